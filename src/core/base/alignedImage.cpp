@@ -25,9 +25,9 @@ void AlignedImage::release() {
 bool AlignedImage::allocate(Size size, std::int32_t bpp) {
     release();
     bytesPerPixel = bpp;
-    width = size.width;
-    height = size.height;
-    data = allocImage(size.width, size.height, bpp, rowStep);
+    width = size.w;
+    height = size.h;
+    data = allocImage(size.w, size.h, bpp, rowStep);
     return data != nullptr;
 }
 
@@ -36,13 +36,13 @@ bool AlignedImage::create(Size size) { return allocate(size, 4); }
 bool AlignedImage::create8u(Size size) { return allocate(size, 1); }
 
 bool AlignedImage::ensure16u(Size size) {
-    if (data && bytesPerPixel == 2 && width == size.width && height == size.height)
+    if (data && bytesPerPixel == 2 && width == size.w && height == size.h)
         return true;
     return allocate(size, 2);
 }
 
 bool AlignedImage::ensure8(Size size) {
-    if (data && bytesPerPixel == 8 && width == size.width && height == size.height)
+    if (data && bytesPerPixel == 8 && width == size.w && height == size.h)
         return true;
     return allocate(size, 8);
 }

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "core/base/box.h"
+
 #include <cstdint>
 
 namespace morvane {
-
-struct Size {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
 
 // A two-dimensional pixel buffer from the aligned image allocator, with the row step the
 // allocator chose (rows top-down) and the position of pixel (0, 0) in the owner's
