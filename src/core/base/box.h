@@ -8,7 +8,7 @@ namespace morvane {
 struct Size {
     std::int32_t w = 0;
     std::int32_t h = 0;
-    friend bool operator==(const Size&, const Size&) = default;
+    friend bool operator==(const Size &, const Size &) = default;
 };
 
 } // namespace morvane
