@@ -13,7 +13,7 @@ struct Color {
     friend bool operator==(const Color &, const Color &) = default;
 };
 
-struct Spec {
+struct Layout {
     std::uint32_t headerSize = 40; // 12 writes an OS/2 core header
     std::int32_t width = 0;
     std::int32_t height = 0; // negative: rows stored top row first
@@ -22,9 +22,9 @@ struct Spec {
     std::uint32_t clrUsed = 0;
     std::vector<Color> palette{};       // written after the header (3 bytes each for core)
     std::vector<std::uint32_t> masks{}; // R, G, B: after a 40-byte header, inside longer ones
-    std::uint32_t gap = 0;            // bytes between table and pixels
-    std::int64_t offBitsDelta = 0;    // added to the correct pixel offset
-    std::uint32_t truncate = 0;       // bytes cut off the end
+    std::uint32_t gap = 0;              // bytes between table and pixels
+    std::int64_t offBitsDelta = 0;      // added to the correct pixel offset
+    std::uint32_t truncate = 0;         // bytes cut off the end
     // Top row first: palette indices for 1..8 bits, else the colours themselves.
     std::vector<std::vector<std::uint32_t>> indices{};
     std::vector<std::vector<Color>> colors{};
@@ -49,7 +49,7 @@ inline std::uint32_t pack(std::uint8_t value, std::uint32_t mask) {
     return width ? (std::uint32_t(value) >> (8 - width)) << shift : 0;
 }
 
-inline std::vector<std::uint8_t> row(const Spec &s, int y) {
+inline std::vector<std::uint8_t> row(const Layout &s, int y) {
     std::vector<std::uint8_t> out;
     const int w = s.width;
     if (s.bits <= 8) {
@@ -94,7 +94,7 @@ inline std::vector<std::uint8_t> row(const Spec &s, int y) {
 }
 
 // The packed bitmap: info header, table, rows (no file header).
-inline std::vector<std::uint8_t> packed(const Spec &s, std::size_t &rowsAt) {
+inline std::vector<std::uint8_t> packed(const Layout &s, std::size_t &rowsAt) {
     std::vector<std::uint8_t> v;
     const int h = s.height < 0 ? -s.height : s.height;
     if (s.headerSize == 12) {
@@ -141,7 +141,7 @@ inline std::vector<std::uint8_t> packed(const Spec &s, std::size_t &rowsAt) {
     return v;
 }
 
-inline std::vector<std::uint8_t> file(const Spec &s) {
+inline std::vector<std::uint8_t> file(const Layout &s) {
     std::size_t rowsAt = 0;
     const std::vector<std::uint8_t> body = packed(s, rowsAt);
     std::vector<std::uint8_t> v;

@@ -19,7 +19,7 @@ namespace morvane {
 namespace {
 
 using testbmp::Color;
-using testbmp::Spec;
+using testbmp::Layout;
 
 // Colours whose low bits survive the 5- and 6-bit readings unchanged.
 const std::vector<Color> kColors = {
@@ -35,8 +35,8 @@ std::uint32_t indexAt(int x, int y, int n) {
     return static_cast<std::uint32_t>((x + 2 * y) % n);
 }
 
-// Fills the spec's pixels from the colour grid; returns the expected decoded colours.
-std::vector<std::vector<Color>> fillPixels(Spec &s, int paletteSize, bool alphaKept) {
+// Fills the layout's pixels from the colour grid; returns the expected decoded colours.
+std::vector<std::vector<Color>> fillPixels(Layout &s, int paletteSize, bool alphaKept) {
     const int h = s.height < 0 ? -s.height : s.height;
     const int n = s.bits <= 8 ? paletteSize : static_cast<int>(kColors.size());
     std::vector<std::vector<Color>> expect(h, std::vector<Color>(s.width));
@@ -61,7 +61,7 @@ Color pixel32(const BMP &b, int x, int y) {
 
 struct FileCase {
     const char *name;
-    Spec spec;
+    Layout layout;
     int paletteSize;
     bool alphaKept = false;
 };
@@ -113,26 +113,26 @@ std::vector<FileCase> filesFromOtherPrograms() {
 
 TEST(BMP, ReadsFilesOfOtherPrograms) {
     for (FileCase c : filesFromOtherPrograms()) {
-        const auto expect = fillPixels(c.spec, c.paletteSize, c.alphaKept);
-        const std::vector<std::uint8_t> bytes = testbmp::file(c.spec);
+        const auto expect = fillPixels(c.layout, c.paletteSize, c.alphaKept);
+        const std::vector<std::uint8_t> bytes = testbmp::file(c.layout);
         BMP bmp;
         ASSERT_TRUE(bmp.loadMemory(bytes.data(), bytes.size())) << c.name << " " << bmp.errorCode;
         const int h = static_cast<int>(expect.size());
-        EXPECT_EQ(bmp.headerWidth(), c.spec.width) << c.name;
+        EXPECT_EQ(bmp.headerWidth(), c.layout.width) << c.name;
         EXPECT_EQ(bmp.headerHeight(), h) << c.name;
         EXPECT_EQ(bmp.stride, -static_cast<int>(bmp.rowBytes())) << c.name;
         BMP out;
         ASSERT_TRUE(bmp.copyTo32(out, false, bmp.pixelType)) << c.name;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < c.spec.width; ++x)
+            for (int x = 0; x < c.layout.width; ++x)
                 ASSERT_EQ(pixel32(out, x, y), expect[y][x]) << c.name << " at " << x << "," << y;
     }
 }
 
 TEST(BMP, CoreHeaderWidensTheTable) {
     FileCase c = filesFromOtherPrograms()[3];
-    fillPixels(c.spec, 16, false);
-    const auto bytes = testbmp::file(c.spec);
+    fillPixels(c.layout, 16, false);
+    const auto bytes = testbmp::file(c.layout);
     BMP bmp;
     ASSERT_TRUE(bmp.loadMemory(bytes.data(), bytes.size()));
     EXPECT_TRUE(bmp.state & BMP::kCoreHeader);
@@ -147,11 +147,11 @@ struct HostileCase {
 };
 
 std::vector<HostileCase> hostileFiles() {
-    auto make = [](Spec s) {
+    auto make = [](Layout s) {
         fillPixels(s, static_cast<int>(s.palette.size()), false);
         return testbmp::file(s);
     };
-    const Spec rgb{.width = 4, .height = 3, .bits = 24};
+    const Layout rgb{.width = 4, .height = 3, .bits = 24};
     std::vector<HostileCase> cases;
     cases.push_back({"empty", {}, BMP::kBadFormat});
     auto shortFile = make(rgb);
@@ -172,12 +172,12 @@ std::vector<HostileCase> hostileFiles() {
     cases.push_back({"header past the end", headerPastEnd, BMP::kBadFormat});
 
     auto with = [&](auto edit) {
-        Spec s = rgb;
+        Layout s = rgb;
         edit(s);
         return make(s);
     };
-    cases.push_back({"width 0", with([](Spec &s) { s.width = 0; }), BMP::kBadFormat});
-    cases.push_back({"height 0", with([](Spec &s) { s.height = 0; }), BMP::kBadFormat});
+    cases.push_back({"width 0", with([](Layout &s) { s.width = 0; }), BMP::kBadFormat});
+    cases.push_back({"height 0", with([](Layout &s) { s.height = 0; }), BMP::kBadFormat});
     auto negativeWidth = make(rgb);
     negativeWidth[18 + 3] = 0x80;
     cases.push_back({"negative width", negativeWidth, BMP::kBadFormat});
@@ -201,37 +201,37 @@ std::vector<HostileCase> hostileFiles() {
     fields24[30] = 3;
     cases.push_back({"bit fields on 24 bits", fields24, BMP::kUnsupported});
 
-    const Spec indexed{.width = 4, .height = 2, .bits = 8, .palette = {kColors[0], kColors[1]}};
+    const Layout indexed{.width = 4, .height = 2, .bits = 8, .palette = {kColors[0], kColors[1]}};
     auto manyColours = make(indexed);
     std::memcpy(&manyColours[46], "\x2C\x01\x00\x00", 4); // 300
     cases.push_back({"300 colours", manyColours, BMP::kBadPalette});
-    Spec one{.width = 8,
-             .height = 1,
-             .bits = 1,
-             .clrUsed = 3,
-             .palette = {kColors[0], kColors[1], kColors[2]}};
+    Layout one{.width = 8,
+               .height = 1,
+               .bits = 1,
+               .clrUsed = 3,
+               .palette = {kColors[0], kColors[1], kColors[2]}};
     cases.push_back({"3 colours on 1 bit", make(one), BMP::kBadPalette});
     auto hugeCount = make(indexed);
     std::memcpy(&hugeCount[46], "\xFF\xFF\xFF\x7F", 4);
     cases.push_back({"colour count near 2^31", hugeCount, BMP::kBadPalette});
-    Spec tableShort = indexed;
+    Layout tableShort = indexed;
     tableShort.clrUsed = 2;
     auto cutTable = make(tableShort);
     cutTable.resize(14 + 40 + 6);
     cases.push_back({"table cut short", cutTable, BMP::kBadFormat});
     cases.push_back(
-        {"gap before 24-bit pixels", with([](Spec &s) { s.gap = 4; }), BMP::kBadPalette});
-    cases.push_back({"pixel offset inside the header", with([](Spec &s) {
+        {"gap before 24-bit pixels", with([](Layout &s) { s.gap = 4; }), BMP::kBadPalette});
+    cases.push_back({"pixel offset inside the header", with([](Layout &s) {
                          s.bits = 32;
                          s.offBitsDelta = -20;
                      }),
                      BMP::kBadPalette});
-    cases.push_back({"pixel offset past the end", with([](Spec &s) {
+    cases.push_back({"pixel offset past the end", with([](Layout &s) {
                          s.bits = 32;
                          s.offBitsDelta = 1 << 20;
                      }),
                      BMP::kBadFormat});
-    cases.push_back({"rows cut short", with([](Spec &s) { s.truncate = 1; }), BMP::kBadFormat});
+    cases.push_back({"rows cut short", with([](Layout &s) { s.truncate = 1; }), BMP::kBadFormat});
     return cases;
 }
 
@@ -250,7 +250,7 @@ TEST(BMP, RefusesHostileFilesBeforeAllocating) {
 
 TEST(BMP, RepairsFileSizeField) {
     RecordingMessageSink::Installed sink;
-    Spec s{.width = 3, .height = 2, .bits = 24};
+    Layout s{.width = 3, .height = 2, .bits = 24};
     fillPixels(s, 0, false);
     auto bytes = testbmp::file(s);
     bytes[2] = 0xFF, bytes[3] = 0xFF; // file size far beyond the bytes present
@@ -501,7 +501,7 @@ TEST(BMP, ConvertTo8AndTo32) {
     EXPECT_EQ(eight.rowAddress(0, 0)[1], 10);
 
     // A two-colour file gives a 256-entry table whose entries beyond the second are zero.
-    Spec s{.width = 9, .height = 2, .bits = 1, .clrUsed = 2, .palette = {kColors[1], kColors[2]}};
+    Layout s{.width = 9, .height = 2, .bits = 1, .clrUsed = 2, .palette = {kColors[1], kColors[2]}};
     fillPixels(s, 2, false);
     const auto bytes = testbmp::file(s);
     BMP one;
@@ -534,11 +534,11 @@ TEST(BMP, ConvertTo8AndTo32) {
 }
 
 TEST(BMP, CreateFromDibChecksWhatItCopies) {
-    Spec s{.width = 3,
-           .height = 2,
-           .bits = 8,
-           .clrUsed = 4,
-           .palette = {kColors[0], kColors[1], kColors[2], kColors[3]}};
+    Layout s{.width = 3,
+             .height = 2,
+             .bits = 8,
+             .clrUsed = 4,
+             .palette = {kColors[0], kColors[1], kColors[2], kColors[3]}};
     fillPixels(s, 4, false);
     std::size_t rowsAt = 0;
     const auto dib = testbmp::packed(s, rowsAt);

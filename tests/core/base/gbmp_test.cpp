@@ -11,10 +11,10 @@ namespace morvane {
 namespace {
 
 using testbmp::Color;
-using testbmp::Spec;
+using testbmp::Layout;
 
 // A packed bitmap of distinct colours; returns it and the expected top-down pixels.
-std::vector<std::uint8_t> packedOf(Spec s) {
+std::vector<std::uint8_t> packedOf(Layout s) {
     const int h = s.height < 0 ? -s.height : s.height;
     s.colors.assign(h, std::vector<Color>(s.width));
     s.indices.assign(h, std::vector<std::uint32_t>(s.width));
@@ -46,7 +46,7 @@ TEST(GBMP, AllocBitsLaysOutOneBlock) {
 TEST(GBMP, AttachesPackedBitmaps) {
     struct Case {
         const char *name;
-        Spec spec;
+        Layout layout;
         std::int32_t colors;
         std::size_t bitsAt;
     };
@@ -66,7 +66,7 @@ TEST(GBMP, AttachesPackedBitmaps) {
          40},
     };
     for (const auto &c : cases) {
-        const auto block = packedOf(c.spec);
+        const auto block = packedOf(c.layout);
         GBMP g;
         ASSERT_TRUE(g.attachGlobal(block)) << c.name;
         EXPECT_EQ(g.colorCount, c.colors) << c.name;
@@ -76,7 +76,7 @@ TEST(GBMP, AttachesPackedBitmaps) {
         // The header's image size of 0 is replaced by the real row bytes.
         EXPECT_EQ(g.getBitsSize(), g.rowBytes() * std::uint32_t(g.headerHeight())) << c.name;
         EXPECT_EQ(g.fileHeader().offBits, 14u + c.bitsAt) << c.name;
-        if (c.spec.bits >= 24) {
+        if (c.layout.bits >= 24) {
             // Pixel (2, 1) of the top-down grid, wherever the block stored it.
             const std::uint8_t *p = g.rowAddress(1, 1);
             EXPECT_EQ(p[2], 16) << c.name;
@@ -86,7 +86,7 @@ TEST(GBMP, AttachesPackedBitmaps) {
 }
 
 TEST(GBMP, RefusesBlocksThatDoNotHoldWhatTheyClaim) {
-    const Spec rgb{.width = 4, .height = 3, .bits = 24};
+    const Layout rgb{.width = 4, .height = 3, .bits = 24};
     const auto good = packedOf(rgb);
     auto cut = [&](std::size_t n) {
         return std::vector<std::uint8_t>(good.begin(), good.begin() + n);
