@@ -1,0 +1,23 @@
+#include "gui/base/folderDialog.h"
+
+#include <QFileDialog>
+
+namespace morvane {
+
+bool browseForFolder(QWidget *owner, std::string_view title, std::string &path) {
+    QFileDialog dlg(owner, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    dlg.setFileMode(QFileDialog::Directory);
+    if (!path.empty())
+        dlg.setDirectory(QString::fromStdString(path));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dlg.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    path = chosen.front().toStdString();
+    return true;
+}
+
+} // namespace morvane

@@ -1,0 +1,54 @@
+#include "gui/base/folderDialog.h"
+#include "guiTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FolderDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        guiTestApp();
+        dir_ = fs::temp_directory_path() / ("morvane-folderdlg-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "backup");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(FolderDialog, StartsInThePathAndReturnsTheChosenFolder) {
+    std::string path = dir_.string();
+    QString startDir;
+    QString title;
+    whenModalShows<QFileDialog>([&](QFileDialog *dlg) {
+        startDir = dlg->directory().absolutePath();
+        title = dlg->windowTitle();
+        EXPECT_EQ(dlg->fileMode(), QFileDialog::Directory);
+        dlg->selectFile(QString::fromStdString((dir_ / "backup").string()));
+        static_cast<QDialog *>(dlg)->accept(); // what the Open or Save button does
+    });
+    ASSERT_TRUE(browseForFolder(nullptr, "バックアップ保存フォルダ設定", path));
+    EXPECT_EQ(startDir.toStdString(), dir_.string());
+    EXPECT_EQ(title, QString::fromUtf8("バックアップ保存フォルダ設定"));
+    EXPECT_EQ(path, (dir_ / "backup").string());
+}
+
+TEST_F(FolderDialog, CancelKeepsThePath) {
+    std::string path = dir_.string();
+    whenModalShows<QFileDialog>([](QFileDialog *dlg) { dlg->reject(); });
+    EXPECT_FALSE(browseForFolder(nullptr, "t", path));
+    EXPECT_EQ(path, dir_.string());
+}
+
+} // namespace
+} // namespace morvane
