@@ -57,13 +57,19 @@ bool runFileMruDialog(QWidget *owner, bool open, std::string_view title,
         dlg.setWindowTitle(qstr(title));
     if (!folder.empty())
         dlg.setDirectory(qstr(folder));
+    if (!execFileDialog(dlg, path))
+        return false;
+    folder = getFolder(path);
+    return true;
+}
+
+bool execFileDialog(QFileDialog &dlg, std::string &path) {
     if (dlg.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dlg.selectedFiles();
     if (chosen.isEmpty())
         return false;
     path = chosen.front().toStdString();
-    folder = getFolder(path);
     return true;
 }
 

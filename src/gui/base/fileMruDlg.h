@@ -27,6 +27,10 @@ public:
 // description.
 QStringList nameFiltersFromFilterText(std::string_view filter);
 
+// Runs any file dialog modally: true with path set to the first chosen entry when the user
+// confirms; otherwise false and path unchanged.
+bool execFileDialog(QFileDialog &dlg, std::string &path);
+
 // Runs a FileMruDlg. An open dialog accepts only an existing file. title replaces the window
 // title when it is not empty; a leading dot of defaultExt is skipped; the dialog starts in
 // folder. When the user confirms, path becomes the chosen file, folder its folder, and the

@@ -1,6 +1,6 @@
 #include "gui/base/folderDialog.h"
 
-#include <QFileDialog>
+#include "gui/base/fileMruDlg.h"
 
 namespace morvane {
 
@@ -11,13 +11,7 @@ bool browseForFolder(QWidget *owner, std::string_view title, std::string &path) 
     dlg.setFileMode(QFileDialog::Directory);
     if (!path.empty())
         dlg.setDirectory(QString::fromStdString(path));
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    const QStringList chosen = dlg.selectedFiles();
-    if (chosen.isEmpty())
-        return false;
-    path = chosen.front().toStdString();
-    return true;
+    return execFileDialog(dlg, path);
 }
 
 } // namespace morvane
