@@ -24,7 +24,7 @@ TEST(AlignedArray, SameCountKeepsBlockOtherCountReplacesIt) {
     AlignedArray a(4);
     ASSERT_TRUE(a.resize(10));
     a.as<std::int32_t>()[3] = 77;
-    const auto* block = a.data();
+    const auto *block = a.data();
     ASSERT_TRUE(a.resize(10));
     EXPECT_EQ(a.data(), block);
     EXPECT_EQ(a.as<std::int32_t>()[3], 77);
@@ -74,7 +74,7 @@ TEST(AlignedImage, EnsureKeepsBufferCreateReplacesIt) {
     img.init2();
     ASSERT_TRUE(img.ensure16u({7, 3}));
     EXPECT_GE(img.rowStep, 14);
-    const auto* first = img.data;
+    const auto *first = img.data;
     ASSERT_TRUE(img.ensure16u({7, 3}));
     EXPECT_EQ(img.data, first);
 
@@ -84,6 +84,21 @@ TEST(AlignedImage, EnsureKeepsBufferCreateReplacesIt) {
     EXPECT_EQ(four.bytesPerPixel, 4);
     EXPECT_FALSE(four.create({0, 5}));
     EXPECT_EQ(four.data, nullptr);
+}
+
+TEST(AlignedImage, EnsureOfAnotherPixelSizeNeverKeepsATooSmallBuffer) {
+    // Same width and height but narrower pixels: keeping the buffer would let the caller
+    // write past its rows.
+    AlignedImage img;
+    ASSERT_TRUE(img.create8u({100, 2}));
+    ASSERT_TRUE(img.ensure16u({100, 2}));
+    EXPECT_EQ(img.bytesPerPixel, 2);
+    EXPECT_GE(img.rowStep, 200);
+    img.row(1)[199] = 1;
+    ASSERT_TRUE(img.ensure8({100, 2}));
+    EXPECT_EQ(img.bytesPerPixel, 8);
+    EXPECT_GE(img.rowStep, 800);
+    img.row(1)[799] = 1;
 }
 
 TEST(FlagGuard, RestoresFlagAtScopeEnd) {
