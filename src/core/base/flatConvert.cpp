@@ -52,6 +52,26 @@ bool findNonZeroBounds(const Channel &image, Rect &out) {
     return BMPIF::findNonZeroBounds(view, out);
 }
 
+// The bitmap is converted whole by its own 32-bit conversion, so that boxes starting inside a
+// byte of 1- and 4-bit rows come out exactly.
+bool copyFromBmp(Dib32 &dst, Point &p, const BMP &bmp, Box &box) {
+    if (!dst.isValid() || !bmp.hasBits() || bmp.pixelType < 0 || bmp.pixelType > 5)
+        return false;
+    Point q = p;
+    Box b = box;
+    if (!clipTransfer(dst.size(), {bmp.headerWidth(), bmp.headerHeight()}, q, b))
+        return false;
+    BMP converted;
+    if (!bmp.copyTo32(converted, false, bmp.pixelType))
+        return false;
+    for (std::int32_t y = 0; y < b.h; ++y)
+        std::memcpy(dst.pixel32(q.x, q.y + y), converted.rowAddress(b.x, b.y + y),
+                    4 * static_cast<std::size_t>(b.w));
+    p = q;
+    box = b;
+    return true;
+}
+
 bool pasteImageAlpha(Dib32 &dst, Point &p, const Dib32 &src, std::uint32_t amount) {
     Box box = Box::fromSize(src.size());
     if (!clipBoth(dst, src, p, box))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/bmp.h"
 #include "core/base/bmpif.h"
 #include "core/base/box.h"
 #include "core/base/channel.h"
@@ -20,6 +21,12 @@ bool greyFromDib32(Channel &dst, const Dib32 &src, bool overWhite);
 // The bounds (right and bottom exclusive) of the non-zero bytes; false and out untouched when
 // every byte is 0.
 bool findNonZeroBounds(const Channel &image, Rect &out);
+
+// Copies box of the bitmap (any of its six pixel types, converted to B, G, R, A; paletted,
+// 16- and 24-bit pixels opaque, 32-bit ones as stored) to p of dst. The box and p are clipped
+// against both images together and written back. False when nothing is left or the bitmap's
+// pixels cannot be converted.
+bool copyFromBmp(Dib32 &dst, Point &p, const BMP &bmp, Box &box);
 
 // Lays the whole of src onto dst at p (clipped; the clipped p is written back): amount 255
 // copies, 0 changes nothing, others move B, G, R toward the source by amount / 255 and keep the

@@ -79,6 +79,108 @@ TEST(FindNonZeroBounds, BoundsOfTheSetBytes) {
     }
 }
 
+// A bitmap whose pixel (x, y) has the colour table entry or value (x + 3 * y) mod the depth.
+void makeBmp(BMP &bmp, int w, int h, int bits) {
+    ASSERT_TRUE(bmp.create(w, h, bits));
+    RgbQuad table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                    static_cast<std::uint8_t>(i * 7), 0x55};
+    bmp.copyPalette(table, 256);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t *row = bmp.rowAddress(0, y);
+        for (int x = 0; x < w; ++x) {
+            const int v = x + 3 * y;
+            switch (bits) {
+            case 1:
+                row[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+                break;
+            case 8:
+                row[x] = static_cast<std::uint8_t>(v);
+                break;
+            case 16: // 5-6-5: blue v, green 2v, red 31 - v
+                row[2 * x] = static_cast<std::uint8_t>((v & 31) | ((2 * v & 7) << 5));
+                row[2 * x + 1] = static_cast<std::uint8_t>((2 * v >> 3 & 7) | (31 - v) << 3);
+                break;
+            default:
+                for (int c = 0; c < bits / 8; ++c)
+                    row[x * bits / 8 + c] = static_cast<std::uint8_t>(v * (c + 1));
+            }
+        }
+    }
+}
+
+// The B, G, R, A pixel that makeBmp's pixel (x, y) converts to.
+std::uint32_t bmpPixel(int bits, int x, int y) {
+    const std::uint32_t v = static_cast<std::uint32_t>(x + 3 * y);
+    const auto entry = [](std::uint32_t i) {
+        return 0xFF000000u | ((i * 7) & 0xFF) << 16 | (255 - i) << 8 | i;
+    };
+    switch (bits) {
+    case 1:
+        return entry(v & 1);
+    case 4:
+        return entry(v & 15);
+    case 8:
+        return entry(v);
+    case 16:
+        return 0xFF000000u | (((31 - v) << 3) | 7) << 16 | ((2 * v << 2) | 3) << 8 | (v << 3 | 7);
+    case 24:
+        return 0xFF000000u | (3 * v) << 16 | (2 * v) << 8 | v;
+    default:
+        return (4 * v) << 24 | (3 * v) << 16 | (2 * v) << 8 | v;
+    }
+}
+
+TEST(CopyFromBmp, ConvertsEveryPixelTypeAndClips) {
+    for (const int bits : {1, 4, 8, 16, 24, 32}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits");
+        BMP bmp;
+        makeBmp(bmp, 9, 5, bits);
+        Dib32 dst;
+        make32(dst, 6, 4, 0x12345678);
+        Point p{-3, 1};
+        Box box{0, 1, 9, 9};
+        ASSERT_TRUE(copyFromBmp(dst, p, bmp, box));
+        EXPECT_EQ(p, (Point{0, 1}));
+        EXPECT_EQ(box, (Box{3, 1, 6, 3}));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(*dst.pixel32(x, y), y == 0 ? 0x12345678u : bmpPixel(bits, x + 3, y))
+                    << x << "," << y;
+        // A box starting inside a byte of a packed row.
+        p = {0, 0};
+        box = {5, 0, 1, 1};
+        ASSERT_TRUE(copyFromBmp(dst, p, bmp, box));
+        EXPECT_EQ(*dst.pixel32(0, 0), bmpPixel(bits, 5, 0));
+    }
+}
+
+TEST(CopyFromBmp, NothingLeftOrNothingToCopy) {
+    BMP bmp;
+    makeBmp(bmp, 4, 4, 24);
+    Dib32 dst;
+    make32(dst, 4, 4, 0);
+    const struct {
+        Point p;
+        Box box;
+    } misses[] = {{{0, 0}, {4, 0, 2, 2}},  {{0, 0}, {-2, 0, 2, 2}}, {{4, 0}, {0, 0, 2, 2}},
+                  {{-2, 0}, {0, 0, 2, 2}}, {{0, 0}, {0, 0, 0, 2}},  {{0, -3}, {0, 0, 2, 3}}};
+    for (auto m : misses) {
+        const Point p0 = m.p;
+        EXPECT_FALSE(copyFromBmp(dst, m.p, bmp, m.box));
+        EXPECT_EQ(m.p, p0);
+    }
+    EXPECT_EQ(*dst.pixel32(0, 0), 0u);
+    BMP empty;
+    Point p{0, 0};
+    Box box{0, 0, 2, 2};
+    EXPECT_FALSE(copyFromBmp(dst, p, empty, box));
+}
+
 class Transfer : public ::testing::Test {
 protected:
     void SetUp() override {
