@@ -78,15 +78,16 @@ bool span(Dib32 &image, bool vertical, const CoveragePoint &p, i64 a, std::uint3
     // A run that ends before the image would otherwise leave its last amount on pixel 0.
     if (first > alongLimit - 1 || count <= 0)
         return false;
-    const auto at = [&](i64 i) {
-        return vertical
-                   ? image.pixel32(static_cast<std::int32_t>(across), static_cast<std::int32_t>(i))
-                   : image.pixel32(static_cast<std::int32_t>(i), static_cast<std::int32_t>(across));
-    };
+    // The walk steps by one pixel along a row, by the signed row distance down a column.
+    const i64 step = vertical ? image.stride / 4 : 1;
+    std::uint32_t *const start =
+        vertical
+            ? image.pixel32(static_cast<std::int32_t>(across), static_cast<std::int32_t>(first))
+            : image.pixel32(static_cast<std::int32_t>(first), static_cast<std::int32_t>(across));
+    const auto draw = [&](i64 i, i64 amount) { mixAt(start + (i - first) * step, color, amount); };
     i64 i = first;
     if (count > 1) {
-        mixAt(at(i), color, amountL);
-        ++i;
+        draw(i++, amountL);
         --count;
     }
     for (; count > 1 && i < alongLimit; ++i, --count) {
@@ -95,10 +96,10 @@ bool span(Dib32 &image, bool vertical, const CoveragePoint &p, i64 a, std::uint3
             const i64 d = std::abs(centre - (i << 16)) >> 16;
             amount = (std::min<i64>((half - d) * s, 0x10000) * full) >> 16;
         }
-        mixAt(at(i), color, amount);
+        draw(i, amount);
     }
     if (i < alongLimit)
-        mixAt(at(i), color, amountR);
+        draw(i, amountR);
     return true;
 }
 
