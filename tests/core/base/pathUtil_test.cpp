@@ -1,11 +1,11 @@
 #include "core/base/pathUtil.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace morvane {
 namespace {
@@ -83,28 +83,17 @@ TEST(PathJoin, JoinPathAndMakeFilePathExt) {
     EXPECT_EQ(joinPath(kLongFolder, name), kLongFolder + "/" + name);
 }
 
-// Each test gets a fresh folder under the test home; the current directory is checked to stay
-// where it was, because other code of the process relies on it.
+// Each test gets a fresh folder; the current directory is checked to stay where it was,
+// because other code of the process relies on it.
 class PathFs : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("morvane-path-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        cwd_ = fs::current_path();
-    }
-    void TearDown() override {
-        EXPECT_EQ(fs::current_path(), cwd_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void TearDown() override { EXPECT_EQ(fs::current_path(), cwd_); }
     std::string at(const std::string &rel) const { return (root_ / rel).string(); }
     void touch(const std::string &rel) const { std::ofstream(root_ / rel) << "x"; }
 
-    fs::path root_;
-    fs::path cwd_;
+    TempDir tmp_;
+    fs::path root_ = tmp_.path();
+    fs::path cwd_ = fs::current_path();
 };
 
 TEST_F(PathFs, CreateFolderTreeResults) {

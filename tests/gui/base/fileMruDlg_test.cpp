@@ -1,5 +1,6 @@
 #include "gui/base/fileMruDlg.h"
 #include "guiTestApp.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <unistd.h>
 
 namespace morvane {
 namespace {
@@ -20,13 +19,11 @@ class FileMruDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         guiTestApp();
-        dir_ = fs::temp_directory_path() / ("morvane-filemru-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "sub");
         std::ofstream(dir_ / "sub" / "brushes.pbs") << "x";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    TempDir tmp_;
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(FileMruDialog, OpenReturnsChosenFileAndItsFolder) {

@@ -1,13 +1,12 @@
 #include "gui/base/folderDialog.h"
 #include "guiTestApp.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
 
 #include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace morvane {
 namespace {
@@ -18,12 +17,10 @@ class FolderDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         guiTestApp();
-        dir_ = fs::temp_directory_path() / ("morvane-folderdlg-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "backup");
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    TempDir tmp_;
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(FolderDialog, StartsInThePathAndReturnsTheChosenFolder) {
