@@ -43,7 +43,9 @@ BmpFileHeader parseFileHeader(const std::uint8_t *p) {
 
 } // namespace
 
-std::uint32_t BMP::get32(const std::uint8_t *p) { return readLe32(p); }
+std::uint32_t BMP::get32(const std::uint8_t *p) {
+    return readLe32(p);
+}
 
 // Where a .bmp file's bytes come from: a file or a block of memory.
 class BMP::Source {
@@ -585,7 +587,8 @@ bool BMP::copyTo(BMPIF &target) {
     if (colorCount > 0) {
         if (pixelType == 5 && compression() == kBiBitFields && colorCount == 3) {
             const std::uint8_t *m = reinterpret_cast<const std::uint8_t *>(palette);
-            if (!m || readLe32(m) != 0xFF0000 || readLe32(m + 4) != 0xFF00 || readLe32(m + 8) != 0xFF) {
+            if (!m || readLe32(m) != 0xFF0000 || readLe32(m + 4) != 0xFF00 ||
+                readLe32(m + 8) != 0xFF) {
                 if (sink)
                     sink->info("BMP::copyTo: unsupported BPP32 color bitfield!\n");
                 return false;
@@ -621,6 +624,10 @@ bool BMP::createFromDib(const std::uint8_t *dib, std::size_t infoBytes, const st
     const auto h = static_cast<std::int32_t>(readLe32(dib + 8));
     if (h < 0 || infoBytes < kInfoBytes + 4 * static_cast<std::size_t>(colors))
         return false;
+    // Rows that are given must all be there: a short block never sizes a large image.
+    if (bits && bitsBytes < rowBytesOf(type, static_cast<std::int32_t>(readLe32(dib + 4))) *
+                                std::uint64_t(std::uint32_t(h)))
+        return false;
     if (!setPixelType(type))
         return false;
     std::memcpy(info, dib, kInfoBytes);
@@ -636,7 +643,7 @@ bool BMP::createFromDib(const std::uint8_t *dib, std::size_t infoBytes, const st
         std::memcpy(palette, dib + kInfoBytes, 4 * static_cast<std::size_t>(colors));
     state |= kCreated;
     if (bits)
-        std::memcpy(getBits(), bits, std::min<std::size_t>(size, bitsBytes));
+        std::memcpy(getBits(), bits, size);
     return true;
 }
 

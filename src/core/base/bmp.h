@@ -124,7 +124,8 @@ public:
     bool copyTo(BMPIF &target);
     void copyPalette(const RgbQuad *entries, std::int32_t count);
     // Makes this bitmap from a packed bitmap's info header and colour table (infoBytes long)
-    // and, when given, its pixel rows (bitsBytes long). False for a header it cannot hold.
+    // and, when given, its pixel rows (bitsBytes long, all of them). False for a header it
+    // cannot hold or rows that are not all there.
     bool createFromDib(const std::uint8_t *info, std::size_t infoBytes, const std::uint8_t *bits,
                        std::size_t bitsBytes);
     // Swaps row i with row height - 1 - i.

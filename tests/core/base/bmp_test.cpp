@@ -546,8 +546,9 @@ TEST(BMP, CreateFromDibChecksWhatItCopies) {
     ASSERT_TRUE(b.createFromDib(dib.data(), rowsAt, dib.data() + rowsAt, dib.size() - rowsAt));
     EXPECT_EQ(b.colorCount, 4);
     EXPECT_EQ(*b.rowAddress(2, 1), s.indices[1][2]);
-    // Rows shorter than the image: only the bytes present are copied.
-    ASSERT_TRUE(b.createFromDib(dib.data(), rowsAt, dib.data() + rowsAt, 2));
+    // Rows shorter than the image are refused; without rows the image is made empty.
+    EXPECT_FALSE(b.createFromDib(dib.data(), rowsAt, dib.data() + rowsAt, dib.size() - rowsAt - 1));
+    ASSERT_TRUE(b.createFromDib(dib.data(), rowsAt, nullptr, 0));
     EXPECT_EQ(*b.rowAddress(0, 0), 0);
     // A table that the given bytes do not hold is refused.
     EXPECT_FALSE(b.createFromDib(dib.data(), 40 + 8, nullptr, 0));
