@@ -94,7 +94,7 @@ public:
     std::int32_t anchor = 0;
     std::int32_t anchorX = 0;
     std::int32_t anchorY = 0;
-    std::uint32_t replaceColour = 0;
+    std::uint32_t replacementColour = 0;
     bool inverted = false;
     bool mirrored = false;
 
