@@ -50,32 +50,32 @@ bool ListMaterial::select(std::int32_t index) {
 }
 
 std::int32_t ListMaterial::kindAt(std::int32_t index) const {
-    const PatternParams* item = itemAt(index);
+    const PatternParams *item = itemAt(index);
     return item ? item->kind() : -1;
 }
 
-TextureItem* ListMaterial::textureAt(std::int32_t index) const {
-    return isTextureAt(index) ? static_cast<TextureItem*>(itemAt(index)) : nullptr;
+TextureItem *ListMaterial::textureAt(std::int32_t index) const {
+    return isTextureAt(index) ? static_cast<TextureItem *>(itemAt(index)) : nullptr;
 }
 
-ToneItem* ListMaterial::toneAt(std::int32_t index) const {
-    return isToneAt(index) ? static_cast<ToneItem*>(itemAt(index)) : nullptr;
+ToneItem *ListMaterial::toneAt(std::int32_t index) const {
+    return isToneAt(index) ? static_cast<ToneItem *>(itemAt(index)) : nullptr;
 }
 
-PatternItem* ListMaterial::patternAt(std::int32_t index) const {
-    return kindAt(index) == PatternParams::kPattern ? static_cast<PatternItem*>(itemAt(index))
-                                                     : nullptr;
+PatternItem *ListMaterial::patternAt(std::int32_t index) const {
+    return kindAt(index) == PatternParams::kPattern ? static_cast<PatternItem *>(itemAt(index))
+                                                    : nullptr;
 }
 
-PatternParams* ListMaterial::itemAt(std::int32_t index) const {
+PatternParams *ListMaterial::itemAt(std::int32_t index) const {
     return items_ ? items_->at(index) : nullptr;
 }
 
-std::int32_t ListMaterial::indexOf(const PatternParams* item) const {
+std::int32_t ListMaterial::indexOf(const PatternParams *item) const {
     return items_ ? items_->indexOf(item) : -1;
 }
 
-std::int32_t ListMaterial::indexOfEqual(const PatternParams& item) const {
+std::int32_t ListMaterial::indexOfEqual(const PatternParams &item) const {
     for (std::int32_t i = 0; i < count(); ++i)
         if (itemAt(i)->equals(item))
             return i;
@@ -83,7 +83,7 @@ std::int32_t ListMaterial::indexOfEqual(const PatternParams& item) const {
 }
 
 std::int32_t ListMaterial::duplicateAt(std::int32_t index) {
-    const PatternParams* item = itemAt(index);
+    const PatternParams *item = itemAt(index);
     if (!item)
         return -1;
     return items_->insertCopy(index + 1, *item);
@@ -100,15 +100,17 @@ bool ListMaterial::removeAt(std::int32_t index) {
     return true;
 }
 
-const std::string* ListMaterial::currentName() const {
-    const PatternParams* item = currentItem();
+const std::string *ListMaterial::currentName() const {
+    const PatternParams *item = currentItem();
     return item ? &item->name : nullptr;
 }
 
-std::int32_t ListMaterial::addDefaults() { return items_ ? items_->addDefaultTones() : 0; }
+std::int32_t ListMaterial::addDefaults() {
+    return items_ ? items_->addDefaultTones() : 0;
+}
 
-bool ListMaterial::renameAt(std::int32_t index, const std::string& text) {
-    PatternParams* item = itemAt(index);
+bool ListMaterial::renameAt(std::int32_t index, const std::string &text) {
+    PatternParams *item = itemAt(index);
     if (!item)
         return false;
     item->setName(text);
@@ -119,7 +121,7 @@ std::int32_t ListMaterial::setReplacementColours(std::uint32_t foreground,
                                                  std::uint32_t background) {
     std::int32_t set = 0;
     for (std::int32_t i = 0; i < count(); ++i) {
-        PatternParams* item = itemAt(i);
+        PatternParams *item = itemAt(i);
         if (item->replaceMode == PatternParams::kReplaceForeground) {
             item->replacementColour = foreground;
             ++set;
@@ -131,32 +133,31 @@ std::int32_t ListMaterial::setReplacementColours(std::uint32_t foreground,
     return set;
 }
 
-std::int32_t ListMaterial::insertAt(std::int32_t index, std::unique_ptr<PatternParams>&& item) {
+std::int32_t ListMaterial::insertAt(std::int32_t index, std::unique_ptr<PatternParams> &&item) {
     return items_ ? items_->insertAt(index, std::move(item)) : -1;
 }
 
-std::int32_t ListMaterial::insertTone(std::int32_t index, const ToneParams& params,
-                                      std::int32_t zoom, const std::int32_t* offsets) {
+std::int32_t ListMaterial::insertTone(std::int32_t index, const ToneParams &params,
+                                      std::int32_t zoom, const std::int32_t *offsets) {
     return items_ ? items_->insertTone(index, params, zoom, offsets) : -1;
 }
 
-std::int32_t ListMaterial::insertColourTexture(std::int32_t index, const Dib32& image,
-                                               bool invert, std::int32_t zoom,
-                                               const std::int32_t* offsets) {
+std::int32_t ListMaterial::insertColourTexture(std::int32_t index, const Dib32 &image, bool invert,
+                                               std::int32_t zoom, const std::int32_t *offsets) {
     return items_ ? items_->insertColourTexture(index, image, invert, zoom, offsets) : -1;
 }
 
-std::int32_t ListMaterial::insertGreyTexture(std::int32_t index, const Channel& image,
-                                             std::int32_t zoom, const std::int32_t* offsets) {
+std::int32_t ListMaterial::insertGreyTexture(std::int32_t index, const Channel &image,
+                                             std::int32_t zoom, const std::int32_t *offsets) {
     return items_ ? items_->insertGreyTexture(index, image, zoom, offsets) : -1;
 }
 
-std::int32_t ListMaterial::insertPattern(std::int32_t index, const Dib32& image, bool flag,
-                                         std::int32_t zoom, const std::int32_t* offsets) {
+std::int32_t ListMaterial::insertPattern(std::int32_t index, const Dib32 &image, bool flag,
+                                         std::int32_t zoom, const std::int32_t *offsets) {
     return items_ ? items_->insertPattern(index, image, flag, zoom, offsets) : -1;
 }
 
-std::int32_t ListMaterial::insertCopy(std::int32_t index, const PatternParams& item) {
+std::int32_t ListMaterial::insertCopy(std::int32_t index, const PatternParams &item) {
     return items_ ? items_->insertCopy(index, item) : -1;
 }
 

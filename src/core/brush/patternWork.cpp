@@ -8,7 +8,7 @@ namespace morvane {
 
 namespace {
 
-bool sameReplacement(const PatternParams& a, const PatternParams& b) {
+bool sameReplacement(const PatternParams &a, const PatternParams &b) {
     if (a.replaceMode != b.replaceMode)
         return false;
     if (a.replaceMode == PatternParams::kReplaceNone)
@@ -30,7 +30,7 @@ std::int32_t PatternMaterial::clear() {
     return former;
 }
 
-bool PatternMaterial::setSource(PatternParams* item) {
+bool PatternMaterial::setSource(PatternParams *item) {
     source_ = item && item->isColour() ? item : nullptr;
     return source_ != nullptr;
 }
@@ -42,7 +42,7 @@ bool PatternMaterial::isReady() const {
 bool PatternMaterial::rebuild() {
     if (!source_ || source_->kind() != PatternParams::kPattern || !source_->hasImage)
         return false;
-    const auto& src = static_cast<const PatternItem&>(*source_);
+    const auto &src = static_cast<const PatternItem &>(*source_);
     if (working_.zoom == src.zoom && sameReplacement(working_, src) &&
         working_.serial == src.serial && working_.hasImage) {
         working_.copyParams(src);
@@ -55,7 +55,7 @@ bool PatternMaterial::rebuild() {
     return true;
 }
 
-bool PatternMaterial::renderWorking(const PatternItem& src) {
+bool PatternMaterial::renderWorking(const PatternItem &src) {
     if (src.zoom == 100) {
         if (!working_.copyFrom(src))
             return false;
@@ -79,7 +79,7 @@ bool PatternMaterial::renderWorking(const PatternItem& src) {
         working_.updateState();
     }
     working_.copyParams(src);
-    const PlaneArray4* from = &src.planes;
+    const PlaneArray4 *from = &src.planes;
     PlaneArray4 replaced;
     if (src.replaceMode != PatternParams::kReplaceNone && src.planes.isValid()) {
         const Box b = src.planes.box();
@@ -93,7 +93,7 @@ bool PatternMaterial::renderWorking(const PatternItem& src) {
     return true;
 }
 
-bool PatternMaterial::fillImage(DibCore& image) {
+bool PatternMaterial::fillImage(DibCore &image) {
     if (!source_ || source_->kind() != PatternParams::kPattern || !working_.hasImage)
         return false;
     const Box all = Box::fromSize(image.size());
@@ -103,7 +103,7 @@ bool PatternMaterial::fillImage(DibCore& image) {
     return true;
 }
 
-bool PatternMaterial::readRow(std::int32_t x, std::int32_t y, std::uint8_t* const rows[4],
+bool PatternMaterial::readRow(std::int32_t x, std::int32_t y, std::uint8_t *const rows[4],
                               std::int32_t count) const {
     if (count <= 0)
         return false;
@@ -112,9 +112,9 @@ bool PatternMaterial::readRow(std::int32_t x, std::int32_t y, std::uint8_t* cons
             std::memset(rows[i], 255, static_cast<std::size_t>(count));
         return false;
     }
-    working_.readTiledRow(static_cast<std::int32_t>(static_cast<std::int64_t>(x) - working_.offsetX),
-                          static_cast<std::int32_t>(static_cast<std::int64_t>(y) - working_.offsetY),
-                          rows, count);
+    working_.readTiledRow(
+        static_cast<std::int32_t>(static_cast<std::int64_t>(x) - working_.offsetX),
+        static_cast<std::int32_t>(static_cast<std::int64_t>(y) - working_.offsetY), rows, count);
     if (working_.isInverted())
         for (std::int32_t i = 0; i < 3; ++i)
             for (std::int32_t k = 0; k < count; ++k)
@@ -122,15 +122,17 @@ bool PatternMaterial::readRow(std::int32_t x, std::int32_t y, std::uint8_t* cons
     return true;
 }
 
-ActivePattern::ActivePattern() : PatternMaterial(nullptr, "パターン") { items_ = &list_; }
+ActivePattern::ActivePattern() : PatternMaterial(nullptr, "パターン") {
+    items_ = &list_;
+}
 
 bool ActivePattern::readPenRow(std::int32_t x, std::int32_t y, std::int32_t count,
-                               std::uint8_t* coverage, std::uint8_t* out) {
+                               std::uint8_t *coverage, std::uint8_t *out) {
     if (count <= 0 || rows_.ensureWidth(count) < 0)
         return false;
     if (currentIndex_ != 0 || !working_.hasImage)
         return false;
-    std::uint8_t* const rows[4] = {rows_.row(0), rows_.row(1), rows_.row(2), rows_.row(3)};
+    std::uint8_t *const rows[4] = {rows_.row(0), rows_.row(1), rows_.row(2), rows_.row(3)};
     if (!readRow(x, y, rows, count))
         return false;
     for (std::int32_t i = 0; i < count; ++i) {

@@ -15,7 +15,7 @@ namespace {
 
 // Takes the display parameters and the corrections of a grey source without its tone
 // parameters, so that a working tone keeps its zoomed resolution.
-void takeParams(TextureItem& work, const TextureItem& source) {
+void takeParams(TextureItem &work, const TextureItem &source) {
     work.PatternParams::copyParams(source);
     work.grayTile.brightness = source.grayTile.brightness;
     work.grayTile.contrast = source.grayTile.contrast;
@@ -23,14 +23,14 @@ void takeParams(TextureItem& work, const TextureItem& source) {
 
 } // namespace
 
-void multiplyRowA8(std::uint8_t* row, const std::uint8_t* texture, std::int32_t n) {
+void multiplyRowA8(std::uint8_t *row, const std::uint8_t *texture, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) {
         const std::uint32_t x = static_cast<std::uint32_t>(row[i]) * texture[i];
         row[i] = static_cast<std::uint8_t>((x + 1 + (x >> 8)) >> 8);
     }
 }
 
-void multiplyAlphaA8(std::uint8_t* row, const std::uint8_t* texture, std::int32_t n) {
+void multiplyAlphaA8(std::uint8_t *row, const std::uint8_t *texture, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i)
         row[4 * i + 3] = static_cast<std::uint8_t>(texture[i] * row[4 * i + 3] / 255);
 }
@@ -42,7 +42,7 @@ std::int32_t TextureMaterial::clear() {
     return former;
 }
 
-bool TextureMaterial::setSource(PatternParams* item) {
+bool TextureMaterial::setSource(PatternParams *item) {
     source_ = item && item->isGrey() ? item : nullptr;
     return source_ != nullptr;
 }
@@ -61,7 +61,7 @@ bool TextureMaterial::rebuild() {
     if (!source_ || !source_->hasImage)
         return false;
     if (source_->kind() == PatternParams::kTexture) {
-        const auto& s = static_cast<const TextureItem&>(*source_);
+        const auto &s = static_cast<const TextureItem &>(*source_);
         if (textureWork_.zoom == s.zoom && textureWork_.serial == s.serial &&
             textureWork_.hasImage) {
             textureWork_.copyParams(s);
@@ -74,7 +74,7 @@ bool TextureMaterial::rebuild() {
         return true;
     }
     if (source_->kind() == PatternParams::kTone) {
-        const auto& s = static_cast<const ToneItem&>(*source_);
+        const auto &s = static_cast<const ToneItem &>(*source_);
         if (toneWork_.zoom == s.zoom && toneWork_.serial == s.serial && toneWork_.hasImage) {
             takeParams(toneWork_, s);
             return true;
@@ -87,7 +87,7 @@ bool TextureMaterial::rebuild() {
     return false;
 }
 
-bool TextureMaterial::rebuildTextureWork(const TextureItem& s) {
+bool TextureMaterial::rebuildTextureWork(const TextureItem &s) {
     if (s.zoom == 100)
         return textureWork_.copyFrom(s);
     const std::int64_t w = static_cast<std::int64_t>(s.zoom) * s.width / 100;
@@ -95,11 +95,10 @@ bool TextureMaterial::rebuildTextureWork(const TextureItem& s) {
     // A zoom that leaves no pixel gives no working image.
     if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
         return false;
-    TextureItem& work = textureWork_;
+    TextureItem &work = textureWork_;
     if (!work.source.isValid() || work.source.width != w || work.source.height != h) {
         work.reset();
-        if (!work.source.create(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h),
-                                true)) {
+        if (!work.source.create(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), true)) {
             work.updateState();
             return false;
         }
@@ -117,7 +116,7 @@ bool TextureMaterial::rebuildTextureWork(const TextureItem& s) {
     return true;
 }
 
-bool TextureMaterial::rebuildToneWork(const ToneItem& s) {
+bool TextureMaterial::rebuildToneWork(const ToneItem &s) {
     if (s.zoom == 100)
         return toneWork_.copyFrom(s);
     ToneParams params = s.tone;
@@ -128,13 +127,12 @@ bool TextureMaterial::rebuildToneWork(const ToneItem& s) {
     return true;
 }
 
-bool TextureMaterial::readRowA8(std::int32_t x, std::int32_t y, std::uint8_t* row,
-                                std::int32_t n) {
+bool TextureMaterial::readRowA8(std::int32_t x, std::int32_t y, std::uint8_t *row, std::int32_t n) {
     if (n <= 0)
         return false;
     bool ok = false;
     if (currentIndex_ == 0) {
-        const TextureItem& w = textureWork_;
+        const TextureItem &w = textureWork_;
         if (w.hasImage) {
             ok = w.readRow(static_cast<std::int32_t>(std::int64_t{x} - w.offsetX),
                            static_cast<std::int32_t>(std::int64_t{y} - w.offsetY), row, n);
@@ -150,8 +148,8 @@ bool TextureMaterial::readRowA8(std::int32_t x, std::int32_t y, std::uint8_t* ro
     return ok;
 }
 
-bool TextureMaterial::applyRows(const Box& rect, BMPIF& image, TextureRowOp op,
-                                const Point* origin) {
+bool TextureMaterial::applyRows(const Box &rect, BMPIF &image, TextureRowOp op,
+                                const Point *origin) {
     if (!isReady() || !image.isValid() || !image.hasDirectRows() || !image.beginRows(1))
         return false;
     Box b = rect;
@@ -160,7 +158,7 @@ bool TextureMaterial::applyRows(const Box& rect, BMPIF& image, TextureRowOp op,
     std::vector<std::uint8_t> buffer;
     try {
         buffer.assign(static_cast<std::size_t>(b.w) + 16, 0);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return false;
     }
     const Point o = origin ? *origin : Point{0, 0};
@@ -173,7 +171,7 @@ bool TextureMaterial::applyRows(const Box& rect, BMPIF& image, TextureRowOp op,
     return true;
 }
 
-bool ToneMaterial::preparePattern(const ToneParams& params, std::int32_t brightness,
+bool ToneMaterial::preparePattern(const ToneParams &params, std::int32_t brightness,
                                   std::int32_t contrast) {
     if (pattern_.isValid() && pattern_.params().equals(params) &&
         pattern_.adjust.brightness == brightness && pattern_.adjust.contrast == contrast)
@@ -183,9 +181,8 @@ bool ToneMaterial::preparePattern(const ToneParams& params, std::int32_t brightn
     return pattern_.update(params);
 }
 
-bool ToneMaterial::readToneRow(std::int32_t x, std::int32_t y, std::uint8_t* row,
-                               std::int32_t n) {
-    const ToneItem& w = toneWork_;
+bool ToneMaterial::readToneRow(std::int32_t x, std::int32_t y, std::uint8_t *row, std::int32_t n) {
+    const ToneItem &w = toneWork_;
     if (!w.hasImage || !preparePattern(w.tone, w.grayTile.brightness, w.grayTile.contrast))
         return false;
     if (!pattern_.readRow(pattern_.readSource(),
@@ -198,10 +195,10 @@ bool ToneMaterial::readToneRow(std::int32_t x, std::int32_t y, std::uint8_t* row
     return true;
 }
 
-bool ToneMaterial::renderInto(DibCore& image) {
+bool ToneMaterial::renderInto(DibCore &image) {
     if (!source_ || source_->kind() != PatternParams::kTone || !toneWork_.hasImage)
         return false;
-    const auto& s = static_cast<const ToneItem&>(*source_);
+    const auto &s = static_cast<const ToneItem &>(*source_);
     if (!preparePattern(toneWork_.tone, s.grayTile.brightness, s.grayTile.contrast))
         return false;
     const std::int32_t x0 = -toneWork_.offsetX, y0 = -toneWork_.offsetY;
@@ -212,7 +209,7 @@ bool ToneMaterial::renderInto(DibCore& image) {
     return false;
 }
 
-bool ToneMaterial::fillImage(DibCore& image) {
+bool ToneMaterial::fillImage(DibCore &image) {
     if (!source_)
         return false;
     const Box all = Box::fromSize(image.size());
@@ -228,7 +225,9 @@ bool ToneMaterial::fillImage(DibCore& image) {
     return true;
 }
 
-ActiveTexture::ActiveTexture() : ToneMaterial(nullptr, "テクスチャ") { items_ = &list_; }
+ActiveTexture::ActiveTexture() : ToneMaterial(nullptr, "テクスチャ") {
+    items_ = &list_;
+}
 
 bool ActiveTexture::init() {
     clear();
@@ -241,24 +240,24 @@ bool ActiveTexture::init() {
     return list_.insertTone(1, ToneParams{}, 100, nullptr) == 1;
 }
 
-bool ActiveTexture::setFromItem(const PatternParams& item) {
+bool ActiveTexture::setFromItem(const PatternParams &item) {
     MaterialRec rec;
     if (!rec.fromItem(item))
         return false;
     if (item.kind() == PatternParams::kTexture) {
-        TextureItem* slot = textureAt(0);
+        TextureItem *slot = textureAt(0);
         if (!slot)
             return false;
-        const auto& tex = static_cast<const TextureItem&>(item);
+        const auto &tex = static_cast<const TextureItem &>(item);
         if (!slot->setImage(&tex.source, rec))
             return false;
         return select(0);
     }
     if (item.kind() == PatternParams::kTone) {
-        ToneItem* slot = toneAt(1);
+        ToneItem *slot = toneAt(1);
         if (!slot)
             return false;
-        const auto& tone = static_cast<const ToneItem&>(item);
+        const auto &tone = static_cast<const ToneItem &>(item);
         if (!slot->setTone(tone.tone, nullptr, false))
             return false;
         slot->setZoomAndOffsets(tone.zoom, nullptr);

@@ -4,7 +4,7 @@
 
 namespace morvane {
 
-MaterialObject* MatiereTone::map(std::int32_t index, std::int32_t& mapped) const {
+MaterialObject *MatiereTone::map(std::int32_t index, std::int32_t &mapped) const {
     const std::int32_t f = first_->count();
     if (index < 0) {
         mapped = 0;
@@ -22,7 +22,7 @@ MaterialObject* MatiereTone::map(std::int32_t index, std::int32_t& mapped) const
     return first_;
 }
 
-MaterialObject* MatiereTone::currentHolder(std::int32_t& mapped) const {
+MaterialObject *MatiereTone::currentHolder(std::int32_t &mapped) const {
     if (currentIndex_ < 0 || currentIndex_ < first_->count() || second_->count() == 0) {
         mapped = currentIndex_ < 0 ? 0 : currentIndex_;
         return first_;
@@ -37,7 +37,7 @@ bool MatiereTone::onListChanged(std::int32_t kind, std::int32_t index) {
         return a && b;
     }
     std::int32_t m;
-    MaterialObject* h = map(index, m);
+    MaterialObject *h = map(index, m);
     return h->onListChanged(kind, m);
 }
 
@@ -60,7 +60,7 @@ bool MatiereTone::select(std::int32_t index) {
         return false;
     currentIndex_ = index;
     std::int32_t m;
-    MaterialObject* h = map(index, m);
+    MaterialObject *h = map(index, m);
     h->select(m);
     return true;
 }
@@ -87,34 +87,34 @@ bool MatiereTone::isToneAt(std::int32_t index) const {
     return map(index, m)->isToneAt(m);
 }
 
-TextureItem* MatiereTone::textureAt(std::int32_t index) const {
+TextureItem *MatiereTone::textureAt(std::int32_t index) const {
     std::int32_t m;
     return map(index, m)->textureAt(m);
 }
 
-ToneItem* MatiereTone::toneAt(std::int32_t index) const {
+ToneItem *MatiereTone::toneAt(std::int32_t index) const {
     std::int32_t m;
     return map(index, m)->toneAt(m);
 }
 
-PatternItem* MatiereTone::patternAt(std::int32_t index) const {
+PatternItem *MatiereTone::patternAt(std::int32_t index) const {
     std::int32_t m;
     return map(index, m)->patternAt(m);
 }
 
-PatternParams* MatiereTone::itemAt(std::int32_t index) const {
+PatternParams *MatiereTone::itemAt(std::int32_t index) const {
     std::int32_t m;
     return map(index, m)->getItem(m);
 }
 
-std::int32_t MatiereTone::indexOf(const PatternParams* item) const {
+std::int32_t MatiereTone::indexOf(const PatternParams *item) const {
     const std::int32_t s = second_->indexOf(item);
     if (s >= 0)
         return s + first_->count();
     return first_->indexOf(item);
 }
 
-std::int32_t MatiereTone::indexOfEqual(const PatternParams& item) const {
+std::int32_t MatiereTone::indexOfEqual(const PatternParams &item) const {
     const std::int32_t s = second_->indexOfEqual(item);
     if (s >= 0)
         return s + first_->count();
@@ -141,7 +141,7 @@ bool MatiereTone::removeAt(std::int32_t index) {
     return true;
 }
 
-const std::string* MatiereTone::currentName() const {
+const std::string *MatiereTone::currentName() const {
     std::int32_t m;
     return currentHolder(m) == first_ ? first_->currentName() : second_->currentName();
 }
@@ -152,7 +152,7 @@ std::int32_t MatiereTone::addDefaults() {
     return second_->addDefaults() > 0 ? 1 : 0;
 }
 
-bool MatiereTone::renameAt(std::int32_t index, const std::string& text) {
+bool MatiereTone::renameAt(std::int32_t index, const std::string &text) {
     std::int32_t m;
     return map(index, m)->renameAt(m, text);
 }
@@ -163,39 +163,38 @@ std::int32_t MatiereTone::setReplacementColours(std::uint32_t foreground,
            second_->setReplacementColours(foreground, background);
 }
 
-std::int32_t MatiereTone::insertAt(std::int32_t index, std::unique_ptr<PatternParams>&& item) {
+std::int32_t MatiereTone::insertAt(std::int32_t index, std::unique_ptr<PatternParams> &&item) {
     std::int32_t m;
     return map(index, m)->insertAt(m, std::move(item));
 }
 
-std::int32_t MatiereTone::insertTone(std::int32_t index, const ToneParams& params,
-                                     std::int32_t zoom, const std::int32_t* offsets) {
+std::int32_t MatiereTone::insertTone(std::int32_t index, const ToneParams &params,
+                                     std::int32_t zoom, const std::int32_t *offsets) {
     std::int32_t m;
     return map(index, m)->insertTone(m, params, zoom, offsets);
 }
 
-std::int32_t MatiereTone::insertColourTexture(std::int32_t index, const Dib32& image,
-                                              bool invert, std::int32_t zoom,
-                                              const std::int32_t* offsets) {
+std::int32_t MatiereTone::insertColourTexture(std::int32_t index, const Dib32 &image, bool invert,
+                                              std::int32_t zoom, const std::int32_t *offsets) {
     std::int32_t m;
     return map(index, m)->insertColourTexture(m, image, invert, zoom, offsets);
 }
 
-std::int32_t MatiereTone::insertGreyTexture(std::int32_t index, const Channel& image,
-                                            std::int32_t zoom, const std::int32_t* offsets) {
+std::int32_t MatiereTone::insertGreyTexture(std::int32_t index, const Channel &image,
+                                            std::int32_t zoom, const std::int32_t *offsets) {
     std::int32_t m;
     return map(index, m)->insertGreyTexture(m, image, zoom, offsets);
 }
 
-std::int32_t MatiereTone::insertPattern(std::int32_t index, const Dib32& image, bool flag,
-                                        std::int32_t zoom, const std::int32_t* offsets) {
+std::int32_t MatiereTone::insertPattern(std::int32_t index, const Dib32 &image, bool flag,
+                                        std::int32_t zoom, const std::int32_t *offsets) {
     std::int32_t m;
     return map(index, m)->insertPattern(m, image, flag, zoom, offsets);
 }
 
-std::int32_t MatiereTone::insertCopy(std::int32_t index, const PatternParams& item) {
+std::int32_t MatiereTone::insertCopy(std::int32_t index, const PatternParams &item) {
     std::int32_t m;
-    MaterialObject* h = map(index, m);
+    MaterialObject *h = map(index, m);
     return h == second_ ? -1 : first_->insertCopy(m, item);
 }
 
@@ -219,17 +218,17 @@ bool MatiereTone::isReady() const {
     return currentHolder(m)->isReady();
 }
 
-bool MatiereTone::renderInto(DibCore& image) {
+bool MatiereTone::renderInto(DibCore &image) {
     std::int32_t m;
     return currentHolder(m)->renderInto(image);
 }
 
-bool MatiereTone::fillImage(DibCore& image) {
+bool MatiereTone::fillImage(DibCore &image) {
     std::int32_t m;
     return currentHolder(m)->fillImage(image);
 }
 
-std::int32_t MatiereTone::selectIn(const MaterialObject* holder, std::int32_t index) {
+std::int32_t MatiereTone::selectIn(const MaterialObject *holder, std::int32_t index) {
     if (holder == first_)
         return select(index) ? index : -1;
     if (holder == second_) {
