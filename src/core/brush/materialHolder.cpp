@@ -1,5 +1,7 @@
 #include "core/brush/materialHolder.h"
 
+#include "core/base/menuModel.h"
+
 #include <algorithm>
 
 namespace morvane {
@@ -115,6 +117,28 @@ bool ListMaterial::renameAt(std::int32_t index, const std::string &text) {
         return false;
     item->setName(text);
     return true;
+}
+
+std::int32_t ListMaterial::fillMenu(MenuModel &menu, std::int32_t firstId, bool append,
+                                    std::int32_t marked) const {
+    if (count() == 0)
+        return 0;
+    std::int32_t start = 0;
+    if (append)
+        start = std::max(0, menu.itemCount());
+    else
+        menu.destroy();
+    if (!menu.isCreated() && !menu.createPopup())
+        return -1;
+    std::int32_t inserted = 0;
+    for (std::int32_t i = 0; i < count(); ++i) {
+        if (!menu.insertItem(start + i, firstId + i, itemAt(i)->name))
+            continue;
+        if (i == marked)
+            menu.setChecked(firstId + i, true);
+        ++inserted;
+    }
+    return inserted;
 }
 
 std::int32_t ListMaterial::setReplacementColours(std::uint32_t foreground,

@@ -7,6 +7,8 @@
 
 namespace morvane {
 
+class MenuModel;
+
 // A named holder through which the program uses a material: a list of items, a current
 // index and the selected item (the source), from which a working item is derived.
 class MaterialObject {
@@ -54,6 +56,10 @@ public:
     virtual const std::string *currentName() const = 0;
     virtual std::int32_t addDefaults() = 0;
     virtual bool renameAt(std::int32_t index, const std::string &text) = 0;
+    // Menu entries for the items: ids firstId + index, the marked index checked. Answers the
+    // number inserted (0 for an empty list, -1 when nothing could be inserted).
+    virtual std::int32_t fillMenu(MenuModel &menu, std::int32_t firstId, bool append,
+                                  std::int32_t marked) const = 0;
     // Items replacing to the foreground or background colour take that colour; answers how
     // many were set.
     virtual std::int32_t setReplacementColours(std::uint32_t foreground,
@@ -121,6 +127,8 @@ public:
     const std::string *currentName() const override;
     std::int32_t addDefaults() override;
     bool renameAt(std::int32_t index, const std::string &text) override;
+    std::int32_t fillMenu(MenuModel &menu, std::int32_t firstId, bool append,
+                          std::int32_t marked) const override;
     std::int32_t setReplacementColours(std::uint32_t foreground, std::uint32_t background) override;
     std::int32_t insertAt(std::int32_t index, std::unique_ptr<PatternParams> &&item) override;
     std::int32_t insertTone(std::int32_t index, const ToneParams &params, std::int32_t zoom,

@@ -2,6 +2,7 @@
 
 #include "core/base/planeArray.h"
 #include "core/brush/materialItem.h"
+#include "core/paper/blendDispatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,17 +29,19 @@ std::int32_t firstTileStart(std::int32_t origin, std::int32_t size) {
     return r > 0 ? r - size : 0;
 }
 
-void blendRowOver(std::uint8_t *d, const std::uint8_t *b, const std::uint8_t *g,
-                  const std::uint8_t *r, const std::uint8_t *a, std::int32_t n) {
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t al = a[i];
-        const std::uint32_t inv = 255 - al;
-        std::uint8_t *p = d + 4 * i;
-        p[0] = static_cast<std::uint8_t>((b[i] * al + p[0] * inv) / 255);
-        p[1] = static_cast<std::uint8_t>((g[i] * al + p[1] * inv) / 255);
-        p[2] = static_cast<std::uint8_t>((r[i] * al + p[2] * inv) / 255);
-        p[3] = static_cast<std::uint8_t>(p[3] + al - (p[3] * al) / 255);
-    }
+// Splits a 32-bit row into four byte rows, mixes the colour rows toward the pattern by its
+// alpha, unites the alpha rows and packs the result back.
+void blendRowOver(std::uint8_t *d, const std::uint8_t *const src[4], std::uint8_t *const work[4],
+                  std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t c = 0; c < 4; ++c)
+            work[c][i] = d[4 * i + c];
+    for (std::int32_t c = 0; c < 3; ++c)
+        BlendDispatch::rowMix(work[c], src[c], src[3], n);
+    BlendDispatch::rowUnion(work[3], src[3], n);
+    for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t c = 0; c < 4; ++c)
+            d[4 * i + c] = work[c][i];
 }
 
 } // namespace
@@ -209,17 +212,22 @@ bool tilePlanesOver(DibCore &dst, const Box &rect, std::int32_t originX, std::in
         if (!p[i] || !p[i]->isValid())
             return false;
     }
+    PlaneRowBuffer4 work;
+    if (work.ensureWidth(pb.w) < 0)
+        return false;
+    std::uint8_t *const rows[4] = {work.row(0), work.row(1), work.row(2), work.row(3)};
     for (std::int32_t ty = firstTileStart(originY, pb.h); ty < r.y + r.h; ty += pb.h) {
         for (std::int32_t tx = firstTileStart(originX, pb.w); tx < r.x + r.w; tx += pb.w) {
             Point d{tx, ty};
             Box s{0, 0, pb.w, pb.h};
             if (!clipTransfer(dst.size(), pb.size(), d, s))
                 continue;
-            const std::int32_t dx = d.x, dy = d.y;
-            for (std::int32_t i = 0; i < s.h; ++i)
-                blendRowOver(dst.getPixelPtr(dx, dy + i), p[0]->getPixelPtr(s.x, s.y + i),
-                             p[1]->getPixelPtr(s.x, s.y + i), p[2]->getPixelPtr(s.x, s.y + i),
-                             p[3]->getPixelPtr(s.x, s.y + i), s.w);
+            for (std::int32_t i = 0; i < s.h; ++i) {
+                const std::uint8_t *src[4];
+                for (std::int32_t c = 0; c < 4; ++c)
+                    src[c] = p[c]->getPixelPtr(s.x, s.y + i);
+                blendRowOver(dst.getPixelPtr(d.x, d.y + i), src, rows, s.w);
+            }
         }
     }
     return true;

@@ -3,6 +3,7 @@
 #include "core/brush/materialScale.h"
 #include "core/brush/materialTiling.h"
 #include "core/cmd/materialParamRecord.h"
+#include "core/paper/blendDispatch.h"
 
 #include <algorithm>
 #include <cstring>

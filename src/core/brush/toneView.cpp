@@ -1,5 +1,7 @@
 #include "core/brush/toneView.h"
 
+#include "core/base/menuModel.h"
+
 #include <algorithm>
 
 namespace morvane {
@@ -155,6 +157,17 @@ std::int32_t MatiereTone::addDefaults() {
 bool MatiereTone::renameAt(std::int32_t index, const std::string &text) {
     std::int32_t m;
     return map(index, m)->renameAt(m, text);
+}
+
+std::int32_t MatiereTone::fillMenu(MenuModel &menu, std::int32_t firstId, bool,
+                                   std::int32_t marked) const {
+    const std::int32_t f = first_->count();
+    const bool markInFirst = marked >= 0 && marked < f;
+    if (first_->fillMenu(menu, firstId, false, markInFirst ? marked : -1) <= 0)
+        return -1;
+    menu.appendSeparator();
+    const bool markInSecond = marked >= f && marked < count();
+    return second_->fillMenu(menu, firstId + f, true, markInSecond ? marked - f : -1);
 }
 
 std::int32_t MatiereTone::setReplacementColours(std::uint32_t foreground,

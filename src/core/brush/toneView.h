@@ -39,6 +39,10 @@ public:
     const std::string *currentName() const override;
     std::int32_t addDefaults() override;
     bool renameAt(std::int32_t index, const std::string &text) override;
+    // F's entries replace the menu, a separator follows, then S's entries; the marked
+    // index is checked in whichever holder it falls in. The append flag is not used.
+    std::int32_t fillMenu(MenuModel &menu, std::int32_t firstId, bool append,
+                          std::int32_t marked) const override;
     std::int32_t setReplacementColours(std::uint32_t foreground, std::uint32_t background) override;
     std::int32_t insertAt(std::int32_t index, std::unique_ptr<PatternParams> &&item) override;
     std::int32_t insertTone(std::int32_t index, const ToneParams &params, std::int32_t zoom,
