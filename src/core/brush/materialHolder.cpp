@@ -157,7 +157,7 @@ std::int32_t ListMaterial::setReplacementColours(std::uint32_t foreground,
     return set;
 }
 
-std::int32_t ListMaterial::insertAt(std::int32_t index, std::unique_ptr<PatternParams> &&item) {
+std::int32_t ListMaterial::insertAt(std::int32_t index, std::unique_ptr<PatternParams> item) {
     return items_ ? items_->insertAt(index, std::move(item)) : -1;
 }
 

@@ -67,7 +67,7 @@ std::int32_t MaterialItemList::indexOf(const PatternParams *item) const {
     return -1;
 }
 
-std::int32_t MaterialItemList::insertAt(std::int32_t index, std::unique_ptr<PatternParams> &&item) {
+std::int32_t MaterialItemList::insertAt(std::int32_t index, std::unique_ptr<PatternParams> item) {
     if (!item || index < 0 || index > count())
         return -1;
     try {

@@ -25,10 +25,10 @@ public:
     // Deletes every item.
     void clear() { items_.clear(); }
 
-    // Inserts before index (index = count appends). The item is taken only on success; on
-    // -1 the caller still holds it.
-    std::int32_t insertAt(std::int32_t index, std::unique_ptr<PatternParams> &&item);
-    std::int32_t append(std::unique_ptr<PatternParams> &&item) {
+    // Inserts before index (index = count appends); answers the position. A refused item
+    // (-1) is deleted.
+    std::int32_t insertAt(std::int32_t index, std::unique_ptr<PatternParams> item);
+    std::int32_t append(std::unique_ptr<PatternParams> item) {
         return insertAt(count(), std::move(item));
     }
     // Inserts a copy of the item (cloneMaterialItem).

@@ -176,7 +176,7 @@ std::int32_t MatiereTone::setReplacementColours(std::uint32_t foreground,
            second_->setReplacementColours(foreground, background);
 }
 
-std::int32_t MatiereTone::insertAt(std::int32_t index, std::unique_ptr<PatternParams> &&item) {
+std::int32_t MatiereTone::insertAt(std::int32_t index, std::unique_ptr<PatternParams> item) {
     std::int32_t m;
     return map(index, m)->insertAt(m, std::move(item));
 }

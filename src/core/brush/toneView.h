@@ -44,7 +44,7 @@ public:
     std::int32_t fillMenu(MenuModel &menu, std::int32_t firstId, bool append,
                           std::int32_t marked) const override;
     std::int32_t setReplacementColours(std::uint32_t foreground, std::uint32_t background) override;
-    std::int32_t insertAt(std::int32_t index, std::unique_ptr<PatternParams> &&item) override;
+    std::int32_t insertAt(std::int32_t index, std::unique_ptr<PatternParams> item) override;
     std::int32_t insertTone(std::int32_t index, const ToneParams &params, std::int32_t zoom,
                             const std::int32_t *offsets) override;
     std::int32_t insertColourTexture(std::int32_t index, const Dib32 &image, bool invert,
