@@ -8,10 +8,12 @@
 namespace morvane {
 namespace {
 
-std::uint8_t flat(std::int32_t, std::int32_t) { return 60; }
+std::uint8_t flat(std::int32_t, std::int32_t) {
+    return 60;
+}
 
 // A list of n textures whose offsetX tells them apart.
-void fill(MaterialItemList& list, std::int32_t n) {
+void fill(MaterialItemList &list, std::int32_t n) {
     Channel img;
     greyImage(img, 8, 8, flat);
     for (std::int32_t i = 0; i < n; ++i) {
@@ -20,7 +22,7 @@ void fill(MaterialItemList& list, std::int32_t n) {
     }
 }
 
-std::vector<std::int32_t> order(const MaterialItemList& list) {
+std::vector<std::int32_t> order(const MaterialItemList &list) {
     std::vector<std::int32_t> out;
     for (std::int32_t i = 0; i < list.count(); ++i)
         out.push_back(list.at(i)->offsetX);
@@ -59,7 +61,7 @@ TEST(MaterialItemList, MakersSetZoomOffsetsAndImages) {
     colourImage(white, 9, 9, [](std::int32_t, std::int32_t) { return 0xFFFFFFFFu; });
     const std::int32_t offsets[2] = {-4, 5};
     ASSERT_EQ(list.insertColourTexture(1, white, true, 1, offsets), 1);
-    const auto* tex = static_cast<const TextureItem*>(list.at(1));
+    const auto *tex = static_cast<const TextureItem *>(list.at(1));
     EXPECT_EQ(tex->zoom, 800 / 9); // below the minimum: the minimum
     EXPECT_EQ(tex->offsetX, -4);
     EXPECT_EQ(tex->offsetY, 5);
@@ -70,14 +72,14 @@ TEST(MaterialItemList, MakersSetZoomOffsetsAndImages) {
     Dib32 grey;
     colourImage(grey, 8, 8, [](std::int32_t, std::int32_t) { return 0xFF406080u; });
     ASSERT_EQ(list.insertColourTexture(2, grey, false, 100, nullptr), 2);
-    const auto* g = static_cast<const TextureItem*>(list.at(2));
+    const auto *g = static_cast<const TextureItem *>(list.at(2));
     EXPECT_EQ(*g->source.getPixelPtr(3, 3), (19595 * 0x40 + 38469 * 0x60 + 7472 * 0x80) >> 16);
 
     ASSERT_EQ(list.insertPattern(3, grey, false, 100, nullptr), 3);
     EXPECT_EQ(list.at(3)->kind(), PatternParams::kPattern);
     EXPECT_EQ(list.addDefaultTones(), 3);
     EXPECT_EQ(list.count(), 7);
-    EXPECT_EQ(static_cast<const ToneItem*>(list.at(5))->tone.shape, 1);
+    EXPECT_EQ(static_cast<const ToneItem *>(list.at(5))->tone.shape, 1);
 }
 
 TEST(MaterialItemList, ClonesAndGreyCopies) {

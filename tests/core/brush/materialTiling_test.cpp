@@ -11,9 +11,11 @@ namespace morvane {
 namespace {
 
 // Pixel value encodes its position: 16 * y + x.
-std::uint8_t pos(std::int32_t x, std::int32_t y) { return static_cast<std::uint8_t>(16 * y + x); }
+std::uint8_t pos(std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint8_t>(16 * y + x);
+}
 
-std::vector<std::uint8_t> readTexture(const TextureItem& t, std::int32_t x, std::int32_t y,
+std::vector<std::uint8_t> readTexture(const TextureItem &t, std::int32_t x, std::int32_t y,
                                       std::int32_t n) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(n));
     EXPECT_TRUE(t.readRow(x, y, out.data(), n));
@@ -59,7 +61,7 @@ TEST(MaterialTiling, PatternRowsFromTheTileOrigin) {
     PatternItem p;
     ASSERT_TRUE(p.assignImage(colour, false));
     std::uint8_t b[6], g[6], r[6], a[6];
-    std::uint8_t* const rows[4] = {b, g, r, a};
+    std::uint8_t *const rows[4] = {b, g, r, a};
     ASSERT_TRUE(p.readTiledRow(-1, 0, rows, 6)); // layer 0 with offset 1
     EXPECT_EQ(std::vector<std::uint8_t>(b, b + 6), (std::vector<std::uint8_t>{3, 0, 1, 2, 3, 0}));
     EXPECT_EQ(a[0], 255);
