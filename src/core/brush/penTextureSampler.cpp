@@ -152,6 +152,14 @@ bool PenTextureSampler::randomizeOffset() {
     return true;
 }
 
+bool PenTextureSampler::readRow(std::int32_t x, std::int32_t y, std::uint8_t *out,
+                                std::int32_t n) const {
+    if (!active_ || !work_.isValid() || work_.width <= 0 || work_.height <= 0)
+        return false;
+    readRepeatedRow(work_, x, y, false, out, n);
+    return true;
+}
+
 bool PenTextureSampler::stretchContrast() {
     if (!work_.isValid() || work_.width <= 0 || work_.height <= 0)
         return false;

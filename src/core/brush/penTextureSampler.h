@@ -67,6 +67,10 @@ public:
     bool stretchContrast();
     void clearToneParams() { signature_.tone.text.clear(); }
 
+    // n bytes of the work image from (x, y), repeated endlessly, so that a dab of any size
+    // and any offset stays inside the image. False when nothing is rendered.
+    bool readRow(std::int32_t x, std::int32_t y, std::uint8_t *out, std::int32_t n) const;
+
     bool isActive() const { return active_; }
     const Channel &workImage() const { return work_; }
     std::uint32_t serial() const { return serial_; }

@@ -73,6 +73,13 @@ TEST_F(SamplerTest, RendersOnlyWhenTheItemChanges) {
     EXPECT_EQ(*s.workImage().getPixelPtr(7, 0), 255);
     EXPECT_NE(s.serial(), 0u);
 
+    // Rows for a dab reaching past the work image wrap around inside it.
+    std::uint8_t row[40];
+    ASSERT_TRUE(s.readRow(14, 9, row, 40));
+    EXPECT_EQ(row[0], *s.workImage().getPixelPtr(14, 1));
+    EXPECT_EQ(row[2], *s.workImage().getPixelPtr(0, 1));
+    EXPECT_EQ(row[39], *s.workImage().getPixelPtr(5, 1));
+
     tex_.offsetX = 3;
     ASSERT_TRUE(active_.setFromItem(tex_));
     EXPECT_FALSE(s.isCurrent());
