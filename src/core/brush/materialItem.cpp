@@ -415,22 +415,8 @@ bool ToneItem::setTone(const ToneParams &params, const Channel *image, bool newS
     tone.assignClamped(params);
     if (tone.autoName)
         tone.describe();
-    bool ok;
-    if (image && image->isValid()) {
-        reset();
-        ok = source.copyFrom(*image);
-        if (ok) {
-            if (newSerial)
-                serial = nextSerial();
-            width = source.width;
-            height = source.height;
-            mirror.release();
-            refresh();
-            updateState();
-        }
-    } else {
-        ok = generateImage(newSerial);
-    }
+    const bool ok =
+        image && image->isValid() ? assignImage(*image, newSerial) : generateImage(newSerial);
     if (!ok)
         return false;
     setName(tone.text);
