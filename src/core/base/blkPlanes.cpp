@@ -1,5 +1,7 @@
 #include "core/base/blkPlanes.h"
 
+#include "core/base/blockAdapters.h"
+#include "core/base/bmpWriter.h"
 #include "core/base/planarRows.h"
 
 #include <algorithm>
@@ -67,6 +69,16 @@ bool BlkPlanes::planeNonZeroBounds(std::int32_t index, Box &out) {
         return false;
     out = Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
     return true;
+}
+
+bool BlkPlanes::savePlaneAsBmp(const std::string &path, std::int32_t index) {
+    BlkImgChannel *p = plane(index);
+    return p && p->saveAsBmp(path);
+}
+
+bool BlkPlanes::saveAsBmp(const std::string &path) {
+    BlkPlaneBMPIF adapter(this);
+    return saveBmpFile(path, adapter);
 }
 
 bool BlkPlanes::setBox(const Box &b) {

@@ -37,8 +37,10 @@ public:
     std::uint64_t usedBytes() const override;
     // Makes the scratch area, then every plane over box with every block uniform 0.
     bool create(const Box &box, bool topDown) override;
-    bool savePlaneAsBmp(const std::string &, std::int32_t) override { return false; }
-    bool saveAsBmp(const std::string &) override { return false; }
+    // Plane index as an 8-bit grey .bmp file.
+    bool savePlaneAsBmp(const std::string &path, std::int32_t index) override;
+    // The set as a .bmp file of its pixels.
+    bool saveAsBmp(const std::string &path) override;
     // Bounds of the non-zero pixels of plane index, as a box.
     bool planeNonZeroBounds(std::int32_t index, Box &out) override;
     std::int32_t readRow(Point, std::int32_t, std::uint8_t *, std::int32_t) override { return 0; }
@@ -125,6 +127,7 @@ public:
     const char *className() const override { return "BlkPlaneA8"; }
     std::int32_t kind() const override { return 8; }
     std::int32_t alphaIndex() const override { return 0; }
+    bool saveAsBmp(const std::string &path) override { return savePlaneAsBmp(path, 0); }
     std::int32_t readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) override;
     std::int32_t writeRow(Point pt, std::int32_t n, const std::uint8_t *src,
                           std::int32_t max) override;
@@ -193,6 +196,7 @@ public:
     const char *className() const override { return "BlkPlaneGA8"; }
     std::int32_t kind() const override { return 12; }
     std::int32_t alphaIndex() const override { return 1; }
+    bool saveAsBmp(const std::string &) override { return false; }
 };
 
 } // namespace morvane
