@@ -87,6 +87,9 @@ public:
     // Copies box (cut to the set, written back) out into a new flat plane array. True with
     // nothing handed back when the box misses the set.
     bool extractPlanes(Box &box, std::unique_ptr<PlaneArrayN> &out);
+    // Rescales srcBox of every plane into dstBox of dst's planes by area averaging. Returns
+    // the plane count, 0 on failure (planes already scaled stay so).
+    std::int32_t scalePlanesTo(BlkPlanes &dst, const Box &srcBox, const Box &dstBox);
     // Exchanges the pixels of box (in the flat array's coordinates) with a flat plane array.
     bool swapWithPlanes(Point point, PlaneArrayN &planes, Box box);
 

@@ -2,6 +2,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpifAdapters.h"
+#include "core/base/exScaleImageHQ.h"
 #include "core/base/planarRows.h"
 
 #include <algorithm>
@@ -265,6 +266,22 @@ bool BlkPlanes::extractPlanes(Box &b, std::unique_ptr<PlaneArrayN> &out) {
     } catch (const std::bad_alloc &) {
         return false;
     }
+}
+
+std::int32_t BlkPlanes::scalePlanesTo(BlkPlanes &dst, const Box &srcBox, const Box &dstBox) {
+    if (dst.planeCount != planeCount || planeCount == 0)
+        return 0;
+    for (std::int32_t i = 0; i < planeCount; ++i) {
+        BlkImgChannel *from = plane(i);
+        BlkImgChannel *to = dst.plane(i);
+        if (!from || !to)
+            return 0;
+        BlkImgCachedBMPIF source(from), target(to);
+        ExScaleImageHQ8 scaler(&source, &target);
+        if (!scaler.scale(srcBox, dstBox))
+            return 0;
+    }
+    return planeCount;
 }
 
 bool BlkPlanes::swapWithPlanes(Point point, PlaneArrayN &planes, Box b) {

@@ -317,6 +317,25 @@ TEST(BlkPlanes, BmpFilesOfSetsAndPlanesReadBack) {
     EXPECT_FALSE(s.savePlaneAsBmp(dir.file("none.bmp"), 4));
 }
 
+TEST(BlkPlanes, ScalePlanesAveragesEveryPlane) {
+    BlkPlaneBGRA8 src, dst;
+    ASSERT_TRUE(src.create(Box{0, 0, 128, 100}, true));
+    ASSERT_TRUE(dst.create(Box{0, 0, 64, 50}, true));
+    ASSERT_TRUE(src.fill(0xFF000000));
+    // Columns alternate blue 0 and 200: halving averages them to 100.
+    std::vector<std::uint32_t> row(128);
+    for (int x = 0; x < 128; ++x)
+        row[static_cast<std::size_t>(x)] = 0xFF000000u | (x % 2 ? 200u : 0u);
+    for (int y = 0; y < 100; ++y)
+        src.writeRow(Point{0, y}, 128, reinterpret_cast<const std::uint8_t *>(row.data()), 512);
+    EXPECT_EQ(src.scalePlanesTo(dst, Box{0, 0, 128, 100}, Box{0, 0, 64, 50}), 4);
+    EXPECT_EQ(pixelOf(dst, 0, 0), 0xFF000064u);
+    EXPECT_EQ(pixelOf(dst, 63, 49), 0xFF000064u);
+    BlkPlaneA8 mask;
+    ASSERT_TRUE(mask.create(Box{0, 0, 64, 50}, true));
+    EXPECT_EQ(src.scalePlanesTo(mask, Box{0, 0, 128, 100}, Box{0, 0, 64, 50}), 0);
+}
+
 TEST(PlanarAdapters, AnswerForTheirImages) {
     BlkPlaneBGRA8 s;
     ASSERT_TRUE(s.create(Box{-8, 4, 100, 30}, true));
