@@ -110,11 +110,13 @@ protected:
                                          std::uint32_t max);
     virtual std::uint32_t writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
                                           std::uint32_t max);
-    // Walks a row block by block with readRowInBlock or writeRowInBlock; 0 when the row
-    // starts or runs outside the block range.
-    std::int32_t
-    walkRow(Point pt, std::int32_t n, std::int32_t max, std::int32_t pixelBytes,
-            const std::function<std::uint32_t(Point, std::int32_t, std::uint32_t)> &step);
+    // The record of plane i at a grid index (the same in every plane), or null.
+    ImgBlock *planeBlock(std::int32_t i, std::int64_t index) const {
+        BlkImgChannel *p = plane(i);
+        return p && index >= 0 && index < static_cast<std::int64_t>(p->blocks.size())
+                   ? &p->blocks[static_cast<std::size_t>(index)]
+                   : nullptr;
+    }
     // A plane that only ever reads as one value (a dummy channel) takes no pixel writes.
     bool isConstantPlane(std::int32_t i) const;
 
@@ -152,6 +154,10 @@ public:
     bool getPixel(Point pt, std::uint32_t &value) const override;
     bool copyFromImage(Point &dstPoint, BMPIF &src, Box &srcBox) override;
     bool alphaFromImage(Point &dstPoint, BMPIF &src, Box &srcBox) override;
+
+private:
+    // Stores the 32-bit source box pb at area (one block) into the planes.
+    bool splitIntoBlocks(const Box &area, BMPIF &src, const Box &pb);
 };
 
 // Single-colour layers: three constant colour planes and a real alpha plane.
