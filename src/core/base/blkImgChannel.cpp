@@ -122,6 +122,13 @@ void swapRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, voi
     std::memcpy(imageRow, scratch, bytes);
 }
 
+void mulRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *) {
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t x = std::uint32_t{blockRow[i]} * imageRow[i];
+        blockRow[i] = static_cast<std::uint8_t>((x + 1 + (x >> 8)) >> 8);
+    }
+}
+
 void copyBytes(std::uint8_t *blockRow, const std::uint8_t *srcRow, std::int32_t n) {
     std::memcpy(blockRow, srcRow, static_cast<std::size_t>(n));
 }

@@ -48,6 +48,8 @@ void copyRowIn(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, v
 void copyRowOut(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *);
 // Exchanges the rows through scratch (user), which holds at least n bytes.
 void swapRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *user);
+// The block row multiplied by the image row: b = b * s / 255, exactly.
+void mulRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *);
 void copyBytes(std::uint8_t *blockRow, const std::uint8_t *srcRow, std::int32_t n);
 
 // The one-byte block image: the plane type of layers, masks and the selection. Must be

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace morvane {
@@ -147,6 +148,25 @@ TEST(BlkImgChannel, ImportAndSwapWithAFlatImage) {
     ASSERT_TRUE(colour.create(4, 4, true));
     DibBMPIF colourImage(&colour, true);
     EXPECT_FALSE(c.importFromImage(p, colourImage, b));
+}
+
+TEST(BlkImgChannel, MultiplyByAnImageRow) {
+    BlkImgChannel c;
+    ASSERT_TRUE(c.create(Box{0, 0, 4, 1}, true));
+    ASSERT_TRUE(c.fill(255));
+    Channel flat;
+    ASSERT_TRUE(flat.create(4, 1, true));
+    const std::uint8_t factors[4] = {0, 1, 128, 255};
+    std::memcpy(flat.getBits(), factors, 4);
+    DibBMPIF image(&flat, true);
+    Point p{0, 0};
+    Box b{0, 0, 4, 1};
+    ASSERT_TRUE(c.transferRows(p, image, b, mulRow, nullptr));
+    ASSERT_TRUE(c.transferRows(p, image, b, mulRow, nullptr));
+    // 255 * f / 255 = f, then f * f / 255 truncated.
+    const std::uint8_t expected[4] = {0, 0, 64, 255};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(pixel(c, x, 0), expected[x]) << x;
 }
 
 TEST(BlkImgChannel, CopyRectFromKeepsWholeUniformBlocksUniform) {
