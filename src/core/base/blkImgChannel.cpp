@@ -42,13 +42,15 @@ bool BlockChannel::takeShape(std::int32_t w, std::int32_t h, bool wantTopDown) {
 bool BlockChannel::create(std::int32_t w, std::int32_t h, bool wantTopDown) {
     if (!takeShape(w, h, wantTopDown))
         return false;
-    // Owned pixels live in the image's own store, 32-byte aligned.
-    if (!bitsStore.resize(static_cast<std::uint64_t>(std::abs(stride)) * h + 32))
+    // Owned pixels are made as for any flat image; the row table it builds gives way to the
+    // shared one.
+    std::uint32_t *shared = rowOffsets;
+    const std::int32_t sharedStride = stride;
+    if (!createOwned(w, h, wantTopDown))
         return false;
-    std::uint8_t *data = bitsStore.data();
-    const std::size_t pad = (32 - (reinterpret_cast<std::uintptr_t>(data) & 31)) & 31;
-    std::memset(data, 0xFF, pad);
-    bits = data + pad;
+    rowTable.release();
+    rowOffsets = shared;
+    stride = sharedStride;
     return true;
 }
 
@@ -320,36 +322,36 @@ bool BlkImgChannel::saveAsBmp(const std::string &path) {
     return saveBmpFile(path, adapter);
 }
 
+namespace {
+
+// Runs rowFn(block row, other row) over the rows of area, which lies in one block of image;
+// the block is allocated first.
+template <typename Row, typename RowFn>
+bool forAreaRows(BlkImgChannel &image, const Box &area, Row *other, std::int32_t otherStride,
+                 RowFn rowFn) {
+    ImgBlock *block = image.findBlock(image.blockOfPixel(area.x, area.y));
+    if (!block || !image.allocBlockData(*block))
+        return false;
+    const DibCore &img = *block->image;
+    const Point at = image.offsetInBlock(Point{area.x, area.y});
+    std::uint8_t *p = img.getPixelPtr(at.x, at.y);
+    for (std::int32_t i = 0; i < area.h; ++i, p += img.stride, other += otherStride)
+        rowFn(p, other);
+    return true;
+}
+
+} // namespace
+
 bool BlkImgChannel::applyRowsWithArg(const Box &area, std::uint8_t *src, std::int32_t srcStride,
                                      ChannelRowFn fn, void *arg, void *user) {
-    ImgBlock *block = findBlock(blockOfPixel(area.x, area.y));
-    if (!block || !allocBlockData(*block))
-        return false;
-    DibCore &img = *block->image;
-    std::uint8_t *p =
-        img.getPixelPtr(offsetInBlock({area.x, area.y}).x, offsetInBlock({area.x, area.y}).y);
-    for (std::int32_t i = 0; i < area.h; ++i) {
-        fn(p, src, area.w, arg, user);
-        p += img.stride;
-        src += srcStride;
-    }
-    return true;
+    return forAreaRows(*this, area, src, srcStride,
+                       [&](std::uint8_t *p, std::uint8_t *o) { fn(p, o, area.w, arg, user); });
 }
 
 bool BlkImgChannel::applyRows(const Box &area, const std::uint8_t *src, std::int32_t srcStride,
                               ChannelCopyFn fn) {
-    ImgBlock *block = findBlock(blockOfPixel(area.x, area.y));
-    if (!block || !allocBlockData(*block))
-        return false;
-    DibCore &img = *block->image;
-    std::uint8_t *p =
-        img.getPixelPtr(offsetInBlock({area.x, area.y}).x, offsetInBlock({area.x, area.y}).y);
-    for (std::int32_t i = 0; i < area.h; ++i) {
-        fn(p, src, area.w);
-        p += img.stride;
-        src += srcStride;
-    }
-    return true;
+    return forAreaRows(*this, area, src, srcStride,
+                       [&](std::uint8_t *p, const std::uint8_t *o) { fn(p, o, area.w); });
 }
 
 bool BlkImgChannel::swapRows(const Box &area, std::uint8_t *other, std::int32_t otherStride,

@@ -159,19 +159,25 @@ bool BlkPlanes::replacePlane(std::int32_t index, std::unique_ptr<BlkImgChannel> 
 
 // ---- rows ------------------------------------------------------------------------------
 
+bool BlkPlanes::rowStep(Point pos, std::int32_t n, std::uint32_t max, RowStep &out) const {
+    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
+    if (!grid.inRange(bp))
+        return false;
+    const Point at = grid.offsetInBlock(pos);
+    out.index = grid.indexOf(bp);
+    out.ox = at.x;
+    out.oy = at.y;
+    out.count = static_cast<std::int32_t>(
+        std::min<std::int64_t>({n, grid.blockSize - at.x, static_cast<std::int64_t>(max / 4)}));
+    return out.count > 0;
+}
+
 std::uint32_t BlkPlanes::readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
                                         std::uint32_t max) {
-    if (planeCount != 4)
+    RowStep step;
+    if (planeCount != 4 || !rowStep(pos, n, max, step))
         return 0;
-    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
-    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
-    if (count <= 0)
-        return 0;
-    if (!grid.inRange(bp))
-        return 0;
-    const std::int64_t index = grid.indexOf(bp);
+    const auto [index, ox, oy, count] = step;
     const std::uint8_t *rows[4];
     for (std::int32_t i = 0; i < 4; ++i) {
         BlkPlaneEntry *e = entry(i);
@@ -195,17 +201,10 @@ std::uint32_t BlkPlanes::readRowInBlock(Point pos, std::int32_t n, std::uint8_t 
 
 std::uint32_t BlkPlanes::writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
                                          std::uint32_t max) {
-    if (planeCount != 4)
+    RowStep step;
+    if (planeCount != 4 || !rowStep(pos, n, max, step))
         return 0;
-    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
-    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
-    if (count <= 0)
-        return 0;
-    if (!grid.inRange(bp))
-        return 0;
-    const std::int64_t index = grid.indexOf(bp);
+    const auto [index, ox, oy, count] = step;
     std::uint8_t *rows[4];
     for (std::int32_t i = 0; i < 4; ++i) {
         BlkPlaneEntry *e = entry(i);
@@ -316,17 +315,12 @@ void BlkPlaneXXXA8::setColor(std::uint32_t color) {
 
 std::uint32_t BlkPlaneXXXA8::readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
                                             std::uint32_t max) {
-    BlkPlaneEntry *alpha = entry(3);
-    if (planeCount < 4 || !alpha)
+    RowStep step;
+    if (planeCount < 4 || !rowStep(pos, n, max, step))
         return 0;
-    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
-    const ImgBlock *block = alpha->image->findBlock(bp);
+    const auto [index, ox, oy, count] = step;
+    const ImgBlock *block = planeBlock(3, index);
     if (!block)
-        return 0;
-    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
-    if (count <= 0)
         return 0;
     const std::uint8_t *a = block->hasData ? block->image->getPixelPtr(ox, oy) : nullptr;
     fill32(dst, color_, count);
@@ -337,19 +331,14 @@ std::uint32_t BlkPlaneXXXA8::readRowInBlock(Point pos, std::int32_t n, std::uint
 
 std::uint32_t BlkPlaneXXXA8::writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
                                              std::uint32_t max) {
-    BlkPlaneEntry *alpha = entry(3);
-    if (planeCount < 4 || !alpha)
+    RowStep step;
+    if (planeCount < 4 || !rowStep(pos, n, max, step))
         return 0;
-    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
-    ImgBlock *block = alpha->image->findBlock(bp);
+    const auto [index, ox, oy, count] = step;
+    ImgBlock *block = planeBlock(3, index);
     if (!block)
         return 0;
-    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
-    if (count <= 0)
-        return 0;
-    alpha->image->allocBlockData(*block);
+    plane(3)->allocBlockData(*block);
     std::uint8_t *a = block->image->getPixelPtr(ox, oy);
     for (std::int32_t i = 0; i < count; ++i)
         a[i] = src[4 * i + 3];

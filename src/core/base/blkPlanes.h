@@ -110,6 +110,15 @@ protected:
                                          std::uint32_t max);
     virtual std::uint32_t writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
                                           std::uint32_t max);
+    // Where one step of a four-byte row lies: the grid index of its block, the offset inside
+    // it and the pixel count (to the block's edge, at most n and max / 4).
+    struct RowStep {
+        std::int64_t index = 0;
+        std::int32_t ox = 0;
+        std::int32_t oy = 0;
+        std::int32_t count = 0;
+    };
+    bool rowStep(Point pos, std::int32_t n, std::uint32_t max, RowStep &out) const;
     // The record of plane i at a grid index (the same in every plane), or null.
     ImgBlock *planeBlock(std::int32_t i, std::int64_t index) const {
         BlkImgChannel *p = plane(i);

@@ -15,6 +15,18 @@ std::array<RgbQuad, 256> greyRamp() {
     return p;
 }
 
+// Writes pixels from x of cached row y back through the adapter; false when the row is not
+// held or x lies outside it.
+bool commitCachedRow(BMPIF &adapter, RowCache &cache, std::int32_t x, std::int32_t y,
+                     std::int32_t count) {
+    CachedRow *row = cache.findRow(y);
+    if (!row || x < row->x || x >= row->x + row->length)
+        return false;
+    adapter.writeRow(x, y, count, row->pixel(x),
+                     (row->length - (x - row->x)) * adapter.getBytesPerPixel());
+    return true;
+}
+
 } // namespace
 
 BlkImgBMPIF::BlkImgBMPIF(BlockImgCore *image, bool greyPalette)
@@ -56,11 +68,7 @@ bool BlkImgCachedBMPIF::beginRows(std::int32_t capacity) {
 }
 
 bool BlkImgCachedBMPIF::commitRow(std::int32_t x, std::int32_t y, std::int32_t count) {
-    CachedRow *row = cache_.findRow(y);
-    if (!row || x < row->x || x >= row->x + row->length)
-        return false;
-    writeRow(x, y, count, row->pixel(x), (row->length - (x - row->x)) * getBytesPerPixel());
-    return true;
+    return commitCachedRow(*this, cache_, x, y, count);
 }
 
 bool PlaneArrayBMPIF::create(std::int32_t width, std::int32_t height, std::int32_t) {
@@ -86,11 +94,7 @@ bool PlaneArrayCachedBMPIF::beginRows(std::int32_t capacity) {
 }
 
 bool PlaneArrayCachedBMPIF::commitRow(std::int32_t x, std::int32_t y, std::int32_t count) {
-    CachedRow *row = cache_.findRow(y);
-    if (!row || x < row->x || x >= row->x + row->length)
-        return false;
-    writeRow(x, y, count, row->pixel(x), (row->length - (x - row->x)) * 4);
-    return true;
+    return commitCachedRow(*this, cache_, x, y, count);
 }
 
 BMPIFProxy::BMPIFProxy(PlaneArrayN *planes) : PlaneArrayBMPIF(planes), flat_(planes) {
