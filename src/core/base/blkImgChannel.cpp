@@ -459,6 +459,13 @@ bool BlkImgChannel::copyRectFrom(Point dstPoint, const Box &srcBox, const BlkImg
         return false;
     if (getKind() == 2) // a constant plane takes no pixels
         return true;
+    // The piece must lie in one block on both sides: rows are copied inside those blocks.
+    const Point so = src.offsetInBlock(Point{srcBox.x, srcBox.y});
+    const Point dO = offsetInBlock(dstPoint);
+    if (srcBox.w <= 0 || srcBox.h <= 0 || so.x + std::int64_t{srcBox.w} > src.blockSize ||
+        so.y + std::int64_t{srcBox.h} > src.blockSize ||
+        dO.x + std::int64_t{srcBox.w} > blockSize || dO.y + std::int64_t{srcBox.h} > blockSize)
+        return false;
     if (srcBox.w == blockSize && srcBox.h == blockSize && src.blockSize == blockSize)
         return copyBlock(*this, src, dp, sp);
     allocBlockData(*db);

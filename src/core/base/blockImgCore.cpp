@@ -326,8 +326,8 @@ std::int32_t BlockImgCore::writeBlockRect(const Box &area, const std::uint8_t *s
     // The rows are written into one block only: an area that leaves it is refused rather
     // than written past the block's pixels.
     const Box br = blockRect(bp);
-    if (area.w <= 0 || area.h <= 0 || area.x + area.w > br.x + blockSize ||
-        area.y + area.h > br.y + blockSize)
+    if (area.w <= 0 || area.h <= 0 || std::int64_t{area.x} + area.w > br.x + blockSize ||
+        std::int64_t{area.y} + area.h > br.y + blockSize)
         return -4;
     if (!block->hasData && !allocBlockData(*block))
         return -2;

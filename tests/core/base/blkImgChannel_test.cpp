@@ -180,6 +180,9 @@ TEST(BlkImgChannel, CopyRectFromKeepsWholeUniformBlocksUniform) {
     ASSERT_TRUE(dst.copyRectFrom(Point{2, 2}, Box{0, 0, 4, 4}, src));
     EXPECT_EQ(pixel(dst, 2, 2), 8);
     EXPECT_EQ(pixel(dst, 6, 2), 0);
+    // A piece that leaves its block on either side is refused instead of copied past it.
+    EXPECT_FALSE(dst.copyRectFrom(Point{60, 0}, Box{0, 0, 10, 4}, src));
+    EXPECT_FALSE(dst.copyRectFrom(Point{0, 0}, Box{60, 0, 10, 4}, src));
 }
 
 TEST(BlkImgDummyChannel, ReadsItsValueAndIgnoresWrites) {

@@ -50,6 +50,9 @@ TEST(BlkPlanes, EmptyBoxCreatesNothing) {
     BlkPlaneBGRA8 s;
     EXPECT_FALSE(s.create(Box{0, 0, 0, 10}, true));
     EXPECT_FALSE(s.isValid());
+    // A size beyond the block image limits is refused before anything is allocated.
+    EXPECT_FALSE(s.create(Box{0, 0, 1 << 30, 1 << 30}, true));
+    EXPECT_FALSE(s.isValid());
     EXPECT_EQ(s.plane(0), nullptr);
 }
 
