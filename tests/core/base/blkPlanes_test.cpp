@@ -256,6 +256,42 @@ TEST(BlkPlanesFromImage, DepthsAndAlpha) {
     EXPECT_FALSE(s.copyFromImage(p, sixteenBit, b));
 }
 
+TEST(BlkPlanesFromImage, PaletteAndTwentyFourBitPictures) {
+    BlkPlaneBGRA8 s;
+    ASSERT_TRUE(s.create(Box{0, 0, 8, 1}, true));
+
+    BMP rgb;
+    ASSERT_TRUE(rgb.create(3, 1, 24));
+    const std::uint8_t pixels[9] = {255, 255, 255, 0, 0, 0, 128, 128, 128};
+    std::memcpy(rgb.rowAddress(0, 0), pixels, 9);
+    BmpBMPIF rgbImage(&rgb);
+    Point p{0, 0};
+    Box b{0, 0, 3, 1};
+    ASSERT_TRUE(s.copyFromImage(p, rgbImage, b));
+    EXPECT_EQ(pixelOf(s, 1, 0), 0xFF000000u);
+    EXPECT_EQ(pixelOf(s, 2, 0), 0xFF808080u);
+    p = Point{0, 0};
+    b = Box{0, 0, 3, 1};
+    ASSERT_TRUE(s.alphaFromImage(p, rgbImage, b));
+    EXPECT_EQ(pixelOf(s, 0, 0) >> 24, 0u);
+    EXPECT_EQ(pixelOf(s, 1, 0) >> 24, 255u);
+    EXPECT_EQ(pixelOf(s, 2, 0) >> 24, 127u);
+
+    // Palette pictures take their colours from the palette, opaque.
+    BMP indexed;
+    ASSERT_TRUE(indexed.create(2, 1, 8));
+    RgbQuad entries[2] = {{10, 20, 30, 0}, {0, 0, 0, 0}};
+    BmpBMPIF indexedImage(&indexed);
+    indexedImage.setPalette(entries, 2);
+    const std::uint8_t indices[2] = {0, 250};
+    std::memcpy(indexed.rowAddress(0, 0), indices, 2);
+    p = Point{4, 0};
+    b = Box{0, 0, 2, 1};
+    ASSERT_TRUE(s.copyFromImage(p, indexedImage, b));
+    EXPECT_EQ(pixelOf(s, 4, 0), 0xFF1E140Au);
+    EXPECT_EQ(pixelOf(s, 5, 0), 0xFF000000u);
+}
+
 TEST(BlkPlanesFromImage, MaskFromOneByteImages) {
     Channel grey;
     ASSERT_TRUE(grey.create(5, 5, true));
