@@ -5,6 +5,7 @@
 #include "core/base/messageSink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace morvane {
@@ -69,8 +70,12 @@ bool forEachBlockPair(const BlockBase &dst, const BlockBase &src, Point &dstPoin
         return false;
     BlockPoint d{dst.blockOf(dstPoint.x), dst.blockOf(dstPoint.y)};
     // The source block range of srcRect, in increasing order whatever the sign of w and h.
-    std::int32_t c0 = src.blockOf(srcRect.x), c1 = src.blockOf(srcRect.x + srcRect.w - 1);
-    std::int32_t r0 = src.blockOf(srcRect.y), r1 = src.blockOf(srcRect.y + srcRect.h - 1);
+    const auto lastOf = [](std::int32_t v, std::int32_t len) {
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{v} + len - 1, INT32_MIN, INT32_MAX));
+    };
+    std::int32_t c0 = src.blockOf(srcRect.x), c1 = src.blockOf(lastOf(srcRect.x, srcRect.w));
+    std::int32_t r0 = src.blockOf(srcRect.y), r1 = src.blockOf(lastOf(srcRect.y, srcRect.h));
     if (c0 > c1)
         std::swap(c0, c1);
     if (r0 > r1)
@@ -114,10 +119,11 @@ std::uint32_t forEachBlockInRect(BlockImgCore &image, const Box &rect, const Blo
     std::uint32_t count = 0;
     forEachSpan(image, r.y, r.h, [&](std::int32_t y, std::int32_t h) {
         forEachSpan(image, r.x, r.w, [&](std::int32_t x, std::int32_t w) {
-            ImgBlock *block = image.findBlock(image.blockOfPixel(x, y));
-            if (block && fn(*block, Box{x, y, w, h})) {
+            const BlockPoint at = image.blockOfPixel(x, y);
+            ImgBlock *block = image.findBlock(at);
+            if (block && fn(*block, at, Box{x, y, w, h})) {
                 ++count;
-                const Box br = image.blockRect(BlockPoint{block->col, block->row});
+                const Box br = image.blockRect(at);
                 u.left = std::min(u.left, br.x);
                 u.top = std::min(u.top, br.y);
                 u.right = std::max(u.right, br.x + br.w);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -148,6 +149,9 @@ TEST(ForEachBlockPair, RefusesOtherBlockSizesAndDisjointAreas) {
     EXPECT_FALSE(forEachBlockPair(a, a, p, far, none));
     Point outside{5000, 0};
     EXPECT_FALSE(forEachBlockPair(a, a, outside, r, none));
+    // Rectangles at the end of the integer range are refused, not overflowed.
+    Box huge{std::numeric_limits<std::int32_t>::max() - 10, 0, 100, 10};
+    EXPECT_FALSE(forEachBlockPair(a, a, p, huge, none));
 }
 
 TEST(ForEachBlockInRect, VisitsPiecesAndReportsTheUnion) {
@@ -157,7 +161,7 @@ TEST(ForEachBlockInRect, VisitsPiecesAndReportsTheUnion) {
     Box u{};
     const auto count = forEachBlockInRect(
         c, Box{10, 10, 100, 20},
-        [&](ImgBlock &, const Box &piece) {
+        [&](ImgBlock &, BlockPoint, const Box &piece) {
             got.push_back(piece);
             return true;
         },
@@ -168,7 +172,8 @@ TEST(ForEachBlockInRect, VisitsPiecesAndReportsTheUnion) {
 
     Box untouched{1, 2, 3, 4};
     EXPECT_EQ(forEachBlockInRect(
-                  c, Box{400, 0, 10, 10}, [](ImgBlock &, const Box &) { return true; }, &untouched),
+                  c, Box{400, 0, 10, 10}, [](ImgBlock &, BlockPoint, const Box &) { return true; },
+                  &untouched),
               0u);
     EXPECT_EQ(untouched, (Box{1, 2, 3, 4}));
 }
