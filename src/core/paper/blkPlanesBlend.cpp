@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/base/blockWalk.h"
@@ -383,13 +384,21 @@ bool readPieceInto(const BlkImgChannel &ch, std::int32_t x, std::int32_t y, std:
     return true;
 }
 
-bool blendHuePiece(BlkPlanes &dst, const BlkPlanes &src, Point d, const Box &s,
-                   LayerBlendParams &params, const BlendModeEntry &entry) {
+// Reads the source's four rows of a piece (w x h) into out[plane] at the given stride, with
+// the border applied to the colour rows where the source has one; false when it cannot.
+using SourceRowsFn = std::function<bool(std::uint8_t *const out[4], std::int32_t stride,
+                                        std::uint8_t *borderScratch)>;
+
+// The hue, saturation, colour and luminosity modes on a piece at d: the mode's colours are
+// computed from both sides, then mixed in by the source alpha and opacity alone.
+bool blendHuePiece(BlkPlanes &dst, Point d, std::int32_t w, std::int32_t h,
+                   const SourceRowsFn &readSource, LayerBlendParams &params,
+                   const BlendModeEntry &entry) {
     if ((params.opacity & 0xFF) == 0)
         return true;
     if (!entry.hueRowFn)
         return false;
-    const std::int32_t bs = src.grid.blockSize;
+    const std::int32_t bs = dst.grid.blockSize;
     const std::int32_t bb = bs * bs;
     std::uint8_t *area = params.blockScratch.data();
     // Blocks: source 0-3, destination 4-7, result 8-10, work 11-13 and 14-16.
@@ -403,34 +412,65 @@ bool blendHuePiece(BlkPlanes &dst, const BlkPlanes &src, Point d, const Box &s,
         workA[i] = area + std::ptrdiff_t(11 + i) * bb;
         workB[i] = area + std::ptrdiff_t(14 + i) * bb;
     }
-    for (int i = 0; i < 4; ++i) {
-        if (!readPieceInto(*src.plane(i), s.x, s.y, s.w, s.h, srcRows[i], bs) ||
-            !readPieceInto(*dst.plane(i), d.x, d.y, s.w, s.h, dstRows[i], bs))
+    if (!readSource(srcRows, bs, result[0]))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!readPieceInto(*dst.plane(i), d.x, d.y, w, h, dstRows[i], bs))
             return false;
-    }
-    if (params.borderPlane) {
-        const BlockPoint sb = src.plane(0)->blockOfPixel(s.x, s.y);
-        const Box inBlock{s.x - sb.col * bs, s.y - sb.row * bs, s.w, s.h};
-        // The bordered colour goes through the result blocks, which are free until the call.
-        for (int i = 0; i < 3; ++i)
-            if (applyBorder(*params.borderPlane, sb, inBlock, srcRows[i], bs, params.borderValue,
-                            result[i], workA[0], bs))
-                for (std::int32_t y = 0; y < s.h; ++y)
-                    std::memcpy(srcRows[i] + std::ptrdiff_t(y) * bs,
-                                result[i] + std::ptrdiff_t(y) * bs, std::size_t(s.w));
-    }
     const std::uint8_t *base[4] = {dstRows[0], dstRows[1], dstRows[2], dstRows[3]};
     const std::uint8_t *layer[4] = {srcRows[0], srcRows[1], srcRows[2], srcRows[3]};
-    entry.hueRowFn(result, bs, s.w, s.h, base, bs, layer, bs, workA, bs, workB, bs);
-    // The computed colours are mixed in by alpha only.
+    entry.hueRowFn(result, bs, w, h, base, bs, layer, bs, workA, bs, workB, bs);
     LayerBlendParams normal(params);
     normal.mode = kBlendNormal;
     normal.borderPlane = nullptr;
-    const Box dstBox{d.x, d.y, s.w, s.h};
+    const Box dstBox{d.x, d.y, w, h};
     for (int i = 0; i < 3; ++i)
         if (!blendRowsFrom(*dst.plane(i), dstBox, normal, result[i], bs, srcRows[3], bs))
             return false;
     return true;
+}
+
+// The border of params on rows of w x h (in place, rows at stride), taken from the border
+// plane's block at blockPoint and the box inside it; scratch holds two blocks.
+void borderRowsInPlace(LayerBlendParams &params, BlockPoint blockPoint, const Box &inBlock,
+                       std::uint8_t *const rows[3], std::int32_t stride, std::uint8_t *scratch) {
+    if (!params.borderPlane)
+        return;
+    const std::int32_t bb = stride * stride;
+    for (int i = 0; i < 3; ++i)
+        if (applyBorder(*params.borderPlane, blockPoint, inBlock, rows[i], stride,
+                        params.borderValue, scratch, scratch + bb, stride))
+            for (std::int32_t y = 0; y < inBlock.h; ++y)
+                std::memcpy(rows[i] + std::ptrdiff_t(y) * stride,
+                            scratch + std::ptrdiff_t(y) * stride, std::size_t(inBlock.w));
+}
+
+// The source rows of a block-plane piece, bordered at the source's block.
+SourceRowsFn blockSource(const BlkPlanes &src, const Box &s, LayerBlendParams &params) {
+    return [&src, s, &params](std::uint8_t *const out[4], std::int32_t stride,
+                              std::uint8_t *borderScratch) {
+        for (int i = 0; i < 4; ++i)
+            if (!readPieceInto(*src.plane(i), s.x, s.y, s.w, s.h, out[i], stride))
+                return false;
+        const BlockPoint sb = src.plane(0)->blockOfPixel(s.x, s.y);
+        const std::int32_t bs = src.grid.blockSize;
+        borderRowsInPlace(params, sb, Box{s.x - sb.col * bs, s.y - sb.row * bs, s.w, s.h}, out,
+                          stride, borderScratch);
+        return true;
+    };
+}
+
+bool blendPlainPiece(BlkPlanes &dst, const BlkPlanes &src, Point d, const Box &s,
+                     LayerBlendParams &params) {
+    for (int i = 0; i < 3; ++i)
+        if (!blendPieceFrom(*dst.plane(i), d, s, *src.plane(i), *src.plane(3), params))
+            return false;
+    return true;
+}
+
+bool prepareHueScratch(const BlkPlanes &dst, LayerBlendParams &params) {
+    const std::int32_t bs = dst.grid.blockSize;
+    return reserveScratch(params.blockScratch, 17u * std::uint64_t(bs) * bs);
 }
 
 } // namespace
@@ -442,23 +482,79 @@ bool blendFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
     const BlendModeEntry &entry = BlendModeTable::entry(params.mode);
     try {
         if (entry.flags & kBlendFlagNonSeparable) {
-            const std::int32_t bs = src.grid.blockSize;
-            if (dst.grid.blockSize != bs ||
-                !reserveScratch(params.blockScratch, 17u * std::uint64_t(bs) * bs))
+            if (dst.grid.blockSize != src.grid.blockSize || !prepareHueScratch(dst, params))
                 return false;
             return dst.transferPlanes(src, dstPoint, srcBox, [&](Point d, const Box &s) {
-                return blendHuePiece(dst, src, d, s, params, entry);
+                return blendHuePiece(dst, d, s.w, s.h, blockSource(src, s, params), params, entry);
             });
         }
         return dst.transferPlanes(src, dstPoint, srcBox, [&](Point d, const Box &s) {
-            for (int i = 0; i < 3; ++i)
-                if (!blendPieceFrom(*dst.plane(i), d, s, *src.plane(i), *src.plane(3), params))
-                    return false;
-            return true;
+            return blendPlainPiece(dst, src, d, s, params);
         });
     } catch (...) {
         return false;
     }
+}
+
+bool blendRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
+                   LayerBlendParams &params) {
+    if (!dst.isValid() || !src.isValid() || src.planeCount != 4 || dst.planeCount != 4 ||
+        dst.grid.blockSize != src.grid.blockSize)
+        return false;
+    const BlendModeEntry &entry = BlendModeTable::entry(params.mode);
+    const bool hue = entry.flags & kBlendFlagNonSeparable;
+    if (hue && !prepareHueScratch(dst, params))
+        return false;
+    return transferBlocks(dst.grid, src.grid.bounds(), dstPoint, srcBox,
+                          [&](BlockTransferCtx &ctx) {
+                              const Box &s = ctx.pieceBox;
+                              if (hue)
+                                  return blendHuePiece(dst, ctx.piecePoint, s.w, s.h,
+                                                       blockSource(src, s, params), params, entry);
+                              return blendPlainPiece(dst, src, ctx.piecePoint, s, params);
+                          });
+}
+
+bool blendPlanesFrom(BlkPlanes &dst, const PlaneArrayN &src, Point dstPoint, Box srcBox,
+                     LayerBlendParams &params) {
+    if (!dst.isValid() || !src.isValid() || src.planeCount != 4 || dst.planeCount != 4)
+        return false;
+    const BlendModeEntry &entry = BlendModeTable::entry(params.mode);
+    const bool hue = entry.flags & kBlendFlagNonSeparable;
+    if (hue && !prepareHueScratch(dst, params))
+        return false;
+    const Box sb = src.box();
+    const Rect bounds{sb.x, sb.y, sb.x + sb.w, sb.y + sb.h};
+    return transferBlocks(dst.grid, bounds, dstPoint, srcBox, [&](BlockTransferCtx &ctx) {
+        const Box &s = ctx.pieceBox;
+        std::uint8_t *rows[4];
+        std::int32_t steps[4];
+        if (!src.getPixelPtrs(Point{s.x, s.y}, rows, 4, steps))
+            return false;
+        const Point d = ctx.piecePoint;
+        if (hue) {
+            const auto read = [&](std::uint8_t *const out[4], std::int32_t stride,
+                                  std::uint8_t *borderScratch) {
+                for (int i = 0; i < 4; ++i)
+                    for (std::int32_t y = 0; y < s.h; ++y)
+                        std::memcpy(out[i] + std::ptrdiff_t(y) * stride,
+                                    rows[i] + std::ptrdiff_t(y) * steps[i], std::size_t(s.w));
+                // A flat source is aligned with the destination: its border is the
+                // destination block's.
+                const BlockPoint db = dst.grid.blockOfPixel(d.x, d.y);
+                const std::int32_t bs = dst.grid.blockSize;
+                borderRowsInPlace(params, db, Box{d.x - db.col * bs, d.y - db.row * bs, s.w, s.h},
+                                  out, stride, borderScratch);
+                return true;
+            };
+            return blendHuePiece(dst, d, s.w, s.h, read, params, entry);
+        }
+        const Box dstBox{d.x, d.y, s.w, s.h};
+        for (int i = 0; i < 3; ++i)
+            if (!blendRowsFrom(*dst.plane(i), dstBox, params, rows[i], steps[i], rows[3], steps[3]))
+                return false;
+        return true;
+    });
 }
 
 bool copyWithBorderFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
@@ -710,26 +806,96 @@ bool mergeBlockPair(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src,
     return true;
 }
 
+// A piece (inside one block of both sets): the destination is given storage and every row
+// of the piece is merged.
+bool mergePiece(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src, Point d,
+                const Box &s) {
+    PieceRows sr[4];
+    std::uint8_t *dr[4];
+    std::int32_t ds[4];
+    for (int p = 0; p < 4; ++p) {
+        if (!readPiece(*src.plane(p), s.x, s.y, sr[p]))
+            return false;
+        dr[p] = writablePiece(*dst.plane(p), d.x, d.y, ds[p]);
+        if (!dr[p])
+            return false;
+    }
+    const std::int32_t bs = m.blockSize;
+    std::uint8_t *target[3] = {};
+    if (m.route == MergeRoute::Hue) {
+        const std::uint8_t *srcRows[4], *dstRows[4];
+        std::uint8_t *expanded = m.hueScratch + std::ptrdiff_t(9) * bs * bs;
+        for (int p = 0; p < 4; ++p) {
+            std::uint8_t *e = expanded + std::ptrdiff_t(p) * bs * bs;
+            for (std::int32_t y = 0; y < s.h; ++y) {
+                if (sr[p].rows)
+                    std::memcpy(e + std::ptrdiff_t(y) * bs,
+                                sr[p].rows + std::ptrdiff_t(y) * sr[p].stride, std::size_t(s.w));
+                else
+                    std::memset(e + std::ptrdiff_t(y) * bs, sr[p].value, std::size_t(s.w));
+            }
+            srcRows[p] = e;
+            dstRows[p] = dr[p];
+        }
+        for (int p = 0; p < 3; ++p)
+            target[p] = m.hueScratch + std::ptrdiff_t(p) * bs * bs;
+        // The destination rows are read in place; every plane of a set shares one stride.
+        hueTargets(m, srcRows, bs, dstRows, ds[0], s.w, s.h, target);
+    }
+    std::uint8_t values[4];
+    MergeRun run{};
+    for (std::int32_t y = 0; y < s.h; ++y) {
+        for (int p = 0; p < 4; ++p) {
+            if (sr[p].rows) {
+                run.src[p] = sr[p].rows + std::ptrdiff_t(y) * sr[p].stride;
+                run.srcStep[p] = 1;
+            } else {
+                values[p] = sr[p].value;
+                run.src[p] = &values[p];
+                run.srcStep[p] = 0;
+            }
+            run.dst[p] = dr[p] + std::ptrdiff_t(y) * ds[p];
+        }
+        for (int p = 0; p < 3; ++p)
+            run.target[p] = target[p] ? target[p] + std::ptrdiff_t(y) * bs : nullptr;
+        mergePixels(m, run, s.w);
+    }
+    return true;
+}
+
 bool isLayerKind(const BlkPlanes &p) {
     return p.kind() >= 9 && p.kind() <= 11;
 }
 
 } // namespace
 
-bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &destParams,
-               LayerBlendParams &sourceParams) {
+namespace {
+
+// The checks and the context of both merges; hueScratch backs the context's hue scratch.
+bool prepareMerge(const BlkPlanes &dst, const BlkPlanes &src, const LayerBlendParams &destParams,
+                  const LayerBlendParams &sourceParams, MergeContext &m, AlignedArray &hueScratch) {
     if (!dst.isValid() || !src.isValid() || !isLayerKind(dst) || !isLayerKind(src) ||
         dst.planeCount != src.planeCount || dst.planeCount != 4 ||
         dst.grid.blockSize != src.grid.blockSize)
         return false;
-    MergeContext m = makeContext(destParams, sourceParams);
+    m = makeContext(destParams, sourceParams);
     m.blockSize = src.grid.blockSize;
-    AlignedArray hueScratch;
     if (m.route == MergeRoute::Hue) {
         if (!hueScratch.resize(17u * std::uint64_t(m.blockSize) * m.blockSize))
             return false;
         m.hueScratch = hueScratch.data();
     }
+    return true;
+}
+
+} // namespace
+
+bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &destParams,
+               LayerBlendParams &sourceParams) {
+    MergeContext m;
+    AlignedArray hueScratch;
+    if (!prepareMerge(dst, src, destParams, sourceParams, m, hueScratch))
+        return false;
     Point at{src.box().x, src.box().y};
     Box area = src.box();
     try {
@@ -739,6 +905,21 @@ bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &destParam
             return ok;
         });
         return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool mergeRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
+                   LayerBlendParams &destParams, LayerBlendParams &sourceParams) {
+    MergeContext m;
+    AlignedArray hueScratch;
+    if (!prepareMerge(dst, src, destParams, sourceParams, m, hueScratch))
+        return false;
+    try {
+        return dst.transferPlanes(src, dstPoint, srcBox, [&](Point d, const Box &s) {
+            return mergePiece(m, dst, src, d, s);
+        });
     } catch (...) {
         return false;
     }

@@ -54,6 +54,13 @@ bool mergeAlphaBlock(BlkImgChannel &dst, BlockPoint dstBlock, BlockPoint srcBloc
 // and luminosity modes compute their colours from both sides first (equal block sizes only).
 bool blendFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
                LayerBlendParams &params);
+// The same for sources whose grid is aligned with dst's (dstPoint and srcBox's corner differ
+// by whole blocks): each piece takes the source block at its own position.
+bool blendRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
+                   LayerBlendParams &params);
+// The same from a flat four-plane array (a pen or work buffer).
+bool blendPlanesFrom(BlkPlanes &dst, const PlaneArrayN &src, Point dstPoint, Box srcBox,
+                     LayerBlendParams &params);
 // Copies src with the watercolour border of params applied to the colour planes.
 bool copyWithBorderFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
                         LayerBlendParams &params);
@@ -62,6 +69,9 @@ bool copyWithBorderFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Bo
 // accumulates; two uniform blocks merge into a uniform block.
 bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &destParams,
                LayerBlendParams &sourceParams);
+// The merge of srcBox of src to dstPoint, piece by piece along both grids.
+bool mergeRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
+                   LayerBlendParams &destParams, LayerBlendParams &sourceParams);
 // Merges the extra plane lists (value and alpha) of two layers block by block.
 bool mergePlaneLists(BlkPlanes &dst, const BlkPlanes &src);
 

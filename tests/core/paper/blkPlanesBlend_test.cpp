@@ -252,5 +252,59 @@ TEST_F(BlkPlanesBlend, CopyWithBorderDarkensTheColourPlanesOnly) {
     EXPECT_EQ(at(dst, 3, 9, 9), 0x80);
 }
 
+TEST_F(BlkPlanesBlend, AlignedAndFlatSourcesBlendAsTheBlockWalk) {
+    for (int mode : {kBlendNormal, kBlendOverlay, kBlendHue}) {
+        BlkPlaneBGRA8 layer, viaWalk, viaRect, viaFlat;
+        make(layer, Box{0, 0, 128, 128}, 0x00000000);
+        paint(layer, Box{10, 20, 100, 90}, 11, true);
+        for (BlkPlaneBGRA8 *base : {&viaWalk, &viaRect, &viaFlat}) {
+            make(*base, Box{0, 0, 200, 200}, 0xFF000000);
+            paint(*base, base->box(), 12, false);
+        }
+        LayerBlendParams p1, p2, p3;
+        p1.mode = p2.mode = p3.mode = mode;
+        p1.opacity = p2.opacity = p3.opacity = 180;
+        const Box srcBox{0, 0, 128, 128};
+        ASSERT_TRUE(blendFrom(viaWalk, layer, Point{64, 0}, srcBox, p1)) << mode;
+        ASSERT_TRUE(blendRectFrom(viaRect, layer, Point{64, 0}, srcBox, p2)) << mode;
+        PlaneArray4 flat;
+        ASSERT_TRUE(flat.create(srcBox, true));
+        std::uint8_t *rows[4];
+        std::int32_t steps[4];
+        ASSERT_TRUE(flat.getPixelPtrs(Point{0, 0}, rows, 4, steps));
+        for (int p = 0; p < 4; ++p)
+            for (std::int32_t y = 0; y < 128; ++y)
+                for (std::int32_t x = 0; x < 128; ++x)
+                    rows[p][std::ptrdiff_t(y) * steps[p] + x] = at(layer, p, x, y);
+        ASSERT_TRUE(blendPlanesFrom(viaFlat, flat, Point{64, 0}, srcBox, p3)) << mode;
+        EXPECT_EQ(snapshot(viaRect), snapshot(viaWalk)) << mode;
+        EXPECT_EQ(snapshot(viaFlat), snapshot(viaWalk)) << mode;
+    }
+}
+
+TEST_F(BlkPlanesBlend, RectangleMergeMatchesTheBlockMerge) {
+    // Normal, the 16-bit neutral and general routes, the hue route, the floating route.
+    const struct {
+        int destMode, sourceMode;
+    } pairs[] = {{0, 0}, {0, 1}, {0, 6}, {0, 19}, {1, 4}, {3, 0}, {19, 5}};
+    for (const auto &pair : pairs) {
+        BlkPlaneBGRA8 a, b, src;
+        make(src, Box{0, 0, 128, 128}, 0x40808080);
+        paint(src, Box{5, 5, 100, 100}, 21, true);
+        for (BlkPlaneBGRA8 *d : {&a, &b}) {
+            make(*d, Box{0, 0, 128, 128}, 0xC0406080);
+            paint(*d, Box{30, 0, 98, 128}, 22, true);
+        }
+        LayerBlendParams da, sa, db, sb;
+        da.mode = db.mode = pair.destMode;
+        sa.mode = sb.mode = pair.sourceMode;
+        sa.opacity = sb.opacity = 200;
+        da.opacity = db.opacity = 230;
+        ASSERT_TRUE(mergeFrom(a, src, da, sa));
+        ASSERT_TRUE(mergeRectFrom(b, src, Point{0, 0}, src.box(), db, sb));
+        EXPECT_EQ(snapshot(a), snapshot(b)) << pair.destMode << " <- " << pair.sourceMode;
+    }
+}
+
 } // namespace
 } // namespace morvane
