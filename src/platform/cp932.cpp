@@ -11,24 +11,24 @@ namespace {
 // the converter free of shared state.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1))
             iconv_close(cd_);
     }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
 
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts one whole input; returns false at the first unconvertible or invalid
     // sequence and reports how many input bytes were consumed before it.
-    bool convert(const char* in, std::size_t inLen, std::string& out, std::size_t& consumed) {
-        char* src = const_cast<char*>(in);
+    bool convert(const char *in, std::size_t inLen, std::string &out, std::size_t &consumed) {
+        char *src = const_cast<char *>(in);
         std::size_t left = inLen;
         char buf[256];
         while (left > 0) {
-            char* dst = buf;
+            char *dst = buf;
             std::size_t room = sizeof buf;
             std::size_t r = iconv(cd_, &src, &left, &dst, &room);
             out.append(buf, static_cast<std::size_t>(dst - buf));

@@ -9,8 +9,8 @@ namespace {
 constexpr std::int64_t kRowAlign = 64;
 }
 
-std::uint8_t* allocImage(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel,
-                         std::int32_t& rowStep) {
+std::uint8_t *allocImage(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel,
+                         std::int32_t &rowStep) {
     rowStep = 0;
     if (width <= 0 || height <= 0 || bytesPerPixel <= 0)
         return nullptr;
@@ -21,13 +21,15 @@ std::uint8_t* allocImage(std::int32_t width, std::int32_t height, std::int32_t b
     const std::int64_t total = step * height;
     if (total / height != step)
         return nullptr;
-    void* data = std::aligned_alloc(kRowAlign, static_cast<std::size_t>(total));
+    void *data = std::aligned_alloc(kRowAlign, static_cast<std::size_t>(total));
     if (!data)
         return nullptr;
     rowStep = static_cast<std::int32_t>(step);
-    return static_cast<std::uint8_t*>(data);
+    return static_cast<std::uint8_t *>(data);
 }
 
-void freeImage(std::uint8_t* data) { std::free(data); }
+void freeImage(std::uint8_t *data) {
+    std::free(data);
+}
 
 } // namespace morvane

@@ -6,8 +6,8 @@ namespace morvane {
 namespace {
 
 struct RoundTripCase {
-    const char* utf8;
-    const char* cp932;
+    const char *utf8;
+    const char *cp932;
 };
 
 TEST(Cp932, ConvertsBothWays) {
@@ -16,17 +16,19 @@ TEST(Cp932, ConvertsBothWays) {
         {"abc", "abc"},
         {"レイヤ", "\x83\x8C\x83\x43\x83\x84"},
         {"ｴﾗｰ", "\xB4\xD7\xB0"}, // half-width katakana are single bytes
-        {"表", "\x95\x5C"},       // trail byte 0x5C, the backslash trap
+        {"表", "\x95\x5C"},      // trail byte 0x5C, the backslash trap
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         EXPECT_EQ(utf8ToCp932(c.utf8), c.cp932) << c.utf8;
         EXPECT_EQ(cp932ToUtf8(c.cp932), c.utf8) << c.utf8;
     }
 }
 
 TEST(Cp932, UnmappableCharacterBecomesQuestionMark) {
-    EXPECT_EQ(utf8ToCp932("a\xF0\x9F\x98\x80" "b"), "a?b"); // an emoji has no CP932 form
-    EXPECT_EQ(utf8ToCp932("x\xFFy"), "x?y");                // invalid UTF-8
+    EXPECT_EQ(utf8ToCp932("a\xF0\x9F\x98\x80"
+                          "b"),
+              "a?b");                        // an emoji has no CP932 form
+    EXPECT_EQ(utf8ToCp932("x\xFFy"), "x?y"); // invalid UTF-8
 }
 
 TEST(Cp932, InvalidBytesDecodeAsReplacementCharacter) {

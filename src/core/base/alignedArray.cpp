@@ -7,12 +7,12 @@
 
 namespace morvane {
 
-AlignedArray::AlignedArray(AlignedArray&& other) noexcept
+AlignedArray::AlignedArray(AlignedArray &&other) noexcept
     : count_(std::exchange(other.count_, 0)), elementSize_(other.elementSize_),
       byteSize_(std::exchange(other.byteSize_, 0)), raw_(std::exchange(other.raw_, nullptr)),
       data_(std::exchange(other.data_, nullptr)) {}
 
-AlignedArray& AlignedArray::operator=(AlignedArray&& other) noexcept {
+AlignedArray &AlignedArray::operator=(AlignedArray &&other) noexcept {
     if (this != &other) {
         release();
         count_ = std::exchange(other.count_, 0);
@@ -37,7 +37,7 @@ bool AlignedArray::resize(std::uint64_t n) {
     if (elementSize_ != 0 && n > kMax / elementSize_)
         return false;
     const std::uint64_t bytes = n * elementSize_ + 16;
-    auto* raw = static_cast<std::uint8_t*>(std::malloc(bytes));
+    auto *raw = static_cast<std::uint8_t *>(std::malloc(bytes));
     if (!raw)
         return false;
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
@@ -58,11 +58,11 @@ void AlignedArray::release() {
     data_ = nullptr;
 }
 
-ElemBuffer::ElemBuffer(ElemBuffer&& other) noexcept
+ElemBuffer::ElemBuffer(ElemBuffer &&other) noexcept
     : count_(std::exchange(other.count_, 0)), elementSize_(other.elementSize_),
       byteSize_(std::exchange(other.byteSize_, 0)), data_(std::exchange(other.data_, nullptr)) {}
 
-ElemBuffer& ElemBuffer::operator=(ElemBuffer&& other) noexcept {
+ElemBuffer &ElemBuffer::operator=(ElemBuffer &&other) noexcept {
     if (this != &other) {
         release();
         count_ = std::exchange(other.count_, 0);
@@ -73,9 +73,13 @@ ElemBuffer& ElemBuffer::operator=(ElemBuffer&& other) noexcept {
     return *this;
 }
 
-bool ElemBuffer::alloc(std::int32_t n) { return allocate(n, false); }
+bool ElemBuffer::alloc(std::int32_t n) {
+    return allocate(n, false);
+}
 
-bool ElemBuffer::allocZeroed(std::int32_t n) { return allocate(n, true); }
+bool ElemBuffer::allocZeroed(std::int32_t n) {
+    return allocate(n, true);
+}
 
 bool ElemBuffer::allocate(std::int32_t n, bool zeroed) {
     release();
@@ -83,8 +87,8 @@ bool ElemBuffer::allocate(std::int32_t n, bool zeroed) {
     if (n < 0 || elementSize_ < 0 || bytes > std::numeric_limits<std::int32_t>::max())
         return false;
     // A zero-byte request still yields a block, so data() is never null after success.
-    auto* data = static_cast<std::uint8_t*>(zeroed ? std::calloc(bytes ? bytes : 1, 1)
-                                                   : std::malloc(bytes ? bytes : 1));
+    auto *data = static_cast<std::uint8_t *>(zeroed ? std::calloc(bytes ? bytes : 1, 1)
+                                                    : std::malloc(bytes ? bytes : 1));
     if (!data)
         return false;
     count_ = n;

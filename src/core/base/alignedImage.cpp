@@ -31,9 +31,13 @@ bool AlignedImage::allocate(Size size, std::int32_t bpp) {
     return data != nullptr;
 }
 
-bool AlignedImage::create(Size size) { return allocate(size, 4); }
+bool AlignedImage::create(Size size) {
+    return allocate(size, 4);
+}
 
-bool AlignedImage::create8u(Size size) { return allocate(size, 1); }
+bool AlignedImage::create8u(Size size) {
+    return allocate(size, 1);
+}
 
 bool AlignedImage::ensure16u(Size size) {
     if (data && bytesPerPixel == 2 && width == size.w && height == size.h)

@@ -14,8 +14,8 @@ public:
     AlignedImage() = default;
     explicit AlignedImage(std::int32_t bytesPerPixel) : bytesPerPixel(bytesPerPixel) {}
     ~AlignedImage() { release(); }
-    AlignedImage(const AlignedImage&) = delete;
-    AlignedImage& operator=(const AlignedImage&) = delete;
+    AlignedImage(const AlignedImage &) = delete;
+    AlignedImage &operator=(const AlignedImage &) = delete;
 
     // Empty image of four- or two-byte pixels.
     void init4();
@@ -32,15 +32,15 @@ public:
     // Keeps the buffer when it already has this size, else allocates eight-byte pixels.
     bool ensure8(Size size);
 
-    std::uint8_t* row(std::int32_t y) { return data + static_cast<std::int64_t>(y) * rowStep; }
-    const std::uint8_t* row(std::int32_t y) const {
+    std::uint8_t *row(std::int32_t y) { return data + static_cast<std::int64_t>(y) * rowStep; }
+    const std::uint8_t *row(std::int32_t y) const {
         return data + static_cast<std::int64_t>(y) * rowStep;
     }
 
     std::int32_t bytesPerPixel = 4;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::uint8_t* data = nullptr;
+    std::uint8_t *data = nullptr;
     std::int32_t rowStep = 0;
     std::int32_t originX = 0;
     std::int32_t originY = 0;

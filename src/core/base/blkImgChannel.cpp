@@ -392,6 +392,8 @@ bool BlkImgChannel::copyRectFrom(Point dstPoint, const Box &srcBox, const BlkImg
     ImgBlock *db = findBlock(dp);
     if (!sb || !db)
         return false;
+    if (getKind() == 2) // a constant plane takes no pixels
+        return true;
     if (srcBox.w == blockSize && srcBox.h == blockSize && src.blockSize == blockSize)
         return copyBlock(*this, src, dp, sp);
     allocBlockData(*db);

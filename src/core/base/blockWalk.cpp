@@ -138,6 +138,9 @@ bool copyBlock(BlockImgCore &dst, const BlockImgCore &src, BlockPoint dstBlock,
     ImgBlock *db = dst.findBlock(dstBlock);
     if (!sb || !db)
         return false;
+    // A constant plane reads as its own value whatever is copied onto it.
+    if (dst.getKind() == 2)
+        return true;
     if (sb->hasData && sb->image) {
         if (!dst.allocBlockData(*db) || !db->image)
             return false;

@@ -25,9 +25,12 @@ bool BMPIF::saveAsBmp(const std::string &, std::int32_t) {
     return false;
 }
 
-std::int32_t BMPIF::rowTransferBytes(std::int32_t x, std::int32_t count,
+std::int32_t BMPIF::rowTransferBytes(std::int32_t x, std::int32_t y, std::int32_t count,
                                      std::int32_t maxBytes) const {
     const Box rect = getRect();
+    // A row outside the image is never addressed.
+    if (x < rect.x || y < rect.y || y - std::int64_t{rect.y} >= rect.h)
+        return 0;
     const std::int64_t pixels = std::min<std::int64_t>(count, std::int64_t{rect.x} + rect.w - x);
     if (pixels <= 0 || maxBytes <= 0)
         return 0;
@@ -38,28 +41,22 @@ std::int32_t BMPIF::rowTransferBytes(std::int32_t x, std::int32_t count,
 
 std::int32_t BMPIF::readRow(std::int32_t x, std::int32_t y, std::int32_t count, void *dst,
                             std::int32_t maxBytes) {
-    if (!hasDirectRows())
-        return 0;
-    const std::uint8_t *p = rowAt(x, y);
+    const std::int32_t bytes = hasDirectRows() ? rowTransferBytes(x, y, count, maxBytes) : 0;
+    const std::uint8_t *p = bytes > 0 ? rowAt(x, y) : nullptr;
     if (!p)
         return 0;
-    const std::int32_t bytes = rowTransferBytes(x, count, maxBytes);
-    if (bytes > 0)
-        std::memcpy(dst, p, static_cast<std::size_t>(bytes));
-    return std::max(bytes, 0);
+    std::memcpy(dst, p, static_cast<std::size_t>(bytes));
+    return bytes;
 }
 
 std::int32_t BMPIF::writeRow(std::int32_t x, std::int32_t y, std::int32_t count, const void *src,
                              std::int32_t maxBytes) {
-    if (!hasDirectRows())
-        return 0;
-    std::uint8_t *p = rowAt(x, y);
+    const std::int32_t bytes = hasDirectRows() ? rowTransferBytes(x, y, count, maxBytes) : 0;
+    std::uint8_t *p = bytes > 0 ? rowAt(x, y) : nullptr;
     if (!p)
         return 0;
-    const std::int32_t bytes = rowTransferBytes(x, count, maxBytes);
-    if (bytes > 0)
-        std::memcpy(p, src, static_cast<std::size_t>(bytes));
-    return std::max(bytes, 0);
+    std::memcpy(p, src, static_cast<std::size_t>(bytes));
+    return bytes;
 }
 
 bool BMPIF::swapRB(BMPIF &image) {

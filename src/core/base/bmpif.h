@@ -92,6 +92,7 @@ public:
     virtual std::int32_t getStride() const { return 0; }
     virtual std::int32_t getBytesPerPixel() const = 0;
     // Copies min(count pixels up to the right edge, maxBytes) bytes; returns the byte count.
+    // The default refuses (0 bytes) a start outside the image rectangle.
     virtual std::int32_t readRow(std::int32_t x, std::int32_t y, std::int32_t count, void *dst,
                                  std::int32_t maxBytes);
     virtual std::int32_t writeRow(std::int32_t x, std::int32_t y, std::int32_t count,
@@ -115,8 +116,9 @@ public:
     static bool findNonZeroBounds(BMPIF &image, Rect &out);
 
 protected:
-    // Both row copies of the base: the pixel address and the byte count for a row transfer.
-    std::int32_t rowTransferBytes(std::int32_t x, std::int32_t count, std::int32_t maxBytes) const;
+    // The byte count of a default row transfer; 0 for a row outside the image rectangle.
+    std::int32_t rowTransferBytes(std::int32_t x, std::int32_t y, std::int32_t count,
+                                  std::int32_t maxBytes) const;
 };
 
 // Row copy through both images' rowAt: fn(destination row, source row, width) per row.

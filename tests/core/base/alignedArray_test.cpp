@@ -24,7 +24,7 @@ TEST(AlignedArray, SameCountKeepsBlockOtherCountReplacesIt) {
     AlignedArray a(4);
     ASSERT_TRUE(a.resize(10));
     a.as<std::int32_t>()[3] = 77;
-    const auto* block = a.data();
+    const auto *block = a.data();
     ASSERT_TRUE(a.resize(10));
     EXPECT_EQ(a.data(), block);
     EXPECT_EQ(a.as<std::int32_t>()[3], 77);
@@ -74,7 +74,7 @@ TEST(AlignedImage, EnsureKeepsBufferCreateReplacesIt) {
     img.init2();
     ASSERT_TRUE(img.ensure16u({7, 3}));
     EXPECT_GE(img.rowStep, 14);
-    const auto* first = img.data;
+    const auto *first = img.data;
     ASSERT_TRUE(img.ensure16u({7, 3}));
     EXPECT_EQ(img.data, first);
 

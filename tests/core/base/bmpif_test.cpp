@@ -45,6 +45,10 @@ TEST_F(Dib32Fixture, ReadRowClipsAtRightEdgeAndMaxBytes) {
     EXPECT_EQ(image.readRow(0, 1, 8, buf.data(), 6), 6);
     EXPECT_EQ(buf[6], 0xEE);
     EXPECT_EQ(image.readRow(8, 1, 8, buf.data(), 64), 0);
+    // Starts outside the image are refused instead of addressed.
+    EXPECT_EQ(image.readRow(0, 4, 8, buf.data(), 64), 0);
+    EXPECT_EQ(image.readRow(0, -1, 8, buf.data(), 64), 0);
+    EXPECT_EQ(image.writeRow(-1, 0, 8, buf.data(), 64), 0);
 
     const std::array<std::uint8_t, 8> two{1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(image.writeRow(6, 3, 5, two.data(), 64), 8);

@@ -1,0 +1,57 @@
+#include "core/base/logFile.h"
+
+#include "core/base/messageSink.h"
+#include "platform/file.h"
+
+#include <ctime>
+
+namespace morvane {
+
+std::string logTimeText(long long secondsSinceEpoch) {
+    const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return {};
+    char buffer[128];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "(%Y/%m/%d-%H:%M:%S)", &local);
+    return std::string(buffer, n);
+}
+
+bool LogFile::start(std::string_view path) {
+    enabled_ = false;
+    path_ = std::string(path);
+    File file;
+    if (!file.open(path_,
+                   File::ModeCreate | File::ModeReadWrite | File::ShareExclusive | File::TypeText))
+        return false;
+    enabled_ = true;
+    threadSink().trace("logfile: " + path_ + "\n");
+    std::string head = "start logging... ";
+    head += logTimeText(static_cast<long long>(std::time(nullptr)));
+    head += "\nLogFile::start: done.\n";
+    try {
+        file.write(head);
+        file.close();
+    } catch (const FileException &) {
+        // The log stays enabled: later lines may still get through.
+    }
+    return true;
+}
+
+bool LogFile::write(std::string_view text) const {
+    if (!enabled_)
+        return false;
+    File file;
+    if (!file.open(path_, File::ModeReadWrite | File::ShareExclusive | File::TypeText))
+        return false;
+    try {
+        file.seekToEnd();
+        file.write(text);
+        file.close();
+    } catch (const FileException &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace morvane

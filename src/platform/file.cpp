@@ -1,0 +1,213 @@
+#include "platform/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace morvane {
+namespace {
+
+int lockFor(std::uint32_t flags) {
+    switch (flags & 0x70u) {
+    case File::ShareExclusive:
+    case File::ShareDenyRead:
+        return LOCK_EX;
+    case File::ShareDenyWrite:
+        return LOCK_SH;
+    default:
+        return 0;
+    }
+}
+
+int accessFor(std::uint32_t flags) {
+    switch (flags & 0x3u) {
+    case File::ModeWrite:
+        return O_WRONLY;
+    case File::ModeReadWrite:
+        return O_RDWR;
+    default:
+        return O_RDONLY;
+    }
+}
+
+} // namespace
+
+File::File(std::string_view path, std::uint32_t flags) {
+    FileException error(FileCause::None, 0, {});
+    if (!open(path, flags, &error))
+        throw error;
+}
+
+File::~File() {
+    abort();
+}
+
+File::File(File &&other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File &File::operator=(File &&other) noexcept {
+    if (this != &other) {
+        abort();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+bool File::open(std::string_view path, std::uint32_t flags, FileException *error) {
+    abort();
+    path_ = std::string(path);
+    auto failed = [&](FileCause cause, int err) {
+        if (error)
+            *error = FileException(cause, err, path_);
+        return false;
+    };
+    if ((flags & 0x3u) == 0x3u || path_.empty() || path_.find('\0') != std::string::npos)
+        return failed(FileCause::BadPath, 0);
+
+    const bool create = (flags & ModeCreate) != 0;
+    const bool truncate = create && (flags & ModeNoTruncate) == 0;
+    int oflags = accessFor(flags) | O_CLOEXEC;
+    if (create)
+        oflags |= O_CREAT;
+    int fd;
+    do {
+        fd = ::open(path_.c_str(), oflags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return failed(fileCauseFromErrno(errno), errno);
+
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return failed(FileCause::AccessDenied, EISDIR);
+    }
+    // The lock comes before the truncation, so a file that another holds is never emptied.
+    if (const int lock = lockFor(flags); lock != 0 && ::flock(fd, lock | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failed(err == EWOULDBLOCK ? FileCause::SharingViolation : fileCauseFromErrno(err),
+                      err);
+    }
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failed(fileCauseFromErrno(err), err);
+    }
+    fd_ = fd;
+    return true;
+}
+
+void File::fail(int err) const {
+    // The descriptor is known to be open, so EBADF means it was not opened for this access.
+    throw FileException(err == EBADF ? FileCause::AccessDenied : fileCauseFromErrno(err), err,
+                        path_);
+}
+
+void File::requireOpen() const {
+    if (fd_ < 0)
+        throw FileException(FileCause::InvalidFile, 0, path_);
+}
+
+std::size_t File::read(void *buffer, std::size_t count) {
+    requireOpen();
+    auto *out = static_cast<std::uint8_t *>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd_, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void File::write(const void *buffer, std::size_t count) {
+    requireOpen();
+    const auto *in = static_cast<const std::uint8_t *>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        if (n == 0)
+            throw FileException(FileCause::DiskFull, 0, path_);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::uint64_t File::seek(std::int64_t offset, SeekFrom from) {
+    requireOpen();
+    const int whence = from == SeekFrom::Begin     ? SEEK_SET
+                       : from == SeekFrom::Current ? SEEK_CUR
+                                                   : SEEK_END;
+    const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    if (result < 0) {
+        if (errno == EINVAL)
+            throw FileException(FileCause::BadSeek, errno, path_);
+        fail(errno);
+    }
+    return static_cast<std::uint64_t>(result);
+}
+
+std::uint64_t File::position() const {
+    requireOpen();
+    const off_t result = ::lseek(fd_, 0, SEEK_CUR);
+    if (result < 0)
+        fail(errno);
+    return static_cast<std::uint64_t>(result);
+}
+
+std::uint64_t File::length() const {
+    requireOpen();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        fail(errno);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void File::setLength(std::uint64_t newLength) {
+    requireOpen();
+    if (newLength > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        throw FileException(FileCause::BadSeek, 0, path_);
+    int r;
+    do {
+        r = ::ftruncate(fd_, static_cast<off_t>(newLength));
+    } while (r != 0 && errno == EINTR);
+    if (r != 0)
+        fail(errno == EINVAL ? EBADF : errno); // EINVAL: not open for writing
+}
+
+void File::flush() {
+    requireOpen();
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+        fail(errno);
+}
+
+void File::close() {
+    if (fd_ < 0)
+        return;
+    const int fd = std::exchange(fd_, -1);
+    // Linux releases the descriptor even when close reports an error, so it is not retried.
+    if (::close(fd) != 0 && errno != EINTR)
+        fail(errno);
+}
+
+void File::abort() noexcept {
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+}
+
+} // namespace morvane

@@ -1,0 +1,185 @@
+#include "platform/file.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace morvane {
+namespace {
+
+class FileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    const std::string path = dir.file("data.bin");
+
+    // The cause of the FileException that op throws; None when it throws nothing.
+    template <typename Op> static FileCause causeOf(Op op) {
+        try {
+            op();
+        } catch (const FileException &e) {
+            return e.cause();
+        }
+        return FileCause::None;
+    }
+};
+
+TEST_F(FileTest, WriteSeekReadAndLengthRoundTrip) {
+    File f(path, File::ModeCreate | File::ModeReadWrite | File::ShareExclusive);
+    f.write("hello world");
+    EXPECT_EQ(f.length(), 11u);
+    EXPECT_EQ(f.position(), 11u);
+    EXPECT_EQ(f.seek(-5, File::SeekFrom::End), 6u);
+    char buf[16] = {};
+    EXPECT_EQ(f.read(buf, sizeof buf), 5u); // short only at the end
+    EXPECT_STREQ(buf, "world");
+    EXPECT_EQ(f.read(buf, 4), 0u);
+
+    f.setLength(20); // grows with zero bytes
+    f.seek(11, File::SeekFrom::Begin);
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(f.read(buf, 16), 9u);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(buf[i], 0) << i;
+    f.setLength(5);
+    EXPECT_EQ(f.length(), 5u);
+    EXPECT_EQ(f.seek(2, File::SeekFrom::Current), 22u); // past the end is allowed
+    f.close();
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_EQ(readFileBytes(path), "hello");
+}
+
+TEST_F(FileTest, CreateTruncatesUnlessNoTruncateAndPlainOpenNeedsAnExistingFile) {
+    FileException error(FileCause::None, 0, "");
+    File f;
+    EXPECT_FALSE(f.open(path, File::ModeReadWrite, &error));
+    EXPECT_EQ(error.cause(), FileCause::FileNotFound);
+    EXPECT_EQ(error.osError(), ENOENT);
+    EXPECT_EQ(error.path(), path);
+    EXPECT_FALSE(f.isOpen());
+
+    ASSERT_TRUE(writeFileBytes(path, "keep me"));
+    ASSERT_TRUE(f.open(path, File::ModeCreate | File::ModeNoTruncate | File::ModeWrite));
+    f.seekToEnd();
+    f.write("!");
+    f.close();
+    EXPECT_EQ(readFileBytes(path), "keep me!");
+
+    ASSERT_TRUE(f.open(path, File::ModeCreate | File::ModeWrite));
+    f.close();
+    EXPECT_EQ(readFileBytes(path), "");
+
+    EXPECT_EQ(causeOf([&] { File missing(dir.file("nope"), File::ModeRead); }),
+              FileCause::FileNotFound);
+}
+
+TEST_F(FileTest, SharingModesExcludeEachOtherAndALockedFileIsNeverEmptied) {
+    struct Case {
+        std::uint32_t first;
+        std::uint32_t second;
+        bool secondOpens;
+    };
+    const Case cases[] = {
+        {File::ShareExclusive, File::ShareExclusive, false},
+        {File::ShareExclusive, File::ShareDenyWrite, false},
+        {File::ShareDenyWrite, File::ShareDenyWrite, true},
+        {File::ShareDenyWrite, File::ShareExclusive, false},
+        {File::ShareDenyRead, File::ShareDenyNone, true}, // no lock asked, none checked
+        {File::ShareDenyNone, File::ShareExclusive, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.first << " then " << c.second);
+        ASSERT_TRUE(writeFileBytes(path, "content"));
+        File first(path, File::ModeRead | c.first);
+        File second;
+        FileException error(FileCause::None, 0, "");
+        EXPECT_EQ(second.open(path, File::ModeCreate | File::ModeReadWrite | c.second, &error),
+                  c.secondOpens);
+        if (!c.secondOpens) {
+            EXPECT_EQ(error.cause(), FileCause::SharingViolation);
+            EXPECT_EQ(readFileBytes(path), "content");
+        }
+    }
+    // The lock goes with the descriptor.
+    { File holder(path, File::ModeRead | File::ShareExclusive); }
+    File again;
+    EXPECT_TRUE(again.open(path, File::ModeRead | File::ShareExclusive));
+}
+
+TEST_F(FileTest, FailedOperationsThrowTheirCause) {
+    ASSERT_TRUE(writeFileBytes(path, "abc"));
+    File readOnly(path, File::ModeRead);
+    EXPECT_EQ(causeOf([&] { readOnly.write("x"); }), FileCause::AccessDenied);
+    EXPECT_EQ(causeOf([&] { readOnly.setLength(1); }), FileCause::AccessDenied);
+    EXPECT_EQ(causeOf([&] { readOnly.seek(-1, File::SeekFrom::Begin); }), FileCause::BadSeek);
+    EXPECT_EQ(readOnly.position(), 0u);
+
+    File writeOnly(path, File::ModeWrite);
+    char c;
+    EXPECT_EQ(causeOf([&] { writeOnly.read(&c, 1); }), FileCause::AccessDenied);
+
+    File closed;
+    EXPECT_EQ(causeOf([&] { closed.read(&c, 1); }), FileCause::InvalidFile);
+    EXPECT_EQ(causeOf([&] { closed.length(); }), FileCause::InvalidFile);
+    EXPECT_EQ(causeOf([&] { closed.close(); }), FileCause::None);
+
+    File full("/dev/full", File::ModeWrite);
+    EXPECT_EQ(causeOf([&] { full.write("x"); }), FileCause::DiskFull);
+}
+
+TEST_F(FileTest, BadPathsFailWithTheirCause) {
+    ASSERT_TRUE(writeFileBytes(path, "x"));
+    struct Case {
+        std::string path;
+        std::uint32_t flags;
+        FileCause cause;
+    };
+    const Case cases[] = {
+        {dir.path(), File::ModeRead, FileCause::AccessDenied},
+        {dir.path(), File::ModeReadWrite, FileCause::AccessDenied},
+        {path + "/below", File::ModeRead, FileCause::BadPath},
+        {"", File::ModeRead, FileCause::BadPath},
+        {std::string("a\0b", 3), File::ModeRead, FileCause::BadPath},
+        {dir.file("missing/x"), File::ModeCreate | File::ModeWrite, FileCause::FileNotFound},
+        {path, 0x3, FileCause::BadPath},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        File f;
+        FileException error(FileCause::None, 0, "");
+        EXPECT_FALSE(f.open(c.path, c.flags, &error));
+        EXPECT_EQ(error.cause(), c.cause);
+    }
+}
+
+TEST(FileCause, ErrnoValuesMapToTheirCauses) {
+    struct Case {
+        int err;
+        FileCause cause;
+    };
+    const Case cases[] = {
+        {0, FileCause::None},
+        {ENOENT, FileCause::FileNotFound},
+        {ENOTDIR, FileCause::BadPath},
+        {ENAMETOOLONG, FileCause::BadPath},
+        {EMFILE, FileCause::TooManyOpenFiles},
+        {EACCES, FileCause::AccessDenied},
+        {EROFS, FileCause::AccessDenied},
+        {EBADF, FileCause::InvalidFile},
+        {ESPIPE, FileCause::BadSeek},
+        {EIO, FileCause::HardIO},
+        {EWOULDBLOCK, FileCause::LockViolation},
+        {ENOSPC, FileCause::DiskFull},
+        {EFBIG, FileCause::DiskFull},
+        {ENOMEM, FileCause::Generic},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(fileCauseFromErrno(c.err), c.cause);
+    }
+}
+
+} // namespace
+} // namespace morvane
