@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/base/dib32.h"
 #include "core/paper/layerInfo.h"
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 
 namespace morvane {
 
+class BlkPlanes;
+class BlkPlaneGA8;
 class LayerList;
 
 // Layer types.
@@ -47,6 +50,40 @@ public:
     // Copies the attribute block, the name and the collapsed state (and the texture).
     virtual bool copyAttributes(const LayerBase &source);
 
+    // The image's pixel B, G, R, A at a point; false outside it.
+    virtual bool getPixel(Point point, std::uint32_t &out) const;
+    // Every plane set to its byte of the colour (B, G, R, A from low to high).
+    virtual bool fill(std::uint32_t color);
+    // The chosen channels (1 B, 2 G, 4 R, 8 A) of a rectangle set to the colour's bytes.
+    virtual bool fillChannels(const Box &rect, std::uint32_t color, std::uint32_t channels);
+
+    // Frees the old images, stores the rectangle and attributes, makes the image and the
+    // 32 x 32 thumbnail with the paper placed in it. A layer whose create failed has no image.
+    bool create(Size paperSize, const Box &rect, const LayerAttrs &attributes);
+    // The image of the type over the layer rectangle: four planes, a single colour with an
+    // alpha plane, or a placeholder for folders.
+    virtual bool makeImage() = 0;
+    // Fills the image with the neutral colour of the blend mode with alpha 0, clears the
+    // extra planes and fills the thumbnail placement with the same colour.
+    bool initImage();
+    void freeImages();
+    bool hasImage() const;
+    // Bytes of one pixel of the image's block grid (1 for every plane set); 0 without image.
+    std::int32_t pixelSize() const;
+    std::int32_t planeCount() const;
+    // Same canvas, attributes, pixels, extra planes and thumbnail as the source; unless
+    // keepName the name becomes "<source name> (コピー)".
+    bool duplicateFrom(const LayerBase &source, bool keepName);
+    // Extra planes (plane 1 is the watercolour border) over the layer rectangle, kept when
+    // they already match; false for folders.
+    virtual bool createExtraPlanes();
+    // Copies the source's extra planes over a rectangle (true when it has none).
+    bool copyExtraPlanesFrom(const LayerBase &source, Point point, const Box &rect);
+    // Pastes the source's picture as this layer's alpha: dark pixels become opaque.
+    bool alphaFromLuminance(const LayerBase &source);
+    // Turns blocks whose bytes are all equal into uniform blocks; the bytes given back.
+    std::uint64_t compact();
+
     virtual std::int32_t alphaPlaneIndex() const = 0;
     virtual std::int32_t colorChannels() const = 0;
     virtual std::int32_t alphaChannels() const = 0;
@@ -70,7 +107,11 @@ public:
     LayerList *owner() const { return owner_; }
     void setOwner(LayerList *owner) { owner_ = owner; }
     bool hasTexture() const { return false; }
-    virtual bool hasExtraPlanes() const { return false; }
+    bool hasExtraPlanes() const;
+    BlkPlanes *image() const { return image_.get(); }
+    BlkPlaneGA8 *extraPlanes() const { return extra_.get(); }
+    const Dib32 &thumbnail() const { return thumbnail_; }
+    const Box &thumbPlacement() const { return thumbPlacement_; }
     // The bounds of the pixels whose alpha is not 0; false when there are none.
     virtual bool contentBounds(Rect &out) const;
     // Canvas reaching left of or above the paper, or beyond its right or bottom edge.
@@ -82,7 +123,10 @@ protected:
     std::string name_;
     LayerAttrs attrs_;
     Box rect_;
+    std::unique_ptr<BlkPlanes> image_;
+    std::unique_ptr<BlkPlaneGA8> extra_;
     Box thumbPlacement_;
+    Dib32 thumbnail_;
     LayerList *owner_;
 };
 
@@ -94,6 +138,7 @@ public:
     std::int32_t alphaPlaneIndex() const override { return 3; }
     std::int32_t colorChannels() const override { return kColorChannels; }
     std::int32_t alphaChannels() const override { return kAlphaChannel; }
+    bool makeImage() override;
 };
 
 // One colour for the whole layer; only its alpha is painted.
@@ -104,6 +149,9 @@ public:
     std::uint32_t color() const override { return color_; }
     void setColor(std::uint32_t color) override;
     bool copyAttributes(const LayerBase &source) override;
+    // The alpha of the image with the layer colour.
+    bool getPixel(Point point, std::uint32_t &out) const override;
+    bool makeImage() override;
 
 private:
     std::uint32_t color_ = 0;
@@ -117,6 +165,12 @@ public:
     bool isFolder() const override { return true; }
     bool isCollapsed() const override { return collapsed_; }
     bool setCollapsed(bool collapsed) override;
+    // A folder has no pixels: white, and fills succeed without effect.
+    bool getPixel(Point point, std::uint32_t &out) const override;
+    bool fill(std::uint32_t) override { return true; }
+    bool fillChannels(const Box &, std::uint32_t, std::uint32_t) override { return true; }
+    bool makeImage() override;
+    bool createExtraPlanes() override { return false; }
 
 private:
     bool collapsed_ = false;

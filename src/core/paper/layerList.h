@@ -88,6 +88,53 @@ public:
     // Descendants of a folder row: the following rows deeper than it.
     std::int32_t descendantCount(std::int32_t index) const;
 
+    // --- Making layers and copies ------------------------------------------------------
+    // A new layer object of type 1, 2 or 3 owned by this list, without images; none else.
+    virtual std::unique_ptr<LayerBase> newLayerObject(std::int32_t index, std::int32_t type);
+    // A created (sized, empty) layer, not inserted; none on failure.
+    std::unique_ptr<LayerBase> createLayer(std::int32_t index, const Box &rect, std::int32_t type,
+                                           std::int32_t blendMode, std::uint8_t opacity);
+    // A new named layer filled with its neutral colour, directly above the row at index; the
+    // position or -1.
+    std::int32_t addLayer(std::int32_t index, const Box &rect, std::int32_t blendMode,
+                          std::uint8_t opacity, std::int32_t type);
+    // A new folder over the paper (depth -1: that of the row at index); the position or -1.
+    std::int32_t addFolder(std::int32_t index, std::uint8_t opacity, bool visible,
+                           std::int32_t depth, const std::string *name);
+    // A layer or folder made from a description (from a command or a recording). A
+    // description that does not fit the list (canvas, blend mode, depth) is refused: -1.
+    std::int32_t addLayerFromDesc(const LayerDesc &desc);
+    // Whether a description fits: sane on its own, and its depth nests with the rows around
+    // the place it goes to.
+    bool descFits(const LayerDesc &desc) const;
+    // A copy of a layer, of another type when type is not 0; none on failure.
+    std::unique_ptr<LayerBase> duplicateLayerObject(const LayerBase *source, std::int32_t type,
+                                                    bool keepName);
+    // A copy of the row inserted at destination (0..count); the position or -1. No renumber.
+    virtual std::int32_t duplicateLayerTo(std::int32_t source, std::int32_t destination);
+    std::unique_ptr<LayerBase> cloneLayer(std::int32_t index);
+    // The row's layer as another type, in its place. A single-colour layer made from a normal
+    // one takes the colour when its top byte is 0, and with fromLuminance the old picture's
+    // darkness as its alpha.
+    bool convertLayerType(std::int32_t index, std::int32_t type, std::uint32_t color,
+                          bool fromLuminance, std::unique_ptr<LayerBase> *old);
+    // A new layer of the same kind filled with the colour in the row's place.
+    bool clearLayer(std::int32_t index, std::uint32_t color, std::unique_ptr<LayerBase> *old);
+    // A copy on another canvas, the pixels kept at their paper positions.
+    std::unique_ptr<LayerBase> relocatedCopy(const LayerBase &layer, const Box &rect);
+    // A copy whose content (or canvas) is moved by an offset; `dirty` receives the area that
+    // changed.
+    std::unique_ptr<LayerBase> shiftedCopy(Point offset, const LayerBase &layer, Box &dirty,
+                                           bool useContentBounds);
+    bool offsetLayer(std::int32_t index, Point offset, bool useContentBounds, bool asCopy,
+                     Box &dirty, std::unique_ptr<LayerBase> *old);
+    // A copy cropped to the paper; none when the canvas lies inside the paper or on failure.
+    std::unique_ptr<LayerBase> cropLayerToPaper(std::int32_t index);
+    // Crops every layer that reaches outside the paper; the number cropped, -1 on failure
+    // (the stack is then as it was).
+    std::int32_t cropAllLayersToPaper(LayerPtrList *out);
+    static Rect unionContentBounds(const LayerBase &a, const LayerBase &b);
+
     // --- Tree queries ------------------------------------------------------------------
     // Each layer's visible flag in list order (size rounded up to a multiple of 4, the rest
     // 0); the layer count, 0 for an empty list.
@@ -122,6 +169,13 @@ public:
                                std::uint8_t *outFirstClipped);
     // Removes a folder with its descendants; the child count or -1.
     std::int32_t deleteFolder(std::int32_t index, LayerPtrList *out, std::uint8_t *outAny);
+    // Copies a folder with its descendants directly above it; the position of the copied
+    // folder, 0 when a copy failed (no copy is left behind) or -1. No renumber.
+    std::int32_t duplicateFolder(std::int32_t index, std::int32_t *outCount, Rect *outRect);
+    // Moves the content of every layer in a folder by an offset; the rows processed or -1
+    // (the stack is then as it was).
+    std::int32_t moveFolderContents(std::int32_t index, Point offset, Box &outRect,
+                                    LayerPtrList *out);
 
     // --- Undo transport (no pixels are copied) -----------------------------------------
     bool insertLayers(std::int32_t index, std::int32_t n, LayerPtrList &list);
@@ -134,6 +188,7 @@ public:
                    std::unique_ptr<LayerBase> *old);
 
 private:
+    std::int32_t clampedRow(std::int32_t index) const;
     // The parent folder at depth - 1 of a row, walking down; -1 when none or not a folder.
     std::int32_t parentAtDepth(std::int32_t index) const;
 

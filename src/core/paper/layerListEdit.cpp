@@ -178,3 +178,77 @@ bool LayerList::replaceAt(std::int32_t index, std::unique_ptr<LayerBase> layer,
 }
 
 } // namespace morvane
+
+namespace morvane {
+
+std::int32_t LayerList::duplicateFolder(std::int32_t index, std::int32_t *outCount, Rect *outRect) {
+    const LayerBase *folder = at(index);
+    if (folder == nullptr || !folder->isFolder()) {
+        return -1;
+    }
+    const std::int32_t n = descendantCount(index);
+    if (outCount != nullptr) {
+        *outCount = n;
+    }
+    if (outRect != nullptr) {
+        std::int32_t skip = 0;
+        visibleBounds(index, *outRect, skip);
+    }
+    const std::int32_t first = index + n + 1;
+    for (std::int32_t j = 0; j <= n; ++j) {
+        if (duplicateLayerTo(index + j, first + j) < 0) {
+            // Take the copies made so far out again: the stack stays as it was.
+            for (std::int32_t k = j - 1; k >= 0; --k) {
+                removeAt(first + k);
+            }
+            return 0;
+        }
+    }
+    at(first)->setCollapsed(folder->isCollapsed());
+    return first;
+}
+
+std::int32_t LayerList::moveFolderContents(std::int32_t index, Point offset, Box &outRect,
+                                           LayerPtrList *out) {
+    LayerInfo info;
+    resetLayerInfo(info, LayerInfo::kFolder);
+    if (!getLayerInfo(index, info) || info.isFolder == 0) {
+        return -1;
+    }
+    const std::int32_t rows = std::max(info.folderChildCount, 0) + 1;
+    // Every copy is made before any row changes, so a failure leaves the stack untouched.
+    std::vector<std::unique_ptr<LayerBase>> copies;
+    Rect changed{0, 0, 0, 0};
+    bool anyLayer = false;
+    for (std::int32_t i = index; i < index + rows; ++i) {
+        const LayerBase &layer = *at(i);
+        std::unique_ptr<LayerBase> copy;
+        if (layer.isFolder()) {
+            copy = duplicateLayerObject(&layer, layer.type(), true);
+        } else {
+            Box dirty;
+            copy = shiftedCopy(offset, layer, dirty, true);
+            if (copy != nullptr) {
+                changed = anyLayer ? unionRectBox(changed, dirty) : dirty.toRect();
+                anyLayer = true;
+            }
+        }
+        if (copy == nullptr) {
+            return -1;
+        }
+        copies.push_back(std::move(copy));
+    }
+    for (std::int32_t k = 0; k < rows; ++k) {
+        swapAt(index + k, copies[static_cast<std::size_t>(k)]);
+        if (out != nullptr) {
+            out->append(std::move(copies[static_cast<std::size_t>(k)]));
+        }
+    }
+    outRect = anyLayer ? Box{changed.left, changed.top, changed.right - changed.left,
+                             changed.bottom - changed.top}
+                       : Box{0, 0, 8, 8};
+    renumber();
+    return rows;
+}
+
+} // namespace morvane
