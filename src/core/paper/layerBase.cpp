@@ -4,6 +4,7 @@
 #include "core/base/blockAdapters.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerList.h"
+#include "core/view/reducedBlockImage.h"
 
 #include <algorithm>
 #include <climits>
@@ -115,6 +116,7 @@ bool LayerBase::create(Size paperSize, const Box &rect, const LayerAttrs &attrib
         freeImages();
         return false;
     }
+    updatePreview(paperSize);
     if (!(thumbnail_.isValid() && thumbnail_.width == kThumbnailSide &&
           thumbnail_.height == kThumbnailSide) &&
         !thumbnail_.create(kThumbnailSide, kThumbnailSide, true)) {
@@ -133,16 +135,45 @@ bool LayerBase::initImage() {
     if (extra_ != nullptr && !extra_->fill(0)) {
         return false;
     }
-    if (thumbnail_.isValid()) {
-        Box placement = thumbPlacement_;
-        thumbnail_.fillBoxClipped(placement, neutral);
-    }
+    resetPreview(neutral);
     return true;
 }
 
 void LayerBase::freeImages() {
+    // The preview reads the image; it must not outlive it.
+    preview_.reset();
     image_.reset();
     extra_.reset();
+}
+
+bool LayerBase::updatePreview(Size paperSize) {
+    if (!hasImage()) {
+        return false;
+    }
+    const Box paper = Box::fromSize(paperSize);
+    if (preview_ != nullptr) {
+        return preview_->configure(ReducedImage::kTarget, paper, image_.get());
+    }
+    preview_ = std::make_unique<ReducedLayerImage>(ReducedImage::kTarget, paper, 1);
+    preview_->setQuality(0, 2);
+    return preview_->attach(image_.get());
+}
+
+bool LayerBase::hasPreview() const {
+    return preview_ != nullptr && preview_->isReady();
+}
+
+bool LayerBase::resetPreview(std::uint32_t color) {
+    if (hasPreview()) {
+        Box all = rect_;
+        preview_->update(all);
+    }
+    if (!thumbnail_.isValid()) {
+        return false;
+    }
+    Box placement = thumbPlacement_;
+    thumbnail_.fillBoxClipped(placement, color);
+    return true;
 }
 
 bool LayerBase::hasImage() const {
@@ -201,6 +232,9 @@ bool LayerBase::duplicateFrom(const LayerBase &source, bool keepName) {
     if (source.thumbnail_.isValid() && thumbnail_.isValid()) {
         thumbnail_.copyRect({0, 0}, source.thumbnail_,
                             {0, 0, source.thumbnail_.width, source.thumbnail_.height});
+    }
+    if (preview_ != nullptr && source.hasPreview()) {
+        preview_->copyFrom(*source.preview_);
     }
     if (!keepName) {
         name_ = source.name_ + " (コピー)";

@@ -13,6 +13,7 @@ namespace morvane {
 class BlkPlanes;
 class BlkPlaneGA8;
 class LayerList;
+class ReducedLayerImage;
 
 // Layer types.
 inline constexpr std::int32_t kLayerTypeBase = 0;
@@ -66,7 +67,16 @@ public:
     // Fills the image with the neutral colour of the blend mode with alpha 0, clears the
     // extra planes and fills the thumbnail placement with the same colour.
     bool initImage();
+    // Deletes the image, the extra planes and the preview drawn from them.
     void freeImages();
+    // Points the reduced preview at the image over the paper rectangle, making it on first
+    // use; false without image. Folders have none and answer true.
+    virtual bool updatePreview(Size paperSize);
+    bool hasPreview() const;
+    ReducedLayerImage *preview() const { return preview_.get(); }
+    // Brings the preview up to date for the layer rectangle and fills the thumbnail
+    // placement with the colour.
+    bool resetPreview(std::uint32_t color);
     bool hasImage() const;
     // Bytes of one pixel of the image's block grid (1 for every plane set); 0 without image.
     std::int32_t pixelSize() const;
@@ -127,6 +137,7 @@ protected:
     std::unique_ptr<BlkPlaneGA8> extra_;
     Box thumbPlacement_;
     Dib32 thumbnail_;
+    std::unique_ptr<ReducedLayerImage> preview_;
     LayerList *owner_;
 };
 
@@ -171,6 +182,7 @@ public:
     bool fillChannels(const Box &, std::uint32_t, std::uint32_t) override { return true; }
     bool makeImage() override;
     bool createExtraPlanes() override { return false; }
+    bool updatePreview(Size) override { return true; }
 
 private:
     bool collapsed_ = false;

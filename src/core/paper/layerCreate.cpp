@@ -174,6 +174,7 @@ std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc) {
     layer.setInfo(info);
     if (desc.color != neutralOf(desc.blendMode)) {
         layer.fill(desc.color);
+        layer.resetPreview(desc.color);
     }
     if (type == kLayerTypeSingleColor) {
         layer.setColor(desc.color);
@@ -254,6 +255,7 @@ bool LayerList::clearLayer(std::int32_t index, std::uint32_t color,
         return false;
     }
     fresh->copyAttributes(*layer);
+    fresh->resetPreview(color);
     swapAt(index, fresh);
     handOut(std::move(fresh), old);
     renumber();

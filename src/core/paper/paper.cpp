@@ -36,6 +36,11 @@ Box centredPlacement(Size frame, Size size) {
 
 Paper::Paper(const PaperLimits *limits) : limits_(limits), layers_(limits) {
     composite_.create(64, 64, true);
+    reduced_.setQuality(1, 2);
+}
+
+bool Paper::resetReducedImage() {
+    return reduced_.configure(ReducedImage::kTarget, {0, 0, width_, height_}, &composite_);
 }
 
 void Paper::setPaperColor(std::uint32_t color) {
@@ -79,6 +84,7 @@ bool Paper::setup(Size size, std::int32_t resolution) {
         return false;
     }
     composite_.fillAll(paperColor_);
+    resetReducedImage();
     resetQueue();
     currentMask_ = 0;
     secondMask_ = 0;
@@ -98,6 +104,7 @@ bool Paper::setSize(Size size) {
         return false;
     }
     layers_.setPaperSize({w, h});
+    resetReducedImage();
     resetQueue();
     layoutPreview();
     return true;

@@ -4,6 +4,7 @@
 #include "core/base/dib32.h"
 #include "core/paper/dirtyRectList.h"
 #include "core/paper/layerList.h"
+#include "core/view/reducedImage.h"
 
 #include <cstdint>
 
@@ -41,6 +42,8 @@ public:
     // that folder current. -1 without rows.
     std::int32_t effectiveLayerIndex();
 
+    // Points the reduced composite at the whole paper (512 x 512 at most).
+    bool resetReducedImage();
     // Places the paper in the preview image (centred, scaled down keeping its aspect), fills
     // the preview with the paper colour and redraws it.
     bool layoutPreview();
@@ -59,6 +62,7 @@ public:
     LayerList &layers() { return layers_; }
     const LayerList &layers() const { return layers_; }
     Dib32 &composite() { return composite_; }
+    const ReducedPaperImage &reducedImage() const { return reduced_; }
     Dib32 &previewImage() { return preview_; }
     const Box &previewPlacement() const { return placement_; }
     DirtyRectList &updateQueue() { return queue_; }
@@ -80,6 +84,7 @@ private:
     std::int32_t currentLayer_ = 0;
     LayerList layers_;
     Dib32 composite_;
+    ReducedPaperImage reduced_;
     std::int32_t currentMask_ = 0;
     std::int32_t secondMask_ = 0;
     Box placement_;

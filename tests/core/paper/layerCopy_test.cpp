@@ -3,6 +3,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerDesc.h"
+#include "core/view/reducedBlockImage.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,32 @@ TEST_F(LayerCopies, FolderWideOperationsSucceedWhole) {
     EXPECT_EQ(rect, (Box{10, 10, 15, 10}));
     EXPECT_EQ(pixelAt(*list.at(2), 16, 12), 0xFFFF0000u);
     EXPECT_EQ(list.at(1)->name(), out.at(0)->name()) << "the folder keeps its name";
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST_F(LayerCopies, PreviewsFollowTheirImage) {
+    const std::int32_t row = addPainted(0);
+    LayerBase &layer = *list.at(row);
+    ASSERT_TRUE(layer.hasPreview());
+    Box changed = layer.rect();
+    ASSERT_TRUE(layer.preview()->update(changed));
+    EXPECT_EQ(*layer.preview()->pixels().pixel32(12, 12), 0xFFFF0000u);
+
+    auto copy = list.cloneLayer(row);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->hasPreview());
+    EXPECT_EQ(*copy->preview()->pixels().pixel32(12, 12), 0xFFFF0000u) << "copied, not redrawn";
+
+    // Re-creating a layer replaces its image; the preview must not keep reading the old one.
+    ASSERT_TRUE(layer.create(list.paperSize(), {0, 0, 50, 50}, layer.attrs()));
+    ASSERT_TRUE(layer.hasPreview());
+    changed = layer.rect();
+    EXPECT_TRUE(layer.preview()->update(changed));
 }
 
 } // namespace

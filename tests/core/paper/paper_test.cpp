@@ -44,12 +44,15 @@ TEST_F(PaperTest, SetupClampsAndStartsWithOneLayer) {
 
 TEST_F(PaperTest, SetSizeRaisesToTheMinimumOnly) {
     ASSERT_TRUE(paper.setup({100, 100}, 72));
+    EXPECT_TRUE(paper.reducedImage().isReady());
     ASSERT_TRUE(paper.setSize({5, 5}));
     EXPECT_EQ(paper.size(), (Size{8, 8}));
     ASSERT_TRUE(paper.setSize({13000, 8}));
     EXPECT_EQ(paper.size(), (Size{13000, 8}));
     EXPECT_EQ(paper.layers().paperSize(), (Size{13000, 8}));
     EXPECT_EQ(paper.updateQueue().bounds(), (Rect{0, 0, 13000, 8}));
+    // The composite is the same object at the new size: its reduced copy waits, not ready.
+    EXPECT_FALSE(paper.reducedImage().isReady());
 }
 
 TEST_F(PaperTest, CurrentLayerIsClampedAndCompacted) {
