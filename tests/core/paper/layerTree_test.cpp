@@ -1,5 +1,7 @@
 #include "layerStackFixture.h"
 
+#include "core/paper/paper.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,6 +48,23 @@ void expectConsistent(const LayerList &list) {
     }
     EXPECT_EQ(list.rowsBuilt(), list.count());
     EXPECT_EQ(list.rows(), test::slowRows(list));
+}
+
+// Whatever row is current, the layer commands work on a row the layer window shows: the
+// outermost collapsed folder around it, or the row itself.
+void expectCurrentLayers(Paper &paper) {
+    const LayerList &list = paper.layers();
+    for (std::int32_t i = 0; i < list.count(); ++i) {
+        std::int32_t expected = i;
+        for (std::int32_t j = test::slowParent(list, i); j >= 0; j = test::slowParent(list, j)) {
+            if (list.at(j)->isCollapsed()) {
+                expected = j;
+            }
+        }
+        paper.setCurrentLayer(i, false);
+        EXPECT_EQ(paper.effectiveLayerIndex(), expected) << list.at(i)->name();
+        EXPECT_EQ(paper.currentLayer(), expected);
+    }
 }
 
 class LayerTree : public ::testing::Test {
@@ -127,12 +146,14 @@ TEST_F(LayerTree, EditingKeepsTheTreeConsistent) {
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.what);
-        LayerList fresh(&limits);
+        Paper paper(&limits);
+        LayerList &fresh = paper.layers();
         buildStack(fresh, sampleStack());
         EXPECT_TRUE(c.run(fresh));
         EXPECT_EQ(names(fresh), c.names);
         EXPECT_EQ(depths(fresh), c.depths);
         morvane::expectConsistent(fresh);
+        expectCurrentLayers(paper);
     }
 }
 
