@@ -33,6 +33,28 @@ TEST(Cp932, UnmappableCharacterBecomesQuestionMark) {
 
 TEST(Cp932, InvalidBytesDecodeAsReplacementCharacter) {
     EXPECT_EQ(cp932ToUtf8("a\x81"), "a\xEF\xBF\xBD"); // lead byte cut off at the end
+    // A lead byte followed by a byte that cannot be a trail byte loses only itself.
+    EXPECT_EQ(cp932ToUtf8("\x81 a\x81\nb"), "\xEF\xBF\xBD a\xEF\xBF\xBD\nb");
+}
+
+TEST(Cp932, LongTextWithDamageInsideKeepsEverythingAroundIt) {
+    // Long enough that the output outgrows any first guess, with bad characters between.
+    std::string utf8, cp932, expectedUtf8, expectedCp932;
+    for (int i = 0; i < 3000; ++i) {
+        utf8 += "ｴﾗｰ表";
+        cp932 += "\xB4\xD7\xB0\x95\x5C";
+        if (i % 700 == 0) {
+            utf8 += "\xF0\x9F\x98\x80"; // no CP932 form
+            cp932 += "\x81 ";           // a lead byte without its trail byte
+            expectedUtf8 += "ｴﾗｰ表\xEF\xBF\xBD ";
+            expectedCp932 += "\xB4\xD7\xB0\x95\x5C?";
+        } else {
+            expectedUtf8 += "ｴﾗｰ表";
+            expectedCp932 += "\xB4\xD7\xB0\x95\x5C";
+        }
+    }
+    EXPECT_EQ(utf8ToCp932(utf8), expectedCp932);
+    EXPECT_EQ(cp932ToUtf8(cp932), expectedUtf8);
 }
 
 TEST(Cp932, LimitCutsOnCharacterBoundary) {

@@ -128,6 +128,12 @@ MessageSink &threadSink() {
 void logError(std::string_view text) {
     threadSink().error(text);
 }
+void logTrace(std::string_view text) {
+    threadSink().trace(text);
+}
+void logInfo(std::string_view text) {
+    threadSink().info(text);
+}
 
 ThreadSinkScope::ThreadSinkScope(MessageSink &sink) : previous_(threadContext().sink) {
     threadContext().sink = &sink;

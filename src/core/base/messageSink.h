@@ -186,8 +186,10 @@ MessageSink &threadSink();
 // The process's default sink, that every thread starts with.
 MessageSink &defaultSink();
 
-// Writes the text through the thread's sink as an error line.
+// Write the text through the thread's sink as an error, trace or information line.
 void logError(std::string_view text);
+void logTrace(std::string_view text);
+void logInfo(std::string_view text);
 
 // Installs a sink as the calling thread's sink for the lifetime of the scope and puts the
 // previous one back afterwards (tests, worker threads).

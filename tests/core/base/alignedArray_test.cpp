@@ -86,6 +86,21 @@ TEST(AlignedImage, EnsureKeepsBufferCreateReplacesIt) {
     EXPECT_EQ(four.data, nullptr);
 }
 
+TEST(AlignedImage, EnsureOfAnotherPixelSizeNeverKeepsATooSmallBuffer) {
+    // Same width and height but narrower pixels: keeping the buffer would let the caller
+    // write past its rows.
+    AlignedImage img;
+    ASSERT_TRUE(img.create8u({100, 2}));
+    ASSERT_TRUE(img.ensure16u({100, 2}));
+    EXPECT_EQ(img.bytesPerPixel, 2);
+    EXPECT_GE(img.rowStep, 200);
+    img.row(1)[199] = 1;
+    ASSERT_TRUE(img.ensure8({100, 2}));
+    EXPECT_EQ(img.bytesPerPixel, 8);
+    EXPECT_GE(img.rowStep, 800);
+    img.row(1)[799] = 1;
+}
+
 TEST(FlagGuard, RestoresFlagAtScopeEnd) {
     std::uint8_t busy = 0;
     {

@@ -220,8 +220,14 @@ TEST(ThreadContext, EachThreadStartsWithTheDefaultSinkAndKeepsItsOwn) {
         EXPECT_EQ(defaultSink().name(), "");
 
         logError("ScaleImage: srcBox clipping error!\n");
+        logTrace("t\n");
+        logInfo("i\n");
         EXPECT_EQ(recorder.texts(RecordingMessageSink::Kind::Error),
                   std::vector<std::string>{"ScaleImage: srcBox clipping error!\n"});
+        EXPECT_EQ(recorder.texts(RecordingMessageSink::Kind::Trace),
+                  std::vector<std::string>{"t\n"});
+        EXPECT_EQ(recorder.texts(RecordingMessageSink::Kind::Info),
+                  std::vector<std::string>{"i\n"});
     }
     EXPECT_EQ(threadContext().sink, before);
 }
