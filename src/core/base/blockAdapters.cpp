@@ -54,6 +54,25 @@ std::uint32_t PlaneArrayBMPIF::getImageBytes() const {
                                       static_cast<std::uint64_t>(getBytesPerPixel()));
 }
 
+PlaneArrayCachedBMPIF::PlaneArrayCachedBMPIF(PlaneArray *planes) : PlaneArrayBMPIF(planes) {
+    cache_.setOwner(this);
+}
+
+bool PlaneArrayCachedBMPIF::beginRows(std::int32_t capacity) {
+    const Box r = getRect();
+    if (r.w <= 0 || r.h <= 0)
+        return false;
+    return cache_.prepare(std::max(capacity, minRows), r.y, r.y + r.h - 1);
+}
+
+bool PlaneArrayCachedBMPIF::commitRow(std::int32_t x, std::int32_t y, std::int32_t count) {
+    CachedRow *row = cache_.findRow(y);
+    if (!row || x < row->x || x >= row->x + row->length)
+        return false;
+    writeRow(x, y, count, row->pixel(x), (row->length - (x - row->x)) * 4);
+    return true;
+}
+
 BMPIFProxy::BMPIFProxy(PlaneArrayN *planes) : PlaneArrayBMPIF(planes), flat_(planes) {
     palette_ = greyRamp();
 }

@@ -4,6 +4,7 @@
 #include "core/base/blockImgCore.h"
 #include "core/base/bmpif.h"
 #include "core/base/planeArray.h"
+#include "core/base/rowCache.h"
 
 #include <array>
 #include <cstdint>
@@ -101,6 +102,34 @@ class BlkPlaneBMPIF final : public PlaneArrayBMPIF {
 public:
     explicit BlkPlaneBMPIF(BlkPlanes *planes) : PlaneArrayBMPIF(planes) {}
     std::uint32_t getCaps() const override { return kPlanar | kBlock; }
+};
+
+// A plane array with row pointers: rows are interleaved into a bounded cache of four-byte
+// rows on first use (beginRows sizes it), and commitRow writes a changed row back. Dropping
+// the adapter writes nothing back.
+class PlaneArrayCachedBMPIF : public PlaneArrayBMPIF {
+public:
+    explicit PlaneArrayCachedBMPIF(PlaneArray *planes);
+
+    std::uint32_t getCaps() const override { return kPlanar | kRowCached; }
+    bool hasDirectRows() const override { return true; }
+    // Holds at least capacity rows (and at least minRows).
+    bool beginRows(std::int32_t capacity) override;
+    bool commitRow(std::int32_t x, std::int32_t y, std::int32_t count) override;
+    std::uint8_t *rowAt(std::int32_t x, std::int32_t y) override { return cache_.rowAddress(x, y); }
+    std::uint8_t *pixelAt(std::int32_t x, std::int32_t y) override { return rowAt(x, y); }
+
+    std::int32_t minRows = 0;
+
+private:
+    PlaneRowCache cache_;
+};
+
+// The same over a block plane set.
+class BlkPlaneCachedBMPIF final : public PlaneArrayCachedBMPIF {
+public:
+    explicit BlkPlaneCachedBMPIF(BlkPlanes *planes) : PlaneArrayCachedBMPIF(planes) {}
+    std::uint32_t getCaps() const override { return kPlanar | kBlock | kRowCached; }
 };
 
 // The grey view of a one-plane flat array: a flat 8-bit image with direct rows and a grey
