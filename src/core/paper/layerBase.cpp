@@ -2,6 +2,7 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
+#include "core/base/bmpifAdapters.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerList.h"
 #include "core/view/reducedBlockImage.h"
@@ -159,6 +160,18 @@ bool LayerBase::updatePreview(Size paperSize) {
     return preview_->attach(image_.get());
 }
 
+bool LayerBase::updateThumbnail(const Box &rect) {
+    if (!hasPreview() || !thumbnail_.isValid()) {
+        return false;
+    }
+    Box part = rect;
+    if (!preview_->update(part)) {
+        return false;
+    }
+    DibBMPIF target(&thumbnail_, thumbnail_.stride > 0);
+    return preview_->drawTo(rect, target, thumbPlacement_, true);
+}
+
 bool LayerBase::hasPreview() const {
     return preview_ != nullptr && preview_->isReady();
 }
@@ -296,6 +309,7 @@ void SingleColorLayer::setColor(std::uint32_t color) {
     color_ = color;
     if (image_ != nullptr && image_->kind() == 10) {
         static_cast<BlkPlaneXXXA8 &>(*image_).setColor(color);
+        updateThumbnail(rect_);
     }
 }
 

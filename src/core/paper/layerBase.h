@@ -74,6 +74,8 @@ public:
     virtual bool updatePreview(Size paperSize);
     bool hasPreview() const;
     ReducedLayerImage *preview() const { return preview_.get(); }
+    // Redraws the part of the thumbnail that shows a paper rectangle, from the preview.
+    bool updateThumbnail(const Box &rect);
     // Brings the preview up to date for the layer rectangle and fills the thumbnail
     // placement with the colour.
     bool resetPreview(std::uint32_t color);

@@ -211,7 +211,16 @@ std::int32_t LayerList::duplicateLayerTo(std::int32_t source, std::int32_t desti
 
 std::unique_ptr<LayerBase> LayerList::cloneLayer(std::int32_t index) {
     const LayerBase *layer = at(index);
-    return layer != nullptr ? duplicateLayerObject(layer, layer->type(), false) : nullptr;
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<LayerBase> copy = duplicateLayerObject(layer, layer->type(), false);
+    if (copy != nullptr) {
+        Rect content;
+        copy->contentBounds(content);
+        copy->updateThumbnail(rectToBox(content));
+    }
+    return copy;
 }
 
 bool LayerList::convertLayerType(std::int32_t index, std::int32_t type, std::uint32_t color,
@@ -237,6 +246,7 @@ bool LayerList::convertLayerType(std::int32_t index, std::int32_t type, std::uin
             copy->setColor(color);
         }
     }
+    copy->updateThumbnail(copy->rect());
     swapAt(index, copy);
     handOut(std::move(copy), old);
     renumber();
@@ -329,6 +339,7 @@ std::unique_ptr<LayerBase> LayerList::shiftedCopy(Point offset, const LayerBase 
         }
     }
     copy->setName(layer.name());
+    copy->updateThumbnail(dirty);
     return copy;
 }
 
@@ -382,6 +393,7 @@ std::unique_ptr<LayerBase> LayerList::cropLayerToPaper(std::int32_t index) {
         }
     }
     copy->copyAttributes(*layer);
+    copy->updateThumbnail(copy->rect());
     return copy;
 }
 

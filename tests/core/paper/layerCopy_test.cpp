@@ -314,6 +314,14 @@ TEST_F(LayerCopies, PreviewsFollowTheirImage) {
     ASSERT_TRUE(copy->hasPreview());
     EXPECT_EQ(*copy->preview()->pixels().pixel32(12, 12), 0xFFFF0000u) << "copied, not redrawn";
 
+    // The thumbnail shows the paper scaled into its placement.
+    layer.fillChannels(layer.rect(), 0xFF0000FF, 15);
+    ASSERT_TRUE(layer.updateThumbnail(layer.rect()));
+    const Box place = layer.thumbPlacement();
+    EXPECT_EQ(place, (Box{0, 3, 32, 25}));
+    EXPECT_EQ(*layer.thumbnail().pixel32(16, 15), 0xFF0000FFu);
+    EXPECT_EQ(*layer.thumbnail().pixel32(16, 0), 0u) << "outside the placement";
+
     // Re-creating a layer replaces its image; the preview must not keep reading the old one.
     ASSERT_TRUE(layer.create(list.paperSize(), {0, 0, 50, 50}, layer.attrs()));
     ASSERT_TRUE(layer.hasPreview());
