@@ -1,5 +1,7 @@
 #include "core/paper/paper.h"
 
+#include "core/base/blkPlanes.h"
+#include "core/base/bmp.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/exScaleImageHQ.h"
 #include "core/cmd/paperLimits.h"
@@ -90,6 +92,26 @@ bool Paper::setup(Size size, std::int32_t resolution) {
     resetQueue();
     currentMask_ = 0;
     secondMask_ = 0;
+    return true;
+}
+
+bool Paper::setupFromImage(BMP &bitmap) {
+    BmpBMPIF image(&bitmap);
+    if (!image.isValid()) {
+        return false;
+    }
+    const Size size = image.getSize();
+    if (!setup(size, dpiFromPelsPerMeter(bitmap.xPelsPerMeter()))) {
+        return false;
+    }
+    LayerBase &bottom = *layers_.at(0);
+    Point at{0, 0};
+    Box from = Box::fromSize(size);
+    if (!bottom.image()->copyFromImage(at, image, from)) {
+        return false;
+    }
+    bottom.compact();
+    bottom.updateThumbnail(Box::fromSize(size));
     return true;
 }
 
