@@ -118,6 +118,10 @@ bool LayerBase::create(Size paperSize, const Box &rect, const LayerAttrs &attrib
         return false;
     }
     updatePreview(paperSize);
+    return resizeThumbnail(paperSize);
+}
+
+bool LayerBase::resizeThumbnail(Size paperSize) {
     if (!(thumbnail_.isValid() && thumbnail_.width == kThumbnailSide &&
           thumbnail_.height == kThumbnailSide) &&
         !thumbnail_.create(kThumbnailSide, kThumbnailSide, true)) {
@@ -126,6 +130,13 @@ bool LayerBase::create(Size paperSize, const Box &rect, const LayerAttrs &attrib
     fitBoxNoEnlarge(thumbPlacement_, {kThumbnailSide, kThumbnailSide}, paperSize);
     thumbnail_.fillAll(0);
     return true;
+}
+
+bool LayerBase::extractExtraPlanes(Box &rect, std::unique_ptr<PlaneArrayN> &out) {
+    if (extra_ == nullptr) {
+        return true;
+    }
+    return extra_->kind() == 12 && extra_->extractPlanes(rect, out);
 }
 
 bool LayerBase::initImage() {
