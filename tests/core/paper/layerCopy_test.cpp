@@ -202,6 +202,10 @@ TEST_F(LayerCopies, DuplicatesConversionsAndClears) {
     EXPECT_EQ(list.at(0)->type(), kLayerTypeSingleColor);
     EXPECT_EQ(pixelAt(*list.at(0), 12, 12), 0xFF112233u);
     EXPECT_EQ(old->type(), kLayerTypeNormal);
+    // And back: the colour becomes real pixels, the protection goes.
+    ASSERT_TRUE(list.convertLayerType(0, kLayerTypeNormal, 0, false, nullptr));
+    EXPECT_EQ(pixelAt(*list.at(0), 12, 12), 0xFF112233u);
+    EXPECT_EQ(list.at(0)->attrs().colorProtect, 0);
 
     ASSERT_TRUE(list.clearLayer(1, 0x80000000, &old));
     EXPECT_EQ(pixelAt(*list.at(1), 12, 12), 0x80000000u);
