@@ -73,10 +73,6 @@ void XDib32::fillAll(std::uint32_t value) {
         fillBox({0, 0, width, height}, value);
 }
 
-void XDib32::fillChannels(const Box &box, std::uint32_t value, std::uint32_t channels) {
-    Dib32::fillChannels(box, value, channels);
-}
-
 void XDib32::fillBox(const Box &box, std::uint32_t value) {
     for (std::int32_t y = 0; y < box.h; ++y)
         fill32(getPixelPtr(box.x, box.y + y), value, box.w);

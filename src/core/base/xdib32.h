@@ -30,7 +30,6 @@ public:
     const char *className() const override { return "XDib32"; }
 
     void fillAll(std::uint32_t value) override;
-    void fillChannels(const Box &box, std::uint32_t value, std::uint32_t channels) override;
     void fillBox(const Box &box, std::uint32_t value) override;
 
     // Blends a four-plane flat image: box (in the planes' coordinates) is placed at point;

@@ -300,7 +300,8 @@ void LayerCompositor::composeTile(XDib32 &dst, const Box &tile, bool fromCache,
         TileFetch fetch;
         if (!fetchTile(*base.image, piece, &work_, fetch) || fetch.transparent)
             continue;
-        fillPlanes(group, tile.size(), 0);
+        if (piece != tile)
+            fillPlanes(group, tile.size(), 0);
         const std::ptrdiff_t offset = (piece.y - tile.y) * kTileSize + (piece.x - tile.x);
         for (std::int32_t i = 0; i < 4; ++i)
             for (std::int32_t y = 0; y < piece.h; ++y)
