@@ -1,7 +1,9 @@
 #include "core/base/blkImgChannel.h"
 
 #include "core/base/alignedArray.h"
+#include "core/base/blockAdapters.h"
 #include "core/base/blockPool.h"
+#include "core/base/bmpWriter.h"
 #include "core/base/bmpif.h"
 
 #include <algorithm>
@@ -304,6 +306,11 @@ bool BlkImgChannel::findContentBounds(Rect &out) {
         return false;
     out = Rect{*left, *top, *right, *bottom};
     return true;
+}
+
+bool BlkImgChannel::saveAsBmp(const std::string &path) {
+    BlkImgBMPIF adapter(this, true);
+    return saveBmpFile(path, adapter);
 }
 
 bool BlkImgChannel::applyRowsWithArg(const Box &area, std::uint8_t *src, std::int32_t srcStride,

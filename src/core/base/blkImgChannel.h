@@ -66,6 +66,8 @@ public:
     bool freeBlockData(ImgBlock &block) override;
     // Bounds of the non-zero pixels, right and bottom exclusive.
     bool findContentBounds(Rect &out) override;
+    // Writes an 8-bit grey .bmp file.
+    bool saveAsBmp(const std::string &path) override;
     std::uint32_t readUniformRow(const ImgBlock &block, std::int32_t n, std::uint8_t *dst,
                                  std::uint32_t dstBytes) const override;
 
@@ -118,6 +120,7 @@ public:
     std::uint64_t usedBytes() const override;
     std::uint32_t countUniformBlocks() override;
     bool findContentBounds(Rect &out) override;
+    bool saveAsBmp(const std::string &) override { return false; }
     std::uint32_t readRow(Point pt, std::int32_t n, std::uint8_t *dst,
                           std::uint32_t dstBytes) const override;
     std::uint32_t writeRow(Point pt, std::int32_t n, const std::uint8_t *src,

@@ -43,6 +43,26 @@ std::int32_t BlkImgBMPIF::writeRow(std::int32_t x, std::int32_t y, std::int32_t 
                          static_cast<std::uint32_t>(std::max(maxBytes, 0))));
 }
 
+BlkImgCachedBMPIF::BlkImgCachedBMPIF(BlockImgCore *image)
+    : BlkImgBMPIF(image), cache_(image->bytesPerPixel) {
+    cache_.setSource(this);
+}
+
+bool BlkImgCachedBMPIF::beginRows(std::int32_t capacity) {
+    const Box r = getRect();
+    if (r.w <= 0 || r.h <= 0)
+        return false;
+    return cache_.configure(std::max(capacity, minRows), r.y, r.y + r.h - 1);
+}
+
+bool BlkImgCachedBMPIF::commitRow(std::int32_t x, std::int32_t y, std::int32_t count) {
+    CachedRow *row = cache_.findRow(y);
+    if (!row || x < row->x || x >= row->x + row->length)
+        return false;
+    writeRow(x, y, count, row->pixel(x), (row->length - (x - row->x)) * getBytesPerPixel());
+    return true;
+}
+
 bool PlaneArrayBMPIF::create(std::int32_t width, std::int32_t height, std::int32_t) {
     return planes_->create(Box{0, 0, width, height}, planes_->topDown);
 }

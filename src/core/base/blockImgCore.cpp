@@ -1,6 +1,8 @@
 #include "core/base/blockImgCore.h"
 
 #include "core/base/appException.h"
+#include "core/base/blockAdapters.h"
+#include "core/base/bmpWriter.h"
 #include "core/base/dibCore.h"
 
 #include <algorithm>
@@ -159,6 +161,11 @@ bool BlockImgCore::saveBlockAsBmp(const std::string &path, BlockPoint p) {
     if (!b || !b->hasData || !b->image)
         return false;
     return b->image->saveAsBmp(path, 0);
+}
+
+bool BlockImgCore::saveAsBmp(const std::string &path) {
+    BlkImgBMPIF adapter(this);
+    return saveBmpFile(path, adapter);
 }
 
 std::uint32_t BlockImgCore::readUniformRow(const ImgBlock &block, std::int32_t n, std::uint8_t *dst,

@@ -1,6 +1,8 @@
 #include "core/base/planeArray.h"
 
 #include "core/base/appException.h"
+#include "core/base/blockAdapters.h"
+#include "core/base/bmpWriter.h"
 #include "core/base/bmpif.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/messageSink.h"
@@ -236,6 +238,11 @@ std::int32_t PlaneArray4::writeRow(Point pt, std::int32_t n, const std::uint8_t 
         p[i] = planeRow(i, pt.x, pt.y);
     deinterleave4(src, p, count);
     return count * 4;
+}
+
+bool PlaneArray4::saveAsBmp(const std::string &path) {
+    PlaneArrayBMPIF adapter(this);
+    return saveBmpFile(path, adapter);
 }
 
 // ---- BorrowedPlaneArray ----------------------------------------------------------------
