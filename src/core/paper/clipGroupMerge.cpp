@@ -147,6 +147,7 @@ std::unique_ptr<LayerBase> mergeClipGroup(LayerList &layers, std::int32_t base,
         return nullptr;
     }
     merged->setName(baseLayer->name());
+    merged->updateThumbnail(out);
     return merged;
 }
 

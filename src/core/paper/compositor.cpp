@@ -6,6 +6,7 @@
 #include "core/base/xdib32.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/blendModeTable.h"
+#include "core/paper/blkPlanesBlend.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
 
@@ -378,6 +379,127 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
         Point point = rect.position();
         Box box = rect;
         tintByPlane(dst, *ov->overlayImage, point, box, ov->overlayColor, ov->overlayValue);
+    }
+    return true;
+}
+
+namespace {
+
+LayerBlendParams planeParams(const LayerBase &layer, std::uint32_t parent) {
+    BlendParams p;
+    setFromLayer(p, layer);
+    LayerBlendParams out;
+    out.opacity = scaleOpacity(parent, p.opacity);
+    out.mode = p.mode;
+    out.borderPlane = p.borderPlane;
+    out.borderValue = p.borderValue;
+    return out;
+}
+
+bool drawableKind(const LayerBase *layer) {
+    if (layer == nullptr || !layer->hasImage())
+        return false;
+    const std::int32_t kind = layer->image()->kind();
+    return kind == 9 || kind == 10;
+}
+
+} // namespace
+
+bool LayerCompositor::drawPlanes(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &params,
+                                 bool transparent) {
+    if (params.opacity == 0)
+        return true;
+    const Box r = src.box();
+    if (transparent) {
+        LayerBlendParams accumulator;
+        return mergeRectFrom(dst, src, r.position(), r, accumulator, params);
+    }
+    return blendRectFrom(dst, src, r.position(), r, params);
+}
+
+std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std::uint32_t parent,
+                                          bool transparent) {
+    const LayerBase *layer = layers_.at(row);
+    if (layer == nullptr || !layer->hasImage())
+        return 0;
+    const std::int32_t k = layers_.clippedCount(row);
+    if (!layer->visible() || !drawableKind(layer))
+        return k;
+    LayerBlendParams params = planeParams(*layer, parent);
+    if (k == 0) {
+        drawPlanes(dst, *layer->image(), params, transparent);
+        return k;
+    }
+    // The clipping group in planes over the base's rectangle: the base copied with its
+    // border, the clipped layers blended into its colours.
+    const Box r = layer->rect();
+    if (groupPlanes_ == nullptr)
+        groupPlanes_ = std::make_unique<BlkPlaneBGRA8>();
+    if (!groupPlanes_->isValid() || groupPlanes_->box() != r) {
+        if (!groupPlanes_->create(r, true)) {
+            groupPlanes_.reset();
+            drawPlanes(dst, *layer->image(), params, transparent);
+            return k;
+        }
+    }
+    LayerBlendParams copy = planeParams(*layer, 255);
+    if (!copyWithBorderFrom(*groupPlanes_, *layer->image(), r.position(), r, copy)) {
+        drawPlanes(dst, *layer->image(), params, transparent);
+        return k;
+    }
+    for (std::int32_t c = row + 1; c <= row + k; ++c) {
+        const LayerBase *clip = layers_.at(c);
+        if (clip == nullptr || clip->isFolder() || !clip->clipped() || !clip->visible() ||
+            !drawableKind(clip))
+            continue;
+        LayerBlendParams cp = planeParams(*clip, 255);
+        const Box cr = clip->rect();
+        if (cp.opacity != 0)
+            blendRectFrom(*groupPlanes_, *clip->image(), cr.position(), cr, cp);
+    }
+    params.borderPlane = nullptr;
+    drawPlanes(dst, *groupPlanes_, params, transparent);
+    return k;
+}
+
+void LayerCompositor::planesFolder(BlkPlanes &dst, std::int32_t row, std::int32_t n,
+                                   std::uint32_t parent, bool transparent) {
+    const LayerBase *folder = layers_.at(row);
+    if (folder == nullptr || !folder->isFolder() || !folder->visible())
+        return;
+    const std::uint32_t effective = scaleOpacity(parent, folder->attrs().opacity);
+    if (effective == 0)
+        return;
+    for (std::int32_t g = 1; g <= n;) {
+        const std::int32_t c = row + g;
+        const LayerBase *child = layers_.at(c);
+        if (child == nullptr)
+            break;
+        if (child->isFolder()) {
+            const std::int32_t count = layers_.descendantCount(c);
+            planesFolder(dst, c, count, effective, transparent);
+            g += 1 + count;
+        } else {
+            g += 1 + planesLayer(dst, c, effective, transparent);
+        }
+    }
+}
+
+bool LayerCompositor::composeRangeToPlanes(BlkPlanes &planes, std::int32_t first, std::int32_t last,
+                                           bool transparent) {
+    if (planes.planeCount != 4 ||
+        !planes.fill(transparent ? 0x00FFFFFFu : layers_.paperColor() | 0xFF000000u))
+        return false;
+    const std::int32_t end = std::min(last, layers_.count() - 1);
+    for (std::int32_t row = std::max(first, 0); row <= end;) {
+        const LayerBase *layer = layers_.at(row);
+        if (layer->isFolder()) {
+            const std::int32_t n = layers_.descendantCount(row);
+            planesFolder(planes, row, n, 255, transparent);
+            row += 1 + n;
+        } else {
+            row += 1 + planesLayer(planes, row, 255, transparent);
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/base/blendParams.h"
 #include "core/base/box.h"
 #include "core/base/layerTile.h"
+#include "core/paper/layerBlendParams.h"
 #include "core/paper/layerTexture.h"
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 namespace morvane {
 
+class BlkPlanes;
+class BlkPlaneBGRA8;
 class LayerBase;
 class LayerList;
 class PlaneArray1;
@@ -66,6 +69,13 @@ public:
     // colour and every visible layer. False for an empty list or an empty rectangle.
     bool composeRect(XDib32 &dst, Box &rect, const ComposeOverrides *overrides = nullptr);
 
+    // Flattens rows first .. last into a four-plane set, each layer over its own rectangle.
+    // The set is first filled with white of alpha 0 when transparent (the layers then merge,
+    // their alpha accumulating), else with the opaque paper colour (the layers blend onto it).
+    // Textures are not applied on this path. False when the fill fails.
+    bool composeRangeToPlanes(BlkPlanes &planes, std::int32_t first, std::int32_t last,
+                              bool transparent);
+
     void setTextureLookup(LayerTextureLookup lookup) { textures_ = std::move(lookup); }
 
 private:
@@ -85,8 +95,19 @@ private:
     void drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4], bool &uniform,
                   std::uint32_t &value);
 
+    // The block-plane walk of composeRangeToPlanes: rows consumed after the row.
+    std::int32_t planesLayer(BlkPlanes &dst, std::int32_t row, std::uint32_t parent,
+                             bool transparent);
+    void planesFolder(BlkPlanes &dst, std::int32_t row, std::int32_t n, std::uint32_t parent,
+                      bool transparent);
+    // Draws src over its own rectangle: merged when transparent, else blended.
+    bool drawPlanes(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &params,
+                    bool transparent);
+
     const LayerList &layers_;
     LayerTextureLookup textures_;
+    // The clip-group planes of the block-plane walk, kept between calls.
+    std::unique_ptr<BlkPlaneBGRA8> groupPlanes_;
     TileWork work_;
     std::vector<Op> ops_;
 };

@@ -1,5 +1,6 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
+#include "core/base/planeTransfers.h"
 #include "core/base/xdib32.h"
 #include "core/cmd/paperLimits.h"
 #include "core/paper/blendDispatch.h"
@@ -531,6 +532,45 @@ TEST_F(CompositorTest, TextureMultipliesTheCoverage) {
     texture.on = false;
     ASSERT_TRUE(composeAll(image));
     expectReference(image, "texture switched off");
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST_F(CompositorTest, PlanesFlattenLikeTheCompositeImage) {
+    LayerSpec a, b, inner, clipBase, clipped;
+    b.mode = kBlendMultiply;
+    b.opacity = 128;
+    inner.depth = 1;
+    inner.mode = kBlendScreen;
+    clipBase.rect = {10, 5, 60, 50};
+    clipBase.border = 150;
+    clipped.clipped = true;
+    clipped.mode = kBlendDarken;
+    build({80, 70}, {a, b, folder(0, 200), inner, clipBase, clipped}, 21);
+    XDib32 image, flat;
+    ASSERT_TRUE(image.create(80, 70, true));
+    ASSERT_TRUE(flat.create(80, 70, true));
+    ASSERT_TRUE(composeAll(image));
+    BlkPlaneBGRA8 planes;
+    ASSERT_TRUE(planes.create({0, 0, 80, 70}, true));
+    ASSERT_TRUE(compositor.composeRangeToPlanes(planes, 0, list.count() - 1, false));
+    Point at{0, 0};
+    Box box{0, 0, 80, 70};
+    ASSERT_TRUE(putDib32(planes, flat, at, box));
+    EXPECT_TRUE(image.equals(flat));
+    // Transparent: nothing drawn leaves white of alpha 0; layers accumulate alpha.
+    list.at(0)->attrs().visible = 0;
+    ASSERT_TRUE(compositor.composeRangeToPlanes(planes, 2, 3, true));
+    std::uint32_t v = 0;
+    ASSERT_TRUE(planes.getPixel({0, 0}, v));
+    std::uint32_t layerPx = 0;
+    ASSERT_TRUE(list.at(3)->getPixel({0, 0}, layerPx));
+    // The merge widens to 16 bits; its alpha may round one level apart.
+    EXPECT_NEAR(double(v >> 24), double((layerPx >> 24) * 200 / 255), 1.0);
 }
 
 } // namespace
