@@ -69,6 +69,23 @@ std::uint32_t previewOpacity(const ComposeOverrides *ov) {
     return static_cast<std::uint32_t>(std::clamp(ov->previewOpacity, 0, 255));
 }
 
+// Walks rows first .. end - 1: a folder row goes to onFolder(row, descendant count) and is
+// passed over with its descendants; any other row to onLayer(row), which answers how many
+// following rows it took in (its clipped layers).
+template <class FolderFn, class LayerFn>
+void walkRows(const LayerList &layers, std::int32_t first, std::int32_t end, FolderFn onFolder,
+              LayerFn onLayer) {
+    for (std::int32_t row = std::max(first, 0); row < std::min(end, layers.count());) {
+        if (layers.at(row)->isFolder()) {
+            const std::int32_t n = layers.descendantCount(row);
+            onFolder(row, n);
+            row += 1 + n;
+        } else {
+            row += 1 + onLayer(row);
+        }
+    }
+}
+
 bool contains(const Box &outer, const Box &inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
            inner.y + inner.h <= outer.y + outer.h;
@@ -193,32 +210,17 @@ void LayerCompositor::planFolder(std::int32_t row, std::int32_t n, std::uint32_t
     const std::uint32_t effective = scaleOpacity(parent, opacity);
     if (effective == 0)
         return;
-    for (std::int32_t g = 1; g <= n;) {
-        const std::int32_t c = row + g;
-        const LayerBase *child = layers_.at(c);
-        if (child == nullptr)
-            break;
-        if (child->isFolder()) {
-            const std::int32_t count = layers_.descendantCount(c);
-            planFolder(c, count, effective, ov);
-            g += 1 + count;
-        } else {
-            g += 1 + planLayer(c, effective, ov);
-        }
-    }
+    walkRows(
+        layers_, row + 1, row + 1 + n,
+        [&](std::int32_t c, std::int32_t count) { planFolder(c, count, effective, ov); },
+        [&](std::int32_t c) { return planLayer(c, effective, ov); });
 }
 
 void LayerCompositor::planStack(std::int32_t start, const ComposeOverrides *ov) {
-    for (std::int32_t row = start; row < layers_.count();) {
-        const LayerBase *layer = layers_.at(row);
-        if (layer->isFolder()) {
-            const std::int32_t n = layers_.descendantCount(row);
-            planFolder(row, n, 255, ov);
-            row += 1 + n;
-        } else {
-            row += 1 + planLayer(row, 255, ov);
-        }
-    }
+    walkRows(
+        layers_, start, layers_.count(),
+        [&](std::int32_t row, std::int32_t n) { planFolder(row, n, 255, ov); },
+        [&](std::int32_t row) { return planLayer(row, 255, ov); });
 }
 
 void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4],
@@ -470,19 +472,12 @@ void LayerCompositor::planesFolder(BlkPlanes &dst, std::int32_t row, std::int32_
     const std::uint32_t effective = scaleOpacity(parent, folder->attrs().opacity);
     if (effective == 0)
         return;
-    for (std::int32_t g = 1; g <= n;) {
-        const std::int32_t c = row + g;
-        const LayerBase *child = layers_.at(c);
-        if (child == nullptr)
-            break;
-        if (child->isFolder()) {
-            const std::int32_t count = layers_.descendantCount(c);
+    walkRows(
+        layers_, row + 1, row + 1 + n,
+        [&](std::int32_t c, std::int32_t count) {
             planesFolder(dst, c, count, effective, transparent);
-            g += 1 + count;
-        } else {
-            g += 1 + planesLayer(dst, c, effective, transparent);
-        }
-    }
+        },
+        [&](std::int32_t c) { return planesLayer(dst, c, effective, transparent); });
 }
 
 bool LayerCompositor::composeRangeToPlanes(BlkPlanes &planes, std::int32_t first, std::int32_t last,
@@ -490,17 +485,10 @@ bool LayerCompositor::composeRangeToPlanes(BlkPlanes &planes, std::int32_t first
     if (planes.planeCount != 4 ||
         !planes.fill(transparent ? 0x00FFFFFFu : layers_.paperColor() | 0xFF000000u))
         return false;
-    const std::int32_t end = std::min(last, layers_.count() - 1);
-    for (std::int32_t row = std::max(first, 0); row <= end;) {
-        const LayerBase *layer = layers_.at(row);
-        if (layer->isFolder()) {
-            const std::int32_t n = layers_.descendantCount(row);
-            planesFolder(planes, row, n, 255, transparent);
-            row += 1 + n;
-        } else {
-            row += 1 + planesLayer(planes, row, 255, transparent);
-        }
-    }
+    walkRows(
+        layers_, first, std::min(last, layers_.count() - 1) + 1,
+        [&](std::int32_t row, std::int32_t n) { planesFolder(planes, row, n, 255, transparent); },
+        [&](std::int32_t row) { return planesLayer(planes, row, 255, transparent); });
     return true;
 }
 
