@@ -1,0 +1,27 @@
+// The AVX2 build: 16 bytes per step in one register of 16-bit lanes for the selecting routines,
+// 32 for the plain lane arithmetic. Only the code below the target switch uses AVX2; the
+// standard headers and the scalar formulas are compiled for the baseline before it.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "core/paper/blendPixel.h"
+#include "core/paper/blendRowSet.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "core/paper/blendRowKernels.h"
+
+namespace morvane {
+namespace {
+const BlendRowSet kAvx2 = makeRowSet<16, 32>("avx2");
+} // namespace
+
+const BlendRowSet &blendRowsAvx2() {
+    return kAvx2;
+}
+
+} // namespace morvane
+
+#pragma GCC pop_options
