@@ -1,0 +1,507 @@
+#include "core/base/blkImgChannel.h"
+
+#include "core/base/alignedArray.h"
+#include "core/base/bmpif.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace morvane {
+
+// ---- BlockChannel ----------------------------------------------------------------------
+
+BlockChannel::BlockChannel(ImgBlock *owner, std::uint32_t *sharedOffsets) {
+    bind(owner, sharedOffsets);
+}
+
+BlockChannel::~BlockChannel() {
+    release();
+}
+
+void BlockChannel::bind(ImgBlock *owner, std::uint32_t *sharedOffsets) {
+    block = owner;
+    shared_ = sharedOffsets;
+}
+
+bool BlockChannel::create(std::int32_t w, std::int32_t h, bool wantTopDown) {
+    release();
+    if (!shared_ || w <= 0 || h < 2 || w > kMaxImageSide || h > kMaxImageSide)
+        return false;
+    const std::int64_t d = static_cast<std::int64_t>(shared_[1]) - shared_[0];
+    if ((d < 0 ? -d : d) < w || (d > 0) != wantTopDown)
+        return false;
+    // One allocation of exactly the pixel bytes, aligned for the vector routines.
+    const std::size_t bytes = (static_cast<std::size_t>(std::abs(d)) * h + 63) & ~std::size_t{63};
+    void *memory = std::aligned_alloc(64, bytes);
+    if (!memory)
+        return false;
+    width = w;
+    height = h;
+    stride = static_cast<std::int32_t>(d);
+    bits = static_cast<std::uint8_t *>(memory);
+    rowOffsets = shared_;
+    return true;
+}
+
+void BlockChannel::release() {
+    std::free(bits);
+    bits = nullptr;
+    rowOffsets = nullptr;
+    Channel::release();
+}
+
+// ---- row functions ---------------------------------------------------------------------
+
+void copyRowIn(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *) {
+    std::memcpy(blockRow, imageRow, static_cast<std::size_t>(n));
+}
+
+void copyRowOut(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *) {
+    std::memcpy(imageRow, blockRow, static_cast<std::size_t>(n));
+}
+
+void swapRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *user) {
+    auto *scratch = static_cast<std::uint8_t *>(user);
+    const auto bytes = static_cast<std::size_t>(n);
+    std::memcpy(scratch, blockRow, bytes);
+    std::memcpy(blockRow, imageRow, bytes);
+    std::memcpy(imageRow, scratch, bytes);
+}
+
+void copyBytes(std::uint8_t *blockRow, const std::uint8_t *srcRow, std::int32_t n) {
+    std::memcpy(blockRow, srcRow, static_cast<std::size_t>(n));
+}
+
+// ---- BlkImgChannel ---------------------------------------------------------------------
+
+namespace {
+
+// Whether a piece covers the whole part of its block that belongs to the image.
+bool coversClip(const Box &piece, const Box &clip) {
+    return piece.x <= clip.x && piece.x + piece.w >= clip.x + clip.w && piece.y <= clip.y &&
+           piece.y + piece.h >= clip.y + clip.h;
+}
+
+// First offset in [0, n) whose byte is not zero, or n.
+std::int32_t firstNonZero(const std::uint8_t *p, std::int32_t n) {
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word)
+            break;
+    }
+    for (; i < n; ++i)
+        if (p[i])
+            return i;
+    return n;
+}
+
+// Last offset in [0, n) whose byte is not zero, or -1.
+std::int32_t lastNonZero(const std::uint8_t *p, std::int32_t n) {
+    std::int32_t i = n;
+    for (; i >= 8; i -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i - 8, 8);
+        if (word)
+            break;
+    }
+    for (; i > 0; --i)
+        if (p[i - 1])
+            return i - 1;
+    return -1;
+}
+
+} // namespace
+
+BlkImgChannel::BlkImgChannel(std::int32_t blockSize) : BlockImgCore(blockSize, 1) {}
+
+BlkImgChannel::~BlkImgChannel() {
+    freeAllBlocks();
+    rowOffsets.release();
+}
+
+void BlkImgChannel::deleteBlock(ImgBlock &block) {
+    delete block.image;
+    block.image = nullptr;
+    block.hasData = false;
+}
+
+bool BlkImgChannel::allocBlockData(ImgBlock &block) {
+    if (block.hasData)
+        return block.image && block.image->isValid();
+    auto image = std::make_unique<BlockChannel>(&block, rowOffsets.as<std::uint32_t>());
+    if (!image->create(blockSize, blockSize, true))
+        raiseError(40, "vch", 96);
+    image->fillAll(block.value);
+    block.stale = false;
+    block.image = image.release();
+    block.hasData = true;
+    return true;
+}
+
+bool BlkImgChannel::freeBlockData(ImgBlock &block) {
+    if (block.hasData) {
+        delete block.image;
+        block.image = nullptr;
+        block.hasData = false;
+    }
+    return true;
+}
+
+std::uint32_t BlkImgChannel::readUniformRow(const ImgBlock &block, std::int32_t n,
+                                            std::uint8_t *dst, std::uint32_t dstBytes) const {
+    const std::uint32_t count = std::min<std::uint32_t>(std::max(n, 0), dstBytes);
+    std::memset(dst, static_cast<std::uint8_t>(block.value), count);
+    return count;
+}
+
+bool BlkImgChannel::findContentBounds(Rect &out) {
+    if (!isValid())
+        return false;
+    // Only the part of each block inside the image counts: pixels of an edge block beyond
+    // the rectangle may hold anything (an allocation copies the uniform value there too).
+    auto clipOf = [&](const ImgBlock &b) { return blockClip(BlockPoint{b.col, b.row}); };
+    auto rowPtr = [&](const ImgBlock &b, std::int32_t x, std::int32_t y) {
+        return b.image->getPixelPtr(x - b.col * blockSize, y - b.row * blockSize);
+    };
+    auto uniformSet = [](const ImgBlock &b) {
+        return !b.hasData && static_cast<std::uint8_t>(b.value) != 0;
+    };
+
+    // Left: the first block column holding anything; within it the leftmost column.
+    std::optional<std::int32_t> left;
+    for (std::int32_t c = firstCol; c < firstCol + cols && !left; ++c) {
+        for (std::int32_t r = firstRow; r < firstRow + rows; ++r) {
+            const ImgBlock &b = blocks[static_cast<std::size_t>(indexOf({c, r}))];
+            const Box clip = clipOf(b);
+            std::int32_t best = left ? *left - clip.x : clip.w;
+            if (uniformSet(b)) {
+                best = 0;
+            } else if (b.hasData) {
+                for (std::int32_t y = clip.y; y < clip.y + clip.h && best > 0; ++y)
+                    best = std::min(best, firstNonZero(rowPtr(b, clip.x, y), best));
+            }
+            if (best < clip.w && (!left || clip.x + best < *left))
+                left = clip.x + best;
+        }
+    }
+    if (!left)
+        return false;
+
+    // Right: the last block column holding anything; within it the rightmost column.
+    std::optional<std::int32_t> right;
+    for (std::int32_t c = firstCol + cols - 1; c >= firstCol && !right; --c) {
+        for (std::int32_t r = firstRow; r < firstRow + rows; ++r) {
+            const ImgBlock &b = blocks[static_cast<std::size_t>(indexOf({c, r}))];
+            const Box clip = clipOf(b);
+            const std::int32_t from = right ? *right - clip.x : 0; // columns already known
+            std::int32_t last = -1;
+            if (uniformSet(b)) {
+                last = clip.w - 1;
+            } else if (b.hasData) {
+                for (std::int32_t y = clip.y; y < clip.y + clip.h && last < clip.w - 1; ++y) {
+                    const std::int32_t skip = std::max({from, last + 1, 0});
+                    const std::int32_t i = lastNonZero(rowPtr(b, clip.x + skip, y), clip.w - skip);
+                    if (i >= 0)
+                        last = skip + i;
+                }
+            }
+            if (last >= 0 && (!right || clip.x + last + 1 > *right))
+                right = clip.x + last + 1;
+        }
+    }
+
+    // Top and bottom: only the block columns between the left and right bounds.
+    const std::int32_t c0 = blockOf(*left), c1 = blockOf(*right - 1);
+    auto rowHasContent = [&](const ImgBlock &b, std::int32_t y) {
+        const Box clip = clipOf(b);
+        const std::int32_t x0 = std::max(clip.x, *left);
+        const std::int32_t x1 = std::min(clip.x + clip.w, *right);
+        if (x0 >= x1)
+            return false;
+        if (!b.hasData)
+            return static_cast<std::uint8_t>(b.value) != 0;
+        return firstNonZero(rowPtr(b, x0, y), x1 - x0) < x1 - x0;
+    };
+    std::optional<std::int32_t> top;
+    for (std::int32_t r = firstRow; r < firstRow + rows && !top; ++r)
+        for (std::int32_t c = c0; c <= c1; ++c) {
+            const ImgBlock &b = blocks[static_cast<std::size_t>(indexOf({c, r}))];
+            const Box clip = clipOf(b);
+            const std::int32_t stop = top ? *top : clip.y + clip.h;
+            for (std::int32_t y = clip.y; y < stop; ++y)
+                if (rowHasContent(b, y)) {
+                    top = y;
+                    break;
+                }
+        }
+    std::optional<std::int32_t> bottom;
+    for (std::int32_t r = firstRow + rows - 1; r >= firstRow && !bottom; --r)
+        for (std::int32_t c = c0; c <= c1; ++c) {
+            const ImgBlock &b = blocks[static_cast<std::size_t>(indexOf({c, r}))];
+            const Box clip = clipOf(b);
+            const std::int32_t stop = bottom ? *bottom : clip.y;
+            for (std::int32_t y = clip.y + clip.h - 1; y >= stop; --y)
+                if (rowHasContent(b, y)) {
+                    bottom = y + 1;
+                    break;
+                }
+        }
+    if (!right || !top || !bottom)
+        return false;
+    out = Rect{*left, *top, *right, *bottom};
+    return true;
+}
+
+bool BlkImgChannel::applyRowsWithArg(const Box &area, std::uint8_t *src, std::int32_t srcStride,
+                                     ChannelRowFn fn, void *arg, void *user) {
+    ImgBlock *block = findBlock(blockOfPixel(area.x, area.y));
+    if (!block || !allocBlockData(*block))
+        return false;
+    DibCore &img = *block->image;
+    std::uint8_t *p =
+        img.getPixelPtr(area.x - block->col * blockSize, area.y - block->row * blockSize);
+    for (std::int32_t i = 0; i < area.h; ++i) {
+        fn(p, src, area.w, arg, user);
+        p += img.stride;
+        src += srcStride;
+    }
+    return true;
+}
+
+bool BlkImgChannel::applyRows(const Box &area, const std::uint8_t *src, std::int32_t srcStride,
+                              ChannelCopyFn fn) {
+    ImgBlock *block = findBlock(blockOfPixel(area.x, area.y));
+    if (!block || !allocBlockData(*block))
+        return false;
+    DibCore &img = *block->image;
+    std::uint8_t *p =
+        img.getPixelPtr(area.x - block->col * blockSize, area.y - block->row * blockSize);
+    for (std::int32_t i = 0; i < area.h; ++i) {
+        fn(p, src, area.w);
+        p += img.stride;
+        src += srcStride;
+    }
+    return true;
+}
+
+bool BlkImgChannel::swapRows(const Box &area, std::uint8_t *other, std::int32_t otherStride,
+                             std::uint8_t *scratch) {
+    return applyRowsWithArg(area, other, otherStride, swapRow, nullptr, scratch);
+}
+
+namespace {
+
+// The piece of a box inside a block, in block coordinates.
+Box pieceInBlock(const BlockImgCore &image, const ImgBlock &block, const Box &piece) {
+    return Box{piece.x - block.col * image.blockSize, piece.y - block.row * image.blockSize,
+               piece.w, piece.h};
+}
+
+} // namespace
+
+bool BlkImgChannel::fillBox(const Box &box, std::uint32_t value, std::uint32_t channels) {
+    if (!(channels & 1))
+        return true;
+    const auto v = static_cast<std::uint8_t>(value);
+    forEachBlockInRect(*this, box, [&](ImgBlock &block, const Box &piece) {
+        if (coversClip(piece, blockClip({block.col, block.row}))) {
+            // The whole visible block takes the value: it needs no pixel memory.
+            freeBlockData(block);
+            block.value = value;
+            return true;
+        }
+        allocBlockData(block);
+        const Box b = pieceInBlock(*this, block, piece);
+        for (std::int32_t y = 0; y < b.h; ++y)
+            std::memset(block.image->getPixelPtr(b.x, b.y + y), v, static_cast<size_t>(b.w));
+        return true;
+    });
+    return true;
+}
+
+bool BlkImgChannel::forEachRowInBox(const Box &box, FillRowFn fn, void *arg) {
+    forEachBlockInRect(*this, box, [&](ImgBlock &block, const Box &piece) {
+        if (!block.hasData && coversClip(piece, blockClip({block.col, block.row}))) {
+            fn(reinterpret_cast<std::uint8_t *>(&block.value), 1, arg);
+            return true;
+        }
+        allocBlockData(block);
+        const Box b = pieceInBlock(*this, block, piece);
+        for (std::int32_t y = 0; y < b.h; ++y)
+            fn(block.image->getPixelPtr(b.x, b.y + y), b.w, arg);
+        return true;
+    });
+    return true;
+}
+
+bool BlkImgChannel::applyBox(const Box &box, std::uint32_t arg, FillPixelFn fn) {
+    forEachBlockInRect(*this, box, [&](ImgBlock &block, const Box &piece) {
+        if (!block.hasData && coversClip(piece, blockClip({block.col, block.row}))) {
+            block.value = fn(block.value, arg);
+            return true;
+        }
+        allocBlockData(block);
+        const Box b = pieceInBlock(*this, block, piece);
+        for (std::int32_t y = 0; y < b.h; ++y) {
+            std::uint8_t *p = block.image->getPixelPtr(b.x, b.y + y);
+            for (std::int32_t x = 0; x < b.w; ++x)
+                p[x] = static_cast<std::uint8_t>(fn(p[x], arg));
+        }
+        return true;
+    });
+    return true;
+}
+
+bool BlkImgChannel::xorBox(const Box &box, std::uint32_t value) {
+    return applyBox(box, value, xorValue);
+}
+
+bool BlkImgChannel::transferRows(Point &dstPoint, BMPIF &image, Box &srcBox, ChannelRowFn fn,
+                                 void *user) {
+    if (!image.hasDirectRows() || !image.hasFixedStride() || image.getBytesPerPixel() != 1)
+        return false;
+    const Box r = image.getRect();
+    const Rect srcBounds{r.x, r.y, r.x + r.w, r.y + r.h};
+    return transferBlocks(*this, srcBounds, dstPoint, srcBox, [&](BlockTransferCtx &ctx) {
+        std::uint8_t *row = image.rowAt(ctx.pieceBox.x, ctx.pieceBox.y);
+        const Box area{ctx.piecePoint.x, ctx.piecePoint.y, ctx.pieceBox.w, ctx.pieceBox.h};
+        return row && applyRowsWithArg(area, row, image.getStride(), fn, nullptr, user);
+    });
+}
+
+bool BlkImgChannel::importFromImage(Point &dstPoint, BMPIF &src, Box &srcBox) {
+    return transferRows(dstPoint, src, srcBox, copyRowIn, nullptr);
+}
+
+bool BlkImgChannel::swapWithImage(Point &dstPoint, BMPIF &src, Box &srcBox) {
+    AlignedArray scratch;
+    if (srcBox.w <= 0 || !scratch.resize(static_cast<std::uint64_t>(srcBox.w) + 32))
+        return false;
+    return transferRows(dstPoint, src, srcBox, swapRow, scratch.data());
+}
+
+bool BlkImgChannel::copyRectFrom(Point dstPoint, const Box &srcBox, const BlkImgChannel &src) {
+    const BlockPoint sp = src.blockOfPixel(srcBox.x, srcBox.y);
+    const BlockPoint dp = blockOfPixel(dstPoint.x, dstPoint.y);
+    const ImgBlock *sb = src.findBlock(sp);
+    ImgBlock *db = findBlock(dp);
+    if (!sb || !db)
+        return false;
+    if (getKind() == 2) // a constant plane takes no pixels
+        return true;
+    if (srcBox.w == blockSize && srcBox.h == blockSize && src.blockSize == blockSize)
+        return copyBlock(*this, src, dp, sp);
+    allocBlockData(*db);
+    std::uint8_t *d =
+        db->image->getPixelPtr(dstPoint.x - dp.col * blockSize, dstPoint.y - dp.row * blockSize);
+    const auto w = static_cast<std::size_t>(srcBox.w);
+    if (sb->hasData) {
+        const DibCore &s = *sb->image;
+        const std::uint8_t *p =
+            s.getPixelPtr(srcBox.x - sp.col * src.blockSize, srcBox.y - sp.row * src.blockSize);
+        for (std::int32_t y = 0; y < srcBox.h; ++y, d += db->image->stride, p += s.stride)
+            std::memcpy(d, p, w);
+    } else {
+        for (std::int32_t y = 0; y < srcBox.h; ++y, d += db->image->stride)
+            std::memset(d, static_cast<std::uint8_t>(sb->value), w);
+    }
+    return true;
+}
+
+// ---- BlkImgDummyChannel ----------------------------------------------------------------
+
+BlkImgDummyChannel::BlkImgDummyChannel(std::int32_t blockSize) : BlkImgChannel(blockSize) {}
+
+BlkImgDummyChannel::~BlkImgDummyChannel() {
+    freeAllBlocks();
+    sharedImage_.release();
+}
+
+void BlkImgDummyChannel::deleteBlock(ImgBlock &block) {
+    block.image = nullptr;
+    block.hasData = false;
+}
+
+bool BlkImgDummyChannel::allocBlockData(ImgBlock &block) {
+    block.value = value;
+    if (block.hasData)
+        return sharedImage_.isValid();
+    sharedImage_.bind(&block, rowOffsets.as<std::uint32_t>());
+    if (!sharedImage_.isValid()) {
+        if (!sharedImage_.create(blockSize, blockSize, true))
+            return false;
+        sharedImage_.fillAll(value);
+        block.stale = false;
+    }
+    block.image = &sharedImage_;
+    block.hasData = true;
+    return true;
+}
+
+bool BlkImgDummyChannel::freeBlockData(ImgBlock &block) {
+    block.value = value;
+    if (block.hasData) {
+        block.image = nullptr;
+        block.hasData = false;
+    }
+    return true;
+}
+
+bool BlkImgDummyChannel::collapseIfUniform(ImgBlock &block) {
+    const bool had = block.hasData;
+    freeBlockData(block);
+    return had;
+}
+
+ImgBlock &BlkImgDummyChannel::blockAt(BlockPoint p) {
+    ImgBlock &block = BlkImgChannel::blockAt(p);
+    block.value = value;
+    return block;
+}
+
+std::uint64_t BlkImgDummyChannel::usedBytes() const {
+    return sharedImage_.isValid() ? sharedImage_.imageBytes() : 0;
+}
+
+std::uint32_t BlkImgDummyChannel::countUniformBlocks() {
+    const std::uint32_t count = BlkImgChannel::countUniformBlocks();
+    if (sharedImage_.isValid())
+        sharedImage_.fillAll(value);
+    return count;
+}
+
+bool BlkImgDummyChannel::findContentBounds(Rect &out) {
+    out = Rect{0, 0, blockSize, blockSize};
+    return false;
+}
+
+std::uint32_t BlkImgDummyChannel::readRow(Point, std::int32_t n, std::uint8_t *dst,
+                                          std::uint32_t dstBytes) const {
+    const std::uint32_t count = std::min<std::uint32_t>(std::max(n, 0), dstBytes);
+    std::memset(dst, static_cast<std::uint8_t>(value), count);
+    return count;
+}
+
+std::uint32_t BlkImgDummyChannel::writeRow(Point, std::int32_t n, const std::uint8_t *,
+                                           std::uint32_t srcBytes) {
+    return std::min<std::uint32_t>(std::max(n, 0), srcBytes);
+}
+
+std::uint32_t BlkImgDummyChannel::readUniformRow(const ImgBlock &, std::int32_t n, std::uint8_t *,
+                                                 std::uint32_t dstBytes) const {
+    return std::min<std::uint32_t>(std::max(n, 0), dstBytes);
+}
+
+bool BlkImgDummyChannel::swapRows(const Box &area, std::uint8_t *other, std::int32_t otherStride,
+                                  std::uint8_t *) {
+    for (std::int32_t y = 0; y < area.h; ++y, other += otherStride)
+        std::memset(other, static_cast<std::uint8_t>(value), static_cast<std::size_t>(area.w));
+    return true;
+}
+
+} // namespace morvane

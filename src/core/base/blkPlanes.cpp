@@ -1,0 +1,400 @@
+#include "core/base/blkPlanes.h"
+
+#include "core/base/planarRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace morvane {
+
+namespace {
+
+std::uint8_t byteOf(std::uint32_t value, std::int32_t i) {
+    return static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+BlkPlanes::BlkPlanes(std::int32_t planeCount, std::int32_t blockSize)
+    : PlaneArray(planeCount), grid(blockSize, 1), entries_(static_cast<std::size_t>(planeCount)) {}
+
+BlkPlanes::~BlkPlanes() = default;
+
+BlkPlaneEntry *BlkPlanes::entry(std::int32_t i) const {
+    if (i < 0 || i >= planeCount)
+        return nullptr;
+    return entries_[static_cast<std::size_t>(i)].get();
+}
+
+BlkImgChannel *BlkPlanes::plane(std::int32_t i) const {
+    const BlkPlaneEntry *e = entry(i);
+    return e ? e->image.get() : nullptr;
+}
+
+bool BlkPlanes::isConstantPlane(std::int32_t i) const {
+    const BlkImgChannel *p = plane(i);
+    return p && p->getKind() == 2;
+}
+
+std::uint64_t BlkPlanes::usedBytes() const {
+    std::uint64_t sum = 0;
+    for (std::int32_t i = 0; i < planeCount; ++i)
+        if (const BlkImgChannel *p = plane(i))
+            sum += p->usedBytes();
+    return sum;
+}
+
+bool BlkPlanes::create(const Box &b, bool rowsTopDown) {
+    // One block of scratch per plane, 32-byte aligned, the bytes before it 0xFF.
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(grid.blockBytes) * static_cast<std::uint64_t>(planeCount);
+    if (!scratchData_ || scratch_.count() != bytes + 16) {
+        scratchData_ = nullptr;
+        if (!scratch_.resize(bytes + 16))
+            return false;
+        std::uint8_t *data = scratch_.data();
+        const std::size_t pad = (32 - (reinterpret_cast<std::uintptr_t>(data) & 31)) & 31;
+        std::memset(data, 0xFF, pad);
+        scratchData_ = data + pad;
+    }
+    return PlaneArray::create(b, rowsTopDown);
+}
+
+bool BlkPlanes::planeNonZeroBounds(std::int32_t index, Box &out) {
+    BlkImgChannel *p = plane(index);
+    Rect r;
+    if (!p || !p->findContentBounds(r))
+        return false;
+    out = Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    return true;
+}
+
+bool BlkPlanes::setBox(const Box &b) {
+    return grid.setRect(b);
+}
+
+std::unique_ptr<BlkImgChannel> BlkPlanes::newPlaneImage(std::int32_t) {
+    return std::make_unique<BlkImgChannel>(grid.blockSize);
+}
+
+bool BlkPlanes::createPlane(std::int32_t index) {
+    if (index < 0 || index >= planeCount)
+        throw std::out_of_range("BlkPlanes::createPlane");
+    std::unique_ptr<BlkImgChannel> image = newPlaneImage(index);
+    if (grid.rect.w <= 0 || grid.rect.h <= 0 || !image->create(grid.rect, topDown))
+        return false;
+    if (auto *dummy = dynamic_cast<BlkImgDummyChannel *>(image.get()))
+        dummy->fill(dummy->value);
+    auto e = std::make_unique<BlkPlaneEntry>();
+    e->image = std::move(image);
+    e->scratchBlock = scratchData_ + static_cast<std::size_t>(index) * grid.blockBytes;
+    entries_[static_cast<std::size_t>(index)] = std::move(e);
+    return true;
+}
+
+bool BlkPlanes::releasePlane(std::int32_t index) {
+    if (!entry(index))
+        return false;
+    entries_[static_cast<std::size_t>(index)].reset();
+    return true;
+}
+
+std::uint64_t BlkPlanes::compact() {
+    if (!isValid())
+        return 0;
+    std::uint64_t blocks = 0;
+    for (std::int32_t i = 0; i < planeCount; ++i)
+        if (BlkImgChannel *p = plane(i))
+            blocks += p->countUniformBlocks();
+    return blocks * static_cast<std::uint64_t>(grid.blockBytes);
+}
+
+bool BlkPlanes::replacePlane(std::int32_t index, std::unique_ptr<BlkImgChannel> &image,
+                             std::unique_ptr<BlkImgChannel> *old) {
+    BlkPlaneEntry *e = entry(index);
+    if (!e || !image || std::strcmp(image->className(), e->image->className()) != 0)
+        return false;
+    if (!e->image->isValid() || !image->isValid() || !(image->rect == e->image->rect))
+        return false;
+    std::swap(e->image, image);
+    if (old)
+        *old = std::move(image);
+    image.reset();
+    return true;
+}
+
+// ---- rows ------------------------------------------------------------------------------
+
+std::int32_t
+BlkPlanes::walkRow(Point pt, std::int32_t n, std::int32_t max, std::int32_t pixelBytes,
+                   const std::function<std::uint32_t(Point, std::int32_t, std::uint32_t)> &step) {
+    std::int64_t total = 0;
+    const std::int32_t row = grid.blockOf(pt.y);
+    while (n > 0 && max > 0) {
+        if (!grid.inRange(BlockPoint{grid.blockOf(pt.x), row}))
+            return 0;
+        const std::uint32_t r = step(pt, n, static_cast<std::uint32_t>(max));
+        if (r == 0)
+            break;
+        const auto pixels = static_cast<std::int32_t>(r / static_cast<std::uint32_t>(pixelBytes));
+        pt.x += pixels;
+        n -= pixels;
+        max -= static_cast<std::int32_t>(r);
+        total += r;
+    }
+    return static_cast<std::int32_t>(total);
+}
+
+std::uint32_t BlkPlanes::readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
+                                        std::uint32_t max) {
+    if (planeCount != 4)
+        return 0;
+    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
+    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
+    if (count <= 0)
+        return 0;
+    const std::uint8_t *rows[4];
+    for (std::int32_t i = 0; i < 4; ++i) {
+        BlkPlaneEntry *e = entry(i);
+        const ImgBlock *block = e ? e->image->findBlock(bp) : nullptr;
+        if (!block)
+            return 0;
+        if (block->hasData) {
+            rows[i] = block->image->getPixelPtr(ox, oy);
+        } else {
+            std::memset(e->scratchBlock, byteOf(block->value, 0), static_cast<std::size_t>(count));
+            rows[i] = e->scratchBlock;
+        }
+    }
+    interleave4(rows, dst, count);
+    return static_cast<std::uint32_t>(count) * 4;
+}
+
+std::uint32_t BlkPlanes::writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
+                                         std::uint32_t max) {
+    if (planeCount != 4)
+        return 0;
+    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
+    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
+    if (count <= 0)
+        return 0;
+    std::uint8_t *rows[4];
+    for (std::int32_t i = 0; i < 4; ++i) {
+        BlkPlaneEntry *e = entry(i);
+        ImgBlock *block = e ? e->image->findBlock(bp) : nullptr;
+        if (!block)
+            return 0;
+        if (isConstantPlane(i)) {
+            rows[i] = e->scratchBlock; // the constant takes no pixels
+            continue;
+        }
+        e->image->allocBlockData(*block);
+        rows[i] = block->image->getPixelPtr(ox, oy);
+    }
+    deinterleave4(src, rows, count);
+    return static_cast<std::uint32_t>(count) * 4;
+}
+
+std::int32_t BlkPlaneBGRA8::readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) {
+    return walkRow(pt, n, max, 4, [&](Point p, std::int32_t left, std::uint32_t room) {
+        const std::uint32_t r = readRowInBlock(p, left, dst, room);
+        dst += r;
+        return r;
+    });
+}
+
+std::int32_t BlkPlaneBGRA8::writeRow(Point pt, std::int32_t n, const std::uint8_t *src,
+                                     std::int32_t max) {
+    return walkRow(pt, n, max, 4, [&](Point p, std::int32_t left, std::uint32_t room) {
+        const std::uint32_t r = writeRowInBlock(p, left, src, room);
+        src += r;
+        return r;
+    });
+}
+
+bool BlkPlaneBGRA8::getPixel(Point pt, std::uint32_t &value) const {
+    const Box &r = grid.rect;
+    if (pt.x < r.x || pt.y < r.y || pt.x >= r.x + r.w || pt.y >= r.y + r.h)
+        return false;
+    std::uint8_t px[4];
+    if (const_cast<BlkPlaneBGRA8 *>(this)->readRow(pt, 1, px, 4) != 4)
+        return false;
+    std::memcpy(&value, px, 4);
+    return true;
+}
+
+std::int32_t BlkPlaneA8::readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) {
+    BlkImgChannel *p = plane(0);
+    if (!p)
+        return 0;
+    return walkRow(pt, n, max, 1, [&](Point pos, std::int32_t left, std::uint32_t room) {
+        const ImgBlock *block = p->findBlock(grid.blockOfPixel(pos.x, pos.y));
+        if (!block)
+            return 0u;
+        const std::uint32_t r = p->readRowInBlock(*block, pos, left, dst, room);
+        dst += r;
+        return r;
+    });
+}
+
+std::int32_t BlkPlaneA8::writeRow(Point pt, std::int32_t n, const std::uint8_t *src,
+                                  std::int32_t max) {
+    BlkImgChannel *p = plane(0);
+    if (!p)
+        return 0;
+    return walkRow(pt, n, max, 1, [&](Point pos, std::int32_t left, std::uint32_t room) {
+        ImgBlock *block = p->findBlock(grid.blockOfPixel(pos.x, pos.y));
+        if (!block)
+            return 0u;
+        p->allocBlockData(*block);
+        const std::uint32_t r = p->writeRowInBlock(*block, pos, left, src, room);
+        src += r;
+        return r;
+    });
+}
+
+bool BlkPlaneA8::getPixel(Point pt, std::uint32_t &value) const {
+    const Box &r = grid.rect;
+    if (pt.x < r.x || pt.y < r.y || pt.x >= r.x + r.w || pt.y >= r.y + r.h)
+        return false;
+    std::uint8_t a = 0;
+    if (const_cast<BlkPlaneA8 *>(this)->readRow(pt, 1, &a, 4) != 1)
+        return false;
+    value = a;
+    return true;
+}
+
+// ---- single-colour and folder sets -----------------------------------------------------
+
+std::unique_ptr<BlkImgChannel> BlkPlaneXXXA8::newPlaneImage(std::int32_t index) {
+    if (index == 3)
+        return std::make_unique<BlkImgChannel>(grid.blockSize);
+    auto dummy = std::make_unique<BlkImgDummyChannel>(grid.blockSize);
+    dummy->value = byteOf(color_, index);
+    return dummy;
+}
+
+void BlkPlaneXXXA8::setColor(std::uint32_t color) {
+    color_ = color;
+    for (std::int32_t i = 0; i < 3; ++i)
+        if (auto *dummy = dynamic_cast<BlkImgDummyChannel *>(plane(i))) {
+            dummy->value = byteOf(color, i);
+            dummy->fill(dummy->value);
+        }
+}
+
+std::uint32_t BlkPlaneXXXA8::readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
+                                            std::uint32_t max) {
+    BlkPlaneEntry *alpha = entry(3);
+    if (planeCount < 4 || !alpha)
+        return 0;
+    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
+    const ImgBlock *block = alpha->image->findBlock(bp);
+    if (!block)
+        return 0;
+    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
+    if (count <= 0)
+        return 0;
+    const std::uint8_t *a = block->hasData ? block->image->getPixelPtr(ox, oy) : nullptr;
+    fill32(dst, color_, count);
+    for (std::int32_t i = 0; i < count; ++i)
+        dst[4 * i + 3] = a ? a[i] : byteOf(block->value, 0);
+    return static_cast<std::uint32_t>(count) * 4;
+}
+
+std::uint32_t BlkPlaneXXXA8::writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
+                                             std::uint32_t max) {
+    BlkPlaneEntry *alpha = entry(3);
+    if (planeCount < 4 || !alpha)
+        return 0;
+    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
+    ImgBlock *block = alpha->image->findBlock(bp);
+    if (!block)
+        return 0;
+    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
+    if (count <= 0)
+        return 0;
+    alpha->image->allocBlockData(*block);
+    std::uint8_t *a = block->image->getPixelPtr(ox, oy);
+    for (std::int32_t i = 0; i < count; ++i)
+        a[i] = src[4 * i + 3];
+    return static_cast<std::uint32_t>(count) * 4;
+}
+
+std::unique_ptr<BlkImgChannel> BlkPlaneDummyBGRA8::newPlaneImage(std::int32_t) {
+    return std::make_unique<BlkImgDummyChannel>(grid.blockSize);
+}
+
+std::int32_t BlkPlaneDummyBGRA8::readRow(Point, std::int32_t n, std::uint8_t *dst,
+                                         std::int32_t max) {
+    const auto count =
+        static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(n, max / 4)));
+    fill32(dst, 0xFFFFFFu, count);
+    return count * 4;
+}
+
+std::int32_t BlkPlaneDummyBGRA8::writeRow(Point, std::int32_t n, const std::uint8_t *,
+                                          std::int32_t max) {
+    return static_cast<std::int32_t>(
+               std::max<std::int64_t>(0, std::min<std::int64_t>(n, max / 4))) *
+           4;
+}
+
+bool BlkPlaneDummyBGRA8::getPixel(Point, std::uint32_t &value) const {
+    value = 0xFFFFFF;
+    return true;
+}
+
+// ---- fill interface --------------------------------------------------------------------
+
+bool BlkPlanes::fill(std::uint32_t value) {
+    if (!isValid() || planeCount > 4)
+        return false;
+    bool all = true;
+    for (std::int32_t i = 0; i < planeCount; ++i) {
+        BlkImgChannel *p = plane(i);
+        all = p && p->fill(byteOf(value, i)) && all;
+    }
+    return all;
+}
+
+bool BlkPlanes::fillBox(const Box &b, std::uint32_t value, std::uint32_t planeMask) {
+    if (!isValid() || planeCount > 4)
+        return false;
+    bool all = true;
+    for (std::int32_t i = 0; i < planeCount; ++i) {
+        if (!(planeMask & (1u << i)))
+            continue;
+        BlkImgChannel *p = plane(i);
+        all = p && p->fillBox(b, byteOf(value, i), 1) && all;
+    }
+    return all;
+}
+
+bool BlkPlanes::applyBox(const Box &b, std::uint32_t value, FillPixelFn op) {
+    if (!isValid() || planeCount > 4)
+        return false;
+    for (std::int32_t i = 0; i < planeCount; ++i)
+        if (BlkImgChannel *p = plane(i))
+            p->applyBox(b, byteOf(value, i), op);
+    return true;
+}
+
+bool BlkPlanes::xorBox(const Box &b, std::uint32_t value) {
+    if (!isValid() || planeCount > 4)
+        return false;
+    for (std::int32_t i = 0; i < planeCount; ++i)
+        if (BlkImgChannel *p = plane(i); p && byteOf(value, i) != 0)
+            p->applyBox(b, byteOf(value, i), xorValue);
+    return true;
+}
+
+} // namespace morvane
