@@ -1,0 +1,274 @@
+#pragma once
+
+// Vector bodies of the row routines, written once on GCC vector types of N bytes per step and
+// compiled by each vector build with its own instruction set. Everything here has internal
+// linkage, so builds for different instruction sets never share a definition. Elements after
+// the last whole step take the scalar formulas, which give the same bytes.
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/paper/blendPixel.h"
+#include "core/paper/blendRowSet.h"
+
+// Functions that pass the wide vector types are always inlined: they never exist out of line,
+// so the calling convention for those types, which differs between instruction sets, is never
+// used.
+#define MORVANE_LANES_INLINE [[gnu::always_inline]] inline
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace morvane {
+namespace {
+
+template <int N> struct Lanes {
+    typedef std::uint8_t u8 __attribute__((vector_size(N)));
+    typedef std::uint16_t u16 __attribute__((vector_size(2 * N)));
+    typedef std::int16_t i16 __attribute__((vector_size(2 * N)));
+    typedef std::int32_t i32 __attribute__((vector_size(4 * N)));
+    typedef float f32 __attribute__((vector_size(4 * N)));
+};
+
+template <int N> MORVANE_LANES_INLINE typename Lanes<N>::u16 load16(const std::uint8_t *p) {
+    typename Lanes<N>::u8 v;
+    std::memcpy(&v, p, N);
+    return __builtin_convertvector(v, typename Lanes<N>::u16);
+}
+
+template <int N> MORVANE_LANES_INLINE void store16(std::uint8_t *p, typename Lanes<N>::u16 v) {
+    const typename Lanes<N>::u8 b = __builtin_convertvector(v, typename Lanes<N>::u8);
+    std::memcpy(p, &b, N);
+}
+
+template <class V> MORVANE_LANES_INLINE V vdiv255(V x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+template <class V> MORVANE_LANES_INLINE V vmin(V a, V b) {
+    return a < b ? a : b;
+}
+template <class V> MORVANE_LANES_INLINE V vmax(V a, V b) {
+    return a > b ? a : b;
+}
+template <class V> MORVANE_LANES_INLINE V vmix(V d, V x, V m) {
+    return vdiv255((255 - m) * d + m * x);
+}
+
+// floor(num / den) for 16-bit lanes with den > 0 and num < 2^24, limited to 255 first: the
+// quotient is exact in single precision wherever it is below 256.
+template <int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16 quotientAtMost255(typename Lanes<N>::u16 num,
+                                                              typename Lanes<N>::u16 den) {
+    using L = Lanes<N>;
+    const typename L::f32 q = __builtin_convertvector(num, typename L::f32) /
+                              __builtin_convertvector(den, typename L::f32);
+    typename L::i32 qi =
+        __builtin_convertvector(vmin(q, typename L::f32{} + 65535.0f), typename L::i32);
+    return __builtin_convertvector(qi, typename L::u16);
+}
+
+// Blended value X of modes 4..18 on 16-bit lanes holding bytes.
+template <int Mode, int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16
+vblendValue(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, const std::uint8_t *dBytes) {
+    using L = Lanes<N>;
+    using U = typename L::u16;
+    using I = typename L::i16;
+    const U zero = U{};
+    const U all = zero + 255;
+    if constexpr (Mode == kBlendScreen) {
+        return s + d - vdiv255(s * d);
+    } else if constexpr (Mode == kBlendOverlay || Mode == kBlendHardLight) {
+        const U key = Mode == kBlendOverlay ? d : s;
+        const U hi = vdiv255(65025 - (510 - 2 * s) * (255 - d));
+        const U lo = vdiv255(2 * s * d);
+        return key >= 128 ? hi : lo;
+    } else if constexpr (Mode == kBlendBurn) {
+        const U den = s == 0 ? zero + 1 : s;
+        const U q = vmin(quotientAtMost255<N>(65025 - 255 * d, den), all);
+        const U zeroCase = d == 255 ? all : zero;
+        return s == 0 ? zeroCase : 255 - q;
+    } else if constexpr (Mode == kBlendDodge) {
+        const U den = s == 255 ? zero + 1 : 255 - s;
+        const U q = vmin(quotientAtMost255<N>(255 * d, den), all);
+        const U fullCase = d > 0 ? all : zero;
+        return s == 255 ? fullCase : q;
+    } else if constexpr (Mode == kBlendLinearBurn) {
+        const U t = s + d;
+        return t > 255 ? t - 255 : zero;
+    } else if constexpr (Mode == kBlendLinearDodge) {
+        return vmin(s + d, all);
+    } else if constexpr (Mode == kBlendDifference) {
+        return d > s ? d - s : s - d;
+    } else if constexpr (Mode == kBlendExclusion) {
+        const U p = s * d;
+        return s + d - ((p + 1 + (p >> 8)) >> 7);
+    } else if constexpr (Mode == kBlendDarken) {
+        return vmin(d, s);
+    } else if constexpr (Mode == kBlendLighten) {
+        return vmax(d, s);
+    } else if constexpr (Mode == kBlendSoftLight) {
+        U curve;
+        for (int i = 0; i < N; ++i)
+            curve[i] = SoftLightCurve8[dBytes[i]];
+        const U hi = d + vdiv255((2 * s - 255) * (curve - d));
+        const U lo = d - vdiv255((255 - 2 * s) * vdiv255((255 - d) * d));
+        return s >= 128 ? hi : lo;
+    } else if constexpr (Mode == kBlendVividLight) {
+        const U upDen = s == 255 ? zero + 1 : 255 - s;
+        const U up = vmin(quotientAtMost255<N>(255 * d, upDen) >> 1, all);
+        const U downDen = s == 0 ? zero + 1 : s;
+        const U down = 255 - vmin(quotientAtMost255<N>(65025 - 255 * d, downDen) >> 1, all);
+        U r = s >= 128 ? up : down;
+        r = s == 255 ? all : r;
+        return s == 0 ? zero : r;
+    } else if constexpr (Mode == kBlendLinearLight) {
+        const I v = (I)d + 2 * (I)s - 256;
+        return (U)vmax(vmin(v, (I)all), (I)zero);
+    } else {
+        static_assert(Mode == kBlendPinLight);
+        const I v = vmax((I)d, 2 * (I)s - 255);
+        return (U)vmin(v, 2 * (I)s);
+    }
+}
+
+// New base values of a separable mode, or of one of the named slot routines below.
+enum : int {
+    kOpMixTowardSource = 100,
+    kOpMultiplyToward,
+    kOpStepToward,
+    kOpMaxScaled,
+    kOpReduce,
+    kOpReduceAtLeastOne,
+};
+
+template <int Op, int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16
+vapply(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, typename Lanes<N>::u16 m,
+       const std::uint8_t *dBytes) {
+    using U = typename Lanes<N>::u16;
+    const U zero = U{};
+    if constexpr (Op == kBlendNormal) {
+        return vmix(d, s, m);
+    } else if constexpr (Op == kBlendMultiply) {
+        return vdiv255(d * (255 - m + vdiv255(s * m)));
+    } else if constexpr (Op == kBlendAdd) {
+        return vmin(d + vdiv255(s * m), zero + 255);
+    } else if constexpr (Op == kBlendSubtract) {
+        const U t = vdiv255(s * m);
+        return d > t ? d - t : zero;
+    } else if constexpr (Op == kOpMixTowardSource || Op == kOpMultiplyToward) {
+        const U x = Op == kOpMultiplyToward ? vdiv255(d * s) : s;
+        const U l = m * x + (255 - m) * d;
+        return vdiv255(d < x ? l + 254 : l);
+    } else if constexpr (Op == kOpStepToward) {
+        const U step = vdiv255((d < s ? s - d : d - s) * m);
+        return d < s ? d + step : d - step;
+    } else if constexpr (Op == kOpMaxScaled) {
+        return vmax(d, vdiv255(s * m));
+    } else if constexpr (Op == kOpReduce) {
+        return d - vdiv255(d * m);
+    } else if constexpr (Op == kOpReduceAtLeastOne) {
+        const U t = vmax(vdiv255(d * m), zero + 1);
+        return (d > 0) & (m > 0) ? d - t : d;
+    } else {
+        return vmix(d, vblendValue<Op, N>(d, s, dBytes), m);
+    }
+}
+
+template <int Op>
+inline std::uint8_t scalarApply(std::uint32_t d, std::uint32_t s, std::uint32_t m) {
+    if constexpr (Op == kOpMixTowardSource)
+        return std::uint8_t(mixToward255(d, s, m));
+    else if constexpr (Op == kOpMultiplyToward)
+        return multiplyTowardElement(d, s, m);
+    else if constexpr (Op == kOpStepToward)
+        return std::uint8_t(d < s ? d + div255((s - d) * m) : d - div255((d - s) * m));
+    else if constexpr (Op == kOpMaxScaled)
+        return std::uint8_t(std::max(d, div255(s * m)));
+    else if constexpr (Op == kOpReduce)
+        return std::uint8_t(d - div255(d * m));
+    else if constexpr (Op == kOpReduceAtLeastOne)
+        return std::uint8_t(d > 0 && m > 0 ? d - std::max<std::uint32_t>(1, div255(d * m)) : d);
+    else
+        return blendElement(Op, d, s, m, true);
+}
+
+// Reduce routines do not read the blend row, which callers may pass as null.
+template <int Op> constexpr bool kReadsBlend = Op != kOpReduce &&Op != kOpReduceAtLeastOne;
+
+template <int Op, int N>
+void vrow(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N) {
+        const U dv = load16<N>(d + i);
+        const U sv = kReadsBlend<Op> ? load16<N>(s + i) : U{};
+        store16<N>(d + i, vapply<Op, N>(dv, sv, load16<N>(m + i), d + i));
+    }
+    for (; i < n; ++i)
+        d[i] = scalarApply<Op>(d[i], kReadsBlend<Op> ? s[i] : 0, m[i]);
+}
+
+template <int N>
+void vrowMixConst(std::uint8_t *d, const std::uint8_t *s, std::uint32_t m, std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    m &= 0xFF;
+    const U mv = U{} + std::uint16_t(m);
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N)
+        store16<N>(d + i, vmix(load16<N>(d + i), load16<N>(s + i), mv));
+    for (; i < n; ++i)
+        d[i] = std::uint8_t(mix255(d[i], s[i], m));
+}
+
+template <bool Union, int N> void vrowPair(std::uint8_t *p, const std::uint8_t *q, std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N) {
+        const U a = load16<N>(p + i);
+        const U b = load16<N>(q + i);
+        store16<N>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
+    }
+    for (; i < n; ++i)
+        p[i] = std::uint8_t(Union ? p[i] + q[i] - div255(p[i] * q[i]) : div255(p[i] * q[i]));
+}
+
+template <bool Union, int N> void vrowConst(std::uint8_t *p, std::uint32_t c, std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    c &= 0xFF;
+    const U b = U{} + std::uint16_t(c);
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N) {
+        const U a = load16<N>(p + i);
+        store16<N>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
+    }
+    for (; i < n; ++i)
+        p[i] = std::uint8_t(Union ? p[i] + c - div255(p[i] * c) : div255(p[i] * c));
+}
+
+template <int N> constexpr BlendRowSet makeRowSet(const char *name) {
+    return BlendRowSet{
+        name,
+        vrowPair<false, N>,
+        vrowConst<false, N>,
+        vrowPair<true, N>,
+        vrowConst<true, N>,
+        vrow<kBlendNormal, N>,
+        vrowMixConst<N>,
+        vrow<kOpStepToward, N>,
+        vrow<kOpMixTowardSource, N>,
+        vrow<kBlendMultiply, N>,
+        vrow<kOpMaxScaled, N>,
+        vrow<kOpReduce, N>,
+        vrow<kOpReduceAtLeastOne, N>,
+        rowUnpremultiplyRounded,
+        rowTimes255Plain,
+        rowFixedProductGrouped,
+        {vrow<0, N>, vrow<1, N>, vrow<2, N>, vrow<3, N>, vrow<4, N>, vrow<5, N>, vrow<6, N>,
+         vrow<7, N>, vrow<8, N>, vrow<9, N>, vrow<10, N>, vrow<11, N>, vrow<12, N>, vrow<13, N>,
+         vrow<14, N>, vrow<15, N>, vrow<16, N>, vrow<17, N>, vrow<18, N>},
+        vrow<kOpMultiplyToward, N>,
+    };
+}
+
+} // namespace
+} // namespace morvane

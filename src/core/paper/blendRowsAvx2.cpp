@@ -1,0 +1,26 @@
+// The AVX2 build: 32 bytes per step. Only the code below the target switch uses AVX2; the
+// standard headers and the scalar formulas are compiled for the baseline before it.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "core/paper/blendPixel.h"
+#include "core/paper/blendRowSet.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "core/paper/blendRowKernels.h"
+
+namespace morvane {
+namespace {
+const BlendRowSet kAvx2 = makeRowSet<32>("avx2");
+} // namespace
+
+const BlendRowSet &blendRowsAvx2() {
+    return kAvx2;
+}
+
+} // namespace morvane
+
+#pragma GCC pop_options
