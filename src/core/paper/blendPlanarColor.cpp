@@ -1,131 +1,143 @@
 #include "core/paper/blendPlanarColor.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <type_traits>
 
+// The conversions are written without branches, on plain values, so that the row loops below
+// compile to vector code: the non-separable modes convert three pictures per blend.
 namespace morvane {
 namespace {
 
-std::uint8_t toByte(float v) {
-    return std::uint8_t(std::clamp(std::lround(v), 0l, 255l));
+inline std::uint8_t clampByte(std::int32_t v) {
+    return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// floor(x / d) for 0 <= x < 2^18 and 1 <= d < 2^10: single-precision division rounds
+// correctly, and a quotient's fraction (a multiple of 1/d) never lies within its rounding of
+// the next integer.
+inline std::int32_t floorDiv(std::int32_t x, std::int32_t d) {
+    return std::int32_t(float(x) / float(d));
+}
+
+// Hue, lightness and saturation of the double hexcone: L = (max + min)/2, S = (max − min)/
+// (max + min) up to half lightness and (max − min)/(2 − max − min) above, hue scaled so that
+// 255 is a full turn; each rounded to nearest from exact integers.
+inline void toHls(std::int32_t b, std::int32_t g, std::int32_t r, std::uint8_t &h, std::uint8_t &l,
+                  std::uint8_t &s) {
+    const std::int32_t mx = std::max(std::max(r, g), b);
+    const std::int32_t mn = std::min(std::min(r, g), b);
+    const std::int32_t sum = mx + mn;
+    const std::int32_t delta = mx - mn;
+    const std::int32_t den = std::max(sum <= 255 ? sum : 510 - sum, 1);
+    // Position on the circle in sixths, times delta, from the channel that is largest.
+    std::int32_t sixths = r == mx ? g - b : g == mx ? 2 * delta + b - r : 4 * delta + r - g;
+    sixths += sixths < 0 ? 6 * delta : 0;
+    // degrees·255/360 = (sixths/delta)·60·255/360 = sixths·85/(2·delta), rounded
+    const std::int32_t dd = std::max(delta, 1);
+    std::int32_t hue = floorDiv(170 * sixths + 2 * dd, 4 * dd);
+    hue -= hue >= 255 ? 255 : 0;
+    l = std::uint8_t((sum + 1) >> 1);
+    s = std::uint8_t(delta == 0 ? 0 : floorDiv(510 * delta + den, 2 * den));
+    h = std::uint8_t(delta == 0 ? 0 : hue);
+}
+
+// The trapezoid of one channel over the hue circle, h in 255ths of a sixth: 0 to 255 over
+// the first sixth, 255 up to the third, down to 0 at the fourth, 0 after.
+inline std::int32_t hueRamp(std::int32_t h) {
+    h += h < 0 ? 1530 : 0;
+    h -= h >= 1530 ? 1530 : 0;
+    return std::clamp(std::min(h, 1020 - h), 0, 255);
+}
+
+// The inverse in exact integers: with l and s in 255ths, m2 = l·(1 + s) up to half lightness
+// and l + s − l·s above, m1 = 2l − m2 (both in 65025ths); each channel is m1 + (m2 − m1)·ramp,
+// rounded to nearest.
+inline void fromHls(std::int32_t hb, std::int32_t l, std::int32_t s, std::uint8_t &b,
+                    std::uint8_t &g, std::uint8_t &r) {
+    const std::int32_t m2 = l <= 127 ? l * (255 + s) : 255 * (l + s) - l * s;
+    const std::int32_t m1 = 510 * l - m2;
+    const std::int32_t h = 6 * hb;
+    constexpr std::int32_t kScale = 65025;
+    const auto channel = [&](std::int32_t at) {
+        return std::uint8_t((2 * (m1 * 255 + (m2 - m1) * hueRamp(at)) + kScale) / (2 * kScale));
+    };
+    r = channel(h + 510);
+    g = channel(h);
+    b = channel(h - 510);
+}
+
+// ITU-R BT.601 studio range in its usual 8-bit fixed-point form (coefficients times 256).
+inline void toYcbcr(std::int32_t b, std::int32_t g, std::int32_t r, std::uint8_t &y,
+                    std::uint8_t &cb, std::uint8_t &cr) {
+    y = std::uint8_t(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+    cb = std::uint8_t(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+    cr = std::uint8_t(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+}
+
+inline void fromYcbcr(std::int32_t y, std::int32_t cb, std::int32_t cr, std::uint8_t &b,
+                      std::uint8_t &g, std::uint8_t &r) {
+    const std::int32_t c = 298 * (y - 16) + 128;
+    const std::int32_t d = cb - 128;
+    const std::int32_t e = cr - 128;
+    r = clampByte((c + 409 * e) >> 8);
+    g = clampByte((c - 100 * d - 208 * e) >> 8);
+    b = clampByte((c + 516 * d) >> 8);
 }
 
 } // namespace
 
 void bgrToHls(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t hls[3]) {
-    const float rf = r / 255.0f;
-    const float gf = g / 255.0f;
-    const float bf = b / 255.0f;
-    const float mx = std::max({rf, gf, bf});
-    const float mn = std::min({rf, gf, bf});
-    const float l = (mx + mn) / 2.0f;
-    float h = 0.0f;
-    float s = 0.0f;
-    if (mx > mn) {
-        const float delta = mx - mn;
-        s = l <= 0.5f ? delta / (mx + mn) : delta / (2.0f - mx - mn);
-        if (r == std::max({r, g, b}))
-            h = (gf - bf) / delta;
-        else if (g == std::max({r, g, b}))
-            h = 2.0f + (bf - rf) / delta;
-        else
-            h = 4.0f + (rf - gf) / delta;
-        h *= 60.0f;
-        if (h < 0.0f)
-            h += 360.0f;
-    }
-    hls[0] = toByte(h * 255.0f / 360.0f);
-    hls[1] = toByte(l * 255.0f);
-    hls[2] = toByte(s * 255.0f);
+    toHls(b, g, r, hls[0], hls[1], hls[2]);
 }
-
-namespace {
-
-float hueToChannel(float m1, float m2, float h) {
-    if (h < 0.0f)
-        h += 360.0f;
-    if (h >= 360.0f)
-        h -= 360.0f;
-    if (h < 60.0f)
-        return m1 + (m2 - m1) * h / 60.0f;
-    if (h < 180.0f)
-        return m2;
-    if (h < 240.0f)
-        return m1 + (m2 - m1) * (240.0f - h) / 60.0f;
-    return m1;
-}
-
-} // namespace
 
 void hlsToBgr(const std::uint8_t hls[3], std::uint8_t bgr[3]) {
-    const float h = hls[0] * 360.0f / 255.0f;
-    const float l = hls[1] / 255.0f;
-    const float s = hls[2] / 255.0f;
-    if (hls[2] == 0) {
-        bgr[0] = bgr[1] = bgr[2] = hls[1];
-        return;
-    }
-    const float m2 = l <= 0.5f ? l * (1.0f + s) : l + s - l * s;
-    const float m1 = 2.0f * l - m2;
-    bgr[2] = toByte(hueToChannel(m1, m2, h + 120.0f) * 255.0f);
-    bgr[1] = toByte(hueToChannel(m1, m2, h) * 255.0f);
-    bgr[0] = toByte(hueToChannel(m1, m2, h - 120.0f) * 255.0f);
+    fromHls(hls[0], hls[1], hls[2], bgr[0], bgr[1], bgr[2]);
 }
 
 void bgrToYcbcr(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t ycc[3]) {
-    ycc[0] = toByte(0.257f * r + 0.504f * g + 0.098f * b + 16.0f);
-    ycc[1] = toByte(-0.148f * r - 0.291f * g + 0.439f * b + 128.0f);
-    ycc[2] = toByte(0.439f * r - 0.368f * g - 0.071f * b + 128.0f);
+    toYcbcr(b, g, r, ycc[0], ycc[1], ycc[2]);
 }
 
 void ycbcrToBgr(const std::uint8_t ycc[3], std::uint8_t bgr[3]) {
-    const float y = 1.164f * (ycc[0] - 16.0f);
-    const float cb = ycc[1] - 128.0f;
-    const float cr = ycc[2] - 128.0f;
-    bgr[2] = toByte(y + 1.596f * cr);
-    bgr[1] = toByte(y - 0.392f * cb - 0.813f * cr);
-    bgr[0] = toByte(y + 2.017f * cb);
+    fromYcbcr(ycc[0], ycc[1], ycc[2], bgr[0], bgr[1], bgr[2]);
 }
 
 namespace {
 
-using ToModelFn = void (*)(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t[3]);
-using FromModelFn = void (*)(const std::uint8_t[3], std::uint8_t[3]);
-
-struct ColorModel {
-    ToModelFn to;
-    FromModelFn from;
-};
-
-constexpr ColorModel kHls = {bgrToHls, hlsToBgr};
-constexpr ColorModel kYcbcr = {bgrToYcbcr, ycbcrToBgr};
-
-// Converts the colour planes of width x rows pixels into the three work planes.
-void convertBlock(const ColorModel &model, const std::uint8_t *const in[], std::ptrdiff_t inStep,
-                  std::uint8_t *const out[3], std::ptrdiff_t outStep, std::int32_t width,
-                  std::int32_t rows) {
-    for (std::int32_t y = 0; y < rows; ++y) {
-        const std::ptrdiff_t io = y * inStep;
-        const std::ptrdiff_t oo = y * outStep;
-        for (std::int32_t x = 0; x < width; ++x) {
-            std::uint8_t v[3];
-            model.to(in[0][io + x], in[1][io + x], in[2][io + x], v);
-            out[0][oo + x] = v[0];
-            out[1][oo + x] = v[1];
-            out[2][oo + x] = v[2];
-        }
-    }
+// One row of the conversions; the planes never overlap, which lets the loops run in vectors.
+template <auto To>
+void toModelRow(const std::uint8_t *__restrict b, const std::uint8_t *__restrict g,
+                const std::uint8_t *__restrict r, std::uint8_t *__restrict p0,
+                std::uint8_t *__restrict p1, std::uint8_t *__restrict p2, std::int32_t n) {
+    for (std::int32_t x = 0; x < n; ++x)
+        To(b[x], g[x], r[x], p0[x], p1[x], p2[x]);
 }
 
-std::int32_t channelBlock(const ColorModel &model, std::uint32_t planesTaken,
-                          std::uint8_t *const dstIn[3], std::ptrdiff_t dstStep, std::int32_t width,
-                          std::int32_t rows, const std::uint8_t *const baseIn[4],
-                          std::ptrdiff_t baseStep, const std::uint8_t *const sourceIn[4],
-                          std::ptrdiff_t sourceStep, std::uint8_t *const sourceWork[3],
-                          std::ptrdiff_t sourceWorkStep, std::uint8_t *const baseWork[3],
-                          std::ptrdiff_t baseWorkStep) {
+template <auto From>
+void fromModelRow(const std::uint8_t *__restrict p0, const std::uint8_t *__restrict p1,
+                  const std::uint8_t *__restrict p2, std::uint8_t *__restrict b,
+                  std::uint8_t *__restrict g, std::uint8_t *__restrict r, std::int32_t n) {
+    for (std::int32_t x = 0; x < n; ++x)
+        From(p0[x], p1[x], p2[x], b[x], g[x], r[x]);
+}
+
+// Converts the colour planes of width x rows pixels into the three work planes.
+template <auto To>
+void convertBlock(const std::uint8_t *const in[], std::ptrdiff_t inStep, std::uint8_t *const out[3],
+                  std::ptrdiff_t outStep, std::int32_t width, std::int32_t rows) {
+    for (std::int32_t y = 0; y < rows; ++y)
+        toModelRow<To>(in[0] + y * inStep, in[1] + y * inStep, in[2] + y * inStep,
+                       out[0] + y * outStep, out[1] + y * outStep, out[2] + y * outStep, width);
+}
+
+template <auto To, auto From>
+std::int32_t channelBlock(std::uint32_t planesTaken, std::uint8_t *const dstIn[3],
+                          std::ptrdiff_t dstStep, std::int32_t width, std::int32_t rows,
+                          const std::uint8_t *const baseIn[4], std::ptrdiff_t baseStep,
+                          const std::uint8_t *const sourceIn[4], std::ptrdiff_t sourceStep,
+                          std::uint8_t *const sourceWork[3], std::ptrdiff_t sourceWorkStep,
+                          std::uint8_t *const baseWork[3], std::ptrdiff_t baseWorkStep) {
     if (width <= 0 || rows <= 0)
         return 0;
     std::uint8_t *dst[3] = {dstIn[0], dstIn[1], dstIn[2]};
@@ -147,27 +159,19 @@ std::int32_t channelBlock(const ColorModel &model, std::uint32_t planesTaken,
     }
     if (rows == 0)
         return 0;
-    convertBlock(model, source, sourceStep, sourceWork, sourceWorkStep, width, rows);
-    convertBlock(model, base, baseStep, baseWork, baseWorkStep, width, rows);
+    convertBlock<To>(source, sourceStep, sourceWork, sourceWorkStep, width, rows);
+    convertBlock<To>(base, baseStep, baseWork, baseWorkStep, width, rows);
     for (int p = 0; p < 3; ++p) {
         if (!(planesTaken & (1u << p)))
             continue;
         for (std::int32_t y = 0; y < rows; ++y)
             std::memcpy(baseWork[p] + y * baseWorkStep, sourceWork[p] + y * sourceWorkStep, n);
     }
-    for (std::int32_t y = 0; y < rows; ++y) {
-        const std::ptrdiff_t wo = y * baseWorkStep;
-        const std::ptrdiff_t oo = y * dstStep;
-        for (std::int32_t x = 0; x < width; ++x) {
-            const std::uint8_t v[3] = {baseWork[0][wo + x], baseWork[1][wo + x],
-                                       baseWork[2][wo + x]};
-            std::uint8_t bgr[3];
-            model.from(v, bgr);
-            dst[0][oo + x] = bgr[0];
-            dst[1][oo + x] = bgr[1];
-            dst[2][oo + x] = bgr[2];
-        }
-    }
+    // The destination may be the base or the source, both read before this point.
+    for (std::int32_t y = 0; y < rows; ++y)
+        fromModelRow<From>(baseWork[0] + y * baseWorkStep, baseWork[1] + y * baseWorkStep,
+                           baseWork[2] + y * baseWorkStep, dst[0] + y * dstStep,
+                           dst[1] + y * dstStep, dst[2] + y * dstStep, width);
     return rows;
 }
 
@@ -181,13 +185,15 @@ std::int32_t blendPlanarColorRows(std::uint8_t *const dst[3], std::ptrdiff_t dst
                                   std::uint8_t *const sourceWork[3], std::ptrdiff_t sourceWorkStep,
                                   std::uint8_t *const baseWork[3], std::ptrdiff_t baseWorkStep) {
     static_assert(Mode >= kBlendHue && Mode <= kBlendLuminosity);
-    constexpr bool hls = Mode == kBlendHue || Mode == kBlendSaturation;
     constexpr std::uint32_t planes = Mode == kBlendHue          ? 1u << 0
                                      : Mode == kBlendSaturation ? 1u << 2
                                      : Mode == kBlendColor      ? (1u << 1) | (1u << 2)
                                                                 : 1u << 0;
-    return channelBlock(hls ? kHls : kYcbcr, planes, dst, dstStep, width, rows, base, baseStep,
-                        source, sourceStep, sourceWork, sourceWorkStep, baseWork, baseWorkStep);
+    constexpr bool hls = Mode == kBlendHue || Mode == kBlendSaturation;
+    return channelBlock < hls ? toHls : toYcbcr,
+           hls ? fromHls
+               : fromYcbcr > (planes, dst, dstStep, width, rows, base, baseStep, source, sourceStep,
+                              sourceWork, sourceWorkStep, baseWork, baseWorkStep);
 }
 
 // The four modes' routines, taken by address in the header.

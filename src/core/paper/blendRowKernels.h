@@ -52,17 +52,19 @@ template <class V> MORVANE_LANES_INLINE V vmix(V d, V x, V m) {
     return vdiv255((255 - m) * d + m * x);
 }
 
-// floor(num / den) for 16-bit lanes with den > 0 and num < 2^24, limited to 255 first: the
-// quotient is exact in single precision wherever it is below 256.
+// floor(num / den) for 16-bit lanes with den > 0 and num < 2^24, limited to 65535: the
+// quotient is exact in single precision wherever it is below 256, which is all the callers
+// keep. The lanes go through 32-bit integers, whose conversions every instruction set has.
 template <int N>
 MORVANE_LANES_INLINE typename Lanes<N>::u16 quotientAtMost255(typename Lanes<N>::u16 num,
                                                               typename Lanes<N>::u16 den) {
     using L = Lanes<N>;
-    const typename L::f32 q = __builtin_convertvector(num, typename L::f32) /
-                              __builtin_convertvector(den, typename L::f32);
-    typename L::i32 qi =
-        __builtin_convertvector(vmin(q, typename L::f32{} + 65535.0f), typename L::i32);
-    return __builtin_convertvector(qi, typename L::u16);
+    const typename L::f32 n =
+        __builtin_convertvector(__builtin_convertvector(num, typename L::i32), typename L::f32);
+    const typename L::f32 d =
+        __builtin_convertvector(__builtin_convertvector(den, typename L::i32), typename L::f32);
+    const typename L::i32 q = __builtin_convertvector(n / d, typename L::i32);
+    return __builtin_convertvector(vmin(q, typename L::i32{} + 65535), typename L::u16);
 }
 
 // Blended value X of modes 4..18 on 16-bit lanes holding bytes.
@@ -106,9 +108,12 @@ vblendValue(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, const std::uint8
     } else if constexpr (Mode == kBlendLighten) {
         return vmax(d, s);
     } else if constexpr (Mode == kBlendSoftLight) {
-        U curve;
+        // Looked up into memory first: building a vector lane by lane is far slower.
+        alignas(64) std::uint16_t looked[N];
         for (int i = 0; i < N; ++i)
-            curve[i] = SoftLightCurve8[dBytes[i]];
+            looked[i] = SoftLightCurve8[dBytes[i]];
+        U curve;
+        std::memcpy(&curve, looked, sizeof curve);
         const U hi = d + vdiv255((2 * s - 255) * (curve - d));
         const U lo = d - vdiv255((255 - 2 * s) * vdiv255((255 - d) * d));
         return s >= 128 ? hi : lo;
@@ -245,28 +250,44 @@ template <bool Union, int N> void vrowConst(std::uint8_t *p, std::uint32_t c, st
         p[i] = std::uint8_t(Union ? p[i] + c - div255(p[i] * c) : div255(p[i] * c));
 }
 
-template <int N> constexpr BlendRowSet makeRowSet(const char *name) {
+// Routines built only of lane arithmetic, minimum and maximum compile well at twice the
+// register width; the ones that compare and select between two results do not (the compiler
+// splits such wide selects lane by lane), so they keep one register of 16-bit lanes.
+template <int Op>
+constexpr bool kLaneArithmetic =
+    Op == kBlendNormal || Op == kBlendMultiply || Op == kBlendAdd || Op == kBlendScreen ||
+    Op == kBlendLinearDodge || Op == kBlendExclusion || Op == kBlendDarken || Op == kBlendLighten ||
+    Op == kBlendLinearLight || Op == kBlendPinLight || Op == kOpMaxScaled || Op == kOpReduce;
+
+template <int Op, int Narrow, int Wide>
+constexpr BlendRowFn kRow = kLaneArithmetic<Op> ? vrow<Op, Wide> : vrow<Op, Narrow>;
+
+// The row set of one build: Narrow bytes per step for the selecting routines, Wide for the rest.
+template <int Narrow, int Wide> constexpr BlendRowSet makeRowSet(const char *name) {
     return BlendRowSet{
         name,
-        vrowPair<false, N>,
-        vrowConst<false, N>,
-        vrowPair<true, N>,
-        vrowConst<true, N>,
-        vrow<kBlendNormal, N>,
-        vrowMixConst<N>,
-        vrow<kOpStepToward, N>,
-        vrow<kOpMixTowardSource, N>,
-        vrow<kBlendMultiply, N>,
-        vrow<kOpMaxScaled, N>,
-        vrow<kOpReduce, N>,
-        vrow<kOpReduceAtLeastOne, N>,
+        vrowPair<false, Wide>,
+        vrowConst<false, Wide>,
+        vrowPair<true, Wide>,
+        vrowConst<true, Wide>,
+        kRow<kBlendNormal, Narrow, Wide>,
+        vrowMixConst<Wide>,
+        kRow<kOpStepToward, Narrow, Wide>,
+        kRow<kOpMixTowardSource, Narrow, Wide>,
+        kRow<kBlendMultiply, Narrow, Wide>,
+        kRow<kOpMaxScaled, Narrow, Wide>,
+        kRow<kOpReduce, Narrow, Wide>,
+        kRow<kOpReduceAtLeastOne, Narrow, Wide>,
         rowUnpremultiplyRounded,
         rowTimes255Plain,
         rowFixedProductGrouped,
-        {vrow<0, N>, vrow<1, N>, vrow<2, N>, vrow<3, N>, vrow<4, N>, vrow<5, N>, vrow<6, N>,
-         vrow<7, N>, vrow<8, N>, vrow<9, N>, vrow<10, N>, vrow<11, N>, vrow<12, N>, vrow<13, N>,
-         vrow<14, N>, vrow<15, N>, vrow<16, N>, vrow<17, N>, vrow<18, N>},
-        vrow<kOpMultiplyToward, N>,
+        {kRow<0, Narrow, Wide>, kRow<1, Narrow, Wide>, kRow<2, Narrow, Wide>, kRow<3, Narrow, Wide>,
+         kRow<4, Narrow, Wide>, kRow<5, Narrow, Wide>, kRow<6, Narrow, Wide>, kRow<7, Narrow, Wide>,
+         kRow<8, Narrow, Wide>, kRow<9, Narrow, Wide>, kRow<10, Narrow, Wide>,
+         kRow<11, Narrow, Wide>, kRow<12, Narrow, Wide>, kRow<13, Narrow, Wide>,
+         kRow<14, Narrow, Wide>, kRow<15, Narrow, Wide>, kRow<16, Narrow, Wide>,
+         kRow<17, Narrow, Wide>, kRow<18, Narrow, Wide>},
+        kRow<kOpMultiplyToward, Narrow, Wide>,
     };
 }
 

@@ -1,4 +1,5 @@
-// The AVX2 build: 32 bytes per step. Only the code below the target switch uses AVX2; the
+// The AVX2 build: 16 bytes per step in one register of 16-bit lanes for the selecting routines,
+// 32 for the plain lane arithmetic. Only the code below the target switch uses AVX2; the
 // standard headers and the scalar formulas are compiled for the baseline before it.
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 namespace morvane {
 namespace {
-const BlendRowSet kAvx2 = makeRowSet<32>("avx2");
+const BlendRowSet kAvx2 = makeRowSet<16, 32>("avx2");
 } // namespace
 
 const BlendRowSet &blendRowsAvx2() {

@@ -1,9 +1,10 @@
-// The SSE2 build: 16 bytes per step (x86-64's baseline instruction set).
+// The SSE2 build (x86-64's baseline instruction set): 8 bytes per step in one register of
+// 16-bit lanes for the selecting routines, 32 for the plain lane arithmetic.
 #include "core/paper/blendRowKernels.h"
 
 namespace morvane {
 namespace {
-const BlendRowSet kSse2 = makeRowSet<16>("sse2");
+const BlendRowSet kSse2 = makeRowSet<8, 32>("sse2");
 } // namespace
 
 const BlendRowSet &blendRowsSse2() {

@@ -1,0 +1,161 @@
+// Compression and expansion speed of the stored block stream beside zlib level 6 on the same
+// bytes: 64 KiB pages (command-stream pages) and a 48 MB layer-like image object.
+#include "core/base/lzHuffmanCodec.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using morvane::LzHuffmanCodec;
+using Bytes = std::vector<std::uint8_t>;
+
+// Planar 8-bit layer content: flat areas, gradients and noisy strokes, row by row.
+Bytes layerLike(std::size_t size) {
+    Bytes b(size);
+    std::mt19937 rng(11);
+    const std::size_t width = 4000;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t x = i % width, y = i / width;
+        const std::size_t zone = ((x / 500) + (y / 300)) % 4;
+        if (zone == 0)
+            b[i] = 255; // paper white
+        else if (zone == 1)
+            b[i] = std::uint8_t((x + y) / 16); // gradient
+        else if (zone == 2)
+            b[i] = std::uint8_t(128 + (rng() % 9) - 4); // brushed texture
+        else
+            b[i] = std::uint8_t(rng()); // noise
+    }
+    return b;
+}
+
+const Bytes &page() {
+    static const Bytes data = layerLike(64 * 1024);
+    return data;
+}
+
+const Bytes &image() {
+    static const Bytes data = layerLike(48u * 1000 * 1000);
+    return data;
+}
+
+void *growBuffer(void *p, std::size_t n) {
+    return std::realloc(p, n);
+}
+
+Bytes lzCompress(const Bytes &in) {
+    auto state = std::make_unique<LzHuffmanCodec::EncoderState>();
+    state->reallocFn = growBuffer;
+    int cap = 65536;
+    auto *buf = static_cast<std::uint8_t *>(std::malloc(std::size_t(cap)));
+    const int n = LzHuffmanCodec::encode(*state, in.data(), int(in.size()), &buf, &cap);
+    Bytes out(buf, buf + (n > 0 ? n : 0));
+    std::free(buf);
+    return out;
+}
+
+Bytes zCompress(const Bytes &in) {
+    uLongf n = compressBound(in.size());
+    Bytes out(n);
+    compress2(out.data(), &n, in.data(), in.size(), 6);
+    out.resize(n);
+    return out;
+}
+
+void report(benchmark::State &state, std::size_t raw, std::size_t packed) {
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(raw));
+    state.counters["ratio"] = double(raw) / double(packed);
+}
+
+void lzEncode(benchmark::State &state, const Bytes &in) {
+    auto st = std::make_unique<LzHuffmanCodec::EncoderState>();
+    st->reallocFn = growBuffer;
+    std::size_t packed = 0;
+    for (auto _ : state) {
+        int cap = 65536;
+        auto *buf = static_cast<std::uint8_t *>(std::malloc(std::size_t(cap)));
+        const int n = LzHuffmanCodec::encode(*st, in.data(), int(in.size()), &buf, &cap);
+        benchmark::DoNotOptimize(buf);
+        std::free(buf);
+        packed = std::size_t(n);
+    }
+    report(state, in.size(), packed);
+}
+
+void lzDecode(benchmark::State &state, const Bytes &in) {
+    const Bytes packed = lzCompress(in);
+    auto st = std::make_unique<LzHuffmanCodec::DecoderState>();
+    Bytes out(in.size());
+    for (auto _ : state) {
+        LzHuffmanCodec::decode(*st, packed.data(), int(packed.size()), out.data(), int(out.size()));
+        benchmark::ClobberMemory();
+    }
+    if (out != in)
+        state.SkipWithError("round trip failed");
+    report(state, in.size(), packed.size());
+}
+
+void zlibEncode(benchmark::State &state, const Bytes &in) {
+    std::size_t packed = 0;
+    for (auto _ : state) {
+        const Bytes out = zCompress(in);
+        packed = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    report(state, in.size(), packed);
+}
+
+void zlibDecode(benchmark::State &state, const Bytes &in) {
+    const Bytes packed = zCompress(in);
+    Bytes out(in.size());
+    for (auto _ : state) {
+        uLongf n = out.size();
+        uncompress(out.data(), &n, packed.data(), packed.size());
+        benchmark::ClobberMemory();
+    }
+    report(state, in.size(), packed.size());
+}
+
+void BM_LzEncodePage(benchmark::State &s) {
+    lzEncode(s, page());
+}
+void BM_ZlibEncodePage(benchmark::State &s) {
+    zlibEncode(s, page());
+}
+void BM_LzDecodePage(benchmark::State &s) {
+    lzDecode(s, page());
+}
+void BM_ZlibDecodePage(benchmark::State &s) {
+    zlibDecode(s, page());
+}
+void BM_LzEncodeImage(benchmark::State &s) {
+    lzEncode(s, image());
+}
+void BM_ZlibEncodeImage(benchmark::State &s) {
+    zlibEncode(s, image());
+}
+void BM_LzDecodeImage(benchmark::State &s) {
+    lzDecode(s, image());
+}
+void BM_ZlibDecodeImage(benchmark::State &s) {
+    zlibDecode(s, image());
+}
+
+BENCHMARK(BM_LzEncodePage);
+BENCHMARK(BM_ZlibEncodePage);
+BENCHMARK(BM_LzDecodePage);
+BENCHMARK(BM_ZlibDecodePage);
+BENCHMARK(BM_LzEncodeImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibEncodeImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzDecodeImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibDecodeImage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

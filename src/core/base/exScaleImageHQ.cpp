@@ -1,0 +1,365 @@
+#include "core/base/exScaleImageHQ.h"
+
+#include "core/base/messageSink.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace morvane {
+namespace {
+
+using i64 = std::int64_t;
+
+i64 ceilFixed(i64 v) {
+    return (v + 0xFFFF) & ~i64{0xFFFF};
+}
+i64 floorFixed(i64 v) {
+    return v & ~i64{0xFFFF};
+}
+
+std::uint8_t roundByte(float v) {
+    const float r = std::nearbyint(v);
+    if (!(r > 0.0f))
+        return 0;
+    return r >= 255.0f ? 255 : static_cast<std::uint8_t>(r);
+}
+
+// The 16.16 split of a span: whole pixels, the partial weights and the horizontal scale.
+struct Span {
+    i64 whole;
+    std::int32_t left, right;
+    float scale;
+};
+
+Span splitSpan(i64 left, i64 right) {
+    Span s;
+    s.whole = (floorFixed(right) - ceilFixed(left)) >> 16;
+    s.left = std::int32_t(ceilFixed(left) - left);
+    s.right = std::int32_t(right - floorFixed(right));
+    if (s.whole < 0) {
+        s.scale = 1.0f;
+    } else {
+        const float w = float(right - left) / 65536.0f;
+        s.scale = w == 1.0f ? 1.0f : 1.0f / w;
+    }
+    return s;
+}
+
+__m128 widen(const std::uint8_t *p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i b = _mm_cvtsi32_si128(v);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
+}
+
+} // namespace
+
+bool SimdBuf::resize(std::int32_t count) {
+    count_ = 0;
+    array_.release();
+    if (count <= 0 || !array_.resize(std::uint64_t(count)))
+        return false;
+    count_ = count;
+    return true;
+}
+
+ExScaleImageHQ::ExScaleImageHQ(BMPIF *src, BMPIF *dst, std::int32_t ch)
+    : ScaleImageHQ(src, dst), channels(ch) {
+    // The source's size is taken without a validity test.
+    if (src) {
+        srcSize = src->getSize();
+        srcBox = Box::fromSize(srcSize);
+    }
+}
+
+bool ExScaleImageHQ::prepare() {
+    if (!ScaleImageHQ::prepare())
+        return false;
+    const i64 n = i64{channels} * dstBox.w;
+    if (n <= 0 || n > 0x7FFFFFFF)
+        return false;
+    rowFloats = std::int32_t(n);
+    for (auto &b : cacheRow)
+        if (!b.resize(rowFloats))
+            return false;
+    if (!sumRow.resize(rowFloats) || !columnScale.resize(rowFloats))
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        std::fill_n(cacheRow[k].data(), rowFloats, 0.0f);
+        tag[k] = kEmpty;
+    }
+    return true;
+}
+
+void ExScaleImageHQ::fillChannels(float *column, float value) {
+    std::fill_n(column, channels, value);
+}
+
+void ExScaleImageHQ::storeRow(std::uint8_t *dst, const float *row, std::int32_t count) {
+    const i64 n = i64{count} * channels;
+    for (i64 k = 0; k < n; ++k) {
+        const float v = row[k];
+        dst[k] = !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
+    }
+}
+
+bool ExScaleImageHQ::reduceSourceRow(std::int32_t row, float *out, std::int32_t x,
+                                     std::int32_t step, std::int32_t count) {
+    const std::uint8_t *p = srcBMP->rowAt(x >> 16, row);
+    if (!p)
+        return false;
+    __builtin_prefetch(p);
+    const std::int32_t bpp = srcBMP->getBytesPerPixel();
+    float *scale = columnScale.data();
+    std::fill_n(out, i64{count} * channels, 0.0f);
+    i64 left = x;
+    for (std::int32_t c = 0; c < count; ++c) {
+        const i64 right = left + step;
+        const Span s = splitSpan(left, right);
+        float *column = out + i64{c} * channels;
+        if (s.whole < 0)
+            accumulate(column, p);
+        else
+            accumulateRun(p, column, s.left, s.right, std::int32_t(s.whole), bpp);
+        p += ((right >> 16) - (left >> 16)) * bpp;
+        fillChannels(scale + i64{c} * channels, s.scale);
+        left = right;
+    }
+    for (i64 k = 0, n = i64{count} * channels; k < n; ++k)
+        out[k] *= scale[k];
+    return true;
+}
+
+const float *ExScaleImageHQ::reducedRow(std::int32_t i, int into, std::int32_t x,
+                                        std::int32_t count) {
+    if (tag[0] == i)
+        return cacheRow[0].data();
+    if (!reduceSourceRow(i, cacheRow[into].data(), x, stepX, count)) {
+        failed_ = true;
+        tag[into] = kEmpty;
+    } else {
+        tag[into] = i;
+    }
+    return cacheRow[into].data();
+}
+
+const float *ExScaleImageHQ::sumSourceRows(std::int32_t x, std::int32_t y, std::int32_t count) {
+    std::int32_t i = y >> 16;
+    const i64 end = i64{y} + stepY;
+    const i64 whole = (floorFixed(end) - ceilFixed(y)) >> 16;
+    if (whole < 0)
+        return reducedRow(i, 0, x, count);
+
+    float *sum = sumRow.data();
+    const i64 n = rowFloats;
+    float h;
+    if (y & 0xFFFF) {
+        const float t = float(ceilFixed(y) - y) / 65536.0f;
+        const float *r = reducedRow(i, 0, x, count);
+        for (i64 k = 0; k < n; ++k)
+            sum[k] = r[k] * t;
+        h = t;
+        ++i;
+    } else {
+        std::fill_n(sum, n, 0.0f);
+        h = 0.0f;
+    }
+    for (i64 w = 0; w < whole; ++w, ++i) {
+        const float *r = reducedRow(i, 1, x, count);
+        for (i64 k = 0; k < n; ++k)
+            sum[k] += r[k];
+        h += 1.0f;
+    }
+    if (const std::int32_t b = std::int32_t(end & 0xFFFF)) {
+        const float bw = float(b) / 65536.0f;
+        const float *r = reducedRow(i, 2, x, count);
+        for (i64 k = 0; k < n; ++k)
+            sum[k] += r[k] * bw;
+        h += bw;
+    }
+    for (i64 k = 0; k < n; ++k)
+        sum[k] += 0.02f;
+    // The last reduced row becomes cache row 0 for the next destination row.
+    const int last = tag[2] != kEmpty ? 2 : tag[1] != kEmpty ? 1 : 0;
+    if (last) {
+        std::memcpy(cacheRow[0].data(), cacheRow[last].data(), std::size_t(n) * sizeof(float));
+        tag[0] = tag[last];
+    }
+    tag[1] = tag[2] = kEmpty;
+    const float inv = 1.0f / h;
+    for (i64 k = 0; k < n; ++k)
+        sum[k] *= inv;
+    return sum;
+}
+
+bool ExScaleImageHQ::run() {
+    const Point origin = runOrigin();
+    failed_ = false;
+    i64 y = origin.y;
+    for (std::int32_t i = dstBox.y; i < dstBox.y + dstBox.h; ++i) {
+        const float *row = sumSourceRows(origin.x, std::int32_t(y), dstBox.w);
+        std::uint8_t *d = dstBMP->rowAt(dstBox.x, i);
+        if (failed_ || !d)
+            return false;
+        storeRow(d, row, dstBox.w);
+        dstBMP->commitRow(dstBox.x, i, dstBox.w);
+        y += stepY;
+    }
+    return true;
+}
+
+bool ExScaleImageHQ32::checkFormat() {
+    if (!srcBMP || srcBMP->getBpp() != 32) {
+        logError("ExScaleImageHQ32: input image data is NOT BPP32!\n");
+        return false;
+    }
+    if (dstBMP && dstBMP->isValid() && dstBMP->getBpp() != 32) {
+        logError("ExScaleImageHQ32: output image data is NOT BPP32!\n");
+        return false;
+    }
+    return true;
+}
+
+void ExScaleImageHQ32::accumulateWeighted(float *acc, const std::uint8_t *p, float w) {
+    for (int k = 0; k < 4; ++k)
+        acc[k] += float(p[k]) * w;
+}
+
+void ExScaleImageHQ32::accumulate(float *acc, const std::uint8_t *p) {
+    for (int k = 0; k < 4; ++k)
+        acc[k] += float(p[k]);
+}
+
+void ExScaleImageHQ32::storeAverage(std::uint8_t *dst, const float *acc, float area) {
+    const float r = fastReciprocal(area);
+    for (int k = 0; k < 4; ++k)
+        dst[k] = roundByte(acc[k] * r + 0.01f);
+}
+
+// The plain horizontal pass without a virtual call per pixel; same operations as the
+// generic pass.
+bool ExScaleImageHQ32::reduceSourceRow(std::int32_t row, float *out, std::int32_t x,
+                                       std::int32_t step, std::int32_t count) {
+    const std::uint8_t *p = srcBMP->rowAt(x >> 16, row);
+    if (!p)
+        return false;
+    __builtin_prefetch(p);
+    float *scale = columnScale.data();
+    i64 left = x;
+    for (std::int32_t c = 0; c < count; ++c, out += 4, scale += 4) {
+        const i64 right = left + step;
+        const Span s = splitSpan(left, right);
+        float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+        const std::uint8_t *q = p;
+        if (s.whole < 0) {
+            a0 = q[0], a1 = q[1], a2 = q[2], a3 = q[3];
+        } else {
+            if (s.left > 0) {
+                const float w = float(s.left) / 65536.0f;
+                a0 += q[0] * w, a1 += q[1] * w, a2 += q[2] * w, a3 += q[3] * w;
+                q += 4;
+            }
+            for (i64 k = 0; k < s.whole; ++k, q += 4)
+                a0 += q[0], a1 += q[1], a2 += q[2], a3 += q[3];
+            if (s.right >= 1) {
+                const float w = float(s.right) / 65536.0f;
+                a0 += q[0] * w, a1 += q[1] * w, a2 += q[2] * w, a3 += q[3] * w;
+            }
+        }
+        out[0] = a0 * s.scale, out[1] = a1 * s.scale, out[2] = a2 * s.scale;
+        out[3] = a3 * s.scale;
+        scale[0] = scale[1] = scale[2] = scale[3] = s.scale;
+        p += ((right >> 16) - (left >> 16)) * 4;
+        left = right;
+    }
+    return true;
+}
+
+void ExScaleImageHQ32Simd::accumulateWeighted(float *acc, const std::uint8_t *p, float w) {
+    _mm_storeu_ps(acc, _mm_add_ps(_mm_loadu_ps(acc), _mm_mul_ps(widen(p), _mm_set1_ps(w))));
+}
+
+void ExScaleImageHQ32Simd::accumulate(float *acc, const std::uint8_t *p) {
+    _mm_storeu_ps(acc, _mm_add_ps(_mm_loadu_ps(acc), widen(p)));
+}
+
+void ExScaleImageHQ32Simd::storeAverage(std::uint8_t *dst, const float *acc, float area) {
+    const float r = fastReciprocal(area);
+    for (int k = 0; k < 4; ++k)
+        dst[k] = roundByte(acc[k] * r + 0.0001f);
+}
+
+bool ExScaleImageHQ32Simd::reduceSourceRow(std::int32_t row, float *out, std::int32_t x,
+                                           std::int32_t step, std::int32_t count) {
+    const std::uint8_t *p = srcBMP->rowAt(x >> 16, row);
+    if (!p)
+        return false;
+    __builtin_prefetch(p);
+    float *scale = columnScale.data();
+    i64 left = x;
+    for (std::int32_t c = 0; c < count; ++c, out += 4, scale += 4) {
+        const i64 right = left + step;
+        const Span s = splitSpan(left, right);
+        __m128 acc;
+        const std::uint8_t *q = p;
+        if (s.whole < 0) {
+            acc = widen(q);
+        } else {
+            acc = _mm_setzero_ps();
+            if (s.left > 0) {
+                acc = _mm_mul_ps(widen(q), _mm_set1_ps(float(s.left) / 65536.0f));
+                q += 4;
+            }
+            for (i64 k = 0; k < s.whole; ++k, q += 4)
+                acc = _mm_add_ps(acc, widen(q));
+            if (s.right >= 1)
+                acc = _mm_add_ps(acc, _mm_mul_ps(widen(q), _mm_set1_ps(float(s.right) / 65536.0f)));
+        }
+        const __m128 sc = _mm_set1_ps(s.scale);
+        _mm_storeu_ps(out, _mm_mul_ps(acc, sc));
+        _mm_storeu_ps(scale, sc);
+        p += ((right >> 16) - (left >> 16)) * 4;
+        left = right;
+    }
+    return true;
+}
+
+bool ExScaleImageHQ8::checkFormat() {
+    if (!srcBMP || srcBMP->getBpp() != 8) {
+        logError("ExScaleImageHQ8: input image data is NOT BPP8!\n");
+        return false;
+    }
+    if (dstBMP && dstBMP->isValid() && dstBMP->getBpp() != 8) {
+        logError("ExScaleImageHQ8: output image data is NOT BPP8!\n");
+        return false;
+    }
+    return true;
+}
+
+void ExScaleImageHQ8::accumulateWeighted(float *acc, const std::uint8_t *p, float w) {
+    acc[0] += float(p[0]) * w;
+}
+
+void ExScaleImageHQ8::accumulate(float *acc, const std::uint8_t *p) {
+    acc[0] += float(p[0]);
+}
+
+void ExScaleImageHQ8::storeAverage(std::uint8_t *dst, const float *acc, float area) {
+    const float v = (acc[0] + 0.01f) / area;
+    dst[0] = !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
+}
+
+bool scaleImageHQ32(int level, BMPIF *src, BMPIF *dst, const Box &srcBox, const Box &dstBox) {
+    if (level >= 2) {
+        ExScaleImageHQ32Simd scaler(src, dst);
+        return scaler.scale(srcBox, dstBox);
+    }
+    ExScaleImageHQ32 scaler(src, dst);
+    return scaler.scale(srcBox, dstBox);
+}
+
+} // namespace morvane

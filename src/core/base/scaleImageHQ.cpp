@@ -1,0 +1,254 @@
+#include "core/base/scaleImageHQ.h"
+
+#include "core/base/messageSink.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace morvane {
+namespace {
+
+using i64 = std::int64_t;
+
+i64 ceilFixed(i64 v) {
+    return (v + 0xFFFF) & ~i64{0xFFFF};
+}
+i64 floorFixed(i64 v) {
+    return v & ~i64{0xFFFF};
+}
+
+// Truncated toward zero and limited to 0..255.
+std::uint8_t truncByte(float v) {
+    if (!(v > 0.0f))
+        return 0;
+    return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
+}
+
+// Rounded to nearest and saturated to 0..255.
+std::uint8_t roundByte(float v) {
+    const float r = std::nearbyint(v);
+    if (!(r > 0.0f))
+        return 0;
+    return r >= 255.0f ? 255 : static_cast<std::uint8_t>(r);
+}
+
+} // namespace
+
+float fastReciprocal(float v) {
+    return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(v)));
+}
+
+bool ScaleImageHQ::sample(std::uint8_t *dstPixel, Point p0, Point p1) {
+    averageArea(dstPixel, p0.x, p0.y, p1.x, p1.y);
+    return true;
+}
+
+bool ScaleImageHQ::sampleClipped(std::uint8_t *dstPixel, Point p0, Point p1) {
+    const i64 x0 = std::max<i64>(p0.x, i64{srcBox.x} << 16);
+    const i64 x1 = std::min<i64>(p1.x, ((i64{srcBox.x} + srcBox.w) << 16) - 1);
+    const i64 y0 = std::max<i64>(p0.y, i64{srcBox.y} << 16);
+    const i64 y1 = std::min<i64>(p1.y, ((i64{srcBox.y} + srcBox.h) << 16) - 1);
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    averageArea(dstPixel, std::int32_t(x0), std::int32_t(y0), std::int32_t(x1), std::int32_t(y1));
+    return true;
+}
+
+bool ScaleImageHQ::prepare() {
+    if (!srcBMP || !srcBMP->hasDirectRows() || !ScaleImage::prepare())
+        return false;
+    return srcBMP->beginRows((stepY >> 16) + 3) && dstBMP->beginRows(3);
+}
+
+bool ScaleImageHQ::run() {
+    const Point origin = runOrigin();
+    const std::int32_t bpp = dstBMP->getBytesPerPixel();
+    i64 y = origin.y;
+    for (std::int32_t i = dstBox.y; i < dstBox.y + dstBox.h; ++i) {
+        std::uint8_t *d = dstBMP->rowAt(dstBox.x, i);
+        if (!d)
+            return false;
+        i64 x = origin.x;
+        for (std::int32_t c = 0; c < dstBox.w; ++c) {
+            averageArea(d, std::int32_t(x), std::int32_t(y), std::int32_t(x + stepX),
+                        std::int32_t(y + stepY));
+            x += stepX;
+            d += bpp;
+        }
+        dstBMP->commitRow(dstBox.x, i, dstBox.w);
+        y += stepY;
+    }
+    return true;
+}
+
+void ScaleImageHQ::accumulateRun(const std::uint8_t *pixel, float *acc, std::int32_t left,
+                                 std::int32_t right, std::int32_t count, std::int32_t step) {
+    if (left > 0) {
+        accumulateWeighted(acc, pixel, float(left) / 65536.0f);
+        pixel += step;
+    }
+    for (std::int32_t i = 0; i < count; ++i, pixel += step)
+        accumulate(acc, pixel);
+    if (right >= 1)
+        accumulateWeighted(acc, pixel, float(right) / 65536.0f);
+}
+
+void ScaleImageHQ::averageArea(std::uint8_t *dst, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                               std::int32_t y1) {
+    const std::int32_t top = y0 >> 16;
+    const i64 cy0 = ceilFixed(y0);
+    const float topWeight = float(cy0 - y0) / 65536.0f;
+    const i64 wholeRows = (floorFixed(y1) - cy0) >> 16;
+    const float bottomWeight = float(y1 & 0xFFFF) / 65536.0f;
+    const float height = float(i64{y1} - y0) / 65536.0f;
+    const i64 cx0 = ceilFixed(x0);
+    const std::int32_t leftWeight = std::int32_t(cx0 - x0);
+    const i64 wholeCols = (floorFixed(x1) - cx0) >> 16;
+    const std::int32_t rightWeight = x1 & 0xFFFF;
+    const float width = float(i64{x1} - x0) / 65536.0f;
+    const std::int32_t column = x0 >> 16;
+    const std::int32_t bpp = srcBMP->getBytesPerPixel();
+    const auto pixelOf = [&](std::int32_t row) { return srcBMP->rowAt(column, row); };
+
+    float acc[4] = {};
+    float area;
+    // Rows in order: the top partial row, the whole rows, the bottom partial row.
+    std::int32_t row = top;
+    if (wholeCols < 0) {
+        if (wholeRows < 0) {
+            accumulate(acc, pixelOf(top));
+            area = 1.0f;
+        } else {
+            if (topWeight > 0.0f)
+                accumulateWeighted(acc, pixelOf(row++), topWeight);
+            for (i64 k = 0; k < wholeRows; ++k)
+                accumulate(acc, pixelOf(row++));
+            if (bottomWeight > 0.0f)
+                accumulateWeighted(acc, pixelOf(row), bottomWeight);
+            area = height;
+        }
+    } else {
+        const std::int32_t count = std::int32_t(wholeCols);
+        if (wholeRows < 0) {
+            accumulateRun(pixelOf(top), acc, leftWeight, rightWeight, count, bpp);
+            area = width;
+        } else {
+            float part[4] = {};
+            if (topWeight > 0.0f) {
+                accumulateRun(pixelOf(row++), part, leftWeight, rightWeight, count, bpp);
+                for (int k = 0; k < 4; ++k)
+                    acc[k] = part[k] * topWeight;
+            }
+            for (i64 k = 0; k < wholeRows; ++k)
+                accumulateRun(pixelOf(row++), acc, leftWeight, rightWeight, count, bpp);
+            if (bottomWeight > 0.0f) {
+                std::fill_n(part, 4, 0.0f);
+                accumulateRun(pixelOf(row), part, leftWeight, rightWeight, count, bpp);
+                for (int k = 0; k < 4; ++k)
+                    acc[k] += part[k] * bottomWeight;
+            }
+            area = height * width;
+        }
+    }
+    storeAverage(dst, acc, area);
+}
+
+bool ScaleImageHQ8::checkFormat() {
+    if (!srcBMP || srcBMP->getBpp() != 8) {
+        logError("ScaleImageHQ8: image data is NOT BPP8!\n");
+        return false;
+    }
+    return true;
+}
+
+void ScaleImageHQ8::accumulateWeighted(float *acc, const std::uint8_t *p, float w) {
+    acc[0] += float(p[0]) * w;
+}
+
+void ScaleImageHQ8::accumulate(float *acc, const std::uint8_t *p) {
+    acc[0] += float(p[0]);
+}
+
+void ScaleImageHQ8::storeAverage(std::uint8_t *dst, const float *acc, float area) {
+    dst[0] = truncByte((acc[0] + 0.01f) / area);
+}
+
+void ScaleImageHQ8Coverage::storeAverage(std::uint8_t *dst, const float *acc, float area) {
+    const float v = acc[0] / (area * 255.0f) * 65536.0f;
+    const std::int32_t c = !(v > 0.0f) ? 0 : v >= 65536.0f ? 0x10000 : std::int32_t(v);
+    std::memcpy(dst, &c, 4);
+}
+
+bool ScaleImageHQ24::checkFormat() {
+    if (!srcBMP || srcBMP->getBpp() != 24) {
+        logError("ScaleImageHQ24: image data is NOT BPP24!\n");
+        return false;
+    }
+    return true;
+}
+
+void ScaleImageHQ24::accumulateWeighted(float *acc, const std::uint8_t *p, float w) {
+    acc[0] += float(p[2]) * w;
+    acc[1] += float(p[1]) * w;
+    acc[2] += float(p[0]) * w;
+}
+
+void ScaleImageHQ24::accumulate(float *acc, const std::uint8_t *p) {
+    acc[0] += float(p[2]);
+    acc[1] += float(p[1]);
+    acc[2] += float(p[0]);
+}
+
+void ScaleImageHQ24::storeAverage(std::uint8_t *dst, const float *acc, float area) {
+    const float r = 1.0f / area;
+    dst[2] = truncByte((acc[0] + 0.01f) * r);
+    dst[1] = truncByte((acc[1] + 0.01f) * r);
+    dst[0] = truncByte((acc[2] + 0.01f) * r);
+}
+
+bool ScaleImageHQ32::checkFormat() {
+    if (!srcBMP || srcBMP->getBpp() != 32) {
+        logError("ScaleImageHQ32: image data is NOT BPP32!\n");
+        return false;
+    }
+    return true;
+}
+
+void ScaleImageHQ32::accumulateWeighted(float *acc, const std::uint8_t *p, float w) {
+    for (int k = 0; k < 4; ++k)
+        acc[k] += float(p[k]) * w;
+}
+
+void ScaleImageHQ32::accumulate(float *acc, const std::uint8_t *p) {
+    for (int k = 0; k < 4; ++k)
+        acc[k] += float(p[k]);
+}
+
+void ScaleImageHQ32::storeAverage(std::uint8_t *dst, const float *acc, float area) {
+    const float r = fastReciprocal(area);
+    for (int k = 0; k < 4; ++k)
+        dst[k] = roundByte(acc[k] * r + 0.01f);
+}
+
+bool ScaleImageHQ8toPlane32::checkFormat() {
+    if (static_cast<std::uint32_t>(plane) > 3)
+        return false;
+    if (!srcBMP || srcBMP->getBpp() != 8) {
+        logError("ScaleImageHQ8toPlane32: input image is NOT BPP8!\n");
+        return false;
+    }
+    if (!dstBMP || dstBMP->getBpp() != 32) {
+        logError("ScaleImageHQ8toPlane32: output image is NOT BPP32!\n");
+        return false;
+    }
+    return true;
+}
+
+void ScaleImageHQ8toPlane32::storeAverage(std::uint8_t *dst, const float *acc, float area) {
+    dst[plane] = truncByte((acc[0] + 0.01f) / area);
+}
+
+} // namespace morvane

@@ -1,0 +1,237 @@
+#include "platform/imageResize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Source taps of every destination pixel along one axis.
+struct Axis {
+    int taps = 0;
+    std::vector<std::int32_t> index; // outLen * taps, clamped into the source
+    std::vector<float> weight;       // outLen * taps, each group summing to 1
+};
+
+double kernel(int interpolation, double x) {
+    x = std::fabs(x);
+    switch (interpolation) {
+    case interLinear:
+        return x < 1.0 ? 1.0 - x : 0.0;
+    case interCubic: // Catmull-Rom
+        if (x < 1.0)
+            return (1.5 * x - 2.5) * x * x + 1.0;
+        if (x < 2.0)
+            return ((-0.5 * x + 2.5) * x - 4.0) * x + 2.0;
+        return 0.0;
+    default: { // Lanczos, three lobes
+        if (x < 1e-9)
+            return 1.0;
+        if (x >= 3.0)
+            return 0.0;
+        const double px = pi * x;
+        return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+    }
+    }
+}
+
+double kernelRadius(int interpolation) {
+    return interpolation == interLinear ? 1.0 : interpolation == interCubic ? 2.0 : 3.0;
+}
+
+// origin: source coordinate of the destination's leading edge; fraction: source pixels per
+// destination pixel; srcLen: pixels available for the replicated edge.
+void buildAxis(Axis &a, int outLen, double origin, double fraction, int interpolation, int srcLen) {
+    const auto clampIndex = [srcLen](double v) {
+        return static_cast<std::int32_t>(std::clamp(v, 0.0, double(srcLen - 1)));
+    };
+    if (interpolation == interSuper && fraction <= 1.0)
+        interpolation = interLinear; // nothing to average on an enlarged axis
+    if (interpolation == interNearest) {
+        a.taps = 1;
+        a.index.resize(std::size_t(outLen));
+        a.weight.assign(std::size_t(outLen), 1.0f);
+        for (int i = 0; i < outLen; ++i)
+            a.index[std::size_t(i)] = clampIndex(std::floor(origin + (i + 0.5) * fraction));
+        return;
+    }
+    const double scale = std::max(fraction, 1.0);
+    const double support =
+        interpolation == interSuper ? fraction / 2.0 : kernelRadius(interpolation) * scale;
+    a.taps = static_cast<int>(std::ceil(2.0 * support)) + 2;
+    a.index.assign(std::size_t(outLen) * std::size_t(a.taps), 0);
+    a.weight.assign(std::size_t(outLen) * std::size_t(a.taps), 0.0f);
+    std::vector<double> w(std::size_t(a.taps));
+    for (int i = 0; i < outLen; ++i) {
+        const std::size_t base = std::size_t(i) * std::size_t(a.taps);
+        double sum = 0.0;
+        int first;
+        if (interpolation == interSuper) {
+            const double lo = origin + i * fraction, hi = lo + fraction;
+            first = static_cast<int>(std::floor(lo));
+            for (int t = 0; t < a.taps; ++t) {
+                const double k = first + t;
+                w[std::size_t(t)] = std::max(0.0, std::min(hi, k + 1.0) - std::max(lo, k));
+            }
+        } else {
+            const double centre = origin + (i + 0.5) * fraction - 0.5;
+            first = static_cast<int>(std::floor(centre - support)) + 1;
+            for (int t = 0; t < a.taps; ++t)
+                w[std::size_t(t)] = kernel(interpolation, (first + t - centre) / scale);
+        }
+        for (double v : w)
+            sum += v;
+        for (int t = 0; t < a.taps; ++t) {
+            a.index[base + std::size_t(t)] = clampIndex(first + t);
+            a.weight[base + std::size_t(t)] = static_cast<float>(w[std::size_t(t)] / sum);
+        }
+    }
+}
+
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+}
+
+template <int Ch>
+void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis &ya,
+              std::uint8_t *dst, int dstStride, int outW, int outH) {
+    const std::size_t rowFloats = std::size_t(outW) * Ch;
+    // Horizontally filtered source rows, kept in a ring indexed by source row.
+    const int ring = ya.taps + 1;
+    std::vector<float> rows(rowFloats * std::size_t(ring));
+    std::vector<std::int32_t> held(std::size_t(ring), -1);
+    const auto filteredRow = [&](std::int32_t y) -> const float * {
+        const std::size_t slot = std::size_t(y % ring);
+        float *out = &rows[slot * rowFloats];
+        if (held[slot] == y)
+            return out;
+        held[slot] = y;
+        const std::uint8_t *s = src + std::ptrdiff_t(y) * srcStride;
+        for (int i = 0; i < outW; ++i) {
+            const std::size_t base = std::size_t(i) * std::size_t(xa.taps);
+            float acc[Ch] = {};
+            for (int t = 0; t < xa.taps; ++t) {
+                const float wt = xa.weight[base + std::size_t(t)];
+                const std::uint8_t *p = s + std::ptrdiff_t(xa.index[base + std::size_t(t)]) * Ch;
+                for (int c = 0; c < Ch; ++c)
+                    acc[c] += wt * p[c];
+            }
+            for (int c = 0; c < Ch; ++c)
+                out[std::size_t(i) * Ch + std::size_t(c)] = acc[c];
+        }
+        return out;
+    };
+    std::vector<const float *> taps(std::size_t(ya.taps));
+    for (int j = 0; j < outH; ++j) {
+        const std::size_t base = std::size_t(j) * std::size_t(ya.taps);
+        // Rows needed together span fewer than ring rows, so none evicts another here.
+        for (int t = 0; t < ya.taps; ++t)
+            taps[std::size_t(t)] = filteredRow(ya.index[base + std::size_t(t)]);
+        std::uint8_t *d = dst + std::ptrdiff_t(j) * dstStride;
+        for (std::size_t k = 0; k < rowFloats; ++k) {
+            float acc = 0.0f;
+            for (int t = 0; t < ya.taps; ++t)
+                acc += ya.weight[base + std::size_t(t)] * taps[std::size_t(t)][k];
+            d[k] = toByte(acc);
+        }
+    }
+}
+
+int checkCommon(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
+                const std::uint8_t *dst, int dstStride, ImageSize dstSize, int interpolation,
+                int channels) {
+    if (!src || !dst)
+        return imageNullPointer;
+    if (channels != 1 && channels != 4)
+        return imageChannelError;
+    if (srcSize.width <= 0 || srcSize.height <= 0 || dstSize.width <= 0 || dstSize.height <= 0 ||
+        std::abs(std::int64_t(srcStride)) < std::int64_t(srcSize.width) * channels ||
+        std::abs(std::int64_t(dstStride)) < std::int64_t(dstSize.width) * channels)
+        return imageSizeError;
+    if (srcRect.width <= 0 || srcRect.height <= 0 || srcRect.x >= srcSize.width ||
+        srcRect.y >= srcSize.height || std::int64_t(srcRect.x) + srcRect.width <= 0 ||
+        std::int64_t(srcRect.y) + srcRect.height <= 0)
+        return imageRectError;
+    switch (interpolation & ~interSmoothEdge) {
+    case interNearest:
+    case interLinear:
+    case interCubic:
+    case interSuper:
+    case interLanczos:
+        return imageOk;
+    default:
+        return imageInterpolationError;
+    }
+}
+
+bool usableFraction(double f) {
+    return std::isfinite(f) && f > 0.0 && f < 1e6;
+}
+
+int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double originX, double originY,
+        std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction, double yFraction,
+        int interpolation, int channels) {
+    interpolation &= ~interSmoothEdge;
+    try {
+        Axis xa, ya;
+        buildAxis(xa, dstSize.width, originX, xFraction, interpolation, srcSize.width);
+        buildAxis(ya, dstSize.height, originY, yFraction, interpolation, srcSize.height);
+        if (channels == 4)
+            resample<4>(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height);
+        else
+            resample<1>(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height);
+    } catch (const std::bad_alloc &) {
+        return imageNoMemory;
+    }
+    return imageOk;
+}
+
+} // namespace
+
+int resize8u(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
+             std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFactor, double yFactor,
+             int interpolation, int channels) {
+    if (const int st = checkCommon(src, srcSize, srcStride, srcRect, dst, dstStride, dstSize,
+                                   interpolation, channels))
+        return st;
+    if (!usableFraction(xFactor) || !usableFraction(yFactor))
+        return imageFactorError;
+    return run(src, srcSize, srcStride, srcRect.x, srcRect.y, dst, dstStride, dstSize,
+               1.0 / xFactor, 1.0 / yFactor, interpolation, channels);
+}
+
+int resizeFractions(ImageSize srcSize, ImageRect srcRect, double xFactor, double yFactor,
+                    int interpolation, double *xFraction, double *yFraction) {
+    if (!xFraction || !yFraction)
+        return imageNullPointer;
+    if (srcSize.width <= 0 || srcSize.height <= 0)
+        return imageSizeError;
+    if (srcRect.width <= 0 || srcRect.height <= 0)
+        return imageRectError;
+    if (!usableFraction(xFactor) || !usableFraction(yFactor))
+        return imageFactorError;
+    if ((interpolation & ~interSmoothEdge) == 0)
+        return imageInterpolationError;
+    *xFraction = 1.0 / xFactor;
+    *yFraction = 1.0 / yFactor;
+    return imageOk;
+}
+
+int resizeShift8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
+                    std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction,
+                    double yFraction, double xShift, double yShift, int interpolation) {
+    if (const int st = checkCommon(src, srcSize, srcStride, srcRect, dst, dstStride, dstSize,
+                                   interpolation, 4))
+        return st;
+    if (!usableFraction(xFraction) || !usableFraction(yFraction) || !std::isfinite(xShift) ||
+        !std::isfinite(yShift))
+        return imageFactorError;
+    return run(src, srcSize, srcStride, srcRect.x + xShift, srcRect.y + yShift, dst, dstStride,
+               dstSize, xFraction, yFraction, interpolation, 4);
+}
+
+} // namespace morvane

@@ -1,0 +1,177 @@
+#include "core/base/scaleImageHQ.h"
+
+#include "core/base/bmpifAdapters.h"
+#include "core/base/channel.h"
+#include "core/base/dib32.h"
+#include "core/base/exScaleImageHQ.h"
+#include "support/recordingMessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using Kind = RecordingMessageSink::Kind;
+
+struct Grey {
+    Channel image;
+    DibBMPIF bmp{&image, true};
+    explicit Grey(int w, int h, std::vector<std::uint8_t> px = {}) {
+        if (w <= 0)
+            return;
+        EXPECT_TRUE(image.create(w, h, true));
+        image.fillAll(0);
+        for (std::size_t i = 0; i < px.size(); ++i)
+            *image.getPixelPtr(int(i % std::size_t(w)), int(i / std::size_t(w))) = px[i];
+    }
+    std::uint8_t at(int x, int y) const { return *image.getPixelPtr(x, y); }
+};
+
+struct Rgba {
+    Dib32 image;
+    DibBMPIF bmp{&image, true};
+    Rgba(int w, int h, unsigned seed = 0) {
+        EXPECT_TRUE(image.create(w, h, true));
+        std::mt19937 rng(seed);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 4; ++k)
+                    image.getPixelPtr(x, y)[k] = std::uint8_t(seed ? rng() : 0);
+    }
+    const std::uint8_t *at(int x, int y) const { return image.getPixelPtr(x, y); }
+};
+
+TEST(ScaleImageHQ, HalvingTruncatesTheExactAverage) {
+    Grey src(2, 2, {0, 100, 200, 255}), dst(1, 1);
+    ScaleImageHQ8 scaler(&src.bmp, &dst.bmp);
+    ASSERT_TRUE(scaler.scale({0, 0, 2, 2}, {0, 0, 1, 1}));
+    EXPECT_EQ(dst.at(0, 0), 138); // (555 + 0.01) / 4
+}
+
+TEST(ScaleImageHQ, AreasInsideOnePixelTakeThatPixel) {
+    Grey src(2, 1, {40, 90}), dst(6, 3);
+    ScaleImageHQ8 scaler(&src.bmp, &dst.bmp);
+    ASSERT_TRUE(scaler.scale({0, 0, 2, 1}, {0, 0, 6, 3}));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(dst.at(x, y), x < 3 ? 40 : 90);
+}
+
+TEST(ScaleImageHQ, FixedBoxStartingHalfwayWeighsTheFirstColumnByHalf) {
+    Grey src(3, 1, {200, 0, 0}), dst(1, 1);
+    ScaleImageHQ8 scaler(&src.bmp, &dst.bmp);
+    ASSERT_TRUE(scaler.scaleFixed({0x8000, 0, 0x10000, 0x10000}, {0, 0, 1, 1}));
+    EXPECT_EQ(dst.at(0, 0), 100);
+}
+
+TEST(ScaleImageHQ, PlaneStoreWritesOneByte) {
+    Grey src(2, 2, {10, 20, 30, 40});
+    Rgba dst(1, 1);
+    ScaleImageHQ8toPlane32 scaler(&src.bmp, &dst.bmp, 2);
+    ASSERT_TRUE(scaler.scale({0, 0, 2, 2}, {0, 0, 1, 1}));
+    EXPECT_EQ(std::vector<int>(dst.at(0, 0), dst.at(0, 0) + 4), (std::vector<int>{0, 0, 25, 0}));
+}
+
+TEST(ScaleImageHQ, FormatChecks) {
+    RecordingMessageSink::Installed sink;
+    Grey g(2, 2);
+    Rgba c(2, 2);
+    struct Case {
+        std::unique_ptr<ScaleImage> scaler;
+        std::string text; // empty: fails without a message
+    };
+    Case cases[] = {
+        {std::make_unique<ScaleImageHQ8>(&c.bmp, &g.bmp),
+         "ScaleImageHQ8: image data is NOT BPP8!\n"},
+        {std::make_unique<ScaleImageHQ24>(&c.bmp, &c.bmp),
+         "ScaleImageHQ24: image data is NOT BPP24!\n"},
+        {std::make_unique<ScaleImageHQ32>(&g.bmp, &c.bmp),
+         "ScaleImageHQ32: image data is NOT BPP32!\n"},
+        {std::make_unique<ScaleImageHQ8toPlane32>(&g.bmp, &c.bmp, 4), ""},
+        {std::make_unique<ScaleImageHQ8toPlane32>(&g.bmp, &g.bmp, 0),
+         "ScaleImageHQ8toPlane32: output image is NOT BPP32!\n"},
+        {std::make_unique<ExScaleImageHQ32>(&g.bmp, &c.bmp),
+         "ExScaleImageHQ32: input image data is NOT BPP32!\n"},
+        {std::make_unique<ExScaleImageHQ32>(&c.bmp, &g.bmp),
+         "ExScaleImageHQ32: output image data is NOT BPP32!\n"},
+        {std::make_unique<ExScaleImageHQ8>(&g.bmp, &c.bmp),
+         "ExScaleImageHQ8: output image data is NOT BPP8!\n"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.text);
+        sink.clear();
+        EXPECT_FALSE(k.scaler->scale({0, 0, 2, 2}, {0, 0, 1, 1}));
+        EXPECT_EQ(sink.joined(Kind::Error), k.text);
+    }
+}
+
+TEST(ExScaleImageHQ, HalvingAddsTheBiasBeforeTheLastDivision) {
+    Rgba src(2, 2), dst(1, 1);
+    const std::uint8_t px[4][4] = {{1, 255, 0, 9}, {2, 255, 0, 9}, {2, 255, 0, 9}, {2, 255, 0, 9}};
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(src.image.getPixelPtr(i % 2, i / 2), px[i], 4);
+    for (int level : {0, 3}) {
+        ASSERT_TRUE(scaleImageHQ32(level, &src.bmp, &dst.bmp, {0, 0, 2, 2}, {0, 0, 1, 1}));
+        // (1.5 + 2 + 0.02) / 2 = 1.76 truncates to 1; 255 stays; 0 stays.
+        EXPECT_EQ(std::vector<int>(dst.at(0, 0), dst.at(0, 0) + 4),
+                  (std::vector<int>{1, 255, 0, 9}));
+    }
+}
+
+TEST(ExScaleImageHQ, ThreeRowsToTwoSplitTheMiddleRow) {
+    Grey src(1, 3, {0, 90, 180}), dst(1, 2);
+    ExScaleImageHQ8 scaler(&src.bmp, &dst.bmp);
+    ASSERT_TRUE(scaler.scale({0, 0, 1, 3}, {0, 0, 1, 2}));
+    EXPECT_EQ(dst.at(0, 0), 30);  // (0 + 45 + 0.02) / 1.5
+    EXPECT_EQ(dst.at(0, 1), 150); // (45 + 180 + 0.02) / 1.5
+}
+
+TEST(ExScaleImageHQ, EnlargingRepeatsPixels) {
+    Grey src(2, 2, {10, 20, 30, 40}), dst(4, 4);
+    ExScaleImageHQ8 scaler(&src.bmp, &dst.bmp);
+    ASSERT_TRUE(scaler.scale({0, 0, 2, 2}, {0, 0, 4, 4}));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(dst.at(x, y), 10 + 10 * (x / 2) + 20 * (y / 2));
+}
+
+// The separable forms and the per-pixel form agree within one level (the per-pixel store
+// rounds, the separable one truncates after a bias), and the plain and vector forms agree.
+TEST(ExScaleImageHQ, FormsAgree) {
+    Rgba src(97, 61, 7);
+    for (auto [w, h] : {std::pair{30, 20}, std::pair{64, 61}, std::pair{13, 7}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Rgba plain(w, h), simd(w, h), single(w, h);
+        ExScaleImageHQ32 a(&src.bmp, &plain.bmp);
+        ExScaleImageHQ32Simd b(&src.bmp, &simd.bmp);
+        ScaleImageHQ32 c(&src.bmp, &single.bmp);
+        ASSERT_TRUE(a.scale({0, 0, 97, 61}, {0, 0, w, h}));
+        ASSERT_TRUE(b.scale({0, 0, 97, 61}, {0, 0, w, h}));
+        ASSERT_TRUE(c.scale({0, 0, 97, 61}, {0, 0, w, h}));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    ASSERT_EQ(plain.at(x, y)[k], simd.at(x, y)[k]);
+                    ASSERT_LE(std::abs(plain.at(x, y)[k] - single.at(x, y)[k]), 1);
+                }
+    }
+}
+
+TEST(ExScaleImageHQ, CreatesAMissingDestination) {
+    Grey src(4, 4, std::vector<std::uint8_t>(16, 77));
+    Channel none;
+    DibBMPIF dst(&none, true);
+    ExScaleImageHQ8 scaler(&src.bmp, &dst);
+    ASSERT_TRUE(scaler.scale({0, 0, 4, 4}, {1, 1, 2, 2}));
+    EXPECT_EQ(none.size(), (Size{3, 3}));
+    EXPECT_EQ(*none.getPixelPtr(2, 2), 77);
+}
+
+} // namespace
+} // namespace morvane

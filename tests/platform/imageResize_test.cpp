@@ -1,0 +1,187 @@
+#include "platform/imageResize.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Image {
+    int w, h, ch;
+    Bytes px;
+    Image(int w_, int h_, int ch_, std::uint8_t fill = 0)
+        : w(w_), h(h_), ch(ch_), px(std::size_t(w_ * h_ * ch_), fill) {}
+    int stride() const { return w * ch; }
+    std::uint8_t &at(int x, int y, int c = 0) { return px[std::size_t((y * w + x) * ch + c)]; }
+    ImageSize size() const { return {w, h}; }
+    ImageRect rect() const { return {0, 0, w, h}; }
+};
+
+Image randomImage(int w, int h, int ch, unsigned seed) {
+    Image im(w, h, ch);
+    std::mt19937 rng(seed);
+    for (auto &v : im.px)
+        v = std::uint8_t(rng());
+    return im;
+}
+
+Image resized(const Image &src, int w, int h, int interpolation) {
+    Image out(w, h, src.ch, 0xEE);
+    EXPECT_EQ(resize8u(src.px.data(), src.size(), src.stride(), src.rect(), out.px.data(),
+                       out.stride(), out.size(), double(w) / src.w, double(h) / src.h,
+                       interpolation, src.ch),
+              imageOk);
+    return out;
+}
+
+const int allKinds[] = {interNearest, interLinear, interCubic, interSuper, interLanczos};
+
+TEST(ImageResize, FlatImageStaysFlat) {
+    for (int ch : {1, 4})
+        for (int kind : allKinds)
+            for (auto [w, h] : {std::pair{7, 5}, std::pair{40, 40}, std::pair{131, 3}}) {
+                SCOPED_TRACE(std::to_string(ch) + " ch, kind " + std::to_string(kind) + ", " +
+                             std::to_string(w) + "x" + std::to_string(h));
+                const Image src(23, 17, ch, 201);
+                const Image out = resized(src, w, h, kind);
+                EXPECT_EQ(out.px, Bytes(out.px.size(), 201));
+            }
+}
+
+TEST(ImageResize, SameSizeIsIdentity) {
+    const Image src = randomImage(19, 13, 4, 5);
+    for (int kind : allKinds) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(resized(src, 19, 13, kind).px, src.px);
+    }
+}
+
+TEST(ImageResize, HalvingACheckerboardAverages) {
+    Image src(32, 32, 1);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            src.at(x, y) = (x + y) % 2 ? 255 : 0;
+    for (int kind : {interLinear, interCubic, interSuper, interLanczos}) {
+        SCOPED_TRACE(kind);
+        Image out = resized(src, 16, 16, kind);
+        for (int y = 2; y < 14; ++y)
+            for (int x = 2; x < 14; ++x) {
+                EXPECT_GE(out.at(x, y), 126);
+                EXPECT_LE(out.at(x, y), 129);
+            }
+    }
+    // Supersampling averages the exact footprint everywhere, edges included.
+    const Image super = resized(src, 16, 16, interSuper);
+    for (auto v : super.px)
+        EXPECT_TRUE(v == 127 || v == 128);
+}
+
+TEST(ImageResize, MirroredSourceGivesMirroredResult) {
+    Image src = randomImage(37, 11, 1, 9);
+    Image mirror = src;
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x)
+            mirror.at(x, y) = src.at(src.w - 1 - x, y);
+    for (int kind : {interLinear, interCubic, interSuper, interLanczos}) {
+        for (int w : {13, 29, 90}) {
+            SCOPED_TRACE(std::to_string(kind) + " to " + std::to_string(w));
+            Image a = resized(src, w, 7, kind), b = resized(mirror, w, 7, kind);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < w; ++x)
+                    EXPECT_LE(std::abs(a.at(x, y) - b.at(w - 1 - x, y)), 1);
+        }
+    }
+}
+
+// A resize done tile by tile with the shifted form, each tile started at the source position
+// of its first pixel, equals the resize of the whole image.
+TEST(ImageResize, ShiftedTilesJoinWithoutSeams) {
+    const Image src = randomImage(90, 70, 4, 2);
+    for (int kind : allKinds)
+        for (double factor : {0.37, 0.5, 1.6}) {
+            SCOPED_TRACE(std::to_string(kind) + " x" + std::to_string(factor));
+            const int w = int(src.w * factor), h = int(src.h * factor);
+            Image whole(w, h, 4);
+            ASSERT_EQ(resize8u(src.px.data(), src.size(), src.stride(), src.rect(), whole.px.data(),
+                               whole.stride(), whole.size(), factor, factor, kind, 4),
+                      imageOk);
+            double fx = 0, fy = 0;
+            ASSERT_EQ(resizeFractions(src.size(), src.rect(), factor, factor, kind, &fx, &fy),
+                      imageOk);
+            Image tiled(w, h, 4, 0xEE);
+            for (int ty = 0; ty < h; ty += 16)
+                for (int tx = 0; tx < w; tx += 16) {
+                    const int x0 = int(tx * fx), y0 = int(ty * fy);
+                    const ImageRect span{x0, y0, std::min(src.w - x0, int(16 * fx) + 2),
+                                         std::min(src.h - y0, int(16 * fy) + 2)};
+                    const ImageSize tile{std::min(16, w - tx), std::min(16, h - ty)};
+                    ASSERT_EQ(resizeShift8uC4(src.px.data(), src.size(), src.stride(), span,
+                                              &tiled.at(tx, ty), tiled.stride(), tile, fx, fy,
+                                              tx * fx - x0, ty * fy - y0, kind),
+                              imageOk);
+                }
+            EXPECT_TRUE(tiled.px == whole.px);
+        }
+}
+
+TEST(ImageResize, EnlargingNearestRepeatsPixels) {
+    Image src(2, 1, 1);
+    src.at(0, 0) = 10;
+    src.at(1, 0) = 20;
+    EXPECT_EQ(resized(src, 6, 1, interNearest).px, (Bytes{10, 10, 10, 20, 20, 20}));
+    // Linear enlarging interpolates between the two centres and replicates beyond them.
+    EXPECT_EQ(resized(src, 4, 1, interLinear).px, (Bytes{10, 13, 18, 20}));
+}
+
+TEST(ImageResize, RejectsBadArguments) {
+    Image src(8, 8, 4), dst(4, 4, 4, 0x77);
+    struct Case {
+        const char *name;
+        const std::uint8_t *s;
+        ImageSize size;
+        ImageRect rect;
+        double factor;
+        int kind;
+        int channels;
+        int status;
+    };
+    const Case cases[] = {
+        {"null source", nullptr, src.size(), src.rect(), 0.5, interLinear, 4, imageNullPointer},
+        {"empty source", src.px.data(), {0, 8}, src.rect(), 0.5, interLinear, 4, imageSizeError},
+        {"rect outside",
+         src.px.data(),
+         src.size(),
+         {8, 0, 4, 4},
+         0.5,
+         interLinear,
+         4,
+         imageRectError},
+        {"zero factor", src.px.data(), src.size(), src.rect(), 0.0, interLinear, 4,
+         imageFactorError},
+        {"nan factor", src.px.data(), src.size(), src.rect(), std::nan(""), interLinear, 4,
+         imageFactorError},
+        {"unknown kind", src.px.data(), src.size(), src.rect(), 0.5, 3, 4, imageInterpolationError},
+        {"three channels", src.px.data(), src.size(), src.rect(), 0.5, interLinear, 3,
+         imageChannelError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resize8u(c.s, c.size, src.stride(), c.rect, dst.px.data(), dst.stride(),
+                           dst.size(), c.factor, c.factor, c.kind, c.channels),
+                  c.status);
+        EXPECT_EQ(dst.px, Bytes(dst.px.size(), 0x77));
+    }
+    // The smooth-edge flag is accepted beside any kind.
+    EXPECT_EQ(resize8u(src.px.data(), src.size(), src.stride(), src.rect(), dst.px.data(),
+                       dst.stride(), dst.size(), 0.5, 0.5, interSuper | interSmoothEdge, 4),
+              imageOk);
+}
+
+} // namespace
+} // namespace morvane
