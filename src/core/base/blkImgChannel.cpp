@@ -1,57 +1,106 @@
 #include "core/base/blkImgChannel.h"
 
 #include "core/base/alignedArray.h"
+#include "core/base/blockPool.h"
 #include "core/base/bmpif.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace morvane {
 
 // ---- BlockChannel ----------------------------------------------------------------------
 
-BlockChannel::BlockChannel(ImgBlock *owner, std::uint32_t *sharedOffsets) {
-    bind(owner, sharedOffsets);
+static_assert(sizeof(BlockChannel) <= BlockPool::kHeaderBytes);
+
+void BlockChannel::bind(std::uint32_t *sharedOffsets) {
+    if (!bits)
+        rowOffsets = sharedOffsets;
 }
 
-BlockChannel::~BlockChannel() {
+bool BlockChannel::takeShape(std::int32_t w, std::int32_t h, bool wantTopDown) {
+    std::uint32_t *shared = rowOffsets;
     release();
-}
-
-void BlockChannel::bind(ImgBlock *owner, std::uint32_t *sharedOffsets) {
-    block = owner;
-    shared_ = sharedOffsets;
-}
-
-bool BlockChannel::create(std::int32_t w, std::int32_t h, bool wantTopDown) {
-    release();
-    if (!shared_ || w <= 0 || h < 2 || w > kMaxImageSide || h > kMaxImageSide)
+    rowOffsets = shared;
+    if (!shared || w <= 0 || h < 2 || w > kMaxImageSide || h > kMaxImageSide)
         return false;
-    const std::int64_t d = static_cast<std::int64_t>(shared_[1]) - shared_[0];
+    const std::int64_t d = static_cast<std::int64_t>(shared[1]) - shared[0];
     if ((d < 0 ? -d : d) < w || (d > 0) != wantTopDown)
-        return false;
-    // One allocation of exactly the pixel bytes, aligned for the vector routines.
-    const std::size_t bytes = (static_cast<std::size_t>(std::abs(d)) * h + 63) & ~std::size_t{63};
-    void *memory = std::aligned_alloc(64, bytes);
-    if (!memory)
         return false;
     width = w;
     height = h;
     stride = static_cast<std::int32_t>(d);
-    bits = static_cast<std::uint8_t *>(memory);
-    rowOffsets = shared_;
+    return true;
+}
+
+bool BlockChannel::create(std::int32_t w, std::int32_t h, bool wantTopDown) {
+    if (!takeShape(w, h, wantTopDown))
+        return false;
+    // Owned pixels live in the image's own store, 32-byte aligned.
+    if (!bitsStore.resize(static_cast<std::uint64_t>(std::abs(stride)) * h + 32))
+        return false;
+    std::uint8_t *data = bitsStore.data();
+    const std::size_t pad = (32 - (reinterpret_cast<std::uintptr_t>(data) & 31)) & 31;
+    std::memset(data, 0xFF, pad);
+    bits = data + pad;
+    return true;
+}
+
+bool BlockChannel::attach(std::int32_t w, std::int32_t h, bool wantTopDown, std::uint8_t *pixels) {
+    if (!pixels || !takeShape(w, h, wantTopDown))
+        return false;
+    bits = pixels;
     return true;
 }
 
 void BlockChannel::release() {
-    std::free(bits);
-    bits = nullptr;
-    rowOffsets = nullptr;
-    Channel::release();
+    std::uint32_t *shared = rowOffsets;
+    Channel::release(); // frees owned pixels; attached ones belong to the pool
+    rowOffsets = shared;
 }
+
+namespace {
+
+// Block images of 64 x 64 one-byte pixels live in pool slots, object and pixels together;
+// other block sizes get their own allocations.
+bool pooledSize(std::int32_t blockSize) {
+    return static_cast<std::size_t>(blockSize) * blockSize == BlockPool::kPixelBytes;
+}
+
+BlockChannel *newBlockImage(std::uint32_t *shared, std::int32_t blockSize) {
+    if (!pooledSize(blockSize)) {
+        auto image = std::make_unique<BlockChannel>(shared);
+        return image->create(blockSize, blockSize, true) ? image.release() : nullptr;
+    }
+    void *slot = BlockPool::instance().allocate();
+    if (!slot)
+        return nullptr;
+    auto *image = new (slot) BlockChannel(shared);
+    if (!image->attach(blockSize, blockSize, true,
+                       static_cast<std::uint8_t *>(slot) + BlockPool::kHeaderBytes)) {
+        image->~BlockChannel();
+        BlockPool::instance().release(slot);
+        return nullptr;
+    }
+    return image;
+}
+
+void deleteBlockImage(DibCore *image, std::int32_t blockSize) {
+    if (!image)
+        return;
+    if (!pooledSize(blockSize)) {
+        delete image;
+        return;
+    }
+    image->~DibCore();
+    BlockPool::instance().release(image);
+}
+
+} // namespace
 
 // ---- row functions ---------------------------------------------------------------------
 
@@ -125,7 +174,7 @@ BlkImgChannel::~BlkImgChannel() {
 }
 
 void BlkImgChannel::deleteBlock(ImgBlock &block) {
-    delete block.image;
+    deleteBlockImage(block.image, blockSize);
     block.image = nullptr;
     block.hasData = false;
 }
@@ -133,19 +182,19 @@ void BlkImgChannel::deleteBlock(ImgBlock &block) {
 bool BlkImgChannel::allocBlockData(ImgBlock &block) {
     if (block.hasData)
         return block.image && block.image->isValid();
-    auto image = std::make_unique<BlockChannel>(&block, rowOffsets.as<std::uint32_t>());
-    if (!image->create(blockSize, blockSize, true))
+    BlockChannel *image = newBlockImage(rowOffsets.as<std::uint32_t>(), blockSize);
+    if (!image)
         raiseError(40, "vch", 96);
     image->fillAll(block.value);
     block.stale = false;
-    block.image = image.release();
+    block.image = image;
     block.hasData = true;
     return true;
 }
 
 bool BlkImgChannel::freeBlockData(ImgBlock &block) {
     if (block.hasData) {
-        delete block.image;
+        deleteBlockImage(block.image, blockSize);
         block.image = nullptr;
         block.hasData = false;
     }
@@ -164,9 +213,9 @@ bool BlkImgChannel::findContentBounds(Rect &out) {
         return false;
     // Only the part of each block inside the image counts: pixels of an edge block beyond
     // the rectangle may hold anything (an allocation copies the uniform value there too).
-    auto clipOf = [&](const ImgBlock &b) { return blockClip(BlockPoint{b.col, b.row}); };
+    auto clipOf = [&](const ImgBlock &b) { return blockClip(pointOf(b)); };
     auto rowPtr = [&](const ImgBlock &b, std::int32_t x, std::int32_t y) {
-        return b.image->getPixelPtr(x - b.col * blockSize, y - b.row * blockSize);
+        return b.image->getPixelPtr(x - pointOf(b).col * blockSize, y - pointOf(b).row * blockSize);
     };
     auto uniformSet = [](const ImgBlock &b) {
         return !b.hasData && static_cast<std::uint8_t>(b.value) != 0;
@@ -264,7 +313,7 @@ bool BlkImgChannel::applyRowsWithArg(const Box &area, std::uint8_t *src, std::in
         return false;
     DibCore &img = *block->image;
     std::uint8_t *p =
-        img.getPixelPtr(area.x - block->col * blockSize, area.y - block->row * blockSize);
+        img.getPixelPtr(offsetInBlock({area.x, area.y}).x, offsetInBlock({area.x, area.y}).y);
     for (std::int32_t i = 0; i < area.h; ++i) {
         fn(p, src, area.w, arg, user);
         p += img.stride;
@@ -280,7 +329,7 @@ bool BlkImgChannel::applyRows(const Box &area, const std::uint8_t *src, std::int
         return false;
     DibCore &img = *block->image;
     std::uint8_t *p =
-        img.getPixelPtr(area.x - block->col * blockSize, area.y - block->row * blockSize);
+        img.getPixelPtr(offsetInBlock({area.x, area.y}).x, offsetInBlock({area.x, area.y}).y);
     for (std::int32_t i = 0; i < area.h; ++i) {
         fn(p, src, area.w);
         p += img.stride;
@@ -297,9 +346,9 @@ bool BlkImgChannel::swapRows(const Box &area, std::uint8_t *other, std::int32_t 
 namespace {
 
 // The piece of a box inside a block, in block coordinates.
-Box pieceInBlock(const BlockImgCore &image, const ImgBlock &block, const Box &piece) {
-    return Box{piece.x - block.col * image.blockSize, piece.y - block.row * image.blockSize,
-               piece.w, piece.h};
+Box pieceInBlock(const BlockImgCore &image, BlockPoint at, const Box &piece) {
+    return Box{piece.x - at.col * image.blockSize, piece.y - at.row * image.blockSize, piece.w,
+               piece.h};
 }
 
 } // namespace
@@ -308,15 +357,15 @@ bool BlkImgChannel::fillBox(const Box &box, std::uint32_t value, std::uint32_t c
     if (!(channels & 1))
         return true;
     const auto v = static_cast<std::uint8_t>(value);
-    forEachBlockInRect(*this, box, [&](ImgBlock &block, const Box &piece) {
-        if (coversClip(piece, blockClip({block.col, block.row}))) {
+    forEachBlockInRect(*this, box, [&](ImgBlock &block, BlockPoint at, const Box &piece) {
+        if (coversClip(piece, blockClip(at))) {
             // The whole visible block takes the value: it needs no pixel memory.
             freeBlockData(block);
             block.value = value;
             return true;
         }
         allocBlockData(block);
-        const Box b = pieceInBlock(*this, block, piece);
+        const Box b = pieceInBlock(*this, at, piece);
         for (std::int32_t y = 0; y < b.h; ++y)
             std::memset(block.image->getPixelPtr(b.x, b.y + y), v, static_cast<size_t>(b.w));
         return true;
@@ -325,13 +374,13 @@ bool BlkImgChannel::fillBox(const Box &box, std::uint32_t value, std::uint32_t c
 }
 
 bool BlkImgChannel::forEachRowInBox(const Box &box, FillRowFn fn, void *arg) {
-    forEachBlockInRect(*this, box, [&](ImgBlock &block, const Box &piece) {
-        if (!block.hasData && coversClip(piece, blockClip({block.col, block.row}))) {
+    forEachBlockInRect(*this, box, [&](ImgBlock &block, BlockPoint at, const Box &piece) {
+        if (!block.hasData && coversClip(piece, blockClip(at))) {
             fn(reinterpret_cast<std::uint8_t *>(&block.value), 1, arg);
             return true;
         }
         allocBlockData(block);
-        const Box b = pieceInBlock(*this, block, piece);
+        const Box b = pieceInBlock(*this, at, piece);
         for (std::int32_t y = 0; y < b.h; ++y)
             fn(block.image->getPixelPtr(b.x, b.y + y), b.w, arg);
         return true;
@@ -340,13 +389,13 @@ bool BlkImgChannel::forEachRowInBox(const Box &box, FillRowFn fn, void *arg) {
 }
 
 bool BlkImgChannel::applyBox(const Box &box, std::uint32_t arg, FillPixelFn fn) {
-    forEachBlockInRect(*this, box, [&](ImgBlock &block, const Box &piece) {
-        if (!block.hasData && coversClip(piece, blockClip({block.col, block.row}))) {
+    forEachBlockInRect(*this, box, [&](ImgBlock &block, BlockPoint at, const Box &piece) {
+        if (!block.hasData && coversClip(piece, blockClip(at))) {
             block.value = fn(block.value, arg);
             return true;
         }
         allocBlockData(block);
-        const Box b = pieceInBlock(*this, block, piece);
+        const Box b = pieceInBlock(*this, at, piece);
         for (std::int32_t y = 0; y < b.h; ++y) {
             std::uint8_t *p = block.image->getPixelPtr(b.x, b.y + y);
             for (std::int32_t x = 0; x < b.w; ++x)
@@ -422,6 +471,11 @@ BlkImgDummyChannel::~BlkImgDummyChannel() {
     sharedImage_.release();
 }
 
+void BlkImgDummyChannel::reset() {
+    BlkImgChannel::reset();
+    sharedImage_.release();
+}
+
 void BlkImgDummyChannel::deleteBlock(ImgBlock &block) {
     block.image = nullptr;
     block.hasData = false;
@@ -431,7 +485,7 @@ bool BlkImgDummyChannel::allocBlockData(ImgBlock &block) {
     block.value = value;
     if (block.hasData)
         return sharedImage_.isValid();
-    sharedImage_.bind(&block, rowOffsets.as<std::uint32_t>());
+    sharedImage_.bind(rowOffsets.as<std::uint32_t>());
     if (!sharedImage_.isValid()) {
         if (!sharedImage_.create(blockSize, blockSize, true))
             return false;

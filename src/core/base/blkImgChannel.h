@@ -12,27 +12,28 @@ namespace morvane {
 class BMPIF;
 
 // The pixel image of one allocated block of a channel: a one-byte image whose row offsets
-// are the channel's shared table (it never owns a row table of its own) and whose pixels
-// are one aligned allocation of exactly the block's bytes.
+// are the channel's shared table (it never owns a row table of its own). Its pixels are
+// either its own allocation (create) or memory it is given (attach). It adds no fields, so
+// that a block costs its pixels and one flat image object.
 class BlockChannel : public Channel {
 public:
     BlockChannel() = default;
-    BlockChannel(ImgBlock *block, std::uint32_t *sharedOffsets);
-    ~BlockChannel() override;
+    explicit BlockChannel(std::uint32_t *sharedOffsets) { bind(sharedOffsets); }
+    ~BlockChannel() override { release(); }
 
-    // Points the image at a block and the channel's row-offset table.
-    void bind(ImgBlock *owner, std::uint32_t *sharedOffsets);
+    // Binds the image to the channel's row-offset table (kept across release).
+    void bind(std::uint32_t *sharedOffsets);
 
     // Allocates the pixels and takes the shared row offsets. False when there is no shared
     // table, when its row order is not the one asked for or when memory runs out.
     bool create(std::int32_t w, std::int32_t h, bool topDown) override;
+    // The same over pixels that belong to someone else (w * h bytes at pixels).
+    bool attach(std::int32_t w, std::int32_t h, bool topDown, std::uint8_t *pixels);
     void release() override;
     const char *className() const override { return "BlockChannel"; }
 
-    ImgBlock *block = nullptr;
-
 private:
-    std::uint32_t *shared_ = nullptr;
+    bool takeShape(std::int32_t w, std::int32_t h, bool topDown);
 };
 
 // Row function of the single-block row operations: the block row, the other image's row,
@@ -107,6 +108,8 @@ public:
 
     const char *className() const override { return "BlkImgDummyChannel"; }
     std::int32_t getKind() const override { return 2; }
+    // Also drops the shared image, which uses the row-offset table being freed.
+    void reset() override;
     void deleteBlock(ImgBlock &block) override;
     bool allocBlockData(ImgBlock &block) override;
     bool freeBlockData(ImgBlock &block) override;

@@ -2,6 +2,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpifAdapters.h"
+#include "core/base/planarRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,11 @@ bool BlkPlaneBGRA8::copyFromImage(Point &dstPoint, BMPIF &src, Box &srcBox) {
             if (!row)
                 return false;
             const std::size_t at = static_cast<std::size_t>(y) * pb.w;
+            if (bpp == 32) {
+                std::uint8_t *const rows[4] = {out[0] + at, out[1] + at, out[2] + at, out[3] + at};
+                deinterleave4(row, rows, pb.w);
+                continue;
+            }
             for (std::int32_t x = 0; x < pb.w; ++x) {
                 std::uint8_t b, g, r, a = 255;
                 if (bpp == 8) {

@@ -73,10 +73,8 @@ BlockImgCore::~BlockImgCore() {
 
 bool BlockImgCore::allocAll() {
     freeAllBlocks();
-    blocks.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
-    for (std::int32_t r = firstRow; r < firstRow + rows; ++r)
-        for (std::int32_t c = firstCol; c < firstCol + cols; ++c)
-            blocks.push_back(ImgBlock{c, r, 0, false, true, nullptr});
+    // Records in row-major order; every block starts uniform 0 and stale.
+    blocks.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), ImgBlock{});
     blocksCreated = true;
     return true;
 }
@@ -99,7 +97,7 @@ void BlockImgCore::reset() {
 bool BlockImgCore::collapseIfUniform(ImgBlock &block) {
     if (!block.hasData || !block.image || block.image->bytesPerPixel != 1)
         return false;
-    const BlockPoint bp{block.col, block.row};
+    const BlockPoint bp = pointOf(block);
     const Box clip = blockClip(bp);
     const Box br = blockRect(bp);
     DibCore &img = *block.image;
@@ -173,7 +171,7 @@ std::uint32_t BlockImgCore::readUniformRow(const ImgBlock &block, std::int32_t n
 
 std::uint32_t BlockImgCore::readRowInBlock(const ImgBlock &block, Point pt, std::int32_t n,
                                            std::uint8_t *dst, std::uint32_t dstBytes) const {
-    const std::int64_t toEdge = static_cast<std::int64_t>(block.col + 1) * blockSize - pt.x;
+    const std::int64_t toEdge = static_cast<std::int64_t>(blockOf(pt.x) + 1) * blockSize - pt.x;
     const std::int32_t m = static_cast<std::int32_t>(std::min<std::int64_t>(n, toEdge));
     if (m <= 0)
         return 0;
@@ -182,8 +180,7 @@ std::uint32_t BlockImgCore::readRowInBlock(const ImgBlock &block, Point pt, std:
     const DibCore &img = *block.image;
     const std::uint32_t k = std::min<std::uint32_t>(
         static_cast<std::uint32_t>(m) * static_cast<std::uint32_t>(img.bytesPerPixel), dstBytes);
-    std::memcpy(dst, img.getPixelPtr(pt.x - block.col * blockSize, pt.y - block.row * blockSize),
-                k);
+    std::memcpy(dst, img.getPixelPtr(offsetInBlock(pt).x, offsetInBlock(pt).y), k);
     return k;
 }
 
@@ -212,15 +209,14 @@ std::uint32_t BlockImgCore::writeRowInBlock(ImgBlock &block, Point pt, std::int3
                                             const std::uint8_t *src, std::uint32_t srcBytes) {
     if (!block.hasData || !block.image)
         return 0;
-    const std::int64_t toEdge = static_cast<std::int64_t>(block.col + 1) * blockSize - pt.x;
+    const std::int64_t toEdge = static_cast<std::int64_t>(blockOf(pt.x) + 1) * blockSize - pt.x;
     const std::int32_t m = static_cast<std::int32_t>(std::min<std::int64_t>(n, toEdge));
     if (m <= 0)
         return 0;
     DibCore &img = *block.image;
     const std::uint32_t k = std::min<std::uint32_t>(
         static_cast<std::uint32_t>(m) * static_cast<std::uint32_t>(img.bytesPerPixel), srcBytes);
-    std::memcpy(img.getPixelPtr(pt.x - block.col * blockSize, pt.y - block.row * blockSize), src,
-                k);
+    std::memcpy(img.getPixelPtr(offsetInBlock(pt).x, offsetInBlock(pt).y), src, k);
     return k;
 }
 
@@ -255,7 +251,7 @@ std::uint8_t *BlockImgCore::pixelAddress(Point pt) {
         return nullptr;
     if (!block->image)
         return nullptr;
-    return block->image->getPixelPtr(pt.x - block->col * blockSize, pt.y - block->row * blockSize);
+    return block->image->getPixelPtr(offsetInBlock(pt).x, offsetInBlock(pt).y);
 }
 
 const std::uint8_t *BlockImgCore::pixelAddress(Point pt) const {
@@ -264,7 +260,7 @@ const std::uint8_t *BlockImgCore::pixelAddress(Point pt) const {
         return nullptr;
     if (!block->hasData || !block->image)
         return reinterpret_cast<const std::uint8_t *>(&block->value);
-    return block->image->getPixelPtr(pt.x - block->col * blockSize, pt.y - block->row * blockSize);
+    return block->image->getPixelPtr(offsetInBlock(pt).x, offsetInBlock(pt).y);
 }
 
 bool BlockImgCore::create(const Box &r, bool rowsTopDown) {

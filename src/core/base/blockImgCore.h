@@ -28,10 +28,10 @@ struct BlockPoint {
 
 // One block of a block image: uniform (value stands for every pixel, no memory) or
 // allocated (image holds its pixels). The block image that holds the record owns the pixel
-// image; a dummy channel points all its blocks at one shared image.
+// image; a dummy channel points all its blocks at one shared image. The record does not
+// repeat its position (BlockImgCore::pointOf gives it): a large empty layer costs 16 bytes a
+// block and plane.
 struct ImgBlock {
-    std::int32_t col = 0;
-    std::int32_t row = 0;
     // The pixel of a uniform block as a little-endian value (B, G, R, A bytes; only the low
     // byte counts for one-byte images).
     std::uint32_t value = 0;
@@ -40,6 +40,7 @@ struct ImgBlock {
     bool stale = true;
     DibCore *image = nullptr;
 };
+static_assert(sizeof(void *) != 8 || sizeof(ImgBlock) == 16);
 
 // The block grid: block size, the image rectangle and the block range it touches. Shared by
 // block images and block plane sets, whose planes all use one grid.
@@ -76,6 +77,10 @@ public:
     }
     // The part of the block's square that lies in the image rectangle.
     Box blockClip(BlockPoint p) const;
+    // The offset of pixel p inside its block.
+    Point offsetInBlock(Point p) const {
+        return Point{p.x - blockOf(p.x) * blockSize, p.y - blockOf(p.y) * blockSize};
+    }
     // The block that holds pixel (x, y).
     BlockPoint blockOfPixel(std::int32_t x, std::int32_t y) const {
         return BlockPoint{blockOf(x), blockOf(y)};
@@ -162,6 +167,11 @@ public:
     bool buildRowOffsets();
     ImgBlock *findBlock(BlockPoint p);
     const ImgBlock *findBlock(BlockPoint p) const;
+    // The position of one of this image's records.
+    BlockPoint pointOf(const ImgBlock &block) const {
+        const auto index = static_cast<std::int32_t>(&block - blocks.data());
+        return BlockPoint{firstCol + index % cols, firstRow + index / cols};
+    }
     // 4 done, -4 outside the range, -2 storage not obtained.
     std::int32_t setBlockUniform(BlockPoint p, std::uint32_t value);
     // Writes packed rows (area.w * bytesPerPixel bytes each) into the one block that holds

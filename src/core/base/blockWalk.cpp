@@ -114,10 +114,11 @@ std::uint32_t forEachBlockInRect(BlockImgCore &image, const Box &rect, const Blo
     std::uint32_t count = 0;
     forEachSpan(image, r.y, r.h, [&](std::int32_t y, std::int32_t h) {
         forEachSpan(image, r.x, r.w, [&](std::int32_t x, std::int32_t w) {
-            ImgBlock *block = image.findBlock(image.blockOfPixel(x, y));
-            if (block && fn(*block, Box{x, y, w, h})) {
+            const BlockPoint at = image.blockOfPixel(x, y);
+            ImgBlock *block = image.findBlock(at);
+            if (block && fn(*block, at, Box{x, y, w, h})) {
                 ++count;
-                const Box br = image.blockRect(BlockPoint{block->col, block->row});
+                const Box br = image.blockRect(at);
                 u.left = std::min(u.left, br.x);
                 u.top = std::min(u.top, br.y);
                 u.right = std::max(u.right, br.x + br.w);

@@ -41,7 +41,7 @@ bool forEachBlockPair(const BlockBase &dst, const BlockBase &src, Point &dstPoin
 // Visits the blocks that rect (cut to the image) touches, with the piece of rect inside each.
 // Returns how many calls answered true; unionOut, when given, receives the union of those
 // blocks' squares (starting from the first block's square). 0 when rect misses the image.
-using BlockRectFn = std::function<bool(ImgBlock &block, const Box &piece)>;
+using BlockRectFn = std::function<bool(ImgBlock &block, BlockPoint at, const Box &piece)>;
 std::uint32_t forEachBlockInRect(BlockImgCore &image, const Box &rect, const BlockRectFn &fn,
                                  Box *unionOut = nullptr);
 

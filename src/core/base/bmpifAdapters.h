@@ -87,6 +87,8 @@ public:
     std::int32_t getRowBytes() const override { return image_->rowStep; }
     std::int32_t getStride() const override { return image_->rowStep; }
     std::int32_t getBytesPerPixel() const override { return image_->bytesPerPixel; }
+    // Records the resolution, then writes the image with saveBmpFile.
+    bool saveAsBmp(const std::string &path, std::int32_t dpi) override;
 
 private:
     AlignedImage *image_;

@@ -1,5 +1,7 @@
 #include "core/base/channel.h"
 
+#include "core/base/bmpWriter.h"
+
 #include <cstring>
 
 namespace morvane {
@@ -36,6 +38,13 @@ void Channel::xorBox(const Box &box, std::uint32_t value) {
 
 void Channel::mapPixels(const Box &box, void *arg, PixelMapFn fn) {
     forEachByte(box, [=](std::uint32_t b) { return fn(b, arg); });
+}
+
+bool Channel::saveAsBmp(const std::string &path, std::int32_t dpi) {
+    if (!isValid())
+        return false;
+    // The last row first, walking up: the file is bottom-up whatever the row order.
+    return writeBmpFile8(path, dpi, size(), getPixelPtr(0, height - 1), -stride);
 }
 
 } // namespace morvane

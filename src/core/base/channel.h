@@ -22,6 +22,8 @@ public:
     void orBox(const Box &box, std::uint32_t value) override;
     void xorBox(const Box &box, std::uint32_t value) override;
     void mapPixels(const Box &box, void *arg, PixelMapFn fn) override;
+    // An 8-bit grey .bmp file, rows bottom-up.
+    bool saveAsBmp(const std::string &path, std::int32_t dpi) override;
 
 private:
     template <typename Fn> void forEachByte(const Box &box, Fn fn);

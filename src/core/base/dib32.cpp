@@ -1,5 +1,8 @@
 #include "core/base/dib32.h"
 
+#include "core/base/bmpWriter.h"
+#include "core/base/bmpifAdapters.h"
+
 #include <algorithm>
 
 namespace morvane {
@@ -49,6 +52,13 @@ void Dib32::xorBox(const Box &box, std::uint32_t value) {
 
 void Dib32::mapPixels(const Box &box, void *arg, PixelMapFn fn) {
     forEachPixel(box, [=](std::uint32_t p) { return fn(p, arg); });
+}
+
+bool Dib32::saveAsBmp(const std::string &path, std::int32_t dpi) {
+    if (!isValid())
+        return false;
+    DibBMPIF image(this, isTopDown());
+    return saveBmpFile(path, image, dpi);
 }
 
 } // namespace morvane

@@ -26,6 +26,8 @@ public:
     void orBox(const Box &box, std::uint32_t value) override;
     void xorBox(const Box &box, std::uint32_t value) override;
     void mapPixels(const Box &box, void *arg, PixelMapFn fn) override;
+    // A 32-bit .bmp file, rows bottom-up.
+    bool saveAsBmp(const std::string &path, std::int32_t dpi) override;
 
 protected:
     // Dib32's subclasses with their own allocators pass their pixel size on.

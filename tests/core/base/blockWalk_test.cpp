@@ -157,7 +157,7 @@ TEST(ForEachBlockInRect, VisitsPiecesAndReportsTheUnion) {
     Box u{};
     const auto count = forEachBlockInRect(
         c, Box{10, 10, 100, 20},
-        [&](ImgBlock &, const Box &piece) {
+        [&](ImgBlock &, BlockPoint, const Box &piece) {
             got.push_back(piece);
             return true;
         },
@@ -168,7 +168,8 @@ TEST(ForEachBlockInRect, VisitsPiecesAndReportsTheUnion) {
 
     Box untouched{1, 2, 3, 4};
     EXPECT_EQ(forEachBlockInRect(
-                  c, Box{400, 0, 10, 10}, [](ImgBlock &, const Box &) { return true; }, &untouched),
+                  c, Box{400, 0, 10, 10}, [](ImgBlock &, BlockPoint, const Box &) { return true; },
+                  &untouched),
               0u);
     EXPECT_EQ(untouched, (Box{1, 2, 3, 4}));
 }

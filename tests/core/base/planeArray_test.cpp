@@ -1,4 +1,5 @@
 #include "core/base/bmpifAdapters.h"
+#include "core/base/planarRows.h"
 #include "core/base/planeArray.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,31 @@ namespace {
 
 std::uint8_t at(const PlaneArrayN &a, std::int32_t plane, std::int32_t x, std::int32_t y) {
     return *a.entryAt(plane)->getPixelPtr(x - a.rect.x, y - a.rect.y);
+}
+
+TEST(PlanarRows, InterleaveAndSplitKeepChannelOrder) {
+    // 37 pixels: two vector steps and a tail.
+    constexpr int n = 37;
+    std::vector<std::uint8_t> planes[4];
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < n; ++i)
+            planes[c].push_back(static_cast<std::uint8_t>(c * 64 + i));
+    const std::uint8_t *in[4] = {planes[0].data(), planes[1].data(), planes[2].data(),
+                                 planes[3].data()};
+    std::vector<std::uint8_t> packed(4 * n);
+    interleave4(in, packed.data(), n);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(packed[static_cast<std::size_t>(4 * i + c)], c * 64 + i) << i << "," << c;
+    std::vector<std::uint8_t> back[4];
+    std::uint8_t *out[4];
+    for (int c = 0; c < 4; ++c) {
+        back[c].assign(n, 0);
+        out[c] = back[c].data();
+    }
+    deinterleave4(packed.data(), out, n);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(back[c], planes[c]);
 }
 
 TEST(PlaneArray, CreateWithTheSameSizeOnlyMovesTheRectangle) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace morvane {
+
+// The store of the pixel blocks of block images: fixed-size slots carved from large slabs, so
+// that a block costs its bytes and no allocator overhead, and allocating thousands of blocks
+// stays fast. A slab is given back as soon as its last slot is released.
+class BlockPool {
+public:
+    // A slot holds a block image object (kHeaderBytes) followed by one 64 x 64 block of
+    // one-byte pixels; slots start on 64-byte boundaries, pixels on 16-byte ones.
+    static constexpr std::size_t kHeaderBytes = 112;
+    static constexpr std::size_t kPixelBytes = 64 * 64;
+    static constexpr std::size_t kSlotBytes = kHeaderBytes + kPixelBytes;
+    static constexpr std::size_t kSlotsPerSlab = 31; // just under 128 KiB a slab
+
+    static BlockPool &instance();
+
+    // A free slot, or null when memory runs out.
+    void *allocate();
+    void release(void *slot);
+    // Bytes held in slabs (used or not).
+    std::uint64_t reservedBytes() const;
+
+private:
+    struct Slab {
+        std::uint8_t *raw = nullptr;  // the allocation
+        std::uint8_t *base = nullptr; // the first slot
+        std::size_t used = 0;
+        std::size_t fresh = 0; // slots never handed out start here
+        void *freeList = nullptr;
+        bool listed = false; // in withSpace_
+        ~Slab();
+    };
+    bool hasSpace(const Slab &s) const { return s.freeList || s.fresh < kSlotsPerSlab; }
+
+    mutable std::mutex mutex_;
+    std::map<std::uintptr_t, std::unique_ptr<Slab>> slabs_;
+    std::vector<Slab *> withSpace_;
+};
+
+} // namespace morvane

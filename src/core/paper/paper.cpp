@@ -1,0 +1,289 @@
+#include "core/paper/paper.h"
+
+#include "core/base/blkPlanes.h"
+#include "core/base/bmp.h"
+#include "core/base/bmpifAdapters.h"
+#include "core/base/exScaleImageHQ.h"
+#include "core/cmd/paperLimits.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+Rect boxToRect(const Box &b) {
+    return b.toRect();
+}
+
+// The placement of an image of `size` inside `frame`: centred unscaled when it fits, else the
+// largest centred box of its aspect (aspects compared in single precision, integer divisions
+// with the products first).
+Box centredPlacement(Size frame, Size size) {
+    if (frame.w >= size.w && frame.h >= size.h) {
+        return {(frame.w - size.w) / 2, (frame.h - size.h) / 2, size.w, size.h};
+    }
+    const float paperAspect = static_cast<float>(size.w) / static_cast<float>(size.h);
+    const float frameAspect = static_cast<float>(frame.w) / static_cast<float>(frame.h);
+    if (paperAspect == frameAspect) {
+        return {0, 0, frame.w, frame.h};
+    }
+    if (paperAspect > frameAspect) {
+        const auto h = static_cast<std::int32_t>(std::int64_t{frame.w} * size.h / size.w);
+        return {0, (frame.h - h) / 2, frame.w, h};
+    }
+    const auto w = static_cast<std::int32_t>(std::int64_t{size.w} * frame.h / size.h);
+    return {(frame.w - w) / 2, 0, w, frame.h};
+}
+
+} // namespace
+
+Paper::Paper(const PaperLimits *limits) : limits_(limits), layers_(limits) {
+    composite_.create(64, 64, true);
+    reduced_.setQuality(1, 2);
+}
+
+bool Paper::resetReducedImage() {
+    return reduced_.configure(ReducedImage::kTarget, {0, 0, width_, height_}, &composite_);
+}
+
+void Paper::setPaperColor(std::uint32_t color) {
+    paperColor_ = color;
+    layers_.setPaperColor(color);
+}
+
+bool Paper::fitComposite() {
+    if (composite_.isValid() && composite_.width == width_ && composite_.height == height_) {
+        return true;
+    }
+    return composite_.create(width_, height_, true);
+}
+
+void Paper::resetQueue() {
+    queue_.reset(kQueueSlots, {0, 0, width_, height_});
+}
+
+bool Paper::setup(Size size, std::int32_t resolution) {
+    resolution_ = resolution == 0 ? kDefaultResolution
+                                  : std::clamp(resolution, kMinResolution, kMaxResolution);
+    width_ = std::clamp(size.w, limits_->minWidth, limits_->maxWidth);
+    height_ = std::clamp(size.h, limits_->minHeight, limits_->maxHeight);
+    layers_.setPaperSize({width_, height_});
+
+    std::unique_ptr<LayerBase> layer =
+        layers_.createLayer(0, {0, 0, width_, height_}, kLayerTypeNormal, 0, 255);
+    if (layer == nullptr) {
+        return false;
+    }
+    layer->setName(layers_.nextLayerName());
+    if (!layer->initImage()) {
+        return false;
+    }
+    const std::int32_t position = layers_.insertAfter(0, std::move(layer));
+    layers_.renumber();
+    if (position != 0) {
+        return false;
+    }
+    if (!fitComposite()) {
+        return false;
+    }
+    composite_.fillAll(paperColor_);
+    resetReducedImage();
+    resetQueue();
+    currentMask_ = 0;
+    secondMask_ = 0;
+    return true;
+}
+
+bool Paper::setupFromImage(BMP &bitmap) {
+    BmpBMPIF image(&bitmap);
+    if (!image.isValid()) {
+        return false;
+    }
+    const Size size = image.getSize();
+    if (!setup(size, dpiFromPelsPerMeter(bitmap.xPelsPerMeter()))) {
+        return false;
+    }
+    LayerBase &bottom = *layers_.at(0);
+    Point at{0, 0};
+    Box from = Box::fromSize(size);
+    if (!bottom.image()->copyFromImage(at, image, from)) {
+        return false;
+    }
+    bottom.compact();
+    bottom.updateThumbnail(Box::fromSize(size));
+    return true;
+}
+
+bool Paper::setSize(Size size) {
+    const std::int32_t w = std::max(size.w, PaperLimits::kMinSide);
+    const std::int32_t h = std::max(size.h, PaperLimits::kMinSide);
+    const std::int32_t oldW = width_;
+    const std::int32_t oldH = height_;
+    width_ = w;
+    height_ = h;
+    if (!fitComposite()) {
+        width_ = oldW;
+        height_ = oldH;
+        return false;
+    }
+    layers_.setPaperSize({w, h});
+    resetReducedImage();
+    resetQueue();
+    layoutPreview();
+    return true;
+}
+
+std::int32_t Paper::setCurrentLayer(std::int32_t index, bool compactPrevious) {
+    const std::int32_t n = layers_.count();
+    const std::int32_t clamped = n == 0 || index < 0 ? 0 : std::min(index, n - 1);
+    const std::int32_t previous = currentLayer_;
+    currentLayer_ = clamped;
+    if (clamped != previous) {
+        if (compactPrevious) {
+            if (LayerBase *left = layers_.at(previous)) {
+                left->compact();
+            }
+        }
+        if (LayerBase *now = layers_.at(clamped)) {
+            now->compact();
+        }
+    }
+    return currentLayer_;
+}
+
+std::int32_t Paper::effectiveLayerIndex() {
+    if (layers_.rowsBuilt() != layers_.count() && layers_.buildRows() < 0) {
+        return -1;
+    }
+    const std::vector<LayerRow> &rows = layers_.rows();
+    if (rows.empty()) {
+        return -1;
+    }
+    const std::int32_t current = currentLayer_;
+    const LayerRow *match = nullptr;
+    if (current < 0) {
+        match = &rows.front();
+    } else if (current >= layers_.count()) {
+        match = &rows.back();
+    } else {
+        for (const LayerRow &row : rows) {
+            const bool hit = row.collapsed != 0
+                                 ? (row.childCount >= 0 ? row.index <= current &&
+                                                              current <= row.index + row.childCount
+                                                        : row.index == current)
+                                 : row.index == current;
+            if (hit) {
+                match = &row;
+                break;
+            }
+        }
+    }
+    if (match == nullptr) {
+        return -1;
+    }
+    if (match->collapsed != 0 && match->index != current) {
+        return setCurrentLayer(match->index, true);
+    }
+    return current;
+}
+
+bool Paper::layoutPreview() {
+    if (!preview_.isValid() || preview_.width <= 0 || preview_.height <= 0 || width_ <= 0 ||
+        height_ <= 0) {
+        return false;
+    }
+    placement_ = centredPlacement({preview_.width, preview_.height}, {width_, height_});
+    preview_.fillAll(paperColor_);
+    return updatePreview({0, 0, composite_.width, composite_.height}, false);
+}
+
+bool Paper::updatePreview(const Box &rect, bool deferred) {
+    if (deferred && queue_.capacity() > 0 && !queue_.bounds().isEmpty() &&
+        queue_.add(boxToRect(rect))) {
+        return true;
+    }
+    queue_.subtract(boxToRect(rect));
+    if (!preview_.isValid() || preview_.width <= 0 || preview_.height <= 0) {
+        return false;
+    }
+    // The paper-to-preview ratio rounded up to whole pixels, so the scaled edge is redrawn.
+    const auto mx =
+        static_cast<std::int32_t>(((std::int64_t{width_} << 16) / preview_.width + 0xFFFF) >> 16);
+    const auto my =
+        static_cast<std::int32_t>(((std::int64_t{height_} << 16) / preview_.height + 0xFFFF) >> 16);
+    const Box area{rect.x - mx, rect.y - my, rect.w + 2 * mx, rect.h + 2 * my};
+    return drawPreviewArea(area);
+}
+
+bool Paper::drawPreviewArea(const Box &area) {
+    DibBMPIF preview(&preview_, preview_.stride > 0);
+    if (reduced_.isReady()) {
+        Box part = area;
+        if (reduced_.update(part) && reduced_.drawTo(area, preview, placement_, true)) {
+            return true;
+        }
+    }
+    DibBMPIF composite(&composite_, composite_.stride > 0);
+    ExScaleImageHQ32 scaler(&composite, &preview);
+    return scaleSourcePart(scaler, &composite, area, &preview, placement_);
+}
+
+bool Paper::previewIdleStep() {
+    if (queue_.capacity() <= 0 || queue_.bounds().isEmpty() || queue_.count() <= 0) {
+        return false;
+    }
+    Rect &first = queue_.at(0);
+    if (first.isEmpty()) {
+        queue_.removeAt(0);
+        return false;
+    }
+    const std::int32_t height = first.bottom - first.top;
+    Box slice{first.left, first.top, first.right - first.left, height};
+    if (height <= kIdleRows) {
+        queue_.removeAt(0);
+    } else {
+        slice.h = std::min(height / 2, kIdleRows);
+        first.top += slice.h;
+    }
+    return updatePreview(slice, false);
+}
+
+bool Paper::renderPreviewTo(Dib32 &target) {
+    if (placement_.w > kMaxThumbnail || placement_.h > kMaxThumbnail) {
+        // The whole preview image scaled down to at most 256 x 256, keeping its aspect.
+        const Size size{preview_.width, preview_.height};
+        if (size.w <= 0 || size.h <= 0) {
+            return false;
+        }
+        const Box fitted = centredPlacement({kMaxThumbnail, kMaxThumbnail}, size);
+        if (!target.create(fitted.w, fitted.h, true)) {
+            return false;
+        }
+        DibBMPIF from(&preview_, preview_.stride > 0);
+        DibBMPIF to(&target, true);
+        ExScaleImageHQ32 scaler(&from, &to);
+        return scaler.scale(Box::fromSize(size), {0, 0, fitted.w, fitted.h});
+    }
+    if (!ensureImageSize(target, {placement_.w, placement_.h}, true)) {
+        return false;
+    }
+    Box src = placement_;
+    Point at{0, 0};
+    if (!clipBoxToSize(src, {preview_.width, preview_.height}) ||
+        !clipTransfer({target.width, target.height}, {preview_.width, preview_.height}, at, src)) {
+        return false;
+    }
+    target.copyRect(at, preview_, src);
+    return true;
+}
+
+bool fillChannelsClipped(Dib32 &image, Box &rect, std::uint32_t color, std::uint32_t channels) {
+    if (!image.clipBox(rect)) {
+        return false;
+    }
+    image.fillChannels(rect, color, channels);
+    return true;
+}
+
+} // namespace morvane

@@ -1,0 +1,135 @@
+#include "core/base/blkImgChannel.h"
+#include "core/base/blkPlanes.h"
+#include "core/view/reducedBlockImage.h"
+#include "core/view/reducedImage.h"
+
+#include <gtest/gtest.h>
+
+namespace morvane {
+namespace {
+
+TEST(ReducedPaper, FactorAndSizeFollowThePaper) {
+    struct Case {
+        Size paper;
+        std::int32_t factor;
+        Size reduced;
+    };
+    const Case cases[] = {{{511, 300}, 1, {511, 300}},
+                          {{512, 300}, 2, {256, 150}},
+                          {{1000, 800}, 2, {500, 400}},
+                          {{1100, 1100}, 3, {366, 366}},
+                          {{1536, 10}, 4, {384, 2}}};
+    for (const Case &c : cases) {
+        Dib32 composite;
+        ASSERT_TRUE(composite.create(c.paper.w, c.paper.h, true));
+        ReducedPaperImage reduced;
+        ASSERT_TRUE(reduced.configure(ReducedImage::kTarget, Box::fromSize(c.paper), &composite));
+        EXPECT_TRUE(reduced.isReady());
+        EXPECT_EQ(reduced.factor(), c.factor) << c.paper.w;
+        EXPECT_EQ(reduced.pixels().size(), c.reduced) << c.paper.w;
+    }
+}
+
+TEST(ReducedPaper, SameSourceWithANewSizeIsLeftNotReady) {
+    Dib32 composite;
+    ASSERT_TRUE(composite.create(600, 400, true));
+    ReducedPaperImage reduced;
+    ASSERT_TRUE(reduced.configure(ReducedImage::kTarget, {0, 0, 600, 400}, &composite));
+    ASSERT_TRUE(reduced.isReady());
+    EXPECT_TRUE(reduced.configure(ReducedImage::kTarget, {0, 0, 700, 400}, &composite));
+    EXPECT_FALSE(reduced.isReady());
+}
+
+TEST(ReducedPaper, UnscaledUpdatesCopyPixels) {
+    Dib32 composite;
+    ASSERT_TRUE(composite.create(100, 50, true));
+    composite.fillAll(0xFF000000);
+    ReducedPaperImage reduced;
+    ASSERT_TRUE(reduced.configure(ReducedImage::kTarget, {0, 0, 100, 50}, &composite));
+    composite.fillBox({10, 10, 5, 5}, 0xFF112233);
+    Box changed{8, 8, 10, 10};
+    ASSERT_TRUE(reduced.update(changed));
+    EXPECT_EQ(*reduced.pixels().pixel32(12, 12), 0xFF112233u);
+    EXPECT_EQ(*reduced.pixels().pixel32(9, 9), 0xFF000000u);
+    EXPECT_EQ(*reduced.pixels().pixel32(30, 30), 0u) << "untouched: still cleared";
+    Box outside{200, 0, 10, 10};
+    EXPECT_FALSE(reduced.update(outside));
+}
+
+class ReducedLayer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(planes.create({-64, 0, 700, 300}, true)); }
+    BlkPlaneBGRA8 planes{64};
+};
+
+TEST_F(ReducedLayer, GridOriginTruncatesTowardZero) {
+    ReducedLayerImage reduced(ReducedImage::kTarget, {0, 0, 1100, 300}, 1);
+    ASSERT_TRUE(reduced.attach(&planes));
+    EXPECT_EQ(reduced.factor(), 3);
+    EXPECT_EQ(reduced.origin().x, -21);
+    EXPECT_EQ(reduced.map({0, 0, 3, 3}).x, 0);
+}
+
+TEST_F(ReducedLayer, UniformBlocksBecomeOneFill) {
+    planes.fillBox({0, 0, 64, 64}, 0xFF302010, 15);
+    planes.compact();
+    ReducedLayerImage reduced(ReducedImage::kTarget, {0, 0, 1100, 300}, 1);
+    ASSERT_TRUE(reduced.attach(&planes));
+    Box changed{0, 0, 64, 64};
+    ASSERT_TRUE(reduced.update(changed));
+    // Block (0, 0) covers paper 0..63, reduced 0..20, which is pixel 21..41 of the image
+    // (its first column is the origin, -21).
+    EXPECT_EQ(*reduced.pixels().pixel32(21, 0), 0xFF302010u);
+    EXPECT_EQ(*reduced.pixels().pixel32(41, 20), 0xFF302010u);
+    EXPECT_EQ(*reduced.pixels().pixel32(42, 0), 0x00FFFFFFu);
+    EXPECT_EQ(*reduced.pixels().pixel32(20, 0), 0x00FFFFFFu);
+    Box outside{2000, 0, 10, 10};
+    EXPECT_FALSE(reduced.update(outside));
+}
+
+TEST_F(ReducedLayer, MixedBlocksAreScaled) {
+    planes.fillBox({0, 0, 32, 64}, 0xFF0000FF, 15); // left half opaque red, right half empty
+    ReducedLayerImage reduced(ReducedImage::kTarget, {0, 0, 1100, 300}, 1);
+    ASSERT_TRUE(reduced.attach(&planes));
+    reduced.setQuality(0, 2);
+    Box changed{0, 0, 64, 64};
+    ASSERT_TRUE(reduced.update(changed));
+    EXPECT_EQ(*reduced.pixels().pixel32(23, 5), 0xFF0000FFu);
+    EXPECT_EQ(*reduced.pixels().pixel32(39, 5), 0u);
+}
+
+TEST_F(ReducedLayer, UnscaledUpdatesCopyEachPlane) {
+    planes.fillBox({5, 6, 1, 1}, 0x80405060, 15);
+    ReducedLayerImage reduced(ReducedImage::kTarget, {0, 0, 500, 300}, 1);
+    ASSERT_TRUE(reduced.attach(&planes));
+    ASSERT_EQ(reduced.factor(), 1);
+    Box changed{0, 0, 10, 10};
+    ASSERT_TRUE(reduced.update(changed));
+    // The grid starts at -64, so paper (5, 6) is reduced (69, 6).
+    EXPECT_EQ(*reduced.pixels().pixel32(69, 6), 0x80405060u);
+    EXPECT_EQ(*reduced.pixels().pixel32(70, 6), 0u) << "a plain pixel of the planes";
+}
+
+TEST_F(ReducedLayer, CopyNeedsTheSamePixelSize) {
+    ReducedLayerImage layer(ReducedImage::kTarget, {0, 0, 500, 300}, 1);
+    ASSERT_TRUE(layer.attach(&planes));
+    ReducedLayerImage twin(ReducedImage::kTarget, {0, 0, 500, 300}, 1);
+    BlkPlaneBGRA8 other{64};
+    ASSERT_TRUE(other.create({-64, 0, 700, 300}, true));
+    ASSERT_TRUE(twin.attach(&other));
+    planes.fillBox({0, 0, 1, 1}, 0xFF0000FF, 15);
+    Box changed{0, 0, 1, 1};
+    layer.update(changed);
+    EXPECT_TRUE(twin.copyFrom(layer));
+    EXPECT_EQ(*twin.pixels().pixel32(64, 0), 0xFF0000FFu);
+
+    BlkImgChannel maskPlane(64);
+    ASSERT_TRUE(maskPlane.create({0, 0, 500, 300}, true));
+    ReducedMaskImage mask({0, 0, 500, 300});
+    ASSERT_TRUE(mask.attach(&maskPlane));
+    EXPECT_FALSE(mask.copyFrom(layer));
+    EXPECT_FALSE(layer.copyFrom(mask));
+}
+
+} // namespace
+} // namespace morvane
