@@ -25,8 +25,9 @@ std::uint8_t inverseGreyRow(std::uint32_t c) {
     return std::uint8_t(255 - std::min(255, std::int32_t(g + 0.5f)));
 }
 
-// w x 255 / a rounded to nearest, an exact half to the even integer, saturated; 0 for a = 0.
-std::uint8_t colourWeight(std::uint32_t w, std::uint32_t a) {
+} // namespace
+
+std::uint8_t normalColourWeight(std::uint32_t w, std::uint32_t a) {
     if (a == 0)
         return 0;
     const std::uint32_t num = w * 255;
@@ -36,8 +37,6 @@ std::uint8_t colourWeight(std::uint32_t w, std::uint32_t a) {
         ++q;
     return std::uint8_t(std::min<std::uint32_t>(q, 255));
 }
-
-} // namespace
 
 RowBlender::RowBlender(std::uint32_t colour, std::uint32_t alpha, SpanProcessor *processor)
     : colour_(colour), alpha_(alpha), processor_(processor) {
@@ -140,7 +139,7 @@ std::uint8_t *RowBlender::blendNormal(std::uint8_t *dst, std::int32_t x, std::in
     BlendDispatch::rowUnion(a, w, n);
     std::uint8_t *cw = workRows_.data();
     for (std::int32_t i = 0; i < n; ++i)
-        cw[i] = colourWeight(w[i], a[i]);
+        cw[i] = normalColourWeight(w[i], a[i]);
     mixColourPlanes(cw, n);
     packDestination(dst, n, true);
     weights_ = cw;

@@ -17,7 +17,16 @@ public:
     // Modulates the n alpha and colour entries of the row span starting at (x, y).
     virtual void processRow(std::int32_t x, std::int32_t y, std::int32_t n, std::uint8_t *alpha,
                             std::uint32_t *colour) = 0;
+    // When the processor carries a pattern that is enabled and ready: writes its n pixels at
+    // layer position (x, y) into the rows B, G, R, A and returns true.
+    virtual bool readPatternRow(std::int32_t, std::int32_t, std::uint8_t *const[4], std::int32_t) {
+        return false;
+    }
 };
+
+// The colour weight of the normal operation: w x 255 / a, rounded to nearest with an exact
+// half going to the even integer, saturated to 255; 0 when a is 0.
+std::uint8_t normalColourWeight(std::uint32_t w, std::uint32_t a);
 
 // Paints one colour with a per-pixel alpha into rows of packed B, G, R, A pixels, for the fill
 // and erase operations: colour only, normal (colour and alpha), alpha only, erase, and the
