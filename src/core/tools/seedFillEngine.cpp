@@ -313,8 +313,10 @@ bool SeedFillEngine::blockScan(SeedFillBlock &b) {
     filler->setQueueLimit(kQueueLimit);
     filler->setSoftEdge(false);
     const std::int32_t r = filler->fill(seed_, tolerance_);
-    if (r < 0)
+    if (r < 0) {
+        overflow_ = overflow_ || filler->overflowed();
         return false;
+    }
     if (r == 1 && *spans > 0)
         mergeBox(filler->box());
     return true;
