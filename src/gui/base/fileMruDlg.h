@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace morvane {
+
+// The program's plain open or save dialog. Always Qt's own dialog, never the desktop's, so
+// that the program can add its controls to it and the dialog behaves alike everywhere. Save
+// dialogs ask before overwriting.
+class FileMruDlg : public QFileDialog {
+    Q_OBJECT
+public:
+    // defaultExt without its dot ("png"); initialName and filter may be empty. filter has the
+    // form "description|patterns|description|patterns||", patterns separated by ';'.
+    FileMruDlg(bool open, std::string_view defaultExt, std::string_view initialName,
+               std::string_view filter, QWidget *parent);
+};
+
+// The name filters of a filter text: "Brush set(*.pbs)|*.pbs||" gives "Brush set(*.pbs)",
+// "Images|*.png;*.jpg||" gives "Images (*.png *.jpg)". The list stops at the first empty
+// description.
+QStringList nameFiltersFromFilterText(std::string_view filter);
+
+// Runs any file dialog modally: true with path set to the first chosen entry when the user
+// confirms; otherwise false and path unchanged.
+bool execFileDialog(QFileDialog &dlg, std::string &path);
+
+// Runs a FileMruDlg. An open dialog accepts only an existing file. title replaces the window
+// title when it is not empty; a leading dot of defaultExt is skipped; the dialog starts in
+// folder. When the user confirms, path becomes the chosen file, folder its folder, and the
+// result is true; otherwise nothing changes.
+bool runFileMruDialog(QWidget *owner, bool open, std::string_view title,
+                      std::string_view defaultExt, std::string_view filter, std::string &folder,
+                      std::string &path, std::string_view initialName = {});
+
+} // namespace morvane

@@ -1,0 +1,119 @@
+#include "gui/base/fileMruDlg.h"
+#include "guiTestApp.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMessageBox>
+
+#include <filesystem>
+#include <fstream>
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileMruDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        guiTestApp();
+        fs::create_directories(dir_ / "sub");
+        std::ofstream(dir_ / "sub" / "brushes.pbs") << "x";
+    }
+    TempDir tmp_;
+    fs::path dir_ = tmp_.path();
+};
+
+TEST_F(FileMruDialog, OpenReturnsChosenFileAndItsFolder) {
+    std::string folder = (dir_ / "sub").string();
+    std::string path;
+    QString shownTitle;
+    QStringList shownFilters;
+    QString startDir;
+    bool nonNative = false;
+    whenModalShows<QFileDialog>([&](QFileDialog *dlg) {
+        shownTitle = dlg->windowTitle();
+        shownFilters = dlg->nameFilters();
+        startDir = dlg->directory().absolutePath();
+        nonNative = dlg->testOption(QFileDialog::DontUseNativeDialog);
+        dlg->selectFile("brushes.pbs");
+        static_cast<QDialog *>(dlg)->accept(); // what the Open or Save button does
+    });
+    ASSERT_TRUE(runFileMruDialog(nullptr, true, "ブラシ集を開く", ".pbs",
+                                 "Brush set(*.pbs)|*.pbs||", folder, path));
+    EXPECT_EQ(shownTitle, QString::fromUtf8("ブラシ集を開く"));
+    EXPECT_EQ(shownFilters, QStringList{"Brush set(*.pbs)"});
+    EXPECT_EQ(startDir.toStdString(), (dir_ / "sub").string());
+    EXPECT_TRUE(nonNative);
+    EXPECT_EQ(path, (dir_ / "sub" / "brushes.pbs").string());
+    EXPECT_EQ(folder, (dir_ / "sub").string());
+}
+
+TEST_F(FileMruDialog, OpenRefusesAMissingFile) {
+    std::string folder = dir_.string();
+    std::string path = "unchanged";
+    bool stillOpen = false;
+    bool warned = false;
+    whenModalShows<QFileDialog>([&](QFileDialog *dlg) {
+        EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFile);
+        whenModalShows<QMessageBox>([&](QMessageBox *box) {
+            warned = true;
+            box->accept();
+        });
+        dlg->selectFile("absent.pbs");
+        static_cast<QDialog *>(dlg)->accept(); // refused: the file must exist
+        stillOpen = dlg->isVisible();
+        dlg->reject();
+    });
+    EXPECT_FALSE(runFileMruDialog(nullptr, true, "", "pbs", "", folder, path));
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_EQ(folder, dir_.string());
+}
+
+TEST_F(FileMruDialog, SaveAddsDefaultExtensionToANewName) {
+    std::string folder = dir_.string();
+    std::string path;
+    whenModalShows<QFileDialog>([&](QFileDialog *dlg) {
+        EXPECT_EQ(dlg->acceptMode(), QFileDialog::AcceptSave);
+        dlg->selectFile("shortcuts");
+        static_cast<QDialog *>(dlg)->accept(); // what the Open or Save button does
+    });
+    ASSERT_TRUE(runFileMruDialog(nullptr, false, "ショートカット設定の保存", ".scs",
+                                 "Shortcut set (*.scs)|*.scs||", folder, path, "default"));
+    EXPECT_EQ(path, (dir_ / "shortcuts.scs").string());
+    EXPECT_EQ(folder, dir_.string());
+}
+
+TEST_F(FileMruDialog, CancelChangesNothing) {
+    std::string folder = dir_.string();
+    std::string path = "before";
+    whenModalShows<QFileDialog>([](QFileDialog *dlg) { dlg->reject(); });
+    EXPECT_FALSE(runFileMruDialog(nullptr, false, "t", "png", "", folder, path, "x"));
+    EXPECT_EQ(path, "before");
+    EXPECT_EQ(folder, dir_.string());
+}
+
+TEST(FileMruFilter, NameFiltersFromFilterText) {
+    const struct {
+        const char *text;
+        QStringList filters;
+    } cases[] = {
+        {"Brush set(*.pbs)|*.pbs||", {"Brush set(*.pbs)"}},
+        {"Images|*.png;*.jpg||", {"Images (*.png *.jpg)"}},
+        {"cursor file (*.cur/*.ani)|*.cur;*.ani||", {"cursor file (*.cur/*.ani) (*.cur *.ani)"}},
+        {"Tone set (*.tns;*.tnx)|*.tns;*.tnx|All|*.*||", {"Tone set (*.tns *.tnx)", "All (*.*)"}},
+        {"", {}},
+        {"no pattern", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(nameFiltersFromFilterText(c.text), c.filters);
+    }
+}
+
+} // namespace
+} // namespace morvane
