@@ -107,6 +107,19 @@ void RowBlender::packDestination(std::uint8_t *dst, std::int32_t n, bool withAlp
     }
 }
 
+std::uint8_t *RowBlender::loadAlpha(const std::uint8_t *dst, std::int32_t n) {
+    std::uint8_t *a = plane(destinationPlanes_, 3);
+    for (std::int32_t i = 0; i < n; ++i)
+        a[i] = dst[4 * i + 3];
+    return a;
+}
+
+void RowBlender::storeAlpha(std::uint8_t *dst, std::int32_t n) {
+    const std::uint8_t *a = plane(destinationPlanes_, 3);
+    for (std::int32_t i = 0; i < n; ++i)
+        dst[4 * i + 3] = a[i];
+}
+
 void RowBlender::mixColourPlanes(const std::uint8_t *weights, std::int32_t n) {
     const std::uint32_t *colour = colourRow();
     std::uint8_t *s[3] = {plane(sourcePlanes_, 0), plane(sourcePlanes_, 1),
@@ -149,12 +162,9 @@ std::uint8_t *RowBlender::blendNormal(std::uint8_t *dst, std::int32_t x, std::in
 std::uint8_t *RowBlender::addAlpha(std::uint8_t *dst, std::int32_t x, std::int32_t y,
                                    std::int32_t n, std::uint32_t colour, std::uint32_t alpha) {
     startRow(x, y, n, colour, alpha, false);
-    std::uint8_t *a = plane(destinationPlanes_, 3);
-    for (std::int32_t i = 0; i < n; ++i)
-        a[i] = dst[4 * i + 3];
+    std::uint8_t *a = loadAlpha(dst, n);
     BlendDispatch::rowUnion(a, alphaRow(), n);
-    for (std::int32_t i = 0; i < n; ++i)
-        dst[4 * i + 3] = a[i];
+    storeAlpha(dst, n);
     weights_ = alphaRow();
     return dst;
 }
@@ -162,12 +172,9 @@ std::uint8_t *RowBlender::addAlpha(std::uint8_t *dst, std::int32_t x, std::int32
 std::uint8_t *RowBlender::eraseAlpha(std::uint8_t *dst, std::int32_t x, std::int32_t y,
                                      std::int32_t n, std::uint32_t colour, std::uint32_t alpha) {
     startRow(x, y, n, colour, alpha, false);
-    std::uint8_t *a = plane(destinationPlanes_, 3);
-    for (std::int32_t i = 0; i < n; ++i)
-        a[i] = dst[4 * i + 3];
+    std::uint8_t *a = loadAlpha(dst, n);
     BlendDispatch::rowReduce(a, a, alphaRow(), n);
-    for (std::int32_t i = 0; i < n; ++i)
-        dst[4 * i + 3] = a[i];
+    storeAlpha(dst, n);
     weights_ = alphaRow();
     return dst;
 }
@@ -184,12 +191,9 @@ std::uint8_t *RowBlender::blendSingleColor(std::uint8_t *dst, std::int32_t x, st
         for (std::int32_t i = 0; i < n; ++i)
             source[i] = inverseGreyRow(c[i]);
     }
-    std::uint8_t *a = plane(destinationPlanes_, 3);
-    for (std::int32_t i = 0; i < n; ++i)
-        a[i] = dst[4 * i + 3];
+    std::uint8_t *a = loadAlpha(dst, n);
     BlendDispatch::rowMix(a, source, alphaRow(), n);
-    for (std::int32_t i = 0; i < n; ++i)
-        dst[4 * i + 3] = a[i];
+    storeAlpha(dst, n);
     weights_ = alphaRow();
     return dst;
 }

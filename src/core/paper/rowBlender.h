@@ -100,6 +100,9 @@ private:
     void splitDestination(const std::uint8_t *dst, std::int32_t n);
     void packDestination(std::uint8_t *dst, std::int32_t n, bool withAlpha) const;
     void mixColourPlanes(const std::uint8_t *weights, std::int32_t n);
+    // The destination's alpha bytes as the destination alpha plane, and back.
+    std::uint8_t *loadAlpha(const std::uint8_t *dst, std::int32_t n);
+    void storeAlpha(std::uint8_t *dst, std::int32_t n);
     std::uint8_t *coverageForm(RowOp op, std::uint8_t *dst, std::int32_t x, std::int32_t y,
                                std::int32_t n, std::uint32_t colour, std::int32_t flag,
                                const float *coverage);

@@ -32,24 +32,30 @@ std::int32_t PointList::compact(std::int32_t count) {
     return n;
 }
 
-void pointListXRange(float &minOut, float &maxOut, const FloatPoint *points, std::int32_t count) {
-    minOut = maxOut = points[0].x;
+namespace {
+
+// Starts with the first point's coordinate for both ends; a smaller value replaces the
+// minimum, otherwise a larger one the maximum.
+void coordinateRange(float &minOut, float &maxOut, const FloatPoint *points, std::int32_t count,
+                     float FloatPoint::*coordinate) {
+    minOut = maxOut = points[0].*coordinate;
     for (std::int32_t i = 1; i < count; ++i) {
-        if (points[i].x < minOut)
-            minOut = points[i].x;
-        else if (points[i].x > maxOut)
-            maxOut = points[i].x;
+        const float v = points[i].*coordinate;
+        if (v < minOut)
+            minOut = v;
+        else if (v > maxOut)
+            maxOut = v;
     }
 }
 
+} // namespace
+
+void pointListXRange(float &minOut, float &maxOut, const FloatPoint *points, std::int32_t count) {
+    coordinateRange(minOut, maxOut, points, count, &FloatPoint::x);
+}
+
 void pointListYRange(float &minOut, float &maxOut, const FloatPoint *points, std::int32_t count) {
-    minOut = maxOut = points[0].y;
-    for (std::int32_t i = 1; i < count; ++i) {
-        if (points[i].y < minOut)
-            minOut = points[i].y;
-        else if (points[i].y > maxOut)
-            maxOut = points[i].y;
-    }
+    coordinateRange(minOut, maxOut, points, count, &FloatPoint::y);
 }
 
 namespace {

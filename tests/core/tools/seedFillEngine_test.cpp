@@ -121,6 +121,14 @@ std::vector<FillCase> fillCases() {
             everyPixel(f, [&](std::int32_t, std::int32_t) { return palette[rng() % colours]; });
         };
     };
+    // A black square ring on white paper.
+    const Painter ring = [=](FillImages &f) {
+        fillRect(f, f.rect, white);
+        fillRect(f, {20, 20, 100, 3}, black);
+        fillRect(f, {20, 117, 100, 3}, black);
+        fillRect(f, {20, 20, 3, 100}, black);
+        fillRect(f, {117, 20, 3, 100}, black);
+    };
     return {
         {"uniform paper, aligned",
          {0, 0, 192, 128},
@@ -134,30 +142,8 @@ std::vector<FillCase> fillCases() {
          {-66, -1},
          0,
          nullptr},
-        {"white with a black ring",
-         {-10, 3, 180, 150},
-         [&](FillImages &f) {
-             fillRect(f, f.rect, white);
-             fillRect(f, {20, 20, 100, 3}, black);
-             fillRect(f, {20, 117, 100, 3}, black);
-             fillRect(f, {20, 20, 3, 100}, black);
-             fillRect(f, {117, 20, 3, 100}, black);
-         },
-         {60, 60},
-         10,
-         nullptr},
-        {"outside of the ring",
-         {-10, 3, 180, 150},
-         [&](FillImages &f) {
-             fillRect(f, f.rect, white);
-             fillRect(f, {20, 20, 100, 3}, black);
-             fillRect(f, {20, 117, 100, 3}, black);
-             fillRect(f, {20, 20, 3, 100}, black);
-             fillRect(f, {117, 20, 3, 100}, black);
-         },
-         {0, 10},
-         10,
-         nullptr},
+        {"white with a black ring", {-10, 3, 180, 150}, ring, {60, 60}, 10, nullptr},
+        {"outside of the ring", {-10, 3, 180, 150}, ring, {0, 10}, 10, nullptr},
         {"passage along the last row of a block",
          {0, 0, 192, 128},
          [&](FillImages &f) {
