@@ -1,6 +1,8 @@
 #include "core/paper/selectionOps.h"
 
 #include "core/paper/blendPixelRoutines.h"
+#include "core/paper/mask.h"
+#include "core/paper/maskList.h"
 #include "core/tools/fillSoftEdge.h"
 
 #include <algorithm>
@@ -103,6 +105,31 @@ std::int32_t rasterizeSelectionMask(std::int32_t code, BMPIF &workMask, const Re
         return 0;
     bounds = rasterizer->box();
     return 1;
+}
+
+bool copyMaskAt(MaskList &masks, std::int32_t &index, std::int32_t mode,
+                std::unique_ptr<Mask> *replaced, BMPIF &workMask, const Box &rect) {
+    std::unique_ptr<Mask> made = masks.setFromImage(index, mode, workMask, rect);
+    if (!made)
+        return false;
+    if (const Mask *old = masks.at(index))
+        made->setName(*old);
+    if (mode == kMaskNew) {
+        if (index < 0 || index > masks.count())
+            return false;
+        const std::int32_t position = masks.insertAt(index, std::move(made));
+        if (position < 0)
+            return false;
+        index = position;
+        masks.renumber();
+        if (replaced)
+            replaced->reset();
+        return true;
+    }
+    if (!masks.at(index) || !masks.replaceAt(index, std::move(made), replaced))
+        return false;
+    masks.renumber();
+    return true;
 }
 
 void luminanceToSelectionRow(std::uint8_t *dst, const std::uint8_t *bgra, std::int32_t n) {

@@ -8,6 +8,9 @@
 
 namespace morvane {
 
+class Mask;
+class MaskList;
+
 enum class ShapeKind { Rectangle, Ellipse, Polygon };
 
 // The shape of a selection command (group 10 codes 16 rectangle, 17 ellipse, 18 and 19
@@ -25,6 +28,15 @@ std::unique_ptr<ShapeRasterizer> makeShapeRasterizer(ShapeKind kind, const Rect 
 std::int32_t rasterizeSelectionMask(std::int32_t code, BMPIF &workMask, const Rect &limit,
                                     const Point *points, std::int32_t count, bool antialias,
                                     Box &bounds);
+
+// Makes a mask from the work mask over rect by the combine mode (1 new, 2 replace, 3 add, 4
+// subtract, 5 intersect) and puts it at index. Mode 1 inserts it (at the head for 0, before the
+// mask at index, at the tail for index = count) and sets index to its position; the other
+// modes replace the mask at index, whose name it takes, handing the old mask to replaced (or
+// deleting it). The list is renumbered. False, with the list unchanged, when no mask comes of
+// the combination or the index names no place for it.
+bool copyMaskAt(MaskList &masks, std::int32_t &index, std::int32_t mode,
+                std::unique_ptr<Mask> *replaced, BMPIF &workMask, const Box &rect);
 
 // Selection from luminance: dark paint selected. An opaque pixel gives 255 minus its grey, a
 // transparent one 0, others are first mixed over white by their alpha.

@@ -2,6 +2,9 @@
 
 #include "core/base/bmpifAdapters.h"
 #include "core/base/channel.h"
+#include "core/paper/mask.h"
+#include "core/paper/maskList.h"
+#include "core/paper/paperImageAdapters.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,63 @@ TEST(SelectionOps, ShapeCodes) {
     EXPECT_TRUE(selectionShapeKind(17, k));
     EXPECT_EQ(k, ShapeKind::Ellipse);
     EXPECT_FALSE(selectionShapeKind(24, k));
+}
+
+// A list of the selection and one named mask, and a work mask with a filled square.
+struct MaskFixture {
+    MaskFixture() : pixels(32 * 32, 0), work(32, 32, pixels.data()) {
+        masks.setPaperSize({32, 32});
+        masks.createSelectionMask();
+        masks.addMask(1, nullptr);
+        for (std::int32_t y = 4; y < 12; ++y)
+            for (std::int32_t x = 4; x < 12; ++x)
+                pixels[std::size_t(y * 32 + x)] = 255;
+    }
+    MaskList masks;
+    std::vector<std::uint8_t> pixels;
+    PaperRowAccessor work;
+};
+
+TEST(SelectionOps, CopyMaskAtReplacesOrInserts) {
+    {
+        MaskFixture f;
+        const std::string name = f.masks.at(1)->name();
+        std::int32_t index = 1;
+        std::unique_ptr<Mask> old;
+        ASSERT_TRUE(copyMaskAt(f.masks, index, kMaskReplace, &old, f.work, {0, 0, 32, 32}));
+        EXPECT_EQ(index, 1);
+        ASSERT_TRUE(old);
+        EXPECT_EQ(f.masks.count(), 2);
+        EXPECT_EQ(f.masks.at(1)->name(), name);
+        EXPECT_TRUE(f.masks.at(1)->hasImage());
+    }
+    {
+        MaskFixture f;
+        std::int32_t index = 2; // the tail
+        std::unique_ptr<Mask> old;
+        ASSERT_TRUE(copyMaskAt(f.masks, index, kMaskNew, &old, f.work, {0, 0, 32, 32}));
+        EXPECT_EQ(index, 2);
+        EXPECT_FALSE(old);
+        EXPECT_EQ(f.masks.count(), 3);
+    }
+}
+
+TEST(SelectionOps, CopyMaskAtRefusesBadPlacesAndModes) {
+    struct Case {
+        const char *name;
+        std::int32_t index;
+        std::int32_t mode;
+    } cases[] = {{"insert past the tail", 3, kMaskNew},
+                 {"replace past the end", 2, kMaskReplace},
+                 {"negative index", -1, kMaskReplace},
+                 {"mode 0", 0, 0},
+                 {"mode 6", 0, 6}};
+    for (const Case &c : cases) {
+        MaskFixture f;
+        std::int32_t index = c.index;
+        EXPECT_FALSE(copyMaskAt(f.masks, index, c.mode, nullptr, f.work, {0, 0, 32, 32})) << c.name;
+        EXPECT_EQ(f.masks.count(), 2) << c.name;
+    }
 }
 
 } // namespace
