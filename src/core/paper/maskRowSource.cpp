@@ -1,7 +1,7 @@
 #include "core/paper/maskRowSource.h"
 
 #include "core/base/bmpif.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/maskList.h"
 #include "core/paper/paper.h"

@@ -1,6 +1,6 @@
 #include "core/paper/editTarget.h"
 
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
 #include "core/paper/maskList.h"

@@ -1,6 +1,6 @@
 #include "core/paper/maskedExtract.h"
 
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/maskList.h"
 #include "core/paper/paper.h"
 #include "maskFixture.h"
