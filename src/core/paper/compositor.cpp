@@ -9,6 +9,7 @@
 #include "core/paper/blkPlanesBlend.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
+#include "core/paper/layerTextureAdapter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,7 +52,8 @@ struct LayerCompositor::Op {
     BlendParams group;
 };
 
-LayerCompositor::LayerCompositor(const LayerList &layers) : layers_(layers) {}
+LayerCompositor::LayerCompositor(const LayerList &layers)
+    : layers_(layers), textures_(layerTextureLookup()) {}
 
 LayerCompositor::~LayerCompositor() = default;
 
