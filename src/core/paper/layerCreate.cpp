@@ -2,7 +2,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerDesc.h"
 #include "core/paper/layerList.h"

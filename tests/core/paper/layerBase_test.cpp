@@ -1,7 +1,8 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
+#include "core/paper/layerBlendParams.h"
 #include "core/paper/layerList.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,29 @@ TEST_F(LayerClasses, ExtraPlanesAndThumbnail) {
     ASSERT_TRUE(layer->resizeThumbnail({20, 10}));
     EXPECT_EQ(layer->thumbPlacement(), (Box{6, 11, 20, 10})) << "small papers stay unscaled";
     EXPECT_EQ(*layer->thumbnail().pixel32(10, 15), 0u);
+}
+
+TEST_F(LayerClasses, BlendParamsComeFromTheLayer) {
+    auto layer = make(kLayerTypeNormal, {0, 0, 100, 50});
+    layer->attrs().init(5, 77, 1);
+    EXPECT_EQ(layer->attrs().borderValue, 128);
+    EXPECT_EQ(layer->attrs().visible, 1);
+    EXPECT_EQ(layer->attrs().alphaProtect, 1);
+    layer->attrs().borderValue = 40;
+    LayerBlendParams params;
+    ASSERT_TRUE(reserveScratch(params.rowScratch, 64));
+    LayerBlendParams::fromLayer(params, *layer);
+    EXPECT_EQ(params.opacity, 77u);
+    EXPECT_EQ(params.mode, 5);
+    EXPECT_EQ(params.borderValue, 40u);
+    EXPECT_EQ(params.borderPlane, nullptr) << "no extra planes, no border";
+    EXPECT_NE(params.rowScratch.data(), nullptr) << "the scratch is not the layer's business";
+    ASSERT_TRUE(layer->createExtraPlanes());
+    LayerBlendParams::fromLayer(params, *layer);
+    EXPECT_EQ(params.borderPlane, layer->extraPlanes()->plane(1));
+    LayerBlendParams::release(params);
+    EXPECT_EQ(params.rowScratch.data(), nullptr);
+    EXPECT_EQ(scratchBytes(params.rowScratch), 0u);
 }
 
 } // namespace
