@@ -390,13 +390,9 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
 namespace {
 
 LayerBlendParams planeParams(const LayerBase &layer, std::uint32_t parent) {
-    BlendParams p;
-    setFromLayer(p, layer);
     LayerBlendParams out;
-    out.opacity = scaleOpacity(parent, p.opacity);
-    out.mode = p.mode;
-    out.borderPlane = p.borderPlane;
-    out.borderValue = p.borderValue;
+    LayerBlendParams::fromLayer(out, layer);
+    out.opacity = scaleOpacity(parent, out.opacity);
     return out;
 }
 

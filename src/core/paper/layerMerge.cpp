@@ -17,18 +17,6 @@ namespace morvane {
 
 namespace {
 
-// The block routines' parameters of a layer: opacity, mode and watercolour border.
-LayerBlendParams mergeParams(const LayerBase &layer) {
-    BlendParams p;
-    setFromLayer(p, layer);
-    LayerBlendParams out;
-    out.opacity = p.opacity;
-    out.mode = p.mode;
-    out.borderPlane = p.borderPlane;
-    out.borderValue = p.borderValue;
-    return out;
-}
-
 bool isDrawnLayer(const LayerBase *layer) {
     return layer != nullptr && !layer->isFolder() && layer->visible() && layer->hasImage();
 }
@@ -71,8 +59,10 @@ Box toBox(const Rect &r) {
 bool LayerBase::mergeFrom(const LayerBase &source) {
     if (!isLayerType(type()) || !isLayerType(source.type()) || !hasImage() || !source.hasImage())
         return false;
-    LayerBlendParams destParams = mergeParams(*this);
-    LayerBlendParams sourceParams = mergeParams(source);
+    LayerBlendParams destParams;
+    LayerBlendParams::fromLayer(destParams, *this);
+    LayerBlendParams sourceParams;
+    LayerBlendParams::fromLayer(sourceParams, source);
     // The merge only reaches the pixels under the source; this layer's opacity is taken into
     // its alpha everywhere first, so that it can become 255 afterwards.
     if (destParams.opacity != 255) {

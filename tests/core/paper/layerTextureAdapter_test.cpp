@@ -5,7 +5,7 @@
 #include "core/base/xdib32.h"
 #include "core/brush/materialItem.h"
 #include "core/brush/textureMaterial.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layerBase.h"
