@@ -236,6 +236,39 @@ TEST_F(BlkPlanesBlend, BorderDarkensMiddleValuesOnly) {
     EXPECT_EQ(*dst.pixelAddress(Point{4, 3}), 128);
 }
 
+TEST_F(BlkPlanesBlend, BorderAppliesOnlyWhereThereIsOne) {
+    BlkImgChannel border;
+    ASSERT_TRUE(border.create(Box{0, 0, 64, 64}, true));
+    BlkImgDummyChannel constant;
+    ASSERT_TRUE(constant.create(Box{0, 0, 64, 64}, true));
+    std::vector<std::uint8_t> colour(64 * 64, 128), out(64 * 64), scratch(64 * 64);
+    const Box box{0, 0, 8, 8};
+    const BlockPoint b0{0, 0};
+    // Nothing to apply: strength 0, a uniform 0 plane, a constant plane, a missing block.
+    ASSERT_TRUE(border.fill(200));
+    EXPECT_FALSE(
+        applyBorder(border, b0, box, colour.data(), 64, 0, out.data(), scratch.data(), 64));
+    EXPECT_FALSE(
+        applyBorder(constant, b0, box, colour.data(), 64, 255, out.data(), scratch.data(), 64));
+    EXPECT_FALSE(applyBorder(border, BlockPoint{3, 3}, box, colour.data(), 64, 255, out.data(),
+                             scratch.data(), 64));
+    ASSERT_TRUE(border.fill(0));
+    EXPECT_FALSE(
+        applyBorder(border, b0, box, colour.data(), 64, 255, out.data(), scratch.data(), 64));
+    // m = 255·128/255 = 128 at half strength: border(128, 128) = 128·(64 + 127)/255 = 95.
+    ASSERT_TRUE(border.fill(255));
+    ASSERT_TRUE(
+        applyBorder(border, b0, box, colour.data(), 64, 128, out.data(), scratch.data(), 64));
+    EXPECT_EQ(out[0], 95);
+    EXPECT_EQ(out[7 * 64 + 7], 95);
+    // Pixels of the plane are used as they are at full strength.
+    *border.pixelAddress(Point{2, 0}) = 0;
+    ASSERT_TRUE(
+        applyBorder(border, b0, box, colour.data(), 64, 255, out.data(), scratch.data(), 64));
+    EXPECT_EQ(out[1], 64);
+    EXPECT_EQ(out[2], 128);
+}
+
 TEST_F(BlkPlanesBlend, CopyWithBorderDarkensTheColourPlanesOnly) {
     BlkPlaneBGRA8 dst, src;
     make(dst, Box{0, 0, 64, 64}, 0);
