@@ -2,9 +2,11 @@
 
 #include "core/base/bmpifAdapters.h"
 #include "core/base/pixelMix.h"
+#include "core/base/scaleImageHQ.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace morvane {
 
@@ -228,6 +230,35 @@ bool copyClampedFromImage(Channel &dst, Point p, BMPIF &src) {
     if (rows.after > 0 && !edgeRows(r.y + r.h - 1, rows.before + rows.inside, rows.after))
         return false;
     return true;
+}
+
+bool blitDib(DibCore &dst, Size target, DibCore &src, bool shrinkToSize) {
+    if (!src.isValid())
+        return false;
+    const bool topDown = src.isTopDown();
+    DibBMPIF from(&src, topDown);
+    DibBMPIF to(&dst, topDown);
+    std::unique_ptr<ScaleImageHQ> scaler;
+    switch (src.bytesPerPixel) {
+    case 1:
+        scaler = std::make_unique<ScaleImageHQ8>(&from, &to);
+        break;
+    case 3:
+        scaler = std::make_unique<ScaleImageHQ24>(&from, &to);
+        break;
+    case 4:
+        scaler = std::make_unique<ScaleImageHQ32>(&from, &to);
+        break;
+    default:
+        return false;
+    }
+    Box fitted;
+    fitBox(fitted, target, src.size());
+    const Size made = shrinkToSize ? fitted.size() : target;
+    if (made.w <= 0 || made.h <= 0 || !to.create(made.w, made.h, src.bytesPerPixel * 8))
+        return false;
+    fitBox(fitted, dst.size(), src.size());
+    return scaler->scale(Box::fromSize(src.size()), fitted);
 }
 
 } // namespace morvane

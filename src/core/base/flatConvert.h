@@ -5,6 +5,7 @@
 #include "core/base/box.h"
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
+#include "core/base/dibCore.h"
 
 #include <cstdint>
 
@@ -55,6 +56,12 @@ bool copyClampedFrom(Channel &dst, Point p, const Channel &src);
 // The same from any one-byte image with direct rows (p in the image's own coordinates); false
 // also when src is not such an image or refuses beginRows(1).
 bool copyClampedFromImage(Channel &dst, Point p, BMPIF &src);
+
+// Re-creates dst and draws the whole source into it by area averaging, fitted with its aspect
+// ratio kept: dst is the target size with the picture centred (its margins as the re-creation
+// left them), or with shrinkToSize just the fitted size. False when the source is invalid or
+// of a depth the scaler lacks, or when dst cannot be made.
+bool blitDib(DibCore &dst, Size target, DibCore &src, bool shrinkToSize);
 
 // The image of a mask: a Channel whose rows are always top-down.
 class MaskChannel : public Channel {

@@ -106,6 +106,9 @@ public:
     // Per plane and row: fn(plane row at point, source's rowAt(box.x, box.y + k), box.w).
     // The source must have direct rows.
     bool copyFromImageRows(Point point, BMPIF &source, Box box, PlaneRowFn fn);
+    // Every present plane repeats the edge pixels of box (cut to rect) outward over the rest
+    // of the plane. False when box misses rect.
+    bool extendEdgesAll(Box box);
 
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -1,6 +1,7 @@
 // Transfers into, out of and between plane arrays.
 #include "core/base/bmpif.h"
 #include "core/base/dib32.h"
+#include "core/base/flatConvert.h"
 #include "core/base/planarRows.h"
 #include "core/base/planeArray.h"
 
@@ -75,6 +76,17 @@ bool PlaneArrayN::copyFromImageRows(Point point, BMPIF &source, Box b, PlaneRowF
         for (std::int32_t k = 0; k < b.h; ++k)
             fn(planeRow(j, point.x, point.y + k), source.rowAt(b.x, b.y + k), b.w);
     }
+    return true;
+}
+
+bool PlaneArrayN::extendEdgesAll(Box b) {
+    if (!intersectBox(b, rect))
+        return false;
+    b.x -= rect.x;
+    b.y -= rect.y;
+    for (std::int32_t i = 0; i < planeCount; ++i)
+        if (Channel *p = entryAt(i))
+            extendEdges(*p, b);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "core/brush/toneParams.h"
 
-#include "core/brush/packedBytes.h"
+#include "core/base/byteFields.h"
 
 #include <cmath>
 #include <cstdio>

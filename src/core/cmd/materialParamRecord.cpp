@@ -1,7 +1,7 @@
 #include "core/cmd/materialParamRecord.h"
 
 #include "core/brush/materialItem.h"
-#include "core/brush/packedBytes.h"
+#include "core/base/byteFields.h"
 #include "core/brush/toneParams.h"
 
 #include <cstring>

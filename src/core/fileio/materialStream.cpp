@@ -1,6 +1,6 @@
 #include "core/fileio/materialStream.h"
 
-#include "core/brush/packedBytes.h"
+#include "core/base/byteFields.h"
 #include "platform/cp932.h"
 
 #include <algorithm>

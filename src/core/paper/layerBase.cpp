@@ -2,13 +2,18 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
+#include "core/base/blockWalk.h"
 #include "core/base/bmpifAdapters.h"
+#include "core/base/scaleImageBL.h"
+#include "core/base/scaleImageNN.h"
 #include "core/paper/blendModeTable.h"
+#include "core/paper/blkPlanesBorder.h"
 #include "core/paper/layerList.h"
 #include "core/view/reducedBlockImage.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace morvane {
 
@@ -171,16 +176,116 @@ bool LayerBase::updatePreview(Size paperSize) {
     return preview_->attach(image_.get());
 }
 
-bool LayerBase::updateThumbnail(const Box &rect) {
-    if (!hasPreview() || !thumbnail_.isValid()) {
-        return false;
+namespace {
+
+// Point sampling of four-byte pixels, for the thumbnail drawn without a preview.
+class PointSampler32 final : public ScaleImageNN {
+public:
+    using ScaleImageNN::ScaleImageNN;
+    void copyPixel(std::uint8_t *to, const std::uint8_t *from) override {
+        std::memcpy(to, from, 4);
     }
-    Box part = rect;
-    if (!preview_->update(part)) {
+    void putSample(std::uint8_t *dst, const std::uint8_t *src) override {
+        std::memcpy(dst, src, 4);
+    }
+};
+
+} // namespace
+
+bool LayerBase::updateThumbnail(const Box &rect) {
+    if (!thumbnail_.isValid()) {
         return false;
     }
     DibBMPIF target(&thumbnail_, thumbnail_.stride > 0);
-    return preview_->drawTo(rect, target, thumbPlacement_, true);
+    if (hasPreview()) {
+        Box part = rect;
+        if (preview_->update(part) && preview_->drawTo(rect, target, thumbPlacement_, true)) {
+            return true;
+        }
+    }
+    if (!hasImage()) {
+        return false;
+    }
+    BlkPlaneBMPIF source(image_.get());
+    PointSampler32 scaler(&source, &target);
+    return clipScaleBoxes(scaler, &source, rect, rect_, &target, thumbPlacement_);
+}
+
+bool LayerBase::renderTo(Dib32 &image, Size maxSize) {
+    if (!hasImage() || rect_.w <= 0 || rect_.h <= 0 || maxSize.w <= 0 || maxSize.h <= 0) {
+        return false;
+    }
+    Box fitted;
+    fitBox(fitted, maxSize, rect_.size());
+    const Box whole{0, 0, fitted.w, fitted.h};
+    if (whole.isEmpty() || !ensureImageSize(image, whole.size(), true)) {
+        return false;
+    }
+    DibBMPIF target(&image, image.stride > 0);
+    if (hasPreview()) {
+        return preview_->drawTo(rect_, target, whole, false);
+    }
+    BlkPlaneBMPIF source(image_.get());
+    ScaleImageBL32 scaler(&source, &target);
+    return scaler.scale(rect_, whole);
+}
+
+bool LayerBase::extractPlane(std::int32_t index, std::unique_ptr<BlkImgChannel> &out) const {
+    if ((type() != kLayerTypeNormal && type() != kLayerTypeSingleColor) || !hasImage()) {
+        return false;
+    }
+    const BlkImgChannel *plane = image_->plane(index);
+    if (plane == nullptr) {
+        return false;
+    }
+    auto copy = std::make_unique<BlkImgChannel>(plane->blockSize);
+    if (!copyFrom(*copy, *plane)) {
+        return false;
+    }
+    out = std::move(copy);
+    return true;
+}
+
+bool LayerBase::flattenBorderPlane() {
+    if (type() == kLayerTypeSingleColor) {
+        return true;
+    }
+    if (type() != kLayerTypeNormal) {
+        return false;
+    }
+    if (!hasExtraPlanes() || extra_->kind() != 12) {
+        return true;
+    }
+    if (!hasImage() ||
+        !copyWithValue(*image_, *extra_, rect_.position(), rect_, attrs_.borderValue)) {
+        return false;
+    }
+    extra_.reset();
+    return true;
+}
+
+std::unique_ptr<BlkPlaneBGRA8> LayerBase::copyFlattened(Point point, Box rect) const {
+    if ((type() != kLayerTypeNormal && type() != kLayerTypeSingleColor) || !hasImage() ||
+        !intersectBox(rect, rect_)) {
+        return nullptr;
+    }
+    auto copy = std::make_unique<BlkPlaneBGRA8>(kBlockSize);
+    const Box area = Box::set(point, rect.size());
+    Point at = point;
+    Box from = rect;
+    if (!copy->create(area, true) || !copy->copyRectFrom(*image_, at, from)) {
+        return nullptr;
+    }
+    if (hasExtraPlanes()) {
+        // A failed border step leaves the copy without the border.
+        BlkPlaneGA8 border(kBlockSize);
+        Point borderAt = point;
+        Box borderFrom = rect;
+        if (border.create(area, true) && border.copyRectFrom(*extra_, borderAt, borderFrom)) {
+            copyWithValue(*copy, border, point, area, attrs_.borderValue);
+        }
+    }
+    return copy;
 }
 
 bool LayerBase::hasPreview() const {

@@ -11,6 +11,8 @@
 namespace morvane {
 
 class BlkPlanes;
+class BlkPlaneBGRA8;
+class BlkImgChannel;
 class BlkPlaneGA8;
 class LayerList;
 class PlaneArrayN;
@@ -77,8 +79,12 @@ public:
     ReducedLayerImage *preview() const { return preview_.get(); }
     // A cleared 32 x 32 thumbnail with the paper of the new size placed in it.
     bool resizeThumbnail(Size paperSize);
-    // Redraws the part of the thumbnail that shows a paper rectangle, from the preview.
+    // Redraws the part of the thumbnail that shows a paper rectangle: from the preview, or
+    // without one by point sampling of the image.
     bool updateThumbnail(const Box &rect);
+    // Draws the layer scaled into image, re-created at the largest size of the layer's
+    // shape within maxSize.
+    bool renderTo(Dib32 &image, Size maxSize);
     // Brings the preview up to date for the layer rectangle and fills the thumbnail
     // placement with the colour.
     bool resetPreview(std::uint32_t color);
@@ -95,6 +101,16 @@ public:
     // A flat copy of the extra planes over a rectangle (true with nothing handed out when
     // there are none); false for folders.
     virtual bool extractExtraPlanes(Box &rect, std::unique_ptr<PlaneArrayN> &out);
+    // A copy of plane index of the image (normal and single-colour layers only).
+    bool extractPlane(std::int32_t index, std::unique_ptr<BlkImgChannel> &out) const;
+    // Bakes the watercolour border of the extra planes into a normal layer's colours and
+    // drops the extra planes. True with nothing to do; false for other layer types except a
+    // single-colour layer, which has nothing to bake.
+    bool flattenBorderPlane();
+    // A new four-plane image at point holding rect (cut to the layer) of the image with the
+    // watercolour border baked in; null without image, outside the layer or when the copy
+    // fails.
+    std::unique_ptr<BlkPlaneBGRA8> copyFlattened(Point point, Box rect) const;
     // Copies the source's extra planes over a rectangle (true when it has none).
     bool copyExtraPlanesFrom(const LayerBase &source, Point point, const Box &rect);
     // Pastes the source's picture as this layer's alpha: dark pixels become opaque.

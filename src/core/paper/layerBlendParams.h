@@ -7,6 +7,7 @@
 namespace morvane {
 
 class BlkImgChannel;
+class LayerBase;
 
 // What one draw of a layer image into a block plane set needs: opacity, blend mode, the
 // watercolour border, and scratch memory that the block operations grow and keep. This is the
@@ -26,6 +27,12 @@ struct LayerBlendParams {
         : opacity(other.opacity), mode(other.mode), borderValue(other.borderValue),
           borderPlane(other.borderPlane) {}
     LayerBlendParams &operator=(const LayerBlendParams &) = delete;
+
+    // Takes opacity, mode, border plane (plane 1 of the layer's extra planes, or null) and
+    // border value from layer; the scratch stays.
+    static void fromLayer(LayerBlendParams &params, const LayerBase &layer);
+    // Frees the scratch (the last array first); the values stay.
+    static void release(LayerBlendParams &params);
 };
 
 // Bytes an aligned array holds (element count times element size).

@@ -2,10 +2,10 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
-#include "core/cmd/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerDesc.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 
 #include <algorithm>
 #include <new>
@@ -278,6 +278,22 @@ std::unique_ptr<LayerBase> LayerList::cloneLayer(std::int32_t index) {
         copy->contentBounds(content);
         copy->updateThumbnail(rectToBox(content));
     }
+    return copy;
+}
+
+std::unique_ptr<LayerBase> LayerList::bakePlanesCopy(std::int32_t index) {
+    const LayerBase *layer = at(index);
+    if (layer == nullptr || !layer->hasExtraPlanes()) {
+        return nullptr;
+    }
+    std::unique_ptr<LayerBase> copy = duplicateLayerObject(layer, layer->type(), false);
+    if (copy == nullptr || !copy->flattenBorderPlane()) {
+        return nullptr;
+    }
+    copy->copyAttributes(*layer);
+    Rect content;
+    copy->contentBounds(content);
+    copy->updateThumbnail(rectToBox(content));
     return copy;
 }
 

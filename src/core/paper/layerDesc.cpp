@@ -1,7 +1,7 @@
 #include "core/paper/layerDesc.h"
 
-#include "core/cmd/paperLimits.h"
-#include "core/paper/byteFields.h"
+#include "core/paper/paperLimits.h"
+#include "core/base/byteFields.h"
 #include "platform/cp932.h"
 
 #include <cstring>
@@ -9,7 +9,6 @@
 
 namespace morvane {
 
-using namespace fields;
 
 bool LayerDesc::read(const std::uint8_t *data, std::size_t size, const std::uint8_t *extra,
                      std::size_t extraSize) {

@@ -1,11 +1,10 @@
 #include "core/paper/layerInfo.h"
 
-#include "core/paper/byteFields.h"
+#include "core/base/byteFields.h"
 #include "core/paper/layerDesc.h"
 
 namespace morvane {
 
-using namespace fields;
 
 bool LayerAttrBody::read(const std::uint8_t *data, std::size_t size) {
     if (data == nullptr || size < kSize) {
@@ -46,13 +45,7 @@ std::int32_t resetLayerInfo(LayerInfo &info, std::int32_t request) {
 
 void LayerInfo::init(std::int32_t blendMode, std::uint8_t opacity, std::uint8_t alphaProtect) {
     *this = LayerInfo{};
-    attrs = LayerAttrs{};
-    attrs.visible = 1;
-    attrs.alphaProtect = alphaProtect;
-    attrs.blendMode = blendMode;
-    attrs.opacity = opacity;
-    attrs.borderValue = 128;
-    attrs.depth = 0;
+    attrs.init(blendMode, opacity, alphaProtect);
     resetLayerInfo(*this, 0);
 }
 

@@ -22,6 +22,14 @@ struct LayerAttrs {
     std::uint8_t clipping = 0; // clipped to the base layer below
     std::int32_t depth = 0;    // folder nesting level, 0 at the top
     friend bool operator==(const LayerAttrs &, const LayerAttrs &) = default;
+
+    // The attributes of a new layer: visible, unclipped, at the top level, border value 128.
+    void init(std::int32_t mode, std::uint8_t opacityValue, std::uint8_t alphaProtection) {
+        *this = LayerAttrs{};
+        blendMode = mode;
+        opacity = opacityValue;
+        alphaProtect = alphaProtection;
+    }
 };
 
 // Channel bits of the writable-channel queries.

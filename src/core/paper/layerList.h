@@ -119,6 +119,9 @@ public:
     // A copy of the row inserted at destination (0..count); the position or -1. No renumber.
     virtual std::int32_t duplicateLayerTo(std::int32_t source, std::int32_t destination);
     std::unique_ptr<LayerBase> cloneLayer(std::int32_t index);
+    // A copy of the row's layer with its watercolour border baked into the image; none when
+    // the layer has no extra planes or the copy fails. Not inserted.
+    std::unique_ptr<LayerBase> bakePlanesCopy(std::int32_t index);
     // The row's layer as another type, in its place. A single-colour layer made from a normal
     // one takes the colour when its top byte is 0, and with fromLuminance the old picture's
     // darkness as its alpha.

@@ -4,7 +4,7 @@
 #include "core/base/bmp.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/exScaleImageHQ.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 
 #include <algorithm>
 

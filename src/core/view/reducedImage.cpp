@@ -3,6 +3,7 @@
 #include "core/base/appServices.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/exScaleImageHQ.h"
+#include "core/base/scaleImageResize.h"
 #include "platform/imageResize.h"
 
 #include <algorithm>
@@ -156,10 +157,16 @@ bool ReducedImage::drawTo(const Box &rect, BMPIF &destination, const Box &destin
         ExScaleImageHQ32 scaler(source.get(), &destination);
         return clipScaleBoxes(scaler, source.get(), part, reference, &destination, destinationBox);
     }
-    if (drawQuality_ != 2) {
-        return false; // the one-channel point and linear draws come with those scalers
+    if (drawQuality_ == 2) {
+        ExScaleImageHQ8 scaler(source.get(), &destination);
+        return clipScaleBoxes(scaler, source.get(), part, reference, &destination, destinationBox);
     }
-    ExScaleImageHQ8 scaler(source.get(), &destination);
+    // Point sampling at quality 0, linear otherwise, by the platform resize over direct rows.
+    if (!source->hasDirectRows() || !destination.hasDirectRows()) {
+        return false;
+    }
+    ScaleImageResize8 scaler(source.get(), &destination);
+    scaler.interpolation = drawQuality_ == 0 ? 1 : 2;
     return clipScaleBoxes(scaler, source.get(), part, reference, &destination, destinationBox);
 }
 

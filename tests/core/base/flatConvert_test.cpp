@@ -334,3 +334,34 @@ TEST(MaskChannel, RowsAreAlwaysTopDown) {
 
 } // namespace
 } // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(BlitDib, FitsTheWholeSourceKeepingItsShape) {
+    Dib32 src;
+    ASSERT_TRUE(src.create(200, 100, true));
+    src.fillAll(0xFF204060);
+    for (bool shrink : {false, true}) {
+        Dib32 dst;
+        ASSERT_TRUE(dst.create(100, 100, true));
+        dst.fillAll(0x01010101);
+        ASSERT_TRUE(blitDib(dst, Size{100, 100}, src, shrink));
+        if (shrink) {
+            EXPECT_EQ(dst.size(), (Size{100, 50}));
+            EXPECT_EQ(*dst.pixel32(0, 0), 0xFF204060u);
+            EXPECT_EQ(*dst.pixel32(99, 49), 0xFF204060u);
+            continue;
+        }
+        ASSERT_EQ(dst.size(), (Size{100, 100}));
+        EXPECT_EQ(*dst.pixel32(50, 25), 0xFF204060u);
+        EXPECT_EQ(*dst.pixel32(99, 74), 0xFF204060u);
+        EXPECT_NE(*dst.pixel32(50, 24), 0xFF204060u);
+        EXPECT_NE(*dst.pixel32(50, 75), 0xFF204060u);
+    }
+    Dib32 invalid, dst;
+    EXPECT_FALSE(blitDib(dst, Size{10, 10}, invalid, false));
+}
+
+} // namespace
+} // namespace morvane

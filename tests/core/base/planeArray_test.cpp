@@ -132,6 +132,21 @@ TEST(PlaneArray, ReplaceColourMatchesColourBytesOnly) {
     EXPECT_EQ(at(a, 3, 1, 0), 0x80);
 }
 
+TEST(PlaneArray, ExtendEdgesAllRepeatsTheInnerBoxInEveryPlane) {
+    PlaneArray4 a;
+    ASSERT_TRUE(a.create(Box{10, 10, 4, 3}, true));
+    ASSERT_TRUE(a.fill(0));
+    for (int p = 0; p < 4; ++p)
+        *a.entryAt(p)->getPixelPtr(1, 1) = std::uint8_t(p + 5);
+    EXPECT_FALSE(a.extendEdgesAll(Box{0, 0, 5, 5}));
+    // The inner box is the single pixel (11, 11), given partly outside rect on neither side.
+    ASSERT_TRUE(a.extendEdgesAll(Box{11, 11, 1, 1}));
+    for (int p = 0; p < 4; ++p)
+        for (int y = 10; y < 13; ++y)
+            for (int x = 10; x < 14; ++x)
+                ASSERT_EQ(at(a, p, x, y), p + 5) << p << " " << x << "," << y;
+}
+
 // A 3 x 3 plane with an alpha mask: the fixture of the colour bleed cases.
 struct BleedCase {
     const char *name;

@@ -1,6 +1,6 @@
 #include "core/base/blkPlanes.h"
 #include "core/cmd/layerMemorySize.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerList.h"
 

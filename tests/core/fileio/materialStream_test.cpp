@@ -1,7 +1,7 @@
 #include "core/fileio/materialStream.h"
 
 #include "core/brush/materialFixtures.h"
-#include "core/brush/packedBytes.h"
+#include "core/base/byteFields.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,10 @@
+#include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/cmd/paperLimits.h"
 #include "core/paper/blendModeTable.h"
+#include "core/paper/layerBlendParams.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,75 @@ TEST_F(LayerClasses, ExtraPlanesAndThumbnail) {
     ASSERT_TRUE(layer->resizeThumbnail({20, 10}));
     EXPECT_EQ(layer->thumbPlacement(), (Box{6, 11, 20, 10})) << "small papers stay unscaled";
     EXPECT_EQ(*layer->thumbnail().pixel32(10, 15), 0u);
+}
+
+TEST_F(LayerClasses, BlendParamsComeFromTheLayer) {
+    auto layer = make(kLayerTypeNormal, {0, 0, 100, 50});
+    layer->attrs().init(5, 77, 1);
+    EXPECT_EQ(layer->attrs().borderValue, 128);
+    EXPECT_EQ(layer->attrs().visible, 1);
+    EXPECT_EQ(layer->attrs().alphaProtect, 1);
+    layer->attrs().borderValue = 40;
+    LayerBlendParams params;
+    ASSERT_TRUE(reserveScratch(params.rowScratch, 64));
+    LayerBlendParams::fromLayer(params, *layer);
+    EXPECT_EQ(params.opacity, 77u);
+    EXPECT_EQ(params.mode, 5);
+    EXPECT_EQ(params.borderValue, 40u);
+    EXPECT_EQ(params.borderPlane, nullptr) << "no extra planes, no border";
+    EXPECT_NE(params.rowScratch.data(), nullptr) << "the scratch is not the layer's business";
+    ASSERT_TRUE(layer->createExtraPlanes());
+    LayerBlendParams::fromLayer(params, *layer);
+    EXPECT_EQ(params.borderPlane, layer->extraPlanes()->plane(1));
+    LayerBlendParams::release(params);
+    EXPECT_EQ(params.rowScratch.data(), nullptr);
+    EXPECT_EQ(scratchBytes(params.rowScratch), 0u);
+}
+
+TEST_F(LayerClasses, RenderAndThumbnailFollowTheImage) {
+    auto layer = make(kLayerTypeNormal, {0, 0, 100, 50});
+    ASSERT_TRUE(layer->fill(0xFF336699));
+    // The thumbnail update brings the preview up to date, which the render then shows.
+    ASSERT_TRUE(layer->updateThumbnail(layer->rect()));
+    const Box placed = layer->thumbPlacement();
+    EXPECT_EQ(*layer->thumbnail().pixel32(placed.x, placed.y), 0xFF336699u);
+    Dib32 shown;
+    ASSERT_TRUE(layer->renderTo(shown, Size{40, 40}));
+    EXPECT_EQ(shown.size(), (Size{40, 20}));
+    EXPECT_EQ(*shown.pixel32(0, 0), 0xFF336699u);
+    EXPECT_EQ(*shown.pixel32(39, 19), 0xFF336699u);
+    auto folder = make(kLayerTypeFolder, {0, 0, 100, 50});
+    EXPECT_FALSE(folder->renderTo(shown, Size{0, 40}));
+}
+
+TEST_F(LayerClasses, PlaneCopiesAndTheBakedBorder) {
+    auto layer = make(kLayerTypeNormal, {0, 0, 100, 50});
+    ASSERT_TRUE(layer->fill(0x80808080));
+    ASSERT_TRUE(layer->fillChannels({12, 12, 1, 1}, 0x11000000, 8));
+    std::unique_ptr<BlkImgChannel> plane;
+    ASSERT_TRUE(layer->extractPlane(3, plane));
+    EXPECT_EQ(*plane->pixelAddress(Point{12, 12}), 0x11);
+    EXPECT_EQ(*plane->pixelAddress(Point{13, 12}), 0x80);
+    EXPECT_FALSE(layer->extractPlane(4, plane));
+
+    ASSERT_TRUE(layer->createExtraPlanes());
+    ASSERT_TRUE(layer->extraPlanes()->fill(0xFF00)); // the border plane at 255
+    layer->attrs().borderValue = 255;
+    auto flat = layer->copyFlattened(Point{0, 0}, Box{10, 10, 200, 20});
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->box(), (Box{0, 0, 90, 20}));
+    EXPECT_EQ(*flat->plane(0)->pixelAddress(Point{5, 5}), 64);
+    EXPECT_EQ(*flat->plane(3)->pixelAddress(Point{2, 2}), 0x11);
+    EXPECT_EQ(layer->copyFlattened(Point{0, 0}, Box{100, 0, 5, 5}), nullptr);
+    EXPECT_EQ(*layer->image()->plane(0)->pixelAddress(Point{5, 5}), 0x80) << "the layer stays";
+
+    ASSERT_TRUE(layer->flattenBorderPlane());
+    EXPECT_EQ(*layer->image()->plane(2)->pixelAddress(Point{99, 49}), 64);
+    EXPECT_FALSE(layer->hasExtraPlanes());
+    EXPECT_TRUE(make(kLayerTypeSingleColor, {0, 0, 100, 50})->flattenBorderPlane());
+    auto folder = make(kLayerTypeFolder, {0, 0, 100, 50});
+    EXPECT_FALSE(folder->flattenBorderPlane());
+    EXPECT_FALSE(folder->extractPlane(0, plane));
 }
 
 } // namespace

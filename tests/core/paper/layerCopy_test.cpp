@@ -212,6 +212,24 @@ TEST_F(LayerCopies, DuplicatesConversionsAndClears) {
     EXPECT_EQ(list.at(1)->name(), "線画 (コピー)");
 }
 
+TEST_F(LayerCopies, BakedBorderCopy) {
+    const std::int32_t row = addPainted(0);
+    EXPECT_EQ(list.bakePlanesCopy(row), nullptr) << "no extra planes, nothing to bake";
+    LayerBase &layer = *list.at(row);
+    layer.setName("水彩");
+    ASSERT_TRUE(layer.fillChannels({10, 10, 10, 10}, 0xFF808080, 15));
+    ASSERT_TRUE(layer.createExtraPlanes());
+    ASSERT_TRUE(layer.extraPlanes()->fill(0xFF00));
+    layer.attrs().borderValue = 255;
+    auto baked = list.bakePlanesCopy(row);
+    ASSERT_NE(baked, nullptr);
+    EXPECT_EQ(pixelAt(*baked, 12, 12), 0xFF404040u);
+    EXPECT_FALSE(baked->hasExtraPlanes());
+    EXPECT_EQ(baked->name(), "水彩") << "the source's attributes, name included";
+    EXPECT_EQ(pixelAt(layer, 12, 12), 0xFF808080u);
+    EXPECT_TRUE(layer.hasExtraPlanes());
+}
+
 TEST_F(LayerCopies, ShiftedCopies) {
     const std::int32_t row = addPainted(0);
     Box dirty;

@@ -1,4 +1,4 @@
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/layerDesc.h"
 #include "core/paper/layerInfo.h"
 

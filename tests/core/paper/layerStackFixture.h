@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/layerList.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/base/blkPlanes.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/paper.h"
 

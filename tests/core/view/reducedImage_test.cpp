@@ -1,5 +1,7 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/bmpifAdapters.h"
+#include "core/base/channel.h"
 #include "core/view/reducedBlockImage.h"
 #include "core/view/reducedImage.h"
 
@@ -129,6 +131,43 @@ TEST_F(ReducedLayer, CopyNeedsTheSamePixelSize) {
     ASSERT_TRUE(mask.attach(&maskPlane));
     EXPECT_FALSE(mask.copyFrom(layer));
     EXPECT_FALSE(layer.copyFrom(mask));
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(ReducedMask, PointAndLinearDraws) {
+    // Two dark columns beside two light ones, drawn four times larger. The linear draw may
+    // read past the right edge of the mask into the rest of its grid, so the check stays inside.
+    BlkImgChannel plane(64);
+    ASSERT_TRUE(plane.create({0, 0, 4, 2}, true));
+    ASSERT_TRUE(plane.fill(0));
+    for (std::int32_t y = 0; y < 2; ++y)
+        for (std::int32_t x = 2; x < 4; ++x)
+            *plane.pixelAddress(Point{x, y}) = 200;
+    ReducedMaskImage mask({0, 0, 4, 2});
+    ASSERT_TRUE(mask.attach(&plane));
+    Box changed{0, 0, 4, 2};
+    ASSERT_TRUE(mask.update(changed));
+    ASSERT_EQ(*mask.pixels().getPixelPtr(3, 1), 200);
+    for (std::int32_t quality : {0, 1}) {
+        mask.setQuality(-1, quality);
+        Channel out;
+        ASSERT_TRUE(out.create(16, 8, true));
+        DibBMPIF target(&out, true);
+        ASSERT_TRUE(mask.drawTo({0, 0, 4, 2}, target, {0, 0, 16, 8}, true)) << quality;
+        EXPECT_EQ(*out.getPixelPtr(0, 3), 0);
+        EXPECT_EQ(*out.getPixelPtr(11, 3), 200);
+        bool between = false;
+        for (std::int32_t x = 0; x < 12; ++x) {
+            const std::uint8_t v = *out.getPixelPtr(x, 3);
+            between = between || (v != 0 && v != 200);
+        }
+        EXPECT_EQ(between, quality == 1) << "only the linear draw blends the edge";
+    }
 }
 
 } // namespace
