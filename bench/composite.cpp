@@ -5,7 +5,7 @@
 // composite's bytes.
 #include "core/base/blkPlanes.h"
 #include "core/base/xdib32.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/blendPixel.h"
 #include "core/paper/compositor.h"

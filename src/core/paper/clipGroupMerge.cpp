@@ -97,6 +97,21 @@ bool flattenBorder(TileWork &work, LayerBase &layer) {
     return ok && layer.extraPlanes()->plane(1)->fill(0);
 }
 
+} // namespace
+
+bool flattenLayerBorder(LayerBase &layer) {
+    if (!layer.hasImage() || layer.image()->planeCount != 4)
+        return false;
+    TileWork work;
+    try {
+        return work.ensure() && flattenBorder(work, layer);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+namespace {
+
 void uniteInto(Box &out, const Box &b) {
     Rect u = out.toRect();
     unionRectBox(u, b);

@@ -21,6 +21,11 @@ std::unique_ptr<LayerBase> mergeClipGroup(LayerList &layers, std::int32_t base,
                                           const std::int32_t *rows, std::int32_t n, Box &out,
                                           const LayerTextureLookup &textures = {});
 
+// Darkens the colours of a four-plane layer by its watercolour border plane and value, then
+// clears the border plane, so the layer shows the same without it. True when the layer has no
+// border plane; false for other images or without memory.
+bool flattenLayerBorder(LayerBase &layer);
+
 // The rectangle rows first .. first + n - 1 cover, starting from the paper rectangle: layers
 // (visible ones only when asked) unite their rectangles, folders their children's (a hidden
 // folder is skipped when only visible ones count), clipped layers are skipped with their base.

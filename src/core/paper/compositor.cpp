@@ -9,6 +9,7 @@
 #include "core/paper/blkPlanesBlend.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
+#include "core/paper/layerTextureAdapter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,7 +52,8 @@ struct LayerCompositor::Op {
     BlendParams group;
 };
 
-LayerCompositor::LayerCompositor(const LayerList &layers) : layers_(layers) {}
+LayerCompositor::LayerCompositor(const LayerList &layers)
+    : layers_(layers), textures_(layerTextureLookup()) {}
 
 LayerCompositor::~LayerCompositor() = default;
 
@@ -388,13 +390,9 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
 namespace {
 
 LayerBlendParams planeParams(const LayerBase &layer, std::uint32_t parent) {
-    BlendParams p;
-    setFromLayer(p, layer);
     LayerBlendParams out;
-    out.opacity = scaleOpacity(parent, p.opacity);
-    out.mode = p.mode;
-    out.borderPlane = p.borderPlane;
-    out.borderValue = p.borderValue;
+    LayerBlendParams::fromLayer(out, layer);
+    out.opacity = scaleOpacity(parent, out.opacity);
     return out;
 }
 

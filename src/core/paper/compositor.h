@@ -76,6 +76,7 @@ public:
     bool composeRangeToPlanes(BlkPlanes &planes, std::int32_t first, std::int32_t last,
                               bool transparent);
 
+    // Where the layers' textures are found; each layer's own texture unless replaced.
     void setTextureLookup(LayerTextureLookup lookup) { textures_ = std::move(lookup); }
 
 private:

@@ -2,7 +2,10 @@
 
 #include "core/base/box.h"
 #include "core/base/dib32.h"
+#include "core/brush/materialItem.h"
+#include "core/brush/textureMaterial.h"
 #include "core/paper/layerInfo.h"
+#include "core/paper/layerTexture.h"
 
 #include <cstdint>
 #include <memory>
@@ -115,6 +118,9 @@ public:
     bool copyExtraPlanesFrom(const LayerBase &source, Point point, const Box &rect);
     // Pastes the source's picture as this layer's alpha: dark pixels become opaque.
     bool alphaFromLuminance(const LayerBase &source);
+    // Merges the source's image into this one by both layers' opacity and blend mode; this
+    // layer's opacity then becomes 255. Both must be layers of type 1, 2 or 3.
+    bool mergeFrom(const LayerBase &source);
     // Turns blocks whose bytes are all equal into uniform blocks; the bytes given back.
     std::uint64_t compact();
 
@@ -140,7 +146,23 @@ public:
     const Box &rect() const { return rect_; }
     LayerList *owner() const { return owner_; }
     void setOwner(LayerList *owner) { owner_ = owner; }
-    bool hasTexture() const { return false; }
+    // --- The layer texture (layerTextureAdapter.cpp) ---
+    bool hasTexture() const { return texture_ != nullptr; }
+    PatternParams *texture() const { return texture_.get(); }
+    ActiveTexture *activeTexture() const { return activeTexture_.get(); }
+    // What the compositor reads of the texture, or null without one.
+    const LayerTextureSource *textureSource() const { return textureSource_.get(); }
+    // Attaches a texture (none detaches it and deletes the active texture); the current one
+    // is handed to previous when given, else deleted. False when the texture cannot be
+    // sampled (it is attached all the same).
+    bool setTexture(std::unique_ptr<PatternParams> texture,
+                    std::unique_ptr<PatternParams> *previous);
+    std::unique_ptr<PatternParams> takeTexture();
+    // Attaches a copy of the source's texture or tone; false when it has none.
+    bool copyTextureFrom(const LayerBase &source);
+    // Multiplies the alpha of image (this layer's own image when null) by the texture over the
+    // layer rectangle; false without an enabled texture or for an image without alpha.
+    bool applyTexture(BlkPlanes *image);
     bool hasExtraPlanes() const;
     BlkPlanes *image() const { return image_.get(); }
     BlkPlaneGA8 *extraPlanes() const { return extra_.get(); }
@@ -163,6 +185,9 @@ protected:
     Dib32 thumbnail_;
     std::unique_ptr<ReducedLayerImage> preview_;
     LayerList *owner_;
+    std::unique_ptr<PatternParams> texture_;
+    std::unique_ptr<ActiveTexture> activeTexture_;
+    std::unique_ptr<LayerTextureSource> textureSource_;
 };
 
 // A raster layer: four 8-bit planes B, G, R, A.

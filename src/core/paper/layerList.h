@@ -12,6 +12,7 @@
 namespace morvane {
 
 class BMP;
+class XDib32;
 struct PaperLimits;
 struct LayerDesc;
 
@@ -185,6 +186,34 @@ public:
     // (the stack is then as it was).
     std::int32_t moveFolderContents(std::int32_t index, Point offset, Box &outRect,
                                     LayerPtrList *out);
+
+    // --- Merging (layerMerge.cpp) ---------------------------------------------------------
+    // The upper layer merged into a copy of the lower one (both visible non-folder layers);
+    // the copy takes the lower's name. Not inserted; none on failure.
+    std::unique_ptr<LayerBase> mergePair(std::int32_t upper, std::int32_t lower);
+    // Merges the upper row into the lower one: kind 0 removes the upper layer, 1 keeps it,
+    // 2 empties it. lower for kind 0, upper otherwise; -1 (the stack as it was) on failure.
+    std::int32_t mergeDown(std::int32_t upper, std::int32_t lower, std::int32_t kind,
+                           std::unique_ptr<LayerBase> *oldUpper,
+                           std::unique_ptr<LayerBase> *oldLower);
+    // Bakes the clipped layers of a base into it; the number merged, 0 on failure or none.
+    std::int32_t mergeClipGroup(std::int32_t base, Box &outRect, LayerPtrList *out);
+    // The whole stack as one normal layer: flags 0 composites the paper into image (paper
+    // sized) and copies it; 1 keeps transparency; 2 takes the union of the contents as the
+    // canvas. Not inserted; none on failure.
+    std::unique_ptr<LayerBase> flattenAll(std::int32_t flags, XDib32 &image);
+    // Replaces every row by flattenAll's layer; the former count, 0 on failure.
+    std::int32_t mergeAll(std::int32_t flags, LayerPtrList *out, XDib32 &image);
+    // A folder with its contents as one normal layer over the paper and the contents.
+    std::unique_ptr<LayerBase> flattenFolder(std::int32_t index, std::int32_t *outCount,
+                                             Rect *outRect);
+    // The row's layer with its texture baked into its alpha and the texture removed, in its
+    // place; false without a texture or on failure (the stack as it was).
+    bool fixLayerTone(std::int32_t index, std::unique_ptr<LayerBase> *old);
+    // Merges src into dst (kind 1: both as normal at full opacity) with their extra planes.
+    bool blendLayerInto(LayerBase &dst, LayerBase &src, std::int32_t kind);
+    // Merges the extra planes of src into those of dst; true when either has none.
+    static bool mergePlanes(LayerBase &dst, const LayerBase &src);
 
     // --- Undo transport (no pixels are copied) -----------------------------------------
     bool insertLayers(std::int32_t index, std::int32_t n, LayerPtrList &list);

@@ -38,7 +38,7 @@ Box centredPlacement(Size frame, Size size) {
 
 } // namespace
 
-Paper::Paper(const PaperLimits *limits) : limits_(limits), layers_(limits) {
+Paper::Paper(const PaperLimits *limits) : limits_(limits), layers_(limits), compositor_(layers_) {
     composite_.create(64, 64, true);
     maskRows_.attach(this, &masks_);
     reduced_.setQuality(1, 2);
@@ -111,7 +111,7 @@ bool Paper::setupFromImage(BMP &bitmap) {
     }
     bottom.compact();
     bottom.updateThumbnail(Box::fromSize(size));
-    return true;
+    return recomposeAll();
 }
 
 bool Paper::setSize(Size size) {
@@ -129,8 +129,23 @@ bool Paper::setSize(Size size) {
     layers_.setPaperSize({w, h});
     resetReducedImage();
     resetQueue();
+    Box whole{0, 0, width_, height_};
+    compositor_.composeRect(composite_, whole);
     layoutPreview();
     return true;
+}
+
+bool Paper::recompose(Box &rect, const ComposeOverrides *overrides, bool deferred) {
+    if (!compositor_.composeRect(composite_, rect, overrides)) {
+        return false;
+    }
+    updatePreview(rect, deferred);
+    return true;
+}
+
+bool Paper::recomposeAll(const ComposeOverrides *overrides) {
+    Box whole{0, 0, width_, height_};
+    return recompose(whole, overrides, false);
 }
 
 std::int32_t Paper::setCurrentLayer(std::int32_t index, bool compactPrevious) {

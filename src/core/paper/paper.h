@@ -2,6 +2,8 @@
 
 #include "core/base/box.h"
 #include "core/base/dib32.h"
+#include "core/base/xdib32.h"
+#include "core/paper/compositor.h"
 #include "core/paper/dirtyRectList.h"
 #include "core/paper/layerList.h"
 #include "core/paper/maskList.h"
@@ -47,8 +49,15 @@ public:
     // A paper holding a bitmap: its size, its resolution from the pixels per metre, and the
     // bitmap copied into the bottom layer.
     bool setupFromImage(BMP &bitmap);
-    // A new size (at least 8 x 8, no upper clamp): composite, layer list and queue follow.
+    // A new size (at least 8 x 8, no upper clamp): composite, layer list and queue follow, and
+    // the whole paper is composited again.
     bool setSize(Size size);
+    // Composites the layer stack into a rectangle of the composite (clipped to the paper and
+    // written back) with the document's display overrides, then redraws that area of the
+    // preview, or queues it when deferred. False when nothing was composited.
+    bool recompose(Box &rect, const ComposeOverrides *overrides, bool deferred);
+    // The whole paper composited and the preview redrawn.
+    bool recomposeAll(const ComposeOverrides *overrides = nullptr);
     // Clamps the index to the layers and stores it; a change compacts the layer left (when
     // asked) and the new one. The stored index.
     std::int32_t setCurrentLayer(std::int32_t index, bool compactPrevious);
@@ -75,7 +84,8 @@ public:
     std::int32_t currentLayer() const { return currentLayer_; }
     LayerList &layers() { return layers_; }
     const LayerList &layers() const { return layers_; }
-    Dib32 &composite() { return composite_; }
+    XDib32 &composite() { return composite_; }
+    LayerCompositor &compositor() { return compositor_; }
     const ReducedPaperImage &reducedImage() const { return reduced_; }
     Dib32 &previewImage() { return preview_; }
     const Box &previewPlacement() const { return placement_; }
@@ -97,7 +107,8 @@ private:
     std::uint32_t paperColor_ = 0xFFFFFFFF;
     std::int32_t currentLayer_ = 0;
     LayerList layers_;
-    Dib32 composite_;
+    LayerCompositor compositor_;
+    XDib32 composite_;
     ReducedPaperImage reduced_;
     std::int32_t currentMask_ = 0;
     std::int32_t secondMask_ = 0;
