@@ -1,16 +1,12 @@
 #include "core/paper/areaFill.h"
 
+#include "core/base/byteFields.h"
 #include "core/paper/blendDispatch.h"
-#include "core/paper/byteFields.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace morvane {
-
-using fields::getI32;
-using fields::getU16;
-using fields::getU32;
 
 bool FillParams::read(const std::uint8_t *body, std::size_t size, FillParams &out) {
     if (!body || size < kHeadSize)

@@ -4,7 +4,6 @@
 #include "core/base/planeArray.h"
 #include "core/paper/areaFill.h"
 #include "core/paper/blendDispatch.h"
-#include "core/paper/compositor.h"
 #include "core/paper/layerCache.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperImageAdapters.h"
@@ -31,28 +30,7 @@ Box boxOfRect(const Rect &r) {
 } // namespace
 
 std::unique_ptr<LayerBase> Paper::folderComposite(std::int32_t row) {
-    const LayerBase *folder = layers_.at(row);
-    if (!folder || !folder->isFolder())
-        return nullptr;
-    const std::int32_t children = layers_.descendantCount(row);
-    Rect bounds{0, 0, width_, height_};
-    for (std::int32_t i = row + 1; i <= row + children; ++i)
-        if (const LayerBase *child = layers_.at(i))
-            unionRectBox(bounds, child->rect());
-    std::unique_ptr<LayerBase> flat =
-        layers_.createLayer(row, boxOfRect(bounds), kLayerTypeNormal, 0, folder->attrs().opacity);
-    if (!flat || !flat->image())
-        return nullptr;
-    flat->setDepth(folder->depth());
-    flat->setName(folder->name());
-    if (children > 0) {
-        LayerCompositor compositor(layers_);
-        if (!compositor.composeRangeToPlanes(*flat->image(), row + 1, row + children, true))
-            return nullptr;
-    } else if (!flat->image()->fill(0x00FFFFFF)) {
-        return nullptr;
-    }
-    return flat;
+    return layers_.flattenFolder(row, nullptr, nullptr);
 }
 
 std::int32_t Paper::prepareSearch(std::int32_t row, const SeedFillSettings &settings,

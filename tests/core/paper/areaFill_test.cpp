@@ -1,8 +1,8 @@
 #include "core/paper/areaFill.h"
 
 #include "core/base/bmpifAdapters.h"
+#include "core/base/byteFields.h"
 #include "core/base/channel.h"
-#include "core/paper/byteFields.h"
 
 #include <gtest/gtest.h>
 
@@ -178,11 +178,11 @@ TEST(AreaFill, AlphaFromOpacity) {
 
 TEST(AreaFill, FillParamsReadTheHead) {
     std::uint8_t body[22] = {};
-    fields::putU16(body, 3);
-    fields::putU16(body + 2, 1);
-    fields::putU16(body + 4, 25);
-    fields::putU32(body + 6, 0xFF102030);
-    fields::putU32(body + 14, 640);
+    putU16(body, 3);
+    putU16(body + 2, 1);
+    putU16(body + 4, 25);
+    putU32(body + 6, 0xFF102030);
+    putU32(body + 14, 640);
     FillParams p;
     ASSERT_TRUE(FillParams::read(body, sizeof body, p));
     EXPECT_EQ(p.layerIndex, 3);
@@ -197,10 +197,10 @@ TEST(AreaFill, FillParamsReadTheHead) {
 std::vector<std::uint8_t> coverageBody(std::uint8_t bpp, Box place) {
     std::vector<std::uint8_t> body(CoverageImageParams::kBodySize, 0);
     body[5] = bpp;
-    fields::putI32(body.data() + 6, place.x);
-    fields::putI32(body.data() + 10, place.y);
-    fields::putI32(body.data() + 14, place.w);
-    fields::putI32(body.data() + 18, place.h);
+    putI32(body.data() + 6, place.x);
+    putI32(body.data() + 10, place.y);
+    putI32(body.data() + 14, place.w);
+    putI32(body.data() + 18, place.h);
     body[28] = 99;
     body[38] = 3;
     return body;

@@ -1,10 +1,10 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/cmd/paperLimits.h"
 #include "core/paper/areaFill.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/layerCache.h"
 #include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
 #include "maskFixture.h"
 #include "platform/cpuLevel.h"
 
