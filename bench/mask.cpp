@@ -2,7 +2,7 @@
 // tracing the border of a complex selection for the marching ants, and the coverage rows the
 // drawing code reads through the mask row source (computed rows and cached lookups).
 #include "core/base/blockAdapters.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/layerCache.h"
 #include "core/paper/maskList.h"
 #include "core/paper/maskRowSource.h"

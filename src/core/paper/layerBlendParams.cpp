@@ -10,7 +10,7 @@ void LayerBlendParams::fromLayer(LayerBlendParams &params, const LayerBase &laye
     params.opacity = attrs.opacity;
     params.mode = attrs.blendMode;
     const BlkPlaneGA8 *extra = layer.extraPlanes();
-    params.borderPlane = extra != nullptr ? extra->plane(1) : nullptr;
+    params.borderPlane = layer.hasExtraPlanes() ? extra->plane(1) : nullptr;
     params.borderValue = attrs.borderValue;
 }
 
