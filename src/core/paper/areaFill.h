@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace morvane {
+
+class PlaneArrayN;
 
 // The head of every fill and erase command body (packed little-endian).
 struct FillParams {
@@ -59,6 +62,21 @@ struct CoverageImageParams {
 // byte for byte; false when nothing of it lands there or the destination has no direct rows.
 bool placeCoverageImage(BMPIF &destination, const CoverageImageParams &params,
                         const std::uint8_t *pixels);
+
+// What a fill changed in one layer, enough to put it back exactly: the layer's planes over
+// the changed rectangle as they were before, and the extra planes (with the watercolour
+// border) where the layer has them.
+struct FillUndoData {
+    std::int32_t layerIndex = -1;
+    Box rect;
+    std::unique_ptr<PlaneArrayN> planes;
+    std::unique_ptr<PlaneArrayN> border;
+
+    FillUndoData();
+    ~FillUndoData();
+    FillUndoData(FillUndoData &&) noexcept;
+    FillUndoData &operator=(FillUndoData &&) noexcept;
+};
 
 // How a fill treats the layer's pixels.
 enum class FillRoutine {

@@ -375,6 +375,11 @@ bool LayerCacheCtx::fetchSlots(BlkPlanes *planes, std::int32_t first, PlaneArray
     return true;
 }
 
+void LayerCacheCtx::markSlotStale(std::int32_t n) {
+    if (validSlot(n))
+        records_[static_cast<std::size_t>(n)].state = kStale;
+}
+
 bool LayerCacheCtx::prepareMaskChannel(const Box &r) {
     margins_[0] = Rect{};
     SlotRecord &rec = records_[0];

@@ -73,6 +73,8 @@ public:
     // rectangle when null), zero outside the set; out receives the slot images.
     bool fetchSlots(BlkPlanes *planes, std::int32_t first, PlaneArray1 **out, std::int32_t count,
                     const Box *area);
+    // Slot n may hold data anywhere: its next user clears it whole.
+    void markSlotStale(std::int32_t n);
     // Slot 0 as an all-zero 8-bit image over r (margin zeroed, an owned slot marked stale).
     bool prepareMaskChannel(const Box &r);
 

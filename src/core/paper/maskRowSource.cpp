@@ -1,10 +1,10 @@
 #include "core/paper/maskRowSource.h"
 
 #include "core/base/bmpif.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/maskList.h"
 #include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -261,9 +261,13 @@ bool MaskRowSource::applyToImage(BMPIF &image, Box &rect) {
         std::uint8_t *p = image.rowAt(rect.x, y);
         if (!p)
             return false;
-        if (valueFn_ != passValue)
+        if (valueFn_ != passValue) {
+            // No row: nothing may be drawn there.
             if (const std::uint8_t *coverage = rowFn_(*this, Point{rect.x, y}))
                 BlendDispatch::rowMultiply(p, coverage, rect.w);
+            else
+                std::memset(p, 0, static_cast<std::size_t>(rect.w));
+        }
         image.commitRow(rect.x, y, rect.w);
     }
     return true;

@@ -40,6 +40,7 @@ Box centredPlacement(Size frame, Size size) {
 
 Paper::Paper(const PaperLimits *limits) : limits_(limits), layers_(limits), compositor_(layers_) {
     composite_.create(64, 64, true);
+    maskRows_.attach(this, &masks_);
     reduced_.setQuality(1, 2);
 }
 
@@ -90,9 +91,7 @@ bool Paper::setup(Size size, std::int32_t resolution) {
     composite_.fillAll(paperColor_);
     resetReducedImage();
     resetQueue();
-    currentMask_ = 0;
-    secondMask_ = 0;
-    return true;
+    return createSelectionMask();
 }
 
 bool Paper::setupFromImage(BMP &bitmap) {

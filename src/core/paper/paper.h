@@ -6,13 +6,23 @@
 #include "core/paper/compositor.h"
 #include "core/paper/dirtyRectList.h"
 #include "core/paper/layerList.h"
+#include "core/paper/maskList.h"
+#include "core/paper/maskRowSource.h"
 #include "core/view/reducedImage.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace morvane {
 
 class BMP;
+class LayerCacheCtx;
+class SpanProcessor;
+struct FillParams;
+struct FillUndoData;
+struct CoverageImageParams;
+struct SeedFillSettings;
+struct SelectionParams;
 struct PaperLimits;
 
 // The canvas of one document: resolution, size, paper colour, the layer stack with the current
@@ -105,6 +115,110 @@ private:
     Box placement_;
     Dib32 preview_;
     DirtyRectList queue_;
+
+public:
+    // --- masks, selection and fills -------------------------------------------------------
+    MaskList &masks() { return masks_; }
+    const MaskList &masks() const { return masks_; }
+    MaskRowSource &maskRows() { return maskRows_; }
+    // The selection of a new paper as mask 0; the current and second mask become 0.
+    bool createSelectionMask();
+    // The mask tool window's row: clamped to the masks (0 without masks).
+    std::int32_t setSecondMask(std::int32_t index);
+    // Clamps the current and second mask to the masks after their number changed.
+    void clampMaskIndices();
+    // Traces the border of the mask at index for the marching ants.
+    bool loadDrawMask(std::int32_t index, LayerCacheCtx &ctx, const Box *limit);
+    // The pixels under a mask's content, from a layer or (negative index) the composite.
+    bool extractMaskedImage(std::int32_t layerIndex, std::int32_t maskIndex, Dib32 &dst,
+                            const Box *limit);
+
+    // Fill or erase of a layer's whole area, or of its part under the selection. The layer is
+    // written only when everything succeeded; undo receives what it needs to put it back.
+    // 1 done, 0 nothing to do, -1 failure (the layer unchanged).
+    std::int32_t fillLayerArea(const FillParams &params, bool erase, SpanProcessor *processor,
+                               LayerCacheCtx &ctx, Box &changed, FillUndoData *undo);
+    // Fills a shape (codes 0 and 7 rectangle, 1 ellipse, 2 and 3 polygon, points in 16.16);
+    // without a span processor the paper's selection rows limit the paint themselves.
+    // 1 done, 0 nothing to do, -1 failure (the layer unchanged).
+    std::int32_t fillShape(std::int32_t code, const FillParams &params, const Point *points,
+                           std::int32_t count, SpanProcessor *processor, LayerCacheCtx &ctx,
+                           Box &changed, FillUndoData *undo);
+    // Paints a command's coverage image (already checked against its data) at its place.
+    bool fillCoverageImage(const CoverageImageParams &params, const std::uint8_t *pixels,
+                           SpanProcessor *processor, LayerCacheCtx &ctx, Box &changed,
+                           FillUndoData *undo);
+    // Paints the layer cache's work mask (slot 0) over rect in the fill colour; 1 or -1.
+    std::int32_t paintWorkMask(const FillParams &params, LayerCacheCtx &ctx,
+                               SpanProcessor *processor, const Box &rect, FillUndoData *undo);
+    // The saved border plane of rect; slot 4's edited border goes into the layer and the
+    // extra-plane cache. Null when the layer has no border plane or saving failed.
+    std::unique_ptr<PlaneArrayN> commitBorderPlane(LayerBase &layer, LayerCacheCtx &ctx,
+                                                   const Box &rect);
+    // Puts a filled layer back as the undo data saved it; the layer cache forgets the area.
+    bool restoreFill(const FillUndoData &undo, LayerCacheCtx *ctx);
+
+    // Selections. Each renders an 8-bit image into the layer cache's work mask (slot 0) or
+    // reads a layer plane and puts the mask made of it at the mask index by the mode (1 new,
+    // 2 replace, 3 add, 4 subtract, 5 intersect); a replaced mask goes to replaced.
+    // Shape selections (codes 16 rectangle, 17 ellipse, 18 and 19 polygon): 1 done, 0
+    // nothing drawn, -1 failure.
+    std::int32_t selectShape(std::int32_t code, const SelectionParams &body, const Point *points,
+                             std::int32_t count, std::unique_ptr<Mask> *replaced,
+                             LayerCacheCtx &ctx, std::int32_t &maskIndex, Box &update);
+    // Dark paint selected; the resulting mask index or -1.
+    std::int32_t maskFromLuminance(const SelectionParams &body, std::unique_ptr<Mask> *replaced,
+                                   LayerCacheCtx &ctx, Box &rect);
+    // The layer's alpha replaces the mask at the index (mode 1 too); the index or -1.
+    std::int32_t maskFromLayerOpacity(std::int32_t maskIndex, std::int32_t mode, LayerBase &layer,
+                                      std::unique_ptr<Mask> *replaced, Box &rect);
+    std::int32_t maskFromFolderOpacity(std::int32_t maskIndex, std::int32_t mode,
+                                       std::int32_t layerIndex, std::unique_ptr<Mask> *replaced,
+                                       Box &rect);
+    // The fully transparent part selected; the resulting mask index or -1.
+    std::int32_t maskFromTransparent(const SelectionParams &body, std::unique_ptr<Mask> *replaced,
+                                     LayerCacheCtx &ctx, Box &rect);
+    // A command's coverage image (already checked against its data) as the mask.
+    bool maskFromCoverageImage(const CoverageImageParams &body, const std::uint8_t *pixels,
+                               std::unique_ptr<Mask> *replaced, LayerCacheCtx &ctx,
+                               std::int32_t &maskIndex, Box &rect);
+    // The work mask over rect made into a mask at index by the mode.
+    bool copyMaskAt(std::int32_t &index, std::int32_t mode, std::unique_ptr<Mask> *replaced,
+                    LayerCacheCtx &ctx, const Box &rect);
+
+    // Area searches into the work mask, from the layer, the composite or a reference layer.
+    // The region connected to the seed (16.16), kept inside the selection rows when given:
+    // 1 found, 0 the seed lies outside, -1 failure.
+    std::int32_t SeedFill(std::int32_t row, Point seedFixed, const SeedFillSettings &settings,
+                          LayerCacheCtx &ctx, MaskRowSource *selection, Box &searchRect,
+                          Box &filled);
+    // Every pixel near the seed's colour, connected or not, inside the limit: 1 or -1.
+    std::int32_t ColorRangeFill(std::int32_t row, Point seed, const SeedFillSettings &settings,
+                                LayerCacheCtx &ctx, Box &searchRect, Box &result, const Box *limit);
+    // The region search of the seed (integer pixels) limited to the selection's bounds, then
+    // cut by the selection rows and the texture; then paintWorkMask.
+    std::int32_t regionFillArea(std::int32_t layerIndex, Point seed,
+                                const SeedFillSettings &settings, LayerCacheCtx &ctx, Box &rect);
+    // The bucket's search with the paper's selection rows and texture; then paintWorkMask.
+    std::int32_t seedFillArea(const FillParams &params, Point seedFixed,
+                              const SeedFillSettings &settings, LayerCacheCtx &ctx, Box &rect);
+
+private:
+    // The layer an area search reads: the filled layer or a reference (a folder flattened into
+    // temp), loaded into the layer cache, with slot 0 cleared for the work mask. -1 failure.
+    std::int32_t prepareSearch(std::int32_t row, const SeedFillSettings &settings,
+                               LayerCacheCtx &ctx, std::unique_ptr<LayerBase> &temp,
+                               bool &reference);
+    // A new layer holding the folder's children composited over the paper; null on failure.
+    std::unique_ptr<LayerBase> folderComposite(std::int32_t row);
+    // Multiplies the work mask over rect by the paper texture's rows.
+    bool applyTextureToWorkMask(LayerCacheCtx &ctx, const Box &rect);
+    // Writes rect of the flat cache back into the layer after saving what it covers.
+    std::int32_t commitFill(std::int32_t row, LayerBase &layer, LayerCacheCtx &ctx, const Box &rect,
+                            bool withBorder, FillUndoData *undo);
+
+    MaskList masks_{this};
+    MaskRowSource maskRows_;
 };
 
 // Sets the chosen channels (1 B, 2 G, 4 R, 8 A) of a rectangle, clipped to the image and

@@ -13,6 +13,15 @@ class MaskList;
 
 enum class ShapeKind { Rectangle, Ellipse, Polygon };
 
+// The head of a selection command's body: the layer and mask it works on, the combine mode
+// and, for the shape selections, the no-antialiasing byte.
+struct SelectionParams {
+    std::uint16_t layerIndex = 0;
+    std::uint16_t maskIndex = 0;
+    std::uint8_t mode = 0;
+    std::uint8_t noAntialias = 0;
+};
+
 // The shape of a selection command (group 10 codes 16 rectangle, 17 ellipse, 18 and 19
 // polygon) or of a shape fill (group 16 codes 0 and 7 rectangle, 1 ellipse, 2 and 3 polygon);
 // false for other codes.

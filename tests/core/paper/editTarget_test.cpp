@@ -1,9 +1,9 @@
 #include "core/paper/editTarget.h"
 
-#include "core/paper/paperLimits.h"
 #include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
 #include "core/paper/maskList.h"
+#include "core/paper/paperLimits.h"
 #include "maskFixture.h"
 
 #include <gtest/gtest.h>

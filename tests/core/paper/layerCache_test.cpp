@@ -1,7 +1,7 @@
 #include "core/paper/layerCache.h"
 
-#include "core/paper/paperLimits.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 #include "maskFixture.h"
 
 #include <gtest/gtest.h>

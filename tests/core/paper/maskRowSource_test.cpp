@@ -1,10 +1,10 @@
 #include "core/paper/maskRowSource.h"
 
 #include "core/base/bmpifAdapters.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/maskList.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperImageAdapters.h"
+#include "core/paper/paperLimits.h"
 #include "maskFixture.h"
 
 #include <gtest/gtest.h>

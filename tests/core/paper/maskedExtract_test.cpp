@@ -1,8 +1,8 @@
 #include "core/paper/maskedExtract.h"
 
-#include "core/paper/paperLimits.h"
 #include "core/paper/maskList.h"
 #include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
 #include "maskFixture.h"
 
 #include <gtest/gtest.h>
