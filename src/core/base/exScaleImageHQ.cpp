@@ -5,27 +5,12 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace morvane {
 namespace {
 
 using i64 = std::int64_t;
-
-i64 ceilFixed(i64 v) {
-    return (v + 0xFFFF) & ~i64{0xFFFF};
-}
-i64 floorFixed(i64 v) {
-    return v & ~i64{0xFFFF};
-}
-
-std::uint8_t roundByte(float v) {
-    const float r = std::nearbyint(v);
-    if (!(r > 0.0f))
-        return 0;
-    return r >= 255.0f ? 255 : static_cast<std::uint8_t>(r);
-}
 
 // The 16.16 split of a span: whole pixels, the partial weights and the horizontal scale.
 struct Span {
@@ -36,9 +21,9 @@ struct Span {
 
 Span splitSpan(i64 left, i64 right) {
     Span s;
-    s.whole = (floorFixed(right) - ceilFixed(left)) >> 16;
-    s.left = std::int32_t(ceilFixed(left) - left);
-    s.right = std::int32_t(right - floorFixed(right));
+    s.whole = (fixedFloor(right) - fixedCeil(left)) >> 16;
+    s.left = std::int32_t(fixedCeil(left) - left);
+    s.right = std::int32_t(right - fixedFloor(right));
     if (s.whole < 0) {
         s.scale = 1.0f;
     } else {
@@ -150,7 +135,7 @@ const float *ExScaleImageHQ::reducedRow(std::int32_t i, int into, std::int32_t x
 const float *ExScaleImageHQ::sumSourceRows(std::int32_t x, std::int32_t y, std::int32_t count) {
     std::int32_t i = y >> 16;
     const i64 end = i64{y} + stepY;
-    const i64 whole = (floorFixed(end) - ceilFixed(y)) >> 16;
+    const i64 whole = (fixedFloor(end) - fixedCeil(y)) >> 16;
     if (whole < 0)
         return reducedRow(i, 0, x, count);
 
@@ -158,7 +143,7 @@ const float *ExScaleImageHQ::sumSourceRows(std::int32_t x, std::int32_t y, std::
     const i64 n = rowFloats;
     float h;
     if (y & 0xFFFF) {
-        const float t = float(ceilFixed(y) - y) / 65536.0f;
+        const float t = float(fixedCeil(y) - y) / 65536.0f;
         const float *r = reducedRow(i, 0, x, count);
         for (i64 k = 0; k < n; ++k)
             sum[k] = r[k] * t;
@@ -237,7 +222,7 @@ void ExScaleImageHQ32::accumulate(float *acc, const std::uint8_t *p) {
 void ExScaleImageHQ32::storeAverage(std::uint8_t *dst, const float *acc, float area) {
     const float r = fastReciprocal(area);
     for (int k = 0; k < 4; ++k)
-        dst[k] = roundByte(acc[k] * r + 0.01f);
+        dst[k] = roundToByte(acc[k] * r + 0.01f);
 }
 
 // The plain horizontal pass without a virtual call per pixel; same operations as the
@@ -290,7 +275,7 @@ void ExScaleImageHQ32Simd::accumulate(float *acc, const std::uint8_t *p) {
 void ExScaleImageHQ32Simd::storeAverage(std::uint8_t *dst, const float *acc, float area) {
     const float r = fastReciprocal(area);
     for (int k = 0; k < 4; ++k)
-        dst[k] = roundByte(acc[k] * r + 0.0001f);
+        dst[k] = roundToByte(acc[k] * r + 0.0001f);
 }
 
 bool ExScaleImageHQ32Simd::reduceSourceRow(std::int32_t row, float *out, std::int32_t x,

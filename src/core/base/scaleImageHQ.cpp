@@ -13,13 +13,6 @@ namespace {
 
 using i64 = std::int64_t;
 
-i64 ceilFixed(i64 v) {
-    return (v + 0xFFFF) & ~i64{0xFFFF};
-}
-i64 floorFixed(i64 v) {
-    return v & ~i64{0xFFFF};
-}
-
 // Truncated toward zero and limited to 0..255.
 std::uint8_t truncByte(float v) {
     if (!(v > 0.0f))
@@ -27,18 +20,17 @@ std::uint8_t truncByte(float v) {
     return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
 }
 
-// Rounded to nearest and saturated to 0..255.
-std::uint8_t roundByte(float v) {
-    const float r = std::nearbyint(v);
-    if (!(r > 0.0f))
-        return 0;
-    return r >= 255.0f ? 255 : static_cast<std::uint8_t>(r);
-}
-
 } // namespace
 
 float fastReciprocal(float v) {
     return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(v)));
+}
+
+std::uint8_t roundToByte(float v) {
+    const float r = std::nearbyint(v);
+    if (!(r > 0.0f))
+        return 0;
+    return r >= 255.0f ? 255 : static_cast<std::uint8_t>(r);
 }
 
 bool ScaleImageHQ::sample(std::uint8_t *dstPixel, Point p0, Point p1) {
@@ -99,14 +91,14 @@ void ScaleImageHQ::accumulateRun(const std::uint8_t *pixel, float *acc, std::int
 void ScaleImageHQ::averageArea(std::uint8_t *dst, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                                std::int32_t y1) {
     const std::int32_t top = y0 >> 16;
-    const i64 cy0 = ceilFixed(y0);
+    const i64 cy0 = fixedCeil(y0);
     const float topWeight = float(cy0 - y0) / 65536.0f;
-    const i64 wholeRows = (floorFixed(y1) - cy0) >> 16;
+    const i64 wholeRows = (fixedFloor(y1) - cy0) >> 16;
     const float bottomWeight = float(y1 & 0xFFFF) / 65536.0f;
     const float height = float(i64{y1} - y0) / 65536.0f;
-    const i64 cx0 = ceilFixed(x0);
+    const i64 cx0 = fixedCeil(x0);
     const std::int32_t leftWeight = std::int32_t(cx0 - x0);
-    const i64 wholeCols = (floorFixed(x1) - cx0) >> 16;
+    const i64 wholeCols = (fixedFloor(x1) - cx0) >> 16;
     const std::int32_t rightWeight = x1 & 0xFFFF;
     const float width = float(i64{x1} - x0) / 65536.0f;
     const std::int32_t column = x0 >> 16;
@@ -230,7 +222,7 @@ void ScaleImageHQ32::accumulate(float *acc, const std::uint8_t *p) {
 void ScaleImageHQ32::storeAverage(std::uint8_t *dst, const float *acc, float area) {
     const float r = fastReciprocal(area);
     for (int k = 0; k < 4; ++k)
-        dst[k] = roundByte(acc[k] * r + 0.01f);
+        dst[k] = roundToByte(acc[k] * r + 0.01f);
 }
 
 bool ScaleImageHQ8toPlane32::checkFormat() {

@@ -81,5 +81,15 @@ public:
 
 // Shared by the stores: the processor's approximate reciprocal (rcpss).
 float fastReciprocal(float v);
+// Rounded to nearest and saturated to 0..255.
+std::uint8_t roundToByte(float v);
+
+// 16.16 values rounded up and down to whole pixels (still 16.16).
+inline std::int64_t fixedCeil(std::int64_t v) {
+    return (v + 0xFFFF) & ~std::int64_t{0xFFFF};
+}
+inline std::int64_t fixedFloor(std::int64_t v) {
+    return v & ~std::int64_t{0xFFFF};
+}
 
 } // namespace morvane

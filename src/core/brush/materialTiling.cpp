@@ -70,16 +70,17 @@ void readRepeatedRow(const DibCore &image, std::int32_t tx, std::int32_t ty, boo
     const std::int32_t w = image.width, h = image.height;
     if (w <= 0 || h <= 0 || n <= 0)
         return;
-    std::int32_t col = floorDiv(tx, w);
+    const std::int32_t col = floorDiv(tx, w);
     std::int32_t x = tx - col * w;
     const std::int32_t tileRow = floorDiv(ty, h);
     std::int32_t y = ty - tileRow * h;
     if (mirror && (tileRow & 1))
         y = h - 1 - y;
-    const std::uint8_t *src = image.getPixelPtr(0, y);
+    const std::uint8_t* src = image.getPixelPtr(0, y);
+    bool oddColumn = (col & 1) != 0;
     while (n > 0) {
         const std::int32_t k = std::min(n, w - x);
-        if (mirror && (col & 1)) {
+        if (mirror && oddColumn) {
             for (std::int32_t i = 0; i < k; ++i)
                 out[i] = src[w - 1 - (x + i)];
         } else {
@@ -88,7 +89,7 @@ void readRepeatedRow(const DibCore &image, std::int32_t tx, std::int32_t ty, boo
         out += k;
         n -= k;
         x = 0;
-        ++col;
+        oddColumn = !oddColumn;
     }
 }
 

@@ -86,12 +86,9 @@ void writePlaneImage(File &f, const PlaneArray4 &planes) {
     const auto rowBytes = static_cast<std::uint32_t>(b.w) * 4u;
     writeImageHeader(f, 32, b.w, b.h, rowBytes);
     std::vector<std::uint8_t> row(rowBytes);
+    auto &source = const_cast<PlaneArray4 &>(planes); // readRow only reads
     for (std::int32_t y = 0; y < b.h; ++y) {
-        for (std::int32_t c = 0; c < 4; ++c) {
-            const std::uint8_t *p = planes.entryAt(c)->getPixelPtr(0, y);
-            for (std::int32_t x = 0; x < b.w; ++x)
-                row[4 * static_cast<std::size_t>(x) + c] = p[x];
-        }
+        source.readRow(Point{b.x, b.y + y}, b.w, row.data(), static_cast<std::int32_t>(rowBytes));
         f.write(row.data(), rowBytes);
     }
     writePadding(f, rowBytes * static_cast<std::uint32_t>(b.h));

@@ -274,3 +274,59 @@ TEST(MatiereToneView, MapsOneIndexSpaceOverTwoHolders) {
 
 } // namespace
 } // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(ZoomedWorkingItems, FollowTheSourceZoom) {
+    MaterialItemList list;
+    ToneMaterial holder(&list, "zoom");
+    Channel img;
+    greyImage(img, 101, 33, pos);
+    ASSERT_EQ(list.insertGreyTexture(0, img, 50, nullptr), 0);
+    ASSERT_EQ(list.at(0)->zoom, 50);
+    ASSERT_TRUE(holder.select(0));
+    ASSERT_TRUE(holder.isReady());
+    EXPECT_EQ(holder.textureWork().source.width, 50);
+    EXPECT_EQ(holder.textureWork().source.height, 16);
+    const Channel *image = &holder.textureWork().source;
+    const std::uint8_t *firstPixel = image->getPixelPtr(0, 0);
+    // Only the offsets changed: the working image is kept and the offsets copied.
+    list.at(0)->offsetX = 12;
+    ASSERT_TRUE(holder.select(0));
+    EXPECT_EQ(holder.textureWork().offsetX, 12);
+    EXPECT_EQ(holder.textureWork().source.getPixelPtr(0, 0), firstPixel);
+
+    ToneParams p = tone600();
+    ASSERT_EQ(list.insertTone(1, p, 200, nullptr), 1);
+    ASSERT_EQ(list.at(1)->zoom, 200);
+    ASSERT_TRUE(holder.select(1));
+    ASSERT_TRUE(holder.isReady());
+    EXPECT_EQ(holder.toneWork().tone.dpi, 600.0f);
+    EXPECT_EQ(holder.toneWork().serial, list.at(1)->serial);
+    std::uint8_t row[4];
+    EXPECT_TRUE(holder.readToneRow(0, 0, row, 4));
+}
+
+TEST(ZoomedWorkingItems, PatternsAreReplacedThenScaled) {
+    ActivePattern active;
+    Dib32 colour;
+    colourImage(colour, 10, 7, [](std::int32_t x, std::int32_t) -> std::uint32_t {
+        return x < 5 ? 0xFFFFFFFFu : 0xFF204060u;
+    });
+    ASSERT_EQ(active.insertPattern(0, colour, false, 100, nullptr), 0);
+    auto *src = active.patternAt(0);
+    src->zoom = 250;
+    src->replaceMode = PatternParams::kReplaceTransparent;
+    ASSERT_TRUE(active.select(0));
+    ASSERT_TRUE(active.isReady());
+    EXPECT_EQ(active.working().planes.box(), (Box{0, 0, 25, 17}));
+    EXPECT_EQ(active.working().serial, src->serial);
+    // The white half was made transparent before scaling; the source keeps its image.
+    EXPECT_EQ(*active.working().planes.entryAt(3)->getPixelPtr(0, 0), 0);
+    EXPECT_EQ(*active.working().planes.entryAt(3)->getPixelPtr(24, 16), 255);
+    EXPECT_EQ(*src->planes.entryAt(3)->getPixelPtr(0, 0), 255);
+}
+
+} // namespace
+} // namespace morvane
