@@ -2,6 +2,7 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
+#include "core/base/bmpifAdapters.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerList.h"
 #include "core/view/reducedBlockImage.h"
@@ -117,6 +118,10 @@ bool LayerBase::create(Size paperSize, const Box &rect, const LayerAttrs &attrib
         return false;
     }
     updatePreview(paperSize);
+    return resizeThumbnail(paperSize);
+}
+
+bool LayerBase::resizeThumbnail(Size paperSize) {
     if (!(thumbnail_.isValid() && thumbnail_.width == kThumbnailSide &&
           thumbnail_.height == kThumbnailSide) &&
         !thumbnail_.create(kThumbnailSide, kThumbnailSide, true)) {
@@ -125,6 +130,13 @@ bool LayerBase::create(Size paperSize, const Box &rect, const LayerAttrs &attrib
     fitBoxNoEnlarge(thumbPlacement_, {kThumbnailSide, kThumbnailSide}, paperSize);
     thumbnail_.fillAll(0);
     return true;
+}
+
+bool LayerBase::extractExtraPlanes(Box &rect, std::unique_ptr<PlaneArrayN> &out) {
+    if (extra_ == nullptr) {
+        return true;
+    }
+    return extra_->kind() == 12 && extra_->extractPlanes(rect, out);
 }
 
 bool LayerBase::initImage() {
@@ -157,6 +169,18 @@ bool LayerBase::updatePreview(Size paperSize) {
     preview_ = std::make_unique<ReducedLayerImage>(ReducedImage::kTarget, paper, 1);
     preview_->setQuality(0, 2);
     return preview_->attach(image_.get());
+}
+
+bool LayerBase::updateThumbnail(const Box &rect) {
+    if (!hasPreview() || !thumbnail_.isValid()) {
+        return false;
+    }
+    Box part = rect;
+    if (!preview_->update(part)) {
+        return false;
+    }
+    DibBMPIF target(&thumbnail_, thumbnail_.stride > 0);
+    return preview_->drawTo(rect, target, thumbPlacement_, true);
 }
 
 bool LayerBase::hasPreview() const {
@@ -296,6 +320,7 @@ void SingleColorLayer::setColor(std::uint32_t color) {
     color_ = color;
     if (image_ != nullptr && image_->kind() == 10) {
         static_cast<BlkPlaneXXXA8 &>(*image_).setColor(color);
+        updateThumbnail(rect_);
     }
 }
 

@@ -13,6 +13,7 @@ namespace morvane {
 class BlkPlanes;
 class BlkPlaneGA8;
 class LayerList;
+class PlaneArrayN;
 class ReducedLayerImage;
 
 // Layer types.
@@ -74,6 +75,10 @@ public:
     virtual bool updatePreview(Size paperSize);
     bool hasPreview() const;
     ReducedLayerImage *preview() const { return preview_.get(); }
+    // A cleared 32 x 32 thumbnail with the paper of the new size placed in it.
+    bool resizeThumbnail(Size paperSize);
+    // Redraws the part of the thumbnail that shows a paper rectangle, from the preview.
+    bool updateThumbnail(const Box &rect);
     // Brings the preview up to date for the layer rectangle and fills the thumbnail
     // placement with the colour.
     bool resetPreview(std::uint32_t color);
@@ -87,6 +92,9 @@ public:
     // Extra planes (plane 1 is the watercolour border) over the layer rectangle, kept when
     // they already match; false for folders.
     virtual bool createExtraPlanes();
+    // A flat copy of the extra planes over a rectangle (true with nothing handed out when
+    // there are none); false for folders.
+    virtual bool extractExtraPlanes(Box &rect, std::unique_ptr<PlaneArrayN> &out);
     // Copies the source's extra planes over a rectangle (true when it has none).
     bool copyExtraPlanesFrom(const LayerBase &source, Point point, const Box &rect);
     // Pastes the source's picture as this layer's alpha: dark pixels become opaque.
@@ -183,6 +191,7 @@ public:
     bool makeImage() override;
     bool createExtraPlanes() override { return false; }
     bool updatePreview(Size) override { return true; }
+    bool extractExtraPlanes(Box &, std::unique_ptr<PlaneArrayN> &) override { return false; }
 
 private:
     bool collapsed_ = false;

@@ -1,5 +1,6 @@
 #include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/bmp.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/paperLimits.h"
 #include "core/paper/blendModeTable.h"
@@ -182,6 +183,63 @@ std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc) {
     return position;
 }
 
+std::int32_t LayerList::addImageLayer(std::int32_t index, BMP &bitmap, const LayerDesc *desc,
+                                      Box &outRect) {
+    BmpBMPIF image(&bitmap);
+    if (!image.isValid()) {
+        return -1;
+    }
+    const Size size = image.getSize();
+    std::int32_t position = -1;
+    if (desc != nullptr) {
+        LayerDesc placed = *desc;
+        placed.index = static_cast<std::uint16_t>(std::clamp(index, 0, 0xFFFF));
+        position = addLayerFromDesc(placed);
+    } else {
+        const Box canvas{0, 0, std::max(paperWidth(), size.w), std::max(paperHeight(), size.h)};
+        position = addLayer(index, canvas, 0, 255, kLayerTypeNormal);
+    }
+    if (position < 0) {
+        return -1;
+    }
+    LayerBase &layer = *at(position);
+    const Point origin = desc != nullptr ? desc->rect.position() : Point{0, 0};
+    Point at = origin;
+    Box from = Box::fromSize(size);
+    const bool pasted = desc != nullptr && (desc->flags & LayerDesc::kAlphaFromImage) != 0
+                            ? layer.image()->alphaFromImage(at, image, from)
+                            : layer.image()->copyFromImage(at, image, from);
+    if (!pasted) {
+        removeAt(position);
+        renumber();
+        return -1;
+    }
+    layer.updateThumbnail(Box::set(origin, size));
+    Rect content;
+    layer.contentBounds(content);
+    outRect = rectToBox(content);
+    if (desc != nullptr) {
+        LayerInfo info;
+        resetLayerInfo(info, 0);
+        info.fromDesc(*desc);
+        if (info.name.empty()) {
+            info.name = layer.name();
+        }
+        if (layer.type() == kLayerTypeSingleColor) {
+            info.attrs.colorProtect = 255;
+        }
+        layer.setInfo(info);
+    }
+    if (position == 0) {
+        layer.setDepth(0);
+    } else {
+        const LayerBase &below = *this->at(position - 1);
+        layer.setDepth(below.depth() + (below.isFolder() ? 1 : 0));
+    }
+    renumber();
+    return position;
+}
+
 std::unique_ptr<LayerBase> LayerList::duplicateLayerObject(const LayerBase *source,
                                                            std::int32_t type, bool keepName) {
     if (source == nullptr) {
@@ -211,7 +269,16 @@ std::int32_t LayerList::duplicateLayerTo(std::int32_t source, std::int32_t desti
 
 std::unique_ptr<LayerBase> LayerList::cloneLayer(std::int32_t index) {
     const LayerBase *layer = at(index);
-    return layer != nullptr ? duplicateLayerObject(layer, layer->type(), false) : nullptr;
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<LayerBase> copy = duplicateLayerObject(layer, layer->type(), false);
+    if (copy != nullptr) {
+        Rect content;
+        copy->contentBounds(content);
+        copy->updateThumbnail(rectToBox(content));
+    }
+    return copy;
 }
 
 bool LayerList::convertLayerType(std::int32_t index, std::int32_t type, std::uint32_t color,
@@ -237,6 +304,7 @@ bool LayerList::convertLayerType(std::int32_t index, std::int32_t type, std::uin
             copy->setColor(color);
         }
     }
+    copy->updateThumbnail(copy->rect());
     swapAt(index, copy);
     handOut(std::move(copy), old);
     renumber();
@@ -329,6 +397,7 @@ std::unique_ptr<LayerBase> LayerList::shiftedCopy(Point offset, const LayerBase 
         }
     }
     copy->setName(layer.name());
+    copy->updateThumbnail(dirty);
     return copy;
 }
 
@@ -382,6 +451,7 @@ std::unique_ptr<LayerBase> LayerList::cropLayerToPaper(std::int32_t index) {
         }
     }
     copy->copyAttributes(*layer);
+    copy->updateThumbnail(copy->rect());
     return copy;
 }
 

@@ -11,6 +11,7 @@
 
 namespace morvane {
 
+class BMP;
 struct PaperLimits;
 struct LayerDesc;
 
@@ -104,6 +105,11 @@ public:
     // A layer or folder made from a description (from a command or a recording). A
     // description that does not fit the list (canvas, blend mode, depth) is refused: -1.
     std::int32_t addLayerFromDesc(const LayerDesc &desc);
+    // A new layer holding a bitmap: from a description (its position is the paste point) or
+    // on a canvas covering the paper and the bitmap. outRect receives the content bounds.
+    // The position or -1 (no layer is left behind).
+    std::int32_t addImageLayer(std::int32_t index, BMP &bitmap, const LayerDesc *desc,
+                               Box &outRect);
     // Whether a description fits: sane on its own, and its depth nests with the rows around
     // the place it goes to.
     bool descFits(const LayerDesc &desc) const;

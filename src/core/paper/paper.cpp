@@ -1,5 +1,9 @@
 #include "core/paper/paper.h"
 
+#include "core/base/blkPlanes.h"
+#include "core/base/bmp.h"
+#include "core/base/bmpifAdapters.h"
+#include "core/base/exScaleImageHQ.h"
 #include "core/cmd/paperLimits.h"
 
 #include <algorithm>
@@ -88,6 +92,26 @@ bool Paper::setup(Size size, std::int32_t resolution) {
     resetQueue();
     currentMask_ = 0;
     secondMask_ = 0;
+    return true;
+}
+
+bool Paper::setupFromImage(BMP &bitmap) {
+    BmpBMPIF image(&bitmap);
+    if (!image.isValid()) {
+        return false;
+    }
+    const Size size = image.getSize();
+    if (!setup(size, dpiFromPelsPerMeter(bitmap.xPelsPerMeter()))) {
+        return false;
+    }
+    LayerBase &bottom = *layers_.at(0);
+    Point at{0, 0};
+    Box from = Box::fromSize(size);
+    if (!bottom.image()->copyFromImage(at, image, from)) {
+        return false;
+    }
+    bottom.compact();
+    bottom.updateThumbnail(Box::fromSize(size));
     return true;
 }
 
@@ -193,21 +217,16 @@ bool Paper::updatePreview(const Box &rect, bool deferred) {
 }
 
 bool Paper::drawPreviewArea(const Box &area) {
-    // An unscaled placement takes the pixels as they are.
-    if (placement_.w != width_ || placement_.h != height_) {
-        return false;
+    DibBMPIF preview(&preview_, preview_.stride > 0);
+    if (reduced_.isReady()) {
+        Box part = area;
+        if (reduced_.update(part) && reduced_.drawTo(area, preview, placement_, true)) {
+            return true;
+        }
     }
-    Box src = area;
-    if (!clipBoxToSize(src, {composite_.width, composite_.height})) {
-        return false;
-    }
-    Point at{placement_.x + src.x, placement_.y + src.y};
-    if (!clipTransfer({preview_.width, preview_.height}, {composite_.width, composite_.height}, at,
-                      src)) {
-        return false;
-    }
-    preview_.copyRect(at, composite_, src);
-    return true;
+    DibBMPIF composite(&composite_, composite_.stride > 0);
+    ExScaleImageHQ32 scaler(&composite, &preview);
+    return scaleSourcePart(scaler, &composite, area, &preview, placement_);
 }
 
 bool Paper::previewIdleStep() {
@@ -232,7 +251,19 @@ bool Paper::previewIdleStep() {
 
 bool Paper::renderPreviewTo(Dib32 &target) {
     if (placement_.w > kMaxThumbnail || placement_.h > kMaxThumbnail) {
-        return false; // scaled thumbnails come with the area-averaging scaler
+        // The whole preview image scaled down to at most 256 x 256, keeping its aspect.
+        const Size size{preview_.width, preview_.height};
+        if (size.w <= 0 || size.h <= 0) {
+            return false;
+        }
+        const Box fitted = centredPlacement({kMaxThumbnail, kMaxThumbnail}, size);
+        if (!target.create(fitted.w, fitted.h, true)) {
+            return false;
+        }
+        DibBMPIF from(&preview_, preview_.stride > 0);
+        DibBMPIF to(&target, true);
+        ExScaleImageHQ32 scaler(&from, &to);
+        return scaler.scale(Box::fromSize(size), {0, 0, fitted.w, fitted.h});
     }
     if (!ensureImageSize(target, {placement_.w, placement_.h}, true)) {
         return false;

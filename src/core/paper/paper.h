@@ -10,6 +10,7 @@
 
 namespace morvane {
 
+class BMP;
 struct PaperLimits;
 
 // The canvas of one document: resolution, size, paper colour, the layer stack with the current
@@ -33,6 +34,9 @@ public:
     // clamped to 36..1200), size clamped to the limits, one empty raster layer with the first
     // default name, the composite filled with the paper colour, an empty update queue.
     bool setup(Size size, std::int32_t resolution);
+    // A paper holding a bitmap: its size, its resolution from the pixels per metre, and the
+    // bitmap copied into the bottom layer.
+    bool setupFromImage(BMP &bitmap);
     // A new size (at least 8 x 8, no upper clamp): composite, layer list and queue follow.
     bool setSize(Size size);
     // Clamps the index to the layers and stores it; a change compacts the layer left (when

@@ -3,6 +3,7 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/bmpifAdapters.h"
+#include "core/base/scaleImageHQ.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,13 +154,14 @@ bool ReducedMaskImage::reduceBlock(BlockPoint block, Point topLeft, Point bottom
         return false;
     }
     const ImgBlock &b = source_->blockAt(block);
-    if (b.hasData) {
-        return false; // scaling allocated blocks comes with the resize scalers
+    const Box dst = destinationBox(topLeft, bottomRight, reduced_.size());
+    if (dst.isEmpty()) {
+        return true;
     }
-    Box dst = destinationBox(topLeft, bottomRight, reduced_.size());
-    if (!dst.isEmpty()) {
-        reduced_.fillBox(dst, b.value & 0xFF);
+    if (b.hasData && b.image != nullptr) {
+        return reduceScale(*b.image, Box::fromSize(b.image->size()), reduced_, dst);
     }
+    reduced_.fillBox(dst, b.value & 0xFF);
     return true;
 }
 
@@ -261,15 +263,22 @@ bool ReducedPlaneImage::reduceBlock(BlockPoint block, Point topLeft, Point botto
         return false;
     }
     const Box dst = destinationBox(topLeft, bottomRight, reduced_.size());
+    if (dst.isEmpty()) {
+        return true;
+    }
     bool ok = true;
+    DibBMPIF to(&reduced_, true);
     for (std::int32_t k = 0; k < 4; ++k) {
-        if (blocks[k] == nullptr) {
+        const ImgBlock *b = blocks[k];
+        if (b == nullptr) {
             continue;
         }
-        if (blocks[k]->hasData) {
-            ok = false; // scaling allocated planes comes with the resize scalers
-        } else if (!dst.isEmpty()) {
-            fillChannel(reduced_, dst, k, static_cast<std::uint8_t>(blocks[k]->value));
+        if (b->hasData && b->image != nullptr) {
+            DibBMPIF from(b->image, b->image->isTopDown());
+            ScaleImageHQ8toPlane32 scaler(&from, &to, k);
+            ok = scaler.scale(Box::fromSize(b->image->size()), dst) && ok;
+        } else {
+            fillChannel(reduced_, dst, k, static_cast<std::uint8_t>(b->value));
         }
     }
     return ok;
@@ -331,14 +340,33 @@ bool ReducedLayerImage::reduceBlock(BlockPoint block, Point topLeft, Point botto
         uniform = uniform && !blocks[k]->hasData;
         pixel |= (blocks[k]->value & 0xFFu) << (8 * k);
     }
-    if (!uniform) {
-        return false; // scaling a mixed tile comes with the resize scalers
-    }
     const Box dst = destinationBox(topLeft, bottomRight, reduced_.size());
-    if (!dst.isEmpty()) {
-        reduced_.fillBox(dst, pixel);
+    if (dst.isEmpty()) {
+        return true;
     }
-    return true;
+    if (uniform) {
+        reduced_.fillBox(dst, pixel);
+        return true;
+    }
+    // Assemble the block in the tile, plane by plane, then scale the tile.
+    const Box whole = Box::fromSize(tile_.size());
+    for (std::int32_t k = 0; k < 4; ++k) {
+        const ImgBlock &b = *blocks[k];
+        if (!b.hasData || b.image == nullptr) {
+            fillChannel(tile_, whole, k, static_cast<std::uint8_t>(b.value));
+            continue;
+        }
+        const std::int32_t w = std::min(tile_.width, b.image->width);
+        const std::int32_t h = std::min(tile_.height, b.image->height);
+        for (std::int32_t y = 0; y < h; ++y) {
+            std::uint8_t *to = tile_.getPixelPtr(0, y) + k;
+            const std::uint8_t *from = b.image->getPixelPtr(0, y);
+            for (std::int32_t x = 0; x < w; ++x) {
+                to[4 * x] = from[x];
+            }
+        }
+    }
+    return reduceScale(tile_, whole, reduced_, dst);
 }
 
 } // namespace morvane

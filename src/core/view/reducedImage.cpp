@@ -1,6 +1,9 @@
 #include "core/view/reducedImage.h"
 
+#include "core/base/appServices.h"
 #include "core/base/bmpifAdapters.h"
+#include "core/base/exScaleImageHQ.h"
+#include "platform/imageResize.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,6 +84,70 @@ Box ReducedImage::destinationBox(Point topLeft, Point bottomRight, Size size) co
         return {};
     }
     return box;
+}
+
+bool ReducedImage::reduceScale(const DibCore &src, const Box &srcBox, DibCore &dst,
+                               const Box &dstBox) const {
+    const std::int32_t channels = src.bytesPerPixel;
+    if (srcBox.isEmpty() || dstBox.isEmpty() || channels != dst.bytesPerPixel ||
+        (channels != 1 && channels != 4) || !src.isValid() || !dst.isValid()) {
+        return false;
+    }
+    const bool enlarging = dstBox.w >= srcBox.w && dstBox.h >= srcBox.h;
+    if (reduceQuality_ == 2 && enlarging) {
+        DibBMPIF from(const_cast<DibCore *>(&src), src.isTopDown());
+        DibBMPIF to(&dst, dst.isTopDown());
+        if (channels == 4) {
+            return scaleImageHQ32(appServices().cpuLevel, &from, &to, srcBox, dstBox);
+        }
+        ExScaleImageHQ8 scaler(&from, &to);
+        return scaler.scale(srcBox, dstBox);
+    }
+    const int interpolation = reduceQuality_ == 2   ? interSuper
+                              : reduceQuality_ == 0 ? interNearest
+                                                    : interLinear;
+    const double xFactor = static_cast<double>(dstBox.w) / srcBox.w;
+    const double yFactor = static_cast<double>(dstBox.h) / srcBox.h;
+    return resize8u(src.getPixelPtr(0, 0), {src.width, src.height}, src.stride,
+                    {srcBox.x, srcBox.y, srcBox.w, srcBox.h}, dst.getPixelPtr(dstBox.x, dstBox.y),
+                    dst.stride, {dstBox.w, dstBox.h}, xFactor, yFactor, interpolation,
+                    channels) == imageOk;
+}
+
+bool ReducedImage::drawTo(const Box &rect, BMPIF &destination, const Box &destinationBox,
+                          bool clip) {
+    if (!isReady()) {
+        return false;
+    }
+    Box part = map(rect);
+    Box reference = clip ? mappedConfigured_ : mappedSource_;
+    if (clip && !intersectBox(part, reference)) {
+        return false;
+    }
+    part.x -= origin_.x;
+    part.y -= origin_.y;
+    reference.x -= origin_.x;
+    reference.y -= origin_.y;
+    std::unique_ptr<BMPIF> source = createAdapter();
+    if (source == nullptr) {
+        return false;
+    }
+    // Area averaging both ways: a reduction averages each destination pixel's footprint, the
+    // same box average a super-sampling resize gives.
+    if (source->getBytesPerPixel() == 4) {
+        if (appServices().cpuLevel >= 2) {
+            ExScaleImageHQ32Simd scaler(source.get(), &destination);
+            return clipScaleBoxes(scaler, source.get(), part, reference, &destination,
+                                  destinationBox);
+        }
+        ExScaleImageHQ32 scaler(source.get(), &destination);
+        return clipScaleBoxes(scaler, source.get(), part, reference, &destination, destinationBox);
+    }
+    if (drawQuality_ != 2) {
+        return false; // the one-channel point and linear draws come with those scalers
+    }
+    ExScaleImageHQ8 scaler(source.get(), &destination);
+    return clipScaleBoxes(scaler, source.get(), part, reference, &destination, destinationBox);
 }
 
 bool ReducedImage::copyFrom(ReducedImage &other) {
@@ -165,7 +232,10 @@ bool ReducedPaperImage::update(Box &rect) {
         return false;
     }
     if (factor_ != 1) {
-        return false; // the reduction of a scaled area comes with the resize scalers
+        const Box mapped = map(rect);
+        const Box dst = destinationBox(mapped.position(),
+                                       {mapped.x + mapped.w, mapped.y + mapped.h}, reduced_.size());
+        return !dst.isEmpty() && reduceScale(*source_, rect, reduced_, dst);
     }
     Point at{rect.x - origin_.x, rect.y - origin_.y};
     Box from = rect;

@@ -35,6 +35,10 @@ public:
     virtual bool getSourceRect(Box &out) const = 0;
     virtual Box getFrameRect() const = 0;
 
+    // Scales the part of the reduced image that shows `rect` (source coordinates) into a box
+    // of another image; with clip the reference is the configured (paper) rectangle, else the
+    // source rectangle, and only the part inside rect is drawn.
+    bool drawTo(const Box &rect, BMPIF &destination, const Box &destinationBox, bool clip);
     // -1 leaves a value as it is.
     void setQuality(std::int32_t reduce, std::int32_t draw);
     // Takes the pixels of another ready reduced image of the same pixel size.
@@ -65,6 +69,10 @@ protected:
         built_ = false;
         laidOut_ = false;
     }
+    // Scales srcBox of a flat image (one or four bytes per pixel) onto the whole dstBox of the
+    // reduced pixels with the reduce quality: 2 area averaging when enlarging and
+    // super-sampling when reducing, 0 nearest neighbour, any other linear.
+    bool reduceScale(const DibCore &src, const Box &srcBox, DibCore &dst, const Box &dstBox) const;
     // The corners of a source area, minus the origin, clipped to the reduced image of `size`.
     Box destinationBox(Point topLeft, Point bottomRight, Size size) const;
 

@@ -1,11 +1,15 @@
 #include "layerStackFixture.h"
 
 #include "core/base/blkPlanes.h"
+#include "core/base/bmp.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerDesc.h"
+#include "core/paper/paper.h"
 #include "core/view/reducedBlockImage.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace morvane {
 namespace {
@@ -314,11 +318,81 @@ TEST_F(LayerCopies, PreviewsFollowTheirImage) {
     ASSERT_TRUE(copy->hasPreview());
     EXPECT_EQ(*copy->preview()->pixels().pixel32(12, 12), 0xFFFF0000u) << "copied, not redrawn";
 
+    // The thumbnail shows the paper scaled into its placement.
+    layer.fillChannels(layer.rect(), 0xFF0000FF, 15);
+    ASSERT_TRUE(layer.updateThumbnail(layer.rect()));
+    const Box place = layer.thumbPlacement();
+    EXPECT_EQ(place, (Box{0, 3, 32, 25}));
+    EXPECT_EQ(*layer.thumbnail().pixel32(16, 15), 0xFF0000FFu);
+    EXPECT_EQ(*layer.thumbnail().pixel32(16, 0), 0u) << "outside the placement";
+
     // Re-creating a layer replaces its image; the preview must not keep reading the old one.
     ASSERT_TRUE(layer.create(list.paperSize(), {0, 0, 50, 50}, layer.attrs()));
     ASSERT_TRUE(layer.hasPreview());
     changed = layer.rect();
     EXPECT_TRUE(layer.preview()->update(changed));
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+// A 32-bit bitmap of w x h, every pixel `color`, with one black pixel at (0, 0).
+void makeBitmap(BMP &bmp, std::int32_t w, std::int32_t h, std::uint32_t color) {
+    ASSERT_TRUE(bmp.create(w, h, 32));
+    BmpBMPIF rows(&bmp);
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::uint32_t v = x == 0 && y == 0 ? 0xFF000000 : color;
+            std::memcpy(rows.rowAt(x, y), &v, 4);
+        }
+    }
+}
+
+TEST_F(LayerCopies, BitmapsBecomeLayers) {
+    addPainted(0);
+    BMP big;
+    makeBitmap(big, 120, 90, 0xFF445566);
+    Box content;
+    const std::int32_t row = list.addImageLayer(0, big, nullptr, content);
+    ASSERT_EQ(row, 1);
+    EXPECT_EQ(list.at(row)->rect(), (Box{0, 0, 120, 90})) << "canvas covers the bitmap";
+    EXPECT_EQ(content, (Box{0, 0, 120, 90}));
+    EXPECT_EQ(pixelAt(*list.at(row), 119, 89), 0xFF445566u);
+
+    // From a description: pasted at its point, attributes kept, darkness as alpha.
+    BMP small;
+    makeBitmap(small, 4, 4, 0xFFFFFFFF);
+    LayerDesc d;
+    d.rect = {10, 20, 100, 80};
+    d.opacity = 128;
+    d.flags = LayerDesc::kVisible | LayerDesc::kAlphaFromImage;
+    d.name = "スキャン";
+    const std::int32_t scanned = list.addImageLayer(1, small, &d, content);
+    ASSERT_EQ(scanned, 2);
+    const LayerBase &layer = *list.at(scanned);
+    EXPECT_EQ(layer.name(), "スキャン");
+    EXPECT_EQ(layer.attrs().opacity, 128);
+    EXPECT_EQ(pixelAt(layer, 10, 20) >> 24, 0xFFu) << "black: opaque";
+    EXPECT_EQ(pixelAt(layer, 11, 20) >> 24, 0u) << "white: transparent";
+    EXPECT_EQ(content, (Box{10, 20, 1, 1}));
+}
+
+TEST(PaperFromImage, SizeResolutionAndPixels) {
+    BlendModeTable::init();
+    BMP bmp;
+    makeBitmap(bmp, 40, 30, 0xFF808080);
+    bmp.setXPelsPerMeter(3780);
+    PaperLimits limits;
+    Paper paper(&limits);
+    ASSERT_TRUE(paper.setupFromImage(bmp));
+    EXPECT_EQ(paper.size(), (Size{40, 30}));
+    EXPECT_EQ(paper.resolution(), 96);
+    std::uint32_t v = 0;
+    ASSERT_TRUE(paper.layers().at(0)->getPixel({39, 29}, v));
+    EXPECT_EQ(v, 0xFF808080u);
 }
 
 } // namespace

@@ -142,6 +142,27 @@ TEST_F(PaperTest, PreviewPlacementAndThumbnail) {
     EXPECT_EQ(*paper.previewImage().pixel32(0, 0), 0xFFFFFFFFu) << "outside: paper colour";
 }
 
+TEST_F(PaperTest, ScaledPreviewAndThumbnail) {
+    ASSERT_TRUE(paper.setup({1000, 500}, 72));
+    ASSERT_TRUE(paper.previewImage().create(200, 200, true));
+    paper.composite().fillAll(0xFF204060);
+    ASSERT_TRUE(paper.layoutPreview());
+    EXPECT_EQ(*paper.previewImage().pixel32(100, 100), 0xFF204060u);
+    EXPECT_EQ(*paper.previewImage().pixel32(100, 10), 0xFFFFFFFFu) << "outside the placement";
+
+    // A 300 x 100 placement fills a 300 x 100 preview: the thumbnail is scaled to 256 x 85.
+    Paper wide(&limits);
+    ASSERT_TRUE(wide.setup({300, 100}, 72));
+    ASSERT_TRUE(wide.previewImage().create(300, 100, true));
+    wide.composite().fillAll(0xFF204060);
+    ASSERT_TRUE(wide.layoutPreview());
+    Dib32 thumb;
+    ASSERT_TRUE(wide.renderPreviewTo(thumb));
+    EXPECT_EQ(thumb.width, 256);
+    EXPECT_EQ(thumb.height, 85);
+    EXPECT_EQ(*thumb.pixel32(128, 40), 0xFF204060u);
+}
+
 TEST_F(PaperTest, DeferredUpdateOutsideThePaperIsDrawnAtOnceAndFindsNothing) {
     ASSERT_TRUE(paper.setup({100, 100}, 72));
     ASSERT_TRUE(paper.previewImage().create(200, 200, true));

@@ -87,6 +87,17 @@ TEST_F(ReducedLayer, UniformBlocksBecomeOneFill) {
     EXPECT_FALSE(reduced.update(outside));
 }
 
+TEST_F(ReducedLayer, MixedBlocksAreScaled) {
+    planes.fillBox({0, 0, 32, 64}, 0xFF0000FF, 15); // left half opaque red, right half empty
+    ReducedLayerImage reduced(ReducedImage::kTarget, {0, 0, 1100, 300}, 1);
+    ASSERT_TRUE(reduced.attach(&planes));
+    reduced.setQuality(0, 2);
+    Box changed{0, 0, 64, 64};
+    ASSERT_TRUE(reduced.update(changed));
+    EXPECT_EQ(*reduced.pixels().pixel32(23, 5), 0xFF0000FFu);
+    EXPECT_EQ(*reduced.pixels().pixel32(39, 5), 0u);
+}
+
 TEST_F(ReducedLayer, UnscaledUpdatesCopyEachPlane) {
     planes.fillBox({5, 6, 1, 1}, 0x80405060, 15);
     ReducedLayerImage reduced(ReducedImage::kTarget, {0, 0, 500, 300}, 1);
