@@ -1,5 +1,6 @@
 #include "core/brush/materialList.h"
 
+#include "core/base/flatConvert.h"
 #include "core/base/messageSink.h"
 
 #include <algorithm>
@@ -20,17 +21,6 @@ ToneParams builtInTone(std::int32_t shape, std::int32_t lines, std::int32_t bord
     p.density = density;
     p.angle = angle;
     return p;
-}
-
-// Plain grey of a 32-bit image: (19595 R + 38469 G + 7472 B) >> 16.
-void greyFromColour(Channel &dst, const Dib32 &src) {
-    for (std::int32_t y = 0; y < src.height; ++y) {
-        const std::uint8_t *in = src.getPixelPtr(0, y);
-        std::uint8_t *out = dst.getPixelPtr(0, y);
-        for (std::int32_t x = 0; x < src.width; ++x, in += 4)
-            out[x] =
-                static_cast<std::uint8_t>((19595u * in[2] + 38469u * in[1] + 7472u * in[0]) >> 16);
-    }
 }
 
 // Copies the grey image and parameters of item into a new grey item of type T.
@@ -143,7 +133,7 @@ std::int32_t MaterialItemList::insertColourTexture(std::int32_t index, const Dib
         item->reset();
         if (!image.isValid() || !ensureImageSize(item->source, image.size(), true))
             return -1;
-        greyFromColour(item->source, image);
+        greyFromDib32(item->source, image, false);
         item->serial = item->nextSerial();
         item->width = item->source.width;
         item->height = item->source.height;

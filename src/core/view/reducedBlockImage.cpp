@@ -121,16 +121,7 @@ std::unique_ptr<BMPIF> ReducedMaskImage::createAdapter() {
 }
 
 bool ReducedMaskImage::build() {
-    if (!laidOut_) {
-        return false;
-    }
-    const Size size = mappedFrame_.size();
-    if ((!reduced_.isValid() || reduced_.stride <= 0 || reduced_.size() != size) &&
-        !reduced_.create(size.w, size.h, true)) {
-        return false;
-    }
-    reduced_.fillAll(0);
-    return true;
+    return buildPixels(reduced_, 0);
 }
 
 bool ReducedMaskImage::isSourceValid() const {
@@ -218,16 +209,7 @@ std::unique_ptr<BMPIF> ReducedPlaneImage::createAdapter() {
 }
 
 bool ReducedPlaneImage::build() {
-    if (!laidOut_) {
-        return false;
-    }
-    const Size size = mappedFrame_.size();
-    if ((!reduced_.isValid() || reduced_.stride <= 0 || reduced_.size() != size) &&
-        !reduced_.create(size.w, size.h, true)) {
-        return false;
-    }
-    reduced_.fillAll(0x00FFFFFF);
-    return true;
+    return buildPixels(reduced_, 0x00FFFFFF);
 }
 
 bool ReducedPlaneImage::isSourceValid() const {

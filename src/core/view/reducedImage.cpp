@@ -86,6 +86,19 @@ Box ReducedImage::destinationBox(Point topLeft, Point bottomRight, Size size) co
     return box;
 }
 
+bool ReducedImage::buildPixels(DibCore &pixels, std::uint32_t clearValue) const {
+    if (!laidOut_) {
+        return false;
+    }
+    const Size size = mappedFrame_.size();
+    if ((!pixels.isValid() || pixels.stride <= 0 || pixels.size() != size) &&
+        !pixels.create(size.w, size.h, true)) {
+        return false;
+    }
+    pixels.fillAll(clearValue);
+    return true;
+}
+
 bool ReducedImage::reduceScale(const DibCore &src, const Box &srcBox, DibCore &dst,
                                const Box &dstBox) const {
     const std::int32_t channels = src.bytesPerPixel;
@@ -215,16 +228,7 @@ std::unique_ptr<BMPIF> ReducedPaperImage::createAdapter() {
 }
 
 bool ReducedPaperImage::build() {
-    if (!laidOut_) {
-        return false;
-    }
-    const Size size = mappedFrame_.size();
-    if ((!reduced_.isValid() || reduced_.stride <= 0 || reduced_.size() != size) &&
-        !reduced_.create(size.w, size.h, true)) {
-        return false;
-    }
-    reduced_.fillAll(0);
-    return true;
+    return buildPixels(reduced_, 0);
 }
 
 bool ReducedPaperImage::update(Box &rect) {

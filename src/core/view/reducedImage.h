@@ -69,6 +69,9 @@ protected:
         built_ = false;
         laidOut_ = false;
     }
+    // The reduced pixels at the mapped frame size, top-down (re-created only when they are not
+    // so), cleared to the kind's value. False before layout.
+    bool buildPixels(DibCore &pixels, std::uint32_t clearValue) const;
     // Scales srcBox of a flat image (one or four bytes per pixel) onto the whole dstBox of the
     // reduced pixels with the reduce quality: 2 area averaging when enlarging and
     // super-sampling when reducing, 0 nearest neighbour, any other linear.

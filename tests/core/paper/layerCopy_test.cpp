@@ -202,6 +202,10 @@ TEST_F(LayerCopies, DuplicatesConversionsAndClears) {
     EXPECT_EQ(list.at(0)->type(), kLayerTypeSingleColor);
     EXPECT_EQ(pixelAt(*list.at(0), 12, 12), 0xFF112233u);
     EXPECT_EQ(old->type(), kLayerTypeNormal);
+    // And back: the colour becomes real pixels, the protection goes.
+    ASSERT_TRUE(list.convertLayerType(0, kLayerTypeNormal, 0, false, nullptr));
+    EXPECT_EQ(pixelAt(*list.at(0), 12, 12), 0xFF112233u);
+    EXPECT_EQ(list.at(0)->attrs().colorProtect, 0);
 
     ASSERT_TRUE(list.clearLayer(1, 0x80000000, &old));
     EXPECT_EQ(pixelAt(*list.at(1), 12, 12), 0x80000000u);
@@ -273,9 +277,7 @@ TEST_F(LayerCopies, FailuresPartWayLeaveTheStackAsItWas) {
         list.ration(-1);
         EXPECT_EQ(objects(list), before);
         EXPECT_EQ(names(list), beforeNames);
-        for (std::int32_t i = 0; i < list.count(); ++i) {
-            EXPECT_EQ(list.at(i)->index(), i);
-        }
+        test::expectConsistent(list);
     }
 }
 
@@ -289,6 +291,7 @@ TEST_F(LayerCopies, FolderWideOperationsSucceedWhole) {
     EXPECT_EQ(names(list)[4], list.at(1)->name() + " (コピー)");
     EXPECT_TRUE(list.at(4)->isCollapsed());
     EXPECT_EQ(list.at(5)->depth(), 1);
+    test::expectConsistent(list);
 
     Box rect;
     LayerPtrList out;
@@ -297,6 +300,7 @@ TEST_F(LayerCopies, FolderWideOperationsSucceedWhole) {
     EXPECT_EQ(rect, (Box{10, 10, 15, 10}));
     EXPECT_EQ(pixelAt(*list.at(2), 16, 12), 0xFFFF0000u);
     EXPECT_EQ(list.at(1)->name(), out.at(0)->name()) << "the folder keeps its name";
+    test::expectConsistent(list);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "core/cmd/paperLimits.h"
 #include "core/paper/layerList.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +119,27 @@ inline std::vector<LayerRow> slowRows(const LayerList &list) {
                         static_cast<std::uint8_t>(layer.isCollapsed() ? 1 : 0)});
     }
     return rows;
+}
+
+// The facts every operation must leave true: depths that nest, stored indices equal to
+// positions, the row table and the effective visibility as the slow computations give them.
+inline void expectConsistent(const LayerList &list) {
+    ASSERT_GT(list.count(), 0);
+    EXPECT_EQ(list.at(0)->depth(), 0);
+    for (std::int32_t i = 0; i < list.count(); ++i) {
+        const LayerBase &layer = *list.at(i);
+        EXPECT_EQ(layer.index(), i) << layer.name();
+        EXPECT_GE(layer.depth(), 0) << layer.name();
+        if (i > 0) {
+            const LayerBase &below = *list.at(i - 1);
+            EXPECT_LE(layer.depth(), below.depth() + (below.isFolder() ? 1 : 0))
+                << layer.name() << " has no folder to sit in";
+        }
+        EXPECT_EQ(list.isVisibleThrough(i, 0, list.count() - 1), slowShown(list, i))
+            << layer.name();
+    }
+    EXPECT_EQ(list.rowsBuilt(), list.count());
+    EXPECT_EQ(list.rows(), slowRows(list));
 }
 
 } // namespace morvane::test

@@ -29,27 +29,6 @@ std::vector<RowSpec> sampleStack() {
             {"E", N, 2}, {"G", N, 2, false, true}, {"H"}};
 }
 
-// The facts every operation must leave true: depths that nest, stored indices equal to
-// positions, the row table and the effective visibility as the slow computations give them.
-void expectConsistent(const LayerList &list) {
-    ASSERT_GT(list.count(), 0);
-    EXPECT_EQ(list.at(0)->depth(), 0);
-    for (std::int32_t i = 0; i < list.count(); ++i) {
-        const LayerBase &layer = *list.at(i);
-        EXPECT_EQ(layer.index(), i) << layer.name();
-        EXPECT_GE(layer.depth(), 0) << layer.name();
-        if (i > 0) {
-            const LayerBase &below = *list.at(i - 1);
-            EXPECT_LE(layer.depth(), below.depth() + (below.isFolder() ? 1 : 0))
-                << layer.name() << " has no folder to sit in";
-        }
-        EXPECT_EQ(list.isVisibleThrough(i, 0, list.count() - 1), test::slowShown(list, i))
-            << layer.name();
-    }
-    EXPECT_EQ(list.rowsBuilt(), list.count());
-    EXPECT_EQ(list.rows(), test::slowRows(list));
-}
-
 // Whatever row is current, the layer commands work on a row the layer window shows: the
 // outermost collapsed folder around it, or the row itself.
 void expectCurrentLayers(Paper &paper) {
@@ -70,7 +49,7 @@ void expectCurrentLayers(Paper &paper) {
 class LayerTree : public ::testing::Test {
 protected:
     void SetUp() override { buildStack(list, sampleStack()); }
-    void expectConsistent() const { morvane::expectConsistent(list); }
+    void expectConsistent() const { test::expectConsistent(list); }
 
     PaperLimits limits;
     LayerList list{&limits};
@@ -152,7 +131,7 @@ TEST_F(LayerTree, EditingKeepsTheTreeConsistent) {
         EXPECT_TRUE(c.run(fresh));
         EXPECT_EQ(names(fresh), c.names);
         EXPECT_EQ(depths(fresh), c.depths);
-        morvane::expectConsistent(fresh);
+        test::expectConsistent(fresh);
         expectCurrentLayers(paper);
     }
 }
