@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/base/blkPlanes.h"
+#include "core/base/box.h"
+#include "core/base/dib32.h"
+#include "core/base/planeArray.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace morvane {
+
+class LayerBase;
+
+// The command manager's working memory for drawing and filling: a flat four-plane copy of
+// one layer (the current-layer cache) that only reloads what went stale, a block copy of that
+// layer's extra planes, and five numbered one-plane work slots that are cleared cheaply
+// because only their dirty part is cleared. Slot 0 holds the seed fill's work mask and the
+// outline's scratch image, slots 1 and 2 the stroke engine's coverage planes (or an edit
+// target's extra planes), slot 4 the current layer's watercolour border plane.
+class LayerCacheCtx {
+public:
+    static constexpr std::int32_t kSlots = 5;
+    static constexpr std::int32_t kBorderSlot = 4;
+
+    // Cache and slot states.
+    static constexpr std::int32_t kValid = 0; // equals its source (a slot: all 0)
+    static constexpr std::int32_t kDirty = 1; // stale (a slot: holds data) in the dirty rect
+    static constexpr std::int32_t kStale = 2; // stale (a slot: may hold data) anywhere
+
+    struct SlotRecord {
+        std::int32_t owner = -1;
+        std::int32_t state = kStale;
+        Box dirty;
+    };
+
+    LayerCacheCtx();
+    ~LayerCacheCtx();
+    LayerCacheCtx(const LayerCacheCtx &) = delete;
+    LayerCacheCtx &operator=(const LayerCacheCtx &) = delete;
+
+    // Loads the layer at row into the flat cache, copying only what went stale since the
+    // last load of that layer. A failed copy leaves the cache stale as a whole, never trusted.
+    bool cacheLayer(std::int32_t row, LayerBase *layer);
+    // Records that the layer at row changed inside r (only for the cached row).
+    bool markCacheDirty(std::int32_t row, const Box &r);
+    // Marks the cache stale as a whole, whatever it holds.
+    void invalidate();
+    // Writes r of the flat cache back into the layer's image; refused after a failed load
+    // until a load succeeds.
+    bool fetchLayerRect(LayerBase *layer, const Box &r);
+    // Keeps the extra-plane cache for the layer.
+    bool prepareFor(LayerBase *layer);
+    bool cacheExtraPlanes(LayerBase *layer, const Box &r);
+    // Fills slot 4 with the border plane (plane 1) of the extra-plane cache.
+    bool loadBorderSlot(std::int32_t row);
+    // Loads a 32-bit image (not a layer) into the flat cache under the id.
+    bool cacheImage(std::int32_t id, const Dib32 &image);
+    // Loads a plane set into the flat cache over area (its own rectangle when null); without
+    // clipToSource the part outside the set is filled with 0x00FFFFFF.
+    bool cachePlanes(BlkPlanes *planes, PlaneArray4 **out, const Box *area, bool clipToSource);
+
+    // Fits slot n to r grown by the margin (left, top, right, bottom).
+    bool allocSlot(std::int32_t n, const Box &r, const Rect *margin);
+    // Opens slot n over the layer's rectangle for owner: blank afterwards, cleared cheaply when
+    // the same owner used it last.
+    bool openSlot(std::int32_t n, std::int32_t owner, const LayerBase *layer, const Rect *margin);
+    bool clearSlot(std::int32_t n, std::int32_t owner);
+    // Records data written into slot n by its owner inside r.
+    bool addDirtyRect(std::int32_t n, std::int32_t owner, const Box &r);
+    // Copies each of count planes of the set into slots first.. over area (the set's own
+    // rectangle when null), zero outside the set; out receives the slot images.
+    bool fetchSlots(BlkPlanes *planes, std::int32_t first, PlaneArray1 **out, std::int32_t count,
+                    const Box *area);
+    // Slot 0 as an all-zero 8-bit image over r (margin zeroed, an owned slot marked stale).
+    bool prepareMaskChannel(const Box &r);
+
+    std::int32_t sourceId() const { return sourceId_; }
+    std::int32_t cachedLayer() const { return cachedLayer_; }
+    std::int32_t state() const { return state_; }
+    const Box &dirtyRect() const { return dirty_; }
+    PlaneArray4 &flatCache() { return flat_; }
+    bool covers() const { return covers_; }
+    BlkPlaneGA8 *extraCache() const { return extra_.get(); }
+    std::int32_t borderSlotLayer() const { return borderSlotLayer_; }
+    // Null outside 0..4.
+    PlaneArray1 *slot(std::int32_t n);
+    const SlotRecord *slotRecord(std::int32_t n) const;
+    const Rect *slotMargin(std::int32_t n) const;
+
+private:
+    bool validSlot(std::int32_t n) const { return n >= 0 && n < kSlots; }
+    // Re-points or re-creates the flat cache over r; a re-created or moved cache is stale.
+    bool fitFlat(const Box &r);
+    void clearExtraCache();
+    // Copies r of the set's planes into the flat cache (blocks into flat rows).
+    bool putPlanes(BlkPlanes &planes, const Box &r);
+
+    std::int32_t sourceId_ = -1;
+    std::int32_t cachedLayer_ = -1;
+    std::int32_t cachedSerial_ = -1;
+    // A load failed part-way: the flat cache holds pixels of no one and is never written back.
+    bool failedLoad_ = false;
+    std::int32_t state_ = kStale;
+    Box dirty_;
+    PlaneArray4 flat_;
+    bool covers_ = false;
+    std::unique_ptr<BlkPlaneGA8> extra_;
+    std::int32_t borderSlotLayer_ = -1;
+    std::array<Rect, kSlots> margins_{};
+    std::array<SlotRecord, kSlots> records_{};
+    std::array<PlaneArray1, kSlots> slots_;
+};
+
+// Copies the pixels of r of a plane set into a flat plane array with at least as many planes
+// (uniform blocks written as runs of their value); r is cut to both. False when the set has
+// more than 8 planes, a plane is missing or a row cannot be read.
+bool putPlaneArray(BlkPlanes &planes, PlaneArrayN &flat, Box r);
+
+} // namespace morvane

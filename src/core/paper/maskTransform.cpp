@@ -1,0 +1,195 @@
+// Masks following a new paper size or resolution, and the transform of one mask.
+#include "core/paper/maskTransform.h"
+
+#include "core/base/exScaleImageHQ.h"
+#include "core/paper/editTarget.h"
+#include "core/paper/maskList.h"
+#include "core/paper/progressSink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace morvane {
+
+BlkPlaneRowBMPIF::BlkPlaneRowBMPIF(BlkPlanes *planes)
+    : PlaneArrayBMPIF(planes), cache_(planes->planeCount * planes->bytesPerSample()) {
+    cache_.setSource(this);
+    const Box r = planes->box();
+    if (!r.isEmpty())
+        cache_.configure(1, r.y, r.y + r.h - 1);
+}
+
+bool BlkPlaneRowBMPIF::beginRows(std::int32_t capacity) {
+    const Box r = planes_->box();
+    return !r.isEmpty() && cache_.configure(std::max(capacity, 1), r.y, r.y + r.h - 1);
+}
+
+bool BlkPlaneRowBMPIF::commitRow(std::int32_t x, std::int32_t y, std::int32_t count) {
+    const std::uint8_t *row = cache_.bytesAt(x, y);
+    if (!row)
+        return false;
+    const std::int32_t bytes = count * getBytesPerPixel();
+    return writeRow(x, y, count, row, bytes) == bytes;
+}
+
+namespace {
+
+void announce(ProgressSink *progress, const char *format, const std::string &name) {
+    if (!progress)
+        return;
+    std::string text = format;
+    const auto at = text.find("%s");
+    text.replace(at, 2, name);
+    progress->setText(text);
+}
+
+} // namespace
+
+std::unique_ptr<OwnedMaskList> MaskList::resizeAll(Size newSize, Point offset,
+                                                   ProgressSink *progress) {
+    if (masks_.empty())
+        return nullptr;
+    try {
+        auto result = std::make_unique<OwnedMaskList>();
+        for (std::int32_t i = 0; i < count(); ++i) {
+            const Mask &old = *at(i);
+            announce(progress, "%s をサイズ変更しています", old.name());
+            if (old.kind() != 1)
+                return nullptr;
+            auto mask = std::make_unique<Mask>(i, this);
+            if (old.hasImage()) {
+                const Box r = old.rect();
+                const Box moved{static_cast<std::int32_t>(std::int64_t{r.x} + offset.x),
+                                static_cast<std::int32_t>(std::int64_t{r.y} + offset.y), r.w, r.h};
+                const Box rect = unionOfBoxes(moved, Box::fromSize(newSize));
+                if (!isBlockImageRect(rect) || !mask->createImage(newSize, rect))
+                    return nullptr;
+                Point to = moved.position();
+                Box from = r;
+                if (!mask->image()->copyRectFrom(*old.image(), to, from))
+                    return nullptr;
+                mask->updateThumbnailFrame(newSize);
+                mask->updateThumbnail(rect);
+            }
+            mask->setName(old);
+            result->masks.push_back(std::move(mask));
+            if (progress)
+                progress->step();
+        }
+        return result;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<OwnedMaskList> MaskList::changeResolutionAll(Size newSize, ProgressSink *progress) {
+    const Size oldSize = paperSize();
+    if (masks_.empty() || oldSize.w <= 0 || oldSize.h <= 0)
+        return nullptr;
+    const float sx = static_cast<float>(newSize.w) / static_cast<float>(oldSize.w);
+    const float sy = static_cast<float>(newSize.h) / static_cast<float>(oldSize.h);
+    try {
+        auto result = std::make_unique<OwnedMaskList>();
+        for (std::int32_t i = 0; i < count(); ++i) {
+            const Mask &old = *at(i);
+            announce(progress, "%s を解像度変更しています", old.name());
+            if (old.kind() != 1)
+                return nullptr;
+            auto mask = std::make_unique<Mask>(i, this);
+            if (old.hasImage()) {
+                const Box r = old.rect();
+                const float left = std::floor(static_cast<float>(r.x) * sx);
+                const float top = std::floor(static_cast<float>(r.y) * sy);
+                const float right = std::ceil(static_cast<float>(std::int64_t{r.x} + r.w) * sx);
+                const float bottom = std::ceil(static_cast<float>(std::int64_t{r.y} + r.h) * sy);
+                if (!(std::fabs(left) < 1e9f && std::fabs(top) < 1e9f && std::fabs(right) < 1e9f &&
+                      std::fabs(bottom) < 1e9f))
+                    return nullptr;
+                const Box scaled{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                                 static_cast<std::int32_t>(right - left),
+                                 static_cast<std::int32_t>(bottom - top)};
+                const Box rect = unionOfBoxes(scaled, Box::fromSize(newSize));
+                if (!isBlockImageRect(rect) || !mask->createImage(newSize, rect) ||
+                    !transferImage(*mask, old))
+                    return nullptr;
+                mask->updateThumbnailFrame(newSize);
+                mask->updateThumbnail(rect);
+            }
+            mask->setName(old);
+            result->masks.push_back(std::move(mask));
+            if (progress)
+                progress->step();
+        }
+        return result;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+bool MaskList::transferImage(Mask &dst, const Mask &src) {
+    if (dst.kind() != src.kind() || !dst.hasImage() || !src.hasImage())
+        return false;
+    const Box d = dst.rect(), s = src.rect();
+    if (d.w == s.w && d.h == s.h) {
+        Point to = d.position();
+        Box from = s;
+        return dst.image()->copyRectFrom(*src.image(), to, from);
+    }
+    if (dst.image()->kind() != 8 || src.image()->kind() != 8)
+        return false;
+    BlkPlaneRowBMPIF from(src.image());
+    BlkPlaneRowBMPIF to(dst.image());
+    ExScaleImageHQ8 scaler(&from, &to);
+    if (!scaler.scale(s, d))
+        return false;
+    dst.compact();
+    return true;
+}
+
+std::unique_ptr<Mask> MaskList::transformMask(const EditTarget &target, MaskRenderer &renderer,
+                                              std::int32_t mode, const Box &clip,
+                                              const Point corners[4], const double *matrix,
+                                              Box &out) {
+    const Mask *old = at(target.maskIndex);
+    if (target.kind != EditTarget::kMask || !old || !old->hasImage() || old->kind() != 1)
+        return nullptr;
+    std::int32_t minX = corners[0].x, maxX = corners[0].x;
+    std::int32_t minY = corners[0].y, maxY = corners[0].y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[i].x);
+        maxX = std::max(maxX, corners[i].x);
+        minY = std::min(minY, corners[i].y);
+        maxY = std::max(maxY, corners[i].y);
+    }
+    const Size paper = paperSize();
+    const auto left = static_cast<std::int32_t>(minX >> 16);
+    const auto top = static_cast<std::int32_t>(minY >> 16);
+    const auto right = static_cast<std::int32_t>((std::int64_t{maxX} + 0xFFFF) >> 16);
+    const auto bottom = static_cast<std::int32_t>((std::int64_t{maxY} + 0xFFFF) >> 16);
+    const Box rect = unionOfBoxes(Box{left, top, right - left, bottom - top}, Box::fromSize(paper));
+    auto mask = createMask(target.maskIndex, 1, &rect);
+    if (!mask || !mask->hasImage() || !target.maskImage)
+        return nullptr;
+    Box written = rect;
+    bool done = false;
+    if (matrix) {
+        const double m[9] = {matrix[0], matrix[1], matrix[2], matrix[3], matrix[4],
+                             matrix[5], 0.0,       0.0,       1.0};
+        const std::int32_t srcKind = target.maskImage->kind();
+        if (srcKind < 1 || srcKind > 3)
+            return nullptr;
+        done = renderer.renderByMatrix(*mask->image(), *target.maskImage, clip, written, m, mode);
+    } else {
+        done = renderer.renderByCorners(*mask->image(), *target.maskImage, clip, written, corners,
+                                        mode);
+    }
+    if (!done)
+        return nullptr;
+    mask->setName(*old);
+    mask->updateThumbnail(written);
+    out = written;
+    return mask;
+}
+
+} // namespace morvane
