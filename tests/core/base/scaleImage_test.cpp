@@ -207,3 +207,63 @@ TEST(ScaleImagePBuf, BorderReplicatesOrTakesTheNeighbours) {
 
 } // namespace
 } // namespace morvane
+
+namespace morvane {
+namespace {
+
+// Records what sampleClipped hands on to sample.
+class RecordingScaler : public ScaleImage {
+public:
+    using ScaleImage::ScaleImage;
+    int kind() const override { return 1; }
+    bool run() override { return true; }
+    bool sample(std::uint8_t *, Point a, Point b) override {
+        p0 = a;
+        p1 = b;
+        return true;
+    }
+    Point p0, p1;
+};
+
+TEST(ScaleImage, SampleClippedClampsIntoTheSourceBox) {
+    RecordingScaler s(nullptr, nullptr);
+    s.srcBox = {2, 3, 4, 5}; // x 2..6, y 3..8
+    struct Case {
+        Point p0, p1;
+        bool ok;
+        Point q0, q1;
+    };
+    const Case cases[] = {
+        {{0x30000, 0x40000}, {0x48000, 0x50000}, true, {0x30000, 0x40000}, {0x48000, 0x50000}},
+        {{0, 0}, {0x38000, 0x48000}, true, {0x20000, 0x30000}, {0x38000, 0x48000}},
+        {{0x70000, 0x40000}, {0x90000, 0x50000}, true, {0x50000, 0x40000}, {0x60000, 0x50000}},
+        {{0x30000, 0x40000}, {0x30000, 0x50000}, false, {}, {}}, // empty span
+        {{0, 0}, {0x10000, 0x10000}, false, {}, {}},             // ends before the box
+    };
+    for (const auto &c : cases) {
+        s.p0 = s.p1 = {-1, -1};
+        EXPECT_EQ(s.sampleClipped(nullptr, c.p0, c.p1), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(s.p0, c.q0);
+            EXPECT_EQ(s.p1, c.q1);
+        }
+    }
+}
+
+TEST(ScaleImageHQ8Coverage, StoresSixteenSixteenCoverage) {
+    Grey src(2, 2);
+    *src.image.getPixelPtr(1, 0) = 255;
+    *src.image.getPixelPtr(0, 1) = 255;
+    *src.image.getPixelPtr(1, 1) = 255;
+    Dib32 out;
+    ASSERT_TRUE(out.create(1, 1, true));
+    DibBMPIF dst(&out, true);
+    ScaleImageHQ8Coverage scaler(&src.bmp, &dst);
+    ASSERT_TRUE(scaler.scale({0, 0, 2, 2}, {0, 0, 1, 1}));
+    std::int32_t v;
+    std::memcpy(&v, out.getPixelPtr(0, 0), 4);
+    EXPECT_EQ(v, 0xC000); // three quarters covered
+}
+
+} // namespace
+} // namespace morvane
