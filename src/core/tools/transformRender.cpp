@@ -261,11 +261,41 @@ bool warpAffineBlock(BlkImgChannel &channel, BlockPoint block, const Channel &sr
     std::uint8_t *pixels = blockPixels(channel, block, step);
     if (!pixels)
         return false;
+    // Source positions in 16.16 fixed point, stepped along each row (the step's rounding
+    // moves a position by at most 64 / 131072 pixel across a block).
+    const std::int64_t lastX = std::int64_t{src.width - 1} << 16;
+    const std::int64_t lastY = std::int64_t{src.height - 1} << 16;
+    const auto fixed = [](double v) {
+        return static_cast<std::int64_t>(std::clamp(v, -kCoordLimit, kCoordLimit) * 65536.0);
+    };
+    const std::int64_t stepX = fixed(inv[0]), stepY = fixed(inv[3]);
+    const std::uint8_t *top = src.getPixelPtr(0, 0);
+    const std::int64_t stride = src.stride;
     for (std::int32_t j = 0; j < kBlock; ++j) {
         std::uint8_t *row = pixels + static_cast<std::int64_t>(step) * j;
-        double sx = inv[1] * j + inv[2], sy = inv[4] * j + inv[5];
-        for (std::int32_t i = 0; i < kBlock; ++i, sx += inv[0], sy += inv[3])
-            sample(src, sx, sy, interpolation, row + i);
+        std::int64_t fx = fixed(inv[1] * j + inv[2]), fy = fixed(inv[4] * j + inv[5]);
+        for (std::int32_t i = 0; i < kBlock; ++i, fx += stepX, fy += stepY) {
+            if (interpolation == kInterNearest) {
+                const std::int64_t nx = (fx + 0x8000) >> 16, ny = (fy + 0x8000) >> 16;
+                if (nx < 0 || ny < 0 || nx >= src.width || ny >= src.height)
+                    continue;
+                row[i] = top[ny * stride + nx];
+                continue;
+            }
+            if (fx < 0 || fy < 0 || fx > lastX || fy > lastY)
+                continue;
+            // Linear: the four neighbours with 8-bit weights, the last row and column
+            // repeated at the far edges.
+            const std::int64_t x0 = fx >> 16, y0 = fy >> 16;
+            const std::int64_t dx = x0 + 1 < src.width ? 1 : 0;
+            const std::int64_t dy = y0 + 1 < src.height ? stride : 0;
+            const std::uint32_t ax = static_cast<std::uint32_t>(fx >> 8) & 0xFF;
+            const std::uint32_t ay = static_cast<std::uint32_t>(fy >> 8) & 0xFF;
+            const std::uint8_t *p = top + y0 * stride + x0;
+            const std::uint32_t t = p[0] * (256 - ax) + p[dx] * ax;
+            const std::uint32_t b = p[dy] * (256 - ax) + p[dy + dx] * ax;
+            row[i] = static_cast<std::uint8_t>((t * (256 - ay) + b * ay + 0x8000) >> 16);
+        }
     }
     return true;
 }
