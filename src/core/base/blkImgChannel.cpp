@@ -1,7 +1,9 @@
 #include "core/base/blkImgChannel.h"
 
 #include "core/base/alignedArray.h"
+#include "core/base/blockAdapters.h"
 #include "core/base/blockPool.h"
+#include "core/base/bmpWriter.h"
 #include "core/base/bmpif.h"
 
 #include <algorithm>
@@ -40,13 +42,15 @@ bool BlockChannel::takeShape(std::int32_t w, std::int32_t h, bool wantTopDown) {
 bool BlockChannel::create(std::int32_t w, std::int32_t h, bool wantTopDown) {
     if (!takeShape(w, h, wantTopDown))
         return false;
-    // Owned pixels live in the image's own store, 32-byte aligned.
-    if (!bitsStore.resize(static_cast<std::uint64_t>(std::abs(stride)) * h + 32))
+    // Owned pixels are made as for any flat image; the row table it builds gives way to the
+    // shared one.
+    std::uint32_t *shared = rowOffsets;
+    const std::int32_t sharedStride = stride;
+    if (!createOwned(w, h, wantTopDown))
         return false;
-    std::uint8_t *data = bitsStore.data();
-    const std::size_t pad = (32 - (reinterpret_cast<std::uintptr_t>(data) & 31)) & 31;
-    std::memset(data, 0xFF, pad);
-    bits = data + pad;
+    rowTable.release();
+    rowOffsets = shared;
+    stride = sharedStride;
     return true;
 }
 
@@ -118,6 +122,13 @@ void swapRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, voi
     std::memcpy(scratch, blockRow, bytes);
     std::memcpy(blockRow, imageRow, bytes);
     std::memcpy(imageRow, scratch, bytes);
+}
+
+void mulRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *) {
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t x = std::uint32_t{blockRow[i]} * imageRow[i];
+        blockRow[i] = static_cast<std::uint8_t>((x + 1 + (x >> 8)) >> 8);
+    }
 }
 
 void copyBytes(std::uint8_t *blockRow, const std::uint8_t *srcRow, std::int32_t n) {
@@ -306,36 +317,41 @@ bool BlkImgChannel::findContentBounds(Rect &out) {
     return true;
 }
 
+bool BlkImgChannel::saveAsBmp(const std::string &path) {
+    BlkImgBMPIF adapter(this, true);
+    return saveBmpFile(path, adapter);
+}
+
+namespace {
+
+// Runs rowFn(block row, other row) over the rows of area, which lies in one block of image;
+// the block is allocated first.
+template <typename Row, typename RowFn>
+bool forAreaRows(BlkImgChannel &image, const Box &area, Row *other, std::int32_t otherStride,
+                 RowFn rowFn) {
+    ImgBlock *block = image.findBlock(image.blockOfPixel(area.x, area.y));
+    if (!block || !image.allocBlockData(*block))
+        return false;
+    const DibCore &img = *block->image;
+    const Point at = image.offsetInBlock(Point{area.x, area.y});
+    std::uint8_t *p = img.getPixelPtr(at.x, at.y);
+    for (std::int32_t i = 0; i < area.h; ++i, p += img.stride, other += otherStride)
+        rowFn(p, other);
+    return true;
+}
+
+} // namespace
+
 bool BlkImgChannel::applyRowsWithArg(const Box &area, std::uint8_t *src, std::int32_t srcStride,
                                      ChannelRowFn fn, void *arg, void *user) {
-    ImgBlock *block = findBlock(blockOfPixel(area.x, area.y));
-    if (!block || !allocBlockData(*block))
-        return false;
-    DibCore &img = *block->image;
-    std::uint8_t *p =
-        img.getPixelPtr(offsetInBlock({area.x, area.y}).x, offsetInBlock({area.x, area.y}).y);
-    for (std::int32_t i = 0; i < area.h; ++i) {
-        fn(p, src, area.w, arg, user);
-        p += img.stride;
-        src += srcStride;
-    }
-    return true;
+    return forAreaRows(*this, area, src, srcStride,
+                       [&](std::uint8_t *p, std::uint8_t *o) { fn(p, o, area.w, arg, user); });
 }
 
 bool BlkImgChannel::applyRows(const Box &area, const std::uint8_t *src, std::int32_t srcStride,
                               ChannelCopyFn fn) {
-    ImgBlock *block = findBlock(blockOfPixel(area.x, area.y));
-    if (!block || !allocBlockData(*block))
-        return false;
-    DibCore &img = *block->image;
-    std::uint8_t *p =
-        img.getPixelPtr(offsetInBlock({area.x, area.y}).x, offsetInBlock({area.x, area.y}).y);
-    for (std::int32_t i = 0; i < area.h; ++i) {
-        fn(p, src, area.w);
-        p += img.stride;
-        src += srcStride;
-    }
-    return true;
+    return forAreaRows(*this, area, src, srcStride,
+                       [&](std::uint8_t *p, const std::uint8_t *o) { fn(p, o, area.w); });
 }
 
 bool BlkImgChannel::swapRows(const Box &area, std::uint8_t *other, std::int32_t otherStride,
@@ -443,6 +459,13 @@ bool BlkImgChannel::copyRectFrom(Point dstPoint, const Box &srcBox, const BlkImg
         return false;
     if (getKind() == 2) // a constant plane takes no pixels
         return true;
+    // The piece must lie in one block on both sides: rows are copied inside those blocks.
+    const Point so = src.offsetInBlock(Point{srcBox.x, srcBox.y});
+    const Point dO = offsetInBlock(dstPoint);
+    if (srcBox.w <= 0 || srcBox.h <= 0 || so.x + std::int64_t{srcBox.w} > src.blockSize ||
+        so.y + std::int64_t{srcBox.h} > src.blockSize ||
+        dO.x + std::int64_t{srcBox.w} > blockSize || dO.y + std::int64_t{srcBox.h} > blockSize)
+        return false;
     if (srcBox.w == blockSize && srcBox.h == blockSize && src.blockSize == blockSize)
         return copyBlock(*this, src, dp, sp);
     allocBlockData(*db);

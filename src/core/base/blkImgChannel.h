@@ -48,6 +48,8 @@ void copyRowIn(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, v
 void copyRowOut(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *);
 // Exchanges the rows through scratch (user), which holds at least n bytes.
 void swapRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *user);
+// The block row multiplied by the image row: b = b * s / 255, exactly.
+void mulRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *);
 void copyBytes(std::uint8_t *blockRow, const std::uint8_t *srcRow, std::int32_t n);
 
 // The one-byte block image: the plane type of layers, masks and the selection. Must be
@@ -66,6 +68,8 @@ public:
     bool freeBlockData(ImgBlock &block) override;
     // Bounds of the non-zero pixels, right and bottom exclusive.
     bool findContentBounds(Rect &out) override;
+    // Writes an 8-bit grey .bmp file.
+    bool saveAsBmp(const std::string &path) override;
     std::uint32_t readUniformRow(const ImgBlock &block, std::int32_t n, std::uint8_t *dst,
                                  std::uint32_t dstBytes) const override;
 
@@ -118,6 +122,7 @@ public:
     std::uint64_t usedBytes() const override;
     std::uint32_t countUniformBlocks() override;
     bool findContentBounds(Rect &out) override;
+    bool saveAsBmp(const std::string &) override { return false; }
     std::uint32_t readRow(Point pt, std::int32_t n, std::uint8_t *dst,
                           std::uint32_t dstBytes) const override;
     std::uint32_t writeRow(Point pt, std::int32_t n, const std::uint8_t *src,

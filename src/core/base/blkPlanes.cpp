@@ -1,5 +1,7 @@
 #include "core/base/blkPlanes.h"
 
+#include "core/base/blockAdapters.h"
+#include "core/base/bmpWriter.h"
 #include "core/base/planarRows.h"
 
 #include <algorithm>
@@ -8,6 +10,28 @@
 namespace morvane {
 
 namespace {
+
+// Walks a row block by block with step(pixel, pixels wanted, bytes of room) -> bytes done; 0
+// for the whole row when it starts or runs outside the block range.
+template <typename Step>
+std::int32_t walkRow(const BlockBase &grid, Point pt, std::int32_t n, std::int32_t max,
+                     std::int32_t pixelBytes, Step &&step) {
+    std::int64_t total = 0;
+    const std::int32_t row = grid.blockOf(pt.y);
+    while (n > 0 && max > 0) {
+        if (!grid.inRange(BlockPoint{grid.blockOf(pt.x), row}))
+            return 0;
+        const std::uint32_t r = step(pt, n, static_cast<std::uint32_t>(max));
+        if (r == 0)
+            break;
+        const auto pixels = static_cast<std::int32_t>(r / static_cast<std::uint32_t>(pixelBytes));
+        pt.x += pixels;
+        n -= pixels;
+        max -= static_cast<std::int32_t>(r);
+        total += r;
+    }
+    return static_cast<std::int32_t>(total);
+}
 
 std::uint8_t byteOf(std::uint32_t value, std::int32_t i) {
     return static_cast<std::uint8_t>(value >> (8 * i));
@@ -69,6 +93,16 @@ bool BlkPlanes::planeNonZeroBounds(std::int32_t index, Box &out) {
     return true;
 }
 
+bool BlkPlanes::savePlaneAsBmp(const std::string &path, std::int32_t index) {
+    BlkImgChannel *p = plane(index);
+    return p && p->saveAsBmp(path);
+}
+
+bool BlkPlanes::saveAsBmp(const std::string &path) {
+    BlkPlaneBMPIF adapter(this);
+    return saveBmpFile(path, adapter);
+}
+
 bool BlkPlanes::setBox(const Box &b) {
     return grid.setRect(b);
 }
@@ -125,44 +159,37 @@ bool BlkPlanes::replacePlane(std::int32_t index, std::unique_ptr<BlkImgChannel> 
 
 // ---- rows ------------------------------------------------------------------------------
 
-std::int32_t
-BlkPlanes::walkRow(Point pt, std::int32_t n, std::int32_t max, std::int32_t pixelBytes,
-                   const std::function<std::uint32_t(Point, std::int32_t, std::uint32_t)> &step) {
-    std::int64_t total = 0;
-    const std::int32_t row = grid.blockOf(pt.y);
-    while (n > 0 && max > 0) {
-        if (!grid.inRange(BlockPoint{grid.blockOf(pt.x), row}))
-            return 0;
-        const std::uint32_t r = step(pt, n, static_cast<std::uint32_t>(max));
-        if (r == 0)
-            break;
-        const auto pixels = static_cast<std::int32_t>(r / static_cast<std::uint32_t>(pixelBytes));
-        pt.x += pixels;
-        n -= pixels;
-        max -= static_cast<std::int32_t>(r);
-        total += r;
-    }
-    return static_cast<std::int32_t>(total);
+bool BlkPlanes::rowStep(Point pos, std::int32_t n, std::uint32_t max, RowStep &out) const {
+    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
+    if (!grid.inRange(bp))
+        return false;
+    const Point at = grid.offsetInBlock(pos);
+    out.index = grid.indexOf(bp);
+    out.ox = at.x;
+    out.oy = at.y;
+    out.count = static_cast<std::int32_t>(
+        std::min<std::int64_t>({n, grid.blockSize - at.x, static_cast<std::int64_t>(max / 4)}));
+    return out.count > 0;
 }
 
 std::uint32_t BlkPlanes::readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
                                         std::uint32_t max) {
-    if (planeCount != 4)
+    RowStep step;
+    if (planeCount != 4 || !rowStep(pos, n, max, step))
         return 0;
-    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
-    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
-    if (count <= 0)
-        return 0;
+    const auto [index, ox, oy, count] = step;
     const std::uint8_t *rows[4];
     for (std::int32_t i = 0; i < 4; ++i) {
         BlkPlaneEntry *e = entry(i);
-        const ImgBlock *block = e ? e->image->findBlock(bp) : nullptr;
+        const ImgBlock *block = planeBlock(i, index);
         if (!block)
             return 0;
         if (block->hasData) {
             rows[i] = block->image->getPixelPtr(ox, oy);
+            // Rows are read top to bottom across many blocks at once, more streams than the
+            // hardware prefetcher follows: ask for this block's next row now.
+            if (oy + 1 < grid.blockSize)
+                __builtin_prefetch(rows[i] + block->image->stride);
         } else {
             std::memset(e->scratchBlock, byteOf(block->value, 0), static_cast<std::size_t>(count));
             rows[i] = e->scratchBlock;
@@ -174,33 +201,32 @@ std::uint32_t BlkPlanes::readRowInBlock(Point pos, std::int32_t n, std::uint8_t 
 
 std::uint32_t BlkPlanes::writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
                                          std::uint32_t max) {
-    if (planeCount != 4)
+    RowStep step;
+    if (planeCount != 4 || !rowStep(pos, n, max, step))
         return 0;
-    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
-    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
-    if (count <= 0)
-        return 0;
+    const auto [index, ox, oy, count] = step;
     std::uint8_t *rows[4];
     for (std::int32_t i = 0; i < 4; ++i) {
         BlkPlaneEntry *e = entry(i);
-        ImgBlock *block = e ? e->image->findBlock(bp) : nullptr;
+        ImgBlock *block = planeBlock(i, index);
         if (!block)
             return 0;
         if (isConstantPlane(i)) {
             rows[i] = e->scratchBlock; // the constant takes no pixels
             continue;
         }
-        e->image->allocBlockData(*block);
+        if (!block->hasData)
+            e->image->allocBlockData(*block);
         rows[i] = block->image->getPixelPtr(ox, oy);
+        if (oy + 1 < grid.blockSize) // as in readRowInBlock
+            __builtin_prefetch(rows[i] + block->image->stride, 1);
     }
     deinterleave4(src, rows, count);
     return static_cast<std::uint32_t>(count) * 4;
 }
 
 std::int32_t BlkPlaneBGRA8::readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) {
-    return walkRow(pt, n, max, 4, [&](Point p, std::int32_t left, std::uint32_t room) {
+    return walkRow(grid, pt, n, max, 4, [&](Point p, std::int32_t left, std::uint32_t room) {
         const std::uint32_t r = readRowInBlock(p, left, dst, room);
         dst += r;
         return r;
@@ -209,7 +235,7 @@ std::int32_t BlkPlaneBGRA8::readRow(Point pt, std::int32_t n, std::uint8_t *dst,
 
 std::int32_t BlkPlaneBGRA8::writeRow(Point pt, std::int32_t n, const std::uint8_t *src,
                                      std::int32_t max) {
-    return walkRow(pt, n, max, 4, [&](Point p, std::int32_t left, std::uint32_t room) {
+    return walkRow(grid, pt, n, max, 4, [&](Point p, std::int32_t left, std::uint32_t room) {
         const std::uint32_t r = writeRowInBlock(p, left, src, room);
         src += r;
         return r;
@@ -231,7 +257,7 @@ std::int32_t BlkPlaneA8::readRow(Point pt, std::int32_t n, std::uint8_t *dst, st
     BlkImgChannel *p = plane(0);
     if (!p)
         return 0;
-    return walkRow(pt, n, max, 1, [&](Point pos, std::int32_t left, std::uint32_t room) {
+    return walkRow(grid, pt, n, max, 1, [&](Point pos, std::int32_t left, std::uint32_t room) {
         const ImgBlock *block = p->findBlock(grid.blockOfPixel(pos.x, pos.y));
         if (!block)
             return 0u;
@@ -246,7 +272,7 @@ std::int32_t BlkPlaneA8::writeRow(Point pt, std::int32_t n, const std::uint8_t *
     BlkImgChannel *p = plane(0);
     if (!p)
         return 0;
-    return walkRow(pt, n, max, 1, [&](Point pos, std::int32_t left, std::uint32_t room) {
+    return walkRow(grid, pt, n, max, 1, [&](Point pos, std::int32_t left, std::uint32_t room) {
         ImgBlock *block = p->findBlock(grid.blockOfPixel(pos.x, pos.y));
         if (!block)
             return 0u;
@@ -289,17 +315,12 @@ void BlkPlaneXXXA8::setColor(std::uint32_t color) {
 
 std::uint32_t BlkPlaneXXXA8::readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
                                             std::uint32_t max) {
-    BlkPlaneEntry *alpha = entry(3);
-    if (planeCount < 4 || !alpha)
+    RowStep step;
+    if (planeCount < 4 || !rowStep(pos, n, max, step))
         return 0;
-    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
-    const ImgBlock *block = alpha->image->findBlock(bp);
+    const auto [index, ox, oy, count] = step;
+    const ImgBlock *block = planeBlock(3, index);
     if (!block)
-        return 0;
-    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
-    if (count <= 0)
         return 0;
     const std::uint8_t *a = block->hasData ? block->image->getPixelPtr(ox, oy) : nullptr;
     fill32(dst, color_, count);
@@ -310,19 +331,14 @@ std::uint32_t BlkPlaneXXXA8::readRowInBlock(Point pos, std::int32_t n, std::uint
 
 std::uint32_t BlkPlaneXXXA8::writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
                                              std::uint32_t max) {
-    BlkPlaneEntry *alpha = entry(3);
-    if (planeCount < 4 || !alpha)
+    RowStep step;
+    if (planeCount < 4 || !rowStep(pos, n, max, step))
         return 0;
-    const BlockPoint bp = grid.blockOfPixel(pos.x, pos.y);
-    ImgBlock *block = alpha->image->findBlock(bp);
+    const auto [index, ox, oy, count] = step;
+    ImgBlock *block = planeBlock(3, index);
     if (!block)
         return 0;
-    const std::int32_t ox = pos.x - bp.col * grid.blockSize, oy = pos.y - bp.row * grid.blockSize;
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::int64_t>({n, grid.blockSize - ox, static_cast<std::int64_t>(max / 4)}));
-    if (count <= 0)
-        return 0;
-    alpha->image->allocBlockData(*block);
+    plane(3)->allocBlockData(*block);
     std::uint8_t *a = block->image->getPixelPtr(ox, oy);
     for (std::int32_t i = 0; i < count; ++i)
         a[i] = src[4 * i + 3];

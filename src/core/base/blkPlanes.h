@@ -37,8 +37,10 @@ public:
     std::uint64_t usedBytes() const override;
     // Makes the scratch area, then every plane over box with every block uniform 0.
     bool create(const Box &box, bool topDown) override;
-    bool savePlaneAsBmp(const std::string &, std::int32_t) override { return false; }
-    bool saveAsBmp(const std::string &) override { return false; }
+    // Plane index as an 8-bit grey .bmp file.
+    bool savePlaneAsBmp(const std::string &path, std::int32_t index) override;
+    // The set as a .bmp file of its pixels.
+    bool saveAsBmp(const std::string &path) override;
     // Bounds of the non-zero pixels of plane index, as a box.
     bool planeNonZeroBounds(std::int32_t index, Box &out) override;
     std::int32_t readRow(Point, std::int32_t, std::uint8_t *, std::int32_t) override { return 0; }
@@ -85,6 +87,9 @@ public:
     // Copies box (cut to the set, written back) out into a new flat plane array. True with
     // nothing handed back when the box misses the set.
     bool extractPlanes(Box &box, std::unique_ptr<PlaneArrayN> &out);
+    // Rescales srcBox of every plane into dstBox of dst's planes by area averaging. Returns
+    // the plane count, 0 on failure (planes already scaled stay so).
+    std::int32_t scalePlanesTo(BlkPlanes &dst, const Box &srcBox, const Box &dstBox);
     // Exchanges the pixels of box (in the flat array's coordinates) with a flat plane array.
     bool swapWithPlanes(Point point, PlaneArrayN &planes, Box box);
 
@@ -105,11 +110,22 @@ protected:
                                          std::uint32_t max);
     virtual std::uint32_t writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
                                           std::uint32_t max);
-    // Walks a row block by block with readRowInBlock or writeRowInBlock; 0 when the row
-    // starts or runs outside the block range.
-    std::int32_t
-    walkRow(Point pt, std::int32_t n, std::int32_t max, std::int32_t pixelBytes,
-            const std::function<std::uint32_t(Point, std::int32_t, std::uint32_t)> &step);
+    // Where one step of a four-byte row lies: the grid index of its block, the offset inside
+    // it and the pixel count (to the block's edge, at most n and max / 4).
+    struct RowStep {
+        std::int64_t index = 0;
+        std::int32_t ox = 0;
+        std::int32_t oy = 0;
+        std::int32_t count = 0;
+    };
+    bool rowStep(Point pos, std::int32_t n, std::uint32_t max, RowStep &out) const;
+    // The record of plane i at a grid index (the same in every plane), or null.
+    ImgBlock *planeBlock(std::int32_t i, std::int64_t index) const {
+        BlkImgChannel *p = plane(i);
+        return p && index >= 0 && index < static_cast<std::int64_t>(p->blocks.size())
+                   ? &p->blocks[static_cast<std::size_t>(index)]
+                   : nullptr;
+    }
     // A plane that only ever reads as one value (a dummy channel) takes no pixel writes.
     bool isConstantPlane(std::int32_t i) const;
 
@@ -125,6 +141,7 @@ public:
     const char *className() const override { return "BlkPlaneA8"; }
     std::int32_t kind() const override { return 8; }
     std::int32_t alphaIndex() const override { return 0; }
+    bool saveAsBmp(const std::string &path) override { return savePlaneAsBmp(path, 0); }
     std::int32_t readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) override;
     std::int32_t writeRow(Point pt, std::int32_t n, const std::uint8_t *src,
                           std::int32_t max) override;
@@ -146,6 +163,10 @@ public:
     bool getPixel(Point pt, std::uint32_t &value) const override;
     bool copyFromImage(Point &dstPoint, BMPIF &src, Box &srcBox) override;
     bool alphaFromImage(Point &dstPoint, BMPIF &src, Box &srcBox) override;
+
+private:
+    // Stores the 32-bit source box pb at area (one block) into the planes.
+    bool splitIntoBlocks(const Box &area, BMPIF &src, const Box &pb);
 };
 
 // Single-colour layers: three constant colour planes and a real alpha plane.
@@ -193,6 +214,7 @@ public:
     const char *className() const override { return "BlkPlaneGA8"; }
     std::int32_t kind() const override { return 12; }
     std::int32_t alphaIndex() const override { return 1; }
+    bool saveAsBmp(const std::string &) override { return false; }
 };
 
 } // namespace morvane

@@ -2,6 +2,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpifAdapters.h"
+#include "core/base/exScaleImageHQ.h"
 #include "core/base/planarRows.h"
 
 #include <algorithm>
@@ -112,12 +113,51 @@ bool forEachImagePiece(const BlockBase &grid, BMPIF &src, Point &dstPoint, Box &
 
 } // namespace
 
+bool BlkPlaneBGRA8::splitIntoBlocks(const Box &area, BMPIF &src, const Box &pb) {
+    // 32-bit pixels are split straight into the blocks' rows; a constant plane's share goes
+    // to its scratch block and is dropped.
+    const BlockPoint bp = grid.blockOfPixel(area.x, area.y);
+    if (!grid.inRange(bp))
+        return false;
+    const std::int64_t index = grid.indexOf(bp);
+    const Point at = grid.offsetInBlock(Point{area.x, area.y});
+    std::uint8_t *rows[4];
+    std::int32_t steps[4];
+    for (std::int32_t i = 0; i < 4; ++i) {
+        ImgBlock *block = planeBlock(i, index);
+        if (!block)
+            return false;
+        if (isConstantPlane(i)) {
+            rows[i] = entry(i)->scratchBlock;
+            steps[i] = 0;
+            continue;
+        }
+        if (!block->hasData)
+            plane(i)->allocBlockData(*block);
+        rows[i] = block->image->getPixelPtr(at.x, at.y);
+        steps[i] = block->image->stride;
+    }
+    for (std::int32_t y = 0; y < pb.h; ++y) {
+        const std::uint8_t *row = src.rowAt(pb.x, pb.y + y);
+        if (!row)
+            return false;
+        deinterleave4(row, rows, pb.w);
+        for (std::int32_t i = 0; i < 4; ++i)
+            rows[i] += steps[i];
+    }
+    return true;
+}
+
 bool BlkPlaneBGRA8::copyFromImage(Point &dstPoint, BMPIF &src, Box &srcBox) {
     const std::int32_t bpp = src.getBpp();
     if (!src.hasDirectRows() || (bpp != 8 && bpp != 24 && bpp != 32) || planeCount != 4)
         return false;
     const RgbQuad *palette = src.getPalette();
     const std::int32_t paletteCount = src.getPaletteCount();
+    if (bpp == 32)
+        return forEachImagePiece(grid, src, dstPoint, srcBox, [&](const Box &area, const Box &pb) {
+            return splitIntoBlocks(area, src, pb);
+        });
     return forEachImagePiece(grid, src, dstPoint, srcBox, [&](const Box &area, const Box &pb) {
         std::uint8_t *out[4];
         for (std::int32_t i = 0; i < 4; ++i)
@@ -127,11 +167,6 @@ bool BlkPlaneBGRA8::copyFromImage(Point &dstPoint, BMPIF &src, Box &srcBox) {
             if (!row)
                 return false;
             const std::size_t at = static_cast<std::size_t>(y) * pb.w;
-            if (bpp == 32) {
-                std::uint8_t *const rows[4] = {out[0] + at, out[1] + at, out[2] + at, out[3] + at};
-                deinterleave4(row, rows, pb.w);
-                continue;
-            }
             for (std::int32_t x = 0; x < pb.w; ++x) {
                 std::uint8_t b, g, r, a = 255;
                 if (bpp == 8) {
@@ -265,6 +300,22 @@ bool BlkPlanes::extractPlanes(Box &b, std::unique_ptr<PlaneArrayN> &out) {
     } catch (const std::bad_alloc &) {
         return false;
     }
+}
+
+std::int32_t BlkPlanes::scalePlanesTo(BlkPlanes &dst, const Box &srcBox, const Box &dstBox) {
+    if (dst.planeCount != planeCount || planeCount == 0)
+        return 0;
+    for (std::int32_t i = 0; i < planeCount; ++i) {
+        BlkImgChannel *from = plane(i);
+        BlkImgChannel *to = dst.plane(i);
+        if (!from || !to)
+            return 0;
+        BlkImgCachedBMPIF source(from), target(to);
+        ExScaleImageHQ8 scaler(&source, &target);
+        if (!scaler.scale(srcBox, dstBox))
+            return 0;
+    }
+    return planeCount;
 }
 
 bool BlkPlanes::swapWithPlanes(Point point, PlaneArrayN &planes, Box b) {

@@ -15,6 +15,18 @@ std::array<RgbQuad, 256> greyRamp() {
     return p;
 }
 
+// Writes pixels from x of cached row y back through the adapter; false when the row is not
+// held or x lies outside it.
+bool commitCachedRow(BMPIF &adapter, RowCache &cache, std::int32_t x, std::int32_t y,
+                     std::int32_t count) {
+    CachedRow *row = cache.findRow(y);
+    if (!row || x < row->x || x >= row->x + row->length)
+        return false;
+    adapter.writeRow(x, y, count, row->pixel(x),
+                     (row->length - (x - row->x)) * adapter.getBytesPerPixel());
+    return true;
+}
+
 } // namespace
 
 BlkImgBMPIF::BlkImgBMPIF(BlockImgCore *image, bool greyPalette)
@@ -43,6 +55,22 @@ std::int32_t BlkImgBMPIF::writeRow(std::int32_t x, std::int32_t y, std::int32_t 
                          static_cast<std::uint32_t>(std::max(maxBytes, 0))));
 }
 
+BlkImgCachedBMPIF::BlkImgCachedBMPIF(BlockImgCore *image)
+    : BlkImgBMPIF(image), cache_(image->bytesPerPixel) {
+    cache_.setSource(this);
+}
+
+bool BlkImgCachedBMPIF::beginRows(std::int32_t capacity) {
+    const Box r = getRect();
+    if (r.w <= 0 || r.h <= 0)
+        return false;
+    return cache_.configure(std::max(capacity, minRows), r.y, r.y + r.h - 1);
+}
+
+bool BlkImgCachedBMPIF::commitRow(std::int32_t x, std::int32_t y, std::int32_t count) {
+    return commitCachedRow(*this, cache_, x, y, count);
+}
+
 bool PlaneArrayBMPIF::create(std::int32_t width, std::int32_t height, std::int32_t) {
     return planes_->create(Box{0, 0, width, height}, planes_->topDown);
 }
@@ -66,11 +94,7 @@ bool PlaneArrayCachedBMPIF::beginRows(std::int32_t capacity) {
 }
 
 bool PlaneArrayCachedBMPIF::commitRow(std::int32_t x, std::int32_t y, std::int32_t count) {
-    CachedRow *row = cache_.findRow(y);
-    if (!row || x < row->x || x >= row->x + row->length)
-        return false;
-    writeRow(x, y, count, row->pixel(x), (row->length - (x - row->x)) * 4);
-    return true;
+    return commitCachedRow(*this, cache_, x, y, count);
 }
 
 BMPIFProxy::BMPIFProxy(PlaneArrayN *planes) : PlaneArrayBMPIF(planes), flat_(planes) {

@@ -17,7 +17,7 @@ namespace morvane {
 
 // A block image as an ordinary image: rectangle, row order and rows of the block image. With
 // a grey palette a one-byte channel writes as an 8-bit grey picture.
-class BlkImgBMPIF final : public BMPIF {
+class BlkImgBMPIF : public BMPIF {
 public:
     explicit BlkImgBMPIF(BlockImgCore *image, bool greyPalette = false);
 
@@ -54,6 +54,26 @@ private:
     BlockImgCore *image_;
     bool grey_;
     std::array<RgbQuad, 256> palette_{};
+};
+
+// A block image with row pointers: its rows are copied into a bounded row cache on first use
+// (beginRows sizes it) and commitRow writes a changed row back. Dropping the adapter writes
+// nothing back. The scalers read and write block planes through it.
+class BlkImgCachedBMPIF final : public BlkImgBMPIF {
+public:
+    explicit BlkImgCachedBMPIF(BlockImgCore *image);
+
+    std::uint32_t getCaps() const override { return kBlock | kRowCached; }
+    bool hasDirectRows() const override { return true; }
+    bool beginRows(std::int32_t capacity) override;
+    bool commitRow(std::int32_t x, std::int32_t y, std::int32_t count) override;
+    std::uint8_t *rowAt(std::int32_t x, std::int32_t y) override { return cache_.bytesAt(x, y); }
+    std::uint8_t *pixelAt(std::int32_t x, std::int32_t y) override { return rowAt(x, y); }
+
+    std::int32_t minRows = 0;
+
+private:
+    RowCache cache_;
 };
 
 // A plane array (flat planes or a block plane set): pixels interleaved from the planes.

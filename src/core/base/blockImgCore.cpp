@@ -1,6 +1,8 @@
 #include "core/base/blockImgCore.h"
 
 #include "core/base/appException.h"
+#include "core/base/blockAdapters.h"
+#include "core/base/bmpWriter.h"
 #include "core/base/dibCore.h"
 
 #include <algorithm>
@@ -161,6 +163,11 @@ bool BlockImgCore::saveBlockAsBmp(const std::string &path, BlockPoint p) {
     return b->image->saveAsBmp(path, 0);
 }
 
+bool BlockImgCore::saveAsBmp(const std::string &path) {
+    BlkImgBMPIF adapter(this);
+    return saveBmpFile(path, adapter);
+}
+
 std::uint32_t BlockImgCore::readUniformRow(const ImgBlock &block, std::int32_t n, std::uint8_t *dst,
                                            std::uint32_t dstBytes) const {
     const std::uint32_t count = std::min<std::uint32_t>(std::max(n, 0), dstBytes / 4);
@@ -319,8 +326,8 @@ std::int32_t BlockImgCore::writeBlockRect(const Box &area, const std::uint8_t *s
     // The rows are written into one block only: an area that leaves it is refused rather
     // than written past the block's pixels.
     const Box br = blockRect(bp);
-    if (area.w <= 0 || area.h <= 0 || area.x + area.w > br.x + blockSize ||
-        area.y + area.h > br.y + blockSize)
+    if (area.w <= 0 || area.h <= 0 || std::int64_t{area.x} + area.w > br.x + blockSize ||
+        std::int64_t{area.y} + area.h > br.y + blockSize)
         return -4;
     if (!block->hasData && !allocBlockData(*block))
         return -2;

@@ -141,6 +141,8 @@ public:
     virtual bool findContentBounds(Rect &out);
     // Writes an allocated block's pixel image as a .bmp file (for inspection).
     virtual bool saveBlockAsBmp(const std::string &path, BlockPoint p);
+    // Writes the image as a .bmp file (for inspection).
+    virtual bool saveAsBmp(const std::string &path);
 
     // Row reads and writes stop at the edge of the block range and report the bytes moved.
     virtual std::uint32_t readRowInBlock(const ImgBlock &block, Point pt, std::int32_t n,

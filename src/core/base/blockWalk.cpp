@@ -5,6 +5,7 @@
 #include "core/base/messageSink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace morvane {
@@ -69,8 +70,12 @@ bool forEachBlockPair(const BlockBase &dst, const BlockBase &src, Point &dstPoin
         return false;
     BlockPoint d{dst.blockOf(dstPoint.x), dst.blockOf(dstPoint.y)};
     // The source block range of srcRect, in increasing order whatever the sign of w and h.
-    std::int32_t c0 = src.blockOf(srcRect.x), c1 = src.blockOf(srcRect.x + srcRect.w - 1);
-    std::int32_t r0 = src.blockOf(srcRect.y), r1 = src.blockOf(srcRect.y + srcRect.h - 1);
+    const auto lastOf = [](std::int32_t v, std::int32_t len) {
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{v} + len - 1, INT32_MIN, INT32_MAX));
+    };
+    std::int32_t c0 = src.blockOf(srcRect.x), c1 = src.blockOf(lastOf(srcRect.x, srcRect.w));
+    std::int32_t r0 = src.blockOf(srcRect.y), r1 = src.blockOf(lastOf(srcRect.y, srcRect.h));
     if (c0 > c1)
         std::swap(c0, c1);
     if (r0 > r1)

@@ -849,15 +849,17 @@ int Decoder::run(std::uint8_t *out, int outLen) {
         }
         if (c < 256) {
             out[r++] = static_cast<std::uint8_t>(c);
-            // A second literal fits in the bits left from this refill (56 - 16 >= 16).
-            if (blockLeft == 0 || r == outLen)
-                continue;
-            const std::uint32_t e2 = s_.literalFast[br.peek(literalTableBits)];
-            if ((e2 & 0xFFFF) >= 256)
-                continue;
-            br.skip(static_cast<int>(e2 >> 16));
-            --blockLeft;
-            out[r++] = static_cast<std::uint8_t>(e2);
+            // Two more literals fit in the bits left from this refill (56 - 3 * 16 >= 0).
+            for (int more = 0; more < 2; ++more) {
+                if (blockLeft == 0 || r == outLen)
+                    break;
+                const std::uint32_t e2 = s_.literalFast[br.peek(literalTableBits)];
+                if ((e2 & 0xFFFF) >= 256)
+                    break;
+                br.skip(static_cast<int>(e2 >> 16));
+                --blockLeft;
+                out[r++] = static_cast<std::uint8_t>(e2);
+            }
             continue;
         }
         int length = static_cast<int>(c) - (256 - Codec::minMatch);

@@ -1,6 +1,8 @@
 #include "core/base/planeArray.h"
 
 #include "core/base/appException.h"
+#include "core/base/blockAdapters.h"
+#include "core/base/bmpWriter.h"
 #include "core/base/bmpif.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/messageSink.h"
@@ -157,8 +159,8 @@ std::uint8_t *PlaneArrayN::planeRow(std::int32_t i, std::int32_t x, std::int32_t
 
 bool PlaneArrayN::getPixelPtrs(Point p, std::uint8_t **addresses, std::int32_t n,
                                std::int32_t *steps) const {
-    if (p.x < rect.x || p.y < rect.y || p.x >= rect.x + rect.w || p.y >= rect.y + rect.h ||
-        n > planeCount)
+    if (p.x < rect.x || p.y < rect.y || p.x >= std::int64_t{rect.x} + rect.w ||
+        p.y >= std::int64_t{rect.y} + rect.h || n > planeCount)
         return false;
     for (std::int32_t i = 0; i < n; ++i) {
         const Channel *plane = entryAt(i);
@@ -201,7 +203,8 @@ namespace {
 // The pixel count of a four-plane row at pt, or 0 when pt or a plane is missing.
 std::int32_t rowCount4(const PlaneArrayN &a, Point pt, std::int32_t n, std::int32_t max) {
     const Box &r = a.rect;
-    if (pt.x < r.x || pt.y < r.y || pt.x >= r.x + r.w || pt.y >= r.y + r.h)
+    if (pt.x < r.x || pt.y < r.y || pt.x >= std::int64_t{r.x} + r.w ||
+        pt.y >= std::int64_t{r.y} + r.h)
         return 0;
     for (std::int32_t i = 0; i < 4; ++i) {
         const Channel *p = a.entryAt(i);
@@ -236,6 +239,11 @@ std::int32_t PlaneArray4::writeRow(Point pt, std::int32_t n, const std::uint8_t 
         p[i] = planeRow(i, pt.x, pt.y);
     deinterleave4(src, p, count);
     return count * 4;
+}
+
+bool PlaneArray4::saveAsBmp(const std::string &path) {
+    PlaneArrayBMPIF adapter(this);
+    return saveBmpFile(path, adapter);
 }
 
 // ---- BorrowedPlaneArray ----------------------------------------------------------------

@@ -144,6 +144,8 @@ public:
     bool isValid() const override { return valid && planeCount == 4; }
     std::int32_t alphaIndex() const override { return 3; }
     std::int32_t alphaCount() const override { return 1; }
+    // Writes a 32-bit .bmp file.
+    bool saveAsBmp(const std::string &path) override;
     // Interleaves the planes into B, G, R, A pixels.
     std::int32_t readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) override;
     // Splits B, G, R, A pixels into the planes.

@@ -94,12 +94,11 @@ vblendValue(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, const std::uint8
         const U fullCase = d > 0 ? all : zero;
         return s == 255 ? fullCase : q;
     } else if constexpr (Mode == kBlendLinearBurn) {
-        const U t = s + d;
-        return t > 255 ? t - 255 : zero;
+        return vmax(s + d, zero + 255) - 255;
     } else if constexpr (Mode == kBlendLinearDodge) {
         return vmin(s + d, all);
     } else if constexpr (Mode == kBlendDifference) {
-        return d > s ? d - s : s - d;
+        return vmax(d, s) - vmin(d, s);
     } else if constexpr (Mode == kBlendExclusion) {
         const U p = s * d;
         return s + d - ((p + 1 + (p >> 8)) >> 7);
@@ -159,7 +158,7 @@ vapply(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, typename Lanes<N>::u1
         return vmin(d + vdiv255(s * m), zero + 255);
     } else if constexpr (Op == kBlendSubtract) {
         const U t = vdiv255(s * m);
-        return d > t ? d - t : zero;
+        return vmax(d, t) - t;
     } else if constexpr (Op == kOpMixTowardSource || Op == kOpMultiplyToward) {
         const U x = Op == kOpMultiplyToward ? vdiv255(d * s) : s;
         const U l = m * x + (255 - m) * d;
@@ -255,8 +254,9 @@ template <bool Union, int N> void vrowConst(std::uint8_t *p, std::uint32_t c, st
 // splits such wide selects lane by lane), so they keep one register of 16-bit lanes.
 template <int Op>
 constexpr bool kLaneArithmetic =
-    Op == kBlendNormal || Op == kBlendMultiply || Op == kBlendAdd || Op == kBlendScreen ||
-    Op == kBlendLinearDodge || Op == kBlendExclusion || Op == kBlendDarken || Op == kBlendLighten ||
+    Op == kBlendNormal || Op == kBlendMultiply || Op == kBlendAdd || Op == kBlendSubtract ||
+    Op == kBlendScreen || Op == kBlendLinearBurn || Op == kBlendLinearDodge ||
+    Op == kBlendDifference || Op == kBlendExclusion || Op == kBlendDarken || Op == kBlendLighten ||
     Op == kBlendLinearLight || Op == kBlendPinLight || Op == kOpMaxScaled || Op == kOpReduce;
 
 template <int Op, int Narrow, int Wide>

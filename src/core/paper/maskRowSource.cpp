@@ -34,9 +34,8 @@ bool ensureSize(std::vector<std::uint8_t> &buffer, std::int32_t n) {
 
 MaskRowSource::MaskRowSource() = default;
 
-MaskRowSource::~MaskRowSource() {
-    reset();
-}
+// The paper may be half destroyed when its row source goes: nothing of it is read here.
+MaskRowSource::~MaskRowSource() = default;
 
 void MaskRowSource::attach(Paper *paper, MaskList *masks) {
     paper_ = paper;

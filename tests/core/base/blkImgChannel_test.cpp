@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace morvane {
@@ -149,6 +150,25 @@ TEST(BlkImgChannel, ImportAndSwapWithAFlatImage) {
     EXPECT_FALSE(c.importFromImage(p, colourImage, b));
 }
 
+TEST(BlkImgChannel, MultiplyByAnImageRow) {
+    BlkImgChannel c;
+    ASSERT_TRUE(c.create(Box{0, 0, 4, 1}, true));
+    ASSERT_TRUE(c.fill(255));
+    Channel flat;
+    ASSERT_TRUE(flat.create(4, 1, true));
+    const std::uint8_t factors[4] = {0, 1, 128, 255};
+    std::memcpy(flat.getBits(), factors, 4);
+    DibBMPIF image(&flat, true);
+    Point p{0, 0};
+    Box b{0, 0, 4, 1};
+    ASSERT_TRUE(c.transferRows(p, image, b, mulRow, nullptr));
+    ASSERT_TRUE(c.transferRows(p, image, b, mulRow, nullptr));
+    // 255 * f / 255 = f, then f * f / 255 truncated.
+    const std::uint8_t expected[4] = {0, 0, 64, 255};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(pixel(c, x, 0), expected[x]) << x;
+}
+
 TEST(BlkImgChannel, CopyRectFromKeepsWholeUniformBlocksUniform) {
     BlkImgChannel src, dst;
     ASSERT_TRUE(src.create(Box{0, 0, 128, 64}, true));
@@ -160,6 +180,9 @@ TEST(BlkImgChannel, CopyRectFromKeepsWholeUniformBlocksUniform) {
     ASSERT_TRUE(dst.copyRectFrom(Point{2, 2}, Box{0, 0, 4, 4}, src));
     EXPECT_EQ(pixel(dst, 2, 2), 8);
     EXPECT_EQ(pixel(dst, 6, 2), 0);
+    // A piece that leaves its block on either side is refused instead of copied past it.
+    EXPECT_FALSE(dst.copyRectFrom(Point{60, 0}, Box{0, 0, 10, 4}, src));
+    EXPECT_FALSE(dst.copyRectFrom(Point{0, 0}, Box{60, 0, 10, 4}, src));
 }
 
 TEST(BlkImgDummyChannel, ReadsItsValueAndIgnoresWrites) {

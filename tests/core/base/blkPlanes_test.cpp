@@ -1,6 +1,9 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
+#include "core/base/bmp.h"
 #include "core/base/bmpifAdapters.h"
+
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,9 @@ TEST(BlkPlanes, KindsAndPlaneImages) {
 TEST(BlkPlanes, EmptyBoxCreatesNothing) {
     BlkPlaneBGRA8 s;
     EXPECT_FALSE(s.create(Box{0, 0, 0, 10}, true));
+    EXPECT_FALSE(s.isValid());
+    // A size beyond the block image limits is refused before anything is allocated.
+    EXPECT_FALSE(s.create(Box{0, 0, 1 << 30, 1 << 30}, true));
     EXPECT_FALSE(s.isValid());
     EXPECT_EQ(s.plane(0), nullptr);
 }
@@ -250,6 +256,42 @@ TEST(BlkPlanesFromImage, DepthsAndAlpha) {
     EXPECT_FALSE(s.copyFromImage(p, sixteenBit, b));
 }
 
+TEST(BlkPlanesFromImage, PaletteAndTwentyFourBitPictures) {
+    BlkPlaneBGRA8 s;
+    ASSERT_TRUE(s.create(Box{0, 0, 8, 1}, true));
+
+    BMP rgb;
+    ASSERT_TRUE(rgb.create(3, 1, 24));
+    const std::uint8_t pixels[9] = {255, 255, 255, 0, 0, 0, 128, 128, 128};
+    std::memcpy(rgb.rowAddress(0, 0), pixels, 9);
+    BmpBMPIF rgbImage(&rgb);
+    Point p{0, 0};
+    Box b{0, 0, 3, 1};
+    ASSERT_TRUE(s.copyFromImage(p, rgbImage, b));
+    EXPECT_EQ(pixelOf(s, 1, 0), 0xFF000000u);
+    EXPECT_EQ(pixelOf(s, 2, 0), 0xFF808080u);
+    p = Point{0, 0};
+    b = Box{0, 0, 3, 1};
+    ASSERT_TRUE(s.alphaFromImage(p, rgbImage, b));
+    EXPECT_EQ(pixelOf(s, 0, 0) >> 24, 0u);
+    EXPECT_EQ(pixelOf(s, 1, 0) >> 24, 255u);
+    EXPECT_EQ(pixelOf(s, 2, 0) >> 24, 127u);
+
+    // Palette pictures take their colours from the palette, opaque.
+    BMP indexed;
+    ASSERT_TRUE(indexed.create(2, 1, 8));
+    RgbQuad entries[2] = {{10, 20, 30, 0}, {0, 0, 0, 0}};
+    BmpBMPIF indexedImage(&indexed);
+    indexedImage.setPalette(entries, 2);
+    const std::uint8_t indices[2] = {0, 250};
+    std::memcpy(indexed.rowAddress(0, 0), indices, 2);
+    p = Point{4, 0};
+    b = Box{0, 0, 2, 1};
+    ASSERT_TRUE(s.copyFromImage(p, indexedImage, b));
+    EXPECT_EQ(pixelOf(s, 4, 0), 0xFF1E140Au);
+    EXPECT_EQ(pixelOf(s, 5, 0), 0xFF000000u);
+}
+
 TEST(BlkPlanesFromImage, MaskFromOneByteImages) {
     Channel grey;
     ASSERT_TRUE(grey.create(5, 5, true));
@@ -286,6 +328,51 @@ TEST(BlkPlanesFromImage, FlatFourPlaneArray) {
     EXPECT_EQ(pixelOf(s, 30, 62), 0x11223344u);
     EXPECT_EQ(pixelOf(s, 109, 65), 0x11223344u);
     EXPECT_EQ(pixelOf(s, 110, 65), 0u);
+}
+
+TEST(BlkPlanes, BmpFilesOfSetsAndPlanesReadBack) {
+    TempDir dir;
+    BlkPlaneBGRA8 s;
+    ASSERT_TRUE(s.create(Box{-70, -3, 130, 5}, true));
+    ASSERT_TRUE(s.fill(0x80102030));
+    const std::uint32_t px = 0xFF0000FF;
+    s.writeRow(Point{-70, -3}, 1, reinterpret_cast<const std::uint8_t *>(&px), 4);
+    ASSERT_TRUE(s.saveAsBmp(dir.file("set.bmp")));
+    BMP colour;
+    ASSERT_TRUE(colour.loadFile(dir.file("set.bmp")));
+    EXPECT_EQ(colour.bitCount(), 32);
+    EXPECT_EQ(colour.width, 130);
+    std::uint32_t first, last;
+    std::memcpy(&first, colour.rowAddress(0, 0), 4);
+    std::memcpy(&last, colour.rowAddress(129, 4), 4);
+    EXPECT_EQ(first, px);
+    EXPECT_EQ(last, 0x80102030u);
+
+    ASSERT_TRUE(s.savePlaneAsBmp(dir.file("red.bmp"), 2));
+    BMP grey;
+    ASSERT_TRUE(grey.loadFile(dir.file("red.bmp")));
+    EXPECT_EQ(grey.bitCount(), 8);
+    EXPECT_EQ(*grey.rowAddress(1, 0), 0x10);
+    EXPECT_FALSE(s.savePlaneAsBmp(dir.file("none.bmp"), 4));
+}
+
+TEST(BlkPlanes, ScalePlanesAveragesEveryPlane) {
+    BlkPlaneBGRA8 src, dst;
+    ASSERT_TRUE(src.create(Box{0, 0, 128, 100}, true));
+    ASSERT_TRUE(dst.create(Box{0, 0, 64, 50}, true));
+    ASSERT_TRUE(src.fill(0xFF000000));
+    // Columns alternate blue 0 and 200: halving averages them to 100.
+    std::vector<std::uint32_t> row(128);
+    for (int x = 0; x < 128; ++x)
+        row[static_cast<std::size_t>(x)] = 0xFF000000u | (x % 2 ? 200u : 0u);
+    for (int y = 0; y < 100; ++y)
+        src.writeRow(Point{0, y}, 128, reinterpret_cast<const std::uint8_t *>(row.data()), 512);
+    EXPECT_EQ(src.scalePlanesTo(dst, Box{0, 0, 128, 100}, Box{0, 0, 64, 50}), 4);
+    EXPECT_EQ(pixelOf(dst, 0, 0), 0xFF000064u);
+    EXPECT_EQ(pixelOf(dst, 63, 49), 0xFF000064u);
+    BlkPlaneA8 mask;
+    ASSERT_TRUE(mask.create(Box{0, 0, 64, 50}, true));
+    EXPECT_EQ(src.scalePlanesTo(mask, Box{0, 0, 128, 100}, Box{0, 0, 64, 50}), 0);
 }
 
 TEST(PlanarAdapters, AnswerForTheirImages) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -148,6 +149,9 @@ TEST(ForEachBlockPair, RefusesOtherBlockSizesAndDisjointAreas) {
     EXPECT_FALSE(forEachBlockPair(a, a, p, far, none));
     Point outside{5000, 0};
     EXPECT_FALSE(forEachBlockPair(a, a, outside, r, none));
+    // Rectangles at the end of the integer range are refused, not overflowed.
+    Box huge{std::numeric_limits<std::int32_t>::max() - 10, 0, 100, 10};
+    EXPECT_FALSE(forEachBlockPair(a, a, p, huge, none));
 }
 
 TEST(ForEachBlockInRect, VisitsPiecesAndReportsTheUnion) {

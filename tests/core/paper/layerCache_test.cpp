@@ -193,3 +193,32 @@ TEST_F(LayerCacheTest, CachePlanesFillsOutsideTheSetUnlessClipped) {
 
 } // namespace
 } // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST_F(LayerCacheTest, BorderSlotFollowsTheCachedLayersBorderPlane) {
+    auto layer = newLayer({0, 0, 30, 20}, 11);
+    ASSERT_TRUE(layer->createExtraPlanes());
+    BlkImgChannel *border = layer->extraPlanes()->plane(1);
+    ASSERT_TRUE(border->fill(40));
+    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    EXPECT_TRUE(cache.covers());
+    ASSERT_TRUE(cache.loadBorderSlot(0));
+    PlaneArray1 &slot = *cache.slot(LayerCacheCtx::kBorderSlot);
+    EXPECT_EQ(slot.entryAt(0)->getPixelPtr(29, 19)[0], 40);
+    EXPECT_EQ(cache.borderSlotLayer(), 0);
+
+    // A reported change reaches the slot through the extra-plane cache, and only there.
+    const std::uint8_t seventy[5] = {70, 70, 70, 70, 70};
+    border->writeRow(Point{2, 3}, 5, seventy, 5);
+    border->writeRow(Point{20, 15}, 5, seventy, 5);
+    ASSERT_TRUE(cache.markCacheDirty(0, {0, 0, 10, 10}));
+    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    ASSERT_TRUE(cache.loadBorderSlot(0));
+    EXPECT_EQ(slot.entryAt(0)->getPixelPtr(4, 3)[0], 70);
+    EXPECT_EQ(slot.entryAt(0)->getPixelPtr(21, 15)[0], 40);
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,200 @@
+// Recompositing a 4000 x 3000 paper of 10 layers (normal at 255 and 128, multiply, screen,
+// colour, a folder holding a textured layer, a clipping group, a layer with a watercolour
+// border), a 200-row strip of it (one idle step), the same paper with 10 empty layers; beside
+// them pixman compositing the same layers with its nearest operators, and a copy of the
+// composite's bytes.
+#include "core/base/blkPlanes.h"
+#include "core/base/xdib32.h"
+#include "core/cmd/paperLimits.h"
+#include "core/paper/blendDispatch.h"
+#include "core/paper/blendPixel.h"
+#include "core/paper/compositor.h"
+#include "core/paper/layerBase.h"
+#include "core/paper/layerList.h"
+#include "platform/cpuLevel.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+constexpr std::int32_t kW = 4000;
+constexpr std::int32_t kH = 3000;
+
+struct Spec {
+    std::int32_t type;
+    std::int32_t depth;
+    bool clipped;
+    std::int32_t mode;
+    std::uint8_t opacity;
+    bool border;
+    pixman_op_t pixmanOp; // the nearest operator; folders have none
+};
+
+const Spec kStack[] = {
+    {kLayerTypeNormal, 0, false, kBlendNormal, 255, false, PIXMAN_OP_OVER},
+    {kLayerTypeNormal, 0, false, kBlendNormal, 128, false, PIXMAN_OP_OVER},
+    {kLayerTypeNormal, 0, false, kBlendMultiply, 255, false, PIXMAN_OP_MULTIPLY},
+    {kLayerTypeNormal, 0, false, kBlendScreen, 255, false, PIXMAN_OP_SCREEN},
+    {kLayerTypeNormal, 0, false, kBlendColor, 255, false, PIXMAN_OP_HSL_COLOR},
+    {kLayerTypeFolder, 0, false, kBlendNormal, 200, false, PIXMAN_OP_CLEAR},
+    {kLayerTypeNormal, 1, false, kBlendNormal, 255, false, PIXMAN_OP_OVER}, // textured
+    {kLayerTypeNormal, 0, false, kBlendNormal, 255, false, PIXMAN_OP_OVER},
+    {kLayerTypeNormal, 0, true, kBlendScreen, 255, false, PIXMAN_OP_ATOP},
+    {kLayerTypeNormal, 0, false, kBlendNormal, 255, true, PIXMAN_OP_OVER},
+};
+
+class Grain : public LayerTextureSource {
+public:
+    bool enabled() const override { return true; }
+    bool ready() const override { return true; }
+    bool readRow(std::int32_t x, std::int32_t y, std::int32_t n, std::uint8_t *dst) const override {
+        for (std::int32_t i = 0; i < n; ++i)
+            dst[i] = static_cast<std::uint8_t>(160 + ((x + i) ^ y) % 96);
+        return true;
+    }
+};
+
+// A paper with the stack, painted (soft shapes over the whole paper) or empty, and the same
+// layers as premultiplied pixels for pixman.
+struct Scene {
+    explicit Scene(bool painted) {
+        initBlendEngine(detectCpuLevel());
+        list.setPaperSize({kW, kH});
+        std::mt19937 rng(1);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(kW) * 4);
+        for (const Spec &s : kStack) {
+            auto layer = list.createLayer(list.count(), {0, 0, kW, kH}, s.type, s.mode, s.opacity);
+            layer->attrs().depth = s.depth;
+            layer->attrs().clipping = s.clipped ? 1 : 0;
+            if (s.type != kLayerTypeFolder && painted) {
+                const std::uint32_t seed = rng();
+                std::vector<std::uint32_t> packed(static_cast<std::size_t>(kW) * kH);
+                for (std::int32_t y = 0; y < kH; ++y) {
+                    for (std::int32_t x = 0; x < kW; ++x) {
+                        const std::uint32_t v = (x * 7 + y * 13 + seed) & 0x3FF;
+                        const std::uint8_t a = v < 512 ? 255 : static_cast<std::uint8_t>(v);
+                        std::uint8_t *p = &row[4 * x];
+                        p[0] = static_cast<std::uint8_t>(seed + x);
+                        p[1] = static_cast<std::uint8_t>(seed >> 8) ^ static_cast<std::uint8_t>(y);
+                        p[2] = static_cast<std::uint8_t>(x + y);
+                        p[3] = a;
+                        const auto pm = [a](std::uint8_t c) { return c * a / 255; };
+                        packed[static_cast<std::size_t>(y) * kW + x] =
+                            std::uint32_t(a) << 24 | pm(p[2]) << 16 | pm(p[1]) << 8 | pm(p[0]);
+                    }
+                    layer->image()->writeRow({0, y}, kW, row.data(), kW * 4);
+                }
+                pixmanLayers.push_back(std::move(packed));
+                pixmanOps.push_back(s.clipped ? PIXMAN_OP_ATOP : s.pixmanOp);
+                pixmanOpacity.push_back(s.depth > 0 ? 200 : s.opacity);
+            }
+            if (s.border) {
+                layer->createExtraPlanes();
+                layer->extraPlanes()->plane(1)->fill(painted ? 90 : 0);
+            }
+            list.addTail(std::move(layer));
+        }
+        list.renumber();
+        textured = list.at(6);
+        compositor.setTextureLookup([this](const LayerBase &l) -> const LayerTextureSource * {
+            return &l == textured ? &grain : nullptr;
+        });
+        image.create(kW, kH, true);
+    }
+
+    PaperLimits limits;
+    LayerList list{&limits};
+    LayerCompositor compositor{list};
+    XDib32 image;
+    Grain grain;
+    const LayerBase *textured = nullptr;
+    std::vector<std::vector<std::uint32_t>> pixmanLayers;
+    std::vector<pixman_op_t> pixmanOps;
+    std::vector<std::uint32_t> pixmanOpacity;
+};
+
+Scene &painted() {
+    static Scene scene(true);
+    return scene;
+}
+
+Scene &empty() {
+    static Scene scene(false);
+    return scene;
+}
+
+void compose(benchmark::State &state, Scene &scene, Box rect) {
+    for (auto _ : state) {
+        Box r = rect;
+        scene.compositor.composeRect(scene.image, r);
+        benchmark::DoNotOptimize(scene.image.bits);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{rect.w} * rect.h);
+}
+
+void BM_FullRecomposite(benchmark::State &state) {
+    compose(state, painted(), {0, 0, kW, kH});
+}
+void BM_IdleStrip200Rows(benchmark::State &state) {
+    compose(state, painted(), {0, 1400, kW, 200});
+}
+void BM_EmptyLayersFullRecomposite(benchmark::State &state) {
+    compose(state, empty(), {0, 0, kW, kH});
+}
+
+void BM_PixmanSameStack(benchmark::State &state) {
+    Scene &scene = painted();
+    std::vector<std::uint32_t> base(static_cast<std::size_t>(kW) * kH);
+    pixman_image_t *dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, base.data(), kW * 4);
+    std::vector<pixman_image_t *> layers, masks;
+    for (std::size_t i = 0; i < scene.pixmanLayers.size(); ++i) {
+        layers.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH,
+                                                  scene.pixmanLayers[i].data(), kW * 4));
+        const pixman_color_t c = {0, 0, 0, std::uint16_t(scene.pixmanOpacity[i] * 257)};
+        masks.push_back(scene.pixmanOpacity[i] < 255 ? pixman_image_create_solid_fill(&c)
+                                                     : nullptr);
+    }
+    for (auto _ : state) {
+        std::fill(base.begin(), base.end(), 0xFFFFFFFFu);
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            pixman_image_composite32(scene.pixmanOps[i], layers[i], masks[i], dst, 0, 0, 0, 0, 0, 0,
+                                     kW, kH);
+        benchmark::DoNotOptimize(base.data());
+    }
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        pixman_image_unref(layers[i]);
+        if (masks[i] != nullptr)
+            pixman_image_unref(masks[i]);
+    }
+    pixman_image_unref(dst);
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
+}
+
+// The bandwidth floor: the composite's bytes copied once.
+void BM_MemcpyCompositeBytes(benchmark::State &state) {
+    const std::size_t bytes = static_cast<std::size_t>(kW) * kH * 4;
+    std::vector<std::uint8_t> from(bytes, 1), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+BENCHMARK(BM_FullRecomposite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleStrip200Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyLayersFullRecomposite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanSameStack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyCompositeBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace morvane
+
+BENCHMARK_MAIN();

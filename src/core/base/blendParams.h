@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/base/alignedArray.h"
+#include "core/base/blockImgCore.h"
+#include "core/base/box.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace morvane {
+
+class BlkImgChannel;
+
+// Row routines of one blend mode, as the blend engine provides them. The image classes only
+// call them; the paper side looks them up in the blend-mode table (setBlendMode), so this
+// folder does not depend on the engine.
+struct BlendRoutines {
+    // routine(base row, blend row, weight row, n): base[i] changes in place.
+    using RowFn = void (*)(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m,
+                           std::int32_t n);
+    using ConstFn = void (*)(std::uint8_t *p, std::uint32_t c, std::int32_t n);
+    using PairFn = void (*)(std::uint8_t *p, const std::uint8_t *q, std::int32_t n);
+    // The non-separable modes: result planes, width, rows, base planes, blend planes (with
+    // alpha) and two work sets, each with its step.
+    using PlanarFn = std::int32_t (*)(std::uint8_t *const dst[3], std::ptrdiff_t dstStep,
+                                      std::int32_t width, std::int32_t rows,
+                                      const std::uint8_t *const base[4], std::ptrdiff_t baseStep,
+                                      const std::uint8_t *const source[4],
+                                      std::ptrdiff_t sourceStep, std::uint8_t *const sourceWork[3],
+                                      std::ptrdiff_t sourceWorkStep,
+                                      std::uint8_t *const baseWork[3], std::ptrdiff_t baseWorkStep);
+
+    RowFn mix = nullptr;             // d = ((255 - m) d + m s) / 255: the normal mode
+    RowFn modeRow = nullptr;         // the mode's own row routine
+    PlanarFn planar = nullptr;       // hue, saturation, colour, luminosity; else null
+    ConstFn multiplyConst = nullptr; // p = p c / 255
+    PairFn multiplyRows = nullptr;   // p = p q / 255
+    RowFn multiplyMix = nullptr;     // d (255 - m + s m / 255) / 255: the watercolour border
+
+    bool complete() const {
+        return mix != nullptr && modeRow != nullptr && multiplyConst != nullptr &&
+               multiplyRows != nullptr && multiplyMix != nullptr;
+    }
+};
+
+// Something that changes a layer's coverage block by block before it is blended (the layer
+// texture). The compositor binds one to a layer's parameters; the block routines call it.
+class AlphaModifiers {
+public:
+    virtual ~AlphaModifiers() = default;
+    // Whether applying would change anything at all.
+    virtual bool hasActive() const = 0;
+    // Modulates the coverage rows of a piece of one 64 x 64 block: block is the block's
+    // position on the layer's grid, piece the rectangle inside the block, alpha the piece's
+    // first coverage row. The number of modifiers that changed the rows.
+    virtual std::int32_t apply(BlockPoint block, const Box &piece, std::uint8_t *alpha,
+                               std::ptrdiff_t step) = 0;
+};
+
+// The parameters of one draw of a layer image into another image.
+struct BlendParams {
+    std::uint32_t opacity = 255; // 0..255
+    std::int32_t mode = 0;       // blend-mode number
+    std::uint8_t copy = 0;       // replace instead of blending
+    std::uint8_t merge = 0;      // blend that accumulates alpha (block-plane destinations)
+    std::uint8_t border = 0;     // the watercolour-border handling of a clipping base
+    Point shift{};               // move-preview shift: the layer is read this far back
+    std::uint32_t borderValue = 255;
+    // The layer's watercolour border plane in the layer's (paper) coordinates, or null. Pixel
+    // (x, y) of the destination reads the border at (x, y) - shift.
+    const BlkImgChannel *borderPlane = nullptr;
+    AlphaModifiers *mods = nullptr;
+    BlendRoutines routines{};
+
+    // Whether a border plane darkens the colours.
+    bool darkens() const { return borderPlane != nullptr && borderValue != 0; }
+    bool hasActiveMods() const { return mods != nullptr && mods->hasActive(); }
+};
+
+} // namespace morvane

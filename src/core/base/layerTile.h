@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/base/alignedArray.h"
+#include "core/base/blendParams.h"
+#include "core/base/box.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace morvane {
+
+class BlkImgChannel;
+class BlkPlanes;
+
+// The compositing works in tiles of at most kTileSize x kTileSize pixels, so every working
+// plane of one tile stays in the processor's near caches.
+inline constexpr std::int32_t kTileSize = 64;
+inline constexpr std::int32_t kTilePlaneBytes = kTileSize * kTileSize;
+
+// Four planes (B, G, R, A) of a tile as first rows and row steps. A step of 0 repeats the
+// first row: a uniform block is read through one row of its value.
+struct TilePlanes {
+    const std::uint8_t *row[4] = {};
+    std::ptrdiff_t step[4] = {};
+};
+
+// Scratch planes of one tile, reused for every tile and layer. Each plane has kTileSize bytes a
+// row.
+class TileWork {
+public:
+    static constexpr std::int32_t kWeight = 0;
+    static constexpr std::int32_t kColour = 1;   // 3 planes: colours darkened by the border
+    static constexpr std::int32_t kBorder = 4;   // the border amounts
+    static constexpr std::int32_t kResult = 5;   // 3 planes: non-separable results
+    static constexpr std::int32_t kSrcWork = 8;  // 3 planes
+    static constexpr std::int32_t kDstWork = 11; // 3 planes
+    static constexpr std::int32_t kSource = 14;  // 4 planes: a source in one step
+    static constexpr std::int32_t kFetch = 18;   // 4 planes: layer pieces read across blocks
+    static constexpr std::int32_t kDest = 22;    // 4 planes: the destination tile
+    static constexpr std::int32_t kGroup = 26;   // 4 planes: a clipping group's tile
+    static constexpr std::int32_t kPlanes = 30;
+
+    // False when the scratch cannot be allocated.
+    bool ensure();
+    std::uint8_t *plane(std::int32_t i) { return work_.data() + i * kTilePlaneBytes; }
+
+private:
+    AlignedArray work_;
+};
+
+// Copies rectangle r of a block channel into dst (row step `step`): pixels of allocated
+// blocks, the value of uniform ones, 0 outside the channel's block range.
+void readChannelRect(const BlkImgChannel &channel, const Box &r, std::uint8_t *dst,
+                     std::ptrdiff_t step);
+
+// How a rectangle of a four-plane block set reads.
+struct TileFetch {
+    TilePlanes planes;
+    bool transparent = false;                  // the alpha is uniform 0: nothing to draw
+    bool uniform = false;                      // every plane is one value over the rectangle
+    std::uint32_t value = 0;                   // that value as B, G, R, A when uniform
+    std::uint8_t constRows[4][kTileSize] = {}; // the repeated rows of uniform planes
+};
+
+// Reads rectangle r (w, h at most kTileSize) of the first four planes of a set: pieces of
+// allocated blocks in place, uniform planes through a repeated row, a rectangle that crosses
+// blocks copied into the work's fetch planes. False when the set has fewer than four planes,
+// or when the rectangle crosses blocks and no work is given.
+bool fetchTile(const BlkPlanes &planes, const Box &r, TileWork *work, TileFetch &out);
+
+// Blends one tile of a layer, w x h (at most kTileSize each), into the destination planes
+// (B, G, R, A; the alpha plane is kept). The weight is the layer alpha, modulated by the
+// parameters' modifiers (layerPos: the tile's first pixel in the layer's block grid), times
+// the opacity; with a border plane the colours are darkened first (dstPos: the tile's first
+// pixel in destination coordinates). False when the routines are missing.
+bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
+                    const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
+                    Point dstPos, Point layerPos);
+
+// Darkens every colour byte c by the amount byte m: c becomes c (255 - m + c m / 255) / 255.
+// Bytes 0 and 255 stay.
+void edgeDarkenRows(std::uint8_t *rows, std::ptrdiff_t step, const std::uint8_t *amounts,
+                    std::ptrdiff_t amountStep, Size size, BlendRoutines::RowFn multiplyMix);
+
+} // namespace morvane

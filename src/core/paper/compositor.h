@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/base/blendParams.h"
+#include "core/base/box.h"
+#include "core/base/layerTile.h"
+#include "core/paper/layerBlendParams.h"
+#include "core/paper/layerTexture.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace morvane {
+
+class BlkPlanes;
+class BlkPlaneBGRA8;
+class LayerBase;
+class LayerList;
+class PlaneArray1;
+class PlaneArray4;
+class XDib32;
+
+// The document's temporary display overrides while a preview runs; the compositor only reads
+// them. All flags start at 0 and all images at none.
+struct ComposeOverrides {
+    std::int32_t targetLayer = -1;
+    // With rangeMove set, rows target .. target + rangeCount are all shifted by the move.
+    std::uint8_t rangeMove = 0;
+    std::int32_t rangeCount = 0;
+    std::uint8_t opacityPreview = 0;
+    std::uint8_t movePreview = 0;
+    std::uint8_t keepOldPlace = 0; // also draw the moved layer at its old place
+    std::uint8_t replacement = 0;
+    std::uint8_t overlay = 0;
+    std::int32_t moveDx = 0;
+    std::int32_t moveDy = 0;
+    std::int32_t previewOpacity = 0;
+    std::uint32_t overlayValue = 0;
+    std::uint32_t overlayColor = 0xFFFFFF;
+    // Four planes shown in place of the target layer's pixels (paper coordinates).
+    const PlaneArray4 *replacementImage = nullptr;
+    // One coverage plane drawn in the overlay colour over the finished composite.
+    const PlaneArray1 *overlayImage = nullptr;
+    // The composite of rows 0 .. cachedTopRow, four planes in paper coordinates.
+    std::int32_t cachedTopRow = -1;
+    const PlaneArray4 *cachedComposite = nullptr;
+};
+
+// The mode's routines from the blend-mode table (modes outside 0..22 blend as the default
+// entry).
+void setBlendMode(BlendParams &params, std::int32_t mode);
+// Opacity, mode, border plane (extra plane 1) and border value of a layer.
+void setFromLayer(BlendParams &params, const LayerBase &layer);
+
+// Composites a paper's layer stack into its 32-bit composite image. The visible stack is
+// turned into a list of draws once per call (folders pass through: their visibility and
+// opacity gate and scale their children; a clipping group becomes one draw of its base with
+// the clipped layers blended into the base's colours), then every 64 x 64 tile of the
+// rectangle is built in four planes from the paper colour through all draws and written once.
+// A tile that no layer changes is a plain fill; uniform blocks are blended as one pixel.
+class LayerCompositor {
+public:
+    explicit LayerCompositor(const LayerList &layers);
+    ~LayerCompositor();
+    LayerCompositor(const LayerCompositor &) = delete;
+    LayerCompositor &operator=(const LayerCompositor &) = delete;
+
+    // Repaints rect (clipped to the image, written back even when empty) from the paper
+    // colour and every visible layer. False for an empty list or an empty rectangle.
+    bool composeRect(XDib32 &dst, Box &rect, const ComposeOverrides *overrides = nullptr);
+
+    // Flattens rows first .. last into a four-plane set, each layer over its own rectangle.
+    // The set is first filled with white of alpha 0 when transparent (the layers then merge,
+    // their alpha accumulating), else with the opaque paper colour (the layers blend onto it).
+    // Textures are not applied on this path. False when the fill fails.
+    bool composeRangeToPlanes(BlkPlanes &planes, std::int32_t first, std::int32_t last,
+                              bool transparent);
+
+    void setTextureLookup(LayerTextureLookup lookup) { textures_ = std::move(lookup); }
+
+private:
+    struct Draw;
+    struct Op;
+
+    // The first row to composite: the row above the cached composite when the cache can be
+    // used, else 0.
+    std::int32_t resumeFromCache(const Box &rect, const ComposeOverrides *ov) const;
+    void planStack(std::int32_t start, const ComposeOverrides *ov);
+    void planFolder(std::int32_t row, std::int32_t n, std::uint32_t parent,
+                    const ComposeOverrides *ov);
+    std::int32_t planLayer(std::int32_t row, std::uint32_t parent, const ComposeOverrides *ov);
+    bool makeDraw(Draw &d, std::int32_t row, const ComposeOverrides *ov);
+    void composeTile(XDib32 &dst, const Box &tile, bool fromCache, const ComposeOverrides *ov);
+    // Blends one draw into the tile planes; uniform: the tile is still one value.
+    void drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4], bool &uniform,
+                  std::uint32_t &value);
+
+    // The block-plane walk of composeRangeToPlanes: rows consumed after the row.
+    std::int32_t planesLayer(BlkPlanes &dst, std::int32_t row, std::uint32_t parent,
+                             bool transparent);
+    void planesFolder(BlkPlanes &dst, std::int32_t row, std::int32_t n, std::uint32_t parent,
+                      bool transparent);
+    // Draws src over its own rectangle: merged when transparent, else blended.
+    bool drawPlanes(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &params,
+                    bool transparent);
+
+    const LayerList &layers_;
+    LayerTextureLookup textures_;
+    // The clip-group planes of the block-plane walk, kept between calls.
+    std::unique_ptr<BlkPlaneBGRA8> groupPlanes_;
+    TileWork work_;
+    std::vector<Op> ops_;
+};
+
+} // namespace morvane
