@@ -1,0 +1,167 @@
+#include "core/paper/layerTransform.h"
+
+#include "core/base/blkPlanes.h"
+#include "core/cmd/paperLimits.h"
+#include "core/paper/blendModeTable.h"
+#include "core/paper/layerBase.h"
+#include "rationedList.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace morvane {
+namespace {
+
+constexpr std::int32_t kOne = 0x10000;
+
+Point fx(double x, double y) {
+    return {static_cast<std::int32_t>(x * kOne), static_cast<std::int32_t>(y * kOne)};
+}
+
+TEST(TransformCanvas, CoversTheCornersAndThePaper) {
+    struct Case {
+        Point corners[4];
+        Box canvas;
+    } cases[] = {
+        {{fx(1, 1), fx(10, 1), fx(10, 8), fx(1, 8)}, {0, 0, 20, 10}},
+        {{fx(-10.5, 2), fx(10, 2), fx(10, 8), fx(-10.5, 8)}, {-11, 0, 31, 10}},
+        {{fx(2, -3), fx(100.25, 2), fx(10, 12.5), fx(2, 8)}, {0, -3, 101, 16}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(transformCanvas(c.corners, {20, 10}), c.canvas);
+}
+
+TEST(TransformGeometry, RefusesRecordedNonsense) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double m[6];
+        bool valid;
+    } cases[] = {
+        {{1, 0, 0, 0, 1, 0}, true},     {{0.5, -0.5, 3, 0.5, 0.5, -2}, true},
+        {{nan, 0, 0, 0, 1, 0}, false},  {{1, 0, inf, 0, 1, 0}, false},
+        {{1e12, 0, 0, 0, 1, 0}, false}, {{1, 0, 0, 0, 1, 1e9}, false},
+        {{1, 2, 0, 2, 4, 0}, false}, // singular
+    };
+    for (const Case &c : cases) {
+        LayerTransformGeometry g;
+        g.srcRect = {0, 0, 4, 4};
+        g.hasMatrix = true;
+        std::copy(std::begin(c.m), std::end(c.m), g.matrix);
+        EXPECT_EQ(transformGeometryValid(g), c.valid) << c.m[0] << " " << c.m[2];
+    }
+    LayerTransformGeometry empty;
+    EXPECT_FALSE(transformGeometryValid(empty));
+}
+
+constexpr std::uint32_t kInk = 0xFF112233;
+
+// A 20 x 10 paper; row 0 holds ink at 2..4 x 3..5.
+class LayerTransform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BlendModeTable::init();
+        list.setPaperSize({20, 10});
+        ASSERT_EQ(list.addLayer(0, {0, 0, 20, 10}, 0, 255, kLayerTypeNormal), 0);
+        ASSERT_TRUE(list.at(0)->fillChannels({2, 3, 2, 2}, kInk, 15));
+        Box all = list.at(0)->rect();
+        ASSERT_TRUE(list.at(0)->image()->extractPlanes(all, source));
+        ASSERT_NE(source, nullptr);
+    }
+    // A shift by (dx, dy) as a matrix over the whole layer, corners at the moved paper.
+    static LayerTransformGeometry shift(double dx, double dy) {
+        LayerTransformGeometry g;
+        g.srcRect = {0, 0, 20, 10};
+        g.hasMatrix = true;
+        g.matrix[2] = dx;
+        g.matrix[5] = dy;
+        g.corners[0] = fx(dx, dy);
+        g.corners[1] = fx(20 + dx, dy);
+        g.corners[2] = fx(20 + dx, 10 + dy);
+        g.corners[3] = fx(dx, 10 + dy);
+        g.interpolation = 1;
+        return g;
+    }
+    std::unique_ptr<LayerBase> work() { return list.duplicateLayerObject(list.at(0), 0, true); }
+    static std::uint32_t px(const LayerBase &l, int x, int y) {
+        std::uint32_t v = 0;
+        EXPECT_TRUE(l.getPixel({x, y}, v)) << x << "," << y;
+        return v;
+    }
+    static int inkCount(const LayerBase &l) {
+        int n = 0;
+        const Box r = l.rect();
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                n += px(l, x, y) == kInk;
+        return n;
+    }
+    PaperLimits limits;
+    test::RationedList list{&limits};
+    std::unique_ptr<PlaneArrayN> source;
+};
+
+TEST_F(LayerTransform, IdentityKeepsEveryPixel) {
+    Box dirty;
+    auto r = renderTransform(list, 0, work(), *source, nullptr, shift(0, 0), dirty);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->rect(), (Box{0, 0, 20, 10}));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(px(*r, x, y) >> 24, px(*list.at(0), x, y) >> 24) << x << "," << y;
+    EXPECT_EQ(px(*r, 2, 3), kInk);
+}
+
+TEST_F(LayerTransform, CutOutReplacesTheRowWithTheMovedPixels) {
+    Box dirty;
+    std::unique_ptr<LayerBase> old;
+    const LayerBase *before = list.at(0);
+    ASSERT_TRUE(transformLayer(list, 0, work(), *source, nullptr, shift(-5, 3), true, dirty, &old));
+    EXPECT_EQ(old.get(), before);
+    const LayerBase &moved = *list.at(0);
+    EXPECT_EQ(moved.rect(), (Box{-5, 0, 25, 13}));
+    EXPECT_EQ(px(moved, -3, 6), kInk);
+    EXPECT_EQ(px(moved, -2, 7), kInk);
+    EXPECT_EQ(px(moved, 2, 3) >> 24, 0u);
+    EXPECT_EQ(inkCount(moved), 4);
+    // The drawn area (the moved source rectangle) joined with the former content.
+    EXPECT_EQ(dirty.x, -5);
+    EXPECT_EQ(dirty.y, 3);
+    EXPECT_GE(dirty.x + dirty.w, 15);
+    EXPECT_GE(dirty.y + dirty.h, 13);
+}
+
+TEST_F(LayerTransform, WithoutCutOutTheMovedCopyJoinsTheLayer) {
+    Box dirty;
+    ASSERT_TRUE(
+        transformLayer(list, 0, work(), *source, nullptr, shift(10, 0), false, dirty, nullptr));
+    const LayerBase &merged = *list.at(0);
+    EXPECT_EQ(px(merged, 2, 3), kInk);
+    EXPECT_EQ(px(merged, 12, 3), kInk);
+    EXPECT_EQ(inkCount(merged), 8);
+}
+
+TEST_F(LayerTransform, FailuresLeaveTheStackExactlyAsBefore) {
+    const LayerBase *before = list.at(0);
+    LayerTransformGeometry bad = shift(1, 1);
+    bad.matrix[0] = std::numeric_limits<double>::quiet_NaN();
+    Box dirty{7, 7, 7, 7};
+    std::unique_ptr<LayerBase> old;
+    EXPECT_FALSE(transformLayer(list, 0, work(), *source, nullptr, bad, true, dirty, &old));
+    EXPECT_FALSE(transformLayer(list, 3, work(), *source, nullptr, shift(1, 1), true, dirty, &old));
+    EXPECT_FALSE(
+        transformLayer(list, 0, nullptr, *source, nullptr, shift(1, 1), true, dirty, &old));
+    auto w = work();
+    list.ration(0); // the moved canvas cannot be made
+    EXPECT_FALSE(
+        transformLayer(list, 0, std::move(w), *source, nullptr, shift(-4, 0), true, dirty, &old));
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.at(0), before);
+    EXPECT_EQ(old, nullptr);
+    EXPECT_EQ(dirty, (Box{7, 7, 7, 7}));
+    EXPECT_EQ(inkCount(*before), 4);
+}
+
+} // namespace
+} // namespace morvane
