@@ -7,11 +7,15 @@
 #include "core/paper/layerBase.h"
 #include "core/paper/layerBlendParams.h"
 #include "core/paper/layerList.h"
+#include "core/paper/layerPtrList.h"
 #include "core/paper/mask.h"
 #include "core/tools/transformRender.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -145,6 +149,50 @@ bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase
         return false;
     dirty = changed;
     return true;
+}
+
+std::int32_t transformFolder(LayerList &list, std::int32_t first, std::int32_t count,
+                             const LayerTransformGeometry &geometry, Box &rect, LayerPtrList *out) {
+    const std::int64_t last = std::int64_t{first} + count - 1;
+    if (first < 0 || count < 1 || last >= list.count())
+        return -1;
+    try {
+        std::vector<std::pair<std::int32_t, std::unique_ptr<LayerBase>>> made;
+        Box all = geometry.srcRect;
+        for (std::int32_t i = first; i <= last; ++i) {
+            const LayerBase &layer = *list.at(i);
+            if (layer.isFolder() ||
+                !list.isVisibleThrough(i, first, static_cast<std::int32_t>(last)))
+                continue;
+            Box canvas = layer.rect();
+            std::unique_ptr<PlaneArrayN> source;
+            std::unique_ptr<PlaneArrayN> extra;
+            if (!layer.hasImage() || !layer.image()->extractPlanes(canvas, source) ||
+                source == nullptr)
+                return -1;
+            Box extraBox = layer.rect();
+            if (layer.hasExtraPlanes() && !layer.extraPlanes()->extractPlanes(extraBox, extra))
+                return -1;
+            Box changed;
+            std::unique_ptr<LayerBase> result =
+                renderTransform(list, i, list.duplicateLayerObject(&layer, 0, true), *source,
+                                extra.get(), geometry, changed);
+            if (result == nullptr)
+                return -1;
+            all = unionOfBoxes(all, changed);
+            made.emplace_back(i, std::move(result));
+        }
+        for (auto &[row, layer] : made) {
+            std::unique_ptr<LayerBase> former;
+            list.replaceAt(row, std::move(layer), &former);
+            if (out != nullptr)
+                out->append(std::move(former));
+        }
+        rect = all;
+        return static_cast<std::int32_t>(made.size());
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
 }
 
 } // namespace morvane

@@ -9,6 +9,7 @@ namespace morvane {
 
 class LayerBase;
 class LayerList;
+class LayerPtrList;
 class PlaneArrayN;
 
 // Where a transform puts the source rectangle: four destination corners in 16.16 (top-left,
@@ -48,5 +49,13 @@ bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase
                     const PlaneArrayN &source, const PlaneArrayN *extraSource,
                     const LayerTransformGeometry &geometry, bool cutOut, Box &dirty,
                     std::unique_ptr<LayerBase> *old);
+
+// Transforms every layer of rows first .. first + count - 1 that is shown within that range
+// (folders themselves hold no pixels) with the same geometry, each from its own pixels and in
+// its own place. Every result is made before any row changes, so a failure leaves every row
+// as it was. rect grows from the geometry's source rectangle by each changed area; out
+// receives the replaced layers. The number of layers transformed, or -1.
+std::int32_t transformFolder(LayerList &list, std::int32_t first, std::int32_t count,
+                             const LayerTransformGeometry &geometry, Box &rect, LayerPtrList *out);
 
 } // namespace morvane
