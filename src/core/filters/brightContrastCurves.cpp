@@ -1,4 +1,5 @@
 #include "core/filters/brightContrastCurves.h"
+#include "core/filters/toneCurves.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,11 +7,6 @@
 namespace morvane {
 
 namespace {
-
-// i / 255 in single precision.
-float rampAt(int i) {
-    return static_cast<float>(i) * 0.003921569f;
-}
 
 float exponentBase(std::int32_t value) {
     return static_cast<float>(1.0 -
@@ -32,7 +28,7 @@ bool BrightContrastCurves::setBrightness(std::int32_t value) {
     const float e = exponentBase(value);
     const float x = value > 0 ? e : 1.0f / e;
     for (int i = 0; i < 256; ++i) {
-        const float t = rampAt(i);
+        const float t = unitRampAt(i);
         brightnessCurve[i] = std::pow(t, x) - t;
     }
     brightness = value;
@@ -56,7 +52,7 @@ bool BrightContrastCurves::setContrast(std::int32_t value) {
 
 void BrightContrastCurves::buildTable() {
     for (int i = 0; i < 256; ++i) {
-        float s = rampAt(i) + brightnessCurve[i];
+        float s = unitRampAt(i) + brightnessCurve[i];
         s += contrastCurve[i];
         s *= 255.0f;
         const float r = std::nearbyint(s); // ties to even in the default rounding mode

@@ -1,0 +1,155 @@
+// Geometry of a 4000 x 3000 four-plane layer: rotation by 15 degrees and scaling to 50 % and
+// 200 % through the block warps (linear), beside pixman's affine transform of the same pixels
+// as one 32-bit image (bilinear filter); and a quarter turn by stepped row blits.
+#include "core/base/blkPlanes.h"
+#include "core/base/planeArray.h"
+#include "core/paper/layerQuarterTurn.h"
+#include "core/tools/transformRender.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace morvane;
+
+constexpr int kW = 4000, kH = 3000;
+
+struct Source {
+    PlaneArray4 planes;
+    std::vector<std::uint32_t> packed; // the same pixels as a8r8g8b8
+    Source() : packed(static_cast<std::size_t>(kW) * kH) {
+        planes.create({0, 0, kW, kH}, true);
+        std::mt19937 rng(5);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool noisy = (x / 500 + y / 400) % 2;
+                std::uint8_t px[4];
+                for (int i = 0; i < 4; ++i) {
+                    px[i] = noisy ? std::uint8_t(rng()) : std::uint8_t(x / 16 + 40 * i);
+                    *planes.entryAt(i)->getPixelPtr(x, y) = px[i];
+                }
+                packed[static_cast<std::size_t>(y) * kW + x] =
+                    px[0] | px[1] << 8 | px[2] << 16 | std::uint32_t(px[3]) << 24;
+            }
+    }
+};
+
+Source &source() {
+    static Source s;
+    return s;
+}
+
+// The matrix of a rotation by degrees about the image centre, or of a scale about the origin.
+void rotation(double degrees, Matrix3 &m) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    const double cx = kW / 2.0, cy = kH / 2.0;
+    const Matrix3 r = {c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy, 0, 0, 1};
+    std::copy(r, r + 9, m);
+}
+
+void warp(benchmark::State &state, const Matrix3 &m, Box target) {
+    Source &src = source();
+    for (auto _ : state) {
+        state.PauseTiming();
+        BlkPlaneBGRA8 dst;
+        dst.create(target, true);
+        state.ResumeTiming();
+        Box rect{0, 0, kW, kH}, result{};
+        if (!renderLayerByMatrix(dst, src.planes, rect, result, m, kInterLinear, nullptr))
+            state.SkipWithError("render failed");
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
+}
+
+void pixmanWarp(benchmark::State &state, const Matrix3 &m, Box target) {
+    Source &src = source();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(target.w) * target.h);
+    pixman_image_t *s =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.packed.data(), kW * 4);
+    pixman_image_t *d =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, target.w, target.h, out.data(), target.w * 4);
+    // pixman wants the inverse: destination to source.
+    Matrix3 inv;
+    invertAffine(m, inv);
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            t.matrix[r][c] = pixman_double_to_fixed(
+                inv[r * 3 + c] +
+                (c == 2 ? inv[r * 3] * target.x + inv[r * 3 + 1] * target.y : 0.0));
+    pixman_image_set_transform(s, &t);
+    pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, target.w,
+                                 target.h);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
+}
+
+Box rotatedTarget() {
+    // The bounds of the image turned by 15 degrees about its centre.
+    const double a = 15.0 * std::numbers::pi / 180.0;
+    const int w = static_cast<int>(kW * std::cos(a) + kH * std::sin(a)) + 4;
+    const int h = static_cast<int>(kW * std::sin(a) + kH * std::cos(a)) + 4;
+    return {(kW - w) / 2, (kH - h) / 2, w, h};
+}
+
+void BM_Rotate15Blocks(benchmark::State &state) {
+    Matrix3 m;
+    rotation(15.0, m);
+    warp(state, m, rotatedTarget());
+}
+void BM_Rotate15Pixman(benchmark::State &state) {
+    Matrix3 m;
+    rotation(15.0, m);
+    pixmanWarp(state, m, rotatedTarget());
+}
+
+void BM_ScaleBlocks(benchmark::State &state) {
+    const double f = static_cast<double>(state.range(0)) / 100.0;
+    const Matrix3 m = {f, 0, 0, 0, f, 0, 0, 0, 1};
+    warp(state, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)});
+}
+void BM_ScalePixman(benchmark::State &state) {
+    const double f = static_cast<double>(state.range(0)) / 100.0;
+    const Matrix3 m = {f, 0, 0, 0, f, 0, 0, 0, 1};
+    pixmanWarp(state, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)});
+}
+
+void BM_QuarterTurnBlit(benchmark::State &state) {
+    Source &src = source();
+    // A quarter turn counter-clockwise: destination (x, y) reads source (W - 1 - y, x).
+    const Rect target{0, 0, kH, kW};
+    const Rect sourceRect{0, 0, kW, kH};
+    for (auto _ : state) {
+        state.PauseTiming();
+        BlkPlaneBGRA8 dst;
+        dst.create({0, 0, kH, kW}, true);
+        state.ResumeTiming();
+        if (!blitStepped(dst, src.planes, target, sourceRect, {kW - 1, 0}, {0, 1}, {-1, 0}))
+            state.SkipWithError("blit failed");
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
+}
+
+BENCHMARK(BM_Rotate15Blocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate15Pixman)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScaleBlocks)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScalePixman)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuarterTurnBlit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

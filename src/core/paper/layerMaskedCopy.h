@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/base/box.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace morvane {
+
+class BlockImgCore;
+class LayerBase;
+class LayerList;
+class Mask;
+
+// The coverage byte a of a pixel cut by the mask byte m. Keeping the inside scales a by m;
+// removing the inside takes away the covered share without ever making a pixel more opaque:
+// 0 under a full mask, a unchanged where m is 0.
+inline std::uint8_t keepInsideByte(std::uint8_t a, std::uint8_t m) {
+    return static_cast<std::uint8_t>(std::uint32_t{a} * m / 255u);
+}
+inline std::uint8_t removeInsideByte(std::uint8_t a, std::uint8_t m) {
+    if (a == 0 || m == 255)
+        return 0;
+    const std::uint32_t num = (255u - m) * std::uint32_t{a} * 255u;
+    return static_cast<std::uint8_t>(num / (65025u - std::uint32_t{m} * a));
+}
+
+// Combines the alpha of the layer's four planes over area with the mask; colours stay. False
+// without a mask image or for another pixel layout.
+bool applyMaskToAlpha(LayerBase &layer, const Mask &mask, const Box &area, bool keepInside);
+// The same for one 1-byte plane; with keepInside the parts of area outside the mask's
+// rectangle become 0.
+bool applyMaskToPlane(BlockImgCore &plane, const Mask &mask, const Box &area, bool keepInside);
+
+// A copy of the layer (not inserted) holding only what lies inside the mask (keepInside) or
+// only what lies outside it; with grow its canvas covers the paper and the mask as well.
+// Null for an empty mask or on failure.
+std::unique_ptr<LayerBase> maskedCopy(LayerList &list, const LayerBase &layer, const Mask &mask,
+                                      bool keepInside, bool grow);
+// The selected part of the row as a new layer directly above it; its position or -1.
+std::int32_t copyMaskedToNewLayer(LayerList &list, std::int32_t index, const Mask &mask, bool grow);
+// As copyMaskedToNewLayer, and the row keeps only what lies outside the mask; the former
+// layer goes to old. -1 leaves the list as it was.
+std::int32_t cutMaskedToNewLayer(LayerList &list, std::int32_t index, const Mask &mask,
+                                 std::unique_ptr<LayerBase> *old, bool grow);
+
+} // namespace morvane

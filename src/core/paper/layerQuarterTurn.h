@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/base/blkPlanes.h"
+#include "core/base/box.h"
+#include "core/base/planeArray.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace morvane {
+
+class LayerBase;
+class LayerList;
+
+// Copies the target rectangle of dst row by row from the flat planes of src, starting at the
+// source point start and moving by columnStep along a row and by rowStep between rows: the
+// pointer-step blit of quarter turns. Steps must be axis-aligned unit steps; target and source
+// rectangles must lie in their images; the first row's ends must lie in sourceRect. A row whose
+// ends leave sourceRect keeps what dst holds.
+bool blitStepped(BlkPlanes &dst, const PlaneArrayN &src, const Rect &targetRect,
+                 const Rect &sourceRect, Point start, Point columnStep, Point rowStep);
+
+// The point a layer turns about, as edges: its canvas cut to the paper, except that a canvas
+// wholly right of (or below) the paper keeps its own edges and one wholly left of it turns
+// between x = 0 and its right edge.
+Rect turnCentreEdges(const Box &canvas, Size paper);
+
+// A copy of the layer at index turned by (turns & 3) counter-clockwise quarter turns, on a
+// canvas covering the paper and the turned content; every pixel moved, none resampled.
+// flat holds the layer's pixels as flat planes over its canvas (the current-layer cache's
+// copy). Null for turns & 3 == 0, a missing layer, or any failure.
+std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t index,
+                                                  std::int32_t turns, const PlaneArrayN &flat);
+
+// Puts the turned copy in the layer's place; the old layer goes to old and changed receives
+// the union of both layers' content. False leaves the list as it was.
+bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns,
+                      const PlaneArrayN &flat, Box &changed, std::unique_ptr<LayerBase> *old);
+
+} // namespace morvane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/paper/maskList.h"
+
+namespace morvane {
+
+// The mask list's renderer: the whole flat source through the block warps of the transform
+// rendering (mode is the interpolation code).
+class BlockTransformRenderer final : public MaskRenderer {
+public:
+    bool renderByMatrix(BlkPlanes &dst, PlaneArrayN &src, const Box &clip, Box &out,
+                        const double matrix[9], std::int32_t mode) override;
+    bool renderByCorners(BlkPlanes &dst, PlaneArrayN &src, const Box &clip, Box &out,
+                         const Point corners[4], std::int32_t mode) override;
+};
+
+} // namespace morvane

@@ -1,0 +1,127 @@
+#include "core/filters/planeKernels.h"
+
+#include "filterTestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+// A source with a border wide enough for every mask of the cases below.
+struct Plane {
+    static constexpr int kBorder = 8;
+    int w, h, stride;
+    std::vector<std::uint8_t> px;
+    Plane(int w, int h, std::uint32_t seed)
+        : w(w), h(h), stride(w + 2 * kBorder),
+          px(static_cast<std::size_t>(stride * (h + 2 * kBorder))) {
+        for (int y = 0; y < h + 2 * kBorder; ++y)
+            for (int x = 0; x < stride; ++x)
+                px[static_cast<std::size_t>(y * stride + x)] = test::noiseAt(seed, 0, x, y);
+    }
+    // Pixel (x, y) of the inner area; the border lies at negative and large coordinates.
+    int at(int x, int y) const {
+        return px[static_cast<std::size_t>((y + kBorder) * stride + x + kBorder)];
+    }
+    const std::uint8_t *origin() const { return px.data() + kBorder * stride + kBorder; }
+};
+
+const BoxKernel kKernels[] = {{1, 1, 0, 0}, {3, 3, 1, 1}, {5, 5, 2, 2},
+                              {7, 3, 3, 1}, {3, 5, 0, 4}, {11, 11, 5, 5}};
+
+TEST(PlaneKernels, BoxFilterIsTheRoundedMean) {
+    const Plane src(37, 23, 1);
+    for (const auto &k : kKernels) {
+        SCOPED_TRACE(testing::Message() << k.maskW << "x" << k.maskH);
+        std::vector<std::uint8_t> out(37 * 23);
+        boxFilter8(src.origin(), src.stride, out.data(), 37, {37, 23}, k);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) {
+                int sum = 0;
+                for (int j = 0; j < k.maskH; ++j)
+                    for (int i = 0; i < k.maskW; ++i)
+                        sum += src.at(x - k.anchorX + i, y - k.anchorY + j);
+                const int n = k.maskW * k.maskH;
+                ASSERT_EQ(out[static_cast<std::size_t>(y * 37 + x)], (sum + n / 2) / n)
+                    << x << "," << y;
+            }
+    }
+}
+
+TEST(PlaneKernels, MedianIsTheMiddleOfTheSortedSquare) {
+    const Plane src(29, 17, 2);
+    for (const auto &k : kKernels) {
+        SCOPED_TRACE(testing::Message() << k.maskW << "x" << k.maskH);
+        std::vector<std::uint8_t> out(29 * 17);
+        medianFilter8(src.origin(), src.stride, out.data(), 29, {29, 17}, k);
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 29; ++x) {
+                std::vector<int> v;
+                for (int j = 0; j < k.maskH; ++j)
+                    for (int i = 0; i < k.maskW; ++i)
+                        v.push_back(src.at(x - k.anchorX + i, y - k.anchorY + j));
+                std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+                ASSERT_EQ(out[static_cast<std::size_t>(y * 29 + x)], v[v.size() / 2])
+                    << x << "," << y;
+            }
+    }
+}
+
+TEST(PlaneKernels, ConvolutionRoundsAndSaturates) {
+    const Plane src(19, 13, 3);
+    const std::int32_t sharpen[9] = {0, -1, 0, -1, 8, -1, 0, -1, 0};
+    const std::int32_t edge[9] = {1, 1, 1, 1, -8, 1, 1, 1, 1};
+    struct Case {
+        const std::int32_t *w;
+        int divisor;
+    };
+    for (const Case c : {Case{sharpen, 4}, Case{edge, 1}, Case{sharpen, 3}}) {
+        std::vector<std::uint8_t> out(19 * 13);
+        convolve8(src.origin(), src.stride, out.data(), 19, {19, 13}, {3, 3, 1, 1}, c.w, c.divisor);
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 19; ++x) {
+                int sum = 0;
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i)
+                        sum += c.w[j * 3 + i] * src.at(x - 1 + i, y - 1 + j);
+                const double q = static_cast<double>(sum) / c.divisor;
+                const int expected = std::clamp(static_cast<int>(std::lround(q)), 0, 255);
+                ASSERT_EQ(out[static_cast<std::size_t>(y * 19 + x)], expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(PlaneKernels, MirrorTwiceGivesTheOriginal) {
+    const Plane src(9, 5, 4);
+    for (bool horizontal : {true, false}) {
+        std::vector<std::uint8_t> once(45), twice(45);
+        mirror8(src.origin(), src.stride, once.data(), 9, {9, 5}, horizontal);
+        mirror8(once.data(), 9, twice.data(), 9, {9, 5}, horizontal);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x) {
+                EXPECT_EQ(twice[static_cast<std::size_t>(y * 9 + x)], src.at(x, y));
+                EXPECT_EQ(once[static_cast<std::size_t>(y * 9 + x)],
+                          horizontal ? src.at(8 - x, y) : src.at(x, 4 - y));
+            }
+    }
+}
+
+TEST(PlaneKernels, MaskMergeWeights) {
+    struct Case {
+        std::uint8_t u, f, m, expected;
+    };
+    const Case cases[] = {
+        {0, 255, 128, 128}, {0, 255, 255, 255}, {0, 255, 0, 0}, {200, 100, 51, 180}};
+    for (const auto &c : cases) {
+        std::uint8_t u = c.u;
+        maskMerge8(&u, 1, &c.f, 1, &c.m, 1, {1, 1});
+        EXPECT_EQ(u, c.expected) << int(c.u) << " " << int(c.f) << " " << int(c.m);
+    }
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,94 @@
+#include "core/paper/layerFilter.h"
+
+#include "core/base/blkPlanes.h"
+#include "core/base/planeArray.h"
+#include "core/cmd/paperLimits.h"
+#include "core/paper/blendModeTable.h"
+#include "core/paper/layerBase.h"
+#include "core/paper/layerList.h"
+
+#include <gtest/gtest.h>
+
+namespace morvane {
+namespace {
+
+// A 20 x 10 paper; row 0 is opaque 0x10 20 30 with one pixel 0x80 80 80 at (5, 5).
+class LayerFilter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BlendModeTable::init();
+        list.setPaperSize({20, 10});
+        ASSERT_EQ(list.addLayer(0, {0, 0, 20, 10}, 0, 255, kLayerTypeNormal), 0);
+        list.at(0)->setName("色");
+        ASSERT_TRUE(list.at(0)->fillChannels({0, 0, 20, 10}, 0xFF302010, 15));
+        ASSERT_TRUE(list.at(0)->fillChannels({5, 5, 1, 1}, 0xFF808080, 15));
+        Box all = list.at(0)->rect();
+        ASSERT_TRUE(list.at(0)->image()->extractPlanes(all, source));
+    }
+    std::unique_ptr<LayerBase> work() { return list.duplicateLayerObject(list.at(0), 0, false); }
+    static std::uint32_t px(const LayerBase &l, int x, int y) {
+        std::uint32_t v = 0;
+        EXPECT_TRUE(l.getPixel({x, y}, v));
+        return v;
+    }
+    PaperLimits limits;
+    LayerList list{&limits};
+    std::unique_ptr<PlaneArrayN> source;
+    LayerFilterParams params;
+};
+
+TEST_F(LayerFilter, NegativeOverTheWholeCanvasOrThePartAsked) {
+    struct Case {
+        Box rect, expect;
+        std::uint32_t at00;
+    } cases[] = {
+        {{0, 0, 0, 0}, {0, 0, 20, 10}, 0xFFCFDFEF}, // no rect: the whole canvas
+        // Cut to the canvas; the colour filters work on whole blocks, so (0, 0) turns too.
+        {{4, 4, 100, 3}, {4, 4, 16, 3}, 0xFFCFDFEF},
+    };
+    for (const Case &c : cases) {
+        Box rect = c.rect;
+        auto w =
+            applyFilter(list, kFilterNegativeCode, 0, work(), *source, nullptr, 0, params, rect);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(rect, c.expect);
+        EXPECT_EQ(px(*w, 0, 0), c.at00);
+        EXPECT_EQ(px(*w, 5, 5), 0xFF7F7F7Fu);
+        EXPECT_EQ(w->name(), "色");
+    }
+}
+
+TEST_F(LayerFilter, MirrorMovesThePixelAcrossTheArea) {
+    Box rect;
+    auto w =
+        applyFilter(list, kFilterMirrorHorizontal, 0, work(), *source, nullptr, 0, params, rect);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(px(*w, 14, 5), 0xFF808080u);
+    EXPECT_EQ(px(*w, 5, 5), 0xFF302010u);
+}
+
+TEST_F(LayerFilter, Refusals) {
+    struct Case {
+        const char *why;
+        std::int32_t code, row, margin;
+        Box rect;
+    } cases[] = {
+        {"unknown code", 11, 0, 0, {}},
+        {"code beyond the table", 18, 0, 0, {}},
+        {"no such row", kFilterNegativeCode, 1, 0, {}},
+        {"rect misses the canvas", kFilterNegativeCode, 0, 0, {30, 0, 5, 5}},
+        {"margin leaves the source", kFilterNegativeCode, 0, 2, {}},
+        {"negative margin", kFilterNegativeCode, 0, -1, {}},
+    };
+    for (const Case &c : cases) {
+        Box rect = c.rect;
+        EXPECT_EQ(
+            applyFilter(list, c.code, c.row, work(), *source, nullptr, c.margin, params, rect),
+            nullptr)
+            << c.why;
+        EXPECT_EQ(rect, c.rect) << c.why;
+    }
+}
+
+} // namespace
+} // namespace morvane
