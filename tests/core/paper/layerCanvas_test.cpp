@@ -1,6 +1,6 @@
 #include "core/paper/layerCanvas.h"
 
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"

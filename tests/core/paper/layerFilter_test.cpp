@@ -2,7 +2,7 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"

@@ -1,6 +1,6 @@
 #include "core/paper/layerMaskedCopy.h"
 
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/maskList.h"

@@ -1,7 +1,7 @@
 #include "core/paper/layerQuarterTurn.h"
 
 #include "core/base/blkImgChannel.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"

@@ -1,7 +1,7 @@
 #include "core/paper/layerTransform.h"
 
 #include "core/base/blkPlanes.h"
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerPtrList.h"

@@ -1,6 +1,6 @@
 #include "core/paper/paperLayerOps.h"
 
-#include "core/cmd/paperLimits.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerPtrList.h"
 #include "core/paper/maskList.h"
