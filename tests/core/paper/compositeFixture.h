@@ -4,6 +4,7 @@
 #include "core/base/xdib32.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layerList.h"
+#include "rationedList.h"
 
 #include <gtest/gtest.h>
 
@@ -39,27 +40,5 @@ inline int maxChannelDiff(const std::vector<std::uint32_t> &a,
             worst = std::max(worst, std::abs(int((a[i] >> c) & 0xFF) - int((b[i] >> c) & 0xFF)));
     return worst;
 }
-
-// A list whose layer factory runs dry after a number of objects, so an operation fails
-// part-way as it would when memory runs out.
-class RationedList : public LayerList {
-public:
-    using LayerList::LayerList;
-    std::unique_ptr<LayerBase> newLayerObject(std::int32_t index, std::int32_t type) override {
-        if (ration_ >= 0 && made_ >= ration_)
-            return nullptr;
-        ++made_;
-        return LayerList::newLayerObject(index, type);
-    }
-    // -1: no limit.
-    void ration(std::int32_t objects) {
-        ration_ = objects;
-        made_ = 0;
-    }
-
-private:
-    std::int32_t ration_ = -1;
-    std::int32_t made_ = 0;
-};
 
 } // namespace morvane::test

@@ -1,4 +1,5 @@
 #include "layerStackFixture.h"
+#include "rationedList.h"
 
 #include "core/base/blkPlanes.h"
 #include "core/base/bmp.h"
@@ -15,28 +16,7 @@ namespace morvane {
 namespace {
 
 using test::names;
-
-// A list whose layer factory runs dry after a number of objects: the copy operations then
-// fail part-way, as they would when memory runs out.
-class RationedList : public LayerList {
-public:
-    using LayerList::LayerList;
-    std::unique_ptr<LayerBase> newLayerObject(std::int32_t index, std::int32_t type) override {
-        if (ration_ >= 0 && made_ >= ration_) {
-            return nullptr;
-        }
-        ++made_;
-        return LayerList::newLayerObject(index, type);
-    }
-    void ration(std::int32_t objects) {
-        ration_ = objects;
-        made_ = 0;
-    }
-
-private:
-    std::int32_t ration_ = -1;
-    std::int32_t made_ = 0;
-};
+using test::RationedList;
 
 std::vector<const LayerBase *> objects(const LayerList &list) {
     std::vector<const LayerBase *> out;
