@@ -98,6 +98,13 @@ Rect &unionRectBox(Rect &r, const Box &b) {
     return r;
 }
 
+Box unionOfBoxes(const Box &a, const Box &b) {
+    const i64 x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return Box{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+               clamp32(std::max(right(a), right(b)) - x),
+               clamp32(std::max(bottom(a), bottom(b)) - y)};
+}
+
 int subtractRect(const Rect &a, const Rect &b, Rect out[4]) {
     int n = 0;
     if (a.top < b.top) {

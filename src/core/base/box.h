@@ -83,6 +83,8 @@ bool intersectBox(Box &a, const Box &b);
 bool clipBoxToSize(Box &b, Size s);
 // r grows to include b; returns r.
 Rect &unionRectBox(Rect &r, const Box &b);
+// The smallest box holding both (empty boxes included as they stand), computed in 64 bits.
+Box unionOfBoxes(const Box &a, const Box &b);
 // The parts of a not covered by b, at most four pieces: above, below, left, right. Returns the
 // count; the pieces do not overlap.
 int subtractRect(const Rect &a, const Rect &b, Rect out[4]);

@@ -35,12 +35,6 @@ Box rectToBox(const Rect &r) {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-Box unionBoxes(const Box &a, const Box &b) {
-    Rect r = a.toRect();
-    unionRectBox(r, b);
-    return rectToBox(r);
-}
-
 std::uint32_t neutralOf(std::int32_t blendMode) {
     std::uint32_t neutral = 0;
     BlendModeTable::neutralColor(neutral, blendMode);
@@ -383,12 +377,12 @@ std::unique_ptr<LayerBase> LayerList::shiftedCopy(Point offset, const LayerBase 
     if (hasContent) {
         moving.x += offset.x;
         moving.y += offset.y;
-        dirty = unionBoxes(rectToBox(content), moving);
+        dirty = unionOfBoxes(rectToBox(content), moving);
     } else {
         dirty = {0, 0, 10, 10};
     }
     const Box base = useContentBounds ? paperBox(*this) : layer.rect();
-    const Box canvas = unionBoxes(base, moving);
+    const Box canvas = unionOfBoxes(base, moving);
     if (!copy->create(paperSize(), canvas, layer.attrs())) {
         return nullptr;
     }

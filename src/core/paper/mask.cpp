@@ -54,14 +54,6 @@ void scaleMaskInto(const BlkPlaneA8 &src, const Box &srcRect, Channel &dst, cons
 
 } // namespace
 
-Box unionOfBoxes(const Box &a, const Box &b) {
-    const std::int64_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-    const std::int64_t r = std::max(std::int64_t{a.x} + a.w, std::int64_t{b.x} + b.w);
-    const std::int64_t d = std::max(std::int64_t{a.y} + a.h, std::int64_t{b.y} + b.h);
-    return Box{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), clampToInt(r - x),
-               clampToInt(d - y)};
-}
-
 MaskBase::MaskBase(std::int32_t index, MaskList *owner)
     : index_(index), serial_(nextSerial()), owner_(owner) {}
 

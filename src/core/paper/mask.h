@@ -14,9 +14,6 @@ namespace morvane {
 class MaskList;
 class ReducedMaskImage;
 
-// The smallest box holding both (empty boxes included as they stand), computed in 64 bits.
-Box unionOfBoxes(const Box &a, const Box &b);
-
 // What the mask window and the dialogs read of a mask.
 struct MaskInfo {
     static constexpr std::uint32_t kWantMemory = 1;
