@@ -1,5 +1,6 @@
 #include "core/brush/materialList.h"
 
+#include "core/base/appException.h"
 #include "core/base/flatConvert.h"
 #include "core/base/messageSink.h"
 
@@ -44,10 +45,20 @@ template <typename T> std::unique_ptr<T> copyGrey(const PatternParams &item) {
     return out;
 }
 
+// Runs an item maker; running out of memory is reported and gives no item.
+template <typename Make> auto makeOrReport(Make make) -> decltype(make()) {
+    try {
+        return make();
+    } catch (const std::bad_alloc &) {
+        reportMaterialMemoryError();
+        return nullptr;
+    }
+}
+
 } // namespace
 
 void reportMaterialMemoryError() {
-    threadSink().warning("メモリ例外が発生しました！ (5)\n");
+    showErrorCode(5);
 }
 
 std::int32_t MaterialItemList::indexOf(const PatternParams *item) const {
@@ -225,45 +236,30 @@ std::unique_ptr<PatternParams> cloneMaterialItem(const PatternParams *item) {
 }
 
 std::unique_ptr<TextureItem> newTextureItem(const Channel *image, const MaterialRec &rec) {
-    try {
+    return makeOrReport([&]() -> std::unique_ptr<TextureItem> {
         auto item = std::make_unique<TextureItem>();
         if (!item->setImage(image, rec))
             return nullptr;
         return item;
-    } catch (const std::bad_alloc &) {
-        reportMaterialMemoryError();
-        return nullptr;
-    }
+    });
 }
 
 std::unique_ptr<ToneItem> newToneItem(const ToneParams &params, const MaterialRec &rec) {
-    try {
+    return makeOrReport([&]() -> std::unique_ptr<ToneItem> {
         auto item = std::make_unique<ToneItem>();
         if (!item->setToneRecord(params, rec))
             return nullptr;
         return item;
-    } catch (const std::bad_alloc &) {
-        reportMaterialMemoryError();
-        return nullptr;
-    }
+    });
 }
 
 std::unique_ptr<TextureItem> copyAsTextureItem(const PatternParams &item) {
-    try {
-        return copyGrey<TextureItem>(item);
-    } catch (const std::bad_alloc &) {
-        reportMaterialMemoryError();
-        return nullptr;
-    }
+    return makeOrReport(
+        [&]() -> std::unique_ptr<TextureItem> { return copyGrey<TextureItem>(item); });
 }
 
 std::unique_ptr<ToneItem> copyAsToneItem(const PatternParams &item) {
-    try {
-        return copyGrey<ToneItem>(item);
-    } catch (const std::bad_alloc &) {
-        reportMaterialMemoryError();
-        return nullptr;
-    }
+    return makeOrReport([&]() -> std::unique_ptr<ToneItem> { return copyGrey<ToneItem>(item); });
 }
 
 std::unique_ptr<TextureItem> cloneGreyItem(const PatternParams &item) {

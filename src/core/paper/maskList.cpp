@@ -1,5 +1,6 @@
 #include "core/paper/maskList.h"
 
+#include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
 
@@ -42,7 +43,7 @@ std::unique_ptr<Mask> MaskList::newMask(std::int32_t index, const Box *rect) {
     try {
         return createMask(index, 1, rect);
     } catch (const std::bad_alloc &) {
-        threadSink().error("メモリ例外が発生しました！ (5)\n");
+        threadSink().error(AppException::messageOf(5));
     } catch (const std::exception &) {
         threadSink().error("例外が発生しました！ (4)\n");
     }
