@@ -43,6 +43,7 @@ bool EditTarget::reset() {
     extraImages[0] = extraImages[1] = nullptr;
     backLayer = nullptr;
     bool deleted = layerCopy.release();
+    deleted = secondLayer.release() || deleted;
     if (ownedMask) {
         ownedMask.reset();
         deleted = true;
@@ -84,28 +85,29 @@ bool EditTarget::matches(const EditTargetSource &source, std::int32_t layer,
         return false;
     if (!layerCopy.layer || !layerCopy.layer->hasImage())
         return false;
-    if (kind == kMask && (!maskCopy || !maskCopy->hasImage()))
+    if (kind == kMask && !(maskCopy && maskCopy->hasImage()) &&
+        !(secondLayer.layer && secondLayer.layer->hasImage()))
         return false;
     Box now;
     return computeRect(source, now) && now == rect;
 }
 
 bool EditTarget::visitImage(const EditTargetSource &source, bool flattenBorder) {
-    (void)flattenBorder; // the border plane is flattened by the layer once it can do so
     if (!source.cache)
         return false;
     BlkPlanes *image = nullptr;
     BlkPlanes *extra = nullptr;
-    if (kind == kMask) {
-        if (!maskCopy)
-            return false;
+    if (kind == kMask && maskCopy) {
         image = maskCopy->image();
     } else {
-        if (!layerCopy.layer)
+        LayerBase *object = kind == kMask ? secondLayer.layer : layerCopy.layer;
+        if (!object)
             return false;
-        image = layerCopy.layer->image();
-        if (layerCopy.layer->hasExtraPlanes())
-            extra = layerCopy.layer->extraPlanes();
+        if (flattenBorder && object->hasExtraPlanes() && !object->flattenBorderPlane())
+            return false;
+        image = object->image();
+        if (object->hasExtraPlanes())
+            extra = object->extraPlanes();
     }
     if (!image || !image->isValid())
         return false;

@@ -66,12 +66,20 @@ public:
     std::uint32_t kind = kNone;
     Box rect;
     std::int32_t margin = 0;
+    // First option byte: the moving part is cut out of the layer (the move tools' cut-out).
     std::uint8_t copyOption = 1;
+    // Second option byte: the inside of the mask is what moves.
     std::uint8_t shiftOption = 0;
+    // The layer copy stands for the whole target (a folder flattened); pairs are not used.
     bool wholeImage = false;
+    // The first working layer: what moves or is transformed.
     LayerSlot layerCopy;
+    // The mask copy's place holds either a copy of a mask (a mask being transformed) or the
+    // second working layer: the part of the layer that stays while the first one moves. The
+    // preview draws a layer found here above the layer copy.
     std::unique_ptr<Mask> ownedMask;
     Mask *maskCopy = nullptr;
+    LayerSlot secondLayer;
     std::int32_t pairCount = -1;
     LayerPairArray pairs;
     LayerBase *backLayer = nullptr;
