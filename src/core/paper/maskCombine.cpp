@@ -97,15 +97,27 @@ std::unique_ptr<Mask> MaskList::combineWithImage(std::int32_t index, std::int32_
     // Combining with a mask that has no image has nothing to read: refused.
     if (!existing || !existing->hasImage() || op < kMaskAdd || op > kMaskIntersect)
         return nullptr;
-    auto mask = maskFromImage(index, existing->kind(), image, rect, false);
-    if (!mask || !combineImages(*mask, *existing, op, rect, true))
+    // Adding to a selection or taking from it never touches what lies beyond the new
+    // coverage, so there the result keeps the existing pixels: it covers both rectangles, the
+    // new image is 0 outside its own, and the combination over the whole area carries them.
+    // An intersection is empty outside the new coverage and needs no more than its rectangle.
+    const Box area = op == kMaskIntersect ? rect : unionOfBoxes(rect, existing->rect());
+    if (existing->kind() != 1)
+        return nullptr;
+    auto mask = newMask(index, &area);
+    if (!mask || !mask->hasImage())
+        return nullptr;
+    Point to = rect.position();
+    Box from = rect;
+    if (!mask->image()->copyFromImage(to, image, from) ||
+        !combineImages(*mask, *existing, op, area, true))
         return nullptr;
     // The combination only runs where the existing mask has pixels. Beyond its rectangle it
     // selects nothing, so subtracting from it or intersecting with it leaves nothing there.
     if (op != kMaskAdd) {
         Rect pieces[4];
         const Box e = existing->rect();
-        const int n = subtractRect(Rect{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h},
+        const int n = subtractRect(Rect{area.x, area.y, area.x + area.w, area.y + area.h},
                                    Rect{e.x, e.y, e.x + e.w, e.y + e.h}, pieces);
         for (int i = 0; i < n; ++i)
             mask->fillRect(Box{pieces[i].left, pieces[i].top, pieces[i].right - pieces[i].left,

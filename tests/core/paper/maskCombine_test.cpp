@@ -80,10 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CombineCase{"DstOffPaper", {-70, -3, 140, 90}, {5, 5, 64, 64}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(MaskCombine, ImageCombinationCoversTheImageRectOnly) {
-    // The existing mask is the source, the new image the destination: subtract keeps what the
-    // existing mask has beyond the new coverage.
+TEST(MaskCombine, ImageCombinationKeepsTheSelectionBeyondTheImage) {
+    // The existing mask is the source, the new image the destination. Adding and subtracting
+    // keep every pixel of the existing mask that the image does not cover; an intersection
+    // is empty there.
     const Box rect{8, 6, 40, 30};
+    const Box existingRect{0, 0, 30, 48};
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rect.x + rect.w) * (rect.y + rect.h));
     const std::int32_t stride = rect.x + rect.w;
     for (std::int32_t y = 0; y < rect.y + rect.h; ++y)
@@ -96,14 +98,18 @@ TEST(MaskCombine, ImageCombinationCoversTheImageRectOnly) {
         list.setPaperSize({64, 48});
         list.createSelectionMask();
         auto existing =
-            makeMask(list, {0, 0, 30, 48}, [](auto x, auto y) { return pattern(4, x, y); });
+            makeMask(list, existingRect, [](auto x, auto y) { return pattern(4, x, y); });
         list.replaceAt(0, std::move(existing), nullptr);
         auto result = list.setFromImage(0, op, image, rect);
         ASSERT_TRUE(result);
-        EXPECT_EQ(result->rect(), rect);
-        for (std::int32_t y = rect.y; y < rect.y + rect.h; ++y)
-            for (std::int32_t x = rect.x; x < rect.x + rect.w; ++x) {
-                const std::uint8_t n = pixels[static_cast<std::size_t>(y * stride + x)];
+        const Box area = op == kMaskIntersect ? rect : unionOfBoxes(rect, existingRect);
+        EXPECT_EQ(result->rect(), area);
+        for (std::int32_t y = area.y; y < area.y + area.h; ++y)
+            for (std::int32_t x = area.x; x < area.x + area.w; ++x) {
+                const bool inImage =
+                    x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
+                const std::uint8_t n =
+                    inImage ? pixels[static_cast<std::size_t>(y * stride + x)] : 0;
                 const std::uint8_t e = maskAt(*list.at(0), x, y);
                 const std::uint8_t expect =
                     op == kMaskSubtract ? combineRef(op, e, n) : combineRef(op, n, e);
