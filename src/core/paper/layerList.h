@@ -12,6 +12,7 @@
 namespace morvane {
 
 class BMP;
+class Mask;
 class XDib32;
 struct PaperLimits;
 struct LayerDesc;
@@ -114,6 +115,12 @@ public:
     // Whether a description fits: sane on its own, and its depth nests with the rows around
     // the place it goes to.
     bool descFits(const LayerDesc &desc) const;
+    // A single-colour layer of the colour directly above the row at index whose coverage is
+    // the mask (none, or a mask without image: an empty layer over the paper); its canvas
+    // covers the paper and the mask. The position or -1 (no layer is left behind).
+    std::int32_t addSingleColorLayerFromMask(std::int32_t index, std::int32_t blendMode,
+                                             std::uint8_t opacity, std::uint32_t color,
+                                             const Mask *mask);
     // A copy of a layer, of another type when type is not 0; none on failure.
     std::unique_ptr<LayerBase> duplicateLayerObject(const LayerBase *source, std::int32_t type,
                                                     bool keepName);
