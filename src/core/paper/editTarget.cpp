@@ -65,6 +65,9 @@ void EditTarget::setSecondLayer(std::unique_ptr<LayerBase> layer) {
 }
 
 bool EditTarget::releaseWorkingLayers() {
+    // The layer left behind may be one of the working layers (a flattened folder).
+    if (backLayer != nullptr && (backLayer == layerCopy.layer || backLayer == secondLayer.layer))
+        backLayer = nullptr;
     const bool first = releaseLayerCopy();
     return releaseSecond() || first;
 }

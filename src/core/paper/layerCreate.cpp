@@ -5,6 +5,8 @@
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerDesc.h"
 #include "core/paper/layerList.h"
+#include "core/paper/layerMaskedCopy.h"
+#include "core/paper/mask.h"
 #include "core/paper/paperLimits.h"
 
 #include <algorithm>
@@ -231,6 +233,43 @@ std::int32_t LayerList::addImageLayer(std::int32_t index, BMP &bitmap, const Lay
         layer.setDepth(below.depth() + (below.isFolder() ? 1 : 0));
     }
     renumber();
+    return position;
+}
+
+std::int32_t LayerList::addSingleColorLayerFromMask(std::int32_t index, std::int32_t blendMode,
+                                                    std::uint8_t opacity, std::uint32_t color,
+                                                    const Mask *mask) {
+    if (blendMode < 0 || blendMode > 0xFF) {
+        return -1;
+    }
+    const bool withMask = mask != nullptr && mask->hasImage();
+    LayerDesc desc;
+    desc.index = static_cast<std::uint16_t>(std::clamp(index, 0, 0xFFFF));
+    desc.colorBits = 8;
+    desc.alphaBits = 8;
+    desc.rect = withMask ? unionOfBoxes(paperBox(*this), mask->rect()) : paperBox(*this);
+    desc.blendMode = static_cast<std::uint8_t>(blendMode);
+    desc.opacity = opacity;
+    // The depth of the place it goes to: at top level a new row would cut a folder in two.
+    if (!layers_.empty()) {
+        const LayerBase &below = *at(clampedRow(index));
+        desc.depth = static_cast<std::uint16_t>(below.depth() + (below.isFolder() ? 1 : 0));
+    }
+    desc.flags = LayerDesc::kVisible | LayerDesc::kSingleColor;
+    desc.color = color;
+    const std::int32_t names = nameCounter_;
+    const std::int32_t position = addLayerFromDesc(desc);
+    if (position < 0) {
+        return -1;
+    }
+    Box changed;
+    if (withMask &&
+        !loadMaskIntoLayer(*this, position, *mask, kMaskLoadReplace, changed, nullptr)) {
+        removeAt(position);
+        renumber();
+        nameCounter_ = names; // as if the layer had never been made
+        return -1;
+    }
     return position;
 }
 
