@@ -179,6 +179,7 @@ std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc) {
     if (type == kLayerTypeSingleColor) {
         layer.setColor(desc.color);
     }
+    renumber(); // the row table follows the depth just given
     return position;
 }
 
