@@ -19,21 +19,9 @@ namespace morvane {
 namespace {
 
 using test::names;
+using test::objects;
+using test::pixelAt;
 using test::RationedList;
-
-std::vector<const LayerBase *> objects(const LayerList &list) {
-    std::vector<const LayerBase *> out;
-    for (std::int32_t i = 0; i < list.count(); ++i) {
-        out.push_back(list.at(i));
-    }
-    return out;
-}
-
-std::uint32_t pixelAt(const LayerBase &layer, std::int32_t x, std::int32_t y) {
-    std::uint32_t value = 0xDEADBEEF;
-    EXPECT_TRUE(layer.getPixel({x, y}, value));
-    return value;
-}
 
 class LayerCopies : public ::testing::Test {
 protected:

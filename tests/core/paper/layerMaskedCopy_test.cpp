@@ -152,22 +152,7 @@ TEST_F(MaskedCopy, CopyAndCutRefuseWithoutChangingTheStack) {
 // ---- Loading a mask into a layer's coverage and moving masked contents -------------------
 
 std::uint8_t alphaOf(const LayerBase &layer, std::int32_t x, std::int32_t y) {
-    std::uint32_t v = 0;
-    EXPECT_TRUE(layer.getPixel({x, y}, v)) << x << "," << y;
-    return static_cast<std::uint8_t>(v >> 24);
-}
-
-std::uint32_t pixelOf(const LayerBase &layer, std::int32_t x, std::int32_t y) {
-    std::uint32_t v = 0;
-    EXPECT_TRUE(layer.getPixel({x, y}, v)) << x << "," << y;
-    return v;
-}
-
-std::vector<const LayerBase *> objects(const LayerList &list) {
-    std::vector<const LayerBase *> out;
-    for (std::int32_t i = 0; i < list.count(); ++i)
-        out.push_back(list.at(i));
-    return out;
+    return static_cast<std::uint8_t>(test::pixelAt(layer, x, y) >> 24);
 }
 
 // A 100 x 80 paper (it crosses block edges) with a list whose layer factory can run dry.
@@ -274,7 +259,7 @@ TEST_F(MaskIntoLayers, EqualBytesSubtractToNothingAndTheLargerByteIsKept) {
         Box changed;
         ASSERT_TRUE(loadMaskIntoLayer(list, 0, *mask, c.mode, changed, nullptr));
         EXPECT_EQ(alphaOf(layer, 70, 70), c.want) << c.mode;
-        EXPECT_EQ(pixelOf(layer, 70, 70) & 0xFFFFFF, 0xFFFFFFu) << "colours stay";
+        EXPECT_EQ(test::pixelAt(layer, 70, 70) & 0xFFFFFF, 0xFFFFFFu) << "colours stay";
     }
 }
 
@@ -321,7 +306,7 @@ TEST_F(MaskIntoLayers, SingleColourLayersFromMasks) {
     EXPECT_EQ(layer.attrs().blendMode, 3);
     EXPECT_EQ(layer.attrs().opacity, 200);
     EXPECT_EQ(layer.attrs().colorProtect, 255);
-    EXPECT_EQ(pixelOf(layer, -20, 50), 0x3C112233u); // alpha -20 + 50 + 30 = 60
+    EXPECT_EQ(test::pixelAt(layer, -20, 50), 0x3C112233u); // alpha -20 + 50 + 30 = 60
     EXPECT_EQ(alphaOf(layer, 10, 10), 0) << "outside the selection";
 
     // Without a mask: an empty layer over the paper, named like any new layer.
@@ -351,13 +336,13 @@ TEST_F(MaskIntoLayers, SingleColourLayerFromAMaskInsideAFolder) {
 TEST_F(MaskIntoLayers, AFailedSingleColourLayerLeavesNothingBehind) {
     addLayer(kLayerTypeNormal, Box::fromSize(kPaper), [](auto, auto) { return 0; });
     auto mask = test::makeMask(masks, {0, 0, 8, 8}, [](auto, auto) { return 255; });
-    const auto before = objects(list);
+    const auto before = test::objects(list);
     const std::int32_t names = list.nameCounter();
     list.ration(0);
     EXPECT_EQ(list.addSingleColorLayerFromMask(0, 0, 255, 0, mask.get()), -1);
     list.ration(-1);
     EXPECT_EQ(list.addSingleColorLayerFromMask(0, 99, 255, 0, mask.get()), -1) << "no such mode";
-    EXPECT_EQ(objects(list), before);
+    EXPECT_EQ(test::objects(list), before);
     EXPECT_EQ(list.nameCounter(), names);
 }
 
@@ -418,14 +403,14 @@ TEST_F(MaskedMoves, WhatMovesAndWhatStays) {
         for (const auto &p : c.probes) {
             if (p.x < 0)
                 continue;
-            const std::uint32_t v = pixelOf(*moved, p.x, p.y);
+            const std::uint32_t v = test::pixelAt(*moved, p.x, p.y);
             if (p.colour == 0)
                 EXPECT_EQ(v >> 24, 0u) << p.x << "," << p.y;
             else
                 EXPECT_EQ(v, p.colour) << p.x << "," << p.y;
         }
     }
-    EXPECT_EQ(pixelOf(*list.at(0), 33, 9) >> 24, 0u) << "the row itself is untouched";
+    EXPECT_EQ(test::pixelAt(*list.at(0), 33, 9) >> 24, 0u) << "the row itself is untouched";
 }
 
 // Folder F (row 1) holding a layer, a folder G with a layer, and a layer; a layer above it.
@@ -453,7 +438,7 @@ protected:
 };
 
 TEST_F(MaskedFolderMoves, EveryLayerInsideMovesAndTheRestStays) {
-    const auto before = objects(list);
+    const auto before = test::objects(list);
     Box rect;
     LayerPtrList out;
     ASSERT_EQ(moveMaskedFolderContents(list, 1, {0, 30}, *mask, false, true, 1, rect, &out), 4);
@@ -467,11 +452,11 @@ TEST_F(MaskedFolderMoves, EveryLayerInsideMovesAndTheRestStays) {
     EXPECT_EQ(list.at(3)->name(), before[3]->name()) << "folders are copied as they are";
     EXPECT_TRUE(list.at(3)->isFolder());
     for (std::int32_t row : {2, 4, 5}) {
-        EXPECT_EQ(pixelOf(*list.at(row), 13, 39), kRed) << row;
-        EXPECT_EQ(pixelOf(*list.at(row), 13, 9) >> 24, 0u) << row;
-        EXPECT_EQ(pixelOf(*list.at(row), 26, 21), kBlue) << row;
+        EXPECT_EQ(test::pixelAt(*list.at(row), 13, 39), kRed) << row;
+        EXPECT_EQ(test::pixelAt(*list.at(row), 13, 9) >> 24, 0u) << row;
+        EXPECT_EQ(test::pixelAt(*list.at(row), 26, 21), kBlue) << row;
     }
-    EXPECT_EQ(pixelOf(*list.at(6), 13, 9), kRed) << "outside the folder";
+    EXPECT_EQ(test::pixelAt(*list.at(6), 13, 9), kRed) << "outside the folder";
     EXPECT_EQ(rect, Box::fromSize(kPaper));
     test::expectConsistent(list);
 
@@ -482,7 +467,7 @@ TEST_F(MaskedFolderMoves, EveryLayerInsideMovesAndTheRestStays) {
 }
 
 TEST_F(MaskedFolderMoves, AFailurePartWayLeavesTheStackAsItWas) {
-    const auto before = objects(list);
+    const auto before = test::objects(list);
     for (std::int32_t ration : {0, 3, 7}) {
         SCOPED_TRACE(ration);
         list.ration(ration);
@@ -492,8 +477,8 @@ TEST_F(MaskedFolderMoves, AFailurePartWayLeavesTheStackAsItWas) {
                   -1);
         list.ration(-1);
         EXPECT_TRUE(out.empty());
-        EXPECT_EQ(objects(list), before);
-        EXPECT_EQ(pixelOf(*list.at(2), 13, 9), kRed);
+        EXPECT_EQ(test::objects(list), before);
+        EXPECT_EQ(test::pixelAt(*list.at(2), 13, 9), kRed);
         test::expectConsistent(list);
     }
 }

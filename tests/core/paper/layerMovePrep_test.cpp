@@ -19,23 +19,10 @@ namespace {
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
 
-std::uint32_t pixelOf(const LayerBase &layer, std::int32_t x, std::int32_t y) {
-    std::uint32_t v = 0;
-    EXPECT_TRUE(layer.getPixel({x, y}, v)) << x << "," << y;
-    return v;
-}
-
 // What a pixel shows: the colour when opaque, 0 when transparent.
 std::uint32_t shown(const LayerBase &layer, std::int32_t x, std::int32_t y) {
-    const std::uint32_t v = pixelOf(layer, x, y);
+    const std::uint32_t v = test::pixelAt(layer, x, y);
     return v >> 24 == 0 ? 0 : v;
-}
-
-std::vector<const LayerBase *> objects(const LayerList &list) {
-    std::vector<const LayerBase *> out;
-    for (std::int32_t i = 0; i < list.count(); ++i)
-        out.push_back(list.at(i));
-    return out;
 }
 
 // A 100 x 80 paper. Row 0 "下絵" and every layer inside folder F (row 1) hold an opaque red
@@ -173,7 +160,7 @@ TEST_F(MovePreparation, KeepingTheRowBorrowsIt) {
 }
 
 TEST_F(MovePreparation, AFolderIsCutRowByRowIntoPairs) {
-    const auto rows = objects(list);
+    const auto rows = test::objects(list);
     {
         EditTarget t;
         aim(t, 1, EditTarget::kMask, 1, 1);
@@ -203,7 +190,7 @@ TEST_F(MovePreparation, AFolderIsCutRowByRowIntoPairs) {
             EXPECT_TRUE(t.pairs[i].ownsSecond);
         }
     }
-    EXPECT_EQ(objects(list), rows) << "the stack is only read";
+    EXPECT_EQ(test::objects(list), rows) << "the stack is only read";
 
     // A flattened folder uses no pairs, only their count; a layer has none.
     EditTarget whole;
@@ -269,7 +256,7 @@ TEST_F(MovePreparation, TheSourceSwitchesBetweenTheCutOutAndTheRow) {
 // A copy that cannot be made fails the preparation; the stack is untouched, the pairs made
 // on the way are gone, and what an earlier step stored waits for the reset.
 TEST_F(MovePreparation, FailuresLeaveTheStackAndDropPartialPairs) {
-    const auto rows = objects(list);
+    const auto rows = test::objects(list);
     const struct {
         const char *what;
         std::int32_t ration;
@@ -302,7 +289,7 @@ TEST_F(MovePreparation, FailuresLeaveTheStackAndDropPartialPairs) {
         EXPECT_EQ(t.pairs.size(), 0);
         EXPECT_EQ(t.pairCount, -1);
         EXPECT_EQ(t.copyOption, 0);
-        EXPECT_EQ(objects(list), rows);
+        EXPECT_EQ(test::objects(list), rows);
         test::expectConsistent(list);
     }
 }
