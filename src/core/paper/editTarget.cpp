@@ -42,8 +42,15 @@ bool EditTarget::reset() {
     maskImage = nullptr;
     extraImages[0] = extraImages[1] = nullptr;
     backLayer = nullptr;
-    bool deleted = layerCopy.release();
-    deleted = secondLayer.release() || deleted;
+    return releaseWorkingLayers();
+}
+
+bool EditTarget::releaseLayerCopy() {
+    return layerCopy.release();
+}
+
+bool EditTarget::releaseSecond() {
+    bool deleted = secondLayer.release();
     if (ownedMask) {
         ownedMask.reset();
         deleted = true;
@@ -52,8 +59,17 @@ bool EditTarget::reset() {
     return deleted;
 }
 
-bool EditTarget::releaseLayerCopy() {
-    return layerCopy.release();
+void EditTarget::setSecondLayer(std::unique_ptr<LayerBase> layer) {
+    releaseSecond();
+    secondLayer.own(std::move(layer));
+}
+
+bool EditTarget::releaseWorkingLayers() {
+    // The layer left behind may be one of the working layers (a flattened folder).
+    if (backLayer != nullptr && (backLayer == layerCopy.layer || backLayer == secondLayer.layer))
+        backLayer = nullptr;
+    const bool first = releaseLayerCopy();
+    return releaseSecond() || first;
 }
 
 bool EditTarget::computeRect(const EditTargetSource &source, Box &out) const {

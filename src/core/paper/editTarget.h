@@ -55,6 +55,13 @@ public:
     bool reset();
     // Deletes the layer copy when owned (true); the pointer is cleared either way.
     bool releaseLayerCopy();
+    // Empties the mask copy's place (the second working layer or a mask copy), deleting what
+    // is owned; true when something was deleted.
+    bool releaseSecond();
+    // Puts a layer in the mask copy's place as the second working layer, owned.
+    void setSecondLayer(std::unique_ptr<LayerBase> layer);
+    // Empties both working places; true when something was deleted.
+    bool releaseWorkingLayers();
     // Still the same layer, mask, kind, margin 2 and rectangle.
     bool matches(const EditTargetSource &source, std::int32_t layer, std::int32_t mask) const;
     // Makes the working images in the layer cache: the object's image, slot 0 with the mask,

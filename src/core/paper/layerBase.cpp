@@ -78,14 +78,21 @@ bool LayerBase::setInfo(const LayerInfo &info) {
     return true;
 }
 
-// A source without a texture is copied whole; copying a texture is the only step that can fail
-// (layer textures are not carried yet).
+// Copying the texture is the only step that can fail; a source without one leaves this layer
+// without one too.
 bool LayerBase::copyAttributes(const LayerBase &source) {
     attrs_ = source.attrs_;
     name_ = source.name_;
     if (source.isCollapsed()) {
         setCollapsed(true);
     }
+    if (&source == this) {
+        return true;
+    }
+    if (source.hasTexture()) {
+        return copyTextureFrom(source);
+    }
+    setTexture(nullptr, nullptr);
     return true;
 }
 
@@ -264,28 +271,53 @@ bool LayerBase::flattenBorderPlane() {
     return true;
 }
 
-std::unique_ptr<BlkPlaneBGRA8> LayerBase::copyFlattened(Point point, Box rect) const {
-    if ((type() != kLayerTypeNormal && type() != kLayerTypeSingleColor) || !hasImage() ||
-        !intersectBox(rect, rect_)) {
+std::unique_ptr<BlkPlaneBGRA8> LayerBase::copyFlattened(Point point, Box rect) {
+    const bool singleColor = type() == kLayerTypeSingleColor;
+    if ((type() != kLayerTypeNormal && !singleColor) || !hasImage() || !intersectBox(rect, rect_)) {
         return nullptr;
     }
+    // Made where the pixels lie on the paper, so that the border and the texture meet them
+    // there, and moved to point at the end.
     auto copy = std::make_unique<BlkPlaneBGRA8>(kBlockSize);
-    const Box area = Box::set(point, rect.size());
-    Point at = point;
-    Box from = rect;
-    if (!copy->create(area, true) || !copy->copyRectFrom(*image_, at, from)) {
+    if (!copy->create(rect, true)) {
         return nullptr;
     }
-    if (hasExtraPlanes()) {
-        // A failed border step leaves the copy without the border.
-        BlkPlaneGA8 border(kBlockSize);
-        Point borderAt = point;
-        Box borderFrom = rect;
-        if (border.create(area, true) && border.copyRectFrom(*extra_, borderAt, borderFrom)) {
-            copyWithValue(*copy, border, point, area, attrs_.borderValue);
+    Point at = rect.position();
+    Box from = rect;
+    if (singleColor) {
+        // The colour planes hold no pixels of their own: the colour, then the painted alpha.
+        BlkImgChannel &alpha = *copy->plane(3);
+        const BlkImgChannel &source = *image_->plane(3);
+        bool piecesCopied = true;
+        const bool walked = copy->fillBox(rect, color(), 7) &&
+                            copy->transferPlanes(*image_, at, from, [&](Point d, const Box &s) {
+                                piecesCopied = piecesCopied && alpha.copyRectFrom(d, s, source);
+                                return piecesCopied;
+                            });
+        if (!walked || !piecesCopied) {
+            return nullptr;
         }
+    } else if (!copy->copyRectFrom(*image_, at, from)) {
+        return nullptr;
     }
-    return copy;
+    // A failed border or texture step leaves the copy without it.
+    if (hasExtraPlanes()) {
+        copyWithValue(*copy, *extra_, rect.position(), rect, attrs_.borderValue);
+    }
+    if (hasTexture()) {
+        applyTexture(copy.get());
+    }
+    if (point == rect.position()) {
+        return copy;
+    }
+    auto moved = std::make_unique<BlkPlaneBGRA8>(kBlockSize);
+    at = point;
+    from = rect;
+    if (!moved->create(Box::set(point, rect.size()), true) ||
+        !moved->copyRectFrom(*copy, at, from)) {
+        return nullptr;
+    }
+    return moved;
 }
 
 bool LayerBase::hasPreview() const {

@@ -54,7 +54,8 @@ public:
     // Attributes, name, rectangles, thumbnail, type, colour and the memory when requested.
     virtual bool getInfo(LayerInfo &info) const;
     virtual bool setInfo(const LayerInfo &info);
-    // Copies the attribute block, the name and the collapsed state (and the texture).
+    // Copies the attribute block, the name, the collapsed state and the texture (a copy of
+    // it; none when the source has none). False when the texture cannot be copied.
     virtual bool copyAttributes(const LayerBase &source);
 
     // The image's pixel B, G, R, A at a point; false outside it.
@@ -111,9 +112,9 @@ public:
     // single-colour layer, which has nothing to bake.
     bool flattenBorderPlane();
     // A new four-plane image at point holding rect (cut to the layer) of the image with the
-    // watercolour border baked in; null without image, outside the layer or when the copy
-    // fails.
-    std::unique_ptr<BlkPlaneBGRA8> copyFlattened(Point point, Box rect) const;
+    // watercolour border and the texture baked in (a single-colour layer gives its colour);
+    // null without image, outside the layer or when the copy fails.
+    std::unique_ptr<BlkPlaneBGRA8> copyFlattened(Point point, Box rect);
     // Copies the source's extra planes over a rectangle (true when it has none).
     bool copyExtraPlanesFrom(const LayerBase &source, Point point, const Box &rect);
     // Pastes the source's picture as this layer's alpha: dark pixels become opaque.

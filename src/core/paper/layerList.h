@@ -12,6 +12,8 @@
 namespace morvane {
 
 class BMP;
+class LayerCacheCtx;
+class Mask;
 class XDib32;
 struct PaperLimits;
 struct LayerDesc;
@@ -114,6 +116,12 @@ public:
     // Whether a description fits: sane on its own, and its depth nests with the rows around
     // the place it goes to.
     bool descFits(const LayerDesc &desc) const;
+    // A single-colour layer of the colour directly above the row at index whose coverage is
+    // the mask (none, or a mask without image: an empty layer over the paper); its canvas
+    // covers the paper and the mask. The position or -1 (no layer is left behind).
+    std::int32_t addSingleColorLayerFromMask(std::int32_t index, std::int32_t blendMode,
+                                             std::uint8_t opacity, std::uint32_t color,
+                                             const Mask *mask);
     // A copy of a layer, of another type when type is not 0; none on failure.
     std::unique_ptr<LayerBase> duplicateLayerObject(const LayerBase *source, std::int32_t type,
                                                     bool keepName);
@@ -143,6 +151,12 @@ public:
     // Crops every layer that reaches outside the paper; the number cropped, -1 on failure
     // (the stack is then as it was).
     std::int32_t cropAllLayersToPaper(LayerPtrList *out);
+    // The row's content (its canvas when it has none) scaled by to / from onto a canvas that
+    // covers the paper, in the row's place. dirty receives the content before and after. A
+    // given layer cache is marked stale. False for a bad row or sizes, a target size outside
+    // the paper limits, or on failure (the stack is then as it was).
+    bool scaleLayer(std::int32_t index, Size from, Size to, Box &dirty, LayerCacheCtx *cache,
+                    std::unique_ptr<LayerBase> *old);
     static Rect unionContentBounds(const LayerBase &a, const LayerBase &b);
 
     // --- Tree queries ------------------------------------------------------------------

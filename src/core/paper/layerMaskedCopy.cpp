@@ -3,11 +3,14 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
+#include "core/base/blockWalk.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
 #include "core/paper/mask.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -52,6 +55,59 @@ bool clearOutsideMask(Image &image, const Box &outer, const Mask &mask, std::uin
     return true;
 }
 
+void loadMaskRow(void *context, std::int32_t, std::int32_t, std::uint8_t *dst,
+                 const std::uint8_t *mask, std::int32_t count) {
+    const std::int32_t mode = *static_cast<const std::int32_t *>(context);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t d = dst[i];
+        const std::uint32_t m = mask[i];
+        switch (mode) {
+        case kMaskLoadAdd:
+            dst[i] = static_cast<std::uint8_t>(std::max(d, m));
+            break;
+        case kMaskLoadSubtract:
+            dst[i] = static_cast<std::uint8_t>(d > m ? d - m : 0);
+            break;
+        default: // kMaskLoadIntersect
+            dst[i] = static_cast<std::uint8_t>(d * m / 255u);
+            break;
+        }
+    }
+}
+
+// Writes the mask's rectangle into the plane pixel for pixel, cut to the plane: a whole block
+// onto a whole block stays a block copy, so uniform parts of the mask stay uniform.
+bool copyMaskInto(BlkImgChannel &plane, const BlkImgChannel &mask) {
+    Box overlap = mask.rect;
+    if (!intersectBox(overlap, plane.rect))
+        return true; // the mask lies wholly outside the layer: nothing to copy
+    Point at = overlap.position();
+    Box from = overlap;
+    bool ok = true;
+    const bool walked =
+        transferBlocks(plane, mask.rect.toRect(), at, from, [&](BlockTransferCtx &ctx) {
+            ok = ok && plane.copyRectFrom(ctx.piecePoint, ctx.pieceBox, mask);
+            return ok;
+        });
+    return walked && ok;
+}
+
+bool loadMaskIntoPlane(BlkImgChannel &plane, const Mask &mask, std::int32_t mode) {
+    BlkImgChannel &src = *mask.plane();
+    if (mode != kMaskLoadAdd && mode != kMaskLoadSubtract && mode != kMaskLoadIntersect)
+        return plane.fill(0) && copyMaskInto(plane, src);
+    BlkImgBMPIF to(&plane);
+    BlkImgBMPIF from(&src);
+    if (to.getBytesPerPixel() != 1 || from.getBytesPerPixel() != 1)
+        return false;
+    Box overlap = src.rect;
+    if (intersectBox(overlap, plane.rect) &&
+        !BMPIF::copyRowsClipped(to, overlap.position(), from, overlap, loadMaskRow, &mode))
+        return false;
+    // Outside its rectangle the mask selects nothing, so the intersection keeps nothing there.
+    return mode != kMaskLoadIntersect || clearOutsideMask(plane, plane.rect, mask, 1);
+}
+
 } // namespace
 
 bool applyMaskToAlpha(LayerBase &layer, const Mask &mask, const Box &area, bool keepInside) {
@@ -72,8 +128,12 @@ bool applyMaskToPlane(BlockImgCore &plane, const Mask &mask, const Box &area, bo
 
 std::unique_ptr<LayerBase> maskedCopy(LayerList &list, const LayerBase &layer, const Mask &mask,
                                       bool keepInside, bool grow) {
-    if (!maskUsable(mask) || layer.isFolder())
+    if (!maskUsable(mask))
         return nullptr;
+    if (layer.isFolder()) {
+        // A folder holds no pixels to cut: both sides of the mask are the folder itself.
+        return list.duplicateLayerObject(&layer, 0, true);
+    }
     Box bounds;
     const bool hasBounds = mask.contentBounds(bounds);
     if (!keepInside && !hasBounds)
@@ -110,8 +170,9 @@ std::unique_ptr<LayerBase> maskedCopy(LayerList &list, const LayerBase &layer, c
 
 std::int32_t copyMaskedToNewLayer(LayerList &list, std::int32_t index, const Mask &mask,
                                   bool grow) {
+    // A copy of a folder row above it would take the folder's children.
     const LayerBase *layer = list.at(index);
-    if (layer == nullptr)
+    if (layer == nullptr || layer->isFolder())
         return -1;
     std::unique_ptr<LayerBase> copy = maskedCopy(list, *layer, mask, true, grow);
     if (copy == nullptr)
@@ -126,7 +187,7 @@ std::int32_t copyMaskedToNewLayer(LayerList &list, std::int32_t index, const Mas
 std::int32_t cutMaskedToNewLayer(LayerList &list, std::int32_t index, const Mask &mask,
                                  std::unique_ptr<LayerBase> *old, bool grow) {
     const LayerBase *layer = list.at(index);
-    if (layer == nullptr)
+    if (layer == nullptr || layer->isFolder())
         return -1;
     std::unique_ptr<LayerBase> rest = maskedCopy(list, *layer, mask, false, false);
     std::unique_ptr<LayerBase> part = maskedCopy(list, *layer, mask, true, grow);
@@ -140,6 +201,111 @@ std::int32_t cutMaskedToNewLayer(LayerList &list, std::int32_t index, const Mask
     handOut(std::move(rest), old);
     list.renumber();
     return at;
+}
+
+bool loadMaskIntoLayer(LayerList &list, std::int32_t index, const Mask &mask, std::int32_t mode,
+                       Box &outRect, std::unique_ptr<BlkImgChannel> *oldPlane) {
+    LayerBase *layer = list.at(index);
+    if (layer == nullptr || !maskUsable(mask) || !layer->hasImage())
+        return false;
+    const std::int32_t alpha = layer->alphaPlaneIndex();
+    const BlkImgChannel *current = layer->image()->plane(alpha);
+    if (current == nullptr || std::strcmp(current->className(), mask.plane()->className()) != 0)
+        return false;
+    Rect before;
+    const bool hadContent = layer->contentBounds(before);
+    // The new coverage is built in a copy of the plane and swapped in only when complete, so a
+    // failure leaves the layer untouched; the plane swapped out is the former coverage.
+    std::unique_ptr<BlkImgChannel> work;
+    if (!layer->extractPlane(alpha, work))
+        return false;
+    try {
+        if (!loadMaskIntoPlane(*work, mask, mode))
+            return false;
+    } catch (...) { // a block that cannot be given memory
+        return false;
+    }
+    if (!layer->image()->replacePlane(alpha, work, oldPlane))
+        return false;
+    Rect after;
+    const bool hasContent = layer->contentBounds(after);
+    Rect changed = after;
+    if (hadContent) {
+        changed =
+            hasContent
+                ? Rect{std::min(before.left, after.left), std::min(before.top, after.top),
+                       std::max(before.right, after.right), std::max(before.bottom, after.bottom)}
+                : before;
+    }
+    outRect =
+        Box{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
+    layer->updateThumbnail(outRect);
+    return true;
+}
+
+std::unique_ptr<LayerBase> moveMaskedContent(LayerList &list, std::int32_t index, Point offset,
+                                             const Mask &mask, bool outside, bool cut,
+                                             std::int32_t blendKind, Box &outRect) {
+    const LayerBase *layer = list.at(index);
+    if (layer == nullptr || layer->isFolder())
+        return nullptr;
+    std::unique_ptr<LayerBase> part = maskedCopy(list, *layer, mask, !outside, false);
+    if (part == nullptr)
+        return nullptr;
+    Box dirty;
+    std::unique_ptr<LayerBase> moved = list.shiftedCopy(offset, *part, dirty, true);
+    part.reset();
+    if (moved == nullptr)
+        return nullptr;
+    // What stays behind: the other side of the mask when the part is cut out, else all of it.
+    std::unique_ptr<LayerBase> base = cut ? maskedCopy(list, *layer, mask, outside, false)
+                                          : list.duplicateLayerObject(layer, 0, false);
+    if (base == nullptr || !list.blendLayerInto(*base, *moved, blendKind))
+        return nullptr;
+    if (!cut)
+        base->setName(layer->name());
+    outRect = base->rect();
+    return base;
+}
+
+std::int32_t moveMaskedFolderContents(LayerList &list, std::int32_t index, Point offset,
+                                      const Mask &mask, bool outside, bool cut,
+                                      std::int32_t blendKind, Box &outRect, LayerPtrList *out) {
+    const LayerBase *folder = list.at(index);
+    if (folder == nullptr || !folder->isFolder())
+        return -1;
+    const std::int32_t n = list.descendantCount(index);
+    if (n <= 0) {
+        outRect = {0, 0, 8, 8};
+        return 0;
+    }
+    // Every row is made before any row changes, so a failure leaves the stack untouched.
+    std::vector<std::unique_ptr<LayerBase>> copies;
+    Box changed = Box::fromSize(list.paperSize());
+    for (std::int32_t i = index + 1; i <= index + n; ++i) {
+        const LayerBase &row = *list.at(i);
+        std::unique_ptr<LayerBase> copy;
+        if (row.isFolder()) {
+            copy = list.duplicateLayerObject(&row, 0, true);
+        } else {
+            Box rect;
+            copy = moveMaskedContent(list, i, offset, mask, outside, cut, blendKind, rect);
+            if (copy != nullptr)
+                changed = unionOfBoxes(changed, rect);
+        }
+        if (copy == nullptr)
+            return -1;
+        copies.push_back(std::move(copy));
+    }
+    for (std::int32_t k = 0; k < n; ++k) {
+        std::unique_ptr<LayerBase> &copy = copies[static_cast<std::size_t>(k)];
+        list.swapAt(index + 1 + k, copy);
+        if (out != nullptr)
+            out->append(std::move(copy));
+    }
+    list.renumber();
+    outRect = changed;
+    return n;
 }
 
 } // namespace morvane
