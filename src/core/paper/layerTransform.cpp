@@ -4,10 +4,8 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/paper/blendDispatch.h"
-#include "core/paper/blkPlanesBlend.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layerBase.h"
-#include "core/paper/layerBlendParams.h"
 #include "core/paper/layerList.h"
 #include "core/tools/transformRender.h"
 
@@ -36,6 +34,18 @@ Rect contentOrDefault(const LayerBase &layer) {
     Rect r;
     LayerList::contentBounds(layer, r);
     return r;
+}
+
+// Moves base to a canvas that also holds what was drawn into drawn, so that nothing drawn
+// beyond base's canvas is lost when drawn joins it.
+bool coverContent(LayerList &list, std::unique_ptr<LayerBase> &base, const LayerBase &drawn) {
+    const Rect content = contentOrDefault(drawn);
+    const Box canvas =
+        unionOfBoxes(base->rect(), {content.left, content.top, content.right - content.left,
+                                    content.bottom - content.top});
+    if (canvas != base->rect())
+        base = list.relocatedCopy(*base, canvas);
+    return base != nullptr;
 }
 
 // The target's extra-plane images as one source for the working layer's extra planes.
@@ -138,15 +148,8 @@ bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase
         if (base == nullptr)
             return false;
         base->copyAttributes(rowLayer);
-        LayerBlendParams into, from;
-        into.opacity = base->attrs().opacity;
-        into.mode = base->attrs().blendMode;
-        from.opacity = result->attrs().opacity;
-        from.mode = result->attrs().blendMode;
-        if (!mergeFrom(*base->image(), *result->image(), into, from))
-            return false;
-        if (result->hasExtraPlanes() && base->hasExtraPlanes() &&
-            !mergePlaneLists(*base->extraPlanes(), *result->extraPlanes()))
+        if (!coverContent(list, base, *result) || !base->mergeFrom(*result) ||
+            !LayerList::mergePlanes(*base, *result))
             return false;
         base->updateThumbnail(base->rect());
         result = std::move(base);
@@ -206,8 +209,8 @@ std::unique_ptr<LayerBase> renderTransform(LayerList &list, EditTarget &target,
     if (work == nullptr || target.workImage == nullptr)
         return nullptr;
     const std::unique_ptr<PlaneArrayN> extra = extraSourceOf(target, *work);
-    return renderTransform(list, target.layerIndex, std::move(work), *target.workImage,
-                           extra.get(), geometry, dirty);
+    return renderTransform(list, target.layerIndex, std::move(work), *target.workImage, extra.get(),
+                           geometry, dirty);
 }
 
 bool transformLayer(LayerList &list, EditTarget &target, const LayerTransformGeometry &geometry,
@@ -216,8 +219,8 @@ bool transformLayer(LayerList &list, EditTarget &target, const LayerTransformGeo
     if (work == nullptr || target.workImage == nullptr)
         return false;
     const std::unique_ptr<PlaneArrayN> extra = extraSourceOf(target, *work);
-    return transformLayer(list, target.layerIndex, std::move(work), *target.workImage,
-                          extra.get(), geometry, target.copyOption != 0, dirty, old);
+    return transformLayer(list, target.layerIndex, std::move(work), *target.workImage, extra.get(),
+                          geometry, target.copyOption != 0, dirty, old);
 }
 
 bool transformLayerAndMask(LayerList &list, EditTarget &target, std::int32_t blendKind,
@@ -242,14 +245,8 @@ bool transformLayerAndMask(LayerList &list, EditTarget &target, std::int32_t ble
             return false;
         base->copyAttributes(rowLayer);
     }
-    const Rect drawn = contentOrDefault(*result);
-    const Box canvas = unionOfBoxes(
-        base->rect(), {drawn.left, drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top});
-    if (canvas != base->rect()) {
-        base = list.relocatedCopy(*base, canvas);
-        if (base == nullptr)
-            return false;
-    }
+    if (!coverContent(list, base, *result))
+        return false;
     if (!list.blendLayerInto(*base, *result, blendKind))
         return false;
     const Box placed = base->rect();

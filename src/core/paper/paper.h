@@ -143,8 +143,7 @@ public:
     // Multiplies an 8-bit image, or the alpha of a 32-bit one, over rect (image coordinates,
     // cut to the image) by the layer's texture read at paperPos for rect's corner. False
     // without a ready texture or for another pixel size.
-    static bool applyLayerTexture(DibCore &image, Box rect, Point paperPos,
-                                  const LayerBase &layer);
+    static bool applyLayerTexture(DibCore &image, Box rect, Point paperPos, const LayerBase &layer);
 
     // Fill or erase of a layer's whole area, or of its part under the selection. The layer is
     // written only when everything succeeded; undo receives what it needs to put it back.
@@ -243,9 +242,8 @@ public:
                                  std::uint32_t color, std::int32_t maskIndex,
                                  std::unique_ptr<Mask> *oldMask);
     // As moveMaskToLayer, the mask left as it is; it must have an image.
-    std::int32_t copyMaskToLayer(std::int32_t index, std::int32_t maskIndex,
-                                 std::int32_t blendMode, std::uint8_t opacity,
-                                 std::uint32_t color);
+    std::int32_t copyMaskToLayer(std::int32_t index, std::int32_t maskIndex, std::int32_t blendMode,
+                                 std::uint8_t opacity, std::uint32_t color);
     // Where the layer's paint and the mask's content meet. A mask with an image but nothing
     // in it gives {0, 0, 8, 8} and true; every other failure {0, 0, 8, 8} and false. Both are
     // compacted on the way.
@@ -270,8 +268,8 @@ public:
     // One row, with the part inside the mask when maskIndex is not negative; the changed area
     // goes to rect and the replaced layer to old.
     bool transformLayer(LayerCacheCtx &cache, std::int32_t row, std::int32_t maskIndex,
-                        const TransformParams &params, const Point corners[4],
-                        const double *matrix, Box &rect, std::unique_ptr<LayerBase> *old);
+                        const TransformParams &params, const Point corners[4], const double *matrix,
+                        Box &rect, std::unique_ptr<LayerBase> *old);
     // The part of the row inside the mask transformed and joined to the rest. With oldMask the
     // mask is transformed too and replaced, the former mask handed out there.
     bool transformLayerWithMask(LayerCacheCtx &cache, std::int32_t row, std::int32_t maskIndex,
@@ -290,8 +288,8 @@ public:
     // itself is transformed once, with the last row shown, and its former version handed out.
     std::int32_t transformFolderWithMask(LayerCacheCtx &cache, std::int32_t first,
                                          std::int32_t count, const TransformParams &params,
-                                         const Point corners[4], const double *matrix,
-                                         Box &rect, std::unique_ptr<LayerPtrList> *out,
+                                         const Point corners[4], const double *matrix, Box &rect,
+                                         std::unique_ptr<LayerPtrList> *out,
                                          std::unique_ptr<Mask> *oldMask);
 
     // A new paper size (raised to at least 8 x 8) with every layer and mask moved by offset
@@ -330,8 +328,7 @@ private:
     std::int32_t transformRange(LayerCacheCtx &cache, std::int32_t first, std::int32_t count,
                                 std::int32_t maskIndex, const TransformParams &params,
                                 const Point corners[4], const double *matrix, Box &rect,
-                                std::unique_ptr<LayerPtrList> *out,
-                                std::unique_ptr<Mask> *oldMask);
+                                std::unique_ptr<LayerPtrList> *out, std::unique_ptr<Mask> *oldMask);
     // Takes a row out of the stack; the current layer follows the rows above it.
     void detachLayer(std::int32_t index, std::unique_ptr<LayerBase> *out);
 

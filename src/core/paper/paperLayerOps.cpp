@@ -70,8 +70,7 @@ std::int32_t Paper::splitLayerByMask(std::int32_t layerIndex, std::int32_t maskI
     return row;
 }
 
-std::int32_t Paper::newLayerFromMask(std::int32_t layerIndex, std::int32_t maskIndex,
-                                     bool extend) {
+std::int32_t Paper::newLayerFromMask(std::int32_t layerIndex, std::int32_t maskIndex, bool extend) {
     const Mask *mask = masks_.at(maskIndex);
     if (!mask || !mask->hasImage())
         return -1;

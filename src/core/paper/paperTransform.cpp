@@ -110,10 +110,9 @@ bool Paper::transformLayer(LayerCacheCtx &cache, std::int32_t row, std::int32_t 
     return morvane::transformLayer(layers_, target, geometry, rect, old);
 }
 
-bool Paper::transformLayerWithMask(LayerCacheCtx &cache, std::int32_t row,
-                                   std::int32_t maskIndex, const TransformParams &params,
-                                   const Point corners[4], const double *matrix, Box &rect,
-                                   std::unique_ptr<LayerBase> *old,
+bool Paper::transformLayerWithMask(LayerCacheCtx &cache, std::int32_t row, std::int32_t maskIndex,
+                                   const TransformParams &params, const Point corners[4],
+                                   const double *matrix, Box &rect, std::unique_ptr<LayerBase> *old,
                                    std::unique_ptr<Mask> *oldMask) {
     LayerTransformGeometry geometry;
     EditTarget target;
@@ -126,8 +125,8 @@ bool Paper::transformLayerWithMask(LayerCacheCtx &cache, std::int32_t row,
         SourceRectMaskRenderer renderer;
         Box written;
         moved = masks_.transformMask(target, renderer, geometry.interpolation, params.srcRect,
-                                     geometry.corners, geometry.hasMatrix ? geometry.matrix : nullptr,
-                                     written);
+                                     geometry.corners,
+                                     geometry.hasMatrix ? geometry.matrix : nullptr, written);
         if (!moved)
             return false;
     }
@@ -212,13 +211,13 @@ std::int32_t Paper::transformFolder(LayerCacheCtx &cache, std::int32_t first, st
 
 std::int32_t Paper::transformFolderWithMask(LayerCacheCtx &cache, std::int32_t first,
                                             std::int32_t count, const TransformParams &params,
-                                            const Point corners[4], const double *matrix,
-                                            Box &rect, std::unique_ptr<LayerPtrList> *out,
+                                            const Point corners[4], const double *matrix, Box &rect,
+                                            std::unique_ptr<LayerPtrList> *out,
                                             std::unique_ptr<Mask> *oldMask) {
     if (params.maskIndex < 0)
         return -1;
-    return transformRange(cache, first, count, params.maskIndex, params, corners, matrix, rect,
-                          out, oldMask);
+    return transformRange(cache, first, count, params.maskIndex, params, corners, matrix, rect, out,
+                          oldMask);
 }
 
 } // namespace morvane

@@ -2,10 +2,10 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
+#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "rationedList.h"
 
@@ -143,6 +143,21 @@ TEST_F(LayerTransform, WithoutCutOutTheMovedCopyJoinsTheLayer) {
     EXPECT_EQ(px(merged, 2, 3), kInk);
     EXPECT_EQ(px(merged, 12, 3), kInk);
     EXPECT_EQ(inkCount(merged), 8);
+}
+
+TEST_F(LayerTransform, AJoinedCopyKeepsWhatWentBeyondTheCanvasAndTheLayerLooksTheSame) {
+    list.at(0)->attrs().opacity = 128;
+    Box dirty;
+    // The ink lands at -18..-17: left of the paper and of the layer's canvas.
+    ASSERT_TRUE(
+        transformLayer(list, 0, work(), *source, nullptr, shift(-20, 0), false, dirty, nullptr));
+    const LayerBase &merged = *list.at(0);
+    EXPECT_EQ(merged.rect().x, -18) << "the canvas grew to hold the ink";
+    EXPECT_EQ(inkCount(merged), 0) << "the layer's opacity went into its alpha";
+    EXPECT_EQ(merged.attrs().opacity, 255);
+    EXPECT_EQ(px(merged, 2, 3) >> 24, 128u);
+    EXPECT_EQ(px(merged, -18, 3) >> 24, 128u);
+    EXPECT_EQ(px(merged, -18, 3) & 0xFFFFFF, kInk & 0xFFFFFF);
 }
 
 TEST_F(LayerTransform, FailuresLeaveTheStackExactlyAsBefore) {

@@ -137,10 +137,9 @@ TEST_F(PaperMaskOps, CopyingAMaskToALayerLeavesTheMask) {
 
 TEST_F(PaperMaskOps, LayerMaskRectIsWherePaintAndSelectionMeet) {
     ASSERT_TRUE(layer(1).fillChannels({0, 0, kW, kH}, 0, 8));
-    paper.masks().replaceAt(1, makeMask(paper.masks(), {0, 0, kW, kH}, [](auto, auto) {
-                                return std::uint8_t{0};
-                            }),
-                            nullptr);
+    paper.masks().replaceAt(
+        1, makeMask(paper.masks(), {0, 0, kW, kH}, [](auto, auto) { return std::uint8_t{0}; }),
+        nullptr);
     struct Case {
         std::int32_t layer, mask;
         bool result;
@@ -157,9 +156,9 @@ TEST_F(PaperMaskOps, LayerMaskRectIsWherePaintAndSelectionMeet) {
         EXPECT_EQ(paper.layerMaskRect(c.layer, c.mask, out), c.result) << c.layer << c.mask;
         EXPECT_EQ(out, c.rect) << c.layer << c.mask;
     }
-    paper.masks().replaceAt(0, makeMask(paper.masks(), {0, 0, kW, kH}, [](auto x, auto) {
-                                return std::uint8_t(x > 70 ? 9 : 0);
-                            }),
+    paper.masks().replaceAt(0,
+                            makeMask(paper.masks(), {0, 0, kW, kH},
+                                     [](auto x, auto) { return std::uint8_t(x > 70 ? 9 : 0); }),
                             nullptr);
     Rect out;
     EXPECT_FALSE(paper.layerMaskRect(0, 0, out)) << "they do not meet";

@@ -46,7 +46,8 @@ std::vector<std::uint8_t> body(std::size_t length, std::uint16_t row, std::int16
 }
 
 TEST(TransformParamsReader, ReadsBothFormsFieldByField) {
-    for (std::size_t length : {TransformParams::kMatrixBodySize, TransformParams::kCornerBodySize}) {
+    for (std::size_t length :
+         {TransformParams::kMatrixBodySize, TransformParams::kCornerBodySize}) {
         SCOPED_TRACE(length);
         auto b = body(length, 0x1234, -1, 2, 2, {-5, 6, 70, 80}, 1, 7);
         // Bytes the reader must not take for the option bytes of the other form.
@@ -203,8 +204,8 @@ TEST_F(PaperTransform, TheCornerFormDrawsWithoutWeightingAndKeepingTheRestMerges
 }
 
 TEST_F(PaperTransform, FailuresLeaveThePaperAsItWas) {
-    paper.masks().replaceAt(0, makeMask(paper.masks(), {0, 0, kW, kH}, [](auto, auto) { return 0; }),
-                            nullptr);
+    paper.masks().replaceAt(
+        0, makeMask(paper.masks(), {0, 0, kW, kH}, [](auto, auto) { return 0; }), nullptr);
     const Snapshot before = snapshot();
     const Box src{20, 20, 10, 10};
     Shift nan = shift(src, 1, 1, true);
@@ -228,9 +229,8 @@ TEST_F(PaperTransform, FailuresLeaveThePaperAsItWas) {
     for (const Case &c : cases) {
         Box rect{7, 7, 7, 7};
         std::unique_ptr<LayerBase> old;
-        EXPECT_FALSE(paper.transformLayer(ctx, c.row, c.s.params.maskIndex, c.s.params,
-                                          c.s.corners, c.withMatrix ? c.s.matrix : nullptr, rect,
-                                          &old))
+        EXPECT_FALSE(paper.transformLayer(ctx, c.row, c.s.params.maskIndex, c.s.params, c.s.corners,
+                                          c.withMatrix ? c.s.matrix : nullptr, rect, &old))
             << c.what;
         EXPECT_EQ(old, nullptr) << c.what;
         EXPECT_EQ(rect, (Box{7, 7, 7, 7})) << c.what;
@@ -278,8 +278,7 @@ TEST_F(PaperMaskedTransform, TheSelectedPartMovesWithItsMask) {
             EXPECT_EQ(maskAt(moved, 60, 45), 255);
             EXPECT_EQ(maskAt(moved, 15, 15), 0);
             EXPECT_EQ(rect, layer(0).rect());
-            paper.masks().replaceAt(0, makeMask(paper.masks(), {0, 0, kW, kH}, selected),
-                                    nullptr);
+            paper.masks().replaceAt(0, makeMask(paper.masks(), {0, 0, kW, kH}, selected), nullptr);
             ASSERT_TRUE(layer(0).fill(0));
             ASSERT_TRUE(layer(0).fillChannels({10, 10, 40, 20}, kInk, 15));
         }
@@ -289,8 +288,8 @@ TEST_F(PaperMaskedTransform, TheSelectedPartMovesWithItsMask) {
 TEST_F(PaperMaskedTransform, WithoutAskingForTheMaskItStays) {
     const Mask *selection = paper.masks().at(0);
     Box rect;
-    ASSERT_TRUE(transformWithMask(shift({10, 10, 20, 20}, 45, 30, true, 0, 0), rect, nullptr,
-                                  nullptr));
+    ASSERT_TRUE(
+        transformWithMask(shift({10, 10, 20, 20}, 45, 30, true, 0, 0), rect, nullptr, nullptr));
     EXPECT_EQ(paper.masks().at(0), selection);
     EXPECT_EQ(maskAt(*selection, 15, 15), 255);
     EXPECT_EQ(px(0, 60, 45), kInk);
@@ -392,9 +391,9 @@ TEST_F(PaperFolderTransform, APartWayFailurePutsEveryRowBack) {
 }
 
 TEST_F(PaperFolderTransform, WithTheMaskEveryPartMovesAndTheMaskOnce) {
-    paper.masks().replaceAt(0, makeMask(paper.masks(), {0, 0, kW, kH}, [](auto x, auto) {
-                                return std::uint8_t(x < 20 ? 255 : 0);
-                            }),
+    paper.masks().replaceAt(0,
+                            makeMask(paper.masks(), {0, 0, kW, kH},
+                                     [](auto x, auto) { return std::uint8_t(x < 20 ? 255 : 0); }),
                             nullptr);
     const Mask *selection = paper.masks().at(0);
     Box rect;
@@ -410,9 +409,9 @@ TEST_F(PaperFolderTransform, WithTheMaskEveryPartMovesAndTheMaskOnce) {
 }
 
 TEST_F(PaperTransform, EditTargetsFollowTheMaskAndTheFirstOption) {
-    paper.masks().replaceAt(0, makeMask(paper.masks(), {0, 0, kW, kH}, [](auto x, auto) {
-                                return std::uint8_t(x < 25 ? 255 : 0);
-                            }),
+    paper.masks().replaceAt(0,
+                            makeMask(paper.masks(), {0, 0, kW, kH},
+                                     [](auto x, auto) { return std::uint8_t(x < 25 ? 255 : 0); }),
                             nullptr);
     LayerBase *row = &layer(0);
     {
