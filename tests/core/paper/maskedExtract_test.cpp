@@ -1,7 +1,6 @@
 #include "core/paper/maskedExtract.h"
 
 #include "core/base/channel.h"
-#include "core/brush/materialItem.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/maskList.h"
@@ -9,6 +8,7 @@
 #include "core/paper/paperLimits.h"
 #include "maskFixture.h"
 #include "platform/cpuLevel.h"
+#include "textureFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@ namespace morvane {
 namespace {
 
 using test::makeMask;
+using test::rampTexture;
 
 TEST(MaskAlphaRow, ScalesAlphaByTheMaskWithFloorDivision) {
     std::uint8_t pixels[12] = {1, 2, 3, 255, 4, 5, 6, 254, 7, 8, 9, 200};
@@ -78,18 +79,6 @@ TEST_F(MaskedExtract, RefusesMissingMasksLayersAndContent) {
     EXPECT_FALSE(extractMaskedImage(paper, masks, 7, 0, out, nullptr));
     masks.replaceAt(0, makeMask(masks, {0, 0, 60, 40}, [](auto, auto) { return 0; }), nullptr);
     EXPECT_FALSE(extractMaskedImage(paper, masks, -1, 0, out, nullptr));
-}
-
-// A 16 x 8 texture of distinct values, so that a misplaced row or column shows.
-std::unique_ptr<TextureItem> rampTexture() {
-    Channel image;
-    EXPECT_TRUE(image.create(16, 8, true));
-    for (std::int32_t y = 0; y < 8; ++y)
-        for (std::int32_t x = 0; x < 16; ++x)
-            *image.getPixelPtr(x, y) = static_cast<std::uint8_t>(x * 16 + y * 2 + 1);
-    auto item = std::make_unique<TextureItem>();
-    EXPECT_TRUE(item->assignImage(image, true));
-    return item;
 }
 
 std::uint8_t textureAt(const LayerBase &layer, std::int32_t x, std::int32_t y) {

@@ -1,12 +1,8 @@
-#include "core/paper/blendDispatch.h"
-#include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerCache.h"
 #include "core/paper/maskList.h"
-#include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "maskFixture.h"
-#include "platform/cpuLevel.h"
+#include "paperFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +20,8 @@ constexpr std::uint32_t kTeal = 0x00408080;
 
 // An 80 x 70 paper (its blocks cross 64-pixel edges) with a painted layer, a single-colour
 // layer above it and a selection of 10..69 x 20..29 at 200; a second mask follows it.
-class PaperMaskOps : public ::testing::Test {
+class PaperMaskOps : public test::PaperTest {
 protected:
-    static void SetUpTestSuite() {
-        initBlendEngine(detectCpuLevel());
-        BlendModeTable::init();
-    }
     void SetUp() override {
         ASSERT_TRUE(paper.setup({kW, kH}, 72));
         ASSERT_TRUE(layer(0).fillChannels({5, 5, 60, 60}, 0xFF102030, 15));
@@ -63,8 +55,6 @@ protected:
             s.objects.push_back(paper.masks().at(i));
         return s;
     }
-    PaperLimits limits;
-    Paper paper{&limits};
 };
 
 TEST_F(PaperMaskOps, ASingleColorLayerBecomesTheMaskAndLeaves) {

@@ -1,16 +1,12 @@
 #include "core/base/byteFields.h"
-#include "core/paper/blendDispatch.h"
-#include "core/paper/blendModeTable.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerCache.h"
 #include "core/paper/layerPtrList.h"
 #include "core/paper/maskList.h"
-#include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/transformParams.h"
 #include "maskFixture.h"
-#include "platform/cpuLevel.h"
+#include "paperFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -106,12 +102,8 @@ Point fx(std::int32_t x, std::int32_t y) {
 
 // An 80 x 70 paper with a layer cache; the bottom layer holds ink over 20..29 x 20..29 and a
 // half-covered red pixel at (25, 25).
-class PaperTransform : public ::testing::Test {
+class PaperTransform : public test::PaperTest {
 protected:
-    static void SetUpTestSuite() {
-        initBlendEngine(detectCpuLevel());
-        BlendModeTable::init();
-    }
     void SetUp() override {
         ASSERT_TRUE(paper.setup({kW, kH}, 72));
         ASSERT_TRUE(layer(0).fillChannels({20, 20, 10, 10}, kInk, 15));
@@ -172,8 +164,6 @@ protected:
             s.objects.push_back(paper.masks().at(i));
         return s;
     }
-    PaperLimits limits;
-    Paper paper{&limits};
     LayerCacheCtx ctx;
 };
 
