@@ -3,6 +3,8 @@
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
 #include "core/paper/blendModeTable.h"
+#include "core/paper/layerCache.h"
+#include "core/paper/layerCanvas.h"
 #include "core/paper/layerDesc.h"
 #include "core/paper/layerList.h"
 #include "core/paper/layerMaskedCopy.h"
@@ -10,6 +12,7 @@
 #include "core/paper/paperLimits.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 namespace morvane {
@@ -176,6 +179,7 @@ std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc) {
     if (type == kLayerTypeSingleColor) {
         layer.setColor(desc.color);
     }
+    renumber(); // the row table follows the depth just given
     return position;
 }
 
@@ -391,14 +395,22 @@ std::unique_ptr<LayerBase> LayerList::relocatedCopy(const LayerBase &layer, cons
     if (from.kind() != to.kind() || from.planeCount != to.planeCount) {
         return nullptr;
     }
-    Point at = layer.rect().position();
-    Box src = layer.rect();
-    if (!to.copyFrom(from, at, src)) {
+    // Pixel for pixel: whole blocks would bring the bytes that the old edge blocks hold beyond
+    // the old canvas into the new one.
+    Box overlap = layer.rect();
+    const bool overlaps = intersectBox(overlap, rect);
+    Point at = overlap.position();
+    Box src = overlap;
+    if ((overlaps && !to.copyRectFrom(from, at, src)) || !copy->copyAttributes(layer)) {
         return nullptr;
     }
-    copy->copyAttributes(layer);
-    if (!copy->copyExtraPlanesFrom(layer, layer.rect().position(), layer.rect())) {
-        return nullptr;
+    if (layer.hasExtraPlanes()) {
+        at = overlap.position();
+        src = overlap;
+        if (!copy->createExtraPlanes() ||
+            (overlaps && !copy->extraPlanes()->copyRectFrom(*layer.extraPlanes(), at, src))) {
+            return nullptr;
+        }
     }
     return copy;
 }
@@ -526,6 +538,54 @@ std::int32_t LayerList::cropAllLayersToPaper(LayerPtrList *out) {
     }
     renumber();
     return static_cast<std::int32_t>(crops.size());
+}
+
+bool LayerList::scaleLayer(std::int32_t index, Size from, Size to, Box &dirty, LayerCacheCtx *cache,
+                           std::unique_ptr<LayerBase> *old) {
+    const LayerBase *layer = at(index);
+    if (layer == nullptr || limits_ == nullptr || !limits_->widthFits(to.w) ||
+        !limits_->heightFits(to.h) || from.w <= 0 || from.h <= 0 || !layer->hasImage()) {
+        return false;
+    }
+    Rect content;
+    if (!layer->contentBounds(content)) {
+        content = layer->rect().toRect();
+    }
+    const Box source = rectToBox(content);
+    // Products in 64 bits; the quotients are truncated. A target no block image can hold is
+    // refused.
+    const auto scaled = [](std::int32_t v, std::int32_t num, std::int32_t den) {
+        return std::int64_t{v} * num / den;
+    };
+    const std::int64_t x = scaled(content.left, to.w, from.w);
+    const std::int64_t y = scaled(content.top, to.h, from.h);
+    const std::int64_t w = scaled(source.w, to.w, from.w);
+    const std::int64_t h = scaled(source.h, to.h, from.h);
+    if (x < INT32_MIN || y < INT32_MIN || x + w > INT32_MAX || y + h > INT32_MAX) {
+        return false;
+    }
+    const Box target{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                     static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+    const Box canvas = unionOfBoxes(target, paperBox(*this));
+    if (!isBlockImageRect(canvas)) {
+        return false;
+    }
+    std::unique_ptr<LayerBase> scaledLayer = newLayerObject(index, layer->type());
+    if (scaledLayer == nullptr || !scaledLayer->create(paperSize(), canvas, layer->attrs()) ||
+        !scaledLayer->initImage()) {
+        return false;
+    }
+    // The cache holds the old pixels of this row.
+    if (cache != nullptr) {
+        cache->invalidate();
+    }
+    if (!scaledLayer->isFolder() && !scaleLayerFrom(*scaledLayer, target, *layer, source)) {
+        return false;
+    }
+    scaledLayer->copyAttributes(*layer);
+    dirty = rectToBox(unionContentBounds(*layer, *scaledLayer));
+    scaledLayer->updateThumbnail(dirty);
+    return replaceAt(index, std::move(scaledLayer), old);
 }
 
 Rect LayerList::unionContentBounds(const LayerBase &a, const LayerBase &b) {

@@ -12,6 +12,7 @@
 namespace morvane {
 
 class BMP;
+class LayerCacheCtx;
 class Mask;
 class XDib32;
 struct PaperLimits;
@@ -150,6 +151,12 @@ public:
     // Crops every layer that reaches outside the paper; the number cropped, -1 on failure
     // (the stack is then as it was).
     std::int32_t cropAllLayersToPaper(LayerPtrList *out);
+    // The row's content (its canvas when it has none) scaled by to / from onto a canvas that
+    // covers the paper, in the row's place. dirty receives the content before and after. A
+    // given layer cache is marked stale. False for a bad row or sizes, a target size outside
+    // the paper limits, or on failure (the stack is then as it was).
+    bool scaleLayer(std::int32_t index, Size from, Size to, Box &dirty, LayerCacheCtx *cache,
+                    std::unique_ptr<LayerBase> *old);
     static Rect unionContentBounds(const LayerBase &a, const LayerBase &b);
 
     // --- Tree queries ------------------------------------------------------------------

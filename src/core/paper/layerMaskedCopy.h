@@ -35,11 +35,13 @@ bool applyMaskToAlpha(LayerBase &layer, const Mask &mask, const Box &area, bool 
 bool applyMaskToPlane(BlockImgCore &plane, const Mask &mask, const Box &area, bool keepInside);
 
 // A copy of the layer (not inserted) holding only what lies inside the mask (keepInside) or
-// only what lies outside it; with grow its canvas covers the paper and the mask as well.
-// Null for an empty mask or on failure.
+// only what lies outside it; with grow its canvas covers the paper and the mask as well. A
+// folder holds no pixels: its copy is whole. Null for a mask without image, for the outside of
+// a mask without content, or on failure.
 std::unique_ptr<LayerBase> maskedCopy(LayerList &list, const LayerBase &layer, const Mask &mask,
                                       bool keepInside, bool grow);
-// The selected part of the row as a new layer directly above it; its position or -1.
+// The selected part of the row as a new layer directly above it; its position or -1 (also
+// for a folder row, whose copy would take its children).
 std::int32_t copyMaskedToNewLayer(LayerList &list, std::int32_t index, const Mask &mask, bool grow);
 // As copyMaskedToNewLayer, and the row keeps only what lies outside the mask; the former
 // layer goes to old. -1 leaves the list as it was.

@@ -9,10 +9,11 @@ class LayerList;
 class Mask;
 
 // The working layers with which the move and transform tools preview an edit of the target's
-// row: the first working layer (layerCopy) is what moves, the second (secondLayer, in the
-// mask copy's place) what stays; pairs stand in for the rows of a folder. Each function makes
-// its copies from the list; on failure it deletes what it made and answers false, 0 or -1,
-// and working layers already stored stay in the target until its reset.
+// row. With a mask, the first working layer (layerCopy) holds the side of the mask that
+// shiftOption names (1: the inside) and the second (secondLayer, in the mask copy's place)
+// the other side; pairs stand in for the rows of a folder. Each function makes its copies
+// from the list and never changes the list; on failure it deletes what it made and answers
+// false, 0 or -1, and working layers already stored stay in the target until its reset.
 
 // A whole layer moves: a copy of the row (grown by the margin around its content when the
 // margin is positive), or a folder flattened into one layer. The layer left behind (backLayer)

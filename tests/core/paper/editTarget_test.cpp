@@ -87,5 +87,18 @@ TEST_F(EditTargetTest, AMaskTargetGetsTheMaskImageInSlotZero) {
     EXPECT_FALSE(planeArrayFromImagePair(t, planes, 2)); // no extra-plane images
 }
 
+TEST_F(EditTargetTest, TheSecondLayerAndAMaskCopyShareOnePlace) {
+    EditTarget t;
+    t.ownedMask = masks.createMask(0, 1, nullptr);
+    t.maskCopy = t.ownedMask.get();
+    t.setSecondLayer(layers.cloneLayer(0));
+    EXPECT_EQ(t.ownedMask, nullptr);
+    EXPECT_EQ(t.maskCopy, nullptr);
+    EXPECT_TRUE(t.secondLayer.owns());
+    EXPECT_TRUE(t.releaseSecond());
+    EXPECT_EQ(t.secondLayer.layer, nullptr);
+    EXPECT_FALSE(t.releaseSecond());
+}
+
 } // namespace
 } // namespace morvane

@@ -1,10 +1,14 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/channel.h"
 #include "core/base/planeArray.h"
+#include "core/brush/materialItem.h"
+#include "core/paper/blendDispatch.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBlendParams.h"
 #include "core/paper/layerList.h"
 #include "core/paper/paperLimits.h"
+#include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,43 @@ TEST_F(LayerClasses, PlaneCopiesAndTheBakedBorder) {
     auto folder = make(kLayerTypeFolder, {0, 0, 100, 50});
     EXPECT_FALSE(folder->flattenBorderPlane());
     EXPECT_FALSE(folder->extractPlane(0, plane));
+}
+
+TEST_F(LayerClasses, FlattenedCopiesOfSingleColourLayersAndTextures) {
+    auto single = make(kLayerTypeSingleColor, {0, 0, 100, 50});
+    single->setColor(0x00112233);
+    ASSERT_TRUE(single->fillChannels({12, 12, 3, 3}, 0x80000000, 8));
+    auto flat = single->copyFlattened(Point{0, 0}, Box{10, 10, 30, 20});
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->box(), (Box{0, 0, 30, 20}));
+    std::uint32_t v = 0;
+    ASSERT_TRUE(flat->getPixel(Point{2, 2}, v));
+    EXPECT_EQ(v, 0x80112233u) << "the colour with the painted alpha";
+    ASSERT_TRUE(flat->getPixel(Point{29, 19}, v));
+    EXPECT_EQ(v, 0x00112233u);
+
+    // The texture is met where the pixels lie on the paper, wherever the copy is put.
+    initBlendEngine(detectCpuLevel());
+    auto layer = make(kLayerTypeNormal, {0, 0, 100, 50});
+    ASSERT_TRUE(layer->fill(0xFF808080));
+    Channel grain;
+    ASSERT_TRUE(grain.create(16, 8, true));
+    for (std::int32_t y = 0; y < 8; ++y)
+        for (std::int32_t x = 0; x < 16; ++x)
+            *grain.getPixelPtr(x, y) = static_cast<std::uint8_t>(x * 17 + y * 2);
+    auto texture = std::make_unique<TextureItem>();
+    ASSERT_TRUE(texture->assignImage(grain, true));
+    ASSERT_TRUE(layer->setTexture(std::move(texture), nullptr));
+    auto textured = layer->copyFlattened(Point{50, 40}, Box{10, 10, 20, 5});
+    ASSERT_NE(textured, nullptr);
+    EXPECT_EQ(textured->box(), (Box{50, 40, 20, 5}));
+    std::uint8_t expected[20];
+    ASSERT_TRUE(layer->textureSource()->readRow(10, 10, 20, expected));
+    for (std::int32_t k = 0; k < 20; ++k) {
+        ASSERT_TRUE(textured->getPixel(Point{50 + k, 40}, v));
+        EXPECT_EQ(v >> 24, expected[k]) << k;
+    }
+    EXPECT_EQ(*layer->image()->plane(3)->pixelAddress(Point{10, 10}), 0xFF) << "the layer stays";
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/bmp.h"
+#include "core/base/channel.h"
+#include "core/brush/materialItem.h"
 #include "core/paper/blendModeTable.h"
+#include "core/paper/layerCache.h"
 #include "core/paper/layerDesc.h"
 #include "core/paper/paper.h"
 #include "core/view/reducedBlockImage.h"
@@ -16,21 +19,9 @@ namespace morvane {
 namespace {
 
 using test::names;
+using test::objects;
+using test::pixelAt;
 using test::RationedList;
-
-std::vector<const LayerBase *> objects(const LayerList &list) {
-    std::vector<const LayerBase *> out;
-    for (std::int32_t i = 0; i < list.count(); ++i) {
-        out.push_back(list.at(i));
-    }
-    return out;
-}
-
-std::uint32_t pixelAt(const LayerBase &layer, std::int32_t x, std::int32_t y) {
-    std::uint32_t value = 0xDEADBEEF;
-    EXPECT_TRUE(layer.getPixel({x, y}, value));
-    return value;
-}
 
 class LayerCopies : public ::testing::Test {
 protected:
@@ -299,6 +290,76 @@ TEST_F(LayerCopies, FolderWideOperationsSucceedWhole) {
     EXPECT_EQ(pixelAt(*list.at(2), 16, 12), 0xFFFF0000u);
     EXPECT_EQ(list.at(1)->name(), out.at(0)->name()) << "the folder keeps its name";
     test::expectConsistent(list);
+}
+
+TEST_F(LayerCopies, CopiesCarryTheTexture) {
+    const std::int32_t row = addPainted(0);
+    LayerBase &layer = *list.at(row);
+    Channel grain;
+    ASSERT_TRUE(grain.create(8, 8, true));
+    grain.fillAll(90);
+    auto texture = std::make_unique<TextureItem>();
+    ASSERT_TRUE(texture->assignImage(grain, true));
+    ASSERT_TRUE(layer.setTexture(std::move(texture), nullptr));
+    auto copy = list.duplicateLayerObject(&layer, 0, false);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->hasTexture());
+    EXPECT_NE(copy->texture(), layer.texture());
+    EXPECT_TRUE(copy->texture()->equals(*layer.texture()));
+    auto moved = list.relocatedCopy(layer, {-10, 0, 110, 80});
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(moved->hasTexture());
+    // Taking the attributes of a layer without texture leaves none.
+    const std::int32_t plain = addPainted(row);
+    ASSERT_TRUE(copy->copyAttributes(*list.at(plain)));
+    EXPECT_FALSE(copy->hasTexture());
+}
+
+TEST_F(LayerCopies, RelocatedCopiesTakeOnlyTheOldCanvas) {
+    // A fill makes whole blocks opaque, beyond the 40 x 30 canvas too.
+    const std::int32_t row = list.addLayer(0, {0, 0, 40, 30}, 0, 255, kLayerTypeNormal);
+    ASSERT_TRUE(list.at(row)->fill(0xFF00FF00));
+    auto copy = list.relocatedCopy(*list.at(row), {-10, -10, 80, 60});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->rect(), (Box{-10, -10, 80, 60}));
+    EXPECT_EQ(pixelAt(*copy, 39, 29), 0xFF00FF00u);
+    EXPECT_EQ(pixelAt(*copy, 40, 10) >> 24, 0u);
+    EXPECT_EQ(pixelAt(*copy, 10, 30) >> 24, 0u);
+    EXPECT_EQ(pixelAt(*copy, -5, -5) >> 24, 0u);
+}
+
+TEST_F(LayerCopies, ScaledLayers) {
+    addPainted(0); // red 10..20 x 10..20 on a 100 x 80 paper
+    const std::int32_t row = addPainted(0);
+    const auto before = objects(list);
+    LayerCacheCtx cache;
+    ASSERT_TRUE(cache.cacheLayer(row, list.at(row)));
+    Box dirty;
+    std::unique_ptr<LayerBase> old;
+    ASSERT_TRUE(list.scaleLayer(row, {100, 80}, {200, 160}, dirty, &cache, &old));
+    EXPECT_EQ(old.get(), before[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(cache.state(), LayerCacheCtx::kStale) << "the cache held the old pixels";
+    const LayerBase &scaled = *list.at(row);
+    EXPECT_EQ(scaled.rect(), (Box{0, 0, 100, 80}));
+    Rect content;
+    ASSERT_TRUE(scaled.contentBounds(content));
+    EXPECT_EQ(content, (Rect{20, 20, 40, 40}));
+    EXPECT_EQ(pixelAt(scaled, 30, 30), 0xFFFF0000u);
+    EXPECT_EQ(dirty, (Box{10, 10, 30, 30}));
+    EXPECT_EQ(scaled.name(), old->name());
+
+    // Down to a quarter of the area; refusals and failures leave the stack as it was.
+    ASSERT_TRUE(list.scaleLayer(0, {100, 80}, {50, 40}, dirty, nullptr, nullptr));
+    ASSERT_TRUE(list.at(0)->contentBounds(content));
+    EXPECT_EQ(content, (Rect{5, 5, 10, 10}));
+    const auto now = objects(list);
+    EXPECT_FALSE(list.scaleLayer(row, {100, 80}, {7, 40}, dirty, nullptr, nullptr));
+    EXPECT_FALSE(list.scaleLayer(row, {0, 80}, {50, 40}, dirty, nullptr, nullptr));
+    EXPECT_FALSE(list.scaleLayer(9, {100, 80}, {50, 40}, dirty, nullptr, nullptr));
+    list.ration(0);
+    EXPECT_FALSE(list.scaleLayer(row, {100, 80}, {50, 40}, dirty, nullptr, nullptr));
+    list.ration(-1);
+    EXPECT_EQ(objects(list), now);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/paper/paperLimits.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,21 @@ inline std::vector<std::string> names(const LayerList &list) {
         out.push_back(list.at(i)->name());
     }
     return out;
+}
+
+// The layer objects in row order, to see that an operation left the stack as it was.
+inline std::vector<const LayerBase *> objects(const LayerList &list) {
+    std::vector<const LayerBase *> out;
+    for (std::int32_t i = 0; i < list.count(); ++i) {
+        out.push_back(list.at(i));
+    }
+    return out;
+}
+
+inline std::uint32_t pixelAt(const LayerBase &layer, std::int32_t x, std::int32_t y) {
+    std::uint32_t value = 0xDEADBEEF;
+    EXPECT_TRUE(layer.getPixel({x, y}, value)) << x << "," << y;
+    return value;
 }
 
 inline std::vector<std::int32_t> depths(const LayerList &list) {
