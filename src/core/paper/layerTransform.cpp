@@ -3,19 +3,15 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/paper/blkPlanesBlend.h"
+#include "core/paper/blendDispatch.h"
+#include "core/paper/editTarget.h"
 #include "core/paper/layerBase.h"
-#include "core/paper/layerBlendParams.h"
 #include "core/paper/layerList.h"
-#include "core/paper/layerPtrList.h"
-#include "core/paper/mask.h"
 #include "core/tools/transformRender.h"
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <utility>
-#include <vector>
 
 namespace morvane {
 namespace {
@@ -38,6 +34,26 @@ Rect contentOrDefault(const LayerBase &layer) {
     Rect r;
     LayerList::contentBounds(layer, r);
     return r;
+}
+
+// Moves base to a canvas that also holds what was drawn into drawn, so that nothing drawn
+// beyond base's canvas is lost when drawn joins it.
+bool coverContent(LayerList &list, std::unique_ptr<LayerBase> &base, const LayerBase &drawn) {
+    const Rect content = contentOrDefault(drawn);
+    const Box canvas =
+        unionOfBoxes(base->rect(), {content.left, content.top, content.right - content.left,
+                                    content.bottom - content.top});
+    if (canvas != base->rect())
+        base = list.relocatedCopy(*base, canvas);
+    return base != nullptr;
+}
+
+// The target's extra-plane images as one source for the working layer's extra planes.
+std::unique_ptr<PlaneArrayN> extraSourceOf(const EditTarget &target, const LayerBase &work) {
+    if (!work.hasExtraPlanes())
+        return nullptr;
+    Channel *planes[2] = {nullptr, nullptr};
+    return planeArrayFromImagePair(target, planes, work.extraPlanes()->planeCount);
 }
 
 } // namespace
@@ -132,15 +148,8 @@ bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase
         if (base == nullptr)
             return false;
         base->copyAttributes(rowLayer);
-        LayerBlendParams into, from;
-        into.opacity = base->attrs().opacity;
-        into.mode = base->attrs().blendMode;
-        from.opacity = result->attrs().opacity;
-        from.mode = result->attrs().blendMode;
-        if (!mergeFrom(*base->image(), *result->image(), into, from))
-            return false;
-        if (result->hasExtraPlanes() && base->hasExtraPlanes() &&
-            !mergePlaneLists(*base->extraPlanes(), *result->extraPlanes()))
+        if (!coverContent(list, base, *result) || !base->mergeFrom(*result) ||
+            !LayerList::mergePlanes(*base, *result))
             return false;
         base->updateThumbnail(base->rect());
         result = std::move(base);
@@ -151,48 +160,100 @@ bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase
     return true;
 }
 
-std::int32_t transformFolder(LayerList &list, std::int32_t first, std::int32_t count,
-                             const LayerTransformGeometry &geometry, Box &rect, LayerPtrList *out) {
-    const std::int64_t last = std::int64_t{first} + count - 1;
-    if (first < 0 || count < 1 || last >= list.count())
-        return -1;
-    try {
-        std::vector<std::pair<std::int32_t, std::unique_ptr<LayerBase>>> made;
-        Box all = geometry.srcRect;
-        for (std::int32_t i = first; i <= last; ++i) {
-            const LayerBase &layer = *list.at(i);
-            if (layer.isFolder() ||
-                !list.isVisibleThrough(i, first, static_cast<std::int32_t>(last)))
-                continue;
-            Box canvas = layer.rect();
-            std::unique_ptr<PlaneArrayN> source;
-            std::unique_ptr<PlaneArrayN> extra;
-            if (!layer.hasImage() || !layer.image()->extractPlanes(canvas, source) ||
-                source == nullptr)
-                return -1;
-            Box extraBox = layer.rect();
-            if (layer.hasExtraPlanes() && !layer.extraPlanes()->extractPlanes(extraBox, extra))
-                return -1;
-            Box changed;
-            std::unique_ptr<LayerBase> result =
-                renderTransform(list, i, list.duplicateLayerObject(&layer, 0, true), *source,
-                                extra.get(), geometry, changed);
-            if (result == nullptr)
-                return -1;
-            all = unionOfBoxes(all, changed);
-            made.emplace_back(i, std::move(result));
+bool applyAlphaPlane(PlaneArrayN &planes, const Box &rect) {
+    const std::int32_t n = planes.planeCount;
+    if (n < 1 || planes.bytesPerSample() != 1)
+        return false;
+    Box area = rect;
+    if (!intersectBox(area, planes.rect))
+        return false;
+    const Channel *alpha = planes.entryAt(n - 1);
+    if (alpha == nullptr)
+        return false;
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+        Channel *plane = planes.entryAt(i);
+        if (plane == nullptr)
+            return false;
+        for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
+            const Point at{area.x - planes.rect.x, y - planes.rect.y};
+            BlendDispatch::rowMultiply(plane->getPixelPtr(at.x, at.y),
+                                       alpha->getPixelPtr(at.x, at.y), area.w);
         }
-        for (auto &[row, layer] : made) {
-            std::unique_ptr<LayerBase> former;
-            list.replaceAt(row, std::move(layer), &former);
-            if (out != nullptr)
-                out->append(std::move(former));
-        }
-        rect = all;
-        return static_cast<std::int32_t>(made.size());
-    } catch (const std::bad_alloc &) {
-        return -1;
     }
+    return true;
+}
+
+std::unique_ptr<LayerBase> takeWorkingLayer(const LayerList &list, EditTarget &target) {
+    if (list.at(target.layerIndex) == nullptr)
+        return nullptr;
+    const auto holdsImage = [](const LayerSlot &slot) {
+        return slot.layer != nullptr && slot.layer->hasImage();
+    };
+    LayerSlot *slot = nullptr;
+    if (target.kind == EditTarget::kLayer || target.kind == EditTarget::kLayerWithMargin) {
+        if (holdsImage(target.layerCopy))
+            slot = &target.layerCopy;
+    } else if (target.kind == EditTarget::kMask) {
+        if (holdsImage(target.layerCopy) && holdsImage(target.secondLayer))
+            slot = &target.secondLayer;
+    }
+    if (slot == nullptr || !slot->owns())
+        return nullptr;
+    slot->layer = nullptr;
+    return std::move(slot->owned);
+}
+
+std::unique_ptr<LayerBase> renderTransform(LayerList &list, EditTarget &target,
+                                           const LayerTransformGeometry &geometry, Box &dirty) {
+    std::unique_ptr<LayerBase> work = takeWorkingLayer(list, target);
+    if (work == nullptr || target.workImage == nullptr)
+        return nullptr;
+    const std::unique_ptr<PlaneArrayN> extra = extraSourceOf(target, *work);
+    return renderTransform(list, target.layerIndex, std::move(work), *target.workImage, extra.get(),
+                           geometry, dirty);
+}
+
+bool transformLayer(LayerList &list, EditTarget &target, const LayerTransformGeometry &geometry,
+                    Box &dirty, std::unique_ptr<LayerBase> *old) {
+    std::unique_ptr<LayerBase> work = takeWorkingLayer(list, target);
+    if (work == nullptr || target.workImage == nullptr)
+        return false;
+    const std::unique_ptr<PlaneArrayN> extra = extraSourceOf(target, *work);
+    return transformLayer(list, target.layerIndex, std::move(work), *target.workImage, extra.get(),
+                          geometry, target.copyOption != 0, dirty, old);
+}
+
+bool transformLayerAndMask(LayerList &list, EditTarget &target, std::int32_t blendKind,
+                           const LayerTransformGeometry &geometry, Box &rect,
+                           std::unique_ptr<LayerBase> *old) {
+    const std::int32_t row = target.layerIndex;
+    Box changed;
+    std::unique_ptr<LayerBase> result = renderTransform(list, target, geometry, changed);
+    if (result == nullptr)
+        return false;
+    std::unique_ptr<LayerBase> base;
+    if (target.layerCopy.owns()) {
+        // The part that stays was cut out of the layer beside the part that moved.
+        if (target.kind != EditTarget::kMask)
+            return false;
+        target.layerCopy.layer = nullptr;
+        base = std::move(target.layerCopy.owned);
+    } else {
+        const LayerBase &rowLayer = *list.at(row);
+        base = list.duplicateLayerObject(&rowLayer, 0, false);
+        if (base == nullptr)
+            return false;
+        base->copyAttributes(rowLayer);
+    }
+    if (!coverContent(list, base, *result))
+        return false;
+    if (!list.blendLayerInto(*base, *result, blendKind))
+        return false;
+    const Box placed = base->rect();
+    if (!list.replaceAt(row, std::move(base), old))
+        return false;
+    rect = placed;
+    return true;
 }
 
 } // namespace morvane

@@ -7,9 +7,9 @@
 
 namespace morvane {
 
+class EditTarget;
 class LayerBase;
 class LayerList;
-class LayerPtrList;
 class PlaneArrayN;
 
 // Where a transform puts the source rectangle: four destination corners in 16.16 (top-left,
@@ -50,12 +50,32 @@ bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase
                     const LayerTransformGeometry &geometry, bool cutOut, Box &dirty,
                     std::unique_ptr<LayerBase> *old);
 
-// Transforms every layer of rows first .. first + count - 1 that is shown within that range
-// (folders themselves hold no pixels) with the same geometry, each from its own pixels and in
-// its own place. Every result is made before any row changes, so a failure leaves every row
-// as it was. rect grows from the geometry's source rectangle by each changed area; out
-// receives the replaced layers. The number of layers transformed, or -1.
-std::int32_t transformFolder(LayerList &list, std::int32_t first, std::int32_t count,
-                             const LayerTransformGeometry &geometry, Box &rect, LayerPtrList *out);
+// Multiplies every plane but the last by the last one (the alpha) inside rect (paper
+// coordinates, cut to the array), so that colours carry their coverage before they are
+// resampled. False when rect misses the array or the planes are not one-byte planes.
+bool applyAlphaPlane(PlaneArrayN &planes, const Box &rect);
+
+// The working layer a transform or filter draws into, given up by the target: the second
+// working layer for a mask target (kind 2), else the first. Null unless the row exists, the
+// target's working layers hold images (both of them for kind 2) and the target owns the one
+// taken.
+std::unique_ptr<LayerBase> takeWorkingLayer(const LayerList &list, EditTarget &target);
+
+// renderTransform from an edit target whose working images exist: its working layer drawn
+// from its working image, the extra planes from its extra-plane images.
+std::unique_ptr<LayerBase> renderTransform(LayerList &list, EditTarget &target,
+                                           const LayerTransformGeometry &geometry, Box &dirty);
+// transformLayer from an edit target; the target's first option byte says whether the
+// working layer was cut out of the row.
+bool transformLayer(LayerList &list, EditTarget &target, const LayerTransformGeometry &geometry,
+                    Box &dirty, std::unique_ptr<LayerBase> *old);
+// Renders the target's working layer and blends it (blendKind 1: as a normal layer at full
+// opacity) into the rest of the row: the target's first working layer when it was cut out,
+// else a copy of the row's layer; the canvas grows to hold the result. The result goes in the
+// row, the replaced layer to old, and rect receives the new canvas. False leaves the list as
+// it was.
+bool transformLayerAndMask(LayerList &list, EditTarget &target, std::int32_t blendKind,
+                           const LayerTransformGeometry &geometry, Box &rect,
+                           std::unique_ptr<LayerBase> *old);
 
 } // namespace morvane

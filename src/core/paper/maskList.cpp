@@ -105,10 +105,36 @@ bool MaskList::detachAt(std::int32_t index, std::unique_ptr<Mask> *out) {
     if (outlineIndex_ == index) {
         outlineIndex_ = -1;
         outline_.clear();
+    } else if (outlineIndex_ > index) {
+        --outlineIndex_; // the outline stays with its mask
     }
     renumber();
     if (out)
         *out = std::move(old);
+    return true;
+}
+
+std::int32_t MaskList::moveMask(std::int32_t from, std::int32_t to) {
+    if (from == to || !at(from) || !at(to))
+        return -1;
+    const auto first = masks_.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+    if (outlineIndex_ == from)
+        outlineIndex_ = to;
+    else if (outlineIndex_ >= std::min(from, to) && outlineIndex_ <= std::max(from, to))
+        outlineIndex_ += from < to ? -1 : 1;
+    renumber();
+    return to;
+}
+
+bool MaskList::renameToDefault(std::int32_t index) {
+    Mask *mask = at(index);
+    if (!mask)
+        return false;
+    mask->setName(makeNewName());
     return true;
 }
 

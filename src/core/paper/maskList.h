@@ -86,6 +86,11 @@ public:
     bool replaceAt(std::int32_t index, std::unique_ptr<Mask> mask, std::unique_ptr<Mask> *out);
     // Takes the mask out of the list and hands it out (deleted without out).
     bool detachAt(std::int32_t index, std::unique_ptr<Mask> *out);
+    // Moves the mask at from so that it lands at to; its new position, or -1 when the two are
+    // equal or either lies outside the list. The loaded outline stays with its mask.
+    std::int32_t moveMask(std::int32_t from, std::int32_t to);
+    // Gives the mask at index the next default name ("マスク <n>"); false without a mask.
+    bool renameToDefault(std::int32_t index);
     // Swaps every mask with the other list's mask at the same position; false for lists of
     // different counts.
     bool exchangeAll(OwnedMaskList &other);

@@ -1,7 +1,10 @@
 #include "core/paper/maskedExtract.h"
 
+#include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
+#include "core/brush/textureMaterial.h"
 #include "core/paper/blendPixel.h"
+#include "core/paper/layerBase.h"
 #include "core/paper/maskList.h"
 #include "core/paper/paper.h"
 
@@ -16,6 +19,29 @@ void maskAlphaRow(std::uint8_t *pixels, const std::uint8_t *mask, std::int32_t n
         std::uint8_t &a = pixels[4 * i + 3];
         a = static_cast<std::uint8_t>(div255(std::uint32_t{mask[i]} * a));
     }
+}
+
+bool Paper::applyLayerTexture(DibCore &image, Box rect, Point paperPos, const LayerBase &layer) {
+    ActiveTexture *texture = layer.activeTexture();
+    // The texture holder keeps one texture and one tone; the current one must be ready.
+    if (!layer.textureSource() || !texture || texture->ownList().count() != 2 ||
+        !texture->isReady())
+        return false;
+    const Box wanted = rect;
+    if (!intersectBox(rect, Box::fromSize(image.size())))
+        return false;
+    TextureRowOp op = nullptr;
+    if (image.bytesPerPixel == 1)
+        op = multiplyRowA8;
+    else if (image.bytesPerPixel == 4)
+        op = multiplyAlphaA8;
+    else
+        return false;
+    // The texture is read at the paper position of each image pixel.
+    const Point origin{static_cast<std::int32_t>(std::int64_t{paperPos.x} - wanted.x),
+                       static_cast<std::int32_t>(std::int64_t{paperPos.y} - wanted.y)};
+    DibBMPIF adapter(&image, image.isTopDown());
+    return texture->applyRows(rect, adapter, op, &origin);
 }
 
 bool extractMaskedImage(Paper &paper, const MaskList &masks, std::int32_t layerIndex,
@@ -71,6 +97,9 @@ bool extractMaskedImage(Paper &paper, const MaskList &masks, std::int32_t layerI
             return false;
         maskAlphaRow(out, maskRow.data(), area.w);
     }
+    if (planes) // nothing happens without a ready texture
+        Paper::applyLayerTexture(dst, Box::fromSize(dst.size()), area.position(),
+                                 *paper.layers().at(layerIndex));
     return true;
 }
 

@@ -16,9 +16,16 @@
 namespace morvane {
 
 class BMP;
+class EditTarget;
 class LayerCacheCtx;
+class LayerPtrList;
+class ProgressSink;
 class SpanProcessor;
+struct EditTargetSource;
 struct FillParams;
+struct LayerTransformGeometry;
+struct OwnedMaskList;
+struct TransformParams;
 struct FillUndoData;
 struct CoverageImageParams;
 struct SeedFillSettings;
@@ -127,11 +134,16 @@ public:
     std::int32_t setSecondMask(std::int32_t index);
     // Clamps the current and second mask to the masks after their number changed.
     void clampMaskIndices();
-    // Traces the border of the mask at index for the marching ants.
+    // Traces the border of the mask at index for the marching ants, then binds the row source
+    // to the current mask again. Always true.
     bool loadDrawMask(std::int32_t index, LayerCacheCtx &ctx, const Box *limit);
     // The pixels under a mask's content, from a layer or (negative index) the composite.
     bool extractMaskedImage(std::int32_t layerIndex, std::int32_t maskIndex, Dib32 &dst,
                             const Box *limit);
+    // Multiplies an 8-bit image, or the alpha of a 32-bit one, over rect (image coordinates,
+    // cut to the image) by the layer's texture read at paperPos for rect's corner. False
+    // without a ready texture or for another pixel size.
+    static bool applyLayerTexture(DibCore &image, Box rect, Point paperPos, const LayerBase &layer);
 
     // Fill or erase of a layer's whole area, or of its part under the selection. The layer is
     // written only when everything succeeded; undo receives what it needs to put it back.
@@ -202,6 +214,123 @@ public:
     // The bucket's search with the paper's selection rows and texture; then paintWorkMask.
     std::int32_t seedFillArea(const FillParams &params, Point seedFixed,
                               const SeedFillSettings &settings, LayerCacheCtx &ctx, Box &rect);
+
+    // --- Layer and mask operations on the whole paper --------------------------------------
+    // Each hands the layers and masks it replaces or removes to the caller's undo record (or
+    // deletes them when no place is given) and keeps the current layer and the current and
+    // second mask inside the lists. A failure leaves the paper as it was.
+
+    // Moves a row to `to`; the new position becomes the current layer. The position or -1.
+    std::int32_t moveLayer(std::int32_t from, std::int32_t to);
+    // The same, and the moved layer takes the folder depth `depth`.
+    std::int32_t moveLayerToDepth(std::int32_t from, std::int32_t to, std::int32_t depth);
+    // Takes a row out; never the last layer. A current layer above 0 at or above the row moves
+    // down by one.
+    bool removeLayer(std::int32_t index, std::unique_ptr<LayerBase> *out);
+
+    // A single-colour layer's alpha combined into the mask at maskIndex by the mode (mode 1
+    // replaces as well); the layer then leaves the stack. rect receives the bounds of its
+    // painted alpha ({0, 0, 8, 8} without). The combination's result (the mask index) or -1;
+    // never the last layer.
+    std::int32_t maskFromSingleColorLayer(std::int32_t index, std::int32_t maskIndex,
+                                          std::int32_t mode, Box &rect,
+                                          std::unique_ptr<LayerBase> *oldLayer,
+                                          std::unique_ptr<Mask> *oldMask);
+    // The mask at maskIndex becomes a single-colour layer of the colour directly above the row
+    // and is emptied (the former mask goes to oldMask). The new row, made current, or -1.
+    std::int32_t moveMaskToLayer(std::int32_t index, std::int32_t blendMode, std::uint8_t opacity,
+                                 std::uint32_t color, std::int32_t maskIndex,
+                                 std::unique_ptr<Mask> *oldMask);
+    // As moveMaskToLayer, the mask left as it is; it must have an image.
+    std::int32_t copyMaskToLayer(std::int32_t index, std::int32_t maskIndex, std::int32_t blendMode,
+                                 std::uint8_t opacity, std::uint32_t color);
+    // Where the layer's paint and the mask's content meet. A mask with an image but nothing
+    // in it gives {0, 0, 8, 8} and true; every other failure {0, 0, 8, 8} and false. Both are
+    // compacted on the way.
+    bool layerMaskRect(std::int32_t layerIndex, std::int32_t maskIndex, Rect &out);
+    // What lies outside the mask stays in the row, what lies inside goes to a new row directly
+    // above, which becomes current. The split layer goes to old. The new row or -1.
+    std::int32_t splitLayerByMask(std::int32_t layerIndex, std::int32_t maskIndex,
+                                  std::unique_ptr<LayerBase> *old, bool extend);
+    // A copy of what lies inside the mask directly above the row, made current; the row or -1.
+    std::int32_t newLayerFromMask(std::int32_t layerIndex, std::int32_t maskIndex, bool extend);
+    // The working copies of a transform or move preview: with a mask that has an image, the
+    // two sides of the mask (the first option byte set: both cut out, the second option byte
+    // choosing which side moves; clear: the layer itself and the side that moves); without,
+    // for a layer target, a copy of the layer (grown by the margin). Folders go through
+    // their own preparations.
+    bool prepareEditTarget(EditTarget &target);
+
+    // Transforms. The body's fields come in params; the four destination corners (16.16) and,
+    // for the matrix form, the six affine values come separately, checked by the caller's
+    // reader: a matrix form without a matrix, a bad matrix or corners that reach further than
+    // one largest paper beyond the paper are refused.
+    // One row, with the part inside the mask when maskIndex is not negative; the changed area
+    // goes to rect and the replaced layer to old.
+    bool transformLayer(LayerCacheCtx &cache, std::int32_t row, std::int32_t maskIndex,
+                        const TransformParams &params, const Point corners[4], const double *matrix,
+                        Box &rect, std::unique_ptr<LayerBase> *old);
+    // The part of the row inside the mask transformed and joined to the rest. With oldMask the
+    // mask is transformed too and replaced, the former mask handed out there.
+    bool transformLayerWithMask(LayerCacheCtx &cache, std::int32_t row, std::int32_t maskIndex,
+                                const TransformParams &params, const Point corners[4],
+                                const double *matrix, Box &rect, std::unique_ptr<LayerBase> *old,
+                                std::unique_ptr<Mask> *oldMask);
+    // Every layer of rows first .. first + count - 1 that is shown within the range, each as
+    // transformLayer does. rect grows from the source rectangle by each changed area; out
+    // receives the replaced layers (each keeping its row as its index). The number
+    // transformed, or -1 with every row as it was.
+    std::int32_t transformFolder(LayerCacheCtx &cache, std::int32_t first, std::int32_t count,
+                                 const TransformParams &params, const Point corners[4],
+                                 const double *matrix, Box &rect,
+                                 std::unique_ptr<LayerPtrList> *out);
+    // The same with the mask of params (each row transformed with its masked part); the mask
+    // itself is transformed once, with the last row shown, and its former version handed out.
+    std::int32_t transformFolderWithMask(LayerCacheCtx &cache, std::int32_t first,
+                                         std::int32_t count, const TransformParams &params,
+                                         const Point corners[4], const double *matrix, Box &rect,
+                                         std::unique_ptr<LayerPtrList> *out,
+                                         std::unique_ptr<Mask> *oldMask);
+
+    // A new paper size (raised to at least 8 x 8) with every layer and mask moved by offset
+    // onto a canvas covering the new paper. False when nothing changes or on failure; every
+    // new layer and mask is made before any is exchanged.
+    bool resizeCanvas(Size size, Point offset, std::unique_ptr<LayerPtrList> *oldLayers,
+                      std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress);
+    // The same, every layer and mask resampled to the new pixel dimensions.
+    bool changeResolution(Size size, std::unique_ptr<LayerPtrList> *oldLayers,
+                          std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress);
+
+    // Selection commands. Select all: the mask becomes 255 over the layer's rectangle
+    // (rect receives it).
+    bool selectLayerArea(std::int32_t layerIndex, std::int32_t maskIndex,
+                         std::unique_ptr<Mask> *old, Box &rect);
+    // Deselect: an empty mask of the same name takes the mask's place; rect receives the
+    // area it covered.
+    bool clearMask(std::int32_t maskIndex, std::unique_ptr<Mask> *old, Box &rect);
+    // Takes a mask out of the list; never the last one.
+    bool deleteMask(std::int32_t maskIndex, std::unique_ptr<Mask> *out);
+    // Inverts every pixel of the mask's rectangle (rect receives it).
+    bool invertMask(std::int32_t maskIndex, Box &rect);
+
+private:
+    // The layer and mask as an edit target's objects, in the command manager's layer cache.
+    EditTargetSource editTargetSource(LayerCacheCtx &cache);
+    // Prepares the target of a transform and makes its working images; the matrix form first
+    // weights the colours of the working image by its alpha.
+    bool prepareTransform(EditTarget &target, LayerCacheCtx &cache, std::int32_t row,
+                          std::int32_t maskIndex, const TransformParams &params);
+    // The transform's geometry from the body and the separate values; false when they do not
+    // make a transform of this paper.
+    bool transformGeometry(const TransformParams &params, const Point corners[4],
+                           const double *matrix, LayerTransformGeometry &out) const;
+    // transformFolder and transformFolderWithMask; maskIndex -1 transforms no masked parts.
+    std::int32_t transformRange(LayerCacheCtx &cache, std::int32_t first, std::int32_t count,
+                                std::int32_t maskIndex, const TransformParams &params,
+                                const Point corners[4], const double *matrix, Box &rect,
+                                std::unique_ptr<LayerPtrList> *out, std::unique_ptr<Mask> *oldMask);
+    // Takes a row out of the stack; the current layer follows the rows above it.
+    void detachLayer(std::int32_t index, std::unique_ptr<LayerBase> *out);
 
 private:
     // The layer an area search reads: the filled layer or a reference (a folder flattened into

@@ -1,12 +1,9 @@
 // Paper-wide layer operations: new canvases for all layers and masks, and splits by a mask.
-#include "core/paper/paperLayerOps.h"
-
-#include "core/paper/paperLimits.h"
 #include "core/paper/layerCanvas.h"
 #include "core/paper/layerMaskedCopy.h"
 #include "core/paper/layerPtrList.h"
-#include "core/paper/maskList.h"
 #include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/progressSink.h"
 
 #include <algorithm>
@@ -15,27 +12,27 @@ namespace morvane {
 namespace {
 
 template <class LayerFn, class MaskFn>
-bool replaceAllCanvases(Paper &paper, MaskList *masks, Size size,
-                        std::unique_ptr<LayerPtrList> *oldLayers,
+bool replaceAllCanvases(Paper &paper, Size size, std::unique_ptr<LayerPtrList> *oldLayers,
                         std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress,
                         LayerFn makeLayers, MaskFn makeMasks) {
     size = {std::max(size.w, PaperLimits::kMinSide), std::max(size.h, PaperLimits::kMinSide)};
     LayerList &layers = paper.layers();
+    MaskList &masks = paper.masks();
     if (progress != nullptr)
-        progress->setTotal(layers.count() + (masks != nullptr ? masks->count() : 0) + 1);
+        progress->setTotal(layers.count() + masks.count() + 1);
     // Everything is made before anything is exchanged, so a failure changes nothing.
     std::unique_ptr<LayerPtrList> newLayers = makeLayers(layers, size);
     if (newLayers == nullptr)
         return false;
     std::unique_ptr<OwnedMaskList> newMasks;
-    if (masks != nullptr && masks->count() > 0) {
-        newMasks = makeMasks(*masks, size);
+    if (masks.count() > 0) {
+        newMasks = makeMasks(masks, size);
         if (newMasks == nullptr)
             return false;
     }
     if (!exchangeAll(layers, *newLayers))
         return false;
-    if (newMasks != nullptr && !masks->exchangeAll(*newMasks))
+    if (newMasks != nullptr && !masks.exchangeAll(*newMasks))
         return false;
     if (oldLayers != nullptr)
         *oldLayers = std::move(newLayers);
@@ -44,51 +41,42 @@ bool replaceAllCanvases(Paper &paper, MaskList *masks, Size size,
     return paper.setSize(size);
 }
 
-bool maskReady(const MaskList &masks, std::int32_t maskIndex) {
-    const Mask *mask = masks.at(maskIndex);
-    return mask != nullptr && mask->hasImage();
-}
-
 } // namespace
 
-bool resizeCanvas(Paper &paper, MaskList *masks, Size size, Point offset,
-                  std::unique_ptr<LayerPtrList> *oldLayers,
-                  std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress) {
+bool Paper::resizeCanvas(Size size, Point offset, std::unique_ptr<LayerPtrList> *oldLayers,
+                         std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress) {
     return replaceAllCanvases(
-        paper, masks, size, oldLayers, oldMasks, progress,
+        *this, size, oldLayers, oldMasks, progress,
         [&](LayerList &layers, Size s) { return resizeLayers(layers, s, offset, progress); },
         [&](MaskList &list, Size s) { return list.resizeAll(s, offset, progress); });
 }
 
-bool changeResolution(Paper &paper, MaskList *masks, Size size,
-                      std::unique_ptr<LayerPtrList> *oldLayers,
-                      std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress) {
+bool Paper::changeResolution(Size size, std::unique_ptr<LayerPtrList> *oldLayers,
+                             std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress) {
     return replaceAllCanvases(
-        paper, masks, size, oldLayers, oldMasks, progress,
+        *this, size, oldLayers, oldMasks, progress,
         [&](LayerList &layers, Size s) { return rescaleLayers(layers, s, progress); },
         [&](MaskList &list, Size s) { return list.changeResolutionAll(s, progress); });
 }
 
-std::int32_t splitLayerByMask(Paper &paper, const MaskList &masks, std::int32_t layerIndex,
-                              std::int32_t maskIndex, std::unique_ptr<LayerBase> *old,
-                              bool extend) {
-    if (!maskReady(masks, maskIndex))
+std::int32_t Paper::splitLayerByMask(std::int32_t layerIndex, std::int32_t maskIndex,
+                                     std::unique_ptr<LayerBase> *old, bool extend) {
+    const Mask *mask = masks_.at(maskIndex);
+    if (!mask || !mask->hasImage())
         return -1;
-    const std::int32_t row =
-        cutMaskedToNewLayer(paper.layers(), layerIndex, *masks.at(maskIndex), old, extend);
+    const std::int32_t row = cutMaskedToNewLayer(layers_, layerIndex, *mask, old, extend);
     if (row >= 0)
-        paper.setCurrentLayer(row, false);
+        currentLayer_ = row;
     return row;
 }
 
-std::int32_t newLayerFromMask(Paper &paper, const MaskList &masks, std::int32_t layerIndex,
-                              std::int32_t maskIndex, bool extend) {
-    if (!maskReady(masks, maskIndex))
+std::int32_t Paper::newLayerFromMask(std::int32_t layerIndex, std::int32_t maskIndex, bool extend) {
+    const Mask *mask = masks_.at(maskIndex);
+    if (!mask || !mask->hasImage())
         return -1;
-    const std::int32_t row =
-        copyMaskedToNewLayer(paper.layers(), layerIndex, *masks.at(maskIndex), extend);
+    const std::int32_t row = copyMaskedToNewLayer(layers_, layerIndex, *mask, extend);
     if (row >= 0)
-        paper.setCurrentLayer(row, false);
+        currentLayer_ = row;
     return row;
 }
 

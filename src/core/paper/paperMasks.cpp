@@ -32,7 +32,13 @@ void Paper::clampMaskIndices() {
 }
 
 bool Paper::loadDrawMask(std::int32_t index, LayerCacheCtx &ctx, const Box *limit) {
-    return masks_.loadDrawMask(index, ctx, limit);
+    // A mask without outline (nothing selected) still changes what drawing may touch.
+    masks_.loadDrawMask(index, ctx, limit);
+    maskRows_.bindCurrentMask(true);
+    maskRows_.prepareRows(true);
+    if (maskRows_.ready())
+        maskRows_.selectCallbacks();
+    return true;
 }
 
 bool Paper::extractMaskedImage(std::int32_t layerIndex, std::int32_t maskIndex, Dib32 &dst,

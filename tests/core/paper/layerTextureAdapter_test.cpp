@@ -5,13 +5,14 @@
 #include "core/base/xdib32.h"
 #include "core/brush/materialItem.h"
 #include "core/brush/textureMaterial.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
 #include "core/paper/layerTextureAdapter.h"
+#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
+#include "textureFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,7 @@
 namespace morvane {
 namespace {
 
-// A 16 x 8 texture whose values run across the whole range.
-std::unique_ptr<TextureItem> rampTexture(std::int32_t offsetX = 0, bool inverted = false) {
-    Channel image;
-    EXPECT_TRUE(image.create(16, 8, true));
-    for (std::int32_t y = 0; y < 8; ++y)
-        for (std::int32_t x = 0; x < 16; ++x)
-            *image.getPixelPtr(x, y) = static_cast<std::uint8_t>(x * 17 + y * 2);
-    auto item = std::make_unique<TextureItem>();
-    EXPECT_TRUE(item->assignImage(image, true));
-    item->offsetX = offsetX;
-    item->setInverted(inverted);
-    return item;
-}
+using test::rampTexture;
 
 class LayerTextures : public ::testing::Test {
 protected:

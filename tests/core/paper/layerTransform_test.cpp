@@ -1,10 +1,12 @@
 #include "core/paper/layerTransform.h"
 
 #include "core/base/blkPlanes.h"
-#include "core/paper/paperLimits.h"
+#include "core/base/planeArray.h"
+#include "core/paper/blendDispatch.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
-#include "core/paper/layerPtrList.h"
+#include "core/paper/paperLimits.h"
+#include "platform/cpuLevel.h"
 #include "rationedList.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,21 @@ TEST_F(LayerTransform, WithoutCutOutTheMovedCopyJoinsTheLayer) {
     EXPECT_EQ(inkCount(merged), 8);
 }
 
+TEST_F(LayerTransform, AJoinedCopyKeepsWhatWentBeyondTheCanvasAndTheLayerLooksTheSame) {
+    list.at(0)->attrs().opacity = 128;
+    Box dirty;
+    // The ink lands at -18..-17: left of the paper and of the layer's canvas.
+    ASSERT_TRUE(
+        transformLayer(list, 0, work(), *source, nullptr, shift(-20, 0), false, dirty, nullptr));
+    const LayerBase &merged = *list.at(0);
+    EXPECT_EQ(merged.rect().x, -18) << "the canvas grew to hold the ink";
+    EXPECT_EQ(inkCount(merged), 0) << "the layer's opacity went into its alpha";
+    EXPECT_EQ(merged.attrs().opacity, 255);
+    EXPECT_EQ(px(merged, 2, 3) >> 24, 128u);
+    EXPECT_EQ(px(merged, -18, 3) >> 24, 128u);
+    EXPECT_EQ(px(merged, -18, 3) & 0xFFFFFF, kInk & 0xFFFFFF);
+}
+
 TEST_F(LayerTransform, FailuresLeaveTheStackExactlyAsBefore) {
     const LayerBase *before = list.at(0);
     LayerTransformGeometry bad = shift(1, 1);
@@ -164,78 +181,25 @@ TEST_F(LayerTransform, FailuresLeaveTheStackExactlyAsBefore) {
     EXPECT_EQ(inkCount(*before), 4);
 }
 
-} // namespace
-} // namespace morvane
-
-namespace morvane {
-namespace {
-
-// A folder holding two shown layers with ink and one hidden one.
-class FolderTransform : public ::testing::Test {
-protected:
-    void SetUp() override {
-        BlendModeTable::init();
-        list.setPaperSize({20, 10});
-        ASSERT_EQ(list.addLayer(0, {0, 0, 20, 10}, 0, 255, kLayerTypeNormal), 0);
-        ASSERT_GE(list.addFolder(0, 255, true, 0, nullptr), 0);
-        for (int i = 0; i < 3; ++i) {
-            const std::int32_t row =
-                list.addLayer(list.count() - 1, {0, 0, 20, 10}, 0, 255, kLayerTypeNormal);
-            ASSERT_GE(row, 0);
-            list.at(row)->setDepth(1);
-            ASSERT_TRUE(list.at(row)->fillChannels({2 + i, 3, 1, 1}, 0xFF112233, 15));
-        }
-        list.at(4)->attrs().visible = 0;
-        list.renumber();
-        for (int i = 0; i < list.count(); ++i)
-            before.push_back(list.at(i));
-    }
-    static LayerTransformGeometry shiftRight(int dx) {
-        LayerTransformGeometry g;
-        g.srcRect = {0, 0, 20, 10};
-        g.hasMatrix = true;
-        g.matrix[2] = dx;
-        g.corners[0] = fx(dx, 0);
-        g.corners[1] = fx(20 + dx, 0);
-        g.corners[2] = fx(20 + dx, 10);
-        g.corners[3] = fx(dx, 10);
-        g.interpolation = 1;
-        return g;
-    }
-    PaperLimits limits;
-    test::RationedList list{&limits};
-    std::vector<const LayerBase *> before;
-};
-
-TEST_F(FolderTransform, MovesEveryShownLayerOfTheFolder) {
-    Box rect;
-    LayerPtrList old;
-    ASSERT_EQ(transformFolder(list, 1, 4, shiftRight(5), rect, &old), 2);
-    ASSERT_EQ(old.count(), 2);
-    EXPECT_EQ(old.at(0), before[2]);
-    EXPECT_EQ(old.at(1), before[3]);
-    EXPECT_EQ(list.at(0), before[0]) << "outside the range";
-    EXPECT_EQ(list.at(1), before[1]) << "the folder itself";
-    EXPECT_EQ(list.at(4), before[4]) << "hidden";
-    std::uint32_t v = 0;
-    ASSERT_TRUE(list.at(2)->getPixel({7, 3}, v));
-    EXPECT_EQ(v, 0xFF112233u);
-    ASSERT_TRUE(list.at(3)->getPixel({8, 3}, v));
-    EXPECT_EQ(v, 0xFF112233u);
-    EXPECT_EQ(list.at(2)->depth(), 1);
-}
-
-TEST_F(FolderTransform, APartWayFailureLeavesEveryRowInPlace) {
-    Box rect{1, 1, 1, 1};
-    LayerPtrList old;
-    // The first layer's copies can be made, the second's not.
-    list.ration(3);
-    EXPECT_EQ(transformFolder(list, 1, 4, shiftRight(-3), rect, &old), -1);
-    for (int i = 0; i < list.count(); ++i)
-        EXPECT_EQ(list.at(i), before[static_cast<std::size_t>(i)]) << i;
-    EXPECT_EQ(old.count(), 0);
-    EXPECT_EQ(rect, (Box{1, 1, 1, 1}));
-    EXPECT_EQ(transformFolder(list, 3, 5, shiftRight(1), rect, &old), -1) << "beyond the list";
+TEST(ApplyAlphaPlane, WeightsColoursByTheirCoverageInsideTheRectOnly) {
+    initBlendEngine(detectCpuLevel());
+    PlaneArray4 planes;
+    ASSERT_TRUE(planes.create({-2, 1, 6, 3}, true));
+    ASSERT_TRUE(planes.fill(0x80C8FF10)); // B 0x10, G 0xFF, R 0xC8, A 0x80
+    ASSERT_TRUE(applyAlphaPlane(planes, {0, 0, 3, 3}));
+    std::uint8_t *at[4];
+    ASSERT_TRUE(planes.getPixelPtrs({0, 1}, at, 4, nullptr));
+    EXPECT_EQ(*at[0], 0x10 * 0x80 / 255);
+    EXPECT_EQ(*at[1], 0xFF * 0x80 / 255);
+    EXPECT_EQ(*at[2], 0xC8 * 0x80 / 255);
+    EXPECT_EQ(*at[3], 0x80) << "the alpha itself stays";
+    ASSERT_TRUE(planes.getPixelPtrs({-1, 1}, at, 4, nullptr));
+    EXPECT_EQ(*at[1], 0xFF) << "left of the rect";
+    ASSERT_TRUE(planes.getPixelPtrs({2, 2}, at, 4, nullptr));
+    EXPECT_EQ(*at[1], 0x80);
+    ASSERT_TRUE(planes.getPixelPtrs({2, 3}, at, 4, nullptr));
+    EXPECT_EQ(*at[1], 0xFF) << "below the rect";
+    EXPECT_FALSE(applyAlphaPlane(planes, {10, 10, 2, 2}));
 }
 
 } // namespace

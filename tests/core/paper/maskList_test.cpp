@@ -1,5 +1,6 @@
 #include "core/paper/maskList.h"
 
+#include "core/paper/layerCache.h"
 #include "maskFixture.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,43 @@ TEST_F(MaskListTest, AddingPlacesAndNamesMasks) {
 
     MaskList empty;
     EXPECT_EQ(empty.addMask(7, nullptr), 0);
+}
+
+TEST_F(MaskListTest, MovingAMaskShiftsTheOthersAndKeepsTheOutlineWithItsMask) {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(list.addMask(i, nullptr), i + 1);
+    list.replaceAt(2, makeMask(list, {0, 0, 64, 48}, [](auto x, auto) { return x < 9 ? 255 : 0; }),
+                   nullptr);
+    LayerCacheCtx ctx;
+    ASSERT_TRUE(list.loadDrawMask(2, ctx, nullptr));
+    EXPECT_EQ(list.moveMask(0, 2), 2);
+    EXPECT_EQ(names(list),
+              (std::vector<std::string>{"マスク 1", "選択範囲", "選択範囲", "マスク 3"}));
+    EXPECT_EQ(list.at(2)->index(), 2);
+    EXPECT_EQ(list.outlineIndex(), 1);
+    EXPECT_TRUE(list.at(1)->hasImage());
+    EXPECT_EQ(list.moveMask(3, 1), 1);
+    EXPECT_EQ(names(list),
+              (std::vector<std::string>{"マスク 1", "マスク 3", "選択範囲", "選択範囲"}));
+    EXPECT_EQ(list.outlineIndex(), 2);
+    EXPECT_EQ(list.moveMask(2, 0), 0);
+    EXPECT_EQ(list.outlineIndex(), 0);
+    for (auto [from, to] : {std::pair{0, 0}, {-1, 2}, {1, 4}, {4, 1}})
+        EXPECT_EQ(list.moveMask(from, to), -1) << from << " " << to;
+    // Removing a mask below the outline's keeps the outline on its mask too.
+    ASSERT_TRUE(list.moveMask(0, 3) == 3 && list.detachAt(1, nullptr));
+    EXPECT_EQ(list.outlineIndex(), 2);
+    EXPECT_TRUE(list.at(2)->hasImage());
+}
+
+TEST_F(MaskListTest, RenamingToTheDefaultTakesTheNextNumber) {
+    ASSERT_EQ(list.addMask(0, nullptr), 1);
+    EXPECT_TRUE(list.renameToDefault(0));
+    EXPECT_TRUE(list.renameToDefault(1));
+    EXPECT_EQ(names(list), (std::vector<std::string>{"マスク 2", "マスク 3"}));
+    EXPECT_FALSE(list.renameToDefault(2));
+    EXPECT_FALSE(list.renameToDefault(-1));
+    EXPECT_EQ(list.nameCounter(), 3);
 }
 
 TEST_F(MaskListTest, DuplicatesAndCopiesCarryPixelsAndNames) {
