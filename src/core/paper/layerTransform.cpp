@@ -1,6 +1,7 @@
 // Scale, rotate and free transform of a layer's working copy.
 #include "core/paper/layerTransform.h"
 
+#include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/paper/blendDispatch.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -118,7 +120,8 @@ std::unique_ptr<LayerBase> renderTransform(LayerList &list, std::int32_t row,
     if (!work->initImage())
         return nullptr;
     Box rect = work->rect();
-    if (!drawInto(*work->image(), source, geometry, rect))
+    if (!drawInto(*work->image(), source, geometry, rect) ||
+        (geometry.weightedSource && !removeAlphaWeight(*work->image(), rect)))
         return nullptr;
     work->updateThumbnail(rect);
     Rect all = before;
@@ -178,6 +181,41 @@ bool applyAlphaPlane(PlaneArrayN &planes, const Box &rect) {
             const Point at{area.x - planes.rect.x, y - planes.rect.y};
             BlendDispatch::rowMultiply(plane->getPixelPtr(at.x, at.y),
                                        alpha->getPixelPtr(at.x, at.y), area.w);
+        }
+    }
+    return true;
+}
+
+bool removeAlphaWeight(BlkPlanes &planes, const Box &rect) {
+    const std::int32_t n = planes.planeCount;
+    Box area = rect;
+    if (n < 2 || !intersectBox(area, planes.box()))
+        return true;
+    const BlkImgChannel *alpha = planes.plane(n - 1);
+    if (alpha == nullptr)
+        return false;
+    const auto w = static_cast<std::size_t>(area.w);
+    const auto bytes = static_cast<std::uint32_t>(area.w);
+    std::vector<std::uint8_t> a(w), before(w), after(w);
+    std::vector<std::uint16_t> work1(w), work2(w);
+    for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
+        const Point at{area.x, y};
+        if (alpha->readRow(at, area.w, a.data(), bytes) != bytes)
+            return false;
+        if (std::all_of(a.begin(), a.end(), [](std::uint8_t v) { return v == 0 || v == 255; }))
+            continue;
+        for (std::int32_t i = 0; i + 1 < n; ++i) {
+            BlkImgChannel *plane = planes.plane(i);
+            if (plane == nullptr || plane->readRow(at, area.w, before.data(), bytes) != bytes)
+                return false;
+            after = before;
+            BlendDispatch::rowUnpremultiply(after.data(), a.data(), work1.data(), work2.data(),
+                                            area.w);
+            for (std::size_t k = 0; k < w; ++k)
+                if (a[k] == 0)
+                    after[k] = before[k];
+            if (after != before && plane->writeRow(at, area.w, after.data(), bytes) != bytes)
+                return false;
         }
     }
     return true;

@@ -7,6 +7,7 @@
 
 namespace morvane {
 
+class BlkPlanes;
 class EditTarget;
 class LayerBase;
 class LayerList;
@@ -22,6 +23,9 @@ struct LayerTransformGeometry {
     bool hasMatrix = false;
     double matrix[6] = {1, 0, 0, 0, 1, 0};
     std::int32_t interpolation = 2;
+    // The source's colours were weighted by their alpha (applyAlphaPlane) so that resampling
+    // takes no colour from transparent pixels; the drawn colours are divided by it again.
+    bool weightedSource = false;
 };
 
 // Whether the geometry can be drawn: a non-empty source rectangle and, with a matrix, finite
@@ -54,6 +58,11 @@ bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase
 // coordinates, cut to the array), so that colours carry their coverage before they are
 // resampled. False when rect misses the array or the planes are not one-byte planes.
 bool applyAlphaPlane(PlaneArrayN &planes, const Box &rect);
+// The reverse for a layer's block planes inside rect: every colour plane divided by the last
+// plane (rounded, at most 255). Pixels with alpha 0 or 255 keep their bytes, and rows that do
+// not change are not written, so uniform blocks stay uniform. False when the planes cannot be
+// read or written.
+bool removeAlphaWeight(BlkPlanes &planes, const Box &rect);
 
 // The working layer a transform or filter draws into, given up by the target: the second
 // working layer for a mask target (kind 2), else the first. Null unless the row exists, the

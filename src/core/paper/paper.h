@@ -317,9 +317,10 @@ private:
     // The layer and mask as an edit target's objects, in the command manager's layer cache.
     EditTargetSource editTargetSource(LayerCacheCtx &cache);
     // Prepares the target of a transform and makes its working images; the matrix form first
-    // weights the colours of the working image by its alpha.
+    // weights the colours of the working image by its alpha, which the geometry then records.
     bool prepareTransform(EditTarget &target, LayerCacheCtx &cache, std::int32_t row,
-                          std::int32_t maskIndex, const TransformParams &params);
+                          std::int32_t maskIndex, const TransformParams &params,
+                          LayerTransformGeometry &geometry);
     // The transform's geometry from the body and the separate values; false when they do not
     // make a transform of this paper.
     bool transformGeometry(const TransformParams &params, const Point corners[4],

@@ -77,7 +77,8 @@ bool Paper::transformGeometry(const TransformParams &params, const Point corners
 }
 
 bool Paper::prepareTransform(EditTarget &target, LayerCacheCtx &cache, std::int32_t row,
-                             std::int32_t maskIndex, const TransformParams &params) {
+                             std::int32_t maskIndex, const TransformParams &params,
+                             LayerTransformGeometry &geometry) {
     target.reset();
     target.layerIndex = row;
     target.maskIndex = maskIndex;
@@ -94,7 +95,7 @@ bool Paper::prepareTransform(EditTarget &target, LayerCacheCtx &cache, std::int3
     PlaneArray4 *work = target.workImage;
     if (params.matrixForm && work->kind() >= 1 && work->kind() <= 3) {
         const Box &r = params.srcRect;
-        applyAlphaPlane(*work, {r.x - 1, r.y - 1, r.w + 2, r.h + 2});
+        geometry.weightedSource = applyAlphaPlane(*work, {r.x - 1, r.y - 1, r.w + 2, r.h + 2});
     }
     return true;
 }
@@ -105,7 +106,7 @@ bool Paper::transformLayer(LayerCacheCtx &cache, std::int32_t row, std::int32_t 
     LayerTransformGeometry geometry;
     EditTarget target;
     if (!transformGeometry(params, corners, matrix, geometry) ||
-        !prepareTransform(target, cache, row, maskIndex, params))
+        !prepareTransform(target, cache, row, maskIndex, params, geometry))
         return false;
     return morvane::transformLayer(layers_, target, geometry, rect, old);
 }
@@ -117,7 +118,7 @@ bool Paper::transformLayerWithMask(LayerCacheCtx &cache, std::int32_t row, std::
     LayerTransformGeometry geometry;
     EditTarget target;
     if (!transformGeometry(params, corners, matrix, geometry) ||
-        !prepareTransform(target, cache, row, maskIndex, params))
+        !prepareTransform(target, cache, row, maskIndex, params, geometry))
         return false;
     // The new mask is made before the layer changes, so that a failure changes nothing.
     std::unique_ptr<Mask> moved;

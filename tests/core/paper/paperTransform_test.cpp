@@ -167,7 +167,7 @@ protected:
     LayerCacheCtx ctx;
 };
 
-TEST_F(PaperTransform, ReplacingMovesTheSourceAndWeightsColoursInTheMatrixForm) {
+TEST_F(PaperTransform, ReplacingMovesTheSourceAndKeepsColoursOfPartlyCoveredPixels) {
     const LayerBase *before = &layer(0);
     Box rect;
     std::unique_ptr<LayerBase> old;
@@ -177,11 +177,44 @@ TEST_F(PaperTransform, ReplacingMovesTheSourceAndWeightsColoursInTheMatrixForm) 
     EXPECT_EQ(px(0, 50, 25), kInk);
     EXPECT_EQ(px(0, 59, 34), kInk);
     EXPECT_EQ(px(0, 22, 22) >> 24, 0u) << "the whole layer was replaced";
-    EXPECT_EQ(px(0, 55, 30), 0x80800000u) << "red weighted by its coverage";
+    EXPECT_EQ(px(0, 55, 30), 0x80FF0000u) << "the colour is resampled weighted, not kept so";
     // The former content and the drawn area.
     EXPECT_EQ(rect.position(), (Point{20, 20}));
     EXPECT_GE(rect.x + rect.w, 60);
     EXPECT_GE(rect.y + rect.h, 35);
+}
+
+TEST_F(PaperTransform, ResamplingASoftEdgeKeepsItsColour) {
+    // One colour under a ramp of coverage, moved by half a pixel with linear sampling: the
+    // coverage is resampled, the colour must stay the colour wherever anything is left.
+    LayerBase &l = layer(0);
+    ASSERT_TRUE(l.fillChannels({0, 0, kW, kH}, 0x00000000, 15));
+    for (std::int32_t x = 0; x < 16; ++x)
+        ASSERT_TRUE(
+            l.fillChannels({20 + x, 20, 1, 16}, (std::uint32_t(x * 16) << 24) | 0xC04020, 15));
+    Shift s = shift({20, 20, 16, 16}, 10, 3, true);
+    s.params.interpolation = 2;
+    s.matrix[2] = 10.5;
+    s.matrix[5] = 3.25;
+    Box rect;
+    ASSERT_TRUE(transform(0, s, rect, nullptr));
+    std::int32_t seen = 0;
+    for (std::int32_t y = 0; y < kH; ++y)
+        for (std::int32_t x = 0; x < kW; ++x) {
+            const std::uint32_t v = px(0, x, y);
+            if ((v >> 24) == 0)
+                continue;
+            ++seen;
+            // Weighted colours have 8 bits, so dividing by a small alpha magnifies their
+            // rounding: one level of a weighted byte is 255 / alpha levels of the colour.
+            const int slack = static_cast<int>(255 / (v >> 24)) + 1;
+            for (int shiftBits : {0, 8, 16}) {
+                const int got = static_cast<int>((v >> shiftBits) & 0xFF);
+                const int want = static_cast<int>((0xC04020u >> shiftBits) & 0xFF);
+                ASSERT_NEAR(got, want, slack) << x << "," << y << " " << std::hex << v;
+            }
+        }
+    EXPECT_GT(seen, 100);
 }
 
 TEST_F(PaperTransform, TheCornerFormDrawsWithoutWeightingAndKeepingTheRestMerges) {
