@@ -85,7 +85,8 @@ void buildAxis(Axis &a, int outLen, double origin, double fraction, int interpol
             const double centre = origin + (i + 0.5) * fraction - 0.5;
             first = static_cast<int>(std::floor(centre - support)) + 1;
             for (int t = 0; t < a.taps; ++t)
-                w[std::size_t(t)] = interpolationWeight(interpolation, (first + t - centre) / scale);
+                w[std::size_t(t)] =
+                    interpolationWeight(interpolation, (first + t - centre) / scale);
         }
         for (double v : w)
             sum += v;

@@ -127,8 +127,10 @@ struct Nearest : NoRun {
 template <bool Clamp>
 std::uint32_t linearRaw(const Source &s, int c, std::int64_t fx, std::int64_t fy) {
     const std::int64_t x0 = fx >> 16, y0 = fy >> 16;
-    const std::uint32_t ax = static_cast<std::uint32_t>(fx >> (16 - kLinearBits)) & (kLinearOne - 1);
-    const std::uint32_t ay = static_cast<std::uint32_t>(fy >> (16 - kLinearBits)) & (kLinearOne - 1);
+    const std::uint32_t ax =
+        static_cast<std::uint32_t>(fx >> (16 - kLinearBits)) & (kLinearOne - 1);
+    const std::uint32_t ay =
+        static_cast<std::uint32_t>(fy >> (16 - kLinearBits)) & (kLinearOne - 1);
     const std::ptrdiff_t dx = !Clamp || x0 + 1 < s.w ? 1 : 0;
     const std::ptrdiff_t dy = !Clamp || y0 + 1 < s.h ? s.stride[c] : 0;
     const std::uint8_t *q = s.p[c] + y0 * s.stride[c] + x0;
@@ -150,18 +152,16 @@ struct Linear {
         if (!image)
             return 0;
         warpLinearRunAvx2(image, imageStride, N, static_cast<std::int32_t>(fx - originX),
-                          static_cast<std::int32_t>(fy - originY),
-                          static_cast<std::int32_t>(stepX), static_cast<std::int32_t>(stepY),
-                          count, out);
+                          static_cast<std::int32_t>(fy - originY), static_cast<std::int32_t>(stepX),
+                          static_cast<std::int32_t>(stepY), count, out);
         return count;
     }
     template <int N, bool Clamp>
     void sample(const Source &s, std::int64_t fx, std::int64_t fy, std::uint8_t *const *out,
                 int i) const {
         for (int c = 0; c < N; ++c)
-            out[c][i] = static_cast<std::uint8_t>((linearRaw<Clamp>(s, c, fx, fy) +
-                                                   (1u << (kLinearShift - 1))) >>
-                                                  kLinearShift);
+            out[c][i] = static_cast<std::uint8_t>(
+                (linearRaw<Clamp>(s, c, fx, fy) + (1u << (kLinearShift - 1))) >> kLinearShift);
     }
 };
 
@@ -224,7 +224,8 @@ template <class K> Bounds boundsFor(int n, bool nearest) {
     const std::int64_t last = std::int64_t{n - 1} * kOne;
     if (nearest)
         return {-kOne / 2, last + kOne / 2 - 1, -kOne / 2, last + kOne / 2 - 1};
-    return {0, last, std::int64_t{K::kLow} * kOne, (std::int64_t{n} - 1 - K::kHigh) * kOne + kOne - 1};
+    return {0, last, std::int64_t{K::kLow} * kOne,
+            (std::int64_t{n} - 1 - K::kHigh) * kOne + kOne - 1};
 }
 
 // The inverse map (destination to source) of forward coefficients, within the limits.
@@ -573,8 +574,8 @@ void bilinearRows(const Source &s, const WarpPlanes &planes, ImageRect r, const 
             for (int q = 0; q < subs; ++q)
                 for (int p = 0; p < subs; ++p) {
                     double su = u, sv = v;
-                    invertBilinearQuad(quad, i + (p + 0.5) / subs - 0.5,
-                                       j + (q + 0.5) / subs - 0.5, su, sv);
+                    invertBilinearQuad(quad, i + (p + 0.5) / subs - 0.5, j + (q + 0.5) / subs - 0.5,
+                                       su, sv);
                     const std::int64_t fx = std::llround(su * sw * kOne);
                     const std::int64_t fy = std::llround(sv * sh * kOne);
                     for (int c = 0; c < N; ++c)
@@ -608,8 +609,8 @@ int quadSubsamples(const double q[8], ImageRect src) {
         return std::hypot(q[2 * b] - q[2 * a], q[2 * b + 1] - q[2 * a + 1]);
     };
     const double across = std::min(len(0, 1), len(3, 2)), down = std::min(len(0, 3), len(1, 2));
-    const double ratio = std::max((src.width - 1) / std::max(across, 1e-9),
-                                  (src.height - 1) / std::max(down, 1e-9));
+    const double ratio =
+        std::max((src.width - 1) / std::max(across, 1e-9), (src.height - 1) / std::max(down, 1e-9));
     return samplesAlong(ratio);
 }
 

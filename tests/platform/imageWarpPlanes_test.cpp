@@ -14,8 +14,7 @@ namespace {
 
 using test::RefPlane;
 
-constexpr int kInterpolations[] = {interNearest, interLinear, interCubic, interSuper,
-                                   interLanczos};
+constexpr int kInterpolations[] = {interNearest, interLinear, interCubic, interSuper, interLanczos};
 
 // Four planes of 70 x 50: noise on the left, smooth ramps on the right.
 std::vector<RefPlane> sourcePlanes() {
@@ -24,7 +23,8 @@ std::vector<RefPlane> sourcePlanes() {
     for (int c = 0; c < 4; ++c)
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 70; ++x)
-                planes[c].row(y)[x] = x < 35 ? std::uint8_t(rng()) : std::uint8_t(3 * x + 2 * y + 40 * c);
+                planes[c].row(y)[x] =
+                    x < 35 ? std::uint8_t(rng()) : std::uint8_t(3 * x + 2 * y + 40 * c);
     return planes;
 }
 
@@ -98,8 +98,8 @@ TEST(PlanarWarps, AffineWarpsMatchTheDefinitionsWithinOneLevel) {
                                         y < rect.y + rect.height;
                     for (int p = 0; p < 4; ++p) {
                         double value = 0, near = 0;
-                        const bool hit =
-                            inRect && test::refWarpPixel(src[p], inv, x, y, interpolation, value, near);
+                        const bool hit = inRect && test::refWarpPixel(src[p], inv, x, y,
+                                                                      interpolation, value, near);
                         if (near < 1e-3)
                             continue; // on the domain's edge either answer is right
                         if (!hit) {
@@ -169,9 +169,9 @@ TEST(PlanarWarps, ParallelogramQuadMatchesTheAffineWarp) {
         }
         Target byQuad(90, 90), byMatrix(90, 90);
         const ImageRect rect{0, 0, 90, 90};
-        ASSERT_EQ(warpBilinearPlanes8u(warpPlanes(src, byQuad, 0, 4), rect, srcRect, quad,
-                                       interpolation),
-                  imageOk);
+        ASSERT_EQ(
+            warpBilinearPlanes8u(warpPlanes(src, byQuad, 0, 4), rect, srcRect, quad, interpolation),
+            imageOk);
         ASSERT_EQ(warpAffinePlanes8u(warpPlanes(src, byMatrix, 0, 4), rect, c, interpolation),
                   imageOk);
         double inv[6];

@@ -56,13 +56,14 @@ inline bool refWarpPixel(const RefPlane &p, const double inv[6], int i, int j, i
     const double lo = interpolation == interNearest ? -0.5 : 0.0;
     const double hiX = interpolation == interNearest ? p.w - 0.5 : p.w - 1.0;
     const double hiY = interpolation == interNearest ? p.h - 0.5 : p.h - 1.0;
-    near = std::min({std::fabs(sx - lo), std::fabs(sy - lo), std::fabs(sx - hiX),
-                     std::fabs(sy - hiY)});
+    near = std::min(
+        {std::fabs(sx - lo), std::fabs(sy - lo), std::fabs(sx - hiX), std::fabs(sy - hiY)});
     if (sx < lo || sy < lo || sx > hiX || sy > hiY)
         return false;
     switch (interpolation) {
     case interNearest:
-        value = p.at(static_cast<int>(std::floor(sx + 0.5)), static_cast<int>(std::floor(sy + 0.5)));
+        value =
+            p.at(static_cast<int>(std::floor(sx + 0.5)), static_cast<int>(std::floor(sy + 0.5)));
         // A position halfway between pixels may round either way.
         near = std::min({near, std::fabs(sx + 0.5 - std::round(sx + 0.5)),
                          std::fabs(sy + 0.5 - std::round(sy + 0.5))});
@@ -72,8 +73,10 @@ inline bool refWarpPixel(const RefPlane &p, const double inv[6], int i, int j, i
         value = std::clamp(refSeparable(p, sx, sy, interpolation), 0.0, 255.0);
         return true;
     case interSuper: {
-        const int S = std::clamp(static_cast<int>(std::ceil(std::hypot(inv[0], inv[3]) - 1e-9)), 1, 16);
-        const int T = std::clamp(static_cast<int>(std::ceil(std::hypot(inv[1], inv[4]) - 1e-9)), 1, 16);
+        const int S =
+            std::clamp(static_cast<int>(std::ceil(std::hypot(inv[0], inv[3]) - 1e-9)), 1, 16);
+        const int T =
+            std::clamp(static_cast<int>(std::ceil(std::hypot(inv[1], inv[4]) - 1e-9)), 1, 16);
         double sum = 0;
         for (int q = 0; q < T; ++q)
             for (int s = 0; s < S; ++s) {

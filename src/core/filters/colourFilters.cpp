@@ -186,8 +186,8 @@ int hlsBlock(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Bl
     const auto unfiltered = [&](int from) {
         const std::int64_t off = workOffset(work, origin, {region.x, region.y});
         for (int i = 0; i < 4; ++i)
-            copy8(sp[i == 3 ? 3 : 2 - i], ss[i == 3 ? 3 : 2 - i], work.plane[from + i] + off,
-                  step, {region.w, region.h});
+            copy8(sp[i == 3 ? 3 : 2 - i], ss[i == 3 ? 3 : 2 - i], work.plane[from + i] + off, step,
+                  {region.w, region.h});
     };
     // Colour image k into planes from..from+3 at the part.
     const std::int64_t off = workOffset(work, origin, {part.x, part.y});

@@ -4,8 +4,8 @@
 #include "core/base/channel.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerCache.h"
-#include "core/paper/layerRotate.h"
 #include "core/paper/layerList.h"
+#include "core/paper/layerRotate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,8 +85,10 @@ bool blitStepped(BlkPlanes &dst, const PlaneArrayN &src, const Rect &targetRect,
             rowStep.x != 0 ? rowStep.x : std::int64_t{rowStep.y} * plane->stride;
         for (std::int32_t top = targetRect.top; top < targetRect.bottom; top += kBand) {
             const std::int32_t rows = std::min(kBand, targetRect.bottom - top);
-            const Point first{static_cast<std::int32_t>(start.x + std::int64_t{top - targetRect.top} * rowStep.x),
-                              static_cast<std::int32_t>(start.y + std::int64_t{top - targetRect.top} * rowStep.y)};
+            const Point first{
+                static_cast<std::int32_t>(start.x + std::int64_t{top - targetRect.top} * rowStep.x),
+                static_cast<std::int32_t>(start.y +
+                                          std::int64_t{top - targetRect.top} * rowStep.y)};
             // The rows whose ends both lie in the source: one run, the conditions being
             // linear in the row.
             std::int32_t ra = 0;
@@ -214,8 +216,8 @@ std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t 
     return layer;
 }
 
-bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns,
-                      LayerCacheCtx *cache, Box &changed, std::unique_ptr<LayerBase> *old) {
+bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns, LayerCacheCtx *cache,
+                      Box &changed, std::unique_ptr<LayerBase> *old) {
     std::unique_ptr<LayerBase> turned = makeQuarterTurnedLayer(list, index, turns, cache);
     if (!turned)
         return false;

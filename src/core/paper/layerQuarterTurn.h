@@ -37,7 +37,7 @@ std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t 
 
 // Puts the turned copy in the layer's place; the old layer goes to old and changed receives
 // the union of both layers' content. False leaves the list as it was.
-bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns,
-                      LayerCacheCtx *cache, Box &changed, std::unique_ptr<LayerBase> *old);
+bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns, LayerCacheCtx *cache,
+                      Box &changed, std::unique_ptr<LayerBase> *old);
 
 } // namespace morvane

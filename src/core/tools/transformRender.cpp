@@ -93,7 +93,6 @@ bool drawablePlane(const BlkPlanes &dst) {
     return p && (p->getKind() == 1 || p->getKind() == 2);
 }
 
-
 // The source box that any tap of a block's warp can read: the block's inverse image grown by
 // the widest kernel and a supersampled pixel's footprint, cut to the plane.
 Box tapBox(const Matrix3 &inv, BlockPoint bp, Size plane) {
@@ -104,8 +103,8 @@ Box tapBox(const Matrix3 &inv, BlockPoint bp, Size plane) {
         xs[i] = inv[0] * x + inv[1] * y + inv[2];
         ys[i] = inv[3] * x + inv[4] * y + inv[5];
     }
-    const double grow = 4.0 + std::fabs(inv[0]) + std::fabs(inv[1]) + std::fabs(inv[3]) +
-                        std::fabs(inv[4]);
+    const double grow =
+        4.0 + std::fabs(inv[0]) + std::fabs(inv[1]) + std::fabs(inv[3]) + std::fabs(inv[4]);
     const double x0 = *std::min_element(xs, xs + 4) - grow;
     const double x1 = *std::max_element(xs, xs + 4) + grow;
     const double y0 = *std::min_element(ys, ys + 4) - grow;
@@ -170,8 +169,7 @@ bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources
         {matrix[0], matrix[1], matrix[2] - static_cast<double>(kBlock) * block.col},
         {matrix[3], matrix[4], matrix[5] - static_cast<double>(kBlock) * block.row}};
     const ImageRect whole{0, 0, kBlock, kBlock};
-    const std::int64_t covered =
-        warpAffineCoverage({size.w, size.h}, whole, coeffs, interpolation);
+    const std::int64_t covered = warpAffineCoverage({size.w, size.h}, whole, coeffs, interpolation);
     if (covered < 0)
         return false;
     if (covered == 0)
@@ -369,10 +367,10 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
         Box foot = boundsOf(fx, fy, 4);
         if (!clipBoxToSize(foot, srcSize))
             return;
-        forPlaneGroups(dst, src, [&](BlkImgChannel *const *planes, const Channel *const *sources,
-                                     int n) {
-            warpBlockPlanes(planes, sources, n, bp, m, interpolation);
-        });
+        forPlaneGroups(dst, src,
+                       [&](BlkImgChannel *const *planes, const Channel *const *sources, int n) {
+                           warpBlockPlanes(planes, sources, n, bp, m, interpolation);
+                       });
     });
     result = box;
     return true;
@@ -405,8 +403,9 @@ bool renderLayerByCorners(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, 
                 moved.quad[2 * i + 1] -= static_cast<double>(kBlock) * bp.row;
             }
             forPlaneGroups(dst, src,
-                           [&](BlkImgChannel *const *planes, const Channel *const *sources,
-                               int n) { warpQuadPlanes(planes, sources, n, bp, moved, interpolation); });
+                           [&](BlkImgChannel *const *planes, const Channel *const *sources, int n) {
+                               warpQuadPlanes(planes, sources, n, bp, moved, interpolation);
+                           });
         });
     }
     result = box;

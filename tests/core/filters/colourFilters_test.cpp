@@ -238,8 +238,8 @@ TEST(ColourFilters, HlsInsideAClipBoxAcrossBlocks) {
         SCOPED_TRACE(masked ? "masked" : "plain");
         FilterImages img(kLayer, 0, noise);
         rect = kLayer;
-        ASSERT_TRUE(filterHLS(*img.dst, img.src, masked ? mask.get() : nullptr, rect,
-                              {60, 20, 30}, curves, work, &clip));
+        ASSERT_TRUE(filterHLS(*img.dst, img.src, masked ? mask.get() : nullptr, rect, {60, 20, 30},
+                              curves, work, &clip));
         for (int y = kLayer.y; y < kLayer.y + kLayer.h; ++y)
             for (int x = kLayer.x; x < kLayer.x + kLayer.w; ++x) {
                 const bool inClip =
@@ -250,9 +250,8 @@ TEST(ColourFilters, HlsInsideAClipBoxAcrossBlocks) {
                     const std::uint8_t u = img.srcAt(p, x, y), f = whole.dstAt(p, x, y);
                     std::uint8_t expected = inClip ? f : u;
                     if (masked)
-                        expected = inClip && inMask && p < 3
-                                       ? maskMix(u, f, noiseAt(24, 0, x, y))
-                                       : u;
+                        expected =
+                            inClip && inMask && p < 3 ? maskMix(u, f, noiseAt(24, 0, x, y)) : u;
                     ASSERT_EQ(img.dstAt(p, x, y), expected)
                         << "plane " << p << " at " << x << "," << y;
                 }

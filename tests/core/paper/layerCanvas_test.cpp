@@ -1,11 +1,11 @@
 #include "core/paper/layerCanvas.h"
 
-#include "core/paper/paperLimits.h"
-#include "core/paper/layerCache.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
+#include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
 #include "core/paper/layerPtrList.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/progressSink.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST_F(LayerFilter, NegativeOverTheWholeCanvasOrThePartAsked) {
         Box rect, expect;
         std::uint32_t at00;
     } cases[] = {
-        {{0, 0, 0, 0}, {0, 0, 20, 10}, 0xFFCFDFEF}, // no rect: the whole canvas
+        {{0, 0, 0, 0}, {0, 0, 20, 10}, 0xFFCFDFEF},  // no rect: the whole canvas
         {{4, 4, 100, 3}, {4, 4, 16, 3}, 0xFF302010}, // cut to the canvas; (0, 0) stays
     };
     for (const Case &c : cases) {

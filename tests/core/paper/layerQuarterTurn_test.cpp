@@ -1,11 +1,11 @@
 #include "core/paper/layerQuarterTurn.h"
 
 #include "core/base/blkImgChannel.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +187,8 @@ TEST(BlitStepped, MatchesThePixelWalkAcrossBandsAndTiles) {
     struct Case {
         Point start, col, row;
     };
-    const Case cases[] = {{{146, -2}, {0, 1}, {-1, 0}},  // turned counter-clockwise
-                          {{-3, 137}, {0, -1}, {1, 0}},  // turned clockwise
+    const Case cases[] = {{{146, -2}, {0, 1}, {-1, 0}},   // turned counter-clockwise
+                          {{-3, 137}, {0, -1}, {1, 0}},   // turned clockwise
                           {{146, 137}, {-1, 0}, {0, -1}}, // half turn
                           {{-3, -2}, {1, 0}, {0, 1}}};
     const Rect sourceRect{-3, -2, 147, 138};

@@ -1,9 +1,9 @@
 #include "core/paper/layerRotate.h"
 
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerCache.h"
+#include "core/paper/paperLimits.h"
 #include "rationedList.h"
 
 #include <gtest/gtest.h>
@@ -130,8 +130,10 @@ TEST_F(LayerRotate, RefusalsLeaveTheStackAsItWas) {
     EXPECT_FALSE(rotateLayer(list, 0, 0.0f, changed, nullptr, &old));
     EXPECT_FALSE(rotateLayer(list, 2, 30.0f, changed, nullptr, &old));
     EXPECT_FALSE(rotateLayer(list, -1, 30.0f, changed, nullptr, &old));
-    EXPECT_FALSE(rotateLayer(list, 1, 30.0f, changed, nullptr, &old)) << "single-colour layers stay";
-    EXPECT_FALSE(rotateLayer(list, 0, std::numeric_limits<float>::quiet_NaN(), changed, nullptr, &old));
+    EXPECT_FALSE(rotateLayer(list, 1, 30.0f, changed, nullptr, &old))
+        << "single-colour layers stay";
+    EXPECT_FALSE(
+        rotateLayer(list, 0, std::numeric_limits<float>::quiet_NaN(), changed, nullptr, &old));
     list.ration(0);
     EXPECT_FALSE(rotateLayer(list, 0, 30.0f, changed, nullptr, &old)) << "no layer could be made";
     EXPECT_EQ(list.at(0), rows[0]);

@@ -107,8 +107,8 @@ TEST(RenderLayerByMatrix, BlocksTheSourceCannotReachStayUniform) {
 // within one level; pixels the source does not reach keep the background.
 TEST(RenderLayerByMatrix, EveryInterpolationMatchesItsDefinitionAcrossBlocks) {
     const double a = 20.0 * std::numbers::pi / 180.0, k = 0.8;
-    const Matrix3 m = {k * std::cos(a), -k * std::sin(a), -12.3,
-                       k * std::sin(a), k * std::cos(a),  -40.6, 0, 0, 1};
+    const Matrix3 m = {
+        k * std::cos(a), -k * std::sin(a), -12.3, k * std::sin(a), k * std::cos(a), -40.6, 0, 0, 1};
     Matrix3 inv;
     ASSERT_TRUE(invertAffine(m, inv));
     const double map[6] = {inv[0], inv[1], inv[2], inv[3], inv[4], inv[5]};
@@ -121,8 +121,7 @@ TEST(RenderLayerByMatrix, EveryInterpolationMatchesItsDefinitionAcrossBlocks) {
             for (int x = 0; x < 90; ++x)
                 ref.row(y)[x] = static_cast<std::uint8_t>(img.s(x, y));
         Box rect = img.srcBox, result{};
-        ASSERT_TRUE(
-            renderLayerByMatrix(img.dst, img.src, rect, result, m, interpolation, nullptr));
+        ASSERT_TRUE(renderLayerByMatrix(img.dst, img.src, rect, result, m, interpolation, nullptr));
         int drawn = 0;
         for (int y = -80; y < 100; ++y)
             for (int x = -100; x < 100; ++x) {
