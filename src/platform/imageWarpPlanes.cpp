@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace morvane {
@@ -228,17 +229,10 @@ template <class K> Bounds boundsFor(int n, bool nearest) {
             (std::int64_t{n} - 1 - K::kHigh) * kOne + kOne - 1};
 }
 
-// The inverse map (destination to source) of forward coefficients, within the limits.
+// The inverse map of forward coefficients, within the limits.
 bool inverseOf(const AffineCoeffs c, double inv[6]) {
-    const double det = c[0][0] * c[1][1] - c[0][1] * c[1][0];
-    if (!std::isfinite(det) || det == 0.0)
+    if (!invertAffineCoeffs(c, inv))
         return false;
-    inv[0] = c[1][1] / det;
-    inv[1] = -c[0][1] / det;
-    inv[3] = -c[1][0] / det;
-    inv[4] = c[0][0] / det;
-    inv[2] = -(inv[0] * c[0][2] + inv[1] * c[1][2]);
-    inv[5] = -(inv[3] * c[0][2] + inv[4] * c[1][2]);
     for (int k : {0, 1, 3, 4})
         if (!(std::fabs(inv[k]) <= kScaleLimit))
             return false;
@@ -257,67 +251,84 @@ bool runStart(const double inv[6], int x, int y, std::int64_t &fx, std::int64_t 
     return true;
 }
 
+// Walks the rows of r in runs: fn(y, x0, fx, fy, stepX, stepY, kb, ke) for each run starting
+// at pixel (x0, y), whose pixel k lies at (fx + k stepX, fy + k stepY) and whose pixels kb to
+// ke - 1 (none skipped) lie in the domain bx x by.
+template <typename Fn>
+void forEachRun(ImageRect r, const double inv[6], const Bounds &bx, const Bounds &by, Fn fn) {
+    const std::int64_t stepX = std::llround(inv[0] * kOne), stepY = std::llround(inv[3] * kOne);
+    for (int j = r.y; j < r.y + r.height; ++j)
+        for (int x0 = r.x; x0 < r.x + r.width; x0 += kRun) {
+            std::int64_t fx, fy;
+            if (!runStart(inv, x0, j, fx, fy))
+                continue;
+            int kb = 0, ke = std::min(kRun, r.x + r.width - x0);
+            clipSpan(fx, stepX, bx.lo, bx.hi, kb, ke);
+            clipSpan(fy, stepY, by.lo, by.hi, kb, ke);
+            if (kb < ke)
+                fn(j, x0, fx, fy, stepX, stepY, kb, ke);
+        }
+}
+
 template <int N, class K>
 void affineRows(const Source &s, const WarpPlanes &planes, ImageRect r, const double inv[6],
                 const K &kernel, bool nearest) {
     const Bounds bx = boundsFor<K>(s.w, nearest), by = boundsFor<K>(s.h, nearest);
-    const std::int64_t stepX = std::llround(inv[0] * kOne), stepY = std::llround(inv[3] * kOne);
-    for (int j = r.y; j < r.y + r.height; ++j) {
-        std::uint8_t *row[N];
-        for (int c = 0; c < N; ++c)
-            row[c] = planes.dst[c] + std::ptrdiff_t(j) * planes.dstStride;
-        for (int x0 = r.x; x0 < r.x + r.width; x0 += kRun) {
-            const int n = std::min(kRun, r.x + r.width - x0);
-            std::int64_t fx, fy;
-            if (!runStart(inv, x0, j, fx, fy))
-                continue;
-            int kb = 0, ke = n;
-            clipSpan(fx, stepX, bx.lo, bx.hi, kb, ke);
-            clipSpan(fy, stepY, by.lo, by.hi, kb, ke);
-            int ib = kb, ie = ke;
-            clipSpan(fx, stepX, bx.innerLo, bx.innerHi, ib, ie);
-            clipSpan(fy, stepY, by.innerLo, by.innerHi, ib, ie);
-            if (ib >= ie)
-                ib = ie = ke;
-            std::uint8_t *const *out = row;
-            const auto at = [&](int k) { return std::pair{fx + k * stepX, fy + k * stepY}; };
-            for (int k = kb; k < ib; ++k) {
-                const auto [px, py] = at(k);
-                kernel.template sample<N, true>(s, px, py, out, x0 + k);
-            }
-            int done = ib;
-            if (ib < ie) {
-                const auto [px, py] = at(ib);
-                std::uint8_t *shifted[N];
-                for (int c = 0; c < N; ++c)
-                    shifted[c] = row[c] + x0 + ib;
-                done += kernel.template run<N>(s, px, py, stepX, stepY, ie - ib, shifted);
-            }
-            for (int k = done; k < ie; ++k) {
-                const auto [px, py] = at(k);
-                kernel.template sample<N, false>(s, px, py, out, x0 + k);
-            }
-            for (int k = ie; k < ke; ++k) {
-                const auto [px, py] = at(k);
-                kernel.template sample<N, true>(s, px, py, out, x0 + k);
-            }
-        }
+    forEachRun(r, inv, bx, by,
+               [&](int j, int x0, std::int64_t fx, std::int64_t fy, std::int64_t stepX,
+                   std::int64_t stepY, int kb, int ke) {
+                   std::uint8_t *row[N];
+                   for (int c = 0; c < N; ++c)
+                       row[c] = planes.dst[c] + std::ptrdiff_t(j) * planes.dstStride;
+                   int ib = kb, ie = ke;
+                   clipSpan(fx, stepX, bx.innerLo, bx.innerHi, ib, ie);
+                   clipSpan(fy, stepY, by.innerLo, by.innerHi, ib, ie);
+                   if (ib >= ie)
+                       ib = ie = ke;
+                   const auto at = [&](int k) { return std::pair{fx + k * stepX, fy + k * stepY}; };
+                   for (int k = kb; k < ib; ++k) {
+                       const auto [px, py] = at(k);
+                       kernel.template sample<N, true>(s, px, py, row, x0 + k);
+                   }
+                   int done = ib;
+                   if (ib < ie) {
+                       const auto [px, py] = at(ib);
+                       std::uint8_t *shifted[N];
+                       for (int c = 0; c < N; ++c)
+                           shifted[c] = row[c] + x0 + ib;
+                       done += kernel.template run<N>(s, px, py, stepX, stepY, ie - ib, shifted);
+                   }
+                   for (int k = done; k < ie; ++k) {
+                       const auto [px, py] = at(k);
+                       kernel.template sample<N, false>(s, px, py, row, x0 + k);
+                   }
+                   for (int k = ie; k < ke; ++k) {
+                       const auto [px, py] = at(k);
+                       kernel.template sample<N, true>(s, px, py, row, x0 + k);
+                   }
+               });
+}
+
+// Calls fn with std::integral_constant<int, N> for the plane count N (1 to 4).
+template <typename Fn> void byPlaneCount(int count, Fn fn) {
+    switch (count) {
+    case 1:
+        return fn(std::integral_constant<int, 1>{});
+    case 2:
+        return fn(std::integral_constant<int, 2>{});
+    case 3:
+        return fn(std::integral_constant<int, 3>{});
+    default:
+        return fn(std::integral_constant<int, 4>{});
     }
 }
 
 template <class K>
 void affineAll(const Source &s, const WarpPlanes &planes, ImageRect r, const double inv[6],
                const K &kernel, bool nearest) {
-    switch (planes.count) {
-    case 1:
-        return affineRows<1>(s, planes, r, inv, kernel, nearest);
-    case 2:
-        return affineRows<2>(s, planes, r, inv, kernel, nearest);
-    case 3:
-        return affineRows<3>(s, planes, r, inv, kernel, nearest);
-    default:
-        return affineRows<4>(s, planes, r, inv, kernel, nearest);
-    }
+    byPlaneCount(planes.count, [&](auto n) {
+        affineRows<decltype(n)::value>(s, planes, r, inv, kernel, nearest);
+    });
 }
 
 int samplesAlong(double sourceLength) {
@@ -423,6 +434,14 @@ int knownInterpolation(int interpolation) {
     }
 }
 
+// The known interpolation code (without the smooth-edge flag) and the usable inverse map.
+int affineMapOf(const AffineCoeffs coeffs, int &interpolation, double inv[6]) {
+    interpolation = knownInterpolation(interpolation & ~interSmoothEdge);
+    if (interpolation == 0)
+        return imageInterpolationError;
+    return inverseOf(coeffs, inv) ? imageOk : imageFactorError;
+}
+
 } // namespace
 
 int warpAffinePlanes8u(const WarpPlanes &planes, ImageRect dstRect, const AffineCoeffs coeffs,
@@ -431,12 +450,9 @@ int warpAffinePlanes8u(const WarpPlanes &planes, ImageRect dstRect, const Affine
         return imageNullPointer;
     if (const int st = checkPlanes(planes, dstRect))
         return st;
-    interpolation = knownInterpolation(interpolation & ~interSmoothEdge);
-    if (interpolation == 0)
-        return imageInterpolationError;
     double inv[6];
-    if (!inverseOf(coeffs, inv))
-        return imageFactorError;
+    if (const int st = affineMapOf(coeffs, interpolation, inv))
+        return st;
     const Source s = sourceOf(planes);
     switch (interpolation) {
     case interNearest:
@@ -470,6 +486,19 @@ int warpAffinePlanes8u(const WarpPlanes &planes, ImageRect dstRect, const Affine
     return imageOk;
 }
 
+bool invertAffineCoeffs(const AffineCoeffs c, double inv[6]) {
+    const double det = c[0][0] * c[1][1] - c[0][1] * c[1][0];
+    if (!std::isfinite(det) || det == 0.0)
+        return false;
+    inv[0] = c[1][1] / det;
+    inv[1] = -c[0][1] / det;
+    inv[3] = -c[1][0] / det;
+    inv[4] = c[0][0] / det;
+    inv[2] = -(inv[0] * c[0][2] + inv[1] * c[1][2]);
+    inv[5] = -(inv[3] * c[0][2] + inv[4] * c[1][2]);
+    return true;
+}
+
 std::int64_t warpAffineCoverage(ImageSize srcSize, ImageRect r, const AffineCoeffs coeffs,
                                 int interpolation) {
     if (!coeffs)
@@ -478,28 +507,16 @@ std::int64_t warpAffineCoverage(ImageSize srcSize, ImageRect r, const AffineCoef
         return imageSizeError;
     if (r.width <= 0 || r.height <= 0)
         return imageRectError;
-    interpolation = knownInterpolation(interpolation & ~interSmoothEdge);
-    if (interpolation == 0)
-        return imageInterpolationError;
     double inv[6];
-    if (!inverseOf(coeffs, inv))
-        return imageFactorError;
+    if (const int st = affineMapOf(coeffs, interpolation, inv))
+        return st;
     const bool nearest = interpolation == interNearest;
     const Bounds bx = boundsFor<Linear>(srcSize.width, nearest);
     const Bounds by = boundsFor<Linear>(srcSize.height, nearest);
-    const std::int64_t stepX = std::llround(inv[0] * kOne), stepY = std::llround(inv[3] * kOne);
     std::int64_t covered = 0;
-    for (int j = r.y; j < r.y + r.height; ++j)
-        for (int x0 = r.x; x0 < r.x + r.width; x0 += kRun) {
-            const int n = std::min(kRun, r.x + r.width - x0);
-            std::int64_t fx, fy;
-            if (!runStart(inv, x0, j, fx, fy))
-                continue;
-            int kb = 0, ke = n;
-            clipSpan(fx, stepX, bx.lo, bx.hi, kb, ke);
-            clipSpan(fy, stepY, by.lo, by.hi, kb, ke);
-            covered += ke - kb;
-        }
+    forEachRun(r, inv, bx, by,
+               [&](int, int, std::int64_t, std::int64_t, std::int64_t, std::int64_t, int kb,
+                   int ke) { covered += ke - kb; });
     return covered;
 }
 
@@ -591,16 +608,9 @@ void bilinearRows(const Source &s, const WarpPlanes &planes, ImageRect r, const 
 template <class K>
 void bilinearAll(const Source &s, const WarpPlanes &planes, ImageRect r, const double quad[8],
                  const K &kernel, int subs) {
-    switch (planes.count) {
-    case 1:
-        return bilinearRows<1>(s, planes, r, quad, kernel, subs);
-    case 2:
-        return bilinearRows<2>(s, planes, r, quad, kernel, subs);
-    case 3:
-        return bilinearRows<3>(s, planes, r, quad, kernel, subs);
-    default:
-        return bilinearRows<4>(s, planes, r, quad, kernel, subs);
-    }
+    byPlaneCount(planes.count, [&](auto n) {
+        bilinearRows<decltype(n)::value>(s, planes, r, quad, kernel, subs);
+    });
 }
 
 // Source pixels per destination pixel along the quadrilateral's shorter edges.

@@ -47,6 +47,10 @@ struct WarpPlanes {
 int warpAffinePlanes8u(const WarpPlanes &planes, ImageRect dstRect, const AffineCoeffs coeffs,
                        int interpolation);
 
+// The inverse (destination to source) of an affine map, as x = inv[0] i + inv[1] j + inv[2] and
+// y = inv[3] i + inv[4] j + inv[5]; false when the map is singular or not finite.
+bool invertAffineCoeffs(const AffineCoeffs coeffs, double inv[6]);
+
 // The number of pixels of dstRect that warpAffinePlanes8u writes for a source of srcSize: 0
 // when the source cannot reach the rectangle, its area when every pixel is written. Negative
 // (an image status) for the warp's own errors.

@@ -49,17 +49,6 @@ WarpPlanes warpPlanes(const std::vector<RefPlane> &src, Target &dst, int first, 
     return wp;
 }
 
-// The inverse (destination to source) of forward coefficients.
-void inverseOf(const AffineCoeffs c, double inv[6]) {
-    const double det = c[0][0] * c[1][1] - c[0][1] * c[1][0];
-    inv[0] = c[1][1] / det;
-    inv[1] = -c[0][1] / det;
-    inv[3] = -c[1][0] / det;
-    inv[4] = c[0][0] / det;
-    inv[2] = -(inv[0] * c[0][2] + inv[1] * c[1][2]);
-    inv[5] = -(inv[3] * c[0][2] + inv[4] * c[1][2]);
-}
-
 struct Map {
     const char *what;
     double scale, degrees, shear, tx, ty;
@@ -78,6 +67,9 @@ void coeffsOf(const Map &m, AffineCoeffs c) {
     c[1][0] = sn, c[1][1] = cs, c[1][2] = m.ty;
 }
 
+// Against the definitions; and the planes of an image go through one pass, while each plane
+// alone (the portable form) must give the same bytes as all of them together (which may take
+// the vector form).
 TEST(PlanarWarps, AffineWarpsMatchTheDefinitionsWithinOneLevel) {
     const auto src = sourcePlanes();
     for (const Map &m : kMaps)
@@ -86,7 +78,7 @@ TEST(PlanarWarps, AffineWarpsMatchTheDefinitionsWithinOneLevel) {
             AffineCoeffs c;
             coeffsOf(m, c);
             double inv[6];
-            inverseOf(c, inv);
+            ASSERT_TRUE(invertAffineCoeffs(c, inv));
             Target dst(100, 90);
             const ImageRect rect{2, 1, 96, 85};
             ASSERT_EQ(warpAffinePlanes8u(warpPlanes(src, dst, 0, 4), rect, c, interpolation),
@@ -112,26 +104,11 @@ TEST(PlanarWarps, AffineWarpsMatchTheDefinitionsWithinOneLevel) {
                     }
                 }
             EXPECT_GT(written, 1000);
-        }
-}
-
-// The planes of an image go through one pass; each plane alone (the portable form) gives the
-// same bytes as all of them together (which may take the vector form).
-TEST(PlanarWarps, PlanesTogetherEqualEachPlaneAlone) {
-    const auto src = sourcePlanes();
-    for (const Map &m : kMaps)
-        for (int interpolation : kInterpolations) {
-            SCOPED_TRACE(testing::Message() << m.what << " interpolation " << interpolation);
-            AffineCoeffs c;
-            coeffsOf(m, c);
-            Target together(80, 70), alone(80, 70);
-            const ImageRect rect{0, 0, 80, 70};
-            ASSERT_EQ(warpAffinePlanes8u(warpPlanes(src, together, 0, 4), rect, c, interpolation),
-                      imageOk);
+            Target alone(100, 90);
             for (int p = 0; p < 4; ++p)
                 ASSERT_EQ(warpAffinePlanes8u(warpPlanes(src, alone, p, 1), rect, c, interpolation),
                           imageOk);
-            EXPECT_EQ(together.px, alone.px);
+            EXPECT_EQ(dst.px, alone.px);
         }
 }
 
@@ -175,7 +152,7 @@ TEST(PlanarWarps, ParallelogramQuadMatchesTheAffineWarp) {
         ASSERT_EQ(warpAffinePlanes8u(warpPlanes(src, byMatrix, 0, 4), rect, c, interpolation),
                   imageOk);
         double inv[6];
-        inverseOf(c, inv);
+        ASSERT_TRUE(invertAffineCoeffs(c, inv));
         int compared = 0;
         for (int y = 0; y < 90; ++y)
             for (int x = 0; x < 90; ++x) {
