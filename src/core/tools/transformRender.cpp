@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace morvane {
 
@@ -132,6 +134,60 @@ bool uniformIn(const Channel &plane, const Box &box, std::uint8_t &value) {
     return true;
 }
 
+// Which 64 x 64 tiles of a source plane hold one value, each found out once per render, so
+// that the blocks of a large empty area cost no repeated scans of the source.
+class UniformTiles {
+public:
+    explicit UniformTiles(const Channel *plane) : plane_(plane) {
+        if (plane_ == nullptr)
+            return;
+        cols_ = (plane->width + kBlock - 1) / kBlock;
+        const std::int32_t rows = (plane->height + kBlock - 1) / kBlock;
+        try {
+            state_.assign(static_cast<std::size_t>(cols_) * rows, kUnknown);
+            value_.assign(state_.size(), 0);
+        } catch (const std::bad_alloc &) {
+            state_.clear(); // every question goes to the pixels
+        }
+    }
+    // uniformIn(plane, box, value) for a box inside the plane, answered from the tiles where
+    // they are uniform.
+    bool uniform(const Box &box, std::uint8_t &value) {
+        if (plane_ == nullptr || box.isEmpty())
+            return false;
+        return (!state_.empty() && fromTiles(box, value)) || uniformIn(*plane_, box, value);
+    }
+
+private:
+    static constexpr std::int8_t kUnknown = -1;
+    bool fromTiles(const Box &box, std::uint8_t &value) {
+        bool first = true;
+        for (std::int32_t ty = box.y / kBlock; ty <= (box.y + box.h - 1) / kBlock; ++ty)
+            for (std::int32_t tx = box.x / kBlock; tx <= (box.x + box.w - 1) / kBlock; ++tx) {
+                std::uint8_t v = 0;
+                if (!tile(tx, ty, v) || (!first && v != value))
+                    return false;
+                value = v;
+                first = false;
+            }
+        return true;
+    }
+    bool tile(std::int32_t tx, std::int32_t ty, std::uint8_t &v) {
+        const std::size_t i = static_cast<std::size_t>(ty) * cols_ + tx;
+        if (state_[i] == kUnknown) {
+            const Box t{tx * kBlock, ty * kBlock, std::min(kBlock, plane_->width - tx * kBlock),
+                        std::min(kBlock, plane_->height - ty * kBlock)};
+            state_[i] = uniformIn(*plane_, t, value_[i]) ? 1 : 0;
+        }
+        v = value_[i];
+        return state_[i] == 1;
+    }
+    const Channel *plane_;
+    std::int32_t cols_ = 0;
+    std::vector<std::int8_t> state_;
+    std::vector<std::uint8_t> value_;
+};
+
 WarpPlanes warpPlanesOf(const Channel *const *sources, int n) {
     WarpPlanes wp;
     wp.count = n;
@@ -160,7 +216,8 @@ bool openBlocks(BlkImgChannel *const *planes, int n, BlockPoint block, WarpPlane
 // (or becomes) a uniform block when the warp covers the whole block or the block already
 // holds that value.
 bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
-                     BlockPoint block, const Matrix3 &matrix, std::int32_t interpolation) {
+                     BlockPoint block, const Matrix3 &matrix, std::int32_t interpolation,
+                     UniformTiles *tiles) {
     const Size size{sources[0]->width, sources[0]->height};
     for (int i = 1; i < n; ++i)
         if (sources[i]->width != size.w || sources[i]->height != size.h)
@@ -183,7 +240,7 @@ bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources
     for (int i = 0; i < n; ++i) {
         std::uint8_t v = 0;
         ImgBlock *b = planes[i]->findBlock(block);
-        if (b && uniformIn(*sources[i], taps, v)) {
+        if (b && (tiles ? tiles[i].uniform(taps, v) : uniformIn(*sources[i], taps, v))) {
             if (!b->hasData && (b->value & 0xFF) == v)
                 continue;
             if (covered == std::int64_t{kBlock} * kBlock) {
@@ -216,7 +273,8 @@ bool warpQuadPlanes(BlkImgChannel *const *planes, const Channel *const *sources,
                                 interpolation) == imageOk;
 }
 
-// Calls fn with the destination planes and their source planes, at most four at a time.
+// Calls fn with the destination planes and their source planes, at most four at a time, and
+// the index of the first.
 template <typename Fn> void forPlaneGroups(const BlkPlanes &dst, const PlaneArrayN &src, Fn fn) {
     for (std::int32_t first = 0; first < dst.planeCount; first += kWarpMaxPlanes) {
         BlkImgChannel *planes[kWarpMaxPlanes];
@@ -226,7 +284,7 @@ template <typename Fn> void forPlaneGroups(const BlkPlanes &dst, const PlaneArra
             planes[i] = dst.plane(first + i);
             sources[i] = src.entryAt(first + i);
         }
-        fn(planes, sources, n);
+        fn(planes, sources, n, first);
     }
 }
 
@@ -318,7 +376,7 @@ bool warpAffineBlock(BlkImgChannel &channel, BlockPoint block, const Channel &sr
         return false;
     BlkImgChannel *planes[1] = {&channel};
     const Channel *sources[1] = {&src};
-    return warpBlockPlanes(planes, sources, 1, block, matrix, interpolation);
+    return warpBlockPlanes(planes, sources, 1, block, matrix, interpolation, nullptr);
 }
 
 bool warpBilinearBlock(BlkImgChannel &channel, BlockPoint block, const Channel &src,
@@ -353,6 +411,13 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
     if (!drawablePlane(dst))
         return true;
     const Size srcSize{src.box().w, src.box().h};
+    std::vector<UniformTiles> tiles;
+    try {
+        for (std::int32_t i = 0; i < dst.planeCount; ++i)
+            tiles.emplace_back(src.entryAt(i));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
     forBlocks(dst, box, [&](BlockPoint bp) {
         // The block's footprint in the source: skip blocks the source cannot reach.
         const double bx[4] = {double(kBlock) * bp.col, double(kBlock) * (bp.col + 1),
@@ -368,8 +433,10 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
         if (!clipBoxToSize(foot, srcSize))
             return;
         forPlaneGroups(dst, src,
-                       [&](BlkImgChannel *const *planes, const Channel *const *sources, int n) {
-                           warpBlockPlanes(planes, sources, n, bp, m, interpolation);
+                       [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                           std::int32_t first) {
+                           warpBlockPlanes(planes, sources, n, bp, m, interpolation,
+                                           tiles.data() + first);
                        });
     });
     result = box;
@@ -403,7 +470,8 @@ bool renderLayerByCorners(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, 
                 moved.quad[2 * i + 1] -= static_cast<double>(kBlock) * bp.row;
             }
             forPlaneGroups(dst, src,
-                           [&](BlkImgChannel *const *planes, const Channel *const *sources, int n) {
+                           [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                               std::int32_t) {
                                warpQuadPlanes(planes, sources, n, bp, moved, interpolation);
                            });
         });
