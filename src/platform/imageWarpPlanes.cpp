@@ -567,11 +567,18 @@ bool invertBilinearQuad(const double q[8], double px, double py, double &u, doub
 
 namespace {
 
-// s covers the source rectangle only: nothing outside it is read.
+// Where the unit square's (u, v) lies in s, which covers the part of the source rectangle
+// inside the source (nothing else is read): the rectangle's origin relative to s and its
+// spans between the corner pixels.
+struct QuadSpan {
+    double x0, y0, w, h;
+    Bounds bx, by;
+};
+
 template <int N, class K>
 void bilinearRows(const Source &s, const WarpPlanes &planes, ImageRect r, const double quad[8],
-                  const K &kernel, int subs) {
-    const double sw = s.w - 1, sh = s.h - 1;
+                  const QuadSpan &m, const K &kernel, int subs) {
+    const auto fixedOf = [](double v) { return std::llround(v * kOne); };
     for (int j = r.y; j < r.y + r.height; ++j) {
         std::uint8_t *row[N];
         for (int c = 0; c < N; ++c)
@@ -580,9 +587,11 @@ void bilinearRows(const Source &s, const WarpPlanes &planes, ImageRect r, const 
             double u, v;
             if (!invertBilinearQuad(quad, i, j, u, v))
                 continue;
+            const std::int64_t fx = fixedOf(m.x0 + u * m.w), fy = fixedOf(m.y0 + v * m.h);
+            if (fx < m.bx.lo || fx > m.bx.hi || fy < m.by.lo || fy > m.by.hi)
+                continue; // beyond the source
             if (subs <= 1) {
-                kernel.template sample<N, true>(s, std::llround(u * sw * kOne),
-                                                std::llround(v * sh * kOne), row, i);
+                kernel.template sample<N, true>(s, fx, fy, row, i);
                 continue;
             }
             // Supersampling: linear samples at a grid of points inside the pixel, each mapped
@@ -593,10 +602,12 @@ void bilinearRows(const Source &s, const WarpPlanes &planes, ImageRect r, const 
                     double su = u, sv = v;
                     invertBilinearQuad(quad, i + (p + 0.5) / subs - 0.5, j + (q + 0.5) / subs - 0.5,
                                        su, sv);
-                    const std::int64_t fx = std::llround(su * sw * kOne);
-                    const std::int64_t fy = std::llround(sv * sh * kOne);
+                    const std::int64_t x =
+                        std::clamp<std::int64_t>(fixedOf(m.x0 + su * m.w), 0, s.lastX);
+                    const std::int64_t y =
+                        std::clamp<std::int64_t>(fixedOf(m.y0 + sv * m.h), 0, s.lastY);
                     for (int c = 0; c < N; ++c)
-                        sum[c] += linearRaw<true>(s, c, fx, fy);
+                        sum[c] += linearRaw<true>(s, c, x, y);
                 }
             const std::uint64_t den = static_cast<std::uint64_t>(subs * subs) << kLinearShift;
             for (int c = 0; c < N; ++c)
@@ -607,9 +618,9 @@ void bilinearRows(const Source &s, const WarpPlanes &planes, ImageRect r, const 
 
 template <class K>
 void bilinearAll(const Source &s, const WarpPlanes &planes, ImageRect r, const double quad[8],
-                 const K &kernel, int subs) {
+                 const QuadSpan &m, const K &kernel, int subs) {
     byPlaneCount(planes.count, [&](auto n) {
-        bilinearRows<decltype(n)::value>(s, planes, r, quad, kernel, subs);
+        bilinearRows<decltype(n)::value>(s, planes, r, quad, m, kernel, subs);
     });
 }
 
@@ -632,9 +643,13 @@ int warpBilinearPlanes8u(const WarpPlanes &planes, ImageRect dstRect, ImageRect 
         return imageNullPointer;
     if (const int st = checkPlanes(planes, dstRect))
         return st;
-    if (srcRect.width < 2 || srcRect.height < 2 || srcRect.x < 0 || srcRect.y < 0 ||
-        std::int64_t(srcRect.x) + srcRect.width > planes.srcSize.width ||
-        std::int64_t(srcRect.y) + srcRect.height > planes.srcSize.height)
+    // The part of the rectangle inside the source is read.
+    const std::int64_t left = std::max(srcRect.x, 0), top = std::max(srcRect.y, 0);
+    const std::int64_t right =
+        std::min<std::int64_t>(std::int64_t{srcRect.x} + srcRect.width, planes.srcSize.width);
+    const std::int64_t bottom =
+        std::min<std::int64_t>(std::int64_t{srcRect.y} + srcRect.height, planes.srcSize.height);
+    if (srcRect.width < 2 || srcRect.height < 2 || left >= right || top >= bottom)
         return imageRectError;
     if (!std::all_of(quad, quad + 8, [](double v) { return std::fabs(v) < kCoordLimit; }))
         return imageFactorError;
@@ -643,23 +658,27 @@ int warpBilinearPlanes8u(const WarpPlanes &planes, ImageRect dstRect, ImageRect 
         return imageInterpolationError;
     Source s = sourceOf(planes);
     for (int c = 0; c < planes.count; ++c)
-        s.p[c] += srcRect.y * s.stride[c] + srcRect.x;
-    s.w = srcRect.width;
-    s.h = srcRect.height;
+        s.p[c] += top * s.stride[c] + left;
+    s.w = static_cast<int>(right - left);
+    s.h = static_cast<int>(bottom - top);
     s.lastX = std::int64_t{s.w - 1} * kOne;
     s.lastY = std::int64_t{s.h - 1} * kOne;
+    const bool nearest = interpolation == interNearest;
+    const QuadSpan m{
+        double(srcRect.x - left), double(srcRect.y - top),         srcRect.width - 1.0,
+        srcRect.height - 1.0,     boundsFor<Linear>(s.w, nearest), boundsFor<Linear>(s.h, nearest)};
     switch (interpolation) {
     case interNearest:
-        bilinearAll(s, planes, dstRect, quad, Nearest{}, 1);
+        bilinearAll(s, planes, dstRect, quad, m, Nearest{}, 1);
         break;
     case interCubic:
-        bilinearAll(s, planes, dstRect, quad, Separable<4>{{}, cubicTable()}, 1);
+        bilinearAll(s, planes, dstRect, quad, m, Separable<4>{{}, cubicTable()}, 1);
         break;
     case interLanczos:
-        bilinearAll(s, planes, dstRect, quad, Separable<6>{{}, lanczosTable()}, 1);
+        bilinearAll(s, planes, dstRect, quad, m, Separable<6>{{}, lanczosTable()}, 1);
         break;
     default:
-        bilinearAll(s, planes, dstRect, quad, Linear{},
+        bilinearAll(s, planes, dstRect, quad, m, Linear{},
                     interpolation == interSuper ? quadSubsamples(quad, srcRect) : 1);
         break;
     }

@@ -60,8 +60,9 @@ std::int64_t warpAffineCoverage(ImageSize srcSize, ImageRect dstRect, const Affi
 // Bilinear warp onto a quadrilateral: the corners (x, y), (x + w - 1, y), (x + w - 1,
 // y + h - 1), (x, y + h - 1) of srcRect go to quad's corners 0..3 (x0, y0, .. x3, y3, in
 // destination coordinates), the points between them by the bilinear map. Destination pixels
-// whose inverse lies outside the quadrilateral, or farther than half a pixel outside srcRect,
-// keep their values. srcRect must lie in the source and be at least 2 x 2.
+// whose inverse lies outside the quadrilateral or outside the source keep their values. Only
+// the part of srcRect inside the source is read (taps replicate its edges); srcRect must be
+// at least 2 x 2 and overlap the source.
 int warpBilinearPlanes8u(const WarpPlanes &planes, ImageRect dstRect, ImageRect srcRect,
                          const double quad[8], int interpolation);
 

@@ -179,6 +179,26 @@ TEST(PlanarWarps, ParallelogramQuadMatchesTheAffineWarp) {
     }
 }
 
+// A source rectangle reaching past the source maps as a whole; pixels whose source point lies
+// beyond the source keep their values.
+TEST(PlanarWarps, QuadOverARectanglePastTheSourceDrawsOnlyWhatExists) {
+    const auto src = sourcePlanes();
+    const ImageRect srcRect{-10, -4, 80, 54}; // the source is 70 x 50
+    // Corners moved by (5, 5): destination (i, j) reads source (i - 5, j - 5).
+    const double quad[8] = {-5, 1, 74, 1, 74, 54, -5, 54};
+    Target dst(90, 70);
+    ASSERT_EQ(warpBilinearPlanes8u(warpPlanes(src, dst, 0, 4), {0, 0, 90, 70}, srcRect, quad,
+                                   interNearest),
+              imageOk);
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x) {
+            const int sx = x - 5, sy = y - 5;
+            const bool in = sx >= 0 && sx < 70 && sy >= 0 && sy < 50;
+            for (int p = 0; p < 4; ++p)
+                ASSERT_EQ(dst.at(p, x, y), in ? src[p].at(sx, sy) : 77) << x << "," << y;
+        }
+}
+
 TEST(PlanarWarps, Refusals) {
     const auto src = sourcePlanes();
     Target dst(10, 10);
@@ -194,7 +214,7 @@ TEST(PlanarWarps, Refusals) {
     EXPECT_EQ(warpAffinePlanes8u(wp, {0, 0, 10, 10}, id, interLinear), imageChannelError);
     wp.count = 4;
     const double flat[8] = {0, 0, 5, 5, 10, 10, 0, 9};
-    EXPECT_EQ(warpBilinearPlanes8u(wp, {0, 0, 10, 10}, {60, 0, 20, 10}, flat, interLinear),
+    EXPECT_EQ(warpBilinearPlanes8u(wp, {0, 0, 10, 10}, {75, 0, 20, 10}, flat, interLinear),
               imageRectError);
     const AffineCoeffs far = {{1, 0, 1e6}, {0, 1, 0}};
     EXPECT_EQ(warpAffineCoverage({70, 50}, {0, 0, 10, 10}, far, interLinear), 0);
