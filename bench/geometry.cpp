@@ -1,6 +1,7 @@
 // Geometry of a 4000 x 3000 four-plane layer: rotation by 15 degrees and scaling to 50 % and
 // 200 % through the block warps (linear), beside pixman's affine transform of the same pixels
-// as one 32-bit image (bilinear filter); and a quarter turn by stepped row blits.
+// as one 32-bit image (bilinear filter); the rotation of an empty layer of that size; and a
+// quarter turn by stepped row blits.
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/paper/layerQuarterTurn.h"
@@ -55,15 +56,14 @@ void rotation(double degrees, Matrix3 &m) {
     std::copy(r, r + 9, m);
 }
 
-void warp(benchmark::State &state, const Matrix3 &m, Box target) {
-    Source &src = source();
+void warp(benchmark::State &state, const PlaneArray4 &planes, const Matrix3 &m, Box target) {
     for (auto _ : state) {
         state.PauseTiming();
         BlkPlaneBGRA8 dst;
         dst.create(target, true);
         state.ResumeTiming();
         Box rect{0, 0, kW, kH}, result{};
-        if (!renderLayerByMatrix(dst, src.planes, rect, result, m, kInterLinear, nullptr))
+        if (!renderLayerByMatrix(dst, planes, rect, result, m, kInterLinear, nullptr))
             state.SkipWithError("render failed");
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
@@ -109,7 +109,17 @@ Box rotatedTarget() {
 void BM_Rotate15Blocks(benchmark::State &state) {
     Matrix3 m;
     rotation(15.0, m);
-    warp(state, m, rotatedTarget());
+    warp(state, source().planes, m, rotatedTarget());
+}
+void BM_Rotate15EmptyBlocks(benchmark::State &state) {
+    static PlaneArray4 empty;
+    if (!empty.isValid())
+        empty.create({0, 0, kW, kH}, true);
+    for (int i = 0; i < 4; ++i)
+        empty.entryAt(i)->fillAll(0);
+    Matrix3 m;
+    rotation(15.0, m);
+    warp(state, empty, m, rotatedTarget());
 }
 void BM_Rotate15Pixman(benchmark::State &state) {
     Matrix3 m;
@@ -120,7 +130,7 @@ void BM_Rotate15Pixman(benchmark::State &state) {
 void BM_ScaleBlocks(benchmark::State &state) {
     const double f = static_cast<double>(state.range(0)) / 100.0;
     const Matrix3 m = {f, 0, 0, 0, f, 0, 0, 0, 1};
-    warp(state, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)});
+    warp(state, source().planes, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)});
 }
 void BM_ScalePixman(benchmark::State &state) {
     const double f = static_cast<double>(state.range(0)) / 100.0;
@@ -146,6 +156,7 @@ void BM_QuarterTurnBlit(benchmark::State &state) {
 
 BENCHMARK(BM_Rotate15Blocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rotate15Pixman)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate15EmptyBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScaleBlocks)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScalePixman)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QuarterTurnBlit)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,7 +17,9 @@ struct Axis {
     std::vector<float> weight;       // outLen * taps, each group summing to 1
 };
 
-double kernel(int interpolation, double x) {
+} // namespace
+
+double interpolationWeight(int interpolation, double x) {
     x = std::fabs(x);
     switch (interpolation) {
     case interLinear:
@@ -38,6 +40,8 @@ double kernel(int interpolation, double x) {
     }
     }
 }
+
+namespace {
 
 double kernelRadius(int interpolation) {
     return interpolation == interLinear ? 1.0 : interpolation == interCubic ? 2.0 : 3.0;
@@ -81,7 +85,8 @@ void buildAxis(Axis &a, int outLen, double origin, double fraction, int interpol
             const double centre = origin + (i + 0.5) * fraction - 0.5;
             first = static_cast<int>(std::floor(centre - support)) + 1;
             for (int t = 0; t < a.taps; ++t)
-                w[std::size_t(t)] = kernel(interpolation, (first + t - centre) / scale);
+                w[std::size_t(t)] =
+                    interpolationWeight(interpolation, (first + t - centre) / scale);
         }
         for (double v : w)
             sum += v;

@@ -64,6 +64,10 @@ int resize8u(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRec
              std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFactor, double yFactor,
              int interpolation, int channels);
 
+// The weight of a tap at distance x (in source pixels) of the linear, cubic and Lanczos kernels
+// above, before normalisation.
+double interpolationWeight(int interpolation, double x);
+
 // The fractions (source pixels per destination pixel) of a shifted resize with these factors.
 int resizeFractions(ImageSize srcSize, ImageRect srcRect, double xFactor, double yFactor,
                     int interpolation, double *xFraction, double *yFraction);

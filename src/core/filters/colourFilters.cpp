@@ -121,11 +121,13 @@ void negatePlanes(const std::uint8_t *const src[4], const std::int32_t srcStep[4
 }
 
 bool runColour(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-               FilterWork &work, FilterBlockFn block, FilterPixelFn pixel, const void *param) {
+               FilterWork &work, const Box *clip, FilterBlockFn block, FilterPixelFn pixel,
+               const void *param) {
     if (!prepareFilterWork(work, dst) || !checkFilterImages(dst, src, mask))
         return false;
     FilterJob job;
     job.work = &work;
+    job.clip = clip;
     job.param = param;
     job.pixel = pixel;
     return runBlockFilter(rect, dst, src, mask, block, job);
@@ -152,52 +154,71 @@ std::uint16_t toUnit16(double v) {
     return static_cast<std::uint16_t>(r <= 0.0 ? 0.0 : (r >= 65535.0 ? 65535.0 : r));
 }
 
+// Work planes 0..3 hold red, green, blue and alpha (the order of the colour images); the
+// block is written from them as blue, green, red, alpha.
 int hlsBlock(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, BlockPoint block,
              FilterJob &job) {
     const std::int32_t b = dst.grid.blockSize;
     const Box blockBox = dst.grid.blockRect(block);
     Box region = blockBox;
-    if (!intersectBox(region, src.box()) || (job.clip && !intersectBox(region, *job.clip)))
+    if (!intersectBox(region, src.box()))
+        return 1;
+    Box part = region;
+    if (job.clip && !intersectBox(part, *job.clip))
         return 1;
     std::uint8_t *sp[4];
     std::int32_t ss[4];
     if (src.planeCount < 4 || !src.getPixelPtrs({region.x, region.y}, sp, 4, ss))
         return 0;
     FilterWork &work = *job.work;
-    const auto &curves = *static_cast<const CurvePair10 *>(job.param);
-    applyHLSCurves(sp, ss, work, region.w, region.h, curves);
     const std::int32_t step = work.planeStep;
+    const Point origin{blockBox.x, blockBox.y};
+    const std::int32_t dx = part.x - region.x, dy = part.y - region.y;
+    const std::uint8_t *const in[4] = {rowOf(sp[0], ss[0], dy) + dx, rowOf(sp[1], ss[1], dy) + dx,
+                                       rowOf(sp[2], ss[2], dy) + dx, rowOf(sp[3], ss[3], dy) + dx};
+    const auto &curves = *static_cast<const CurvePair10 *>(job.param);
+    applyHLSCurves(in, ss, work, part.w, part.h, curves);
     const bool whole = region.w == b && region.h == b;
     if (!whole)
         for (int i = 0; i < (mask ? 8 : 4); ++i)
             fill8(work.plane[i], step, {b, b}, 255);
-    const std::int64_t off = workOffset(work, {blockBox.x, blockBox.y}, {region.x, region.y});
-    // Colour image k into planes from..from+3 (red, green, blue, alpha) at the region.
+    // The unfiltered region into planes from..from+3.
+    const auto unfiltered = [&](int from) {
+        const std::int64_t off = workOffset(work, origin, {region.x, region.y});
+        for (int i = 0; i < 4; ++i)
+            copy8(sp[i == 3 ? 3 : 2 - i], ss[i == 3 ? 3 : 2 - i], work.plane[from + i] + off, step,
+                  {region.w, region.h});
+    };
+    // Colour image k into planes from..from+3 at the part.
+    const std::int64_t off = workOffset(work, origin, {part.x, part.y});
     const auto split = [&](int k, int from) {
-        for (std::int32_t y = 0; y < region.h; ++y) {
+        for (std::int32_t y = 0; y < part.h; ++y) {
             const std::uint8_t *c = rowOf(work.colour[k], work.colourStep, y);
             for (int i = 0; i < 4; ++i) {
                 std::uint8_t *d = rowOf(work.plane[from + i] + off, step, y);
-                for (std::int32_t x = 0; x < region.w; ++x)
+                for (std::int32_t x = 0; x < part.w; ++x)
                     d[x] = c[4 * x + i];
             }
         }
     };
+    const bool partial = part.w != region.w || part.h != region.h;
     if (mask) {
-        split(0, 0);
+        unfiltered(0);
         split(1, 4);
-        Box merge = region;
+        Box merge = part;
         if (!intersectBox(merge, mask->box()))
             return 1;
         std::uint8_t *m = nullptr;
         std::int32_t mStep = 0;
         if (!mask->getPixelPtrs({merge.x, merge.y}, &m, 1, &mStep))
             return 0;
-        const std::int64_t mo = workOffset(work, {blockBox.x, blockBox.y}, {merge.x, merge.y});
+        const std::int64_t mo = workOffset(work, origin, {merge.x, merge.y});
         for (int i = 0; i < 3; ++i)
             maskMerge8(work.plane[i] + mo, step, work.plane[4 + i] + mo, step, m, mStep,
                        {merge.w, merge.h});
     } else {
+        if (partial)
+            unfiltered(0);
         split(1, 0);
     }
     const std::uint8_t *const buffers[4] = {work.plane[2], work.plane[1], work.plane[0],
@@ -277,7 +298,7 @@ void applyHLSCurves(const std::uint8_t *const planes[4], const std::int32_t step
 }
 
 bool filterHLS(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-               const HlsParams &params, CurvePair10 &curves, FilterWork &work) {
+               const HlsParams &params, CurvePair10 &curves, FilterWork &work, const Box *clip) {
     curves.setHue(params.hue);
     if (params.saturation != curves.saturation &&
         buildSaturationCurve(curves.saturationCurve, params.saturation))
@@ -293,13 +314,15 @@ bool filterHLS(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, 
         return false;
     FilterJob job;
     job.work = &work;
+    job.clip = clip;
     job.param = &curves;
     return runBlockFilter(rect, dst, src, mask, hlsBlock, job);
 }
 
 bool filterBrightContrast(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask,
                           Box &rect, const BrightContrastParams &params,
-                          BrightContrastCurves &curves, std::uint32_t channels, FilterWork &work) {
+                          BrightContrastCurves &curves, std::uint32_t channels, FilterWork &work,
+                          const Box *clip) {
     // Outside -100..100 the curve exponents turn negative.
     if (params.brightness < -100 || params.brightness > 100 || params.contrast < -100 ||
         params.contrast > 100)
@@ -310,25 +333,28 @@ bool filterBrightContrast(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArr
         return false;
     curves.buildTable();
     const LutParam param{curves.table, channels};
-    return runColour(dst, src, mask, rect, work, filterBlock, lutPlanes, &param);
+    return runColour(dst, src, mask, rect, work, clip, filterBlock, lutPlanes, &param);
 }
 
 bool filterGamma(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                 const GammaParams &params, GammaTables &tables, FilterWork &work) {
+                 const GammaParams &params, GammaTables &tables, FilterWork &work,
+                 const Box *clip) {
     if (!tables.setGamma(params.red, params.green, params.blue))
         return false;
-    return runColour(dst, src, mask, rect, work, filterBlockRGB, gammaPlanes, &tables);
+    return runColour(dst, src, mask, rect, work, clip, filterBlockRGB, gammaPlanes, &tables);
 }
 
 bool filterGammaAlpha(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                      const GammaParams &params, GammaTables &tables, FilterWork &work) {
+                      const GammaParams &params, GammaTables &tables, FilterWork &work,
+                      const Box *clip) {
     if (!tables.setGamma(params.red, params.green, params.blue))
         return false;
-    return runColour(dst, src, mask, rect, work, filterBlock, gammaAlphaPlane, &tables);
+    return runColour(dst, src, mask, rect, work, clip, filterBlock, gammaAlphaPlane, &tables);
 }
 
 bool filterLevels(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                  const LevelSetting &setting, LevelParams &tables, FilterWork &work) {
+                  const LevelSetting &setting, LevelParams &tables, FilterWork &work,
+                  const Box *clip) {
     if (!tables.setLevels(setting))
         return false;
     FilterPixelFn fn = levelsPlanes<0>;
@@ -338,24 +364,25 @@ bool filterLevels(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mas
         fn = levelsPlanes<2>;
     else if (setting.channel == 3)
         fn = levelsPlanes<3>;
-    return runColour(dst, src, mask, rect, work, filterBlockRGB, fn, &tables);
+    return runColour(dst, src, mask, rect, work, clip, filterBlockRGB, fn, &tables);
 }
 
 bool filterLevelsAlpha(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                       const LevelSetting &setting, LevelParams &tables, FilterWork &work) {
+                       const LevelSetting &setting, LevelParams &tables, FilterWork &work,
+                       const Box *clip) {
     if (!tables.setLevels(setting))
         return false;
-    return runColour(dst, src, mask, rect, work, filterBlock, levelsPlanes<4>, &tables);
+    return runColour(dst, src, mask, rect, work, clip, filterBlock, levelsPlanes<4>, &tables);
 }
 
 bool filterGreyscale(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                     FilterWork &work) {
-    return runColour(dst, src, mask, rect, work, filterBlockRGB, greyPlanes, nullptr);
+                     FilterWork &work, const Box *clip) {
+    return runColour(dst, src, mask, rect, work, clip, filterBlockRGB, greyPlanes, nullptr);
 }
 
 bool filterNegative(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                    std::uint32_t channels, FilterWork &work) {
-    return runColour(dst, src, mask, rect, work, filterBlock, negatePlanes, &channels);
+                    std::uint32_t channels, FilterWork &work, const Box *clip) {
+    return runColour(dst, src, mask, rect, work, clip, filterBlock, negatePlanes, &channels);
 }
 
 } // namespace morvane

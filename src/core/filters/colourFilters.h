@@ -13,8 +13,10 @@ namespace morvane {
 
 // The colour filters change the blocks of dst that rect touches, from the unfiltered pixels
 // of src (four planes blue, green, red, alpha) and, with a mask, only as far as its weights go
-// (0 keeps, 255 takes the filtered pixel). rect is clipped to both images and written back.
-// They return false when nothing was done: parameters unchanged or out of range, work memory
+// (0 keeps, 255 takes the filtered pixel). rect only chooses the blocks, each of which is
+// filtered wherever src reaches; a clip box, when given, confines the change (pass rect itself
+// to change exactly the rectangle). rect is clipped to both images and written back. They
+// return false when nothing was done: parameters unchanged or out of range, work memory
 // missing (the filter-start warning is shown), or images of the wrong kind.
 
 struct HlsParams {
@@ -23,7 +25,8 @@ struct HlsParams {
     std::int32_t saturation = 0; // -100..100
 };
 bool filterHLS(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-               const HlsParams &params, CurvePair10 &curves, FilterWork &work);
+               const HlsParams &params, CurvePair10 &curves, FilterWork &work,
+               const Box *clip = nullptr);
 
 struct BrightContrastParams {
     std::int32_t brightness = 0; // -100..100
@@ -31,7 +34,8 @@ struct BrightContrastParams {
 };
 bool filterBrightContrast(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask,
                           Box &rect, const BrightContrastParams &params,
-                          BrightContrastCurves &curves, std::uint32_t channels, FilterWork &work);
+                          BrightContrastCurves &curves, std::uint32_t channels, FilterWork &work,
+                          const Box *clip = nullptr);
 
 // Gamma in hundredths per colour channel (100 neutral).
 struct GammaParams {
@@ -40,24 +44,28 @@ struct GammaParams {
     std::int32_t blue = 100;
 };
 bool filterGamma(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                 const GammaParams &params, GammaTables &tables, FilterWork &work);
+                 const GammaParams &params, GammaTables &tables, FilterWork &work,
+                 const Box *clip = nullptr);
 // Single-colour layers: alpha through the red table, colour kept.
 bool filterGammaAlpha(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                      const GammaParams &params, GammaTables &tables, FilterWork &work);
+                      const GammaParams &params, GammaTables &tables, FilterWork &work,
+                      const Box *clip = nullptr);
 
 bool filterLevels(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                  const LevelSetting &setting, LevelParams &tables, FilterWork &work);
+                  const LevelSetting &setting, LevelParams &tables, FilterWork &work,
+                  const Box *clip = nullptr);
 // Single-colour layers: alpha through the red record's table.
 bool filterLevelsAlpha(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                       const LevelSetting &setting, LevelParams &tables, FilterWork &work);
+                       const LevelSetting &setting, LevelParams &tables, FilterWork &work,
+                       const Box *clip = nullptr);
 
 // Y = (1225 R + 2404 G + 467 B) / 4096 into the three colour planes; alpha kept.
 bool filterGreyscale(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                     FilterWork &work);
+                     FilterWork &work, const Box *clip = nullptr);
 
 // Every flagged plane becomes 255 - v.
 bool filterNegative(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
-                    std::uint32_t channels, FilterWork &work);
+                    std::uint32_t channels, FilterWork &work, const Box *clip = nullptr);
 
 // Hue shift and the two curves over w x h pixels given as blue, green, red, alpha planes:
 // work colour image 1 receives them interleaved red, green, blue, alpha, colour image 2 the

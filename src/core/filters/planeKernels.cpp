@@ -54,36 +54,27 @@ void boxFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst
 
 namespace {
 
-// Histogram of a sliding square that tracks its median: med is the median level and below the
-// number of values under it.
-struct MedianHistogram {
-    std::uint32_t counts[256] = {};
-    std::int32_t med = 0;
-    std::uint32_t below = 0;
-    std::uint32_t half = 0;
-
-    void add(std::uint8_t v) {
-        ++counts[v];
-        if (v < med)
-            ++below;
-    }
-    void remove(std::uint8_t v) {
-        --counts[v];
-        if (v < med)
-            --below;
-    }
-    std::uint8_t median() {
-        while (below > half) {
-            --med;
-            below -= counts[med];
-        }
-        while (below + counts[med] <= half) {
-            below += counts[med];
-            ++med;
-        }
-        return static_cast<std::uint8_t>(med);
-    }
+// Constant-time median (Perreault and Hebert): one histogram per source column over the
+// mask's rows, kept while the rows slide down, and the mask's histogram in two levels, 16
+// coarse bins of 16 levels each and the 256 fine levels, slid along a row by adding the
+// entering column and removing the leaving one. Fine bins are brought up to date only for the
+// coarse bin the median falls in, so a pixel costs about the same at any radius.
+struct MedianScratch {
+    std::vector<std::uint16_t> fine;   // columns x 256
+    std::vector<std::uint16_t> coarse; // columns x 16
 };
+
+constexpr int kCoarse = 16;
+
+void addColumn(std::uint16_t *to, const std::uint16_t *col, int n) {
+    for (int i = 0; i < n; ++i)
+        to[i] = static_cast<std::uint16_t>(to[i] + col[i]);
+}
+
+void slideColumn(std::uint16_t *to, const std::uint16_t *in, const std::uint16_t *out, int n) {
+    for (int i = 0; i < n; ++i)
+        to[i] = static_cast<std::uint16_t>(to[i] + in[i] - out[i]);
+}
 
 } // namespace
 
@@ -91,48 +82,67 @@ void medianFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *
                    std::int32_t dstStep, Size size, const BoxKernel &k) {
     if (size.w <= 0 || size.h <= 0)
         return;
-    MedianHistogram h;
-    h.half = static_cast<std::uint32_t>(k.maskW) * static_cast<std::uint32_t>(k.maskH) / 2;
-    // Pixel of the source at the mask's top-left for output (x, y).
-    const auto at = [&](std::int32_t x, std::int32_t y) {
-        return rowOf(src, srcStep, y - k.anchorY) + (x - k.anchorX);
-    };
-    const auto addColumn = [&](std::int32_t x, std::int32_t y, bool add) {
-        const std::uint8_t *p = at(x, y);
-        for (std::int32_t j = 0; j < k.maskH; ++j, p += srcStep)
-            add ? h.add(*p) : h.remove(*p);
-    };
-    const auto addRow = [&](std::int32_t x, std::int32_t y, bool add) {
-        const std::uint8_t *p = at(x, y);
-        for (std::int32_t i = 0; i < k.maskW; ++i)
-            add ? h.add(p[i]) : h.remove(p[i]);
+    const std::int32_t cols = size.w + k.maskW - 1;
+    // The median is the value of rank n / 2 of the sorted mask.
+    const std::uint32_t rank =
+        static_cast<std::uint32_t>(k.maskW) * static_cast<std::uint32_t>(k.maskH) / 2;
+    thread_local MedianScratch scratch;
+    scratch.fine.assign(static_cast<std::size_t>(cols) * 256, 0);
+    scratch.coarse.assign(static_cast<std::size_t>(cols) * kCoarse, 0);
+    std::uint16_t *const fine = scratch.fine.data();
+    std::uint16_t *const coarse = scratch.coarse.data();
+    const std::uint8_t *base = src - k.anchorX;
+    const auto countRow = [&](std::int32_t row, int delta) {
+        const std::uint8_t *r = rowOf(base, srcStep, row - k.anchorY);
+        for (std::int32_t c = 0; c < cols; ++c) {
+            const std::uint8_t v = r[c];
+            std::uint16_t &f = fine[static_cast<std::size_t>(c) * 256 + v];
+            std::uint16_t &g = coarse[static_cast<std::size_t>(c) * kCoarse + (v >> 4)];
+            f = static_cast<std::uint16_t>(f + delta);
+            g = static_cast<std::uint16_t>(g + delta);
+        }
     };
     for (std::int32_t j = 0; j < k.maskH; ++j)
-        addRow(0, j, true);
+        countRow(j, 1);
+    const auto fineOf = [&](std::int32_t c, int bin) {
+        return fine + static_cast<std::size_t>(c) * 256 + bin * kCoarse;
+    };
     for (std::int32_t y = 0; y < size.h; ++y) {
         if (y > 0) {
-            // Down one row at the column where the previous row ended.
-            const std::int32_t x = (y - 1) % 2 == 0 ? size.w - 1 : 0;
-            addRow(x, y - 1, false);
-            addRow(x, y - 1 + k.maskH, true);
+            countRow(y - 1, -1);
+            countRow(y - 1 + k.maskH, 1);
         }
+        alignas(32) std::uint16_t hc[kCoarse] = {};
+        alignas(32) std::uint16_t hf[256] = {};
+        // The first mask column whose fine counts are in hf, per coarse bin (-1: none yet).
+        std::int32_t current[kCoarse];
+        std::fill(current, current + kCoarse, -1);
+        for (std::int32_t c = 0; c < k.maskW; ++c)
+            addColumn(hc, coarse + static_cast<std::size_t>(c) * kCoarse, kCoarse);
         std::uint8_t *d = rowOf(dst, dstStep, y);
-        if (y % 2 == 0) {
-            for (std::int32_t x = 0; x < size.w; ++x) {
-                if (x > 0) {
-                    addColumn(x - 1, y, false);
-                    addColumn(x - 1 + k.maskW, y, true);
-                }
-                d[x] = h.median();
+        for (std::int32_t x = 0; x < size.w; ++x) {
+            if (x > 0)
+                slideColumn(hc, coarse + static_cast<std::size_t>(x - 1 + k.maskW) * kCoarse,
+                            coarse + static_cast<std::size_t>(x - 1) * kCoarse, kCoarse);
+            std::uint32_t below = 0;
+            int bin = 0;
+            while (below + hc[bin] <= rank)
+                below += hc[bin++];
+            std::uint16_t *seg = hf + bin * kCoarse;
+            const std::int32_t from = current[bin];
+            if (from < 0 || x - from >= k.maskW) {
+                std::fill(seg, seg + kCoarse, std::uint16_t{0});
+                for (std::int32_t c = x; c < x + k.maskW; ++c)
+                    addColumn(seg, fineOf(c, bin), kCoarse);
+            } else {
+                for (std::int32_t c = from; c < x; ++c)
+                    slideColumn(seg, fineOf(c + k.maskW, bin), fineOf(c, bin), kCoarse);
             }
-        } else {
-            for (std::int32_t x = size.w - 1; x >= 0; --x) {
-                if (x < size.w - 1) {
-                    addColumn(x + k.maskW, y, false);
-                    addColumn(x, y, true);
-                }
-                d[x] = h.median();
-            }
+            current[bin] = x;
+            int level = 0;
+            while (below + seg[level] <= rank)
+                below += seg[level++];
+            d[x] = static_cast<std::uint8_t>(bin * kCoarse + level);
         }
     }
 }

@@ -23,8 +23,9 @@ struct BoxKernel {
 void boxFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
                 std::int32_t dstStep, Size size, const BoxKernel &k);
 
-// The median of the mask (the middle of the sorted square; masks have an odd pixel count),
-// with a sliding histogram in snake order.
+// The median of the mask (the value of rank n / 2 of the sorted square; masks have an odd
+// pixel count), by column histograms and a two-level mask histogram: cost per pixel does not
+// grow with the mask.
 void medianFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
                    std::int32_t dstStep, Size size, const BoxKernel &k);
 

@@ -10,6 +10,7 @@
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
 #include "core/paper/layerPtrList.h"
+#include "core/paper/layerRotate.h"
 #include "core/paper/mask.h"
 #include "core/paper/progressSink.h"
 
@@ -102,7 +103,8 @@ std::unique_ptr<LayerPtrList> resizeLayers(LayerList &list, Size newSize, Point 
         });
 }
 
-std::unique_ptr<LayerPtrList> rescaleLayers(LayerList &list, Size newSize, ProgressSink *progress) {
+std::unique_ptr<LayerPtrList> rescaleLayers(LayerList &list, Size newSize, ProgressSink *progress,
+                                            LayerCacheCtx *cache) {
     const Size oldSize = list.paperSize();
     if (newSize == oldSize || list.count() == 0 || oldSize.w <= 0 || oldSize.h <= 0 ||
         newSize.w <= 0 || newSize.h <= 0)
@@ -125,14 +127,18 @@ std::unique_ptr<LayerPtrList> rescaleLayers(LayerList &list, Size newSize, Progr
                              static_cast<std::int32_t>(right - left),
                              static_cast<std::int32_t>(bottom - top)};
             return remadeLayer(list, i, old, newSize, target, [&](LayerBase &layer, const Box &) {
+                if (old.isFolder())
+                    return true;
+                PlaneArrayN *flat = loadCachePlanes(cache, i, *list.at(i));
                 // The old canvas maps onto the target; a canvas box wider than the target (a
                 // layer smaller than the paper) keeps the rest empty instead of stretching.
-                return old.isFolder() || scaleLayerFrom(layer, target, old, r);
+                return scaleLayerFrom(layer, target, old, r, flat);
             });
         });
 }
 
-bool scaleLayerFrom(LayerBase &dst, const Box &dstBox, const LayerBase &src, const Box &srcBox) {
+bool scaleLayerFrom(LayerBase &dst, const Box &dstBox, const LayerBase &src, const Box &srcBox,
+                    PlaneArrayN *cachePlanes) {
     if (src.isFolder())
         return true;
     if (dst.type() != src.type() || !dst.hasImage() || !src.hasImage())
@@ -147,8 +153,12 @@ bool scaleLayerFrom(LayerBase &dst, const Box &dstBox, const LayerBase &src, con
     if (kind != src.image()->kind() || kind < 9 || kind > 11)
         return false;
     BlkPlaneCachedBMPIF to(dst.image());
-    BlkPlaneCachedBMPIF from(src.image());
-    if (!scaleImageHQ32(appServices().cpuLevel, &from, &to, srcBox, dstBox))
+    // The bleed only colours pixels around the box; the box itself is what is resampled.
+    const bool flat = cachePlanes != nullptr && bleedAround(*cachePlanes, srcBox);
+    BlkPlaneCachedBMPIF fromBlocks(src.image());
+    PlaneArrayCachedBMPIF fromFlat(cachePlanes);
+    BMPIF *from = flat ? static_cast<BMPIF *>(&fromFlat) : &fromBlocks;
+    if (!scaleImageHQ32(appServices().cpuLevel, from, &to, srcBox, dstBox))
         return false;
     if (!src.hasExtraPlanes())
         return true;

@@ -28,35 +28,37 @@ bool runFilter(std::int32_t code, LayerBase &w, const PlaneArrayN &src, const Pl
                Box &rect, const LayerFilterParams &p, std::uint32_t channels, FilterWork &work) {
     BlkPlanes &dst = *w.image();
     const bool single = w.type() == kLayerTypeSingleColor;
-    // Nothing outside the working rectangle (inside the canvas) may change.
+    // The runner filters whole blocks; the command filters its rectangle and reports it as
+    // the changed area, so every filter is confined to the working rectangle.
     const Box clip = rect;
     switch (code) {
     case kFilterHls: {
         auto curves = std::make_unique<CurvePair10>();
         curves->reset();
-        return filterHLS(dst, src, mask, rect, p.hls, *curves, work);
+        return filterHLS(dst, src, mask, rect, p.hls, *curves, work, &clip);
     }
     case kFilterBrightContrast: {
         BrightContrastCurves curves;
         curves.reset();
-        return filterBrightContrast(dst, src, mask, rect, p.brightContrast, curves, channels, work);
+        return filterBrightContrast(dst, src, mask, rect, p.brightContrast, curves, channels, work,
+                                    &clip);
     }
     case kFilterGammaCode: {
         GammaTables tables;
         tables.reset();
-        return single ? filterGammaAlpha(dst, src, mask, rect, p.gamma, tables, work)
-                      : filterGamma(dst, src, mask, rect, p.gamma, tables, work);
+        return single ? filterGammaAlpha(dst, src, mask, rect, p.gamma, tables, work, &clip)
+                      : filterGamma(dst, src, mask, rect, p.gamma, tables, work, &clip);
     }
     case kFilterLevelsCode: {
         LevelParams tables;
         tables.reset();
-        return single ? filterLevelsAlpha(dst, src, mask, rect, p.levels, tables, work)
-                      : filterLevels(dst, src, mask, rect, p.levels, tables, work);
+        return single ? filterLevelsAlpha(dst, src, mask, rect, p.levels, tables, work, &clip)
+                      : filterLevels(dst, src, mask, rect, p.levels, tables, work, &clip);
     }
     case kFilterGreyscaleCode:
-        return filterGreyscale(dst, src, mask, rect, work);
+        return filterGreyscale(dst, src, mask, rect, work, &clip);
     case kFilterNegativeCode:
-        return filterNegative(dst, src, mask, rect, channels, work);
+        return filterNegative(dst, src, mask, rect, channels, work, &clip);
     case kFilterEdge:
     case kFilterSharpenCode:
     case kFilterStrongSharpen:

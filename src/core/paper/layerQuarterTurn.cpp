@@ -3,7 +3,9 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/channel.h"
 #include "core/paper/layerBase.h"
+#include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
+#include "core/paper/layerRotate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,32 +60,60 @@ bool blitStepped(BlkPlanes &dst, const PlaneArrayN &src, const Rect &targetRect,
     const Point firstLast = lastOf(start);
     if (!pointIn(sourceRect, start.x, start.y) || !pointIn(sourceRect, firstLast.x, firstLast.y))
         return false;
-    std::vector<std::uint8_t> row;
+    // Rows are gathered a band at a time; a band is read in square tiles so that a turned
+    // source (whose rows become columns) is walked along its own rows.
+    constexpr std::int32_t kBand = 64;
+    std::vector<std::uint8_t> band;
     try {
-        row.resize(static_cast<std::size_t>(w));
+        band.resize(static_cast<std::size_t>(w) * kBand);
     } catch (const std::bad_alloc &) {
         return false;
     }
     const Box srcBox = src.box();
+    const auto rowValid = [&](Point p) {
+        const Point last = lastOf(p);
+        return pointIn(sourceRect, p.x, p.y) && pointIn(sourceRect, last.x, last.y);
+    };
     for (std::int32_t i = 0; i < n; ++i) {
         const Channel *plane = src.entryAt(i);
         BlkImgChannel *target = dst.plane(i);
         if (!plane || !plane->isValid() || !target)
             return false;
-        const std::int64_t step =
+        const std::int64_t colStride =
             columnStep.x != 0 ? columnStep.x : std::int64_t{columnStep.y} * plane->stride;
-        Point p = start;
-        for (std::int32_t y = targetRect.top; y < targetRect.bottom; ++y) {
-            const Point last = lastOf(p);
-            if (pointIn(sourceRect, p.x, p.y) && pointIn(sourceRect, last.x, last.y)) {
-                const std::uint8_t *s = plane->getPixelPtr(p.x - srcBox.x, p.y - srcBox.y);
-                for (std::int32_t x = 0; x < w; ++x, s += step)
-                    row[static_cast<std::size_t>(x)] = *s;
-                target->writeRow({targetRect.left, y}, w, row.data(),
-                                 static_cast<std::uint32_t>(w));
+        const std::int64_t rowStride =
+            rowStep.x != 0 ? rowStep.x : std::int64_t{rowStep.y} * plane->stride;
+        for (std::int32_t top = targetRect.top; top < targetRect.bottom; top += kBand) {
+            const std::int32_t rows = std::min(kBand, targetRect.bottom - top);
+            const Point first{
+                static_cast<std::int32_t>(start.x + std::int64_t{top - targetRect.top} * rowStep.x),
+                static_cast<std::int32_t>(start.y +
+                                          std::int64_t{top - targetRect.top} * rowStep.y)};
+            // The rows whose ends both lie in the source: one run, the conditions being
+            // linear in the row.
+            std::int32_t ra = 0;
+            while (ra < rows && !rowValid({first.x + ra * rowStep.x, first.y + ra * rowStep.y}))
+                ++ra;
+            std::int32_t rb = ra;
+            while (rb < rows && rowValid({first.x + rb * rowStep.x, first.y + rb * rowStep.y}))
+                ++rb;
+            if (ra == rb)
+                continue;
+            const Point p{first.x + ra * rowStep.x, first.y + ra * rowStep.y};
+            const std::uint8_t *origin = plane->getPixelPtr(p.x - srcBox.x, p.y - srcBox.y);
+            for (std::int32_t x0 = 0; x0 < w; x0 += kBand) {
+                const std::int32_t x1 = std::min(w, x0 + kBand);
+                for (std::int32_t r = ra; r < rb; ++r) {
+                    const std::uint8_t *s = origin + (r - ra) * rowStride + x0 * colStride;
+                    std::uint8_t *d = band.data() + static_cast<std::size_t>(r) * w;
+                    for (std::int32_t x = x0; x < x1; ++x, s += colStride)
+                        d[x] = *s;
+                }
             }
-            p.x += rowStep.x;
-            p.y += rowStep.y;
+            for (std::int32_t r = ra; r < rb; ++r)
+                target->writeRow({targetRect.left, top + r}, w,
+                                 band.data() + static_cast<std::size_t>(r) * w,
+                                 static_cast<std::uint32_t>(w));
         }
     }
     return true;
@@ -114,13 +144,17 @@ Rect turnCentreEdges(const Box &canvas, Size paper) {
 }
 
 std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t index,
-                                                  std::int32_t turns, const PlaneArrayN &flat) {
+                                                  std::int32_t turns, LayerCacheCtx *cache) {
     const std::int32_t k = turns & 3;
     if (k == 0 || index < 0 || index >= list.count())
         return nullptr;
     LayerBase *old = list.at(index);
     if (!old || !isLayerType(old->type()) || !old->hasImage())
         return nullptr;
+    PlaneArrayN *cached = loadCachePlanes(cache, index, *old);
+    if (cached == nullptr || cached->kind() != 3)
+        return nullptr;
+    const PlaneArrayN &flat = *cached;
     static const float kSin[4] = {0, 1, 0, -1};
     static const float kCos[4] = {1, 0, -1, 0};
     const float s = kSin[k], c = kCos[k];
@@ -168,9 +202,11 @@ std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t 
     if (!blitStepped(*layer->image(), flat, target, sourceRect, start, colStep, rowStep))
         return nullptr;
     if (old->hasExtraPlanes()) {
-        Box all = oc;
-        std::unique_ptr<PlaneArrayN> extra;
-        if (!layer->createExtraPlanes() || !old->extractExtraPlanes(all, extra) || !extra ||
+        // The cache's flat planes take the extra planes in turn (the layer's copy is done).
+        PlaneArray4 *extra = nullptr;
+        if (!layer->createExtraPlanes() || old->extraPlanes()->kind() != 12 ||
+            layer->extraPlanes()->kind() != 12 ||
+            !cache->cachePlanes(old->extraPlanes(), &extra, nullptr, true) ||
             !blitStepped(*layer->extraPlanes(), *extra, target, sourceRect, start, colStep,
                          rowStep))
             return nullptr;
@@ -180,9 +216,9 @@ std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t 
     return layer;
 }
 
-bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns,
-                      const PlaneArrayN &flat, Box &changed, std::unique_ptr<LayerBase> *old) {
-    std::unique_ptr<LayerBase> turned = makeQuarterTurnedLayer(list, index, turns, flat);
+bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns, LayerCacheCtx *cache,
+                      Box &changed, std::unique_ptr<LayerBase> *old) {
+    std::unique_ptr<LayerBase> turned = makeQuarterTurnedLayer(list, index, turns, cache);
     if (!turned)
         return false;
     const LayerBase *newLayer = turned.get();

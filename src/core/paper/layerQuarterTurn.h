@@ -10,6 +10,7 @@
 namespace morvane {
 
 class LayerBase;
+class LayerCacheCtx;
 class LayerList;
 
 // Copies the target rectangle of dst row by row from the flat planes of src, starting at the
@@ -26,15 +27,17 @@ bool blitStepped(BlkPlanes &dst, const PlaneArrayN &src, const Rect &targetRect,
 Rect turnCentreEdges(const Box &canvas, Size paper);
 
 // A copy of the layer at index turned by (turns & 3) counter-clockwise quarter turns, on a
-// canvas covering the paper and the turned content; every pixel moved, none resampled.
-// flat holds the layer's pixels as flat planes over its canvas (the current-layer cache's
-// copy). Null for turns & 3 == 0, a missing layer, or any failure.
+// canvas covering the paper and the turned content; every pixel moved, none resampled. The
+// pixels are read from the current-layer cache's flat copy of the layer (and then of its
+// extra planes), which is left stale. Null for turns & 3 == 0, a missing layer, no cache or
+// one that cannot load the layer, extra planes of another kind than two-plane ones, or any
+// failure.
 std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t index,
-                                                  std::int32_t turns, const PlaneArrayN &flat);
+                                                  std::int32_t turns, LayerCacheCtx *cache);
 
 // Puts the turned copy in the layer's place; the old layer goes to old and changed receives
 // the union of both layers' content. False leaves the list as it was.
-bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns,
-                      const PlaneArrayN &flat, Box &changed, std::unique_ptr<LayerBase> *old);
+bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns, LayerCacheCtx *cache,
+                      Box &changed, std::unique_ptr<LayerBase> *old);
 
 } // namespace morvane

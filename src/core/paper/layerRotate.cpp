@@ -11,6 +11,7 @@
 #include "core/base/scaleImageHQ.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
+#include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
 #include "core/paper/layerQuarterTurn.h"
 #include "core/paper/mask.h"
@@ -111,7 +112,23 @@ std::int32_t rotatePlaneList(BlkPlanes &source, BlkPlanes &destination, const Bo
     return source.planeCount;
 }
 
-std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const LayerBase &layer) {
+PlaneArrayN *loadCachePlanes(LayerCacheCtx *cache, std::int32_t row, LayerBase &layer) {
+    if (cache == nullptr || !cache->cacheLayer(row, &layer))
+        return nullptr;
+    cache->invalidate();
+    return &cache->flatCache();
+}
+
+bool bleedAround(PlaneArrayN &planes, const Box &box) {
+    if (planes.kind() != 3)
+        return false;
+    const Box origin = planes.box();
+    const Box grown{box.x - 1 - origin.x, box.y - 1 - origin.y, box.w + 2, box.h + 2};
+    return planes.bleedColour(grown);
+}
+
+std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const LayerBase &layer,
+                                            PlaneArrayN *cachePlanes) {
     std::int32_t sine = 0, cosine = 0;
     if (layer.type() != kLayerTypeNormal || !layer.hasImage() ||
         !rotationSinCos(angle, sine, cosine))
@@ -140,7 +157,11 @@ std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const 
     if (rotated == nullptr || !rotated->create(paper, canvas, layer.attrs()) ||
         !rotated->initImage())
         return nullptr;
-    BlkPlaneCachedBMPIF from(layer.image()), to(rotated->image());
+    BlkPlaneCachedBMPIF to(rotated->image());
+    const bool flat = cachePlanes != nullptr && bleedAround(*cachePlanes, sourceBox);
+    BlkPlaneCachedBMPIF fromBlocks(layer.image());
+    PlaneArrayCachedBMPIF fromFlat(cachePlanes);
+    BMPIF &from = flat ? static_cast<BMPIF &>(fromFlat) : fromBlocks;
     if (!rotateImageHQ32(appServices().cpuLevel, from, to, sourceBox, canvas, target, centre, sine,
                          cosine))
         return nullptr;
@@ -158,11 +179,12 @@ std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const 
 }
 
 bool rotateLayer(LayerList &list, std::int32_t index, float angle, Box &changed,
-                 std::unique_ptr<LayerBase> *old) {
-    const LayerBase *layer = list.at(index);
+                 LayerCacheCtx *cache, std::unique_ptr<LayerBase> *old) {
+    LayerBase *layer = list.at(index);
     if (angle == 0.0f || layer == nullptr)
         return false;
-    std::unique_ptr<LayerBase> rotated = makeRotatedLayer(list, angle, *layer);
+    PlaneArrayN *cachePlanes = loadCachePlanes(cache, index, *layer);
+    std::unique_ptr<LayerBase> rotated = makeRotatedLayer(list, angle, *layer, cachePlanes);
     if (rotated == nullptr)
         return false;
     const LayerBase &made = *rotated;

@@ -10,7 +10,9 @@ namespace morvane {
 class BlkPlanes;
 class BMPIF;
 class LayerBase;
+class LayerCacheCtx;
 class LayerList;
+class PlaneArrayN;
 class ScaleImage;
 
 // Sine and cosine in 16.16 of a turn by angle degrees (positive turns clockwise on screen).
@@ -34,13 +36,25 @@ std::int32_t rotatePlaneList(BlkPlanes &source, BlkPlanes &destination, const Bo
                              std::int32_t sine, std::int32_t cosine);
 
 // A normal layer turned by angle degrees about the middle of its canvas cut to the paper, on
-// a canvas covering the paper and the turned content. Null for other layer types, a
-// non-finite angle, geometry beyond the 16.16 range or any failure.
-std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const LayerBase &layer);
+// a canvas covering the paper and the turned content. cachePlanes, when given, is a flat copy
+// of the layer's planes over its canvas (the current-layer cache's): the content and a pixel
+// around it get the colour bleed there (transparent pixels take their visible neighbours'
+// colour, so the averaging pulls in no hidden colour) and are read from it. Null for other
+// layer types, a non-finite angle, geometry beyond the 16.16 range or any failure.
+std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const LayerBase &layer,
+                                            PlaneArrayN *cachePlanes = nullptr);
 // Puts the turned copy of the row in its place; the old layer goes to old and changed
-// receives the union of both layers' content. False (the list unchanged) for an angle of 0,
-// a missing row or any failure.
+// receives the union of both layers' content. With a cache that can load the layer, the turn
+// reads the cache's flat copy (which it marks stale). False (the list unchanged) for an angle
+// of 0, a missing row or any failure.
 bool rotateLayer(LayerList &list, std::int32_t index, float angle, Box &changed,
-                 std::unique_ptr<LayerBase> *old);
+                 LayerCacheCtx *cache, std::unique_ptr<LayerBase> *old);
+
+// The cache's flat copy of the layer at row for a geometry change, or null when there is no
+// cache or it cannot load the layer. The copy is marked stale: its colours get bled.
+PlaneArrayN *loadCachePlanes(LayerCacheCtx *cache, std::int32_t row, LayerBase &layer);
+// Bleeds the colour of the flat planes into their transparent pixels inside box (paper
+// coordinates) grown by one pixel; false when the planes are not a four-plane flat copy.
+bool bleedAround(PlaneArrayN &planes, const Box &box);
 
 } // namespace morvane

@@ -2,10 +2,14 @@
 
 #include "core/base/appException.h"
 #include "core/base/channel.h"
+#include "platform/imageWarpPlanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace morvane {
 
@@ -22,34 +26,6 @@ bool finiteMatrix(const Matrix3 &m) {
 
 std::int32_t truncCoord(double v) {
     return static_cast<std::int32_t>(std::clamp(v, -kCoordLimit, kCoordLimit));
-}
-
-// Samples plane at (sx, sy) into *out; false when the position lies outside the plane.
-bool sample(const Channel &src, double sx, double sy, std::int32_t interpolation,
-            std::uint8_t *out) {
-    const std::int32_t w = src.width, h = src.height;
-    if (interpolation == kInterNearest) {
-        const double fx = std::floor(sx + 0.5), fy = std::floor(sy + 0.5);
-        if (fx < 0 || fy < 0 || fx > w - 1 || fy > h - 1)
-            return false;
-        *out = *src.getPixelPtr(static_cast<std::int32_t>(fx), static_cast<std::int32_t>(fy));
-        return true;
-    }
-    // Linear: the four neighbours, the last row and column repeated at the far edges.
-    constexpr double eps = 1e-9;
-    if (sx < -eps || sy < -eps || sx > w - 1 + eps || sy > h - 1 + eps)
-        return false;
-    sx = std::clamp(sx, 0.0, static_cast<double>(w - 1));
-    sy = std::clamp(sy, 0.0, static_cast<double>(h - 1));
-    const auto x0 = static_cast<std::int32_t>(sx), y0 = static_cast<std::int32_t>(sy);
-    const std::int32_t x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-    const double ax = sx - x0, ay = sy - y0;
-    const std::uint8_t *r0 = src.getPixelPtr(0, y0);
-    const std::uint8_t *r1 = src.getPixelPtr(0, y1);
-    const double top = r0[x0] + (r0[x1] - r0[x0]) * ax;
-    const double bottom = r1[x0] + (r1[x1] - r1[x0]) * ax;
-    *out = static_cast<std::uint8_t>(top + (bottom - top) * ay + 0.5);
-    return true;
 }
 
 // The block's pixels, allocated; null outside the grid or when memory is short.
@@ -69,51 +45,6 @@ std::uint8_t *blockPixels(BlkImgChannel &channel, BlockPoint block, std::int32_t
 
 double cross(double ax, double ay, double bx, double by) {
     return ax * by - ay * bx;
-}
-
-// (u, v) in the unit square with P = a + u E + v F + u v G for the quad a, b, c, d.
-bool invertBilinear(const double q[8], double px, double py, double &u, double &v) {
-    const double ex = q[2] - q[0], ey = q[3] - q[1];
-    const double fx = q[6] - q[0], fy = q[7] - q[1];
-    const double gx = q[0] - q[2] + q[4] - q[6], gy = q[1] - q[3] + q[5] - q[7];
-    const double hx = px - q[0], hy = py - q[1];
-    const double k2 = cross(gx, gy, fx, fy);
-    const double k1 = cross(ex, ey, fx, fy) + cross(hx, hy, gx, gy);
-    const double k0 = cross(hx, hy, ex, ey);
-    constexpr double eps = 1e-9;
-    const auto uFor = [&](double t) {
-        const double dx = ex + gx * t, dy = ey + gy * t;
-        if (std::fabs(dx) >= std::fabs(dy))
-            return dx == 0.0 ? std::numeric_limits<double>::quiet_NaN() : (hx - fx * t) / dx;
-        return (hy - fy * t) / dy;
-    };
-    const auto inside = [&](double a) { return a >= -eps && a <= 1.0 + eps; };
-    double roots[2];
-    int n = 0;
-    if (k2 == 0.0) {
-        if (k1 == 0.0)
-            return false;
-        roots[n++] = -k0 / k1;
-    } else {
-        const double disc = k1 * k1 - 4.0 * k0 * k2;
-        if (disc < 0.0)
-            return false;
-        // The stable form of the two roots.
-        const double q2 = -0.5 * (k1 + std::copysign(std::sqrt(disc), k1));
-        roots[n++] = q2 / k2;
-        if (q2 != 0.0)
-            roots[n++] = k0 / q2;
-    }
-    for (int i = 0; i < n; ++i) {
-        const double t = roots[i];
-        const double s = uFor(t);
-        if (inside(t) && inside(s)) {
-            u = std::clamp(s, 0.0, 1.0);
-            v = std::clamp(t, 0.0, 1.0);
-            return true;
-        }
-    }
-    return false;
 }
 
 // The forward box of points (x, y) with the 2.9-pixel margin of the warps.
@@ -162,6 +93,199 @@ template <typename Fn> void forBlocks(const BlkPlanes &dst, const Box &box, Fn f
 bool drawablePlane(const BlkPlanes &dst) {
     const BlkImgChannel *p = dst.plane(0);
     return p && (p->getKind() == 1 || p->getKind() == 2);
+}
+
+// The source box that any tap of a block's warp can read: the block's inverse image grown by
+// the widest kernel and a supersampled pixel's footprint, cut to the plane.
+Box tapBox(const Matrix3 &inv, BlockPoint bp, Size plane) {
+    double xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        const double x = double(kBlock) * (bp.col + (i == 1 || i == 2)) - 0.5;
+        const double y = double(kBlock) * (bp.row + (i >= 2)) - 0.5;
+        xs[i] = inv[0] * x + inv[1] * y + inv[2];
+        ys[i] = inv[3] * x + inv[4] * y + inv[5];
+    }
+    const double grow =
+        4.0 + std::fabs(inv[0]) + std::fabs(inv[1]) + std::fabs(inv[3]) + std::fabs(inv[4]);
+    const double x0 = *std::min_element(xs, xs + 4) - grow;
+    const double x1 = *std::max_element(xs, xs + 4) + grow;
+    const double y0 = *std::min_element(ys, ys + 4) - grow;
+    const double y1 = *std::max_element(ys, ys + 4) + grow;
+    const auto cut = [](double v, std::int32_t n) {
+        return static_cast<std::int32_t>(std::clamp(std::floor(v), 0.0, double(n)));
+    };
+    const std::int32_t l = cut(x0, plane.w), t = cut(y0, plane.h);
+    return {l, t, cut(x1 + 1.0, plane.w) - l, cut(y1 + 1.0, plane.h) - t};
+}
+
+// True with value when every pixel of box holds the same byte.
+bool uniformIn(const Channel &plane, const Box &box, std::uint8_t &value) {
+    if (box.isEmpty())
+        return false;
+    const std::uint8_t *first = plane.getPixelPtr(box.x, box.y);
+    value = first[0];
+    const auto w = static_cast<std::size_t>(box.w);
+    for (std::size_t i = 1; i < w; ++i)
+        if (first[i] != value)
+            return false;
+    for (std::int32_t j = 1; j < box.h; ++j)
+        if (std::memcmp(plane.getPixelPtr(box.x, box.y + j), first, w) != 0)
+            return false;
+    return true;
+}
+
+// Which 64 x 64 tiles of a source plane hold one value, each found out once per render, so
+// that the blocks of a large empty area cost no repeated scans of the source.
+class UniformTiles {
+public:
+    explicit UniformTiles(const Channel *plane) : plane_(plane) {
+        if (plane_ == nullptr)
+            return;
+        cols_ = (plane->width + kBlock - 1) / kBlock;
+        const std::int32_t rows = (plane->height + kBlock - 1) / kBlock;
+        try {
+            state_.assign(static_cast<std::size_t>(cols_) * rows, kUnknown);
+            value_.assign(state_.size(), 0);
+        } catch (const std::bad_alloc &) {
+            state_.clear(); // every question goes to the pixels
+        }
+    }
+    // uniformIn(plane, box, value) for a box inside the plane, answered from the tiles where
+    // they are uniform.
+    bool uniform(const Box &box, std::uint8_t &value) {
+        if (plane_ == nullptr || box.isEmpty())
+            return false;
+        return (!state_.empty() && fromTiles(box, value)) || uniformIn(*plane_, box, value);
+    }
+
+private:
+    static constexpr std::int8_t kUnknown = -1;
+    bool fromTiles(const Box &box, std::uint8_t &value) {
+        bool first = true;
+        for (std::int32_t ty = box.y / kBlock; ty <= (box.y + box.h - 1) / kBlock; ++ty)
+            for (std::int32_t tx = box.x / kBlock; tx <= (box.x + box.w - 1) / kBlock; ++tx) {
+                std::uint8_t v = 0;
+                if (!tile(tx, ty, v) || (!first && v != value))
+                    return false;
+                value = v;
+                first = false;
+            }
+        return true;
+    }
+    bool tile(std::int32_t tx, std::int32_t ty, std::uint8_t &v) {
+        const std::size_t i = static_cast<std::size_t>(ty) * cols_ + tx;
+        if (state_[i] == kUnknown) {
+            const Box t{tx * kBlock, ty * kBlock, std::min(kBlock, plane_->width - tx * kBlock),
+                        std::min(kBlock, plane_->height - ty * kBlock)};
+            state_[i] = uniformIn(*plane_, t, value_[i]) ? 1 : 0;
+        }
+        v = value_[i];
+        return state_[i] == 1;
+    }
+    const Channel *plane_;
+    std::int32_t cols_ = 0;
+    std::vector<std::int8_t> state_;
+    std::vector<std::uint8_t> value_;
+};
+
+WarpPlanes warpPlanesOf(const Channel *const *sources, int n) {
+    WarpPlanes wp;
+    wp.count = n;
+    wp.srcSize = {sources[0]->width, sources[0]->height};
+    for (int i = 0; i < n; ++i) {
+        wp.src[i] = sources[i]->getPixelPtr(0, 0);
+        wp.srcStride[i] = sources[i]->stride;
+    }
+    return wp;
+}
+
+// Points wp's destinations at the blocks' pixels, allocating uniform blocks.
+bool openBlocks(BlkImgChannel *const *planes, int n, BlockPoint block, WarpPlanes &wp) {
+    for (int i = 0; i < n; ++i) {
+        std::int32_t step = 0;
+        wp.dst[i] = blockPixels(*planes[i], block, step);
+        if (!wp.dst[i] || (i > 0 && step != wp.dstStride))
+            return false;
+        wp.dstStride = step;
+    }
+    return true;
+}
+
+// Warps block of n planes (all of one source size) in one pass. A plane whose source is one
+// value wherever the block's taps can reach takes that value without resampling, and stays
+// (or becomes) a uniform block when the warp covers the whole block or the block already
+// holds that value.
+bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                     BlockPoint block, const Matrix3 &matrix, std::int32_t interpolation,
+                     UniformTiles *tiles) {
+    const Size size{sources[0]->width, sources[0]->height};
+    for (int i = 1; i < n; ++i)
+        if (sources[i]->width != size.w || sources[i]->height != size.h)
+            return false;
+    const AffineCoeffs coeffs = {
+        {matrix[0], matrix[1], matrix[2] - static_cast<double>(kBlock) * block.col},
+        {matrix[3], matrix[4], matrix[5] - static_cast<double>(kBlock) * block.row}};
+    const ImageRect whole{0, 0, kBlock, kBlock};
+    const std::int64_t covered = warpAffineCoverage({size.w, size.h}, whole, coeffs, interpolation);
+    if (covered < 0)
+        return false;
+    if (covered == 0)
+        return true;
+    Matrix3 inv;
+    invertAffine(matrix, inv);
+    const Box taps = tapBox(inv, block, size);
+    BlkImgChannel *rest[kWarpMaxPlanes];
+    const Channel *restSources[kWarpMaxPlanes];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint8_t v = 0;
+        ImgBlock *b = planes[i]->findBlock(block);
+        if (b && (tiles ? tiles[i].uniform(taps, v) : uniformIn(*sources[i], taps, v))) {
+            if (!b->hasData && (b->value & 0xFF) == v)
+                continue;
+            if (covered == std::int64_t{kBlock} * kBlock) {
+                if (planes[i]->setBlockUniform(block, v) < 0)
+                    return false;
+                continue;
+            }
+        }
+        rest[m] = planes[i];
+        restSources[m++] = sources[i];
+    }
+    if (m == 0)
+        return true;
+    WarpPlanes wp = warpPlanesOf(restSources, m);
+    return openBlocks(rest, m, block, wp) &&
+           warpAffinePlanes8u(wp, whole, coeffs, interpolation) == imageOk;
+}
+
+bool warpQuadPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                    BlockPoint block, const QuadRecord &quad, std::int32_t interpolation) {
+    const Box &r = quad.srcRect;
+    if (r.w <= 1 || r.h <= 1)
+        return false;
+    WarpPlanes wp = warpPlanesOf(sources, n);
+    for (int i = 1; i < n; ++i)
+        if (sources[i]->width != wp.srcSize.width || sources[i]->height != wp.srcSize.height)
+            return false;
+    return openBlocks(planes, n, block, wp) &&
+           warpBilinearPlanes8u(wp, {0, 0, kBlock, kBlock}, {r.x, r.y, r.w, r.h}, quad.quad,
+                                interpolation) == imageOk;
+}
+
+// Calls fn with the destination planes and their source planes, at most four at a time, and
+// the index of the first.
+template <typename Fn> void forPlaneGroups(const BlkPlanes &dst, const PlaneArrayN &src, Fn fn) {
+    for (std::int32_t first = 0; first < dst.planeCount; first += kWarpMaxPlanes) {
+        BlkImgChannel *planes[kWarpMaxPlanes];
+        const Channel *sources[kWarpMaxPlanes];
+        const int n = std::min<std::int32_t>(kWarpMaxPlanes, dst.planeCount - first);
+        for (int i = 0; i < n; ++i) {
+            planes[i] = dst.plane(first + i);
+            sources[i] = src.entryAt(first + i);
+        }
+        fn(planes, sources, n, first);
+    }
 }
 
 } // namespace
@@ -250,81 +374,18 @@ bool warpAffineBlock(BlkImgChannel &channel, BlockPoint block, const Channel &sr
                      const Matrix3 &matrix, std::int32_t interpolation) {
     if (!channel.inRange(block) || !src.isValid() || !finiteMatrix(matrix))
         return false;
-    Matrix3 moved;
-    std::copy(matrix, matrix + 9, moved);
-    moved[2] -= static_cast<double>(kBlock) * block.col;
-    moved[5] -= static_cast<double>(kBlock) * block.row;
-    Matrix3 inv;
-    if (!invertAffine(moved, inv))
-        return false;
-    std::int32_t step = 0;
-    std::uint8_t *pixels = blockPixels(channel, block, step);
-    if (!pixels)
-        return false;
-    // Source positions in 16.16 fixed point, stepped along each row (the step's rounding
-    // moves a position by at most 64 / 131072 pixel across a block).
-    const std::int64_t lastX = std::int64_t{src.width - 1} << 16;
-    const std::int64_t lastY = std::int64_t{src.height - 1} << 16;
-    const auto fixed = [](double v) {
-        return static_cast<std::int64_t>(std::clamp(v, -kCoordLimit, kCoordLimit) * 65536.0);
-    };
-    const std::int64_t stepX = fixed(inv[0]), stepY = fixed(inv[3]);
-    const std::uint8_t *top = src.getPixelPtr(0, 0);
-    const std::int64_t stride = src.stride;
-    for (std::int32_t j = 0; j < kBlock; ++j) {
-        std::uint8_t *row = pixels + static_cast<std::int64_t>(step) * j;
-        std::int64_t fx = fixed(inv[1] * j + inv[2]), fy = fixed(inv[4] * j + inv[5]);
-        for (std::int32_t i = 0; i < kBlock; ++i, fx += stepX, fy += stepY) {
-            if (interpolation == kInterNearest) {
-                const std::int64_t nx = (fx + 0x8000) >> 16, ny = (fy + 0x8000) >> 16;
-                if (nx < 0 || ny < 0 || nx >= src.width || ny >= src.height)
-                    continue;
-                row[i] = top[ny * stride + nx];
-                continue;
-            }
-            if (fx < 0 || fy < 0 || fx > lastX || fy > lastY)
-                continue;
-            // Linear: the four neighbours with 8-bit weights, the last row and column
-            // repeated at the far edges.
-            const std::int64_t x0 = fx >> 16, y0 = fy >> 16;
-            const std::int64_t dx = x0 + 1 < src.width ? 1 : 0;
-            const std::int64_t dy = y0 + 1 < src.height ? stride : 0;
-            const std::uint32_t ax = static_cast<std::uint32_t>(fx >> 8) & 0xFF;
-            const std::uint32_t ay = static_cast<std::uint32_t>(fy >> 8) & 0xFF;
-            const std::uint8_t *p = top + y0 * stride + x0;
-            const std::uint32_t t = p[0] * (256 - ax) + p[dx] * ax;
-            const std::uint32_t b = p[dy] * (256 - ax) + p[dy + dx] * ax;
-            row[i] = static_cast<std::uint8_t>((t * (256 - ay) + b * ay + 0x8000) >> 16);
-        }
-    }
-    return true;
+    BlkImgChannel *planes[1] = {&channel};
+    const Channel *sources[1] = {&src};
+    return warpBlockPlanes(planes, sources, 1, block, matrix, interpolation, nullptr);
 }
 
 bool warpBilinearBlock(BlkImgChannel &channel, BlockPoint block, const Channel &src,
                        const QuadRecord &quad, std::int32_t interpolation) {
     if (!channel.inRange(block) || !src.isValid())
         return false;
-    const Box &r = quad.srcRect;
-    if (r.w <= 1 || r.h <= 1)
-        return false;
-    std::int32_t step = 0;
-    std::uint8_t *pixels = blockPixels(channel, block, step);
-    if (!pixels)
-        return false;
-    for (std::int32_t j = 0; j < kBlock; ++j) {
-        std::uint8_t *row = pixels + static_cast<std::int64_t>(step) * j;
-        for (std::int32_t i = 0; i < kBlock; ++i) {
-            double u, v;
-            if (!invertBilinear(quad.quad, i, j, u, v))
-                continue;
-            const double sx = r.x + u * (r.w - 1), sy = r.y + v * (r.h - 1);
-            // Only the source rectangle is read.
-            if (sx < r.x - 0.5 || sy < r.y - 0.5 || sx > r.x + r.w - 0.5 || sy > r.y + r.h - 0.5)
-                continue;
-            sample(src, sx, sy, interpolation, row + i);
-        }
-    }
-    return true;
+    BlkImgChannel *planes[1] = {&channel};
+    const Channel *sources[1] = {&src};
+    return warpQuadPlanes(planes, sources, 1, block, quad, interpolation);
 }
 
 bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, Box &result,
@@ -350,6 +411,13 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
     if (!drawablePlane(dst))
         return true;
     const Size srcSize{src.box().w, src.box().h};
+    std::vector<UniformTiles> tiles;
+    try {
+        for (std::int32_t i = 0; i < dst.planeCount; ++i)
+            tiles.emplace_back(src.entryAt(i));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
     forBlocks(dst, box, [&](BlockPoint bp) {
         // The block's footprint in the source: skip blocks the source cannot reach.
         const double bx[4] = {double(kBlock) * bp.col, double(kBlock) * (bp.col + 1),
@@ -364,8 +432,12 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
         Box foot = boundsOf(fx, fy, 4);
         if (!clipBoxToSize(foot, srcSize))
             return;
-        for (std::int32_t i = 0; i < dst.planeCount; ++i)
-            warpAffineBlock(*dst.plane(i), bp, *src.entryAt(i), m, interpolation);
+        forPlaneGroups(dst, src,
+                       [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                           std::int32_t first) {
+                           warpBlockPlanes(planes, sources, n, bp, m, interpolation,
+                                           tiles.data() + first);
+                       });
     });
     result = box;
     return true;
@@ -397,8 +469,11 @@ bool renderLayerByCorners(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, 
                 moved.quad[2 * i] -= static_cast<double>(kBlock) * bp.col;
                 moved.quad[2 * i + 1] -= static_cast<double>(kBlock) * bp.row;
             }
-            for (std::int32_t i = 0; i < dst.planeCount; ++i)
-                warpBilinearBlock(*dst.plane(i), bp, *src.entryAt(i), moved, interpolation);
+            forPlaneGroups(dst, src,
+                           [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                               std::int32_t) {
+                               warpQuadPlanes(planes, sources, n, bp, moved, interpolation);
+                           });
         });
     }
     result = box;

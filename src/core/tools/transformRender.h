@@ -11,10 +11,14 @@ namespace morvane {
 
 class Channel;
 
-// Interpolation codes of the warps: 1 nearest neighbour, 2 linear, 4 cubic, 8 super-sampling,
-// 16 Lanczos. The warps here resample nearest (1) or linear (every other code).
+// Interpolation codes of the warps: 1 nearest neighbour, 2 linear, 4 cubic (Catmull-Rom),
+// 8 super-sampling, 16 Lanczos (three lobes); the kernels are those of the platform's planar
+// warps (platform/imageWarpPlanes.h). Any other code draws nothing.
 inline constexpr std::int32_t kInterNearest = 1;
 inline constexpr std::int32_t kInterLinear = 2;
+inline constexpr std::int32_t kInterCubic = 4;
+inline constexpr std::int32_t kInterSuper = 8;
+inline constexpr std::int32_t kInterLanczos = 16;
 
 // A 3 x 3 row-major matrix; the first two rows map source-plane coordinates (relative to the
 // source array's origin) to paper pixels.
@@ -36,8 +40,8 @@ bool renderLayerByCorners(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, 
                           const Point corners[4], std::int32_t interpolation, const Box *clip);
 
 // One 64 x 64 block of a channel from a whole source plane through the forward matrix, whose
-// translation is in paper pixels. Allocates a uniform block; false outside the block grid or
-// for a singular matrix.
+// translation is in paper pixels. Allocates a uniform block; false outside the block grid, for
+// a singular or absurd matrix or an unknown interpolation.
 bool warpAffineBlock(BlkImgChannel &channel, BlockPoint block, const Channel &src,
                      const Matrix3 &matrix, std::int32_t interpolation);
 

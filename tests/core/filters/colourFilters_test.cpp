@@ -221,6 +221,44 @@ TEST(ColourFilters, HlsWithNeutralValuesRunsAndStaysCloseUnderTheMask) {
     EXPECT_FALSE(filterHLS(*img.dst, img.src, nullptr, rect, {100000, 0, 0}, curves, work));
 }
 
+// A clip box keeps every pixel outside it (the hue filter fills partial blocks with 255
+// before writing them whole); inside it, with or without the mask, the result is that of the
+// unclipped filter.
+TEST(ColourFilters, HlsInsideAClipBoxAcrossBlocks) {
+    const auto noise = [](int p, int x, int y) { return noiseAt(23, p, x, y); };
+    FilterImages whole(kLayer, 0, noise);
+    FilterWork work;
+    CurvePair10 curves;
+    curves.reset();
+    Box rect = kLayer;
+    ASSERT_TRUE(filterHLS(*whole.dst, whole.src, nullptr, rect, {60, 20, 30}, curves, work));
+    const Box clip{-5, 30, 100, 50};
+    auto mask = test::makeMask(kMaskBox, [](int x, int y) { return noiseAt(24, 0, x, y); });
+    for (bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "masked" : "plain");
+        FilterImages img(kLayer, 0, noise);
+        rect = kLayer;
+        ASSERT_TRUE(filterHLS(*img.dst, img.src, masked ? mask.get() : nullptr, rect, {60, 20, 30},
+                              curves, work, &clip));
+        for (int y = kLayer.y; y < kLayer.y + kLayer.h; ++y)
+            for (int x = kLayer.x; x < kLayer.x + kLayer.w; ++x) {
+                const bool inClip =
+                    x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+                const bool inMask = x >= kMaskBox.x && x < kMaskBox.x + kMaskBox.w &&
+                                    y >= kMaskBox.y && y < kMaskBox.y + kMaskBox.h;
+                for (int p = 0; p < 4; ++p) {
+                    const std::uint8_t u = img.srcAt(p, x, y), f = whole.dstAt(p, x, y);
+                    std::uint8_t expected = inClip ? f : u;
+                    if (masked)
+                        expected =
+                            inClip && inMask && p < 3 ? maskMix(u, f, noiseAt(24, 0, x, y)) : u;
+                    ASSERT_EQ(img.dstAt(p, x, y), expected)
+                        << "plane " << p << " at " << x << "," << y;
+                }
+            }
+    }
+}
+
 TEST(ColourFilters, UnchangedOrInvalidParametersDoNothing) {
     FilterImages img(kLayer, 0, [](int p, int x, int y) { return noiseAt(4, p, x, y); });
     FilterWork work;

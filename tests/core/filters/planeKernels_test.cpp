@@ -71,6 +71,48 @@ TEST(PlaneKernels, MedianIsTheMiddleOfTheSortedSquare) {
     }
 }
 
+// Wide masks over images whose median sits in one coarse level for long stretches (gradients,
+// flat areas, a few outliers) as well as over noise: the kept fine counts must follow the
+// mask exactly.
+TEST(PlaneKernels, WideMediansMatchTheSortedSquare) {
+    constexpr int kW = 70, kH = 30, kBorder = 20;
+    const int stride = kW + 2 * kBorder;
+    struct Image {
+        const char *what;
+        std::uint8_t (*px)(int x, int y);
+    };
+    const Image images[] = {
+        {"gradient", [](int x, int y) { return std::uint8_t(std::clamp(x + y / 2 + 60, 0, 255)); }},
+        {"flat with spikes",
+         [](int x, int y) {
+             return std::uint8_t(test::noiseAt(5, 0, x, y) < 20 ? 250 : (x / 40) * 16 + 100);
+         }},
+        {"noise", [](int x, int y) { return test::noiseAt(6, 0, x, y); }},
+    };
+    const BoxKernel kernels[] = {{41, 41, 20, 20}, {31, 17, 3, 12}};
+    for (const auto &im : images)
+        for (const auto &k : kernels) {
+            SCOPED_TRACE(testing::Message() << im.what << " " << k.maskW << "x" << k.maskH);
+            std::vector<std::uint8_t> px(static_cast<std::size_t>(stride * (kH + 2 * kBorder)));
+            for (int y = 0; y < kH + 2 * kBorder; ++y)
+                for (int x = 0; x < stride; ++x)
+                    px[static_cast<std::size_t>(y * stride + x)] = im.px(x, y);
+            const std::uint8_t *origin = px.data() + kBorder * stride + kBorder;
+            std::vector<std::uint8_t> out(kW * kH);
+            medianFilter8(origin, stride, out.data(), kW, {kW, kH}, k);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    std::vector<int> v;
+                    for (int j = 0; j < k.maskH; ++j)
+                        for (int i = 0; i < k.maskW; ++i)
+                            v.push_back(origin[(y - k.anchorY + j) * stride + x - k.anchorX + i]);
+                    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+                    ASSERT_EQ(out[static_cast<std::size_t>(y * kW + x)], v[v.size() / 2])
+                        << x << "," << y;
+                }
+        }
+}
+
 TEST(PlaneKernels, ConvolutionRoundsAndSaturates) {
     const Plane src(19, 13, 3);
     const std::int32_t sharpen[9] = {0, -1, 0, -1, 8, -1, 0, -1, 0};

@@ -1,10 +1,11 @@
 #include "core/paper/layerCanvas.h"
 
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
+#include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
 #include "core/paper/layerPtrList.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/progressSink.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,30 @@ TEST_F(LayerCanvas, RescaleMapsCanvasEdgesOutwardAndResamples) {
     EXPECT_EQ(progress.steps, 3);
     ASSERT_EQ(progress.texts.size(), 3u);
     EXPECT_EQ(progress.texts[0], "線画 を解像度変更しています");
+}
+
+// Through the cache each layer is read from its flat copy with the colour bled into the
+// transparent pixels around the content: partly covered pixels keep the ink's colour.
+TEST_F(LayerCanvas, RescaleThroughTheCacheBleedsColourAndLeavesTheCacheStale) {
+    list.setPaperSize({100, 100});
+    ASSERT_EQ(list.addLayer(0, {0, 0, 100, 100}, 0, 255, kLayerTypeNormal), 1);
+    ASSERT_TRUE(list.at(1)->fillChannels({30, 31, 17, 23}, kInk, 15));
+    list.renumber();
+    LayerCacheCtx cache;
+    auto made = rescaleLayers(list, {70, 70}, nullptr, &cache);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(cache.state(), LayerCacheCtx::kStale);
+    int edges = 0;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 70; ++x) {
+            const std::uint32_t v = px(*made->at(1), x, y);
+            if ((v >> 24) == 0 || (v >> 24) == 0xFF)
+                continue;
+            ++edges;
+            EXPECT_EQ(v & 0xFFFFFF, kInk & 0xFFFFFF) << x << "," << y;
+        }
+    EXPECT_GT(edges, 0);
+    EXPECT_EQ(px(*made->at(1), 28, 28), kInk);
 }
 
 TEST_F(LayerCanvas, ExchangeSwapsEveryLayerOrNone) {

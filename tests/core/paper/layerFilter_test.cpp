@@ -2,10 +2,10 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,8 @@ TEST_F(LayerFilter, NegativeOverTheWholeCanvasOrThePartAsked) {
         Box rect, expect;
         std::uint32_t at00;
     } cases[] = {
-        {{0, 0, 0, 0}, {0, 0, 20, 10}, 0xFFCFDFEF}, // no rect: the whole canvas
-        // Cut to the canvas; the colour filters work on whole blocks, so (0, 0) turns too.
-        {{4, 4, 100, 3}, {4, 4, 16, 3}, 0xFFCFDFEF},
+        {{0, 0, 0, 0}, {0, 0, 20, 10}, 0xFFCFDFEF},  // no rect: the whole canvas
+        {{4, 4, 100, 3}, {4, 4, 16, 3}, 0xFF302010}, // cut to the canvas; (0, 0) stays
     };
     for (const Case &c : cases) {
         Box rect = c.rect;
@@ -55,6 +54,34 @@ TEST_F(LayerFilter, NegativeOverTheWholeCanvasOrThePartAsked) {
         EXPECT_EQ(px(*w, 0, 0), c.at00);
         EXPECT_EQ(px(*w, 5, 5), 0xFF7F7F7Fu);
         EXPECT_EQ(w->name(), "色");
+    }
+}
+
+// The block runner filters whole blocks; the command changes its rectangle and nothing else,
+// for every colour filter as for the neighbourhood filters.
+TEST_F(LayerFilter, EveryColourFilterChangesExactlyTheRectangle) {
+    params.hls = {100, 0, 0};
+    params.brightContrast = {50, 0};
+    params.gamma = {200, 200, 200};
+    params.levels = {0, 0, 200, 255, 0, 255};
+    const Box asked{4, 4, 9, 3};
+    // One colour everywhere (grey of the grey pixel would be itself).
+    ASSERT_TRUE(list.at(0)->fillChannels({5, 5, 1, 1}, 0xFF302010, 15));
+    Box all = list.at(0)->rect();
+    ASSERT_TRUE(list.at(0)->image()->extractPlanes(all, source));
+    for (std::int32_t code : {kFilterHls, kFilterBrightContrast, kFilterGammaCode,
+                              kFilterLevelsCode, kFilterGreyscaleCode, kFilterNegativeCode}) {
+        SCOPED_TRACE(code);
+        Box rect = asked;
+        auto w = applyFilter(list, code, 0, work(), *source, nullptr, 0, params, rect);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(rect, asked);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inside = x >= 4 && x < 13 && y >= 4 && y < 7;
+                const bool same = px(*w, x, y) == px(*list.at(0), x, y);
+                ASSERT_EQ(same, !inside) << x << "," << y << " " << std::hex << px(*w, x, y);
+            }
     }
 }
 

@@ -1,10 +1,11 @@
 #include "core/paper/layerQuarterTurn.h"
 
 #include "core/base/blkImgChannel.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
+#include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,8 @@ protected:
         return row;
     }
 
-    std::unique_ptr<PlaneArrayN> flatOf(std::int32_t row) {
-        Box all = list->at(row)->rect();
-        std::unique_ptr<PlaneArrayN> flat;
-        EXPECT_TRUE(list->at(row)->image()->extractPlanes(all, flat));
-        return flat;
-    }
-
     bool turn(std::int32_t row, std::int32_t k, Box &changed) {
-        auto flat = flatOf(row);
-        return flat && quarterTurnLayer(*list, row, k, *flat, changed, nullptr);
+        return quarterTurnLayer(*list, row, k, &cache, changed, nullptr);
     }
 
     std::uint32_t pixel(std::int32_t row, int x, int y) {
@@ -65,6 +58,7 @@ protected:
 
     PaperLimits limits;
     std::unique_ptr<LayerList> list = std::make_unique<LayerList>(&limits);
+    LayerCacheCtx cache;
 };
 
 // Canvases covering the paper: every turn is about the paper's centre. (A canvas that covers
@@ -131,16 +125,40 @@ TEST_F(QuarterTurns, PixelsLandWhereTheTurnPutsThem) {
 TEST_F(QuarterTurns, RefusedTurnsLeaveTheLayerInPlace) {
     const std::int32_t row = addNoiseLayer({20, 10}, {0, 0, 20, 10});
     const LayerBase *before = list->at(row);
-    auto flat = flatOf(row);
     Box changed{};
-    EXPECT_FALSE(quarterTurnLayer(*list, row, 4, *flat, changed, nullptr));
-    EXPECT_FALSE(quarterTurnLayer(*list, row, 0, *flat, changed, nullptr));
-    EXPECT_FALSE(quarterTurnLayer(*list, 5, 1, *flat, changed, nullptr));
+    EXPECT_FALSE(quarterTurnLayer(*list, row, 4, &cache, changed, nullptr));
+    EXPECT_FALSE(quarterTurnLayer(*list, row, 0, &cache, changed, nullptr));
+    EXPECT_FALSE(quarterTurnLayer(*list, 5, 1, &cache, changed, nullptr));
+    EXPECT_FALSE(quarterTurnLayer(*list, row, 1, nullptr, changed, nullptr)) << "no cache";
     EXPECT_EQ(list->at(row), before);
     std::unique_ptr<LayerBase> old;
-    ASSERT_TRUE(quarterTurnLayer(*list, row, 5, *flat, changed, &old)); // 5 & 3 = 1
+    ASSERT_TRUE(quarterTurnLayer(*list, row, 5, &cache, changed, &old)); // 5 & 3 = 1
     EXPECT_EQ(old.get(), before);
     EXPECT_EQ(changed, (Box{0, -5, 20, 20}));
+    EXPECT_EQ(cache.state(), LayerCacheCtx::kStale) << "the cache no longer holds the row's layer";
+}
+
+TEST_F(QuarterTurns, ExtraPlanesTurnWithTheLayer) {
+    const std::int32_t row = addNoiseLayer({40, 20}, {0, 0, 40, 20});
+    LayerBase &layer = *list->at(row);
+    ASSERT_TRUE(layer.createExtraPlanes());
+    BlkPlaneGA8 &extra = *layer.extraPlanes();
+    for (int p = 0; p < extra.planeCount; ++p)
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const std::uint8_t v = noise(p + 7, x, y);
+                extra.plane(p)->writeRow({x, y}, 1, &v, 1);
+            }
+    Box changed{};
+    ASSERT_TRUE(turn(row, 1, changed));
+    // A counter-clockwise quarter turn about (19.5, 9.5): (39, 10) goes to (20, -10).
+    BlkPlaneGA8 *turned = list->at(row)->extraPlanes();
+    ASSERT_NE(turned, nullptr);
+    for (int p = 0; p < turned->planeCount; ++p) {
+        std::uint8_t v = 0;
+        turned->plane(p)->readRow({20, -10}, 1, &v, 1);
+        EXPECT_EQ(v, noise(p + 7, 39, 10)) << p;
+    }
 }
 
 TEST(BlitStepped, RefusesStepsAndRectanglesItCannotFollow) {
@@ -154,6 +172,54 @@ TEST(BlitStepped, RefusesStepsAndRectanglesItCannotFollow) {
     EXPECT_FALSE(blitStepped(dst, src, {0, 0, 11, 10}, all, {0, 0}, {1, 0}, {0, 1}));
     EXPECT_FALSE(blitStepped(dst, src, all, all, {1, 0}, {1, 0}, {0, 1})) << "row end outside";
     EXPECT_TRUE(blitStepped(dst, src, all, all, {9, 0}, {-1, 0}, {0, 1}));
+}
+
+// Turned steps over a target of several bands and tiles, some of whose rows run out of the
+// source rectangle: every row is either the stepped source or untouched.
+TEST(BlitStepped, MatchesThePixelWalkAcrossBandsAndTiles) {
+    const Box srcBox{-3, -2, 150, 140};
+    PlaneArray4 src;
+    src.create(srcBox, true);
+    for (int p = 0; p < 2; ++p)
+        for (int y = 0; y < srcBox.h; ++y)
+            for (int x = 0; x < srcBox.w; ++x)
+                *src.entryAt(p)->getPixelPtr(x, y) = noise(p, x, y);
+    struct Case {
+        Point start, col, row;
+    };
+    const Case cases[] = {{{146, -2}, {0, 1}, {-1, 0}},   // turned counter-clockwise
+                          {{-3, 137}, {0, -1}, {1, 0}},   // turned clockwise
+                          {{146, 137}, {-1, 0}, {0, -1}}, // half turn
+                          {{-3, -2}, {1, 0}, {0, 1}}};
+    const Rect sourceRect{-3, -2, 147, 138};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col.x << "," << c.col.y);
+        BlkPlaneGA8 dst;
+        dst.create({-10, -10, 170, 170}, true);
+        dst.fill(0x5A5A5A5A);
+        const Rect target{-5, -4, 135, 150};
+        ASSERT_TRUE(blitStepped(dst, src, target, sourceRect, c.start, c.col, c.row));
+        for (int y = target.top; y < target.bottom; ++y) {
+            const int r = y - target.top;
+            const Point first{c.start.x + r * c.row.x, c.start.y + r * c.row.y};
+            const int w = target.right - target.left;
+            const Point last{first.x + (w - 1) * c.col.x, first.y + (w - 1) * c.col.y};
+            const auto in = [&](Point p) {
+                return p.x >= sourceRect.left && p.x < sourceRect.right && p.y >= sourceRect.top &&
+                       p.y < sourceRect.bottom;
+            };
+            const bool copied = in(first) && in(last);
+            for (int x = target.left; x < target.right; x += 7)
+                for (int p = 0; p < 2; ++p) {
+                    std::uint8_t v = 0;
+                    dst.plane(p)->readRow({x, y}, 1, &v, 1);
+                    const int i = x - target.left;
+                    const Point s{first.x + i * c.col.x, first.y + i * c.col.y};
+                    ASSERT_EQ(v, copied ? noise(p, s.x - srcBox.x, s.y - srcBox.y) : 0x5A)
+                        << x << "," << y;
+                }
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "core/paper/layerRotate.h"
 
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
+#include "core/paper/layerCache.h"
+#include "core/paper/paperLimits.h"
 #include "rationedList.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST_F(LayerRotate, QuarterClockwiseMovesContentFromRightToBelow) {
     const LayerBase *before = list.at(0);
     Box changed;
     std::unique_ptr<LayerBase> old;
-    ASSERT_TRUE(rotateLayer(list, 0, 90.0f, changed, &old));
+    ASSERT_TRUE(rotateLayer(list, 0, 90.0f, changed, nullptr, &old));
     EXPECT_EQ(old.get(), before);
     const LayerBase &turned = *list.at(0);
     EXPECT_EQ(turned.index(), 0);
@@ -96,17 +97,45 @@ TEST_F(LayerRotate, ContentTurnedPastThePaperWidensTheCanvas) {
     EXPECT_EQ(px(*turned, 18, 18) >> 24, 0u);
 }
 
+// Through the current-layer cache the turn reads the flat copy, whose transparent pixels
+// in and around the content first take the content's colour: edge pixels keep the ink's colour
+// instead of mixing in the white that transparency hides.
+TEST_F(LayerRotate, TheCachePathBleedsColourAndLeavesTheCacheStale) {
+    // A second spot puts transparent pixels inside the content's bounds.
+    ASSERT_TRUE(list.at(0)->fillChannels({4, 3, 2, 2}, kInk, 15));
+    LayerCacheCtx cache;
+    Box changed;
+    std::unique_ptr<LayerBase> old;
+    ASSERT_TRUE(rotateLayer(list, 0, 30.0f, changed, &cache, &old));
+    EXPECT_EQ(cache.state(), LayerCacheCtx::kStale);
+    const LayerBase &turned = *list.at(0);
+    int edges = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const std::uint32_t v = px(turned, x, y);
+            if ((v >> 24) == 0 || (v >> 24) == 0xFF)
+                continue;
+            ++edges;
+            EXPECT_EQ(v & 0xFFFFFF, kInk & 0xFFFFFF) << x << "," << y;
+        }
+    EXPECT_GT(edges, 0);
+    // Without a cache that can load the layer the turn reads the blocks and still succeeds.
+    ASSERT_TRUE(rotateLayer(list, 0, -30.0f, changed, nullptr, &old));
+}
+
 TEST_F(LayerRotate, RefusalsLeaveTheStackAsItWas) {
     const LayerBase *rows[2] = {list.at(0), list.at(1)};
     Box changed{1, 2, 3, 4};
     std::unique_ptr<LayerBase> old;
-    EXPECT_FALSE(rotateLayer(list, 0, 0.0f, changed, &old));
-    EXPECT_FALSE(rotateLayer(list, 2, 30.0f, changed, &old));
-    EXPECT_FALSE(rotateLayer(list, -1, 30.0f, changed, &old));
-    EXPECT_FALSE(rotateLayer(list, 1, 30.0f, changed, &old)) << "single-colour layers stay";
-    EXPECT_FALSE(rotateLayer(list, 0, std::numeric_limits<float>::quiet_NaN(), changed, &old));
+    EXPECT_FALSE(rotateLayer(list, 0, 0.0f, changed, nullptr, &old));
+    EXPECT_FALSE(rotateLayer(list, 2, 30.0f, changed, nullptr, &old));
+    EXPECT_FALSE(rotateLayer(list, -1, 30.0f, changed, nullptr, &old));
+    EXPECT_FALSE(rotateLayer(list, 1, 30.0f, changed, nullptr, &old))
+        << "single-colour layers stay";
+    EXPECT_FALSE(
+        rotateLayer(list, 0, std::numeric_limits<float>::quiet_NaN(), changed, nullptr, &old));
     list.ration(0);
-    EXPECT_FALSE(rotateLayer(list, 0, 30.0f, changed, &old)) << "no layer could be made";
+    EXPECT_FALSE(rotateLayer(list, 0, 30.0f, changed, nullptr, &old)) << "no layer could be made";
     EXPECT_EQ(list.at(0), rows[0]);
     EXPECT_EQ(list.at(1), rows[1]);
     EXPECT_EQ(old, nullptr);

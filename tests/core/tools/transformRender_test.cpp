@@ -1,8 +1,12 @@
 #include "core/tools/transformRender.h"
 
+#include "../../platform/warpReference.h"
+#include "core/base/channel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -97,6 +101,109 @@ TEST(RenderLayerByMatrix, BlocksTheSourceCannotReachStayUniform) {
     EXPECT_FALSE(img.dst.plane(0)->findBlock({-2, -2})->hasData);
     EXPECT_FALSE(img.dst.plane(0)->findBlock({2, 2})->hasData);
     EXPECT_TRUE(img.dst.plane(0)->findBlock({0, 0})->hasData);
+}
+
+// Every interpolation through the blocks (negative ones included) against the definitions,
+// within one level; pixels the source does not reach keep the background.
+TEST(RenderLayerByMatrix, EveryInterpolationMatchesItsDefinitionAcrossBlocks) {
+    const double a = 20.0 * std::numbers::pi / 180.0, k = 0.8;
+    const Matrix3 m = {
+        k * std::cos(a), -k * std::sin(a), -12.3, k * std::sin(a), k * std::cos(a), -40.6, 0, 0, 1};
+    Matrix3 inv;
+    ASSERT_TRUE(invertAffine(m, inv));
+    const double map[6] = {inv[0], inv[1], inv[2], inv[3], inv[4], inv[5]};
+    for (int interpolation :
+         {kInterNearest, kInterLinear, kInterCubic, kInterSuper, kInterLanczos}) {
+        SCOPED_TRACE(interpolation);
+        Images img;
+        test::RefPlane ref(90, 70);
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 90; ++x)
+                ref.row(y)[x] = static_cast<std::uint8_t>(img.s(x, y));
+        Box rect = img.srcBox, result{};
+        ASSERT_TRUE(renderLayerByMatrix(img.dst, img.src, rect, result, m, interpolation, nullptr));
+        int drawn = 0;
+        for (int y = -80; y < 100; ++y)
+            for (int x = -100; x < 100; ++x) {
+                double value = 0, near = 0;
+                const bool hit = test::refWarpPixel(ref, map, x, y, interpolation, value, near);
+                if (near < 1e-3)
+                    continue;
+                if (!hit) {
+                    ASSERT_EQ(img.d(x, y), 7) << x << "," << y;
+                    continue;
+                }
+                ++drawn;
+                ASSERT_NEAR(img.d(x, y), value, 1.0 + 1e-9) << x << "," << y;
+            }
+        EXPECT_GT(drawn, 3000);
+    }
+}
+
+// The planes of a set are warped together; each plane on its own through the channel's block
+// warp gives the same bytes.
+TEST(RenderLayerByMatrix, PlaneSetsAndSinglePlanesAgree) {
+    const Box srcBox{-40, -10, 120, 90};
+    PlaneArray4 src;
+    src.create(srcBox, true);
+    for (int p = 0; p < 4; ++p)
+        for (int y = 0; y < srcBox.h; ++y)
+            for (int x = 0; x < srcBox.w; ++x)
+                *src.entryAt(p)->getPixelPtr(x, y) = noise(x + 31 * p, y);
+    const Matrix3 m = {0.9, -0.4, 5.5, 0.4, 0.9, -20.25, 0, 0, 1};
+    for (int interpolation : {kInterNearest, kInterLinear, kInterSuper, kInterLanczos}) {
+        SCOPED_TRACE(interpolation);
+        BlkPlaneBGRA8 together, alone;
+        together.create({-70, -70, 200, 200}, true);
+        alone.create({-70, -70, 200, 200}, true);
+        Box rect = srcBox, result{};
+        ASSERT_TRUE(renderLayerByMatrix(together, src, rect, result, m, interpolation, nullptr));
+        for (int p = 0; p < 4; ++p)
+            for (int by = -2; by <= 2; ++by)
+                for (int bx = -2; bx <= 2; ++bx)
+                    warpAffineBlock(*alone.plane(p), {bx, by}, *src.entryAt(p), m, interpolation);
+        for (int p = 0; p < 4; ++p)
+            for (int y = -70; y < 130; ++y) {
+                std::uint8_t a[200], b[200];
+                together.plane(p)->readRow({-70, y}, 200, a, 200);
+                alone.plane(p)->readRow({-70, y}, 200, b, 200);
+                ASSERT_EQ(std::memcmp(a, b, 200), 0) << "plane " << p << " row " << y;
+            }
+    }
+}
+
+// A source of one value wherever a block's taps reach leaves a wholly covered block uniform
+// (of that value) and a block it cannot reach untouched, however it is resampled.
+TEST(RenderLayerByMatrix, UniformSourcesCostNoBlockMemory) {
+    const Box srcBox{0, 0, 300, 300};
+    PlaneArray4 src;
+    src.create(srcBox, true);
+    for (int p = 0; p < 4; ++p)
+        src.entryAt(p)->fillAll(static_cast<std::uint32_t>(10 + p));
+    // Plane 3 gets a detail in one corner: only the blocks whose taps reach it are resampled.
+    *src.entryAt(3)->getPixelPtr(5, 5) = 200;
+    const double a = 10.0 * std::numbers::pi / 180.0;
+    const Matrix3 m = {std::cos(a), -std::sin(a), 40, std::sin(a), std::cos(a), 0, 0, 0, 1};
+    for (int interpolation : {kInterLinear, kInterCubic, kInterSuper}) {
+        SCOPED_TRACE(interpolation);
+        BlkPlaneBGRA8 dst;
+        dst.create({-64, -64, 512, 512}, true);
+        Box rect = srcBox, result{};
+        ASSERT_TRUE(renderLayerByMatrix(dst, src, rect, result, m, interpolation, nullptr));
+        const ImgBlock *inside = dst.plane(0)->findBlock({2, 2});
+        ASSERT_NE(inside, nullptr);
+        EXPECT_FALSE(inside->hasData);
+        EXPECT_EQ(inside->value & 0xFF, 10u);
+        EXPECT_FALSE(dst.plane(0)->findBlock({6, 0})->hasData) << "beyond the source";
+        EXPECT_EQ(dst.plane(0)->findBlock({6, 0})->value & 0xFF, 0u);
+        // An edge block is partly covered: drawn pixel by pixel.
+        EXPECT_TRUE(dst.plane(0)->findBlock({0, 0})->hasData);
+        EXPECT_TRUE(dst.plane(3)->findBlock({0, 0})->hasData);
+        EXPECT_FALSE(dst.plane(3)->findBlock({2, 2})->hasData);
+        std::uint8_t v = 0;
+        dst.plane(1)->readRow({150, 150}, 1, &v, 1);
+        EXPECT_EQ(v, 11);
+    }
 }
 
 TEST(RenderLayerByMatrix, RefusesBadInputAndDrawsNothingOutsideTheTarget) {

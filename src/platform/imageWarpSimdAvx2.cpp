@@ -1,0 +1,135 @@
+// The AVX2 build of the planar warps' linear runs. Only the code below the target switch uses
+// AVX2; the standard headers are compiled for the baseline before it.
+#include "platform/imageWarpSimd.h"
+
+#include <cstdint>
+#include <cstring>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include <immintrin.h>
+
+namespace morvane {
+
+void interleavePlanesAvx2(const std::uint8_t *const *src, std::ptrdiff_t srcStride, int planes,
+                          int w, int h, std::uint8_t *dst, std::ptrdiff_t dstStride) {
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t *row[4];
+        for (int c = 0; c < 4; ++c)
+            row[c] = c < planes ? src[c] + y * srcStride : nullptr;
+        std::uint8_t *out = dst + y * dstStride;
+        int x = 0;
+        for (; x + 16 <= w; x += 16) {
+            __m128i v[4];
+            for (int c = 0; c < 4; ++c)
+                v[c] = row[c] ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(row[c] + x))
+                              : _mm_setzero_si128();
+            const __m128i bgLo = _mm_unpacklo_epi8(v[0], v[1]),
+                          bgHi = _mm_unpackhi_epi8(v[0], v[1]);
+            const __m128i raLo = _mm_unpacklo_epi8(v[2], v[3]),
+                          raHi = _mm_unpackhi_epi8(v[2], v[3]);
+            auto *o = reinterpret_cast<__m128i *>(out + 4 * x);
+            _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLo, raLo));
+            _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLo, raLo));
+            _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHi, raHi));
+            _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHi, raHi));
+        }
+        for (; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                out[4 * x + c] = row[c] ? row[c][x] : 0;
+    }
+}
+
+namespace {
+
+// One pixel's four channels times 2^22 (before rounding), as the portable kernel computes
+// them: t (2048 - ay) + b ay = t 2048 + (b - t) ay.
+inline __m128i linearPixel(const std::uint8_t *image, std::ptrdiff_t stride, std::int32_t fx,
+                           std::int32_t fy) {
+    // Both pixels of a row into 16-bit pairs per channel: B0 B1 G0 G1 R0 R1 A0 A1.
+    const __m128i pairs = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const std::int32_t ax = (fx >> 5) & 2047, ay = (fy >> 5) & 2047;
+    const std::uint8_t *p = image + (fy >> 16) * stride + (fx >> 16) * 4;
+    const __m128i top =
+        _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), pairs);
+    const __m128i bottom =
+        _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + stride)), pairs);
+    const __m128i w = _mm_set1_epi32((ax << 16) | (2048 - ax));
+    const __m128i t = _mm_madd_epi16(top, w);
+    const __m128i b = _mm_madd_epi16(bottom, w);
+    return _mm_add_epi32(_mm_slli_epi32(t, 11),
+                         _mm_mullo_epi32(_mm_sub_epi32(b, t), _mm_set1_epi32(ay)));
+}
+
+inline __m128i rounded(__m128i v) {
+    return _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << 21)), 22);
+}
+
+// Eight bytes at a into the low half, eight at b into the high half.
+inline __m256i loadPair(const std::uint8_t *a, const std::uint8_t *b) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(a))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(b)), 1);
+}
+
+// Two pixels at once, one in each half, rounded.
+inline __m256i linearPair(const std::uint8_t *image, std::ptrdiff_t stride, std::int32_t fxA,
+                          std::int32_t fyA, std::int32_t fxB, std::int32_t fyB) {
+    const __m256i pairs = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,
+                                           0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const std::int32_t axA = (fxA >> 5) & 2047, ayA = (fyA >> 5) & 2047;
+    const std::int32_t axB = (fxB >> 5) & 2047, ayB = (fyB >> 5) & 2047;
+    const std::uint8_t *pA = image + (fyA >> 16) * stride + (fxA >> 16) * 4;
+    const std::uint8_t *pB = image + (fyB >> 16) * stride + (fxB >> 16) * 4;
+    const __m256i top = _mm256_shuffle_epi8(loadPair(pA, pB), pairs);
+    const __m256i bottom = _mm256_shuffle_epi8(loadPair(pA + stride, pB + stride), pairs);
+    const __m256i w = _mm256_setr_m128i(_mm_set1_epi32((axA << 16) | (2048 - axA)),
+                                        _mm_set1_epi32((axB << 16) | (2048 - axB)));
+    const __m256i ay = _mm256_setr_m128i(_mm_set1_epi32(ayA), _mm_set1_epi32(ayB));
+    const __m256i t = _mm256_madd_epi16(top, w);
+    const __m256i b = _mm256_madd_epi16(bottom, w);
+    const __m256i v =
+        _mm256_add_epi32(_mm256_slli_epi32(t, 11), _mm256_mullo_epi32(_mm256_sub_epi32(b, t), ay));
+    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
+}
+
+} // namespace
+
+void warpLinearRunAvx2(const std::uint8_t *image, std::ptrdiff_t stride, int planes,
+                       std::int32_t fx, std::int32_t fy, std::int32_t stepX, std::int32_t stepY,
+                       int count, std::uint8_t *const *out) {
+    // Four pixels' B G R A bytes into B0 B1 B2 B3, G0 .., R0 .., A0 ...
+    const __m128i transpose = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        // Pixels 0 and 1 in the first pair, 2 and 3 in the second; packing keeps halves
+        // apart, so the low half ends with pixels 0, 2 and the high half with 1, 3.
+        const __m256i v01 = linearPair(image, stride, fx, fy, fx + stepX, fy + stepY);
+        const __m256i v23 = linearPair(image, stride, fx + 2 * stepX, fy + 2 * stepY,
+                                       fx + 3 * stepX, fy + 3 * stepY);
+        fx += 4 * stepX;
+        fy += 4 * stepY;
+        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(v01, v23), v01);
+        const __m128i ordered =
+            _mm_unpacklo_epi32(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+        const __m128i bytes = _mm_shuffle_epi8(ordered, transpose);
+        alignas(16) std::uint8_t lanes[16];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), bytes);
+        for (int c = 0; c < planes; ++c)
+            std::memcpy(out[c] + k, lanes + 4 * c, 4);
+    }
+    for (; k < count; ++k) {
+        const __m128i v = rounded(linearPixel(image, stride, fx, fy));
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(v, v), v);
+        const std::uint32_t px = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+        for (int c = 0; c < planes; ++c)
+            out[c][k] = static_cast<std::uint8_t>(px >> (8 * c));
+        fx += stepX;
+        fy += stepY;
+    }
+}
+
+} // namespace morvane
+
+#pragma GCC pop_options
