@@ -32,15 +32,15 @@ enum MaskOp : std::int32_t {
     kMaskIntersect = 5,
 };
 
-// Renders a mask's 8-bit flat working image into a new block image through a 3 x 3 matrix
-// (inverse mapping) or onto four 16.16 corners, within a clip rectangle; reports the
-// rectangle written. The layer transform renderers of the tools provide it.
+// Renders the transform's source rectangle of a mask's 8-bit flat working image into a new
+// block image through a 3 x 3 matrix or onto four 16.16 corners; reports the rectangle
+// written. The layer transform renderers of the tools provide it.
 class MaskRenderer {
 public:
     virtual ~MaskRenderer() = default;
-    virtual bool renderByMatrix(BlkPlanes &dst, PlaneArrayN &src, const Box &clip, Box &out,
+    virtual bool renderByMatrix(BlkPlanes &dst, PlaneArrayN &src, const Box &srcRect, Box &out,
                                 const double matrix[9], std::int32_t mode) = 0;
-    virtual bool renderByCorners(BlkPlanes &dst, PlaneArrayN &src, const Box &clip, Box &out,
+    virtual bool renderByCorners(BlkPlanes &dst, PlaneArrayN &src, const Box &srcRect, Box &out,
                                  const Point corners[4], std::int32_t mode) = 0;
 };
 
@@ -149,8 +149,8 @@ public:
     // The target's mask rendered into the quadrilateral (or through the six-value matrix) on
     // a new mask over the corners' bounds united with the paper.
     std::unique_ptr<Mask> transformMask(const EditTarget &target, MaskRenderer &renderer,
-                                        std::int32_t mode, const Box &clip, const Point corners[4],
-                                        const double *matrix, Box &out);
+                                        std::int32_t mode, const Box &srcRect,
+                                        const Point corners[4], const double *matrix, Box &out);
 
 private:
     const Paper *paper_;

@@ -148,7 +148,7 @@ bool MaskList::transferImage(Mask &dst, const Mask &src) {
 }
 
 std::unique_ptr<Mask> MaskList::transformMask(const EditTarget &target, MaskRenderer &renderer,
-                                              std::int32_t mode, const Box &clip,
+                                              std::int32_t mode, const Box &srcRect,
                                               const Point corners[4], const double *matrix,
                                               Box &out) {
     const Mask *old = at(target.maskIndex);
@@ -179,10 +179,11 @@ std::unique_ptr<Mask> MaskList::transformMask(const EditTarget &target, MaskRend
         const std::int32_t srcKind = target.maskImage->kind();
         if (srcKind < 1 || srcKind > 3)
             return nullptr;
-        done = renderer.renderByMatrix(*mask->image(), *target.maskImage, clip, written, m, mode);
+        done =
+            renderer.renderByMatrix(*mask->image(), *target.maskImage, srcRect, written, m, mode);
     } else {
-        done = renderer.renderByCorners(*mask->image(), *target.maskImage, clip, written, corners,
-                                        mode);
+        done = renderer.renderByCorners(*mask->image(), *target.maskImage, srcRect, written,
+                                        corners, mode);
     }
     if (!done)
         return nullptr;

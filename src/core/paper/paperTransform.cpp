@@ -6,7 +6,7 @@
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
 #include "core/paper/transformParams.h"
-#include "core/tools/transformRender.h"
+#include "core/tools/blockTransformRenderer.h"
 
 #include <algorithm>
 #include <new>
@@ -14,24 +14,6 @@
 
 namespace morvane {
 namespace {
-
-// Draws a mask's working image the way the layer's is drawn: the transform's source rectangle
-// is what the matrix or the corners map.
-class SourceRectMaskRenderer final : public MaskRenderer {
-public:
-    bool renderByMatrix(BlkPlanes &dst, PlaneArrayN &src, const Box &srcRect, Box &out,
-                        const double matrix[9], std::int32_t mode) override {
-        Matrix3 m;
-        std::copy(matrix, matrix + 9, m);
-        Box from = srcRect;
-        return renderLayerByMatrix(dst, src, from, out, m, mode, nullptr);
-    }
-    bool renderByCorners(BlkPlanes &dst, PlaneArrayN &src, const Box &srcRect, Box &out,
-                         const Point corners[4], std::int32_t mode) override {
-        Box from = srcRect;
-        return renderLayerByCorners(dst, src, from, out, corners, mode, nullptr);
-    }
-};
 
 // Whether a 16.16 coordinate lies within reach pixels beyond 0..side.
 bool withinReach(std::int32_t fixed, std::int32_t side, std::int32_t reach) {
@@ -123,7 +105,7 @@ bool Paper::transformLayerWithMask(LayerCacheCtx &cache, std::int32_t row, std::
     // The new mask is made before the layer changes, so that a failure changes nothing.
     std::unique_ptr<Mask> moved;
     if (oldMask) {
-        SourceRectMaskRenderer renderer;
+        BlockTransformRenderer renderer;
         Box written;
         moved = masks_.transformMask(target, renderer, geometry.interpolation, params.srcRect,
                                      geometry.corners,

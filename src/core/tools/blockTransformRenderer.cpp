@@ -6,18 +6,18 @@
 
 namespace morvane {
 
-bool BlockTransformRenderer::renderByMatrix(BlkPlanes &dst, PlaneArrayN &src, const Box &clip,
+bool BlockTransformRenderer::renderByMatrix(BlkPlanes &dst, PlaneArrayN &src, const Box &srcRect,
                                             Box &out, const double matrix[9], std::int32_t mode) {
     Matrix3 m;
     std::copy(matrix, matrix + 9, m);
-    Box rect = src.box();
-    return renderLayerByMatrix(dst, src, rect, out, m, mode, &clip);
+    Box from = srcRect;
+    return renderLayerByMatrix(dst, src, from, out, m, mode, nullptr);
 }
 
-bool BlockTransformRenderer::renderByCorners(BlkPlanes &dst, PlaneArrayN &src, const Box &clip,
+bool BlockTransformRenderer::renderByCorners(BlkPlanes &dst, PlaneArrayN &src, const Box &srcRect,
                                              Box &out, const Point corners[4], std::int32_t mode) {
-    Box rect = src.box();
-    return renderLayerByCorners(dst, src, rect, out, corners, mode, &clip);
+    Box from = srcRect;
+    return renderLayerByCorners(dst, src, from, out, corners, mode, nullptr);
 }
 
 } // namespace morvane
