@@ -35,13 +35,36 @@ bool BlkPlaneRowBMPIF::commitRow(std::int32_t x, std::int32_t y, std::int32_t co
 
 namespace {
 
-void announce(ProgressSink *progress, const char *format, const std::string &name) {
-    if (!progress)
-        return;
-    std::string text = format;
-    const auto at = text.find("%s");
-    text.replace(at, 2, name);
-    progress->setText(text);
+// Visits the masks in order and collects a new mask for each: a mask without image stays
+// without one, a mask with one gets the rectangle and pixels that place gives it. Null at the
+// first failure (the masks made so far are deleted with the result).
+template <class PlaceFn>
+std::unique_ptr<OwnedMaskList> remadeMasks(MaskList &list, Size newSize, const char *format,
+                                           ProgressSink *progress, PlaceFn place) {
+    try {
+        auto result = std::make_unique<OwnedMaskList>();
+        for (std::int32_t i = 0; i < list.count(); ++i) {
+            const Mask &old = *list.at(i);
+            announceProgress(progress, format, old.name());
+            if (old.kind() != 1)
+                return nullptr;
+            auto mask = std::make_unique<Mask>(i, &list);
+            if (old.hasImage()) {
+                Box rect;
+                if (!place(*mask, old, rect))
+                    return nullptr;
+                mask->updateThumbnailFrame(newSize);
+                mask->updateThumbnail(rect);
+            }
+            mask->setName(old);
+            result->masks.push_back(std::move(mask));
+            if (progress)
+                progress->step();
+        }
+        return result;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -50,37 +73,19 @@ std::unique_ptr<OwnedMaskList> MaskList::resizeAll(Size newSize, Point offset,
                                                    ProgressSink *progress) {
     if (masks_.empty())
         return nullptr;
-    try {
-        auto result = std::make_unique<OwnedMaskList>();
-        for (std::int32_t i = 0; i < count(); ++i) {
-            const Mask &old = *at(i);
-            announce(progress, "%s をサイズ変更しています", old.name());
-            if (old.kind() != 1)
-                return nullptr;
-            auto mask = std::make_unique<Mask>(i, this);
-            if (old.hasImage()) {
-                const Box r = old.rect();
-                const Box moved{static_cast<std::int32_t>(std::int64_t{r.x} + offset.x),
-                                static_cast<std::int32_t>(std::int64_t{r.y} + offset.y), r.w, r.h};
-                const Box rect = unionOfBoxes(moved, Box::fromSize(newSize));
-                if (!isBlockImageRect(rect) || !mask->createImage(newSize, rect))
-                    return nullptr;
-                Point to = moved.position();
-                Box from = r;
-                if (!mask->image()->copyRectFrom(*old.image(), to, from))
-                    return nullptr;
-                mask->updateThumbnailFrame(newSize);
-                mask->updateThumbnail(rect);
-            }
-            mask->setName(old);
-            result->masks.push_back(std::move(mask));
-            if (progress)
-                progress->step();
-        }
-        return result;
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
+    return remadeMasks(*this, newSize, "%s をサイズ変更しています", progress,
+                       [&](Mask &mask, const Mask &old, Box &rect) {
+                           const Box r = old.rect();
+                           const Box moved{static_cast<std::int32_t>(std::int64_t{r.x} + offset.x),
+                                           static_cast<std::int32_t>(std::int64_t{r.y} + offset.y),
+                                           r.w, r.h};
+                           rect = unionOfBoxes(moved, Box::fromSize(newSize));
+                           if (!isBlockImageRect(rect) || !mask.createImage(newSize, rect))
+                               return false;
+                           Point to = moved.position();
+                           Box from = r;
+                           return mask.image()->copyRectFrom(*old.image(), to, from);
+                       });
 }
 
 std::unique_ptr<OwnedMaskList> MaskList::changeResolutionAll(Size newSize, ProgressSink *progress) {
@@ -89,42 +94,24 @@ std::unique_ptr<OwnedMaskList> MaskList::changeResolutionAll(Size newSize, Progr
         return nullptr;
     const float sx = static_cast<float>(newSize.w) / static_cast<float>(oldSize.w);
     const float sy = static_cast<float>(newSize.h) / static_cast<float>(oldSize.h);
-    try {
-        auto result = std::make_unique<OwnedMaskList>();
-        for (std::int32_t i = 0; i < count(); ++i) {
-            const Mask &old = *at(i);
-            announce(progress, "%s を解像度変更しています", old.name());
-            if (old.kind() != 1)
-                return nullptr;
-            auto mask = std::make_unique<Mask>(i, this);
-            if (old.hasImage()) {
-                const Box r = old.rect();
-                const float left = std::floor(static_cast<float>(r.x) * sx);
-                const float top = std::floor(static_cast<float>(r.y) * sy);
-                const float right = std::ceil(static_cast<float>(std::int64_t{r.x} + r.w) * sx);
-                const float bottom = std::ceil(static_cast<float>(std::int64_t{r.y} + r.h) * sy);
-                if (!(std::fabs(left) < 1e9f && std::fabs(top) < 1e9f && std::fabs(right) < 1e9f &&
-                      std::fabs(bottom) < 1e9f))
-                    return nullptr;
-                const Box scaled{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                                 static_cast<std::int32_t>(right - left),
-                                 static_cast<std::int32_t>(bottom - top)};
-                const Box rect = unionOfBoxes(scaled, Box::fromSize(newSize));
-                if (!isBlockImageRect(rect) || !mask->createImage(newSize, rect) ||
-                    !transferImage(*mask, old))
-                    return nullptr;
-                mask->updateThumbnailFrame(newSize);
-                mask->updateThumbnail(rect);
-            }
-            mask->setName(old);
-            result->masks.push_back(std::move(mask));
-            if (progress)
-                progress->step();
-        }
-        return result;
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
+    return remadeMasks(
+        *this, newSize, "%s を解像度変更しています", progress,
+        [&](Mask &mask, const Mask &old, Box &rect) {
+            const Box r = old.rect();
+            const float left = std::floor(static_cast<float>(r.x) * sx);
+            const float top = std::floor(static_cast<float>(r.y) * sy);
+            const float right = std::ceil(static_cast<float>(std::int64_t{r.x} + r.w) * sx);
+            const float bottom = std::ceil(static_cast<float>(std::int64_t{r.y} + r.h) * sy);
+            if (!(std::fabs(left) < 1e9f && std::fabs(top) < 1e9f && std::fabs(right) < 1e9f &&
+                  std::fabs(bottom) < 1e9f))
+                return false;
+            const Box scaled{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                             static_cast<std::int32_t>(right - left),
+                             static_cast<std::int32_t>(bottom - top)};
+            rect = unionOfBoxes(scaled, Box::fromSize(newSize));
+            return isBlockImageRect(rect) && mask.createImage(newSize, rect) &&
+                   transferImage(mask, old);
+        });
 }
 
 bool MaskList::transferImage(Mask &dst, const Mask &src) {
