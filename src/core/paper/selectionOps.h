@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/bmpif.h"
-#include "core/tools/shapeRasterizer.h"
+#include "core/paper/shapeRasterizer.h"
 
 #include <cstdint>
 #include <memory>

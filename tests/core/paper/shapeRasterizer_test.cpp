@@ -1,4 +1,4 @@
-#include "core/tools/shapeRasterizer.h"
+#include "core/paper/shapeRasterizer.h"
 
 #include "core/base/bmpifAdapters.h"
 #include "core/base/channel.h"

@@ -1,4 +1,4 @@
-#include "core/tools/threePointArc.h"
+#include "core/paper/threePointArc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/base/alignedArray.h"
 #include "core/base/bmpif.h"
-#include "core/tools/threePointArc.h"
+#include "core/paper/threePointArc.h"
 
 #include <cstdint>
 
