@@ -64,6 +64,8 @@ public:
 
     // Plane i's block image, or null.
     BlkImgChannel *plane(std::int32_t i) const;
+    // The watercolour border plane of an extra-plane set: plane 1 when there is more than one.
+    BlkImgChannel *borderPlane() const { return planeCount > 1 ? plane(1) : nullptr; }
     BlkPlaneEntry *entry(std::int32_t i) const;
     // Collapses every block whose pixels are all equal; returns the bytes given back.
     std::uint64_t compact();

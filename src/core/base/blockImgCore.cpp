@@ -136,6 +136,13 @@ bool BlockImgCore::isValid() const {
            cols > 0 && rows > 0;
 }
 
+bool BlockImgCore::validRect(Box &out) const {
+    if (!isValid())
+        return false;
+    out = rect;
+    return true;
+}
+
 std::uint64_t BlockImgCore::usedBytes() const {
     std::uint64_t sum = 0;
     for (const auto &b : blocks)

@@ -132,6 +132,8 @@ public:
     // The record of a block of the range; throws std::out_of_range outside it.
     virtual ImgBlock &blockAt(BlockPoint p);
     virtual bool isValid() const;
+    // The image rectangle into out; false (out untouched) while the image is not valid.
+    bool validRect(Box &out) const;
     // Pixel bytes held by allocated blocks.
     virtual std::uint64_t usedBytes() const;
     // Collapses every uniform-looking block; returns how many blocks are uniform afterwards

@@ -58,7 +58,32 @@ PlaneArrayN::~PlaneArrayN() = default;
 bool PlaneArrayN::create(const Box &b, bool rowsTopDown) {
     if (isValid() && topDown == rowsTopDown && width == b.w && height == b.h)
         return setBox(b);
-    return PlaneArray::create(b, rowsTopDown);
+    allocated_ = Size{};
+    if (!PlaneArray::create(b, rowsTopDown))
+        return false;
+    allocated_ = b.size();
+    return true;
+}
+
+bool PlaneArrayN::fitWithin(const Box &b) {
+    if (!owning_ || !isValid() || b.w <= 0 || b.h <= 0 || b.w > allocated_.w || b.h > allocated_.h)
+        return false;
+    if (b.w != width || b.h != height) {
+        for (std::int32_t i = 0; i < planeCount; ++i) {
+            Channel *plane = entryAt(i);
+            if (!plane)
+                continue;
+            // Rows now follow each other at the new width inside the same memory.
+            plane->width = b.w;
+            plane->height = b.h;
+            if (!plane->buildRowTable(topDown)) {
+                valid = false;
+                allocated_ = Size{};
+                return false;
+            }
+        }
+    }
+    return setBox(b);
 }
 
 bool PlaneArrayN::savePlaneAsBmp(const std::string &path, std::int32_t index) {

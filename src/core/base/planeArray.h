@@ -77,6 +77,14 @@ public:
     const Box &box() const override { return rect; }
     // Keeps the planes and their pixels when only the position changes.
     bool create(const Box &box, bool topDown) override;
+    // Takes box over the planes' own memory when the planes were made for at least its width
+    // and height: each plane becomes a plain image of box's size, its pixels in no particular
+    // order unless the size stayed. False, the array untouched, when the memory is too small
+    // or the array is not valid or borrows its planes; false and invalid when a plane's row
+    // table cannot be had.
+    bool fitWithin(const Box &box);
+    // The size the planes' memory was made for; at least the array's size.
+    Size allocated() const { return allocated_; }
     bool savePlaneAsBmp(const std::string &path, std::int32_t index) override;
     bool saveAsBmp(const std::string &) override { return false; }
     bool planeNonZeroBounds(std::int32_t index, Box &out) override;
@@ -121,6 +129,7 @@ protected:
     std::uint8_t *planeRow(std::int32_t i, std::int32_t x, std::int32_t y) const;
 
     bool owning_ = true;
+    Size allocated_{};
     std::vector<std::unique_ptr<Channel>> owned_;
     std::vector<Channel *> planes_;
 };

@@ -353,6 +353,19 @@ bool LayerBase::hasExtraPlanes() const {
     return extra_ != nullptr && extra_->isValid();
 }
 
+BlkImgChannel *LayerBase::planeAt(std::int32_t index) const {
+    return hasExtraPlanes() ? extra_->plane(index) : nullptr;
+}
+
+bool LayerBase::copyExtraPlane(BMPIF &image, std::int32_t index, const Box &rect, Point point) {
+    BlkImgChannel *plane = planeAt(index);
+    // A constant plane takes no pixels.
+    if (isFolder() || plane == nullptr || plane->getKind() != 1 || !image.isValid())
+        return false;
+    Box from = rect;
+    return plane->importFromImage(point, image, from);
+}
+
 bool LayerBase::createExtraPlanes() {
     if (hasExtraPlanes() && extra_->box() == rect_) {
         return true;

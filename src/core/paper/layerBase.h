@@ -13,6 +13,7 @@
 
 namespace morvane {
 
+class BMPIF;
 class BlkPlanes;
 class BlkPlaneBGRA8;
 class BlkImgChannel;
@@ -107,6 +108,11 @@ public:
     virtual bool extractExtraPlanes(Box &rect, std::unique_ptr<PlaneArrayN> &out);
     // A copy of plane index of the image (normal and single-colour layers only).
     bool extractPlane(std::int32_t index, std::unique_ptr<BlkImgChannel> &out) const;
+    // Plane index of the extra planes (1 is the watercolour border), or null.
+    BlkImgChannel *planeAt(std::int32_t index) const;
+    // Copies rect of an 8-bit image with direct rows into extra plane index with rect's corner
+    // at point, block by block. False without that plane, for folders and for other images.
+    bool copyExtraPlane(BMPIF &image, std::int32_t index, const Box &rect, Point point);
     // Bakes the watercolour border of the extra planes into a normal layer's colours and
     // drops the extra planes. True with nothing to do; false for other layer types except a
     // single-colour layer, which has nothing to bake.

@@ -16,20 +16,24 @@ Box boxOf(const Rect &r) {
     return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-// Fits a flat image to r: kept (re-pointed) when it already has that size, else re-created.
-// reallocated tells whether a new image had to be made.
-bool fitImage(PlaneArrayN &image, const Box &r, bool &reallocated) {
-    reallocated = false;
+// Fits a flat image to r. An image whose user is recorded keeps its memory when that was made
+// for at least r's width and height and is only re-pointed; any other image is made for r
+// (kept as it is when it already has r's size).
+bool fitImage(PlaneArrayN &image, const Box &r, bool recorded) {
     if (r.isEmpty())
         return false;
-    if (image.isValid() && image.width == r.w && image.height == r.h)
-        return image.setBox(r);
-    reallocated = true;
+    if (recorded && image.topDown && image.fitWithin(r))
+        return true;
     try {
         return image.create(r, true);
     } catch (const std::bad_alloc &) {
         return false;
     }
+}
+
+// Whether an image still lies where its recorded contents were put.
+bool inPlace(const PlaneArrayN &image, const Box &r) {
+    return image.isValid() && image.rect == r;
 }
 
 // The parts of area outside src filled with value in every plane of image.
@@ -84,12 +88,11 @@ void LayerCacheCtx::invalidate() {
 }
 
 bool LayerCacheCtx::fitFlat(const Box &r) {
-    const Box before = flat_.rect;
-    bool reallocated = false;
-    // Stale first: a failed creation must leave nothing that looks valid.
-    if (!(flat_.isValid() && flat_.width == r.w && flat_.height == r.h && before == r))
+    // Stale first: a failed creation must leave nothing that looks valid, and pixels re-pointed
+    // to another rectangle are no longer where the layer has them.
+    if (!inPlace(flat_, r))
         invalidate();
-    return fitImage(flat_, r, reallocated);
+    return fitImage(flat_, r, cachedLayer_ >= 0);
 }
 
 bool LayerCacheCtx::putPlanes(BlkPlanes &planes, const Box &r) {
@@ -113,15 +116,17 @@ bool LayerCacheCtx::cacheLayer(std::int32_t row, LayerBase *layer) {
     if (!isLayerType(layer->type()) || !layer->image())
         return false;
     // Nothing is trusted while the copy runs: a copy that fails part-way leaves the cache
-    // stale as a whole and names no layer.
-    cachedLayer_ = -1;
-    cachedSerial_ = -1;
+    // stale as a whole, names no layer and is never written back.
     invalidate();
+    failedLoad_ = true;
     if (!putPlanes(*layer->image(), area)) {
-        failedLoad_ = true;
+        cachedLayer_ = -1;
+        cachedSerial_ = -1;
         return false;
     }
     failedLoad_ = false;
+    // Still naming the layer loaded before, so that slot 4 learns which part of the border
+    // plane it holds went stale.
     cacheExtraPlanes(layer, area);
     state_ = kValid;
     dirty_ = Box{};
@@ -220,14 +225,10 @@ bool LayerCacheCtx::loadBorderSlot(std::int32_t row) {
     if (!covers_ || !extra_ || !extra_->isValid())
         return false;
     Box area = extra_->box();
-    margins_[kBorderSlot] = Rect{};
+    if (!allocSlot(kBorderSlot, area, nullptr))
+        return false;
     PlaneArray1 &image = slots_[kBorderSlot];
     SlotRecord &rec = records_[kBorderSlot];
-    bool reallocated = false;
-    if (!fitImage(image, area, reallocated))
-        return false;
-    if (reallocated && rec.owner >= 0)
-        rec.state = kStale;
     if (rec.owner == row && rec.state == kValid) {
         borderSlotLayer_ = row;
         return true;
@@ -277,7 +278,9 @@ bool LayerCacheCtx::cachePlanes(BlkPlanes *planes, PlaneArray4 **out, const Box 
     if (!putPlanes(*planes, source))
         return false;
     failedLoad_ = false;
-    if (!clipToSource)
+    // Clipped to the source, the planes' edge pixels reach out over the margin instead (a
+    // source wholly outside the area leaves nothing to repeat).
+    if (!clipToSource || !flat_.extendEdgesAll(source))
         fillOutside(flat_, flat_.rect, source, 0x00FFFFFF);
     *out = &flat_;
     sourceId_ = -1;
@@ -296,11 +299,11 @@ bool LayerCacheCtx::allocSlot(std::int32_t n, const Box &r, const Rect *margin) 
         margins_[static_cast<std::size_t>(n)] = Rect{};
     }
     SlotRecord &rec = records_[static_cast<std::size_t>(n)];
-    bool reallocated = false;
-    const bool done = fitImage(slots_[static_cast<std::size_t>(n)], area, reallocated);
-    if (reallocated && rec.owner >= 0)
+    PlaneArray1 &image = slots_[static_cast<std::size_t>(n)];
+    // What the owner left is no longer where it recorded it, nor in a new image.
+    if (rec.owner >= 0 && !inPlace(image, area))
         rec.state = kStale;
-    return done;
+    return fitImage(image, area, rec.owner >= 0);
 }
 
 bool LayerCacheCtx::clearSlot(std::int32_t n, std::int32_t owner) {
@@ -381,13 +384,10 @@ void LayerCacheCtx::markSlotStale(std::int32_t n) {
 }
 
 bool LayerCacheCtx::prepareMaskChannel(const Box &r) {
-    margins_[0] = Rect{};
-    SlotRecord &rec = records_[0];
-    bool reallocated = false;
-    if (!fitImage(slots_[0], r, reallocated))
+    if (!allocSlot(0, r, nullptr))
         return false;
-    if (rec.owner >= 0)
-        rec.state = kStale;
+    if (records_[0].owner >= 0)
+        records_[0].state = kStale;
     return slots_[0].fill(0);
 }
 

@@ -133,7 +133,11 @@ std::unique_ptr<Mask> MaskList::growShrink(std::int32_t index, std::int32_t rx, 
                                            bool grow) {
     const Mask *old = at(index);
     Box content;
-    // A radius of 0 has no element to work with: refused like any radius out of range.
+    // A radius of 0 has no element to work with: refused like any radius out of range. The
+    // dialog offers 1 to 50; a recording may ask for more. The upper bound only keeps an
+    // absurd recorded radius from running for hours: time grows with the radius (about 14 ms
+    // per unit on a 4000 x 3000 selection), work memory with the radius times the width
+    // (about 2 (r + 1)(width + 2 r) bytes, some 14 MB at 500 on a 12000-pixel-wide paper).
     if (rx < 1 || ry < 0 || rx > kMaxRadius || ry > kMaxRadius || !old ||
         !old->contentBounds(content))
         return nullptr;

@@ -128,7 +128,7 @@ public:
     // --- growing and shrinking --------------------------------------------------------------
     // The mask dilated (grow) or eroded by an ellipse of radii rx (1..kMaxRadius) and ry
     // (0..kMaxRadius); null for other radii or a mask without content.
-    static constexpr std::int32_t kMaxRadius = 50;
+    static constexpr std::int32_t kMaxRadius = 500;
     std::unique_ptr<Mask> growShrink(std::int32_t index, std::int32_t rx, std::int32_t ry,
                                      bool grow);
 

@@ -4,9 +4,11 @@
 #include "core/base/bmp.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/exScaleImageHQ.h"
+#include "core/base/messageSink.h"
 #include "core/paper/paperLimits.h"
 
 #include <algorithm>
+#include <new>
 
 namespace morvane {
 
@@ -42,6 +44,14 @@ Paper::Paper(const PaperLimits *limits) : limits_(limits), layers_(limits), comp
     composite_.create(64, 64, true);
     maskRows_.attach(this, &masks_);
     reduced_.setQuality(1, 2);
+    // A paper without its texture still works: the texture simply never becomes active.
+    bool textureReady = false;
+    try {
+        textureReady = texture_.init();
+    } catch (const std::bad_alloc &) {
+    }
+    if (!textureReady)
+        logError("Paper: failed to initialize ActiveTexture.\n");
 }
 
 bool Paper::resetReducedImage() {

@@ -3,6 +3,8 @@
 #include "core/base/box.h"
 #include "core/base/dib32.h"
 #include "core/base/xdib32.h"
+#include "core/brush/textureMaterial.h"
+#include "core/paper/activeMaskTexture.h"
 #include "core/paper/compositor.h"
 #include "core/paper/dirtyRectList.h"
 #include "core/paper/layerList.h"
@@ -128,6 +130,9 @@ public:
     MaskList &masks() { return masks_; }
     const MaskList &masks() const { return masks_; }
     MaskRowSource &maskRows() { return maskRows_; }
+    // The paper's texture, and the same texture as the selection rows read it.
+    ActiveTexture &texture() { return texture_; }
+    MaskTexture &maskTexture() { return maskTexture_; }
     // The selection of a new paper as mask 0; the current and second mask become 0.
     bool createSelectionMask();
     // The mask tool window's row: clamped to the masks (0 without masks).
@@ -348,6 +353,8 @@ private:
                             bool withBorder, FillUndoData *undo);
 
     MaskList masks_{this};
+    ActiveTexture texture_;
+    ActiveMaskTexture maskTexture_{texture_};
     MaskRowSource maskRows_;
 };
 

@@ -61,21 +61,6 @@ PlaneArray1 *borderImage(LayerBase &layer, std::int32_t row, LayerCacheCtx &ctx,
     return record && record->owner >= 0 ? ctx.slot(LayerCacheCtx::kBorderSlot) : nullptr;
 }
 
-// Writes rect of a one-plane image into plane 1 of a set.
-bool writeBorderRows(BlkPlanes &planes, PlaneArray1 &image, const Box &rect) {
-    BlkImgChannel *plane = planes.plane(1);
-    Channel *flat = image.entryAt(0);
-    if (!plane || !flat)
-        return false;
-    for (std::int32_t y = rect.y; y < rect.y + rect.h; ++y) {
-        const std::uint8_t *row = flat->getPixelPtr(rect.x - image.rect.x, y - image.rect.y);
-        if (plane->writeRow(Point{rect.x, y}, rect.w, row, static_cast<std::uint32_t>(rect.w)) !=
-            static_cast<std::uint32_t>(rect.w))
-            return false;
-    }
-    return true;
-}
-
 bool putPlanesBack(BlkPlanes &planes, const PlaneArrayN &saved) {
     Point at = saved.box().position();
     Box from = saved.box();
@@ -134,10 +119,9 @@ RowBlender::RowOp blenderOp(FillRoutine routine) {
 
 std::unique_ptr<PlaneArrayN> Paper::commitBorderPlane(LayerBase &layer, LayerCacheCtx &ctx,
                                                       const Box &rect) {
-    BlkPlaneGA8 *extra = layer.extraPlanes();
     BlkPlaneGA8 *cache = ctx.extraCache();
     PlaneArray1 *slot = ctx.slot(LayerCacheCtx::kBorderSlot);
-    if (!extra || !cache || !slot || !slot->isValid())
+    if (!layer.hasExtraPlanes() || !cache || !cache->borderPlane() || !slot || !slot->isValid())
         return nullptr;
     Box area = rect;
     if (!intersectBox(area, slot->rect))
@@ -145,10 +129,15 @@ std::unique_ptr<PlaneArrayN> Paper::commitBorderPlane(LayerBase &layer, LayerCac
     std::unique_ptr<PlaneArrayN> saved;
     if (!layer.extractExtraPlanes(area, saved) || !saved)
         return nullptr;
-    // The layer keeps its old border unless both copies took the new one.
-    if (!writeBorderRows(*extra, *slot, saved->box()) ||
-        !writeBorderRows(*cache, *slot, saved->box())) {
-        putPlanesBack(*extra, *saved);
+    BMPIFProxy edited(slot);
+    const Box done = saved->box();
+    Point at = done.position();
+    Box from = done;
+    // The layer keeps its old border unless both copies took the new one; the caller marks the
+    // cached area stale, so the extra-plane cache is read from the layer again.
+    if (!cache->borderPlane()->importFromImage(at, edited, from) ||
+        !layer.copyExtraPlane(edited, 1, done, done.position())) {
+        putPlanesBack(*layer.extraPlanes(), *saved);
         return nullptr;
     }
     return saved;

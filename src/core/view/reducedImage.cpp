@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace morvane {
 
@@ -16,6 +17,17 @@ namespace {
 template <std::int32_t Bytes>
 void copyPixels(std::uint8_t *dst, const std::uint8_t *src, std::int32_t count) {
     std::memcpy(dst, src, static_cast<std::size_t>(count) * Bytes);
+}
+
+// Scales the part of the reference box inside part into the matching part of box.
+template <typename Scaler>
+bool drawScaled(BMPIF &source, const Box &part, const Box &reference, BMPIF &destination,
+                const Box &box, std::int32_t interpolation = 0) {
+    Scaler scaler(&source, &destination);
+    if constexpr (std::is_base_of_v<ScaleImageResize, Scaler>) {
+        scaler.interpolation = interpolation;
+    }
+    return clipScaleBoxes(scaler, &source, part, reference, &destination, box);
 }
 
 } // namespace
@@ -108,7 +120,9 @@ bool ReducedImage::reduceScale(const DibCore &src, const Box &srcBox, DibCore &d
         return false;
     }
     const bool enlarging = dstBox.w >= srcBox.w && dstBox.h >= srcBox.h;
-    if (reduceQuality_ == 2 && enlarging) {
+    // A mask at quality 2 is always area averaged; four channels only when enlarged, a
+    // reduction goes to the platform's super-sampling resize below.
+    if (reduceQuality_ == 2 && (enlarging || channels == 1)) {
         DibBMPIF from(const_cast<DibCore *>(&src), src.isTopDown());
         DibBMPIF to(&dst, dst.isTopDown());
         if (channels == 4) {
@@ -146,28 +160,35 @@ bool ReducedImage::drawTo(const Box &rect, BMPIF &destination, const Box &destin
     if (source == nullptr) {
         return false;
     }
-    // Area averaging both ways: a reduction averages each destination pixel's footprint, the
-    // same box average a super-sampling resize gives.
-    if (source->getBytesPerPixel() == 4) {
-        if (appServices().cpuLevel >= 2) {
-            ExScaleImageHQ32Simd scaler(source.get(), &destination);
-            return clipScaleBoxes(scaler, source.get(), part, reference, &destination,
-                                  destinationBox);
-        }
-        ExScaleImageHQ32 scaler(source.get(), &destination);
-        return clipScaleBoxes(scaler, source.get(), part, reference, &destination, destinationBox);
-    }
+    BMPIF &from = *source;
+    const bool fourChannels = from.getBytesPerPixel() == 4;
     if (drawQuality_ == 2) {
-        ExScaleImageHQ8 scaler(source.get(), &destination);
-        return clipScaleBoxes(scaler, source.get(), part, reference, &destination, destinationBox);
+        // Four channels drawn smaller on either axis go through the super-sampling resize
+        // below; drawn at least as large, and one channel always, through area averaging.
+        const bool smaller = destinationBox.w < reference.w || destinationBox.h < reference.h;
+        if (!fourChannels) {
+            return drawScaled<ExScaleImageHQ8>(from, part, reference, destination, destinationBox);
+        }
+        if (!smaller) {
+            return appServices().cpuLevel >= 2
+                       ? drawScaled<ExScaleImageHQ32Simd>(from, part, reference, destination,
+                                                          destinationBox)
+                       : drawScaled<ExScaleImageHQ32>(from, part, reference, destination,
+                                                      destinationBox);
+        }
     }
-    // Point sampling at quality 0, linear otherwise, by the platform resize over direct rows.
-    if (!source->hasDirectRows() || !destination.hasDirectRows()) {
+    // The platform resize over direct rows: super-sampling at quality 2, point sampling at
+    // quality 0, linear otherwise.
+    if (!from.hasDirectRows() || !destination.hasDirectRows()) {
         return false;
     }
-    ScaleImageResize8 scaler(source.get(), &destination);
-    scaler.interpolation = drawQuality_ == 0 ? 1 : 2;
-    return clipScaleBoxes(scaler, source.get(), part, reference, &destination, destinationBox);
+    const std::int32_t interpolation = drawQuality_ == 2   ? interSuper
+                                       : drawQuality_ == 0 ? interNearest
+                                                           : interLinear;
+    return fourChannels ? drawScaled<ScaleImageResize32>(from, part, reference, destination,
+                                                         destinationBox, interpolation)
+                        : drawScaled<ScaleImageResize8>(from, part, reference, destination,
+                                                        destinationBox, interpolation);
 }
 
 bool ReducedImage::copyFrom(ReducedImage &other) {

@@ -52,6 +52,12 @@ TEST(BlockImgCore, CreateRefusesEmptyAndOversizedRectangles) {
     BlkImgChannel fresh;
     EXPECT_FALSE(fresh.create(Box{0, 0, 0, 0}, true));
     EXPECT_FALSE(fresh.isValid());
+    // Only a valid image hands out its rectangle.
+    Box out{1, 2, 3, 4};
+    EXPECT_FALSE(fresh.validRect(out));
+    EXPECT_EQ(out, (Box{1, 2, 3, 4}));
+    ASSERT_TRUE(c.validRect(out));
+    EXPECT_EQ(out, (Box{0, 0, 10, 10}));
 }
 
 TEST(BlockImgCore, NewBlocksAreUniformZeroAndStale) {

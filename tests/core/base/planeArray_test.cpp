@@ -54,6 +54,42 @@ TEST(PlaneArray, CreateWithTheSameSizeOnlyMovesTheRectangle) {
     EXPECT_FALSE(a.entryAt(0)->isTopDown());
 }
 
+TEST(PlaneArray, FitWithinReusesMemoryMadeForAtLeastTheSize) {
+    PlaneArray4 a;
+    ASSERT_TRUE(a.create(Box{0, 0, 70, 30}, true));
+    const Channel *plane = a.entryAt(1);
+    const std::uint8_t *bits = plane->bits;
+    struct Case {
+        Box box;
+        bool fits;
+    };
+    // Narrower and taller than the last size but within the first: still fits.
+    const Case cases[] = {{{5, 5, 20, 10}, true}, {{-3, 0, 10, 30}, true}, {{0, 0, 70, 30}, true},
+                          {{0, 0, 71, 2}, false}, {{0, 0, 2, 31}, false},  {{0, 0, 0, 4}, false}};
+    for (const Case &c : cases) {
+        const Box before = a.rect;
+        EXPECT_EQ(a.fitWithin(c.box), c.fits) << c.box.w << "x" << c.box.h;
+        EXPECT_EQ(a.rect, c.fits ? c.box : before);
+        EXPECT_EQ(a.entryAt(1), plane);
+        EXPECT_EQ(plane->bits, bits) << "the same memory";
+        EXPECT_EQ(a.allocated(), (Size{70, 30}));
+    }
+    // After a fit every plane is a plain image of the new size.
+    ASSERT_TRUE(a.fitWithin(Box{0, 0, 9, 7}));
+    EXPECT_EQ(plane->size(), (Size{9, 7}));
+    EXPECT_EQ(plane->stride, 9);
+    ASSERT_TRUE(a.fill(0x04030201));
+    ASSERT_TRUE(a.fillBox(Box{8, 6, 1, 1}, 0x40302010, 0xF));
+    EXPECT_EQ(at(a, 3, 8, 6), 0x40);
+    EXPECT_EQ(at(a, 3, 7, 6), 4);
+    // A new size by create makes memory of exactly that size again.
+    ASSERT_TRUE(a.create(Box{0, 0, 4, 4}, true));
+    EXPECT_EQ(a.allocated(), (Size{4, 4}));
+    EXPECT_FALSE(a.fitWithin(Box{0, 0, 9, 7}));
+    BorrowedPlaneArray borrowed(1);
+    EXPECT_FALSE(borrowed.fitWithin(Box{0, 0, 1, 1}));
+}
+
 TEST(PlaneArray, FillBoxPerPlaneAndClipping) {
     PlaneArray4 a;
     ASSERT_TRUE(a.create(Box{10, 10, 8, 8}, true));

@@ -1,5 +1,7 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/blockAdapters.h"
+#include "core/base/bmpifAdapters.h"
 #include "core/base/channel.h"
 #include "core/base/planeArray.h"
 #include "core/brush/materialItem.h"
@@ -83,6 +85,48 @@ TEST_F(LayerClasses, ExtraPlanesAndThumbnail) {
     ASSERT_TRUE(layer->resizeThumbnail({20, 10}));
     EXPECT_EQ(layer->thumbPlacement(), (Box{6, 11, 20, 10})) << "small papers stay unscaled";
     EXPECT_EQ(*layer->thumbnail().pixel32(10, 15), 0u);
+}
+
+TEST_F(LayerClasses, ExtraPlaneAccessAndCopy) {
+    auto layer = make(kLayerTypeNormal, {-10, 0, 100, 50});
+    PlaneArray1 edit;
+    ASSERT_TRUE(edit.create({-20, -5, 90, 20}, true));
+    ASSERT_TRUE(edit.fill(0));
+    ASSERT_TRUE(edit.fillBox({-3, 2, 70, 3}, 0x7A, 1));
+    BMPIFProxy image(&edit);
+    EXPECT_EQ(layer->planeAt(1), nullptr);
+    EXPECT_FALSE(layer->copyExtraPlane(image, 1, edit.rect, edit.rect.position()))
+        << "no extra planes yet";
+
+    ASSERT_TRUE(layer->createExtraPlanes());
+    BlkPlaneGA8 &planes = *layer->extraPlanes();
+    EXPECT_EQ(layer->planeAt(0), planes.plane(0));
+    EXPECT_EQ(layer->planeAt(1), planes.borderPlane());
+    EXPECT_EQ(layer->planeAt(2), nullptr);
+    EXPECT_EQ(layer->planeAt(-1), nullptr);
+    BlkPlaneA8 single;
+    ASSERT_TRUE(single.create({0, 0, 8, 8}, true));
+    EXPECT_EQ(single.borderPlane(), nullptr) << "one plane has no border plane";
+
+    // Moved to (50, 40): it crosses a block edge and is cut at the layer's right edge (90).
+    ASSERT_TRUE(layer->copyExtraPlane(image, 1, {-3, 2, 70, 3}, {50, 40}));
+    const BlkImgChannel &border = *planes.borderPlane();
+    struct Probe {
+        Point at;
+        std::uint8_t value;
+    };
+    for (const Probe &p :
+         {Probe{{50, 40}, 0x7A}, Probe{{89, 42}, 0x7A}, Probe{{63, 41}, 0x7A},
+          Probe{{64, 41}, 0x7A}, Probe{{49, 40}, 0}, Probe{{50, 43}, 0}, Probe{{50, 39}, 0}})
+        EXPECT_EQ(*border.pixelAddress(p.at), p.value) << p.at.x << "," << p.at.y;
+    EXPECT_EQ(*planes.plane(0)->pixelAddress(Point{60, 41}), 0) << "the grey plane stays";
+
+    Dib32 colour;
+    ASSERT_TRUE(colour.create(4, 4, true));
+    DibBMPIF wide(&colour, true);
+    EXPECT_FALSE(layer->copyExtraPlane(wide, 1, {0, 0, 4, 4}, {0, 0})) << "one byte per pixel";
+    auto folder = make(kLayerTypeFolder, {0, 0, 100, 50});
+    EXPECT_FALSE(folder->copyExtraPlane(image, 1, edit.rect, {0, 0}));
 }
 
 TEST_F(LayerClasses, BlendParamsComeFromTheLayer) {

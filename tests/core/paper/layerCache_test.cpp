@@ -17,10 +17,14 @@ class LayerCacheTest : public ::testing::Test {
 protected:
     void SetUp() override { list.setPaperSize({90, 70}); }
 
-    std::unique_ptr<LayerBase> newLayer(const Box &rect, std::uint32_t seed) {
+    std::unique_ptr<LayerBase> newLayer(const Box &rect, std::uint32_t seed, bool border = false) {
         auto layer = list.createLayer(0, rect, kLayerTypeNormal, 0, 255);
         EXPECT_TRUE(layer && layer->hasImage());
         paint(*layer, rect, seed);
+        if (border) {
+            EXPECT_TRUE(layer->createExtraPlanes());
+            paintBorder(*layer, rect, seed + 1);
+        }
         return layer;
     }
     // Random B, G, R, A pixels over r.
@@ -31,6 +35,17 @@ protected:
             for (auto &b : row)
                 b = g.byte();
             layer.image()->writeRow(Point{r.x, y}, r.w, row.data(), r.w * 4);
+        }
+    }
+    // Random bytes over r of the border plane.
+    void paintBorder(LayerBase &layer, const Box &r, std::uint32_t seed) {
+        Lcg g(seed);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(r.w));
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+            for (auto &b : row)
+                b = g.byte();
+            layer.planeAt(1)->writeRow(Point{r.x, y}, r.w, row.data(),
+                                       static_cast<std::uint32_t>(r.w));
         }
     }
     // The flat cache holds exactly the layer's pixels.
@@ -48,6 +63,33 @@ protected:
                         << "plane " << i << " at " << r.x + x << "," << y;
         }
     }
+    // Slot 4 holds exactly the layer's border plane (it may reach further, as the extra-plane
+    // cache does).
+    void expectBorderSlotEquals(LayerBase &layer) {
+        const PlaneArray1 &slot = *cache.slot(LayerCacheCtx::kBorderSlot);
+        const Box r = layer.rect();
+        Box inside = r;
+        ASSERT_TRUE(intersectBox(inside, slot.rect));
+        ASSERT_EQ(inside, r);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(r.w));
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+            ASSERT_EQ(layer.planeAt(1)->readRow(Point{r.x, y}, r.w, row.data(),
+                                                static_cast<std::uint32_t>(r.w)),
+                      static_cast<std::uint32_t>(r.w));
+            for (std::int32_t x = 0; x < r.w; ++x)
+                ASSERT_EQ(slot.entryAt(0)->getPixelPtr(r.x + x - slot.rect.x, y - slot.rect.y)[0],
+                          row[static_cast<std::size_t>(x)])
+                    << "border at " << r.x + x << "," << y;
+        }
+    }
+    // Every pixel of the slot's image is 0.
+    void expectBlank(const PlaneArray1 &slot) {
+        const Channel &plane = *slot.entryAt(0);
+        ASSERT_EQ(plane.size(), slot.rect.size());
+        for (std::int32_t y = 0; y < plane.height; ++y)
+            for (std::int32_t x = 0; x < plane.width; ++x)
+                ASSERT_EQ(plane.getPixelPtr(x, y)[0], 0) << x << "," << y;
+    }
     Box randomBox(Lcg &g, const Box &in) {
         const std::int32_t w = 1 + static_cast<std::int32_t>(g.next() % in.w);
         const std::int32_t h = 1 + static_cast<std::int32_t>(g.next() % in.h);
@@ -60,17 +102,23 @@ protected:
     LayerCacheCtx cache;
 };
 
+// Layers of several canvases (larger, smaller, wider and lower than each other) take turns,
+// so the flat cache and the slots are re-pointed inside their memory as often as they are
+// made anew. After every load the cache and slot 4 equal the layer; every opened slot is blank.
 TEST_F(LayerCacheTest, CachedPixelsFollowTheLayerThroughAnySequenceOfEdits) {
-    const Box rects[2] = {{-10, -5, 100, 80}, {0, 0, 90, 70}};
-    std::unique_ptr<LayerBase> layers[2] = {newLayer(rects[0], 1), newLayer(rects[1], 2)};
+    const Box rects[4] = {{-10, -5, 100, 80}, {0, 0, 90, 70}, {20, 10, 30, 25}, {-70, 0, 140, 20}};
+    std::unique_ptr<LayerBase> layers[2] = {newLayer(rects[0], 1, true), newLayer(rects[1], 2)};
     Lcg g(42);
-    for (int step = 0; step < 300; ++step) {
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
         const int k = static_cast<int>(g.next() % 2);
         LayerBase &layer = *layers[k];
-        switch (g.next() % 7) {
+        switch (g.next() % 9) {
         case 0: { // a writer that reports what it changed
             const Box r = randomBox(g, layer.rect());
             paint(layer, r, g.next());
+            if (layer.hasExtraPlanes())
+                paintBorder(layer, r, g.next());
             cache.markCacheDirty(k, r);
             break;
         }
@@ -83,7 +131,7 @@ TEST_F(LayerCacheTest, CachedPixelsFollowTheLayerThroughAnySequenceOfEdits) {
             break;
         }
         case 2: // another layer object takes the row, nobody tells the cache
-            layers[k] = newLayer(rects[g.next() % 2], g.next());
+            layers[k] = newLayer(rects[g.next() % 4], g.next(), g.next() % 2 == 0);
             break;
         case 3: { // another image goes through the flat cache
             Dib32 other;
@@ -95,13 +143,78 @@ TEST_F(LayerCacheTest, CachedPixelsFollowTheLayerThroughAnySequenceOfEdits) {
         case 4:
             cache.invalidate();
             break;
+        case 5: { // a slot user: blank when opened, then leaves data it reports
+            const std::int32_t n = static_cast<std::int32_t>(g.next() % 4);
+            const std::int32_t owner = static_cast<std::int32_t>(g.next() % 3);
+            const Rect margin{2, 1, 0, 3};
+            ASSERT_TRUE(cache.openSlot(n, owner, &layer, g.next() % 2 ? &margin : nullptr));
+            PlaneArray1 &slot = *cache.slot(n);
+            expectBlank(slot);
+            const Box r = randomBox(g, slot.rect);
+            slot.fillBox(r, 1 + g.next() % 255, 1);
+            cache.addDirtyRect(n, owner, r);
+            break;
+        }
+        case 6: { // the outline's scratch image in slot 0
+            ASSERT_TRUE(cache.prepareMaskChannel(randomBox(g, rects[g.next() % 4])));
+            expectBlank(*cache.slot(0));
+            cache.slot(0)->fill(0x77);
+            break;
+        }
         default:
             ASSERT_TRUE(cache.cacheLayer(k, &layer));
-            SCOPED_TRACE(step);
             expectCacheEquals(layer);
+            if (layer.hasExtraPlanes()) {
+                ASSERT_TRUE(cache.loadBorderSlot(k));
+                expectBorderSlotEquals(layer);
+            }
             break;
         }
     }
+}
+
+TEST_F(LayerCacheTest, ImagesKeepMemoryMadeForALargerRectangle) {
+    auto large = newLayer({0, 0, 90, 70}, 20);
+    auto small = newLayer({10, 10, 30, 60}, 21);
+    auto wide = newLayer({-20, 0, 120, 10}, 22);
+    ASSERT_TRUE(cache.cacheLayer(0, large.get()));
+    const std::uint8_t *memory = cache.flatCache().entryAt(0)->bits;
+    ASSERT_TRUE(cache.cacheLayer(1, small.get()));
+    expectCacheEquals(*small);
+    EXPECT_EQ(cache.flatCache().entryAt(0)->bits, memory);
+    EXPECT_EQ(cache.flatCache().allocated(), (Size{90, 70}));
+    ASSERT_TRUE(cache.cacheLayer(2, wide.get()));
+    expectCacheEquals(*wide);
+    EXPECT_EQ(cache.flatCache().allocated(), (Size{120, 10}));
+
+    // A slot opened for another layer with the same owner keeps its memory, but what its owner
+    // left no longer lies where it was recorded: the whole slot is cleared.
+    ASSERT_TRUE(cache.openSlot(1, 3, large.get(), nullptr));
+    PlaneArray1 &slot = *cache.slot(1);
+    slot.fill(0x55);
+    ASSERT_TRUE(cache.addDirtyRect(1, 3, {0, 0, 90, 70}));
+    ASSERT_TRUE(cache.openSlot(1, 3, small.get(), nullptr));
+    EXPECT_EQ(slot.allocated(), (Size{90, 70}));
+    expectBlank(slot);
+}
+
+TEST_F(LayerCacheTest, ABorderReloadCopiesOnlyTheStalePart) {
+    auto layer = newLayer({0, 0, 90, 70}, 23, true);
+    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    ASSERT_TRUE(cache.loadBorderSlot(0));
+    expectBorderSlotEquals(*layer);
+    // A mark the layer does not have, outside what is reported next: a reload that copied the
+    // whole plane again would wipe it.
+    PlaneArray1 &slot = *cache.slot(LayerCacheCtx::kBorderSlot);
+    const std::uint8_t marked =
+        static_cast<std::uint8_t>(*layer->planeAt(1)->pixelAddress(Point{80, 60}) ^ 0xFF);
+    slot.entryAt(0)->getPixelPtr(80, 60)[0] = marked;
+    paintBorder(*layer, {5, 5, 10, 10}, 99);
+    ASSERT_TRUE(cache.markCacheDirty(0, {5, 5, 10, 10}));
+    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    ASSERT_TRUE(cache.loadBorderSlot(0));
+    EXPECT_EQ(slot.entryAt(0)->getPixelPtr(80, 60)[0], marked);
+    EXPECT_EQ(slot.entryAt(0)->getPixelPtr(7, 7)[0], *layer->planeAt(1)->pixelAddress(Point{7, 7}));
 }
 
 TEST_F(LayerCacheTest, ReloadsCopyOnlyWhatWentStale) {
@@ -189,6 +302,24 @@ TEST_F(LayerCacheTest, CachePlanesFillsOutsideTheSetUnlessClipped) {
     layer->getPixel({3, 4}, pixel);
     EXPECT_EQ(flat->entryAt(1)->getPixelPtr(5, 6)[0], (pixel >> 8) & 0xFF);
     EXPECT_EQ(cache.cachedLayer(), -1);
+
+    // Clipped to the source, the margin repeats the source's edge pixels: nothing of an
+    // earlier use stays around it.
+    flat->fill(0x5A5A5A5A);
+    ASSERT_TRUE(cache.cachePlanes(layer->image(), &flat, &area, true));
+    struct Probe {
+        Point margin;
+        Point edge;
+    };
+    for (const Probe &p : {Probe{{-2, -2}, {0, 0}}, Probe{{11, 4}, {9, 4}}, Probe{{5, 11}, {5, 9}},
+                           Probe{{11, -1}, {9, 0}}}) {
+        std::uint32_t expected = 0;
+        layer->getPixel(p.edge, expected);
+        for (std::int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(flat->entryAt(i)->getPixelPtr(p.margin.x + 2, p.margin.y + 2)[0],
+                      (expected >> (8 * i)) & 0xFF)
+                << "plane " << i << " at " << p.margin.x << "," << p.margin.y;
+    }
 }
 
 } // namespace

@@ -209,9 +209,15 @@ TEST_F(GrowShrink, RefusesBadRadiiAndEmptyMasks) {
     EXPECT_FALSE(list.growShrink(0, 0, 0, true));
     EXPECT_FALSE(list.growShrink(0, 0, 3, false));
     EXPECT_FALSE(list.growShrink(0, 1, -1, true));
-    EXPECT_FALSE(list.growShrink(0, 51, 1, true));
+    EXPECT_FALSE(list.growShrink(0, MaskList::kMaxRadius + 1, 1, true));
+    EXPECT_FALSE(list.growShrink(0, 1, MaskList::kMaxRadius + 1, false));
     EXPECT_FALSE(list.growShrink(3, 1, 1, true));
-    EXPECT_TRUE(list.growShrink(0, 50, 50, true));
+    // Beyond the dialog's 50: the content reaches the whole radius out.
+    auto wide = list.growShrink(0, MaskList::kMaxRadius, 0, true);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->rect(), (Box{-MaskList::kMaxRadius, 0, 20 + 2 * MaskList::kMaxRadius, 30}));
+    EXPECT_EQ(maskAt(*wide, -MaskList::kMaxRadius, 5), 255);
+    EXPECT_EQ(maskAt(*wide, 19 + MaskList::kMaxRadius, 29), 255);
 }
 
 } // namespace

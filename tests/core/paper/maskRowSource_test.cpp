@@ -6,6 +6,7 @@
 #include "core/paper/paperImageAdapters.h"
 #include "core/paper/paperLimits.h"
 #include "maskFixture.h"
+#include "textureFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,24 @@ TEST_F(MaskRowSourceTest, TextureCombinesWithTheMaskAndLeavesCleanly) {
     EXPECT_EQ(source.cache().cachedCount(), 0);
     EXPECT_EQ(*source.row({5, 5}), 255);
     EXPECT_EQ(*source.row({99, 99}), 0);
+}
+
+TEST_F(MaskRowSourceTest, ThePapersOwnTextureTurnsOnOnceChosen) {
+    // The paper starts with its default texture and tone, neither chosen: inactive. The ramp
+    // repeats every 16 x 8 pixels.
+    EXPECT_EQ(paper.texture().ownList().count(), 2);
+    source.setTexture(&paper.maskTexture());
+    bind();
+    EXPECT_EQ(source.state(), MaskRowSource::kNothing);
+
+    ASSERT_TRUE(paper.texture().setFromItem(*test::rampTexture()));
+    EXPECT_TRUE(paper.maskTexture().isActive());
+    selectCorner(255);
+    ASSERT_TRUE(bind());
+    EXPECT_EQ(source.state(), MaskRowSource::kMaskAndTexture);
+    for (const Point p : {Point{0, 0}, Point{5, 3}, Point{9, 9}})
+        EXPECT_EQ(*source.row(p), p.x * 17 + (p.y % 8) * 2) << p.x << "," << p.y;
+    EXPECT_EQ(*source.row({20, 3}), 0) << "beside the mask";
 }
 
 TEST_F(MaskRowSourceTest, TextureSuspensionRebindsAndRestores) {

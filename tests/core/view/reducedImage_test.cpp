@@ -58,6 +58,43 @@ TEST(ReducedPaper, UnscaledUpdatesCopyPixels) {
     EXPECT_FALSE(reduced.update(outside));
 }
 
+TEST(ReducedPaper, DrawsBlendLevelsOnlyWhereTheirScalerInterpolates) {
+    // A dark row over a light one, each row uniform: a horizontal average keeps a row's level,
+    // so levels in between come only from vertical interpolation.
+    Dib32 composite;
+    ASSERT_TRUE(composite.create(8, 2, true));
+    composite.fillBox({0, 0, 8, 1}, 0xFF000000);
+    composite.fillBox({0, 1, 8, 1}, 0xFFC8C8C8);
+    ReducedPaperImage reduced;
+    ASSERT_TRUE(reduced.configure(ReducedImage::kTarget, {0, 0, 8, 2}, &composite));
+    Box changed{0, 0, 8, 2};
+    ASSERT_TRUE(reduced.update(changed));
+    struct Case {
+        std::int32_t quality;
+        Size box;
+        bool between;
+    };
+    // Quality 2 drawn larger averages areas (whole source rows); drawn narrower it takes the
+    // super-sampling resize, which is linear along the enlarged axis.
+    const Case cases[] = {
+        {2, {32, 8}, false}, {2, {4, 8}, true}, {0, {4, 8}, false}, {1, {32, 8}, true}};
+    for (const Case &c : cases) {
+        reduced.setQuality(-1, c.quality);
+        Dib32 out;
+        ASSERT_TRUE(out.create(c.box.w, c.box.h, true));
+        DibBMPIF target(&out, true);
+        ASSERT_TRUE(reduced.drawTo({0, 0, 8, 2}, target, Box::fromSize(c.box), true));
+        EXPECT_EQ(*out.pixel32(0, 0), 0xFF000000u) << c.quality << " " << c.box.w;
+        EXPECT_EQ(*out.pixel32(c.box.w - 1, c.box.h - 1), 0xFFC8C8C8u);
+        bool between = false;
+        for (std::int32_t y = 0; y < c.box.h; ++y) {
+            const std::uint8_t b = out.getPixelPtr(0, y)[0];
+            between = between || (b != 0 && b != 0xC8);
+        }
+        EXPECT_EQ(between, c.between) << c.quality << " " << c.box.w;
+    }
+}
+
 class ReducedLayer : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(planes.create({-64, 0, 700, 300}, true)); }
