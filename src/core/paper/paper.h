@@ -302,9 +302,12 @@ public:
     // new layer and mask is made before any is exchanged.
     bool resizeCanvas(Size size, Point offset, std::unique_ptr<LayerPtrList> *oldLayers,
                       std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress);
-    // The same, every layer and mask resampled to the new pixel dimensions.
+    // The same, every layer and mask resampled to the new pixel dimensions. With the command
+    // manager's layer cache each layer is read from a flat copy whose colours are bled into
+    // the transparent pixels at its edges, so that no colour of emptiness is averaged in.
     bool changeResolution(Size size, std::unique_ptr<LayerPtrList> *oldLayers,
-                          std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress);
+                          std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress,
+                          LayerCacheCtx *cache = nullptr);
 
     // Selection commands. Select all: the mask becomes 255 over the layer's rectangle
     // (rect receives it).

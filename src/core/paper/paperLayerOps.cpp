@@ -52,10 +52,11 @@ bool Paper::resizeCanvas(Size size, Point offset, std::unique_ptr<LayerPtrList> 
 }
 
 bool Paper::changeResolution(Size size, std::unique_ptr<LayerPtrList> *oldLayers,
-                             std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress) {
+                             std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress,
+                             LayerCacheCtx *cache) {
     return replaceAllCanvases(
         *this, size, oldLayers, oldMasks, progress,
-        [&](LayerList &layers, Size s) { return rescaleLayers(layers, s, progress); },
+        [&](LayerList &layers, Size s) { return rescaleLayers(layers, s, progress, cache); },
         [&](MaskList &list, Size s) { return list.changeResolutionAll(s, progress); });
 }
 

@@ -1,4 +1,5 @@
 #include "core/paper/layerBase.h"
+#include "core/paper/layerCache.h"
 #include "core/paper/layerPtrList.h"
 #include "core/paper/maskList.h"
 #include "core/paper/paper.h"
@@ -76,7 +77,11 @@ TEST_F(PaperLayerOps, TinySizesAreRaisedAndNoChangeFails) {
 }
 
 TEST_F(PaperLayerOps, ResolutionChangeScalesLayersAndMasks) {
-    ASSERT_TRUE(paper.changeResolution({40, 20}, nullptr, nullptr, nullptr));
+    LayerCacheCtx cache;
+    ASSERT_TRUE(cache.cacheLayer(0, paper.layers().at(0)));
+    ASSERT_EQ(cache.state(), LayerCacheCtx::kValid);
+    ASSERT_TRUE(paper.changeResolution({40, 20}, nullptr, nullptr, nullptr, &cache));
+    EXPECT_EQ(cache.state(), LayerCacheCtx::kStale) << "the layers were read through the cache";
     EXPECT_EQ(paper.size(), (Size{40, 20}));
     EXPECT_EQ(paper.layers().at(0)->rect(), (Box{0, 0, 40, 20}));
     for (Point p : {Point{4, 6}, Point{5, 7}})
