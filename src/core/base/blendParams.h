@@ -12,8 +12,8 @@ namespace morvane {
 class BlkImgChannel;
 
 // Row routines of one blend mode, as the blend engine provides them. The image classes only
-// call them; the paper side looks them up in the blend-mode table (setBlendMode), so this
-// folder does not depend on the engine.
+// call them; the engine installs where they are found (installBlendRoutines), so this folder
+// does not depend on it.
 struct BlendRoutines {
     // routine(base row, blend row, weight row, n): base[i] changes in place.
     using RowFn = void (*)(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m,
@@ -43,6 +43,12 @@ struct BlendRoutines {
     }
 };
 
+// Where the routines of a blend mode are found: modes outside the table give its default
+// entry. The blend engine installs it at start-up; until then there are none (null).
+using BlendRoutinesLookup = const BlendRoutines *(*)(std::int32_t mode);
+void installBlendRoutines(BlendRoutinesLookup lookup);
+const BlendRoutines *blendRoutinesOf(std::int32_t mode);
+
 // Something that changes a layer's coverage block by block before it is blended (the layer
 // texture). The compositor binds one to a layer's parameters; the block routines call it.
 class AlphaModifiers {
@@ -57,9 +63,23 @@ public:
                                std::ptrdiff_t step) = 0;
 };
 
-// The parameters of one draw of a layer image into another image.
+// Bytes an aligned array holds (element count times element size).
+inline std::uint64_t scratchBytes(const AlignedArray &a) {
+    return a.data() ? a.count() * a.elementSize() : 0;
+}
+
+// Grows an array to at least n bytes (kept when it already holds them); false without memory.
+inline bool reserveScratch(AlignedArray &a, std::uint64_t n) {
+    if (scratchBytes(a) >= n)
+        return true;
+    a.setElementSize(1);
+    return a.resize(n);
+}
+
+// The parameters of one draw of a layer image into another image (the composite image, a
+// tile, a block plane set), and the scratch memory that the block operations grow and keep.
 struct BlendParams {
-    std::uint32_t opacity = 255; // 0..255
+    std::uint32_t opacity = 255; // 0..255; 0 makes every draw a no-op
     std::int32_t mode = 0;       // blend-mode number
     std::uint8_t copy = 0;       // replace instead of blending
     std::uint8_t merge = 0;      // blend that accumulates alpha (block-plane destinations)
@@ -69,12 +89,32 @@ struct BlendParams {
     // The layer's watercolour border plane in the layer's (paper) coordinates, or null. Pixel
     // (x, y) of the destination reads the border at (x, y) - shift.
     const BlkImgChannel *borderPlane = nullptr;
+    // The layer's texture, or null.
     AlphaModifiers *mods = nullptr;
-    BlendRoutines routines{};
+    AlignedArray rowScratch;
+    AlignedArray blockScratch;
+
+    BlendParams() = default;
+    // A copy takes every value and starts with empty scratch of its own.
+    BlendParams(const BlendParams &other)
+        : opacity(other.opacity), mode(other.mode), copy(other.copy), merge(other.merge),
+          border(other.border), shift(other.shift), borderValue(other.borderValue),
+          borderPlane(other.borderPlane), mods(other.mods) {}
+    BlendParams(BlendParams &&) noexcept = default;
+    BlendParams &operator=(const BlendParams &) = delete;
 
     // Whether a border plane darkens the colours.
     bool darkens() const { return borderPlane != nullptr && borderValue != 0; }
     bool hasActiveMods() const { return mods != nullptr && mods->hasActive(); }
+    // The mode's routines, or null before the blend engine is started.
+    const BlendRoutines *routines() const { return blendRoutinesOf(mode); }
+    // Makes the row scratch hold 16384 bytes; false without memory.
+    bool reserveRow() { return reserveScratch(rowScratch, 16384); }
+    // Frees the scratch (the last array first); the values stay.
+    void release() {
+        blockScratch.release();
+        rowScratch.release();
+    }
 };
 
 } // namespace morvane

@@ -154,9 +154,10 @@ void applyModifiers(AlphaModifiers &mods, std::uint8_t *weight, std::int32_t w, 
 bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
                     const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
                     Point dstPos, Point layerPos) {
-    const BlendRoutines &fn = params.routines;
-    if (!fn.complete())
+    const BlendRoutines *routines = params.routines();
+    if (routines == nullptr || !routines->complete())
         return false;
+    const BlendRoutines &fn = *routines;
     if (w <= 0 || h <= 0 || params.opacity == 0)
         return true;
     const auto rowBytes = static_cast<std::size_t>(w);

@@ -81,7 +81,7 @@ void XDib32::fillBox(const Box &box, std::uint32_t value) {
 bool XDib32::compositeLayer(Point point, const Box &box, BlendParams &params,
                             const std::uint8_t *const origins[4], std::ptrdiff_t step,
                             Point planeOrigin) {
-    if (!isValid() || !params.routines.complete() || !work_.ensure())
+    if (!isValid() || params.routines() == nullptr || !work_.ensure())
         return false;
     if (box.isEmpty() || params.opacity == 0)
         return true;

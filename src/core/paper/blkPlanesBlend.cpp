@@ -93,7 +93,7 @@ std::uint32_t scale255(std::uint32_t s, std::uint32_t k) {
 // is filled into the first work area, and the border of params, where it applies, goes into
 // the second with the third as scratch.
 const std::uint8_t *borderedSourceRows(const BlkImgChannel &src, const PieceRows &piece,
-                                       const Box &srcBox, LayerBlendParams &params,
+                                       const Box &srcBox, BlendParams &params,
                                        std::int32_t &stride) {
     std::uint8_t *area = params.rowScratch.data();
     const std::int32_t as = src.blockSize;
@@ -156,8 +156,7 @@ bool applyBorder(const BlkImgChannel &borderPlane, BlockPoint blockPoint, const 
 }
 
 bool blendPieceFrom(BlkImgChannel &dst, Point dstPoint, const Box &srcBox,
-                    const BlkImgChannel &colour, const BlkImgChannel &alpha,
-                    LayerBlendParams &params) {
+                    const BlkImgChannel &colour, const BlkImgChannel &alpha, BlendParams &params) {
     const std::uint32_t opacity = params.opacity & 0xFF;
     if (opacity == 0)
         return true;
@@ -209,7 +208,7 @@ bool blendPieceFrom(BlkImgChannel &dst, Point dstPoint, const Box &srcBox,
     return true;
 }
 
-bool blendRowsFrom(BlkImgChannel &dst, const Box &dstBox, LayerBlendParams &params,
+bool blendRowsFrom(BlkImgChannel &dst, const Box &dstBox, BlendParams &params,
                    const std::uint8_t *colour, std::int32_t colourStride, const std::uint8_t *alpha,
                    std::int32_t alphaStride) {
     const std::uint32_t opacity = params.opacity & 0xFF;
@@ -286,7 +285,7 @@ bool borderBlockFrom(BlkImgChannel &dst, BlockPoint dstBlock, BlockPoint srcBloc
 }
 
 bool copyPieceWithBorder(BlkImgChannel &dst, Point dstPoint, const Box &srcBox,
-                         const BlkImgChannel &src, LayerBlendParams &params) {
+                         const BlkImgChannel &src, BlendParams &params) {
     if ((params.opacity & 0xFF) == 0)
         return true;
     PieceRows s;
@@ -392,7 +391,7 @@ using SourceRowsFn = std::function<bool(std::uint8_t *const out[4], std::int32_t
 // The hue, saturation, colour and luminosity modes on a piece at d: the mode's colours are
 // computed from both sides, then mixed in by the source alpha and opacity alone.
 bool blendHuePiece(BlkPlanes &dst, Point d, std::int32_t w, std::int32_t h,
-                   const SourceRowsFn &readSource, LayerBlendParams &params,
+                   const SourceRowsFn &readSource, BlendParams &params,
                    const BlendModeEntry &entry) {
     if ((params.opacity & 0xFF) == 0)
         return true;
@@ -420,7 +419,7 @@ bool blendHuePiece(BlkPlanes &dst, Point d, std::int32_t w, std::int32_t h,
     const std::uint8_t *base[4] = {dstRows[0], dstRows[1], dstRows[2], dstRows[3]};
     const std::uint8_t *layer[4] = {srcRows[0], srcRows[1], srcRows[2], srcRows[3]};
     entry.hueRowFn(result, bs, w, h, base, bs, layer, bs, workA, bs, workB, bs);
-    LayerBlendParams normal(params);
+    BlendParams normal(params);
     normal.mode = kBlendNormal;
     normal.borderPlane = nullptr;
     const Box dstBox{d.x, d.y, w, h};
@@ -432,7 +431,7 @@ bool blendHuePiece(BlkPlanes &dst, Point d, std::int32_t w, std::int32_t h,
 
 // The border of params on rows of w x h (in place, rows at stride), taken from the border
 // plane's block at blockPoint and the box inside it; scratch holds two blocks.
-void borderRowsInPlace(LayerBlendParams &params, BlockPoint blockPoint, const Box &inBlock,
+void borderRowsInPlace(BlendParams &params, BlockPoint blockPoint, const Box &inBlock,
                        std::uint8_t *const rows[3], std::int32_t stride, std::uint8_t *scratch) {
     if (!params.borderPlane)
         return;
@@ -446,7 +445,7 @@ void borderRowsInPlace(LayerBlendParams &params, BlockPoint blockPoint, const Bo
 }
 
 // The source rows of a block-plane piece, bordered at the source's block.
-SourceRowsFn blockSource(const BlkPlanes &src, const Box &s, LayerBlendParams &params) {
+SourceRowsFn blockSource(const BlkPlanes &src, const Box &s, BlendParams &params) {
     return [&src, s, &params](std::uint8_t *const out[4], std::int32_t stride,
                               std::uint8_t *borderScratch) {
         for (int i = 0; i < 4; ++i)
@@ -461,14 +460,14 @@ SourceRowsFn blockSource(const BlkPlanes &src, const Box &s, LayerBlendParams &p
 }
 
 bool blendPlainPiece(BlkPlanes &dst, const BlkPlanes &src, Point d, const Box &s,
-                     LayerBlendParams &params) {
+                     BlendParams &params) {
     for (int i = 0; i < 3; ++i)
         if (!blendPieceFrom(*dst.plane(i), d, s, *src.plane(i), *src.plane(3), params))
             return false;
     return true;
 }
 
-bool prepareHueScratch(const BlkPlanes &dst, LayerBlendParams &params) {
+bool prepareHueScratch(const BlkPlanes &dst, BlendParams &params) {
     const std::int32_t bs = dst.grid.blockSize;
     return reserveScratch(params.blockScratch, 17u * std::uint64_t(bs) * bs);
 }
@@ -476,7 +475,7 @@ bool prepareHueScratch(const BlkPlanes &dst, LayerBlendParams &params) {
 } // namespace
 
 bool blendFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
-               LayerBlendParams &params) {
+               BlendParams &params) {
     if (!dst.isValid() || !src.isValid() || dst.planeCount != src.planeCount || dst.planeCount < 4)
         return false;
     const BlendModeEntry &entry = BlendModeTable::entry(params.mode);
@@ -497,7 +496,7 @@ bool blendFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
 }
 
 bool blendRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
-                   LayerBlendParams &params) {
+                   BlendParams &params) {
     if (!dst.isValid() || !src.isValid() || src.planeCount != 4 || dst.planeCount != 4 ||
         dst.grid.blockSize != src.grid.blockSize)
         return false;
@@ -516,7 +515,7 @@ bool blendRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box src
 }
 
 bool blendPlanesFrom(BlkPlanes &dst, const PlaneArrayN &src, Point dstPoint, Box srcBox,
-                     LayerBlendParams &params) {
+                     BlendParams &params) {
     if (!dst.isValid() || !src.isValid() || src.planeCount != 4 || dst.planeCount != 4)
         return false;
     const BlendModeEntry &entry = BlendModeTable::entry(params.mode);
@@ -558,7 +557,7 @@ bool blendPlanesFrom(BlkPlanes &dst, const PlaneArrayN &src, Point dstPoint, Box
 }
 
 bool copyWithBorderFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
-                        LayerBlendParams &params) {
+                        BlendParams &params) {
     if (!params.borderPlane)
         return dst.copyRectFrom(src, dstPoint, srcBox);
     if (dst.planeCount != src.planeCount || dst.planeCount < 4 ||
@@ -595,7 +594,7 @@ struct MergeContext {
     std::int32_t blockSize = 0;
 };
 
-MergeContext makeContext(const LayerBlendParams &destParams, const LayerBlendParams &sourceParams) {
+MergeContext makeContext(const BlendParams &destParams, const BlendParams &sourceParams) {
     const BlendModeEntry &se = BlendModeTable::entry(sourceParams.mode);
     const BlendModeEntry &de = BlendModeTable::entry(destParams.mode);
     const std::uint32_t s = se.flags, d = de.flags;
@@ -872,8 +871,8 @@ bool isLayerKind(const BlkPlanes &p) {
 namespace {
 
 // The checks and the context of both merges; hueScratch backs the context's hue scratch.
-bool prepareMerge(const BlkPlanes &dst, const BlkPlanes &src, const LayerBlendParams &destParams,
-                  const LayerBlendParams &sourceParams, MergeContext &m, AlignedArray &hueScratch) {
+bool prepareMerge(const BlkPlanes &dst, const BlkPlanes &src, const BlendParams &destParams,
+                  const BlendParams &sourceParams, MergeContext &m, AlignedArray &hueScratch) {
     if (!dst.isValid() || !src.isValid() || !isLayerKind(dst) || !isLayerKind(src) ||
         dst.planeCount != src.planeCount || dst.planeCount != 4 ||
         dst.grid.blockSize != src.grid.blockSize)
@@ -890,8 +889,8 @@ bool prepareMerge(const BlkPlanes &dst, const BlkPlanes &src, const LayerBlendPa
 
 } // namespace
 
-bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &destParams,
-               LayerBlendParams &sourceParams) {
+bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
+               BlendParams &sourceParams) {
     MergeContext m;
     AlignedArray hueScratch;
     if (!prepareMerge(dst, src, destParams, sourceParams, m, hueScratch))
@@ -911,7 +910,7 @@ bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &destParam
 }
 
 bool mergeRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
-                   LayerBlendParams &destParams, LayerBlendParams &sourceParams) {
+                   BlendParams &destParams, BlendParams &sourceParams) {
     MergeContext m;
     AlignedArray hueScratch;
     if (!prepareMerge(dst, src, destParams, sourceParams, m, hueScratch))

@@ -16,25 +16,6 @@
 
 namespace morvane {
 
-void setBlendMode(BlendParams &params, std::int32_t mode) {
-    const BlendModeEntry &e = BlendModeTable::entry(mode);
-    params.mode = mode;
-    params.routines.mix = BlendDispatch::rowMix;
-    params.routines.modeRow = e.rowFn;
-    params.routines.planar = e.hueRowFn;
-    params.routines.multiplyConst = BlendDispatch::rowMultiplyConst;
-    params.routines.multiplyRows = BlendDispatch::rowMultiply;
-    params.routines.multiplyMix = BlendDispatch::rowMultiplyMix;
-}
-
-void setFromLayer(BlendParams &params, const LayerBase &layer) {
-    params.opacity = layer.attrs().opacity;
-    setBlendMode(params, layer.attrs().blendMode);
-    const BlkPlaneGA8 *extra = layer.extraPlanes();
-    params.borderPlane = extra != nullptr && extra->isValid() ? extra->plane(1) : nullptr;
-    params.borderValue = layer.borderValue();
-}
-
 // One draw of a layer image (or of the image shown in its place).
 struct LayerCompositor::Draw {
     const BlkPlanes *image = nullptr;
@@ -149,7 +130,7 @@ std::int32_t LayerCompositor::planLayer(std::int32_t row, std::uint32_t parent,
             std::uint32_t opacity = layer->attrs().opacity;
             if (targets(ov, row) && ov->opacityPreview != 0)
                 opacity = previewOpacity(ov);
-            setBlendMode(op.group, layer->attrs().blendMode);
+            op.group.mode = layer->attrs().blendMode;
             op.group.opacity = scaleOpacity(parent, opacity);
             op.draws.push_back(std::move(base));
             for (std::int32_t c = row + 1; c <= row + k; ++c) {
@@ -319,10 +300,11 @@ void LayerCompositor::composeTile(XDib32 &dst, const Box &tile, bool fromCache,
             readChannelRect(*bp.borderPlane, piece, amounts, kTileSize);
             if (bp.borderValue < 255)
                 for (std::int32_t y = 0; y < piece.h; ++y)
-                    bp.routines.multiplyConst(amounts + y * kTileSize, bp.borderValue, piece.w);
+                    BlendDispatch::rowMultiplyConst(amounts + y * kTileSize, bp.borderValue,
+                                                    piece.w);
             for (std::int32_t c = 0; c < 3; ++c)
                 edgeDarkenRows(group[c] + offset, kTileSize, amounts, kTileSize, piece.size(),
-                               bp.routines.multiplyMix);
+                               BlendDispatch::rowMultiplyMix);
         }
         if (bp.hasActiveMods()) {
             // The texture's blocks are those of the base's grid, which pieces never cross.
@@ -389,9 +371,9 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
 
 namespace {
 
-LayerBlendParams planeParams(const LayerBase &layer, std::uint32_t parent) {
-    LayerBlendParams out;
-    LayerBlendParams::fromLayer(out, layer);
+BlendParams planeParams(const LayerBase &layer, std::uint32_t parent) {
+    BlendParams out;
+    setFromLayer(out, layer);
     out.opacity = scaleOpacity(parent, out.opacity);
     return out;
 }
@@ -405,13 +387,13 @@ bool drawableKind(const LayerBase *layer) {
 
 } // namespace
 
-bool LayerCompositor::drawPlanes(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &params,
+bool LayerCompositor::drawPlanes(BlkPlanes &dst, const BlkPlanes &src, BlendParams &params,
                                  bool transparent) {
     if (params.opacity == 0)
         return true;
     const Box r = src.box();
     if (transparent) {
-        LayerBlendParams accumulator;
+        BlendParams accumulator;
         return mergeRectFrom(dst, src, r.position(), r, accumulator, params);
     }
     return blendRectFrom(dst, src, r.position(), r, params);
@@ -425,7 +407,7 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
     const std::int32_t k = layers_.clippedCount(row);
     if (!layer->visible() || !drawableKind(layer))
         return k;
-    LayerBlendParams params = planeParams(*layer, parent);
+    BlendParams params = planeParams(*layer, parent);
     if (k == 0) {
         drawPlanes(dst, *layer->image(), params, transparent);
         return k;
@@ -442,7 +424,7 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
             return k;
         }
     }
-    LayerBlendParams copy = planeParams(*layer, 255);
+    BlendParams copy = planeParams(*layer, 255);
     if (!copyWithBorderFrom(*groupPlanes_, *layer->image(), r.position(), r, copy)) {
         drawPlanes(dst, *layer->image(), params, transparent);
         return k;
@@ -452,7 +434,7 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
         if (clip == nullptr || clip->isFolder() || !clip->clipped() || !clip->visible() ||
             !drawableKind(clip))
             continue;
-        LayerBlendParams cp = planeParams(*clip, 255);
+        BlendParams cp = planeParams(*clip, 255);
         const Box cr = clip->rect();
         if (cp.opacity != 0)
             blendRectFrom(*groupPlanes_, *clip->image(), cr.position(), cr, cp);

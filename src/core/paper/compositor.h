@@ -46,12 +46,6 @@ struct ComposeOverrides {
     const PlaneArray4 *cachedComposite = nullptr;
 };
 
-// The mode's routines from the blend-mode table (modes outside 0..22 blend as the default
-// entry).
-void setBlendMode(BlendParams &params, std::int32_t mode);
-// Opacity, mode, border plane (extra plane 1) and border value of a layer.
-void setFromLayer(BlendParams &params, const LayerBase &layer);
-
 // Composites a paper's layer stack into its 32-bit composite image. The visible stack is
 // turned into a list of draws once per call (folders pass through: their visibility and
 // opacity gate and scale their children; a clipping group becomes one draw of its base with
@@ -102,8 +96,7 @@ private:
     void planesFolder(BlkPlanes &dst, std::int32_t row, std::int32_t n, std::uint32_t parent,
                       bool transparent);
     // Draws src over its own rectangle: merged when transparent, else blended.
-    bool drawPlanes(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &params,
-                    bool transparent);
+    bool drawPlanes(BlkPlanes &dst, const BlkPlanes &src, BlendParams &params, bool transparent);
 
     const LayerList &layers_;
     LayerTextureLookup textures_;

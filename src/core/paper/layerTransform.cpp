@@ -132,7 +132,7 @@ bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase
         if (base == nullptr)
             return false;
         base->copyAttributes(rowLayer);
-        LayerBlendParams into, from;
+        BlendParams into, from;
         into.opacity = base->attrs().opacity;
         into.mode = base->attrs().blendMode;
         from.opacity = result->attrs().opacity;

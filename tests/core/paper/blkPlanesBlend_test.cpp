@@ -46,7 +46,7 @@ TEST_F(BlkPlanesBlend, ZeroOpacityAndTransparentSourcesChangeNothing) {
     make(base, Box{0, 0, 100, 80}, 0xFF336699);
     make(layer, Box{0, 0, 100, 80}, 0xFF000000);
     paint(layer, Box{10, 10, 70, 60}, 1, false);
-    LayerBlendParams params;
+    BlendParams params;
     params.opacity = 0;
     Box all = layer.box();
     EXPECT_TRUE(blendFrom(base, layer, Point{0, 0}, all, params));
@@ -55,7 +55,7 @@ TEST_F(BlkPlanesBlend, ZeroOpacityAndTransparentSourcesChangeNothing) {
     ASSERT_TRUE(layer.plane(3)->fill(0));
     const auto before = snapshot(base);
     for (int mode : {0, 1, 6, 14, 19}) {
-        LayerBlendParams p;
+        BlendParams p;
         p.mode = mode;
         EXPECT_TRUE(blendFrom(base, layer, Point{0, 0}, all, p)) << mode;
         EXPECT_EQ(snapshot(base), before) << mode;
@@ -66,7 +66,7 @@ TEST_F(BlkPlanesBlend, BlendAtAnOffsetKeepsTheDestinationAlpha) {
     BlkPlaneBGRA8 base, layer;
     make(base, Box{0, 0, 160, 140}, 0x80102030);
     make(layer, Box{0, 0, 90, 70}, 0xFFC0B0A0);
-    LayerBlendParams params;
+    BlendParams params;
     // Lands across four destination blocks.
     ASSERT_TRUE(blendFrom(base, layer, Point{40, 30}, layer.box(), params));
     for (std::int32_t y = 0; y < 140; y += 7)
@@ -87,7 +87,7 @@ TEST_F(BlkPlanesBlend, BufferedAndPixelFormsGiveTheModesBytes) {
         paint(b, b.box(), 7, false);
         make(layer, Box{0, 0, 64, 64}, 0);
         paint(layer, layer.box(), 8, true);
-        LayerBlendParams pixelForm, buffered;
+        BlendParams pixelForm, buffered;
         pixelForm.mode = buffered.mode = mode;
         pixelForm.opacity = buffered.opacity = 200;
         ASSERT_TRUE(reserveScratch(buffered.rowScratch, 3 * 64 * 64));
@@ -120,7 +120,7 @@ TEST_F(BlkPlanesBlend, LuminosityOfTheSamePictureGivesItBack) {
     Box all = base.box();
     ASSERT_TRUE(layer.copyRectFrom(base, origin, all));
     const auto before = snapshot(base);
-    LayerBlendParams params;
+    BlendParams params;
     params.mode = kBlendLuminosity;
     ASSERT_TRUE(blendFrom(base, layer, Point{0, 0}, base.box(), params));
     const auto after = snapshot(base);
@@ -141,7 +141,7 @@ TEST_F(BlkPlanesBlend, NormalMergeAccumulatesAlpha) {
     // Left block: opaque source colour; right block: transparent.
     ASSERT_TRUE(src.fillBox(Box{0, 0, 64, 64}, 0xFF0A0B0C, 0xF));
     *src.plane(0)->pixelAddress(Point{70, 3}) = 1; // gives the right block pixels
-    LayerBlendParams destParams, sourceParams;
+    BlendParams destParams, sourceParams;
     destParams.opacity = 128;
     ASSERT_TRUE(mergeFrom(dst, src, destParams, sourceParams));
     EXPECT_EQ(at(dst, 0, 5, 5), 0x0C);
@@ -156,7 +156,7 @@ TEST_F(BlkPlanesBlend, MultiplyMergeMatchesTheMultiplyBlend) {
     make(dst, Box{0, 0, 64, 64}, 0xFFC8C8C8);
     make(src, Box{0, 0, 64, 64}, 0xFF646464);
     *dst.plane(0)->pixelAddress(Point{1, 1}) = 200; // one allocated block
-    LayerBlendParams destParams, sourceParams;
+    BlendParams destParams, sourceParams;
     sourceParams.mode = kBlendMultiply;
     ASSERT_TRUE(mergeFrom(dst, src, destParams, sourceParams));
     EXPECT_EQ(at(dst, 0, 1, 1), 78); // 200·100/255
@@ -169,7 +169,7 @@ TEST_F(BlkPlanesBlend, UniformBlocksMergeIntoUniformBlocks) {
         BlkPlaneBGRA8 dst, src;
         make(dst, Box{0, 0, 200, 130}, 0x80204060);
         make(src, Box{0, 0, 200, 130}, 0x80A0A0A0);
-        LayerBlendParams destParams, sourceParams;
+        BlendParams destParams, sourceParams;
         sourceParams.mode = mode;
         ASSERT_TRUE(mergeFrom(dst, src, destParams, sourceParams)) << mode;
         EXPECT_EQ(dst.usedBytes(), 0u) << mode;
@@ -184,7 +184,7 @@ TEST_F(BlkPlanesBlend, MergeRefusesOtherSets) {
     ASSERT_TRUE(mask.create(Box{0, 0, 64, 64}, true));
     BlkPlaneGA8 pair;
     ASSERT_TRUE(pair.create(Box{0, 0, 64, 64}, true));
-    LayerBlendParams a, b;
+    BlendParams a, b;
     EXPECT_FALSE(mergeFrom(dst, mask, a, b));
     EXPECT_FALSE(mergeFrom(dst, pair, a, b));
     EXPECT_FALSE(mergePlaneLists(dst, pair));
@@ -276,7 +276,7 @@ TEST_F(BlkPlanesBlend, CopyWithBorderDarkensTheColourPlanesOnly) {
     BlkImgChannel border;
     ASSERT_TRUE(border.create(Box{0, 0, 64, 64}, true));
     ASSERT_TRUE(border.fill(255));
-    LayerBlendParams params;
+    BlendParams params;
     params.borderPlane = &border;
     params.borderValue = 255;
     ASSERT_TRUE(copyWithBorderFrom(dst, src, Point{0, 0}, src.box(), params));
@@ -294,7 +294,7 @@ TEST_F(BlkPlanesBlend, AlignedAndFlatSourcesBlendAsTheBlockWalk) {
             make(*base, Box{0, 0, 200, 200}, 0xFF000000);
             paint(*base, base->box(), 12, false);
         }
-        LayerBlendParams p1, p2, p3;
+        BlendParams p1, p2, p3;
         p1.mode = p2.mode = p3.mode = mode;
         p1.opacity = p2.opacity = p3.opacity = 180;
         const Box srcBox{0, 0, 128, 128};
@@ -328,7 +328,7 @@ TEST_F(BlkPlanesBlend, RectangleMergeMatchesTheBlockMerge) {
             make(*d, Box{0, 0, 128, 128}, 0xC0406080);
             paint(*d, Box{30, 0, 98, 128}, 22, true);
         }
-        LayerBlendParams da, sa, db, sb;
+        BlendParams da, sa, db, sb;
         da.mode = db.mode = pair.destMode;
         sa.mode = sb.mode = pair.sourceMode;
         sa.opacity = sb.opacity = 200;
