@@ -2,6 +2,7 @@
 
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/pixelMix.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,6 +152,62 @@ void applyModifiers(AlphaModifiers &mods, std::uint8_t *weight, std::int32_t w, 
 
 } // namespace
 
+TilePlanes borderedColours(TileWork &work, const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                           const BlendParams &params, Point dstPos) {
+    TilePlanes colour = layer;
+    const BlendRoutines *fn = params.routines();
+    if (!params.darkens() || fn == nullptr)
+        return colour;
+    std::uint8_t *amounts = work.plane(TileWork::kBorder);
+    readChannelRect(*params.borderPlane,
+                    {dstPos.x - params.shift.x, dstPos.y - params.shift.y, w, h}, amounts,
+                    kTileSize);
+    if (params.borderValue < 255)
+        for (std::int32_t y = 0; y < h; ++y)
+            fn->multiplyConst(amounts + y * kTileSize, params.borderValue, w);
+    for (std::int32_t c = 0; c < 3; ++c) {
+        std::uint8_t *cp = work.plane(TileWork::kColour + c);
+        for (std::int32_t y = 0; y < h; ++y)
+            std::memcpy(cp + y * kTileSize, layer.row[c] + y * layer.step[c],
+                        static_cast<std::size_t>(w));
+        edgeDarkenRows(cp, kTileSize, amounts, kTileSize, {w, h}, fn->multiplyMix);
+        colour.row[c] = cp;
+        colour.step[c] = kTileSize;
+    }
+    return colour;
+}
+
+void copyLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
+                   const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                   const BlendParams &params, Point dstPos) {
+    const TilePlanes colour = borderedColours(work, layer, w, h, params, dstPos);
+    for (std::int32_t c = 0; c < 4; ++c)
+        for (std::int32_t y = 0; y < h; ++y)
+            std::memcpy(dst[c] + y * dstStep, colour.row[c] + y * colour.step[c],
+                        static_cast<std::size_t>(w));
+}
+
+void mergeLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
+                    const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                    const BlendParams &params, Point dstPos) {
+    const TilePlanes colour = borderedColours(work, layer, w, h, params, dstPos);
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t *s[4];
+        std::uint8_t *d[4];
+        for (std::int32_t c = 0; c < 4; ++c) {
+            s[c] = colour.row[c] + y * colour.step[c];
+            d[c] = dst[c] + y * dstStep;
+        }
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::uint32_t alpha = mergeAlpha(s[3][x], d[3][x]);
+            const std::uint32_t share = mergeShare(s[3][x], alpha);
+            for (std::int32_t c = 0; c < 3 && share != 0; ++c)
+                d[c][x] = mergeColour(d[c][x], s[c][x], share);
+            d[3][x] = static_cast<std::uint8_t>(alpha);
+        }
+    }
+}
+
 bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
                     const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
                     Point dstPos, Point layerPos) {
@@ -180,25 +237,7 @@ bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t d
         weightStep = kTileSize;
     }
 
-    // The colours, darkened along the watercolour border.
-    TilePlanes colour = layer;
-    if (params.darkens()) {
-        std::uint8_t *amounts = work.plane(TileWork::kBorder);
-        readChannelRect(*params.borderPlane,
-                        {dstPos.x - params.shift.x, dstPos.y - params.shift.y, w, h}, amounts,
-                        kTileSize);
-        if (params.borderValue < 255)
-            for (std::int32_t y = 0; y < h; ++y)
-                fn.multiplyConst(amounts + y * kTileSize, params.borderValue, w);
-        for (std::int32_t c = 0; c < 3; ++c) {
-            std::uint8_t *cp = work.plane(TileWork::kColour + c);
-            for (std::int32_t y = 0; y < h; ++y)
-                std::memcpy(cp + y * kTileSize, layer.row[c] + y * layer.step[c], rowBytes);
-            edgeDarkenRows(cp, kTileSize, amounts, kTileSize, {w, h}, fn.multiplyMix);
-            colour.row[c] = cp;
-            colour.step[c] = kTileSize;
-        }
-    }
+    const TilePlanes colour = borderedColours(work, layer, w, h, params, dstPos);
 
     if (fn.planar != nullptr) {
         // The planar routines take one step for all four source planes.

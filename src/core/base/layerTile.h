@@ -77,6 +77,22 @@ bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t d
                     const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
                     Point dstPos, Point layerPos);
 
+// The colour planes of a layer tile darkened along the parameters' watercolour border (read
+// at dstPos - shift) in the work's colour planes, or the tile's own planes without a border.
+// The alpha plane is the tile's.
+TilePlanes borderedColours(TileWork &work, const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                           const BlendParams &params, Point dstPos);
+// Copies a layer tile into the destination planes, alpha included, the colours through the
+// border.
+void copyLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
+                   const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                   const BlendParams &params, Point dstPos);
+// Merges a layer tile over the destination planes in the normal mode at full opacity, the
+// colours through the border: the alpha accumulates (mergeAlpha).
+void mergeLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
+                    const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                    const BlendParams &params, Point dstPos);
+
 // Darkens every colour byte c by the amount byte m: c becomes c (255 - m + c m / 255) / 255.
 // Bytes 0 and 255 stay.
 void edgeDarkenRows(std::uint8_t *rows, std::ptrdiff_t step, const std::uint8_t *amounts,

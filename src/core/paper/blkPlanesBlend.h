@@ -50,7 +50,8 @@ bool mergeAlphaBlock(BlkImgChannel &dst, BlockPoint dstBlock, BlockPoint srcBloc
 
 // Blends src's colour planes into dst's by src's alpha, the mode and the opacity, at any
 // offset between the two grids. dst's alpha plane never changes. The hue, saturation, colour
-// and luminosity modes compute their colours from both sides first (equal block sizes only).
+// and luminosity modes compute their colours from both sides first, and a texture of params
+// multiplies src's alpha first (both with equal block sizes only).
 bool blendFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
                BlendParams &params);
 // The same for sources whose grid is aligned with dst's (dstPoint and srcBox's corner differ
@@ -63,9 +64,13 @@ bool blendPlanesFrom(BlkPlanes &dst, const PlaneArrayN &src, Point dstPoint, Box
 // Copies src with the watercolour border of params applied to the colour planes.
 bool copyWithBorderFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
                         BlendParams &params);
+// Multiplies the alpha of the blocks of box by the texture of params; blocks whose alpha is
+// uniformly 0 stay as they are. False when params carry no texture in force.
+bool applyTextures(BlkPlanes &planes, const Box &box, BlendParams &params);
 // Merges the layer src (its mode and opacity in sourceParams) into the layer dst (destParams)
 // over src's rectangle: both sets of kind 9, 10 or 11 with the same plane count. The alpha
-// accumulates; two uniform blocks merge into a uniform block.
+// accumulates; two uniform blocks merge into a uniform block. A texture of sourceParams
+// multiplies src's alpha first.
 bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
                BlendParams &sourceParams);
 // The merge of srcBox of src to dstPoint, piece by piece along both grids.
