@@ -124,6 +124,8 @@ void BlendModeTable::selectRoutines(int level) {
         else
             e.rowFn = set.modeRow[i];
     }
+    for (int i = kBlendHue; i <= kBlendLuminosity; ++i)
+        entries[i].hueRowFn = set.planar[i - kBlendHue];
     entries[kBlendNormal].rowFnTowardSource = BlendDispatch::rowMixTowardSource;
     entries[kBlendMultiply].rowFnTowardSource = set.multiplyTowardSource;
     // The entries from 19 on keep the portable toward-source routine they were filled with.

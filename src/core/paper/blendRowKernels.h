@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/paper/blendPixel.h"
+#include "core/paper/blendPlanarKernels.h"
 #include "core/paper/blendRowSet.h"
 
 // Functions that pass the wide vector types are always inlined: they never exist out of line,
@@ -288,6 +289,8 @@ template <int Narrow, int Wide> constexpr BlendRowSet makeRowSet(const char *nam
          kRow<14, Narrow, Wide>, kRow<15, Narrow, Wide>, kRow<16, Narrow, Wide>,
          kRow<17, Narrow, Wide>, kRow<18, Narrow, Wide>},
         kRow<kOpMultiplyToward, Narrow, Wide>,
+        {planarFused<kBlendHue>, planarFused<kBlendSaturation>, planarFused<kBlendColor>,
+         planarFused<kBlendLuminosity>},
     };
 }
 

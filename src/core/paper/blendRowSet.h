@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/paper/blendPlanarColor.h"
+
 namespace morvane {
 
 // Row routine types of the blend engine. Rows are plain byte pointers with no alignment
@@ -21,7 +23,8 @@ using RowFixedProductFn = void (*)(std::uint8_t *out, const std::uint32_t *a,
                                    const std::uint32_t *b, std::int32_t n);
 
 // One build of every row routine: the dispatch slots 2..16, the row routines of the separable
-// blend modes and multiply's second row routine. All builds give the same bytes.
+// blend modes, multiply's second row routine and the planar routines of the non-separable
+// modes. All builds give the same bytes.
 struct BlendRowSet {
     const char *name;
     RowPairFn rowMultiply;          // p = p·q/255
@@ -41,6 +44,7 @@ struct BlendRowSet {
     RowFixedProductFn rowFixedProduct;
     BlendRowFn modeRow[19];          // row routines of modes 0..18 (0 is rowMix)
     BlendRowFn multiplyTowardSource; // second row routine of multiply
+    PlanarColorBlendFn planar[4];    // the planar routines of modes 19..22
 };
 
 // Slots 14..16 have one build, shared by every row set.

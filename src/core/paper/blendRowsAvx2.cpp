@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/paper/blendPixel.h"
+#include "core/paper/blendPlanarColor.h"
 #include "core/paper/blendRowSet.h"
 
 #pragma GCC push_options

@@ -104,6 +104,7 @@ const BlendRowSet kScalar = {
      modeRow<8>, modeRow<9>, modeRow<10>, modeRow<11>, modeRow<12>, modeRow<13>, modeRow<14>,
      modeRow<15>, modeRow<16>, modeRow<17>, modeRow<18>},
     multiplyTowardSource,
+    {blendHuePlanar, blendSaturationPlanar, blendColourPlanar, blendLuminosityPlanar},
 };
 
 } // namespace scalar
