@@ -20,6 +20,9 @@ struct BlendRoutines {
                            std::int32_t n);
     using ConstFn = void (*)(std::uint8_t *p, std::uint32_t c, std::int32_t n);
     using PairFn = void (*)(std::uint8_t *p, const std::uint8_t *q, std::int32_t n);
+    // mix with the weights m c / 255.
+    using ScaledFn = void (*)(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m,
+                              std::uint32_t c, std::int32_t n);
     // The non-separable modes: result planes, width, rows, base planes, blend planes (with
     // alpha) and two work sets, each with its step.
     using PlanarFn = std::int32_t (*)(std::uint8_t *const dst[3], std::ptrdiff_t dstStep,
@@ -31,6 +34,7 @@ struct BlendRoutines {
                                       std::uint8_t *const baseWork[3], std::ptrdiff_t baseWorkStep);
 
     RowFn mix = nullptr;             // d = ((255 - m) d + m s) / 255: the normal mode
+    ScaledFn mixScaled = nullptr;    // mix by the weights m c / 255
     RowFn modeRow = nullptr;         // the mode's own row routine
     PlanarFn planar = nullptr;       // hue, saturation, colour, luminosity; else null
     ConstFn multiplyConst = nullptr; // p = p c / 255
@@ -38,8 +42,8 @@ struct BlendRoutines {
     RowFn multiplyMix = nullptr;     // d (255 - m + s m / 255) / 255: the watercolour border
 
     bool complete() const {
-        return mix != nullptr && modeRow != nullptr && multiplyConst != nullptr &&
-               multiplyRows != nullptr && multiplyMix != nullptr;
+        return mix != nullptr && mixScaled != nullptr && modeRow != nullptr &&
+               multiplyConst != nullptr && multiplyRows != nullptr && multiplyMix != nullptr;
     }
 };
 

@@ -48,6 +48,11 @@ private:
     AlignedArray work_;
 };
 
+// Copies h rows of w bytes (row steps dstStep and srcStep) in one piece when both are
+// contiguous.
+void copyRows(std::uint8_t *dst, std::ptrdiff_t dstStep, const std::uint8_t *src,
+              std::ptrdiff_t srcStep, std::int32_t w, std::int32_t h);
+
 // Copies rectangle r of a block channel into dst (row step `step`): pixels of allocated
 // blocks, the value of uniform ones, 0 outside the channel's block range.
 void readChannelRect(const BlkImgChannel &channel, const Box &r, std::uint8_t *dst,

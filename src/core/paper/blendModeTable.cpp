@@ -132,6 +132,7 @@ void BlendModeTable::selectRoutines(int level) {
     for (int i = 0; i <= kBlendModeCount; ++i) {
         BlendRoutines &r = routines[i];
         r.mix = BlendDispatch::rowMix;
+        r.mixScaled = set.rowMixScaled;
         r.modeRow = entries[i].rowFn;
         r.planar = entries[i].hueRowFn;
         r.multiplyConst = BlendDispatch::rowMultiplyConst;

@@ -14,6 +14,9 @@ using BlendRowFn = void (*)(std::uint8_t *d, const std::uint8_t *s, const std::u
                             std::int32_t n);
 using BlendRowConstFn = void (*)(std::uint8_t *d, const std::uint8_t *s, std::uint32_t m,
                                  std::int32_t n);
+// routine(base row, blend row, weight row, constant, n): the weight is m[i]·c/255.
+using BlendRowScaledFn = void (*)(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m,
+                                  std::uint32_t c, std::int32_t n);
 using RowPairFn = void (*)(std::uint8_t *p, const std::uint8_t *q, std::int32_t n);
 using RowConstFn = void (*)(std::uint8_t *p, std::uint32_t c, std::int32_t n);
 using RowUnpremultiplyFn = void (*)(std::uint8_t *c, const std::uint8_t *a, std::uint16_t *work1,
@@ -33,6 +36,7 @@ struct BlendRowSet {
     RowConstFn rowUnionConst;       // p = p + c − p·c/255
     BlendRowFn rowMix;              // d = ((255 − m)·d + m·s)/255
     BlendRowConstFn rowMixConst;    // rowMix with one weight for the row
+    BlendRowScaledFn rowMixScaled;  // rowMix with the weights m·c/255 (an opacity)
     BlendRowFn rowStepToward;       // d moves toward s by |s − d|·m/255
     BlendRowFn rowMixTowardSource;  // rowMix rounded toward s
     BlendRowFn rowMultiplyMix;      // d·(255 − m + s·m/255)/255

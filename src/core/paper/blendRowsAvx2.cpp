@@ -12,6 +12,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
+#define MORVANE_LANE_REGISTER_BYTES 32
 #include "core/paper/blendRowKernels.h"
 
 namespace morvane {

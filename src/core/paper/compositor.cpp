@@ -109,10 +109,15 @@ bool contains(const Box &outer, const Box &inner) {
 }
 
 void fillPlanes(std::uint8_t *const planes[4], Size size, std::uint32_t value) {
-    for (std::int32_t i = 0; i < 4; ++i)
+    for (std::int32_t i = 0; i < 4; ++i) {
+        const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
+        if (size.w == kTileSize) {
+            std::memset(planes[i], byte, static_cast<std::size_t>(kTileSize * size.h));
+            continue;
+        }
         for (std::int32_t y = 0; y < size.h; ++y)
-            std::memset(planes[i] + y * kTileSize, static_cast<std::uint8_t>(value >> (8 * i)),
-                        static_cast<std::size_t>(size.w));
+            std::memset(planes[i] + y * kTileSize, byte, static_cast<std::size_t>(size.w));
+    }
 }
 
 // The four planes of a tile's work area from plane index first on.
@@ -418,9 +423,7 @@ void LayerCompositor::composeTile(XDib32 &dst, const Box &tile, bool fromCache,
         std::int32_t steps[4];
         if (ov->cachedComposite->getPixelPtrs(tile.position(), rows, 4, steps)) {
             for (std::int32_t i = 0; i < 4; ++i)
-                for (std::int32_t y = 0; y < tile.h; ++y)
-                    std::memcpy(dest.plane[i] + y * kTileSize, rows[i] + y * steps[i],
-                                static_cast<std::size_t>(tile.w));
+                copyRows(dest.plane[i], kTileSize, rows[i], steps[i], tile.w, tile.h);
             uniform = false;
         }
     }

@@ -91,7 +91,7 @@ TEST_F(BlendBuilds, ModeRowsMatchForEveryPairOfValues) {
 
 TEST_F(BlendBuilds, ConstantAndPairRoutinesMatchThePortableBuild) {
     const BlendRowSet &ref = blendRowsScalar();
-    for (const BlendRowSet *set : vectorSets()) {
+    for (const BlendRowSet *set : runnableRowSets()) {
         for (int n = 0; n <= kMaxLength; ++n) {
             const int offset = (n * 3) % 5;
             const auto p = randomBytes(n + offset), q = randomBytes(n + offset),
@@ -118,6 +118,12 @@ TEST_F(BlendBuilds, ConstantAndPairRoutinesMatchThePortableBuild) {
             ref.rowMixConst(a.data() + offset, s.data() + offset, c, n);
             set->rowMixConst(b.data() + offset, s.data() + offset, c, n);
             EXPECT_EQ(a, b) << set->name << " rowMixConst n " << n;
+            // The scaled mix is the mix by the weights scaled first.
+            auto scaled = p, weights = q, mixed = p;
+            ref.rowMultiplyConst(weights.data() + offset, c, n);
+            ref.rowMix(mixed.data() + offset, s.data() + offset, weights.data() + offset, n);
+            set->rowMixScaled(scaled.data() + offset, s.data() + offset, q.data() + offset, c, n);
+            EXPECT_EQ(scaled, mixed) << set->name << " rowMixScaled n " << n;
         }
     }
 }
