@@ -25,6 +25,36 @@
 namespace morvane {
 namespace {
 
+// The reference BT.601 conversions (blendColourModels.h) in 16-bit lanes, twice as many per
+// vector: luma less 16, chroma less 128, and back with every partial sum inside 16 bits by
+// splitting the coefficients (298 = 256 + 42, 409 = 256 + 153, -208 = -256 + 48, 516 = 512 +
+// 4) so that floor((256 k + v) / 256) = k + (v >> 8).
+inline std::int16_t lumaLess16(std::int32_t b, std::int32_t g, std::int32_t r) {
+    return std::int16_t(std::uint16_t(std::uint16_t(66 * r) + std::uint16_t(129 * g) +
+                                      std::uint16_t(25 * b + 128)) >>
+                        8);
+}
+inline std::int16_t blueChromaLess128(std::int32_t b, std::int32_t g, std::int32_t r) {
+    return std::int16_t(
+        std::int16_t(std::int16_t(112 * b + 128) - std::int16_t(38 * r) - std::int16_t(74 * g)) >>
+        8);
+}
+inline std::int16_t redChromaLess128(std::int32_t b, std::int32_t g, std::int32_t r) {
+    return std::int16_t(
+        std::int16_t(std::int16_t(112 * r + 128) - std::int16_t(94 * g) - std::int16_t(18 * b)) >>
+        8);
+}
+inline std::uint8_t clamp16(std::int16_t v) {
+    return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+inline void fromLumaChroma(std::int16_t y, std::int16_t d, std::int16_t e, std::uint8_t &b,
+                           std::uint8_t &g, std::uint8_t &r) {
+    const std::int16_t y42 = std::int16_t(42 * y + 128);
+    r = clamp16(std::int16_t(y + e + (std::int16_t(y42 + 153 * e) >> 8)));
+    g = clamp16(std::int16_t(y - e + (std::int16_t(y42 - 100 * d + 48 * e) >> 8)));
+    b = clamp16(std::int16_t(y + 2 * d + (std::int16_t(y42 + 4 * d) >> 8)));
+}
+
 // The mode's colours of n pixels into three planes that overlap nothing else.
 template <int Mode>
 void planarPixels(const std::uint8_t *b0, const std::uint8_t *b1, const std::uint8_t *b2,
@@ -32,8 +62,8 @@ void planarPixels(const std::uint8_t *b0, const std::uint8_t *b1, const std::uin
                   std::uint8_t *__restrict o0, std::uint8_t *__restrict o1,
                   std::uint8_t *__restrict o2, std::int32_t n) {
     for (std::int32_t x = 0; x < n; ++x) {
-        std::uint8_t p[3], q[3];
         if constexpr (Mode == kBlendHue || Mode == kBlendSaturation) {
+            std::uint8_t p[3], q[3];
             toHls(b0[x], b1[x], b2[x], p[0], p[1], p[2]);
             toHls(s0[x], s1[x], s2[x], q[0], q[1], q[2]);
             // Hue takes plane 0 of the source, saturation plane 2.
@@ -41,16 +71,14 @@ void planarPixels(const std::uint8_t *b0, const std::uint8_t *b1, const std::uin
             p[taken] = q[taken];
             fromHls(p[0], p[1], p[2], o0[x], o1[x], o2[x]);
         } else {
-            toYcbcr(b0[x], b1[x], b2[x], p[0], p[1], p[2]);
-            toYcbcr(s0[x], s1[x], s2[x], q[0], q[1], q[2]);
             // Colour takes both chroma planes of the source, luminosity the luma plane.
-            if constexpr (Mode == kBlendColor) {
-                p[1] = q[1];
-                p[2] = q[2];
-            } else {
-                p[0] = q[0];
-            }
-            fromYcbcr(p[0], p[1], p[2], o0[x], o1[x], o2[x]);
+            const bool colour = Mode == kBlendColor;
+            const std::uint8_t *yb = colour ? b0 : s0, *yg = colour ? b1 : s1,
+                               *yr = colour ? b2 : s2;
+            const std::uint8_t *cb = colour ? s0 : b0, *cg = colour ? s1 : b1,
+                               *cr = colour ? s2 : b2;
+            fromLumaChroma(lumaLess16(yb[x], yg[x], yr[x]), blueChromaLess128(cb[x], cg[x], cr[x]),
+                           redChromaLess128(cb[x], cg[x], cr[x]), o0[x], o1[x], o2[x]);
         }
     }
 }
