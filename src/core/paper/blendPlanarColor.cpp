@@ -11,6 +11,26 @@
 // (blendPlanarKernels.h) and give the same bytes.
 namespace morvane {
 
+std::int32_t copyTransparentRows(std::uint8_t *dst[3], std::ptrdiff_t dstStep, std::int32_t width,
+                                 std::int32_t rows, const std::uint8_t *base[4],
+                                 std::ptrdiff_t baseStep, const std::uint8_t *source[4],
+                                 std::ptrdiff_t sourceStep) {
+    const auto n = std::size_t(width);
+    while (rows > 0 &&
+           std::all_of(source[3], source[3] + n, [](std::uint8_t a) { return a == 0; })) {
+        for (int p = 0; p < 3; ++p) {
+            std::memmove(dst[p], base[p], n);
+            dst[p] += dstStep;
+        }
+        for (int p = 0; p < 4; ++p) {
+            base[p] += baseStep;
+            source[p] += sourceStep;
+        }
+        --rows;
+    }
+    return rows;
+}
+
 void bgrToHls(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t hls[3]) {
     toHls(b, g, r, hls[0], hls[1], hls[2]);
 }
@@ -68,19 +88,7 @@ std::int32_t channelBlock(std::uint32_t planesTaken, std::uint8_t *const dstIn[3
     const std::uint8_t *base[4] = {baseIn[0], baseIn[1], baseIn[2], baseIn[3]};
     const std::uint8_t *source[4] = {sourceIn[0], sourceIn[1], sourceIn[2], sourceIn[3]};
     const auto n = std::size_t(width);
-    // Leading rows that the source does not touch keep the base colour exactly.
-    while (rows > 0 &&
-           std::all_of(source[3], source[3] + n, [](std::uint8_t a) { return a == 0; })) {
-        for (int p = 0; p < 3; ++p) {
-            std::memmove(dst[p], base[p], n);
-            dst[p] += dstStep;
-        }
-        for (int p = 0; p < 4; ++p) {
-            base[p] += baseStep;
-            source[p] += sourceStep;
-        }
-        --rows;
-    }
+    rows = copyTransparentRows(dst, dstStep, width, rows, base, baseStep, source, sourceStep);
     if (rows == 0)
         return 0;
     convertBlock<To>(source, sourceStep, sourceWork, sourceWorkStep, width, rows);

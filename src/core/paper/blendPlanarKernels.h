@@ -94,20 +94,7 @@ std::int32_t planarFused(std::uint8_t *const dstIn[3], std::ptrdiff_t dstStep, s
     std::uint8_t *dst[3] = {dstIn[0], dstIn[1], dstIn[2]};
     const std::uint8_t *base[4] = {baseIn[0], baseIn[1], baseIn[2], baseIn[3]};
     const std::uint8_t *source[4] = {sourceIn[0], sourceIn[1], sourceIn[2], sourceIn[3]};
-    const auto n = std::size_t(width);
-    // Leading rows that the source does not touch keep the base colour exactly.
-    while (rows > 0 &&
-           std::all_of(source[3], source[3] + n, [](std::uint8_t a) { return a == 0; })) {
-        for (int p = 0; p < 3; ++p) {
-            std::memmove(dst[p], base[p], n);
-            dst[p] += dstStep;
-        }
-        for (int p = 0; p < 4; ++p) {
-            base[p] += baseStep;
-            source[p] += sourceStep;
-        }
-        --rows;
-    }
+    rows = copyTransparentRows(dst, dstStep, width, rows, base, baseStep, source, sourceStep);
     // The destination may be the base or the source: each piece of a row is computed aside
     // and copied out after it was read.
     constexpr std::int32_t kPiece = 64;

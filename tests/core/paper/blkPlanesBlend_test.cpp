@@ -50,6 +50,14 @@ protected:
     static std::uint8_t at(const BlkPlanes &set, int p, std::int32_t x, std::int32_t y) {
         return *static_cast<const BlkImgChannel *>(set.plane(p))->pixelAddress(Point{x, y});
     }
+    // A copy of a set with its alpha multiplied by the grid texture, pixel by pixel.
+    static void texturedCopy(BlkPlaneBGRA8 &out, const BlkPlaneBGRA8 &set) {
+        make(out, set.box(), 0);
+        Point origin{set.box().x, set.box().y};
+        Box all = set.box();
+        ASSERT_TRUE(out.copyRectFrom(set, origin, all));
+        textureByHand(out);
+    }
     // The alpha of a set multiplied by the grid texture, pixel by pixel.
     static void textureByHand(BlkPlanes &set) {
         const Box b = set.box();
@@ -374,11 +382,7 @@ TEST_F(BlkPlanesBlend, TexturedBlendsMultiplyTheSourceAlphaFirst) {
         BlkPlaneBGRA8 layer, textured;
         make(layer, Box{-20, 0, 128, 128}, 0x00000000);
         paint(layer, Box{-10, 20, 100, 90}, 31, true);
-        make(textured, layer.box(), 0);
-        Point origin{-20, 0};
-        Box all = layer.box();
-        ASSERT_TRUE(textured.copyRectFrom(layer, origin, all));
-        textureByHand(textured);
+        texturedCopy(textured, layer);
         PlaneArray4 flat;
         ASSERT_TRUE(flat.create(Box{0, 0, 100, 100}, true));
         std::uint8_t *rows[4];
@@ -439,11 +443,7 @@ TEST_F(BlkPlanesBlend, TexturesApplyToTheAlphaOfCoveredBlocksOnly) {
     ASSERT_TRUE(set.fillBox(Box{64, 0, 64, 64}, 0xC0102030, 0xF)); // uniform, covered
     paint(set, Box{130, 4, 50, 50}, 41, true);                     // pixels
     BlkPlaneBGRA8 byHand;
-    make(byHand, set.box(), 0);
-    Point origin{0, 0};
-    Box all = set.box();
-    ASSERT_TRUE(byHand.copyRectFrom(set, origin, all));
-    textureByHand(byHand);
+    texturedCopy(byHand, set);
     BlendParams params;
     EXPECT_FALSE(applyTextures(set, set.box(), params)) << "no texture";
     GridTexture texture;
@@ -459,11 +459,7 @@ TEST_F(BlkPlanesBlend, TexturedMergesMultiplyTheSourceAlphaFirst) {
         BlkPlaneBGRA8 src, textured;
         make(src, Box{0, 0, 128, 128}, 0x90808080); // uniform blocks get the texture too
         paint(src, Box{5, 70, 100, 50}, 51, true);
-        make(textured, src.box(), 0);
-        Point origin{0, 0};
-        Box all = src.box();
-        ASSERT_TRUE(textured.copyRectFrom(src, origin, all));
-        textureByHand(textured);
+        texturedCopy(textured, src);
         GridTexture texture;
         BlkPlaneBGRA8 byBlocks, byRect, want;
         for (BlkPlaneBGRA8 *d : {&byBlocks, &byRect, &want}) {

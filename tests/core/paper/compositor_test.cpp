@@ -230,6 +230,23 @@ protected:
                 }
     }
 
+    // The stack flattened into planes over the paper and made a 32-bit image is the composite,
+    // which image receives.
+    void expectFlatteningMatchesComposite(XDib32 &image) {
+        const Size paper = list.paperSize();
+        ASSERT_TRUE(image.create(paper.w, paper.h, true));
+        ASSERT_TRUE(composeAll(image));
+        BlkPlaneBGRA8 planes;
+        ASSERT_TRUE(planes.create({0, 0, paper.w, paper.h}, true));
+        ASSERT_TRUE(compositor.composeRangeToPlanes(planes, 0, list.count() - 1, false));
+        XDib32 flat;
+        ASSERT_TRUE(flat.create(paper.w, paper.h, true));
+        Point at{0, 0};
+        Box box{0, 0, paper.w, paper.h};
+        ASSERT_TRUE(putDib32(planes, flat, at, box));
+        EXPECT_TRUE(image.equals(flat));
+    }
+
     bool composeAll(XDib32 &image, const ComposeOverrides *ov = nullptr) {
         Box rect{0, 0, image.width, image.height};
         return compositor.composeRect(image, rect, ov);
@@ -552,19 +569,12 @@ TEST_F(CompositorTest, PlanesFlattenLikeTheCompositeImage) {
     clipped.clipped = true;
     clipped.mode = kBlendDarken;
     build({80, 70}, {a, b, folder(0, 200), inner, clipBase, clipped}, 21);
-    XDib32 image, flat;
-    ASSERT_TRUE(image.create(80, 70, true));
-    ASSERT_TRUE(flat.create(80, 70, true));
-    ASSERT_TRUE(composeAll(image));
-    BlkPlaneBGRA8 planes;
-    ASSERT_TRUE(planes.create({0, 0, 80, 70}, true));
-    ASSERT_TRUE(compositor.composeRangeToPlanes(planes, 0, list.count() - 1, false));
-    Point at{0, 0};
-    Box box{0, 0, 80, 70};
-    ASSERT_TRUE(putDib32(planes, flat, at, box));
-    EXPECT_TRUE(image.equals(flat));
+    XDib32 image;
+    expectFlatteningMatchesComposite(image);
     // Transparent: nothing drawn leaves white of alpha 0; layers accumulate alpha.
     list.at(0)->attrs().visible = 0;
+    BlkPlaneBGRA8 planes;
+    ASSERT_TRUE(planes.create({0, 0, 80, 70}, true));
     ASSERT_TRUE(compositor.composeRangeToPlanes(planes, 2, 3, true));
     std::uint32_t v = 0;
     ASSERT_TRUE(planes.getPixel({0, 0}, v));
@@ -598,17 +608,8 @@ TEST_F(CompositorTest, TexturedPlanesFlattenLikeTheCompositeImage) {
         return std::find(textured.begin(), textured.end(), &layer) != textured.end() ? &texture
                                                                                      : nullptr;
     });
-    XDib32 image, flat;
-    ASSERT_TRUE(image.create(80, 70, true));
-    ASSERT_TRUE(flat.create(80, 70, true));
-    ASSERT_TRUE(composeAll(image));
-    BlkPlaneBGRA8 planes;
-    ASSERT_TRUE(planes.create({0, 0, 80, 70}, true));
-    ASSERT_TRUE(compositor.composeRangeToPlanes(planes, 0, list.count() - 1, false));
-    Point at{0, 0};
-    Box box{0, 0, 80, 70};
-    ASSERT_TRUE(putDib32(planes, flat, at, box));
-    EXPECT_TRUE(image.equals(flat));
+    XDib32 image;
+    expectFlatteningMatchesComposite(image);
     texture.on = false;
     XDib32 plain;
     ASSERT_TRUE(plain.create(80, 70, true));
