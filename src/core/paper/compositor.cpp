@@ -4,8 +4,6 @@
 #include "core/base/planeArray.h"
 #include "core/base/planeTransfers.h"
 #include "core/base/xdib32.h"
-#include "core/paper/blendDispatch.h"
-#include "core/paper/blendModeTable.h"
 #include "core/paper/blkPlanesBlend.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layerBase.h"
@@ -314,15 +312,14 @@ void LayerCompositor::planStack(std::int32_t start, const ComposeOverrides *ov) 
         [&](std::int32_t row) { return planLayer(row, 255, ov); });
 }
 
-bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, Point &src,
-                                TileFetch &fetch) {
+bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch) {
     const Point shift = d.params.shift;
     piece = d.flat != nullptr ? d.flat->box() : d.image->box();
     piece.x += shift.x;
     piece.y += shift.y;
     if (!intersectBox(piece, tile))
         return false;
-    src = {piece.x - shift.x, piece.y - shift.y};
+    const Point src{piece.x - shift.x, piece.y - shift.y};
     if (d.flat != nullptr) {
         std::uint8_t *rows[4];
         std::int32_t steps[4];
@@ -342,9 +339,8 @@ bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, Poin
 void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4],
                                bool &uniform, std::uint32_t &value) {
     Box piece;
-    Point src;
     TileFetch fetch;
-    if (!fetchDraw(d, tile, piece, src, fetch))
+    if (!fetchDraw(d, tile, piece, fetch))
         return;
     BlendParams &params = d.params;
     // Textures are read where the pixels land.
@@ -375,9 +371,8 @@ void LayerCompositor::groupTile(Op &op, const Box &tile, std::uint8_t *const pla
     bool any = false;
     for (Draw &d : op.draws) {
         Box piece;
-        Point src;
         TileFetch fetch;
-        if (!fetchDraw(d, tile, piece, src, fetch))
+        if (!fetchDraw(d, tile, piece, fetch))
             continue;
         if (!any && piece != tile)
             fillPlanes(group.plane, tile.size(), 0);

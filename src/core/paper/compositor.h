@@ -57,9 +57,12 @@ struct ComposeOverrides {
 // Composites a paper's layer stack into its 32-bit composite image. The visible stack is
 // turned into a list of draws once per call (folders pass through: their visibility and
 // opacity gate and scale their children; a clipping group becomes one draw of its base with
-// the clipped layers blended into the base's colours), then every 64 x 64 tile of the
-// rectangle is built in four planes from the paper colour through all draws and written once.
-// A tile that no layer changes is a plain fill; uniform blocks are blended as one pixel.
+// the clipped layers blended into the base's colours; a previewed row draws what stands in
+// its place: a replacement image, the edit target's copies, the layer moved), then every
+// 64 x 64 tile of the rectangle is built in four planes from the paper colour through all
+// draws and written once. A tile that no layer changes is a plain fill; uniform blocks are
+// blended as one pixel. Layer textures stay on the paper: they are read where the pixels
+// land, also while a layer moves.
 class LayerCompositor {
 public:
     explicit LayerCompositor(const LayerList &layers);
@@ -107,8 +110,9 @@ private:
     // with nothing appended, when it does not stand for the row or cannot be drawn whole.
     bool editDraws(std::vector<Draw> &out, std::int32_t row, std::uint32_t parent,
                    const ComposeOverrides *ov, AlphaModifiers *texture) const;
-    // The part of a draw inside a tile: the piece (destination), where it is read and how.
-    bool fetchDraw(const Draw &d, const Box &tile, Box &piece, Point &src, TileFetch &fetch);
+    // The part of a draw inside a tile: the piece (destination) and the draw's planes there.
+    // False when the draw leaves the tile as it is.
+    bool fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch);
     void composeTile(XDib32 &dst, const Box &tile, bool fromCache, const ComposeOverrides *ov);
     // Blends one draw into the tile planes; uniform: the tile is still one value.
     void drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4], bool &uniform,
