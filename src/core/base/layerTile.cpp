@@ -2,7 +2,6 @@
 
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
-#include "core/base/pixelMix.h"
 
 #include <algorithm>
 #include <cstring>

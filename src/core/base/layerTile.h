@@ -12,6 +12,21 @@ namespace morvane {
 class BlkImgChannel;
 class BlkPlanes;
 
+// The normal merge of a source pixel of alpha sa over a pixel of alpha da, as two layers are
+// merged: the alpha becomes sa + da - sa da / 255, and each colour d moves toward the source
+// colour s by the source's share k = sa 255 / alpha of it, (s k + d (255 - k)) / 255.
+// Divisions truncate; a share of 0 (sa or the alpha 0) leaves the colours.
+inline std::uint32_t mergeAlpha(std::uint32_t sa, std::uint32_t da) {
+    const std::uint32_t p = sa * da;
+    return sa + da - ((p + 1 + (p >> 8)) >> 8);
+}
+inline std::uint32_t mergeShare(std::uint32_t sa, std::uint32_t alpha) {
+    return sa != 0 && alpha != 0 ? sa * 255 / alpha : 0;
+}
+inline std::uint8_t mergeColour(std::uint32_t d, std::uint32_t s, std::uint32_t share) {
+    return static_cast<std::uint8_t>((s * share + d * (255 - share)) / 255);
+}
+
 // The compositing works in tiles of at most kTileSize x kTileSize pixels, so every working
 // plane of one tile stays in the processor's near caches.
 inline constexpr std::int32_t kTileSize = 64;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/base/blockWalk.h"
-#include "core/base/pixelMix.h"
+#include "core/base/layerTile.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/blendForms.h"
 #include "core/paper/blendModeTable.h"
