@@ -72,14 +72,21 @@ const std::uint8_t *layerWeight(Pictures &pic, std::size_t row, std::uint32_t op
 }
 
 // The compositor's row loop: weight = layer alpha × opacity / 255, then the mode's row routine
-// on blue, green and red.
+// on blue, green and red (the normal mode scales the weights as it mixes).
 void blendSeparable(benchmark::State &state, int mode, std::uint32_t opacity) {
     Pictures &pic = pictures();
     const BlendModeEntry &e = BlendModeTable::entry(mode);
+    const BlendRowScaledFn mixScaled = blendRowsForLevel(detectCpuLevel()).rowMixScaled;
     std::vector<std::uint8_t> weight(kSize);
     for (auto _ : state) {
         for (int y = 0; y < kSize; ++y) {
             const std::size_t row = std::size_t(y) * kSize;
+            if (mode == kBlendNormal && opacity < 255) {
+                for (int p = 0; p < 3; ++p)
+                    mixScaled(pic.base[p].data() + row, pic.layer[p].data() + row,
+                              pic.layer[3].data() + row, opacity, kSize);
+                continue;
+            }
             const std::uint8_t *w = layerWeight(pic, row, opacity, weight.data());
             for (int p = 0; p < 3; ++p)
                 e.rowFn(pic.base[p].data() + row, pic.layer[p].data() + row, w, kSize);

@@ -1,21 +1,22 @@
 // Recompositing a 4000 x 3000 paper of 10 layers (normal at 255 and 128, multiply, screen,
 // colour, a folder holding a textured layer, a clipping group, a layer with a watercolour
 // border), a 200-row strip of it (one idle step), the same paper with 10 empty layers; beside
-// them pixman compositing the same layers with its nearest operators, and a copy of the
-// composite's bytes.
+// them pixman compositing the same layers with its nearest operators, a copy of the
+// composite's bytes and a copy of every painted layer's bytes (the bandwidth limit).
 #include "core/base/blkPlanes.h"
 #include "core/base/xdib32.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/blendPixel.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -50,15 +51,32 @@ const Spec kStack[] = {
     {kLayerTypeNormal, 0, false, kBlendNormal, 255, true, PIXMAN_OP_OVER},
 };
 
+// A tiled grey texture, read row by row as a layer's texture image is.
 class Grain : public LayerTextureSource {
 public:
+    static constexpr std::int32_t kSide = 256;
+    Grain() {
+        for (std::int32_t y = 0; y < kSide; ++y)
+            for (std::int32_t x = 0; x < kSide; ++x)
+                tile_[y][x] = static_cast<std::uint8_t>(160 + (x ^ y) % 96);
+    }
     bool enabled() const override { return true; }
     bool ready() const override { return true; }
     bool readRow(std::int32_t x, std::int32_t y, std::int32_t n, std::uint8_t *dst) const override {
-        for (std::int32_t i = 0; i < n; ++i)
-            dst[i] = static_cast<std::uint8_t>(160 + ((x + i) ^ y) % 96);
+        const std::uint8_t *row = tile_[y & (kSide - 1)];
+        while (n > 0) {
+            const std::int32_t at = x & (kSide - 1);
+            const std::int32_t run = std::min(n, kSide - at);
+            std::memcpy(dst, row + at, static_cast<std::size_t>(run));
+            dst += run;
+            x += run;
+            n -= run;
+        }
         return true;
     }
+
+private:
+    std::uint8_t tile_[kSide][kSide];
 };
 
 // A paper with the stack, painted (soft shapes over the whole paper) or empty, and the same
@@ -188,11 +206,26 @@ void BM_MemcpyCompositeBytes(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
+// The bandwidth limit of the recomposite: every painted layer's bytes copied once.
+void BM_MemcpyStackBytes(benchmark::State &state) {
+    Scene &scene = painted();
+    const std::size_t bytes = static_cast<std::size_t>(kW) * kH * 4;
+    std::vector<std::uint8_t> to(bytes);
+    for (auto _ : state) {
+        for (const auto &layer : scene.pixmanLayers)
+            std::memcpy(to.data(), layer.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(bytes * scene.pixmanLayers.size()));
+}
+
 BENCHMARK(BM_FullRecomposite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleStrip200Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyLayersFullRecomposite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanSameStack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyCompositeBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyStackBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace morvane

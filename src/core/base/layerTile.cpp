@@ -15,6 +15,42 @@ bool TileWork::ensure() {
 
 namespace {
 
+// Runs an element-wise row routine over h rows of w: as one row when all three are
+// contiguous.
+void eachRow(BlendRoutines::RowFn fn, std::uint8_t *d, std::ptrdiff_t dStep, const std::uint8_t *s,
+             std::ptrdiff_t sStep, const std::uint8_t *m, std::ptrdiff_t mStep, std::int32_t w,
+             std::int32_t h) {
+    if (dStep == w && sStep == w && mStep == w) {
+        fn(d, s, m, w * h);
+        return;
+    }
+    for (std::int32_t y = 0; y < h; ++y)
+        fn(d + y * dStep, s + y * sStep, m + y * mStep, w);
+}
+
+// eachRow for a routine that scales the weights by a constant.
+void eachRowScaled(BlendRoutines::ScaledFn fn, std::uint8_t *d, std::ptrdiff_t dStep,
+                   const std::uint8_t *s, std::ptrdiff_t sStep, const std::uint8_t *m,
+                   std::ptrdiff_t mStep, std::uint32_t c, std::int32_t w, std::int32_t h) {
+    if (dStep == w && sStep == w && mStep == w) {
+        fn(d, s, m, c, w * h);
+        return;
+    }
+    for (std::int32_t y = 0; y < h; ++y)
+        fn(d + y * dStep, s + y * sStep, m + y * mStep, c, w);
+}
+
+// Multiplies h rows of w at step kTileSize by a constant.
+void multiplyTileRows(BlendRoutines::ConstFn fn, std::uint8_t *rows, std::uint32_t c,
+                      std::int32_t w, std::int32_t h) {
+    if (w == kTileSize) {
+        fn(rows, c, w * h);
+        return;
+    }
+    for (std::int32_t y = 0; y < h; ++y)
+        fn(rows + y * kTileSize, c, w);
+}
+
 // The value a constant plane reads, or -1 when the plane keeps blocks of its own.
 std::int32_t constantValue(const BlkImgChannel &channel) {
     if (channel.getKind() == 2)
@@ -122,8 +158,7 @@ bool fetchTile(const BlkPlanes &planes, const Box &r, TileWork *work, TileFetch 
 
 void edgeDarkenRows(std::uint8_t *rows, std::ptrdiff_t step, const std::uint8_t *amounts,
                     std::ptrdiff_t amountStep, Size size, BlendRoutines::RowFn multiplyMix) {
-    for (std::int32_t y = 0; y < size.h; ++y)
-        multiplyMix(rows + y * step, rows + y * step, amounts + y * amountStep, size.w);
+    eachRow(multiplyMix, rows, step, rows, step, amounts, amountStep, size.w, size.h);
 }
 
 namespace {
@@ -151,63 +186,121 @@ void applyModifiers(AlphaModifiers &mods, std::uint8_t *weight, std::int32_t w, 
 
 } // namespace
 
+void copyRows(std::uint8_t *dst, std::ptrdiff_t dstStep, const std::uint8_t *src,
+              std::ptrdiff_t srcStep, std::int32_t w, std::int32_t h) {
+    if (w <= 0 || h <= 0)
+        return;
+    if (dstStep == w && srcStep == w) {
+        std::memcpy(dst, src, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        return;
+    }
+    for (std::int32_t y = 0; y < h; ++y)
+        std::memcpy(dst + y * dstStep, src + y * srcStep, static_cast<std::size_t>(w));
+}
+
+TilePlanes borderedColours(TileWork &work, const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                           const BlendParams &params, Point dstPos) {
+    TilePlanes colour = layer;
+    const BlendRoutines *fn = params.routines();
+    if (!params.darkens() || fn == nullptr)
+        return colour;
+    std::uint8_t *amounts = work.plane(TileWork::kBorder);
+    readChannelRect(*params.borderPlane,
+                    {dstPos.x - params.shift.x, dstPos.y - params.shift.y, w, h}, amounts,
+                    kTileSize);
+    if (params.borderValue < 255)
+        multiplyTileRows(fn->multiplyConst, amounts, params.borderValue, w, h);
+    for (std::int32_t c = 0; c < 3; ++c) {
+        std::uint8_t *cp = work.plane(TileWork::kColour + c);
+        copyRows(cp, kTileSize, layer.row[c], layer.step[c], w, h);
+        edgeDarkenRows(cp, kTileSize, amounts, kTileSize, {w, h}, fn->multiplyMix);
+        colour.row[c] = cp;
+        colour.step[c] = kTileSize;
+    }
+    return colour;
+}
+
+void copyLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
+                   const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                   const BlendParams &params, Point dstPos) {
+    const TilePlanes colour = borderedColours(work, layer, w, h, params, dstPos);
+    for (std::int32_t c = 0; c < 4; ++c)
+        copyRows(dst[c], dstStep, colour.row[c], colour.step[c], w, h);
+}
+
+void mergeLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
+                    const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                    const BlendParams &params, Point dstPos) {
+    const TilePlanes colour = borderedColours(work, layer, w, h, params, dstPos);
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t *s[4];
+        std::uint8_t *d[4];
+        for (std::int32_t c = 0; c < 4; ++c) {
+            s[c] = colour.row[c] + y * colour.step[c];
+            d[c] = dst[c] + y * dstStep;
+        }
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::uint32_t alpha = mergeAlpha(s[3][x], d[3][x]);
+            const std::uint32_t share = mergeShare(s[3][x], alpha);
+            for (std::int32_t c = 0; c < 3 && share != 0; ++c)
+                d[c][x] = mergeColour(d[c][x], s[c][x], share);
+            d[3][x] = static_cast<std::uint8_t>(alpha);
+        }
+    }
+}
+
 bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
                     const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
                     Point dstPos, Point layerPos) {
-    const BlendRoutines &fn = params.routines;
-    if (!fn.complete())
+    const BlendRoutines *routines = params.routines();
+    if (routines == nullptr || !routines->complete())
         return false;
+    const BlendRoutines &fn = *routines;
     if (w <= 0 || h <= 0 || params.opacity == 0)
         return true;
-    const auto rowBytes = static_cast<std::size_t>(w);
+    const bool modulate = params.hasActiveMods();
+    const std::uint32_t opacity = std::min<std::uint32_t>(params.opacity, 255);
+    if (!modulate && opacity < 255 && fn.planar == nullptr && fn.modeRow == fn.mix) {
+        // The normal mode takes the opacity into its weights as it goes.
+        const TilePlanes colour = borderedColours(work, layer, w, h, params, dstPos);
+        for (std::int32_t c = 0; c < 3; ++c)
+            eachRowScaled(fn.mixScaled, dst[c], dstStep, colour.row[c], colour.step[c],
+                          layer.row[3], layer.step[3], opacity, w, h);
+        return true;
+    }
 
     // The weight: coverage, modulated, times the opacity.
     const std::uint8_t *weight = layer.row[3];
     std::ptrdiff_t weightStep = layer.step[3];
-    const bool modulate = params.hasActiveMods();
-    const std::uint32_t opacity = std::min<std::uint32_t>(params.opacity, 255);
     if (modulate || opacity < 255) {
         std::uint8_t *wp = work.plane(TileWork::kWeight);
-        for (std::int32_t y = 0; y < h; ++y)
-            std::memcpy(wp + y * kTileSize, layer.row[3] + y * layer.step[3], rowBytes);
+        copyRows(wp, kTileSize, layer.row[3], layer.step[3], w, h);
         if (modulate)
             applyModifiers(*params.mods, wp, w, h, layerPos);
         if (opacity < 255)
-            for (std::int32_t y = 0; y < h; ++y)
-                fn.multiplyConst(wp + y * kTileSize, opacity, w);
+            multiplyTileRows(fn.multiplyConst, wp, opacity, w, h);
         weight = wp;
         weightStep = kTileSize;
     }
 
-    // The colours, darkened along the watercolour border.
-    TilePlanes colour = layer;
-    if (params.darkens()) {
-        std::uint8_t *amounts = work.plane(TileWork::kBorder);
-        readChannelRect(*params.borderPlane,
-                        {dstPos.x - params.shift.x, dstPos.y - params.shift.y, w, h}, amounts,
-                        kTileSize);
-        if (params.borderValue < 255)
-            for (std::int32_t y = 0; y < h; ++y)
-                fn.multiplyConst(amounts + y * kTileSize, params.borderValue, w);
-        for (std::int32_t c = 0; c < 3; ++c) {
-            std::uint8_t *cp = work.plane(TileWork::kColour + c);
-            for (std::int32_t y = 0; y < h; ++y)
-                std::memcpy(cp + y * kTileSize, layer.row[c] + y * layer.step[c], rowBytes);
-            edgeDarkenRows(cp, kTileSize, amounts, kTileSize, {w, h}, fn.multiplyMix);
-            colour.row[c] = cp;
-            colour.step[c] = kTileSize;
-        }
-    }
+    const TilePlanes colour = borderedColours(work, layer, w, h, params, dstPos);
 
     if (fn.planar != nullptr) {
-        // The planar routines take one step for all four source planes.
-        std::uint8_t *src[4];
+        // The planar routines take one step for all four source planes: planes with other
+        // steps are copied first.
+        const std::uint8_t *src[4];
+        std::ptrdiff_t srcStep = weightStep;
+        bool oneStep = weightStep != 0;
+        for (std::int32_t c = 0; c < 3; ++c)
+            oneStep = oneStep && colour.step[c] == weightStep;
         for (std::int32_t c = 0; c < 4; ++c) {
-            const std::uint8_t *from = c < 3 ? colour.row[c] : weight;
-            const std::ptrdiff_t fromStep = c < 3 ? colour.step[c] : weightStep;
-            src[c] = work.plane(TileWork::kSource + c);
-            for (std::int32_t y = 0; y < h; ++y)
-                std::memcpy(src[c] + y * kTileSize, from + y * fromStep, rowBytes);
+            src[c] = c < 3 ? colour.row[c] : weight;
+            if (oneStep)
+                continue;
+            std::uint8_t *copy = work.plane(TileWork::kSource + c);
+            copyRows(copy, kTileSize, src[c], c < 3 ? colour.step[c] : weightStep, w, h);
+            src[c] = copy;
+            srcStep = kTileSize;
         }
         std::uint8_t *const result[3] = {work.plane(TileWork::kResult),
                                          work.plane(TileWork::kResult + 1),
@@ -220,17 +313,15 @@ bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t d
                                           work.plane(TileWork::kDstWork + 2)};
         const std::uint8_t *const base[4] = {dst[0], dst[1], dst[2], dst[3]};
         const std::uint8_t *const source[4] = {src[0], src[1], src[2], src[3]};
-        fn.planar(result, kTileSize, w, h, base, dstStep, source, kTileSize, srcWork, kTileSize,
+        fn.planar(result, kTileSize, w, h, base, dstStep, source, srcStep, srcWork, kTileSize,
                   dstWork, kTileSize);
         for (std::int32_t c = 0; c < 3; ++c)
-            for (std::int32_t y = 0; y < h; ++y)
-                fn.mix(dst[c] + y * dstStep, result[c] + y * kTileSize, weight + y * weightStep, w);
+            eachRow(fn.mix, dst[c], dstStep, result[c], kTileSize, weight, weightStep, w, h);
         return true;
     }
     for (std::int32_t c = 0; c < 3; ++c)
-        for (std::int32_t y = 0; y < h; ++y)
-            fn.modeRow(dst[c] + y * dstStep, colour.row[c] + y * colour.step[c],
-                       weight + y * weightStep, w);
+        eachRow(fn.modeRow, dst[c], dstStep, colour.row[c], colour.step[c], weight, weightStep, w,
+                h);
     return true;
 }
 

@@ -12,6 +12,21 @@ namespace morvane {
 class BlkImgChannel;
 class BlkPlanes;
 
+// The normal merge of a source pixel of alpha sa over a pixel of alpha da, as two layers are
+// merged: the alpha becomes sa + da - sa da / 255, and each colour d moves toward the source
+// colour s by the source's share k = sa 255 / alpha of it, (s k + d (255 - k)) / 255.
+// Divisions truncate; a share of 0 (sa or the alpha 0) leaves the colours.
+inline std::uint32_t mergeAlpha(std::uint32_t sa, std::uint32_t da) {
+    const std::uint32_t p = sa * da;
+    return sa + da - ((p + 1 + (p >> 8)) >> 8);
+}
+inline std::uint32_t mergeShare(std::uint32_t sa, std::uint32_t alpha) {
+    return sa != 0 && alpha != 0 ? sa * 255 / alpha : 0;
+}
+inline std::uint8_t mergeColour(std::uint32_t d, std::uint32_t s, std::uint32_t share) {
+    return static_cast<std::uint8_t>((s * share + d * (255 - share)) / 255);
+}
+
 // The compositing works in tiles of at most kTileSize x kTileSize pixels, so every working
 // plane of one tile stays in the processor's near caches.
 inline constexpr std::int32_t kTileSize = 64;
@@ -48,6 +63,11 @@ private:
     AlignedArray work_;
 };
 
+// Copies h rows of w bytes (row steps dstStep and srcStep) in one piece when both are
+// contiguous.
+void copyRows(std::uint8_t *dst, std::ptrdiff_t dstStep, const std::uint8_t *src,
+              std::ptrdiff_t srcStep, std::int32_t w, std::int32_t h);
+
 // Copies rectangle r of a block channel into dst (row step `step`): pixels of allocated
 // blocks, the value of uniform ones, 0 outside the channel's block range.
 void readChannelRect(const BlkImgChannel &channel, const Box &r, std::uint8_t *dst,
@@ -76,6 +96,22 @@ bool fetchTile(const BlkPlanes &planes, const Box &r, TileWork *work, TileFetch 
 bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
                     const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
                     Point dstPos, Point layerPos);
+
+// The colour planes of a layer tile darkened along the parameters' watercolour border (read
+// at dstPos - shift) in the work's colour planes, or the tile's own planes without a border.
+// The alpha plane is the tile's.
+TilePlanes borderedColours(TileWork &work, const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                           const BlendParams &params, Point dstPos);
+// Copies a layer tile into the destination planes, alpha included, the colours through the
+// border.
+void copyLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
+                   const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                   const BlendParams &params, Point dstPos);
+// Merges a layer tile over the destination planes in the normal mode at full opacity, the
+// colours through the border: the alpha accumulates (mergeAlpha).
+void mergeLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
+                    const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                    const BlendParams &params, Point dstPos);
 
 // Darkens every colour byte c by the amount byte m: c becomes c (255 - m + c m / 255) / 255.
 // Bytes 0 and 255 stay.

@@ -12,11 +12,21 @@ namespace morvane {
 // Packed and planar row conversions of four one-byte planes (B, G, R, A), sixteen pixels at a
 // time where the processor has SSE2 (every x86-64 one).
 
-// Interleaves n bytes of each plane into n four-byte pixels.
-inline void interleave4(const std::uint8_t *const planes[4], std::uint8_t *dst, std::int32_t n) {
+// Interleaves n bytes of each plane into n four-byte pixels. With stream, and dst on a 16-byte
+// boundary, the pixels are written past the caches (for images larger than them; the writer
+// ends the batch with a store fence).
+inline void interleave4(const std::uint8_t *const planes[4], std::uint8_t *dst, std::int32_t n,
+                        bool stream = false) {
     const std::uint8_t *b = planes[0], *g = planes[1], *r = planes[2], *a = planes[3];
     std::int32_t i = 0;
 #if defined(__SSE2__)
+    stream = stream && (reinterpret_cast<std::uintptr_t>(dst) & 15) == 0;
+    const auto store = [stream](__m128i *at, __m128i v) {
+        if (stream)
+            _mm_stream_si128(at, v);
+        else
+            _mm_storeu_si128(at, v);
+    };
     for (; i + 16 <= n; i += 16) {
         const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
         const __m128i vg = _mm_loadu_si128(reinterpret_cast<const __m128i *>(g + i));
@@ -25,10 +35,10 @@ inline void interleave4(const std::uint8_t *const planes[4], std::uint8_t *dst, 
         const __m128i bgLo = _mm_unpacklo_epi8(vb, vg), bgHi = _mm_unpackhi_epi8(vb, vg);
         const __m128i raLo = _mm_unpacklo_epi8(vr, va), raHi = _mm_unpackhi_epi8(vr, va);
         auto *out = reinterpret_cast<__m128i *>(dst + 4 * i);
-        _mm_storeu_si128(out + 0, _mm_unpacklo_epi16(bgLo, raLo));
-        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLo, raLo));
-        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHi, raHi));
-        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHi, raHi));
+        store(out + 0, _mm_unpacklo_epi16(bgLo, raLo));
+        store(out + 1, _mm_unpackhi_epi16(bgLo, raLo));
+        store(out + 2, _mm_unpacklo_epi16(bgHi, raHi));
+        store(out + 3, _mm_unpackhi_epi16(bgHi, raHi));
     }
 #endif
     for (; i < n; ++i) {

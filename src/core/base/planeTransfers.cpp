@@ -130,7 +130,7 @@ bool putDib32(const BlkPlanes &planes, DibCore &dst, Point &point, Box &box) {
 }
 
 bool blendDib32(const BlkPlanes &planes, XDib32 &dst, Point &point, Box &box, BlendParams &params) {
-    if (planes.planeCount != 4 || !dst.isValid() || !params.routines.complete() ||
+    if (planes.planeCount != 4 || !dst.isValid() || params.routines() == nullptr ||
         !dst.tileWork().ensure())
         return false;
     Point at{box.x, box.y};

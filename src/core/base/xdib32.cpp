@@ -3,6 +3,8 @@
 #include "core/base/planarRows.h"
 #include "core/base/planeArray.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,11 +29,14 @@ void splitPixels(const DibCore &image, const Box &box, std::uint8_t *const plane
 
 void joinPixels(DibCore &image, const Box &box, const std::uint8_t *const planes[4],
                 std::ptrdiff_t planeStep) {
+    // The tile's rows lie an image row apart: written past the caches they do not wait for
+    // the lines they replace.
     for (std::int32_t y = 0; y < box.h; ++y) {
         const std::uint8_t *const rows[4] = {planes[0] + y * planeStep, planes[1] + y * planeStep,
                                              planes[2] + y * planeStep, planes[3] + y * planeStep};
-        interleave4(rows, image.getPixelPtr(box.x, box.y + y), box.w);
+        interleave4(rows, image.getPixelPtr(box.x, box.y + y), box.w, true);
     }
+    _mm_sfence();
 }
 
 XDib32::XDib32(Size tileSize)
@@ -74,14 +79,23 @@ void XDib32::fillAll(std::uint32_t value) {
 }
 
 void XDib32::fillBox(const Box &box, std::uint32_t value) {
-    for (std::int32_t y = 0; y < box.h; ++y)
-        fill32(getPixelPtr(box.x, box.y + y), value, box.w);
+    // Written past the caches, as joinPixels does.
+    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+    for (std::int32_t y = 0; y < box.h; ++y) {
+        std::uint8_t *row = getPixelPtr(box.x, box.y + y);
+        std::int32_t i = 0;
+        if ((reinterpret_cast<std::uintptr_t>(row) & 15) == 0)
+            for (; i + 4 <= box.w; i += 4)
+                _mm_stream_si128(reinterpret_cast<__m128i *>(row + 4 * i), v);
+        fill32(row + 4 * i, value, box.w - i);
+    }
+    _mm_sfence();
 }
 
 bool XDib32::compositeLayer(Point point, const Box &box, BlendParams &params,
                             const std::uint8_t *const origins[4], std::ptrdiff_t step,
                             Point planeOrigin) {
-    if (!isValid() || !params.routines.complete() || !work_.ensure())
+    if (!isValid() || params.routines() == nullptr || !work_.ensure())
         return false;
     if (box.isEmpty() || params.opacity == 0)
         return true;

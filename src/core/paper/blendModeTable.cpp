@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/base/blendParams.h"
 #include "core/base/menuModel.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/blendPixel.h"
@@ -68,6 +69,12 @@ constexpr bool separatorAfter(int mode) {
 constexpr std::int32_t kShortcutModes[9] = {0, 1, 2, 3, 4, 5, 8, 9, kPenModeNormalSemiTransparent};
 
 BlendModeEntry entries[kBlendModeCount + 1];
+// What the image classes call for each entry, in the same order.
+BlendRoutines routines[kBlendModeCount + 1];
+
+const BlendRoutines *routinesOf(std::int32_t number) {
+    return &routines[number >= 0 && number <= kBlendDefault ? number : kBlendDefault];
+}
 
 void fillEntry(int index) {
     const ModeDescription &m = kModes[index];
@@ -117,9 +124,22 @@ void BlendModeTable::selectRoutines(int level) {
         else
             e.rowFn = set.modeRow[i];
     }
+    for (int i = kBlendHue; i <= kBlendLuminosity; ++i)
+        entries[i].hueRowFn = set.planar[i - kBlendHue];
     entries[kBlendNormal].rowFnTowardSource = BlendDispatch::rowMixTowardSource;
     entries[kBlendMultiply].rowFnTowardSource = set.multiplyTowardSource;
     // The entries from 19 on keep the portable toward-source routine they were filled with.
+    for (int i = 0; i <= kBlendModeCount; ++i) {
+        BlendRoutines &r = routines[i];
+        r.mix = BlendDispatch::rowMix;
+        r.mixScaled = set.rowMixScaled;
+        r.modeRow = entries[i].rowFn;
+        r.planar = entries[i].hueRowFn;
+        r.multiplyConst = BlendDispatch::rowMultiplyConst;
+        r.multiplyRows = BlendDispatch::rowMultiply;
+        r.multiplyMix = BlendDispatch::rowMultiplyMix;
+    }
+    installBlendRoutines(routinesOf);
 }
 
 const BlendModeEntry &BlendModeTable::entry(std::int32_t number) {

@@ -37,6 +37,13 @@ inline constexpr PlanarColorBlendFn blendSaturationPlanar = blendPlanarColorRows
 inline constexpr PlanarColorBlendFn blendColourPlanar = blendPlanarColorRows<kBlendColor>;
 inline constexpr PlanarColorBlendFn blendLuminosityPlanar = blendPlanarColorRows<kBlendLuminosity>;
 
+// The leading rows of a block whose source alpha is 0 everywhere keep the base colour: copies
+// them from base to dst and moves every row pointer past them. The rows left.
+std::int32_t copyTransparentRows(std::uint8_t *dst[3], std::ptrdiff_t dstStep, std::int32_t width,
+                                 std::int32_t rows, const std::uint8_t *base[4],
+                                 std::ptrdiff_t baseStep, const std::uint8_t *source[4],
+                                 std::ptrdiff_t sourceStep);
+
 // One pixel's conversions, as the routines above use them.
 // Hue, lightness, saturation on 0..255 (hue 255 = 360 degrees), the usual double-hexcone model.
 void bgrToHls(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t hls[3]);

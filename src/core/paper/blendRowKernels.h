@@ -1,14 +1,16 @@
 #pragma once
 
 // Vector bodies of the row routines, written once on GCC vector types of N bytes per step and
-// compiled by each vector build with its own instruction set. Everything here has internal
-// linkage, so builds for different instruction sets never share a definition. Elements after
-// the last whole step take the scalar formulas, which give the same bytes.
+// compiled by each vector build with its own instruction set (the build defines
+// MORVANE_LANE_REGISTER_BYTES, its vector register width, before including this). Everything here
+// has internal linkage, so builds for different instruction sets never share a definition. Elements
+// after the last whole step take the scalar formulas, which give the same bytes.
 
 #include <cstdint>
 #include <cstring>
 
 #include "core/paper/blendPixel.h"
+#include "core/paper/blendPlanarKernels.h"
 #include "core/paper/blendRowSet.h"
 
 // Functions that pass the wide vector types are always inlined: they never exist out of line,
@@ -39,8 +41,23 @@ template <int N> MORVANE_LANES_INLINE void store16(std::uint8_t *p, typename Lan
     std::memcpy(p, &b, N);
 }
 
+// floor(x / 255) on 16-bit lanes, exact for every x up to 65535: the high half of x · 0x8081,
+// shifted right by 7, one multiply per register (the including build names its register width
+// in MORVANE_LANE_REGISTER_BYTES, 16 or 32).
 template <class V> MORVANE_LANES_INLINE V vdiv255(V x) {
-    return (x + 1 + (x >> 8)) >> 8;
+    constexpr int kRegister = MORVANE_LANE_REGISTER_BYTES;
+    static_assert(sizeof(V) % kRegister == 0);
+    typedef short R __attribute__((vector_size(kRegister)));
+    R parts[sizeof(V) / kRegister];
+    std::memcpy(parts, &x, sizeof x);
+    for (R &part : parts)
+#if MORVANE_LANE_REGISTER_BYTES == 32
+        part = __builtin_ia32_pmulhuw256(part, R{} + short(0x8081));
+#else
+        part = __builtin_ia32_pmulhuw128(part, R{} + short(0x8081));
+#endif
+    std::memcpy(&x, parts, sizeof x);
+    return x >> 7;
 }
 template <class V> MORVANE_LANES_INLINE V vmin(V a, V b) {
     return a < b ? a : b;
@@ -224,6 +241,19 @@ void vrowMixConst(std::uint8_t *d, const std::uint8_t *s, std::uint32_t m, std::
         d[i] = std::uint8_t(mix255(d[i], s[i], m));
 }
 
+template <int N>
+void vrowMixScaled(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::uint32_t c,
+                   std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    c &= 0xFF;
+    const U cv = U{} + std::uint16_t(c);
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N)
+        store16<N>(d + i, vmix(load16<N>(d + i), load16<N>(s + i), vdiv255(load16<N>(m + i) * cv)));
+    for (; i < n; ++i)
+        d[i] = std::uint8_t(mix255(d[i], s[i], div255(m[i] * c)));
+}
+
 template <bool Union, int N> void vrowPair(std::uint8_t *p, const std::uint8_t *q, std::int32_t n) {
     using U = typename Lanes<N>::u16;
     std::int32_t i = 0;
@@ -272,6 +302,7 @@ template <int Narrow, int Wide> constexpr BlendRowSet makeRowSet(const char *nam
         vrowConst<true, Wide>,
         kRow<kBlendNormal, Narrow, Wide>,
         vrowMixConst<Wide>,
+        vrowMixScaled<Wide>,
         kRow<kOpStepToward, Narrow, Wide>,
         kRow<kOpMixTowardSource, Narrow, Wide>,
         kRow<kBlendMultiply, Narrow, Wide>,
@@ -288,6 +319,8 @@ template <int Narrow, int Wide> constexpr BlendRowSet makeRowSet(const char *nam
          kRow<14, Narrow, Wide>, kRow<15, Narrow, Wide>, kRow<16, Narrow, Wide>,
          kRow<17, Narrow, Wide>, kRow<18, Narrow, Wide>},
         kRow<kOpMultiplyToward, Narrow, Wide>,
+        {planarFused<kBlendHue>, planarFused<kBlendSaturation>, planarFused<kBlendColor>,
+         planarFused<kBlendLuminosity>},
     };
 }
 

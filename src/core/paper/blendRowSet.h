@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/paper/blendPlanarColor.h"
+
 namespace morvane {
 
 // Row routine types of the blend engine. Rows are plain byte pointers with no alignment
@@ -12,6 +14,9 @@ using BlendRowFn = void (*)(std::uint8_t *d, const std::uint8_t *s, const std::u
                             std::int32_t n);
 using BlendRowConstFn = void (*)(std::uint8_t *d, const std::uint8_t *s, std::uint32_t m,
                                  std::int32_t n);
+// routine(base row, blend row, weight row, constant, n): the weight is m[i]·c/255.
+using BlendRowScaledFn = void (*)(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m,
+                                  std::uint32_t c, std::int32_t n);
 using RowPairFn = void (*)(std::uint8_t *p, const std::uint8_t *q, std::int32_t n);
 using RowConstFn = void (*)(std::uint8_t *p, std::uint32_t c, std::int32_t n);
 using RowUnpremultiplyFn = void (*)(std::uint8_t *c, const std::uint8_t *a, std::uint16_t *work1,
@@ -21,7 +26,8 @@ using RowFixedProductFn = void (*)(std::uint8_t *out, const std::uint32_t *a,
                                    const std::uint32_t *b, std::int32_t n);
 
 // One build of every row routine: the dispatch slots 2..16, the row routines of the separable
-// blend modes and multiply's second row routine. All builds give the same bytes.
+// blend modes, multiply's second row routine and the planar routines of the non-separable
+// modes. All builds give the same bytes.
 struct BlendRowSet {
     const char *name;
     RowPairFn rowMultiply;          // p = p·q/255
@@ -30,6 +36,7 @@ struct BlendRowSet {
     RowConstFn rowUnionConst;       // p = p + c − p·c/255
     BlendRowFn rowMix;              // d = ((255 − m)·d + m·s)/255
     BlendRowConstFn rowMixConst;    // rowMix with one weight for the row
+    BlendRowScaledFn rowMixScaled;  // rowMix with the weights m·c/255 (an opacity)
     BlendRowFn rowStepToward;       // d moves toward s by |s − d|·m/255
     BlendRowFn rowMixTowardSource;  // rowMix rounded toward s
     BlendRowFn rowMultiplyMix;      // d·(255 − m + s·m/255)/255
@@ -41,6 +48,7 @@ struct BlendRowSet {
     RowFixedProductFn rowFixedProduct;
     BlendRowFn modeRow[19];          // row routines of modes 0..18 (0 is rowMix)
     BlendRowFn multiplyTowardSource; // second row routine of multiply
+    PlanarColorBlendFn planar[4];    // the planar routines of modes 19..22
 };
 
 // Slots 14..16 have one build, shared by every row set.

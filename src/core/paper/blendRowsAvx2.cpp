@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "core/paper/blendPixel.h"
+#include "core/paper/blendPlanarColor.h"
 #include "core/paper/blendRowSet.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
+#define MORVANE_LANE_REGISTER_BYTES 32
 #include "core/paper/blendRowKernels.h"
 
 namespace morvane {

@@ -39,6 +39,13 @@ void rowMixConst(std::uint8_t *d, const std::uint8_t *s, std::uint32_t m, std::i
         d[i] = std::uint8_t(mix255(d[i], s[i], m));
 }
 
+void rowMixScaled(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::uint32_t c,
+                  std::int32_t n) {
+    c &= 0xFF;
+    for (std::int32_t i = 0; i < n; ++i)
+        d[i] = std::uint8_t(mix255(d[i], s[i], div255(m[i] * c)));
+}
+
 void rowStepToward(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) {
         if (d[i] < s[i])
@@ -91,6 +98,7 @@ const BlendRowSet kScalar = {
     rowUnionConst,
     rowMix,
     rowMixConst,
+    rowMixScaled,
     rowStepToward,
     rowMixTowardSource,
     modeRow<kBlendMultiply>,
@@ -104,6 +112,7 @@ const BlendRowSet kScalar = {
      modeRow<8>, modeRow<9>, modeRow<10>, modeRow<11>, modeRow<12>, modeRow<13>, modeRow<14>,
      modeRow<15>, modeRow<16>, modeRow<17>, modeRow<18>},
     multiplyTowardSource,
+    {blendHuePlanar, blendSaturationPlanar, blendColourPlanar, blendLuminosityPlanar},
 };
 
 } // namespace scalar

@@ -1,5 +1,6 @@
 // The SSE2 build (x86-64's baseline instruction set): 8 bytes per step in one register of
 // 16-bit lanes for the selecting routines, 32 for the plain lane arithmetic.
+#define MORVANE_LANE_REGISTER_BYTES 16
 #include "core/paper/blendRowKernels.h"
 
 namespace morvane {

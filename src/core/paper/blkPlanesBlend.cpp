@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/blockWalk.h"
+#include "core/base/layerTile.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/blendForms.h"
 #include "core/paper/blendModeTable.h"
@@ -93,7 +94,7 @@ std::uint32_t scale255(std::uint32_t s, std::uint32_t k) {
 // is filled into the first work area, and the border of params, where it applies, goes into
 // the second with the third as scratch.
 const std::uint8_t *borderedSourceRows(const BlkImgChannel &src, const PieceRows &piece,
-                                       const Box &srcBox, LayerBlendParams &params,
+                                       const Box &srcBox, BlendParams &params,
                                        std::int32_t &stride) {
     std::uint8_t *area = params.rowScratch.data();
     const std::int32_t as = src.blockSize;
@@ -156,8 +157,7 @@ bool applyBorder(const BlkImgChannel &borderPlane, BlockPoint blockPoint, const 
 }
 
 bool blendPieceFrom(BlkImgChannel &dst, Point dstPoint, const Box &srcBox,
-                    const BlkImgChannel &colour, const BlkImgChannel &alpha,
-                    LayerBlendParams &params) {
+                    const BlkImgChannel &colour, const BlkImgChannel &alpha, BlendParams &params) {
     const std::uint32_t opacity = params.opacity & 0xFF;
     if (opacity == 0)
         return true;
@@ -209,7 +209,7 @@ bool blendPieceFrom(BlkImgChannel &dst, Point dstPoint, const Box &srcBox,
     return true;
 }
 
-bool blendRowsFrom(BlkImgChannel &dst, const Box &dstBox, LayerBlendParams &params,
+bool blendRowsFrom(BlkImgChannel &dst, const Box &dstBox, BlendParams &params,
                    const std::uint8_t *colour, std::int32_t colourStride, const std::uint8_t *alpha,
                    std::int32_t alphaStride) {
     const std::uint32_t opacity = params.opacity & 0xFF;
@@ -286,7 +286,7 @@ bool borderBlockFrom(BlkImgChannel &dst, BlockPoint dstBlock, BlockPoint srcBloc
 }
 
 bool copyPieceWithBorder(BlkImgChannel &dst, Point dstPoint, const Box &srcBox,
-                         const BlkImgChannel &src, LayerBlendParams &params) {
+                         const BlkImgChannel &src, BlendParams &params) {
     if ((params.opacity & 0xFF) == 0)
         return true;
     PieceRows s;
@@ -384,15 +384,34 @@ bool readPieceInto(const BlkImgChannel &ch, std::int32_t x, std::int32_t y, std:
     return true;
 }
 
+// What reading a source piece gave.
+enum class SourceRead { Failed, Transparent, Read };
+
 // Reads the source's four rows of a piece (w x h) into out[plane] at the given stride, with
-// the border applied to the colour rows where the source has one; false when it cannot.
-using SourceRowsFn = std::function<bool(std::uint8_t *const out[4], std::int32_t stride,
-                                        std::uint8_t *borderScratch)>;
+// the border applied to the colour rows and the texture to the alpha row where the source has
+// them. Transparent: the piece's alpha is uniformly 0 and nothing was read.
+using SourceRowsFn = std::function<SourceRead(std::uint8_t *const out[4], std::int32_t stride,
+                                              std::uint8_t *borderScratch)>;
+
+// Blends colour rows into the piece dstBox of dst: the weights alpha × opacity / 255 go into
+// weights (one block, rows of dst's block size), then the row routine runs.
+bool blendWeightedRows(BlkImgChannel &dst, const Box &dstBox, BlendRowFn rowFn,
+                       std::uint32_t opacity, const std::uint8_t *colour, std::int32_t colourStride,
+                       const std::uint8_t *alpha, std::int32_t alphaStride, std::uint8_t *weights) {
+    std::int32_t dStride;
+    std::uint8_t *d = writablePiece(dst, dstBox.x, dstBox.y, dStride);
+    if (!d)
+        return false;
+    const std::int32_t ws = dst.blockSize;
+    scaledWeights(alpha, alphaStride, dstBox.w, dstBox.h, opacity, weights, ws);
+    blendRowsWith(rowFn, d, dStride, colour, colourStride, weights, ws, dstBox.w, dstBox.h);
+    return true;
+}
 
 // The hue, saturation, colour and luminosity modes on a piece at d: the mode's colours are
 // computed from both sides, then mixed in by the source alpha and opacity alone.
 bool blendHuePiece(BlkPlanes &dst, Point d, std::int32_t w, std::int32_t h,
-                   const SourceRowsFn &readSource, LayerBlendParams &params,
+                   const SourceRowsFn &readSource, BlendParams &params,
                    const BlendModeEntry &entry) {
     if ((params.opacity & 0xFF) == 0)
         return true;
@@ -412,27 +431,53 @@ bool blendHuePiece(BlkPlanes &dst, Point d, std::int32_t w, std::int32_t h,
         workA[i] = area + std::ptrdiff_t(11 + i) * bb;
         workB[i] = area + std::ptrdiff_t(14 + i) * bb;
     }
-    if (!readSource(srcRows, bs, result[0]))
-        return false;
+    const SourceRead read = readSource(srcRows, bs, result[0]);
+    if (read != SourceRead::Read)
+        return read == SourceRead::Transparent;
     for (int i = 0; i < 4; ++i)
         if (!readPieceInto(*dst.plane(i), d.x, d.y, w, h, dstRows[i], bs))
             return false;
     const std::uint8_t *base[4] = {dstRows[0], dstRows[1], dstRows[2], dstRows[3]};
     const std::uint8_t *layer[4] = {srcRows[0], srcRows[1], srcRows[2], srcRows[3]};
     entry.hueRowFn(result, bs, w, h, base, bs, layer, bs, workA, bs, workB, bs);
-    LayerBlendParams normal(params);
-    normal.mode = kBlendNormal;
-    normal.borderPlane = nullptr;
+    // The computed colours are mixed in by alpha alone, as the normal mode does.
+    const BlendRowFn mix = BlendModeTable::entry(kBlendNormal).rowFn;
     const Box dstBox{d.x, d.y, w, h};
     for (int i = 0; i < 3; ++i)
-        if (!blendRowsFrom(*dst.plane(i), dstBox, normal, result[i], bs, srcRows[3], bs))
+        if (!blendWeightedRows(*dst.plane(i), dstBox, mix, params.opacity & 0xFF, result[i], bs,
+                               srcRows[3], bs, workA[0]))
+            return false;
+    return true;
+}
+
+// Any other mode with a texture in force: the source's rows are read with the border and the
+// texture applied, then blended by the mode.
+bool blendTexturedPiece(BlkPlanes &dst, Point d, std::int32_t w, std::int32_t h,
+                        const SourceRowsFn &readSource, BlendParams &params,
+                        const BlendModeEntry &entry) {
+    if ((params.opacity & 0xFF) == 0)
+        return true;
+    const std::int32_t bs = dst.grid.blockSize;
+    const std::int32_t bb = bs * bs;
+    // Blocks: source 0-3, border work 4-5 (then the weights in 4).
+    std::uint8_t *area = params.blockScratch.data();
+    std::uint8_t *rows[4];
+    for (int i = 0; i < 4; ++i)
+        rows[i] = area + std::ptrdiff_t(i) * bb;
+    const SourceRead read = readSource(rows, bs, area + 4 * bb);
+    if (read != SourceRead::Read)
+        return read == SourceRead::Transparent;
+    const Box dstBox{d.x, d.y, w, h};
+    for (int i = 0; i < 3; ++i)
+        if (!blendWeightedRows(*dst.plane(i), dstBox, entry.rowFn, params.opacity & 0xFF, rows[i],
+                               bs, rows[3], bs, area + 4 * bb))
             return false;
     return true;
 }
 
 // The border of params on rows of w x h (in place, rows at stride), taken from the border
 // plane's block at blockPoint and the box inside it; scratch holds two blocks.
-void borderRowsInPlace(LayerBlendParams &params, BlockPoint blockPoint, const Box &inBlock,
+void borderRowsInPlace(BlendParams &params, BlockPoint blockPoint, const Box &inBlock,
                        std::uint8_t *const rows[3], std::int32_t stride, std::uint8_t *scratch) {
     if (!params.borderPlane)
         return;
@@ -445,51 +490,87 @@ void borderRowsInPlace(LayerBlendParams &params, BlockPoint blockPoint, const Bo
                             scratch + std::ptrdiff_t(y) * stride, std::size_t(inBlock.w));
 }
 
-// The source rows of a block-plane piece, bordered at the source's block.
-SourceRowsFn blockSource(const BlkPlanes &src, const Box &s, LayerBlendParams &params) {
+// The texture of params on the alpha rows of a piece: block is the block of the layer's grid
+// the piece lies in, inBlock the piece inside it.
+void textureRows(BlendParams &params, BlockPoint block, const Box &inBlock, std::uint8_t *alpha,
+                 std::int32_t stride) {
+    if (params.hasActiveMods())
+        params.mods->apply(block, inBlock, alpha, stride);
+}
+
+// The source rows of a block-plane piece, bordered and textured at the source's block.
+SourceRowsFn blockSource(const BlkPlanes &src, const Box &s, BlendParams &params) {
     return [&src, s, &params](std::uint8_t *const out[4], std::int32_t stride,
                               std::uint8_t *borderScratch) {
+        PieceRows alpha;
+        if (!readPiece(*src.plane(3), s.x, s.y, alpha))
+            return SourceRead::Failed;
+        if (!alpha.rows && alpha.value == 0)
+            return SourceRead::Transparent;
         for (int i = 0; i < 4; ++i)
             if (!readPieceInto(*src.plane(i), s.x, s.y, s.w, s.h, out[i], stride))
-                return false;
+                return SourceRead::Failed;
         const BlockPoint sb = src.plane(0)->blockOfPixel(s.x, s.y);
         const std::int32_t bs = src.grid.blockSize;
-        borderRowsInPlace(params, sb, Box{s.x - sb.col * bs, s.y - sb.row * bs, s.w, s.h}, out,
-                          stride, borderScratch);
-        return true;
+        const Box inBlock{s.x - sb.col * bs, s.y - sb.row * bs, s.w, s.h};
+        borderRowsInPlace(params, sb, inBlock, out, stride, borderScratch);
+        textureRows(params, sb, inBlock, out[3], stride);
+        return SourceRead::Read;
     };
 }
 
 bool blendPlainPiece(BlkPlanes &dst, const BlkPlanes &src, Point d, const Box &s,
-                     LayerBlendParams &params) {
+                     BlendParams &params) {
     for (int i = 0; i < 3; ++i)
         if (!blendPieceFrom(*dst.plane(i), d, s, *src.plane(i), *src.plane(3), params))
             return false;
     return true;
 }
 
-bool prepareHueScratch(const BlkPlanes &dst, LayerBlendParams &params) {
-    const std::int32_t bs = dst.grid.blockSize;
-    return reserveScratch(params.blockScratch, 17u * std::uint64_t(bs) * bs);
+enum class BlendRoute { Plain, Textured, Hue };
+
+// The route of a blend by the mode and the texture, with the block scratch it needs; false
+// when the scratch cannot be had.
+bool chooseRoute(const BlkPlanes &dst, BlendParams &params, const BlendModeEntry &entry,
+                 BlendRoute &route) {
+    const std::uint64_t bb = std::uint64_t(dst.grid.blockSize) * dst.grid.blockSize;
+    if (entry.flags & kBlendFlagNonSeparable) {
+        route = BlendRoute::Hue;
+        return reserveScratch(params.blockScratch, 17 * bb);
+    }
+    if (params.hasActiveMods()) {
+        route = BlendRoute::Textured;
+        return reserveScratch(params.blockScratch, 6 * bb);
+    }
+    route = BlendRoute::Plain;
+    return true;
+}
+
+// A piece of the hue or the textured route.
+bool blendReadPiece(BlendRoute route, BlkPlanes &dst, Point d, const Box &s,
+                    const SourceRowsFn &readSource, BlendParams &params,
+                    const BlendModeEntry &entry) {
+    if (route == BlendRoute::Hue)
+        return blendHuePiece(dst, d, s.w, s.h, readSource, params, entry);
+    return blendTexturedPiece(dst, d, s.w, s.h, readSource, params, entry);
 }
 
 } // namespace
 
 bool blendFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
-               LayerBlendParams &params) {
+               BlendParams &params) {
     if (!dst.isValid() || !src.isValid() || dst.planeCount != src.planeCount || dst.planeCount < 4)
         return false;
     const BlendModeEntry &entry = BlendModeTable::entry(params.mode);
     try {
-        if (entry.flags & kBlendFlagNonSeparable) {
-            if (dst.grid.blockSize != src.grid.blockSize || !prepareHueScratch(dst, params))
-                return false;
-            return dst.transferPlanes(src, dstPoint, srcBox, [&](Point d, const Box &s) {
-                return blendHuePiece(dst, d, s.w, s.h, blockSource(src, s, params), params, entry);
-            });
-        }
+        BlendRoute route;
+        if (!chooseRoute(dst, params, entry, route) ||
+            (route != BlendRoute::Plain && dst.grid.blockSize != src.grid.blockSize))
+            return false;
         return dst.transferPlanes(src, dstPoint, srcBox, [&](Point d, const Box &s) {
-            return blendPlainPiece(dst, src, d, s, params);
+            if (route == BlendRoute::Plain)
+                return blendPlainPiece(dst, src, d, s, params);
+            return blendReadPiece(route, dst, d, s, blockSource(src, s, params), params, entry);
         });
     } catch (...) {
         return false;
@@ -497,31 +578,31 @@ bool blendFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
 }
 
 bool blendRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
-                   LayerBlendParams &params) {
+                   BlendParams &params) {
     if (!dst.isValid() || !src.isValid() || src.planeCount != 4 || dst.planeCount != 4 ||
         dst.grid.blockSize != src.grid.blockSize)
         return false;
     const BlendModeEntry &entry = BlendModeTable::entry(params.mode);
-    const bool hue = entry.flags & kBlendFlagNonSeparable;
-    if (hue && !prepareHueScratch(dst, params))
+    BlendRoute route;
+    if (!chooseRoute(dst, params, entry, route))
         return false;
     return transferBlocks(dst.grid, src.grid.bounds(), dstPoint, srcBox,
                           [&](BlockTransferCtx &ctx) {
                               const Box &s = ctx.pieceBox;
-                              if (hue)
-                                  return blendHuePiece(dst, ctx.piecePoint, s.w, s.h,
-                                                       blockSource(src, s, params), params, entry);
-                              return blendPlainPiece(dst, src, ctx.piecePoint, s, params);
+                              if (route == BlendRoute::Plain)
+                                  return blendPlainPiece(dst, src, ctx.piecePoint, s, params);
+                              return blendReadPiece(route, dst, ctx.piecePoint, s,
+                                                    blockSource(src, s, params), params, entry);
                           });
 }
 
 bool blendPlanesFrom(BlkPlanes &dst, const PlaneArrayN &src, Point dstPoint, Box srcBox,
-                     LayerBlendParams &params) {
+                     BlendParams &params) {
     if (!dst.isValid() || !src.isValid() || src.planeCount != 4 || dst.planeCount != 4)
         return false;
     const BlendModeEntry &entry = BlendModeTable::entry(params.mode);
-    const bool hue = entry.flags & kBlendFlagNonSeparable;
-    if (hue && !prepareHueScratch(dst, params))
+    BlendRoute route;
+    if (!chooseRoute(dst, params, entry, route))
         return false;
     const Box sb = src.box();
     const Rect bounds{sb.x, sb.y, sb.x + sb.w, sb.y + sb.h};
@@ -532,33 +613,35 @@ bool blendPlanesFrom(BlkPlanes &dst, const PlaneArrayN &src, Point dstPoint, Box
         if (!src.getPixelPtrs(Point{s.x, s.y}, rows, 4, steps))
             return false;
         const Point d = ctx.piecePoint;
-        if (hue) {
-            const auto read = [&](std::uint8_t *const out[4], std::int32_t stride,
-                                  std::uint8_t *borderScratch) {
-                for (int i = 0; i < 4; ++i)
-                    for (std::int32_t y = 0; y < s.h; ++y)
-                        std::memcpy(out[i] + std::ptrdiff_t(y) * stride,
-                                    rows[i] + std::ptrdiff_t(y) * steps[i], std::size_t(s.w));
-                // A flat source is aligned with the destination: its border is the
-                // destination block's.
-                const BlockPoint db = dst.grid.blockOfPixel(d.x, d.y);
-                const std::int32_t bs = dst.grid.blockSize;
-                borderRowsInPlace(params, db, Box{d.x - db.col * bs, d.y - db.row * bs, s.w, s.h},
-                                  out, stride, borderScratch);
-                return true;
-            };
-            return blendHuePiece(dst, d, s.w, s.h, read, params, entry);
+        if (route == BlendRoute::Plain) {
+            const Box dstBox{d.x, d.y, s.w, s.h};
+            for (int i = 0; i < 3; ++i)
+                if (!blendRowsFrom(*dst.plane(i), dstBox, params, rows[i], steps[i], rows[3],
+                                   steps[3]))
+                    return false;
+            return true;
         }
-        const Box dstBox{d.x, d.y, s.w, s.h};
-        for (int i = 0; i < 3; ++i)
-            if (!blendRowsFrom(*dst.plane(i), dstBox, params, rows[i], steps[i], rows[3], steps[3]))
-                return false;
-        return true;
+        const auto read = [&](std::uint8_t *const out[4], std::int32_t stride,
+                              std::uint8_t *borderScratch) {
+            for (int i = 0; i < 4; ++i)
+                for (std::int32_t y = 0; y < s.h; ++y)
+                    std::memcpy(out[i] + std::ptrdiff_t(y) * stride,
+                                rows[i] + std::ptrdiff_t(y) * steps[i], std::size_t(s.w));
+            // A flat source is aligned with the destination: its border and texture are read
+            // at the destination block.
+            const BlockPoint db = dst.grid.blockOfPixel(d.x, d.y);
+            const std::int32_t bs = dst.grid.blockSize;
+            const Box inBlock{d.x - db.col * bs, d.y - db.row * bs, s.w, s.h};
+            borderRowsInPlace(params, db, inBlock, out, stride, borderScratch);
+            textureRows(params, db, inBlock, out[3], stride);
+            return SourceRead::Read;
+        };
+        return blendReadPiece(route, dst, d, s, read, params, entry);
     });
 }
 
 bool copyWithBorderFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
-                        LayerBlendParams &params) {
+                        BlendParams &params) {
     if (!params.borderPlane)
         return dst.copyRectFrom(src, dstPoint, srcBox);
     if (dst.planeCount != src.planeCount || dst.planeCount < 4 ||
@@ -576,6 +659,31 @@ bool copyWithBorderFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Bo
     }
 }
 
+bool applyTextures(BlkPlanes &planes, const Box &box, BlendParams &params) {
+    if (!params.hasActiveMods() || !planes.isValid() || planes.planeCount < 4)
+        return false;
+    if ((params.opacity & 0xFF) == 0)
+        return true;
+    BlkImgChannel &alpha = *planes.plane(3);
+    bool ok = true;
+    try {
+        forEachBlockInRect(alpha, box, [&](ImgBlock &block, BlockPoint at, const Box &piece) {
+            if (!ok || (!block.hasData && (block.value & 0xFF) == 0))
+                return false;
+            ok = alpha.allocBlockData(block) && block.image;
+            if (!ok)
+                return false;
+            const Point off = alpha.offsetInBlock(piece.position());
+            params.mods->apply(at, Box{off.x, off.y, piece.w, piece.h},
+                               block.image->getPixelPtr(off.x, off.y), block.image->stride);
+            return true;
+        });
+    } catch (...) {
+        return false;
+    }
+    return ok;
+}
+
 // ---- Merging two layers ----
 
 namespace {
@@ -591,11 +699,13 @@ struct MergeContext {
     bool clamped = false; // the clamped 16-bit form of the route
     bool negated = false; // the negated floating-point form
     PlanarColorBlendFn hueRowFn = nullptr;
-    std::uint8_t *hueScratch = nullptr; // 17 blocks for the hue route
+    std::uint8_t *hueScratch = nullptr;     // 17 blocks for the hue route
+    AlphaModifiers *mods = nullptr;         // the source's texture when it is in force
+    std::uint8_t *textureScratch = nullptr; // 4 blocks: the textured copy of the source
     std::int32_t blockSize = 0;
 };
 
-MergeContext makeContext(const LayerBlendParams &destParams, const LayerBlendParams &sourceParams) {
+MergeContext makeContext(const BlendParams &destParams, const BlendParams &sourceParams) {
     const BlendModeEntry &se = BlendModeTable::entry(sourceParams.mode);
     const BlendModeEntry &de = BlendModeTable::entry(destParams.mode);
     const std::uint32_t s = se.flags, d = de.flags;
@@ -632,6 +742,69 @@ MergeContext makeContext(const LayerBlendParams &destParams, const LayerBlendPar
     return m;
 }
 
+// The source planes of a block or piece: first rows, row strides and pixel steps over block
+// pixels (step 1) or a uniform value (step 0 and stride 0).
+struct SourcePlanes {
+    const std::uint8_t *row[4] = {};
+    std::int32_t stride[4] = {};
+    std::int32_t step[4] = {};
+    std::uint8_t values[4] = {};
+    bool data = false; // some plane has pixels
+
+    void set(int p, const PieceRows &piece) {
+        if (piece.rows) {
+            row[p] = piece.rows;
+            stride[p] = piece.stride;
+            step[p] = 1;
+            data = true;
+        } else {
+            values[p] = piece.value;
+            row[p] = &values[p];
+            stride[p] = step[p] = 0;
+        }
+    }
+    void set(int p, const ImgBlock &block) {
+        PieceRows piece;
+        if (block.hasData && block.image) {
+            piece.rows = block.image->getPixelPtr(0, 0);
+            piece.stride = block.image->stride;
+        } else {
+            piece.value = std::uint8_t(block.value);
+        }
+        set(p, piece);
+    }
+    const std::uint8_t *at(int p, std::int32_t y) const {
+        return row[p] + std::ptrdiff_t(y) * stride[p];
+    }
+    // Copies w x h pixels of plane p into out (rows of outStride), uniform values expanded.
+    void copy(int p, std::int32_t w, std::int32_t h, std::uint8_t *out,
+              std::int32_t outStride) const {
+        for (std::int32_t y = 0; y < h; ++y) {
+            std::uint8_t *o = out + std::ptrdiff_t(y) * outStride;
+            if (step[p])
+                std::memcpy(o, at(p, y), std::size_t(w));
+            else
+                std::memset(o, values[p], std::size_t(w));
+        }
+    }
+};
+
+// Puts the source's texture on w x h pixels of the source: the planes are copied into the
+// context's texture scratch, the texture multiplies the copy of the alpha, and the copies
+// take the planes' place. block is the source's block, inBlock the pixels inside it.
+void textureSource(const MergeContext &m, SourcePlanes &sp, BlockPoint block, const Box &inBlock) {
+    const std::int32_t bs = m.blockSize;
+    for (int p = 0; p < 4; ++p) {
+        std::uint8_t *copy = m.textureScratch + std::ptrdiff_t(p) * bs * bs;
+        sp.copy(p, inBlock.w, inBlock.h, copy, bs);
+        sp.row[p] = copy;
+        sp.stride[p] = bs;
+        sp.step[p] = 1;
+    }
+    sp.data = true;
+    m.mods->apply(block, inBlock, m.textureScratch + std::ptrdiff_t(3) * bs * bs, bs);
+}
+
 // Plane pointers of one pixel run: steps of 1 over block rows, or 0 over a uniform value.
 struct MergeRun {
     const std::uint8_t *src[4];
@@ -645,14 +818,10 @@ void mergePixels(const MergeContext &m, const MergeRun &run, std::int32_t n) {
         const std::uint32_t sa = scale255(run.src[3][i * run.srcStep[3]], m.sourceOpacity);
         const std::uint32_t da = scale255(run.dst[3][i], m.destOpacity);
         if (m.route == MergeRoute::Normal) {
-            const std::uint32_t out = sa + da - div255(sa * da);
-            if (sa != 0 && out != 0) {
-                const std::uint32_t k = sa * 255 / out;
-                for (int p = 0; p < 3; ++p) {
-                    const std::uint32_t s = run.src[p][i * run.srcStep[p]];
-                    run.dst[p][i] = std::uint8_t((s * k + run.dst[p][i] * (255 - k)) / 255);
-                }
-            }
+            const std::uint32_t out = mergeAlpha(sa, da);
+            const std::uint32_t k = mergeShare(sa, out);
+            for (int p = 0; p < 3 && k != 0; ++p)
+                run.dst[p][i] = mergeColour(run.dst[p][i], run.src[p][i * run.srcStep[p]], k);
             run.dst[3][i] = std::uint8_t(out);
             continue;
         }
@@ -728,16 +897,19 @@ void hueTargets(const MergeContext &m, const std::uint8_t *const src[4], std::in
 
 bool mergeBlockPair(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src, BlockPoint db,
                     BlockPoint sb) {
+    const std::int32_t bs = m.blockSize;
     ImgBlock *d[4];
-    const ImgBlock *s[4];
-    bool sourceData = false;
+    SourcePlanes sp;
     for (int p = 0; p < 4; ++p) {
         d[p] = dst.plane(p)->findBlock(db);
-        s[p] = src.plane(p)->findBlock(sb);
-        if (!d[p] || !s[p])
+        const ImgBlock *s = src.plane(p)->findBlock(sb);
+        if (!d[p] || !s)
             return false;
-        sourceData |= s[p]->hasData && s[p]->image;
+        sp.set(p, *s);
     }
+    if (m.mods)
+        textureSource(m, sp, sb, Box{0, 0, bs, bs});
+    const bool sourceData = sp.data;
     bool destData = false;
     for (int p = 0; p < 4; ++p)
         destData |= d[p]->hasData;
@@ -745,12 +917,11 @@ bool mergeBlockPair(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src,
         for (int p = 0; p < 4; ++p)
             if (!dst.plane(p)->allocBlockData(*d[p]) || !d[p]->image)
                 return false;
-    const std::int32_t bs = m.blockSize;
     const std::int32_t rows = sourceData || destData ? bs : 1;
     const std::int32_t n = sourceData || destData ? bs : 1;
     MergeRun run{};
-    // Uniform blocks' values, as bytes that the run can point at.
-    std::uint8_t srcValues[4], dstValues[4];
+    // Uniform destination blocks' values, as bytes that the run can point at.
+    std::uint8_t dstValues[4];
     std::uint8_t *target[3] = {};
     if (m.route == MergeRoute::Hue) {
         const std::uint8_t *srcRows[4], *dstRows[4];
@@ -758,13 +929,8 @@ bool mergeBlockPair(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src,
         for (int p = 0; p < 4; ++p) {
             std::uint8_t *sr = expanded + std::ptrdiff_t(p) * bs * bs;
             std::uint8_t *dr = expanded + std::ptrdiff_t(4 + p) * bs * bs;
+            sp.copy(p, n, rows, sr, bs);
             for (std::int32_t y = 0; y < rows; ++y) {
-                if (s[p]->hasData && s[p]->image)
-                    std::memcpy(sr + std::ptrdiff_t(y) * bs, s[p]->image->getPixelPtr(0, y),
-                                std::size_t(n));
-                else
-                    std::memset(sr + std::ptrdiff_t(y) * bs, std::uint8_t(s[p]->value),
-                                std::size_t(n));
                 if (d[p]->hasData)
                     std::memcpy(dr + std::ptrdiff_t(y) * bs, d[p]->image->getPixelPtr(0, y),
                                 std::size_t(n));
@@ -781,14 +947,8 @@ bool mergeBlockPair(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src,
     }
     for (std::int32_t y = 0; y < rows; ++y) {
         for (int p = 0; p < 4; ++p) {
-            if (s[p]->hasData && s[p]->image) {
-                run.src[p] = s[p]->image->getPixelPtr(0, y);
-                run.srcStep[p] = 1;
-            } else {
-                srcValues[p] = std::uint8_t(s[p]->value);
-                run.src[p] = &srcValues[p];
-                run.srcStep[p] = 0;
-            }
+            run.src[p] = sp.at(p, y);
+            run.srcStep[p] = sp.step[p];
             if (d[p]->hasData) {
                 run.dst[p] = d[p]->image->getPixelPtr(0, y);
             } else {
@@ -810,30 +970,30 @@ bool mergeBlockPair(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src,
 // of the piece is merged.
 bool mergePiece(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src, Point d,
                 const Box &s) {
-    PieceRows sr[4];
+    SourcePlanes sp;
     std::uint8_t *dr[4];
     std::int32_t ds[4];
     for (int p = 0; p < 4; ++p) {
-        if (!readPiece(*src.plane(p), s.x, s.y, sr[p]))
+        PieceRows piece;
+        if (!readPiece(*src.plane(p), s.x, s.y, piece))
             return false;
+        sp.set(p, piece);
         dr[p] = writablePiece(*dst.plane(p), d.x, d.y, ds[p]);
         if (!dr[p])
             return false;
     }
     const std::int32_t bs = m.blockSize;
+    if (m.mods) {
+        const BlockPoint sb = src.plane(3)->blockOfPixel(s.x, s.y);
+        textureSource(m, sp, sb, Box{s.x - sb.col * bs, s.y - sb.row * bs, s.w, s.h});
+    }
     std::uint8_t *target[3] = {};
     if (m.route == MergeRoute::Hue) {
         const std::uint8_t *srcRows[4], *dstRows[4];
         std::uint8_t *expanded = m.hueScratch + std::ptrdiff_t(9) * bs * bs;
         for (int p = 0; p < 4; ++p) {
             std::uint8_t *e = expanded + std::ptrdiff_t(p) * bs * bs;
-            for (std::int32_t y = 0; y < s.h; ++y) {
-                if (sr[p].rows)
-                    std::memcpy(e + std::ptrdiff_t(y) * bs,
-                                sr[p].rows + std::ptrdiff_t(y) * sr[p].stride, std::size_t(s.w));
-                else
-                    std::memset(e + std::ptrdiff_t(y) * bs, sr[p].value, std::size_t(s.w));
-            }
+            sp.copy(p, s.w, s.h, e, bs);
             srcRows[p] = e;
             dstRows[p] = dr[p];
         }
@@ -842,18 +1002,11 @@ bool mergePiece(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src, Poi
         // The destination rows are read in place; every plane of a set shares one stride.
         hueTargets(m, srcRows, bs, dstRows, ds[0], s.w, s.h, target);
     }
-    std::uint8_t values[4];
     MergeRun run{};
     for (std::int32_t y = 0; y < s.h; ++y) {
         for (int p = 0; p < 4; ++p) {
-            if (sr[p].rows) {
-                run.src[p] = sr[p].rows + std::ptrdiff_t(y) * sr[p].stride;
-                run.srcStep[p] = 1;
-            } else {
-                values[p] = sr[p].value;
-                run.src[p] = &values[p];
-                run.srcStep[p] = 0;
-            }
+            run.src[p] = sp.at(p, y);
+            run.srcStep[p] = sp.step[p];
             run.dst[p] = dr[p] + std::ptrdiff_t(y) * ds[p];
         }
         for (int p = 0; p < 3; ++p)
@@ -871,30 +1024,39 @@ bool isLayerKind(const BlkPlanes &p) {
 
 namespace {
 
-// The checks and the context of both merges; hueScratch backs the context's hue scratch.
-bool prepareMerge(const BlkPlanes &dst, const BlkPlanes &src, const LayerBlendParams &destParams,
-                  const LayerBlendParams &sourceParams, MergeContext &m, AlignedArray &hueScratch) {
+// The checks and the context of both merges; scratch backs the context's hue and texture
+// scratch.
+bool prepareMerge(const BlkPlanes &dst, const BlkPlanes &src, const BlendParams &destParams,
+                  const BlendParams &sourceParams, MergeContext &m, AlignedArray &scratch) {
     if (!dst.isValid() || !src.isValid() || !isLayerKind(dst) || !isLayerKind(src) ||
         dst.planeCount != src.planeCount || dst.planeCount != 4 ||
         dst.grid.blockSize != src.grid.blockSize)
         return false;
     m = makeContext(destParams, sourceParams);
     m.blockSize = src.grid.blockSize;
-    if (m.route == MergeRoute::Hue) {
-        if (!hueScratch.resize(17u * std::uint64_t(m.blockSize) * m.blockSize))
-            return false;
-        m.hueScratch = hueScratch.data();
+    const std::uint64_t bb = std::uint64_t(m.blockSize) * m.blockSize;
+    const std::uint64_t hueBlocks = m.route == MergeRoute::Hue ? 17 : 0;
+    const std::uint64_t textureBlocks = sourceParams.hasActiveMods() ? 4 : 0;
+    if (hueBlocks + textureBlocks == 0)
+        return true;
+    if (!scratch.resize((hueBlocks + textureBlocks) * bb))
+        return false;
+    if (hueBlocks)
+        m.hueScratch = scratch.data();
+    if (textureBlocks) {
+        m.mods = sourceParams.mods;
+        m.textureScratch = scratch.data() + hueBlocks * bb;
     }
     return true;
 }
 
 } // namespace
 
-bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &destParams,
-               LayerBlendParams &sourceParams) {
+bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
+               BlendParams &sourceParams) {
     MergeContext m;
-    AlignedArray hueScratch;
-    if (!prepareMerge(dst, src, destParams, sourceParams, m, hueScratch))
+    AlignedArray scratch;
+    if (!prepareMerge(dst, src, destParams, sourceParams, m, scratch))
         return false;
     Point at{src.box().x, src.box().y};
     Box area = src.box();
@@ -911,10 +1073,10 @@ bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &destParam
 }
 
 bool mergeRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
-                   LayerBlendParams &destParams, LayerBlendParams &sourceParams) {
+                   BlendParams &destParams, BlendParams &sourceParams) {
     MergeContext m;
-    AlignedArray hueScratch;
-    if (!prepareMerge(dst, src, destParams, sourceParams, m, hueScratch))
+    AlignedArray scratch;
+    if (!prepareMerge(dst, src, destParams, sourceParams, m, scratch))
         return false;
     try {
         return dst.transferPlanes(src, dstPoint, srcBox, [&](Point d, const Box &s) {

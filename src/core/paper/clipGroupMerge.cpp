@@ -2,6 +2,7 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/layerTile.h"
+#include "core/paper/blendDispatch.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
@@ -83,13 +84,13 @@ bool flattenBorder(TileWork &work, LayerBase &layer) {
             readChannelRect(*params.borderPlane, tile, amounts, kTileSize);
             if (params.borderValue < 255)
                 for (std::int32_t y = 0; y < tile.h; ++y)
-                    params.routines.multiplyConst(amounts + y * kTileSize, params.borderValue,
-                                                  tile.w);
+                    BlendDispatch::rowMultiplyConst(amounts + y * kTileSize, params.borderValue,
+                                                    tile.w);
             for (std::int32_t c = 0; c < 3 && ok; ++c) {
                 std::uint8_t *colour = work.plane(TileWork::kColour + c);
                 readChannelRect(*image.plane(c), tile, colour, kTileSize);
                 edgeDarkenRows(colour, kTileSize, amounts, kTileSize, tile.size(),
-                               params.routines.multiplyMix);
+                               BlendDispatch::rowMultiplyMix);
                 ok = writeTilePlane(*image.plane(c), tile, colour);
             }
         });

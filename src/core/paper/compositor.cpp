@@ -4,51 +4,39 @@
 #include "core/base/planeArray.h"
 #include "core/base/planeTransfers.h"
 #include "core/base/xdib32.h"
-#include "core/paper/blendDispatch.h"
-#include "core/paper/blendModeTable.h"
 #include "core/paper/blkPlanesBlend.h"
+#include "core/paper/editTarget.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
 #include "core/paper/layerTextureAdapter.h"
+#include "core/paper/mask.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace morvane {
 
-void setBlendMode(BlendParams &params, std::int32_t mode) {
-    const BlendModeEntry &e = BlendModeTable::entry(mode);
-    params.mode = mode;
-    params.routines.mix = BlendDispatch::rowMix;
-    params.routines.modeRow = e.rowFn;
-    params.routines.planar = e.hueRowFn;
-    params.routines.multiplyConst = BlendDispatch::rowMultiplyConst;
-    params.routines.multiplyRows = BlendDispatch::rowMultiply;
-    params.routines.multiplyMix = BlendDispatch::rowMultiplyMix;
-}
-
-void setFromLayer(BlendParams &params, const LayerBase &layer) {
-    params.opacity = layer.attrs().opacity;
-    setBlendMode(params, layer.attrs().blendMode);
-    const BlkPlaneGA8 *extra = layer.extraPlanes();
-    params.borderPlane = extra != nullptr && extra->isValid() ? extra->plane(1) : nullptr;
-    params.borderValue = layer.borderValue();
-}
-
-// One draw of a layer image (or of the image shown in its place).
+// One draw of a layer image, or of a flat image shown in its place. The parameters hold the
+// final opacity, the mode, the border, the move shift and the texture (read at the
+// destination: textures stay on the paper while a layer moves).
 struct LayerCompositor::Draw {
     const BlkPlanes *image = nullptr;
     const PlaneArray4 *flat = nullptr;
     BlendParams params;
-    std::unique_ptr<AlphaModList> mods;
 };
 
-// A plain draw (one, or two when a moved layer also shows at its old place), or a clipping
-// group: draws[0] is its base, the others its clipped layers, and group the draw of the
-// finished group.
+// A row as it is drawn. Plain: its draws blended in order (one, two when a moved layer also
+// shows at its old place, up to three for an edit preview). A clipping group: the draws that
+// make the base (the first copied into the group, the others merged over it, each at full
+// opacity), the base's texture on the group's alpha, the clipped layers' draws blended into
+// the group's colours only, and the draw of the finished group by the base's mode and
+// opacity.
 struct LayerCompositor::Op {
     bool isGroup = false;
     std::vector<Draw> draws;
+    std::vector<Draw> clipped;
+    AlphaModifiers *baseTexture = nullptr;
     BlendParams group;
 };
 
@@ -56,6 +44,23 @@ LayerCompositor::LayerCompositor(const LayerList &layers)
     : layers_(layers), textures_(layerTextureLookup()) {}
 
 LayerCompositor::~LayerCompositor() = default;
+
+bool ComposeOverrides::hasEditPreview() const {
+    if (editTarget == nullptr || editTarget->layerIndex != targetLayer)
+        return false;
+    const EditTarget &t = *editTarget;
+    const auto holds = [](const LayerBase *l) { return l != nullptr && l->hasImage(); };
+    switch (t.kind) {
+    case EditTarget::kLayer:
+    case EditTarget::kLayerWithMargin:
+        return holds(t.layerCopy.layer);
+    case EditTarget::kMask:
+        return holds(t.layerCopy.layer) &&
+               ((t.maskCopy != nullptr && t.maskCopy->hasImage()) || holds(t.secondLayer.layer));
+    default:
+        return false;
+    }
+}
 
 namespace {
 
@@ -69,6 +74,14 @@ bool targets(const ComposeOverrides *ov, std::int32_t row) {
 
 std::uint32_t previewOpacity(const ComposeOverrides *ov) {
     return static_cast<std::uint32_t>(std::clamp(ov->previewOpacity, 0, 255));
+}
+
+// The layer has an image of a kind from first to last.
+bool ofKind(const LayerBase *layer, std::int32_t first, std::int32_t last) {
+    if (layer == nullptr || !layer->hasImage())
+        return false;
+    const std::int32_t kind = layer->image()->kind();
+    return kind >= first && kind <= last;
 }
 
 // Walks rows first .. end - 1: a folder row goes to onFolder(row, descendant count) and is
@@ -94,11 +107,30 @@ bool contains(const Box &outer, const Box &inner) {
 }
 
 void fillPlanes(std::uint8_t *const planes[4], Size size, std::uint32_t value) {
-    for (std::int32_t i = 0; i < 4; ++i)
+    for (std::int32_t i = 0; i < 4; ++i) {
+        const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
+        if (size.w == kTileSize) {
+            std::memset(planes[i], byte, static_cast<std::size_t>(kTileSize * size.h));
+            continue;
+        }
         for (std::int32_t y = 0; y < size.h; ++y)
-            std::memset(planes[i] + y * kTileSize, static_cast<std::uint8_t>(value >> (8 * i)),
-                        static_cast<std::size_t>(size.w));
+            std::memset(planes[i] + y * kTileSize, byte, static_cast<std::size_t>(size.w));
+    }
 }
+
+// The four planes of a tile's work area from plane index first on.
+struct TileSet {
+    std::uint8_t *plane[4];
+    TileSet(TileWork &work, std::int32_t first) {
+        for (std::int32_t i = 0; i < 4; ++i)
+            plane[i] = work.plane(first + i);
+    }
+    // The planes from the tile's pixel (x, y) on.
+    std::array<std::uint8_t *, 4> at(std::int32_t x, std::int32_t y) const {
+        const std::ptrdiff_t offset = std::ptrdiff_t(y) * kTileSize + x;
+        return {plane[0] + offset, plane[1] + offset, plane[2] + offset, plane[3] + offset};
+    }
+};
 
 } // namespace
 
@@ -114,23 +146,102 @@ std::int32_t LayerCompositor::resumeFromCache(const Box &rect, const ComposeOver
     return a;
 }
 
-bool LayerCompositor::makeDraw(Draw &d, std::int32_t row, const ComposeOverrides *ov) {
-    const LayerBase *layer = layers_.at(row);
-    if (layer == nullptr || !layer->hasImage())
+AlphaModifiers *LayerCompositor::textureOf(std::int32_t row) {
+    if (!textures_)
+        return nullptr;
+    auto list = std::make_unique<AlphaModList>();
+    if (list->addForLayer(layers_, row, nullptr, textures_) != 1)
+        return nullptr;
+    textureLists_.push_back(std::move(list));
+    return textureLists_.back().get();
+}
+
+LayerCompositor::Draw LayerCompositor::layerDraw(const LayerBase &shown, std::int32_t row,
+                                                 std::uint32_t parent, const ComposeOverrides *ov,
+                                                 AlphaModifiers *texture, bool moved) const {
+    Draw d;
+    d.image = shown.image();
+    setFromLayer(d.params, shown);
+    d.params.opacity = targets(ov, row) && ov->opacityPreview != 0
+                           ? previewOpacity(ov)
+                           : scaleOpacity(parent, d.params.opacity);
+    d.params.mods = texture;
+    if (moved)
+        d.params.shift = {ov->moveDx, ov->moveDy};
+    return d;
+}
+
+bool LayerCompositor::editDraws(std::vector<Draw> &out, std::int32_t row, std::uint32_t parent,
+                                const ComposeOverrides *ov, AlphaModifiers *texture) const {
+    if (ov == nullptr || !ov->hasEditPreview())
         return false;
-    const std::int32_t kind = layer->image()->kind();
-    if (kind != 9 && kind != 10)
+    EditTarget &t = *ov->editTarget;
+    const LayerBase *front = nullptr;
+    const LayerBase *second = nullptr;
+    bool maskInPlace = false;
+    if (row == t.layerIndex) {
+        front = t.layerCopy.layer;
+        second = t.secondLayer.layer;
+        maskInPlace = t.maskCopy != nullptr;
+    } else if (t.layerIndex >= 0 && t.pairCount >= 1 && !t.wholeImage) {
+        // A row inside the target folder, shown by its pair.
+        const std::int64_t i = std::int64_t{row} - t.layerIndex - 1;
+        if (i < 0 || i >= t.pairCount || t.pairs.size() < t.pairCount)
+            return false;
+        front = t.pairs[i].first;
+        second = t.pairs[i].second;
+    } else {
         return false;
-    d.image = layer->image();
-    setFromLayer(d.params, *layer);
-    if (textures_) {
-        d.mods = std::make_unique<AlphaModList>();
-        if (d.mods->addForLayer(layers_, row, ov, textures_) == 1)
-            d.params.mods = d.mods.get();
-        else
-            d.mods.reset();
     }
+    // Built aside: a preview that cannot be drawn whole leaves the row to be drawn as it is.
+    std::vector<Draw> draws;
+    if (row == t.layerIndex && t.backLayer != nullptr) {
+        if (!ofKind(t.backLayer, 9, 9))
+            return false;
+        draws.push_back(layerDraw(*t.backLayer, row, parent, ov, texture, false));
+    }
+    if (!ofKind(front, 9, 11))
+        return false;
+    draws.push_back(layerDraw(*front, row, parent, ov, texture, false));
+    if (second != nullptr) {
+        if (!ofKind(second, 9, 11))
+            return false;
+        draws.push_back(layerDraw(*second, row, parent, ov, texture, ov->movePreview != 0));
+    } else if (maskInPlace || t.kind == EditTarget::kMask) {
+        // A mask copy is no layer to show: its edit is previewed elsewhere.
+        return false;
+    }
+    for (Draw &d : draws)
+        out.push_back(std::move(d));
     return true;
+}
+
+void LayerCompositor::rowDraws(std::vector<Draw> &out, std::int32_t row, std::uint32_t parent,
+                               const ComposeOverrides *ov, AlphaModifiers *texture) const {
+    const LayerBase *layer = layers_.at(row);
+    if (!ofKind(layer, 9, 10))
+        return;
+    const bool target = targets(ov, row);
+    if (target && ov->replacement != 0 && ov->replacementImage != nullptr &&
+        ov->replacementImage->isValid()) {
+        // The replacement alone stands for the row.
+        if (ov->replacementImage->kind() != 3)
+            return;
+        Draw d = layerDraw(*layer, row, parent, ov, texture, ov->movePreview != 0);
+        d.image = nullptr;
+        d.flat = ov->replacementImage;
+        out.push_back(std::move(d));
+        return;
+    }
+    if (editDraws(out, row, parent, ov, texture))
+        return;
+    const bool moved =
+        ov != nullptr &&
+        ((ov->movePreview != 0 && target) ||
+         (ov->rangeMove != 0 && row >= ov->targetLayer && row <= ov->targetLayer + ov->rangeCount));
+    if (moved && ov->keepOldPlace != 0)
+        out.push_back(layerDraw(*layer, row, parent, ov, texture, false));
+    out.push_back(layerDraw(*layer, row, parent, ov, texture, moved));
 }
 
 std::int32_t LayerCompositor::planLayer(std::int32_t row, std::uint32_t parent,
@@ -141,61 +252,29 @@ std::int32_t LayerCompositor::planLayer(std::int32_t row, std::uint32_t parent,
     const std::int32_t k = layers_.clippedCount(row);
     if (!layer->visible())
         return k; // an invisible base hides its clipped layers
-    if (k > 0) {
-        Op op;
-        op.isGroup = true;
-        Draw base;
-        if (makeDraw(base, row, ov)) {
-            std::uint32_t opacity = layer->attrs().opacity;
-            if (targets(ov, row) && ov->opacityPreview != 0)
-                opacity = previewOpacity(ov);
-            setBlendMode(op.group, layer->attrs().blendMode);
-            op.group.opacity = scaleOpacity(parent, opacity);
-            op.draws.push_back(std::move(base));
-            for (std::int32_t c = row + 1; c <= row + k; ++c) {
-                const LayerBase *clip = layers_.at(c);
-                if (clip == nullptr || clip->isFolder() || !clip->clipped() || !clip->visible())
-                    continue;
-                Draw d;
-                if (!makeDraw(d, c, ov))
-                    continue;
-                if (targets(ov, c) && ov->opacityPreview != 0)
-                    d.params.opacity = previewOpacity(ov);
-                op.draws.push_back(std::move(d));
-            }
-            if (op.group.opacity != 0)
-                ops_.push_back(std::move(op));
-        }
-        return k;
-    }
-    const bool target = targets(ov, row);
     Op op;
-    const auto addDraw = [&](bool moved) {
-        Draw d;
-        if (!makeDraw(d, row, ov))
-            return;
-        d.params.opacity = scaleOpacity(parent, d.params.opacity);
-        if (target && ov->opacityPreview != 0)
-            d.params.opacity = previewOpacity(ov);
-        if (moved)
-            d.params.shift = {ov->moveDx, ov->moveDy};
-        if (target && ov->replacement != 0 && ov->replacementImage != nullptr &&
-            ov->replacementImage->isValid()) {
-            if (ov->replacementImage->kind() != 3)
-                return;
-            d.flat = ov->replacementImage;
-            d.image = nullptr;
+    if (k == 0) {
+        rowDraws(op.draws, row, parent, ov, textureOf(row));
+    } else {
+        op.isGroup = true;
+        op.group.mode = layer->attrs().blendMode;
+        op.group.opacity = targets(ov, row) && ov->opacityPreview != 0
+                               ? previewOpacity(ov)
+                               : scaleOpacity(parent, layer->attrs().opacity);
+        if (op.group.opacity == 0)
+            return k;
+        // The base's parts at full strength: the group carries its opacity, and its texture
+        // goes on the group's alpha.
+        rowDraws(op.draws, row, 255, ov, nullptr);
+        for (Draw &d : op.draws)
+            d.params.opacity = 255;
+        op.baseTexture = textureOf(row);
+        for (std::int32_t c = row + 1; c <= row + k; ++c) {
+            const LayerBase *clip = layers_.at(c);
+            if (clip != nullptr && !clip->isFolder() && clip->clipped() && clip->visible())
+                rowDraws(op.clipped, c, 255, ov, textureOf(c));
         }
-        if (d.params.opacity != 0)
-            op.draws.push_back(std::move(d));
-    };
-    const bool moved =
-        ov != nullptr &&
-        ((ov->movePreview != 0 && target) ||
-         (ov->rangeMove != 0 && row >= ov->targetLayer && row <= ov->targetLayer + ov->rangeCount));
-    if (moved && ov->keepOldPlace != 0 && !(target && ov->replacement != 0))
-        addDraw(false);
-    addDraw(moved);
+    }
     if (!op.draws.empty())
         ops_.push_back(std::move(op));
     return k;
@@ -212,6 +291,14 @@ void LayerCompositor::planFolder(std::int32_t row, std::int32_t n, std::uint32_t
     const std::uint32_t effective = scaleOpacity(parent, opacity);
     if (effective == 0)
         return;
+    if (targets(ov, row) && ov->hasEditPreview() && ov->editTarget->wholeImage) {
+        // The edit target's copy stands for the whole folder.
+        Op op;
+        editDraws(op.draws, row, parent, ov, textureOf(row));
+        if (!op.draws.empty())
+            ops_.push_back(std::move(op));
+        return;
+    }
     walkRows(
         layers_, row + 1, row + 1 + n,
         [&](std::int32_t c, std::int32_t count) { planFolder(c, count, effective, ov); },
@@ -225,37 +312,46 @@ void LayerCompositor::planStack(std::int32_t start, const ComposeOverrides *ov) 
         [&](std::int32_t row) { return planLayer(row, 255, ov); });
 }
 
-void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4],
-                               bool &uniform, std::uint32_t &value) {
+bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch) {
     const Point shift = d.params.shift;
-    Box piece = d.flat != nullptr ? d.flat->box() : d.image->box();
+    piece = d.flat != nullptr ? d.flat->box() : d.image->box();
     piece.x += shift.x;
     piece.y += shift.y;
     if (!intersectBox(piece, tile))
-        return;
+        return false;
     const Point src{piece.x - shift.x, piece.y - shift.y};
-    TileFetch fetch;
-    BlendParams &params = d.params;
     if (d.flat != nullptr) {
         std::uint8_t *rows[4];
         std::int32_t steps[4];
         if (!d.flat->getPixelPtrs(src, rows, 4, steps))
-            return;
+            return false;
         for (std::int32_t i = 0; i < 4; ++i) {
             fetch.planes.row[i] = rows[i];
             fetch.planes.step[i] = steps[i];
         }
-    } else if (!fetchTile(*d.image, {src.x, src.y, piece.w, piece.h}, &work_, fetch) ||
-               fetch.transparent) {
-        return;
+        fetch.uniform = fetch.transparent = false;
+        return true;
     }
+    return fetchTile(*d.image, {src.x, src.y, piece.w, piece.h}, &work_, fetch) &&
+           !fetch.transparent;
+}
+
+void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4],
+                               bool &uniform, std::uint32_t &value) {
+    Box piece;
+    TileFetch fetch;
+    if (!fetchDraw(d, tile, piece, fetch))
+        return;
+    BlendParams &params = d.params;
+    // Textures are read where the pixels land.
+    const Point at = piece.position();
     if (uniform) {
         if (fetch.uniform && piece == tile && !params.darkens() && !params.hasActiveMods()) {
             // Uniform onto uniform stays uniform: blend one pixel.
             std::uint8_t px[4];
             std::memcpy(px, &value, 4);
             std::uint8_t *const one[4] = {px, px + 1, px + 2, px + 3};
-            blendLayerTile(work_, one, 1, fetch.planes, 1, 1, params, piece.position(), src);
+            blendLayerTile(work_, one, 1, fetch.planes, 1, 1, params, at, at);
             std::memcpy(&value, px, 4);
             return;
         }
@@ -263,17 +359,58 @@ void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const pla
         uniform = false;
     }
     const std::ptrdiff_t offset = (piece.y - tile.y) * kTileSize + (piece.x - tile.x);
-    std::uint8_t *const at[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset,
-                                 planes[3] + offset};
-    blendLayerTile(work_, at, kTileSize, fetch.planes, piece.w, piece.h, params, piece.position(),
-                   src);
+    std::uint8_t *const dst[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset,
+                                  planes[3] + offset};
+    blendLayerTile(work_, dst, kTileSize, fetch.planes, piece.w, piece.h, params, at, at);
+}
+
+void LayerCompositor::groupTile(Op &op, const Box &tile, std::uint8_t *const planes[4],
+                                bool &uniform, std::uint32_t value) {
+    const TileSet group(work_, TileWork::kGroup);
+    // The base: its first part copied, the others merged over it.
+    bool any = false;
+    for (Draw &d : op.draws) {
+        Box piece;
+        TileFetch fetch;
+        if (!fetchDraw(d, tile, piece, fetch))
+            continue;
+        if (!any && piece != tile)
+            fillPlanes(group.plane, tile.size(), 0);
+        const auto at = group.at(piece.x - tile.x, piece.y - tile.y);
+        if (any)
+            mergeLayerTile(work_, at.data(), kTileSize, fetch.planes, piece.w, piece.h, d.params,
+                           piece.position());
+        else
+            copyLayerTile(work_, at.data(), kTileSize, fetch.planes, piece.w, piece.h, d.params,
+                          piece.position());
+        any = true;
+    }
+    if (!any)
+        return;
+    if (op.baseTexture != nullptr && op.baseTexture->hasActive())
+        op.baseTexture->apply({tile.x / kTileSize, tile.y / kTileSize},
+                              {tile.x % kTileSize, tile.y % kTileSize, tile.w, tile.h},
+                              group.plane[3], kTileSize);
+    bool groupUniform = false;
+    std::uint32_t unused = 0;
+    for (Draw &d : op.clipped)
+        drawTile(d, tile, group.plane, groupUniform, unused);
+    if (uniform) {
+        fillPlanes(planes, tile.size(), value);
+        uniform = false;
+    }
+    TilePlanes g;
+    for (std::int32_t i = 0; i < 4; ++i) {
+        g.row[i] = group.plane[i];
+        g.step[i] = kTileSize;
+    }
+    blendLayerTile(work_, planes, kTileSize, g, tile.w, tile.h, op.group, tile.position(),
+                   tile.position());
 }
 
 void LayerCompositor::composeTile(XDib32 &dst, const Box &tile, bool fromCache,
                                   const ComposeOverrides *ov) {
-    std::uint8_t *const planes[4] = {work_.plane(TileWork::kDest), work_.plane(TileWork::kDest + 1),
-                                     work_.plane(TileWork::kDest + 2),
-                                     work_.plane(TileWork::kDest + 3)};
+    const TileSet dest(work_, TileWork::kDest);
     bool uniform = true;
     std::uint32_t value = layers_.paperColor() | 0xFF000000u;
     if (fromCache) {
@@ -281,76 +418,22 @@ void LayerCompositor::composeTile(XDib32 &dst, const Box &tile, bool fromCache,
         std::int32_t steps[4];
         if (ov->cachedComposite->getPixelPtrs(tile.position(), rows, 4, steps)) {
             for (std::int32_t i = 0; i < 4; ++i)
-                for (std::int32_t y = 0; y < tile.h; ++y)
-                    std::memcpy(planes[i] + y * kTileSize, rows[i] + y * steps[i],
-                                static_cast<std::size_t>(tile.w));
+                copyRows(dest.plane[i], kTileSize, rows[i], steps[i], tile.w, tile.h);
             uniform = false;
         }
     }
-    std::uint8_t *const group[4] = {
-        work_.plane(TileWork::kGroup), work_.plane(TileWork::kGroup + 1),
-        work_.plane(TileWork::kGroup + 2), work_.plane(TileWork::kGroup + 3)};
     for (Op &op : ops_) {
-        if (!op.isGroup) {
-            for (Draw &d : op.draws)
-                drawTile(d, tile, planes, uniform, value);
+        if (op.isGroup) {
+            groupTile(op, tile, dest.plane, uniform, value);
             continue;
         }
-        // The group: the base copied with its border and texture, the clipped layers blended
-        // into its colours only, so they show where the base has coverage.
-        Draw &base = op.draws.front();
-        Box piece = base.image->box();
-        if (!intersectBox(piece, tile))
-            continue;
-        TileFetch fetch;
-        if (!fetchTile(*base.image, piece, &work_, fetch) || fetch.transparent)
-            continue;
-        if (piece != tile)
-            fillPlanes(group, tile.size(), 0);
-        const std::ptrdiff_t offset = (piece.y - tile.y) * kTileSize + (piece.x - tile.x);
-        for (std::int32_t i = 0; i < 4; ++i)
-            for (std::int32_t y = 0; y < piece.h; ++y)
-                std::memcpy(group[i] + offset + y * kTileSize,
-                            fetch.planes.row[i] + y * fetch.planes.step[i],
-                            static_cast<std::size_t>(piece.w));
-        const BlendParams &bp = base.params;
-        if (bp.darkens()) {
-            std::uint8_t *amounts = work_.plane(TileWork::kBorder);
-            readChannelRect(*bp.borderPlane, piece, amounts, kTileSize);
-            if (bp.borderValue < 255)
-                for (std::int32_t y = 0; y < piece.h; ++y)
-                    bp.routines.multiplyConst(amounts + y * kTileSize, bp.borderValue, piece.w);
-            for (std::int32_t c = 0; c < 3; ++c)
-                edgeDarkenRows(group[c] + offset, kTileSize, amounts, kTileSize, piece.size(),
-                               bp.routines.multiplyMix);
-        }
-        if (bp.hasActiveMods()) {
-            // The texture's blocks are those of the base's grid, which pieces never cross.
-            const BlockPoint block{piece.x >> 6, piece.y >> 6};
-            const Box inBlock{piece.x - block.col * kTileSize, piece.y - block.row * kTileSize,
-                              piece.w, piece.h};
-            bp.mods->apply(block, inBlock, group[3] + offset, kTileSize);
-        }
-        bool groupUniform = false;
-        std::uint32_t unused = 0;
-        for (std::size_t i = 1; i < op.draws.size(); ++i)
-            drawTile(op.draws[i], tile, group, groupUniform, unused);
-        if (uniform) {
-            fillPlanes(planes, tile.size(), value);
-            uniform = false;
-        }
-        TilePlanes g;
-        for (std::int32_t i = 0; i < 4; ++i) {
-            g.row[i] = group[i];
-            g.step[i] = kTileSize;
-        }
-        blendLayerTile(work_, planes, kTileSize, g, tile.w, tile.h, op.group, tile.position(),
-                       tile.position());
+        for (Draw &d : op.draws)
+            drawTile(d, tile, dest.plane, uniform, value);
     }
     if (uniform)
         dst.fillBox(tile, value);
     else
-        joinPixels(dst, tile, planes, kTileSize);
+        joinPixels(dst, tile, dest.plane, kTileSize);
 }
 
 bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides *ov) {
@@ -367,6 +450,7 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
         return false;
     const std::int32_t start = resumeFromCache(rect, ov);
     ops_.clear();
+    textureLists_.clear();
     planStack(start, ov);
     for (std::int32_t y = rect.y; y < rect.y + rect.h;) {
         const std::int32_t y1 = std::min(rect.y + rect.h, (y / kTileSize + 1) * kTileSize);
@@ -378,6 +462,7 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
         y = y1;
     }
     ops_.clear();
+    textureLists_.clear();
     if (ov != nullptr && ov->overlay != 0 && ov->overlayImage != nullptr &&
         ov->overlayImage->isValid() && ov->overlayImage->kind() == 2) {
         Point point = rect.position();
@@ -389,13 +474,6 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
 
 namespace {
 
-LayerBlendParams planeParams(const LayerBase &layer, std::uint32_t parent) {
-    LayerBlendParams out;
-    LayerBlendParams::fromLayer(out, layer);
-    out.opacity = scaleOpacity(parent, out.opacity);
-    return out;
-}
-
 bool drawableKind(const LayerBase *layer) {
     if (layer == nullptr || !layer->hasImage())
         return false;
@@ -405,13 +483,28 @@ bool drawableKind(const LayerBase *layer) {
 
 } // namespace
 
-bool LayerCompositor::drawPlanes(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &params,
+void LayerCompositor::bindTexture(BlendParams &params, AlphaModList &mods, std::int32_t row,
+                                  const ComposeOverrides *ov) {
+    mods.clear();
+    params.mods = textures_ && mods.addForLayer(layers_, row, ov, textures_) == 1 ? &mods : nullptr;
+}
+
+void LayerCompositor::planesParams(BlendParams &params, AlphaModList &mods, std::int32_t row,
+                                   std::uint32_t parent) {
+    setFromLayer(params, *layers_.at(row));
+    params.opacity = scaleOpacity(parent, params.opacity);
+    bindTexture(params, mods, row, nullptr);
+    // With the row scratch the block blends take the row routines and the border.
+    params.reserveRow();
+}
+
+bool LayerCompositor::drawPlanes(BlkPlanes &dst, const BlkPlanes &src, BlendParams &params,
                                  bool transparent) {
     if (params.opacity == 0)
         return true;
     const Box r = src.box();
     if (transparent) {
-        LayerBlendParams accumulator;
+        BlendParams accumulator;
         return mergeRectFrom(dst, src, r.position(), r, accumulator, params);
     }
     return blendRectFrom(dst, src, r.position(), r, params);
@@ -425,13 +518,15 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
     const std::int32_t k = layers_.clippedCount(row);
     if (!layer->visible() || !drawableKind(layer))
         return k;
-    LayerBlendParams params = planeParams(*layer, parent);
-    if (k == 0) {
+    AlphaModList mods;
+    BlendParams params;
+    planesParams(params, mods, row, parent);
+    if (k == 0 || params.opacity == 0) {
         drawPlanes(dst, *layer->image(), params, transparent);
         return k;
     }
-    // The clipping group in planes over the base's rectangle: the base copied with its
-    // border, the clipped layers blended into its colours.
+    // The clipping group in planes over the base's rectangle: the base copied with its border
+    // and texture, the clipped layers blended into its colours.
     const Box r = layer->rect();
     if (groupPlanes_ == nullptr)
         groupPlanes_ = std::make_unique<BlkPlaneBGRA8>();
@@ -442,8 +537,11 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
             return k;
         }
     }
-    LayerBlendParams copy = planeParams(*layer, 255);
-    if (!copyWithBorderFrom(*groupPlanes_, *layer->image(), r.position(), r, copy)) {
+    BlendParams base;
+    planesParams(base, mods, row, 255);
+    base.opacity = 255;
+    if (!copyWithBorderFrom(*groupPlanes_, *layer->image(), r.position(), r, base) ||
+        (base.hasActiveMods() && !applyTextures(*groupPlanes_, r, base))) {
         drawPlanes(dst, *layer->image(), params, transparent);
         return k;
     }
@@ -452,12 +550,14 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
         if (clip == nullptr || clip->isFolder() || !clip->clipped() || !clip->visible() ||
             !drawableKind(clip))
             continue;
-        LayerBlendParams cp = planeParams(*clip, 255);
+        BlendParams cp;
+        planesParams(cp, mods, c, 255);
         const Box cr = clip->rect();
         if (cp.opacity != 0)
             blendRectFrom(*groupPlanes_, *clip->image(), cr.position(), cr, cp);
     }
     params.borderPlane = nullptr;
+    params.mods = nullptr;
     drawPlanes(dst, *groupPlanes_, params, transparent);
     return k;
 }

@@ -14,6 +14,7 @@ namespace morvane {
 
 class BlkPlanes;
 class BlkPlaneBGRA8;
+class EditTarget;
 class LayerBase;
 class LayerList;
 class PlaneArray1;
@@ -44,20 +45,24 @@ struct ComposeOverrides {
     // The composite of rows 0 .. cachedTopRow, four planes in paper coordinates.
     std::int32_t cachedTopRow = -1;
     const PlaneArray4 *cachedComposite = nullptr;
-};
+    // What a transform, filter or move edit works on; while it names the target layer, its
+    // copies are drawn in that layer's place (the compositor only reads it).
+    EditTarget *editTarget = nullptr;
 
-// The mode's routines from the blend-mode table (modes outside 0..22 blend as the default
-// entry).
-void setBlendMode(BlendParams &params, std::int32_t mode);
-// Opacity, mode, border plane (extra plane 1) and border value of a layer.
-void setFromLayer(BlendParams &params, const LayerBase &layer);
+    // The edit target names the target layer and its copies hold images: the layer copy for
+    // a layer (with or without a margin), the layer copy and the mask copy's place for a mask.
+    bool hasEditPreview() const;
+};
 
 // Composites a paper's layer stack into its 32-bit composite image. The visible stack is
 // turned into a list of draws once per call (folders pass through: their visibility and
 // opacity gate and scale their children; a clipping group becomes one draw of its base with
-// the clipped layers blended into the base's colours), then every 64 x 64 tile of the
-// rectangle is built in four planes from the paper colour through all draws and written once.
-// A tile that no layer changes is a plain fill; uniform blocks are blended as one pixel.
+// the clipped layers blended into the base's colours; a previewed row draws what stands in
+// its place: a replacement image, the edit target's copies, the layer moved), then every
+// 64 x 64 tile of the rectangle is built in four planes from the paper colour through all
+// draws and written once. A tile that no layer changes is a plain fill; uniform blocks are
+// blended as one pixel. Layer textures stay on the paper: they are read where the pixels
+// land, also while a layer moves.
 class LayerCompositor {
 public:
     explicit LayerCompositor(const LayerList &layers);
@@ -72,7 +77,7 @@ public:
     // Flattens rows first .. last into a four-plane set, each layer over its own rectangle.
     // The set is first filled with white of alpha 0 when transparent (the layers then merge,
     // their alpha accumulating), else with the opaque paper colour (the layers blend onto it).
-    // Textures are not applied on this path. False when the fill fails.
+    // False when the fill fails.
     bool composeRangeToPlanes(BlkPlanes &planes, std::int32_t first, std::int32_t last,
                               bool transparent);
 
@@ -90,20 +95,45 @@ private:
     void planFolder(std::int32_t row, std::int32_t n, std::uint32_t parent,
                     const ComposeOverrides *ov);
     std::int32_t planLayer(std::int32_t row, std::uint32_t parent, const ComposeOverrides *ov);
-    bool makeDraw(Draw &d, std::int32_t row, const ComposeOverrides *ov);
+    // The texture of a row for this call, or null.
+    AlphaModifiers *textureOf(std::int32_t row);
+    // A draw of the layer shown for a row: its own mode and border, its opacity times parent
+    // (or the preview opacity when the row is previewed), moved by the move preview.
+    Draw layerDraw(const LayerBase &shown, std::int32_t row, std::uint32_t parent,
+                   const ComposeOverrides *ov, AlphaModifiers *texture, bool moved) const;
+    // Appends the draws that show a row: a replacement image, the edit preview, the layer
+    // (twice when it moves and keeps its old place).
+    void rowDraws(std::vector<Draw> &out, std::int32_t row, std::uint32_t parent,
+                  const ComposeOverrides *ov, AlphaModifiers *texture) const;
+    // Appends what the edit target shows for a row (the back layer, the layer copy or the
+    // pair's first, the second layer or the pair's second moved by the move preview); false,
+    // with nothing appended, when it does not stand for the row or cannot be drawn whole.
+    bool editDraws(std::vector<Draw> &out, std::int32_t row, std::uint32_t parent,
+                   const ComposeOverrides *ov, AlphaModifiers *texture) const;
+    // The part of a draw inside a tile: the piece (destination) and the draw's planes there.
+    // False when the draw leaves the tile as it is.
+    bool fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch);
     void composeTile(XDib32 &dst, const Box &tile, bool fromCache, const ComposeOverrides *ov);
     // Blends one draw into the tile planes; uniform: the tile is still one value.
     void drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4], bool &uniform,
                   std::uint32_t &value);
+    // Builds a clipping group's tile and blends it into the tile planes.
+    void groupTile(Op &op, const Box &tile, std::uint8_t *const planes[4], bool &uniform,
+                   std::uint32_t value);
 
     // The block-plane walk of composeRangeToPlanes: rows consumed after the row.
     std::int32_t planesLayer(BlkPlanes &dst, std::int32_t row, std::uint32_t parent,
                              bool transparent);
     void planesFolder(BlkPlanes &dst, std::int32_t row, std::int32_t n, std::uint32_t parent,
                       bool transparent);
+    // Binds the texture of a row (none without one) to the parameters through mods.
+    void bindTexture(BlendParams &params, AlphaModList &mods, std::int32_t row,
+                     const ComposeOverrides *ov);
+    // The parameters of a row in the block-plane walk: the layer's, the opacity times parent.
+    void planesParams(BlendParams &params, AlphaModList &mods, std::int32_t row,
+                      std::uint32_t parent);
     // Draws src over its own rectangle: merged when transparent, else blended.
-    bool drawPlanes(BlkPlanes &dst, const BlkPlanes &src, LayerBlendParams &params,
-                    bool transparent);
+    bool drawPlanes(BlkPlanes &dst, const BlkPlanes &src, BlendParams &params, bool transparent);
 
     const LayerList &layers_;
     LayerTextureLookup textures_;
@@ -111,6 +141,8 @@ private:
     std::unique_ptr<BlkPlaneBGRA8> groupPlanes_;
     TileWork work_;
     std::vector<Op> ops_;
+    // The textures bound for one call.
+    std::vector<std::unique_ptr<AlphaModList>> textureLists_;
 };
 
 } // namespace morvane

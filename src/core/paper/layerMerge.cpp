@@ -59,10 +59,10 @@ Box toBox(const Rect &r) {
 bool LayerBase::mergeFrom(const LayerBase &source) {
     if (!isLayerType(type()) || !isLayerType(source.type()) || !hasImage() || !source.hasImage())
         return false;
-    LayerBlendParams destParams;
-    LayerBlendParams::fromLayer(destParams, *this);
-    LayerBlendParams sourceParams;
-    LayerBlendParams::fromLayer(sourceParams, source);
+    BlendParams destParams;
+    setFromLayer(destParams, *this);
+    BlendParams sourceParams;
+    setFromLayer(sourceParams, source);
     // The merge only reaches the pixels under the source; this layer's opacity is taken into
     // its alpha everywhere first, so that it can become 255 afterwards.
     if (destParams.opacity != 255) {

@@ -78,7 +78,6 @@ TEST_F(PlaneTransfersTest, PutDib32AndBackToPlanesRoundTrip) {
 TEST_F(PlaneTransfersTest, BlendSkipsTransparentBlocksAndMatchesTheMix) {
     ASSERT_TRUE(layer.fillBox({54, 5, 36, 70}, 0, 8)); // the second block column: alpha 0
     BlendParams params;
-    setBlendMode(params, 0);
     params.opacity = 128;
     Point at{10, 0};
     Box box{-10, 5, 100, 70};
@@ -99,7 +98,6 @@ TEST_F(PlaneTransfersTest, BlendPlanesNeedsPlanesThatHoldTheOrigin) {
     PlaneArray4 planes;
     ASSERT_TRUE(planes.create({1, 0, 8, 8}, true));
     BlendParams params;
-    setBlendMode(params, 0);
     Point at{0, 0};
     Box box{1, 0, 8, 8};
     EXPECT_FALSE(image.blendPlanes(planes, at, box, params));

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -88,7 +91,7 @@ TEST_F(BlendBuilds, ModeRowsMatchForEveryPairOfValues) {
 
 TEST_F(BlendBuilds, ConstantAndPairRoutinesMatchThePortableBuild) {
     const BlendRowSet &ref = blendRowsScalar();
-    for (const BlendRowSet *set : vectorSets()) {
+    for (const BlendRowSet *set : runnableRowSets()) {
         for (int n = 0; n <= kMaxLength; ++n) {
             const int offset = (n * 3) % 5;
             const auto p = randomBytes(n + offset), q = randomBytes(n + offset),
@@ -115,6 +118,12 @@ TEST_F(BlendBuilds, ConstantAndPairRoutinesMatchThePortableBuild) {
             ref.rowMixConst(a.data() + offset, s.data() + offset, c, n);
             set->rowMixConst(b.data() + offset, s.data() + offset, c, n);
             EXPECT_EQ(a, b) << set->name << " rowMixConst n " << n;
+            // The scaled mix is the mix by the weights scaled first.
+            auto scaled = p, weights = q, mixed = p;
+            ref.rowMultiplyConst(weights.data() + offset, c, n);
+            ref.rowMix(mixed.data() + offset, s.data() + offset, weights.data() + offset, n);
+            set->rowMixScaled(scaled.data() + offset, s.data() + offset, q.data() + offset, c, n);
+            EXPECT_EQ(scaled, mixed) << set->name << " rowMixScaled n " << n;
         }
     }
 }
@@ -132,6 +141,62 @@ TEST_F(BlendBuilds, CountZeroAndReducesWithoutABlendRowTouchNothingElse) {
         EXPECT_EQ(r, std::vector<std::uint8_t>(40, 200 - 100)) << set->name;
         set->rowReduceAtLeastOne(r.data(), nullptr, w.data(), 40);
         EXPECT_EQ(r, std::vector<std::uint8_t>(40, 100 - 50)) << set->name;
+    }
+}
+
+TEST_F(BlendBuilds, PlanarRoutinesMatchThePortableBuild) {
+    // Blocks of every width 0..67 and up to 5 rows, some with leading transparent rows, rows
+    // going down or up the memory, the destination apart or in place of the base or source.
+    const BlendRowSet &ref = blendRowsScalar();
+    constexpr int kRows = 5;
+    for (const BlendRowSet *set : vectorSets()) {
+        for (int width = 0; width <= kMaxLength; ++width) {
+            const int rows = 1 + width % kRows;
+            const std::size_t area = std::size_t(width) * rows;
+            for (int mode = 0; mode < 4; ++mode) {
+                std::array<std::vector<std::uint8_t>, 8> planes;
+                for (auto &p : planes)
+                    p = randomBytes(area);
+                const int transparent = width % 3; // leading rows of source alpha 0
+                for (int y = 0; y < transparent && y < rows; ++y)
+                    std::fill_n(planes[7].begin() + std::ptrdiff_t(y) * width, width, 0);
+                const int where = width % 3; // destination: apart, the base, the source
+                const bool upward = width % 2 == 1;
+                const auto run = [&](PlanarColorBlendFn fn) {
+                    auto in = planes;
+                    std::vector<std::uint8_t> out[3], work(area * 6 + 1);
+                    for (auto &o : out)
+                        o.assign(area, 0);
+                    const std::ptrdiff_t step = upward ? -width : width;
+                    const std::size_t last = area - std::min<std::size_t>(area, width);
+                    const auto first = [&](std::vector<std::uint8_t> &v) {
+                        return v.data() + (upward ? last : 0);
+                    };
+                    std::uint8_t *dst[3];
+                    for (int c = 0; c < 3; ++c)
+                        dst[c] = where == 0 ? first(out[c]) : first(in[where == 1 ? c : 4 + c]);
+                    const std::uint8_t *base[4], *source[4];
+                    for (int c = 0; c < 4; ++c) {
+                        base[c] = first(in[c]);
+                        source[c] = first(in[4 + c]);
+                    }
+                    std::uint8_t *w1[3], *w2[3];
+                    for (int c = 0; c < 3; ++c) {
+                        w1[c] = work.data() + area * c;
+                        w2[c] = work.data() + area * (3 + c);
+                    }
+                    const std::int32_t converted =
+                        fn(dst, step, width, rows, base, step, source, step, w1, width, w2, width);
+                    for (int c = 0; c < 3; ++c)
+                        if (where != 0)
+                            out[c] = in[where == 1 ? c : 4 + c];
+                    return std::make_pair(converted, std::vector<std::vector<std::uint8_t>>(
+                                                         std::begin(out), std::end(out)));
+                };
+                ASSERT_EQ(run(ref.planar[mode]), run(set->planar[mode]))
+                    << set->name << " mode " << kBlendHue + mode << " width " << width;
+            }
+        }
     }
 }
 

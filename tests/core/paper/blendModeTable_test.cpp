@@ -73,10 +73,10 @@ TEST_F(BlendModeTableTest, NonSeparableAndDefaultEntriesUseNormalRoutines) {
         EXPECT_EQ(e.pixelFn16(7, 9), 9u) << mode;
         EXPECT_EQ(e.pixelFnF(0.25f, 0.5f), 0.5f) << mode;
     }
-    EXPECT_EQ(BlendModeTable::entry(kBlendHue).hueRowFn, blendHuePlanar);
-    EXPECT_EQ(BlendModeTable::entry(kBlendSaturation).hueRowFn, blendSaturationPlanar);
-    EXPECT_EQ(BlendModeTable::entry(kBlendColor).hueRowFn, blendColourPlanar);
-    EXPECT_EQ(BlendModeTable::entry(kBlendLuminosity).hueRowFn, blendLuminosityPlanar);
+    // The planar routines of the level's build.
+    const BlendRowSet &set = blendRowsForLevel(detectCpuLevel());
+    for (int mode = kBlendHue; mode <= kBlendLuminosity; ++mode)
+        EXPECT_EQ(BlendModeTable::entry(mode).hueRowFn, set.planar[mode - kBlendHue]) << mode;
     EXPECT_EQ(BlendModeTable::entry(kBlendDefault).hueRowFn, nullptr);
     // Multiply's wide forms: a·b/65535 and a·b.
     EXPECT_EQ(BlendModeTable::entry(kBlendMultiply).pixelFn16(65535, 32768), 32768u);

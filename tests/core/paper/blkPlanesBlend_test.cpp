@@ -7,10 +7,30 @@
 #include "blendTestSupport.h"
 #include "core/base/blkPlanes.h"
 #include "core/paper/blendModeTable.h"
+#include "core/paper/blendPixel.h"
 #include "core/paper/blkPlanesBlend.h"
 
 namespace morvane {
 namespace {
+
+// A texture on the 64-pixel grid: coverage times (x * 7 + y * 3) mod 256 at position (x, y).
+class GridTexture : public AlphaModifiers {
+public:
+    static std::uint8_t value(std::int32_t x, std::int32_t y) {
+        return std::uint8_t(x * 7 + y * 3);
+    }
+    bool hasActive() const override { return true; }
+    std::int32_t apply(BlockPoint block, const Box &piece, std::uint8_t *alpha,
+                       std::ptrdiff_t step) override {
+        for (std::int32_t y = 0; y < piece.h; ++y)
+            for (std::int32_t x = 0; x < piece.w; ++x) {
+                std::uint8_t &a = alpha[y * step + x];
+                a = std::uint8_t(
+                    div255(a * value(block.col * 64 + piece.x + x, block.row * 64 + piece.y + y)));
+            }
+        return 1;
+    }
+};
 
 class BlkPlanesBlend : public BlendEngineTest {
 protected:
@@ -30,6 +50,23 @@ protected:
     static std::uint8_t at(const BlkPlanes &set, int p, std::int32_t x, std::int32_t y) {
         return *static_cast<const BlkImgChannel *>(set.plane(p))->pixelAddress(Point{x, y});
     }
+    // A copy of a set with its alpha multiplied by the grid texture, pixel by pixel.
+    static void texturedCopy(BlkPlaneBGRA8 &out, const BlkPlaneBGRA8 &set) {
+        make(out, set.box(), 0);
+        Point origin{set.box().x, set.box().y};
+        Box all = set.box();
+        ASSERT_TRUE(out.copyRectFrom(set, origin, all));
+        textureByHand(out);
+    }
+    // The alpha of a set multiplied by the grid texture, pixel by pixel.
+    static void textureByHand(BlkPlanes &set) {
+        const Box b = set.box();
+        for (std::int32_t y = b.y; y < b.y + b.h; ++y)
+            for (std::int32_t x = b.x; x < b.x + b.w; ++x) {
+                std::uint8_t *a = set.plane(3)->pixelAddress(Point{x, y});
+                *a = std::uint8_t(div255(*a * GridTexture::value(x, y)));
+            }
+    }
     static std::vector<std::uint8_t> snapshot(const BlkPlanes &set) {
         std::vector<std::uint8_t> v;
         const Box b = set.box();
@@ -46,7 +83,7 @@ TEST_F(BlkPlanesBlend, ZeroOpacityAndTransparentSourcesChangeNothing) {
     make(base, Box{0, 0, 100, 80}, 0xFF336699);
     make(layer, Box{0, 0, 100, 80}, 0xFF000000);
     paint(layer, Box{10, 10, 70, 60}, 1, false);
-    LayerBlendParams params;
+    BlendParams params;
     params.opacity = 0;
     Box all = layer.box();
     EXPECT_TRUE(blendFrom(base, layer, Point{0, 0}, all, params));
@@ -55,7 +92,7 @@ TEST_F(BlkPlanesBlend, ZeroOpacityAndTransparentSourcesChangeNothing) {
     ASSERT_TRUE(layer.plane(3)->fill(0));
     const auto before = snapshot(base);
     for (int mode : {0, 1, 6, 14, 19}) {
-        LayerBlendParams p;
+        BlendParams p;
         p.mode = mode;
         EXPECT_TRUE(blendFrom(base, layer, Point{0, 0}, all, p)) << mode;
         EXPECT_EQ(snapshot(base), before) << mode;
@@ -66,7 +103,7 @@ TEST_F(BlkPlanesBlend, BlendAtAnOffsetKeepsTheDestinationAlpha) {
     BlkPlaneBGRA8 base, layer;
     make(base, Box{0, 0, 160, 140}, 0x80102030);
     make(layer, Box{0, 0, 90, 70}, 0xFFC0B0A0);
-    LayerBlendParams params;
+    BlendParams params;
     // Lands across four destination blocks.
     ASSERT_TRUE(blendFrom(base, layer, Point{40, 30}, layer.box(), params));
     for (std::int32_t y = 0; y < 140; y += 7)
@@ -87,7 +124,7 @@ TEST_F(BlkPlanesBlend, BufferedAndPixelFormsGiveTheModesBytes) {
         paint(b, b.box(), 7, false);
         make(layer, Box{0, 0, 64, 64}, 0);
         paint(layer, layer.box(), 8, true);
-        LayerBlendParams pixelForm, buffered;
+        BlendParams pixelForm, buffered;
         pixelForm.mode = buffered.mode = mode;
         pixelForm.opacity = buffered.opacity = 200;
         ASSERT_TRUE(reserveScratch(buffered.rowScratch, 3 * 64 * 64));
@@ -120,7 +157,7 @@ TEST_F(BlkPlanesBlend, LuminosityOfTheSamePictureGivesItBack) {
     Box all = base.box();
     ASSERT_TRUE(layer.copyRectFrom(base, origin, all));
     const auto before = snapshot(base);
-    LayerBlendParams params;
+    BlendParams params;
     params.mode = kBlendLuminosity;
     ASSERT_TRUE(blendFrom(base, layer, Point{0, 0}, base.box(), params));
     const auto after = snapshot(base);
@@ -141,7 +178,7 @@ TEST_F(BlkPlanesBlend, NormalMergeAccumulatesAlpha) {
     // Left block: opaque source colour; right block: transparent.
     ASSERT_TRUE(src.fillBox(Box{0, 0, 64, 64}, 0xFF0A0B0C, 0xF));
     *src.plane(0)->pixelAddress(Point{70, 3}) = 1; // gives the right block pixels
-    LayerBlendParams destParams, sourceParams;
+    BlendParams destParams, sourceParams;
     destParams.opacity = 128;
     ASSERT_TRUE(mergeFrom(dst, src, destParams, sourceParams));
     EXPECT_EQ(at(dst, 0, 5, 5), 0x0C);
@@ -156,7 +193,7 @@ TEST_F(BlkPlanesBlend, MultiplyMergeMatchesTheMultiplyBlend) {
     make(dst, Box{0, 0, 64, 64}, 0xFFC8C8C8);
     make(src, Box{0, 0, 64, 64}, 0xFF646464);
     *dst.plane(0)->pixelAddress(Point{1, 1}) = 200; // one allocated block
-    LayerBlendParams destParams, sourceParams;
+    BlendParams destParams, sourceParams;
     sourceParams.mode = kBlendMultiply;
     ASSERT_TRUE(mergeFrom(dst, src, destParams, sourceParams));
     EXPECT_EQ(at(dst, 0, 1, 1), 78); // 200·100/255
@@ -169,7 +206,7 @@ TEST_F(BlkPlanesBlend, UniformBlocksMergeIntoUniformBlocks) {
         BlkPlaneBGRA8 dst, src;
         make(dst, Box{0, 0, 200, 130}, 0x80204060);
         make(src, Box{0, 0, 200, 130}, 0x80A0A0A0);
-        LayerBlendParams destParams, sourceParams;
+        BlendParams destParams, sourceParams;
         sourceParams.mode = mode;
         ASSERT_TRUE(mergeFrom(dst, src, destParams, sourceParams)) << mode;
         EXPECT_EQ(dst.usedBytes(), 0u) << mode;
@@ -184,7 +221,7 @@ TEST_F(BlkPlanesBlend, MergeRefusesOtherSets) {
     ASSERT_TRUE(mask.create(Box{0, 0, 64, 64}, true));
     BlkPlaneGA8 pair;
     ASSERT_TRUE(pair.create(Box{0, 0, 64, 64}, true));
-    LayerBlendParams a, b;
+    BlendParams a, b;
     EXPECT_FALSE(mergeFrom(dst, mask, a, b));
     EXPECT_FALSE(mergeFrom(dst, pair, a, b));
     EXPECT_FALSE(mergePlaneLists(dst, pair));
@@ -276,7 +313,7 @@ TEST_F(BlkPlanesBlend, CopyWithBorderDarkensTheColourPlanesOnly) {
     BlkImgChannel border;
     ASSERT_TRUE(border.create(Box{0, 0, 64, 64}, true));
     ASSERT_TRUE(border.fill(255));
-    LayerBlendParams params;
+    BlendParams params;
     params.borderPlane = &border;
     params.borderValue = 255;
     ASSERT_TRUE(copyWithBorderFrom(dst, src, Point{0, 0}, src.box(), params));
@@ -294,7 +331,7 @@ TEST_F(BlkPlanesBlend, AlignedAndFlatSourcesBlendAsTheBlockWalk) {
             make(*base, Box{0, 0, 200, 200}, 0xFF000000);
             paint(*base, base->box(), 12, false);
         }
-        LayerBlendParams p1, p2, p3;
+        BlendParams p1, p2, p3;
         p1.mode = p2.mode = p3.mode = mode;
         p1.opacity = p2.opacity = p3.opacity = 180;
         const Box srcBox{0, 0, 128, 128};
@@ -328,7 +365,7 @@ TEST_F(BlkPlanesBlend, RectangleMergeMatchesTheBlockMerge) {
             make(*d, Box{0, 0, 128, 128}, 0xC0406080);
             paint(*d, Box{30, 0, 98, 128}, 22, true);
         }
-        LayerBlendParams da, sa, db, sb;
+        BlendParams da, sa, db, sb;
         da.mode = db.mode = pair.destMode;
         sa.mode = sb.mode = pair.sourceMode;
         sa.opacity = sb.opacity = 200;
@@ -336,6 +373,108 @@ TEST_F(BlkPlanesBlend, RectangleMergeMatchesTheBlockMerge) {
         ASSERT_TRUE(mergeFrom(a, src, da, sa));
         ASSERT_TRUE(mergeRectFrom(b, src, Point{0, 0}, src.box(), db, sb));
         EXPECT_EQ(snapshot(a), snapshot(b)) << pair.destMode << " <- " << pair.sourceMode;
+    }
+}
+
+TEST_F(BlkPlanesBlend, TexturedBlendsMultiplyTheSourceAlphaFirst) {
+    // Each route and source kind against the same blend of a source textured by hand.
+    for (int mode : {kBlendNormal, kBlendExclusion, kBlendColor}) {
+        BlkPlaneBGRA8 layer, textured;
+        make(layer, Box{-20, 0, 128, 128}, 0x00000000);
+        paint(layer, Box{-10, 20, 100, 90}, 31, true);
+        texturedCopy(textured, layer);
+        PlaneArray4 flat;
+        ASSERT_TRUE(flat.create(Box{0, 0, 100, 100}, true));
+        std::uint8_t *rows[4];
+        std::int32_t steps[4];
+        ASSERT_TRUE(flat.getPixelPtrs(Point{0, 0}, rows, 4, steps));
+        for (int p = 0; p < 4; ++p)
+            for (std::int32_t y = 0; y < 100; ++y)
+                for (std::int32_t x = 0; x < 100; ++x)
+                    rows[p][std::ptrdiff_t(y) * steps[p] + x] = at(layer, p, x - 10, y + 20);
+        BlkPlaneBGRA8 flatByHand;
+        make(flatByHand, Box{0, 0, 100, 100}, 0);
+        Point from{0, 0};
+        Box flatBox{-10, 20, 100, 100};
+        ASSERT_TRUE(flatByHand.copyRectFrom(layer, from, flatBox));
+        // A flat source lies on the destination's grid: its texture is read there.
+        textureByHand(flatByHand);
+        GridTexture texture;
+        struct Way {
+            const char *name;
+            bool (*blend)(BlkPlanes &, const BlkPlanes &, Point, Box, BlendParams &);
+            Point to;
+        };
+        const Way ways[] = {{"block walk at an offset", blendFrom, Point{45, 7}},
+                            {"aligned blocks", blendRectFrom, Point{-20, 0}}};
+        const auto base = [&](BlkPlaneBGRA8 &set) {
+            make(set, Box{-30, -10, 200, 160}, 0xFF000000);
+            paint(set, set.box(), 32, false);
+        };
+        for (const Way &way : ways) {
+            BlkPlaneBGRA8 got, want;
+            base(got);
+            base(want);
+            BlendParams withTexture, plain;
+            withTexture.mode = plain.mode = mode;
+            withTexture.opacity = plain.opacity = 190;
+            withTexture.mods = &texture;
+            ASSERT_TRUE(plain.reserveRow()); // the row routines, as the textured route uses
+            ASSERT_TRUE(way.blend(got, layer, way.to, layer.box(), withTexture)) << way.name;
+            ASSERT_TRUE(way.blend(want, textured, way.to, textured.box(), plain)) << way.name;
+            EXPECT_EQ(snapshot(got), snapshot(want)) << way.name << ", mode " << mode;
+        }
+        BlkPlaneBGRA8 got, want;
+        base(got);
+        base(want);
+        BlendParams withTexture, plain;
+        withTexture.mode = plain.mode = mode;
+        withTexture.mods = &texture;
+        ASSERT_TRUE(plain.reserveRow());
+        ASSERT_TRUE(blendPlanesFrom(got, flat, Point{0, 0}, flat.box(), withTexture));
+        ASSERT_TRUE(blendRectFrom(want, flatByHand, Point{0, 0}, flatByHand.box(), plain));
+        EXPECT_EQ(snapshot(got), snapshot(want)) << "flat source, mode " << mode;
+    }
+}
+
+TEST_F(BlkPlanesBlend, TexturesApplyToTheAlphaOfCoveredBlocksOnly) {
+    BlkPlaneBGRA8 set;
+    make(set, Box{0, 0, 192, 64}, 0x00102030);
+    ASSERT_TRUE(set.fillBox(Box{64, 0, 64, 64}, 0xC0102030, 0xF)); // uniform, covered
+    paint(set, Box{130, 4, 50, 50}, 41, true);                     // pixels
+    BlkPlaneBGRA8 byHand;
+    texturedCopy(byHand, set);
+    BlendParams params;
+    EXPECT_FALSE(applyTextures(set, set.box(), params)) << "no texture";
+    GridTexture texture;
+    params.mods = &texture;
+    ASSERT_TRUE(applyTextures(set, set.box(), params));
+    EXPECT_EQ(snapshot(set), snapshot(byHand));
+    EXPECT_FALSE(set.plane(3)->blocks[0].hasData) << "an uncovered block stays uniform";
+    EXPECT_EQ(set.plane(0)->blocks[1].hasData, false) << "colours are not touched";
+}
+
+TEST_F(BlkPlanesBlend, TexturedMergesMultiplyTheSourceAlphaFirst) {
+    for (int sourceMode : {kBlendNormal, kBlendMultiply, kBlendHue}) {
+        BlkPlaneBGRA8 src, textured;
+        make(src, Box{0, 0, 128, 128}, 0x90808080); // uniform blocks get the texture too
+        paint(src, Box{5, 70, 100, 50}, 51, true);
+        texturedCopy(textured, src);
+        GridTexture texture;
+        BlkPlaneBGRA8 byBlocks, byRect, want;
+        for (BlkPlaneBGRA8 *d : {&byBlocks, &byRect, &want}) {
+            make(*d, Box{0, 0, 128, 128}, 0xC0406080);
+            paint(*d, Box{30, 0, 98, 60}, 52, true);
+        }
+        BlendParams d1, d2, d3, s1, s2, s3;
+        s1.mode = s2.mode = s3.mode = sourceMode;
+        s1.opacity = s2.opacity = s3.opacity = 210;
+        s1.mods = s2.mods = &texture;
+        ASSERT_TRUE(mergeFrom(byBlocks, src, d1, s1));
+        ASSERT_TRUE(mergeRectFrom(byRect, src, Point{0, 0}, src.box(), d2, s2));
+        ASSERT_TRUE(mergeFrom(want, textured, d3, s3));
+        EXPECT_EQ(snapshot(byBlocks), snapshot(want)) << sourceMode;
+        EXPECT_EQ(snapshot(byRect), snapshot(want)) << sourceMode;
     }
 }
 

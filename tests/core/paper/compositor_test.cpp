@@ -2,16 +2,17 @@
 #include "core/base/planeArray.h"
 #include "core/base/planeTransfers.h"
 #include "core/base/xdib32.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
+#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -227,6 +228,23 @@ protected:
                     ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << std::hex
                                   << *image.pixel32(x, y) << ", expected " << reference(x, y);
                 }
+    }
+
+    // The stack flattened into planes over the paper and made a 32-bit image is the composite,
+    // which image receives.
+    void expectFlatteningMatchesComposite(XDib32 &image) {
+        const Size paper = list.paperSize();
+        ASSERT_TRUE(image.create(paper.w, paper.h, true));
+        ASSERT_TRUE(composeAll(image));
+        BlkPlaneBGRA8 planes;
+        ASSERT_TRUE(planes.create({0, 0, paper.w, paper.h}, true));
+        ASSERT_TRUE(compositor.composeRangeToPlanes(planes, 0, list.count() - 1, false));
+        XDib32 flat;
+        ASSERT_TRUE(flat.create(paper.w, paper.h, true));
+        Point at{0, 0};
+        Box box{0, 0, paper.w, paper.h};
+        ASSERT_TRUE(putDib32(planes, flat, at, box));
+        EXPECT_TRUE(image.equals(flat));
     }
 
     bool composeAll(XDib32 &image, const ComposeOverrides *ov = nullptr) {
@@ -551,19 +569,12 @@ TEST_F(CompositorTest, PlanesFlattenLikeTheCompositeImage) {
     clipped.clipped = true;
     clipped.mode = kBlendDarken;
     build({80, 70}, {a, b, folder(0, 200), inner, clipBase, clipped}, 21);
-    XDib32 image, flat;
-    ASSERT_TRUE(image.create(80, 70, true));
-    ASSERT_TRUE(flat.create(80, 70, true));
-    ASSERT_TRUE(composeAll(image));
-    BlkPlaneBGRA8 planes;
-    ASSERT_TRUE(planes.create({0, 0, 80, 70}, true));
-    ASSERT_TRUE(compositor.composeRangeToPlanes(planes, 0, list.count() - 1, false));
-    Point at{0, 0};
-    Box box{0, 0, 80, 70};
-    ASSERT_TRUE(putDib32(planes, flat, at, box));
-    EXPECT_TRUE(image.equals(flat));
+    XDib32 image;
+    expectFlatteningMatchesComposite(image);
     // Transparent: nothing drawn leaves white of alpha 0; layers accumulate alpha.
     list.at(0)->attrs().visible = 0;
+    BlkPlaneBGRA8 planes;
+    ASSERT_TRUE(planes.create({0, 0, 80, 70}, true));
     ASSERT_TRUE(compositor.composeRangeToPlanes(planes, 2, 3, true));
     std::uint32_t v = 0;
     ASSERT_TRUE(planes.getPixel({0, 0}, v));
@@ -571,6 +582,57 @@ TEST_F(CompositorTest, PlanesFlattenLikeTheCompositeImage) {
     ASSERT_TRUE(list.at(3)->getPixel({0, 0}, layerPx));
     // The merge widens to 16 bits; its alpha may round one level apart.
     EXPECT_NEAR(double(v >> 24), double((layerPx >> 24) * 200 / 255), 1.0);
+}
+
+TEST_F(CompositorTest, TexturedPlanesFlattenLikeTheCompositeImage) {
+    // Textures on a plain layer (in a folder), a clipping base, a clipped layer and a layer in a
+    // non-separable mode; borders on a textured layer and on the base.
+    LayerSpec a, inner, clipBase, clipped, hue;
+    inner.depth = 1;
+    inner.mode = kBlendExclusion;
+    inner.opacity = 170;
+    inner.border = 120;
+    inner.rect = {-5, 3, 70, 60};
+    clipBase.rect = {10, 5, 60, 50};
+    clipBase.border = 150;
+    clipBase.mode = kBlendScreen;
+    clipped.clipped = true;
+    clipped.mode = kBlendMultiply;
+    hue.mode = kBlendColor;
+    hue.opacity = 140;
+    build({80, 70}, {a, folder(0, 200), inner, clipBase, clipped, hue}, 22);
+    RampTexture texture;
+    const std::vector<const LayerBase *> textured = {list.at(2), list.at(3), list.at(4),
+                                                     list.at(5)};
+    compositor.setTextureLookup([&](const LayerBase &layer) -> const LayerTextureSource * {
+        return std::find(textured.begin(), textured.end(), &layer) != textured.end() ? &texture
+                                                                                     : nullptr;
+    });
+    XDib32 image;
+    expectFlatteningMatchesComposite(image);
+    texture.on = false;
+    XDib32 plain;
+    ASSERT_TRUE(plain.create(80, 70, true));
+    ASSERT_TRUE(composeAll(plain));
+    EXPECT_FALSE(image.equals(plain)) << "the textures showed";
+
+    // Merged onto transparent white, a textured layer keeps its colours and takes its alpha
+    // times the texture.
+    texture.on = true;
+    list.at(5)->attrs().opacity = 255;
+    list.at(5)->attrs().blendMode = kBlendNormal;
+    BlkPlaneBGRA8 merged;
+    ASSERT_TRUE(merged.create({0, 0, 80, 70}, true));
+    ASSERT_TRUE(compositor.composeRangeToPlanes(merged, 5, 5, true));
+    for (std::int32_t y = 0; y < 70; y += 3)
+        for (std::int32_t x = 0; x < 80; x += 5) {
+            std::uint32_t got = 0, layerPx = 0;
+            ASSERT_TRUE(merged.getPixel({x, y}, got));
+            ASSERT_TRUE(list.at(5)->getPixel({x, y}, layerPx));
+            const std::uint32_t alpha = div255((layerPx >> 24) * std::uint8_t(x * 37 + y * 11));
+            const std::uint32_t colour = alpha != 0 ? layerPx & 0xFFFFFF : 0xFFFFFF;
+            ASSERT_EQ(got, alpha << 24 | colour) << x << ", " << y;
+        }
 }
 
 } // namespace

@@ -136,18 +136,18 @@ TEST_F(LayerClasses, BlendParamsComeFromTheLayer) {
     EXPECT_EQ(layer->attrs().visible, 1);
     EXPECT_EQ(layer->attrs().alphaProtect, 1);
     layer->attrs().borderValue = 40;
-    LayerBlendParams params;
+    BlendParams params;
     ASSERT_TRUE(reserveScratch(params.rowScratch, 64));
-    LayerBlendParams::fromLayer(params, *layer);
+    setFromLayer(params, *layer);
     EXPECT_EQ(params.opacity, 77u);
     EXPECT_EQ(params.mode, 5);
     EXPECT_EQ(params.borderValue, 40u);
     EXPECT_EQ(params.borderPlane, nullptr) << "no extra planes, no border";
     EXPECT_NE(params.rowScratch.data(), nullptr) << "the scratch is not the layer's business";
     ASSERT_TRUE(layer->createExtraPlanes());
-    LayerBlendParams::fromLayer(params, *layer);
+    setFromLayer(params, *layer);
     EXPECT_EQ(params.borderPlane, layer->extraPlanes()->plane(1));
-    LayerBlendParams::release(params);
+    params.release();
     EXPECT_EQ(params.rowScratch.data(), nullptr);
     EXPECT_EQ(scratchBytes(params.rowScratch), 0u);
 }
