@@ -11,7 +11,9 @@ class Mask;
 // The working layers with which the move and transform tools preview an edit of the target's
 // row. With a mask, the first working layer (layerCopy) holds the side of the mask that
 // shiftOption names (1: the inside) and the second (secondLayer, in the mask copy's place)
-// the other side; pairs stand in for the rows of a folder. Each function makes its copies
+// the other side; the compositor's preview draws the first in place and the second above it,
+// moved, so with shiftOption 0 the selected part is what moves. Pairs stand in for the rows
+// of a folder. Each function makes its copies
 // from the list and never changes the list; on failure it deletes what it made and answers
 // false, 0 or -1, and working layers already stored stay in the target until its reset.
 
@@ -19,7 +21,7 @@ class Mask;
 // margin is positive), or a folder flattened into one layer. The layer left behind (backLayer)
 // is the row itself unless copyOption (cut out) is set.
 bool prepareMove(LayerList &list, EditTarget &target);
-// The selected part moves: first holds the side of the mask that shiftOption names (1: the
+// A move by the mask: first holds the side of the mask that shiftOption names (1: the
 // inside), second the other side; a folder is cut row by row into pairs, or with wholeImage
 // flattened first.
 bool prepareMaskedMove(LayerList &list, EditTarget &target, const Mask &mask);
