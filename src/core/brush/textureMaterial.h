@@ -80,6 +80,8 @@ public:
     bool init();
     // Copies a texture or tone item into the list and selects it.
     bool setFromItem(const PatternParams &item);
+    // Whether init has filled the list (a failed init can leave one item).
+    bool hasItems() const { return list_.count() == 2; }
 
     MaterialItemList &ownList() { return list_; }
 

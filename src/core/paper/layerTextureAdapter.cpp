@@ -58,7 +58,7 @@ bool LayerBase::setTexture(std::unique_ptr<PatternParams> texture,
     try {
         if (activeTexture_ == nullptr)
             activeTexture_ = std::make_unique<ActiveTexture>();
-        if (activeTexture_->ownList().count() == 0 && !activeTexture_->init())
+        if (!activeTexture_->hasItems() && !activeTexture_->init())
             return false;
         textureSource_ =
             std::make_unique<ActiveTextureSource>(texture_.get(), activeTexture_.get());

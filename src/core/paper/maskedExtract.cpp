@@ -24,7 +24,7 @@ void maskAlphaRow(std::uint8_t *pixels, const std::uint8_t *mask, std::int32_t n
 bool Paper::applyLayerTexture(DibCore &image, Box rect, Point paperPos, const LayerBase &layer) {
     ActiveTexture *texture = layer.activeTexture();
     // The texture holder keeps one texture and one tone; the current one must be ready.
-    if (!layer.textureSource() || !texture || texture->ownList().count() != 2 ||
+    if (!layer.textureSource() || !texture || !texture->hasItems() ||
         !texture->isReady())
         return false;
     const Box wanted = rect;
