@@ -175,7 +175,7 @@ bool LayerCompositor::editDraws(std::vector<Draw> &out, std::int32_t row, std::u
                                 const ComposeOverrides *ov, AlphaModifiers *texture) const {
     if (ov == nullptr || !ov->hasEditPreview())
         return false;
-    EditTarget &t = *ov->editTarget;
+    const EditTarget &t = *ov->editTarget;
     const LayerBase *front = nullptr;
     const LayerBase *second = nullptr;
     bool maskInPlace = false;

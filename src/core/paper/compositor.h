@@ -47,7 +47,7 @@ struct ComposeOverrides {
     const PlaneArray4 *cachedComposite = nullptr;
     // What a transform, filter or move edit works on; while it names the target layer, its
     // copies are drawn in that layer's place (the compositor only reads it).
-    EditTarget *editTarget = nullptr;
+    const EditTarget *editTarget = nullptr;
 
     // The edit target names the target layer and its copies hold images: the layer copy for
     // a layer (with or without a margin), the layer copy and the mask copy's place for a mask.

@@ -54,6 +54,9 @@ public:
     std::int64_t size() const { return static_cast<std::int64_t>(pairs_.size()); }
     std::int64_t capacity() const { return capacity_; }
     LayerPair &operator[](std::int64_t i) { return pairs_[static_cast<std::size_t>(i)]; }
+    const LayerPair &operator[](std::int64_t i) const {
+        return pairs_[static_cast<std::size_t>(i)];
+    }
 
     // Grows with empty pairs or shrinks, destroying the pairs cut off. growBy -1 keeps the
     // array's own step. False for a negative size.
