@@ -105,6 +105,11 @@ Box unionOfBoxes(const Box &a, const Box &b) {
                clamp32(std::max(bottom(a), bottom(b)) - y)};
 }
 
+Rect unionOfRects(const Rect &a, const Rect &b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 int subtractRect(const Rect &a, const Rect &b, Rect out[4]) {
     int n = 0;
     if (a.top < b.top) {

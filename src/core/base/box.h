@@ -85,6 +85,8 @@ bool clipBoxToSize(Box &b, Size s);
 Rect &unionRectBox(Rect &r, const Box &b);
 // The smallest box holding both (empty boxes included as they stand), computed in 64 bits.
 Box unionOfBoxes(const Box &a, const Box &b);
+// The smallest rectangle holding both (empty rectangles included as they stand).
+Rect unionOfRects(const Rect &a, const Rect &b);
 // The parts of a not covered by b, at most four pieces: above, below, left, right. Returns the
 // count; the pieces do not overlap.
 int subtractRect(const Rect &a, const Rect &b, Rect out[4]);

@@ -111,16 +111,6 @@ bool flattenLayerBorder(LayerBase &layer) {
     }
 }
 
-namespace {
-
-void uniteInto(Box &out, const Box &b) {
-    Rect u = out.toRect();
-    unionRectBox(u, b);
-    out = {u.left, u.top, u.right - u.left, u.bottom - u.top};
-}
-
-} // namespace
-
 std::unique_ptr<LayerBase> mergeClipGroup(LayerList &layers, std::int32_t base,
                                           const std::int32_t *rows, std::int32_t n, Box &out,
                                           const LayerTextureLookup &textures) {
@@ -148,7 +138,7 @@ std::unique_ptr<LayerBase> mergeClipGroup(LayerList &layers, std::int32_t base,
             if (!any)
                 out = bounds;
             else
-                uniteInto(out, bounds);
+                out = unionOfBoxes(out, bounds);
             any = true;
             BlendParams params;
             setFromLayer(params, *layer);
@@ -179,13 +169,13 @@ std::int32_t rangeBounds(const LayerList &layers, std::int32_t first, std::int32
             if (!visibleOnly || layer.visible()) {
                 Box inner;
                 counted += rangeBounds(layers, row + 1, children, inner, visibleOnly);
-                uniteInto(out, inner);
+                out = unionOfBoxes(out, inner);
             }
             row += 1 + children;
             continue;
         }
         if (!visibleOnly || layer.visible()) {
-            uniteInto(out, layer.rect());
+            out = unionOfBoxes(out, layer.rect());
             ++counted;
         }
         row += 1 + layers.clippedCount(row);

@@ -6,11 +6,6 @@ namespace morvane {
 
 namespace {
 
-Rect unite(const Rect &a, const Rect &b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 std::int64_t gap(std::int32_t aLow, std::int32_t aHigh, std::int32_t bLow, std::int32_t bHigh) {
     if (bHigh < aLow) {
         return std::int64_t{aLow} - bHigh;
@@ -130,7 +125,7 @@ bool DirtyRectList::mergeInto(std::int32_t index, const Rect &r) {
     if (index >= arraySize()) {
         return false;
     }
-    at(index) = unite(at(index), r);
+    at(index) = unionOfRects(at(index), r);
     bool merged = true;
     while (merged) {
         merged = false;
@@ -147,7 +142,7 @@ bool DirtyRectList::mergeInto(std::int32_t index, const Rect &r) {
 bool DirtyRectList::collapseAt(std::int32_t index) {
     for (std::int32_t k = index + 1; k < count_; ++k) {
         if (touches(at(index), at(k))) {
-            at(index) = unite(at(index), at(k));
+            at(index) = unionOfRects(at(index), at(k));
             std::copy(rects_.begin() + k + 1, rects_.begin() + count_, rects_.begin() + k);
             --count_;
             return false;

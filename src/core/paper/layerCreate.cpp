@@ -594,8 +594,7 @@ Rect LayerList::unionContentBounds(const LayerBase &a, const LayerBase &b) {
     const bool hasA = a.contentBounds(ra);
     const bool hasB = b.contentBounds(rb);
     if (hasA && hasB) {
-        return {std::min(ra.left, rb.left), std::min(ra.top, rb.top), std::max(ra.right, rb.right),
-                std::max(ra.bottom, rb.bottom)};
+        return unionOfRects(ra, rb);
     }
     if (hasA) {
         return ra;

@@ -230,13 +230,8 @@ bool loadMaskIntoLayer(LayerList &list, std::int32_t index, const Mask &mask, st
     Rect after;
     const bool hasContent = layer->contentBounds(after);
     Rect changed = after;
-    if (hadContent) {
-        changed =
-            hasContent
-                ? Rect{std::min(before.left, after.left), std::min(before.top, after.top),
-                       std::max(before.right, after.right), std::max(before.bottom, after.bottom)}
-                : before;
-    }
+    if (hadContent)
+        changed = hasContent ? unionOfRects(before, after) : before;
     outRect =
         Box{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
     layer->updateThumbnail(outRect);

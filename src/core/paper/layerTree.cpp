@@ -6,13 +6,6 @@ namespace morvane {
 
 namespace {
 
-void unite(Rect &a, const Rect &b) {
-    a.left = std::min(a.left, b.left);
-    a.top = std::min(a.top, b.top);
-    a.right = std::max(a.right, b.right);
-    a.bottom = std::max(a.bottom, b.bottom);
-}
-
 constexpr Rect kNoContent{0, 0, 8, 8};
 
 } // namespace
@@ -120,7 +113,7 @@ std::int32_t LayerList::visibleBounds(std::int32_t index, Rect &rect, std::int32
         const LayerBase *clip = at(i);
         Rect bounds;
         if (clip->visible() && clip->attrs().opacity != 0 && contentBounds(*clip, bounds)) {
-            unite(rect, bounds);
+            rect = unionOfRects(rect, bounds);
             ++result;
         }
     }
@@ -142,7 +135,7 @@ std::int32_t LayerList::visibleBoundsOfRun(std::int32_t first, std::int32_t n, R
             if (total == 0) {
                 rect = local;
             } else {
-                unite(rect, local);
+                rect = unionOfRects(rect, local);
             }
         }
         k += skip + 1;

@@ -55,6 +55,8 @@ TEST(Box, UnionGrowsRect) {
     Rect r{0, 0, 4, 4};
     unionRectBox(r, {-2, 3, 10, 5});
     EXPECT_EQ(r, (Rect{-2, 0, 8, 8}));
+    EXPECT_EQ(unionOfRects({0, 0, 4, 4}, {-2, 3, 8, 8}), (Rect{-2, 0, 8, 8}));
+    EXPECT_EQ(unionOfBoxes({0, 0, 4, 4}, {-2, 3, 10, 5}), (Box{-2, 0, 10, 8}));
 }
 
 TEST(Box, SubtractRectPieces) {
