@@ -1,5 +1,17 @@
 #pragma once
 
+// Compiles the functions between the two marks for AVX2, whatever the rest of the build targets;
+// the code must run only where cpuHasAvx2() holds. Headers that the baseline needs (the
+// standard library) are included before the first mark.
+#if defined(__clang__)
+#define MORVANE_TARGET_AVX2_BEGIN                                                                  \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define MORVANE_TARGET_AVX2_END _Pragma("clang attribute pop")
+#else
+#define MORVANE_TARGET_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define MORVANE_TARGET_AVX2_END _Pragma("GCC pop_options")
+#endif
+
 namespace morvane {
 
 // Processor SIMD level that picks the vector forms of the blend routines and scalers:

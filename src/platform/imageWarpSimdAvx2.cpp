@@ -1,14 +1,14 @@
 // The AVX2 build of the planar warps' linear runs. Only the code below the target switch uses
-// AVX2; the standard headers are compiled for the baseline before it.
+// AVX2; the standard headers are included before it.
 #include "platform/imageWarpSimd.h"
+
+#include "platform/cpuLevel.h"
 
 #include <cstdint>
 #include <cstring>
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 #include <immintrin.h>
+
+MORVANE_TARGET_AVX2_BEGIN
 
 namespace morvane {
 
@@ -132,4 +132,4 @@ void warpLinearRunAvx2(const std::uint8_t *image, std::ptrdiff_t stride, int pla
 
 } // namespace morvane
 
-#pragma GCC pop_options
+MORVANE_TARGET_AVX2_END

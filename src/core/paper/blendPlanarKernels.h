@@ -17,8 +17,10 @@
 // The colour models' quotients are taken in single precision on exact integers, which raises
 // no exception that matters: without trapping maths the compiler may take them on every path
 // and run the pixel loops in vectors.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("no-trapping-math")
+#endif
 
 #include "core/paper/blendColourModels.h"
 
@@ -115,4 +117,6 @@ std::int32_t planarFused(std::uint8_t *const dstIn[3], std::ptrdiff_t dstStep, s
 } // namespace
 } // namespace morvane
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
+#endif

@@ -189,7 +189,7 @@ vapply(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, typename Lanes<N>::u1
         return d - vdiv255(d * m);
     } else if constexpr (Op == kOpReduceAtLeastOne) {
         const U t = vmax(vdiv255(d * m), zero + 1);
-        return (d > 0) & (m > 0) ? d - t : d;
+        return ((d > 0) & (m > 0)) ? d - t : d;
     } else {
         return vmix(d, vblendValue<Op, N>(d, s, dBytes), m);
     }

@@ -9,8 +9,9 @@
 #include "core/paper/blendPlanarColor.h"
 #include "core/paper/blendRowSet.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#include "platform/cpuLevel.h"
+
+MORVANE_TARGET_AVX2_BEGIN
 
 #define MORVANE_LANE_REGISTER_BYTES 32
 #include "core/paper/blendRowKernels.h"
@@ -26,4 +27,4 @@ const BlendRowSet &blendRowsAvx2() {
 
 } // namespace morvane
 
-#pragma GCC pop_options
+MORVANE_TARGET_AVX2_END

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace morvane {
 
@@ -23,10 +24,14 @@ public:
 inline void announceProgress(ProgressSink *progress, const char *format, const std::string &name) {
     if (progress == nullptr)
         return;
-    std::string text = format;
-    const auto at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, name);
+    const std::string_view f = format;
+    const auto at = f.find("%s");
+    if (at == std::string_view::npos) {
+        progress->setText(std::string(f));
+        return;
+    }
+    std::string text(f.substr(0, at));
+    text.append(name).append(f.substr(at + 2));
     progress->setText(text);
 }
 

@@ -8,8 +8,7 @@
 
 namespace morvane {
 
-BlockDib32::BlockDib32(ImgBlock *block, std::uint32_t *sharedOffsets, DibDC32 *screen)
-    : block_(block), screen_(screen) {
+BlockDib32::BlockDib32(std::uint32_t *sharedOffsets, DibDC32 *screen) : screen_(screen) {
     rowOffsets = sharedOffsets;
 }
 
@@ -86,7 +85,7 @@ void BlkImgDC32::deleteBlock(ImgBlock &block) {
 bool BlkImgDC32::allocBlockData(ImgBlock &block) {
     if (block.hasData)
         return block.image != nullptr && block.image->isValid();
-    auto image = std::make_unique<BlockDib32>(&block, rowOffsets.as<std::uint32_t>(), &screenDib);
+    auto image = std::make_unique<BlockDib32>(rowOffsets.as<std::uint32_t>(), &screenDib);
     if (!image->ensureSize({blockSize, blockSize}))
         raiseError(40, "vdib", 204);
     block.stale = true;

@@ -13,7 +13,7 @@ namespace morvane {
 // allocator; its row offsets are the owner's shared table.
 class BlockDib32 : public Dib32 {
 public:
-    BlockDib32(ImgBlock *block, std::uint32_t *sharedOffsets, DibDC32 *screen);
+    BlockDib32(std::uint32_t *sharedOffsets, DibDC32 *screen);
     ~BlockDib32() override;
 
     void release() override;
@@ -27,7 +27,6 @@ public:
     bool copyToScreen();
 
 private:
-    ImgBlock *block_;
     DibDC32 *screen_;
     AlignedImage pixels_;
 };
