@@ -89,7 +89,7 @@ bool BlkPlanes::planeNonZeroBounds(std::int32_t index, Box &out) {
     Rect r;
     if (!p || !p->findContentBounds(r))
         return false;
-    out = Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    out = Box::fromRect(r);
     return true;
 }
 

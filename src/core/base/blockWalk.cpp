@@ -134,7 +134,7 @@ std::uint32_t forEachBlockInRect(BlockImgCore &image, const Box &rect, const Blo
         return true;
     });
     if (unionOut)
-        *unionOut = Box{u.left, u.top, u.right - u.left, u.bottom - u.top};
+        *unionOut = Box::fromRect(u);
     return count;
 }
 

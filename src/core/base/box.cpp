@@ -21,15 +21,11 @@ i64 bottom(const Box &b) {
     return i64{b.y} + b.h;
 }
 
-Box boxOf(const Rect &r) {
+} // namespace
+
+Box Box::fromRect(const Rect &r) {
     return {r.left, r.top, clamp32(i64{r.right} - r.left), clamp32(i64{r.bottom} - r.top)};
 }
-
-Rect rectOf(const Box &b) {
-    return b.toRect();
-}
-
-} // namespace
 
 Rect Box::toRect() const {
     return {x, y, clamp32(right(*this)), clamp32(bottom(*this))};
@@ -69,7 +65,7 @@ bool clipRect(Rect &r, const Rect &clip) {
 }
 
 bool intersectRectBox(Rect &r, const Box &b) {
-    return clipRect(r, rectOf(b));
+    return clipRect(r, b.toRect());
 }
 
 bool intersectBoxRect(Box &b, const Rect &r) {
@@ -197,13 +193,13 @@ bool clipTransfer(Size dstSize, Size srcSize, Point &p, Box &b) {
 
 bool clipTransferRect(const Rect &dstRect, const Rect &srcRect, Point &p, Box &b) {
     Rect i;
-    if (!intersectRect(i, srcRect, rectOf(b)))
+    if (!intersectRect(i, srcRect, b.toRect()))
         return false;
     p.x = clamp32(i64{p.x} + std::max<i64>(0, i64{i.left} - b.x));
     p.y = clamp32(i64{p.y} + std::max<i64>(0, i64{i.top} - b.y));
-    b = boxOf(i);
+    b = Box::fromRect(i);
     Rect j;
-    if (!intersectRect(j, dstRect, rectOf({p.x, p.y, b.w, b.h})))
+    if (!intersectRect(j, dstRect, Box{p.x, p.y, b.w, b.h}.toRect()))
         return false;
     b.x = clamp32(i64{b.x} + std::max<i64>(0, i64{j.left} - p.x));
     b.y = clamp32(i64{b.y} + std::max<i64>(0, i64{j.top} - p.y));

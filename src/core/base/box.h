@@ -47,6 +47,8 @@ struct Box {
     static Box fromSize(Size size) { return {0, 0, size.w, size.h}; }
     // The integer box that covers a 16.16 area: the position floored, the size rounded up.
     static Box fromFixed(Point fixedPosition, Size fixedSize);
+    // The box of a rectangle, its size clamped to the 32-bit range.
+    static Box fromRect(const Rect &r);
 
     bool isEmpty() const { return w <= 0 || h <= 0; }
     Point position() const { return {x, y}; }

@@ -99,7 +99,7 @@ bool PlaneArrayN::planeNonZeroBounds(std::int32_t index, Box &out) {
     Rect r;
     if (!BMPIF::findNonZeroBounds(adapter, r))
         return false;
-    out = Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    out = Box::fromRect(r);
     return true;
 }
 

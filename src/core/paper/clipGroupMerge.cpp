@@ -134,7 +134,7 @@ std::unique_ptr<LayerBase> mergeClipGroup(LayerList &layers, std::int32_t base,
             Rect used;
             if (!LayerList::contentBounds(*layer, used))
                 continue;
-            const Box bounds{used.left, used.top, used.right - used.left, used.bottom - used.top};
+            const Box bounds = Box::fromRect(used);
             if (!any)
                 out = bounds;
             else

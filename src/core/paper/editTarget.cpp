@@ -89,7 +89,7 @@ bool EditTarget::computeRect(const EditTargetSource &source, Box &out) const {
     r.top = std::min(r.top, 0);
     r.right = std::max(r.right, source.paperSize.w);
     r.bottom = std::max(r.bottom, source.paperSize.h);
-    out = Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    out = Box::fromRect(r);
     return true;
 }
 

@@ -8,14 +8,6 @@ namespace morvane {
 
 namespace {
 
-Rect rectOf(const Box &b) {
-    return Rect{b.x, b.y, b.x + b.w, b.y + b.h};
-}
-
-Box boxOf(const Rect &r) {
-    return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
 // Fits a flat image to r. An image whose user is recorded keeps its memory when that was made
 // for at least r's width and height and is only re-pointed; any other image is made for r
 // (kept as it is when it already has r's size).
@@ -39,9 +31,9 @@ bool inPlace(const PlaneArrayN &image, const Box &r) {
 // The parts of area outside src filled with value in every plane of image.
 void fillOutside(PlaneArrayN &image, const Box &area, const Box &src, std::uint32_t value) {
     Rect pieces[4];
-    const int n = subtractRect(rectOf(area), rectOf(src), pieces);
+    const int n = subtractRect(area.toRect(), src.toRect(), pieces);
     for (int i = 0; i < n; ++i)
-        image.fillBox(boxOf(pieces[i]), value, 0xFFFFFFFFu);
+        image.fillBox(Box::fromRect(pieces[i]), value, 0xFFFFFFFFu);
 }
 
 } // namespace
@@ -143,8 +135,8 @@ bool LayerCacheCtx::markCacheDirty(std::int32_t row, const Box &r) {
         state_ = kDirty;
         dirty_ = r;
     } else if (state_ == kDirty) {
-        Rect u = rectOf(dirty_);
-        dirty_ = boxOf(unionRectBox(u, r));
+        Rect u = dirty_.toRect();
+        dirty_ = Box::fromRect(unionRectBox(u, r));
     }
     return true;
 }
@@ -207,8 +199,8 @@ bool LayerCacheCtx::cacheExtraPlanes(LayerBase *layer, const Box &r) {
             border.state = kDirty;
             border.dirty = r;
         } else if (border.state == kDirty) {
-            Rect u = rectOf(border.dirty);
-            border.dirty = boxOf(unionRectBox(u, r));
+            Rect u = border.dirty.toRect();
+            border.dirty = Box::fromRect(unionRectBox(u, r));
         }
     } else if (border.owner >= 0) {
         border.state = kStale;
@@ -342,8 +334,8 @@ bool LayerCacheCtx::addDirtyRect(std::int32_t n, std::int32_t owner, const Box &
         rec.state = kDirty;
         rec.dirty = r;
     } else if (rec.state == kDirty) {
-        Rect u = rectOf(rec.dirty);
-        rec.dirty = boxOf(unionRectBox(u, r));
+        Rect u = rec.dirty.toRect();
+        rec.dirty = Box::fromRect(unionRectBox(u, r));
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/paper/layerList.h"
 #include "core/paper/layerMaskedCopy.h"
 #include "core/paper/mask.h"
+#include "core/paper/maskList.h"
 #include "core/paper/paperLimits.h"
 
 #include <algorithm>
@@ -34,10 +35,6 @@ template <typename Body> std::unique_ptr<LayerBase> guardedMake(Body &&body) {
 
 Box paperBox(const LayerList &list) {
     return {0, 0, list.paperWidth(), list.paperHeight()};
-}
-
-Box rectToBox(const Rect &r) {
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 std::uint32_t neutralOf(std::int32_t blendMode) {
@@ -217,7 +214,7 @@ std::int32_t LayerList::addImageLayer(std::int32_t index, BMP &bitmap, const Lay
     layer.updateThumbnail(Box::set(origin, size));
     Rect content;
     layer.contentBounds(content);
-    outRect = rectToBox(content);
+    outRect = Box::fromRect(content);
     if (desc != nullptr) {
         LayerInfo info;
         resetLayerInfo(info, 0);
@@ -267,8 +264,7 @@ std::int32_t LayerList::addSingleColorLayerFromMask(std::int32_t index, std::int
         return -1;
     }
     Box changed;
-    if (withMask &&
-        !loadMaskIntoLayer(*this, position, *mask, kMaskLoadReplace, changed, nullptr)) {
+    if (withMask && !loadMaskIntoLayer(*this, position, *mask, kMaskReplace, changed, nullptr)) {
         removeAt(position);
         renumber();
         nameCounter_ = names; // as if the layer had never been made
@@ -313,7 +309,7 @@ std::unique_ptr<LayerBase> LayerList::cloneLayer(std::int32_t index) {
     if (copy != nullptr) {
         Rect content;
         copy->contentBounds(content);
-        copy->updateThumbnail(rectToBox(content));
+        copy->updateThumbnail(Box::fromRect(content));
     }
     return copy;
 }
@@ -330,7 +326,7 @@ std::unique_ptr<LayerBase> LayerList::bakePlanesCopy(std::int32_t index) {
     copy->copyAttributes(*layer);
     Rect content;
     copy->contentBounds(content);
-    copy->updateThumbnail(rectToBox(content));
+    copy->updateThumbnail(Box::fromRect(content));
     return copy;
 }
 
@@ -424,11 +420,11 @@ std::unique_ptr<LayerBase> LayerList::shiftedCopy(Point offset, const LayerBase 
     Rect content;
     const bool hasContent = layer.contentBounds(content);
     Box moving =
-        useContentBounds ? (hasContent ? rectToBox(content) : paperBox(*this)) : layer.rect();
+        useContentBounds ? (hasContent ? Box::fromRect(content) : paperBox(*this)) : layer.rect();
     if (hasContent) {
         moving.x += offset.x;
         moving.y += offset.y;
-        dirty = unionOfBoxes(rectToBox(content), moving);
+        dirty = unionOfBoxes(Box::fromRect(content), moving);
     } else {
         dirty = {0, 0, 10, 10};
     }
@@ -551,7 +547,7 @@ bool LayerList::scaleLayer(std::int32_t index, Size from, Size to, Box &dirty, L
     if (!layer->contentBounds(content)) {
         content = layer->rect().toRect();
     }
-    const Box source = rectToBox(content);
+    const Box source = Box::fromRect(content);
     // Products in 64 bits; the quotients are truncated. A target no block image can hold is
     // refused.
     const auto scaled = [](std::int32_t v, std::int32_t num, std::int32_t den) {
@@ -583,7 +579,7 @@ bool LayerList::scaleLayer(std::int32_t index, Size from, Size to, Box &dirty, L
         return false;
     }
     scaledLayer->copyAttributes(*layer);
-    dirty = rectToBox(unionContentBounds(*layer, *scaledLayer));
+    dirty = Box::fromRect(unionContentBounds(*layer, *scaledLayer));
     scaledLayer->updateThumbnail(dirty);
     return replaceAt(index, std::move(scaledLayer), old);
 }

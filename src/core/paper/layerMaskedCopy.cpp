@@ -7,6 +7,8 @@
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
 #include "core/paper/mask.h"
+#include "core/paper/maskCombine.h"
+#include "core/paper/maskList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,30 +51,10 @@ bool clearOutsideMask(Image &image, const Box &outer, const Mask &mask, std::uin
     const int n = subtractRect(outer.toRect(), mask.rect().toRect(), pieces);
     for (int i = 0; i < n; ++i) {
         const Rect &r = pieces[i];
-        if (!image.fillBox({r.left, r.top, r.right - r.left, r.bottom - r.top}, 0, planeMask))
+        if (!image.fillBox(Box::fromRect(r), 0, planeMask))
             return false;
     }
     return true;
-}
-
-void loadMaskRow(void *context, std::int32_t, std::int32_t, std::uint8_t *dst,
-                 const std::uint8_t *mask, std::int32_t count) {
-    const std::int32_t mode = *static_cast<const std::int32_t *>(context);
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint32_t d = dst[i];
-        const std::uint32_t m = mask[i];
-        switch (mode) {
-        case kMaskLoadAdd:
-            dst[i] = static_cast<std::uint8_t>(std::max(d, m));
-            break;
-        case kMaskLoadSubtract:
-            dst[i] = static_cast<std::uint8_t>(d > m ? d - m : 0);
-            break;
-        default: // kMaskLoadIntersect
-            dst[i] = static_cast<std::uint8_t>(d * m / 255u);
-            break;
-        }
-    }
 }
 
 // Writes the mask's rectangle into the plane pixel for pixel, cut to the plane: a whole block
@@ -94,18 +76,31 @@ bool copyMaskInto(BlkImgChannel &plane, const BlkImgChannel &mask) {
 
 bool loadMaskIntoPlane(BlkImgChannel &plane, const Mask &mask, std::int32_t mode) {
     BlkImgChannel &src = *mask.plane();
-    if (mode != kMaskLoadAdd && mode != kMaskLoadSubtract && mode != kMaskLoadIntersect)
+    PlainRowFn combine = nullptr;
+    switch (mode) {
+    case kMaskAdd:
+        combine = maxRow;
+        break;
+    case kMaskSubtract:
+        combine = subtractRow;
+        break;
+    case kMaskIntersect:
+        combine = productRow;
+        break;
+    default:
         return plane.fill(0) && copyMaskInto(plane, src);
+    }
     BlkImgBMPIF to(&plane);
     BlkImgBMPIF from(&src);
     if (to.getBytesPerPixel() != 1 || from.getBytesPerPixel() != 1)
         return false;
     Box overlap = src.rect;
     if (intersectBox(overlap, plane.rect) &&
-        !BMPIF::copyRowsClipped(to, overlap.position(), from, overlap, loadMaskRow, &mode))
+        !BMPIF::copyRowsClipped(to, overlap.position(), from, overlap, forwardRowFn,
+                                asRowContext(combine)))
         return false;
     // Outside its rectangle the mask selects nothing, so the intersection keeps nothing there.
-    return mode != kMaskLoadIntersect || clearOutsideMask(plane, plane.rect, mask, 1);
+    return mode != kMaskIntersect || clearOutsideMask(plane, plane.rect, mask, 1);
 }
 
 } // namespace
@@ -232,8 +227,7 @@ bool loadMaskIntoLayer(LayerList &list, std::int32_t index, const Mask &mask, st
     Rect changed = after;
     if (hadContent)
         changed = hasContent ? unionOfRects(before, after) : before;
-    outRect =
-        Box{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
+    outRect = Box::fromRect(changed);
     layer->updateThumbnail(outRect);
     return true;
 }
@@ -254,11 +248,9 @@ std::unique_ptr<LayerBase> moveMaskedContent(LayerList &list, std::int32_t index
         return nullptr;
     // What stays behind: the other side of the mask when the part is cut out, else all of it.
     std::unique_ptr<LayerBase> base = cut ? maskedCopy(list, *layer, mask, outside, false)
-                                          : list.duplicateLayerObject(layer, 0, false);
+                                          : list.duplicateLayerObject(layer, 0, true);
     if (base == nullptr || !list.blendLayerInto(*base, *moved, blendKind))
         return nullptr;
-    if (!cut)
-        base->setName(layer->name());
     outRect = base->rect();
     return base;
 }

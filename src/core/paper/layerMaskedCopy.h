@@ -48,15 +48,8 @@ std::int32_t copyMaskedToNewLayer(LayerList &list, std::int32_t index, const Mas
 std::int32_t cutMaskedToNewLayer(LayerList &list, std::int32_t index, const Mask &mask,
                                  std::unique_ptr<LayerBase> *old, bool grow);
 
-// How loadMaskIntoLayer combines the mask byte m with the layer's coverage byte d.
-enum MaskLoadMode : std::int32_t {
-    kMaskLoadReplace = 2,   // d := m
-    kMaskLoadAdd = 3,       // d := max(d, m)
-    kMaskLoadSubtract = 4,  // d := d - m, at least 0
-    kMaskLoadIntersect = 5, // d := d * m / 255
-};
-
-// Writes the mask into the coverage (alpha) plane of the row's layer by the mode. outRect
+// Writes the mask into the coverage (alpha) plane of the row's layer by the mode (a MaskOp:
+// kMaskAdd, kMaskSubtract or kMaskIntersect combine, any other replaces). outRect
 // receives the area whose coverage may have changed (the content before and after); the
 // former coverage plane goes to oldPlane, or is deleted. False, with the layer as it was, for a
 // mask without image, a missing row, or a layer whose coverage plane is not a painted plane

@@ -50,10 +50,6 @@ bool scaleAlpha(BlkPlanes &image, std::uint32_t opacity) {
     return true;
 }
 
-Box toBox(const Rect &r) {
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
 } // namespace
 
 bool LayerBase::mergeFrom(const LayerBase &source) {
@@ -105,7 +101,7 @@ std::unique_ptr<LayerBase> LayerList::mergePair(std::int32_t upper, std::int32_t
     result->setName(down->name());
     Rect used;
     contentBounds(*result, used);
-    result->updateThumbnail(toBox(used));
+    result->updateThumbnail(Box::fromRect(used));
     return result;
 }
 
@@ -172,9 +168,9 @@ std::unique_ptr<LayerBase> LayerList::flattenAll(std::int32_t flags, XDib32 &ima
         for (std::int32_t i = 0; i < count(); ++i) {
             Rect used;
             if (!at(i)->isFolder() && contentBounds(*at(i), used))
-                unionRectBox(all, toBox(used));
+                unionRectBox(all, Box::fromRect(used));
         }
-        canvas = toBox(all);
+        canvas = Box::fromRect(all);
     }
     // Always a normal layer: a single-colour bottom layer cannot hold the composite.
     std::unique_ptr<LayerBase> merged = createLayer(0, canvas, kLayerTypeNormal, 0, 255);

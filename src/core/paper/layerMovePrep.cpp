@@ -53,9 +53,7 @@ bool prepareMove(LayerList &list, EditTarget &target) {
                         content.bottom - content.top + 2 * m};
         copy = list.relocatedCopy(*layer, unionOfBoxes(layer->rect(), grown));
     } else {
-        copy = list.duplicateLayerObject(layer, 0, false);
-        if (copy != nullptr)
-            copy->setName(layer->name());
+        copy = list.duplicateLayerObject(layer, 0, true);
     }
     if (copy == nullptr)
         return false;

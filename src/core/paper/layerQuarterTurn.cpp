@@ -37,10 +37,6 @@ Rect contentEdges(const LayerBase &layer) {
     return {c.x, c.y, c.x + c.w, c.y + c.h};
 }
 
-Box boxOf(const Rect &r) {
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
 } // namespace
 
 bool blitStepped(BlkPlanes &dst, const PlaneArrayN &src, const Rect &targetRect,
@@ -226,7 +222,7 @@ bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns, L
     if (!list.replaceAt(index, std::move(turned), &previous) || !previous)
         return false;
     list.renumber();
-    changed = boxOf(LayerList::unionContentBounds(*previous, *newLayer));
+    changed = Box::fromRect(LayerList::unionContentBounds(*previous, *newLayer));
     if (old)
         *old = std::move(previous);
     return true;

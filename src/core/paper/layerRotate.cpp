@@ -149,9 +149,7 @@ std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const 
     if (!turnedCover(content, centre, sine, cosine, target))
         return nullptr;
     const Size paper = list.paperSize();
-    const Box canvas = unionOfBoxes(
-        {target.left, target.top, target.right - target.left, target.bottom - target.top},
-        Box::fromSize(paper));
+    const Box canvas = unionOfBoxes(Box::fromRect(target), Box::fromSize(paper));
 
     std::unique_ptr<LayerBase> rotated = list.newLayerObject(layer.index(), kLayerTypeNormal);
     if (rotated == nullptr || !rotated->create(paper, canvas, layer.attrs()) ||
@@ -173,8 +171,7 @@ std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const 
             return nullptr;
     }
     rotated->copyAttributes(layer);
-    rotated->updateThumbnail(
-        {target.left, target.top, target.right - target.left, target.bottom - target.top});
+    rotated->updateThumbnail(Box::fromRect(target));
     return rotated;
 }
 
@@ -192,7 +189,7 @@ bool rotateLayer(LayerList &list, std::int32_t index, float angle, Box &changed,
     if (!list.replaceAt(index, std::move(rotated), &former))
         return false;
     const Rect both = LayerList::unionContentBounds(*former, made);
-    changed = {both.left, both.top, both.right - both.left, both.bottom - both.top};
+    changed = Box::fromRect(both);
     handOut(std::move(former), old);
     return true;
 }

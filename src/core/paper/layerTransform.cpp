@@ -42,9 +42,7 @@ Rect contentOrDefault(const LayerBase &layer) {
 // beyond base's canvas is lost when drawn joins it.
 bool coverContent(LayerList &list, std::unique_ptr<LayerBase> &base, const LayerBase &drawn) {
     const Rect content = contentOrDefault(drawn);
-    const Box canvas =
-        unionOfBoxes(base->rect(), {content.left, content.top, content.right - content.left,
-                                    content.bottom - content.top});
+    const Box canvas = unionOfBoxes(base->rect(), Box::fromRect(content));
     if (canvas != base->rect())
         base = list.relocatedCopy(*base, canvas);
     return base != nullptr;
@@ -126,7 +124,7 @@ std::unique_ptr<LayerBase> renderTransform(LayerList &list, std::int32_t row,
     work->updateThumbnail(rect);
     Rect all = before;
     unionRectBox(all, rect);
-    dirty = {all.left, all.top, all.right - all.left, all.bottom - all.top};
+    dirty = Box::fromRect(all);
     if (work->hasExtraPlanes() && extraSource != nullptr &&
         extraSource->planeCount == work->extraPlanes()->planeCount) {
         // The border planes follow the picture; a plane that cannot be drawn stays clear.
@@ -147,10 +145,9 @@ bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase
         return false;
     if (!cutOut) {
         const LayerBase &rowLayer = *list.at(row);
-        std::unique_ptr<LayerBase> base = list.duplicateLayerObject(&rowLayer, 0, false);
+        std::unique_ptr<LayerBase> base = list.duplicateLayerObject(&rowLayer, 0, true);
         if (base == nullptr)
             return false;
-        base->copyAttributes(rowLayer);
         if (!coverContent(list, base, *result) || !base->mergeFrom(*result) ||
             !LayerList::mergePlanes(*base, *result))
             return false;
@@ -278,10 +275,9 @@ bool transformLayerAndMask(LayerList &list, EditTarget &target, std::int32_t ble
         base = std::move(target.layerCopy.owned);
     } else {
         const LayerBase &rowLayer = *list.at(row);
-        base = list.duplicateLayerObject(&rowLayer, 0, false);
+        base = list.duplicateLayerObject(&rowLayer, 0, true);
         if (base == nullptr)
             return false;
-        base->copyAttributes(rowLayer);
     }
     if (!coverContent(list, base, *result))
         return false;

@@ -150,6 +150,13 @@ bool MaskRowSource::prepareRows(bool) {
     return true;
 }
 
+void MaskRowSource::rebind() {
+    bindCurrentMask(true);
+    prepareRows(true);
+    if (ready_)
+        selectCallbacks();
+}
+
 void MaskRowSource::selectCallbacks() {
     rowFn_ = maskRow;
     valueFn_ = scaleValue;

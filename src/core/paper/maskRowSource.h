@@ -55,6 +55,9 @@ public:
     // Takes the texture into account (state 1 -> 3, 0 -> 2) or drops it (3 -> 1).
     bool prepareRows(bool force);
     void selectCallbacks();
+    // Binds the current mask and prepares the rows anew, both forced, and chooses the
+    // callbacks when that left the source ready: after the mask or the texture changed.
+    void rebind();
     void reset();
     void clearRows();
 

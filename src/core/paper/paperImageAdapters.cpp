@@ -53,7 +53,7 @@ MaskTextureSuspend::MaskTextureSuspend(MaskRowSource &source)
     : source_(source), saved_(source.texture()) {
     if (saved_) {
         source_.setTexture(nullptr);
-        rebind();
+        source_.rebind();
     }
 }
 
@@ -66,14 +66,7 @@ void MaskTextureSuspend::restore() {
         return;
     source_.setTexture(saved_);
     saved_ = nullptr;
-    rebind();
-}
-
-void MaskTextureSuspend::rebind() {
-    source_.bindCurrentMask(true);
-    source_.prepareRows(true);
-    if (source_.ready())
-        source_.selectCallbacks();
+    source_.rebind();
 }
 
 } // namespace morvane

@@ -104,8 +104,6 @@ public:
     void restore();
 
 private:
-    void rebind();
-
     MaskRowSource &source_;
     MaskTexture *saved_;
 };

@@ -12,18 +12,11 @@ std::int32_t Paper::moveLayer(std::int32_t from, std::int32_t to) {
 }
 
 std::int32_t Paper::moveLayerToDepth(std::int32_t from, std::int32_t to, std::int32_t depth) {
-    const LayerBase *layer = layers_.at(from);
-    if (layer == nullptr || depth < 0) // no row lies above the top level
+    if (depth < 0) // no row lies above the top level
         return -1;
-    const std::int32_t before = layer->depth();
-    const std::int32_t moved = layers_.moveLayer(from, to);
-    layers_.renumber();
-    LayerBase *landed = layers_.at(moved);
-    if (landed == nullptr)
-        return -1;
-    landed->setDepth(landed->depth() + (depth - before));
-    layers_.renumber();
-    currentLayer_ = moved;
+    const std::int32_t moved = layers_.moveLayers(from, to, depth, 0);
+    if (moved >= 0)
+        currentLayer_ = moved;
     return moved;
 }
 

@@ -17,7 +17,7 @@ std::int32_t Paper::maskFromSingleColorLayer(std::int32_t index, std::int32_t ma
         return -1;
     Rect painted;
     LayerList::contentBounds(*layer, painted);
-    rect = {painted.left, painted.top, painted.right - painted.left, painted.bottom - painted.top};
+    rect = Box::fromRect(painted);
     std::unique_ptr<Mask> replaced;
     Box area;
     const std::int32_t result = maskFromLayerOpacity(maskIndex, mode, *layer, &replaced, area);

@@ -34,10 +34,7 @@ void Paper::clampMaskIndices() {
 bool Paper::loadDrawMask(std::int32_t index, LayerCacheCtx &ctx, const Box *limit) {
     // A mask without outline (nothing selected) still changes what drawing may touch.
     masks_.loadDrawMask(index, ctx, limit);
-    maskRows_.bindCurrentMask(true);
-    maskRows_.prepareRows(true);
-    if (maskRows_.ready())
-        maskRows_.selectCallbacks();
+    maskRows_.rebind();
     return true;
 }
 

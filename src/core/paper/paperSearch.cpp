@@ -23,10 +23,6 @@ constexpr std::int32_t kTargetReference = 2;
 // Rows the flood fill keeps of its source at once.
 constexpr std::int32_t kSearchRows = 200;
 
-Box boxOfRect(const Rect &r) {
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
 } // namespace
 
 std::unique_ptr<LayerBase> Paper::folderComposite(std::int32_t row) {
@@ -128,7 +124,7 @@ std::int32_t Paper::ColorRangeFill(std::int32_t row, Point seed, const SeedFillS
     std::uint32_t seedColour = 0;
     if (!buildColorRangeMask(mask, *source, r, seedColour, seed, settings))
         return -1;
-    result = boxOfRect(r);
+    result = Box::fromRect(r);
     if (settings.antialias)
         softenFillEdge(mask, *source, seedColour, result, searchRect.toRect());
     if (reference && !ctx.cacheLayer(row, layer))

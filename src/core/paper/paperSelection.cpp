@@ -56,13 +56,6 @@ bool convertRows(LayerBase &layer, PlaneArray1 &work, bool alphaOnly, SelectionR
     return true;
 }
 
-// The smallest box holding both.
-Box unite(const Box &a, const Box &b) {
-    Rect r = a.toRect();
-    unionRectBox(r, b);
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
 } // namespace
 
 bool Paper::copyMaskAt(std::int32_t &index, std::int32_t mode, std::unique_ptr<Mask> *replaced,
@@ -93,11 +86,11 @@ std::int32_t Paper::selectShape(std::int32_t code, const SelectionParams &body, 
                                                       count, body.noAntialias == 0, bounds);
     if (drawn != 1)
         return drawn;
-    Box rect = unite({0, 0, width_, height_}, bounds);
+    Box rect = unionOfBoxes({0, 0, width_, height_}, bounds);
     if (body.mode != kMaskNew && body.mode != kMaskReplace) {
         Box content;
         if (const Mask *target = masks_.at(maskIndex); target && target->contentBounds(content))
-            rect = unite(rect, content);
+            rect = unionOfBoxes(rect, content);
     }
     return copyMaskAt(maskIndex, body.mode, replaced, ctx, rect) ? 1 : -1;
 }

@@ -86,7 +86,7 @@ bool softenFillEdge(BMPIF &mask, BMPIF &source, std::uint32_t referenceColor, Bo
     if (!intersectRect(cut, grown, limit) || !intersectRect(cut, cut, m.toRect()) ||
         !intersectRect(cut, cut, source.getRect().toRect()))
         return false;
-    box = {cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top};
+    box = Box::fromRect(cut);
 
     const std::uint32_t maxChannel = std::max(
         {referenceColor & 0xFF, (referenceColor >> 8) & 0xFF, (referenceColor >> 16) & 0xFF});

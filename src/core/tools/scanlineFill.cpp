@@ -174,7 +174,7 @@ std::int32_t ScanFill::run(Point seed) {
             return -1;
         Rect grown = box_.toRect();
         unionRectBox(grown, {l, p.y, r - l + 1, 1});
-        box_ = {grown.left, grown.top, grown.right - grown.left, grown.bottom - grown.top};
+        box_ = Box::fromRect(grown);
         if (!pushSeeds(p.y - 1, l, r, -1) || !pushSeeds(p.y + 1, l, r, +1))
             return -1;
     }

@@ -227,7 +227,7 @@ void SeedFillEngine::mergeBox(const Box &b) {
     }
     Rect r = box_.toRect();
     unionRectBox(r, b);
-    box_ = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    box_ = Box::fromRect(r);
 }
 
 bool SeedFillEngine::uniformFill(SeedFillBlock &b) {

@@ -207,13 +207,13 @@ TEST_F(MaskIntoLayers, EveryModeAgainstAPerPixelReference) {
         std::int32_t mode;
         std::uint8_t (*rule)(std::uint8_t d, std::uint8_t m);
     } modes[] = {
-        {kMaskLoadReplace, [](std::uint8_t, std::uint8_t m) { return m; }},
-        {kMaskLoadAdd, [](std::uint8_t d, std::uint8_t m) { return std::max(d, m); }},
-        {kMaskLoadSubtract,
+        {kMaskReplace, [](std::uint8_t, std::uint8_t m) { return m; }},
+        {kMaskAdd, [](std::uint8_t d, std::uint8_t m) { return std::max(d, m); }},
+        {kMaskSubtract,
          [](std::uint8_t d, std::uint8_t m) {
              return static_cast<std::uint8_t>(d > m ? d - m : 0);
          }},
-        {kMaskLoadIntersect,
+        {kMaskIntersect,
          [](std::uint8_t d, std::uint8_t m) { return static_cast<std::uint8_t>(d * m / 255); }},
     };
     for (const auto &c : modes) {
@@ -247,10 +247,10 @@ TEST_F(MaskIntoLayers, EqualBytesSubtractToNothingAndTheLargerByteIsKept) {
         std::int32_t mode;
         std::uint8_t layer, mask, want;
     } cases[] = {
-        {kMaskLoadSubtract, 90, 90, 0},
-        {kMaskLoadAdd, 90, 60, 90},
-        {kMaskLoadAdd, 60, 90, 90},
-        {kMaskLoadIntersect, 200, 128, 100},
+        {kMaskSubtract, 90, 90, 0},
+        {kMaskAdd, 90, 60, 90},
+        {kMaskAdd, 60, 90, 90},
+        {kMaskIntersect, 200, 128, 100},
     };
     for (const auto &c : cases) {
         clearList();
@@ -270,7 +270,7 @@ TEST_F(MaskIntoLayers, ReplacingTakesOnlyTheMasksRectangle) {
     LayerBase &layer = addLayer(kLayerTypeSingleColor, Box::fromSize(kPaper),
                                 [](auto, auto) -> std::uint8_t { return 0; });
     Box changed;
-    ASSERT_TRUE(loadMaskIntoLayer(list, 0, *mask, kMaskLoadReplace, changed, nullptr));
+    ASSERT_TRUE(loadMaskIntoLayer(list, 0, *mask, kMaskReplace, changed, nullptr));
     EXPECT_EQ(alphaOf(layer, 10, 10), 255);
     EXPECT_EQ(alphaOf(layer, 29, 29), 255);
     EXPECT_EQ(alphaOf(layer, 30, 29), 0);
@@ -285,10 +285,10 @@ TEST_F(MaskIntoLayers, RefusalsLeaveTheLayerAsItWas) {
     auto mask = test::makeMask(masks, {0, 0, 50, 50}, [](auto, auto) { return 255; });
     const Mask bare(0, &masks);
     Box changed{1, 2, 3, 4};
-    EXPECT_FALSE(loadMaskIntoLayer(list, 0, bare, kMaskLoadReplace, changed, nullptr));
-    EXPECT_FALSE(loadMaskIntoLayer(list, 1, *mask, kMaskLoadReplace, changed, nullptr))
+    EXPECT_FALSE(loadMaskIntoLayer(list, 0, bare, kMaskReplace, changed, nullptr));
+    EXPECT_FALSE(loadMaskIntoLayer(list, 1, *mask, kMaskReplace, changed, nullptr))
         << "a folder has no coverage plane";
-    EXPECT_FALSE(loadMaskIntoLayer(list, 2, *mask, kMaskLoadReplace, changed, nullptr));
+    EXPECT_FALSE(loadMaskIntoLayer(list, 2, *mask, kMaskReplace, changed, nullptr));
     EXPECT_EQ(changed, (Box{1, 2, 3, 4}));
     EXPECT_EQ(alphaOf(layer, 20, 20), 20);
 }
