@@ -1,6 +1,7 @@
 #include "core/base/box.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace morvane {
@@ -104,6 +105,20 @@ Box unionOfBoxes(const Box &a, const Box &b) {
 Rect unionOfRects(const Rect &a, const Rect &b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
+}
+
+bool scaledBoxOutward(const Box &b, float sx, float sy, Box &out) {
+    const float l = std::floor(static_cast<float>(b.x) * sx);
+    const float t = std::floor(static_cast<float>(b.y) * sy);
+    const float r = std::ceil(static_cast<float>(right(b)) * sx);
+    const float d = std::ceil(static_cast<float>(bottom(b)) * sy);
+    constexpr float kLimit = 1e9f;
+    if (!(std::fabs(l) < kLimit && std::fabs(t) < kLimit && std::fabs(r) < kLimit &&
+          std::fabs(d) < kLimit))
+        return false;
+    out = {static_cast<std::int32_t>(l), static_cast<std::int32_t>(t),
+           static_cast<std::int32_t>(r - l), static_cast<std::int32_t>(d - t)};
+    return true;
 }
 
 int subtractRect(const Rect &a, const Rect &b, Rect out[4]) {

@@ -89,6 +89,10 @@ Rect &unionRectBox(Rect &r, const Box &b);
 Box unionOfBoxes(const Box &a, const Box &b);
 // The smallest rectangle holding both (empty rectangles included as they stand).
 Rect unionOfRects(const Rect &a, const Rect &b);
+// The box covering b scaled by (sx, sy): left and top floored, right and bottom rounded up, in
+// single precision as a change of resolution maps canvases. False when an edge lies beyond
+// what any image could hold.
+bool scaledBoxOutward(const Box &b, float sx, float sy, Box &out);
 // The parts of a not covered by b, at most four pieces: above, below, left, right. Returns the
 // count; the pieces do not overlap.
 int subtractRect(const Rect &a, const Rect &b, Rect out[4]);

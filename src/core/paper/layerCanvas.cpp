@@ -114,18 +114,9 @@ std::unique_ptr<LayerPtrList> rescaleLayers(LayerList &list, Size newSize, Progr
     return remadeLayers(
         list, "%s を解像度変更しています", progress, [&](std::int32_t i, const LayerBase &old) {
             const Box r = old.rect();
-            const float left = std::floor(static_cast<float>(r.x) * sx);
-            const float top = std::floor(static_cast<float>(r.y) * sy);
-            const float right = std::ceil(static_cast<float>(std::int64_t{r.x} + r.w) * sx);
-            const float bottom = std::ceil(static_cast<float>(std::int64_t{r.y} + r.h) * sy);
-            // Beyond this no block image could hold the canvas anyway.
-            constexpr float kLimit = 1e9f;
-            if (!(std::fabs(left) < kLimit && std::fabs(top) < kLimit &&
-                  std::fabs(right) < kLimit && std::fabs(bottom) < kLimit))
+            Box target;
+            if (!scaledBoxOutward(r, sx, sy, target))
                 return std::unique_ptr<LayerBase>();
-            const Box target{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                             static_cast<std::int32_t>(right - left),
-                             static_cast<std::int32_t>(bottom - top)};
             return remadeLayer(list, i, old, newSize, target, [&](LayerBase &layer, const Box &) {
                 if (old.isFolder())
                     return true;

@@ -56,10 +56,10 @@ bool MaskList::combineImages(Mask &dst, const Mask &src, std::int32_t op, const 
 }
 
 std::unique_ptr<Mask> MaskList::maskFromImage(std::int32_t index, std::int32_t kind, BMPIF &image,
-                                              const Box &rect, bool finish) {
+                                              const Box &rect, bool finish, const Box *canvas) {
     if (kind != 1)
         return nullptr;
-    auto mask = newMask(index, &rect);
+    auto mask = newMask(index, canvas ? canvas : &rect);
     if (!mask || !mask->hasImage())
         return nullptr;
     Point to = rect.position();
@@ -102,15 +102,8 @@ std::unique_ptr<Mask> MaskList::combineWithImage(std::int32_t index, std::int32_
     // new image is 0 outside its own, and the combination over the whole area carries them.
     // An intersection is empty outside the new coverage and needs no more than its rectangle.
     const Box area = op == kMaskIntersect ? rect : unionOfBoxes(rect, existing->rect());
-    if (existing->kind() != 1)
-        return nullptr;
-    auto mask = newMask(index, &area);
-    if (!mask || !mask->hasImage())
-        return nullptr;
-    Point to = rect.position();
-    Box from = rect;
-    if (!mask->image()->copyFromImage(to, image, from) ||
-        !combineImages(*mask, *existing, op, area, true))
+    auto mask = maskFromImage(index, existing->kind(), image, rect, false, &area);
+    if (!mask || !combineImages(*mask, *existing, op, area, true))
         return nullptr;
     // The combination only runs where the existing mask has pixels. Beyond its rectangle it
     // selects nothing, so subtracting from it or intersecting with it leaves nothing there.

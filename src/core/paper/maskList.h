@@ -113,9 +113,10 @@ public:
     // subtraction around (dst = src - dst).
     static bool combineImages(Mask &dst, const Mask &src, std::int32_t op, const Box &rect,
                               bool reversed);
-    // A new mask over rect with the 8-bit image's pixels of rect.
+    // A new mask over rect (or the larger canvas, 0 beyond rect) with the 8-bit image's
+    // pixels of rect.
     std::unique_ptr<Mask> maskFromImage(std::int32_t index, std::int32_t kind, BMPIF &image,
-                                        const Box &rect, bool finish);
+                                        const Box &rect, bool finish, const Box *canvas = nullptr);
     std::unique_ptr<Mask> setFromImage(std::int32_t index, std::int32_t op, BMPIF &image,
                                        const Box &rect);
     // The image over rect combined with the mask at index (which must have an image).

@@ -94,24 +94,15 @@ std::unique_ptr<OwnedMaskList> MaskList::changeResolutionAll(Size newSize, Progr
         return nullptr;
     const float sx = static_cast<float>(newSize.w) / static_cast<float>(oldSize.w);
     const float sy = static_cast<float>(newSize.h) / static_cast<float>(oldSize.h);
-    return remadeMasks(
-        *this, newSize, "%s を解像度変更しています", progress,
-        [&](Mask &mask, const Mask &old, Box &rect) {
-            const Box r = old.rect();
-            const float left = std::floor(static_cast<float>(r.x) * sx);
-            const float top = std::floor(static_cast<float>(r.y) * sy);
-            const float right = std::ceil(static_cast<float>(std::int64_t{r.x} + r.w) * sx);
-            const float bottom = std::ceil(static_cast<float>(std::int64_t{r.y} + r.h) * sy);
-            if (!(std::fabs(left) < 1e9f && std::fabs(top) < 1e9f && std::fabs(right) < 1e9f &&
-                  std::fabs(bottom) < 1e9f))
-                return false;
-            const Box scaled{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                             static_cast<std::int32_t>(right - left),
-                             static_cast<std::int32_t>(bottom - top)};
-            rect = unionOfBoxes(scaled, Box::fromSize(newSize));
-            return isBlockImageRect(rect) && mask.createImage(newSize, rect) &&
-                   transferImage(mask, old);
-        });
+    return remadeMasks(*this, newSize, "%s を解像度変更しています", progress,
+                       [&](Mask &mask, const Mask &old, Box &rect) {
+                           Box scaled;
+                           if (!scaledBoxOutward(old.rect(), sx, sy, scaled))
+                               return false;
+                           rect = unionOfBoxes(scaled, Box::fromSize(newSize));
+                           return isBlockImageRect(rect) && mask.createImage(newSize, rect) &&
+                                  transferImage(mask, old);
+                       });
 }
 
 bool MaskList::transferImage(Mask &dst, const Mask &src) {

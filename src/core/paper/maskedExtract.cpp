@@ -23,9 +23,7 @@ void maskAlphaRow(std::uint8_t *pixels, const std::uint8_t *mask, std::int32_t n
 
 bool Paper::applyLayerTexture(DibCore &image, Box rect, Point paperPos, const LayerBase &layer) {
     ActiveTexture *texture = layer.activeTexture();
-    // The texture holder keeps one texture and one tone; the current one must be ready.
-    if (!layer.textureSource() || !texture || !texture->hasItems() ||
-        !texture->isReady())
+    if (!texture || !layer.textureSource() || !layer.textureSource()->ready())
         return false;
     const Box wanted = rect;
     if (!intersectBox(rect, Box::fromSize(image.size())))

@@ -389,7 +389,7 @@ TEST_F(MaskedMoves, WhatMovesAndWhatStays) {
          true,
          true,
          {-20, 0},
-         {{13, 9, kRed}, {26, 21, 0}, {6, 21, kBlue}, {-7, 9, 0}}},
+         {{13, 9, kRed}, {26, 21, 0}, {6, 21, kBlue}, {9, 21, 0}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -401,8 +401,6 @@ TEST_F(MaskedMoves, WhatMovesAndWhatStays) {
         EXPECT_EQ(rect, moved->rect());
         EXPECT_EQ(moved->attrs().opacity, 255);
         for (const auto &p : c.probes) {
-            if (p.x < 0)
-                continue;
             const std::uint32_t v = test::pixelAt(*moved, p.x, p.y);
             if (p.colour == 0)
                 EXPECT_EQ(v >> 24, 0u) << p.x << "," << p.y;
