@@ -71,7 +71,8 @@ bool DibCore::equals(const DibCore &other) const {
         return false;
     if (!isValid() || !other.isValid())
         return isValid() == other.isValid();
-    const std::size_t rowBytes = static_cast<std::size_t>(std::abs(std::int64_t{stride}));
+    // Only the pixels count: the padding at the end of a row is never written.
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
     for (std::int32_t y = 0; y < height; ++y)
         if (std::memcmp(getPixelPtr(0, y), other.getPixelPtr(0, y), rowBytes) != 0)
             return false;

@@ -1,5 +1,6 @@
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
+#include "core/base/xdib32.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,19 @@ TEST(DibCore, CopyFromAndEquals) {
     EXPECT_TRUE(topDown.equals(src));
     *topDown.pixel32(4, 3) ^= 1;
     EXPECT_FALSE(topDown.equals(src));
+
+    // Bytes that pad a row beyond its pixels take no part.
+    XDib32 narrow, padded;
+    ASSERT_TRUE(narrow.create(3, 2, true));
+    ASSERT_TRUE(padded.create(3, 2, true));
+    ASSERT_GT(std::abs(narrow.stride), 12);
+    narrow.fillAll(7);
+    padded.fillAll(7);
+    for (std::int32_t y = 0; y < 2; ++y) {
+        narrow.getPixelPtr(0, y)[12] = 1;
+        padded.getPixelPtr(0, y)[12] = 2;
+    }
+    EXPECT_TRUE(narrow.equals(padded));
 
     // Different pixel sizes are never copied into each other.
     Channel c;
