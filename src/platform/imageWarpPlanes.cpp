@@ -520,6 +520,10 @@ std::int64_t warpAffineCoverage(ImageSize srcSize, ImageRect r, const AffineCoef
     return covered;
 }
 
+namespace {
+
+// The parameters (u, v) of the unit square with p = q0 + u (q1 - q0) + v (q3 - q0) +
+// u v (q0 - q1 + q2 - q3); false when (px, py) lies outside the quadrilateral q.
 bool invertBilinearQuad(const double q[8], double px, double py, double &u, double &v) {
     const auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
     const double ex = q[2] - q[0], ey = q[3] - q[1];
@@ -564,6 +568,8 @@ bool invertBilinearQuad(const double q[8], double px, double py, double &u, doub
     }
     return false;
 }
+
+} // namespace
 
 namespace {
 

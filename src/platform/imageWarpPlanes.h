@@ -66,8 +66,4 @@ std::int64_t warpAffineCoverage(ImageSize srcSize, ImageRect dstRect, const Affi
 int warpBilinearPlanes8u(const WarpPlanes &planes, ImageRect dstRect, ImageRect srcRect,
                          const double quad[8], int interpolation);
 
-// The parameters (u, v) of the unit square with p = q0 + u (q1 - q0) + v (q3 - q0) +
-// u v (q0 - q1 + q2 - q3); false when (px, py) lies outside the quadrilateral q.
-bool invertBilinearQuad(const double q[8], double px, double py, double &u, double &v);
-
 } // namespace morvane

@@ -154,80 +154,6 @@ std::uint16_t toUnit16(double v) {
     return static_cast<std::uint16_t>(r <= 0.0 ? 0.0 : (r >= 65535.0 ? 65535.0 : r));
 }
 
-// Work planes 0..3 hold red, green, blue and alpha (the order of the colour images); the
-// block is written from them as blue, green, red, alpha.
-int hlsBlock(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, BlockPoint block,
-             FilterJob &job) {
-    const std::int32_t b = dst.grid.blockSize;
-    const Box blockBox = dst.grid.blockRect(block);
-    Box region = blockBox;
-    if (!intersectBox(region, src.box()))
-        return 1;
-    Box part = region;
-    if (job.clip && !intersectBox(part, *job.clip))
-        return 1;
-    std::uint8_t *sp[4];
-    std::int32_t ss[4];
-    if (src.planeCount < 4 || !src.getPixelPtrs({region.x, region.y}, sp, 4, ss))
-        return 0;
-    FilterWork &work = *job.work;
-    const std::int32_t step = work.planeStep;
-    const Point origin{blockBox.x, blockBox.y};
-    const std::int32_t dx = part.x - region.x, dy = part.y - region.y;
-    const std::uint8_t *const in[4] = {rowOf(sp[0], ss[0], dy) + dx, rowOf(sp[1], ss[1], dy) + dx,
-                                       rowOf(sp[2], ss[2], dy) + dx, rowOf(sp[3], ss[3], dy) + dx};
-    const auto &curves = *static_cast<const CurvePair10 *>(job.param);
-    applyHLSCurves(in, ss, work, part.w, part.h, curves);
-    const bool whole = region.w == b && region.h == b;
-    if (!whole)
-        for (int i = 0; i < (mask ? 8 : 4); ++i)
-            fill8(work.plane[i], step, {b, b}, 255);
-    // The unfiltered region into planes from..from+3.
-    const auto unfiltered = [&](int from) {
-        const std::int64_t off = workOffset(work, origin, {region.x, region.y});
-        for (int i = 0; i < 4; ++i)
-            copy8(sp[i == 3 ? 3 : 2 - i], ss[i == 3 ? 3 : 2 - i], work.plane[from + i] + off, step,
-                  {region.w, region.h});
-    };
-    // Colour image k into planes from..from+3 at the part.
-    const std::int64_t off = workOffset(work, origin, {part.x, part.y});
-    const auto split = [&](int k, int from) {
-        for (std::int32_t y = 0; y < part.h; ++y) {
-            const std::uint8_t *c = rowOf(work.colour[k], work.colourStep, y);
-            for (int i = 0; i < 4; ++i) {
-                std::uint8_t *d = rowOf(work.plane[from + i] + off, step, y);
-                for (std::int32_t x = 0; x < part.w; ++x)
-                    d[x] = c[4 * x + i];
-            }
-        }
-    };
-    const bool partial = part.w != region.w || part.h != region.h;
-    if (mask) {
-        unfiltered(0);
-        split(1, 4);
-        Box merge = part;
-        if (!intersectBox(merge, mask->box()))
-            return 1;
-        std::uint8_t *m = nullptr;
-        std::int32_t mStep = 0;
-        if (!mask->getPixelPtrs({merge.x, merge.y}, &m, 1, &mStep))
-            return 0;
-        const std::int64_t mo = workOffset(work, origin, {merge.x, merge.y});
-        for (int i = 0; i < 3; ++i)
-            maskMerge8(work.plane[i] + mo, step, work.plane[4 + i] + mo, step, m, mStep,
-                       {merge.w, merge.h});
-    } else {
-        if (partial)
-            unfiltered(0);
-        split(1, 0);
-    }
-    const std::uint8_t *const buffers[4] = {work.plane[2], work.plane[1], work.plane[0],
-                                            work.plane[3]};
-    if (dst.planeCount != 4)
-        return 0;
-    return dst.writeBlock(block, buffers, 4, dst.grid.blockBytes, 0xF) ? 1 : 0;
-}
-
 } // namespace
 
 Hls16 rgbToHls16(std::uint16_t r16, std::uint16_t g16, std::uint16_t b16) {
@@ -297,6 +223,27 @@ void applyHLSCurves(const std::uint8_t *const planes[4], const std::int32_t step
     }
 }
 
+namespace {
+
+// The hue filter as a pixel routine: the colour image it makes (red, green, blue, alpha) split
+// into the blue, green, red and alpha outputs.
+void hlsPlanes(const std::uint8_t *const src[4], const std::int32_t srcStep[4],
+               std::uint8_t *const dst[4], std::int32_t dstStep, FilterWork &work, std::int32_t w,
+               std::int32_t h, const void *param) {
+    applyHLSCurves(src, srcStep, work, w, h, *static_cast<const CurvePair10 *>(param));
+    std::uint8_t *const order[4] = {dst[2], dst[1], dst[0], dst[3]};
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t *c = rowOf(work.colour[1], work.colourStep, y);
+        for (int i = 0; i < 4; ++i) {
+            std::uint8_t *d = rowOf(order[i], dstStep, y);
+            for (std::int32_t x = 0; x < w; ++x)
+                d[x] = c[4 * x + i];
+        }
+    }
+}
+
+} // namespace
+
 bool filterHLS(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, Box &rect,
                const HlsParams &params, CurvePair10 &curves, FilterWork &work, const Box *clip) {
     curves.setHue(params.hue);
@@ -310,13 +257,7 @@ bool filterHLS(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask, 
     if (params.saturation < -100 || params.saturation > 100 || params.lightness < -100 ||
         params.lightness > 100 || params.hue < -200 || params.hue > 200)
         return false;
-    if (!prepareFilterWork(work, dst) || !checkFilterImages(dst, src, mask))
-        return false;
-    FilterJob job;
-    job.work = &work;
-    job.clip = clip;
-    job.param = &curves;
-    return runBlockFilter(rect, dst, src, mask, hlsBlock, job);
+    return runColour(dst, src, mask, rect, work, clip, filterBlockRGB, hlsPlanes, &curves);
 }
 
 bool filterBrightContrast(BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask,

@@ -25,7 +25,8 @@ void boxFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst
 
 // The median of the mask (the value of rank n / 2 of the sorted square; masks have an odd
 // pixel count), by column histograms and a two-level mask histogram: cost per pixel does not
-// grow with the mask.
+// grow with the mask. The counts are 16-bit: masks hold at most 65535 pixels (a radius of up to
+// 127), which the callers' radius check keeps well within.
 void medianFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
                    std::int32_t dstStep, Size size, const BoxKernel &k);
 

@@ -383,4 +383,23 @@ bool LayerCacheCtx::prepareMaskChannel(const Box &r) {
     return slots_[0].fill(0);
 }
 
+PlaneArrayN *loadCachePlanes(LayerCacheCtx *cache, std::int32_t row, LayerBase &layer) {
+    if (cache == nullptr || !cache->cacheLayer(row, &layer))
+        return nullptr;
+    cache->invalidate();
+    return &cache->flatCache();
+}
+
+bool bleedAround(PlaneArrayN &planes, const Box &box) {
+    if (planes.kind() != 3)
+        return false;
+    const Box origin = planes.box();
+    const Box grown{box.x - 1 - origin.x, box.y - 1 - origin.y, box.w + 2, box.h + 2};
+    return planes.bleedColour(grown);
+}
+
+GeometrySource::GeometrySource(BlkPlanes *layerPlanes, PlaneArrayN *cachePlanes, const Box &box)
+    : fromBlocks_(layerPlanes), fromFlat_(cachePlanes),
+      flat_(cachePlanes != nullptr && bleedAround(*cachePlanes, box)) {}
+
 } // namespace morvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/blkPlanes.h"
+#include "core/base/blockAdapters.h"
 #include "core/base/box.h"
 #include "core/base/dib32.h"
 #include "core/base/planeArray.h"
@@ -119,5 +120,26 @@ private:
 // (uniform blocks written as runs of their value); r is cut to both. False when the set has
 // more than 8 planes, a plane is missing or a row cannot be read.
 bool putPlaneArray(BlkPlanes &planes, PlaneArrayN &flat, Box r);
+
+// The cache's flat copy of the layer at row for a geometry change, or null when there is no
+// cache or it cannot load the layer. The copy is marked stale: its colours get bled.
+PlaneArrayN *loadCachePlanes(LayerCacheCtx *cache, std::int32_t row, LayerBase &layer);
+// Bleeds the colour of the flat planes into their transparent pixels inside box (paper
+// coordinates) grown by one pixel; false when the planes are not a four-plane flat copy.
+bool bleedAround(PlaneArrayN &planes, const Box &box);
+
+// What a rotation or rescale of a layer reads: the cache's flat copy with its colours bled
+// around box, so that resampling pulls in no hidden colour, or the layer's own planes when
+// there is no copy (or it is not a four-plane flat copy).
+class GeometrySource {
+public:
+    GeometrySource(BlkPlanes *layerPlanes, PlaneArrayN *cachePlanes, const Box &box);
+    BMPIF &image() { return flat_ ? static_cast<BMPIF &>(fromFlat_) : fromBlocks_; }
+
+private:
+    BlkPlaneCachedBMPIF fromBlocks_;
+    PlaneArrayCachedBMPIF fromFlat_;
+    bool flat_;
+};
 
 } // namespace morvane

@@ -8,9 +8,9 @@
 #include "core/base/exScaleImageHQ.h"
 #include "core/paper/blendModeTable.h"
 #include "core/paper/layerBase.h"
+#include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
 #include "core/paper/layerPtrList.h"
-#include "core/paper/layerRotate.h"
 #include "core/paper/mask.h"
 #include "core/paper/progressSink.h"
 
@@ -145,11 +145,8 @@ bool scaleLayerFrom(LayerBase &dst, const Box &dstBox, const LayerBase &src, con
         return false;
     BlkPlaneCachedBMPIF to(dst.image());
     // The bleed only colours pixels around the box; the box itself is what is resampled.
-    const bool flat = cachePlanes != nullptr && bleedAround(*cachePlanes, srcBox);
-    BlkPlaneCachedBMPIF fromBlocks(src.image());
-    PlaneArrayCachedBMPIF fromFlat(cachePlanes);
-    BMPIF *from = flat ? static_cast<BMPIF *>(&fromFlat) : &fromBlocks;
-    if (!scaleImageHQ32(appServices().cpuLevel, from, &to, srcBox, dstBox))
+    GeometrySource from(src.image(), cachePlanes, srcBox);
+    if (!scaleImageHQ32(appServices().cpuLevel, &from.image(), &to, srcBox, dstBox))
         return false;
     if (!src.hasExtraPlanes())
         return true;

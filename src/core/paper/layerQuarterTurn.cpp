@@ -5,7 +5,6 @@
 #include "core/paper/layerBase.h"
 #include "core/paper/layerCache.h"
 #include "core/paper/layerList.h"
-#include "core/paper/layerRotate.h"
 
 #include <algorithm>
 #include <cmath>

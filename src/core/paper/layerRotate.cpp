@@ -112,21 +112,6 @@ std::int32_t rotatePlaneList(BlkPlanes &source, BlkPlanes &destination, const Bo
     return source.planeCount;
 }
 
-PlaneArrayN *loadCachePlanes(LayerCacheCtx *cache, std::int32_t row, LayerBase &layer) {
-    if (cache == nullptr || !cache->cacheLayer(row, &layer))
-        return nullptr;
-    cache->invalidate();
-    return &cache->flatCache();
-}
-
-bool bleedAround(PlaneArrayN &planes, const Box &box) {
-    if (planes.kind() != 3)
-        return false;
-    const Box origin = planes.box();
-    const Box grown{box.x - 1 - origin.x, box.y - 1 - origin.y, box.w + 2, box.h + 2};
-    return planes.bleedColour(grown);
-}
-
 std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const LayerBase &layer,
                                             PlaneArrayN *cachePlanes) {
     std::int32_t sine = 0, cosine = 0;
@@ -156,12 +141,9 @@ std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const 
         !rotated->initImage())
         return nullptr;
     BlkPlaneCachedBMPIF to(rotated->image());
-    const bool flat = cachePlanes != nullptr && bleedAround(*cachePlanes, sourceBox);
-    BlkPlaneCachedBMPIF fromBlocks(layer.image());
-    PlaneArrayCachedBMPIF fromFlat(cachePlanes);
-    BMPIF &from = flat ? static_cast<BMPIF &>(fromFlat) : fromBlocks;
-    if (!rotateImageHQ32(appServices().cpuLevel, from, to, sourceBox, canvas, target, centre, sine,
-                         cosine))
+    GeometrySource from(layer.image(), cachePlanes, sourceBox);
+    if (!rotateImageHQ32(appServices().cpuLevel, from.image(), to, sourceBox, canvas, target,
+                         centre, sine, cosine))
         return nullptr;
     if (layer.hasExtraPlanes()) {
         if (!rotated->createExtraPlanes() || layer.extraPlanes()->kind() != 12 ||

@@ -50,11 +50,4 @@ std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const 
 bool rotateLayer(LayerList &list, std::int32_t index, float angle, Box &changed,
                  LayerCacheCtx *cache, std::unique_ptr<LayerBase> *old);
 
-// The cache's flat copy of the layer at row for a geometry change, or null when there is no
-// cache or it cannot load the layer. The copy is marked stale: its colours get bled.
-PlaneArrayN *loadCachePlanes(LayerCacheCtx *cache, std::int32_t row, LayerBase &layer);
-// Bleeds the colour of the flat planes into their transparent pixels inside box (paper
-// coordinates) grown by one pixel; false when the planes are not a four-plane flat copy.
-bool bleedAround(PlaneArrayN &planes, const Box &box);
-
 } // namespace morvane

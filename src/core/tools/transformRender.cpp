@@ -379,15 +379,6 @@ bool warpAffineBlock(BlkImgChannel &channel, BlockPoint block, const Channel &sr
     return warpBlockPlanes(planes, sources, 1, block, matrix, interpolation, nullptr);
 }
 
-bool warpBilinearBlock(BlkImgChannel &channel, BlockPoint block, const Channel &src,
-                       const QuadRecord &quad, std::int32_t interpolation) {
-    if (!channel.inRange(block) || !src.isValid())
-        return false;
-    BlkImgChannel *planes[1] = {&channel};
-    const Channel *sources[1] = {&src};
-    return warpQuadPlanes(planes, sources, 1, block, quad, interpolation);
-}
-
 bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, Box &result,
                          const Matrix3 &m, std::int32_t interpolation, const Box *clip) {
     // A matrix from a recording is checked before any coordinate is made from it.

@@ -51,10 +51,6 @@ struct QuadRecord {
     Box srcRect;
     double quad[8];
 };
-// One block from the source rectangle of a plane into the quadrilateral, whose corners are
-// given relative to the block's origin.
-bool warpBilinearBlock(BlkImgChannel &channel, BlockPoint block, const Channel &src,
-                       const QuadRecord &quad, std::int32_t interpolation);
 
 // The affine map of the rectangle (x0, y0, x1, y1) onto the parallelogram through corners 0, 1
 // and 2 (16.16); false (identity) when the rectangle is degenerate.
