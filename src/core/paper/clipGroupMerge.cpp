@@ -2,7 +2,6 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/layerTile.h"
-#include "core/paper/blendDispatch.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerList.h"
@@ -77,22 +76,20 @@ bool flattenBorder(TileWork &work, LayerBase &layer) {
     BlkPlanes &image = *layer.image();
     bool ok = true;
     if (params.darkens()) {
-        std::uint8_t *amounts = work.plane(TileWork::kBorder);
         forEachTile(image.box(), [&](const Box &tile) {
             if (!ok)
                 return;
-            readChannelRect(*params.borderPlane, tile, amounts, kTileSize);
-            if (params.borderValue < 255)
-                for (std::int32_t y = 0; y < tile.h; ++y)
-                    BlendDispatch::rowMultiplyConst(amounts + y * kTileSize, params.borderValue,
-                                                    tile.w);
-            for (std::int32_t c = 0; c < 3 && ok; ++c) {
-                std::uint8_t *colour = work.plane(TileWork::kColour + c);
-                readChannelRect(*image.plane(c), tile, colour, kTileSize);
-                edgeDarkenRows(colour, kTileSize, amounts, kTileSize, tile.size(),
-                               BlendDispatch::rowMultiplyMix);
-                ok = writeTilePlane(*image.plane(c), tile, colour);
+            TilePlanes pixels;
+            for (std::int32_t c = 0; c < 3; ++c) {
+                std::uint8_t *read = work.plane(TileWork::kFetch + c);
+                readChannelRect(*image.plane(c), tile, read, kTileSize);
+                pixels.row[c] = read;
+                pixels.step[c] = kTileSize;
             }
+            const TilePlanes darkened =
+                borderedColours(work, pixels, tile.w, tile.h, params, tile.position());
+            for (std::int32_t c = 0; c < 3 && ok; ++c)
+                ok = writeTilePlane(*image.plane(c), tile, darkened.row[c]);
         });
     }
     return ok && layer.extraPlanes()->plane(1)->fill(0);

@@ -275,6 +275,17 @@ std::int32_t LayerCompositor::planLayer(std::int32_t row, std::uint32_t parent,
                 rowDraws(op.clipped, c, 255, ov, textureOf(c));
         }
     }
+    // A draw at opacity 0 changes nothing; kept, it would still make every tile it covers
+    // fetch its pixels and lose its uniform fill.
+    const auto dropInvisible = [](std::vector<Draw> &draws) {
+        std::vector<Draw> shown;
+        for (Draw &d : draws)
+            if (d.params.opacity != 0)
+                shown.push_back(std::move(d));
+        draws.swap(shown);
+    };
+    dropInvisible(op.draws);
+    dropInvisible(op.clipped);
     if (!op.draws.empty())
         ops_.push_back(std::move(op));
     return k;
@@ -472,28 +483,13 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
     return true;
 }
 
-namespace {
-
-bool drawableKind(const LayerBase *layer) {
-    if (layer == nullptr || !layer->hasImage())
-        return false;
-    const std::int32_t kind = layer->image()->kind();
-    return kind == 9 || kind == 10;
-}
-
-} // namespace
-
-void LayerCompositor::bindTexture(BlendParams &params, AlphaModList &mods, std::int32_t row,
-                                  const ComposeOverrides *ov) {
-    mods.clear();
-    params.mods = textures_ && mods.addForLayer(layers_, row, ov, textures_) == 1 ? &mods : nullptr;
-}
-
 void LayerCompositor::planesParams(BlendParams &params, AlphaModList &mods, std::int32_t row,
                                    std::uint32_t parent) {
     setFromLayer(params, *layers_.at(row));
     params.opacity = scaleOpacity(parent, params.opacity);
-    bindTexture(params, mods, row, nullptr);
+    mods.clear();
+    params.mods =
+        textures_ && mods.addForLayer(layers_, row, nullptr, textures_) == 1 ? &mods : nullptr;
     // With the row scratch the block blends take the row routines and the border.
     params.reserveRow();
 }
@@ -516,7 +512,7 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
     if (layer == nullptr || !layer->hasImage())
         return 0;
     const std::int32_t k = layers_.clippedCount(row);
-    if (!layer->visible() || !drawableKind(layer))
+    if (!layer->visible() || !ofKind(layer, 9, 10))
         return k;
     AlphaModList mods;
     BlendParams params;
@@ -537,9 +533,10 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
             return k;
         }
     }
-    BlendParams base;
-    planesParams(base, mods, row, 255);
+    // The base's own settings and texture, at full strength: the group carries its opacity.
+    BlendParams base(params);
     base.opacity = 255;
+    base.reserveRow();
     if (!copyWithBorderFrom(*groupPlanes_, *layer->image(), r.position(), r, base) ||
         (base.hasActiveMods() && !applyTextures(*groupPlanes_, r, base))) {
         drawPlanes(dst, *layer->image(), params, transparent);
@@ -548,7 +545,7 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
     for (std::int32_t c = row + 1; c <= row + k; ++c) {
         const LayerBase *clip = layers_.at(c);
         if (clip == nullptr || clip->isFolder() || !clip->clipped() || !clip->visible() ||
-            !drawableKind(clip))
+            !ofKind(clip, 9, 10))
             continue;
         BlendParams cp;
         planesParams(cp, mods, c, 255);

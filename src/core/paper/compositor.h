@@ -126,10 +126,8 @@ private:
                              bool transparent);
     void planesFolder(BlkPlanes &dst, std::int32_t row, std::int32_t n, std::uint32_t parent,
                       bool transparent);
-    // Binds the texture of a row (none without one) to the parameters through mods.
-    void bindTexture(BlendParams &params, AlphaModList &mods, std::int32_t row,
-                     const ComposeOverrides *ov);
-    // The parameters of a row in the block-plane walk: the layer's, the opacity times parent.
+    // The parameters of a row in the block-plane walk: the layer's, the opacity times parent,
+    // its texture bound through mods.
     void planesParams(BlendParams &params, AlphaModList &mods, std::int32_t row,
                       std::uint32_t parent);
     // Draws src over its own rectangle: merged when transparent, else blended.
