@@ -19,7 +19,6 @@ struct BlendRoutines {
     using RowFn = void (*)(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m,
                            std::int32_t n);
     using ConstFn = void (*)(std::uint8_t *p, std::uint32_t c, std::int32_t n);
-    using PairFn = void (*)(std::uint8_t *p, const std::uint8_t *q, std::int32_t n);
     // mix with the weights m c / 255.
     using ScaledFn = void (*)(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m,
                               std::uint32_t c, std::int32_t n);
@@ -38,12 +37,11 @@ struct BlendRoutines {
     RowFn modeRow = nullptr;         // the mode's own row routine
     PlanarFn planar = nullptr;       // hue, saturation, colour, luminosity; else null
     ConstFn multiplyConst = nullptr; // p = p c / 255
-    PairFn multiplyRows = nullptr;   // p = p q / 255
     RowFn multiplyMix = nullptr;     // d (255 - m + s m / 255) / 255: the watercolour border
 
     bool complete() const {
         return mix != nullptr && mixScaled != nullptr && modeRow != nullptr &&
-               multiplyConst != nullptr && multiplyRows != nullptr && multiplyMix != nullptr;
+               multiplyConst != nullptr && multiplyMix != nullptr;
     }
 };
 
@@ -85,9 +83,6 @@ inline bool reserveScratch(AlignedArray &a, std::uint64_t n) {
 struct BlendParams {
     std::uint32_t opacity = 255; // 0..255; 0 makes every draw a no-op
     std::int32_t mode = 0;       // blend-mode number
-    std::uint8_t copy = 0;       // replace instead of blending
-    std::uint8_t merge = 0;      // blend that accumulates alpha (block-plane destinations)
-    std::uint8_t border = 0;     // the watercolour-border handling of a clipping base
     Point shift{};               // move-preview shift: the layer is read this far back
     std::uint32_t borderValue = 255;
     // The layer's watercolour border plane in the layer's (paper) coordinates, or null. Pixel
@@ -101,9 +96,8 @@ struct BlendParams {
     BlendParams() = default;
     // A copy takes every value and starts with empty scratch of its own.
     BlendParams(const BlendParams &other)
-        : opacity(other.opacity), mode(other.mode), copy(other.copy), merge(other.merge),
-          border(other.border), shift(other.shift), borderValue(other.borderValue),
-          borderPlane(other.borderPlane), mods(other.mods) {}
+        : opacity(other.opacity), mode(other.mode), shift(other.shift),
+          borderValue(other.borderValue), borderPlane(other.borderPlane), mods(other.mods) {}
     BlendParams(BlendParams &&) noexcept = default;
     BlendParams &operator=(const BlendParams &) = delete;
 

@@ -58,9 +58,6 @@ template <int... M> constexpr auto pixelTable(std::integer_sequence<int, M...>) 
 }
 constexpr auto kPixelRoutines = pixelTable(std::make_integer_sequence<int, kSeparableModeCount>{});
 
-constexpr PlanarColorBlendFn kPlanarRoutines[4] = {blendHuePlanar, blendSaturationPlanar,
-                                                   blendColourPlanar, blendLuminosityPlanar};
-
 // Modes after which the menus put a separator.
 constexpr bool separatorAfter(int mode) {
     return mode == 0 || mode == 3 || mode == 5 || mode == 9 || mode == 13 || mode == 18;
@@ -72,8 +69,13 @@ BlendModeEntry entries[kBlendModeCount + 1];
 // What the image classes call for each entry, in the same order.
 BlendRoutines routines[kBlendModeCount + 1];
 
+// The table index of a mode number: unknown numbers take the default entry.
+std::int32_t indexOf(std::int32_t number) {
+    return number >= 0 && number <= kBlendDefault ? number : kBlendDefault;
+}
+
 const BlendRoutines *routinesOf(std::int32_t number) {
-    return &routines[number >= 0 && number <= kBlendDefault ? number : kBlendDefault];
+    return &routines[indexOf(number)];
 }
 
 void fillEntry(int index) {
@@ -100,7 +102,7 @@ void fillEntry(int index) {
     e.pixelFn16 = blendChannel16(separable);
     e.pixelFnF = blendChannelFloat(separable);
     if (index >= kBlendHue && index <= kBlendLuminosity)
-        e.hueRowFn = kPlanarRoutines[index - kBlendHue];
+        e.hueRowFn = blendRowsScalar().planar[index - kBlendHue];
 }
 
 } // namespace
@@ -136,14 +138,13 @@ void BlendModeTable::selectRoutines(int level) {
         r.modeRow = entries[i].rowFn;
         r.planar = entries[i].hueRowFn;
         r.multiplyConst = BlendDispatch::rowMultiplyConst;
-        r.multiplyRows = BlendDispatch::rowMultiply;
         r.multiplyMix = BlendDispatch::rowMultiplyMix;
     }
     installBlendRoutines(routinesOf);
 }
 
 const BlendModeEntry &BlendModeTable::entry(std::int32_t number) {
-    return entries[number >= 0 && number <= kBlendDefault ? number : kBlendDefault];
+    return entries[indexOf(number)];
 }
 
 const char *BlendModeTable::modeName(std::int32_t number) {

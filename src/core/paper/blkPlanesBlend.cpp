@@ -209,6 +209,21 @@ bool blendPieceFrom(BlkImgChannel &dst, Point dstPoint, const Box &srcBox,
     return true;
 }
 
+// Blends colour rows into the piece dstBox of dst: the weights alpha × opacity / 255 go into
+// weights (one block, rows of dst's block size), then the row routine runs.
+bool blendWeightedRows(BlkImgChannel &dst, const Box &dstBox, BlendRowFn rowFn,
+                       std::uint32_t opacity, const std::uint8_t *colour, std::int32_t colourStride,
+                       const std::uint8_t *alpha, std::int32_t alphaStride, std::uint8_t *weights) {
+    std::int32_t dStride;
+    std::uint8_t *d = writablePiece(dst, dstBox.x, dstBox.y, dStride);
+    if (!d)
+        return false;
+    const std::int32_t ws = dst.blockSize;
+    scaledWeights(alpha, alphaStride, dstBox.w, dstBox.h, opacity, weights, ws);
+    blendRowsWith(rowFn, d, dStride, colour, colourStride, weights, ws, dstBox.w, dstBox.h);
+    return true;
+}
+
 bool blendRowsFrom(BlkImgChannel &dst, const Box &dstBox, BlendParams &params,
                    const std::uint8_t *colour, std::int32_t colourStride, const std::uint8_t *alpha,
                    std::int32_t alphaStride) {
@@ -216,30 +231,26 @@ bool blendRowsFrom(BlkImgChannel &dst, const Box &dstBox, BlendParams &params,
     if (opacity == 0)
         return true;
     const BlendModeEntry &entry = BlendModeTable::entry(params.mode);
-    std::int32_t dStride;
-    std::uint8_t *d = writablePiece(dst, dstBox.x, dstBox.y, dStride);
-    if (!d)
-        return false;
     const std::int32_t blockBytes = dst.blockBytes;
     if (scratchBytes(params.rowScratch) >= 2u * std::uint64_t(blockBytes)) {
         std::uint8_t *area = params.rowScratch.data();
-        const std::int32_t as = dst.blockSize;
         if (params.borderPlane) {
             const BlockPoint bp = dst.blockOfPixel(dstBox.x, dstBox.y);
             const Box inBlock{dstBox.x - bp.col * dst.blockSize, dstBox.y - bp.row * dst.blockSize,
                               dstBox.w, dstBox.h};
             if (applyBorder(*params.borderPlane, bp, inBlock, colour, colourStride,
-                            params.borderValue, area, area + blockBytes, as)) {
+                            params.borderValue, area, area + blockBytes, dst.blockSize)) {
                 colour = area;
-                colourStride = as;
+                colourStride = dst.blockSize;
             }
         }
-        std::uint8_t *weights = area + blockBytes;
-        scaledWeights(alpha, alphaStride, dstBox.w, dstBox.h, opacity, weights, as);
-        blendRowsWith(entry.rowFn, d, dStride, colour, colourStride, weights, as, dstBox.w,
-                      dstBox.h);
-        return true;
+        return blendWeightedRows(dst, dstBox, entry.rowFn, opacity, colour, colourStride, alpha,
+                                 alphaStride, area + blockBytes);
     }
+    std::int32_t dStride;
+    std::uint8_t *d = writablePiece(dst, dstBox.x, dstBox.y, dStride);
+    if (!d)
+        return false;
     for (std::int32_t y = 0; y < dstBox.h; ++y)
         for (std::int32_t x = 0; x < dstBox.w; ++x)
             entry.pixelFn(
@@ -392,21 +403,6 @@ enum class SourceRead { Failed, Transparent, Read };
 // them. Transparent: the piece's alpha is uniformly 0 and nothing was read.
 using SourceRowsFn = std::function<SourceRead(std::uint8_t *const out[4], std::int32_t stride,
                                               std::uint8_t *borderScratch)>;
-
-// Blends colour rows into the piece dstBox of dst: the weights alpha × opacity / 255 go into
-// weights (one block, rows of dst's block size), then the row routine runs.
-bool blendWeightedRows(BlkImgChannel &dst, const Box &dstBox, BlendRowFn rowFn,
-                       std::uint32_t opacity, const std::uint8_t *colour, std::int32_t colourStride,
-                       const std::uint8_t *alpha, std::int32_t alphaStride, std::uint8_t *weights) {
-    std::int32_t dStride;
-    std::uint8_t *d = writablePiece(dst, dstBox.x, dstBox.y, dStride);
-    if (!d)
-        return false;
-    const std::int32_t ws = dst.blockSize;
-    scaledWeights(alpha, alphaStride, dstBox.w, dstBox.h, opacity, weights, ws);
-    blendRowsWith(rowFn, d, dStride, colour, colourStride, weights, ws, dstBox.w, dstBox.h);
-    return true;
-}
 
 // The hue, saturation, colour and luminosity modes on a piece at d: the mode's colours are
 // computed from both sides, then mixed in by the source alpha and opacity alone.

@@ -354,12 +354,12 @@ TEST_F(CompositorPreview, EditPreviewNeedsItsTargetAndCopies) {
     EXPECT_TRUE(s.ov.hasEditPreview());
     s.target.kind = EditTarget::kNone;
     EXPECT_FALSE(s.ov.hasEditPreview());
-    // A front that is no layer image leaves the row as it is.
+    // A back layer that is no four-plane layer leaves the row as it is.
     s.target.kind = EditTarget::kLayer;
     s.target.secondLayer.release();
     s.target.layerCopy.own(s.folder(0, 255));
     EXPECT_TRUE(s.ov.hasEditPreview());
-    s.target.backLayer = s.target.layerCopy.layer; // a back layer must be a four-plane layer
+    s.target.backLayer = s.target.layerCopy.layer;
     EXPECT_EQ(s.compose(s.shown, &s.ov), s.compose(s.shown, nullptr));
 }
 
