@@ -4,14 +4,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/ensure-deps.sh"
 build="$root/build/test"
+# ccache, where installed, lets several checkouts and rebuilds share their compiled objects.
+launcher=""
+command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
 # -O1 with line tables keeps sanitizer reports readable and the build quick.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DMORVANE_SANITIZE=ON >/dev/null
-cmake --build "$build"
+  -DMORVANE_SANITIZE=ON $launcher >/dev/null
+cmake --build "$build" ${MORVANE_BUILD_JOBS:+-j "$MORVANE_BUILD_JOBS"}
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure -j "${MORVANE_TEST_JOBS:-$(nproc)}" "$@"
