@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/paper/blendDispatch.h"
-#include "core/paper/blendModeTable.h"
+#include "core/blend/blendDispatch.h"
+#include "core/blend/blendModeTable.h"
 #include "platform/cpuLevel.h"
 
 namespace morvane {

@@ -5,11 +5,11 @@
 // composite's bytes and a copy of every painted layer's bytes (the bandwidth limit).
 #include "core/base/blkPlanes.h"
 #include "core/base/xdib32.h"
-#include "core/paper/blendDispatch.h"
-#include "core/paper/blendPixel.h"
+#include "core/blend/blendDispatch.h"
+#include "core/blend/blendPixel.h"
 #include "core/paper/compositor.h"
-#include "core/paper/layerBase.h"
-#include "core/paper/layerList.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerList.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 

@@ -4,7 +4,7 @@
 // Mpixel/s of the layer.
 #include "core/base/alignedImage.h"
 #include "core/base/bmpifAdapters.h"
-#include "core/paper/areaFill.h"
+#include "core/paper/shapes/areaFill.h"
 #include "core/tools/seedFillEngine.h"
 
 #include <benchmark/benchmark.h>

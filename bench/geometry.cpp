@@ -4,7 +4,7 @@
 // quarter turn by stepped row blits.
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/paper/layerQuarterTurn.h"
+#include "core/paper/layers/layerQuarterTurn.h"
 #include "core/tools/transformRender.h"
 
 #include <benchmark/benchmark.h>

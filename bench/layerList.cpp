@@ -1,7 +1,7 @@
 // Stack editing on a large paper: adding, moving and deleting rows of a 500-layer stack, with
 // the renumbering and row-table rebuild every command does. Each operation should cost time
 // linear in the stack, never quadratic.
-#include "core/paper/layerList.h"
+#include "core/paper/layers/layerList.h"
 #include "core/paper/paperLimits.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,11 @@
 // tracing the border of a complex selection for the marching ants, and the coverage rows the
 // drawing code reads through the mask row source (computed rows and cached lookups).
 #include "core/base/blockAdapters.h"
-#include "core/paper/paperLimits.h"
-#include "core/paper/layerCache.h"
-#include "core/paper/maskList.h"
-#include "core/paper/maskRowSource.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/masks/maskList.h"
+#include "core/paper/masks/maskRowSource.h"
 #include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
 
 #include <benchmark/benchmark.h>
 

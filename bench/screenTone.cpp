@@ -1,5 +1,5 @@
 // Tone generation at the largest cells and the speed of reading tone rows over a page.
-#include "core/brush/screenTone.h"
+#include "core/materials/screenTone.h"
 
 #include <benchmark/benchmark.h>
 

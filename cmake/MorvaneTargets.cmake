@@ -15,14 +15,15 @@ function(morvane_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# morvane_subdirs(OUT_VAR dir) lists the immediate sub-folders of dir.
+# morvane_subdirs(OUT_VAR dir) lists every folder below dir, sub-folders included, parents first.
 function(morvane_subdirs out dir)
-  file(GLOB children LIST_DIRECTORIES true "${dir}/*")
+  file(GLOB_RECURSE children LIST_DIRECTORIES true "${dir}/*")
   set(dirs)
   foreach(child IN LISTS children)
     if(IS_DIRECTORY "${child}")
       list(APPEND dirs "${child}")
     endif()
   endforeach()
+  list(SORT dirs)
   set(${out} ${dirs} PARENT_SCOPE)
 endfunction()

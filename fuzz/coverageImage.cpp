@@ -2,7 +2,7 @@
 // before anything reads them, then placed into a small work mask.
 #include "core/base/bmpifAdapters.h"
 #include "core/base/channel.h"
-#include "core/paper/areaFill.h"
+#include "core/paper/shapes/areaFill.h"
 #include "quietSink.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Reads material blocks from arbitrary bytes until the reader can go no further.
-#include "core/fileio/materialStream.h"
+#include "core/materials/materialStream.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "platform/imageWarpPlanes.h"
 
-#include "warpReference.h"
+#include "support/warpReference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/base/drawPrim.h"
 
-#include "core/base/pixelMix.h"
+#include "core/base/pixelMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/base/flatConvert.h"
 
 #include "core/base/bmpifAdapters.h"
-#include "core/base/pixelMix.h"
+#include "core/base/pixelMath.h"
 #include "core/base/scaleImageHQ.h"
 
 #include <algorithm>

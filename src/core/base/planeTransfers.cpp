@@ -3,7 +3,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/blockWalk.h"
 #include "core/base/layerTile.h"
-#include "core/base/pixelMix.h"
+#include "core/base/pixelMath.h"
 #include "core/base/planarRows.h"
 #include "core/base/planeArray.h"
 #include "core/base/xdib32.h"

@@ -1,7 +1,7 @@
 #include "core/cmd/layerMemorySize.h"
 
 #include "core/base/blkPlanes.h"
-#include "core/paper/layerBase.h"
+#include "core/paper/layers/layerBase.h"
 
 #include <algorithm>
 #include <limits>

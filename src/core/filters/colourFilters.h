@@ -2,8 +2,8 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/box.h"
+#include "core/base/brightContrastCurves.h"
 #include "core/base/planeArray.h"
-#include "core/filters/brightContrastCurves.h"
 #include "core/filters/filterWork.h"
 #include "core/filters/toneCurves.h"
 

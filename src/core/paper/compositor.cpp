@@ -4,12 +4,12 @@
 #include "core/base/planeArray.h"
 #include "core/base/planeTransfers.h"
 #include "core/base/xdib32.h"
-#include "core/paper/blkPlanesBlend.h"
+#include "core/blend/blkPlanesBlend.h"
 #include "core/paper/editTarget.h"
-#include "core/paper/layerBase.h"
-#include "core/paper/layerList.h"
-#include "core/paper/layerTextureAdapter.h"
-#include "core/paper/mask.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerList.h"
+#include "core/paper/layers/layerTextureAdapter.h"
+#include "core/paper/masks/mask.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 #include "core/base/blendParams.h"
 #include "core/base/box.h"
 #include "core/base/layerTile.h"
-#include "core/paper/layerBlendParams.h"
-#include "core/paper/layerTexture.h"
+#include "core/paper/layers/layerBlendParams.h"
+#include "core/paper/layers/layerTexture.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "core/paper/editTarget.h"
 
-#include "core/paper/layerBase.h"
-#include "core/paper/layerCache.h"
-#include "core/paper/layerList.h"
-#include "core/paper/maskList.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/layers/layerList.h"
+#include "core/paper/masks/maskList.h"
 
 #include <algorithm>
 #include <new>

@@ -2,7 +2,7 @@
 
 #include "core/base/box.h"
 #include "core/base/planeArray.h"
-#include "core/paper/layerPtrList.h"
+#include "core/paper/layers/layerPtrList.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,13 +3,13 @@
 #include "core/base/box.h"
 #include "core/base/dib32.h"
 #include "core/base/xdib32.h"
-#include "core/brush/textureMaterial.h"
-#include "core/paper/activeMaskTexture.h"
+#include "core/materials/textureMaterial.h"
 #include "core/paper/compositor.h"
 #include "core/paper/dirtyRectList.h"
-#include "core/paper/layerList.h"
-#include "core/paper/maskList.h"
-#include "core/paper/maskRowSource.h"
+#include "core/paper/layers/layerList.h"
+#include "core/paper/masks/activeMaskTexture.h"
+#include "core/paper/masks/maskList.h"
+#include "core/paper/masks/maskRowSource.h"
 #include "core/view/reducedImage.h"
 
 #include <cstdint>

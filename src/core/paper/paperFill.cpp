@@ -1,13 +1,13 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/planeArray.h"
-#include "core/paper/areaFill.h"
-#include "core/paper/blendDispatch.h"
-#include "core/paper/layerCache.h"
+#include "core/blend/blendDispatch.h"
+#include "core/blend/rowBlender.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/masks/selectionOps.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperImageAdapters.h"
-#include "core/paper/rowBlender.h"
-#include "core/paper/selectionOps.h"
+#include "core/paper/shapes/areaFill.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/paper/paperImageAdapters.h"
 
 #include "core/base/bmpWriter.h"
-#include "core/paper/maskList.h"
+#include "core/paper/masks/maskList.h"
 
 #include <algorithm>
 #include <cstring>

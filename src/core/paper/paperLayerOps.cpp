@@ -1,7 +1,7 @@
 // Paper-wide layer operations: new canvases for all layers and masks, and splits by a mask.
-#include "core/paper/layerCanvas.h"
-#include "core/paper/layerMaskedCopy.h"
-#include "core/paper/layerPtrList.h"
+#include "core/paper/layers/layerCanvas.h"
+#include "core/paper/layers/layerMaskedCopy.h"
+#include "core/paper/layers/layerPtrList.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
 #include "core/paper/progressSink.h"

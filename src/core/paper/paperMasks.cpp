@@ -1,4 +1,4 @@
-#include "core/paper/maskedExtract.h"
+#include "core/paper/masks/maskedExtract.h"
 #include "core/paper/paper.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/planeArray.h"
-#include "core/paper/areaFill.h"
-#include "core/paper/blendDispatch.h"
-#include "core/paper/layerCache.h"
+#include "core/blend/blendDispatch.h"
+#include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperImageAdapters.h"
-#include "core/paper/seedFill.h"
+#include "core/paper/shapes/areaFill.h"
+#include "core/paper/shapes/seedFill.h"
 #include "core/tools/fillSoftEdge.h"
 
 #include <optional>

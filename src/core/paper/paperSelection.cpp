@@ -2,11 +2,11 @@
 #include "core/base/blockAdapters.h"
 #include "core/base/planeArray.h"
 #include "core/base/rowCacheAccessor.h"
-#include "core/paper/areaFill.h"
-#include "core/paper/layerCache.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/masks/selectionOps.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperImageAdapters.h"
-#include "core/paper/selectionOps.h"
+#include "core/paper/shapes/areaFill.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 // Transforms of a layer, of the part of a layer under a mask, and of the layers of a folder.
+#include "core/paper/blockTransformRenderer.h"
 #include "core/paper/editTarget.h"
-#include "core/paper/layerMovePrep.h"
-#include "core/paper/layerPtrList.h"
-#include "core/paper/layerTransform.h"
+#include "core/paper/layers/layerMovePrep.h"
+#include "core/paper/layers/layerPtrList.h"
+#include "core/paper/layers/layerTransform.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
 #include "core/paper/transformParams.h"
-#include "core/tools/blockTransformRenderer.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 #include "core/tools/fillSoftEdge.h"
 
-#include "core/paper/blendPixelRoutines.h"
+#include "core/blend/blendPixelRoutines.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "core/tools/scanlineFill.h"
 
-#include "core/paper/blendPixelRoutines.h"
+#include "core/blend/blendPixelRoutines.h"
 #include "core/tools/fillSoftEdge.h"
 
 #include <algorithm>

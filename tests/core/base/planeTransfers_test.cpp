@@ -2,7 +2,7 @@
 #include "core/base/planeArray.h"
 #include "core/base/planeTransfers.h"
 #include "core/base/xdib32.h"
-#include "core/paper/blendDispatch.h"
+#include "core/blend/blendDispatch.h"
 #include "core/paper/compositor.h"
 #include "platform/cpuLevel.h"
 

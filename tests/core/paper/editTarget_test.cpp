@@ -1,10 +1,10 @@
 #include "core/paper/editTarget.h"
 
-#include "core/paper/layerCache.h"
-#include "core/paper/layerList.h"
-#include "core/paper/maskList.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/layers/layerList.h"
+#include "core/paper/masks/maskList.h"
 #include "core/paper/paperLimits.h"
-#include "maskFixture.h"
+#include "support/maskFixture.h"
 
 #include <gtest/gtest.h>
 

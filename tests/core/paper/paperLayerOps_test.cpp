@@ -1,11 +1,11 @@
-#include "core/paper/layerBase.h"
-#include "core/paper/layerCache.h"
-#include "core/paper/layerPtrList.h"
-#include "core/paper/maskList.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/layers/layerPtrList.h"
+#include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
 #include "core/paper/progressSink.h"
-#include "maskFixture.h"
+#include "support/maskFixture.h"
 
 #include <gtest/gtest.h>
 

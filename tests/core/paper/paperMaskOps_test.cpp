@@ -1,8 +1,8 @@
-#include "core/paper/layerBase.h"
-#include "core/paper/layerCache.h"
-#include "core/paper/maskList.h"
-#include "maskFixture.h"
-#include "paperFixture.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/masks/maskList.h"
+#include "support/maskFixture.h"
+#include "support/paperFixture.h"
 
 #include <gtest/gtest.h>
 

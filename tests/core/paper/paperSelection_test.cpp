@@ -1,14 +1,14 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
-#include "core/paper/areaFill.h"
-#include "core/paper/blendDispatch.h"
-#include "core/paper/layerCache.h"
+#include "core/blend/blendDispatch.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/masks/selectionOps.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
-#include "core/paper/seedFill.h"
-#include "core/paper/selectionOps.h"
-#include "maskFixture.h"
+#include "core/paper/shapes/areaFill.h"
+#include "core/paper/shapes/seedFill.h"
 #include "platform/cpuLevel.h"
+#include "support/maskFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "core/base/byteFields.h"
 #include "core/paper/editTarget.h"
-#include "core/paper/layerBase.h"
-#include "core/paper/layerCache.h"
-#include "core/paper/layerPtrList.h"
-#include "core/paper/maskList.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/layers/layerPtrList.h"
+#include "core/paper/masks/maskList.h"
 #include "core/paper/transformParams.h"
-#include "maskFixture.h"
-#include "paperFixture.h"
+#include "support/maskFixture.h"
+#include "support/paperFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/base/blkPlanes.h"
-#include "core/paper/paperLimits.h"
-#include "core/paper/blendModeTable.h"
+#include "core/blend/blendModeTable.h"
 #include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 

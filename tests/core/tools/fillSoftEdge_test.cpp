@@ -1,6 +1,6 @@
 #include "core/tools/fillSoftEdge.h"
 
-#include "fillTestImages.h"
+#include "support/fillTestImages.h"
 
 #include <gtest/gtest.h>
 

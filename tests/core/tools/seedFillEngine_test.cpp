@@ -1,7 +1,7 @@
 #include "core/tools/seedFillEngine.h"
 
 #include "core/base/channel.h"
-#include "fillTestImages.h"
+#include "support/fillTestImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/tools/transformRender.h"
 
-#include "../../platform/warpReference.h"
 #include "core/base/channel.h"
+#include "support/warpReference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,328 @@
+#pragma once
+
+// Vector bodies of the row routines, written once on GCC vector types of N bytes per step and
+// compiled by each vector build with its own instruction set (the build defines
+// MORVANE_LANE_REGISTER_BYTES, its vector register width, before including this). Everything here
+// has internal linkage, so builds for different instruction sets never share a definition. Elements
+// after the last whole step take the scalar formulas, which give the same bytes.
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/blend/blendPixel.h"
+#include "core/blend/blendPlanarKernels.h"
+#include "core/blend/blendRowSet.h"
+
+// Functions that pass the wide vector types are always inlined: they never exist out of line,
+// so the calling convention for those types, which differs between instruction sets, is never
+// used.
+#define MORVANE_LANES_INLINE [[gnu::always_inline]] inline
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace morvane {
+namespace {
+
+template <int N> struct Lanes {
+    typedef std::uint8_t u8 __attribute__((vector_size(N)));
+    typedef std::uint16_t u16 __attribute__((vector_size(2 * N)));
+    typedef std::int16_t i16 __attribute__((vector_size(2 * N)));
+    typedef std::int32_t i32 __attribute__((vector_size(4 * N)));
+    typedef float f32 __attribute__((vector_size(4 * N)));
+};
+
+template <int N> MORVANE_LANES_INLINE typename Lanes<N>::u16 load16(const std::uint8_t *p) {
+    typename Lanes<N>::u8 v;
+    std::memcpy(&v, p, N);
+    return __builtin_convertvector(v, typename Lanes<N>::u16);
+}
+
+template <int N> MORVANE_LANES_INLINE void store16(std::uint8_t *p, typename Lanes<N>::u16 v) {
+    const typename Lanes<N>::u8 b = __builtin_convertvector(v, typename Lanes<N>::u8);
+    std::memcpy(p, &b, N);
+}
+
+// floor(x / 255) on 16-bit lanes, exact for every x up to 65535: the high half of x · 0x8081,
+// shifted right by 7, one multiply per register (the including build names its register width
+// in MORVANE_LANE_REGISTER_BYTES, 16 or 32).
+template <class V> MORVANE_LANES_INLINE V vdiv255(V x) {
+    constexpr int kRegister = MORVANE_LANE_REGISTER_BYTES;
+    static_assert(sizeof(V) % kRegister == 0);
+    typedef short R __attribute__((vector_size(kRegister)));
+    R parts[sizeof(V) / kRegister];
+    std::memcpy(parts, &x, sizeof x);
+    for (R &part : parts)
+#if MORVANE_LANE_REGISTER_BYTES == 32
+        part = __builtin_ia32_pmulhuw256(part, R{} + short(0x8081));
+#else
+        part = __builtin_ia32_pmulhuw128(part, R{} + short(0x8081));
+#endif
+    std::memcpy(&x, parts, sizeof x);
+    return x >> 7;
+}
+template <class V> MORVANE_LANES_INLINE V vmin(V a, V b) {
+    return a < b ? a : b;
+}
+template <class V> MORVANE_LANES_INLINE V vmax(V a, V b) {
+    return a > b ? a : b;
+}
+template <class V> MORVANE_LANES_INLINE V vmix(V d, V x, V m) {
+    return vdiv255((255 - m) * d + m * x);
+}
+
+// floor(num / den) for 16-bit lanes with den > 0 and num < 2^24, limited to 65535: the
+// quotient is exact in single precision wherever it is below 256, which is all the callers
+// keep. The lanes go through 32-bit integers, whose conversions every instruction set has.
+template <int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16 quotientAtMost255(typename Lanes<N>::u16 num,
+                                                              typename Lanes<N>::u16 den) {
+    using L = Lanes<N>;
+    const typename L::f32 n =
+        __builtin_convertvector(__builtin_convertvector(num, typename L::i32), typename L::f32);
+    const typename L::f32 d =
+        __builtin_convertvector(__builtin_convertvector(den, typename L::i32), typename L::f32);
+    const typename L::i32 q = __builtin_convertvector(n / d, typename L::i32);
+    return __builtin_convertvector(vmin(q, typename L::i32{} + 65535), typename L::u16);
+}
+
+// Blended value X of modes 4..18 on 16-bit lanes holding bytes.
+template <int Mode, int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16
+vblendValue(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, const std::uint8_t *dBytes) {
+    using L = Lanes<N>;
+    using U = typename L::u16;
+    using I = typename L::i16;
+    const U zero = U{};
+    const U all = zero + 255;
+    if constexpr (Mode == kBlendScreen) {
+        return s + d - vdiv255(s * d);
+    } else if constexpr (Mode == kBlendOverlay || Mode == kBlendHardLight) {
+        const U key = Mode == kBlendOverlay ? d : s;
+        const U hi = vdiv255(65025 - (510 - 2 * s) * (255 - d));
+        const U lo = vdiv255(2 * s * d);
+        return key >= 128 ? hi : lo;
+    } else if constexpr (Mode == kBlendBurn) {
+        const U den = s == 0 ? zero + 1 : s;
+        const U q = vmin(quotientAtMost255<N>(65025 - 255 * d, den), all);
+        const U zeroCase = d == 255 ? all : zero;
+        return s == 0 ? zeroCase : 255 - q;
+    } else if constexpr (Mode == kBlendDodge) {
+        const U den = s == 255 ? zero + 1 : 255 - s;
+        const U q = vmin(quotientAtMost255<N>(255 * d, den), all);
+        const U fullCase = d > 0 ? all : zero;
+        return s == 255 ? fullCase : q;
+    } else if constexpr (Mode == kBlendLinearBurn) {
+        return vmax(s + d, zero + 255) - 255;
+    } else if constexpr (Mode == kBlendLinearDodge) {
+        return vmin(s + d, all);
+    } else if constexpr (Mode == kBlendDifference) {
+        return vmax(d, s) - vmin(d, s);
+    } else if constexpr (Mode == kBlendExclusion) {
+        const U p = s * d;
+        return s + d - ((p + 1 + (p >> 8)) >> 7);
+    } else if constexpr (Mode == kBlendDarken) {
+        return vmin(d, s);
+    } else if constexpr (Mode == kBlendLighten) {
+        return vmax(d, s);
+    } else if constexpr (Mode == kBlendSoftLight) {
+        // Looked up into memory first: building a vector lane by lane is far slower.
+        alignas(64) std::uint16_t looked[N];
+        for (int i = 0; i < N; ++i)
+            looked[i] = SoftLightCurve8[dBytes[i]];
+        U curve;
+        std::memcpy(&curve, looked, sizeof curve);
+        const U hi = d + vdiv255((2 * s - 255) * (curve - d));
+        const U lo = d - vdiv255((255 - 2 * s) * vdiv255((255 - d) * d));
+        return s >= 128 ? hi : lo;
+    } else if constexpr (Mode == kBlendVividLight) {
+        const U upDen = s == 255 ? zero + 1 : 255 - s;
+        const U up = vmin(quotientAtMost255<N>(255 * d, upDen) >> 1, all);
+        const U downDen = s == 0 ? zero + 1 : s;
+        const U down = 255 - vmin(quotientAtMost255<N>(65025 - 255 * d, downDen) >> 1, all);
+        U r = s >= 128 ? up : down;
+        r = s == 255 ? all : r;
+        return s == 0 ? zero : r;
+    } else if constexpr (Mode == kBlendLinearLight) {
+        const I v = (I)d + 2 * (I)s - 256;
+        return (U)vmax(vmin(v, (I)all), (I)zero);
+    } else {
+        static_assert(Mode == kBlendPinLight);
+        const I v = vmax((I)d, 2 * (I)s - 255);
+        return (U)vmin(v, 2 * (I)s);
+    }
+}
+
+// New base values of a separable mode, or of one of the named slot routines below.
+enum : int {
+    kOpMixTowardSource = 100,
+    kOpMultiplyToward,
+    kOpStepToward,
+    kOpMaxScaled,
+    kOpReduce,
+    kOpReduceAtLeastOne,
+};
+
+template <int Op, int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16
+vapply(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, typename Lanes<N>::u16 m,
+       const std::uint8_t *dBytes) {
+    using U = typename Lanes<N>::u16;
+    const U zero = U{};
+    if constexpr (Op == kBlendNormal) {
+        return vmix(d, s, m);
+    } else if constexpr (Op == kBlendMultiply) {
+        return vdiv255(d * (255 - m + vdiv255(s * m)));
+    } else if constexpr (Op == kBlendAdd) {
+        return vmin(d + vdiv255(s * m), zero + 255);
+    } else if constexpr (Op == kBlendSubtract) {
+        const U t = vdiv255(s * m);
+        return vmax(d, t) - t;
+    } else if constexpr (Op == kOpMixTowardSource || Op == kOpMultiplyToward) {
+        const U x = Op == kOpMultiplyToward ? vdiv255(d * s) : s;
+        const U l = m * x + (255 - m) * d;
+        return vdiv255(d < x ? l + 254 : l);
+    } else if constexpr (Op == kOpStepToward) {
+        const U step = vdiv255((d < s ? s - d : d - s) * m);
+        return d < s ? d + step : d - step;
+    } else if constexpr (Op == kOpMaxScaled) {
+        return vmax(d, vdiv255(s * m));
+    } else if constexpr (Op == kOpReduce) {
+        return d - vdiv255(d * m);
+    } else if constexpr (Op == kOpReduceAtLeastOne) {
+        const U t = vmax(vdiv255(d * m), zero + 1);
+        return ((d > 0) & (m > 0)) ? d - t : d;
+    } else {
+        return vmix(d, vblendValue<Op, N>(d, s, dBytes), m);
+    }
+}
+
+template <int Op>
+inline std::uint8_t scalarApply(std::uint32_t d, std::uint32_t s, std::uint32_t m) {
+    if constexpr (Op == kOpMixTowardSource)
+        return std::uint8_t(mixToward255(d, s, m));
+    else if constexpr (Op == kOpMultiplyToward)
+        return multiplyTowardElement(d, s, m);
+    else if constexpr (Op == kOpStepToward)
+        return std::uint8_t(d < s ? d + div255((s - d) * m) : d - div255((d - s) * m));
+    else if constexpr (Op == kOpMaxScaled)
+        return std::uint8_t(std::max(d, div255(s * m)));
+    else if constexpr (Op == kOpReduce)
+        return std::uint8_t(d - div255(d * m));
+    else if constexpr (Op == kOpReduceAtLeastOne)
+        return std::uint8_t(d > 0 && m > 0 ? d - std::max<std::uint32_t>(1, div255(d * m)) : d);
+    else
+        return blendElement(Op, d, s, m, true);
+}
+
+// Reduce routines do not read the blend row, which callers may pass as null.
+template <int Op> constexpr bool kReadsBlend = Op != kOpReduce &&Op != kOpReduceAtLeastOne;
+
+template <int Op, int N>
+void vrow(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N) {
+        const U dv = load16<N>(d + i);
+        const U sv = kReadsBlend<Op> ? load16<N>(s + i) : U{};
+        store16<N>(d + i, vapply<Op, N>(dv, sv, load16<N>(m + i), d + i));
+    }
+    for (; i < n; ++i)
+        d[i] = scalarApply<Op>(d[i], kReadsBlend<Op> ? s[i] : 0, m[i]);
+}
+
+template <int N>
+void vrowMixConst(std::uint8_t *d, const std::uint8_t *s, std::uint32_t m, std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    m &= 0xFF;
+    const U mv = U{} + std::uint16_t(m);
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N)
+        store16<N>(d + i, vmix(load16<N>(d + i), load16<N>(s + i), mv));
+    for (; i < n; ++i)
+        d[i] = std::uint8_t(mix255(d[i], s[i], m));
+}
+
+template <int N>
+void vrowMixScaled(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::uint32_t c,
+                   std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    c &= 0xFF;
+    const U cv = U{} + std::uint16_t(c);
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N)
+        store16<N>(d + i, vmix(load16<N>(d + i), load16<N>(s + i), vdiv255(load16<N>(m + i) * cv)));
+    for (; i < n; ++i)
+        d[i] = std::uint8_t(mix255(d[i], s[i], div255(m[i] * c)));
+}
+
+template <bool Union, int N> void vrowPair(std::uint8_t *p, const std::uint8_t *q, std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N) {
+        const U a = load16<N>(p + i);
+        const U b = load16<N>(q + i);
+        store16<N>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
+    }
+    for (; i < n; ++i)
+        p[i] = std::uint8_t(Union ? p[i] + q[i] - div255(p[i] * q[i]) : div255(p[i] * q[i]));
+}
+
+template <bool Union, int N> void vrowConst(std::uint8_t *p, std::uint32_t c, std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    c &= 0xFF;
+    const U b = U{} + std::uint16_t(c);
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N) {
+        const U a = load16<N>(p + i);
+        store16<N>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
+    }
+    for (; i < n; ++i)
+        p[i] = std::uint8_t(Union ? p[i] + c - div255(p[i] * c) : div255(p[i] * c));
+}
+
+// Routines built only of lane arithmetic, minimum and maximum compile well at twice the
+// register width; the ones that compare and select between two results do not (the compiler
+// splits such wide selects lane by lane), so they keep one register of 16-bit lanes.
+template <int Op>
+constexpr bool kLaneArithmetic =
+    Op == kBlendNormal || Op == kBlendMultiply || Op == kBlendAdd || Op == kBlendSubtract ||
+    Op == kBlendScreen || Op == kBlendLinearBurn || Op == kBlendLinearDodge ||
+    Op == kBlendDifference || Op == kBlendExclusion || Op == kBlendDarken || Op == kBlendLighten ||
+    Op == kBlendLinearLight || Op == kBlendPinLight || Op == kOpMaxScaled || Op == kOpReduce;
+
+template <int Op, int Narrow, int Wide>
+constexpr BlendRowFn kRow = kLaneArithmetic<Op> ? vrow<Op, Wide> : vrow<Op, Narrow>;
+
+// The row set of one build: Narrow bytes per step for the selecting routines, Wide for the rest.
+template <int Narrow, int Wide> constexpr BlendRowSet makeRowSet(const char *name) {
+    return BlendRowSet{
+        name,
+        vrowPair<false, Wide>,
+        vrowConst<false, Wide>,
+        vrowPair<true, Wide>,
+        vrowConst<true, Wide>,
+        kRow<kBlendNormal, Narrow, Wide>,
+        vrowMixConst<Wide>,
+        vrowMixScaled<Wide>,
+        kRow<kOpStepToward, Narrow, Wide>,
+        kRow<kOpMixTowardSource, Narrow, Wide>,
+        kRow<kBlendMultiply, Narrow, Wide>,
+        kRow<kOpMaxScaled, Narrow, Wide>,
+        kRow<kOpReduce, Narrow, Wide>,
+        kRow<kOpReduceAtLeastOne, Narrow, Wide>,
+        rowUnpremultiplyRounded,
+        rowTimes255Plain,
+        rowFixedProductGrouped,
+        {kRow<0, Narrow, Wide>, kRow<1, Narrow, Wide>, kRow<2, Narrow, Wide>, kRow<3, Narrow, Wide>,
+         kRow<4, Narrow, Wide>, kRow<5, Narrow, Wide>, kRow<6, Narrow, Wide>, kRow<7, Narrow, Wide>,
+         kRow<8, Narrow, Wide>, kRow<9, Narrow, Wide>, kRow<10, Narrow, Wide>,
+         kRow<11, Narrow, Wide>, kRow<12, Narrow, Wide>, kRow<13, Narrow, Wide>,
+         kRow<14, Narrow, Wide>, kRow<15, Narrow, Wide>, kRow<16, Narrow, Wide>,
+         kRow<17, Narrow, Wide>, kRow<18, Narrow, Wide>},
+        kRow<kOpMultiplyToward, Narrow, Wide>,
+        {planarFused<kBlendHue>, planarFused<kBlendSaturation>, planarFused<kBlendColor>,
+         planarFused<kBlendLuminosity>},
+    };
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,293 @@
+// Scale, rotate and free transform of a layer's working copy.
+#include "core/paper/layers/layerTransform.h"
+
+#include "core/base/blkImgChannel.h"
+#include "core/base/blkPlanes.h"
+#include "core/base/planeArray.h"
+#include "core/blend/blendDispatch.h"
+#include "core/paper/editTarget.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerList.h"
+#include "core/tools/transformRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+constexpr double kMaxScale = 65536.0;
+constexpr double kMaxShift = 32767.0;
+
+bool drawInto(BlkPlanes &dst, const PlaneArrayN &src, const LayerTransformGeometry &g, Box &rect) {
+    Box srcRect = g.srcRect;
+    if (!g.hasMatrix)
+        return renderLayerByCorners(dst, src, srcRect, rect, g.corners, g.interpolation, nullptr);
+    if (dst.kind() < 8 || dst.kind() > 12 || src.kind() < 1 || src.kind() > 3)
+        return false;
+    const Matrix3 m = {g.matrix[0], g.matrix[1], g.matrix[2], g.matrix[3], g.matrix[4],
+                       g.matrix[5], 0.0,         0.0,         1.0};
+    return renderLayerByMatrix(dst, src, srcRect, rect, m, g.interpolation, nullptr);
+}
+
+Rect contentOrDefault(const LayerBase &layer) {
+    Rect r;
+    LayerList::contentBounds(layer, r);
+    return r;
+}
+
+// Moves base to a canvas that also holds what was drawn into drawn, so that nothing drawn
+// beyond base's canvas is lost when drawn joins it.
+bool coverContent(LayerList &list, std::unique_ptr<LayerBase> &base, const LayerBase &drawn) {
+    const Rect content = contentOrDefault(drawn);
+    const Box canvas = unionOfBoxes(base->rect(), Box::fromRect(content));
+    if (canvas != base->rect())
+        base = list.relocatedCopy(*base, canvas);
+    return base != nullptr;
+}
+
+// The target's extra-plane images as one source for the working layer's extra planes.
+std::unique_ptr<PlaneArrayN> extraSourceOf(const EditTarget &target, const LayerBase &work) {
+    if (!work.hasExtraPlanes())
+        return nullptr;
+    Channel *planes[2] = {nullptr, nullptr};
+    return planeArrayFromImagePair(target, planes, work.extraPlanes()->planeCount);
+}
+
+} // namespace
+
+bool transformGeometryValid(const LayerTransformGeometry &g) {
+    if (g.srcRect.isEmpty())
+        return false;
+    if (!g.hasMatrix)
+        return true;
+    const double *m = g.matrix;
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(m[i]))
+            return false;
+    for (int i : {0, 1, 3, 4})
+        if (std::fabs(m[i]) > kMaxScale)
+            return false;
+    if (std::fabs(m[2]) > kMaxShift || std::fabs(m[5]) > kMaxShift)
+        return false;
+    const double det = m[0] * m[4] - m[1] * m[3];
+    return std::fabs(det) >= 1.0 / kMaxScale;
+}
+
+Box transformCanvas(const Point corners[4], Size paper) {
+    std::int32_t minX = corners[0].x, maxX = corners[0].x;
+    std::int32_t minY = corners[0].y, maxY = corners[0].y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[i].x);
+        maxX = std::max(maxX, corners[i].x);
+        minY = std::min(minY, corners[i].y);
+        maxY = std::max(maxY, corners[i].y);
+    }
+    const std::int32_t x0 = minX < 0 ? minX >> 16 : 0;
+    const std::int32_t y0 = minY < 0 ? minY >> 16 : 0;
+    const std::int64_t right = (std::int64_t{maxX} + 0xFFFF) >> 16;
+    const std::int64_t bottom = (std::int64_t{maxY} + 0xFFFF) >> 16;
+    return {x0, y0, static_cast<std::int32_t>(std::max<std::int64_t>(paper.w, right) - x0),
+            static_cast<std::int32_t>(std::max<std::int64_t>(paper.h, bottom) - y0)};
+}
+
+std::unique_ptr<LayerBase> renderTransform(LayerList &list, std::int32_t row,
+                                           std::unique_ptr<LayerBase> work,
+                                           const PlaneArrayN &source,
+                                           const PlaneArrayN *extraSource,
+                                           const LayerTransformGeometry &geometry, Box &dirty) {
+    const LayerBase *rowLayer = list.at(row);
+    if (rowLayer == nullptr || work == nullptr || !work->hasImage() ||
+        !transformGeometryValid(geometry))
+        return nullptr;
+    const Rect before = contentOrDefault(*work);
+    const bool hadExtra = work->hasExtraPlanes();
+    const Box canvas = transformCanvas(geometry.corners, list.paperSize());
+    if (canvas != work->rect()) {
+        std::unique_ptr<LayerBase> moved = list.createLayer(
+            row, canvas, work->type(), work->attrs().blendMode, work->attrs().opacity);
+        if (moved == nullptr)
+            return nullptr;
+        moved->copyAttributes(*rowLayer);
+        if (hadExtra && !moved->createExtraPlanes())
+            return nullptr;
+        work = std::move(moved);
+    }
+    if (!work->initImage())
+        return nullptr;
+    Box rect = work->rect();
+    if (!drawInto(*work->image(), source, geometry, rect) ||
+        (geometry.weightedSource && !removeAlphaWeight(*work->image(), rect)))
+        return nullptr;
+    work->updateThumbnail(rect);
+    Rect all = before;
+    unionRectBox(all, rect);
+    dirty = Box::fromRect(all);
+    if (work->hasExtraPlanes() && extraSource != nullptr &&
+        extraSource->planeCount == work->extraPlanes()->planeCount) {
+        // The border planes follow the picture; a plane that cannot be drawn stays clear.
+        Box extraRect = work->rect();
+        drawInto(*work->extraPlanes(), *extraSource, geometry, extraRect);
+    }
+    return work;
+}
+
+bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase> work,
+                    const PlaneArrayN &source, const PlaneArrayN *extraSource,
+                    const LayerTransformGeometry &geometry, bool cutOut, Box &dirty,
+                    std::unique_ptr<LayerBase> *old) {
+    Box changed;
+    std::unique_ptr<LayerBase> result =
+        renderTransform(list, row, std::move(work), source, extraSource, geometry, changed);
+    if (result == nullptr)
+        return false;
+    if (!cutOut) {
+        const LayerBase &rowLayer = *list.at(row);
+        std::unique_ptr<LayerBase> base = list.duplicateLayerObject(&rowLayer, 0, true);
+        if (base == nullptr)
+            return false;
+        if (!coverContent(list, base, *result) || !base->mergeFrom(*result) ||
+            !LayerList::mergePlanes(*base, *result))
+            return false;
+        base->updateThumbnail(base->rect());
+        result = std::move(base);
+    }
+    if (!list.replaceAt(row, std::move(result), old))
+        return false;
+    dirty = changed;
+    return true;
+}
+
+bool applyAlphaPlane(PlaneArrayN &planes, const Box &rect) {
+    const std::int32_t n = planes.planeCount;
+    if (n < 1 || planes.bytesPerSample() != 1)
+        return false;
+    Box area = rect;
+    if (!intersectBox(area, planes.rect))
+        return false;
+    const Channel *alpha = planes.entryAt(n - 1);
+    if (alpha == nullptr)
+        return false;
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+        Channel *plane = planes.entryAt(i);
+        if (plane == nullptr)
+            return false;
+        for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
+            const Point at{area.x - planes.rect.x, y - planes.rect.y};
+            BlendDispatch::rowMultiply(plane->getPixelPtr(at.x, at.y),
+                                       alpha->getPixelPtr(at.x, at.y), area.w);
+        }
+    }
+    return true;
+}
+
+bool removeAlphaWeight(BlkPlanes &planes, const Box &rect) {
+    const std::int32_t n = planes.planeCount;
+    Box area = rect;
+    if (n < 2 || !intersectBox(area, planes.box()))
+        return true;
+    const BlkImgChannel *alpha = planes.plane(n - 1);
+    if (alpha == nullptr)
+        return false;
+    const auto w = static_cast<std::size_t>(area.w);
+    const auto bytes = static_cast<std::uint32_t>(area.w);
+    std::vector<std::uint8_t> a(w), before(w), after(w);
+    std::vector<std::uint16_t> work1(w), work2(w);
+    for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
+        const Point at{area.x, y};
+        if (alpha->readRow(at, area.w, a.data(), bytes) != bytes)
+            return false;
+        if (std::all_of(a.begin(), a.end(), [](std::uint8_t v) { return v == 0 || v == 255; }))
+            continue;
+        for (std::int32_t i = 0; i + 1 < n; ++i) {
+            BlkImgChannel *plane = planes.plane(i);
+            if (plane == nullptr || plane->readRow(at, area.w, before.data(), bytes) != bytes)
+                return false;
+            after = before;
+            BlendDispatch::rowUnpremultiply(after.data(), a.data(), work1.data(), work2.data(),
+                                            area.w);
+            for (std::size_t k = 0; k < w; ++k)
+                if (a[k] == 0)
+                    after[k] = before[k];
+            if (after != before && plane->writeRow(at, area.w, after.data(), bytes) != bytes)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<LayerBase> takeWorkingLayer(const LayerList &list, EditTarget &target) {
+    if (list.at(target.layerIndex) == nullptr)
+        return nullptr;
+    const auto holdsImage = [](const LayerSlot &slot) {
+        return slot.layer != nullptr && slot.layer->hasImage();
+    };
+    LayerSlot *slot = nullptr;
+    if (target.kind == EditTarget::kLayer || target.kind == EditTarget::kLayerWithMargin) {
+        if (holdsImage(target.layerCopy))
+            slot = &target.layerCopy;
+    } else if (target.kind == EditTarget::kMask) {
+        if (holdsImage(target.layerCopy) && holdsImage(target.secondLayer))
+            slot = &target.secondLayer;
+    }
+    if (slot == nullptr || !slot->owns())
+        return nullptr;
+    slot->layer = nullptr;
+    return std::move(slot->owned);
+}
+
+std::unique_ptr<LayerBase> renderTransform(LayerList &list, EditTarget &target,
+                                           const LayerTransformGeometry &geometry, Box &dirty) {
+    std::unique_ptr<LayerBase> work = takeWorkingLayer(list, target);
+    if (work == nullptr || target.workImage == nullptr)
+        return nullptr;
+    const std::unique_ptr<PlaneArrayN> extra = extraSourceOf(target, *work);
+    return renderTransform(list, target.layerIndex, std::move(work), *target.workImage, extra.get(),
+                           geometry, dirty);
+}
+
+bool transformLayer(LayerList &list, EditTarget &target, const LayerTransformGeometry &geometry,
+                    Box &dirty, std::unique_ptr<LayerBase> *old) {
+    std::unique_ptr<LayerBase> work = takeWorkingLayer(list, target);
+    if (work == nullptr || target.workImage == nullptr)
+        return false;
+    const std::unique_ptr<PlaneArrayN> extra = extraSourceOf(target, *work);
+    return transformLayer(list, target.layerIndex, std::move(work), *target.workImage, extra.get(),
+                          geometry, target.copyOption != 0, dirty, old);
+}
+
+bool transformLayerAndMask(LayerList &list, EditTarget &target, std::int32_t blendKind,
+                           const LayerTransformGeometry &geometry, Box &rect,
+                           std::unique_ptr<LayerBase> *old) {
+    const std::int32_t row = target.layerIndex;
+    Box changed;
+    std::unique_ptr<LayerBase> result = renderTransform(list, target, geometry, changed);
+    if (result == nullptr)
+        return false;
+    std::unique_ptr<LayerBase> base;
+    if (target.layerCopy.owns()) {
+        // The part that stays was cut out of the layer beside the part that moved.
+        if (target.kind != EditTarget::kMask)
+            return false;
+        target.layerCopy.layer = nullptr;
+        base = std::move(target.layerCopy.owned);
+    } else {
+        const LayerBase &rowLayer = *list.at(row);
+        base = list.duplicateLayerObject(&rowLayer, 0, true);
+        if (base == nullptr)
+            return false;
+    }
+    if (!coverContent(list, base, *result))
+        return false;
+    if (!list.blendLayerInto(*base, *result, blendKind))
+        return false;
+    const Box placed = base->rect();
+    if (!list.replaceAt(row, std::move(base), old))
+        return false;
+    rect = placed;
+    return true;
+}
+
+} // namespace morvane

@@ -1,0 +1,370 @@
+#include "support/compositeFixture.h"
+
+#include "core/base/blkPlanes.h"
+#include "core/base/xdib32.h"
+#include "core/blend/blendDispatch.h"
+#include "core/blend/blendPixel.h"
+#include "core/paper/compositor.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerList.h"
+#include "core/paper/paperLimits.h"
+#include "platform/cpuLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using test::maxChannelDiff;
+using test::RationedList;
+
+struct Spec {
+    const char *name;
+    std::int32_t type = kLayerTypeNormal;
+    std::int32_t mode = kBlendNormal;
+    std::uint8_t opacity = 255;
+    std::int32_t depth = 0;
+    bool clipped = false;
+    bool opaque = false;     // every alpha 255
+    std::uint8_t border = 0; // watercolour border value; 0: no border plane
+    Box rect{0, 0, 0, 0};    // empty: the paper
+    bool hidden = false;
+};
+
+Spec folderSpec(const char *name, std::uint8_t opacity, std::int32_t depth = 0) {
+    Spec s{name};
+    s.type = kLayerTypeFolder;
+    s.opacity = opacity;
+    s.depth = depth;
+    return s;
+}
+
+class LayerMerge : public ::testing::Test {
+protected:
+    static constexpr Size kPaper{96, 80};
+    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
+
+    void build(const std::vector<Spec> &specs) {
+        list.setPaperSize(kPaper);
+        list.setPaperColor(0xFFF0E0D0);
+        std::mt19937 rng(5);
+        for (const Spec &s : specs) {
+            const Box rect = s.rect.isEmpty() ? Box{0, 0, kPaper.w, kPaper.h} : s.rect;
+            std::unique_ptr<LayerBase> layer =
+                list.createLayer(list.count(), rect, s.type, s.mode, s.opacity);
+            ASSERT_NE(layer, nullptr);
+            layer->setName(s.name);
+            layer->attrs().depth = s.depth;
+            layer->attrs().clipping = s.clipped ? 1 : 0;
+            layer->attrs().visible = s.hidden ? 0 : 1;
+            layer->attrs().borderValue = s.border;
+            if (s.type != kLayerTypeFolder)
+                paint(*layer, s, rng);
+            list.addTail(std::move(layer));
+        }
+        list.renumber();
+    }
+
+    static void paint(LayerBase &layer, const Spec &s, std::mt19937 &rng) {
+        const Box r = layer.rect();
+        if (s.type == kLayerTypeSingleColor)
+            layer.setColor(rng() & 0xFFFFFF);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(r.w) * 4);
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+            for (std::int32_t x = 0; x < r.w; ++x) {
+                for (std::int32_t c = 0; c < 3; ++c)
+                    row[4 * x + c] = static_cast<std::uint8_t>(rng());
+                const std::uint32_t a = rng() % 4;
+                row[4 * x + 3] = s.opaque || a == 1 ? 255
+                                 : a == 0           ? 0
+                                                    : static_cast<std::uint8_t>(rng());
+            }
+            layer.image()->writeRow({r.x, y}, r.w, row.data(), r.w * 4);
+        }
+        if (s.border != 0) {
+            ASSERT_TRUE(layer.createExtraPlanes());
+            std::vector<std::uint8_t> amounts(static_cast<std::size_t>(r.w));
+            for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+                for (auto &a : amounts)
+                    a = static_cast<std::uint8_t>(rng());
+                layer.extraPlanes()->plane(1)->writeRow({r.x, y}, r.w, amounts.data(), r.w);
+            }
+        }
+    }
+
+    std::vector<std::uint32_t> composite() const { return test::compositeOf(list, kPaper); }
+
+    void clearList() {
+        while (list.count() > 0)
+            list.removeAt(list.count() - 1);
+    }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (std::int32_t i = 0; i < list.count(); ++i)
+            out.push_back(list.at(i)->name());
+        return out;
+    }
+
+    std::vector<const LayerBase *> objects() const {
+        std::vector<const LayerBase *> out;
+        for (std::int32_t i = 0; i < list.count(); ++i)
+            out.push_back(list.at(i));
+        return out;
+    }
+
+    PaperLimits limits;
+    RationedList list{&limits};
+};
+
+// Rounding of the 16-bit merge against the 8-bit compositing.
+constexpr int kTolerance = 2;
+
+TEST_F(LayerMerge, MergeDownShowsWhatTheTwoLayersShowed) {
+    struct Case {
+        const char *what;
+        Spec lower, upper;
+    };
+    Spec plain{"lower"};
+    plain.opaque = true;
+    Spec faint{"lower"};
+    faint.opacity = 170;
+    Spec mult{"upper"};
+    mult.mode = kBlendMultiply;
+    mult.opacity = 200;
+    Spec bordered{"upper"};
+    bordered.border = 200;
+    bordered.opacity = 230;
+    Spec single{"lower", kLayerTypeSingleColor};
+    Spec shifted{"upper"};
+    shifted.rect = {-10, 20, 60, 50};
+    const Case cases[] = {{"normal over an opaque layer", plain, Spec{"upper"}},
+                          {"normal over a faint layer", faint, Spec{"upper"}},
+                          {"multiply", plain, mult},
+                          {"upper with a watercolour border", plain, bordered},
+                          {"onto a single-colour layer", single, Spec{"upper"}},
+                          {"smaller upper reaching off the paper", faint, shifted}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearList();
+        build({Spec{"paper"}, c.lower, c.upper});
+        const std::vector<std::uint32_t> before = composite();
+        const LayerBase *upper = list.at(2);
+        std::unique_ptr<LayerBase> oldUpper, oldLower;
+        ASSERT_EQ(list.mergeDown(2, 1, 0, &oldUpper, &oldLower), 1);
+        EXPECT_EQ(oldUpper.get(), upper);
+        EXPECT_EQ(names(), (std::vector<std::string>{"paper", "lower"}));
+        EXPECT_EQ(list.at(1)->type(), kLayerTypeNormal);
+        EXPECT_EQ(list.at(1)->attrs().opacity, 255);
+        EXPECT_LE(maxChannelDiff(composite(), before), kTolerance);
+    }
+}
+
+TEST_F(LayerMerge, MergeDownKinds) {
+    Spec lower{"lower"};
+    lower.opaque = true;
+    Spec upper{"upper"};
+    upper.mode = kBlendScreen;
+    build({lower, upper});
+    const std::vector<std::uint32_t> before = composite();
+    const LayerBase *upperObject = list.at(1);
+
+    // Copy to the layer below: the upper layer stays as it was, drawn twice.
+    std::unique_ptr<LayerBase> oldUpper, oldLower;
+    ASSERT_EQ(list.mergeDown(1, 0, 1, &oldUpper, &oldLower), 1);
+    EXPECT_EQ(oldUpper, nullptr);
+    EXPECT_NE(oldLower, nullptr);
+    EXPECT_EQ(list.at(1), upperObject);
+    EXPECT_GT(maxChannelDiff(composite(), before), kTolerance);
+
+    // Move to the layer below: the upper layer is emptied in place, attributes kept.
+    list.swapAt(0, oldLower);
+    ASSERT_EQ(list.mergeDown(1, 0, 2, &oldUpper, nullptr), 1);
+    EXPECT_EQ(oldUpper.get(), upperObject);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.at(1)->name(), "upper");
+    EXPECT_EQ(list.at(1)->attrs().blendMode, kBlendScreen);
+    std::uint32_t px = 0;
+    ASSERT_TRUE(list.at(1)->getPixel({5, 5}, px));
+    EXPECT_EQ(px >> 24, 0u);
+    EXPECT_LE(maxChannelDiff(composite(), before), kTolerance);
+}
+
+TEST_F(LayerMerge, MergeDownOntoItsClippingBaseBakesTheGroup) {
+    Spec clip{"clip"};
+    clip.clipped = true;
+    clip.mode = kBlendOverlay;
+    Spec clip2{"clip2"};
+    clip2.clipped = true;
+    build({Spec{"paper"}, Spec{"base"}, clip, clip2});
+    const std::vector<std::uint32_t> before = composite();
+    ASSERT_EQ(list.mergeDown(2, 1, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"paper", "base", "clip2"}));
+    EXPECT_EQ(list.clippedCount(1), 1);
+    EXPECT_LE(maxChannelDiff(composite(), before), kTolerance);
+}
+
+TEST_F(LayerMerge, ClipGroupMergeHandsTheGroupOut) {
+    Spec base{"base"};
+    base.opacity = 180;
+    base.border = 150;
+    Spec clip{"clip"};
+    clip.clipped = true;
+    Spec hiddenClip{"hidden clip"};
+    hiddenClip.clipped = true;
+    hiddenClip.hidden = true;
+    build({Spec{"paper"}, base, clip, hiddenClip, Spec{"top"}});
+    const std::vector<std::uint32_t> before = composite();
+    const std::vector<const LayerBase *> was = objects();
+    LayerPtrList out;
+    Box rect;
+    ASSERT_EQ(list.mergeClipGroup(1, rect, &out), 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"paper", "base", "top"}));
+    ASSERT_EQ(out.count(), 3);
+    for (std::int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(out.at(i), was[static_cast<std::size_t>(1 + i)]);
+    EXPECT_LE(maxChannelDiff(composite(), before), kTolerance);
+    EXPECT_EQ(list.mergeClipGroup(2, rect, &out), 0) << "no clipped layers";
+}
+
+TEST_F(LayerMerge, MergeAllShowsTheSamePicture) {
+    // A single-colour bottom layer, a folder with opacity, a hidden layer, a layer off the
+    // paper and a clipping group.
+    // The bottom layer is opaque: over transparency the modes other than normal have no
+    // backdrop to work on, so a merge keeping transparency shows differently there.
+    Spec bottom{"bottom", kLayerTypeSingleColor};
+    bottom.opaque = true;
+    Spec inFolder{"in folder", kLayerTypeNormal, kBlendMultiply, 200, 1};
+    Spec hidden{"hidden"};
+    hidden.hidden = true;
+    Spec off{"off"};
+    off.rect = {-16, -8, 60, 50};
+    Spec clip{"clip"};
+    clip.clipped = true;
+    const struct {
+        std::int32_t flags;
+        int tolerance;
+    } cases[] = {{0, 0}, {1, kTolerance}, {2, kTolerance}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        clearList();
+        build({bottom, folderSpec("folder", 150), inFolder, hidden, off, clip});
+        const std::vector<std::uint32_t> before = composite();
+        XDib32 image;
+        ASSERT_TRUE(image.create(kPaper.w, kPaper.h, true));
+        LayerPtrList out;
+        ASSERT_EQ(list.mergeAll(c.flags, &out, image), 6);
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(out.count(), 6);
+        EXPECT_EQ(list.at(0)->name(), "bottom");
+        EXPECT_EQ(list.at(0)->type(), kLayerTypeNormal);
+        EXPECT_LE(maxChannelDiff(composite(), before), c.tolerance);
+        if (c.flags == 2) {
+            EXPECT_EQ(list.at(0)->rect(), (Box{-16, -8, kPaper.w + 16, kPaper.h + 8}));
+        }
+    }
+}
+
+TEST_F(LayerMerge, FlattenedFolderShowsItsContents) {
+    Spec inner{"inner", kLayerTypeNormal, kBlendNormal, 255, 1};
+    inner.rect = {40, 30, 100, 70};
+    Spec sub{"sub", kLayerTypeNormal, kBlendNormal, 160, 2};
+    build({Spec{"paper"}, folderSpec("folder", 120), inner, folderSpec("nested", 200, 1), sub,
+           Spec{"top"}});
+    const std::vector<std::uint32_t> before = composite();
+    std::int32_t n = 0;
+    Rect shown;
+    std::unique_ptr<LayerBase> flat = list.flattenFolder(1, &n, &shown);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(flat->name(), "folder");
+    EXPECT_EQ(flat->rect(), (Box{0, 0, 140, 100}));
+    LayerPtrList out;
+    ASSERT_TRUE(list.replaceRun(1, std::move(flat), n, out));
+    EXPECT_EQ(names(), (std::vector<std::string>{"paper", "folder", "top"}));
+    EXPECT_LE(maxChannelDiff(composite(), before), kTolerance);
+}
+
+TEST_F(LayerMerge, BlendLayerIntoMergesPlanesAndRestoresAttributes) {
+    Spec dst{"dst"};
+    dst.border = 100;
+    dst.opacity = 90;
+    Spec src{"src"};
+    src.border = 100;
+    src.mode = kBlendMultiply;
+    src.opacity = 40;
+    build({dst, src});
+    LayerBase &d = *list.at(0);
+    LayerBase &s = *list.at(1);
+    ASSERT_TRUE(list.blendLayerInto(d, s, 1));
+    EXPECT_EQ(d.attrs().opacity, 90);
+    EXPECT_EQ(s.attrs().opacity, 40);
+    EXPECT_EQ(s.attrs().blendMode, kBlendMultiply);
+
+    // The border planes merged: value d0 = screen(d0, s0), border d1 = screen(d1 (255 -
+    // s0) / 255, (255 - d0) s1 / 255) with the old d0.
+    const auto u = [](int a, int b) { return a + b - a * b / 255; };
+    const std::uint8_t s0 = 200;
+    const Point at{3, 3};
+    ASSERT_TRUE(list.at(0)->extraPlanes()->plane(0)->fill(0));
+    std::uint8_t d1 = 0, s1 = 0, out0 = 0, out1 = 0;
+    ASSERT_EQ(s.extraPlanes()->plane(0)->writeRow(at, 1, &s0, 1), 1u);
+    ASSERT_EQ(d.extraPlanes()->plane(1)->readRow(at, 1, &d1, 1), 1u);
+    ASSERT_EQ(s.extraPlanes()->plane(1)->readRow(at, 1, &s1, 1), 1u);
+    ASSERT_TRUE(list.blendLayerInto(d, s, 0));
+    ASSERT_EQ(d.extraPlanes()->plane(0)->readRow(at, 1, &out0, 1), 1u);
+    ASSERT_EQ(d.extraPlanes()->plane(1)->readRow(at, 1, &out1, 1), 1u);
+    EXPECT_EQ(out0, s0);
+    EXPECT_EQ(out1, u(d1 * (255 - s0) / 255, 255 * s1 / 255));
+    EXPECT_EQ(d.attrs().opacity, 255) << "the merge took the opacity in";
+}
+
+TEST_F(LayerMerge, FailedMergesLeaveTheStackAsItWas) {
+    Spec clip{"clip"};
+    clip.clipped = true;
+    build({Spec{"a"}, Spec{"b"}, clip, folderSpec("f", 255),
+           Spec{"in", kLayerTypeNormal, kBlendNormal, 255, 1}});
+    const std::vector<const LayerBase *> was = objects();
+    const std::vector<std::uint32_t> before = composite();
+    XDib32 image;
+    ASSERT_TRUE(image.create(kPaper.w, kPaper.h, true));
+    struct Case {
+        const char *what;
+        std::int32_t ration;
+        std::function<bool()> fails;
+    };
+    LayerPtrList out;
+    Box rect;
+    const Case cases[] = {
+        {"merge down", 0, [&] { return list.mergeDown(1, 0, 0, nullptr, nullptr) == -1; }},
+        {"move down, no empty layer", 1,
+         [&] { return list.mergeDown(1, 0, 2, nullptr, nullptr) == -1; }},
+        {"merge onto the clipping base", 0,
+         [&] { return list.mergeDown(2, 1, 0, nullptr, nullptr) == -1; }},
+        {"clip group", 0, [&] { return list.mergeClipGroup(1, rect, &out) == 0; }},
+        {"merge all", 0, [&] { return list.mergeAll(0, &out, image) == 0; }},
+        {"merge all keeping transparency", 0, [&] { return list.mergeAll(1, &out, image) == 0; }},
+        {"folder", 0, [&] { return list.flattenFolder(3, nullptr, nullptr) == nullptr; }},
+        {"not a folder", -1, [&] { return list.flattenFolder(2, nullptr, nullptr) == nullptr; }},
+        {"merge down onto a folder", -1,
+         [&] { return list.mergeDown(4, 3, 0, nullptr, nullptr) == -1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        list.ration(c.ration);
+        EXPECT_TRUE(c.fails());
+        list.ration(-1);
+        EXPECT_EQ(objects(), was);
+        EXPECT_EQ(out.count(), 0);
+    }
+    EXPECT_EQ(composite(), before);
+}
+
+} // namespace
+} // namespace morvane
