@@ -15,6 +15,12 @@ function(morvane_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# morvane_glob_tree(OUT_VAR dir) collects the .cpp files inside dir and all its sub-folders.
+function(morvane_glob_tree out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # morvane_subdirs(OUT_VAR dir) lists every folder below dir, sub-folders included, parents first.
 function(morvane_subdirs out dir)
   file(GLOB_RECURSE children LIST_DIRECTORIES true "${dir}/*")

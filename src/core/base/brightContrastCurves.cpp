@@ -1,5 +1,5 @@
 #include "core/base/brightContrastCurves.h"
-#include "core/filters/toneCurves.h"
+#include "core/base/pixelMath.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,6 +4,11 @@
 
 namespace morvane {
 
+// i / 255 in single precision: the ramp the brightness curve and the gamma tables start from.
+inline float unitRampAt(int i) {
+    return static_cast<float>(i) * 0.003921569f;
+}
+
 // Moves blue, green and red of a B, G, R, A pixel toward the colour's by amount / 255 (amount
 // 255 writes the colour's B, G, R exactly); the pixel's alpha stays. Each channel is
 // (amount * colour + (255 - amount) * pixel) / 255, exact through (x + 1 + (x >> 8)) >> 8.

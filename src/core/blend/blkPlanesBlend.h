@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "core/base/blendParams.h"
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
-#include "core/paper/layers/layerBlendParams.h"
 
 // Blending and merging of block planes: one layer's planes blended into an accumulator set by
 // its blend mode and opacity, copied with its watercolour border, or merged into another

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "core/base/pixelMath.h"
+
 #include <cstdint>
 
 namespace morvane {
-
-// i / 255 in single precision: the ramp the brightness curve and the gamma tables start from.
-inline float unitRampAt(int i) {
-    return static_cast<float>(i) * 0.003921569f;
-}
 
 // Gamma per colour channel in hundredths (100 = 1.00); 2000 marks a channel not built yet.
 struct GammaTables {
