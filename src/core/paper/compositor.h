@@ -3,7 +3,6 @@
 #include "core/base/blendParams.h"
 #include "core/base/box.h"
 #include "core/base/layerTile.h"
-#include "core/paper/layers/layerBlendParams.h"
 #include "core/paper/layers/layerTexture.h"
 
 #include <cstdint>

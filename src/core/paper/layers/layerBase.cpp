@@ -510,4 +510,12 @@ bool LayerFolder::setCollapsed(bool collapsed) {
     return changed;
 }
 
+void setFromLayer(BlendParams &params, const LayerBase &layer) {
+    const LayerAttrs &attrs = layer.attrs();
+    params.opacity = attrs.opacity;
+    params.mode = attrs.blendMode;
+    params.borderPlane = layer.hasExtraPlanes() ? layer.extraPlanes()->plane(1) : nullptr;
+    params.borderValue = attrs.borderValue;
+}
+
 } // namespace morvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/blendParams.h"
 #include "core/base/box.h"
 #include "core/base/dib32.h"
 #include "core/materials/materialItem.h"
@@ -196,6 +197,10 @@ protected:
     std::unique_ptr<ActiveTexture> activeTexture_;
     std::unique_ptr<LayerTextureSource> textureSource_;
 };
+
+// Takes opacity, mode, border plane (plane 1 of the layer's extra planes, or null) and border
+// value from a layer; everything else stays.
+void setFromLayer(BlendParams &params, const LayerBase &layer);
 
 // A raster layer: four 8-bit planes B, G, R, A.
 class Layer : public LayerBase {

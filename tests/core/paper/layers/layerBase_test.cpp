@@ -7,7 +7,6 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/materials/materialItem.h"
-#include "core/paper/layers/layerBlendParams.h"
 #include "core/paper/layers/layerList.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"

@@ -1,4 +1,5 @@
-// Paper-wide layer operations: new canvases for all layers and masks, and splits by a mask.
+// The paper's layer stack: paper-wide operations (new canvases for all layers and masks, splits
+// by a mask) and moving and removing rows.
 #include "core/paper/layers/layerCanvas.h"
 #include "core/paper/layers/layerMaskedCopy.h"
 #include "core/paper/layers/layerPtrList.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 namespace morvane {
+
 namespace {
 
 template <class LayerFn, class MaskFn>
@@ -79,6 +81,40 @@ std::int32_t Paper::newLayerFromMask(std::int32_t layerIndex, std::int32_t maskI
     if (row >= 0)
         currentLayer_ = row;
     return row;
+}
+
+// Moving and removing rows.
+std::int32_t Paper::moveLayer(std::int32_t from, std::int32_t to) {
+    const std::int32_t moved = layers_.moveLayer(from, to);
+    layers_.renumber();
+    if (moved >= 0)
+        currentLayer_ = moved;
+    return moved;
+}
+
+std::int32_t Paper::moveLayerToDepth(std::int32_t from, std::int32_t to, std::int32_t depth) {
+    if (depth < 0) // no row lies above the top level
+        return -1;
+    const std::int32_t moved = layers_.moveLayers(from, to, depth, 0);
+    if (moved >= 0)
+        currentLayer_ = moved;
+    return moved;
+}
+
+void Paper::detachLayer(std::int32_t index, std::unique_ptr<LayerBase> *out) {
+    std::unique_ptr<LayerBase> layer;
+    layers_.detachAt(index, &layer);
+    layers_.renumber();
+    if (currentLayer_ > 0 && currentLayer_ >= index)
+        --currentLayer_;
+    handOut(std::move(layer), out);
+}
+
+bool Paper::removeLayer(std::int32_t index, std::unique_ptr<LayerBase> *out) {
+    if (layers_.count() < 2 || layers_.at(index) == nullptr)
+        return false;
+    detachLayer(index, out);
+    return true;
 }
 
 } // namespace morvane
