@@ -5,6 +5,7 @@
 #include "core/base/blockPool.h"
 #include "core/base/bmpWriter.h"
 #include "core/base/bmpif.h"
+#include "core/base/pixelMath.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,7 +128,7 @@ void swapRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, voi
 void mulRow(std::uint8_t *blockRow, std::uint8_t *imageRow, std::int32_t n, void *, void *) {
     for (std::int32_t i = 0; i < n; ++i) {
         const std::uint32_t x = std::uint32_t{blockRow[i]} * imageRow[i];
-        blockRow[i] = static_cast<std::uint8_t>((x + 1 + (x >> 8)) >> 8);
+        blockRow[i] = static_cast<std::uint8_t>(div255(x));
     }
 }
 

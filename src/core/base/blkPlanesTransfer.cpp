@@ -3,6 +3,7 @@
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/exScaleImageHQ.h"
+#include "core/base/pixelMath.h"
 #include "core/base/planarRows.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ Rect rectOf(const Box &b) {
 // a * b / 255 for bytes, exactly.
 std::uint8_t mulDiv255(std::uint32_t a, std::uint32_t b) {
     const std::uint32_t x = a * b;
-    return static_cast<std::uint8_t>((x + 1 + (x >> 8)) >> 8);
+    return static_cast<std::uint8_t>(div255(x));
 }
 
 // Grey of B, G, R with the weights 0.114, 0.5871, 0.299, rounded to the nearest level.

@@ -4,6 +4,7 @@
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
 #include "core/base/exScaleImageHQ.h"
+#include "core/base/pixelMath.h"
 #include "core/base/scaleImageResize.h"
 #include "platform/imageWarp.h"
 
@@ -18,10 +19,6 @@ using i64 = std::int64_t;
 
 constexpr double kReducedRotationZoom = 1.2987012987012987; // 100 / 77
 constexpr double kRadToDeg = 57.29577951308232;
-
-std::int32_t clamp32(i64 v) {
-    return static_cast<std::int32_t>(std::clamp<i64>(v, INT32_MIN, INT32_MAX));
-}
 
 // The checks every renderer starts with; on 0 the block has storage and area is set.
 std::int32_t startBlock(BlockImgCore &image, BlockPoint p, const Box *clip, ImgBlock *&block,

@@ -1,4 +1,5 @@
 #include "core/base/bmpif.h"
+#include "core/base/pixelMath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -167,7 +168,7 @@ bool BMPIF::blendRowsMasked(BMPIF &dst, Point p, BMPIF &src, Box b, BMPIF &mask)
         std::uint8_t *d = buf.get();
         for (std::int32_t x = 0; x < b.w; ++x) {
             const std::uint32_t v = std::uint32_t{m[x]} * s[x] + (255u - m[x]) * d[x];
-            d[x] = static_cast<std::uint8_t>((v + 1 + (v >> 8)) >> 8);
+            d[x] = static_cast<std::uint8_t>(div255(v));
         }
         dst.writeRow(p.x, y, b.w, buf.get(), b.w);
     }

@@ -1,4 +1,5 @@
 #include "core/base/box.h"
+#include "core/base/pixelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +10,6 @@ namespace morvane {
 namespace {
 
 using i64 = std::int64_t;
-
-std::int32_t clamp32(i64 v) {
-    return static_cast<std::int32_t>(std::clamp<i64>(v, std::numeric_limits<std::int32_t>::min(),
-                                                     std::numeric_limits<std::int32_t>::max()));
-}
 
 i64 right(const Box &b) {
     return i64{b.x} + b.w;

@@ -3,6 +3,7 @@
 #include "core/base/alignedArray.h"
 #include "core/base/blendParams.h"
 #include "core/base/box.h"
+#include "core/base/pixelMath.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@ class BlkPlanes;
 // Divisions truncate; a share of 0 (sa or the alpha 0) leaves the colours.
 inline std::uint32_t mergeAlpha(std::uint32_t sa, std::uint32_t da) {
     const std::uint32_t p = sa * da;
-    return sa + da - ((p + 1 + (p >> 8)) >> 8);
+    return sa + da - div255(p);
 }
 inline std::uint32_t mergeShare(std::uint32_t sa, std::uint32_t alpha) {
     return sa != 0 && alpha != 0 ? sa * 255 / alpha : 0;

@@ -1,6 +1,7 @@
 #include "core/base/scaleImage.h"
 
 #include "core/base/messageSink.h"
+#include "core/base/pixelMath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,11 +13,6 @@ namespace morvane {
 namespace {
 
 using i64 = std::int64_t;
-
-std::int32_t clamp32(i64 v) {
-    return static_cast<std::int32_t>(std::clamp<i64>(v, std::numeric_limits<std::int32_t>::min(),
-                                                     std::numeric_limits<std::int32_t>::max()));
-}
 
 // A single-precision quotient truncated into the 32-bit range.
 std::int32_t truncFloat(float v) {

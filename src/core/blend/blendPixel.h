@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/base/pixelMath.h"
+
 // Per-element arithmetic of the 8-bit blend modes. Every routine of the blend engine (pixel
 // routines, scalar rows, vector rows) is checked against these.
 namespace morvane {
@@ -36,22 +38,6 @@ enum BlendMode : std::int32_t {
 };
 inline constexpr int kBlendModeCount = 23;
 inline constexpr int kSeparableModeCount = 19; // modes 0..18 have their own row routines
-
-// floor(x / 255) for 0 <= x <= 65534.
-constexpr std::uint32_t div255(std::uint32_t x) {
-    return (x + 1 + (x >> 8)) >> 8;
-}
-
-// Weight m (0..255) mixes d toward x, rounded down.
-constexpr std::uint32_t mix255(std::uint32_t d, std::uint32_t x, std::uint32_t m) {
-    return div255((255 - m) * d + m * x);
-}
-
-// The same mix rounded toward x, so that repeated application reaches x.
-constexpr std::uint32_t mixToward255(std::uint32_t d, std::uint32_t x, std::uint32_t m) {
-    const std::uint32_t l = m * x + (255 - m) * d;
-    return d < x ? div255(l + 254) : div255(l);
-}
 
 // The soft-light curve tables, valid after buildSoftLightCurves().
 extern std::uint8_t SoftLightCurve8[256];

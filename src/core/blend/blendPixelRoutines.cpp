@@ -28,16 +28,6 @@ std::uint32_t mixTowardSource4(std::uint32_t d, std::uint32_t s, std::uint32_t m
     return out;
 }
 
-std::uint32_t *mixColor(std::uint32_t *pixel, std::uint32_t color, std::uint32_t t) {
-    t &= 0xFF;
-    *pixel = mixPixel4(*pixel, color, t * 0x010101u);
-    return pixel;
-}
-
-std::uint32_t *pixelFade(std::uint32_t *pixel, std::uint32_t color, std::uint32_t t) {
-    return mixColor(pixel, color, t);
-}
-
 std::uint32_t *multiplyColor(std::uint32_t *pixel, std::uint32_t color, std::uint32_t t) {
     t &= 0xFF;
     std::uint32_t out = *pixel & 0xFF000000u;

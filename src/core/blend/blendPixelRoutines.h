@@ -8,10 +8,6 @@ namespace morvane {
 // 0xAARRGGBB (bytes B, G, R, A in memory); a 16-bit pixel is four values R, G, B, A with
 // 65535 = one; amounts and weights run 0..255 and every division by 255 rounds down.
 
-// Blue, green and red move toward the colour by t; the alpha byte stays. Returns the pixel.
-std::uint32_t *mixColor(std::uint32_t *pixel, std::uint32_t color, std::uint32_t t);
-// The same result as mixColor (with colour 0 it darkens by (255 − t)/255).
-std::uint32_t *pixelFade(std::uint32_t *pixel, std::uint32_t color, std::uint32_t t);
 // Blue, green and red become old·(255 − t + colour·t/255)/255; the alpha byte stays.
 std::uint32_t *multiplyColor(std::uint32_t *pixel, std::uint32_t color, std::uint32_t t);
 // All four channels mixed from a toward b by the 16.16 fraction f (weight (f·255) >> 16).

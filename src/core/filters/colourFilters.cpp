@@ -1,5 +1,6 @@
 #include "core/filters/colourFilters.h"
 
+#include "core/base/pixelMath.h"
 #include "core/filters/filterRunner.h"
 
 #include <algorithm>
@@ -8,13 +9,6 @@
 namespace morvane {
 
 namespace {
-
-const std::uint8_t *rowOf(const std::uint8_t *p, std::int32_t step, std::int32_t y) {
-    return p + static_cast<std::int64_t>(y) * step;
-}
-std::uint8_t *rowOf(std::uint8_t *p, std::int32_t step, std::int32_t y) {
-    return p + static_cast<std::int64_t>(y) * step;
-}
 
 // Plane i through table[i] where given, copied otherwise.
 void tablePlanes(const std::uint8_t *const src[4], const std::int32_t srcStep[4],

@@ -1,5 +1,6 @@
 #include "core/filters/neighbourhoodFilters.h"
 
+#include "core/base/pixelMath.h"
 #include "core/filters/filterRunner.h"
 
 #include <algorithm>
@@ -12,10 +13,6 @@ namespace {
 const std::int32_t kEdgeWeights[9] = {1, 1, 1, 1, -8, 1, 1, 1, 1};
 const std::int32_t kSharpenWeights[9] = {0, -1, 0, -1, 8, -1, 0, -1, 0};
 const std::int32_t kStrongWeights[9] = {-1, -1, -1, -1, 12, -1, -1, -1, -1};
-
-std::uint8_t *rowOf(std::uint8_t *p, std::int32_t step, std::int32_t y) {
-    return p + static_cast<std::int64_t>(y) * step;
-}
 
 struct KernelParam {
     const ConvKernel *kernel;

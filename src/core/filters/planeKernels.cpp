@@ -1,20 +1,10 @@
 #include "core/filters/planeKernels.h"
+#include "core/base/pixelMath.h"
 
 #include <cstring>
 #include <vector>
 
 namespace morvane {
-
-namespace {
-
-const std::uint8_t *rowOf(const std::uint8_t *p, std::int32_t step, std::int32_t y) {
-    return p + static_cast<std::int64_t>(y) * step;
-}
-std::uint8_t *rowOf(std::uint8_t *p, std::int32_t step, std::int32_t y) {
-    return p + static_cast<std::int64_t>(y) * step;
-}
-
-} // namespace
 
 void boxFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
                 std::int32_t dstStep, Size size, const BoxKernel &k) {

@@ -1,5 +1,6 @@
 #include "core/materials/textureMaterial.h"
 
+#include "core/base/pixelMath.h"
 #include "core/blend/blendDispatch.h"
 #include "core/materials/materialParamRecord.h"
 #include "core/materials/materialScale.h"
@@ -27,7 +28,7 @@ void takeParams(TextureItem &work, const TextureItem &source) {
 void multiplyRowA8(std::uint8_t *row, const std::uint8_t *texture, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) {
         const std::uint32_t x = static_cast<std::uint32_t>(row[i]) * texture[i];
-        row[i] = static_cast<std::uint8_t>((x + 1 + (x >> 8)) >> 8);
+        row[i] = static_cast<std::uint8_t>(div255(x));
     }
 }
 

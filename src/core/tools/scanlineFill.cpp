@@ -1,6 +1,6 @@
 #include "core/tools/scanlineFill.h"
 
-#include "core/blend/blendPixelRoutines.h"
+#include "core/base/pixelMath.h"
 #include "core/tools/fillSoftEdge.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ std::uint32_t pixelDistance(std::uint32_t pixel, std::uint32_t reference,
     if (alpha == 255)
         return squaredColorDistance(pixel, reference);
     std::uint32_t over = background;
-    pixelFade(&over, pixel, alpha);
+    mixPixelColor(over, pixel, alpha);
     return squaredColorDistance(over, reference);
 }
 
@@ -235,7 +235,7 @@ bool AlphaScanFill::init(Point seed, std::int32_t tolerance) {
     if (!alphaMode_) {
         background_ = pixelGrey(seedPixel) > 128 ? 0u : 0xFFFFFFu;
         std::uint32_t over = background_;
-        pixelFade(&over, seedPixel, alpha);
+        mixPixelColor(over, seedPixel, alpha);
         reference_ = over;
     }
     return true;

@@ -8,22 +8,6 @@
 namespace morvane {
 namespace {
 
-TEST(BlendPixelRoutines, MixColorMovesColourAndKeepsAlpha) {
-    std::uint32_t px = 0x80102030;
-    EXPECT_EQ(mixColor(&px, 0xFFFFFFFF, 0), &px);
-    EXPECT_EQ(px, 0x80102030u);
-    mixColor(&px, 0x00405060, 255);
-    EXPECT_EQ(px, 0x80405060u);
-    // ((255 − 128)·0x40 + 128·0xC0)/255 = 128.25 per channel; alpha and the colour's alpha
-    // byte play no part.
-    px = 0x33404040;
-    pixelFade(&px, 0xEEC0C0C0, 128);
-    EXPECT_EQ(px, 0x33808080u);
-    px = 0x33404040;
-    pixelFade(&px, 0, 128); // darkens by (255 − t)/255
-    EXPECT_EQ(px, 0x331F1F1Fu);
-}
-
 TEST(BlendPixelRoutines, PackedChannelArithmetic) {
     // multiplyColor: 200·(255 − 128 + 100·128/255)/255 = 200·177/255 = 138.8
     std::uint32_t px = 0x7FC8C8C8;

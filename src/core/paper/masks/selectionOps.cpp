@@ -1,6 +1,6 @@
 #include "core/paper/masks/selectionOps.h"
 
-#include "core/blend/blendPixelRoutines.h"
+#include "core/base/pixelMath.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskList.h"
 #include "core/tools/fillSoftEdge.h"
@@ -143,7 +143,7 @@ void luminanceToSelectionRow(std::uint8_t *dst, const std::uint8_t *bgra, std::i
         }
         if (a != 255) {
             std::uint32_t over = 0xFFFFFFFF;
-            pixelFade(&over, p, a);
+            mixPixelColor(over, p, a);
             p = over;
         }
         dst[i] = std::uint8_t(255 - pixelGrey(p));

@@ -1,7 +1,7 @@
 #include "core/paper/shapes/seedFill.h"
 
 #include "core/base/messageSink.h"
-#include "core/blend/blendPixelRoutines.h"
+#include "core/base/pixelMath.h"
 #include "core/tools/fillSoftEdge.h"
 #include "core/tools/scanlineFill.h"
 #include "core/tools/seedFillEngine.h"
@@ -50,7 +50,7 @@ bool buildColorRangeMask(BMPIF &mask, BMPIF &source, Rect &r, std::uint32_t &see
     const std::uint32_t kAlpha = k >> 24;
     const std::uint32_t contrast = pixelGrey(k) > 128 ? 0u : 0xFFFFFFu;
     std::uint32_t reference = contrast;
-    pixelFade(&reference, k, kAlpha);
+    mixPixelColor(reference, k, kAlpha);
     seedColour = reference;
     const std::uint64_t limit = std::uint64_t(settings.tolerance) * settings.tolerance;
 
