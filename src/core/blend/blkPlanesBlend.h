@@ -6,10 +6,10 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 
-// Blending and merging of block planes: one layer's planes blended into an accumulator set by
-// its blend mode and opacity, copied with its watercolour border, or merged into another
-// layer's planes with a correct alpha. Positions are image coordinates; a piece lies inside
-// one block of the destination and of each source.
+// Blending of block planes: one layer's planes blended into an accumulator set by its blend mode
+// and opacity, or copied with its watercolour border. Positions are image coordinates; a piece
+// lies inside one block of the destination and of each source. Merging two layers is in
+// blkPlanesMerge.h.
 namespace morvane {
 
 // ---- One channel, one piece or block ----
@@ -67,16 +67,5 @@ bool copyWithBorderFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Bo
 // Multiplies the alpha of the blocks of box by the texture of params; blocks whose alpha is
 // uniformly 0 stay as they are. False when params carry no texture in force.
 bool applyTextures(BlkPlanes &planes, const Box &box, BlendParams &params);
-// Merges the layer src (its mode and opacity in sourceParams) into the layer dst (destParams)
-// over src's rectangle: both sets of kind 9, 10 or 11 with the same plane count. The alpha
-// accumulates; two uniform blocks merge into a uniform block. A texture of sourceParams
-// multiplies src's alpha first.
-bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
-               BlendParams &sourceParams);
-// The merge of srcBox of src to dstPoint, piece by piece along both grids.
-bool mergeRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
-                   BlendParams &destParams, BlendParams &sourceParams);
-// Merges the extra plane lists (value and alpha) of two layers block by block.
-bool mergePlaneLists(BlkPlanes &dst, const BlkPlanes &src);
 
 } // namespace morvane

@@ -5,6 +5,7 @@
 #include "core/base/planeTransfers.h"
 #include "core/base/xdib32.h"
 #include "core/blend/blkPlanesBlend.h"
+#include "core/blend/blkPlanesMerge.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"

@@ -8,6 +8,7 @@
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blendPixel.h"
 #include "core/blend/blkPlanesBlend.h"
+#include "core/blend/blkPlanesMerge.h"
 #include "support/blendTestSupport.h"
 
 namespace morvane {

@@ -6,6 +6,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blkPlanesBlend.h"
+#include "core/blend/blkPlanesMerge.h"
 #include "core/paper/compositor.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layers/layerBase.h"

@@ -3,6 +3,7 @@
 #include "core/base/xdib32.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blkPlanesBlend.h"
+#include "core/blend/blkPlanesMerge.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layers/clipGroupMerge.h"
 #include "core/paper/layers/layerBase.h"
