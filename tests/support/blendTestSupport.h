@@ -10,12 +10,6 @@
 
 namespace morvane {
 
-// Starts the blend engine as the program does, for the processor running the tests.
-class BlendEngineTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
-};
-
 // Every build of the row routines this processor can run, the portable one first.
 inline std::vector<const BlendRowSet *> runnableRowSets() {
     std::vector<const BlendRowSet *> sets = {&blendRowsScalar(), &blendRowsSse2()};

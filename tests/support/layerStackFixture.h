@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/base/blkImgChannel.h"
+#include "core/base/blkPlanes.h"
+#include "core/blend/blendPixel.h"
+#include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 #include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,14 +25,28 @@ inline void PrintTo(const LayerRow &r, std::ostream *os) {
 
 namespace morvane::test {
 
-// One row of a small test stack: "name", type, depth and flags.
+// How the pixels of a painted test layer are made.
+enum class Paint {
+    Random,  // every pixel random, alpha 0 and 255 frequent
+    Uniform, // one colour over the whole canvas (uniform blocks)
+    Patches, // uniform background with a random square (mixed blocks)
+};
+
+// One row of a small test stack: "name", type, depth and flags; the rest only matters to
+// painted stacks.
 struct RowSpec {
-    const char *name;
+    const char *name = "";
     std::int32_t type = kLayerTypeNormal;
     std::int32_t depth = 0;
     bool clipped = false;
     bool hidden = false;
     bool collapsed = false;
+    std::int32_t mode = kBlendNormal;
+    std::uint8_t opacity = 255;
+    Box rect{0, 0, 0, 0}; // empty: the paper
+    Paint paint = Paint::Random;
+    bool opaque = false;     // every alpha 255
+    std::uint8_t border = 0; // watercolour border value; 0: no border plane
 };
 
 inline std::unique_ptr<LayerBase> makeLayer(LayerList &list, const RowSpec &spec) {
@@ -55,6 +74,70 @@ inline std::unique_ptr<LayerBase> makeLayer(LayerList &list, const RowSpec &spec
 inline void buildStack(LayerList &list, const std::vector<RowSpec> &rows) {
     for (const RowSpec &row : rows) {
         list.addTail(makeLayer(list, row));
+    }
+    list.renumber();
+}
+
+// An alpha byte with 0 and 255 frequent, so that both shortcuts of the blend code are taken.
+inline std::uint8_t randomAlpha(std::mt19937 &rng) {
+    const std::uint32_t r = rng() % 4;
+    return r == 0 ? 0 : r == 1 ? 255 : static_cast<std::uint8_t>(rng());
+}
+
+// Paints a layer as its row asks; rng draws every value.
+inline void paintLayer(LayerBase &layer, const RowSpec &s, std::mt19937 &rng) {
+    BlkPlanes &image = *layer.image();
+    const Box r = layer.rect();
+    if (s.type == kLayerTypeSingleColor)
+        layer.setColor(rng() & 0xFFFFFF);
+    if (s.paint != Paint::Random) {
+        const std::uint32_t colour = rng() | 0x80000000u;
+        ASSERT_TRUE(image.fill(colour));
+    }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(r.w) * 4);
+    Box area = r;
+    if (s.paint == Paint::Patches)
+        area = {r.x + r.w / 4, r.y + r.h / 3, r.w / 2, r.h / 2};
+    if (s.paint != Paint::Uniform) {
+        for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
+            for (std::int32_t x = 0; x < area.w; ++x) {
+                for (std::int32_t c = 0; c < 3; ++c)
+                    row[4 * x + c] = static_cast<std::uint8_t>(rng());
+                row[4 * x + 3] = s.opaque ? 255 : randomAlpha(rng);
+            }
+            image.writeRow({area.x, y}, area.w, row.data(), area.w * 4);
+        }
+    }
+    if (s.border != 0) {
+        ASSERT_TRUE(layer.createExtraPlanes());
+        BlkImgChannel &plane = *layer.extraPlanes()->plane(1);
+        std::vector<std::uint8_t> amounts(static_cast<std::size_t>(r.w));
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+            for (auto &a : amounts)
+                a = randomAlpha(rng);
+            plane.writeRow({r.x, y}, r.w, amounts.data(), r.w);
+        }
+    }
+}
+
+// Fills a list (its paper size already set) with painted layers made as the program makes
+// them; a row's empty rectangle stands for the whole paper.
+inline void buildPaintedStack(LayerList &list, const std::vector<RowSpec> &rows,
+                              std::mt19937 &rng) {
+    const Size paper = list.paperSize();
+    for (const RowSpec &s : rows) {
+        const Box rect = s.rect.isEmpty() ? Box{0, 0, paper.w, paper.h} : s.rect;
+        std::unique_ptr<LayerBase> layer =
+            list.createLayer(list.count(), rect, s.type, s.mode, s.opacity);
+        ASSERT_NE(layer, nullptr);
+        layer->setName(s.name);
+        layer->attrs().depth = s.depth;
+        layer->attrs().clipping = s.clipped ? 1 : 0;
+        layer->attrs().visible = s.hidden ? 0 : 1;
+        layer->attrs().borderValue = s.border;
+        if (s.type != kLayerTypeFolder)
+            paintLayer(*layer, s, rng);
+        list.addTail(std::move(layer));
     }
     list.renumber();
 }

@@ -16,8 +16,6 @@ namespace {
 
 class PlaneTransfersTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
-
     // A 100 x 70 layer at (-10, 5): random pixels in the first block column, the rest uniform.
     void SetUp() override {
         ASSERT_TRUE(layer.create({-10, 5, 100, 70}, true));

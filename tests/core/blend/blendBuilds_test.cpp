@@ -12,7 +12,7 @@ namespace morvane {
 namespace {
 
 // The vector builds must give the portable build's bytes for every length and alignment.
-class BlendBuilds : public BlendEngineTest {
+class BlendBuilds : public ::testing::Test {
 protected:
     std::mt19937 rng{20261213};
 

@@ -7,7 +7,7 @@
 namespace morvane {
 namespace {
 
-class BlendDispatchTest : public BlendEngineTest {
+class BlendDispatchTest : public ::testing::Test {
 protected:
     // Each test leaves the engine as the program starts it.
     void TearDown() override { initBlendEngine(detectCpuLevel()); }

@@ -7,7 +7,7 @@
 namespace morvane {
 namespace {
 
-class BlendForms : public BlendEngineTest {};
+class BlendForms : public ::testing::Test {};
 
 struct Case16 {
     int mode;

@@ -8,7 +8,7 @@
 namespace morvane {
 namespace {
 
-class BlendModeFormulas : public BlendEngineTest {};
+class BlendModeFormulas : public ::testing::Test {};
 
 struct FormulaCase {
     int mode;

@@ -9,7 +9,7 @@
 namespace morvane {
 namespace {
 
-class BlendModeTableTest : public BlendEngineTest {};
+class BlendModeTableTest : public ::testing::Test {};
 
 TEST_F(BlendModeTableTest, NumbersOutsideTheModesGiveTheDefaultEntry) {
     for (int number : {-1, 23, 99, INT32_MIN}) {

@@ -46,7 +46,7 @@ struct Planes {
     }
 };
 
-class BlendPlaneLoops : public BlendEngineTest {};
+class BlendPlaneLoops : public ::testing::Test {};
 
 TEST_F(BlendPlaneLoops, EmptyAreasChangeNothingAndSucceed) {
     Planes base(5, 3, 1), blend(5, 3, 2);

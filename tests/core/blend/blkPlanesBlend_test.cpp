@@ -33,7 +33,7 @@ public:
     }
 };
 
-class BlkPlanesBlend : public BlendEngineTest {
+class BlkPlanesBlend : public ::testing::Test {
 protected:
     // A four-plane layer over box, filled with one value.
     static void make(BlkPlaneBGRA8 &set, const Box &box, std::uint32_t fill) {

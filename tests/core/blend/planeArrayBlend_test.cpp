@@ -9,7 +9,7 @@
 namespace morvane {
 namespace {
 
-class PlaneArrayBlend : public BlendEngineTest {
+class PlaneArrayBlend : public ::testing::Test {
 protected:
     static void make(PlaneArray4 &a, const Box &box, std::uint32_t fill) {
         ASSERT_TRUE(a.create(box, true));

@@ -10,7 +10,6 @@ namespace morvane {
 namespace {
 
 TEST(LayerMemorySize, CountsAllocatedBlocksOfImageAndExtraPlanes) {
-    BlendModeTable::init();
     PaperLimits limits;
     EXPECT_EQ(limits.minWidth, 8);
     EXPECT_EQ(limits.maxHeight, 12000);

@@ -178,10 +178,7 @@ std::string firstDifference(const std::vector<std::uint32_t> &a,
     return a.size() == b.size() ? "none" : "sizes";
 }
 
-class CompositorPreview : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
-};
+class CompositorPreview : public ::testing::Test {};
 
 const Box kFull{0, 0, kPaper.w, kPaper.h};
 

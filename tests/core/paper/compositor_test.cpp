@@ -9,6 +9,7 @@
 #include "core/paper/layers/layerList.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
+#include "support/layerStackFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,8 @@ namespace {
 
 using Px = std::array<std::uint8_t, 4>;
 
-// How a test layer's pixels are made.
-enum class Paint {
-    Random,  // every pixel random, alpha 0 and 255 frequent
-    Uniform, // one colour over the whole canvas (uniform blocks)
-    Patches, // uniform background with a random square (mixed blocks)
-};
-
-struct LayerSpec {
-    std::int32_t type = kLayerTypeNormal;
-    std::int32_t depth = 0;
-    bool clipped = false;
-    bool visible = true;
-    std::int32_t mode = kBlendNormal;
-    std::uint8_t opacity = 255;
-    Box rect{0, 0, 0, 0}; // empty: the paper
-    Paint paint = Paint::Random;
-    std::uint8_t border = 0; // watercolour border value; 0: no border plane
-};
+using test::Paint;
+using LayerSpec = test::RowSpec;
 
 constexpr LayerSpec folder(std::int32_t depth, std::uint8_t opacity, bool visible = true,
                            std::int32_t mode = kBlendNormal) {
@@ -48,72 +33,17 @@ constexpr LayerSpec folder(std::int32_t depth, std::uint8_t opacity, bool visibl
     s.type = kLayerTypeFolder;
     s.depth = depth;
     s.opacity = opacity;
-    s.visible = visible;
+    s.hidden = !visible;
     s.mode = mode;
     return s;
 }
 
 class CompositorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
-
     void build(Size paper, const std::vector<LayerSpec> &specs, std::uint32_t seed) {
         list.setPaperSize(paper);
         std::mt19937 rng(seed);
-        for (const LayerSpec &s : specs) {
-            const Box rect = s.rect.isEmpty() ? Box{0, 0, paper.w, paper.h} : s.rect;
-            std::unique_ptr<LayerBase> layer =
-                list.createLayer(list.count(), rect, s.type, s.mode, s.opacity);
-            ASSERT_NE(layer, nullptr);
-            layer->attrs().depth = s.depth;
-            layer->attrs().clipping = s.clipped ? 1 : 0;
-            layer->attrs().visible = s.visible ? 1 : 0;
-            layer->attrs().borderValue = s.border;
-            if (s.type != kLayerTypeFolder)
-                paint(*layer, s, rng);
-            list.addTail(std::move(layer));
-        }
-        list.renumber();
-    }
-
-    static std::uint8_t randomAlpha(std::mt19937 &rng) {
-        const std::uint32_t r = rng() % 4;
-        return r == 0 ? 0 : r == 1 ? 255 : static_cast<std::uint8_t>(rng());
-    }
-
-    void paint(LayerBase &layer, const LayerSpec &s, std::mt19937 &rng) {
-        BlkPlanes &image = *layer.image();
-        const Box r = layer.rect();
-        if (s.type == kLayerTypeSingleColor)
-            layer.setColor(rng() & 0xFFFFFF);
-        const std::uint32_t colour = rng() | 0x80000000u;
-        if (s.paint != Paint::Random) {
-            ASSERT_TRUE(image.fill(colour));
-        }
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(r.w) * 4);
-        Box area = r;
-        if (s.paint == Paint::Patches)
-            area = {r.x + r.w / 4, r.y + r.h / 3, r.w / 2, r.h / 2};
-        if (s.paint != Paint::Uniform) {
-            for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
-                for (std::int32_t x = 0; x < area.w; ++x) {
-                    for (std::int32_t c = 0; c < 3; ++c)
-                        row[4 * x + c] = static_cast<std::uint8_t>(rng());
-                    row[4 * x + 3] = randomAlpha(rng);
-                }
-                image.writeRow({area.x, y}, area.w, row.data(), area.w * 4);
-            }
-        }
-        if (s.border != 0) {
-            ASSERT_TRUE(layer.createExtraPlanes());
-            BlkImgChannel &plane = *layer.extraPlanes()->plane(1);
-            std::vector<std::uint8_t> amounts(static_cast<std::size_t>(r.w));
-            for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
-                for (auto &a : amounts)
-                    a = randomAlpha(rng);
-                plane.writeRow({r.x, y}, r.w, amounts.data(), r.w);
-            }
-        }
+        test::buildPaintedStack(list, specs, rng);
     }
 
     // --- The composite computed pixel by pixel from the blend formulas ---------------------
@@ -277,7 +207,7 @@ std::vector<StackCase> stackCases() {
     LayerSpec half = base, none = base, hidden = base;
     half.opacity = 128;
     none.opacity = 0;
-    hidden.visible = false;
+    hidden.hidden = true;
     cases.push_back(
         {"opacities 255, 128, 0 and a hidden layer", {70, 70}, {base, half, none, hidden}});
     LayerSpec inner = base;
@@ -304,10 +234,10 @@ std::vector<StackCase> stackCases() {
     clipB.mode = kBlendHue;
     cases.push_back({"clipping group", {70, 70}, {base, clipBase, clipA, clipB}});
     LayerSpec hiddenBase = clipBase;
-    hiddenBase.visible = false;
+    hiddenBase.hidden = true;
     cases.push_back({"clipped layers over a hidden base", {30, 30}, {base, hiddenBase, clipA}});
     LayerSpec hiddenClip = clipA;
-    hiddenClip.visible = false;
+    hiddenClip.hidden = true;
     LayerSpec borderBase = clipBase;
     borderBase.border = 200;
     cases.push_back({"hidden clipped layer, base with a border",

@@ -26,8 +26,6 @@ std::vector<std::uint32_t> pixels(const Dib32 &image) {
 // A paper of a few overlapping layers in different modes, one of them shifted off the paper.
 class PaperComposeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
-
     void SetUp() override {
         ASSERT_TRUE(paper.setup({150, 260}, 72));
         ASSERT_TRUE(paper.previewImage().create(60, 100, true));

@@ -24,7 +24,6 @@ protected:
     static constexpr std::int32_t kW = 90;
     static constexpr std::int32_t kH = 70;
 
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
     void SetUp() override {
         ASSERT_TRUE(paper.setup({kW, kH}, 72));
         Lcg lcg(7);

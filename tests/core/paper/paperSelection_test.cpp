@@ -27,7 +27,6 @@ protected:
     static constexpr std::uint32_t kRed = 0xFFFF0000;
     static constexpr std::uint32_t kBlue = 0xFF0000FF;
 
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
     void SetUp() override {
         ASSERT_TRUE(paper.setup({kW, kH}, 72));
         std::vector<std::uint32_t> row(kW);

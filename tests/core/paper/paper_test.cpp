@@ -10,8 +10,6 @@ namespace {
 
 class PaperTest : public ::testing::Test {
 protected:
-    void SetUp() override { BlendModeTable::init(); }
-
     PaperLimits limits;
     Paper paper{&limits};
 };

@@ -19,8 +19,6 @@ namespace {
 
 class ClipGroupMergeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
-
     // Adds a layer over rect with random pixels (alpha often 0 or 255); the row.
     std::int32_t add(const Box &rect, std::int32_t mode = 0, bool clipped = false,
                      std::int32_t type = kLayerTypeNormal, std::int32_t depth = 0,

@@ -18,10 +18,7 @@ namespace {
 
 class LayerClasses : public ::testing::Test {
 protected:
-    void SetUp() override {
-        BlendModeTable::init();
-        list.setPaperSize({100, 50});
-    }
+    void SetUp() override { list.setPaperSize({100, 50}); }
     std::unique_ptr<LayerBase> make(std::int32_t type, const Box &rect) {
         auto layer = list.createLayer(0, rect, type, 0, 255);
         EXPECT_NE(layer, nullptr);
@@ -211,7 +208,6 @@ TEST_F(LayerClasses, FlattenedCopiesOfSingleColourLayersAndTextures) {
     EXPECT_EQ(v, 0x00112233u);
 
     // The texture is met where the pixels lie on the paper, wherever the copy is put.
-    initBlendEngine(detectCpuLevel());
     auto layer = make(kLayerTypeNormal, {0, 0, 100, 50});
     ASSERT_TRUE(layer->fill(0xFF808080));
     Channel grain;

@@ -30,7 +30,6 @@ constexpr std::uint32_t kInk = 0xFF112233;
 class LayerCanvas : public ::testing::Test {
 protected:
     void SetUp() override {
-        BlendModeTable::init();
         list.setPaperSize({20, 10});
         ASSERT_EQ(list.addLayer(0, {0, 0, 20, 10}, 0, 255, kLayerTypeNormal), 0);
         LayerBase &layer = *list.at(0);

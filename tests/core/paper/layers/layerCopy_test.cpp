@@ -25,10 +25,7 @@ using test::RationedList;
 
 class LayerCopies : public ::testing::Test {
 protected:
-    void SetUp() override {
-        BlendModeTable::init();
-        list.setPaperSize({100, 80});
-    }
+    void SetUp() override { list.setPaperSize({100, 80}); }
 
     // A normal layer over the paper with one opaque red square at (10, 10)-(20, 20).
     std::int32_t addPainted(std::int32_t index) {
@@ -444,7 +441,6 @@ TEST_F(LayerCopies, BitmapsBecomeLayers) {
 }
 
 TEST(PaperFromImage, SizeResolutionAndPixels) {
-    BlendModeTable::init();
     BMP bmp;
     makeBitmap(bmp, 40, 30, 0xFF808080);
     bmp.setXPelsPerMeter(3780);

@@ -16,7 +16,6 @@ namespace {
 class LayerFilter : public ::testing::Test {
 protected:
     void SetUp() override {
-        BlendModeTable::init();
         list.setPaperSize({20, 10});
         ASSERT_EQ(list.addLayer(0, {0, 0, 20, 10}, 0, 255, kLayerTypeNormal), 0);
         list.at(0)->setName("色");

@@ -1,4 +1,5 @@
 #include "support/compositeFixture.h"
+#include "support/layerStackFixture.h"
 
 #include "core/base/blkPlanes.h"
 #include "core/base/xdib32.h"
@@ -24,18 +25,16 @@ namespace {
 using test::maxChannelDiff;
 using test::RationedList;
 
-struct Spec {
-    const char *name;
-    std::int32_t type = kLayerTypeNormal;
-    std::int32_t mode = kBlendNormal;
-    std::uint8_t opacity = 255;
-    std::int32_t depth = 0;
-    bool clipped = false;
-    bool opaque = false;     // every alpha 255
-    std::uint8_t border = 0; // watercolour border value; 0: no border plane
-    Box rect{0, 0, 0, 0};    // empty: the paper
-    bool hidden = false;
-};
+using Spec = test::RowSpec;
+
+// A layer row in a mode, at an opacity and depth.
+Spec layerSpec(const char *name, std::int32_t mode, std::uint8_t opacity, std::int32_t depth) {
+    Spec s{name};
+    s.mode = mode;
+    s.opacity = opacity;
+    s.depth = depth;
+    return s;
+}
 
 Spec folderSpec(const char *name, std::uint8_t opacity, std::int32_t depth = 0) {
     Spec s{name};
@@ -48,54 +47,12 @@ Spec folderSpec(const char *name, std::uint8_t opacity, std::int32_t depth = 0) 
 class LayerMerge : public ::testing::Test {
 protected:
     static constexpr Size kPaper{96, 80};
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
 
     void build(const std::vector<Spec> &specs) {
         list.setPaperSize(kPaper);
         list.setPaperColor(0xFFF0E0D0);
         std::mt19937 rng(5);
-        for (const Spec &s : specs) {
-            const Box rect = s.rect.isEmpty() ? Box{0, 0, kPaper.w, kPaper.h} : s.rect;
-            std::unique_ptr<LayerBase> layer =
-                list.createLayer(list.count(), rect, s.type, s.mode, s.opacity);
-            ASSERT_NE(layer, nullptr);
-            layer->setName(s.name);
-            layer->attrs().depth = s.depth;
-            layer->attrs().clipping = s.clipped ? 1 : 0;
-            layer->attrs().visible = s.hidden ? 0 : 1;
-            layer->attrs().borderValue = s.border;
-            if (s.type != kLayerTypeFolder)
-                paint(*layer, s, rng);
-            list.addTail(std::move(layer));
-        }
-        list.renumber();
-    }
-
-    static void paint(LayerBase &layer, const Spec &s, std::mt19937 &rng) {
-        const Box r = layer.rect();
-        if (s.type == kLayerTypeSingleColor)
-            layer.setColor(rng() & 0xFFFFFF);
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(r.w) * 4);
-        for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
-            for (std::int32_t x = 0; x < r.w; ++x) {
-                for (std::int32_t c = 0; c < 3; ++c)
-                    row[4 * x + c] = static_cast<std::uint8_t>(rng());
-                const std::uint32_t a = rng() % 4;
-                row[4 * x + 3] = s.opaque || a == 1 ? 255
-                                 : a == 0           ? 0
-                                                    : static_cast<std::uint8_t>(rng());
-            }
-            layer.image()->writeRow({r.x, y}, r.w, row.data(), r.w * 4);
-        }
-        if (s.border != 0) {
-            ASSERT_TRUE(layer.createExtraPlanes());
-            std::vector<std::uint8_t> amounts(static_cast<std::size_t>(r.w));
-            for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
-                for (auto &a : amounts)
-                    a = static_cast<std::uint8_t>(rng());
-                layer.extraPlanes()->plane(1)->writeRow({r.x, y}, r.w, amounts.data(), r.w);
-            }
-        }
+        test::buildPaintedStack(list, specs, rng);
     }
 
     std::vector<std::uint32_t> composite() const { return test::compositeOf(list, kPaper); }
@@ -105,12 +62,7 @@ protected:
             list.removeAt(list.count() - 1);
     }
 
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (std::int32_t i = 0; i < list.count(); ++i)
-            out.push_back(list.at(i)->name());
-        return out;
-    }
+    std::vector<std::string> names() const { return test::names(list); }
 
     std::vector<const LayerBase *> objects() const {
         std::vector<const LayerBase *> out;
@@ -240,7 +192,7 @@ TEST_F(LayerMerge, MergeAllShowsTheSamePicture) {
     // backdrop to work on, so a merge keeping transparency shows differently there.
     Spec bottom{"bottom", kLayerTypeSingleColor};
     bottom.opaque = true;
-    Spec inFolder{"in folder", kLayerTypeNormal, kBlendMultiply, 200, 1};
+    Spec inFolder = layerSpec("in folder", kBlendMultiply, 200, 1);
     Spec hidden{"hidden"};
     hidden.hidden = true;
     Spec off{"off"};
@@ -272,9 +224,9 @@ TEST_F(LayerMerge, MergeAllShowsTheSamePicture) {
 }
 
 TEST_F(LayerMerge, FlattenedFolderShowsItsContents) {
-    Spec inner{"inner", kLayerTypeNormal, kBlendNormal, 255, 1};
+    Spec inner = layerSpec("inner", kBlendNormal, 255, 1);
     inner.rect = {40, 30, 100, 70};
-    Spec sub{"sub", kLayerTypeNormal, kBlendNormal, 160, 2};
+    Spec sub = layerSpec("sub", kBlendNormal, 160, 2);
     build({Spec{"paper"}, folderSpec("folder", 120), inner, folderSpec("nested", 200, 1), sub,
            Spec{"top"}});
     const std::vector<std::uint32_t> before = composite();
@@ -328,8 +280,8 @@ TEST_F(LayerMerge, BlendLayerIntoMergesPlanesAndRestoresAttributes) {
 TEST_F(LayerMerge, FailedMergesLeaveTheStackAsItWas) {
     Spec clip{"clip"};
     clip.clipped = true;
-    build({Spec{"a"}, Spec{"b"}, clip, folderSpec("f", 255),
-           Spec{"in", kLayerTypeNormal, kBlendNormal, 255, 1}});
+    build(
+        {Spec{"a"}, Spec{"b"}, clip, folderSpec("f", 255), layerSpec("in", kBlendNormal, 255, 1)});
     const std::vector<const LayerBase *> was = objects();
     const std::vector<std::uint32_t> before = composite();
     XDib32 image;

@@ -45,7 +45,6 @@ TEST(CoverageRules, KeepAndRemoveInside) {
 class MaskedCopy : public ::testing::Test {
 protected:
     void SetUp() override {
-        BlendModeTable::init();
         ASSERT_TRUE(paper.setup({40, 30}, 72));
         list().at(0)->fill(0xC8402010);
         list().at(0)->setName("下絵");
@@ -159,7 +158,6 @@ std::uint8_t alphaOf(const LayerBase &layer, std::int32_t x, std::int32_t y) {
 class MaskIntoLayers : public ::testing::Test {
 protected:
     static constexpr Size kPaper{100, 80};
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
     void SetUp() override {
         list.setPaperSize(kPaper);
         masks.setPaperSize(kPaper);

@@ -32,7 +32,6 @@ std::uint32_t shown(const LayerBase &layer, std::int32_t x, std::int32_t y) {
 class MovePreparation : public ::testing::Test {
 protected:
     static constexpr Size kPaper{100, 80};
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
     void SetUp() override {
         list.setPaperSize(kPaper);
         masks.setPaperSize(kPaper);

@@ -26,8 +26,6 @@ std::uint8_t noise(int plane, int x, int y) {
 
 class QuarterTurns : public ::testing::Test {
 protected:
-    void SetUp() override { BlendModeTable::init(); }
-
     // A normal layer over the box with noise in every plane and alpha never 0.
     std::int32_t addNoiseLayer(Size paper, const Box &canvas) {
         list->setPaperSize(paper);

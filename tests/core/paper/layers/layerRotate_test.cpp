@@ -43,7 +43,6 @@ constexpr std::uint32_t kInk = 0xFF112233;
 class LayerRotate : public ::testing::Test {
 protected:
     void SetUp() override {
-        BlendModeTable::init();
         list.setPaperSize({20, 20});
         ASSERT_EQ(list.addLayer(0, {0, 0, 20, 20}, 0, 255, kLayerTypeNormal), 0);
         ASSERT_TRUE(list.at(0)->fillChannels({14, 9, 4, 2}, kInk, 15));

@@ -27,7 +27,6 @@ using test::rampTexture;
 class LayerTextures : public ::testing::Test {
 protected:
     static constexpr Size kPaper{70, 40};
-    static void SetUpTestSuite() { initBlendEngine(detectCpuLevel()); }
 
     void SetUp() override {
         list.setPaperSize(kPaper);

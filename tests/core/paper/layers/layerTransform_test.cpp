@@ -64,7 +64,6 @@ constexpr std::uint32_t kInk = 0xFF112233;
 class LayerTransform : public ::testing::Test {
 protected:
     void SetUp() override {
-        BlendModeTable::init();
         list.setPaperSize({20, 10});
         ASSERT_EQ(list.addLayer(0, {0, 0, 20, 10}, 0, 255, kLayerTypeNormal), 0);
         ASSERT_TRUE(list.at(0)->fillChannels({2, 3, 2, 2}, kInk, 15));
@@ -182,7 +181,6 @@ TEST_F(LayerTransform, FailuresLeaveTheStackExactlyAsBefore) {
 }
 
 TEST(ApplyAlphaPlane, WeightsColoursByTheirCoverageInsideTheRectOnly) {
-    initBlendEngine(detectCpuLevel());
     PlaneArray4 planes;
     ASSERT_TRUE(planes.create({-2, 1, 6, 3}, true));
     ASSERT_TRUE(planes.fill(0x80C8FF10)); // B 0x10, G 0xFF, R 0xC8, A 0x80

@@ -88,7 +88,6 @@ std::uint8_t textureAt(const LayerBase &layer, std::int32_t x, std::int32_t y) {
 }
 
 TEST_F(MaskedExtract, ALayerTextureThinsTheExtractedLayerButNotTheComposite) {
-    initBlendEngine(detectCpuLevel());
     LayerBase &layer = *paper.layers().at(0);
     ASSERT_TRUE(layer.setTexture(rampTexture(), nullptr));
     Dib32 out;
@@ -105,7 +104,6 @@ TEST_F(MaskedExtract, ALayerTextureThinsTheExtractedLayerButNotTheComposite) {
 }
 
 TEST_F(MaskedExtract, TextureStepClipsToTheImageAndKeepsThePaperPosition) {
-    initBlendEngine(detectCpuLevel());
     LayerBase &layer = *paper.layers().at(0);
     Channel grey;
     ASSERT_TRUE(grey.create(6, 4, true));
