@@ -1,4 +1,4 @@
-// Expands arbitrary streams to arbitrary lengths, and checks that whatever the bytes are,
+// Expands arbitrary streams to lengths up to 32 KiB, and checks that whatever the bytes are,
 // compressing them and expanding the result gives them back.
 #include "core/base/lzHuffmanCodec.h"
 
@@ -18,12 +18,14 @@ void *growBuffer(void *p, std::size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static auto decoder = std::make_unique<LzHuffmanCodec::DecoderState>();
     static auto encoder = std::make_unique<LzHuffmanCodec::EncoderState>();
-    if (size < 3)
+    if (size < 2)
         return 0;
-    // The first three bytes give the expanded length (up to 256 KiB).
-    const int length = data[0] | (data[1] << 8) | ((data[2] & 0x03) << 16);
-    data += 3;
-    size -= 3;
+    // The first two bytes give the expanded length. It stays below 32 KiB, enough for several
+    // coded blocks and far past the window, so that a run tries millions of streams rather
+    // than spending its time on long outputs; the codec's tests cover large ones.
+    const int length = (data[0] | (data[1] << 8)) & 0x7FFF;
+    data += 2;
+    size -= 2;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
     const int r =
         LzHuffmanCodec::decode(*decoder, data, static_cast<int>(size), out.data(), length);
