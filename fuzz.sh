@@ -11,7 +11,11 @@ root=$(cd "$(dirname "$0")" && pwd)
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMORVANE_FUZZ=ON -DMORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" ${MORVANE_BUILD_JOBS:+-j "$MORVANE_BUILD_JOBS"}
+# Only the fuzz programs (the one asked for, else all of them), not the desktop.
+programs=()
+for src in "$root"/fuzz/*.cpp; do programs+=("fuzz_$(basename "$src" .cpp)"); done
+[ $# -ge 1 ] && programs=("fuzz_$1")
+cmake --build "$build" ${MORVANE_BUILD_JOBS:+-j "$MORVANE_BUILD_JOBS"} --target "${programs[@]}"
 [ $# -ge 1 ] || { ls "$build/fuzz"; exit 0; }
 target=$1
 seconds=${2:-60}
