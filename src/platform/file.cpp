@@ -71,7 +71,9 @@ bool File::open(std::string_view path, std::uint32_t flags, FileException *error
 
     const bool create = (flags & ModeCreate) != 0;
     const bool truncate = create && (flags & ModeNoTruncate) == 0;
-    int oflags = accessFor(flags) | O_CLOEXEC;
+    // Opened without blocking: a named pipe with no writer (or a device that waits) would
+    // otherwise hold the open for ever, before its kind could be checked.
+    int oflags = accessFor(flags) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (create)
         oflags |= O_CREAT;
     int fd;
@@ -81,10 +83,21 @@ bool File::open(std::string_view path, std::uint32_t flags, FileException *error
     if (fd < 0)
         return failed(fileCauseFromErrno(errno), errno);
 
+    // Only regular files are read: pipes, devices and sockets have no length to trust and
+    // reads that may block or never end. A write-only open may still reach a device (a
+    // null or full device as a sink); a folder is never a file.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool reads = (flags & 0x3u) != ModeWrite;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (reads && !S_ISREG(st.st_mode))) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : 0;
         ::close(fd);
-        return failed(FileCause::AccessDenied, EISDIR);
+        return failed(FileCause::AccessDenied, err);
+    }
+    // Reads and writes of a regular file block as usual again.
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failed(fileCauseFromErrno(err), err);
     }
     // The lock comes before the truncation, so a file that another holds is never emptied.
     if (const int lock = lockFor(flags); lock != 0 && ::flock(fd, lock | LOCK_NB) != 0) {

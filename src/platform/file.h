@@ -52,7 +52,9 @@ public:
 
     // Opens path with the flags: ModeCreate creates the file, and empties it unless
     // ModeNoTruncate is given too; without ModeCreate the file must exist. Returns false and
-    // fills *error (when given) on failure; a file that was open is closed first.
+    // fills *error (when given) on failure; a file that was open is closed first. The open
+    // never waits: a folder, and for reading anything but a regular file (a named pipe, a
+    // device, a socket), fails at once with FileCause::AccessDenied.
     bool open(std::string_view path, std::uint32_t flags, FileException *error = nullptr);
 
     // Reads up to count bytes; fewer only at the end of the file. Returns the number read.

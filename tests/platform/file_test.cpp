@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace morvane {
 namespace {
@@ -131,6 +132,9 @@ TEST_F(FileTest, FailedOperationsThrowTheirCause) {
 
 TEST_F(FileTest, BadPathsFailWithTheirCause) {
     ASSERT_TRUE(writeFileBytes(path, "x"));
+    // A pipe nobody writes to would block a plain open for ever.
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string path;
         std::uint32_t flags;
@@ -139,6 +143,12 @@ TEST_F(FileTest, BadPathsFailWithTheirCause) {
     const Case cases[] = {
         {dir.path(), File::ModeRead, FileCause::AccessDenied},
         {dir.path(), File::ModeReadWrite, FileCause::AccessDenied},
+        {fifo, File::ModeRead, FileCause::AccessDenied},
+        {fifo, File::ModeRead | File::ShareDenyWrite, FileCause::AccessDenied},
+        {fifo, File::ModeReadWrite, FileCause::AccessDenied},
+        {fifo, File::ModeWrite, FileCause::Generic}, // no reader: ENXIO rather than a wait
+        {"/dev/zero", File::ModeRead, FileCause::AccessDenied},
+        {"/dev/null", File::ModeReadWrite, FileCause::AccessDenied},
         {path + "/below", File::ModeRead, FileCause::BadPath},
         {"", File::ModeRead, FileCause::BadPath},
         {std::string("a\0b", 3), File::ModeRead, FileCause::BadPath},

@@ -1,6 +1,7 @@
 #include "core/base/bmp.h"
 
 #include "core/base/bmpWriter.h"
+#include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "platform/file.h"
 
@@ -35,6 +36,12 @@ template <typename... Args> std::string format(const char *fmt, Args... args) {
     std::string s(static_cast<std::size_t>(std::max(n, 0)), '\0');
     std::snprintf(s.data(), s.size() + 1, fmt, args...);
     return s;
+}
+
+// The 32-bit colour masks of the plain B, G, R layout.
+bool hasPlainMasks(const RgbQuad *masks) {
+    const auto *m = reinterpret_cast<const std::uint8_t *>(masks);
+    return m && readLe32(m) == 0xFF0000 && readLe32(m + 4) == 0xFF00 && readLe32(m + 8) == 0xFF;
 }
 
 BmpFileHeader parseFileHeader(const std::uint8_t *p) {
@@ -212,6 +219,7 @@ bool BMP::assign(BMP &other) {
     bitsSize_ = std::exchange(other.bitsSize_, 0);
     errorCode = other.errorCode;
     colorCount = other.colorCount;
+    alphaMask = other.alphaMask;
     pixelStep = other.pixelStep;
     stride = other.stride;
     width = other.width;
@@ -245,6 +253,7 @@ void BMP::resetImage() {
     state &= ~(kLoaded | kPaletteRead | kCreated | kTypeSet);
     fileHeader_ = {};
     errorCode = 0;
+    alphaMask = 0;
 }
 
 const std::uint8_t *BMP::setPixelType(std::int32_t type) {
@@ -361,10 +370,17 @@ bool BMP::read(Source &src, std::string_view name) {
     std::uint8_t header[kInfoBytes] = {};
     const std::uint32_t biSize = readLe32(raw + 14);
     const bool core = biSize == 12;
-    const bool known =
-        core || biSize == 40 || biSize == 52 || biSize == 56 || biSize == 108 || biSize == 124;
+    // OS/2 version 2 headers are 64 bytes: the usual 40 and fields of no use here.
+    const bool os2 = biSize == 64;
+    const bool known = core || os2 || biSize == 40 || biSize == 52 || biSize == 56 ||
+                       biSize == 108 || biSize == 124;
     if (!known || src.readAt(14, raw + 14, biSize) != biSize) {
         errorCode = kBadFormat;
+        return false;
+    }
+    // OS/2 compression numbers mean other codings (3 is Huffman, not bit fields).
+    if (os2 && readLe32(raw + 14 + 16) != kBiRgb) {
+        errorCode = kUnsupported;
         return false;
     }
     if (core) {
@@ -470,9 +486,36 @@ bool BMP::read(Source &src, std::string_view name) {
         errorCode = kNoMemory;
         return false;
     }
+    if (type == 3 || type == 5) {
+        // Where the alpha is: a header of 56 bytes or more gives its mask with the colour
+        // masks; a plain 32-bit pixel keeps it in the fourth byte; 16-bit files without such
+        // a header and 32-bit ones with other colour masks have none.
+        std::uint32_t mask = 0;
+        if (bitFields && biSize >= 56)
+            mask = readLe32(raw + 14 + 52);
+        else if (type == 5 && (!bitFields || hasPlainMasks(table)))
+            mask = 0xFF000000;
+        settleAlpha(mask);
+    }
     state |= kLoaded;
     errorCode = kNoError;
     return true;
+}
+
+void BMP::settleAlpha(std::uint32_t mask) {
+    // Alpha that is zero in every pixel was never written: programs that ignore alpha leave
+    // the bits zero, and other programs show such files opaque.
+    const std::size_t step = pixelType == 3 ? 2 : 4;
+    bool used = false;
+    for (std::int32_t y = 0; mask != 0 && !used && y < headerHeight(); ++y) {
+        const std::uint8_t *p = rowAddress(0, y);
+        for (std::int32_t x = 0; x < headerWidth() && !used; ++x, p += step)
+            used = ((step == 2 ? get16(p) : readLe32(p)) & mask) != 0;
+    }
+    alphaMask = used ? mask : 0;
+    // The plain layout is used as it stands, so its fourth byte must say opaque.
+    if (!used && pixelType == 5 && (!(state & kBitFields) || hasPlainMasks(palette)))
+        makeOpaque();
 }
 
 bool BMP::loadMemory(const std::uint8_t *data, std::size_t size) {
@@ -505,11 +548,25 @@ bool BMP::saveFile(const std::string &path) {
         if (!probe.open(path, File::ModeRead))
             return false;
     }
+    // 16-bit pixels without masks are 5-6-5 here, but other programs read a file without
+    // masks as 5-5-5: the file states the masks, so that they read what this program shows.
+    const bool addMasks = pixelType == 3 && !(state & kBitFields);
     return replaceFile(path, [&](File &file) {
-        std::uint8_t head[14 + kInfoBytes];
-        writeFileHeader(head, fileHeader_);
+        std::uint8_t head[14 + kInfoBytes + 12];
+        std::size_t headBytes = 14 + kInfoBytes;
+        BmpFileHeader fh = fileHeader_;
         std::memcpy(head + 14, info, kInfoBytes);
-        file.write(head, sizeof(head));
+        if (addMasks) {
+            putU32(head + 14 + 16, kBiBitFields);
+            putU32(head + 14 + kInfoBytes, 0xF800);
+            putU32(head + 14 + kInfoBytes + 4, 0x07E0);
+            putU32(head + 14 + kInfoBytes + 8, 0x001F);
+            headBytes += 12;
+            fh.offBits += 12;
+            fh.size += 12;
+        }
+        writeFileHeader(head, fh);
+        file.write(head, headBytes);
         if (colorCount > 0 && palette)
             file.write(palette, 4 * static_cast<std::size_t>(colorCount));
         file.write(getBits(), getBitsSize());
@@ -586,9 +643,7 @@ bool BMP::copyTo(BMPIF &target) {
     }
     if (colorCount > 0) {
         if (pixelType == 5 && compression() == kBiBitFields && colorCount == 3) {
-            const std::uint8_t *m = reinterpret_cast<const std::uint8_t *>(palette);
-            if (!m || readLe32(m) != 0xFF0000 || readLe32(m + 4) != 0xFF00 ||
-                readLe32(m + 8) != 0xFF) {
+            if (!hasPlainMasks(palette)) {
                 if (sink)
                     sink->info("BMP::copyTo: unsupported BPP32 color bitfield!\n");
                 return false;

@@ -27,6 +27,10 @@ struct BmpFileHeader {
 struct BitmapImageInfo {
     std::int32_t bitsPerPixel = 0;
     std::int32_t colorCount = 0;
+    // The alpha bits of a 16- or 32-bit pixel whose layout is not the plain B, G, R, A one
+    // (bit-field masks), as a file's header gives them; 0 when the pixels carry no alpha
+    // there. The plain 32-bit layout keeps its alpha in the fourth byte whatever this says.
+    std::uint32_t alphaMask = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t xDpi = 0;
@@ -166,6 +170,10 @@ public:
     std::uint32_t state = 0;
     std::int32_t errorCode = 0;
     std::int32_t colorCount = 0;
+    // The alpha bits of a 16- or 32-bit pixel whose layout is not the plain B, G, R, A one
+    // (bit-field masks), as a file's header gives them; 0 when the pixels carry no alpha
+    // there. The plain 32-bit layout keeps its alpha in the fourth byte whatever this says.
+    std::uint32_t alphaMask = 0;
     // Bytes per pixel, or minus the pixels per byte (-8 for 1 bit, -2 for 4 bits).
     std::int32_t pixelStep = 0;
     // Always negative: rows are stored bottom-up.
@@ -197,6 +205,7 @@ private:
     class MemorySource;
     class FileSource;
     bool read(Source &src, std::string_view name);
+    void settleAlpha(std::uint32_t mask);
     void resetImage();
     std::uint32_t u32(int offset) const;
     std::int32_t i32(int offset) const { return static_cast<std::int32_t>(u32(offset)); }

@@ -30,17 +30,15 @@ std::int32_t nearestIndex(const RgbQuad *table, std::int32_t count, Rgb8 c) {
     return best;
 }
 
-// One channel of a bit-field pixel, widened to 8 bits with the low bits set as the 5-6-5
-// reading does.
+// One channel of a bit-field pixel, scaled from 0..its largest value to 0..255 (rounded),
+// so that a channel of any width reads 0 as 0 and all ones as 255.
 std::uint8_t maskedChannel(std::uint32_t p, std::uint32_t mask) {
     if (mask == 0)
         return 0;
     const int shift = std::countr_zero(mask);
-    const int bits = std::min(std::popcount(mask >> shift), 32);
-    const std::uint32_t v = (p & mask) >> shift;
-    if (bits >= 8)
-        return static_cast<std::uint8_t>(v >> (bits - 8));
-    return static_cast<std::uint8_t>((v << (8 - bits)) | ((1u << (8 - bits)) - 1));
+    const std::uint64_t top = mask >> shift;
+    const std::uint64_t v = (p & mask) >> shift;
+    return static_cast<std::uint8_t>((v * 255 + top / 2) / top);
 }
 
 } // namespace
@@ -170,9 +168,13 @@ bool BMP::copyTo32(BMP &dst, bool alphaFromPalette, std::int32_t sourceType) con
         const auto *m = reinterpret_cast<const std::uint8_t *>(palette);
         for (int i = 0; i < 3; ++i)
             masks[i] = get32(m + 4 * i);
-        masked = sourceType == 3
-                     ? !(masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x1F)
-                     : !(masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
+        // The plain layouts (5-6-5 without alpha, B, G, R with the alpha in the fourth byte)
+        // take the fast readings below.
+        masked =
+            sourceType == 3
+                ? !(masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x1F) || alphaMask != 0
+                : !(masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF) ||
+                      (alphaMask != 0 && alphaMask != 0xFF000000);
     }
     const std::int32_t rows = std::min(headerHeight(), dst.headerHeight());
     const std::int32_t w = std::min(headerWidth(), dst.headerWidth());
@@ -193,7 +195,7 @@ bool BMP::copyTo32(BMP &dst, bool alphaFromPalette, std::int32_t sourceType) con
                 d[0] = maskedChannel(p, masks[2]);
                 d[1] = maskedChannel(p, masks[1]);
                 d[2] = maskedChannel(p, masks[0]);
-                d[3] = 255;
+                d[3] = alphaMask ? maskedChannel(p, alphaMask) : 255;
                 continue;
             }
             switch (sourceType) {

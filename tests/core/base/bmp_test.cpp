@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace morvane {
@@ -48,7 +50,7 @@ std::vector<std::vector<Color>> fillPixels(Layout &s, int paletteSize, bool alph
             s.indices[y][x] = i;
             s.colors[y][x] = kColors[i];
             Color c = s.bits <= 8 ? s.palette[i] : kColors[i];
-            c.a = alphaKept ? kColors[i].a : (s.bits == 32 ? 0 : 255);
+            c.a = alphaKept ? kColors[i].a : 255;
             expect[y][x] = c;
         }
     return expect;
@@ -86,14 +88,6 @@ std::vector<FileCase> filesFromOtherPrograms() {
         {"16-bit 5-6-5 bit fields",
          {.width = 5, .height = 3, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}},
          0});
-    cases.push_back({"16-bit 5-5-5 bit fields in a version 5 header",
-                     {.headerSize = 124,
-                      .width = 3,
-                      .height = 2,
-                      .bits = 16,
-                      .compression = 3,
-                      .masks = {0x7C00, 0x03E0, 0x001F}},
-                     0});
     cases.push_back({"24-bit padded rows", {.width = 5, .height = 3, .bits = 24}, 0});
     cases.push_back({"32-bit top-down", {.width = 4, .height = -3, .bits = 32}, 0, true});
     cases.push_back({"32-bit bit fields in a version 4 header",
@@ -126,6 +120,61 @@ TEST(BMP, ReadsFilesOfOtherPrograms) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < c.layout.width; ++x)
                 ASSERT_EQ(pixel32(out, x, y), expect[y][x]) << c.name << " at " << x << "," << y;
+    }
+}
+
+// Files written by ImageMagick (some with a header field or the pixels rewritten, see
+// tests/data/bmp/README.md) from one 4 x 2 image, checked pixel for pixel, top row first.
+TEST(BMP, ReadsAlphaAndMasksAsOtherProgramsShowThem) {
+    const Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, white{255, 255, 255, 255},
+        black{0, 0, 0, 255};
+    const Color blue0{0, 0, 255, 0}, clear{0, 0, 0, 0}, blue{0, 0, 255, 255};
+    const std::vector<Color> withAlpha = {
+        red, green, blue0, white, black, {136, 136, 136, 128}, {255, 136, 0, 0}, clear};
+    const std::vector<Color> opaque = {
+        red, green, blue, white, black, {136, 136, 136, 255}, {255, 136, 0, 255}, black};
+    // 5-bit channels: the files hold 16 for 136, which reads 132 (16 x 255 / 31, rounded).
+    const std::vector<Color> fiveBit = {
+        red, green, blue0, white, black, {132, 132, 132, 255}, {255, 132, 0, 0}, clear};
+    std::vector<Color> fiveBitOpaque = fiveBit;
+    for (Color &c : fiveBitOpaque)
+        c.a = 255;
+    const std::vector<Color> fourBit = {
+        red, green, blue0, white, black, {136, 136, 136, 255}, {255, 136, 0, 0}, clear};
+    struct Case {
+        const char *file;
+        std::int32_t pixelType;
+        const std::vector<Color> &pixels;
+    };
+    const Case cases[] = {
+        {"rgb32-alpha.bmp", 5, withAlpha},
+        // No alpha anywhere: never written, so opaque rather than invisible.
+        {"rgb32-zero-alpha.bmp", 5, opaque},
+        {"v5-32-no-alpha-mask.bmp", 5, opaque},
+        {"v5-32-rgba-masks.bmp", 5, withAlpha},
+        {"v5-argb1555.bmp", 3, fiveBit},
+        {"v5-argb4444.bmp", 3, fourBit},
+        {"v5-rgb555.bmp", 3, fiveBitOpaque},
+        {"os2v2-4bit.bmp", 1, opaque},
+        {"os2v2-24bit.bmp", 4, opaque},
+    };
+    const char *data = std::getenv("MORVANE_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        BMP bmp;
+        ASSERT_TRUE(bmp.loadFile(std::string(data) + "/bmp/" + c.file)) << bmp.errorCode;
+        EXPECT_EQ(bmp.pixelType, c.pixelType);
+        BMP out;
+        ASSERT_TRUE(bmp.copyTo32(out, false, bmp.pixelType));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ(pixel32(out, x, y), c.pixels[4 * y + x]) << x << "," << y;
+                // The plain 32-bit layout is used as it stands, without copyTo32.
+                if (c.pixelType == 5 && (bmp.state & BMP::kBitFields) == 0) {
+                    EXPECT_EQ(bmp.rowAddress(x, y)[3], c.pixels[4 * y + x].a);
+                }
+            }
     }
 }
 
@@ -197,6 +246,14 @@ std::vector<HostileCase> hostileFiles() {
     auto rle = make(rgb);
     rle[30] = 1;
     cases.push_back({"run-length compressed", rle, BMP::kUnsupported});
+    cases.push_back({"OS/2 header with a coding of its own",
+                     make({.headerSize = 64,
+                           .width = 2,
+                           .height = 1,
+                           .bits = 16,
+                           .compression = 3,
+                           .masks = {0x7C00, 0x03E0, 0x001F}}),
+                     BMP::kUnsupported});
     auto fields24 = make(rgb);
     fields24[30] = 3;
     cases.push_back({"bit fields on 24 bits", fields24, BMP::kUnsupported});
@@ -293,8 +350,27 @@ TEST(BMP, EveryPixelTypeRoundTripsThroughAFile) {
         EXPECT_EQ(BmpBMPIF(&back).getDpi(), 350) << bits;
         ASSERT_EQ(back.getBitsSize(), b.getBitsSize());
         EXPECT_EQ(std::memcmp(back.getBits(), b.getBits(), b.getBitsSize()), 0) << bits;
+        if (bits == 16) {
+            // Written with the 5-6-5 masks that other programs need to read it as it is.
+            EXPECT_EQ(back.compression(), 3u);
+            ASSERT_EQ(back.colorCount, 3);
+            const RgbQuad masks[3] = {{0x00, 0xF8, 0, 0}, {0xE0, 0x07, 0, 0}, {0x1F, 0, 0, 0}};
+            EXPECT_EQ(std::memcmp(back.colorTable(), masks, sizeof(masks)), 0);
+            continue;
+        }
         ASSERT_EQ(back.colorCount, b.colorCount);
         EXPECT_EQ(std::memcmp(back.colorTable(), b.colorTable(), 4 * std::size_t(b.colorCount)), 0);
+    }
+}
+
+TEST(BMP, LoadFileRefusesWhatIsNotAFileWithoutWaiting) {
+    TempDir dir;
+    const std::string fifo = dir.file("pipe.bmp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {fifo, dir.path(), std::string("/dev/zero")}) {
+        BMP bmp;
+        EXPECT_FALSE(bmp.loadFile(path)) << path;
+        EXPECT_FALSE(bmp.hasBits()) << path;
     }
 }
 
