@@ -62,15 +62,18 @@ bool PenShapeCache::configure(const PenDensityCurve &curve, const PenShapeValues
                               std::int32_t precisionMode) {
     curve_ = curve;
     precisionMode_ = precisionMode;
-    // The options are taken at every call, like the curve: find() hands them to each stamp it
-    // returns and rebuilds the alpha of those that differ, so the cached shapes stay usable.
+    // Options, radius and minimum radius are taken at every call, like the curve: find()
+    // hands the options to each stamp it returns and rebuilds the alpha of those that differ,
+    // and the tip's current radius is the one that keyOf leaves exact. Only a new outline
+    // (flattening, angle or image) makes the cached stamps useless.
     options_ = options;
-    if (shape.flattening == shape_.flattening && shape.angle == shape_.angle &&
-        imageSerial == imageSerial_)
+    const bool sameOutline = shape.flattening == shape_.flattening && shape.angle == shape_.angle &&
+                             imageSerial == imageSerial_;
+    shape_ = shape;
+    if (sameOutline)
         return false;
     resetMemo();
     clear();
-    shape_ = shape;
     imageSerial_ = imageSerial;
     return true;
 }
