@@ -160,26 +160,34 @@ void rotateShift(double xCentre, double yCentre, double angle, double *xShift, d
     *yShift = yCentre - (c[1][0] * xCentre + c[1][1] * yCentre);
 }
 
-int rotate8uC1(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
-               std::uint8_t *dst, int dstStride, ImageRect dstRect, double angle, double xShift,
-               double yShift, int interpolation) {
+namespace {
+
+template <int Channels>
+int rotate8u(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
+             std::uint8_t *dst, int dstStride, ImageRect dstRect, double angle, double xShift,
+             double yShift, int interpolation) {
     if (!std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift))
         return imageFactorError;
     AffineCoeffs c;
     rotateCoeffs(angle, xShift, yShift, c);
-    return warpAffine8uC1(src, srcSize, srcStride, srcRect, dst, dstStride, dstRect, c,
-                          interpolation);
+    return warpAffine8u<Channels>(src, srcSize, srcStride, srcRect, dst, dstStride, dstRect, c,
+                                  interpolation);
+}
+
+} // namespace
+
+int rotate8uC1(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
+               std::uint8_t *dst, int dstStride, ImageRect dstRect, double angle, double xShift,
+               double yShift, int interpolation) {
+    return rotate8u<1>(src, srcSize, srcStride, srcRect, dst, dstStride, dstRect, angle, xShift,
+                       yShift, interpolation);
 }
 
 int rotate8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
                std::uint8_t *dst, int dstStride, ImageRect dstRect, double angle, double xShift,
                double yShift, int interpolation) {
-    if (!std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift))
-        return imageFactorError;
-    AffineCoeffs c;
-    rotateCoeffs(angle, xShift, yShift, c);
-    return warpAffine8uC4(src, srcSize, srcStride, srcRect, dst, dstStride, dstRect, c,
-                          interpolation);
+    return rotate8u<4>(src, srcSize, srcStride, srcRect, dst, dstStride, dstRect, angle, xShift,
+                       yShift, interpolation);
 }
 
 } // namespace morvane

@@ -123,10 +123,12 @@ std::int32_t PenShapeList::append(std::unique_ptr<PenShapeObj> tip) {
     return insertAt(count(), std::move(tip));
 }
 
-std::int32_t PenShapeList::insertNew(std::int32_t position, const PenShapeDesc &desc,
-                                     const char *name) {
+template <typename Make>
+std::int32_t PenShapeList::insertMade(std::int32_t position, const char *name, Make make) {
     try {
-        auto tip = std::make_unique<PenShapeObj>(&desc);
+        std::unique_ptr<PenShapeObj> tip = make();
+        if (!tip)
+            return -1;
         if (name)
             tip->setName(name);
         return insertAt(position, std::move(tip));
@@ -136,21 +138,19 @@ std::int32_t PenShapeList::insertNew(std::int32_t position, const PenShapeDesc &
     }
 }
 
+std::int32_t PenShapeList::insertNew(std::int32_t position, const PenShapeDesc &desc,
+                                     const char *name) {
+    return insertMade(position, name, [&] { return std::make_unique<PenShapeObj>(&desc); });
+}
+
 std::int32_t PenShapeList::insertCopy(std::int32_t position, const PenShapeObj *source,
                                       const char *name) {
     if (!source || !source->valid)
         return -1;
-    try {
+    return insertMade(position, name, [&] {
         auto tip = std::make_unique<PenShapeObj>();
-        if (!tip->assign(*source))
-            return -1;
-        if (name)
-            tip->setName(name);
-        return insertAt(position, std::move(tip));
-    } catch (const std::bad_alloc &) {
-        threadSink().warning(kMemoryWarning);
-        return -1;
-    }
+        return tip->assign(*source) ? std::move(tip) : nullptr;
+    });
 }
 
 std::int32_t PenShapeList::move(std::int32_t from, std::int32_t to) {

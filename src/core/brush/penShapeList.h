@@ -49,6 +49,11 @@ public:
     std::int32_t nameCounters[2] = {0, 0};
 
 private:
+    // Makes a tip, names it when a name is given and inserts it; -1 when any step fails (an
+    // out-of-memory failure is also shown as a warning).
+    template <typename Make>
+    std::int32_t insertMade(std::int32_t position, const char *name, Make make);
+
     std::vector<std::unique_ptr<PenShapeObj>> tips_;
 };
 

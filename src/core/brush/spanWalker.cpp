@@ -90,11 +90,16 @@ bool SpanWalker::fillAndEmit(std::int32_t start, std::int32_t row, std::int64_t 
     return true;
 }
 
-bool SpanWalker::flatSpan(const CoverageSpan &span, std::int32_t a, std::int32_t b) {
-    std::int32_t width = 0, height = 0;
+bool SpanWalker::spanRow(const CoverageSpan &span, std::int32_t &row, std::int32_t &width) const {
+    std::int32_t height = 0;
     targetSize(width, height);
-    const std::int32_t row = span.y >> 16;
-    if (span.w <= 0 || row < 0 || row > height - 1)
+    row = span.y >> 16;
+    return span.w > 0 && row >= 0 && row <= height - 1;
+}
+
+bool SpanWalker::flatSpan(const CoverageSpan &span, std::int32_t a, std::int32_t b) {
+    std::int32_t row = 0, width = 0;
+    if (!spanRow(span, row, width))
         return false;
     const std::int64_t w = span.w;
     const std::int64_t L = std::int64_t{span.cx} - a, R = std::int64_t{span.cx} + b;
@@ -120,10 +125,8 @@ bool SpanWalker::flatSpan(const CoverageSpan &span, std::int32_t a, std::int32_t
 
 bool SpanWalker::slopedSpan(const CoverageSpan &span, std::int32_t a, std::int32_t qa,
                             std::int32_t b, std::int32_t qb) {
-    std::int32_t width = 0, height = 0;
-    targetSize(width, height);
-    const std::int32_t row = span.y >> 16;
-    if (span.w <= 0 || row < 0 || row > height - 1)
+    std::int32_t row = 0, width = 0;
+    if (!spanRow(span, row, width))
         return false;
     const std::int64_t w = span.w;
     const std::int64_t mA = std::min<std::int64_t>(qa, kOne), mB = std::min<std::int64_t>(qb, kOne);

@@ -60,6 +60,9 @@ protected:
 private:
     // Hands count values (from column x of row y) to the run writer or pixel by pixel.
     void emit(std::int32_t x, std::int32_t y, std::int32_t count, const std::int32_t *v);
+    // The span's row and the target's width; false when the span has no weight or its row is
+    // outside the target.
+    bool spanRow(const CoverageSpan &span, std::int32_t &row, std::int32_t &width) const;
     // Emits a span of total pixels from column start: the first value, middle(column) for the
     // inner pixels and the last value (a span of one pixel gets only the last value).
     template <typename Middle>
