@@ -17,6 +17,8 @@ namespace {
 constexpr float kDegree = 0.017453292519943295f;
 // Zooms are percentages; anything beyond this cannot come from a tip's zoom range.
 constexpr std::int32_t kLargestZoom = 10000;
+// Half an image side must fit 16.16.
+constexpr std::int32_t kLargestSide = 32767;
 // Resampled tip images larger than this are refused rather than allocated.
 constexpr std::int64_t kLargestScaledImage = std::int64_t{1} << 26;
 
@@ -27,7 +29,8 @@ bool PenShapeStamp::setImage(const PenShapeObj *tip, std::int32_t deg, const Poi
         return false;
     // A zoom of 0 or a flattening below 1 % would divide by zero: nothing is drawn or the
     // flattening is taken as 1 %.
-    if (tip->zoom < 1 || tip->zoom > kLargestZoom)
+    if (tip->zoom < 1 || tip->zoom > kLargestZoom || tip->image.width > kLargestSide ||
+        tip->image.height > kLargestSide)
         return false;
     const std::int32_t zoomSize = tip->zoom << 16;
     const std::int32_t flat = std::max(1, tip->params.shape.flattening / 10);
