@@ -1,7 +1,10 @@
 #include "core/brush/penShapeStamp.h"
 
+#include "core/brush/materialFixtures.h"
 #include "core/brush/penShapeObj.h"
+#include "core/brush/penTextureSampler.h"
 #include "core/brush/penTipEngine.h"
+#include "core/brush/textureMaterial.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +304,77 @@ TEST_F(ImageStampTest, NearestInkSearchesTheRowFirst) {
     ASSERT_TRUE(stamp.nearestInk({0, 0}, 2, 2, out));
     EXPECT_EQ(out, (Point{px(1), -px(1)}));
     EXPECT_FALSE(stamp.nearestInk({0, 0}, 0, 0, out));
+}
+
+// A stamp with a texture laid over its alpha: an 8 x 4 texture whose ink grows to the right.
+struct TexturedStampTest : StampTest {
+    ActiveTexture active;
+    TextureItem item;
+    Channel image;
+    PenTextureSampler sampler{&active};
+    void SetUp() override {
+        StampTest::SetUp();
+        ASSERT_TRUE(active.init());
+        greyImage(image, 8, 4, [](std::int32_t x, std::int32_t) {
+            return static_cast<std::uint8_t>(10 + 20 * x);
+        });
+        ASSERT_TRUE(item.assignImage(image, true));
+        ASSERT_TRUE(active.setFromItem(item));
+        ASSERT_TRUE(active.setEnabled(true));
+        ASSERT_TRUE(sampler.prepare(8, 4));
+        ASSERT_TRUE(sampler.rebuild());
+        stamp.sampler = &sampler;
+    }
+};
+
+TEST_F(TexturedStampTest, TextureModeOneCombinesEveryRow) {
+    std::int32_t r = px(5);
+    stamp.setTextureMode(1, 2, false); // multiply
+    ASSERT_TRUE(stamp.textureEnabled());
+    ASSERT_TRUE(stamp.setCircle(r, nullptr));
+    EXPECT_EQ(stamp.appliedSerial, sampler.serial());
+    EXPECT_TRUE(stamp.textureCurrent());
+    std::vector<std::uint8_t> textured(stamp.alphaData(), stamp.alphaData() + 100);
+
+    stamp.setTextureMode(0, 2, true);
+    EXPECT_EQ(stamp.appliedSerial, 0u);
+    const Channel &tex = sampler.workImage();
+    for (std::int32_t y = 0; y < 10; ++y)
+        for (std::int32_t x = 0; x < 10; ++x) {
+            const std::uint8_t a = alpha(x, y);
+            // Columns past the texture's width are left as they were; rows past its height
+            // take the texture from its top again.
+            const std::uint8_t expected =
+                x < tex.width
+                    ? static_cast<std::uint8_t>(a * *tex.getPixelPtr(x, y % tex.height) / 255)
+                    : a;
+            EXPECT_NEAR(textured[static_cast<std::size_t>(y * 10 + x)], expected, 1)
+                << x << "," << y;
+        }
+    // A texture switched off makes a textured stamp stale.
+    stamp.setTextureMode(1, 2, true);
+    active.setEnabled(false);
+    ASSERT_FALSE(active.isEnabled());
+    EXPECT_FALSE(stamp.textureCurrent());
+}
+
+TEST_F(TexturedStampTest, PerLookupTexturingCombinesIntoTheScratchRow) {
+    std::int32_t r = px(5);
+    ASSERT_TRUE(stamp.setCircle(r, nullptr));
+    stamp.perLookupTexturing = 1;
+    std::int32_t scale = 0;
+    const std::uint8_t *row = stamp.alphaAt({-px(5), 0}, 10, scale);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(scale, 1);
+    EXPECT_EQ(row, sampler.scratchRow());
+    std::uint8_t texture[10];
+    ASSERT_TRUE(sampler.readRow(sampler.offsetX(), 5 + sampler.offsetY(), texture, 10));
+    for (std::int32_t x = 0; x < 10; ++x) {
+        const std::int32_t a = alpha(x, 5);
+        const std::int32_t expected = std::max(0, a - (255 - a) * (255 - texture[x]) / 255);
+        EXPECT_NEAR(row[x], expected, 1) << x;
+    }
+    EXPECT_EQ(stamp.alphaAt({px(9), 0}, 1, scale), nullptr); // outside the stamp
 }
 
 } // namespace
