@@ -1,9 +1,9 @@
 #include "core/brush/penShapeStamp.h"
 
 #include "core/base/appServices.h"
-#include "core/materials/penTextureSampler.h"
 #include "core/brush/penTipEngine.h"
 #include "core/brush/stampSpanWalker.h"
+#include "core/materials/penTextureSampler.h"
 #include "core/materials/textureMaterial.h"
 
 #include <algorithm>

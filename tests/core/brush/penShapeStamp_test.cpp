@@ -1,9 +1,9 @@
 #include "core/brush/penShapeStamp.h"
 
-#include "core/materials/materialFixtures.h"
 #include "core/brush/penShapeObj.h"
-#include "core/materials/penTextureSampler.h"
 #include "core/brush/penTipEngine.h"
+#include "core/materials/materialFixtures.h"
+#include "core/materials/penTextureSampler.h"
 #include "core/materials/textureMaterial.h"
 
 #include <gtest/gtest.h>
