@@ -23,6 +23,11 @@ int warpAffine8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, Im
                    std::uint8_t *dst, int dstStride, ImageRect dstRect, const AffineCoeffs coeffs,
                    int interpolation);
 
+// The same for one-channel 8-bit pixels (grey images, masks).
+int warpAffine8uC1(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
+                   std::uint8_t *dst, int dstStride, ImageRect dstRect, const AffineCoeffs coeffs,
+                   int interpolation);
+
 // Rotation by angle degrees (counter-clockwise on screen, y pointing down) followed by a
 // shift: (x, y) -> (x cos a + y sin a + xShift, -x sin a + y cos a + yShift).
 void rotateCoeffs(double angle, double xShift, double yShift, AffineCoeffs coeffs);
@@ -30,6 +35,11 @@ void rotateCoeffs(double angle, double xShift, double yShift, AffineCoeffs coeff
 void rotateShift(double xCentre, double yCentre, double angle, double *xShift, double *yShift);
 // Rotation of four-channel pixels: warpAffine8uC4 with rotateCoeffs.
 int rotate8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
+               std::uint8_t *dst, int dstStride, ImageRect dstRect, double angle, double xShift,
+               double yShift, int interpolation);
+
+// Rotation of one-channel pixels: warpAffine8uC1 with rotateCoeffs.
+int rotate8uC1(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
                std::uint8_t *dst, int dstStride, ImageRect dstRect, double angle, double xShift,
                double yShift, int interpolation);
 

@@ -70,6 +70,35 @@ TEST(ImageWarp, QuarterTurnAboutTheCentre) {
                 ASSERT_EQ(dst.at(y, 7 - x)[c], src.at(x, y)[c]);
 }
 
+// One-channel images warp exactly as each channel of a four-channel image.
+TEST(ImageWarp, OneChannelMatchesEachOfFour) {
+    const Rgba src = randomImage(11, 7);
+    double xs, ys;
+    rotateShift(5.0, 3.0, 33.0, &xs, &ys);
+    for (int kind : {interNearest, interLinear, interCubic}) {
+        Rgba four(12, 10, 0x55);
+        ASSERT_EQ(rotate8uC4(src.px.data(), {11, 7}, src.stride(), {0, 0, 11, 7}, four.px.data(),
+                             four.stride(), {0, 0, 12, 10}, 33.0, xs, ys, kind),
+                  imageOk);
+        for (int c = 0; c < 4; ++c) {
+            Bytes plane(std::size_t(11 * 7)), one(std::size_t(12 * 10), 0x55);
+            for (std::size_t i = 0; i < plane.size(); ++i)
+                plane[i] = src.px[i * 4 + std::size_t(c)];
+            // Bottom-up rows: the first row's address and a negative stride.
+            Bytes flipped(plane.size());
+            for (int y = 0; y < 7; ++y)
+                std::copy_n(&plane[std::size_t(y * 11)], 11, &flipped[std::size_t((6 - y) * 11)]);
+            ASSERT_EQ(rotate8uC1(&flipped[6 * 11], {11, 7}, -11, {0, 0, 11, 7}, one.data(), 12,
+                                 {0, 0, 12, 10}, 33.0, xs, ys, kind),
+                      imageOk);
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 12; ++x)
+                    ASSERT_EQ(one[std::size_t(y * 12 + x)], four.at(x, y)[c])
+                        << kind << " " << c << " " << x << "," << y;
+        }
+    }
+}
+
 TEST(ImageWarp, BoundOfATurnedRectangle) {
     AffineCoeffs c;
     rotateCoeffs(90.0, 10.0, 20.0, c);

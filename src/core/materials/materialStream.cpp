@@ -1,6 +1,7 @@
 #include "core/materials/materialStream.h"
 
 #include "core/base/byteFields.h"
+#include "core/base/imageObject.h"
 #include "platform/cp932.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::uint32_t kFixedBody = 56;
 constexpr std::uint32_t kCxchSize = 24;
-constexpr std::uint32_t kImageHeader = 40;
-constexpr std::int32_t kMaxSide = 10000;
 
 enum Code : std::int32_t {
     kOk = 0,
@@ -27,7 +26,6 @@ enum Code : std::int32_t {
     kShortRead = 13,
     kWrongKind = 20,
     kBadImage = 21,
-    kNotImplemented = 22,
     kCutFailed = 28,
     kSkipFailed = 29,
     kBadTag = 32,
@@ -36,9 +34,6 @@ enum Code : std::int32_t {
     kBadVersion = 37,
     kLeftOver = 40,
     kDoesNotFit = 49,
-    kShortRows = 53,
-    kCannotCreate = 55,
-    kBadImageHeader = 56,
     kCannotBuild = 60,
     kUnknownKind = 61,
     kNoPixels = 64,
@@ -48,94 +43,20 @@ bool readExact(File &f, void *buf, std::size_t n) {
     return f.read(buf, n) == n;
 }
 
-// ---- image objects (raw rows, 40-byte header) ----
-
-void writeImageHeader(File &f, std::int32_t bpp, std::int32_t w, std::int32_t h,
-                      std::uint32_t rowBytes) {
-    std::uint8_t head[kImageHeader] = {};
-    const std::uint32_t raw = rowBytes * static_cast<std::uint32_t>(h);
-    head[0] = 0;
-    head[1] = static_cast<std::uint8_t>(bpp);
-    putI32(head + 8, w);
-    putI32(head + 12, h);
-    putU32(head + 24, rowBytes);
-    putU32(head + 28, (raw + 3u) & ~3u);
-    putU32(head + 32, raw);
-    f.write(head, sizeof head);
-}
-
-void writePadding(File &f, std::uint32_t raw) {
-    static const std::uint8_t zeros[4] = {};
-    const std::uint32_t pad = ((raw + 3u) & ~3u) - raw;
-    if (pad)
-        f.write(zeros, pad);
-}
-
-// The grey source image as a raw image object, rows top to bottom.
-void writeGreyImage(File &f, const Channel &img) {
-    const auto rowBytes = static_cast<std::uint32_t>(img.width);
-    writeImageHeader(f, 8, img.width, img.height, rowBytes);
-    for (std::int32_t y = 0; y < img.height; ++y)
-        f.write(img.getPixelPtr(0, y), rowBytes);
-    writePadding(f, rowBytes * static_cast<std::uint32_t>(img.height));
-}
+// ---- image objects ----
 
 // The four planes interleaved as B, G, R, A pixels.
 void writePlaneImage(File &f, const PlaneArray4 &planes) {
     const Box b = planes.box();
     const auto rowBytes = static_cast<std::uint32_t>(b.w) * 4u;
-    writeImageHeader(f, 32, b.w, b.h, rowBytes);
+    ImageObject::writeHeader(f, 32, b.w, b.h, rowBytes);
     std::vector<std::uint8_t> row(rowBytes);
     auto &source = const_cast<PlaneArray4 &>(planes); // readRow only reads
     for (std::int32_t y = 0; y < b.h; ++y) {
         source.readRow(Point{b.x, b.y + y}, b.w, row.data(), static_cast<std::int32_t>(rowBytes));
         f.write(row.data(), rowBytes);
     }
-    writePadding(f, rowBytes * static_cast<std::uint32_t>(b.h));
-}
-
-// Reads one image object into img (created at the stored size). Every size is checked
-// against the bytes the block still holds (limit) before anything is allocated.
-std::int32_t readImageObject(File &f, DibCore &img, std::int32_t bytesPerPixel, std::uint64_t limit,
-                             std::uint64_t &consumed) {
-    consumed = 0;
-    if (limit < kImageHeader)
-        return kDoesNotFit;
-    std::uint8_t head[kImageHeader];
-    if (!readExact(f, head, sizeof head))
-        return kShortRead;
-    const std::uint8_t kind = head[0];
-    const std::int32_t bpp = head[1];
-    const std::int32_t w = getI32(head + 8);
-    const std::int32_t h = getI32(head + 12);
-    const std::uint32_t rowBytes = getU32(head + 24);
-    const std::uint32_t stored = getU32(head + 28);
-    const std::uint32_t raw = getU32(head + 32);
-    const std::uint32_t packed = getU32(head + 36);
-    if (kind > 1 || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return kBadImageHeader;
-    if (static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(h) > raw)
-        return kBadImageHeader;
-    if ((kind == 0 && raw > stored) || packed > stored)
-        return kBadImageHeader;
-    if (kind == 1)
-        return kNotImplemented;
-    if (stored > limit - kImageHeader)
-        return kDoesNotFit;
-    if (bpp != bytesPerPixel * 8 ||
-        rowBytes != static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(bytesPerPixel))
-        return kCannotCreate;
-    if (!img.create(w, h, true) || !img.isValid())
-        return kCannotCreate;
-    for (std::int32_t y = 0; y < h; ++y)
-        if (!readExact(f, img.getPixelPtr(0, y), rowBytes))
-            return kShortRows;
-    // Whatever the header counts beyond the rows (padding) is stepped over.
-    f.seek(static_cast<std::int64_t>(stored) -
-               static_cast<std::int64_t>(rowBytes) * static_cast<std::int64_t>(h),
-           File::SeekFrom::Current);
-    consumed = kImageHeader + static_cast<std::uint64_t>(stored);
-    return kOk;
+    ImageObject::writePadding(f, rowBytes * static_cast<std::uint32_t>(b.h));
 }
 
 // ---- writing ----
@@ -204,7 +125,7 @@ std::int32_t writeBody(File &f, const PatternParams &item, std::int8_t owner, st
     }
     if (imageValid) {
         if (grey)
-            writeGreyImage(f, static_cast<const TextureItem &>(item).source);
+            ImageObject::writeGrey(f, static_cast<const TextureItem &>(item).source);
         else
             writePlaneImage(f, static_cast<const PatternItem &>(item).planes);
     }
@@ -307,9 +228,9 @@ std::int32_t readBody(File &f, std::uint64_t start, std::unique_ptr<PatternParam
         std::uint64_t used = 0;
         std::int32_t code;
         if (kind == PatternParams::kTexture || kind == PatternParams::kTone)
-            code = readImageObject(f, grey, 1, remaining, used);
+            code = ImageObject::read(f, grey, 1, remaining, used);
         else if (kind == PatternParams::kPattern)
-            code = readImageObject(f, colour, 4, remaining, used);
+            code = ImageObject::read(f, colour, 4, remaining, used);
         else
             return kWrongKind;
         if (code != kOk)

@@ -80,6 +80,9 @@ public:
     std::int32_t maskY() const { return maskY_; }
     // A row of 8 x width bytes for the stamp's work.
     std::uint8_t *scratchRow() { return scratch_; }
+    std::int32_t scratchCapacity() const { return scratchCapacity_; }
+    // The tone material the sampler renders from.
+    const ToneMaterial *holder() const { return holder_; }
     // Counts renders, for callers that check that unchanged items are not drawn again.
     std::int32_t renderCount() const { return renders_; }
 

@@ -1,0 +1,10 @@
+#include "core/brush/penSizeLimits.h"
+
+namespace morvane {
+
+PenSizeLimits &appPenLimits() {
+    static PenSizeLimits limits;
+    return limits;
+}
+
+} // namespace morvane

@@ -1,0 +1,86 @@
+#include "core/brush/stampSpanWalker.h"
+
+#include "core/brush/ellipseParams.h"
+#include "core/brush/penShapeStamp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvane {
+
+StampSpanWalker::StampSpanWalker(PenShapeStamp &stamp, const EllipseParams *ellipse)
+    : stamp_(stamp), ellipse_(ellipse) {
+    centreX = stamp.centreX;
+    centreY = stamp.centreY;
+    weight = 65536;
+    radius = stamp.size;
+    cx_ = static_cast<float>(stamp.centreX) / 65536.0f;
+    cy_ = static_cast<float>(stamp.centreY) / 65536.0f;
+    n_ = static_cast<float>(std::max(stamp.halfX, stamp.halfY)) / 65536.0f;
+    const float n2 = n_ * n_;
+    k_ = n2 == 0.0f ? 1.0f : 1.0f / n2;
+}
+
+void StampSpanWalker::targetSize(std::int32_t &width, std::int32_t &height) const {
+    width = stamp_.width;
+    height = stamp_.height;
+}
+
+void StampSpanWalker::seek(std::int32_t x, std::int32_t y) {
+    cursor_ = (x >= 0 && y >= 0 && x < stamp_.width && y < stamp_.height)
+                  ? std::int64_t{y} * stamp_.width + x
+                  : -1;
+}
+
+void StampSpanWalker::nextInRow() {
+    if (cursor_ >= 0)
+        ++cursor_;
+}
+
+void StampSpanWalker::nextInColumn() {
+    if (cursor_ >= 0)
+        cursor_ += stamp_.width;
+}
+
+float StampSpanWalker::scaledSquare(float dx, float dy) const {
+    if (ellipse_) {
+        // The stamp's flattening is at least 1 % whenever an ellipse is rendered.
+        const float c = ellipse_->c, s = ellipse_->s;
+        const float xr = c * dx - s * dy;
+        const float yr = (s * dx + c * dy) * 100.0f / static_cast<float>(stamp_.flattening);
+        dx = xr;
+        dy = yr;
+    }
+    return (dx * dx + dy * dy) * k_;
+}
+
+void StampSpanWalker::writePixel(std::int32_t x, std::int32_t y, std::int32_t value) {
+    if (cursor_ < 0 || cursor_ >= std::int64_t{stamp_.width} * stamp_.height)
+        return;
+    if (stamp_.coverageOption)
+        stamp_.coverageData()[cursor_] = value;
+    const float d = std::sqrt(
+        scaledSquare(static_cast<float>(x) - cx_ + 0.5f, static_cast<float>(y) - cy_ + 0.5f));
+    stamp_.distanceData()[cursor_] = static_cast<std::int32_t>(std::min(65536.0f, d * 65536.0f));
+}
+
+void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t count,
+                               const std::int32_t *values) {
+    if (y < 0 || y >= stamp_.height || x < 0)
+        return;
+    count = std::min(count, stamp_.width - x);
+    if (count <= 0)
+        return;
+    const std::int64_t at = std::int64_t{y} * stamp_.width + x;
+    if (stamp_.coverageOption)
+        std::copy(values, values + count, stamp_.coverageData() + at);
+    std::int32_t *dist = stamp_.distanceData() + at;
+    const float dy = static_cast<float>(y) - cy_ + 0.5f;
+    const float dx0 = static_cast<float>(x) - cx_ + 0.5f;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const float d = std::sqrt(scaledSquare(dx0 + static_cast<float>(i), dy)) * 65536.0f;
+        dist[i] = static_cast<std::int32_t>(std::min(65536.0f, std::nearbyint(d)));
+    }
+}
+
+} // namespace morvane

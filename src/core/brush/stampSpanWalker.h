@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/brush/spanWalker.h"
+
+namespace morvane {
+
+class PenShapeStamp;
+struct EllipseParams;
+
+// The walker that renders a generated tip into a stamp: it writes each pixel's coverage (when
+// the stamp's coverage option is on) and its distance from the dab centre, normalised by the
+// larger half extent of the stamp box (for an ellipse measured in the ellipse's own frame).
+class StampSpanWalker : public SpanWalker {
+public:
+    // ellipse: null for a disc.
+    StampSpanWalker(PenShapeStamp &stamp, const EllipseParams *ellipse);
+
+    void targetSize(std::int32_t &width, std::int32_t &height) const override;
+    void seek(std::int32_t x, std::int32_t y) override;
+    void writePixel(std::int32_t x, std::int32_t y, std::int32_t value) override;
+    void nextInRow() override;
+    void nextInColumn() override;
+    void writeRun(std::int32_t x, std::int32_t y, std::int32_t count,
+                  const std::int32_t *values) override;
+
+private:
+    // (dx, dy) from the centre turned into the ellipse's frame, squared distance times k.
+    float scaledSquare(float dx, float dy) const;
+
+    PenShapeStamp &stamp_;
+    const EllipseParams *ellipse_;
+    float cx_ = 0.0f;
+    float cy_ = 0.0f;
+    float n_ = 0.0f;
+    float k_ = 1.0f; // 1 / n², 1 when n is 0
+    std::int64_t cursor_ = -1;
+};
+
+} // namespace morvane
