@@ -111,6 +111,7 @@ std::int32_t PenMethodEntry::load(File &f, std::int32_t &brushesRead) {
         return kPenFileSizeMismatch;
 
     for (std::uint32_t i = 0; i < brushCount; ++i) {
+        skipOrphanRecords(f, {"PSHP", "TXTR"});
         auto brush = std::make_unique<PenMethodObj>();
         if (brush->loadChecked(f) != kPenFileOk || !brush->valid)
             continue;

@@ -77,7 +77,7 @@ std::int32_t PenMethodSet::move(std::int32_t from, std::int32_t to) {
     auto shift = [from, moved](std::int32_t x) {
         if (x == from)
             return moved;
-        if (from < x && moved >= x)
+        if (from < x && moved > x)
             return x - 1;
         if (from > x && moved <= x)
             return x + 1;

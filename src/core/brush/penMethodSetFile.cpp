@@ -68,6 +68,7 @@ std::int32_t PenMethodSet::readPack(File &f, std::int32_t &entriesRead) {
 
     const std::int32_t previous = count();
     for (std::uint32_t i = 0; i < entryCount; ++i) {
+        skipOrphanRecords(f, {"PMTD", "PSHP", "TXTR"});
         auto entry = std::make_unique<PenMethodEntry>();
         std::int32_t brushes = 0;
         if (entry->loadChecked(f, brushes) == kPenFileOk && entry->hasValidBrush() &&

@@ -5,6 +5,8 @@
 #include "platform/file.h"
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 namespace morvane {
 
@@ -47,6 +49,29 @@ template <typename Fn> std::int32_t readOrSkipChunk(File &f, Fn read) {
         return kPenFileOk;
     });
     return skipped == kPenFileOk ? code : kPenFileSkipFailed;
+}
+
+// Steps over the records at the position whose tag is one of tags: the parts of a record that
+// failed (its pen tip, its texture, its brushes), which skipping its own chunk left behind.
+// Without this each of them would use up one of the records the header announces.
+inline void skipOrphanRecords(File &f, std::initializer_list<const char *> tags) {
+    penFileGuard([&] {
+        for (;;) {
+            const std::uint64_t start = f.position();
+            std::uint8_t head[8];
+            bool orphan = f.read(head, sizeof head) == sizeof head;
+            if (orphan) {
+                orphan = false;
+                for (const char *tag : tags)
+                    orphan |= std::memcmp(head, tag, 4) == 0;
+            }
+            if (!orphan) {
+                f.seek(static_cast<std::int64_t>(start), File::SeekFrom::Begin);
+                return kPenFileOk;
+            }
+            f.seek(static_cast<std::int64_t>(getU32(head + 4)), File::SeekFrom::Current);
+        }
+    });
 }
 
 } // namespace morvane
