@@ -70,7 +70,7 @@ constexpr MtdParamDesc kModeError = {-1, 0, "mode error!", 0, 1, {}, {}, {}, 0, 
 
 const MtdParamDesc *MtdParamDesc::find(const PenMethodParams &params) {
     const PenMethodMode *mode =
-        penMethodMode(findPenMethodMode(params.kind, params.variant, params.penFlag));
+        brushModeRow(findPenMethodMode(params.kind, params.variant, params.penFlag));
     if (!mode)
         return nullptr;
     return mode->kind >= 0 && mode->kind < static_cast<std::int32_t>(std::size(kDescs))

@@ -88,7 +88,7 @@ std::int32_t PenMethodEntry::nameUnnamed(std::int32_t counters[16]) {
         if (m < 0)
             continue;
         char text[64];
-        std::snprintf(text, sizeof text, "%s%d", penMethodMode(m)->name, ++counters[m]);
+        std::snprintf(text, sizeof text, "%s%d", brushModeRow(m)->name, ++counters[m]);
         b->name = text;
         ++named;
     }

@@ -113,7 +113,7 @@ bool PenMethodObj::updateSavedCopy() {
 
 bool PenMethodObj::loadBuiltin(std::int32_t index) {
     const BuiltInPenMethod *row = builtInPenMethod(index);
-    const PenMethodMode *mode = penMethodMode(index);
+    const PenMethodMode *mode = brushModeRow(index);
     if (!row || !mode)
         return false;
     PenMethodParams p;

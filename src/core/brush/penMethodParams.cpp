@@ -52,7 +52,7 @@ void PenMethodParams::clampToRanges() {
     clampField(taperOut, 0, 100);
 }
 
-const PenMethodMode *penMethodMode(std::int32_t index) {
+const PenMethodMode *brushModeRow(std::int32_t index) {
     return index >= 0 && index < kPenMethodModeCount ? &kModes[index] : nullptr;
 }
 

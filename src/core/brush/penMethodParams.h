@@ -62,7 +62,7 @@ inline constexpr std::int32_t kPenMethodModeCount = 16;
 inline constexpr std::int32_t kEraserKind = 3;
 
 // The mode row of an index 0..15, or null.
-const PenMethodMode *penMethodMode(std::int32_t index);
+const PenMethodMode *brushModeRow(std::int32_t index);
 // The first mode row matching the triple (kind -1 matches any row's kind), or -1.
 std::int32_t findPenMethodMode(std::int32_t kind, std::uint8_t variant, std::uint8_t penFlag);
 
