@@ -1,10 +1,10 @@
 #include "core/brush/penShapeStamp.h"
 
 #include "core/base/appServices.h"
-#include "core/brush/penTextureSampler.h"
 #include "core/brush/penTipEngine.h"
 #include "core/brush/stampSpanWalker.h"
-#include "core/brush/textureMaterial.h"
+#include "core/materials/penTextureSampler.h"
+#include "core/materials/textureMaterial.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "core/base/alignedArray.h"
 #include "core/base/box.h"
+#include "core/blend/blendPixelRoutines.h"
 #include "core/brush/ellipseParams.h"
-#include "core/paper/blendPixelRoutines.h"
 
 #include <cstdint>
 

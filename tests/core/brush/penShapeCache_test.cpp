@@ -122,8 +122,9 @@ TEST(PenShapeCacheKey, TurningTipsKeepCoarserAngles) {
         PenDabShape shape = dab(c.r, 0.5, 0.5, c.degrees, c.rotation);
         const std::uint32_t key = cache.keyOf(shape);
         EXPECT_EQ((key >> 8) & 0xFF, static_cast<std::uint32_t>(c.turn >> 8)) << c.degrees;
-        if (c.rotation)
+        if (c.rotation) {
             EXPECT_EQ(shape.angle, c.turn * 360) << c.degrees;
+        }
     }
 }
 

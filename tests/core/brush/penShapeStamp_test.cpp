@@ -1,10 +1,10 @@
 #include "core/brush/penShapeStamp.h"
 
-#include "core/brush/materialFixtures.h"
 #include "core/brush/penShapeObj.h"
-#include "core/brush/penTextureSampler.h"
 #include "core/brush/penTipEngine.h"
-#include "core/brush/textureMaterial.h"
+#include "core/materials/materialFixtures.h"
+#include "core/materials/penTextureSampler.h"
+#include "core/materials/textureMaterial.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,9 @@ TEST_F(StampTest, DiscsCoverTheirArea) {
         ASSERT_TRUE(stamp.setCircle(radius, &at)) << r;
         const double area = std::numbers::pi * r * r;
         EXPECT_NEAR(coverageSum(stamp), area, 0.15 * 2 * std::numbers::pi * r) << r;
-        if (r >= 50)
+        if (r >= 50) {
             EXPECT_NEAR(coverageSum(stamp) / area, 1.0, 0.005) << r;
+        }
     }
 }
 
