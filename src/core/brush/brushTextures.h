@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/brush/materialList.h"
 #include "core/brush/penMethodSet.h"
+#include "core/materials/materialList.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #include "core/base/bmpifAdapters.h"
 #include "core/base/drawPrim.h"
 #include "core/base/scaleImageHQ.h"
+#include "core/blend/blendPixelRoutines.h"
 #include "core/brush/penTipEngine.h"
-#include "core/paper/blendPixelRoutines.h"
 
 #include <algorithm>
 

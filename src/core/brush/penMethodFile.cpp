@@ -8,7 +8,7 @@
 #include "core/brush/penMethodObj.h"
 #include "core/brush/penShapeFileCodes.h"
 #include "core/brush/recordGuards.h"
-#include "core/fileio/materialStream.h"
+#include "core/materials/materialStream.h"
 
 #include <cstdio>
 #include <cstring>

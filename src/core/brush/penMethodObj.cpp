@@ -1,7 +1,7 @@
 #include "core/brush/penMethodObj.h"
 
 #include "core/brush/builtInPenMethods.h"
-#include "core/brush/materialList.h"
+#include "core/materials/materialList.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/brush/materialItem.h"
 #include "core/brush/penMethodParams.h"
 #include "core/brush/penShapeObj.h"
+#include "core/materials/materialItem.h"
 #include "platform/file.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "core/brush/densityGraph.h"
-#include "core/brush/materialFixtures.h"
 #include "core/brush/penTipEngine.h"
+#include "core/materials/materialFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/base/byteFields.h"
-#include "core/brush/materialFixtures.h"
 #include "core/brush/penMethodSet.h"
 #include "core/brush/penShapeFileCodes.h"
+#include "core/materials/materialFixtures.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 

@@ -1,5 +1,5 @@
-#include "core/brush/materialFixtures.h"
 #include "core/brush/penMethodIcon.h"
+#include "core/materials/materialFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/brush/brushTextures.h"
-#include "core/brush/materialFixtures.h"
 #include "core/brush/penMethodSet.h"
-#include "core/cmd/materialParamRecord.h"
+#include "core/materials/materialFixtures.h"
+#include "core/materials/materialParamRecord.h"
 
 #include <gtest/gtest.h>
 
