@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/base/box.h"
+
+#include <cstdint>
+
+namespace morvane {
+
+class CmdStream;
+class Dib32;
+class Paper;
+class XDib32;
+struct LayerInfo;
+
+// What the three saves hand to a file writer: the recording to store with the paper (or
+// none), the paper, what to write (7 the paper, 15 the paper with its recording, 12 a
+// script), the caller's options and a thumbnail (or none).
+struct SaveRequest {
+    static constexpr std::uint32_t kPaper = 7;
+    static constexpr std::uint32_t kPaperWithRecording = 15;
+    static constexpr std::uint32_t kScript = 12;
+
+    const CmdStream *recorder = nullptr;
+    const Paper *paper = nullptr;
+    std::uint32_t contents = 0;
+    std::uint32_t options = 0;
+    const Dib32 *thumbnail = nullptr;
+};
+
+// The file code behind the saves (the paper file, script and PSD writers). Each returns a
+// code of the object and file error table, 0 on success.
+class PaperSaveWriter {
+public:
+    virtual ~PaperSaveWriter() = default;
+    virtual std::int32_t savePaper(const SaveRequest &request) = 0;
+    virtual std::int32_t saveScript(const SaveRequest &request) = 0;
+    virtual std::int32_t savePsd(const SaveRequest &request, std::int32_t a, std::int32_t b) = 0;
+};
+
+// How the document, the views, the tools and the tool windows read and drive a document's
+// paper without reaching into its command manager. Changes of the paper's content are
+// commands; the few writes here touch view state only.
+class PaperIF {
+public:
+    // The "not supported" code of the object and file error table.
+    static constexpr std::int32_t kNotSupported = 20;
+
+    virtual ~PaperIF() = default;
+
+    virtual bool isValid() const = 0;
+    // The numbered queries; false for a code without an answer.
+    virtual bool query(std::int32_t code, void *in, void *out) = 0;
+    // The numbered layer operations; false for a code without one.
+    virtual bool layerOperation(std::int32_t code, std::intptr_t argument, void *out) = 0;
+    virtual Size paperSize() const = 0;
+    virtual std::int32_t resolution() const = 0;
+    // The preview image and where the paper lies in it.
+    virtual Dib32 *previewImage(Box &placement) = 0;
+    virtual XDib32 *compositeImage() = 0;
+    virtual std::int32_t activeLayer() const = 0;
+    virtual std::int32_t layerCount() const = 0;
+    virtual bool layerInfo(std::int32_t index, LayerInfo &info) const = 0;
+    // Bytes held by a layer's or a mask's planes; 0 when there is none.
+    virtual std::uint32_t layerMemory(std::int32_t index) const = 0;
+    virtual std::uint32_t maskMemory(std::int32_t index) const = 0;
+    // The last command's changed rectangle; false when it is empty.
+    virtual bool changedRect(Box &out) const = 0;
+    // The last command's update flags (bit 0: the picture is unchanged).
+    virtual std::uint32_t *updateFlags() = 0;
+    virtual std::int32_t currentMask() const = 0;
+    virtual std::int32_t secondMask() const = 0;
+    virtual std::int32_t maskCount() const = 0;
+    // The selection's mode flag, as the tool word set it.
+    virtual bool maskRowMode() const = 0;
+
+    // The saves; the interface alone supports none of them.
+    virtual std::int32_t savePaper(PaperSaveWriter &writer, std::uint32_t options) {
+        (void)writer;
+        (void)options;
+        return kNotSupported;
+    }
+    virtual std::int32_t saveScript(PaperSaveWriter &writer, std::uint32_t options) {
+        (void)writer;
+        (void)options;
+        return kNotSupported;
+    }
+    virtual std::int32_t savePsd(PaperSaveWriter &writer, std::uint32_t options, std::int32_t a,
+                                 std::int32_t b) {
+        (void)writer;
+        (void)options;
+        (void)a;
+        (void)b;
+        return kNotSupported;
+    }
+};
+
+} // namespace morvane

@@ -1,0 +1,80 @@
+#include "core/cmd/paperUtil.h"
+
+#include "core/base/blkPlanes.h"
+#include "core/paper/layerBase.h"
+#include "core/paper/mask.h"
+#include "core/paper/paper.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace morvane {
+
+std::uint32_t maskMemorySize(const Mask &mask) {
+    if (!mask.image())
+        return 0;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        mask.image()->usedBytes(), std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint32_t maskMemorySizeAt(const Paper &paper, std::int32_t index) {
+    const Mask *mask = paper.masks().at(index);
+    return mask ? maskMemorySize(*mask) : 0;
+}
+
+bool layerImageRectAt(const Paper &paper, std::int32_t index, Box &out) {
+    out = Box{0, 0, 8, 8};
+    const LayerBase *layer = paper.layers().at(index);
+    Rect bounds;
+    if (!layer || !layer->contentBounds(bounds) || bounds.isEmpty())
+        return false;
+    out = Box::fromRect(bounds);
+    return true;
+}
+
+std::int32_t countLayersOutside(const Paper &paper) {
+    const Size size = paper.size();
+    std::int32_t n = 0;
+    for (std::int32_t i = 0; i < paper.layers().count(); ++i) {
+        const Box &r = paper.layers().at(i)->rect();
+        if (r.x < 0 || r.y < 0 || std::int64_t{r.x} + r.w > size.w ||
+            std::int64_t{r.y} + r.h > size.h)
+            ++n;
+    }
+    return n;
+}
+
+std::int32_t folderAtDepth(const Paper &paper, std::int32_t n, std::int32_t d) {
+    const LayerList &layers = paper.layers();
+    const LayerBase *layer = layers.at(n);
+    if (!layer || layer->depth() < d)
+        return -1;
+    for (std::int32_t i = n; i >= 0; --i) {
+        const LayerBase *l = layers.at(i);
+        if (l->depth() == d)
+            return l->isFolder() ? i : -1;
+    }
+    return -1;
+}
+
+std::int32_t layerAtPoint(const Paper &paper, Point point) {
+    const LayerList &layers = paper.layers();
+    for (std::int32_t i = layers.count() - 1; i >= 0; --i) {
+        const LayerBase *l = layers.at(i);
+        std::uint32_t pixel = 0;
+        if (l->visible() && l->getPixel(point, pixel) && (pixel >> 24) != 0)
+            return i;
+    }
+    return -1;
+}
+
+std::int32_t displayRows(Paper &paper, bool rebuild) {
+    LayerList &layers = paper.layers();
+    if (rebuild || layers.rowsBuilt() != layers.count()) {
+        if (layers.buildRows() < 0)
+            return -1;
+    }
+    return static_cast<std::int32_t>(layers.rows().size());
+}
+
+} // namespace morvane
