@@ -278,6 +278,7 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
         warn("CmdMngr::command: 例外のためコマンド実行に失敗しました!\n");
     }
     result = kFailed;
+    interrupted_ = true;
     return false;
 }
 
@@ -286,21 +287,27 @@ bool CmdMngr::command(const CmdParam &command, const CmdContext &live) {
     const std::uint32_t write = writePosition();
     const std::uint32_t last = lastPacketStart();
     std::int32_t result = kFailed;
+    interrupted_ = false;
     if (runCommand(command, live, result))
         return true;
+    bool restored = true;
     if (!isRecording()) {
         context().forgetChanged();
     } else if (commandCount() > count || writePosition() > write || lastPacketStart() > last) {
         const bool stroke = command.group >= kGroupStrokeBegin && command.group <= kGroupBleed;
         const PositionEntry entry{static_cast<std::int32_t>(last), undoSerial_,
                                   stroke ? strokeEndHeader_ : command.header()};
-        if (!restorePositions(entry)) {
+        restored = restorePositions(entry);
+        if (!restored) {
             warn("CmdMngr::command: FATAL: 状態の復帰に失敗しました！\n"
                  "以降動作に問題が起きるかもしれません...\n");
             context().heldBits = 0;
         }
     }
-    if (result != kIgnored)
+    // Handlers refuse before they change the paper, and the recording is back where it was,
+    // so the undo history still matches both. Only a command cut off by an exception or a
+    // recording that could not be put back leave a state the history no longer describes.
+    if (interrupted_ || !restored)
         clearUndo();
     return false;
 }

@@ -180,6 +180,8 @@ private:
     void renderThumbnail(Dib32 &image, const Dib32 *&thumbnail);
 
     bool valid_ = false;
+    // The running command ended by an exception: the paper may be half changed.
+    bool interrupted_ = false;
     std::int32_t recordingMode_ = 0;
     std::uint32_t updateFlags_ = 0;
     PaperLimits limits_;

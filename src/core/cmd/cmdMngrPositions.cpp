@@ -105,7 +105,8 @@ bool CmdMngr::undo(UndoResult &result) {
 }
 
 bool CmdMngr::redo(UndoResult &result) {
-    if (commandCount() == 0 || positions_.redoEntries().size() < 2 || !undoStack_.redo(result))
+    // The undone entries and the end marker; redo after undoing every command is allowed.
+    if (positions_.redoEntries().size() < 2 || !undoStack_.redo(result))
         return false;
     positions_.toHistory();
     if (positions_.redoEntries().empty())
@@ -120,17 +121,21 @@ bool CmdMngr::redo(UndoResult &result) {
 }
 
 bool CmdMngr::restorePositions(const PositionEntry &entry) {
-    if (positions_.entries().empty() || entry.packetStart < 0)
+    if (entry.packetStart < 0)
         return false;
     const auto start = static_cast<std::uint32_t>(entry.packetStart);
     if (start > lastPacketStart())
         return false;
+    // No position was added: only the packets after the last command are cut, which needs
+    // no history (the very first command of a recording has none).
     if (start == lastPacketStart()) {
         if (!dropDefinitions(start, std::int64_t{writePosition()} - start))
             return false;
         setWritePosition(start);
         return true;
     }
+    if (positions_.entries().empty())
+        return false;
     const auto &history = positions_.entries();
     std::size_t index = 0;
     while (index < history.size() && !(history[index] == entry))
