@@ -16,9 +16,17 @@
 
 namespace morvane {
 
-ProgramLimits &programLimits() {
-    static ProgramLimits limits;
-    return limits;
+PenKindBlock unpackPenMethodParams(const std::uint8_t *stored) {
+    PenKindBlock k;
+    k.kind = std::min<std::uint8_t>(stored[2], 11);
+    k.variant = stored[3];
+    k.firstFlag = stored[0] & 1;
+    k.firstMode = std::min<std::uint8_t>(stored[4], 3);
+    k.blendMode = std::min<std::uint8_t>(stored[5], 22);
+    k.secondMode = std::min<std::uint8_t>(stored[7], 2);
+    k.secondFlag = (stored[0] >> 1) & 1;
+    k.extra = stored[6];
+    return k;
 }
 
 namespace {

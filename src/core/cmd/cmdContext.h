@@ -50,6 +50,22 @@ struct PenRecordSource {
     } brush;
 };
 
+// The run-time kind block of a brush, from the eight bytes that brush files and the kind
+// record store.
+struct PenKindBlock {
+    std::uint8_t kind = 0;
+    std::uint8_t variant = 0;
+    std::uint8_t firstFlag = 0;
+    std::uint8_t firstMode = 0;
+    std::uint8_t blendMode = 0;
+    std::uint8_t secondMode = 0;
+    std::uint8_t secondFlag = 0;
+    std::uint8_t extra = 0; // the byte that follows the second flag
+};
+
+// Kind limited to 11, first mode to 3, blend mode to 22, second mode to 2.
+PenKindBlock unpackPenMethodParams(const std::uint8_t *stored);
+
 // What syncFromFrame reads of the main frame and the document.
 struct FrameSnapshot {
     bool selectionEnabled = true;

@@ -1,10 +1,13 @@
 #include "core/cmd/cmdMngr.h"
 
+#include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/programLimits.h"
+#include "platform/cp932.h"
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -50,6 +53,7 @@ CmdMngr::CmdMngr() {
     undoStack_.clearRedo();
     undoStack_.clearUndo();
     undoStack_.setEnabled(true);
+    initMaterials();
 }
 
 CmdMngr::~CmdMngr() = default;
@@ -109,6 +113,55 @@ void CmdMngr::setHandler(std::uint8_t group, std::uint8_t code, CmdHandler handl
         handlers_.erase(key);
 }
 
+void CmdMngr::setGroupHandler(std::uint8_t group, CmdHandler handler) {
+    if (handler)
+        groupHandlers_[group] = handler;
+    else
+        groupHandlers_.erase(group);
+}
+
+CmdHandler CmdMngr::handlerFor(std::uint16_t header) const {
+    if (const auto it = handlers_.find(header); it != handlers_.end())
+        return it->second;
+    if (const auto it = groupHandlers_.find(headerGroup(header)); it != groupHandlers_.end())
+        return it->second;
+    return nullptr;
+}
+
+CmdParam CmdMngr::privateCopy(const CmdParam &command) {
+    CmdParam copy = command;
+    const auto length = static_cast<std::size_t>(std::max(command.bodyLength, 0));
+    if (command.body)
+        body_.assign(command.body, command.body + length);
+    else
+        body_.assign(length, 0);
+    copy.body = body_.data();
+    return copy;
+}
+
+bool CmdMngr::recordName(CmdParam &copy, std::uint32_t slotOffset) {
+    if (copy.body != body_.data() || std::uint64_t{slotOffset} + 8 > body_.size())
+        return false;
+    std::uint8_t *slot = body_.data() + slotOffset;
+    std::fill(slot, slot + 8, 0);
+    if (!copy.name)
+        return true;
+    try {
+        const std::string bytes = utf8ToCp932(copy.name);
+        const std::size_t padded = (bytes.size() + 1 + 3) & ~std::size_t{3};
+        if (padded > 0xFFFF)
+            return false;
+        nameBuffer_.assign(padded, 0);
+        std::copy(bytes.begin(), bytes.end(), nameBuffer_.begin());
+        copy.extra = nameBuffer_.data();
+        copy.extraLength = static_cast<std::int32_t>(padded);
+        putU32(slot, static_cast<std::uint32_t>(padded));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
 bool CmdMngr::writePacket(const CmdParam &command, const std::uint8_t *body,
                           std::uint32_t bodyLength, const std::uint8_t *extra,
                           std::uint32_t extraLength) {
@@ -160,11 +213,11 @@ std::int32_t CmdMngr::dispatch(const CmdParam &command, const CmdContext &live) 
     const std::int32_t env = writeEnvironment(live);
     if (env < 0)
         return env;
-    CmdParam copy = command;
-    const auto it = handlers_.find(copy.header());
-    if (it == handlers_.end())
+    CmdParam copy = privateCopy(command);
+    const CmdHandler handler = handlerFor(copy.header());
+    if (!handler)
         return kBadCode;
-    const std::int32_t result = it->second(*this, copy, live);
+    const std::int32_t result = handler(*this, copy, live);
     if (result < 0)
         return result;
     if (isRecording() && copy.group == kGroupPaper && copy.code == 2)
@@ -242,12 +295,9 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
         undoStack_.clearRedo();
         context().changedBits = 0;
         if (command.group >= kGroupStrokeBegin && command.group <= kGroupBleed) {
-            CmdParam copy = command;
-            const auto it = handlers_.find(copy.header());
-            const auto any = handlers_.find(static_cast<std::uint16_t>(copy.group));
-            result = it != handlers_.end()    ? it->second(*this, copy, live)
-                     : any != handlers_.end() ? any->second(*this, copy, live)
-                                              : kBadCode;
+            CmdParam copy = privateCopy(command);
+            const CmdHandler handler = handlerFor(copy.header());
+            result = handler ? handler(*this, copy, live) : kBadCode;
         } else {
             result = dispatch(command, live);
         }

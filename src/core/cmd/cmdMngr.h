@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/brush/patternWork.h"
+#include "core/brush/penTextureSampler.h"
+#include "core/brush/textureMaterial.h"
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/cmdStream.h"
 #include "core/cmd/paperIF.h"
@@ -23,22 +26,15 @@ class CmdMngr;
 // handler, -10 no memory for a name, -12 the paper is not ready).
 using CmdHandler = std::int32_t (*)(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 
-// How environment records reach the engine parts that the manager does not own itself (the
-// stroke engine, its pen tip and brush, the active texture and pattern). Each returns false
-// when the record cannot be applied; the defaults accept everything and change nothing.
+// How environment records reach the stroke engine (its pen tip, brush, colours and gradient
+// mapper), which the stroke commands bring. Each returns false when the record cannot be
+// applied; the defaults accept everything and change nothing.
 class CmdEngineHooks {
 public:
     virtual ~CmdEngineHooks() = default;
-    // After the paper limits changed: the pen texture's work size.
-    virtual bool paperLimitsChanged(CmdMngr &, const PaperLimits &) { return true; }
+    // After the pen texture was rebuilt: the pen-tip stamp rebuilds its alpha.
+    virtual void penTextureChanged(CmdMngr &) {}
     virtual bool applyLayerState(CmdMngr &, const std::uint8_t *) { return true; }
-    virtual bool applyPaperTone(CmdMngr &, const std::uint8_t *, const std::uint8_t *) {
-        return true;
-    }
-    virtual bool applyMatiereTone(CmdMngr &, const std::uint8_t *, const std::uint8_t *) {
-        return true;
-    }
-    virtual bool applyPattern(CmdMngr &, const std::uint8_t *) { return true; }
     virtual bool applyColor(CmdMngr &, const std::uint8_t *) { return true; }
     virtual bool applyGradient(CmdMngr &, const std::uint8_t *) { return true; }
     // Density curve, tip size and tip options.
@@ -108,8 +104,18 @@ public:
     // Invalidates what the packets of a stretch of the recording defined.
     bool dropDefinitions(std::uint32_t position, std::int64_t length);
 
-    // Plugs the handler of a command in. Groups 32 to 35 write their packets themselves.
+    // Plugs the handler of one command, or of every command of a group that has none of its
+    // own, in (null takes it out). Groups 32 to 35 write their packets themselves.
     void setHandler(std::uint8_t group, std::uint8_t code, CmdHandler handler);
+    void setGroupHandler(std::uint8_t group, CmdHandler handler);
+    // The handler's private copy of the running command's body, which it may rewrite: the
+    // recording takes the copy.
+    std::uint8_t *bodyCopy() { return body_.data(); }
+    // Records the command's name: its CP932 bytes and a zero, padded to a multiple of 4, become
+    // the copy's extra data, and the 8-byte name slot at slotOffset of the body copy holds
+    // their length in its first 4 bytes (the rest 0). Without a name the slot is zeroed. False
+    // when the slot lies outside the body or memory runs out.
+    bool recordName(CmdParam &copy, std::uint32_t slotOffset);
     void setEngineHooks(CmdEngineHooks *hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
 
     // What handlers use.
@@ -128,6 +134,12 @@ public:
     std::int32_t lastCommandLayer() const { return lastLayer_; }
     std::uint16_t lastCommandHeader() const { return lastHeader_; }
     std::int32_t recordingMode() const { return recordingMode_; }
+    ActiveTexture &activeTexture() { return activeTexture_; }
+    PenTextureSampler &penTexture() { return penTexture_; }
+    ActivePattern &activePattern() { return activePattern_; }
+    // The pen texture's work size for a row-cache size: 768 pixels a side, grown by
+    // 3 r - 569 rounded down to a multiple of 32 when r exceeds 200.
+    static std::int32_t penTextureSide(std::int32_t rowCacheSize);
     // The ids of the textures, pen tip and pattern last applied, -1 none.
     std::int32_t lastTexture = -1;
     std::int32_t lastPenShape = -1;
@@ -162,6 +174,9 @@ public:
 private:
     bool runCommand(const CmdParam &command, const CmdContext &live, std::int32_t &result);
     std::int32_t dispatch(const CmdParam &command, const CmdContext &live);
+    CmdHandler handlerFor(std::uint16_t header) const;
+    // The private copy of a command, its body copied into body_.
+    CmdParam privateCopy(const CmdParam &command);
     // -8 for a code its group does not have, -9 for an unknown group, else 0.
     static std::int32_t checkCode(std::uint8_t group, std::uint8_t code);
     void reportFailure(const CmdParam &command, std::int32_t result);
@@ -174,6 +189,12 @@ private:
     std::int32_t gradientStep(const CmdContext &live);
     std::int32_t penShapeStep(const CmdContext &live);
     bool applyRecord(CtxRec rec);
+    bool applyPaperLimits(const std::uint8_t *record);
+    bool applyPaperTone(const std::uint8_t *material, const std::uint8_t *tone);
+    bool applyMatiereTone(const std::uint8_t *material, const std::uint8_t *tone);
+    bool applyPattern(const std::uint8_t *record);
+    bool rebuildPenTexture();
+    void initMaterials();
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);
     // Appends the end marker for a save; the previous counters go to the out values.
     bool appendEndMarker(std::uint32_t &count, std::uint32_t &last, std::uint32_t &write);
@@ -188,6 +209,9 @@ private:
     Paper paper_{&limits_};
     LayerCacheCtx layerCache_;
     UndoStack undoStack_;
+    ActiveTexture activeTexture_;
+    PenTextureSampler penTexture_{&activeTexture_};
+    ActivePattern activePattern_;
     PositionHistory positions_;
     std::vector<std::uint8_t> nameBuffer_;
     std::int32_t undoSerial_ = 0;
@@ -196,6 +220,8 @@ private:
     std::int32_t lastLayer_ = -1;
     std::uint16_t lastHeader_ = 0;
     std::unordered_map<std::uint16_t, CmdHandler> handlers_;
+    std::unordered_map<std::uint8_t, CmdHandler> groupHandlers_;
+    std::vector<std::uint8_t> body_;
     CmdEngineHooks defaultHooks_;
     CmdEngineHooks *hooks_ = &defaultHooks_;
 };

@@ -1,6 +1,5 @@
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/programLimits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,40 +62,34 @@ bool CmdMngr::writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint
 bool CmdMngr::applyRecord(CtxRec rec) {
     const std::uint8_t *r = context().record(rec);
     switch (rec) {
-    case CtxRec::PaperLimits: {
-        // A record from a file never raises the limits above the program's own settings.
-        const ProgramLimits &program = programLimits();
-        limits_.minWidth = PaperLimits::kMinSide;
-        limits_.minHeight = PaperLimits::kMinSide;
-        limits_.maxWidth =
-            std::clamp<std::int32_t>(getU16(r), PaperLimits::kMinSide, program.maxWidth);
-        limits_.maxHeight =
-            std::clamp<std::int32_t>(getU16(r + 2), PaperLimits::kMinSide, program.maxHeight);
-        limits_.rowCacheSize = std::min<std::int32_t>(getU16(r + 4), program.rowCacheSize);
-        return hooks_->paperLimitsChanged(*this, limits_);
-    }
+    case CtxRec::PaperLimits:
+        return applyPaperLimits(r);
     case CtxRec::ToolWord: {
         const std::uint16_t word = getU16(r);
         MaskRowSource &rows = paper_.maskRows();
         const bool mode = (word & CmdContext::kToolSelection) != 0;
         const bool wasMode = rows.maskEnabled();
+        const bool hadTexture = rows.texture() != nullptr;
+        const bool texture = (word & CmdContext::kToolPaperTone) != 0;
         rows.setMaskEnabled(mode);
-        rows.setTexture((word & CmdContext::kToolPaperTone) ? &paper_.maskTexture() : nullptr);
-        const bool force = mode != wasMode;
+        rows.setTexture(texture ? &paper_.maskTexture() : nullptr);
+        const bool force = mode != wasMode || texture != hadTexture;
         rows.bindCurrentMask(force);
         rows.prepareRows(force);
         if (rows.ready())
             rows.selectCallbacks();
+        activeTexture_.setEnabled((word & CmdContext::kToolMatiereTone) != 0);
+        activePattern_.setEnabled((word & CmdContext::kToolPattern) != 0);
         return true;
     }
     case CtxRec::LayerState:
         return hooks_->applyLayerState(*this, r);
     case CtxRec::PaperTone:
-        return hooks_->applyPaperTone(*this, r, context().toneRecord(0));
+        return applyPaperTone(r, context().toneRecord(0));
     case CtxRec::MatiereTone:
-        return hooks_->applyMatiereTone(*this, r, context().toneRecord(1));
+        return applyMatiereTone(r, context().toneRecord(1));
     case CtxRec::Pattern:
-        return hooks_->applyPattern(*this, r);
+        return applyPattern(r);
     case CtxRec::Color:
         return hooks_->applyColor(*this, r);
     case CtxRec::Gradient:

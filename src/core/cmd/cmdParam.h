@@ -35,6 +35,9 @@ struct CmdParam {
     const std::uint8_t *body = nullptr;
     std::int32_t extraLength = 0;
     const std::uint8_t *extra = nullptr;
+    // The name a command gives (UTF-8), or none. It travels beside the body: the handler
+    // records it as extra data and puts its padded length into the body's name slot.
+    const char *name = nullptr;
 
     // Group in the low byte, code in the high byte: the two bytes as recorded.
     std::uint16_t header() const { return static_cast<std::uint16_t>(group | (code << 8)); }
