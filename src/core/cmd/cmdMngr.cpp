@@ -301,7 +301,8 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
         } else {
             result = dispatch(command, live);
         }
-        if (result < 0) {
+        // An undo record out of step with the recording costs the history, not the command.
+        if (result < 0 && result != kUndoOutOfStep) {
             reportFailure(command, result);
             return false;
         }

@@ -5,46 +5,169 @@
 #include "core/paper/layerInfo.h"
 #include "core/paper/mask.h"
 
+#include <vector>
+
 namespace morvane {
 
+namespace {
+
+std::int32_t &asInt(void *p) {
+    return *static_cast<std::int32_t *>(p);
+}
+Box &asBox(void *p) {
+    return *static_cast<Box *>(p);
+}
+
+} // namespace
+
 bool CmdMngr::query(std::int32_t code, void *in, void *out) {
-    const LayerList &layers = paper_.layers();
+    LayerList &layers = paper_.layers();
+    const auto layerAt = [&](void *p) -> LayerBase * { return p ? layers.at(asInt(p)) : nullptr; };
+    const auto maskAt = [&](void *p) -> Mask * {
+        return p ? paper_.masks().at(asInt(p)) : nullptr;
+    };
     switch (code) {
     case 0:
         if (!in)
             return false;
-        *static_cast<std::int32_t *>(in) = static_cast<std::int32_t>(paper_.paperColor());
+        asInt(in) = static_cast<std::int32_t>(paper_.paperColor());
         return true;
+    case 3: {
+        auto *q = static_cast<MaskedAreaQuery *>(in);
+        return q && q->target && paper_.extractMaskedImage(q->layer, q->mask, *q->target, q->limit);
+    }
     case 8: {
-        const LayerBase *layer = in ? layers.at(*static_cast<std::int32_t *>(in)) : nullptr;
+        const LayerBase *layer = layerAt(in);
         if (!layer || !out)
             return false;
-        *static_cast<Box *>(out) = layer->rect();
+        asBox(out) = layer->rect();
         return true;
     }
-    case 9: {
-        const Mask *mask = in ? paper_.masks().at(*static_cast<std::int32_t *>(in)) : nullptr;
-        if (!mask || !out)
+    case 9:
+    case 11: {
+        const Mask *mask = maskAt(in);
+        if (!mask || !out || (code == 11 && !mask->image()))
             return false;
-        *static_cast<Box *>(out) = mask->rect();
+        asBox(out) = mask->rect();
         return true;
     }
-    case 10: {
+    case 10:
+        return in && out && layerImageRectAt(paper_, asInt(in), asBox(out));
+    case 12: {
+        Mask *mask = maskAt(in);
+        if (!mask || !mask->image() || !out)
+            return false;
+        *static_cast<BlkPlaneA8 **>(out) = mask->image();
+        return true;
+    }
+    case 13: {
+        auto *q = static_cast<LayerAtPointQuery *>(in);
+        if (!q)
+            return false;
+        q->result = layerAtPoint(paper_, q->point);
+        return true;
+    }
+    case 18: {
         if (!in || !out)
             return false;
-        return layerImageRectAt(paper_, *static_cast<std::int32_t *>(in), *static_cast<Box *>(out));
+        const std::int32_t n =
+            layers.saveVisibility(*static_cast<std::vector<std::uint8_t> *>(out));
+        asInt(in) = n;
+        return n > 0;
+    }
+    case 19: {
+        const LayerBase *layer = layerAt(in);
+        if (!layer || !out)
+            return false;
+        auto *state = static_cast<ClipState *>(out);
+        state->clipped = layer->clipped() ? 1 : 0;
+        state->canClip = 0;
+        const std::int32_t index = asInt(in);
+        if (!layer->isFolder() && index > 0 && !layer->clipped()) {
+            // Below it, past clipped layers of its depth, a plain layer of the same depth.
+            for (std::int32_t i = index - 1; i >= 0; --i) {
+                const LayerBase *below = layers.at(i);
+                if (below->depth() == layer->depth() && below->clipped() && !below->isFolder())
+                    continue;
+                state->canClip =
+                    below->depth() == layer->depth() && !below->isFolder() && !below->clipped();
+                break;
+            }
+        }
+        return true;
+    }
+    case 20: {
+        if (!in || !out)
+            return false;
+        std::int32_t folder = -1;
+        auto *h = static_cast<HiddenFolder *>(out);
+        h->hidden = layers.findHiddenFolder(asInt(in), folder) ? 1 : 0;
+        h->folder = static_cast<std::uint16_t>(h->hidden ? folder : 0);
+        return true;
     }
     case 21: {
         if (!in || !out)
             return false;
-        auto *depth = static_cast<std::int32_t *>(out);
-        *depth = folderAtDepth(paper_, *static_cast<std::int32_t *>(in), *depth);
+        asInt(out) = folderAtDepth(paper_, asInt(in), asInt(out));
+        return true;
+    }
+    case 22: {
+        if (!in || !out)
+            return false;
+        Rect r;
+        std::int32_t skip = 0;
+        const std::int32_t n = layers.at(asInt(in)) ? layers.visibleBounds(asInt(in), r, skip) : -1;
+        asInt(in) = n;
+        asBox(out) = n > 0 ? Box::fromRect(r) : Box{};
+        return true;
+    }
+    case 23: {
+        auto *range = static_cast<RowRange *>(in);
+        if (!range || !out)
+            return false;
+        Rect r;
+        const std::int32_t n = layers.visibleBoundsOfRun(range->a, range->b, r);
+        range->b = static_cast<std::int16_t>(n);
+        asBox(out) = n > 0 ? Box::fromRect(r) : Box{};
+        return true;
+    }
+    case 25: {
+        const auto *range = static_cast<RowRange *>(out);
+        if (!in || !range)
+            return false;
+        static_cast<RowRange *>(out)->answer =
+            layers.isVisibleThrough(asInt(in), range->a, range->b) ? 1 : 0;
+        return true;
+    }
+    case 26: {
+        auto *range = static_cast<RowRange *>(in);
+        if (!range)
+            return false;
+        std::int16_t found = -1;
+        for (std::int32_t j = range->b; j >= range->a; --j)
+            if (layers.isVisibleThrough(j, range->a, range->b)) {
+                found = static_cast<std::int16_t>(j);
+                break;
+            }
+        range->a = found;
+        return true;
+    }
+    case 27:
+        if (!in || !out)
+            return false;
+        asInt(out) = layers.outermostCollapsedFolder(asInt(in));
+        return true;
+    case 28: {
+        auto *count = static_cast<MemberCount *>(out);
+        if (!in || !count || count->mustBeZero != 0)
+            return false;
+        count->count = static_cast<std::uint16_t>(layers.visibleLayerCount(asInt(in)));
         return true;
     }
     case 30:
         if (!in)
             return false;
-        *static_cast<std::int32_t *>(in) = countLayersOutside(paper_);
+        asInt(in) = countLayersOutside(paper_);
         return true;
     case 37:
         return true;
@@ -54,13 +177,23 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
 }
 
 bool CmdMngr::layerOperation(std::int32_t code, std::intptr_t argument, void *out) {
-    (void)argument;
-    (void)out;
+    LayerList &layers = paper_.layers();
     switch (code) {
-    case 9: {
-        // The paper's row table, rebuilt when asked or when the layer count changed.
-        const bool rebuild = argument != 0;
-        return displayRows(paper_, rebuild) > 0;
+    case 8: {
+        // A folder's collapsed state: collapsed with an out argument, expanded without.
+        LayerBase *layer = layers.at(static_cast<std::int32_t>(argument));
+        if (!layer || !layer->isFolder())
+            return false;
+        layer->setCollapsed(out != nullptr);
+        return true;
+    }
+    case 9:
+        return displayRows(paper_, argument != 0) > 0;
+    case 10: {
+        const auto index = static_cast<std::int32_t>(argument);
+        if (index == 0 || !layers.at(index))
+            return true;
+        return layers.expandParents(index);
     }
     default:
         return false;

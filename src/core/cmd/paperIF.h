@@ -27,6 +27,36 @@ struct SaveRequest {
     const Dib32 *thumbnail = nullptr;
 };
 
+// Records of the compound queries of PaperIF::query ("in" is the first argument).
+struct MaskedAreaQuery {     // query 3, in
+    std::int32_t layer = -1; // negative: the composite image
+    std::int32_t mask = 0;
+    Dib32 *target = nullptr;
+    const Box *limit = nullptr;
+};
+struct LayerAtPointQuery { // query 13, in
+    std::int32_t result = -1;
+    Point point;
+};
+struct ClipState { // query 19, out
+    std::uint8_t canClip = 0;
+    std::uint8_t clipped = 0;
+};
+struct HiddenFolder { // query 20, out
+    std::uint16_t hidden = 0;
+    std::uint16_t folder = 0;
+};
+struct RowRange { // queries 23 (in: first, count; count becomes the layers united), 25 (out:
+                  // a, b), 26 (in: a, b; a becomes the answer)
+    std::int16_t a = 0;
+    std::int16_t b = 0;
+    std::uint8_t answer = 0;
+};
+struct MemberCount { // query 28, out
+    std::uint16_t mustBeZero = 0;
+    std::uint16_t count = 0;
+};
+
 // The file code behind the saves (the paper file, script and PSD writers). Each returns a
 // code of the object and file error table, 0 on success.
 class PaperSaveWriter {
@@ -48,7 +78,8 @@ public:
     virtual ~PaperIF() = default;
 
     virtual bool isValid() const = 0;
-    // The numbered queries; false for a code without an answer.
+    // The numbered queries; false for a code without an answer. Integer arguments are
+    // std::int32_t, rectangles Box, compound arguments the records above.
     virtual bool query(std::int32_t code, void *in, void *out) = 0;
     // The numbered layer operations; false for a code without one.
     virtual bool layerOperation(std::int32_t code, std::intptr_t argument, void *out) = 0;

@@ -1,6 +1,10 @@
 #include "core/cmd/cmdMngr.h"
 
 #include "core/base/byteFields.h"
+#include "core/base/channel.h"
+#include "core/brush/materialFixtures.h"
+#include "core/brush/materialItem.h"
+#include "core/cmd/imageObject.h"
 #include "core/paper/blendDispatch.h"
 #include "core/paper/blendModeTable.h"
 #include "platform/cpuLevel.h"
@@ -8,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,6 +37,20 @@ std::int32_t fail(CmdMngr &, CmdParam &, const CmdContext &) {
 }
 std::int32_t ignore(CmdMngr &, CmdParam &, const CmdContext &) {
     return CmdMngr::kIgnored;
+}
+// Succeeds without an undo record, and with a record whose serial it misreports.
+std::int32_t noRecord(CmdMngr &, CmdParam &, const CmdContext &) {
+    return CmdMngr::kDone;
+}
+std::int32_t wrongSerial(CmdMngr &m, CmdParam &, const CmdContext &) {
+    m.setCommandUndoSerial(m.undoStack().push(std::make_unique<FakeRecord>()) + 1);
+    return CmdMngr::kDone;
+}
+// Records its name as the new-layer command does (slot at 46 of a 54-byte body).
+std::int32_t named(CmdMngr &m, CmdParam &c, const CmdContext &) {
+    if (!m.recordName(c, 46))
+        return -10;
+    return succeed(m, c, {});
 }
 
 // A live context holding every record, as a document stamps it.
@@ -69,6 +88,9 @@ protected:
         mgr.setHandler(kGroupLayer, 1, succeed);
         mgr.setHandler(kGroupLayer, 2, fail);
         mgr.setHandler(kGroupSelection, 16, ignore);
+        mgr.setHandler(kGroupLayer, 3, noRecord);
+        mgr.setHandler(kGroupLayer, 6, wrongSerial);
+        mgr.setHandler(kGroupLayer, 0, named);
     }
     bool run(std::uint8_t group, std::uint8_t code) {
         const std::uint8_t body[4] = {0, 0, 0, 0};
@@ -264,6 +286,150 @@ TEST_F(CmdMngrTest, ReplayedLimitsNeverRaiseTheProgramLimits) {
     EXPECT_EQ(mgr.paperLimits().maxWidth, PaperLimits::kDefaultMaxSide);
     EXPECT_EQ(mgr.paperLimits().maxHeight, PaperLimits::kDefaultMaxSide);
     EXPECT_EQ(mgr.paperLimits().rowCacheSize, PaperLimits::kDefaultRowCacheSize);
+}
+
+TEST_F(CmdMngrTest, TextureImageTravelsOnceAndAgainAfterItsDefinitionIsCut) {
+    TextureItem texture;
+    Channel grey;
+    ASSERT_TRUE(texture.assignImage(
+        greyImage(grey, 9, 4, [](int x, int y) { return static_cast<std::uint8_t>(x * 20 + y); }),
+        true));
+    FrameSnapshot frame;
+    frame.paperTone = &texture;
+    frame.paperToneInUse = true;
+    live.syncFromFrame(frame);
+
+    ASSERT_TRUE(run(kGroupLayer, 1));
+    // Find the paper tone definition and decode the image it carries.
+    std::uint32_t p = 0;
+    bool found = false;
+    while (p < mgr.writePosition()) {
+        std::uint8_t h[2];
+        mgr.read(p, h, 2);
+        const std::int64_t n = mgr.packetLength(h[0], h[1], p + 2);
+        ASSERT_GE(n, 0);
+        if (h[0] == 0 && h[1] == 9) {
+            ASSERT_EQ(n, 26 + 40 + 36);
+            std::vector<std::uint8_t> object(40 + 36);
+            mgr.readAcross(p + 2 + 26, object.data(), object.size());
+            Channel back;
+            ASSERT_EQ(ImageObject::read(object.data(), object.size(), back), ImageObject::kOk);
+            EXPECT_TRUE(back.equals(texture.source));
+            found = true;
+        }
+        p += 2 + static_cast<std::uint32_t>(n);
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(mgr.lastTexture, texture.serial) << "the paper took the texture";
+
+    // The document stamps its context before every command: the texture is now known to the
+    // map, so its record goes once more without the image, then not at all.
+    live.syncFromFrame(frame);
+    const std::uint32_t second = mgr.writePosition();
+    ASSERT_TRUE(run(kGroupLayer, 1));
+    EXPECT_EQ(packetsFrom(second), (std::vector<std::pair<int, int>>{{0, 9}, {8, 1}}));
+    EXPECT_EQ(mgr.packetLength(0, 9, second + 2), 26);
+    live.syncFromFrame(frame);
+    const std::uint32_t third = mgr.writePosition();
+    ASSERT_TRUE(run(kGroupLayer, 1));
+    EXPECT_EQ(packetsFrom(third), (std::vector<std::pair<int, int>>{{8, 1}}));
+
+    // Undoing both cuts the definition off: the decoded image goes, and both texture records
+    // are written again with the next command, the image with them.
+    UndoResult result;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(mgr.writePosition(), 0u);
+    EXPECT_FALSE(mgr.context().textures().contains(static_cast<std::uint32_t>(texture.serial)));
+    live.syncFromFrame(frame);
+    ASSERT_TRUE(run(kGroupLayer, 1));
+    const auto again = packetsFrom(0);
+    EXPECT_NE(std::find(again.begin(), again.end(), std::make_pair(0, 9)), again.end());
+    EXPECT_NE(std::find(again.begin(), again.end(), std::make_pair(0, 10)), again.end());
+    EXPECT_EQ(mgr.writePosition(), second) << "the same bytes as the first time";
+}
+
+struct BindCase {
+    std::uint8_t code;
+    const char *box; // none when empty
+};
+
+TEST_F(CmdMngrTest, UndoRecordsAreBoundToTheirPositions) {
+    const BindCase cases[] = {
+        {1, ""},
+        {3, "アンドゥの作成に失敗しました！\nアンドゥは出来ません...\n"},
+        {6, "アンドゥの同期処理に失敗しました！\nアンドゥは出来ません...\n"},
+    };
+    for (const BindCase &c : cases) {
+        // Each on a fresh recording: its first command has no predecessor to check.
+        ASSERT_TRUE(mgr.setup(1, 65536, 500, 500));
+        mgr.context().heldBits = 0;
+        sink.clear();
+        // Each counts as done: the packet stays recorded.
+        EXPECT_TRUE(run(kGroupLayer, c.code)) << int(c.code);
+        EXPECT_EQ(packetsFrom(0).back(), std::make_pair(8, int(c.code)));
+        EXPECT_EQ(mgr.lastCommandHeader(), kGroupLayer | (c.code << 8));
+        const auto boxes = sink.texts(Kind::Warning);
+        if (*c.box) {
+            EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+            EXPECT_TRUE(mgr.undoStack().undoList().empty()) << "the history is dropped";
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            const UndoRecord &r = *mgr.undoStack().undoList().front();
+            EXPECT_TRUE(r.bound);
+            EXPECT_EQ(r.position, mgr.positions().entries().front());
+            EXPECT_EQ(r.position.packetStart, 0);
+        }
+    }
+    // The second command checks that its predecessor's record still matches its position.
+    ASSERT_TRUE(mgr.setup(1, 65536, 500, 500));
+    ASSERT_TRUE(run(kGroupLayer, 1));
+    mgr.undoStack().peek(0)->position.packetStart = 5;
+    sink.clear();
+    EXPECT_TRUE(run(kGroupLayer, 1));
+    EXPECT_EQ(
+        sink.texts(Kind::Warning),
+        std::vector<std::string>{"アンドゥの同期処理に失敗しました！\nアンドゥは出来ません...\n"});
+}
+
+TEST_F(CmdMngrTest, NamesTravelAsPaddedExtraData) {
+    const struct {
+        const char *name;
+        std::uint32_t padded;
+    } cases[] = {{"abc", 4}, {"abcd", 8}, {nullptr, 0}};
+    for (const auto &c : cases) {
+        std::uint8_t body[54];
+        std::fill(body, body + 54, 0xEE);
+        CmdParam command;
+        command.group = kGroupLayer;
+        command.code = 0;
+        command.body = body;
+        command.bodyLength = 54;
+        command.name = c.name;
+        const std::uint32_t start = mgr.writePosition();
+        ASSERT_TRUE(mgr.command(command, live));
+        // The slot of the recorded body holds the padded length, never an address.
+        std::uint8_t slot[8];
+        const std::uint32_t bodyAt = mgr.writePosition() - c.padded - 54;
+        ASSERT_EQ(mgr.read(bodyAt + 46, slot, 8), 8u);
+        EXPECT_EQ(getU32(slot), c.padded);
+        EXPECT_EQ(getU32(slot + 4), 0u);
+        EXPECT_EQ(body[46], 0xEE) << "the sender's body is not touched";
+        EXPECT_EQ(mgr.packetLength(8, 0, bodyAt), 54 + std::int64_t{c.padded});
+        EXPECT_GE(bodyAt, start + 2);
+    }
+}
+
+TEST_F(CmdMngrTest, PacketBodiesAreAtMostOnePage) {
+    ASSERT_TRUE(run(kGroupLayer, 1));
+    const std::uint32_t end = mgr.writePosition();
+    std::vector<std::uint8_t> body(65537, 1);
+    CmdParam packet;
+    packet.group = kGroupFilter;
+    EXPECT_FALSE(mgr.writePacket(packet, body.data(), 65537, nullptr, 0));
+    EXPECT_EQ(mgr.writePosition(), end);
+    EXPECT_TRUE(mgr.writePacket(packet, body.data(), 65536, body.data(), 65537));
+    EXPECT_EQ(mgr.writePosition(), end + 2 + 65536 + 65537);
 }
 
 class EndMarkerWriter : public PaperSaveWriter {
