@@ -13,6 +13,7 @@
 #include "core/paper/paperLimits.h"
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -194,11 +195,15 @@ private:
     bool applyMatiereTone(const std::uint8_t *material, const std::uint8_t *tone);
     bool applyPattern(const std::uint8_t *record);
     bool rebuildPenTexture();
+    // The decoded image of a texture id in the recorded map (found tells whether it is there),
+    // none when it is the one last given.
+    const Channel *mapTexture(std::uint32_t id, std::int32_t &last, bool &found) const;
     void initMaterials();
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);
-    // Appends the end marker for a save; the previous counters go to the out values.
-    bool appendEndMarker(std::uint32_t &count, std::uint32_t &last, std::uint32_t &write);
-    void renderThumbnail(Dib32 &image, const Dib32 *&thumbnail);
+    // Fills the request with a thumbnail and, with the recording, the end marker that the
+    // file's recording ends with, runs the writer and takes the marker off again.
+    std::int32_t runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,
+                         const std::function<std::int32_t(const SaveRequest &)> &write);
 
     bool valid_ = false;
     // The running command ended by an exception: the paper may be half changed.

@@ -4,6 +4,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/materialParamRecord.h"
+#include "core/cmd/paperUtil.h"
 #include "core/cmd/programLimits.h"
 
 #include <algorithm>
@@ -61,63 +62,51 @@ bool CmdMngr::applyPaperLimits(const std::uint8_t *r) {
     return rebuildPenTexture();
 }
 
+const Channel *CmdMngr::mapTexture(std::uint32_t id, std::int32_t &last, bool &found) const {
+    const CmdMapEntry *entry = context().textures().find(id);
+    found = entry && entry->state == CmdMapEntry::kDecoded;
+    // An image already given need not be decoded into the item again.
+    if (!found || last == static_cast<std::int32_t>(id))
+        return nullptr;
+    return static_cast<const Channel *>(entry->image.get());
+}
+
 bool CmdMngr::applyPaperTone(const std::uint8_t *material, const std::uint8_t *tone) {
     MaterialRec rec;
     MaterialRec::read(material, MaterialRec::kSize, rec);
-    ActiveTexture &texture = paper_.texture();
-    bool ok;
     if (isToneRecord(material)) {
         ToneRec packed;
         ToneRec::read(tone, ToneRec::kSize, packed);
-        ToneItem *item = texture.toneAt(1);
-        ok = item && item->setToneRecord(packed.toParams(), rec) && texture.select(1) &&
-             texture.rebuild();
-    } else if (isTextureRecord(material)) {
-        const std::uint32_t id = rec.serial;
-        const CmdMapEntry *entry = context().textures().find(id);
-        if (!entry || entry->state != CmdMapEntry::kDecoded)
-            return false;
-        const bool same = lastTexture == static_cast<std::int32_t>(id);
-        TextureItem *item = texture.textureAt(0);
-        ok = item &&
-             item->setImage(same ? nullptr : static_cast<const Channel *>(entry->image.get()),
-                            rec) &&
-             texture.select(0) && texture.rebuild();
-        if (ok)
-            lastTexture = static_cast<std::int32_t>(id);
-    } else {
-        return false;
+        return applyMaterialRecord(paper_, packed.toParams(), rec);
     }
-    paper_.maskRows().rebind();
-    return ok;
+    if (!isTextureRecord(material))
+        return false;
+    bool found = false;
+    const Channel *image = mapTexture(rec.serial, lastTexture, found);
+    if (!found || !applyTextureImage(paper_, image, rec))
+        return false;
+    lastTexture = static_cast<std::int32_t>(rec.serial);
+    return true;
 }
 
 bool CmdMngr::applyMatiereTone(const std::uint8_t *material, const std::uint8_t *tone) {
     MaterialRec rec;
     MaterialRec::read(material, MaterialRec::kSize, rec);
-    bool ok;
     if (isTextureRecord(material)) {
-        const std::uint32_t id = rec.serial;
-        const CmdMapEntry *entry = context().textures().find(id);
-        if (!entry || entry->state != CmdMapEntry::kDecoded)
+        bool found = false;
+        const Channel *image = mapTexture(rec.serial, lastSecondTexture, found);
+        if (!found || !setTextureRecord(activeTexture_, image, rec))
             return false;
-        const bool same = lastSecondTexture == static_cast<std::int32_t>(id);
-        TextureItem *item = activeTexture_.textureAt(0);
-        ok = item &&
-             item->setImage(same ? nullptr : static_cast<const Channel *>(entry->image.get()),
-                            rec) &&
-             activeTexture_.select(0);
-        if (ok)
-            lastSecondTexture = static_cast<std::int32_t>(id);
+        lastSecondTexture = static_cast<std::int32_t>(rec.serial);
     } else if (isToneRecord(material)) {
         ToneRec packed;
         ToneRec::read(tone, ToneRec::kSize, packed);
-        ToneItem *item = activeTexture_.toneAt(1);
-        ok = item && item->setToneRecord(packed.toParams(), rec) && activeTexture_.select(1);
+        if (!setToneRecord(activeTexture_, packed.toParams(), rec))
+            return false;
     } else {
         return false;
     }
-    return ok && rebuildPenTexture();
+    return rebuildPenTexture();
 }
 
 bool CmdMngr::applyPattern(const std::uint8_t *record) {

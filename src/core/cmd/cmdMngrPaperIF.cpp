@@ -227,78 +227,53 @@ bool CmdMngr::maskRowMode() const {
     return const_cast<Paper &>(paper_).maskRows().maskEnabled();
 }
 
-void CmdMngr::renderThumbnail(Dib32 &image, const Dib32 *&thumbnail) {
-    thumbnail = paper_.renderPreviewTo(image) ? &image : nullptr;
-}
-
-bool CmdMngr::appendEndMarker(std::uint32_t &count, std::uint32_t &last, std::uint32_t &write) {
-    count = commandCount();
-    last = lastPacketStart();
-    write = writePosition();
+std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,
+                              const std::function<std::int32_t(const SaveRequest &)> &write) {
+    Dib32 thumbnail;
+    SaveRequest request;
+    request.paper = &paper_;
+    request.contents = contents;
+    request.options = options;
+    if (paper_.renderPreviewTo(thumbnail))
+        request.thumbnail = &thumbnail;
+    if (!withRecording)
+        return write(request);
+    // The file's recording ends with the end marker; the live one never keeps it.
+    const std::uint32_t count = commandCount();
+    const std::uint32_t last = lastPacketStart();
+    const std::uint32_t end = writePosition();
     CmdParam marker;
     marker.group = kGroupPaper;
     marker.code = 255;
     if (!writePacket(marker, nullptr, 0, nullptr, 0))
-        return false;
+        return 41;
     setLastPacketStart(writePosition());
     setCommandCount(count + 1);
-    return true;
+    request.recorder = this;
+    const std::int32_t code = write(request);
+    setCommandCount(count);
+    setLastPacketStart(last);
+    setWritePosition(end);
+    return code;
 }
 
 std::int32_t CmdMngr::savePaper(PaperSaveWriter &writer, std::uint32_t options) {
-    Dib32 image;
-    SaveRequest request;
-    request.paper = &paper_;
-    request.contents = SaveRequest::kPaper;
-    request.options = options;
-    renderThumbnail(image, request.thumbnail);
-    std::uint32_t count = 0, last = 0, write = 0;
     const bool recording = isRecording();
-    if (recording) {
-        if (!appendEndMarker(count, last, write))
-            return 41;
-        request.recorder = this;
-        request.contents = SaveRequest::kPaperWithRecording;
-    }
-    const std::int32_t code = writer.savePaper(request);
-    if (recording) {
-        // The marker belongs to the file only.
-        setCommandCount(count);
-        setLastPacketStart(last);
-        setWritePosition(write);
-    }
-    return code;
+    return runSave(recording ? SaveRequest::kPaperWithRecording : SaveRequest::kPaper, recording,
+                   options, [&](const SaveRequest &r) { return writer.savePaper(r); });
 }
 
 std::int32_t CmdMngr::saveScript(PaperSaveWriter &writer, std::uint32_t options) {
     if (!isRecording())
         return 3;
-    Dib32 image;
-    SaveRequest request;
-    request.recorder = this;
-    request.paper = &paper_;
-    request.contents = SaveRequest::kScript;
-    request.options = options;
-    renderThumbnail(image, request.thumbnail);
-    std::uint32_t count = 0, last = 0, write = 0;
-    if (!appendEndMarker(count, last, write))
-        return 41;
-    const std::int32_t code = writer.saveScript(request);
-    setCommandCount(count);
-    setLastPacketStart(last);
-    setWritePosition(write);
-    return code;
+    return runSave(SaveRequest::kScript, true, options,
+                   [&](const SaveRequest &r) { return writer.saveScript(r); });
 }
 
 std::int32_t CmdMngr::savePsd(PaperSaveWriter &writer, std::uint32_t options, std::int32_t a,
                               std::int32_t b) {
-    Dib32 image;
-    SaveRequest request;
-    request.paper = &paper_;
-    request.contents = SaveRequest::kPaper;
-    request.options = options;
-    renderThumbnail(image, request.thumbnail);
-    return writer.savePsd(request, a, b);
+    return runSave(SaveRequest::kPaper, false, options,
+                   [&](const SaveRequest &r) { return writer.savePsd(r, a, b); });
 }
 
 } // namespace morvane

@@ -1,6 +1,8 @@
 #include "core/cmd/paperUtil.h"
 
 #include "core/base/blkPlanes.h"
+#include "core/brush/textureMaterial.h"
+#include "core/cmd/materialParamRecord.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/mask.h"
 #include "core/paper/paper.h"
@@ -22,14 +24,44 @@ std::uint32_t maskMemorySizeAt(const Paper &paper, std::int32_t index) {
     return mask ? maskMemorySize(*mask) : 0;
 }
 
-bool layerImageRectAt(const Paper &paper, std::int32_t index, Box &out) {
+bool layerImageRect(const LayerBase &layer, Box &out) {
     out = Box{0, 0, 8, 8};
-    const LayerBase *layer = paper.layers().at(index);
     Rect bounds;
-    if (!layer || !layer->contentBounds(bounds) || bounds.isEmpty())
+    if (!layer.contentBounds(bounds) || bounds.isEmpty())
         return false;
     out = Box::fromRect(bounds);
     return true;
+}
+
+bool layerImageRectAt(const Paper &paper, std::int32_t index, Box &out) {
+    const LayerBase *layer = paper.layers().at(index);
+    if (!layer) {
+        out = Box{0, 0, 8, 8};
+        return false;
+    }
+    return layerImageRect(*layer, out);
+}
+
+bool setToneRecord(ActiveTexture &texture, const ToneParams &tone, const MaterialRec &rec) {
+    ToneItem *item = texture.toneAt(1);
+    return item && item->setToneRecord(tone, rec) && texture.select(1);
+}
+
+bool setTextureRecord(ActiveTexture &texture, const Channel *image, const MaterialRec &rec) {
+    TextureItem *item = texture.textureAt(0);
+    return item && item->setImage(image, rec) && texture.select(0);
+}
+
+bool applyMaterialRecord(Paper &paper, const ToneParams &tone, const MaterialRec &rec) {
+    const bool ok = setToneRecord(paper.texture(), tone, rec) && paper.texture().rebuild();
+    paper.maskRows().rebind();
+    return ok;
+}
+
+bool applyTextureImage(Paper &paper, const Channel *image, const MaterialRec &rec) {
+    const bool ok = setTextureRecord(paper.texture(), image, rec) && paper.texture().rebuild();
+    paper.maskRows().rebind();
+    return ok;
 }
 
 std::int32_t countLayersOutside(const Paper &paper) {

@@ -57,6 +57,25 @@ TEST_F(PaperIFTest, LayerAndPaperQueries) {
     EXPECT_FALSE(ifc->query(6, &index, nullptr)) << "codes without an answer";
 }
 
+TEST_F(PaperIFTest, FolderAtDepthAndPaintedBounds) {
+    const struct {
+        std::int32_t layer, depth, folder;
+    } cases[] = {{2, 0, 1}, {2, 1, -1}, {3, 1, -1}, {0, 0, -1}, {9, 0, -1}};
+    for (const auto &c : cases) {
+        std::int32_t index = c.layer;
+        std::int32_t depth = c.depth;
+        ASSERT_TRUE(ifc->query(21, &index, &depth));
+        EXPECT_EQ(depth, c.folder) << c.layer << " at depth " << c.depth;
+    }
+    std::int32_t index = 2;
+    Box rect;
+    EXPECT_FALSE(ifc->query(10, &index, &rect));
+    EXPECT_EQ(rect, (Box{0, 0, 8, 8}));
+    ASSERT_TRUE(mgr.paper().layers().at(2)->fillChannels(Box{4, 5, 10, 6}, 0x80FFFFFFu, 15));
+    ASSERT_TRUE(ifc->query(10, &index, &rect));
+    EXPECT_EQ(rect, (Box{4, 5, 10, 6}));
+}
+
 TEST_F(PaperIFTest, RangeQueriesRefuseEmptyOrMalformedRanges) {
     RowRange range{3, 1};
     ASSERT_TRUE(ifc->query(26, &range, nullptr));
