@@ -167,6 +167,8 @@ public:
     std::int32_t secondMask() const override { return paper_.secondMask(); }
     std::int32_t maskCount() const override { return paper_.masks().count(); }
     bool maskRowMode() const override;
+    std::vector<std::uint8_t> clipboardBlock(ClipBlockBuilder &builder, std::int32_t kind,
+                                             std::intptr_t argument, std::int32_t *error) override;
     std::int32_t savePaper(PaperSaveWriter &writer, std::uint32_t options) override;
     std::int32_t saveScript(PaperSaveWriter &writer, std::uint32_t options) override;
     std::int32_t savePsd(PaperSaveWriter &writer, std::uint32_t options, std::int32_t a,

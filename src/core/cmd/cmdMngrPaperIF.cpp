@@ -1,10 +1,12 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerMemorySize.h"
 #include "core/cmd/paperUtil.h"
+#include "core/paper/editTarget.h"
 #include "core/paper/layerBase.h"
 #include "core/paper/layerInfo.h"
 #include "core/paper/mask.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace morvane {
@@ -65,6 +67,29 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         if (!q)
             return false;
         q->result = layerAtPoint(paper_, q->point);
+        return true;
+    }
+    case 16: {
+        auto *visible = static_cast<VisibleCount *>(in);
+        if (!visible)
+            return false;
+        std::int32_t first = -1;
+        std::int32_t n = countVisible(paper_, 0, layers.count(), first);
+        const LayerBase *head = layers.at(first);
+        if (out && head && !head->isFolder() && head->attrs().blendMode != 0)
+            n = 0;
+        visible->count = static_cast<std::uint16_t>(n);
+        visible->index = static_cast<std::uint16_t>(std::max(first, 0));
+        return true;
+    }
+    case 24: {
+        auto *visible = static_cast<VisibleCount *>(out);
+        if (!in || !visible)
+            return false;
+        std::int32_t first = -1;
+        const std::int32_t n = countVisibleInFolder(paper_, asInt(in), first);
+        visible->count = static_cast<std::uint16_t>(n);
+        visible->index = static_cast<std::uint16_t>(std::max(first, 0));
         return true;
     }
     case 18: {
@@ -164,6 +189,21 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         count->count = static_cast<std::uint16_t>(layers.visibleLayerCount(asInt(in)));
         return true;
     }
+    case 29: {
+        // {i32 layer, out texture, out companion value}: the texture object, none without.
+        struct TextureQuery {
+            std::int32_t layer;
+            PatternParams *texture;
+            std::int32_t value;
+        };
+        auto *q = static_cast<TextureQuery *>(in);
+        if (!q)
+            return false;
+        const LayerBase *layer = layers.at(q->layer);
+        q->texture = layer ? layer->texture() : nullptr;
+        q->value = 0;
+        return true;
+    }
     case 30:
         if (!in)
             return false;
@@ -179,6 +219,18 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
 bool CmdMngr::layerOperation(std::int32_t code, std::intptr_t argument, void *out) {
     LayerList &layers = paper_.layers();
     switch (code) {
+    case 0: {
+        const auto index = static_cast<std::int32_t>(argument);
+        const LayerBase *layer = layers.at(index);
+        return layer && layerCache_.openSlot(0, index, layer, nullptr);
+    }
+    case 1: {
+        const LayerCacheCtx::SlotRecord *slot = layerCache_.slotRecord(1);
+        if (!slot || slot->owner < 0)
+            return false;
+        layerCache_.markSlotStale(1);
+        return true;
+    }
     case 8: {
         // A folder's collapsed state: collapsed with an out argument, expanded without.
         LayerBase *layer = layers.at(static_cast<std::int32_t>(argument));
@@ -225,6 +277,53 @@ bool CmdMngr::changedRect(Box &out) const {
 
 bool CmdMngr::maskRowMode() const {
     return const_cast<Paper &>(paper_).maskRows().maskEnabled();
+}
+
+std::vector<std::uint8_t> CmdMngr::clipboardBlock(ClipBlockBuilder &builder, std::int32_t kind,
+                                                  std::intptr_t argument, std::int32_t *error) {
+    constexpr std::int32_t kBadParameter = 25;
+    std::int32_t code = kBadParameter;
+    std::vector<std::uint8_t> block;
+    const LayerList &layers = paper_.layers();
+    const std::int32_t firstMask = paper_.masks().count() > 0 ? 0 : -1;
+    switch (kind) {
+    case 0:
+        block = builder.paperImage(paper_, argument, code);
+        break;
+    case 1:
+        block = builder.paperAttributes(paper_, code);
+        break;
+    case 2:
+        if (layers.at(static_cast<std::int32_t>(argument)))
+            block =
+                builder.layerAttributes(paper_, static_cast<std::int32_t>(argument), nullptr, code);
+        break;
+    case 3: {
+        // The argument is a record whose first i32 names the layer.
+        const auto *record = reinterpret_cast<const std::int32_t *>(argument);
+        if (record && layers.at(*record))
+            block = builder.layerAttributes(paper_, *record, record, code);
+        break;
+    }
+    case 4:
+        if (layers.at(static_cast<std::int32_t>(argument)))
+            block =
+                builder.layerImage(paper_, static_cast<std::int32_t>(argument), firstMask, code);
+        break;
+    case 5:
+    case 6: {
+        const auto layer = static_cast<std::int32_t>(argument & 0xFFFF);
+        const auto channel = static_cast<std::int32_t>((argument >> 16) & 0xFFFF);
+        if (layers.at(layer) && channel <= 1)
+            block = builder.layerChannel(paper_, layer, firstMask, channel, code);
+        break;
+    }
+    default:
+        break;
+    }
+    if (error)
+        *error = code;
+    return block;
 }
 
 std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,

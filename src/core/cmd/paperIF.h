@@ -3,6 +3,7 @@
 #include "core/base/box.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace morvane {
 
@@ -52,9 +53,33 @@ struct RowRange { // queries 23 (in: first, count; count becomes the layers unit
     std::int16_t b = 0;
     std::uint8_t answer = 0;
 };
+struct VisibleCount { // queries 16 and 24, in
+    std::uint16_t count = 0;
+    std::uint16_t index = 0;
+};
 struct MemberCount { // query 28, out
     std::uint16_t mustBeZero = 0;
     std::uint16_t count = 0;
+};
+
+// The builders of the clipboard blocks (paper image, paper and layer attributes, layer image,
+// a layer's extra channel). Each returns the block, empty on failure, with its code.
+class ClipBlockBuilder {
+public:
+    virtual ~ClipBlockBuilder() = default;
+    virtual std::vector<std::uint8_t> paperImage(const Paper &paper, std::intptr_t argument,
+                                                 std::int32_t &code) = 0;
+    virtual std::vector<std::uint8_t> paperAttributes(const Paper &paper, std::int32_t &code) = 0;
+    // The descriptor record is the caller's, or none.
+    virtual std::vector<std::uint8_t> layerAttributes(const Paper &paper, std::int32_t layer,
+                                                      const void *descriptor,
+                                                      std::int32_t &code) = 0;
+    // The first mask of the paper goes with the image, or none.
+    virtual std::vector<std::uint8_t> layerImage(const Paper &paper, std::int32_t layer,
+                                                 std::int32_t mask, std::int32_t &code) = 0;
+    virtual std::vector<std::uint8_t> layerChannel(const Paper &paper, std::int32_t layer,
+                                                   std::int32_t mask, std::int32_t channel,
+                                                   std::int32_t &code) = 0;
 };
 
 // The file code behind the saves (the paper file, script and PSD writers). Each returns a
@@ -103,6 +128,19 @@ public:
     virtual std::int32_t maskCount() const = 0;
     // The selection's mode flag, as the tool word set it.
     virtual bool maskRowMode() const = 0;
+
+    // A clipboard block of a kind (0 paper image, 1 paper attributes, 2 and 3 layer
+    // attributes, 4 layer image, 5 and 6 a layer's extra channel); empty with code 25 for a
+    // kind, layer or channel that does not exist. The code goes to error when given.
+    virtual std::vector<std::uint8_t> clipboardBlock(ClipBlockBuilder &builder, std::int32_t kind,
+                                                     std::intptr_t argument, std::int32_t *error) {
+        (void)builder;
+        (void)kind;
+        (void)argument;
+        if (error)
+            *error = kNotSupported;
+        return {};
+    }
 
     // The saves; the interface alone supports none of them.
     virtual std::int32_t savePaper(PaperSaveWriter &writer, std::uint32_t options) {

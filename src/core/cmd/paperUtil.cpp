@@ -100,6 +100,44 @@ std::int32_t layerAtPoint(const Paper &paper, Point point) {
     return -1;
 }
 
+std::int32_t countVisible(const Paper &paper, std::int32_t first, std::int32_t count,
+                          std::int32_t &firstIndex) {
+    const LayerList &layers = paper.layers();
+    firstIndex = -1;
+    std::int32_t n = 0;
+    const std::int32_t end = std::min(first + std::max(count, 0), layers.count());
+    for (std::int32_t i = std::max(first, 0); i < end; ++i) {
+        const LayerBase *row = layers.at(i);
+        const std::int32_t members = row->isFolder() ? layers.descendantCount(i) : 0;
+        if (row->visible()) {
+            std::int32_t inner = -1;
+            const std::int32_t c = row->isFolder() ? countVisible(paper, i + 1, members, inner) : 1;
+            if (c > 0 && firstIndex < 0)
+                firstIndex = i;
+            n += c;
+        }
+        i += members;
+    }
+    return n;
+}
+
+std::int32_t countVisibleInFolder(const Paper &paper, std::int32_t folder,
+                                  std::int32_t &firstIndex) {
+    firstIndex = -1;
+    const LayerList &layers = paper.layers();
+    const LayerBase *row = layers.at(folder);
+    if (!row || !row->isFolder())
+        return -1;
+    const std::int32_t members = layers.descendantCount(folder);
+    if (members < 2)
+        return 0;
+    const std::int32_t n = countVisible(paper, folder + 1, members, firstIndex);
+    if (firstIndex < 0)
+        return 0;
+    const LayerBase *head = layers.at(firstIndex);
+    return head->isFolder() || head->attrs().blendMode == 0 ? n : 0;
+}
+
 std::int32_t displayRows(Paper &paper, bool rebuild) {
     LayerList &layers = paper.layers();
     if (rebuild || layers.rowsBuilt() != layers.count()) {

@@ -41,6 +41,15 @@ bool setTextureRecord(ActiveTexture &texture, const Channel *image, const Materi
 // again (they read the paper's texture).
 bool applyMaterialRecord(Paper &paper, const ToneParams &tone, const MaterialRec &rec);
 bool applyTextureImage(Paper &paper, const Channel *image, const MaterialRec &rec);
+// The visible layers among count rows from first: a visible folder counts its visible
+// members, a hidden one and its members nothing. firstIndex receives the first row counted,
+// -1 when none.
+std::int32_t countVisible(const Paper &paper, std::int32_t first, std::int32_t count,
+                          std::int32_t &firstIndex);
+// The same over a folder's members: -1 when the row is no folder, 0 with fewer than 2
+// members, and 0 unless the first counted row is a folder or has blend mode 0.
+std::int32_t countVisibleInFolder(const Paper &paper, std::int32_t folder,
+                                  std::int32_t &firstIndex);
 // Rebuilds the row table when asked or when the layer count changed; the number of rows,
 // -1 when it cannot be built.
 std::int32_t displayRows(Paper &paper, bool rebuild);

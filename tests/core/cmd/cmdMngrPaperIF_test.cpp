@@ -91,6 +91,71 @@ TEST_F(PaperIFTest, RangeQueriesRefuseEmptyOrMalformedRanges) {
     EXPECT_EQ(count.count, 1);
 }
 
+TEST_F(PaperIFTest, VisibleCountsTakeFoldersWhole) {
+    VisibleCount visible;
+    ASSERT_TRUE(ifc->query(16, &visible, nullptr));
+    EXPECT_EQ(visible.count, 3); // the first layer, the folder's member, the last layer
+    EXPECT_EQ(visible.index, 0);
+    mgr.paper().layers().at(1)->attrs().visible = 0;
+    ASSERT_TRUE(ifc->query(16, &visible, nullptr));
+    EXPECT_EQ(visible.count, 2) << "a hidden folder's members count nothing";
+    std::int32_t folder = 1;
+    ASSERT_TRUE(ifc->query(24, &folder, &visible));
+    EXPECT_EQ(visible.count, 0) << "fewer than two members";
+    std::int32_t notFolder = 2;
+    ASSERT_TRUE(ifc->query(24, &notFolder, &visible));
+    EXPECT_EQ(static_cast<std::int16_t>(visible.count), -1);
+}
+
+class CountingBuilder : public ClipBlockBuilder {
+public:
+    std::vector<std::uint8_t> block(std::int32_t &code) {
+        ++calls;
+        code = 0;
+        return {1, 2, 3};
+    }
+    std::vector<std::uint8_t> paperImage(const Paper &, std::intptr_t, std::int32_t &c) override {
+        return block(c);
+    }
+    std::vector<std::uint8_t> paperAttributes(const Paper &, std::int32_t &c) override {
+        return block(c);
+    }
+    std::vector<std::uint8_t> layerAttributes(const Paper &, std::int32_t, const void *,
+                                              std::int32_t &c) override {
+        return block(c);
+    }
+    std::vector<std::uint8_t> layerImage(const Paper &, std::int32_t, std::int32_t,
+                                         std::int32_t &c) override {
+        return block(c);
+    }
+    std::vector<std::uint8_t> layerChannel(const Paper &, std::int32_t, std::int32_t, std::int32_t,
+                                           std::int32_t &c) override {
+        return block(c);
+    }
+    int calls = 0;
+};
+
+TEST_F(PaperIFTest, ClipboardBlocksRefuseWhatDoesNotExist) {
+    const struct {
+        std::int32_t kind;
+        std::intptr_t argument;
+        bool built;
+    } cases[] = {{1, 0, true},
+                 {4, 2, true},
+                 {4, 9, false},
+                 {5, 2 | (1 << 16), true},
+                 {5, 2 | (2 << 16), false},
+                 {7, 0, false}};
+    for (const auto &c : cases) {
+        CountingBuilder builder;
+        std::int32_t code = -1;
+        const auto block = ifc->clipboardBlock(builder, c.kind, c.argument, &code);
+        EXPECT_EQ(!block.empty(), c.built) << c.kind;
+        EXPECT_EQ(builder.calls, c.built ? 1 : 0) << c.kind;
+        EXPECT_EQ(code, c.built ? 0 : 25) << c.kind;
+    }
+}
+
 TEST_F(PaperIFTest, CollapsingTouchesFoldersOnly) {
     int marker = 0;
     EXPECT_FALSE(ifc->layerOperation(8, 2, &marker));
