@@ -28,7 +28,7 @@ bool knownCode(std::uint8_t group, std::uint8_t code) {
     case kGroupLayer:
         return code <= 66;
     case kGroupSelection:
-        return code <= 13 || (code >= 16 && code <= 21 && code != 14) || code == 24;
+        return code <= 13 || (code >= 16 && code <= 21) || code == 24;
     case kGroupFill:
         return code <= 8 || code == 16;
     case kGroupFilter:
@@ -222,20 +222,8 @@ std::int32_t CmdMngr::dispatch(const CmdParam &command, const CmdContext &live) 
         return result;
     if (isRecording() && copy.group == kGroupPaper && copy.code == 2)
         return result;
-    if (!isRecording()) {
-        setLastPos(copy);
-    } else {
-        const auto bodyLength = static_cast<std::uint32_t>(std::max(copy.bodyLength, 0));
-        if (!writePacket(copy, copy.body, bodyLength, nullptr, 0))
-            return kWriteFailed;
-        if (copy.extra) {
-            const auto extraLength = static_cast<std::uint32_t>(std::max(copy.extraLength, 0));
-            if (append(writePosition(), copy.extra, extraLength) != extraLength)
-                return kWriteFailed;
-        }
-        if (!setLastPos(copy))
-            return kWriteFailed;
-    }
+    if (!recordPacket(copy))
+        return kWriteFailed;
     return bindUndo(command, result);
 }
 
@@ -350,6 +338,11 @@ bool CmdMngr::command(const CmdParam &command, const CmdContext &live) {
                                   stroke ? strokeEndHeader_ : command.header()};
         restored = restorePositions(entry);
         if (!restored) {
+            // Whatever the command wrote is still cut off; only the environment must go
+            // out whole again.
+            setCommandCount(count);
+            setWritePosition(write);
+            setLastPacketStart(last);
             warn("CmdMngr::command: FATAL: 状態の復帰に失敗しました！\n"
                  "以降動作に問題が起きるかもしれません...\n");
             context().heldBits = 0;

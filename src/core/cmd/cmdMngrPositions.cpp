@@ -25,13 +25,17 @@ bool CmdMngr::setLastPos(const CmdParam &command) {
 
 bool CmdMngr::recordPacket(const CmdParam &command) {
     if (isRecording()) {
+        const std::uint32_t start = writePosition();
         const auto body = static_cast<std::uint32_t>(std::max(command.bodyLength, 0));
         if (!writePacket(command, command.body, body, nullptr, 0))
             return false;
         if (command.extra) {
             const auto extra = static_cast<std::uint32_t>(std::max(command.extraLength, 0));
-            if (append(writePosition(), command.extra, extra) != extra)
+            if (append(writePosition(), command.extra, extra) != extra) {
+                // No packet is left without its extra data.
+                setWritePosition(start);
                 return false;
+            }
         }
     }
     return setLastPos(command);
