@@ -159,6 +159,9 @@ public:
     std::int32_t activeLayer() const override { return paper_.currentLayer(); }
     std::int32_t layerCount() const override { return paper_.layers().count(); }
     bool layerInfo(std::int32_t index, LayerInfo &info) const override;
+    bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const override;
+    PlaneArray4 *layerCacheImage() override { return &layerCache_.flatCache(); }
+    PlaneArray1 *layerCacheSlot(std::int32_t slot) override { return layerCache_.slot(slot); }
     std::uint32_t layerMemory(std::int32_t index) const override;
     std::uint32_t maskMemory(std::int32_t index) const override;
     bool changedRect(Box &out) const override;

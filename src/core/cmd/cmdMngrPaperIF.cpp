@@ -261,6 +261,11 @@ bool CmdMngr::layerInfo(std::int32_t index, LayerInfo &info) const {
     return paper_.layers().getLayerInfo(index, info);
 }
 
+bool CmdMngr::layerPixel(std::int32_t index, Point point, std::uint32_t &out) const {
+    const LayerBase *layer = paper_.layers().at(index);
+    return layer && layer->getPixel(point, out);
+}
+
 std::uint32_t CmdMngr::layerMemory(std::int32_t index) const {
     const LayerBase *layer = paper_.layers().at(index);
     return layer ? layerMemorySize(*layer) : 0;

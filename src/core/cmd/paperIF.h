@@ -10,6 +10,8 @@ namespace morvane {
 class CmdStream;
 class Dib32;
 class Paper;
+class PlaneArray1;
+class PlaneArray4;
 class XDib32;
 struct LayerInfo;
 
@@ -116,6 +118,11 @@ public:
     virtual std::int32_t activeLayer() const = 0;
     virtual std::int32_t layerCount() const = 0;
     virtual bool layerInfo(std::int32_t index, LayerInfo &info) const = 0;
+    // The layer's pixel at a paper point (0xAARRGGBB); false when there is no such layer.
+    virtual bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const = 0;
+    // The current-layer cache's flat image and its working planes (slot 0 to 4, none beyond).
+    virtual PlaneArray4 *layerCacheImage() = 0;
+    virtual PlaneArray1 *layerCacheSlot(std::int32_t slot) = 0;
     // Bytes held by a layer's or a mask's planes; 0 when there is none.
     virtual std::uint32_t layerMemory(std::int32_t index) const = 0;
     virtual std::uint32_t maskMemory(std::int32_t index) const = 0;

@@ -51,6 +51,10 @@ TEST_F(PaperIFTest, LayerAndPaperQueries) {
     ASSERT_TRUE(mgr.paper().layers().at(2)->fillChannels(Box{0, 0, 8, 8}, 0xFF112233u, 15));
     ASSERT_TRUE(ifc->query(13, &at, nullptr));
     EXPECT_EQ(at.result, 2);
+    std::uint32_t pixel = 0;
+    ASSERT_TRUE(ifc->layerPixel(2, {5, 5}, pixel));
+    EXPECT_EQ(pixel, 0xFF112233u);
+    EXPECT_FALSE(ifc->layerPixel(4, {5, 5}, pixel));
     mgr.paper().layers().at(2)->attrs().visible = 0;
     ASSERT_TRUE(ifc->query(13, &at, nullptr));
     EXPECT_EQ(at.result, -1) << "hidden layers are passed over";
