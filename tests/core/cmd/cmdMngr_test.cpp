@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace morvane {
@@ -45,6 +46,10 @@ std::int32_t noRecord(CmdMngr &, CmdParam &, const CmdContext &) {
 std::int32_t wrongSerial(CmdMngr &m, CmdParam &, const CmdContext &) {
     m.setCommandUndoSerial(m.undoStack().push(std::make_unique<FakeRecord>()) + 1);
     return CmdMngr::kDone;
+}
+// Runs out of memory half way.
+std::int32_t throws(CmdMngr &, CmdParam &, const CmdContext &) {
+    throw std::bad_alloc();
 }
 // Records its name as the new-layer command does (slot at 46 of a 54-byte body).
 std::int32_t named(CmdMngr &m, CmdParam &c, const CmdContext &) {
@@ -91,6 +96,7 @@ protected:
         mgr.setHandler(kGroupLayer, 3, noRecord);
         mgr.setHandler(kGroupLayer, 6, wrongSerial);
         mgr.setHandler(kGroupLayer, 0, named);
+        mgr.setHandler(kGroupLayer, 7, throws);
     }
     bool run(std::uint8_t group, std::uint8_t code) {
         const std::uint8_t body[4] = {0, 0, 0, 0};
@@ -215,6 +221,31 @@ TEST_F(CmdMngrTest, FailedCommandLeavesRecordingPositionsAndUndoAsBefore) {
     EXPECT_TRUE(mgr.undo(result));
     EXPECT_TRUE(mgr.undo(result));
     EXPECT_EQ(mgr.writePosition(), 0u);
+}
+
+TEST_F(CmdMngrTest, CommandCutOffByAnExceptionDropsTheHistory) {
+    ASSERT_TRUE(run(kGroupLayer, 1));
+    const auto bytes = recording();
+    live.setColors(7, 7, 7);
+    sink.clear();
+    EXPECT_FALSE(run(kGroupLayer, 7));
+    EXPECT_EQ(sink.texts(Kind::Warning),
+              std::vector<std::string>{
+                  "CmdMngr::command: メモリ例外のためコマンド実行に失敗しました!\n"});
+    EXPECT_EQ(recording(), bytes);
+    // The paper may be half changed: nothing can be undone past it.
+    EXPECT_TRUE(mgr.undoStack().undoList().empty());
+}
+
+TEST_F(CmdMngrTest, EveryFiftyFirstSuccessfulCommandCompactsTheHeap) {
+    CmdMngr::commandCounter() = 0;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(run(kGroupLayer, 1));
+    EXPECT_EQ(CmdMngr::commandCounter(), 50);
+    EXPECT_FALSE(run(kGroupLayer, 2));
+    EXPECT_EQ(CmdMngr::commandCounter(), 50) << "failures do not count";
+    ASSERT_TRUE(run(kGroupLayer, 1));
+    EXPECT_EQ(CmdMngr::commandCounter(), 0);
 }
 
 TEST_F(CmdMngrTest, IgnoredCommandShowsNoBoxAndKeepsUndo) {
