@@ -2,6 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/base/channel.h"
+#include "core/base/dib32.h"
 #include "core/brush/materialFixtures.h"
 #include "core/brush/materialItem.h"
 #include "core/cmd/imageObject.h"
@@ -194,6 +195,9 @@ TEST_F(CmdMngrTest, FailedCommandLeavesRecordingPositionsAndUndoAsBefore) {
     const auto count = mgr.commandCount();
     const auto *front = mgr.undoStack().undoList().front().get();
     const std::uint32_t held = mgr.context().heldBits;
+    Dib32 composite;
+    ASSERT_TRUE(composite.copyFrom(mgr.paper().composite()));
+    const std::int32_t layers = mgr.paper().layers().count();
 
     // Changed records are written and applied before the handler fails.
     live.setColors(0x00FF00, 0, 0);
@@ -205,6 +209,9 @@ TEST_F(CmdMngrTest, FailedCommandLeavesRecordingPositionsAndUndoAsBefore) {
     EXPECT_EQ(recording(), bytes);
     EXPECT_EQ(mgr.lastPacketStart(), mgr.writePosition());
     EXPECT_EQ(mgr.positions().entries(), positions);
+    EXPECT_TRUE(mgr.paper().composite().equals(composite));
+    EXPECT_EQ(mgr.paper().layers().count(), layers);
+    EXPECT_EQ(mgr.activeLayer(), 0);
     EXPECT_EQ(mgr.commandCount(), count);
     ASSERT_EQ(mgr.undoStack().undoList().size(), 2u);
     EXPECT_EQ(mgr.undoStack().undoList().front().get(), front);
