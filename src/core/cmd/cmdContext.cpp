@@ -199,13 +199,13 @@ bool CmdContext::setTextRaw(const std::uint8_t *bytes, std::size_t length) {
 }
 
 void CmdContext::setText(std::string_view text) {
-    const std::string bytes = utf8ToCp932(text);
+    // The byte length travels as a u16: the text is cut, on a character boundary, so that it
+    // and its terminating zero fit in 0xFFFC bytes.
+    const std::string bytes = utf8ToCp932Limited(text, 0xFFF8);
     const bool ok = setTextRaw(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
     std::uint8_t *r = record(CtxRec::Text);
     std::memset(r, 0, 6);
-    putU16(r, ok ? static_cast<std::uint16_t>(std::min<std::size_t>(text_.size(), 0xFFFC)) : 0);
-    if (text_.size() > 0xFFFC)
-        text_.resize(0xFFFC);
+    putU16(r, ok ? static_cast<std::uint16_t>(text_.size()) : 0);
     mark(CtxRec::Text);
 }
 
