@@ -3,9 +3,9 @@
 #include "core/base/byteFields.h"
 #include "core/base/channel.h"
 #include "core/base/messageSink.h"
-#include "core/brush/materialItem.h"
-#include "core/cmd/materialParamRecord.h"
 #include "core/cmd/programLimits.h"
+#include "core/materials/materialItem.h"
+#include "core/materials/materialParamRecord.h"
 #include "platform/cp932.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdContext.h"
-#include "core/cmd/materialParamRecord.h"
+#include "core/materials/materialParamRecord.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,9 +3,9 @@
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
 #include "core/base/messageSink.h"
-#include "core/brush/materialItem.h"
 #include "core/cmd/imageObject.h"
 #include "core/cmd/packetLength.h"
+#include "core/materials/materialItem.h"
 
 #include <cstdio>
 #include <new>

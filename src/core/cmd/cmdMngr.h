@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/brush/patternWork.h"
-#include "core/brush/penTextureSampler.h"
-#include "core/brush/textureMaterial.h"
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/cmdStream.h"
 #include "core/cmd/paperIF.h"
 #include "core/cmd/positionHistory.h"
 #include "core/cmd/undoStack.h"
-#include "core/paper/layerCache.h"
+#include "core/materials/patternWork.h"
+#include "core/materials/penTextureSampler.h"
+#include "core/materials/textureMaterial.h"
+#include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
 

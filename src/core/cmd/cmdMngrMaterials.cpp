@@ -3,9 +3,9 @@
 #include "core/base/dib32.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/materialParamRecord.h"
 #include "core/cmd/paperUtil.h"
 #include "core/cmd/programLimits.h"
+#include "core/materials/materialParamRecord.h"
 
 #include <algorithm>
 

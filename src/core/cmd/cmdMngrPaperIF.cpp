@@ -2,9 +2,9 @@
 #include "core/cmd/layerMemorySize.h"
 #include "core/cmd/paperUtil.h"
 #include "core/paper/editTarget.h"
-#include "core/paper/layerBase.h"
-#include "core/paper/layerInfo.h"
-#include "core/paper/mask.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerInfo.h"
+#include "core/paper/masks/mask.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "core/cmd/paperUtil.h"
 
 #include "core/base/blkPlanes.h"
-#include "core/brush/textureMaterial.h"
-#include "core/cmd/materialParamRecord.h"
-#include "core/paper/layerBase.h"
-#include "core/paper/mask.h"
+#include "core/materials/materialParamRecord.h"
+#include "core/materials/textureMaterial.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
 
 #include <algorithm>

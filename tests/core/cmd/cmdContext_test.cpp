@@ -1,10 +1,10 @@
 #include "core/cmd/cmdContext.h"
 
 #include "core/base/byteFields.h"
-#include "core/brush/materialFixtures.h"
-#include "core/brush/materialItem.h"
-#include "core/cmd/materialParamRecord.h"
 #include "core/cmd/programLimits.h"
+#include "core/materials/materialFixtures.h"
+#include "core/materials/materialItem.h"
+#include "core/materials/materialParamRecord.h"
 #include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>

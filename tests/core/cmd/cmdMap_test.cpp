@@ -1,10 +1,10 @@
 #include "core/cmd/cmdMap.h"
 
 #include "core/base/channel.h"
-#include "core/brush/materialFixtures.h"
-#include "core/brush/materialItem.h"
 #include "core/cmd/cmdContext.h"
 #include "core/cmd/packetLength.h"
+#include "core/materials/materialFixtures.h"
+#include "core/materials/materialItem.h"
 #include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "core/cmd/cmdMngr.h"
 
-#include "core/paper/blendDispatch.h"
-#include "core/paper/blendModeTable.h"
-#include "core/paper/layerBase.h"
+#include "core/blend/blendDispatch.h"
+#include "core/blend/blendModeTable.h"
+#include "core/paper/layers/layerBase.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>
