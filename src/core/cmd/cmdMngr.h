@@ -1,0 +1,239 @@
+#pragma once
+
+#include "core/cmd/cmdParam.h"
+#include "core/cmd/cmdStream.h"
+#include "core/cmd/paperIF.h"
+#include "core/cmd/positionHistory.h"
+#include "core/cmd/undoStack.h"
+#include "core/materials/patternWork.h"
+#include "core/materials/penTextureSampler.h"
+#include "core/materials/textureMaterial.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace morvane {
+
+class CmdMngr;
+
+// A command handler: the manager, its private copy of the command (which it may change: the
+// recording takes the copy) and the live context. Results: 2 done, 3 done without a complete
+// undo record, negative codes for failures (-1 failed, -2 nothing to do, -7 bad body, -8 no
+// handler, -10 no memory for a name, -12 the paper is not ready).
+using CmdHandler = std::int32_t (*)(CmdMngr &manager, CmdParam &command, const CmdContext &live);
+
+// How environment records reach the stroke engine (its pen tip, brush, colours and gradient
+// mapper), which the stroke commands bring. Each returns false when the record cannot be
+// applied; the defaults accept everything and change nothing.
+class CmdEngineHooks {
+public:
+    virtual ~CmdEngineHooks() = default;
+    // After the pen texture was rebuilt: the pen-tip stamp rebuilds its alpha.
+    virtual void penTextureChanged(CmdMngr &) {}
+    virtual bool applyLayerState(CmdMngr &, const std::uint8_t *) { return true; }
+    virtual bool applyColor(CmdMngr &, const std::uint8_t *) { return true; }
+    virtual bool applyGradient(CmdMngr &, const std::uint8_t *) { return true; }
+    // Density curve, tip size and tip options.
+    virtual bool applyPenTip(CmdMngr &, CtxRec, const std::uint8_t *) { return true; }
+    virtual bool applyPenShape(CmdMngr &, const std::uint8_t *) { return true; }
+    // Kind, strength, options and stroke parameters.
+    virtual bool applyBrush(CmdMngr &, CtxRec, const std::uint8_t *) { return true; }
+    virtual void finalRefresh(CmdMngr &) {}
+};
+
+// The command manager of a document: runs every command on its paper, keeps the environment
+// its commands run in, the recording of the commands in effect, where each begins, and the
+// undo history bound to those positions.
+class CmdMngr : public CmdStream, public PaperIF {
+public:
+    // Result codes of the command path beyond the handlers' own.
+    static constexpr std::int32_t kDone = 2;
+    static constexpr std::int32_t kUndoIncomplete = 3;
+    static constexpr std::int32_t kFailed = -1;
+    static constexpr std::int32_t kIgnored = -2;
+    static constexpr std::int32_t kNoEnvironment = -4;
+    static constexpr std::int32_t kWriteFailed = -5;
+    static constexpr std::int32_t kApplyFailed = -6;
+    static constexpr std::int32_t kBadParameter = -7;
+    static constexpr std::int32_t kBadCode = -8;
+    static constexpr std::int32_t kBadGroup = -9;
+    static constexpr std::int32_t kUndoOutOfStep = -11;
+
+    CmdMngr();
+    ~CmdMngr() override;
+
+    // The only entry for running a command, live or replayed. True when it ran (also when its
+    // undo record could not be made or bound).
+    bool command(const CmdParam &command, const CmdContext &live);
+
+    bool isValid() const override;
+    bool isRecording() const override { return valid_ && recordingMode_ == 1; }
+    // A new, empty recording of at least `bytes` bytes in the given mode (1 records).
+    bool setup(std::int32_t mode, std::uint32_t bytes, std::uint32_t limit,
+               std::uint32_t redoLimit);
+    // Records on from the end of the recording already held.
+    bool startRecording();
+    // Stops recording and empties the recording.
+    bool stopRecording();
+
+    // Writes a packet: header, body (at most one page) and extra data. Nothing is written
+    // while not recording (true); on failure the write position is where it was.
+    bool writePacket(const CmdParam &command, const std::uint8_t *body, std::uint32_t bodyLength,
+                     const std::uint8_t *extra, std::uint32_t extraLength);
+    // Adds the position entry of the command just written.
+    bool setLastPos(const CmdParam &command);
+    // writePacket with the command's body and extra data, then setLastPos.
+    bool recordPacket(const CmdParam &command);
+    // Binds the command's undo record to its position: the result, 3 without a record, -11
+    // when they do not match.
+    std::int32_t bindUndo(const CmdParam &command, std::int32_t result);
+    // Undoes the newest command and moves the recording's end back.
+    bool undo(UndoResult &result);
+    // Redoes the newest undone command and moves the recording's end forward.
+    bool redo(UndoResult &result);
+    // Empties the redo positions and both undo lists; the number of records deleted.
+    std::int32_t clearUndo();
+    // Records and applies what changed in the live context; 2, or the first failure.
+    std::int32_t writeEnvironment(const CmdContext &live);
+    // Cuts the recording back to where a failed command began.
+    bool restorePositions(const PositionEntry &entry);
+    // Invalidates what the packets of a stretch of the recording defined.
+    bool dropDefinitions(std::uint32_t position, std::int64_t length);
+
+    // Plugs the handler of one command, or of every command of a group that has none of its
+    // own, in (null takes it out). Groups 32 to 35 write their packets themselves.
+    void setHandler(std::uint8_t group, std::uint8_t code, CmdHandler handler);
+    void setGroupHandler(std::uint8_t group, CmdHandler handler);
+    // The handler's private copy of the running command's body, which it may rewrite: the
+    // recording takes the copy.
+    std::uint8_t *bodyCopy() { return body_.data(); }
+    // Records the command's name: its CP932 bytes and a zero, padded to a multiple of 4, become
+    // the copy's extra data, and the 8-byte name slot at slotOffset of the body copy holds
+    // their length in its first 4 bytes (the rest 0). Without a name the slot is zeroed. False
+    // when the slot lies outside the body or memory runs out.
+    bool recordName(CmdParam &copy, std::uint32_t slotOffset);
+    void setEngineHooks(CmdEngineHooks *hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
+
+    // What handlers use.
+    Paper &paper() { return paper_; }
+    const Paper &paper() const { return paper_; }
+    LayerCacheCtx &layerCache() { return layerCache_; }
+    UndoStack &undoStack() { return undoStack_; }
+    PositionHistory &positions() { return positions_; }
+    const PositionHistory &positions() const { return positions_; }
+    const PaperLimits &paperLimits() const { return limits_; }
+    std::vector<std::uint8_t> &nameBuffer() { return nameBuffer_; }
+    void setCommandUndoSerial(std::int32_t serial) { undoSerial_ = serial; }
+    std::int32_t commandUndoSerial() const { return undoSerial_; }
+    void setChangedRect(const Box &rect) { changed_ = rect; }
+    void setStrokeEndHeader(std::uint16_t header) { strokeEndHeader_ = header; }
+    std::int32_t lastCommandLayer() const { return lastLayer_; }
+    std::uint16_t lastCommandHeader() const { return lastHeader_; }
+    std::int32_t recordingMode() const { return recordingMode_; }
+    ActiveTexture &activeTexture() { return activeTexture_; }
+    PenTextureSampler &penTexture() { return penTexture_; }
+    ActivePattern &activePattern() { return activePattern_; }
+    // The pen texture's work size for a row-cache size: 768 pixels a side, grown by
+    // 3 r - 569 rounded down to a multiple of 32 when r exceeds 200.
+    static std::int32_t penTextureSide(std::int32_t rowCacheSize);
+    // The ids of the textures, pen tip and pattern last applied, -1 none.
+    std::int32_t lastTexture = -1;
+    std::int32_t lastPenShape = -1;
+    std::int32_t lastSecondTexture = -1;
+    std::int32_t lastPattern = -1;
+    // Successful commands of the whole program since the last heap compaction.
+    static std::int32_t &commandCounter();
+
+    // PaperIF.
+    bool query(std::int32_t code, void *in, void *out) override;
+    bool layerOperation(std::int32_t code, std::intptr_t argument, void *out) override;
+    Size paperSize() const override { return paper_.size(); }
+    std::int32_t resolution() const override { return paper_.resolution(); }
+    Dib32 *previewImage(Box &placement) override;
+    XDib32 *compositeImage() override { return &paper_.composite(); }
+    std::int32_t activeLayer() const override { return paper_.currentLayer(); }
+    std::int32_t layerCount() const override { return paper_.layers().count(); }
+    bool layerInfo(std::int32_t index, LayerInfo &info) const override;
+    bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const override;
+    PlaneArray4 *layerCacheImage() override { return &layerCache_.flatCache(); }
+    PlaneArray1 *layerCacheSlot(std::int32_t slot) override { return layerCache_.slot(slot); }
+    std::uint32_t layerMemory(std::int32_t index) const override;
+    std::uint32_t maskMemory(std::int32_t index) const override;
+    bool changedRect(Box &out) const override;
+    std::uint32_t *updateFlags() override { return &updateFlags_; }
+    std::int32_t currentMask() const override { return paper_.currentMask(); }
+    std::int32_t secondMask() const override { return paper_.secondMask(); }
+    std::int32_t maskCount() const override { return paper_.masks().count(); }
+    bool maskRowMode() const override;
+    std::vector<std::uint8_t> clipboardBlock(ClipBlockBuilder &builder, std::int32_t kind,
+                                             std::intptr_t argument, std::int32_t *error) override;
+    std::int32_t savePaper(PaperSaveWriter &writer, std::uint32_t options) override;
+    std::int32_t saveScript(PaperSaveWriter &writer, std::uint32_t options) override;
+    std::int32_t savePsd(PaperSaveWriter &writer, std::uint32_t options, std::int32_t a,
+                         std::int32_t b) override;
+
+private:
+    bool runCommand(const CmdParam &command, const CmdContext &live, std::int32_t &result);
+    std::int32_t dispatch(const CmdParam &command, const CmdContext &live);
+    CmdHandler handlerFor(std::uint16_t header) const;
+    // The private copy of a command, its body copied into body_.
+    CmdParam privateCopy(const CmdParam &command);
+    // -8 for a code its group does not have, -9 for an unknown group, else 0.
+    static std::int32_t checkCode(std::uint8_t group, std::uint8_t code);
+    void reportFailure(const CmdParam &command, std::int32_t result);
+    bool checkUndoSync();
+    // The environment steps.
+    std::int32_t recordStep(const CmdContext &live, CtxRec rec);
+    std::int32_t textStep(const CmdContext &live);
+    std::int32_t toneStep(const CmdContext &live, int which);
+    std::int32_t patternStep(const CmdContext &live);
+    std::int32_t gradientStep(const CmdContext &live);
+    std::int32_t penShapeStep(const CmdContext &live);
+    bool applyRecord(CtxRec rec);
+    bool applyPaperLimits(const std::uint8_t *record);
+    bool applyPaperTone(const std::uint8_t *material, const std::uint8_t *tone);
+    bool applyMatiereTone(const std::uint8_t *material, const std::uint8_t *tone);
+    bool applyPattern(const std::uint8_t *record);
+    bool rebuildPenTexture();
+    // The decoded image of a texture id in the recorded map (found tells whether it is there),
+    // none when it is the one last given.
+    const Channel *mapTexture(std::uint32_t id, std::int32_t &last, bool &found) const;
+    void initMaterials();
+    bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);
+    // Fills the request with a thumbnail and, with the recording, the end marker that the
+    // file's recording ends with, runs the writer and takes the marker off again.
+    std::int32_t runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,
+                         const std::function<std::int32_t(const SaveRequest &)> &write);
+
+    bool valid_ = false;
+    // The running command ended by an exception: the paper may be half changed.
+    bool interrupted_ = false;
+    std::int32_t recordingMode_ = 0;
+    std::uint32_t updateFlags_ = 0;
+    PaperLimits limits_;
+    Paper paper_{&limits_};
+    LayerCacheCtx layerCache_;
+    UndoStack undoStack_;
+    ActiveTexture activeTexture_;
+    PenTextureSampler penTexture_{&activeTexture_};
+    ActivePattern activePattern_;
+    PositionHistory positions_;
+    std::vector<std::uint8_t> nameBuffer_;
+    std::int32_t undoSerial_ = 0;
+    Box changed_{};
+    std::uint16_t strokeEndHeader_ = 0;
+    std::int32_t lastLayer_ = -1;
+    std::uint16_t lastHeader_ = 0;
+    std::unordered_map<std::uint16_t, CmdHandler> handlers_;
+    std::unordered_map<std::uint8_t, CmdHandler> groupHandlers_;
+    std::vector<std::uint8_t> body_;
+    CmdEngineHooks defaultHooks_;
+    CmdEngineHooks *hooks_ = &defaultHooks_;
+};
+
+} // namespace morvane

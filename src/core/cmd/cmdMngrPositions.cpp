@@ -1,0 +1,228 @@
+#include "core/base/byteFields.h"
+#include "core/base/messageSink.h"
+#include "core/cmd/cmdMngr.h"
+
+#include <new>
+
+namespace morvane {
+
+bool CmdMngr::setLastPos(const CmdParam &command) {
+    const PositionEntry entry{isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1,
+                              undoSerial_, command.header()};
+    try {
+        if (commandCount() == 0)
+            positions_.replaceFront(entry);
+        else
+            positions_.push(entry);
+    } catch (const std::bad_alloc &) {
+        threadSink().warning("CmdMngr::setLastPos: メモリ例外のため記録に失敗しました!");
+        return false;
+    }
+    setCommandCount(commandCount() + 1);
+    setLastPacketStart(writePosition());
+    return true;
+}
+
+bool CmdMngr::recordPacket(const CmdParam &command) {
+    if (isRecording()) {
+        const std::uint32_t start = writePosition();
+        const auto body = static_cast<std::uint32_t>(std::max(command.bodyLength, 0));
+        if (!writePacket(command, command.body, body, nullptr, 0))
+            return false;
+        if (command.extra) {
+            const auto extra = static_cast<std::uint32_t>(std::max(command.extraLength, 0));
+            if (append(writePosition(), command.extra, extra) != extra) {
+                // No packet is left without its extra data.
+                setWritePosition(start);
+                return false;
+            }
+        }
+    }
+    return setLastPos(command);
+}
+
+bool CmdMngr::checkUndoSync() {
+    const auto &history = positions_.entries();
+    if (history.size() < 2)
+        return false;
+    const PositionEntry &previous = history[1];
+    if (!undoStack_.isEnabled())
+        return true;
+    const UndoRecord *second = undoStack_.peek(1);
+    if (!second)
+        return true;
+    return second->isValid() && second->position == previous;
+}
+
+std::int32_t CmdMngr::bindUndo(const CmdParam &command, std::int32_t result) {
+    if (!undoStack_.isEnabled())
+        return result;
+    if (commandCount() > syncThreshold() && !checkUndoSync())
+        return kUndoOutOfStep;
+    if (positions_.entries().empty())
+        return kUndoOutOfStep;
+    const PositionEntry entry = positions_.entries().front();
+    const bool sameGroup = headerGroup(entry.header) == command.group;
+    if (!sameGroup ||
+        (command.group != kGroupStrokeEnd && headerCode(entry.header) != command.code))
+        return kUndoOutOfStep;
+    if (command.group == kGroupPaper && (command.code <= 4 || command.code >= 254))
+        return result;
+    if (entry.undoSerial == 0)
+        return kUndoIncomplete;
+    UndoRecord *record = undoStack_.peek(0);
+    if (!record || record->serial != entry.undoSerial)
+        return kUndoOutOfStep;
+    record->bound = true;
+    record->position = entry;
+    return result;
+}
+
+std::int32_t CmdMngr::clearUndo() {
+    positions_.clearRedo();
+    return undoStack_.clearRedo() + undoStack_.clearUndo();
+}
+
+bool CmdMngr::undo(UndoResult &result) {
+    if (positions_.entries().empty() || !undoStack_.undo(result))
+        return false;
+    if (positions_.redoEntries().empty()) {
+        positions_.push({isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1, -1, 0});
+        positions_.toRedo();
+    }
+    if (positions_.entries().empty())
+        return false;
+    const PositionEntry entry = positions_.entries().front();
+    std::uint32_t end = 0;
+    if (isRecording()) {
+        if (entry.packetStart < 0 ||
+            !dropDefinitions(static_cast<std::uint32_t>(entry.packetStart),
+                             std::int64_t{lastPacketStart()} - entry.packetStart))
+            return false;
+        end = static_cast<std::uint32_t>(entry.packetStart);
+    }
+    positions_.toRedo();
+    setCommandCount(commandCount() - 1);
+    setWritePosition(end);
+    setLastPacketStart(end);
+    return true;
+}
+
+bool CmdMngr::redo(UndoResult &result) {
+    // The undone entries and the end marker; redo after undoing every command is allowed.
+    if (positions_.redoEntries().size() < 2 || !undoStack_.redo(result))
+        return false;
+    positions_.toHistory();
+    if (positions_.redoEntries().empty())
+        return true;
+    const PositionEntry &next = positions_.redoEntries().front();
+    setCommandCount(commandCount() + 1);
+    const std::uint32_t end =
+        isRecording() && next.packetStart >= 0 ? static_cast<std::uint32_t>(next.packetStart) : 0;
+    setWritePosition(end);
+    setLastPacketStart(end);
+    return true;
+}
+
+bool CmdMngr::restorePositions(const PositionEntry &entry) {
+    if (entry.packetStart < 0)
+        return false;
+    const auto start = static_cast<std::uint32_t>(entry.packetStart);
+    if (start > lastPacketStart())
+        return false;
+    // No position was added: only the packets after the last command are cut, which needs
+    // no history (the very first command of a recording has none).
+    if (start == lastPacketStart()) {
+        if (!dropDefinitions(start, std::int64_t{writePosition()} - start))
+            return false;
+        setWritePosition(start);
+        return true;
+    }
+    if (positions_.entries().empty())
+        return false;
+    const auto &history = positions_.entries();
+    std::size_t index = 0;
+    while (index < history.size() && !(history[index] == entry))
+        ++index;
+    if (index == history.size())
+        return false;
+    std::int32_t lastStart = -1;
+    for (std::size_t i = 0; i <= index; ++i) {
+        if (positions_.entries().empty())
+            return false;
+        const PositionEntry front = positions_.entries().front();
+        if (front.packetStart < 0 ||
+            !dropDefinitions(static_cast<std::uint32_t>(front.packetStart),
+                             std::int64_t{lastPacketStart()} - front.packetStart))
+            return false;
+        setCommandCount(commandCount() - 1);
+        setLastPacketStart(static_cast<std::uint32_t>(front.packetStart));
+        positions_.popFront();
+        lastStart = front.packetStart;
+        if (front.packetStart <= entry.packetStart)
+            break;
+    }
+    setWritePosition(static_cast<std::uint32_t>(lastStart));
+    return lastStart == entry.packetStart;
+}
+
+bool CmdMngr::dropDefinitions(std::uint32_t position, std::int64_t length) {
+    if (std::int64_t{position} + length > writePosition())
+        return false;
+    CmdContext &ctx = context();
+    std::uint64_t p = position;
+    while (length >= 1) {
+        std::uint8_t header[2];
+        if (p + 2 > writePosition() || read(static_cast<std::uint32_t>(p), header, 2) != 2)
+            return false;
+        const std::uint8_t group = header[0];
+        const std::uint8_t code = header[1];
+        const auto body = static_cast<std::uint32_t>(p + 2);
+        std::uint8_t b[26];
+        auto peekBody = [&](std::uint32_t n) { return read(body, b, n) == n; };
+        if (group == kGroupEnvironment) {
+            CtxRec rec;
+            if (!recordOfPacket(group, code, rec))
+                return false;
+            ctx.invalidate(recordInfo(rec).bit);
+        } else if (group == kGroupDefinition && code != 0) {
+            CtxRec rec;
+            if (!recordOfPacket(group, code, rec))
+                return false;
+            std::uint32_t bits = recordInfo(rec).bit;
+            if (code == 1)
+                bits |= recordInfo(CtxRec::PaperLimits).bit;
+            const bool image = code == 9 || code == 10 || code == 11 || code == 14;
+            if (image) {
+                if (!peekBody(26))
+                    return false;
+                const bool defines = (b[1] & 0x10) && !(b[1] & 0x20);
+                if ((code == 9 || code == 10) && b[0] == 1 && defines) {
+                    ctx.removeTexture(getU32(b + 14), "DOC");
+                    bits |= recordInfo(CtxRec::PaperTone).bit | recordInfo(CtxRec::MatiereTone).bit;
+                } else if ((code == 11 || code == 14) && b[0] == 3 && defines) {
+                    ctx.removePattern(getU32(b + 14), "DOC");
+                }
+            } else if (code == 17) {
+                if (!peekBody(26))
+                    return false;
+                if (getU16(b + 24) != 0)
+                    ctx.gradient().clearStops();
+            } else if (code == 26) {
+                if (!peekBody(14))
+                    return false;
+                if (b[0] == 1 && (b[1] & 0x1) && !(b[1] & 0x2))
+                    ctx.removePenShapeSilently(getU32(b + 6));
+            }
+            ctx.invalidate(bits);
+        }
+        const std::int64_t size = packetLength(group, code, body);
+        if (size < 0)
+            return false;
+        p += 2 + static_cast<std::uint64_t>(size);
+        length -= 2 + size;
+    }
+    return true;
+}
+
+} // namespace morvane

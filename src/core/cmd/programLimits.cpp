@@ -1,0 +1,10 @@
+#include "core/cmd/programLimits.h"
+
+namespace morvane {
+
+ProgramLimits &programLimits() {
+    static ProgramLimits limits;
+    return limits;
+}
+
+} // namespace morvane
