@@ -253,20 +253,26 @@ std::int32_t BlockFileReader::readBlkImg(File &file, BlkPlanes &planes) {
         file.seek(static_cast<std::int64_t>(body - kPlaneHeaderSize), File::SeekFrom::Current);
         return BlockCode::kOk;
     }
-    // The runs go into a copy that takes the plane's place only when all of them were read,
-    // so a plane that fails halfway stays as it was.
-    auto staged = std::make_unique<BlkImgChannel>(plane->blockSize);
-    if (!staged->create(plane->rect, true) || staged->blocks.size() != plane->blocks.size())
+    // A plane that fails halfway is put back as it was from a copy taken first; the planes
+    // read here are new, so the copy is mostly uniform blocks and costs little.
+    BlkImgChannel before(plane->blockSize);
+    if (!before.create(plane->rect, true) || before.blocks.size() != plane->blocks.size())
         return BlockCode::kObjectCreate;
-    for (std::size_t i = 0; i < plane->blocks.size(); ++i) {
-        const BlockPoint at = plane->pointOf(plane->blocks[i]);
-        if (!copyBlock(*staged, *plane, at, at))
-            return BlockCode::kCopyFailed;
-    }
-    if (const std::int32_t code = readRuns(file, *staged, grid, body - kPlaneHeaderSize))
-        return code;
-    return planes.replacePlane(channel, staged, nullptr) ? BlockCode::kOk
-                                                         : BlockCode::kObjectCreate;
+    auto copyAll = [](BlkImgChannel &to, const BlkImgChannel &from) {
+        for (const ImgBlock &block : from.blocks) {
+            const BlockPoint at = from.pointOf(block);
+            if (!copyBlock(to, from, at, at))
+                return false;
+        }
+        return true;
+    };
+    if (!copyAll(before, *plane))
+        return BlockCode::kCopyFailed;
+    const std::int32_t code =
+        runGuarded([&] { return readRuns(file, *plane, grid, body - kPlaneHeaderSize); });
+    if (code != BlockCode::kOk && !copyAll(*plane, before))
+        return BlockCode::kCopyFailed;
+    return code;
 }
 
 std::int32_t BlockFileReader::skipImageBlock(File &file) {
