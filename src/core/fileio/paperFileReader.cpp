@@ -331,13 +331,16 @@ std::int32_t readGuideOption(File &file, DocViewLoadCallback *viewState, std::ui
 std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std::uint32_t flags,
                         DocViewLoadCallback *viewState, ProgressSink *progress) {
     const std::uint64_t length = file.length();
-    std::int32_t code = BlockCode::kOk;
+    // The first failure is the walk's result: a file that lost a block reports it even when
+    // the blocks after it read cleanly.
+    std::int32_t first = BlockCode::kOk;
     std::int32_t ignored = 0;
     while (file.position() < length) {
+        std::int32_t code = BlockCode::kOk;
         const std::uint64_t start = file.position();
         BlockHead head;
         if (!BlockFileReader::readHead(file, head))
-            return BlockCode::kShortRead;
+            return first != BlockCode::kOk ? first : BlockCode::kShortRead;
         const std::uint64_t next = start + kBlockHeadSize + head.size;
         auto stepOver = [&] {
             file.seek(static_cast<std::int64_t>(next), File::SeekFrom::Begin);
@@ -418,8 +421,11 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
             break;
         }
         if (code != BlockCode::kOk) {
+            if (first == BlockCode::kOk)
+                first = code;
             if (next > length) {
-                code = BlockCode::kSeekError;
+                if (first == code)
+                    first = BlockCode::kSeekError;
                 break;
             }
             file.seek(static_cast<std::int64_t>(next), File::SeekFrom::Begin);
@@ -427,7 +433,7 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
     }
     if (ignored > 0)
         threadSink().warning("readBlocks: ignored " + std::to_string(ignored) + " blocks.\n");
-    return code;
+    return first;
 }
 
 } // namespace

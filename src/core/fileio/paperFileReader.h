@@ -29,8 +29,9 @@ bool loadPaperSafe(File &file, PaperFileArgs &args, std::int32_t &code) noexcept
 // block read cleanly); args.flags then also carries the file's bits 0x10 to 0x80.
 bool loadPaper(File &file, PaperFileArgs &args, std::int32_t &code);
 
-// Walks the blocks from the file's position to its end; the code of the last block handled,
-// 13 for a head that cannot be read, 14 for a block that runs past the end.
+// Walks the blocks from the file's position to its end. The code of the first block that
+// failed (0 when none did): 13 for a head that cannot be read, 14 for a block that runs past
+// the end, else the block reader's code.
 std::int32_t readBlocksSafe(File &file, RecordingPages *recording, Paper *paper,
                             std::uint32_t flags, DocViewLoadCallback *viewState,
                             ProgressSink *progress) noexcept;

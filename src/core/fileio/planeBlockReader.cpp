@@ -284,21 +284,29 @@ std::int32_t BlockFileReader::skipImageBlock(File &file) {
         return BlockCode::kBadTag;
     if (head.size <= kPlaneHeaderSize)
         return BlockCode::kBadBlockLength;
-    file.seek(start + kBlockHeadSize + head.size, File::SeekFrom::Begin);
+    const std::uint64_t end = static_cast<std::uint64_t>(start) + kBlockHeadSize + head.size;
+    if (end > file.length())
+        return BlockCode::kSeekError;
+    file.seek(static_cast<std::int64_t>(end), File::SeekFrom::Begin);
     return BlockCode::kOk;
 }
 
 std::int32_t BlockFileReader::readPlanes(File &file, BlkPlanes &planes, std::int32_t count) {
+    std::int32_t failure = BlockCode::kOk;
     for (std::int32_t i = 0; i < count; ++i) {
         const auto start = static_cast<std::int64_t>(file.position());
-        if (runGuarded([&] { return readBlkImg(file, planes); }) == BlockCode::kOk)
+        const std::int32_t code = runGuarded([&] { return readBlkImg(file, planes); });
+        if (code == BlockCode::kOk)
             continue;
-        // The plane stays as it was; the next one is read when this block can be passed.
+        // The plane stays as it was and the next one is read, so the file stays in step;
+        // the owner learns that one of its planes is missing.
+        if (failure == BlockCode::kOk)
+            failure = code;
         file.seek(start, File::SeekFrom::Begin);
-        if (const std::int32_t code = skipImageBlock(file))
-            return code;
+        if (const std::int32_t skip = skipImageBlock(file))
+            return skip;
     }
-    return BlockCode::kOk;
+    return failure;
 }
 
 std::int32_t BlockFileReader::readExtraPlanes(File &file, BlkPlanes &planes) {

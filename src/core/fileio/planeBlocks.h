@@ -40,12 +40,14 @@ namespace BlockFileReader {
 // size is painted into the set's own grid. 13, 32, 33 for the head; 41 for a plane that does
 // not fit or a run that is not sound; 2, 43, 58, 60 as the runs go.
 std::int32_t readBlkImg(File &file, BlkPlanes &planes);
-// count "BIMG" blocks into the set; a plane that fails is stepped over (and stays as it was)
-// as long as its head can be read. 13, 32, 33 when a head cannot be read or is not "BIMG".
+// count "BIMG" blocks into the set. A plane that fails stays as it was and is stepped over,
+// so the others are still read, and its code is the result; 13, 32, 33, 14 when a block
+// cannot be stepped over (its head cannot be read, is not "BIMG" or runs past the file).
 std::int32_t readPlanes(File &file, BlkPlanes &planes, std::int32_t count);
 // The two extra planes of a layer: 61 unless the set is the grey-and-alpha kind.
 std::int32_t readExtraPlanes(File &file, BlkPlanes &planes);
-// Steps over one "BIMG" block: 13, 32, 33 when its head cannot be read or is not one.
+// Steps over one "BIMG" block: 13, 32, 33 when its head cannot be read or is not one, 14
+// when it runs past the end of the file.
 std::int32_t skipImageBlock(File &file);
 
 } // namespace BlockFileReader
