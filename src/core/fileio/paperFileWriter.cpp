@@ -29,10 +29,6 @@ void warn(const PaperFileArgs &args, const std::string &text) {
     threadSink().warning(text, args.parent);
 }
 
-std::string withName(const char *before, const std::string &name, const char *after) {
-    return std::string(before) + name + after;
-}
-
 // The layer record and what follows it in the "LYR " block.
 struct LayerRecord {
     std::uint8_t bytes[kBlockHeadSize + kLayerRecordSize] = {};
@@ -104,17 +100,17 @@ void writeLayerRecord(File &file, const LayerRecord &r) {
         BlockFileWriter::writeStringBody(file, r.name);
 }
 
-// Counts a written element or warns about a failed one and keeps its code.
-void tally(std::int32_t code, std::int32_t &written, std::int32_t &failure, const char *before,
-           const std::string &name, const PaperFileArgs *args) {
+// Counts a written element, or warns about one that failed ("<kind>(<name>)...") and keeps
+// the first failure's code.
+void tally(std::int32_t code, std::int32_t &written, std::int32_t &failure, const char *kind,
+           const std::string &name) {
     if (code == BlockCode::kOk) {
         ++written;
         return;
     }
     if (failure == BlockCode::kOk)
         failure = code;
-    threadSink().warning(withName(before, name, "の保存に失敗しました！"),
-                         args != nullptr ? args->parent : nullptr);
+    threadSink().warning(std::string(kind) + "(" + name + ")の保存に失敗しました！");
 }
 
 } // namespace
@@ -263,7 +259,7 @@ std::int32_t BlockFileWriter::writeLayers(File &file, Paper &paper, ProgressSink
     for (std::int32_t i = 0; i < layers.count(); ++i) {
         LayerBase &layer = *layers.at(i);
         announceProgress(progress, "%s の保存中...", layer.name());
-        tally(writeLayer(file, layer), written, failure, "レイヤ(", layer.name() + ")", nullptr);
+        tally(writeLayer(file, layer), written, failure, "レイヤ", layer.name());
         if (progress != nullptr)
             progress->step();
     }
@@ -317,7 +313,7 @@ std::int32_t BlockFileWriter::writeMasks(File &file, Paper &paper, ProgressSink 
     for (std::int32_t i = 0; i < masks.count(); ++i) {
         Mask &mask = *masks.at(i);
         announceProgress(progress, "%s の保存中...", mask.name());
-        tally(writeMask(file, mask), written, failure, "マスク(", mask.name() + ")", nullptr);
+        tally(writeMask(file, mask), written, failure, "マスク", mask.name());
         if (progress != nullptr)
             progress->step();
     }
