@@ -6,7 +6,6 @@
 #include "core/fileio/planeBlocks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -47,6 +46,19 @@ struct StoredGrid {
         }
     }
 };
+
+// A grid of another block size must stay within the reach of block images, so that every
+// pixel position computed from it fits.
+bool foreignGridFits(const StoredGrid &g) {
+    auto axisFits = [](std::int32_t block, std::int32_t first, std::int32_t count) {
+        if (block < kMinForeignBlock || block > kMaxForeignBlock || count <= 0)
+            return false;
+        const std::int64_t from = std::int64_t{first} * block;
+        const std::int64_t to = (std::int64_t{first} + count) * block;
+        return from >= -kBlockImageCoordLimit && to <= kBlockImageCoordLimit;
+    };
+    return axisFits(g.blockW, g.firstCol, g.cols) && axisFits(g.blockH, g.firstRow, g.rows);
+}
 
 struct RunHead {
     std::int32_t blockW = 0;
@@ -242,10 +254,7 @@ std::int32_t BlockFileReader::readBlkImg(File &file, BlkPlanes &planes) {
             logError("readBlkImg: plane block count mismatch.\n");
             return BlockCode::kBadDataFormat;
         }
-    } else if (grid.blockW < kMinForeignBlock || grid.blockW > kMaxForeignBlock ||
-               grid.blockH < kMinForeignBlock || grid.blockH > kMaxForeignBlock || grid.cols <= 0 ||
-               grid.rows <= 0 || std::abs(grid.firstCol) > 0x8000 ||
-               std::abs(grid.firstRow) > 0x8000) {
+    } else if (!foreignGridFits(grid)) {
         return BlockCode::kBadDataFormat;
     }
     if (plane->getKind() == 2) {

@@ -4,7 +4,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
-#include "support/tempDir.h"
+#include "scratchFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +23,8 @@ public:
     }
 };
 
-class BlockFileTest : public testing::Test {
+class BlockFileTest : public test::ScratchFileTest {
 protected:
-    void SetUp() override {
-        path_ = dir_.file("blocks.bin");
-        ASSERT_TRUE(file_.open(path_, File::ModeCreate | File::ModeReadWrite));
-    }
-    std::string bytes() {
-        file_.flush();
-        return readFileBytes(path_);
-    }
-    void setBytes(const std::string &b) {
-        file_.setLength(0);
-        file_.seekToBegin();
-        file_.write(b);
-        file_.seekToBegin();
-    }
     static std::string header(std::uint8_t kind, std::uint8_t bpp, std::int32_t w, std::int32_t h,
                               std::uint32_t rowBytes, std::uint32_t stored, std::uint32_t raw,
                               std::uint32_t packed) {
@@ -54,10 +40,6 @@ protected:
         putU32(p + 36, packed);
         return b;
     }
-
-    TempDir dir_;
-    std::string path_;
-    File file_;
 };
 
 TEST_F(BlockFileTest, StringBodiesStoreTheTextWithOneToFourZeros) {

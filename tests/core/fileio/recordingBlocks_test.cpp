@@ -2,7 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/fileio/blockFile.h"
-#include "support/tempDir.h"
+#include "scratchFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +25,8 @@ RecordingPages recordingOf(std::uint32_t used) {
     return r;
 }
 
-class RecordingBlocksTest : public testing::Test {
+class RecordingBlocksTest : public test::ScratchFileTest {
 protected:
-    void SetUp() override {
-        path_ = dir_.file("rec.bin");
-        ASSERT_TRUE(file_.open(path_, File::ModeCreate | File::ModeReadWrite));
-    }
-    std::string bytes() {
-        file_.flush();
-        return readFileBytes(path_);
-    }
-    void setBytes(const std::string &b) {
-        file_.setLength(0);
-        file_.seekToBegin();
-        file_.write(b);
-        file_.seekToBegin();
-    }
     static std::uint32_t u32(const std::string &b, std::size_t at) {
         return getU32(reinterpret_cast<const std::uint8_t *>(b.data()) + at);
     }
@@ -54,10 +40,6 @@ protected:
             at.push_back(pos);
         return at;
     }
-
-    TempDir dir_;
-    std::string path_;
-    File file_;
 };
 
 TEST_F(RecordingBlocksTest, PagesAreWrittenOneBlockEachAndReadBackByteForByte) {
