@@ -334,6 +334,52 @@ TEST_F(PaperFileLayout, ThumbnailFlagWithoutImageWritesNoThumbnailButCountsTheSt
     EXPECT_EQ(progress.steps, 2);
 }
 
+TEST_F(PaperFileLayout, AttributeOnlyLayerBlocksCarryTheRecordAndNameOnly) {
+    LayerInfo info;
+    info.init(14, 200, 1);
+    info.request = 0x1000000; // the layer import's single-colour request
+    info.attrs.colorProtect = 0x7F;
+    info.attrs.borderValue = 90;
+    info.attrs.depth = 2;
+    info.type = kLayerTypeSingleColor;
+    info.color = 0x00123456;
+    info.rect = Box{-5, 6, 70, 80};
+    info.name = "ab";
+    File file;
+    ASSERT_TRUE(file.open(dir.file("attr.bin"), File::ModeCreate | File::ModeReadWrite));
+    ASSERT_EQ(BlockFileWriter::writeLayerInfoHead(file, info), 0);
+    file.close();
+    const std::string b = readFileBytes(dir.file("attr.bin"));
+    ASSERT_EQ(b.size(), 8u + 88u + 8u);
+    const auto *p = reinterpret_cast<const std::uint8_t *>(b.data()) + 8;
+    EXPECT_EQ(getU32(p), 0u);
+    EXPECT_EQ(getU32(p + 4), 0x8000u | 0x10000u | 0x1u | 0x2u | 0x100u);
+    EXPECT_EQ(p[10], 14);
+    EXPECT_EQ(p[11], 200);
+    EXPECT_EQ(p[12], 0);
+    EXPECT_EQ(p[20], 0x7F);
+    EXPECT_EQ(p[22], 90);
+    EXPECT_EQ(p[23], kLayerTypeSingleColor);
+    EXPECT_EQ(getI32(p + 24), -5);
+    EXPECT_EQ(getU32(p + 40), 0u);
+    EXPECT_EQ(getU32(p + 64), 0x00123456u);
+}
+
+TEST_F(PaperFileLayout, HeadersInMemoryAreProbedBeforeUse) {
+    const std::string b = saved(PaperContent::kLayers);
+    const auto *p = reinterpret_cast<const std::uint8_t *>(b.data());
+    PaperHeader header;
+    ASSERT_TRUE(probePaperHeaderMem(p, b.size(), header));
+    EXPECT_EQ(header.width, 300u);
+    EXPECT_EQ(header.layerCount, 1);
+    EXPECT_EQ(header.maxWidth, 12000);
+    EXPECT_FALSE(probePaperHeaderMem(p, 71, header));
+    std::string newer = b;
+    newer[16] = 3;
+    EXPECT_FALSE(probePaperHeaderMem(reinterpret_cast<const std::uint8_t *>(newer.data()),
+                                     newer.size(), header));
+}
+
 // Saving replaces a file only with a complete one.
 class PaperFileSave : public PaperFileTest {};
 
