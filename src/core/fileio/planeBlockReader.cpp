@@ -4,6 +4,7 @@
 #include "core/base/messageSink.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/planeBlocks.h"
+#include "platform/parallelFor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -137,8 +138,24 @@ std::int32_t paintBlock(BlkImgChannel &plane, const StoredGrid &grid, std::int32
     return BlockCode::kOk;
 }
 
-std::int32_t readDataRun(File &file, BlkImgChannel &plane, const StoredGrid &grid,
-                         const RunHead &run, std::uint64_t left) {
+// Data runs wait in batches of this many for their expansion, and each thread expands at
+// least kRunsPerThread of them.
+constexpr std::size_t kRunBatch = 64;
+constexpr std::size_t kRunsPerThread = 4;
+
+// A data run read from the file and not yet expanded.
+struct PendingRun {
+    RunHead run;
+    std::vector<std::uint8_t> stored;
+    std::uint32_t packed = 0;
+    std::vector<std::uint8_t> pixels;
+    std::int32_t code = BlockCode::kOk;
+};
+
+// Checks a data run's header against what the block still holds and reads its stored bytes.
+std::int32_t readDataRun(File &file, const BlkImgChannel &plane, const StoredGrid &grid,
+                         PendingRun &pending, std::uint64_t left) {
+    const RunHead &run = pending.run;
     if (run.bits != 8)
         return BlockCode::kBadDataFormat;
     std::uint8_t more[12];
@@ -158,18 +175,23 @@ std::int32_t readDataRun(File &file, BlkImgChannel &plane, const StoredGrid &gri
         return BlockCode::kBadDataFormat;
     if (run.size > left)
         return BlockCode::kBadBlockLength;
-    std::vector<std::uint8_t> stored(run.size);
-    std::vector<std::uint8_t> pixels(raw);
-    if (!BlockFileReader::readExact(file, stored.data(), stored.size()))
+    pending.stored.resize(run.size);
+    pending.pixels.resize(raw);
+    pending.packed = packed;
+    if (!BlockFileReader::readExact(file, pending.stored.data(), pending.stored.size()))
         return BlockCode::kShortRead;
-    if (const std::int32_t code = lzhExpand(stored.data(), packed, pixels.data(), pixels.size()))
-        return code;
-    std::int32_t col = run.col;
-    std::int32_t row = run.row;
-    for (std::uint32_t i = 0; i < run.count; ++i, grid.advance(col, row)) {
+    return BlockCode::kOk;
+}
+
+// Puts an expanded data run's blocks into the plane.
+std::int32_t placeDataRun(BlkImgChannel &plane, const StoredGrid &grid, const PendingRun &pending) {
+    const std::uint64_t blockBytes = std::uint64_t(grid.blockW) * std::uint64_t(grid.blockH);
+    std::int32_t col = pending.run.col;
+    std::int32_t row = pending.run.row;
+    for (std::uint32_t i = 0; i < pending.run.count; ++i, grid.advance(col, row)) {
         if (!grid.contains(col, row))
             return BlockCode::kObjectCreate;
-        const std::uint8_t *from = pixels.data() + blockBytes * i;
+        const std::uint8_t *from = pending.pixels.data() + blockBytes * i;
         const std::int32_t code = grid.sameAsPlane ? putBlock(plane, col, row, from)
                                                    : paintBlock(plane, grid, col, row, from);
         if (code != BlockCode::kOk)
@@ -178,8 +200,26 @@ std::int32_t readDataRun(File &file, BlkImgChannel &plane, const StoredGrid &gri
     return BlockCode::kOk;
 }
 
+// Expands the pending data runs side by side, then places them in file order.
+std::int32_t flushDataRuns(BlkImgChannel &plane, const StoredGrid &grid,
+                           std::vector<PendingRun> &pending) {
+    parallelFor(pending.size(), kRunsPerThread, [&](std::size_t i) {
+        PendingRun &p = pending[i];
+        p.code = lzhExpand(p.stored.data(), p.packed, p.pixels.data(), p.pixels.size());
+    });
+    for (const PendingRun &p : pending) {
+        if (p.code != BlockCode::kOk)
+            return p.code;
+        if (const std::int32_t code = placeDataRun(plane, grid, p))
+            return code;
+    }
+    pending.clear();
+    return BlockCode::kOk;
+}
+
 std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
                       std::uint64_t left) {
+    std::vector<PendingRun> pending;
     while (left > 0) {
         std::uint8_t h[16];
         if (left < sizeof h)
@@ -200,16 +240,21 @@ std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
             return BlockCode::kBadDataFormat;
         std::int32_t code = BlockCode::kBadDataFormat;
         if (run.kind == 1) {
+            // Runs name blocks of their own; a uniform run need not wait for the data runs.
             code = readUniformRun(file, plane, grid, run, left);
             left -= std::min<std::uint64_t>(left, run.size);
         } else if (run.kind == 2) {
-            code = readDataRun(file, plane, grid, run, left);
+            pending.emplace_back();
+            pending.back().run = run;
+            code = readDataRun(file, plane, grid, pending.back(), left);
             left -= std::min<std::uint64_t>(left, std::uint64_t{run.size} + 12);
+            if (code == BlockCode::kOk && pending.size() >= kRunBatch)
+                code = flushDataRuns(plane, grid, pending);
         }
         if (code != BlockCode::kOk)
             return code;
     }
-    return BlockCode::kOk;
+    return flushDataRuns(plane, grid, pending);
 }
 
 std::int32_t readPlaneHead(File &file, std::uint8_t (&b)[kBlockHeadSize + kPlaneHeaderSize]) {

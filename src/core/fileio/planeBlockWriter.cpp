@@ -4,6 +4,7 @@
 #include "core/fileio/blockFile.h"
 #include "core/fileio/planeBlocks.h"
 #include "core/paper/mask.h"
+#include "platform/parallelFor.h"
 
 #include <cstring>
 #include <limits>
@@ -18,6 +19,8 @@ namespace {
 // pieces with bounded buffers.
 constexpr std::int64_t kRunRawLimit = 131072;
 constexpr std::int64_t kRunCountLimit = std::numeric_limits<std::uint16_t>::max();
+// Runs (of up to 128 KiB each) compressed by one thread before another one is worth starting.
+constexpr std::size_t kRunsPerThread = 4;
 
 // What a block of a plane is in the file: allocated (its pixels) or uniform (one value). The
 // constant planes of single-colour layers and folders are uniform throughout.
@@ -50,7 +53,7 @@ void putRunStart(std::uint8_t *head, const BlkImgChannel &plane, std::uint8_t ki
     putU16(head + 10, static_cast<std::uint16_t>(count));
 }
 
-std::int32_t writeUniformRun(File &file, BlkImgChannel &plane, std::int64_t first,
+std::int32_t writeUniformRun(File &file, const BlkImgChannel &plane, std::int64_t first,
                              std::int64_t count) {
     std::vector<std::uint8_t> out(16 + 4 * static_cast<std::size_t>(count));
     putRunStart(out.data(), plane, 1, 32, first, count);
@@ -65,17 +68,28 @@ std::int32_t writeUniformRun(File &file, BlkImgChannel &plane, std::int64_t firs
     return BlockCode::kOk;
 }
 
-std::int32_t writeDataRun(File &file, BlkImgChannel &plane, std::int64_t first,
-                          std::int64_t count) {
+// One run of blocks in grid order.
+struct Run {
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+    bool allocated = false;
+    // A data run's compressed pixels, made before anything is written.
+    MallocBuffer packed;
+    std::size_t packedSize = 0;
+    std::int32_t code = BlockCode::kOk;
+};
+
+// Gathers the pixels of a data run's blocks, block after block, and compresses them.
+std::int32_t compressRun(const BlkImgChannel &plane, Run &run) {
     const auto blockBytes = static_cast<std::size_t>(plane.blockBytes);
     std::vector<std::uint8_t> raw;
     try {
-        raw.resize(blockBytes * static_cast<std::size_t>(count));
+        raw.resize(blockBytes * static_cast<std::size_t>(run.count));
     } catch (const std::bad_alloc &) {
         return BlockCode::kNoMemory;
     }
-    for (std::int64_t i = 0; i < count; ++i) {
-        const ImgBlock &block = plane.blocks[static_cast<std::size_t>(first + i)];
+    for (std::int64_t i = 0; i < run.count; ++i) {
+        const ImgBlock &block = plane.blocks[static_cast<std::size_t>(run.first + i)];
         if (!block.hasData || block.image == nullptr || !block.image->isValid())
             return BlockCode::kBadDataFormat;
         const DibCore &image = *block.image;
@@ -87,21 +101,42 @@ std::int32_t writeDataRun(File &file, BlkImgChannel &plane, std::int64_t first,
             std::memcpy(to + rowBytes * static_cast<std::size_t>(y), image.getPixelPtr(0, y),
                         rowBytes);
     }
-    MallocBuffer packed;
-    std::size_t packedSize = 0;
-    if (const std::int32_t code = lzhCompress(raw.data(), raw.size(), packed, packedSize))
-        return code;
-    const auto stored = static_cast<std::uint32_t>((packedSize + 3) & ~std::size_t{3});
+    return lzhCompress(raw.data(), raw.size(), run.packed, run.packedSize);
+}
+
+void writeDataRun(File &file, const BlkImgChannel &plane, const Run &run) {
+    const auto stored = static_cast<std::uint32_t>((run.packedSize + 3) & ~std::size_t{3});
     std::uint8_t head[28] = {};
-    putRunStart(head, plane, 2, 8, first, count);
+    putRunStart(head, plane, 2, 8, run.first, run.count);
     putU32(head + 12, stored);
     putU16(head + 16, 1);
-    putU32(head + 20, static_cast<std::uint32_t>(raw.size()));
-    putU32(head + 24, static_cast<std::uint32_t>(packedSize));
+    putU32(head + 20, static_cast<std::uint32_t>(run.count * plane.blockBytes));
+    putU32(head + 24, static_cast<std::uint32_t>(run.packedSize));
     file.write(head, sizeof head);
-    file.write(packed.get(), packedSize);
-    BlockFileWriter::writeZeros(file, stored - packedSize);
-    return BlockCode::kOk;
+    file.write(run.packed.get(), run.packedSize);
+    BlockFileWriter::writeZeros(file, stored - run.packedSize);
+}
+
+// The plane's blocks grouped into runs: blocks of one state in a row, data runs cut at the
+// raw limit and uniform runs at the 16-bit count.
+std::vector<Run> runsOf(const BlkImgChannel &plane) {
+    const std::int64_t total = std::int64_t{plane.cols} * plane.rows;
+    const std::int64_t dataLimit = std::max<std::int64_t>(1, kRunRawLimit / plane.blockBytes);
+    std::vector<Run> runs;
+    Run run;
+    run.allocated = stateOf(plane, 0).allocated;
+    for (std::int64_t i = 1; i <= total; ++i) {
+        const bool allocated = i < total && stateOf(plane, i).allocated;
+        const std::int64_t limit = run.allocated ? dataLimit : kRunCountLimit;
+        if (i == total || allocated != run.allocated || i - run.first >= limit) {
+            run.count = i - run.first;
+            runs.push_back(std::move(run));
+            run = Run{};
+            run.first = i;
+            run.allocated = allocated;
+        }
+    }
+    return runs;
 }
 
 } // namespace
@@ -130,25 +165,21 @@ std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::
     putI32(h + 40, plane.rows);
     file.write(head, sizeof head);
 
-    const std::int64_t dataLimit = std::max<std::int64_t>(1, kRunRawLimit / plane.blockBytes);
-    std::int64_t first = 0;
-    bool allocated = stateOf(plane, 0).allocated;
-    auto flush = [&](std::int64_t end) {
-        return allocated ? writeDataRun(file, plane, first, end - first)
-                         : writeUniformRun(file, plane, first, end - first);
-    };
-    for (std::int64_t i = 1; i < total; ++i) {
-        const bool state = stateOf(plane, i).allocated;
-        const std::int64_t limit = allocated ? dataLimit : kRunCountLimit;
-        if (state != allocated || i - first >= limit) {
-            if (const std::int32_t code = flush(i))
-                return code;
-            first = i;
-            allocated = state;
+    // The data runs are compressed side by side, then everything is written in grid order.
+    std::vector<Run> runs = runsOf(plane);
+    parallelFor(runs.size(), kRunsPerThread, [&](std::size_t i) {
+        if (runs[i].allocated)
+            runs[i].code = compressRun(plane, runs[i]);
+    });
+    for (const Run &run : runs) {
+        if (run.code != BlockCode::kOk)
+            return run.code;
+        if (run.allocated) {
+            writeDataRun(file, plane, run);
+        } else if (const std::int32_t code = writeUniformRun(file, plane, run.first, run.count)) {
+            return code;
         }
     }
-    if (const std::int32_t code = flush(total))
-        return code;
     patchSize(file, headPos);
     return BlockCode::kOk;
 }
