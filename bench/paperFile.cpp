@@ -2,11 +2,11 @@
 // paper with 20 painted layers and a 12000 x 12000 paper with sparse layers. The counters give
 // the file size and what one more empty layer adds to it.
 #include "core/base/blkPlanes.h"
+#include "core/blend/blendDispatch.h"
+#include "core/blend/blendModeTable.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperFileWriter.h"
-#include "core/paper/blendDispatch.h"
-#include "core/paper/blendModeTable.h"
-#include "core/paper/layerDesc.h"
+#include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"

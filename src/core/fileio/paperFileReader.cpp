@@ -6,11 +6,11 @@
 #include "core/base/messageSink.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/docViewCallback.h"
-#include "core/fileio/materialStream.h"
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/planeBlocks.h"
 #include "core/fileio/recordingBlocks.h"
-#include "core/paper/layerDesc.h"
+#include "core/materials/materialStream.h"
+#include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
 #include "core/paper/progressSink.h"
 

@@ -3,7 +3,7 @@
 #include "core/base/messageSink.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/planeBlocks.h"
-#include "core/paper/mask.h"
+#include "core/paper/masks/mask.h"
 #include "platform/parallelFor.h"
 
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperFileWriter.h"
 #include "core/fileio/recordingPages.h"
-#include "core/paper/layerDesc.h"
-#include "core/paper/paperFixture.h"
+#include "core/paper/layers/layerDesc.h"
+#include "support/paperFixture.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 

@@ -4,7 +4,7 @@
 #include "core/fileio/blockFile.h"
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/planeBlocks.h"
-#include "core/paper/mask.h"
+#include "core/paper/masks/mask.h"
 
 #include <gtest/gtest.h>
 

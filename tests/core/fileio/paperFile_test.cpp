@@ -4,9 +4,9 @@
 #include "core/base/byteFields.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/paperHeader.h"
-#include "core/paper/mask.h"
+#include "core/paper/masks/mask.h"
 #include "core/paper/progressSink.h"
-#include "core/paper/textureFixture.h"
+#include "support/textureFixture.h"
 
 #include <gtest/gtest.h>
 
