@@ -111,31 +111,6 @@ bool writeImage(File &file, BMPIF &image, std::int32_t dpi) {
 
 } // namespace
 
-bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn) {
-    const std::string temp = path + ".part";
-    File file;
-    if (!file.open(temp, File::ModeCreate | File::ModeReadWrite | File::ShareExclusive))
-        return false;
-    bool ok = false;
-    try {
-        ok = fn(file);
-        if (ok)
-            file.close();
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
-        file.abort();
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 void writeFileHeader(std::uint8_t out[14], const BmpFileHeader &h) {
     put16(out, h.type);
     put32(out + 2, h.size);

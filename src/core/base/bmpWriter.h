@@ -2,9 +2,9 @@
 
 #include "core/base/bmp.h"
 #include "core/base/bmpif.h"
+#include "platform/replaceFile.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace morvane {
@@ -14,10 +14,6 @@ class File;
 // Writers of uncompressed .bmp files (8-bit with a palette, 24-bit, 32-bit), rows bottom-up,
 // resolution from the image's getDpi. They never let an exception out: a failed write is a
 // false result, and the file that was there before stays as it was.
-
-// Writes path by calling fn on a new file beside it, then renames that file over path. A false
-// result or an exception from fn (a failed write) removes the new file and gives false.
-bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn);
 
 // The 14 bytes of a file header, little-endian.
 void writeFileHeader(std::uint8_t out[14], const BmpFileHeader &header);

@@ -78,6 +78,13 @@ public:
 
     std::string nextLayerName();
     std::string nextFolderName();
+    // The numbers of the last default layer and folder names given; a loaded paper puts
+    // back the ones it was saved with.
+    std::int32_t folderCounter() const { return folderCounter_; }
+    void setNameCounters(std::int32_t layer, std::int32_t folder) {
+        nameCounter_ = layer;
+        folderCounter_ = folder;
+    }
 
     // The layer's own information plus the requested tree results; false without a layer.
     bool getLayerInfo(std::int32_t index, LayerInfo &info) const;

@@ -78,6 +78,7 @@ public:
     std::int32_t createSelectionMask();
     std::string makeNewName();
     void resetNameCounter() { nameCounter_ = 0; }
+    void setNameCounter(std::int32_t counter) { nameCounter_ = counter; }
     std::int32_t nameCounter() const { return nameCounter_; }
     // 0 at the head, count at the tail; the position or -1 (the mask is then deleted).
     std::int32_t insertAt(std::int32_t index, std::unique_ptr<Mask> mask);

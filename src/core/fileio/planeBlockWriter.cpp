@@ -1,0 +1,230 @@
+#include "core/base/blkPlanes.h"
+#include "core/base/byteFields.h"
+#include "core/base/messageSink.h"
+#include "core/fileio/blockFile.h"
+#include "core/fileio/planeBlocks.h"
+#include "core/paper/masks/mask.h"
+#include "platform/parallelFor.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+// Data runs hold at most this many bytes of pixels, so a large plane is compressed in
+// pieces with bounded buffers.
+constexpr std::int64_t kRunRawLimit = 131072;
+constexpr std::int64_t kRunCountLimit = std::numeric_limits<std::uint16_t>::max();
+// Runs (of up to 128 KiB each) compressed by one thread before another one is worth starting.
+constexpr std::size_t kRunsPerThread = 4;
+
+// What a block of a plane is in the file: allocated (its pixels) or uniform (one value). The
+// constant planes of single-colour layers and folders are uniform throughout.
+struct BlockState {
+    bool allocated = false;
+    std::uint32_t value = 0;
+};
+
+BlockState stateOf(const BlkImgChannel &plane, std::int64_t index) {
+    const ImgBlock &block = plane.blocks[static_cast<std::size_t>(index)];
+    if (plane.getKind() == 2)
+        return {false, static_cast<const BlkImgDummyChannel &>(plane).value};
+    return {block.hasData, block.hasData ? 0u : block.value};
+}
+
+BlockPoint pointAt(const BlkImgChannel &plane, std::int64_t index) {
+    return BlockPoint{plane.firstCol + static_cast<std::int32_t>(index % plane.cols),
+                      plane.firstRow + static_cast<std::int32_t>(index / plane.cols)};
+}
+
+void putRunStart(std::uint8_t *head, const BlkImgChannel &plane, std::uint8_t kind,
+                 std::uint8_t bits, std::int64_t first, std::int64_t count) {
+    const BlockPoint at = pointAt(plane, first);
+    putU16(head, static_cast<std::uint16_t>(plane.blockSize));
+    putU16(head + 2, static_cast<std::uint16_t>(plane.blockSize));
+    head[4] = kind;
+    head[5] = bits;
+    putU16(head + 6, static_cast<std::uint16_t>(static_cast<std::int16_t>(at.col)));
+    putU16(head + 8, static_cast<std::uint16_t>(static_cast<std::int16_t>(at.row)));
+    putU16(head + 10, static_cast<std::uint16_t>(count));
+}
+
+std::int32_t writeUniformRun(File &file, const BlkImgChannel &plane, std::int64_t first,
+                             std::int64_t count) {
+    std::vector<std::uint8_t> out(16 + 4 * static_cast<std::size_t>(count));
+    putRunStart(out.data(), plane, 1, 32, first, count);
+    putU32(out.data() + 12, static_cast<std::uint32_t>(4 * count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        const BlockState state = stateOf(plane, first + i);
+        if (state.allocated)
+            return BlockCode::kBadDataFormat;
+        putU32(out.data() + 16 + 4 * i, state.value);
+    }
+    file.write(out.data(), out.size());
+    return BlockCode::kOk;
+}
+
+// One run of blocks in grid order.
+struct Run {
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+    bool allocated = false;
+    // A data run's compressed pixels, made before anything is written.
+    MallocBuffer packed;
+    std::size_t packedSize = 0;
+    std::int32_t code = BlockCode::kOk;
+};
+
+// Gathers the pixels of a data run's blocks, block after block, and compresses them.
+std::int32_t compressRun(const BlkImgChannel &plane, Run &run) {
+    const auto blockBytes = static_cast<std::size_t>(plane.blockBytes);
+    std::vector<std::uint8_t> raw;
+    try {
+        raw.resize(blockBytes * static_cast<std::size_t>(run.count));
+    } catch (const std::bad_alloc &) {
+        return BlockCode::kNoMemory;
+    }
+    for (std::int64_t i = 0; i < run.count; ++i) {
+        const ImgBlock &block = plane.blocks[static_cast<std::size_t>(run.first + i)];
+        if (!block.hasData || block.image == nullptr || !block.image->isValid())
+            return BlockCode::kBadDataFormat;
+        const DibCore &image = *block.image;
+        if (image.imageBytes() != blockBytes)
+            return BlockCode::kBadDataLength;
+        std::uint8_t *to = raw.data() + blockBytes * static_cast<std::size_t>(i);
+        const auto rowBytes = static_cast<std::size_t>(image.width) * image.bytesPerPixel;
+        for (std::int32_t y = 0; y < image.height; ++y)
+            std::memcpy(to + rowBytes * static_cast<std::size_t>(y), image.getPixelPtr(0, y),
+                        rowBytes);
+    }
+    return lzhCompress(raw.data(), raw.size(), run.packed, run.packedSize);
+}
+
+void writeDataRun(File &file, const BlkImgChannel &plane, const Run &run) {
+    const auto stored = static_cast<std::uint32_t>((run.packedSize + 3) & ~std::size_t{3});
+    std::uint8_t head[28] = {};
+    putRunStart(head, plane, 2, 8, run.first, run.count);
+    putU32(head + 12, stored);
+    putU16(head + 16, 1);
+    putU32(head + 20, static_cast<std::uint32_t>(run.count * plane.blockBytes));
+    putU32(head + 24, static_cast<std::uint32_t>(run.packedSize));
+    file.write(head, sizeof head);
+    file.write(run.packed.get(), run.packedSize);
+    BlockFileWriter::writeZeros(file, stored - run.packedSize);
+}
+
+// The plane's blocks grouped into runs: blocks of one state in a row, data runs cut at the
+// raw limit and uniform runs at the 16-bit count.
+std::vector<Run> runsOf(const BlkImgChannel &plane) {
+    const std::int64_t total = std::int64_t{plane.cols} * plane.rows;
+    const std::int64_t dataLimit = std::max<std::int64_t>(1, kRunRawLimit / plane.blockBytes);
+    std::vector<Run> runs;
+    Run run;
+    run.allocated = stateOf(plane, 0).allocated;
+    for (std::int64_t i = 1; i <= total; ++i) {
+        const bool allocated = i < total && stateOf(plane, i).allocated;
+        const std::int64_t limit = run.allocated ? dataLimit : kRunCountLimit;
+        if (i == total || allocated != run.allocated || i - run.first >= limit) {
+            run.count = i - run.first;
+            runs.push_back(std::move(run));
+            run = Run{};
+            run.first = i;
+            run.allocated = allocated;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::int32_t channel) {
+    const std::int64_t total = std::int64_t{plane.cols} * plane.rows;
+    if (!plane.isValid() || total <= 0 || plane.bytesPerPixel != 1 ||
+        static_cast<std::int64_t>(plane.blocks.size()) != total)
+        return BlockCode::kBadDataFormat;
+    const std::uint64_t headPos = file.position();
+    std::uint8_t head[kBlockHeadSize + kPlaneHeaderSize] = {};
+    putU32(head, blockTag("BIMG"));
+    putU32(head + 4, kPlaneHeaderSize);
+    std::uint8_t *h = head + kBlockHeadSize;
+    h[0] = static_cast<std::uint8_t>(channel);
+    h[1] = 8;
+    putI32(h + 4, plane.rect.x);
+    putI32(h + 8, plane.rect.y);
+    putI32(h + 12, plane.rect.w);
+    putI32(h + 16, plane.rect.h);
+    putI32(h + 20, plane.blockSize);
+    putI32(h + 24, plane.blockSize);
+    putI32(h + 28, plane.firstCol);
+    putI32(h + 32, plane.firstRow);
+    putI32(h + 36, plane.cols);
+    putI32(h + 40, plane.rows);
+    file.write(head, sizeof head);
+
+    // The data runs are compressed side by side, then everything is written in grid order.
+    std::vector<Run> runs = runsOf(plane);
+    parallelFor(runs.size(), kRunsPerThread, [&](std::size_t i) {
+        if (runs[i].allocated)
+            runs[i].code = compressRun(plane, runs[i]);
+    });
+    for (const Run &run : runs) {
+        if (run.code != BlockCode::kOk)
+            return run.code;
+        if (run.allocated) {
+            writeDataRun(file, plane, run);
+        } else if (const std::int32_t code = writeUniformRun(file, plane, run.first, run.count)) {
+            return code;
+        }
+    }
+    patchSize(file, headPos);
+    return BlockCode::kOk;
+}
+
+std::int32_t BlockFileWriter::writeBlkImgBGRA8(File &file, BlkPlanes &planes) {
+    const std::int32_t kind = planes.kind();
+    if ((kind != 9 && kind != 10 && kind != 11) || planes.planeCount != 4)
+        return BlockCode::kNotSupported;
+    for (std::int32_t i = 0; i < 4; ++i) {
+        BlkImgChannel *plane = planes.plane(i);
+        const std::int32_t code =
+            plane != nullptr ? writePlane(file, *plane, i) : BlockCode::kBadDataFormat;
+        if (code != BlockCode::kOk) {
+            logError("writeBlkImgBGRA8: failed to write a plane" + std::to_string(i) + ".\n");
+            return code;
+        }
+    }
+    return BlockCode::kOk;
+}
+
+std::int32_t BlockFileWriter::writeBlkImgExt8(File &file, BlkPlanes &planes) {
+    if (planes.kind() != 12 && planes.kind() != 8)
+        return BlockCode::kNotSupported;
+    for (std::int32_t i = 0; i < planes.planeCount; ++i) {
+        BlkImgChannel *plane = planes.plane(i);
+        const std::int32_t code = plane != nullptr ? writePlane(file, *plane, kExtraChannelBase + i)
+                                                   : BlockCode::kBadDataFormat;
+        if (code != BlockCode::kOk) {
+            logError("writeBlkImgExt8: failed to write a extentional plane" + std::to_string(i) +
+                     ".\n");
+            return code;
+        }
+    }
+    return BlockCode::kOk;
+}
+
+std::int32_t BlockFileWriter::writeBlkImgA8(File &file, Mask &mask) {
+    if (!mask.hasImage())
+        return BlockCode::kNoData;
+    if (mask.kind() != 1 || mask.image()->kind() != 8 || mask.plane() == nullptr)
+        return BlockCode::kNotSupported;
+    const std::int32_t code = writePlane(file, *mask.plane(), 0);
+    if (code != BlockCode::kOk)
+        logError("writeBlkImgA8: failed to write a plane.\n");
+    return code;
+}
+
+} // namespace morvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/file.h"
+
+#include <cstdint>
+
+namespace morvane {
+
+class BlkImgChannel;
+class BlkPlanes;
+class Mask;
+
+// "BIMG" blocks: one 8-bit block plane as a 60-byte plane header (channel, rectangle, block
+// size and grid) followed by runs of blocks in grid order, row by row: uniform runs (one
+// 32-bit value per block) and data runs (the blocks' pixels compressed as one stream, at most
+// 128 KiB of pixels per run).
+
+inline constexpr std::uint32_t kPlaneHeaderSize = 60;
+// Channels: 0..3 the colour planes (and 0 the plane of a mask), 16 + n extra plane n.
+inline constexpr std::int32_t kExtraChannelBase = 16;
+
+namespace BlockFileWriter {
+
+// One "BIMG" block: 41 for a plane that is not valid or a block not in the expected state,
+// 40 for an allocated block of the wrong size, 2 without memory, 42 when compression fails.
+std::int32_t writePlane(File &file, BlkImgChannel &plane, std::int32_t channel);
+// The four colour planes of a layer (channels 0..3); 20 for a set that is not of a colour kind.
+std::int32_t writeBlkImgBGRA8(File &file, BlkPlanes &planes);
+// Every plane of an extra set (channels 16 + n); 20 for a set that is not 8-bit.
+std::int32_t writeBlkImgExt8(File &file, BlkPlanes &planes);
+// A mask's plane (channel 0): 3 without image, 20 for another kind of mask or plane set.
+std::int32_t writeBlkImgA8(File &file, Mask &mask);
+
+} // namespace BlockFileWriter
+
+namespace BlockFileReader {
+
+// One "BIMG" block into the plane of the set its channel names (16 + n counts as n). A plane
+// stored with the set's block size must have the set's grid; one stored with another block
+// size is painted into the set's own grid. 13, 32, 33 for the head; 41 for a plane that does
+// not fit or a run that is not sound; 2, 43, 58, 60 as the runs go.
+std::int32_t readBlkImg(File &file, BlkPlanes &planes);
+// count "BIMG" blocks into the set. A plane that fails stays as it was and is stepped over,
+// so the others are still read, and its code is the result; 13, 32, 33, 14 when a block
+// cannot be stepped over (its head cannot be read, is not "BIMG" or runs past the file).
+std::int32_t readPlanes(File &file, BlkPlanes &planes, std::int32_t count);
+// The two extra planes of a layer: 61 unless the set is the grey-and-alpha kind.
+std::int32_t readExtraPlanes(File &file, BlkPlanes &planes);
+// Steps over one "BIMG" block: 13, 32, 33 when its head cannot be read or is not one, 14
+// when it runs past the end of the file.
+std::int32_t skipImageBlock(File &file);
+
+} // namespace BlockFileReader
+
+} // namespace morvane

@@ -1,0 +1,204 @@
+#include "core/fileio/recordingBlocks.h"
+
+#include "core/base/byteFields.h"
+#include "core/fileio/blockFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::uint32_t kCmdsTag = blockTag("CMDS");
+constexpr std::uint32_t kBcmdTag = blockTag("BCMD");
+constexpr std::uint32_t kCmdsBlockSize = 40;
+constexpr std::uint32_t kBcmdHeadSize = 32;
+constexpr std::uint32_t kPageSize = RecordingPages::kPageSize;
+
+struct CmdsHeader {
+    std::uint16_t version = 0;
+    std::uint32_t count = 0;
+    std::uint32_t used = 0;
+    std::uint32_t pageCount = 0;
+    std::uint32_t pageSize = 0;
+};
+
+// Steps 1 to 5 of reading a CMDS block: the header and the figures that must agree. A page
+// count that the rest of the file cannot hold (each page takes at least a BCMD head) is a
+// length error, found before any page is made.
+std::int32_t readCmdsHeader(File &file, CmdsHeader &h, RecordingPages *recording) {
+    std::uint8_t b[kCmdsBlockSize];
+    if (!BlockFileReader::readExact(file, b, sizeof b))
+        return BlockCode::kShortRead;
+    if (getU32(b) != kCmdsTag)
+        return BlockCode::kBadTag;
+    if (getU32(b + 4) != kCmdsBlockSize - kBlockHeadSize)
+        return BlockCode::kBadBlockLength;
+    h.version = getU16(b + 8);
+    h.count = getU32(b + 16);
+    h.used = getU32(b + 20);
+    h.pageCount = getU32(b + 24);
+    h.pageSize = getU32(b + 28);
+    if (h.version > RecordingPages::kVersion) {
+        if (recording != nullptr)
+            recording->version = h.version;
+        return BlockCode::kBadVersion;
+    }
+    if (h.pageSize != kPageSize)
+        return BlockCode::kBadPageSize;
+    if (h.count == 0 || h.used == 0 || h.pageCount == 0)
+        return BlockCode::kBadDataFormat;
+    if (std::uint64_t{h.used} > std::uint64_t{h.pageCount} * kPageSize)
+        return BlockCode::kBadDataLength;
+    const std::uint64_t left = file.length() - std::min(file.length(), file.position());
+    if (std::uint64_t{h.pageCount} * kBcmdHeadSize > left)
+        return BlockCode::kBadDataLength;
+    return BlockCode::kOk;
+}
+
+std::int32_t readBcmdBlock(File &file, RecordingPages &recording, std::uint32_t index,
+                           std::uint32_t &rawLength) {
+    rawLength = 0;
+    std::uint8_t b[kBcmdHeadSize];
+    if (!BlockFileReader::readExact(file, b, sizeof b))
+        return BlockCode::kShortRead;
+    if (getU32(b) != kBcmdTag)
+        return BlockCode::kBadTag;
+    const std::uint32_t size = getU32(b + 4);
+    const std::uint16_t storage = getU16(b + 8);
+    const std::uint32_t offset = getU32(b + 12);
+    const std::uint32_t raw = getU32(b + 16);
+    const std::uint32_t packed = getU32(b + 20);
+    const std::uint32_t padded = getU32(b + 24);
+    if (std::uint64_t{padded} + 24 != size ||
+        std::uint64_t{offset} != std::uint64_t{index} * kPageSize || raw > kPageSize)
+        return BlockCode::kBadDataLength;
+    // The data must be in the file, and what is expanded or copied must lie in the data.
+    const std::uint64_t left = file.length() - std::min(file.length(), file.position());
+    if (padded > left)
+        return BlockCode::kShortRead;
+    if ((storage == 1 && packed > padded) || (storage == 0 && raw > padded))
+        return BlockCode::kBadDataLength;
+    std::vector<std::uint8_t> data(padded);
+    if (!BlockFileReader::readExact(file, data.data(), data.size()))
+        return BlockCode::kShortRead;
+    if (!recording.reservePages(std::size_t{index} + 1))
+        return BlockCode::kObjectAlloc;
+    RecordingPages::Page &page = *recording.pages[index];
+    if (storage == 1) {
+        if (const std::int32_t code = lzhExpand(data.data(), packed, page.data(), raw))
+            return code;
+    } else if (storage == 0) {
+        std::memcpy(page.data(), data.data(), raw);
+    } else {
+        return BlockCode::kNotSupported;
+    }
+    rawLength = raw;
+    return BlockCode::kOk;
+}
+
+std::int32_t readCmdsBlockBody(File &file, RecordingPages &recording) {
+    CmdsHeader h;
+    if (const std::int32_t code = readCmdsHeader(file, h, &recording))
+        return code;
+    std::uint64_t sum = 0;
+    for (std::uint32_t i = 0; i < h.pageCount; ++i) {
+        std::uint32_t raw = 0;
+        if (const std::int32_t code = readBcmdBlock(file, recording, i, raw))
+            return code;
+        sum += raw;
+        if (raw < kPageSize)
+            break;
+    }
+    if (sum != h.used)
+        return BlockCode::kBadDataLength;
+    recording.usedBytes = h.used;
+    recording.commandCount = h.count;
+    recording.version = h.version;
+    return BlockCode::kOk;
+}
+
+std::int32_t writeCmdsBody(File &file, const RecordingPages *recording) {
+    if (recording == nullptr || recording->pages.empty() || !recording->recording)
+        return BlockCode::kNoData;
+    const std::uint32_t used = recording->usedBytes;
+    const std::uint32_t pageCount =
+        static_cast<std::uint32_t>((std::uint64_t{used} + kPageSize - 1) / kPageSize);
+    std::uint8_t b[kCmdsBlockSize] = {};
+    putU32(b, kCmdsTag);
+    putU32(b + 4, kCmdsBlockSize - kBlockHeadSize);
+    putU16(b + 8, RecordingPages::kVersion);
+    putU32(b + 16, recording->commandCount);
+    putU32(b + 20, used);
+    putU32(b + 24, pageCount);
+    putU32(b + 28, kPageSize);
+    file.write(b, sizeof b);
+    if (pageCount == 0 || pageCount > recording->pages.size())
+        return BlockCode::kBadDataLength;
+    for (std::uint32_t i = 0; i < pageCount; ++i) {
+        const std::uint32_t raw = std::min(used - i * kPageSize, kPageSize);
+        if (!recording->pages[i])
+            return BlockCode::kBadDataLength;
+        if (const std::int32_t code =
+                writeBcmdBlock(file, *recording->pages[i], i * kPageSize, raw))
+            return code;
+    }
+    return BlockCode::kOk;
+}
+
+} // namespace
+
+std::int32_t writeBcmdBlock(File &file, const RecordingPages::Page &page, std::uint32_t offset,
+                            std::uint32_t rawLength) {
+    if (rawLength == 0 || rawLength > kPageSize)
+        return BlockCode::kBadDataLength;
+    MallocBuffer packed;
+    std::size_t packedSize = 0;
+    if (const std::int32_t code = lzhCompress(page.data(), rawLength, packed, packedSize))
+        return code;
+    const auto padded = static_cast<std::uint32_t>((packedSize + 3) & ~std::size_t{3});
+    std::uint8_t b[kBcmdHeadSize] = {};
+    putU32(b, kBcmdTag);
+    putU32(b + 4, padded + 24);
+    putU16(b + 8, 1);
+    putU32(b + 12, offset);
+    putU32(b + 16, rawLength);
+    putU32(b + 20, static_cast<std::uint32_t>(packedSize));
+    putU32(b + 24, padded);
+    file.write(b, sizeof b);
+    file.write(packed.get(), packedSize);
+    BlockFileWriter::writeZeros(file, padded - packedSize);
+    return BlockCode::kOk;
+}
+
+std::int32_t writeCmdsBlock(File &file, const RecordingPages *recording) noexcept {
+    return BlockFileWriter::guardedWrite(file, [&] { return writeCmdsBody(file, recording); });
+}
+
+std::int32_t readCmdsBlock(File &file, RecordingPages &recording) noexcept {
+    return BlockFileReader::guardedRead(file, [&] { return readCmdsBlockBody(file, recording); });
+}
+
+std::int32_t skipCmdsBlock(File &file, RecordingPages *recording) noexcept {
+    return runGuarded([&] {
+        CmdsHeader h;
+        if (const std::int32_t code = readCmdsHeader(file, h, recording))
+            return code;
+        for (std::uint32_t i = 0; i < h.pageCount; ++i) {
+            BlockHead head;
+            const auto at = static_cast<std::int64_t>(file.position());
+            if (!BlockFileReader::readHead(file, head))
+                return BlockCode::kShortRead;
+            if (head.tag != kBcmdTag)
+                return BlockCode::kBadTag;
+            if (head.size <= 24)
+                return BlockCode::kBadBlockLength;
+            file.seek(at + kBlockHeadSize + head.size, File::SeekFrom::Begin);
+        }
+        return BlockCode::kOk;
+    });
+}
+
+} // namespace morvane

@@ -1,0 +1,252 @@
+#include "paperFileFixture.h"
+
+#include "core/base/byteFields.h"
+#include "core/fileio/blockFile.h"
+#include "core/fileio/paperHeader.h"
+#include "core/fileio/planeBlocks.h"
+#include "core/paper/masks/mask.h"
+
+#include <gtest/gtest.h>
+
+namespace morvane::test {
+namespace {
+
+using Kind = RecordingMessageSink::Kind;
+
+class PaperFileReaderTest : public PaperFileTest {
+protected:
+    // Three small painted layers (the middle one named) and a mask with an image.
+    void buildThree() {
+        paintPlanes(*paper.layers().at(0)->image(), Box{0, 0, 100, 60}, 1);
+        for (std::int32_t i = 0; i < 2; ++i) {
+            LayerDesc desc;
+            desc.rect = Box{10 * i, 5, 150, 120};
+            desc.color = 0xFFFFFF;
+            desc.name = i == 0 ? "中" : "";
+            const std::int32_t at = addOnTop(desc);
+            paintPlanes(*paper.layers().at(at)->image(), Box{20, 20, 90, 70}, 2 + i);
+        }
+        const Box rect{0, 0, 120, 90};
+        const std::int32_t m = paper.masks().addMask(0, &rect);
+        paintPlanes(*paper.masks().at(m)->image(), Box{5, 5, 60, 60}, 9);
+        PaperFileArgs args;
+        args.flags = PaperContent::kLayers | PaperContent::kMasks;
+        ASSERT_EQ(save("three.mvp", args), 0);
+        bytes = readFileBytes(dir.file("three.mvp"));
+    }
+    // Block starts after the header, in order, with their tags.
+    std::vector<std::pair<std::size_t, std::string>> blocks(const std::string &b) const {
+        std::vector<std::pair<std::size_t, std::string>> out;
+        const auto *p = reinterpret_cast<const std::uint8_t *>(b.data());
+        for (std::size_t pos = PaperHeader::kSize; pos + 8 <= b.size();
+             pos += 8 + getU32(p + pos + 4))
+            out.emplace_back(pos, b.substr(pos, 4));
+        return out;
+    }
+    std::size_t nth(const std::string &tag, std::size_t n) const {
+        for (const auto &[at, t] : blocks(bytes))
+            if (t == tag && n-- == 0)
+                return at;
+        return std::string::npos;
+    }
+    bool loadBytes(const std::string &b, std::int32_t &code, FakeView *view = nullptr,
+                   std::uint32_t flags = PaperContent::kLoadPaper) {
+        EXPECT_TRUE(writeFileBytes(dir.file("in.mvp"), b));
+        return load("in.mvp", code, flags, view);
+    }
+    void putU16At(std::string &b, std::size_t at, std::uint16_t v) {
+        putU16(reinterpret_cast<std::uint8_t *>(b.data()) + at, v);
+    }
+    void putU32At(std::string &b, std::size_t at, std::uint32_t v) {
+        putU32(reinterpret_cast<std::uint8_t *>(b.data()) + at, v);
+    }
+    std::int32_t readLayerCount() const {
+        std::int32_t n = 0;
+        for (const std::string &t : sink.texts(Kind::Trace))
+            n += t.rfind("readBlocks: read layer.", 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+    std::string bytes;
+};
+
+TEST_F(PaperFileReaderTest, HeadersThatCannotBeReadLeaveThePaperUntouched) {
+    buildThree();
+    struct Case {
+        const char *what;
+        std::size_t offset;
+        std::uint32_t value;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"tag", 0, 0x52504150u ^ 1u, BlockCode::kBadTag},
+        {"size", 4, 60, BlockCode::kBadBlockLength},
+        {"version 3", 16, 3 | (1u << 16), BlockCode::kBadVersion},
+        {"no layers", 24, PaperContent::kMasks, BlockCode::kNoData},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string b = bytes;
+        putU32At(b, c.offset, c.value);
+        std::int32_t code = 0;
+        EXPECT_FALSE(loadBytes(b, code));
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(loaded->layers().count(), 0);
+    }
+    std::int32_t code = 0;
+    EXPECT_FALSE(loadBytes(bytes.substr(0, 71), code));
+    EXPECT_EQ(code, BlockCode::kShortRead);
+}
+
+TEST_F(PaperFileReaderTest, UnknownBlocksAreReportedAndSteppedOver) {
+    buildThree();
+    const std::string unknown = std::string("ZZZZ\x04\0\0\0abcd", 12);
+    std::string middle = bytes;
+    middle.insert(nth("LYR ", 1), unknown);
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadBytes(middle, code));
+    EXPECT_EQ(code, BlockCode::kBadTag);
+    EXPECT_EQ(loaded->layers().count(), 3);
+    const std::string warnings = sink.joined(Kind::Warning);
+    EXPECT_NE(warnings.find("readBlocks: unknown block. (id=ZZZZ"), std::string::npos);
+    EXPECT_NE(warnings.find("readBlocks: ignored 1 blocks.\n"), std::string::npos);
+
+    ASSERT_TRUE(loadBytes(bytes + unknown, code));
+    EXPECT_EQ(code, BlockCode::kBadTag);
+    EXPECT_EQ(loaded->layers().count(), 3);
+    // One that claims more than the file holds ends the walk.
+    ASSERT_TRUE(loadBytes(bytes + std::string("ZZZZ\xFF\0\0\0", 8), code));
+    EXPECT_EQ(code, BlockCode::kSeekError);
+}
+
+TEST_F(PaperFileReaderTest, TheCurrentLayerIsClampedToTheLayersRead) {
+    buildThree();
+    std::string b = bytes;
+    putU16At(b, 32, 7);
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadBytes(b, code));
+    EXPECT_EQ(loaded->currentLayer(), 2);
+}
+
+TEST_F(PaperFileReaderTest, ALayerMissingAPlaneIsTakenOutAndTheOthersStay) {
+    buildThree();
+    // Drop the fourth plane of the middle layer.
+    std::string b = bytes;
+    const std::size_t plane = nth("BIMG", 7);
+    const std::size_t next = nth("LYR ", 2);
+    b.erase(plane, next - plane);
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadBytes(b, code));
+    EXPECT_EQ(code, BlockCode::kBadTag);
+    ASSERT_EQ(loaded->layers().count(), 2);
+    expectSameLayer(*paper.layers().at(0), *loaded->layers().at(0));
+    expectSameLayer(*paper.layers().at(2), *loaded->layers().at(1));
+    EXPECT_NE(sink.joined(Kind::Warning).find("レイヤ(中)の読み込みに失敗しました.\n"),
+              std::string::npos);
+}
+
+TEST_F(PaperFileReaderTest, BadMaskAndGuideRecordsAreRefused) {
+    buildThree();
+    std::string b = bytes;
+    b[nth("MSK ", 1) + 8 + 10] = 16; // a 16-bit mask image
+    FakeView view;
+    view.hasGuides = false;
+    // A guide option whose size does not match its count: 2 lines, body 24 + 40.
+    std::string guides("OPTN\x40\0\0\0GLIN", 12);
+    std::string head(20, '\0');
+    head[0] = 2;
+    head[2] = 16;
+    guides += head + std::string(40, '\0');
+    b.insert(PaperHeader::kSize, guides);
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadBytes(b, code, &view));
+    EXPECT_FALSE(view.hasGuides);
+    EXPECT_EQ(loaded->masks().count(), 1); // only the selection
+    EXPECT_NE(sink.joined(Kind::Warning).find("マスク(マスク 1)の読み込みに失敗しました.\n"),
+              std::string::npos);
+    EXPECT_NE(sink.joined(Kind::Error).find("failed to read mask block. (err=41"),
+              std::string::npos);
+}
+
+TEST_F(PaperFileReaderTest, PlanesStoredWithAnotherBlockSizeAreRepainted) {
+    LayerBase &layer = *paper.layers().at(0);
+    paintPlanes(*layer.image(), Box{5, 9, 200, 150}, 4);
+    const std::string path = dir.file("b32.mvp");
+    {
+        File file;
+        ASSERT_TRUE(file.open(path, File::ModeCreate | File::ModeReadWrite));
+        ASSERT_EQ(BlockFileWriter::writePaperHeader(file, paper, PaperContent::kLayers, nullptr),
+                  0);
+        ASSERT_EQ(BlockFileWriter::writeLayerHead(file, layer), 0);
+        for (std::int32_t p = 0; p < 4; ++p) {
+            BlkImgChannel small(32);
+            ASSERT_TRUE(small.create(layer.rect(), true));
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(layer.rect().w));
+            for (std::int32_t y = 0; y < layer.rect().h; ++y) {
+                layer.image()->plane(p)->readRow(Point{0, y}, layer.rect().w, row.data(),
+                                                 static_cast<std::uint32_t>(row.size()));
+                small.writeRow(Point{0, y}, layer.rect().w, row.data(),
+                               static_cast<std::uint32_t>(row.size()));
+            }
+            ASSERT_EQ(BlockFileWriter::writePlane(file, small, p), 0);
+        }
+    }
+    std::int32_t code = -1;
+    ASSERT_TRUE(load("b32.mvp", code, PaperContent::kLoadPaper));
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(loaded->layers().count(), 1);
+    expectSameLayer(layer, *loaded->layers().at(0));
+}
+
+TEST_F(PaperFileReaderTest, LayersAndMasksNotAskedForAreSteppedOver) {
+    buildThree();
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadBytes(bytes, code, nullptr, PaperContent::kLayers));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(loaded->masks().count(), 1);
+    EXPECT_NE(sink.joined(Kind::Trace).find("readBlocks: skip mask."), std::string::npos);
+    ASSERT_TRUE(loadBytes(bytes, code, nullptr, PaperContent::kMasks));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(loaded->layers().count(), 1); // the empty paper's own layer
+    EXPECT_EQ(loaded->masks().count(), 2);
+}
+
+TEST_F(PaperFileReaderTest, TruncatedFilesKeepOnlyWholeLayersAndMasks) {
+    buildThree();
+    std::vector<std::size_t> boundaries;
+    std::vector<std::size_t> elements;
+    for (const auto &[at, tag] : blocks(bytes)) {
+        boundaries.push_back(at);
+        if (tag == "LYR " || tag == "MSK ")
+            elements.push_back(at);
+    }
+    // Cuts inside every block's head, its record and its data, and at its start.
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 0; i < boundaries.size(); ++i) {
+        const std::size_t end = i + 1 < boundaries.size() ? boundaries[i + 1] : bytes.size();
+        for (const std::size_t cut : {boundaries[i], boundaries[i] + 5, boundaries[i] + 70,
+                                      (boundaries[i] + end) / 2, end - 1})
+            if (cut < end)
+                cuts.push_back(cut);
+    }
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        sink.clear();
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadBytes(bytes.substr(0, cut), code));
+        // Only a cut between two layers or masks leaves a file without damage.
+        const bool between = std::find(elements.begin(), elements.end(), cut) != elements.end();
+        EXPECT_EQ(code == 0, between);
+        const std::int32_t read = readLayerCount();
+        const LayerList &layers = loaded->layers();
+        ASSERT_EQ(layers.count(), std::max(read, 1));
+        for (std::int32_t i = 0; i < read; ++i)
+            expectSameLayer(*paper.layers().at(i), *layers.at(i));
+        for (std::int32_t i = 0; i < loaded->masks().count(); ++i)
+            if (loaded->masks().count() > 1 || loaded->masks().at(0)->hasImage())
+                expectSameMask(*paper.masks().at(i), *loaded->masks().at(i));
+    }
+}
+
+} // namespace
+} // namespace morvane::test
