@@ -1,0 +1,48 @@
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace morvane {
+
+class File;
+
+// libjpeg's error manager with the jump buffer of the entry point that runs the library. The
+// owner's exit routine reports the error and jumps back there; no C++ exception ever crosses
+// the library.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// A source manager that feeds the library from a file, 4096 bytes at a time. An empty file is
+// the library's empty-input error; a file that ends early gets the premature-end warning and
+// an inserted end-of-image marker, so the missing rows decode as the library fills them.
+struct JpegFileSource {
+    static constexpr std::size_t kBufferSize = 4096;
+    jpeg_source_mgr pub;
+    File *file;
+    bool startOfFile;
+    JOCTET buffer[kBufferSize];
+
+    void attach(j_decompress_ptr cinfo, File &f);
+};
+
+// A destination manager that collects 4096 bytes and writes them to a file; the remainder is
+// written and the file flushed when the compression finishes.
+struct JpegFileDestination {
+    static constexpr std::size_t kBufferSize = 4096;
+    jpeg_destination_mgr pub;
+    File *file;
+    JOCTET buffer[kBufferSize];
+
+    void attach(j_compress_ptr cinfo, File &f);
+};
+
+// The library's formatted text of its last message.
+void jpegMessageText(j_common_ptr cinfo, char (&out)[JMSG_LENGTH_MAX]);
+
+} // namespace morvane
