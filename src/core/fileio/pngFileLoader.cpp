@@ -123,8 +123,10 @@ void PngFileLoader::readKeys(PngColorKey *background, PngColorKey *transparency)
     if (png_get_bKGD(png, info, &bg)) {
         // Only transparency can show the background; an opaque image is left exactly as
         // stored (no gamma handling is asked for).
-        if (applyBackground && hasTransparency && bitsPerPixel < 32)
+        if (applyBackground && hasTransparency && bitsPerPixel < 32) {
             png_set_background(png, bg, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
+            composed = true;
+        }
         if (background)
             fill(*background, *bg, bg->index);
     } else if (background) {
@@ -189,7 +191,7 @@ void PngFileLoader::greyPalette() {
     paletteCount = 0;
     if (bitsPerPixel > 8)
         return;
-    const std::int32_t n = 1 << outBitDepth;
+    const std::int32_t n = 1 << greyDepth();
     for (std::int32_t i = 0; i < n; ++i) {
         const auto v = static_cast<std::uint8_t>(i * 255 / (n - 1));
         palette[i][0] = palette[i][1] = palette[i][2] = v;
@@ -252,6 +254,7 @@ bool PngFileLoader::guardedBody() {
 
 bool PngFileLoader::readImage(bool rewind) {
     failed = false;
+    composed = unpacked = false;
     try {
         if (rewind)
             file->seekToBegin();
@@ -271,8 +274,10 @@ bool PngFileLoader::readImage(bool rewind) {
 void PngFileBmp::setTransforms() {
     // 2-bit samples have no bitmap type: unpack them to a byte each, whatever chunks the
     // file carries.
-    if (bitDepth == 2)
+    if (bitDepth == 2) {
         png_set_packing(png);
+        unpacked = true;
+    }
     if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
     png_set_bgr(png);
@@ -304,7 +309,7 @@ std::int32_t PngFileBmp::copyPalette() {
     if (outColorType == PNG_COLOR_TYPE_PALETTE)
         count = paletteCount;
     else if (outColorType == PNG_COLOR_TYPE_GRAY && outBitDepth <= 8)
-        count = std::min(1 << outBitDepth, 256);
+        count = 1 << greyDepth();
     if (count < 1 || count > 256 || target_->pixelType < 0 || target_->pixelType > 2)
         return 0;
     RgbQuad *table = target_->colorTable();

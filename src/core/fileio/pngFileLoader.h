@@ -3,6 +3,7 @@
 #include "core/fileio/imageFileInfo.h"
 #include "core/fileio/pngFileCore.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace morvane {
@@ -50,6 +51,14 @@ protected:
     std::int32_t outColorType = 0;
     std::int32_t outBitDepth = 0;
     bool hasTransparency = false;
+    // Transparency is being composited over the background (which expands low depths).
+    bool composed = false;
+    // Samples below 8 bits were unpacked to a byte each, keeping their values.
+    bool unpacked = false;
+    // The bits of the grey levels in the delivered samples.
+    std::int32_t greyDepth() const {
+        return unpacked && !composed ? bitDepth : std::min(outBitDepth, 8);
+    }
 
 private:
     bool checkSignature();
