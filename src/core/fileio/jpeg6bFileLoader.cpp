@@ -35,10 +35,8 @@ Jpeg6bFileLoader::~Jpeg6bFileLoader() {
 
 void Jpeg6bFileLoader::errorExit(j_common_ptr cinfo) {
     Jpeg6bFileLoader &self = ownerOf(cinfo);
-    char message[JMSG_LENGTH_MAX];
-    jpegMessageText(cinfo, message);
-    char text[JMSG_LENGTH_MAX + 4200];
-    std::snprintf(text, sizeof(text), "%s\n    file = %s\n", message, self.path.c_str());
+    char text[kJpegLineMax];
+    jpegMessageLine(cinfo, "%s\n    file = %s\n", self.path.c_str(), text);
     self.sink->warning(text);
     self.failed = true;
     std::longjmp(self.error_.jump, 1);
@@ -46,10 +44,8 @@ void Jpeg6bFileLoader::errorExit(j_common_ptr cinfo) {
 
 void Jpeg6bFileLoader::outputMessage(j_common_ptr cinfo) {
     Jpeg6bFileLoader &self = ownerOf(cinfo);
-    char message[JMSG_LENGTH_MAX];
-    jpegMessageText(cinfo, message);
-    char text[JMSG_LENGTH_MAX + 4200];
-    std::snprintf(text, sizeof(text), "%s  (file = %s)\n", message, self.path.c_str());
+    char text[kJpegLineMax];
+    jpegMessageLine(cinfo, "%s  (file = %s)\n", self.path.c_str(), text);
     self.sink->info(text);
 }
 

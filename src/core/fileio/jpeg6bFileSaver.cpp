@@ -31,19 +31,17 @@ Jpeg6bFileSaver::~Jpeg6bFileSaver() {
 
 void Jpeg6bFileSaver::errorExit(j_common_ptr cinfo) {
     Jpeg6bFileSaver &self = ownerOf(cinfo);
-    char message[JMSG_LENGTH_MAX];
-    jpegMessageText(cinfo, message);
-    char text[JMSG_LENGTH_MAX + 4200];
-    std::snprintf(text, sizeof(text), "%s\n    file = %s", message, self.path_.c_str());
+    char text[kJpegLineMax];
+    jpegMessageLine(cinfo, "%s\n    file = %s", self.path_.c_str(), text);
     self.sink->warning(text);
     self.failed_ = true;
     std::longjmp(self.error_.jump, 1);
 }
 
 void Jpeg6bFileSaver::outputMessage(j_common_ptr cinfo) {
-    char message[JMSG_LENGTH_MAX];
-    jpegMessageText(cinfo, message);
-    ownerOf(cinfo).sink->info(message);
+    char text[kJpegLineMax];
+    jpegMessageLine(cinfo, "%s", "", text);
+    ownerOf(cinfo).sink->info(text);
 }
 
 bool Jpeg6bFileSaver::buildColourMap() {

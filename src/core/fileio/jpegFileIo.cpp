@@ -115,9 +115,11 @@ void JpegFileDestination::attach(j_compress_ptr cinfo, File &f) {
     cinfo->dest = &pub;
 }
 
-void jpegMessageText(j_common_ptr cinfo, char (&out)[JMSG_LENGTH_MAX]) {
-    out[0] = '\0';
-    (*cinfo->err->format_message)(cinfo, out);
+void jpegMessageLine(j_common_ptr cinfo, const char *format, const char *path,
+                     char (&out)[kJpegLineMax]) {
+    char message[JMSG_LENGTH_MAX] = {};
+    (*cinfo->err->format_message)(cinfo, message);
+    std::snprintf(out, sizeof(out), format, message, path);
 }
 
 } // namespace morvane

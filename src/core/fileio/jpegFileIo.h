@@ -42,7 +42,11 @@ struct JpegFileDestination {
     void attach(j_compress_ptr cinfo, File &f);
 };
 
-// The library's formatted text of its last message.
-void jpegMessageText(j_common_ptr cinfo, char (&out)[JMSG_LENGTH_MAX]);
+// Room for a library message with a file path.
+inline constexpr std::size_t kJpegLineMax = JMSG_LENGTH_MAX + 4200;
+// The library's formatted last message put into format ("%s" for the message, then "%s" for
+// the path when one is given).
+void jpegMessageLine(j_common_ptr cinfo, const char *format, const char *path,
+                     char (&out)[kJpegLineMax]);
 
 } // namespace morvane

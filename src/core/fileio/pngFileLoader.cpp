@@ -170,8 +170,9 @@ bool PngFileLoader::guardedInfo(PngInfo &out) {
     return true;
 }
 
-bool PngFileLoader::readInfo(PngInfo &out, bool rewind) {
+bool PngFileLoader::start(bool rewind) {
     failed = false;
+    composed = unpacked = false;
     try {
         if (rewind)
             file->seekToBegin();
@@ -180,7 +181,11 @@ bool PngFileLoader::readInfo(PngInfo &out, bool rewind) {
     } catch (const FileException &) {
         return false;
     }
-    if (!createReader())
+    return createReader();
+}
+
+bool PngFileLoader::readInfo(PngInfo &out, bool rewind) {
+    if (!start(rewind))
         return false;
     const bool ok = guardedInfo(out);
     destroyReader();
@@ -253,17 +258,7 @@ bool PngFileLoader::guardedBody() {
 }
 
 bool PngFileLoader::readImage(bool rewind) {
-    failed = false;
-    composed = unpacked = false;
-    try {
-        if (rewind)
-            file->seekToBegin();
-        if (!checkSignature())
-            return false;
-    } catch (const FileException &) {
-        return false;
-    }
-    if (!createReader())
+    if (!start(rewind))
         return false;
     const bool ok = guardedBody() && !failed;
     copyPalette();

@@ -61,6 +61,8 @@ protected:
     }
 
 private:
+    // Clears the state, checks the signature and creates libpng's structures.
+    bool start(bool rewind);
     bool checkSignature();
     bool createReader();
     void destroyReader();

@@ -54,10 +54,10 @@ TEST(FileTypeNames, IndexFromTheExtension) {
         const char *path;
         std::int32_t index;
     };
-    for (const Case c : {Case{"a/b.mvp", 0}, Case{"PIC.BMP", 1}, Case{"x.Jpg", 2},
-                         Case{"dir.png/x.PNG", 3}, Case{"p.psd", 4}, Case{"g.gif", 5},
-                         Case{"s.MVS", 6}, Case{"x.jpeg", -1}, Case{"noext", -1},
-                         Case{"dot.", -1}, Case{"a.png/", -1}})
+    for (const Case c :
+         {Case{"a/b.mvp", 0}, Case{"PIC.BMP", 1}, Case{"x.Jpg", 2}, Case{"dir.png/x.PNG", 3},
+          Case{"p.psd", 4}, Case{"g.gif", 5}, Case{"s.MVS", 6}, Case{"x.jpeg", -1},
+          Case{"noext", -1}, Case{"dot.", -1}, Case{"a.png/", -1}})
         EXPECT_EQ(FileTypeNames::indexOf(c.path), c.index) << c.path;
     EXPECT_STREQ(FileTypeNames::nameOf(3), "png");
     EXPECT_STREQ(FileTypeNames::nameOf(7), "unknown");
@@ -69,9 +69,9 @@ TEST(FileTypeTables, ImagesBecomePapersThroughCommands) {
         std::int32_t paperBits;
     };
     // Grey JPEGs become 24 bits, palette PNGs with transparency 32 bits.
-    for (const Case c : {Case{"jpg_grey.jpg", 24}, Case{"png_pal8_trns.png", 32},
-                         Case{"png_grey4.png", 8}, Case{"png_rgba16.png", 32},
-                         Case{"gif_plain.gif", 8}}) {
+    for (const Case c :
+         {Case{"jpg_grey.jpg", 24}, Case{"png_pal8_trns.png", 32}, Case{"png_grey4.png", 8},
+          Case{"png_rgba16.png", 32}, Case{"gif_plain.gif", 8}}) {
         FakeDocument doc;
         Box out;
         ASSERT_TRUE(open(doc, fixturePath(c.file), out)) << c.file;
@@ -210,8 +210,9 @@ TEST(FileTypeTables, SaversWriteTheCompositeAndKeepTheOldFileOnFailure) {
         File file(path, File::ModeRead);
         ASSERT_TRUE(readImageFile(back, file, &info)) << c.name;
         EXPECT_EQ(BMP::bitsOfPixelType(back.pixelType), c.readBits) << c.name;
-        if (c.name[2] == 'j')
+        if (c.name[2] == 'j') {
             EXPECT_EQ(info.flag1, 1); // the document's options asked for grey
+        }
     }
     EXPECT_FALSE(saveByType(doc, dir.file("a.gif"), {}, FileTypeNames::kGif));
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.gif")));
@@ -238,8 +239,9 @@ TEST(FileTypeTables, ReadImageFileByExtension) {
         BMP bitmap;
         File file(fixturePath(c.file), File::ModeRead);
         EXPECT_EQ(readImageFile(bitmap, file, nullptr), c.ok) << c.file;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(BMP::bitsOfPixelType(bitmap.pixelType), c.bits) << c.file;
+        }
     }
     // With a key record the palette transparency stays in the table, uncomposited.
     PngColorKey key;
