@@ -22,10 +22,13 @@ PngFileCore::PngFileCore(File &f) : sink(&threadSink()), path(f.path()), file(&f
 PngFileCore::~PngFileCore() = default;
 
 void PngFileCore::errorFn(png_structp png, png_const_charp message) {
-    PngFileCore &core = self(png);
-    core.sink->error(messageLine(message, core.path));
-    core.failed = true;
-    // Returning hands control to libpng, which jumps to the entry point's setjmp.
+    {
+        PngFileCore &core = self(png);
+        core.sink->error(messageLine(message, core.path));
+        core.failed = true;
+    }
+    // Back to the setjmp of the entry point that is running; nothing here needs destroying.
+    png_longjmp(png, 1);
 }
 
 void PngFileCore::warningFn(png_structp png, png_const_charp message) {

@@ -15,9 +15,9 @@ class MessageSink;
 // What reading and writing a PNG file through libpng share: the file, its path for messages,
 // the libpng structures while a read or write runs, the header values and the palette.
 //
-// libpng reports fatal errors through errorFn, which logs the message and returns; libpng then
-// jumps back to the setjmp of the entry point that is running. No C++ exception ever crosses
-// libpng: the file callbacks catch file errors and turn them into png_error.
+// libpng reports fatal errors through errorFn, which logs the message and jumps back to the
+// setjmp of the entry point that is running. No C++ exception ever crosses libpng: the file
+// callbacks catch file errors and turn them into png_error.
 class PngFileCore {
 public:
     explicit PngFileCore(File &file);
@@ -29,7 +29,7 @@ public:
     bool hasFailed() const { return failed; }
 
 protected:
-    static void errorFn(png_structp png, png_const_charp message);
+    [[noreturn]] static void errorFn(png_structp png, png_const_charp message);
     static void warningFn(png_structp png, png_const_charp message);
     static void readFn(png_structp png, png_bytep data, std::size_t length);
     static void writeFn(png_structp png, png_bytep data, std::size_t length);
