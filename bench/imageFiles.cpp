@@ -101,12 +101,16 @@ const std::string &gifFile() {
     return path;
 }
 
+// Every benchmark makes its picture and file before its clock runs.
 void pixels(benchmark::State &state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kWidth * kHeight);
 }
 
 void PngDecode(benchmark::State &state) {
+    pngFile();
+    // The target is made once, as the peer's buffer is.
     BMP bitmap;
+    bitmap.create(kWidth, kHeight, 24);
     for (auto _ : state) {
         File in(pngFile(), File::ModeRead);
         if (!PngFileBmp(in, bitmap).readImage(true))
@@ -116,6 +120,7 @@ void PngDecode(benchmark::State &state) {
 }
 
 void PngDecodeLibpng(benchmark::State &state) {
+    pngFile();
     std::vector<std::uint8_t> image(std::size_t(kWidth) * 3 * kHeight);
     for (auto _ : state) {
         FILE *f = std::fopen(pngFile().c_str(), "rb");
@@ -135,6 +140,7 @@ void PngDecodeLibpng(benchmark::State &state) {
 }
 
 void PngEncode(benchmark::State &state) {
+    picture();
     BMP &source = const_cast<BMP &>(picture());
     for (auto _ : state) {
         File out(tempPath("out.png"), File::ModeCreate | File::ModeWrite);
@@ -146,6 +152,7 @@ void PngEncode(benchmark::State &state) {
 }
 
 void PngEncodeLibpng(benchmark::State &state) {
+    picture();
     for (auto _ : state) {
         FILE *f = std::fopen(tempPath("out-bare.png").c_str(), "wb");
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -164,6 +171,7 @@ void PngEncodeLibpng(benchmark::State &state) {
 }
 
 void JpegDecode(benchmark::State &state) {
+    jpegFile();
     BMP bitmap;
     bitmap.create(kWidth, kHeight, 24);
     for (auto _ : state) {
@@ -175,6 +183,7 @@ void JpegDecode(benchmark::State &state) {
 }
 
 void JpegDecodeLibjpeg(benchmark::State &state) {
+    jpegFile();
     std::vector<std::uint8_t> image(std::size_t(kWidth) * 3 * kHeight);
     for (auto _ : state) {
         FILE *f = std::fopen(jpegFile().c_str(), "rb");
@@ -202,6 +211,7 @@ void JpegDecodeLibjpeg(benchmark::State &state) {
 }
 
 void JpegEncode(benchmark::State &state) {
+    picture();
     for (auto _ : state) {
         File out(tempPath("out.jpg"), File::ModeCreate | File::ModeWrite);
         if (!Jpeg6bFileSaverBmp(const_cast<BMP &>(picture())).saveDefault(out))
@@ -211,6 +221,7 @@ void JpegEncode(benchmark::State &state) {
 }
 
 void JpegEncodeLibjpeg(benchmark::State &state) {
+    picture();
     for (auto _ : state) {
         FILE *f = std::fopen(tempPath("out-bare.jpg").c_str(), "wb");
         jpeg_compress_struct cinfo;
@@ -241,7 +252,9 @@ void JpegEncodeLibjpeg(benchmark::State &state) {
 }
 
 void GifDecode(benchmark::State &state) {
+    gifFile();
     BMP bitmap;
+    bitmap.create(kWidth, kHeight, 8);
     for (auto _ : state) {
         File in(gifFile(), File::ModeRead);
         if (!GifFileBmp(in, bitmap).load())
@@ -251,6 +264,7 @@ void GifDecode(benchmark::State &state) {
 }
 
 void GifDecodeGiflib(benchmark::State &state) {
+    gifFile();
     std::vector<GifPixelType> canvas(std::size_t(kWidth) * kHeight);
     for (auto _ : state) {
         int error = 0;

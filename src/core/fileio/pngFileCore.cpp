@@ -3,7 +3,8 @@
 #include "core/base/messageSink.h"
 #include "platform/file.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 
 namespace morvane {
 
@@ -36,14 +37,35 @@ void PngFileCore::warningFn(png_structp png, png_const_charp message) {
     core.sink->info(messageLine(message, core.path));
 }
 
-void PngFileCore::readFn(png_structp png, png_bytep data, std::size_t length) {
-    std::size_t got = 0;
-    try {
-        got = self(png).file->read(data, length);
-    } catch (...) {
-        got = 0;
+bool PngFileCore::readBuffered(std::uint8_t *data, std::size_t length) {
+    if (!readBuffer_)
+        readBuffer_.reset(new std::uint8_t[kReadBufferSize]);
+    while (length > 0) {
+        if (readPos_ == readLen_) {
+            if (length >= kReadBufferSize)
+                return file->read(data, length) == length;
+            readPos_ = 0;
+            readLen_ = file->read(readBuffer_.get(), kReadBufferSize);
+            if (readLen_ == 0)
+                return false;
+        }
+        const std::size_t take = std::min(length, readLen_ - readPos_);
+        std::memcpy(data, readBuffer_.get() + readPos_, take);
+        readPos_ += take;
+        data += take;
+        length -= take;
     }
-    if (got != length)
+    return true;
+}
+
+void PngFileCore::readFn(png_structp png, png_bytep data, std::size_t length) {
+    bool ok = false;
+    try {
+        ok = self(png).readBuffered(data, length);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok)
         png_error(png, "PNG read size error!");
 }
 

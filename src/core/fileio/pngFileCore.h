@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace morvane {
@@ -34,6 +35,8 @@ protected:
     static void readFn(png_structp png, png_bytep data, std::size_t length);
     static void writeFn(png_structp png, png_bytep data, std::size_t length);
     static void flushFn(png_structp png);
+    // Forgets what the read buffer holds (the file is read afresh from its position).
+    void resetReadBuffer() { readPos_ = readLen_ = 0; }
     static PngFileCore &self(png_structp png) {
         return *static_cast<PngFileCore *>(png_get_error_ptr(png));
     }
@@ -61,6 +64,15 @@ protected:
     png_infop info = nullptr;
     bool failed = false;
     std::size_t rowBytes = 0;
+
+private:
+    bool readBuffered(std::uint8_t *data, std::size_t length);
+
+    // libpng asks for a few bytes at a time (chunk heads, CRCs): reads go through a buffer.
+    static constexpr std::size_t kReadBufferSize = 64 * 1024;
+    std::unique_ptr<std::uint8_t[]> readBuffer_;
+    std::size_t readPos_ = 0;
+    std::size_t readLen_ = 0;
 };
 
 } // namespace morvane

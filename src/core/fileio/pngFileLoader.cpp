@@ -181,6 +181,7 @@ bool PngFileLoader::start(bool rewind) {
     } catch (const FileException &) {
         return false;
     }
+    resetReadBuffer();
     return createReader();
 }
 
