@@ -40,9 +40,11 @@ bool GifFileBmp::decode() {
             return fail(kBadBlock);
         ImageDescriptor d;
         if (seen == 0) {
-            std::int32_t minCodeSize = 0;
-            if (!readImageDescriptor(d, true) || !readImageData(minCodeSize))
+            if (!readImageDescriptor(d, true))
                 return false;
+            const int minCodeSize = input_.readByte();
+            if (minCodeSize < 0)
+                return fail(kShortRead);
             GifImageTarget t;
             t.canvas = target_->rowAddress(0, 0);
             t.stride = target_->stride;
@@ -53,9 +55,8 @@ bool GifFileBmp::decode() {
             t.width = d.width;
             t.height = d.height;
             t.interlaced = d.interlaced();
-            const std::int32_t code =
-                decoder_.decode(imageData_.data(), imageData_.size(), minCodeSize, t);
-            imageData_ = {};
+            t.background = static_cast<std::uint8_t>(background_);
+            const std::int32_t code = decoder_.decode(input_, minCodeSize, t);
             if (code != GifLzwDecoder::kOk)
                 return fail(code);
             imageX = d.left;

@@ -155,24 +155,6 @@ bool GifFileCore::skipImageData() {
     return skipSubBlocks();
 }
 
-bool GifFileCore::readImageData(std::int32_t &minCodeSize) {
-    minCodeSize = input_.readByte();
-    if (minCodeSize < 0)
-        return fail(kShortRead);
-    imageData_.clear();
-    for (;;) {
-        const int n = input_.readByte();
-        if (n < 0)
-            return fail(kNoBlockLength);
-        if (n == 0)
-            return true;
-        const std::size_t at = imageData_.size();
-        imageData_.resize(at + static_cast<std::size_t>(n));
-        if (!input_.read(imageData_.data() + at, static_cast<std::size_t>(n)))
-            return fail(kBadData);
-    }
-}
-
 void GifFileCore::acceptMissingTrailer() {
     char text[4200];
     std::snprintf(text, sizeof(text), "GIF: bad end mark!  (file = %s)\n", path.c_str());

@@ -74,8 +74,6 @@ protected:
     bool readExtension(bool decoding);
     // The 9 descriptor bytes and the local colour table, kept for the first image when asked.
     bool readImageDescriptor(ImageDescriptor &out, bool keepLocalTable);
-    // Reads the minimum code size and joins the data sub-blocks into imageData_.
-    bool readImageData(std::int32_t &minCodeSize);
     // The minimum code size byte and the data sub-blocks, unread.
     bool skipImageData();
     void acceptMissingTrailer();
@@ -104,8 +102,6 @@ protected:
     GraphicControl pending_;
     GraphicControl firstControl_;
     ImageDescriptor firstImage_;
-    // The current image's data bytes, sub-blocks joined.
-    std::vector<std::uint8_t> imageData_;
 
 private:
     bool skipSubBlocks();

@@ -6,6 +6,8 @@
 
 namespace morvane {
 
+class GifInput;
+
 // Where the pixels of one GIF image go: its rectangle on a canvas of the logical screen's
 // size. Pixels that fall outside the canvas are dropped.
 struct GifImageTarget {
@@ -20,6 +22,8 @@ struct GifImageTarget {
     std::int32_t height = 0;
     // Rows come in the four interlace passes.
     bool interlaced = false;
+    // The canvas's fill, for what an image covering the whole canvas has no data for.
+    std::uint8_t background = 0;
 };
 
 // The LZW decoder of GIF image data: a table of 4096 strings {prefix code, last byte} with
@@ -28,26 +32,33 @@ class GifLzwDecoder {
 public:
     // Results.
     static constexpr std::int32_t kOk = 0;
-    // A first code (after the start or a clear code) at or above the next free code, or a
-    // minimum code size outside 1..8.
+    // A first code (after the start or a clear code) at or above the next free code, a
+    // minimum code size outside 1..8, or a data sub-block shorter than its length.
     static constexpr std::int32_t kBadCode = 138;
+    // The length byte of a data sub-block cannot be read.
+    static constexpr std::int32_t kNoBlockLength = 137;
 
     GifLzwDecoder();
+    ~GifLzwDecoder();
+    GifLzwDecoder(const GifLzwDecoder &) = delete;
+    GifLzwDecoder &operator=(const GifLzwDecoder &) = delete;
 
-    // Decodes the data bytes of one image (its sub-blocks joined, length bytes removed) with
-    // the image's minimum code size into the target. Data that end before the image is full
-    // leave the rest of the canvas as it was; codes after the image's last pixel are ignored.
-    std::int32_t decode(const std::uint8_t *data, std::size_t size, std::int32_t minCodeSize,
-                        const GifImageTarget &target);
+    // Decodes one image's data sub-blocks from the input, with the image's minimum code size,
+    // into the target, and reads the sub-blocks up to the empty one that ends them. Data that
+    // end before the image is full leave the rest of the canvas as it was; codes after the
+    // image's last pixel are ignored. An image covering the whole canvas is decoded as one run
+    // of pixels, which lets every string be copied from its earlier place; others row by row.
+    std::int32_t decode(GifInput &input, std::int32_t minCodeSize, const GifImageTarget &target);
 
 private:
-    struct Rows;
+    struct Table;
+    class CodeReader;
+    class FlatOutput;
+    class RowOutput;
+    template <typename Output> std::int32_t run(CodeReader &reader, std::int32_t root, Output &out);
+    std::int32_t decodeWhole(CodeReader &reader, std::int32_t root, const GifImageTarget &target);
 
-    std::unique_ptr<std::uint16_t[]> prefix_;
-    std::unique_ptr<std::uint8_t[]> suffix_;
-    std::unique_ptr<std::uint8_t[]> first_;
-    std::unique_ptr<std::uint16_t[]> length_;
-    std::unique_ptr<std::uint8_t[]> stack_;
+    std::unique_ptr<Table> table_;
 };
 
 } // namespace morvane
