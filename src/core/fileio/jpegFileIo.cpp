@@ -24,14 +24,17 @@ boolean fillInputBuffer(j_decompress_ptr cinfo) {
     JpegFileSource &src = sourceOf(cinfo);
     std::size_t got = 0;
     bool readFailed = false;
-    try {
-        got = src.file->read(src.buffer, JpegFileSource::kBufferSize);
-    } catch (...) {
-        readFailed = true;
+    if (!src.atEnd) {
+        try {
+            got = src.file->read(src.buffer, JpegFileSource::kBufferSize);
+        } catch (...) {
+            readFailed = true;
+        }
     }
     if (readFailed)
         ERREXIT(cinfo, JERR_FILE_READ);
     if (got == 0) {
+        src.atEnd = true;
         if (src.startOfFile)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -52,6 +55,9 @@ void skipInputData(j_decompress_ptr cinfo, long count) {
     while (count > static_cast<long>(src.bytes_in_buffer)) {
         count -= static_cast<long>(src.bytes_in_buffer);
         fillInputBuffer(cinfo);
+        // Past the end there is nothing to skip: the inserted marker is read next.
+        if (sourceOf(cinfo).atEnd)
+            return;
     }
     src.next_input_byte += count;
     src.bytes_in_buffer -= static_cast<std::size_t>(count);
@@ -97,6 +103,7 @@ void termDestination(j_compress_ptr cinfo) {
 void JpegFileSource::attach(j_decompress_ptr cinfo, File &f) {
     file = &f;
     startOfFile = true;
+    atEnd = false;
     pub.init_source = initSource;
     pub.fill_input_buffer = fillInputBuffer;
     pub.skip_input_data = skipInputData;

@@ -26,6 +26,8 @@ struct JpegFileSource {
     jpeg_source_mgr pub;
     File *file;
     bool startOfFile;
+    // The file has ended: only inserted end-of-image markers follow, without reading again.
+    bool atEnd;
     JOCTET buffer[kBufferSize];
 
     void attach(j_decompress_ptr cinfo, File &f);
