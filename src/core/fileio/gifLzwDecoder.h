@@ -45,9 +45,10 @@ public:
 
     // Decodes one image's data sub-blocks from the input, with the image's minimum code size,
     // into the target, and reads the sub-blocks up to the empty one that ends them. Data that
-    // end before the image is full leave the rest of the canvas as it was; codes after the
-    // image's last pixel are ignored. An image covering the whole canvas is decoded as one run
-    // of pixels, which lets every string be copied from its earlier place; others row by row.
+    // end before the image is full leave the rest of it in the background index (the canvas
+    // comes filled with it); codes after the image's last pixel are ignored. An image covering
+    // the whole canvas is decoded as one run of pixels, which lets every string be copied from
+    // its earlier place; others row by row.
     std::int32_t decode(GifInput &input, std::int32_t minCodeSize, const GifImageTarget &target);
 
 private:
