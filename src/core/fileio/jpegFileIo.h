@@ -18,11 +18,12 @@ struct JpegErrorManager {
     std::jmp_buf jump;
 };
 
-// A source manager that feeds the library from a file, 4096 bytes at a time. An empty file is
-// the library's empty-input error; a file that ends early gets the premature-end warning and
-// an inserted end-of-image marker, so the missing rows decode as the library fills them.
+// A source manager that feeds the library from a file, 64 KiB at a time (system calls cost
+// more than the copy). An empty file is the library's empty-input error; a file that ends
+// early gets the premature-end warning and an inserted end-of-image marker, so the missing
+// rows decode as the library fills them.
 struct JpegFileSource {
-    static constexpr std::size_t kBufferSize = 4096;
+    static constexpr std::size_t kBufferSize = 64 * 1024;
     jpeg_source_mgr pub;
     File *file;
     bool startOfFile;
