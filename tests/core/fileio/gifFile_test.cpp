@@ -192,6 +192,20 @@ TEST(GifFile, DecodesInterlacedOffsetAndSmallCodeSizes) {
     }
 }
 
+TEST(GifFile, LaterCodeBeyondTheTableRepeatsThePreviousString) {
+    // 3-bit codes: clear (4), 1, then 7 where 6 is the next free code, then the end (5).
+    Loaded l;
+    load(GifBuilder()
+             .header(3, 1, 4, 3)
+             .image(0, 0, 3, 1, {}, 2, false, subBlocks("\xCC\x0B"))
+             .end()
+             .bytes,
+         l);
+    ASSERT_TRUE(l.ok);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(at(l.bitmap, x, 0), 1);
+}
+
 TEST(GifFile, FullTableOfTwelveBitCodes) {
     Pixels pixels(80 * 60);
     std::mt19937 rng(5);
