@@ -529,9 +529,13 @@ bool BMP::loadFile(const std::string &path) {
         errorCode = kBadFormat;
         return false;
     }
+    return loadFile(file);
+}
+
+bool BMP::loadFile(File &file) {
     try {
         FileSource src(file);
-        return read(src, path);
+        return read(src, file.path());
     } catch (const FileException &) {
         resetImage();
         errorCode = kBadFormat;

@@ -11,6 +11,7 @@
 
 namespace morvane {
 
+class File;
 class MessageSink;
 
 // The 14-byte header that starts a .bmp file.
@@ -118,6 +119,8 @@ public:
 
     // .bmp files. loadMemory reads the same layout from bytes in memory.
     bool loadFile(const std::string &path);
+    // The same from an open file, read from its start.
+    bool loadFile(File &file);
     bool loadMemory(const std::uint8_t *data, std::size_t size);
     // Overwrites an existing file (false, nothing created, when there is none).
     bool saveFile(const std::string &path);

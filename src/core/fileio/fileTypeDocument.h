@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/fileio/jpeg6bFileSaver.h"
+
+namespace morvane {
+
+class BMP;
+class BMPIF;
+
+// What the loaders and savers by file type need of the document that opens or saves a file.
+// The document implements it; the engine never sees the document itself.
+class FileTypeDocument {
+public:
+    virtual ~FileTypeDocument() = default;
+
+    // Opens a new command session (the empty command of group 4, code 254).
+    virtual bool cmdGlobalBegin() = 0;
+    // Makes the document's paper from the bitmap through the new-paper command.
+    virtual bool cmdNewPaperFromBmp(BMP &bitmap) = 0;
+    // The paper's composite image that the image savers write; null without a paper.
+    virtual BMPIF *compositeImage() = 0;
+    // The options of the JPEG options dialog.
+    virtual JpegOptions jpegOptions() const = 0;
+    // The file page's setting "BMPを常に32bitで保存する(&3)".
+    virtual bool saveBmp32() const = 0;
+};
+
+} // namespace morvane

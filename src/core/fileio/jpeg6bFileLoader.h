@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/base/box.h"
+#include "core/fileio/imageFileInfo.h"
+#include "core/fileio/jpegFileIo.h"
+
+#include <cstdint>
+#include <string>
+
+namespace morvane {
+
+class BMP;
+class BMPIF;
+class File;
+class MessageSink;
+
+// Reads JPEG files through libjpeg into 24-bit blue, green, red rows. Only files that the
+// library delivers as grey or RGB are read (grey ones with equal red, green and blue); CMYK
+// and YCCK files are refused at the header.
+class Jpeg6bFileLoader {
+public:
+    explicit Jpeg6bFileLoader(File &file);
+    virtual ~Jpeg6bFileLoader();
+    Jpeg6bFileLoader(const Jpeg6bFileLoader &) = delete;
+    Jpeg6bFileLoader &operator=(const Jpeg6bFileLoader &) = delete;
+
+    // Reads the header: 24 bits per pixel, the size, the resolution in dpi from the JFIF
+    // density and the grey flag (flag1). Palette size and key records are left alone.
+    bool checkColor(ImageFileInfo &info, bool rewind);
+    Size getSize() const { return {width, height}; }
+    // Decodes the whole image into the target.
+    virtual bool decompress(bool rewind);
+
+    // The JFIF density unit (-1 without a JFIF marker, else 0, 1 or 2) and values.
+    std::int32_t densityUnit() const { return densityUnit_; }
+    std::int32_t xDensity() const { return xDensity_; }
+    std::int32_t yDensity() const { return yDensity_; }
+    std::int32_t rowsDelivered() const { return rowCount; }
+
+protected:
+    // The target can take the image (size and depth).
+    virtual bool targetOk() { return true; }
+    // Row y of the target, top row first, 3 bytes per pixel.
+    virtual std::uint8_t *rowPointer(std::int32_t y) = 0;
+    // Called after rows [y, y + count) were written.
+    virtual void rowsDone(std::int32_t, std::int32_t) {}
+
+    MessageSink *sink;
+    std::string path;
+    std::string colourSpaceName;
+    File *file;
+    bool failed = false;
+    std::int32_t rowCount = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+private:
+    static void errorExit(j_common_ptr cinfo);
+    static void outputMessage(j_common_ptr cinfo);
+    void setUp();
+    bool guardedHeader(ImageFileInfo &info);
+    bool guardedDecode();
+
+    std::int32_t densityUnit_ = -1;
+    std::int32_t xDensity_ = 0;
+    std::int32_t yDensity_ = 0;
+    jpeg_decompress_struct cinfo_;
+    JpegErrorManager error_;
+    JpegFileSource source_;
+    bool created_ = false;
+};
+
+// Decodes into a 24-bit BMP of the image's size and then gives it the file's resolution.
+class Jpeg6bFileBmp final : public Jpeg6bFileLoader {
+public:
+    Jpeg6bFileBmp(File &file, BMP &target) : Jpeg6bFileLoader(file), target_(&target) {}
+    bool decompress(bool rewind) override;
+
+private:
+    bool targetOk() override;
+    std::uint8_t *rowPointer(std::int32_t y) override;
+
+    BMP *target_;
+};
+
+// Decodes into a 24-bit image with direct rows of the image's size.
+class Jpeg6bFileBMPIF final : public Jpeg6bFileLoader {
+public:
+    Jpeg6bFileBMPIF(File &file, BMPIF &target) : Jpeg6bFileLoader(file), target_(&target) {}
+
+private:
+    bool targetOk() override;
+    std::uint8_t *rowPointer(std::int32_t y) override;
+    void rowsDone(std::int32_t y, std::int32_t count) override;
+
+    BMPIF *target_;
+};
+
+} // namespace morvane

@@ -1,0 +1,132 @@
+#include "core/fileio/jpegFileIo.h"
+
+#include "platform/file.h"
+
+#include <jerror.h>
+
+namespace morvane {
+
+namespace {
+
+JpegFileSource &sourceOf(j_decompress_ptr cinfo) {
+    return *reinterpret_cast<JpegFileSource *>(cinfo->src);
+}
+
+JpegFileDestination &destinationOf(j_compress_ptr cinfo) {
+    return *reinterpret_cast<JpegFileDestination *>(cinfo->dest);
+}
+
+void initSource(j_decompress_ptr cinfo) {
+    sourceOf(cinfo).startOfFile = true;
+}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo) {
+    JpegFileSource &src = sourceOf(cinfo);
+    std::size_t got = 0;
+    bool readFailed = false;
+    if (!src.atEnd) {
+        try {
+            got = src.file->read(src.buffer, JpegFileSource::kBufferSize);
+        } catch (...) {
+            readFailed = true;
+        }
+    }
+    if (readFailed)
+        ERREXIT(cinfo, JERR_FILE_READ);
+    if (got == 0) {
+        src.atEnd = true;
+        if (src.startOfFile)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src.buffer[0] = 0xFF;
+        src.buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    src.pub.next_input_byte = src.buffer;
+    src.pub.bytes_in_buffer = got;
+    src.startOfFile = false;
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count) {
+    if (count <= 0)
+        return;
+    jpeg_source_mgr &src = *cinfo->src;
+    while (count > static_cast<long>(src.bytes_in_buffer)) {
+        count -= static_cast<long>(src.bytes_in_buffer);
+        fillInputBuffer(cinfo);
+        // Past the end there is nothing to skip: the inserted marker is read next.
+        if (sourceOf(cinfo).atEnd)
+            return;
+    }
+    src.next_input_byte += count;
+    src.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void termSource(j_decompress_ptr) {}
+
+void initDestination(j_compress_ptr cinfo) {
+    JpegFileDestination &dst = destinationOf(cinfo);
+    dst.pub.next_output_byte = dst.buffer;
+    dst.pub.free_in_buffer = JpegFileDestination::kBufferSize;
+}
+
+bool writeBytes(File &file, const JOCTET *data, std::size_t count, bool flush) {
+    try {
+        file.write(data, count);
+        if (flush)
+            file.flush();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+boolean emptyOutputBuffer(j_compress_ptr cinfo) {
+    JpegFileDestination &dst = destinationOf(cinfo);
+    if (!writeBytes(*dst.file, dst.buffer, JpegFileDestination::kBufferSize, false))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    dst.pub.next_output_byte = dst.buffer;
+    dst.pub.free_in_buffer = JpegFileDestination::kBufferSize;
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo) {
+    JpegFileDestination &dst = destinationOf(cinfo);
+    const std::size_t count = JpegFileDestination::kBufferSize - dst.pub.free_in_buffer;
+    if (!writeBytes(*dst.file, dst.buffer, count, true))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+} // namespace
+
+void JpegFileSource::attach(j_decompress_ptr cinfo, File &f) {
+    file = &f;
+    startOfFile = true;
+    atEnd = false;
+    pub.init_source = initSource;
+    pub.fill_input_buffer = fillInputBuffer;
+    pub.skip_input_data = skipInputData;
+    pub.resync_to_restart = jpeg_resync_to_restart;
+    pub.term_source = termSource;
+    pub.bytes_in_buffer = 0;
+    pub.next_input_byte = nullptr;
+    cinfo->src = &pub;
+}
+
+void JpegFileDestination::attach(j_compress_ptr cinfo, File &f) {
+    file = &f;
+    pub.init_destination = initDestination;
+    pub.empty_output_buffer = emptyOutputBuffer;
+    pub.term_destination = termDestination;
+    cinfo->dest = &pub;
+}
+
+void jpegMessageLine(j_common_ptr cinfo, const char *format, const char *path,
+                     char (&out)[kJpegLineMax]) {
+    char message[JMSG_LENGTH_MAX] = {};
+    (*cinfo->err->format_message)(cinfo, message);
+    std::snprintf(out, sizeof(out), format, message, path);
+}
+
+} // namespace morvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace morvane {
+
+class File;
+
+// libjpeg's error manager with the jump buffer of the entry point that runs the library. The
+// owner's exit routine reports the error and jumps back there; no C++ exception ever crosses
+// the library.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// A source manager that feeds the library from a file, 64 KiB at a time (system calls cost
+// more than the copy). An empty file is the library's empty-input error; a file that ends
+// early gets the premature-end warning and an inserted end-of-image marker, so the missing
+// rows decode as the library fills them.
+struct JpegFileSource {
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    jpeg_source_mgr pub;
+    File *file;
+    bool startOfFile;
+    // The file has ended: only inserted end-of-image markers follow, without reading again.
+    bool atEnd;
+    JOCTET buffer[kBufferSize];
+
+    void attach(j_decompress_ptr cinfo, File &f);
+};
+
+// A destination manager that collects 4096 bytes and writes them to a file; the remainder is
+// written and the file flushed when the compression finishes.
+struct JpegFileDestination {
+    static constexpr std::size_t kBufferSize = 4096;
+    jpeg_destination_mgr pub;
+    File *file;
+    JOCTET buffer[kBufferSize];
+
+    void attach(j_compress_ptr cinfo, File &f);
+};
+
+// Room for a library message with a file path.
+inline constexpr std::size_t kJpegLineMax = JMSG_LENGTH_MAX + 4200;
+// The library's formatted last message put into format ("%s" for the message, then "%s" for
+// the path when one is given).
+void jpegMessageLine(j_common_ptr cinfo, const char *format, const char *path,
+                     char (&out)[kJpegLineMax]);
+
+} // namespace morvane

@@ -1,0 +1,194 @@
+#include "core/base/bmp.h"
+#include "core/fileio/jpeg6bFileLoader.h"
+#include "core/fileio/jpeg6bFileSaver.h"
+#include "imageFixtures.h"
+#include "platform/file.h"
+#include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace morvane {
+namespace {
+
+using Kind = RecordingMessageSink::Kind;
+
+// A smooth picture, as JPEG keeps it well: 32 bits with a varying alpha.
+void makeGradient(BMP &bitmap, std::int32_t width, std::int32_t height) {
+    bitmap.create(width, height, 32);
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::uint8_t *p = bitmap.rowAddress(0, y);
+        for (std::int32_t x = 0; x < width; ++x, p += 4) {
+            p[0] = static_cast<std::uint8_t>(x * 6);
+            p[1] = static_cast<std::uint8_t>(y * 10);
+            p[2] = static_cast<std::uint8_t>((x + y) * 3);
+            p[3] = static_cast<std::uint8_t>(x);
+        }
+    }
+}
+
+bool decode(const std::string &path, BMP &bitmap, ImageFileInfo &info) {
+    File file(path, File::ModeRead);
+    Jpeg6bFileBmp loader(file, bitmap);
+    if (!loader.checkColor(info, true) || !bitmap.create(info.width, info.height, 24))
+        return false;
+    return loader.decompress(true);
+}
+
+struct ReadCase {
+    const char *file;
+    std::uint8_t grey;
+    std::int32_t dpi;
+};
+
+class JpegReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(JpegReadTest, ReadsWhatImageMagickShows) {
+    const ReadCase c = GetParam();
+    BMP bitmap;
+    ImageFileInfo info;
+    ASSERT_TRUE(decode(fixturePath(c.file), bitmap, info));
+    EXPECT_EQ(info.bitsPerPixel, 24);
+    EXPECT_EQ(info.flag1, c.grey);
+    EXPECT_EQ(info.xDpi, c.dpi);
+    EXPECT_EQ(bitmap.pixelType, 4);
+    // Both decode through libjpeg; the tolerance covers a different upsampling choice.
+    EXPECT_LE(maxDifference(rgbaOf(bitmap), expectedRgba(c.file)), 2);
+    if (c.grey)
+        for (std::int32_t x = 0; x < 13; ++x) {
+            const std::uint8_t *p = bitmap.rowAddress(x, 3);
+            EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegReadTest,
+                         ::testing::Values(ReadCase{"jpg_ycbcr.jpg", 0, 0},
+                                           ReadCase{"jpg_grey.jpg", 1, 0},
+                                           ReadCase{"jpg_progressive.jpg", 0, 0},
+                                           // 2 dots per centimetre
+                                           ReadCase{"jpg_2dpcm.jpg", 0, 5}),
+                         [](const auto &info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(JpegFile, DensityBecomesTheBitmapResolution) {
+    BMP bitmap;
+    ImageFileInfo info;
+    ASSERT_TRUE(decode(fixturePath("jpg_2dpcm.jpg"), bitmap, info));
+    EXPECT_EQ(bitmap.xPelsPerMeter(), 200);
+}
+
+TEST(JpegFile, CmykIsRefusedAtTheHeader) {
+    RecordingMessageSink::Installed sink;
+    BMP bitmap;
+    bitmap.create(13, 7, 24);
+    File file(fixturePath("jpg_cmyk.jpg"), File::ModeRead);
+    Jpeg6bFileBmp loader(file, bitmap);
+    EXPECT_FALSE(loader.decompress(true));
+    EXPECT_EQ(loader.rowsDelivered(), 0);
+    const std::string log = sink.joined(Kind::Error);
+    EXPECT_NE(log.find("JPEG6b: output CMYK color is unsupported.  input color = "),
+              std::string::npos);
+}
+
+TEST(JpegFile, CutFileDecodesWithAWarningEmptyFileFails) {
+    RecordingMessageSink::Installed sink;
+    TempDir dir;
+    BMP source;
+    makeGradient(source, 64, 64);
+    {
+        File out(dir.file("whole.jpg"), File::ModeCreate | File::ModeWrite);
+        ASSERT_TRUE(Jpeg6bFileSaverBmp(source).saveDefault(out));
+    }
+    const std::string bytes = readFileBytes(dir.file("whole.jpg"));
+    ASSERT_TRUE(writeFileBytes(dir.file("cut.jpg"), bytes.substr(0, bytes.size() * 4 / 5)));
+    ASSERT_TRUE(writeFileBytes(dir.file("empty.jpg"), ""));
+    BMP bitmap;
+    ImageFileInfo info;
+    EXPECT_TRUE(decode(dir.file("cut.jpg"), bitmap, info));
+    EXPECT_NE(sink.joined(Kind::Info).find("Premature end of JPEG file"), std::string::npos);
+    EXPECT_FALSE(decode(dir.file("empty.jpg"), bitmap, info));
+    EXPECT_NE(sink.joined(Kind::Warning).find("empty"), std::string::npos);
+}
+
+TEST(JpegFile, WriterRoundTripsColourResolutionAndOptions) {
+    TempDir dir;
+    BMP source;
+    makeGradient(source, 40, 24);
+    source.setXPelsPerMeter(13779); // 350 dpi
+    source.setYPelsPerMeter(13779);
+    struct Case {
+        const char *name;
+        JpegOptions options;
+        std::uint8_t grey;
+        bool progressive;
+    };
+    JpegOptions best;
+    best.quality = 100;
+    JpegOptions greyProgressive = best;
+    greyProgressive.grey = greyProgressive.progressive = 1;
+    for (const Case &c :
+         {Case{"colour.jpg", best, 0, false}, Case{"grey.jpg", greyProgressive, 1, true}}) {
+        {
+            File out(dir.file(c.name), File::ModeCreate | File::ModeWrite);
+            ASSERT_TRUE(Jpeg6bFileSaverBmp(source).save(out, c.options));
+        }
+        BMP back;
+        ImageFileInfo info;
+        ASSERT_TRUE(decode(dir.file(c.name), back, info));
+        EXPECT_EQ(info.xDpi, 350);
+        EXPECT_EQ(info.flag1, c.grey);
+        const std::string bytes = readFileBytes(dir.file(c.name));
+        EXPECT_EQ(bytes.find("\xFF\xC2") != std::string::npos, c.progressive);
+        if (!c.grey) {
+            // The alpha of the 32-bit source is dropped; colours survive within JPEG's error.
+            std::vector<std::uint8_t> expected = rgbaOf(source);
+            for (std::size_t i = 3; i < expected.size(); i += 4)
+                expected[i] = 255;
+            EXPECT_LE(maxDifference(rgbaOf(back), expected), 6);
+        }
+    }
+}
+
+TEST(JpegFile, PaletteImagesAreWrittenThroughTheirColours) {
+    TempDir dir;
+    BMP source;
+    source.create(16, 16, 8);
+    source.fillBytes(3);
+    source.colorTable()[3] = {10, 200, 90, 0};
+    {
+        File out(dir.file("p.jpg"), File::ModeCreate | File::ModeWrite);
+        BmpBMPIF image(&source);
+        ASSERT_TRUE(Jpeg6bFileSaverBMPIF(image).saveDefault(out));
+    }
+    BMP back;
+    ImageFileInfo info;
+    ASSERT_TRUE(decode(dir.file("p.jpg"), back, info));
+    const std::uint8_t *p = back.rowAddress(5, 5);
+    EXPECT_NEAR(p[0], 10, 3);
+    EXPECT_NEAR(p[1], 200, 3);
+    EXPECT_NEAR(p[2], 90, 3);
+}
+
+TEST(JpegFile, WriterRefusesDepthsItCannotWrite) {
+    struct Case {
+        std::int32_t bits;
+        const char *message;
+    };
+    for (const Case &c :
+         {Case{16, "Jpeg6bFileSaverBmp: 16bpp のデータをセーブすることはできません！"},
+          Case{4, "Jpeg6bFileSaverBmp: 8/24/32bpp 以外のデータをセーブすることはできません！"}}) {
+        RecordingMessageSink::Installed sink;
+        TempDir dir;
+        BMP source;
+        source.create(8, 8, c.bits);
+        File out(dir.file("x.jpg"), File::ModeCreate | File::ModeWrite);
+        EXPECT_FALSE(Jpeg6bFileSaverBmp(source).saveDefault(out));
+        EXPECT_EQ(sink.texts(Kind::Warning), std::vector<std::string>{c.message});
+        EXPECT_EQ(out.length(), 0u);
+    }
+}
+
+} // namespace
+} // namespace morvane
