@@ -7,6 +7,7 @@
 #include "core/base/messageSink.h"
 #include "core/base/scaleImageBL.h"
 #include "core/base/scaleImageResize.h"
+#include "core/view/displayBlock.h"
 #include "core/view/nearestStretch.h"
 #include "platform/cpuLevel.h"
 
@@ -203,9 +204,17 @@ bool ViewRenderer::renderSmoothImage() {
 
 bool ViewRenderer::renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleParams *params,
                                bool outsideUniform) {
-    const std::int32_t r = params != nullptr
-                               ? transformIntoBlock(smoothImage, scaler, p, *params, background)
-                               : scaleIntoBlock(smoothImage, scaler, p, invScale, nullptr);
+    // The cheap samplings are drawn directly; the smoothing filters go through the scaler.
+    const bool reduced = smoothImage.rect.w < paperSize.w || smoothImage.rect.h < paperSize.h;
+    const int kind = scaler.kind();
+    std::int32_t r;
+    if (paperImage != nullptr && displayBlockSupported(kind, params != nullptr, reduced))
+        r = renderDisplayBlock(smoothImage, p, *paperImage, kind != 1 && kind != 16, params,
+                               background);
+    else if (params != nullptr)
+        r = transformIntoBlock(smoothImage, scaler, p, *params, background);
+    else
+        r = scaleIntoBlock(smoothImage, scaler, p, invScale, nullptr);
     if (r == kBlockNoSource && outsideUniform && smoothImage.inRange(p)) {
         if (smoothImage.setBlockUniform(p, background) != kBlockRendered)
             return false;
