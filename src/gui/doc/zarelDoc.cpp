@@ -15,9 +15,9 @@ namespace morvane {
 CZarelDoc::CZarelDoc(QObject *parent) : QObject(parent) {}
 
 CZarelDoc::~CZarelDoc() {
-    // Views outlive nothing of ours: they only hold a pointer back.
+    // Views that outlive the document stop reaching it.
     for (CZarelView *view : views_)
-        view->disconnect(this);
+        view->forgetDocument();
 }
 
 bool CZarelDoc::adoptPaper(std::unique_ptr<Paper> paper) {

@@ -5,6 +5,7 @@
 #include "gui/doc/zarelDoc.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
@@ -289,7 +290,7 @@ void CZarelView::invalidateRect(const Rect &rect, bool erase) {
         // Mirrored, so the screen area is the one that shows the changed buffer area; a
         // rectangle wholly beside the client is mirrored without clipping.
         if (r.right > 0 && r.left < clientSize_.w)
-            clipRect(r, Rect{0, 0, clientSize_.w, r.bottom});
+            clipRect(r, Rect{0, 0, clientSize_.w, clientSize_.h});
         r = {clientSize_.w - r.right, r.top, clientSize_.w - r.left, r.bottom};
     }
     if (r.isEmpty())
@@ -419,6 +420,48 @@ QImage CZarelView::grabDisplay() const {
         return {};
     const QImage &image = const_cast<DibDC32 &>(backBuffer_).surface();
     return flipped_ ? image.mirrored(true, false) : image.copy();
+}
+
+bool CZarelView::event(QEvent *event) {
+    try {
+        return CScrollViewEx::event(event);
+    } catch (const std::bad_alloc &) {
+        threadSink().warning("CZarelView::WindowProc: caught CMemoryException!\n");
+    } catch (...) {
+        threadSink().warning("CZarelView::WindowProc: caught CException!\n");
+    }
+    return true;
+}
+
+std::int32_t CZarelView::isZoomKey(std::int32_t scanCode, bool japaneseKeyboard) {
+    if (scanCode == (japaneseKeyboard ? 39 : 13))
+        return 1;
+    return scanCode == 12 ? -1 : 0;
+}
+
+void CZarelView::keyPressEvent(QKeyEvent *event) {
+    if ((event->modifiers() & Qt::ControlModifier) != 0) {
+        // By the key's position, so Shift and the layout do not matter; the native code of
+        // the X server is the keyboard scan code plus 8.
+        std::int32_t direction = 0;
+        if (event->nativeScanCode() > 8)
+            direction = isZoomKey(static_cast<std::int32_t>(event->nativeScanCode()) - 8, false);
+        else if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
+            direction = 1;
+        else if (event->key() == Qt::Key_Minus)
+            direction = -1;
+        if (direction != 0) {
+            stepZoom(direction);
+            event->accept();
+            return;
+        }
+    }
+    CScrollViewEx::keyPressEvent(event);
+}
+
+Point CZarelView::outlinePointToWindow(Point paper, std::uint32_t roundFlag) {
+    const bool down = !renderer.isRotated() || (roundFlag & 1) != 0;
+    return renderer.paperToWindowInt(paper, down, down);
 }
 
 void CZarelView::paintEvent(QPaintEvent *event) {

@@ -56,6 +56,8 @@ public:
     static std::int32_t viewCount();
 
     CZarelDoc *document() const { return doc_; }
+    // The document is going away before its views: they stop reaching it.
+    void forgetDocument() { doc_ = nullptr; }
     // Binds the display engine to the document's paper and lays it out; false (error 36
     // shown, frame asked to close) when the engine cannot start.
     bool OnInitialUpdate();
@@ -89,6 +91,12 @@ public:
     bool paintPendingSmooth();
     // One tick of the outline timer.
     void onSelectionTimer();
+    // A paper point on the window for the selection outline: rounded down unless rotated
+    // and the flag's low bit is clear.
+    Point outlinePointToWindow(Point paper, std::uint32_t roundFlag);
+    // With Ctrl held, the key of keyboard scan code scanCode zooms: +1 in ("=" and "+", 39 on a
+    // Japanese keyboard), -1 out ("-"), 0 not a zoom key.
+    static std::int32_t isZoomKey(std::int32_t scanCode, bool japaneseKeyboard);
 
     // --- view geometry (the zoom and rotation commands and tools call these) -----------
     // Each answers whether the display changed; a change repaints the view and its status.
@@ -122,6 +130,9 @@ signals:
     void closeRequested();
 
 protected:
+    // Every event runs behind a guard: an exception is reported and the view goes on as it was.
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

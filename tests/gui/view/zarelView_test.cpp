@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -275,6 +277,41 @@ TEST_F(CanvasViewTest, ViewsOfADocumentHaveTheirOwnTimersAndIndices) {
     views.erase(views.begin());
     EXPECT_EQ(second->viewIndex(), 0) << "a destroyed view leaves the document";
     EXPECT_EQ(doc.views().size(), 1u);
+}
+
+TEST_F(CanvasViewTest, CtrlWithThePlusOrMinusKeyZooms) {
+    struct Case {
+        std::int32_t scanCode;
+        bool japanese;
+        std::int32_t direction;
+    };
+    const Case cases[] = {{13, false, 1}, {12, false, -1}, {39, true, 1},
+                          {13, true, 0},  {39, false, 0},  {12, true, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(CZarelView::isZoomKey(c.scanCode, c.japanese), c.direction) << c.scanCode;
+
+    CZarelView *view = patternView({300, 200}, {250, 170});
+    QKeyEvent in(QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier, "=");
+    QCoreApplication::sendEvent(view, &in);
+    EXPECT_EQ(view->renderer.zoomIndex, 10);
+    QKeyEvent out(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier, "-");
+    QCoreApplication::sendEvent(view, &out);
+    QCoreApplication::sendEvent(view, &out);
+    EXPECT_EQ(view->renderer.zoomIndex, 8);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, "-");
+    QCoreApplication::sendEvent(view, &plain);
+    EXPECT_EQ(view->renderer.zoomIndex, 8) << "without Ctrl the key does not zoom";
+}
+
+TEST_F(CanvasViewTest, ADocumentClosedBeforeItsViewIsNotReachedAgain) {
+    auto owned = std::make_unique<CZarelDoc>();
+    auto view = std::make_unique<CZarelView>(owned.get());
+    view->resize(100, 100);
+    ASSERT_TRUE(owned->newPaper({50, 40}));
+    owned.reset();
+    EXPECT_EQ(view->document(), nullptr);
+    EXPECT_FALSE(view->onPaperChanged({0, 0, 10, 10}, 0));
+    EXPECT_EQ(view->viewIndex(), -1);
 }
 
 TEST_F(CanvasViewTest, OpenedBitmapIsShownAndTitled) {
