@@ -46,6 +46,15 @@ std::int32_t clampToPaper(std::int32_t v, std::int32_t size) {
 
 } // namespace
 
+Size displayBoxSize(Size paper, float scale, float sin, float cos) {
+    const float a = scale * cos, b = scale * sin;
+    const float hw = paper.w / 2.0f, hh = paper.h / 2.0f;
+    return {static_cast<std::int32_t>(
+                2 * std::max(std::fabs(hw * a + hh * b), std::fabs(hw * a - hh * b))),
+            static_cast<std::int32_t>(
+                2 * std::max(std::fabs(hh * a - hw * b), std::fabs(-hh * a - hw * b)))};
+}
+
 ViewLayout::ViewLayout() = default;
 ViewLayout::~ViewLayout() = default;
 

@@ -21,6 +21,10 @@ inline constexpr std::int32_t kZoomLevelCount = 20;
 inline constexpr std::int32_t kZoomLevel100 = 9;
 extern const ZoomLevel kZoomTable[kZoomLevelCount];
 
+// The size of the rotated display image (the box): the bounding box of the paper scaled by
+// scale and turned by the angle of (sin, cos), computed in single precision and truncated.
+Size displayBoxSize(Size paper, float scale, float sin, float cos);
+
 // What the display engine needs of the window that shows it. The canvas view implements it;
 // tests give a plain object. Window coordinates are client pixels, 0 at the top left.
 class ViewHost {

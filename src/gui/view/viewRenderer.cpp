@@ -2,6 +2,7 @@
 
 #include "core/base/appException.h"
 #include "core/base/blockResample.h"
+#include "core/base/blockWalk.h"
 #include "core/base/dibCore.h"
 #include "core/base/exScaleImageHQ.h"
 #include "core/base/messageSink.h"
@@ -170,18 +171,10 @@ bool ViewRenderer::prepareSmoothImage() {
         return false;
     if (smoothHasArea() && smoothRotation == rotationDeg && smoothScale == scale)
         return true;
-    Size size;
-    if (!isRotated()) {
-        size = {static_cast<std::int32_t>((std::int64_t{paperSize.w} * scale) >> 16),
-                static_cast<std::int32_t>((std::int64_t{paperSize.h} * scale) >> 16)};
-    } else {
-        const float a = scaleF * cosF, b = scaleF * sinF;
-        const float hw = paperSize.w / 2.0f, hh = paperSize.h / 2.0f;
-        size = {static_cast<std::int32_t>(
-                    2 * std::max(std::fabs(hw * a + hh * b), std::fabs(hw * a - hh * b))),
-                static_cast<std::int32_t>(
-                    2 * std::max(std::fabs(hh * a - hw * b), std::fabs(-hh * a - hw * b)))};
-    }
+    const Size size =
+        isRotated() ? displayBoxSize(paperSize, scaleF, sinF, cosF)
+                    : Size{static_cast<std::int32_t>((std::int64_t{paperSize.w} * scale) >> 16),
+                           static_cast<std::int32_t>((std::int64_t{paperSize.h} * scale) >> 16)};
     // A new grid: every block uniform and stale.
     if (size.w <= 0 || size.h <= 0 || !smoothImage.create({0, 0, size.w, size.h}))
         return false;
@@ -232,13 +225,9 @@ bool ViewRenderer::renderSmoothBlocks(Box &rect, std::uint32_t flags) {
         RotScaleParams::init(params, invScale, sin16, cos16, rotationRad, paperSize,
                              smoothImage.rect.size());
     std::unique_ptr<ScaleImage> scaler = chooseScaler(flags);
-    const std::int32_t bx0 = smoothImage.blockOf(rect.x);
-    const std::int32_t bx1 = smoothImage.blockOf(rect.x + rect.w - 1);
-    const std::int32_t by0 = smoothImage.blockOf(rect.y);
-    const std::int32_t by1 = smoothImage.blockOf(rect.y + rect.h - 1);
-    for (std::int32_t by = by0; by <= by1; ++by)
-        for (std::int32_t bx = bx0; bx <= bx1; ++bx)
-            renderBlock({bx, by}, *scaler, isRotated() ? &params : nullptr, true);
+    forEachBlockInRect(smoothImage, rect, [&](ImgBlock &, BlockPoint at, const Box &) {
+        return renderBlock(at, *scaler, isRotated() ? &params : nullptr, true);
+    });
     smoothRotation = rotationDeg;
     smoothScale = scale;
     return true;
@@ -374,21 +363,12 @@ bool ViewRenderer::drawSmooth(DibCore &target, Rect &update) {
     return false;
 }
 
-Box ViewRenderer::markStale(const Box &rect) {
-    Box area = rect;
+Box ViewRenderer::markStaleBlocks(const Box &rect) {
     Box touched{};
-    if (!intersectBox(area, smoothImage.rect))
-        return touched;
-    const std::int32_t bx0 = smoothImage.blockOf(area.x);
-    const std::int32_t bx1 = smoothImage.blockOf(area.x + area.w - 1);
-    const std::int32_t by0 = smoothImage.blockOf(area.y);
-    const std::int32_t by1 = smoothImage.blockOf(area.y + area.h - 1);
-    for (std::int32_t by = by0; by <= by1; ++by)
-        for (std::int32_t bx = bx0; bx <= bx1; ++bx)
-            if (ImgBlock *block = smoothImage.findBlock({bx, by}))
-                block->stale = true;
-    const std::int32_t bs = smoothImage.blockSize;
-    return {bx0 * bs, by0 * bs, (bx1 - bx0 + 1) * bs, (by1 - by0 + 1) * bs};
+    forEachBlockInRect(
+        smoothImage, rect,
+        [](ImgBlock &block, BlockPoint, const Box &) { return markStale(block); }, &touched);
+    return touched;
 }
 
 bool ViewRenderer::paperRectChanged(DibCore *image, const Box &r, std::uint32_t flags) {
@@ -399,8 +379,8 @@ bool ViewRenderer::paperRectChanged(DibCore *image, const Box &r, std::uint32_t 
             const float f = smoothScale / 65536.0f;
             const std::int32_t x0 = static_cast<std::int32_t>(std::floor(r.x * f));
             const std::int32_t y0 = static_cast<std::int32_t>(std::floor(r.y * f));
-            markStale({x0, y0, static_cast<std::int32_t>(std::ceil((r.x + r.w) * f)) - x0,
-                       static_cast<std::int32_t>(std::ceil((r.y + r.h) * f)) - y0});
+            markStaleBlocks({x0, y0, static_cast<std::int32_t>(std::ceil((r.x + r.w) * f)) - x0,
+                             static_cast<std::int32_t>(std::ceil((r.y + r.h) * f)) - y0});
         }
         window.left = static_cast<std::int32_t>(std::floor((r.x - origin.x) * scaleF)) + paperPos.x;
         window.top = static_cast<std::int32_t>(std::floor((r.y - origin.y) * scaleF)) + paperPos.y;
@@ -416,7 +396,7 @@ bool ViewRenderer::paperRectChanged(DibCore *image, const Box &r, std::uint32_t 
         } else {
             rect = paperRectToBoxRect(r);
         }
-        const Box touched = markStale(rect);
+        const Box touched = markStaleBlocks(rect);
         if ((flags & 2) != 0 || !delayedDisplay) {
             if (!isRotated()) {
                 const std::int32_t left = rect.x & ~31, top = rect.y & ~31;

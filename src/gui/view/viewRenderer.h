@@ -95,7 +95,7 @@ private:
     // Copies one block of the smooth image to the target at a window position, inside clip.
     void drawSmoothBlock(DibCore &target, BlockPoint p, Point at, const Rect &clip);
     // Marks the smooth blocks touching a smooth-image rectangle stale; the union of their areas.
-    Box markStale(const Box &rect);
+    Box markStaleBlocks(const Box &rect);
     // The visible paper with the target's bounds, the clip of every paper drawing.
     Rect drawClip(const DibCore &target) const;
 };

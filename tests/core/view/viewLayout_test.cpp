@@ -41,12 +41,7 @@ public:
     bool getBoxSize(Size &out) override {
         if (!isRotated())
             return ViewLayout::getBoxSize(out);
-        const float a = scaleF * cosF, b = scaleF * sinF;
-        const float hw = paperSize.w / 2.0f, hh = paperSize.h / 2.0f;
-        out = {static_cast<std::int32_t>(
-                   2 * std::max(std::fabs(hw * a + hh * b), std::fabs(hw * a - hh * b))),
-               static_cast<std::int32_t>(
-                   2 * std::max(std::fabs(hh * a - hw * b), std::fabs(-hh * a - hw * b)))};
+        out = displayBoxSize(paperSize, scaleF, sinF, cosF);
         return true;
     }
     Size source;
