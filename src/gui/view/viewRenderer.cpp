@@ -384,8 +384,15 @@ bool ViewRenderer::paperRectChanged(DibCore *image, const Box &r, std::uint32_t 
         }
         window.left = static_cast<std::int32_t>(std::floor((r.x - origin.x) * scaleF)) + paperPos.x;
         window.top = static_cast<std::int32_t>(std::floor((r.y - origin.y) * scaleF)) + paperPos.y;
-        window.right = window.left + static_cast<std::int32_t>(std::ceil(r.w * scaleF));
-        window.bottom = window.top + static_cast<std::int32_t>(std::ceil(r.h * scaleF));
+        // A paper pixel's window columns end at the ceiling of its scaled far edge; from the
+        // floored left edge plus the ceiled width alone one column can be missing at a
+        // fractional scale.
+        window.right = std::max(
+            window.left + static_cast<std::int32_t>(std::ceil(r.w * scaleF)),
+            static_cast<std::int32_t>(std::ceil((r.x + r.w - origin.x) * scaleF)) + paperPos.x);
+        window.bottom = std::max(
+            window.top + static_cast<std::int32_t>(std::ceil(r.h * scaleF)),
+            static_cast<std::int32_t>(std::ceil((r.y + r.h - origin.y) * scaleF)) + paperPos.y);
     } else {
         Box rect;
         if (!isRotated()) {

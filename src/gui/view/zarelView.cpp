@@ -69,8 +69,9 @@ void CZarelView::startOutlineTimer() {
     outlineTimer_.id = static_cast<std::uint64_t>(gViewCount) + 1;
     // Two frames of the display per step; a rate below 5 Hz is not believed.
     std::int32_t rate = settings().refreshRate;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        rate = static_cast<std::int32_t>(screen->refreshRate());
+    if (rate == 0)
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            rate = static_cast<std::int32_t>(screen->refreshRate());
     timer_.setInterval(rate < 5 ? 33 : 2000 / rate);
     outlineTimer_.ticks = 0;
     connect(&timer_, &QTimer::timeout, this, &CZarelView::onSelectionTimer, Qt::UniqueConnection);

@@ -22,9 +22,10 @@ struct ViewSettings {
     bool useAntiAlias = true;
     bool useAntiAliasHQ = false;
     std::int32_t typeAntiAliasHQ = 2;
-    std::int32_t antSpeed = 1;     // selection outline pace: 0 slow, 1, 2 fast
-    std::int32_t barInfoType = 0;  // 0: the view writes the paper size into the status bar
-    std::int32_t refreshRate = 60; // display refresh rate read at start-up, Hz
+    std::int32_t antSpeed = 1;    // selection outline pace: 0 slow, 1, 2 fast
+    std::int32_t barInfoType = 0; // 0: the view writes the paper size into the status bar
+    // The display refresh rate read at start-up, Hz; 0 asks the primary screen.
+    std::int32_t refreshRate = 0;
 };
 
 // The canvas window of a document: one per child frame. It owns the display engine and one

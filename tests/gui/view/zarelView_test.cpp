@@ -187,24 +187,36 @@ TEST_F(CanvasViewTest, ChangedPaperIsShownAsARebuiltViewShowsIt) {
     struct Case {
         std::uint32_t flags;
         bool rotated;
+        bool antialias;
+        std::int32_t level;
     };
     const Case cases[] = {
-        {CZarelView::kPaintNow, false},
-        {0, false}, // invalidated, drawn by the next paint event
-        {CZarelView::kPaintNow, true},
-        {0, true},
+        {CZarelView::kPaintNow, false, true, 7},
+        {0, false, true, 7}, // invalidated, drawn by the next paint event
+        {CZarelView::kPaintNow, true, true, 7},
+        {0, true, true, 7},
+        {0, false, false, 10}, // plain at 150 %: a paper pixel covers one or two columns
+        {0, false, false, 8},
     };
     for (const Case &c : cases) {
+        auto setUp = [&](CZarelView *view) {
+            view->setAntialias(c.antialias, 2);
+            view->setZoomLevel(c.level);
+            if (c.rotated)
+                view->setViewAngle(std::numbers::pi / 5);
+        };
         views.clear();
         CZarelView *view = patternView({400, 300}, {260, 230});
-        view->setAntialias(true, 2);
-        view->setZoomLevel(7);
-        if (c.rotated)
-            view->setViewAngle(std::numbers::pi / 5);
+        setUp(view);
         shown(view);
-        const Box changed{150, 100, 37, 29};
-        doc.paper()->composite().fillBox(changed, 0xFF20C040);
-        ASSERT_TRUE(view->onPaperChanged(changed, c.flags));
+        // Small changes at every offset against the window's pixel grid, and a larger one.
+        std::vector<Box> changes{{150, 100, 37, 29}};
+        for (std::int32_t i = 0; i < 6; ++i)
+            changes.push_back({120 + 5 * i + i % 3, 90 + 4 * i, 1 + i % 3, 2});
+        for (const Box &changed : changes) {
+            doc.paper()->composite().fillBox(changed, 0xFF20C040);
+            ASSERT_TRUE(view->onPaperChanged(changed, c.flags));
+        }
         if ((c.flags & CZarelView::kPaintNow) == 0) {
             QImage screen(view->viewport()->size(), QImage::Format_ARGB32);
             view->viewport()->render(&screen); // the paint event the invalidation asked for
@@ -214,11 +226,9 @@ TEST_F(CanvasViewTest, ChangedPaperIsShownAsARebuiltViewShowsIt) {
         CZarelView *fresh = addView({260, 230});
         ASSERT_TRUE(fresh->OnInitialUpdate());
         fresh->refreshLayout();
-        fresh->setAntialias(true, 2);
-        fresh->setZoomLevel(7);
-        if (c.rotated)
-            fresh->setViewAngle(std::numbers::pi / 5);
-        EXPECT_EQ(updated, shown(fresh)) << c.flags << " " << c.rotated;
+        setUp(fresh);
+        EXPECT_EQ(updated, shown(fresh))
+            << c.flags << " " << c.rotated << " " << c.antialias << " " << c.level;
     }
 }
 
@@ -261,6 +271,18 @@ TEST_F(CanvasViewTest, StatusTextsFollowZoomAndRotation) {
         EXPECT_EQ(last.at(0).toStdString(), s.zoom);
         EXPECT_EQ(last.at(1).toStdString(), s.rotation);
         EXPECT_EQ(last.at(2).toStdString(), "w 300 x h 200");
+    }
+}
+
+TEST_F(CanvasViewTest, OutlineTimerTakesTwoFramesOfTheDisplay) {
+    struct Case {
+        std::int32_t rate;
+        std::int32_t period;
+    };
+    for (const Case c : {Case{60, 33}, Case{75, 26}, Case{144, 13}, Case{4, 33}, Case{-1, 33}}) {
+        CZarelView::settings().refreshRate = c.rate;
+        CZarelView view(&doc);
+        EXPECT_EQ(view.timerPeriodMs(), c.period) << c.rate;
     }
 }
 
