@@ -5,7 +5,7 @@
 
 #include "core/base/bmp.h"
 #include "core/base/bmpWriter.h"
-#include "core/paper/blendDispatch.h"
+#include "core/blend/blendDispatch.h"
 #include "core/paper/paper.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/zarelDoc.h"
