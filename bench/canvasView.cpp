@@ -1,0 +1,194 @@
+// Repainting a 1920 x 1080 canvas view over a 4000 x 3000 paper at 100, 50, 33 and 150 % and
+// rotated by 30 degrees, plainly and smoothed: a repaint from the kept smooth image, a repaint
+// that rebuilds the smooth image of the visible area, and beside them QPainter::drawImage of
+// the same visible pixels with the same filter, and QImage::scaled (smooth) for the rebuild.
+// The idle case measures the view's idle step when nothing is pending.
+#include "core/base/dib32.h"
+#include "gui/view/viewRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include <numbers>
+#include <random>
+
+namespace {
+
+using namespace morvane;
+
+constexpr Size kPaper{4000, 3000};
+constexpr Size kClient{1920, 1080};
+
+// Flat areas, gradients and noise, opaque.
+Dib32 &paper() {
+    static Dib32 image;
+    if (!image.isValid()) {
+        image.create(kPaper.w, kPaper.h, true);
+        std::mt19937 rng(1);
+        for (int y = 0; y < kPaper.h; ++y)
+            for (int x = 0; x < kPaper.w; ++x) {
+                std::uint8_t *p = image.getPixelPtr(x, y);
+                const int zone = (x / 700 + y / 500) % 3;
+                for (int k = 0; k < 3; ++k)
+                    p[k] = zone == 0   ? 240
+                           : zone == 1 ? std::uint8_t(x / 16 + k * 40)
+                                       : std::uint8_t(rng());
+                p[3] = 255;
+            }
+    }
+    return image;
+}
+
+QImage paperImage() {
+    Dib32 &p = paper();
+    return QImage(p.getPixelPtr(0, 0), p.width, p.height, p.stride, QImage::Format_ARGB32);
+}
+
+class Host : public ViewHost {
+public:
+    bool hostAlive() const override { return true; }
+    Size hostClientSize() const override { return kClient; }
+    void hostSetScrollSizes(Size, Size, Size) override {}
+    void hostScrollTo(Point) override {}
+    void hostRequestRedraw(bool, bool) override {}
+    void hostInvalidateRect(const Rect &, bool) override {}
+    void hostPaintNow(const Rect &, bool) override {}
+    bool hostFlipped() const override { return false; }
+};
+
+struct View {
+    Host host;
+    ViewRenderer renderer;
+    Dib32 target;
+
+    View(std::int32_t level, bool rotated, bool smooth) {
+        renderer.bindPaperImage(&paper(), kPaper);
+        renderer.init(&host, 0x808080);
+        renderer.delayedDisplay = true;
+        renderer.budgetMs = 1 << 30;
+        renderer.setSmoothMode(smooth, 0);
+        renderer.setZoomLevel(level, nullptr);
+        if (rotated)
+            renderer.setRotation(std::numbers::pi / 6, nullptr, nullptr);
+        renderer.relayout();
+        target.create(kClient.w, kClient.h, true);
+    }
+
+    void repaint() {
+        const Rect all{0, 0, kClient.w, kClient.h};
+        Rect outside[4];
+        renderer.fillOutsidePaper(target, all, outside);
+        Rect area = all;
+        if (!renderer.drawSmooth(target, area)) {
+            area = all;
+            renderer.drawPaper(target, area);
+        }
+    }
+};
+
+void viewRepaint(benchmark::State &state, std::int32_t level, bool rotated, bool smooth,
+                 bool rebuild) {
+    View view(level, rotated, smooth);
+    view.repaint();
+    for (auto _ : state) {
+        if (rebuild)
+            view.renderer.invalidateSmoothImage();
+        view.repaint();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same visible paper drawn by QPainter into an image of the window's size.
+void painterRepaint(benchmark::State &state, std::int32_t level, bool rotated, bool smooth) {
+    View view(level, rotated, smooth);
+    const QImage source = paperImage();
+    QImage target(kClient.w, kClient.h, QImage::Format_ARGB32);
+    const double s = view.renderer.scale / 65536.0;
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        painter.fillRect(target.rect(), QColor(0x80, 0x80, 0x80));
+        if (!rotated) {
+            const Box v = view.renderer.visiblePaperRect();
+            const Rect w = view.renderer.visibleWindowRect();
+            painter.drawImage(QRectF(w.left, w.top, w.right - w.left, w.bottom - w.top), source,
+                              QRectF(v.x, v.y, v.w, v.h));
+        } else {
+            QTransform t;
+            t.translate(kClient.w / 2.0, kClient.h / 2.0);
+            t.rotate(-30);
+            t.scale(s, s);
+            t.translate(-kPaper.w / 2.0, -kPaper.h / 2.0);
+            painter.setTransform(t);
+            painter.drawImage(0, 0, source);
+        }
+        painter.end();
+        benchmark::ClobberMemory();
+    }
+}
+
+// QImage::scaled of the visible paper to its window size, smoothed.
+void scaledRebuild(benchmark::State &state, std::int32_t level) {
+    View view(level, false, true);
+    const QImage source = paperImage();
+    const Box v = view.renderer.visiblePaperRect();
+    const Rect w = view.renderer.visibleWindowRect();
+    for (auto _ : state) {
+        QImage part = source.copy(v.x, v.y, v.w, v.h)
+                          .scaled(w.right - w.left, w.bottom - w.top, Qt::IgnoreAspectRatio,
+                                  Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(part.constBits());
+    }
+}
+
+void idleStep(benchmark::State &state) {
+    View view(7, true, true);
+    view.repaint();
+    for (auto _ : state) {
+        // What the shell's idle driver asks every view: nothing pending, nothing done.
+        Rect pending = view.renderer.pendingRect;
+        if (view.renderer.pendingValid)
+            view.renderer.drawSmooth(view.target, pending);
+        benchmark::DoNotOptimize(view.renderer.pendingValid);
+    }
+}
+
+struct Zoom {
+    const char *name;
+    std::int32_t level;
+    bool rotated;
+};
+constexpr Zoom kZooms[] = {
+    {"100", 9, false}, {"50", 7, false}, {"33", 6, false}, {"150", 10, false}, {"rot30", 9, true}};
+
+int registerAll() {
+    for (const Zoom &z : kZooms) {
+        const std::string n = z.name;
+        for (const bool smooth : {false, true}) {
+            const std::string mode = smooth ? "smooth" : "plain";
+            benchmark::RegisterBenchmark(("view/" + mode + "/" + n).c_str(), viewRepaint, z.level,
+                                         z.rotated, smooth, false)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("drawImage/" + mode + "/" + n).c_str(), painterRepaint,
+                                         z.level, z.rotated, smooth)
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(("view/smoothRebuild/" + n).c_str(), viewRepaint, z.level,
+                                     z.rotated, true, true)
+            ->Unit(benchmark::kMillisecond);
+        if (!z.rotated)
+            benchmark::RegisterBenchmark(("scaled/smooth/" + n).c_str(), scaledRebuild, z.level)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("view/idleStep", idleStep);
+    return 0;
+}
+
+const int registered = registerAll();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,230 @@
+#include "core/view/displayBlock.h"
+
+#include "core/base/blockResample.h"
+#include "core/base/dibCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+using i64 = std::int64_t;
+
+std::uint32_t load(const DibCore &paper, std::int32_t x, std::int32_t y) {
+    std::uint32_t v;
+    std::memcpy(&v, paper.getPixelPtr(x, y), 4);
+    return v;
+}
+
+// The four bytes of a pixel in four 16-bit lanes, and back.
+std::uint64_t spread(std::uint32_t p) {
+    std::uint64_t v = p;
+    v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
+    return (v | (v << 8)) & 0x00FF00FF00FF00FFull;
+}
+std::uint32_t gather(std::uint64_t v) {
+    v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
+    return static_cast<std::uint32_t>(v | (v >> 16));
+}
+// a + (b - a) * f / 256 in every lane, rounded; f is 0..256.
+std::uint64_t lerp(std::uint64_t a, std::uint64_t b, std::uint32_t f) {
+    return ((a * (256 - f) + b * f + 0x0080008000800080ull) >> 8) & 0x00FF00FF00FF00FFull;
+}
+
+// Bilinear blend of four pixels with 8-bit fractions: across the rows, then down.
+std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11,
+                    std::uint32_t fx, std::uint32_t fy) {
+    return gather(lerp(lerp(spread(p00), spread(p01), fx), lerp(spread(p10), spread(p11), fx), fy));
+}
+
+// One axis of an unrotated block: the first source index and the 8-bit fraction per pixel.
+// Nearest takes the pixel under the centre exactly, in integers: a centre that falls on a
+// pixel edge (every third pixel at 150 %) goes to the pixel after it.
+void buildAxis(std::int32_t first, std::int32_t count, std::int32_t srcLen, std::int32_t dstLen,
+               bool bilinear, std::int32_t *index, std::int32_t *next, std::uint32_t *frac) {
+    const double fraction = double(srcLen) / dstLen;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!bilinear) {
+            const i64 at = (2 * i64{first + i} + 1) * srcLen / (2 * i64{dstLen});
+            index[i] = next[i] = std::clamp(static_cast<std::int32_t>(at), 0, srcLen - 1);
+            frac[i] = 0;
+            continue;
+        }
+        const double centre = (first + i + 0.5) * fraction - 0.5;
+        const double base = std::floor(centre);
+        const auto k = static_cast<std::int32_t>(base);
+        index[i] = std::clamp(k, 0, srcLen - 1);
+        next[i] = std::clamp(k + 1, 0, srcLen - 1);
+        frac[i] = static_cast<std::uint32_t>(std::lround((centre - base) * 256.0));
+        if (frac[i] == 256) {
+            index[i] = next[i];
+            frac[i] = 0;
+        }
+    }
+}
+
+void renderUnrotated(DibCore &block, const Box &area, const Box &blockRect, const DibCore &paper,
+                     Size imageSize, bool bilinear) {
+    std::int32_t xi[64], xn[64], yi[64], yn[64];
+    std::uint32_t xf[64], yf[64];
+    const std::int32_t w = std::min(area.w, 64), h = std::min(area.h, 64);
+    buildAxis(area.x, w, paper.width, imageSize.w, bilinear, xi, xn, xf);
+    buildAxis(area.y, h, paper.height, imageSize.h, bilinear, yi, yn, yf);
+    auto outRow = [&](std::int32_t j) {
+        return reinterpret_cast<std::uint32_t *>(
+            block.getPixelPtr(area.x - blockRect.x, area.y - blockRect.y + j));
+    };
+    auto paperRow = [&](std::int32_t y) {
+        return reinterpret_cast<const std::uint32_t *>(paper.getPixelPtr(0, y));
+    };
+    if (!bilinear) {
+        for (std::int32_t j = 0; j < h; ++j) {
+            std::uint32_t *out = outRow(j);
+            const std::uint32_t *in = paperRow(yi[j]);
+            for (std::int32_t i = 0; i < w; ++i)
+                out[i] = in[xi[i]];
+        }
+        return;
+    }
+    // Separable: each source row the block needs is interpolated across once, into 16-bit
+    // channels scaled by 256; the rows are then blended down and rounded once.
+    const std::int32_t firstRow = yi[0], lastRow = std::max(yn[h - 1], yi[h - 1]);
+    const std::int32_t rowCount = lastRow - firstRow + 1;
+    thread_local std::vector<std::uint16_t> across;
+    across.resize(static_cast<std::size_t>(rowCount) * 64 * 4);
+    for (std::int32_t r = 0; r < rowCount; ++r) {
+        const auto *in = reinterpret_cast<const std::uint8_t *>(paperRow(firstRow + r));
+        std::uint16_t *dst = &across[static_cast<std::size_t>(r) * 256];
+        for (std::int32_t i = 0; i < w; ++i) {
+            const std::uint8_t *a = in + 4 * xi[i], *b = in + 4 * xn[i];
+            for (int c = 0; c < 4; ++c)
+                dst[4 * i + c] = static_cast<std::uint16_t>(a[c] * (256 - xf[i]) + b[c] * xf[i]);
+        }
+    }
+    for (std::int32_t j = 0; j < h; ++j) {
+        const std::uint16_t *top = &across[static_cast<std::size_t>(yi[j] - firstRow) * 256];
+        const std::uint16_t *bottom = &across[static_cast<std::size_t>(yn[j] - firstRow) * 256];
+        const std::uint32_t f = yf[j], g = 256 - f;
+        auto *out = reinterpret_cast<std::uint8_t *>(outRow(j));
+        for (std::int32_t k = 0; k < 4 * w; ++k)
+            out[k] = static_cast<std::uint8_t>((top[k] * g + bottom[k] * f + 32768) >> 16);
+    }
+}
+
+// The source position of block pixel (i, j) of a rotated display: M (p - image centre) +
+// paper centre, with both centres half a pixel in as the warp takes them.
+struct RotatedMap {
+    RotatedMap(const DibCore &paper, Size imageSize, const RotScaleParams &rp)
+        : ck(rp.cos * rp.zoom), sk(rp.sin * rp.zoom), m(imageSize.w / 2.0 - 0.5),
+          o(imageSize.h / 2.0 - 0.5), cx(paper.width / 2.0 - 0.5), cy(paper.height / 2.0 - 0.5) {}
+    double x(double i, double j) const { return ck * (i - m) - sk * (j - o) + cx; }
+    double y(double i, double j) const { return sk * (i - m) + ck * (j - o) + cy; }
+    double ck, sk, m, o, cx, cy;
+};
+
+// No pixel of the area can take a source pixel: its corners map wholly beside the paper.
+bool missesPaper(const Box &area, const DibCore &paper, const RotatedMap &map) {
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const double i : {double(area.x), double(area.x + area.w - 1)})
+        for (const double j : {double(area.y), double(area.y + area.h - 1)}) {
+            x0 = std::min(x0, map.x(i, j));
+            x1 = std::max(x1, map.x(i, j));
+            y0 = std::min(y0, map.y(i, j));
+            y1 = std::max(y1, map.y(i, j));
+        }
+    return x1 < -1.0 || y1 < -1.0 || x0 > paper.width || y0 > paper.height;
+}
+
+// Rotated: source = M (p - image centre) + paper centre for the pixel centre p, with the
+// centres taken half a pixel in as the warp takes them. Rows start from a double position and
+// step in 16.16.
+void renderRotated(DibCore &block, const Box &area, const Box &blockRect, const DibCore &paper,
+                   const RotatedMap &map, bool bilinear, std::uint32_t background) {
+    const i64 stepX = std::llround(map.ck * 65536.0), stepY = std::llround(map.sk * 65536.0);
+    // Inside when the source lies within half a pixel of the paper's pixel centres.
+    const i64 minX = -0x8000, maxX = i64{paper.width} * 65536 - 0x8000;
+    const i64 minY = -0x8000, maxY = i64{paper.height} * 65536 - 0x8000;
+    for (std::int32_t j = 0; j < area.h; ++j) {
+        auto *out = reinterpret_cast<std::uint32_t *>(
+            block.getPixelPtr(area.x - blockRect.x, area.y - blockRect.y + j));
+        i64 sx = std::llround(map.x(area.x, area.y + j) * 65536.0);
+        i64 sy = std::llround(map.y(area.x, area.y + j) * 65536.0);
+        for (std::int32_t i = 0; i < area.w; ++i, sx += stepX, sy += stepY) {
+            if (!(sx >= minX && sx < maxX && sy >= minY && sy < maxY)) {
+                out[i] = background;
+                continue;
+            }
+            if (!bilinear) {
+                const auto px = static_cast<std::int32_t>((sx + 0x8000) >> 16);
+                const auto py = static_cast<std::int32_t>((sy + 0x8000) >> 16);
+                out[i] = load(paper, std::clamp(px, 0, paper.width - 1),
+                              std::clamp(py, 0, paper.height - 1));
+                continue;
+            }
+            const auto ix = static_cast<std::int32_t>(sx >> 16);
+            const auto iy = static_cast<std::int32_t>(sy >> 16);
+            const auto fx = static_cast<std::uint32_t>(((sx & 0xFFFF) + 0x80) >> 8);
+            const auto fy = static_cast<std::uint32_t>(((sy & 0xFFFF) + 0x80) >> 8);
+            const std::int32_t x0i = std::clamp(ix, 0, paper.width - 1);
+            const std::int32_t x1i = std::clamp(ix + 1, 0, paper.width - 1);
+            const std::int32_t y0i = std::clamp(iy, 0, paper.height - 1);
+            const std::int32_t y1i = std::clamp(iy + 1, 0, paper.height - 1);
+            out[i] = blend(load(paper, x0i, y0i), load(paper, x1i, y0i), load(paper, x0i, y1i),
+                           load(paper, x1i, y1i), std::min(fx, 256u), std::min(fy, 256u));
+        }
+    }
+}
+
+} // namespace
+
+bool displayBlockSupported(int scalerKind, bool rotated, bool reduced) {
+    switch (scalerKind) {
+    case 1:
+    case 16:
+        return true;
+    case 2:
+    case 17:
+        return rotated || !reduced;
+    default:
+        return false;
+    }
+}
+
+std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore &paper,
+                                bool bilinear, const RotScaleParams *params,
+                                std::uint32_t background) {
+    if (!image.inRange(p))
+        return kBlockOutOfRange;
+    ImgBlock *block = image.findBlock(p);
+    if (block == nullptr)
+        return kBlockOutOfRange;
+    if (!block->stale)
+        return kBlockNotStale;
+    if (paper.bytesPerPixel != 4 || paper.width <= 0 || paper.height <= 0 ||
+        image.bytesPerPixel != 4)
+        return kBlockNoSource;
+    const Box blockRect = image.blockRect(p);
+    const Box area = image.blockClip(p);
+    const Size imageSize = image.rect.size();
+    const RotatedMap map = params != nullptr ? RotatedMap(paper, imageSize, *params)
+                                             : RotatedMap(paper, imageSize, RotScaleParams{});
+    // Decided before the block is given memory: a block beside the paper stays uniform.
+    if (params != nullptr && missesPaper(area, paper, map))
+        return kBlockNoSource;
+    if (!block->hasData && !image.allocBlockData(*block))
+        return kBlockNoStorage;
+    if (block->image == nullptr)
+        return kBlockNoStorage;
+    if (params != nullptr)
+        renderRotated(*block->image, area, blockRect, paper, map, bilinear, background);
+    else
+        renderUnrotated(*block->image, area, blockRect, paper, imageSize, bilinear);
+    block->stale = false;
+    return kBlockRendered;
+}
+
+} // namespace morvane

@@ -1,0 +1,531 @@
+#include "gui/view/zarelView.h"
+
+#include "core/base/messageSink.h"
+#include "core/paper/paper.h"
+#include "gui/doc/zarelDoc.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace morvane {
+
+namespace {
+
+std::int32_t gViewCount = 0;
+std::int32_t gLiveViews = 0;
+
+// 0x00RRGGBB to the engine's B, G, R, A bytes.
+std::uint32_t toBgra(std::uint32_t rgb) {
+    return rgb & 0x00FFFFFF;
+}
+
+QRect toQRect(const Rect &r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+Rect fromQRect(const QRect &r) {
+    return Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+} // namespace
+
+ViewSettings &CZarelView::settings() {
+    static ViewSettings values;
+    return values;
+}
+
+std::int32_t CZarelView::viewCount() {
+    return gViewCount;
+}
+
+CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent), doc_(doc) {
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    if (doc_ != nullptr)
+        doc_->addView(this);
+    ++gViewCount;
+    ++gLiveViews;
+    startOutlineTimer();
+}
+
+CZarelView::~CZarelView() {
+    closing_ = true;
+    timer_.stop();
+    if (doc_ != nullptr)
+        doc_->removeView(this);
+    --gLiveViews;
+}
+
+void CZarelView::startOutlineTimer() {
+    timer_.stop();
+    outlineTimer_.id = static_cast<std::uint64_t>(gViewCount) + 1;
+    // Two frames of the display per step; a rate below 5 Hz is not believed.
+    std::int32_t rate = settings().refreshRate;
+    if (rate == 0)
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            rate = static_cast<std::int32_t>(screen->refreshRate());
+    timer_.setInterval(rate < 5 ? 33 : 2000 / rate);
+    outlineTimer_.ticks = 0;
+    connect(&timer_, &QTimer::timeout, this, &CZarelView::onSelectionTimer, Qt::UniqueConnection);
+    timer_.start();
+}
+
+Size CZarelView::hostClientSize() const {
+    const QSize s = viewport()->size();
+    return {s.width(), s.height()};
+}
+
+void CZarelView::hostSetScrollSizes(Size total, Size page, Size line) {
+    setScrollSizes(total, page, line);
+}
+
+void CZarelView::hostScrollTo(Point position) {
+    scrollToDevicePoint(position);
+}
+
+void CZarelView::hostRequestRedraw(bool now, bool erase) {
+    redrawNow(now, erase, true);
+}
+
+void CZarelView::hostInvalidateRect(const Rect &rect, bool erase) {
+    invalidateRect(rect, erase);
+}
+
+void CZarelView::hostPaintNow(const Rect &rect, bool ghost) {
+    paintView(rect, ghost);
+}
+
+bool CZarelView::OnInitialUpdate() {
+    Paper *paper = doc_ != nullptr ? doc_->paper() : nullptr;
+    bool ok = paper != nullptr;
+    if (ok) {
+        paperSize_ = paper->size();
+        ok = renderer.bindPaperImage(&paper->composite(), paperSize_);
+    }
+    clientSize_ = hostClientSize();
+    const ViewSettings &s = settings();
+    if (ok)
+        ok = renderer.init(this, toBgra(s.docBgCol));
+    if (!ok) {
+        threadSink().warning("ビューポートの初期化に失敗しました！ (36)\n");
+        emit closeRequested();
+        return false;
+    }
+    if (renderer.needsScrollUpdate()) {
+        setScrollSizes(renderer.scrollTotal, renderer.pageStep, renderer.lineStep);
+        scrollToDevicePoint(renderer.scrollPos);
+    }
+    renderer.delayedDisplay = true;
+    if (s.useAntiAlias)
+        renderer.setSmoothMode(true, s.useAntiAliasHQ ? s.typeAntiAliasHQ : 0);
+    outlineStale_ = true;
+    emit viewInitialised(static_cast<std::int32_t>(doc_->views().size()) + 1, this);
+    return true;
+}
+
+void CZarelView::refreshLayout() {
+    fitFrameToPaper();
+    renderer.relayout();
+    updateStatusText();
+    invalidateView();
+    outlineStale_ = true;
+}
+
+void CZarelView::fitFrameToPaper() {
+    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (frame == nullptr || frame->mdiArea() == nullptr)
+        return;
+    const QSize available = frame->mdiArea()->viewport()->size();
+    const QSize decoration = frame->size() - viewport()->size();
+    const QSize wanted(
+        static_cast<std::int32_t>((std::int64_t{paperSize_.w} * renderer.scale) >> 16) + 80 +
+            decoration.width(),
+        static_cast<std::int32_t>((std::int64_t{paperSize_.h} * renderer.scale) >> 16) + 80 +
+            decoration.height());
+    const QSize size = wanted.boundedTo(available);
+    const std::int32_t n = (gLiveViews - 1) % 5;
+    const QPoint at(std::min(n * 32, available.width() - size.width()),
+                    std::min(n * 32, available.height() - size.height()));
+    frame->setGeometry(QRect(QPoint(std::max(at.x(), 0), std::max(at.y(), 0)), size));
+}
+
+bool CZarelView::attachPaperImage(Size size) {
+    Paper *paper = doc_ != nullptr ? doc_->paper() : nullptr;
+    bool ok = paper != nullptr && renderer.bindPaperImage(&paper->composite(), size);
+    if (ok && !renderer.isReady()) {
+        // The first paper of this view: the engine starts here.
+        paperSize_ = size;
+        return OnInitialUpdate() && onPaperChanged(morvane::Box::fromSize(size), kChooseBuffer);
+    }
+    if (ok) {
+        renderer.invalidateSmoothImage();
+        ok = renderer.refreshPaperSize();
+    }
+    if (!ok) {
+        threadSink().warning("ビューのサイズ変更に失敗しました！ (45)\n");
+        return false;
+    }
+    paperSize_ = size;
+    updateStatusText();
+    return onPaperChanged(morvane::Box::fromSize(size), kChooseBuffer);
+}
+
+std::int32_t CZarelView::viewIndex() const {
+    if (doc_ == nullptr)
+        return -1;
+    const auto &views = doc_->views();
+    const auto it = std::find(views.begin(), views.end(), this);
+    return it == views.end() ? -1 : static_cast<std::int32_t>(it - views.begin());
+}
+
+std::uint64_t CZarelView::lowestTimerId() const {
+    std::uint64_t lowest = UINT64_MAX;
+    if (doc_ != nullptr)
+        for (const CZarelView *view : doc_->views())
+            lowest = std::min(lowest, view->timerId());
+    return lowest;
+}
+
+void CZarelView::updateStatusText() {
+    QString zoom;
+    if (renderer.zoomIndex >= 0 && renderer.zoomIndex < kZoomLevelCount)
+        zoom = QString::fromUtf8(kZoomTable[renderer.zoomIndex].label);
+    else if (renderer.zoomIndex == -1)
+        zoom = QString::asprintf("%4.1f%%", renderer.scale * 100.0 / 65536.0);
+    else
+        zoom = QStringLiteral("(??%)");
+    const QString rotation = QString::fromStdString(renderer.rotationLabel(false));
+    QString size;
+    if (settings().barInfoType == 0)
+        size = QString::asprintf("w%4d x h%4d", paperSize_.w, paperSize_.h);
+    emit statusTextChanged(zoom, rotation, size);
+}
+
+bool CZarelView::onPaperChanged(const morvane::Box &rect, std::uint32_t flags) {
+    Paper *paper = doc_ != nullptr ? doc_->paper() : nullptr;
+    if (paper == nullptr)
+        return false;
+    bool result = true;
+    if ((flags & kSkipDisplay) == 0) {
+        if ((flags & kBackgroundChanged) != 0) {
+            renderer.background = toBgra(settings().docBgCol);
+            invalidateView();
+        }
+        result = renderer.paperRectChanged(&paper->composite(), rect, flags);
+    }
+    if ((flags & kChooseBuffer) != 0)
+        chooseDoubleBuffer();
+    return result;
+}
+
+void CZarelView::redrawNow(bool paintNow, bool erase, bool updateStatus) {
+    if (paintNow)
+        paintView(Rect{0, 0, clientSize_.w, clientSize_.h}, false);
+    else
+        invalidateRect(Rect{0, 0, clientSize_.w, clientSize_.h}, erase);
+    if (updateStatus) {
+        updateStatusText();
+        outlineStale_ = true;
+    }
+}
+
+Rect CZarelView::toBuffer(const Rect &screen) const {
+    Rect r = screen;
+    if (!clipRect(r, Rect{0, 0, clientSize_.w, clientSize_.h}))
+        return {};
+    if (flipped_)
+        r = {clientSize_.w - r.right, r.top, clientSize_.w - r.left, r.bottom};
+    return r;
+}
+
+bool CZarelView::ensureBackBuffer() {
+    if (clientSize_.w <= 0 || clientSize_.h <= 0)
+        return false;
+    if (backBuffer_.isValid() && backBuffer_.width == clientSize_.w &&
+        backBuffer_.height == clientSize_.h)
+        return true;
+    if (!backBuffer_.create(clientSize_.w, clientSize_.h, true))
+        return false;
+    backBuffer_.fillAll(toBgra(settings().docBgCol) | 0xFF000000u);
+    stale_ = QRegion(0, 0, clientSize_.w, clientSize_.h);
+    return true;
+}
+
+bool CZarelView::drawContent(const Rect &rect) {
+    if (!ensureBackBuffer())
+        return false;
+    Rect outside[4];
+    renderer.fillOutsidePaper(backBuffer_, rect, outside);
+    Rect paper = rect;
+    if (!renderer.drawSmooth(backBuffer_, paper)) {
+        paper = rect;
+        return renderer.drawPaper(backBuffer_, paper);
+    }
+    return true;
+}
+
+void CZarelView::paintView(const Rect &rect, bool) {
+    if (!renderer.isReady())
+        return;
+    const Rect inBuffer = toBuffer(rect);
+    if (inBuffer.isEmpty())
+        return;
+    drawContent(inBuffer);
+    Rect screen = rect;
+    clipRect(screen, Rect{0, 0, clientSize_.w, clientSize_.h});
+    stale_ -= toQRect(screen);
+    viewport()->update(toQRect(screen));
+}
+
+void CZarelView::invalidateRect(const Rect &rect, bool erase) {
+    Rect r = rect;
+    if (flipped_) {
+        // Mirrored, so the screen area is the one that shows the changed buffer area; a
+        // rectangle wholly beside the client is mirrored without clipping.
+        if (r.right > 0 && r.left < clientSize_.w)
+            clipRect(r, Rect{0, 0, clientSize_.w, clientSize_.h});
+        r = {clientSize_.w - r.right, r.top, clientSize_.w - r.left, r.bottom};
+    }
+    if (r.isEmpty())
+        return;
+    stale_ += toQRect(r);
+    CScrollViewEx::invalidateRect(r, erase);
+}
+
+void CZarelView::invalidateView() {
+    invalidateRect(Rect{0, 0, clientSize_.w, clientSize_.h}, false);
+}
+
+bool CZarelView::setDoubleBuffer(bool on) {
+    backBufferOn_ = on;
+    if (on && !ensureBackBuffer()) {
+        backBufferOn_ = false;
+        return false;
+    }
+    if (on)
+        invalidateView();
+    return true;
+}
+
+void CZarelView::chooseDoubleBuffer() {
+    // The buffer is always there (the window's own pixels live in it); the decision only
+    // records whether the overlays that need it are on.
+    setDoubleBuffer(flipped_);
+    invalidateView();
+    outlineStale_ = true;
+}
+
+bool CZarelView::paintPendingSmooth() {
+    if (!renderer.pendingValid || !renderer.isReady() || !ensureBackBuffer())
+        return false;
+    Rect rect = renderer.pendingRect;
+    const bool pending = renderer.pendingValid;
+    if (!renderer.drawSmooth(backBuffer_, rect))
+        renderer.pendingValid = false;
+    Rect screen = rect;
+    if (flipped_)
+        screen = {clientSize_.w - rect.right, rect.top, clientSize_.w - rect.left, rect.bottom};
+    viewport()->update(toQRect(screen));
+    return pending && renderer.pendingValid;
+}
+
+void CZarelView::onSelectionTimer() {
+    if (!selectionShown_)
+        return;
+    ++outlineTimer_.ticks;
+    static constexpr std::int32_t kPace[3] = {4, 2, 1};
+    const std::int32_t pace = kPace[std::clamp(settings().antSpeed, 0, 2)];
+    if (outlineTimer_.ticks % pace != 0)
+        return;
+    if (doc_ == nullptr || doc_->paper() == nullptr || !renderer.isReady())
+        return;
+    // The paper keeps no animated selection outline yet; the step is where it will advance
+    // (only from the document's view with the lowest timer id) and be drawn.
+    if (timerId() == lowestTimerId())
+        outlineStale_ = false;
+}
+
+bool CZarelView::afterViewChange(bool changed) {
+    if (!changed)
+        return false;
+    updateStatusText();
+    outlineStale_ = true;
+    invalidateView();
+    return true;
+}
+
+bool CZarelView::setZoomLevel(std::int32_t level, const Point *anchor) {
+    return afterViewChange(renderer.setZoomLevel(level, anchor));
+}
+
+bool CZarelView::stepZoom(std::int32_t direction, const Point *anchor) {
+    return afterViewChange(renderer.stepZoom(direction, anchor));
+}
+
+bool CZarelView::setFreeScale(std::int32_t scale, const Point *anchor) {
+    return afterViewChange(renderer.setFreeScale(scale, anchor, nullptr));
+}
+
+bool CZarelView::zoomToRect(const morvane::Box &windowRect) {
+    return afterViewChange(renderer.zoomToRect(windowRect));
+}
+
+bool CZarelView::fitToWindow(bool noEnlarge, bool noShrink) {
+    return afterViewChange(renderer.fitToWindow(noEnlarge, noShrink));
+}
+
+bool CZarelView::setViewAngle(double radians, const Point *anchor) {
+    return afterViewChange(renderer.setRotation(radians, anchor, nullptr));
+}
+
+bool CZarelView::setQuarterTurns(std::int32_t count) {
+    return afterViewChange(renderer.setQuarterTurns(count, nullptr));
+}
+
+bool CZarelView::setFlip(bool on) {
+    flipped_ = on;
+    setDoubleBuffer(on);
+    stale_ = QRegion(0, 0, clientSize_.w, clientSize_.h);
+    redrawNow(true, false, false);
+    return flipped_;
+}
+
+bool CZarelView::scrollByDelta(Point delta, bool updateScrollBars) {
+    if (!renderer.scrollBy(delta))
+        return false;
+    redrawNow(true, false, true);
+    if (updateScrollBars && renderer.needsScrollUpdate())
+        scrollToDevicePoint(renderer.scrollPos);
+    outlineStale_ = true;
+    return true;
+}
+
+bool CZarelView::setAntialias(bool on, std::int32_t quality) {
+    if (!renderer.setSmoothMode(on, quality))
+        return false;
+    renderer.layoutPass();
+    redrawNow(true, false, true);
+    return true;
+}
+
+QImage CZarelView::grabDisplay() const {
+    if (!backBuffer_.isValid())
+        return {};
+    const QImage &image = const_cast<DibDC32 &>(backBuffer_).surface();
+    return flipped_ ? image.mirrored(true, false) : image.copy();
+}
+
+bool CZarelView::event(QEvent *event) {
+    try {
+        return CScrollViewEx::event(event);
+    } catch (const std::bad_alloc &) {
+        threadSink().warning("CZarelView::WindowProc: caught CMemoryException!\n");
+    } catch (...) {
+        threadSink().warning("CZarelView::WindowProc: caught CException!\n");
+    }
+    return true;
+}
+
+std::int32_t CZarelView::isZoomKey(std::int32_t scanCode, bool japaneseKeyboard) {
+    if (scanCode == (japaneseKeyboard ? 39 : 13))
+        return 1;
+    return scanCode == 12 ? -1 : 0;
+}
+
+void CZarelView::keyPressEvent(QKeyEvent *event) {
+    if ((event->modifiers() & Qt::ControlModifier) != 0) {
+        // By the key's position, so Shift and the layout do not matter; the native code of
+        // the X server is the keyboard scan code plus 8.
+        std::int32_t direction = 0;
+        if (event->nativeScanCode() > 8)
+            direction = isZoomKey(static_cast<std::int32_t>(event->nativeScanCode()) - 8, false);
+        else if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
+            direction = 1;
+        else if (event->key() == Qt::Key_Minus)
+            direction = -1;
+        if (direction != 0) {
+            stepZoom(direction);
+            event->accept();
+            return;
+        }
+    }
+    CScrollViewEx::keyPressEvent(event);
+}
+
+Point CZarelView::outlinePointToWindow(Point paper, std::uint32_t roundFlag) {
+    const bool down = !renderer.isRotated() || (roundFlag & 1) != 0;
+    return renderer.paperToWindowInt(paper, down, down);
+}
+
+void CZarelView::paintEvent(QPaintEvent *event) {
+    if (!renderer.isReady() || !ensureBackBuffer()) {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), QColor::fromRgb(settings().docBgCol));
+        return;
+    }
+    const QRegion todo = stale_ & event->region();
+    for (const QRect &r : todo)
+        drawContent(toBuffer(fromQRect(r)));
+    stale_ -= todo;
+    QPainter painter(viewport());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QImage &image = backBuffer_.surface();
+    for (const QRect &r : event->region()) {
+        if (!flipped_) {
+            painter.drawImage(r.topLeft(), image, r);
+        } else {
+            const QRect src(clientSize_.w - r.x() - r.width(), r.y(), r.width(), r.height());
+            painter.drawImage(r.topLeft(), image.copy(src).mirrored(true, false));
+        }
+    }
+}
+
+void CZarelView::resizeEvent(QResizeEvent *event) {
+    CScrollViewEx::resizeEvent(event);
+    const Size size = hostClientSize();
+    if (size == clientSize_)
+        return;
+    clientSize_ = size;
+    if (renderer.isReady() && (renderer.setClientSize(size) || !renderer.laidOut)) {
+        renderer.validateRotation();
+        renderer.clampOrigin();
+        if (renderer.computeVisible()) {
+            renderer.computeScrollExtent();
+            renderer.computeScrollSteps();
+            renderer.laidOut = true;
+            if (renderer.needsScrollUpdate()) {
+                setScrollSizes(renderer.scrollTotal, renderer.pageStep, renderer.lineStep);
+                scrollToDevicePoint(renderer.scrollPos);
+            }
+        }
+    }
+    ensureBackBuffer();
+    stale_ = QRegion(0, 0, clientSize_.w, clientSize_.h);
+    updateStatusText();
+    outlineStale_ = true;
+}
+
+void CZarelView::scrollContentsBy(int dx, int dy) {
+    if (settingScroll())
+        return;
+    if (renderer.scrollBy(Point{-dx, -dy})) {
+        redrawNow(true, false, true);
+        outlineStale_ = true;
+    }
+}
+
+void CZarelView::focusInEvent(QFocusEvent *event) {
+    CScrollViewEx::focusInEvent(event);
+    updateStatusText();
+    emit viewActivated(doc_);
+}
+
+} // namespace morvane

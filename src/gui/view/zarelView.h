@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/base/box.h"
+#include "gui/base/dibDC32.h"
+#include "gui/view/scrollViewEx.h"
+#include "gui/view/viewRenderer.h"
+
+#include <QRegion>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+
+namespace morvane {
+
+class CZarelDoc;
+
+// The application settings the canvas view reads. The shell fills them from its profile at
+// start-up and after the options dialog; the defaults are those of a new profile.
+struct ViewSettings {
+    std::uint32_t docBgCol = 0x808080; // 0x00RRGGBB around the paper
+    bool useAntiAlias = true;
+    bool useAntiAliasHQ = false;
+    std::int32_t typeAntiAliasHQ = 2;
+    std::int32_t antSpeed = 1;    // selection outline pace: 0 slow, 1, 2 fast
+    std::int32_t barInfoType = 0; // 0: the view writes the paper size into the status bar
+    // The display refresh rate read at start-up, Hz; 0 asks the primary screen.
+    std::int32_t refreshRate = 0;
+};
+
+// The canvas window of a document: one per child frame. It owns the display engine and one
+// 32-bit back buffer in window coordinates; everything is drawn into the buffer and the
+// buffer is put on the screen, mirrored while the view is flipped. The document tells the
+// view what changed (onPaperChanged); the smooth image is finished in idle time by the shell
+// calling paintPendingSmooth until no view has work left.
+// Inside the class, Box names the frame shape of QFrame, so the rectangle type is qualified.
+class CZarelView : public CScrollViewEx, private ViewHost {
+    Q_OBJECT
+
+public:
+    // Flags of onPaperChanged.
+    static constexpr std::uint32_t kPaintNow = 0x2;
+    static constexpr std::uint32_t kLargeUpdate = 0x4;
+    static constexpr std::uint32_t kSkipDisplay = 0x100;
+    static constexpr std::uint32_t kStrokeUpdate = 0x4000;
+    static constexpr std::uint32_t kBackgroundChanged = 0x10000;
+    static constexpr std::uint32_t kGhostRedrawn = 0x20000;
+    static constexpr std::uint32_t kChooseBuffer = 0x100000;
+
+    // A view of doc inside parent (the child frame); it joins the document's view list and
+    // starts its outline timer. Call OnInitialUpdate once the view has its size.
+    CZarelView(CZarelDoc *doc, QWidget *parent = nullptr);
+    ~CZarelView() override;
+
+    static ViewSettings &settings();
+    // Views made since start; never goes down, so timer ids stay unique.
+    static std::int32_t viewCount();
+
+    CZarelDoc *document() const { return doc_; }
+    // The document is going away before its views: they stop reaching it.
+    void forgetDocument() { doc_ = nullptr; }
+    // Binds the display engine to the document's paper and lays it out; false (error 36
+    // shown, frame asked to close) when the engine cannot start.
+    bool OnInitialUpdate();
+    // After a new document or a new view: frame fitted to the paper, layout centred, status.
+    void refreshLayout();
+    // Sizes the parent child frame to the displayed paper, cascaded among the open views.
+    void fitFrameToPaper();
+    // Binds the engine to the document's paper image again (after a load or a size change).
+    bool attachPaperImage(Size size);
+    // Position in the document's view list, -1 when not in it.
+    std::int32_t viewIndex() const;
+    // The smallest outline-timer id among the document's views.
+    std::uint64_t lowestTimerId() const;
+    std::uint64_t timerId() const { return outlineTimer_.id; }
+    std::int32_t timerPeriodMs() const { return timer_.interval(); }
+    // Texts of the zoom, rotation and paper-size panes.
+    void updateStatusText();
+
+    // --- redraw -------------------------------------------------------------------------
+    bool onPaperChanged(const morvane::Box &rect, std::uint32_t flags);
+    void redrawNow(bool paintNow, bool erase, bool updateStatus);
+    // Draws a window rectangle into the back buffer and puts it on the screen.
+    void paintView(const Rect &rect, bool ghost);
+    bool setDoubleBuffer(bool on);
+    void chooseDoubleBuffer();
+    void invalidateRect(const Rect &rect, bool erase) override;
+    void invalidateView();
+    // The paper and the parts around it into the buffer; false when nothing was drawn.
+    bool drawContent(const Rect &rect);
+    // The idle step: draws more of the pending smooth image; true while work remains.
+    bool paintPendingSmooth();
+    // One tick of the outline timer.
+    void onSelectionTimer();
+    // A paper point on the window for the selection outline: rounded down unless rotated
+    // and the flag's low bit is clear.
+    Point outlinePointToWindow(Point paper, std::uint32_t roundFlag);
+    // With Ctrl held, the key of keyboard scan code scanCode zooms: +1 in ("=" and "+", 39 on a
+    // Japanese keyboard), -1 out ("-"), 0 not a zoom key.
+    static std::int32_t isZoomKey(std::int32_t scanCode, bool japaneseKeyboard);
+
+    // --- view geometry (the zoom and rotation commands and tools call these) -----------
+    // Each answers whether the display changed; a change repaints the view and its status.
+    bool setZoomLevel(std::int32_t level, const Point *anchor = nullptr);
+    bool stepZoom(std::int32_t direction, const Point *anchor = nullptr);
+    bool setFreeScale(std::int32_t scale, const Point *anchor = nullptr);
+    bool zoomToRect(const morvane::Box &windowRect);
+    bool fitToWindow(bool noEnlarge, bool noShrink);
+    bool setViewAngle(double radians, const Point *anchor = nullptr);
+    bool setQuarterTurns(std::int32_t count);
+    bool setFlip(bool on);
+    bool isFlipped() const { return flipped_; }
+    bool scrollByDelta(Point delta, bool updateScrollBars);
+    // Display quality: antialias on or off and the smooth quality.
+    bool setAntialias(bool on, std::int32_t quality);
+
+    // The window image as it is shown (mirrored when flipped), for tests and printing.
+    QImage grabDisplay() const;
+    const DibDC32 &backBuffer() const { return backBuffer_; }
+
+    ViewRenderer renderer;
+
+signals:
+    // The zoom, rotation and paper-size pane texts (the size is empty while the frame owns it).
+    void statusTextChanged(const QString &zoom, const QString &rotation, const QString &size);
+    // This view became the active one of its frame.
+    void viewActivated(CZarelDoc *doc);
+    // The view finished its initial update: its document's view count + 1 and the view.
+    void viewInitialised(std::int32_t count, CZarelView *view);
+    // The view cannot show its document; its frame should close.
+    void closeRequested();
+
+protected:
+    // Every event runs behind a guard: an exception is reported and the view goes on as it was.
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    // ViewHost
+    bool hostAlive() const override { return !closing_; }
+    Size hostClientSize() const override;
+    void hostSetScrollSizes(Size total, Size page, Size line) override;
+    void hostScrollTo(Point position) override;
+    void hostRequestRedraw(bool now, bool erase) override;
+    void hostInvalidateRect(const Rect &rect, bool erase) override;
+    void hostPaintNow(const Rect &rect, bool ghost) override;
+    bool hostFlipped() const override { return flipped_; }
+
+    // A screen rectangle in back-buffer coordinates (mirrored while flipped), cut to the
+    // client area.
+    Rect toBuffer(const Rect &screen) const;
+    bool ensureBackBuffer();
+    // After a geometry change: status, outline and the whole view repainted.
+    bool afterViewChange(bool changed);
+    void startOutlineTimer();
+
+    CZarelDoc *doc_;
+    Size clientSize_{};
+    Size paperSize_{};
+    bool selectionShown_ = true;
+    bool outlineStale_ = false;
+    bool flipped_ = false;
+    bool backBufferOn_ = false;
+    bool closing_ = false;
+    struct {
+        std::uint64_t id = 0;
+        std::int32_t ticks = 0;
+    } outlineTimer_;
+    QTimer timer_;
+    DibDC32 backBuffer_;
+    // Screen areas whose buffer content is out of date.
+    QRegion stale_;
+};
+
+} // namespace morvane

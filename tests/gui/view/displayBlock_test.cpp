@@ -1,0 +1,120 @@
+// The display image's own nearest and bilinear block samplings against the general resampler
+// they stand in for: the same pixels (bilinear within one level), the same blocks beside the
+// paper.
+#include "core/view/displayBlock.h"
+
+#include "core/base/blockAdapters.h"
+#include "core/base/blockResample.h"
+#include "core/base/bmpifAdapters.h"
+#include "core/base/dib32.h"
+#include "core/base/scaleImageResize.h"
+#include "gui/base/blkImgDC32.h"
+#include "gui/base/guiTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+
+namespace morvane {
+namespace {
+
+std::uint32_t pixelOf(BlkImgDC32 &image, std::int32_t x, std::int32_t y) {
+    const ImgBlock *block = image.findBlock(image.blockOfPixel(x, y));
+    if (!block->hasData)
+        return block->value;
+    std::uint32_t v;
+    std::memcpy(&v, block->image->getPixelPtr(x & 63, y & 63), 4);
+    return v;
+}
+
+TEST(DisplayBlock, MatchesTheGeneralResampler) {
+    guiTestApp();
+    Dib32 paper;
+    ASSERT_TRUE(paper.create(300, 200, true));
+    std::mt19937 rng(7);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            std::uint8_t *p = paper.getPixelPtr(x, y);
+            // Gradients with noise: neighbours differ, so a shifted sample shows.
+            p[0] = std::uint8_t(x * 3 + (rng() & 15));
+            p[1] = std::uint8_t(y * 5 + (rng() & 15));
+            p[2] = std::uint8_t(rng());
+            p[3] = 255;
+        }
+    DibBMPIF source(&paper, true);
+    struct Case {
+        std::int32_t scale; // display pixels per paper pixel, 16.16
+        double angle;
+        bool bilinear;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {0x8000, 0, false, 0},
+        {0x18000, 0, false, 0},
+        {0x5555, 0, false, 0},
+        {0x18000, 0, true, 1},
+        {0x30000, 0, true, 1},
+        {0x10000, std::numbers::pi / 2, false, 0},
+        {0x18000, std::numbers::pi, false, 0},
+        {0x10000, std::numbers::pi / 6, true, 1},
+        {0x8000, 2.0, true, 1},
+    };
+    for (const Case &c : cases) {
+        const bool rotated = c.angle != 0;
+        const std::int32_t inv = static_cast<std::int32_t>(65536.0 / (c.scale / 65536.0));
+        std::int32_t sin16 = static_cast<std::int32_t>(std::sin(c.angle) * 65536);
+        std::int32_t cos16 = static_cast<std::int32_t>(std::cos(c.angle) * 65536);
+        if (std::abs(sin16) < 2)
+            sin16 = 0;
+        if (std::abs(cos16) < 2)
+            cos16 = 0;
+        const Size size = rotated ? rotatedBoxSize({300, 200}, c.scale, sin16, cos16)
+                                  : Size{(300 * c.scale) >> 16, (200 * c.scale) >> 16};
+        BlkImgDC32 ours, theirs;
+        ASSERT_TRUE(ours.create({0, 0, size.w, size.h}));
+        ASSERT_TRUE(theirs.create({0, 0, size.w, size.h}));
+        RotScaleParams params;
+        RotScaleParams::init(params, inv, sin16, cos16, c.angle, {300, 200}, size);
+        BlkImgBMPIF target(&theirs);
+        ScaleImageResize32 scaler(&source, &target);
+        scaler.interpolation = c.bilinear ? 2 : 1;
+        for (std::int32_t by = 0; by < ours.rows; ++by)
+            for (std::int32_t bx = 0; bx < ours.cols; ++bx) {
+                const std::int32_t a = renderDisplayBlock(ours, {bx, by}, paper, c.bilinear,
+                                                          rotated ? &params : nullptr, 0xFF123456);
+                const std::int32_t b =
+                    rotated ? transformIntoBlock(theirs, scaler, {bx, by}, params, 0xFF123456)
+                            : scaleIntoBlock(theirs, scaler, {bx, by}, inv, nullptr);
+                ASSERT_EQ(a, b) << bx << "," << by;
+                if (a == kBlockNoSource) { // the view shows such a block as the background
+                    ours.setBlockUniform({bx, by}, 0xFF123456);
+                    theirs.setBlockUniform({bx, by}, 0xFF123456);
+                }
+            }
+        int worst = 0;
+        for (std::int32_t y = 0; y < size.h; ++y)
+            for (std::int32_t x = 0; x < size.w; ++x) {
+                const std::uint32_t p = pixelOf(ours, x, y);
+                // The resampler rounds centres on pixel edges either way; the nearest pixel
+                // is checked against the exact centre instead.
+                const std::uint32_t q = rotated || c.bilinear
+                                            ? pixelOf(theirs, x, y)
+                                            : *reinterpret_cast<std::uint32_t *>(paper.getPixelPtr(
+                                                  int((2 * x + 1) * 300 / (2 * size.w)),
+                                                  int((2 * y + 1) * 200 / (2 * size.h))));
+                for (int k = 0; k < 32; k += 8) {
+                    const int d = std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF));
+                    if (d > c.tolerance && worst <= c.tolerance)
+                        ADD_FAILURE() << "at " << x << ", " << y;
+                    worst = std::max(worst, d);
+                }
+            }
+        EXPECT_LE(worst, c.tolerance) << std::hex << c.scale << " " << c.angle << " " << c.bilinear;
+    }
+}
+
+} // namespace
+} // namespace morvane

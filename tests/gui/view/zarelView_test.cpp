@@ -1,0 +1,389 @@
+// The canvas view draws its document's paper: what each window pixel shows at a zoom and a
+// rotation, how changes and idle time bring the smooth image up to date, and the document
+// that feeds it.
+#include "gui/view/zarelView.h"
+
+#include "core/base/bmp.h"
+#include "core/base/bmpWriter.h"
+#include "core/blend/blendDispatch.h"
+#include "core/paper/paper.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/doc/zarelDoc.h"
+#include "platform/cpuLevel.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include <functional>
+#include <memory>
+#include <numbers>
+
+namespace morvane {
+namespace {
+
+constexpr std::uint32_t kBackground = 0x808080;
+
+// A colour of its own for every paper pixel of a small paper.
+std::uint32_t patternAt(std::int32_t x, std::int32_t y) {
+    return 0xFF000000u | (std::uint32_t((x * 7 + y * 13) & 0xFF) << 16) |
+           (std::uint32_t(y & 0xFF) << 8) | std::uint32_t(x & 0xFF);
+}
+
+class CanvasViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        guiTestApp();
+        initBlendEngine(detectCpuLevel());
+    }
+
+    void SetUp() override {
+        CZarelView::settings() = ViewSettings{};
+        CZarelView::settings().docBgCol = kBackground;
+        CZarelView::settings().useAntiAlias = false;
+    }
+
+    // A view of the client size; the first view of a document starts when the paper is made.
+    CZarelView *addView(Size client) {
+        auto view = std::make_unique<CZarelView>(&doc);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setFrameShape(QFrame::NoFrame);
+        view->resize(client.w, client.h);
+        view->show();
+        views.push_back(std::move(view));
+        return views.back().get();
+    }
+
+    // Paper of the pattern, shown by one view of the client size.
+    CZarelView *patternView(Size paper, Size client) {
+        CZarelView *view = addView(client);
+        EXPECT_TRUE(doc.newPaper(paper));
+        paintPattern();
+        EXPECT_TRUE(view->renderer.isReady());
+        view->refreshLayout();
+        return view;
+    }
+
+    void paintPattern() {
+        XDib32 &composite = doc.paper()->composite();
+        for (std::int32_t y = 0; y < composite.height; ++y)
+            for (std::int32_t x = 0; x < composite.width; ++x)
+                *reinterpret_cast<std::uint32_t *>(composite.getPixelPtr(x, y)) = patternAt(x, y);
+    }
+
+    std::uint32_t paperPixel(std::int32_t x, std::int32_t y) {
+        return *reinterpret_cast<std::uint32_t *>(doc.paper()->composite().getPixelPtr(x, y));
+    }
+
+    // Paints everything and finishes the smooth image as idle time would.
+    static QImage shown(CZarelView *view) {
+        view->redrawNow(true, false, false);
+        for (int i = 0; i < 100000 && view->paintPendingSmooth(); ++i) {
+        }
+        return view->grabDisplay();
+    }
+
+    // Compares every window pixel with the paper pixel the model puts there, or with the
+    // background outside the visible paper. Returns the number of mismatches.
+    template <typename Model> int compareWithModel(CZarelView *view, Model model) {
+        const QImage image = shown(view);
+        const Rect paper = view->renderer.visibleWindowRect();
+        int mismatches = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inside =
+                    x >= paper.left && x < paper.right && y >= paper.top && y < paper.bottom;
+                const std::uint32_t want = inside ? model(x, y) : kBackground;
+                if ((image.pixel(x, y) & 0xFFFFFF) != (want & 0xFFFFFF) && mismatches++ < 3)
+                    ADD_FAILURE() << "window " << x << ", " << y << std::hex << " shows "
+                                  << image.pixel(x, y) << ", want " << want;
+            }
+        }
+        return mismatches;
+    }
+
+    CZarelDoc doc;
+    std::vector<std::unique_ptr<CZarelView>> views;
+};
+
+TEST_F(CanvasViewTest, PlainDrawingShowsTheNearestPaperPixel) {
+    // 50 %: the paper is smaller than the window and centred; 200 %: it is larger.
+    for (const std::int32_t level : {9, 7, 11}) {
+        views.clear();
+        CZarelView *view = patternView({300, 200}, {250, 170});
+        if (level != 9) {
+            ASSERT_TRUE(view->setZoomLevel(level));
+        }
+        const ViewRenderer &r = view->renderer;
+        const std::int32_t scale = r.scale;
+        EXPECT_EQ(
+            compareWithModel(view,
+                             [&](int x, int y) {
+                                 const std::int64_t px =
+                                     r.origin.x + ((std::int64_t(x - r.paperPos.x) << 16) / scale);
+                                 const std::int64_t py =
+                                     r.origin.y + ((std::int64_t(y - r.paperPos.y) << 16) / scale);
+                                 return paperPixel(int(px), int(py));
+                             }),
+            0)
+            << "level " << level;
+    }
+}
+
+TEST_F(CanvasViewTest, QuarterTurnShowsThePaperTurnedAnticlockwise) {
+    CZarelView *view = patternView({300, 200}, {250, 330});
+    ASSERT_TRUE(view->setQuarterTurns(3)); // 90 degrees
+    const ViewRenderer &r = view->renderer;
+    Size box;
+    ASSERT_TRUE(view->renderer.getBoxSize(const_cast<Size &>(box)));
+    EXPECT_EQ(box, (Size{200, 300}));
+    // Layout pixel (u, v) of the turned paper is paper pixel (width - 1 - v, u).
+    EXPECT_EQ(compareWithModel(view,
+                               [&](int x, int y) {
+                                   const int u = x - r.paperPos.x + r.origin.x;
+                                   const int v = y - r.paperPos.y + r.origin.y;
+                                   return paperPixel(300 - 1 - v, u);
+                               }),
+              0);
+}
+
+TEST_F(CanvasViewTest, DelayedSmoothDrawingEndsEqualToUndelayed) {
+    struct Case {
+        double angle;
+        std::int32_t level;
+        std::int32_t quality;
+    };
+    const Case cases[] = {
+        {std::numbers::pi / 6, 9, 0}, {std::numbers::pi / 6, 7, 2}, {0.0, 7, 2}, {0.0, 8, 1}};
+    for (const Case &c : cases) {
+        views.clear();
+        CZarelView *delayed = patternView({400, 300}, {260, 230});
+        CZarelView *whole = addView({260, 230});
+        ASSERT_TRUE(whole->OnInitialUpdate());
+        whole->refreshLayout();
+        whole->renderer.delayedDisplay = false;
+        delayed->renderer.budgetMs = 0; // one block per paint, the rest pending
+        for (CZarelView *view : {delayed, whole}) {
+            view->setAntialias(true, c.quality);
+            view->setZoomLevel(c.level);
+            if (c.angle != 0.0) {
+                ASSERT_TRUE(view->setViewAngle(c.angle));
+            }
+        }
+        delayed->redrawNow(true, false, false);
+        EXPECT_TRUE(delayed->renderer.pendingValid) << "the first paint left blocks pending";
+        int steps = 0;
+        while (delayed->paintPendingSmooth())
+            ASSERT_LT(++steps, 100000);
+        EXPECT_GT(steps, 1);
+        EXPECT_FALSE(delayed->paintPendingSmooth()) << "nothing is left";
+        EXPECT_EQ(delayed->grabDisplay(), shown(whole)) << c.angle << " " << c.level;
+    }
+}
+
+TEST_F(CanvasViewTest, ChangedPaperIsShownAsARebuiltViewShowsIt) {
+    struct Case {
+        std::uint32_t flags;
+        bool rotated;
+        bool antialias;
+        std::int32_t level;
+    };
+    const Case cases[] = {
+        {CZarelView::kPaintNow, false, true, 7},
+        {0, false, true, 7}, // invalidated, drawn by the next paint event
+        {CZarelView::kPaintNow, true, true, 7},
+        {0, true, true, 7},
+        {0, false, false, 10}, // plain at 150 %: a paper pixel covers one or two columns
+        {0, false, false, 8},
+    };
+    for (const Case &c : cases) {
+        auto setUp = [&](CZarelView *view) {
+            view->setAntialias(c.antialias, 2);
+            view->setZoomLevel(c.level);
+            if (c.rotated)
+                view->setViewAngle(std::numbers::pi / 5);
+        };
+        views.clear();
+        CZarelView *view = patternView({400, 300}, {260, 230});
+        setUp(view);
+        shown(view);
+        // Small changes at every offset against the window's pixel grid, and a larger one.
+        std::vector<Box> changes{{150, 100, 37, 29}};
+        for (std::int32_t i = 0; i < 6; ++i)
+            changes.push_back({120 + 5 * i + i % 3, 90 + 4 * i, 1 + i % 3, 2});
+        for (const Box &changed : changes) {
+            doc.paper()->composite().fillBox(changed, 0xFF20C040);
+            ASSERT_TRUE(view->onPaperChanged(changed, c.flags));
+        }
+        if ((c.flags & CZarelView::kPaintNow) == 0) {
+            QImage screen(view->viewport()->size(), QImage::Format_ARGB32);
+            view->viewport()->render(&screen); // the paint event the invalidation asked for
+        }
+        const QImage updated = view->grabDisplay();
+
+        CZarelView *fresh = addView({260, 230});
+        ASSERT_TRUE(fresh->OnInitialUpdate());
+        fresh->refreshLayout();
+        setUp(fresh);
+        EXPECT_EQ(updated, shown(fresh))
+            << c.flags << " " << c.rotated << " " << c.antialias << " " << c.level;
+    }
+}
+
+TEST_F(CanvasViewTest, FlippedViewShowsTheMirrorImage) {
+    CZarelView *view = patternView({300, 200}, {250, 170});
+    view->setZoomLevel(10);
+    const QImage plain = shown(view);
+    ASSERT_TRUE(view->setFlip(true));
+    EXPECT_EQ(shown(view), plain.mirrored(true, false));
+    QImage screen(view->viewport()->size(), QImage::Format_ARGB32);
+    view->viewport()->render(&screen);
+    EXPECT_EQ(screen.convertToFormat(QImage::Format_RGB32),
+              plain.mirrored(true, false).convertToFormat(QImage::Format_RGB32))
+        << "the window shows the mirror too";
+}
+
+TEST_F(CanvasViewTest, StatusTextsFollowZoomAndRotation) {
+    CZarelView *view = patternView({300, 200}, {250, 170});
+    QStringList last;
+    int emitted = 0;
+    QObject::connect(view, &CZarelView::statusTextChanged,
+                     [&](const QString &zoom, const QString &rotation, const QString &size) {
+                         last = {zoom, rotation, size};
+                         ++emitted;
+                     });
+    struct Step {
+        std::function<bool()> act;
+        const char *zoom;
+        const char *rotation;
+    };
+    const Step steps[] = {
+        {[&] { return view->setZoomLevel(7); }, "50%", "  0\u00B0"},
+        {[&] { return view->setFreeScale(0x1199A); }, "110.0%", "  0\u00B0"},
+        {[&] { return view->setQuarterTurns(1); }, "110.0%", "  90.0\u00B0"},
+    };
+    for (const Step &s : steps) {
+        emitted = 0;
+        ASSERT_TRUE(s.act());
+        ASSERT_GT(emitted, 0);
+        EXPECT_EQ(last.at(0).toStdString(), s.zoom);
+        EXPECT_EQ(last.at(1).toStdString(), s.rotation);
+        EXPECT_EQ(last.at(2).toStdString(), "w 300 x h 200");
+    }
+}
+
+TEST_F(CanvasViewTest, OutlineTimerTakesTwoFramesOfTheDisplay) {
+    struct Case {
+        std::int32_t rate;
+        std::int32_t period;
+    };
+    for (const Case c : {Case{60, 33}, Case{75, 26}, Case{144, 13}, Case{4, 33}, Case{-1, 33}}) {
+        CZarelView::settings().refreshRate = c.rate;
+        CZarelView view(&doc);
+        EXPECT_EQ(view.timerPeriodMs(), c.period) << c.rate;
+    }
+}
+
+TEST_F(CanvasViewTest, ViewsOfADocumentHaveTheirOwnTimersAndIndices) {
+    CZarelView *first = patternView({100, 100}, {120, 120});
+    CZarelView *second = addView({120, 120});
+    ASSERT_TRUE(second->OnInitialUpdate()) << "a further view binds the same paper";
+    EXPECT_NE(first->timerId(), second->timerId());
+    EXPECT_EQ(second->timerId(), std::uint64_t(CZarelView::viewCount()) + 1);
+    EXPECT_EQ(first->lowestTimerId(), first->timerId());
+    EXPECT_EQ(second->lowestTimerId(), first->timerId());
+    EXPECT_EQ(first->viewIndex(), 0);
+    EXPECT_EQ(second->viewIndex(), 1);
+    views.erase(views.begin());
+    EXPECT_EQ(second->viewIndex(), 0) << "a destroyed view leaves the document";
+    EXPECT_EQ(doc.views().size(), 1u);
+}
+
+TEST_F(CanvasViewTest, CtrlWithThePlusOrMinusKeyZooms) {
+    struct Case {
+        std::int32_t scanCode;
+        bool japanese;
+        std::int32_t direction;
+    };
+    const Case cases[] = {{13, false, 1}, {12, false, -1}, {39, true, 1},
+                          {13, true, 0},  {39, false, 0},  {12, true, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(CZarelView::isZoomKey(c.scanCode, c.japanese), c.direction) << c.scanCode;
+
+    CZarelView *view = patternView({300, 200}, {250, 170});
+    QKeyEvent in(QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier, "=");
+    QCoreApplication::sendEvent(view, &in);
+    EXPECT_EQ(view->renderer.zoomIndex, 10);
+    QKeyEvent out(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier, "-");
+    QCoreApplication::sendEvent(view, &out);
+    QCoreApplication::sendEvent(view, &out);
+    EXPECT_EQ(view->renderer.zoomIndex, 8);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, "-");
+    QCoreApplication::sendEvent(view, &plain);
+    EXPECT_EQ(view->renderer.zoomIndex, 8) << "without Ctrl the key does not zoom";
+}
+
+TEST_F(CanvasViewTest, ADocumentClosedBeforeItsViewIsNotReachedAgain) {
+    auto owned = std::make_unique<CZarelDoc>();
+    auto view = std::make_unique<CZarelView>(owned.get());
+    view->resize(100, 100);
+    ASSERT_TRUE(owned->newPaper({50, 40}));
+    owned.reset();
+    EXPECT_EQ(view->document(), nullptr);
+    EXPECT_FALSE(view->onPaperChanged({0, 0, 10, 10}, 0));
+    EXPECT_EQ(view->viewIndex(), -1);
+}
+
+TEST_F(CanvasViewTest, OpenedBitmapIsShownAndTitled) {
+    TempDir dir;
+    BMP bitmap;
+    ASSERT_TRUE(bitmap.create(40, 30, 24));
+    BmpBMPIF pixels(&bitmap);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t *p = pixels.pixelAt(x, y);
+            p[0] = std::uint8_t(x * 5);
+            p[1] = std::uint8_t(y * 7);
+            p[2] = 200;
+        }
+    const std::string path = dir.file("pic.BMP");
+    ASSERT_TRUE(saveBmpFile(path, pixels));
+    CZarelView *view = addView({100, 80});
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.title().toStdString(), "pic.BMP");
+    EXPECT_EQ(doc.filePath(), path);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.paper()->size(), (Size{40, 30}));
+    view->refreshLayout();
+    const QImage image = shown(view);
+    const Point at = view->renderer.paperToWindowInt({13, 17}, true, true);
+    EXPECT_EQ(image.pixel(at.x, at.y) & 0xFFFFFF, 0xC87741u) << "R 200, G 17 * 7, B 13 * 5";
+}
+
+TEST_F(CanvasViewTest, UnreadableFilesLeaveTheDocumentAsItWas) {
+    TempDir dir;
+    ASSERT_TRUE(writeFileBytes(dir.file("cut.bmp"), std::string("BM\x36\x00\x00\x00", 6)));
+    ASSERT_TRUE(writeFileBytes(dir.file("image.xyz"), "whatever"));
+    ASSERT_TRUE(doc.newPaper({64, 48}));
+    for (const char *name : {"cut.bmp", "image.xyz", "missing.bmp"}) {
+        EXPECT_FALSE(doc.OnOpenDocument(dir.file(name))) << name;
+        EXPECT_EQ(doc.paper()->size(), (Size{64, 48})) << name;
+        EXPECT_TRUE(doc.filePath().empty()) << name;
+    }
+}
+
+TEST_F(CanvasViewTest, ModifiedBitsCollectChangeKinds) {
+    int changes = 0;
+    QObject::connect(&doc, &CZarelDoc::modifiedChanged, [&](bool) { ++changes; });
+    doc.addModifiedBits(CZarelDoc::kModifiedSelection | CZarelDoc::kModifiedMasks);
+    doc.SetModifiedFlag(true);
+    EXPECT_EQ(doc.getModifiedBits(), 7u);
+    doc.SetModifiedFlag(false);
+    EXPECT_EQ(doc.getModifiedBits(), 0u);
+    EXPECT_EQ(changes, 2) << "clean to modified and back";
+}
+
+} // namespace
+} // namespace morvane
