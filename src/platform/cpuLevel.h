@@ -21,4 +21,18 @@ int detectCpuLevel();
 // True when the processor can run the AVX2 forms of the hot loops.
 bool cpuHasAvx2();
 
+// The feature words ECX and EDX of CPUID leaf 1 (both 0 where there is no CPUID).
+struct CpuidFlags {
+    unsigned ecx = 0;
+    unsigned edx = 0;
+};
+CpuidFlags cpuidFlags();
+
+// The class of optimised image code the processor gets: 3 with SSE4.1, 2 with SSSE3, 1 with
+// SSE3, and 0 without SSE3, whoever made the processor.
+int cpuClassOf(CpuidFlags flags);
+
+// The x87 control word, for the start-up log.
+unsigned fpuControlWord();
+
 } // namespace morvane

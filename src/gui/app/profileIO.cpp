@@ -1,0 +1,87 @@
+#include "gui/app/profileIO.h"
+
+#include "platform/qt/settingsStore.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace morvane {
+
+ProfileIO::ProfileIO(SettingsStore *store, Mode mode, std::string_view section,
+                     std::vector<std::string> *names)
+    : store_(store), mode_(store || mode == Mode::ListNames ? mode : Mode::ListNames),
+      section_(section), names_(names) {}
+
+void ProfileIO::note(std::string_view key) {
+    if (mode_ == Mode::ListNames && names_ && listing_)
+        names_->emplace_back(key);
+}
+
+void ProfileIO::num(std::string_view key, std::int32_t &v, std::int32_t def) {
+    note(key);
+    if (mode_ == Mode::Load)
+        v = store_->readInt(section_, key, def);
+    else if (mode_ == Mode::Save)
+        store_->writeInt(section_, key, v);
+}
+
+void ProfileIO::num(std::string_view key, std::int32_t &v, std::int32_t def, std::int32_t lo,
+                    std::int32_t hi) {
+    num(key, v, def);
+    if (mode_ == Mode::Load)
+        v = std::clamp(v, lo, hi);
+}
+
+void ProfileIO::flag(std::string_view key, bool &v, bool def) {
+    std::int32_t n = v ? 1 : 0;
+    num(key, n, def ? 1 : 0);
+    v = n != 0;
+}
+
+void ProfileIO::colour(std::string_view key, std::uint32_t &v, std::uint32_t def) {
+    std::int32_t n = static_cast<std::int32_t>(v);
+    num(key, n, static_cast<std::int32_t>(def));
+    v = static_cast<std::uint32_t>(n);
+}
+
+void ProfileIO::text(std::string_view key, std::string &v, std::string_view def) {
+    note(key);
+    if (mode_ == Mode::Load)
+        v = store_->readString(section_, key, def);
+    else if (mode_ == Mode::Save)
+        store_->writeString(section_, key, v);
+}
+
+// Numbers are read and written without the C locale, which the desktop sets from the
+// environment: a settings file must not change meaning with the user's language.
+void ProfileIO::real(std::string_view key, float &v, float def) {
+    note(key);
+    if (mode_ == Mode::Load) {
+        v = def;
+        const std::string t = store_->readString(section_, key, "");
+        const char *p = t.data();
+        const char *end = p + t.size();
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (p < end && *p == '+')
+            ++p;
+        float value = 0;
+        const auto r = std::from_chars(p, end, value);
+        if (r.ec == std::errc() && std::isfinite(value))
+            v = value;
+    } else if (mode_ == Mode::Save) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+        if (r.ec == std::errc())
+            store_->writeString(section_, key, std::string_view(buf, r.ptr - buf));
+    }
+}
+
+void ProfileIO::writeOnlyText(std::string_view key, std::string_view value) {
+    note(key);
+    if (mode_ == Mode::Save)
+        store_->writeString(section_, key, value);
+}
+
+} // namespace morvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+// A linear correction of the tablet's screen coordinates per axis, set from two points
+// "(x0,y0)(x1,y1)" in the ini file; the input applies (v - offset) * invScale.
+struct TabletLinearTrans {
+    struct Axis {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        float scale = 1.0f;
+        float offset = 0.0f;
+        float invScale = 1.0f;
+        bool active() const { return scale != 1.0f || offset != 0.0f; }
+        // False (the axis unchanged) when the text does not hold four numbers.
+        bool parse(std::string_view text);
+    };
+    bool enabled = false;
+    Axis x;
+    Axis y;
+
+    // Parses both axes; the record is enabled when either axis is active.
+    bool parse(std::string_view xText, std::string_view yText);
+    // "X:<axis>, Y:<axis>" with each axis as its points or "disable".
+    std::string describe() const;
+};
+
+} // namespace morvane

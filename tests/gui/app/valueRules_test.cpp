@@ -1,0 +1,54 @@
+#include "gui/app/btnPermutation.h"
+#include "gui/app/tabletLinearTrans.h"
+
+#include <gtest/gtest.h>
+
+namespace morvane {
+namespace {
+
+TEST(TabletLinearTrans, TwoPointsGiveScaleAndOffsetPerAxis) {
+    TabletLinearTrans t;
+    EXPECT_TRUE(t.parse("(0,0)(100,10)", ""));
+    EXPECT_TRUE(t.enabled);
+    EXPECT_FLOAT_EQ(t.x.scale, 1.1f);
+    EXPECT_FLOAT_EQ(t.x.offset, 0.0f);
+    EXPECT_FLOAT_EQ(t.x.invScale, 1.0f / 1.1f);
+    EXPECT_FALSE(t.y.active());
+    EXPECT_EQ(t.describe(), "X:( 0.0, 0.0)(100.0,10.0), Y:disable");
+
+    TabletLinearTrans u;
+    EXPECT_TRUE(u.parse("junk", "( 10, 5)(+20, 15)"));
+    EXPECT_FALSE(u.x.active());
+    EXPECT_FLOAT_EQ(u.y.scale, 2.0f);
+    EXPECT_FLOAT_EQ(u.y.offset, 10.0f + 5.0f - 2.0f * 10.0f);
+
+    // Equal x values keep the scale at 1; an offset alone still enables the axis.
+    TabletLinearTrans v;
+    EXPECT_TRUE(v.parse("(4,3)(4,9)", "(1,2,3)"));
+    EXPECT_FLOAT_EQ(v.x.scale, 1.0f);
+    EXPECT_FLOAT_EQ(v.x.offset, 3.0f);
+    EXPECT_FALSE(TabletLinearTrans{}.parse("", "(1,0)(5,0)"));
+}
+
+TEST(BtnPermutation, KeepsPairsInsideTheButtonRangeAndFormatsThemBack) {
+    BtnPermutation p;
+    p.lastIndex = 8;
+    EXPECT_EQ(p.parse("(1,3)(2,9)"), 2);
+    ASSERT_EQ(p.pairs.size(), 2u);
+    EXPECT_EQ(p.pairs[0], std::make_pair(0, 2));
+    EXPECT_EQ(p.pairs[1], std::make_pair(1, 8));
+    std::string text;
+    EXPECT_EQ(p.format(text), 2);
+    EXPECT_EQ(text, "(1,3)(2,9)");
+
+    struct Case {
+        const char *text;
+        int count;
+    } cases[] = {{"(0,3)(2,3)", 1}, {" ( 1 , 2 ) x (10,1)", 1}, {"", 0}, {"(1,2", 1},
+                 {"garbage", 0},    {"(1)(2,3)", 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(p.parse(c.text), c.count) << c.text;
+}
+
+} // namespace
+} // namespace morvane
