@@ -26,7 +26,7 @@ int FileAccessCheck::effectiveRights(std::string_view name, int, std::uint32_t &
     if (!loaded_ || !hasUserName())
         return -1;
     const std::string path(name);
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return 0;
     // A folder is only readable when it can be listed and entered.

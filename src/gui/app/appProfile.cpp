@@ -1,6 +1,7 @@
 #include "gui/app/appProfile.h"
 
 #include "core/base/appServices.h"
+#include "core/base/pathUtil.h"
 #include "gui/app/profileIO.h"
 #include "platform/cpuLevel.h"
 #include "platform/qt/settingsStore.h"
@@ -59,9 +60,8 @@ void GridSettings::validate() {
     density = std::clamp(density, 1, 100);
 }
 
-AppProfile::AppProfile(SettingsStore *store, AccessCheck *access)
-    : store_(store), access_(access) {
-    programFolder = moduleFolder;
+AppProfile::AppProfile(SettingsStore *store, AccessCheck *access) : store_(store), access_(access) {
+    programFolder = joinPath(moduleFolder, kProgramDataFolder);
     toolOptions.init();
     writeLog("CZarelApp.AppProfile: enter constructor.\n");
     if (const passwd *pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
@@ -112,15 +112,32 @@ std::string AppProfile::readString(int section, int key, std::string_view def) {
 
 void AppProfile::exchange(ProfileIO &io, int section) {
     switch (section) {
-    case kConfig: exchangeConfig(io); break;
-    case kColor: exchangeColor(io); break;
-    case kBrush: exchangeBrush(io); break;
-    case kMaterial: exchangeMaterial(io); break;
-    case kTool: exchangeTool(io); break;
-    case kLayerSelect: exchangeLayerSelect(io); break;
-    case kFont: exchangeFont(io); break;
-    case kGrid: exchangeGrid(io); break;
-    default: break;
+    case kConfig:
+        exchangeConfig(io);
+        break;
+    case kColor:
+        exchangeColor(io);
+        break;
+    case kBrush:
+        exchangeBrush(io);
+        break;
+    case kMaterial:
+        exchangeMaterial(io);
+        break;
+    case kTool:
+        exchangeTool(io);
+        break;
+    case kLayerSelect:
+        exchangeLayerSelect(io);
+        break;
+    case kFont:
+        exchangeFont(io);
+        break;
+    case kGrid:
+        exchangeGrid(io);
+        break;
+    default:
+        break;
     }
 }
 

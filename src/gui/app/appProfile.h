@@ -77,7 +77,8 @@ public:
     bool resolveMaterialFile(std::string &filePath);
     bool copyProfileFiles(std::string_view folder);
 
-    // The program folder with the default files (moduleFolder unless redirected).
+    // The read-only folder of default files beside the program file.
+    static constexpr const char *kProgramDataFolder = "data";
     std::string programFolder;
 
     // Run-time facts, never stored.
@@ -130,8 +131,8 @@ public:
     // brush
     std::string cursorFile, shapePath, shapeFile, methodPath, methodFile;
     std::int32_t shapeFltIndex = 0;
-    bool penGradePrev = true, methodAutoSave = true, radiusAutoSave = true,
-         radiusAutoSort = true, radiusCorrect = true, penImgPrevClip = true;
+    bool penGradePrev = true, methodAutoSave = true, radiusAutoSave = true, radiusAutoSort = true,
+         radiusCorrect = true, penImgPrevClip = true;
     std::int32_t brushGhostType = 1;
     bool brushGhostCenter = true, brushGhostCsrOnly = true;
     std::int32_t brushGhostCsrOnlyMax = 400;
@@ -145,8 +146,7 @@ public:
 
     // material
     std::string tonePath, toneFile, lastToneFile, penToneFile, lastPenToneFile;
-    std::int32_t toneFltIndex = 0, lastToneIndex = -1, lastPenToneIndex = -1,
-                 lastPenToneMode = 1;
+    std::int32_t toneFltIndex = 0, lastToneIndex = -1, lastPenToneIndex = -1, lastPenToneMode = 1;
     bool popupToneListWnd = true, popupPenToneListWnd = true;
     std::string patPath, patFile, lastPatFile;
     std::int32_t patFltIndex = 0, lastPatIndex = -1;
@@ -157,10 +157,9 @@ public:
 
     // tool
     std::int32_t toolMBtnFunc = 2, toolWheelFunc = 1, toolDragZoom = 0, toolBarPopup = 1,
-                 toolIgnoreDrag = 3, toolIDLBtnShiftPaint = 22, toolMoveRot = 0,
-                 toolRBtnSpuit = 0, toolAltSpuit = 1, toolPaintCtrlMove = 1,
-                 toolSelectAltSub = 1, toolSelectClkDel = 1, toolLBtnDragZoom = 1,
-                 toolCtrlAltPenSize = 1;
+                 toolIgnoreDrag = 3, toolIDLBtnShiftPaint = 22, toolMoveRot = 0, toolRBtnSpuit = 0,
+                 toolAltSpuit = 1, toolPaintCtrlMove = 1, toolSelectAltSub = 1,
+                 toolSelectClkDel = 1, toolLBtnDragZoom = 1, toolCtrlAltPenSize = 1;
     bool toolListAutoAppend = true;
     ToolOptions toolOptions;
     std::array<StrokePreset, 5> strokePresets{};

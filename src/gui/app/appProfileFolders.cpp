@@ -83,9 +83,9 @@ bool AppProfile::installDefaultMaterials() {
         const char *name;
         std::string *path;
         std::string *file;
-    } sets[] = {{"default.plt", &palPath, &palFile},   {"default.gds", &gradPath, &gradFile},
+    } sets[] = {{"default.plt", &palPath, &palFile},       {"default.gds", &gradPath, &gradFile},
                 {"default.pbs", &methodPath, &methodFile}, {"default.pns", &shapePath, &shapeFile},
-                {"default.tns", &tonePath, &toneFile}, {"default.pts", &patPath, &patFile}};
+                {"default.tns", &tonePath, &toneFile},     {"default.pts", &patPath, &patFile}};
     for (const auto &set : sets)
         installDefaultFile(joinPath(programFolder, set.name), userPath, *set.path, *set.file);
     prfFlags |= kMaterialsInstalled;

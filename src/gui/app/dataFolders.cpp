@@ -53,8 +53,9 @@ bool checkFolderAccess(std::string_view folder, bool showBox, AccessCheck *acces
     if ((mask & kGenericReadRights) == kGenericReadRights &&
         (mask & kGenericWriteRights) == kGenericWriteRights)
         return true;
-    const std::string text = "フォルダに十分なアクセス権がないため使用できません！\n    path=" +
-                             std::string(folder) + "\n";
+    const std::string text =
+        "フォルダに十分なアクセス権がないため使用できません！\n    path=" + std::string(folder) +
+        "\n";
     if (showBox)
         threadSink().warning(text);
     else

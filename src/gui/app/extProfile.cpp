@@ -28,11 +28,26 @@ const std::array<std::vector<const char *>, 4> kKeys = {{
      "drawGridGuideType"},
     {"toolLHoldPopup", "toolBoxDockable", "gradateFg2Bg", "areaZoomDragMin", "showMaskIndex",
      "layerDblClk", "selectDblClk", "layerBtnPermutation", "selectBtnPermutation"},
-    {"brushRadiusMax", "brushPrevSizeMax", "brushCacheType", "brushGhostMax",
-     "brushGhostIgnorePeriod", "brushGhostIgnoreSizeMouse", "brushGhostIgnoreSizeTablet",
-     "keyOpaqueWait", "mouseAdjustX", "mouseAdjustY", "mouseAdjustRevX", "mouseAdjustRevY",
-     "tabletAdjustX", "tabletAdjustY", "tabletAdjustRevX", "tabletAdjustRevY", "tabletPrsMapMin",
-     "tabletPrsMapMax", "tabletLinearTransX", "tabletLinearTransY"},
+    {"brushRadiusMax",
+     "brushPrevSizeMax",
+     "brushCacheType",
+     "brushGhostMax",
+     "brushGhostIgnorePeriod",
+     "brushGhostIgnoreSizeMouse",
+     "brushGhostIgnoreSizeTablet",
+     "keyOpaqueWait",
+     "mouseAdjustX",
+     "mouseAdjustY",
+     "mouseAdjustRevX",
+     "mouseAdjustRevY",
+     "tabletAdjustX",
+     "tabletAdjustY",
+     "tabletAdjustRevX",
+     "tabletAdjustRevY",
+     "tabletPrsMapMin",
+     "tabletPrsMapMax",
+     "tabletLinearTransX",
+     "tabletLinearTransY"},
 }};
 
 // Reads and writes one section's values of the ini file; a missing value keeps the member.
@@ -84,8 +99,7 @@ std::string ExtProfile::sectionName(int index) const {
 }
 
 std::string ExtProfile::keyName(int section, int key) const {
-    if (section < 0 || section >= 4 || key < 0 ||
-        key >= static_cast<int>(kKeys[section].size()))
+    if (section < 0 || section >= 4 || key < 0 || key >= static_cast<int>(kKeys[section].size()))
         return {};
     return kKeys[section][key];
 }
@@ -193,9 +207,11 @@ void ExtProfile::loadBrush(const IniFile &ini) {
     s.num("brushGhostIgnoreSizeMouse", brushGhostIgnoreSizeMouse, 0, 1000);
     s.num("brushGhostIgnoreSizeTablet", brushGhostIgnoreSizeTablet, 0, 1000);
     s.num("keyOpaqueWait", keyOpaqueWait, 0, 20);
-    for (auto [key, v] : {std::pair{"mouseAdjustX", &mouseAdjustX}, {"mouseAdjustY", &mouseAdjustY},
+    for (auto [key, v] : {std::pair{"mouseAdjustX", &mouseAdjustX},
+                          {"mouseAdjustY", &mouseAdjustY},
                           {"mouseAdjustRevX", &mouseAdjustRevX},
-                          {"mouseAdjustRevY", &mouseAdjustRevY}, {"tabletAdjustX", &tabletAdjustX},
+                          {"mouseAdjustRevY", &mouseAdjustRevY},
+                          {"tabletAdjustX", &tabletAdjustX},
                           {"tabletAdjustY", &tabletAdjustY},
                           {"tabletAdjustRevX", &tabletAdjustRevX},
                           {"tabletAdjustRevY", &tabletAdjustRevY}})

@@ -88,8 +88,7 @@ public:
     std::int32_t brushGhostIgnoreSizeTablet = 40;
     std::int32_t keyOpaqueWait = 5;
     std::int32_t mouseAdjustX = 0, mouseAdjustY = 0, mouseAdjustRevX = 0, mouseAdjustRevY = 0;
-    std::int32_t tabletAdjustX = 0, tabletAdjustY = 0, tabletAdjustRevX = 0,
-                 tabletAdjustRevY = 0;
+    std::int32_t tabletAdjustX = 0, tabletAdjustY = 0, tabletAdjustRevX = 0, tabletAdjustRevY = 0;
     std::int32_t tabletPrsMapMin = 0;
     std::int32_t tabletPrsMapMax = 1024;
     std::string tabletLinearTransX;

@@ -22,8 +22,7 @@ public:
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     // The value's leading whole number (blanks, an optional sign, digits), as the system's
     // reader takes it; def when the key is missing, 0 when the value holds no number.
-    std::int32_t intValue(std::string_view section, std::string_view key,
-                          std::int32_t def) const;
+    std::int32_t intValue(std::string_view section, std::string_view key, std::int32_t def) const;
     // Replaces the key's value in place, or adds the key at the end of its section, or adds
     // the section at the end of the file.
     void setValue(std::string_view section, std::string_view key, std::string_view value);

@@ -24,8 +24,8 @@ QString keyPath(std::string_view section, std::string_view key) {
 
 SettingsStore::SettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("Vestrel"),
-                                            QStringLiteral("Morvane"))) {}
+                                            QStringLiteral("Vestrel"), QStringLiteral("Morvane"))) {
+}
 
 SettingsStore::SettingsStore(const std::string &path)
     : settings_(std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat)) {}

@@ -19,7 +19,7 @@ TEST_F(AppLimitsTest, BrushRadiusIsClampedAndRoundedToItsStep) {
     struct Case {
         int in, radius, slider, tipMax, paramMax;
     } cases[] = {
-        {207, 200, 130, 512, 500},   {410, 400, 130, 800, 600},  {500, 500, 135, 992, 600},
+        {207, 200, 130, 512, 500},     {410, 400, 130, 800, 600},     {500, 500, 135, 992, 600},
         {1599, 1560, 169, 3104, 1000}, {5000, 1600, 170, 3200, 1000}, {-3, 200, 130, 512, 500},
         {399, 392, 129, 768, 500},
     };
@@ -43,7 +43,7 @@ TEST_F(AppLimitsTest, SliderPositionsOfTheRadiusLimitFollowTheSizeScale) {
     }
     struct Case {
         int tenths, pos;
-    } cases[] = {{0, 0},     {100, 20},   {101, 20},   {400, 50},   {1000, 80},
+    } cases[] = {{0, 0},      {100, 20},   {101, 20},   {400, 50},   {1000, 80},
                  {2000, 105}, {4000, 130}, {8000, 150}, {8400, 151}, {16000, 170}};
     for (const Case &c : cases)
         EXPECT_EQ(sizeToSliderPos(c.tenths), c.pos) << c.tenths;
@@ -109,12 +109,9 @@ TEST(StrokeFilterParams, ValidationClampsPerKindAndJudgesTypeAndSub) {
         StrokeFilterParams in, out;
         bool valid;
     } cases[] = {
-        {{3, 1, 25, 2, 0}, {3, 2, 20, 3, 0}, false},
-        {{3, 4, 5, 7, 0}, {3, 4, 5, 7, 0}, true},
-        {{1, 3, 9, 9, 0}, {1, 0, 0, 0, 0}, false},
-        {{0, 0, 9, 9, 0}, {0, 0, 0, 0, 0}, true},
-        {{9, 8, 1, 1, 0}, {5, 8, 2, 3, 0}, false},
-        {{2, 40, 4, 4, 0}, {2, 16, 0, 0, 0}, false},
+        {{3, 1, 25, 2, 0}, {3, 2, 20, 3, 0}, false}, {{3, 4, 5, 7, 0}, {3, 4, 5, 7, 0}, true},
+        {{1, 3, 9, 9, 0}, {1, 0, 0, 0, 0}, false},   {{0, 0, 9, 9, 0}, {0, 0, 0, 0, 0}, true},
+        {{9, 8, 1, 1, 0}, {5, 8, 2, 3, 0}, false},   {{2, 40, 4, 4, 0}, {2, 16, 0, 0, 0}, false},
     };
     for (Case c : cases) {
         EXPECT_EQ(c.in.validate(), c.valid) << c.in.type;

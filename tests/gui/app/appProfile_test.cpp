@@ -91,20 +91,34 @@ TEST_F(AppProfileTest, StoredValuesAreClampedWhenRead) {
     struct Case {
         const char *section, *key, *value;
     } stored[] = {
-        {"config", "antSpeed", "7"},           {"config", "tabletFactor", "9"},
-        {"config", "tabletMonitor", "6"},      {"tool", "toolMBtnFunc", "15"},
-        {"tool", "toolIgnoreDrag", "40"},      {"brush", "brushGhostType", "5"},
-        {"brush", "brushGhostCrossMax", "500"}, {"layerselect", "layerMonotoneLM", "30"},
-        {"layerselect", "layerMonotoneOpaque", "300"}, {"grid", "gridOpaque", "0"},
-        {"grid", "guidelineOpaque", "0"},      {"config", "newPaperW", "wide"},
-        {"config", "newPaperH", "1000.5"},     {"tool", "strokeParam2", "1"},
-        {"tool", "strokeParam4", "40"},        {"tool", "strokeParam1", "7"},
-        {"tool", "seedfillTarget", "2"},       {"tool", "wandTarget", "5"},
-        {"tool", "gradOpaque", "0"},           {"tool", "gradColOpaque0", "0"},
-        {"color", "colDlgCol03", "255"},       {"grid", "gridDegX", "270"},
-        {"config", "prfFlags", "1795"},        {"grid", "guidelineColor", "4278190335"},
-        {"tool", "strokeParamSave2Enable", "1"}, {"tool", "strokeParamSave2Type", "3"},
-        {"tool", "strokeParamSave2Sub", "1"},  {"tool", "strokeParamSave2Opt0", "25"},
+        {"config", "antSpeed", "7"},
+        {"config", "tabletFactor", "9"},
+        {"config", "tabletMonitor", "6"},
+        {"tool", "toolMBtnFunc", "15"},
+        {"tool", "toolIgnoreDrag", "40"},
+        {"brush", "brushGhostType", "5"},
+        {"brush", "brushGhostCrossMax", "500"},
+        {"layerselect", "layerMonotoneLM", "30"},
+        {"layerselect", "layerMonotoneOpaque", "300"},
+        {"grid", "gridOpaque", "0"},
+        {"grid", "guidelineOpaque", "0"},
+        {"config", "newPaperW", "wide"},
+        {"config", "newPaperH", "1000.5"},
+        {"tool", "strokeParam2", "1"},
+        {"tool", "strokeParam4", "40"},
+        {"tool", "strokeParam1", "7"},
+        {"tool", "seedfillTarget", "2"},
+        {"tool", "wandTarget", "5"},
+        {"tool", "gradOpaque", "0"},
+        {"tool", "gradColOpaque0", "0"},
+        {"color", "colDlgCol03", "255"},
+        {"grid", "gridDegX", "270"},
+        {"config", "prfFlags", "1795"},
+        {"grid", "guidelineColor", "4278190335"},
+        {"tool", "strokeParamSave2Enable", "1"},
+        {"tool", "strokeParamSave2Type", "3"},
+        {"tool", "strokeParamSave2Sub", "1"},
+        {"tool", "strokeParamSave2Opt0", "25"},
         {"tool", "strokeParamSave2Opt1", "2"},
     };
     for (const Case &c : stored)
@@ -206,8 +220,8 @@ TEST_F(AppProfileTest, KeyTablesNameEverySettingInOrder) {
 }
 
 TEST_F(AppProfileTest, AFirstStartInstallsTheDefaultFilesOnce) {
-    const char *profileFiles[] = {"extend64.ini", "default.scs", "paparSettings.pgs",
-                                  "default.prl", "default.pzl"};
+    const char *profileFiles[] = {"extend64.ini", "default.scs", "paparSettings.pgs", "default.prl",
+                                  "default.pzl"};
     const char *sets[] = {"default.plt", "default.gds", "default.pbs",
                           "default.pns", "default.tns", "default.pts"};
     for (const char *name : profileFiles)

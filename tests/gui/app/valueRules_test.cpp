@@ -44,7 +44,8 @@ TEST(BtnPermutation, KeepsPairsInsideTheButtonRangeAndFormatsThemBack) {
     struct Case {
         const char *text;
         int count;
-    } cases[] = {{"(0,3)(2,3)", 1}, {" ( 1 , 2 ) x (10,1)", 1}, {"", 0}, {"(1,2", 1},
+    } cases[] = {{"(0,3)(2,3)", 1}, {" ( 1 , 2 ) x (10,1)", 1},
+                 {"", 0},           {"(1,2", 1},
                  {"garbage", 0},    {"(1)(2,3)", 1}};
     for (const Case &c : cases)
         EXPECT_EQ(p.parse(c.text), c.count) << c.text;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMdiSubWindow>
+
+namespace morvane {
+
+class AppProfile;
+class CZarelDoc;
+class CZarelView;
+
+// The MDI child window of one document's canvas view. It keeps the pins of pinned paper
+// windows in force, remembers whether paper windows open maximised, and fits a restored
+// window into the visible client area.
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+
+public:
+    CChildFrame(AppProfile &profile, QWidget *parent = nullptr);
+    ~CChildFrame() override;
+
+    // The canvas view: the one a running print preview recorded, else the frame's own.
+    CZarelView *canvasView() const;
+    CZarelDoc *document() const;
+
+    // Moves and shrinks a restored frame so that it lies inside the client area.
+    void fitToClient();
+    // Fills the client area with a frame that is neither maximised nor minimised.
+    void fillClient();
+    // The client area's size less the frame border, the room a restored frame may take.
+    QSize availableSize() const;
+
+    bool closing = false;
+    CZarelView *previewView = nullptr;
+
+signals:
+    // The frame closed for good (not when the close was cancelled).
+    void frameClosed(CChildFrame *frame);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    AppProfile &profile_;
+};
+
+} // namespace morvane

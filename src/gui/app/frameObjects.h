@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+namespace morvane {
+
+class AppProfile;
+class ExtProfile;
+
+// The main frame's long-lived objects that later parts of the program supply: the drawing
+// mode manager, the tool windows and their docking, the colour slots, the material
+// selection, the keyboard shortcuts and the pen caches. The frame calls them in its start-up
+// and close order; this base has none of them yet, so every step succeeds and does nothing.
+class FrameObjects {
+public:
+    virtual ~FrameObjects() = default;
+
+    // Start-up, in order.
+    virtual bool initModeMngr() { return true; }
+    virtual bool createToolWindows() { return true; }
+    virtual void connectColorSlots() {}
+    virtual void readRecentLists() {}
+    virtual void initColorSlots() {}
+    virtual void loadDockingLayout() {}
+    virtual void loadToolWindowStates() {}
+    virtual void applyPenToneMode(int /*mode*/) {}
+    virtual void initMaterialSelection() {}
+    virtual void selectStartTool() {}
+    virtual void startBrushSet() {}
+    virtual void installMatiereCombine() {}
+    virtual void loadShortcuts() {}
+    virtual void prefillPenShapeCache() {}
+
+    // Close, in order. False from queryClose keeps the program running.
+    virtual bool queryClose() { return true; }
+    virtual void restoreHiddenTools() {}
+    virtual void storeState(AppProfile & /*profile*/) {}
+    virtual void saveLayout() {}
+    virtual void saveShortcuts() {}
+};
+
+// Makes the frame's objects; replaced as the parts that own them arrive.
+std::unique_ptr<FrameObjects> makeFrameObjects(AppProfile &profile, ExtProfile &ext);
+
+} // namespace morvane

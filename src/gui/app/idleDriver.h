@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+namespace morvane {
+
+// Milliseconds of a steady clock, wrapping like a 32-bit tick count.
+std::uint32_t tickCount();
+
+// Runs the application's idle passes whenever the event loop has nothing left to do: each
+// time the event dispatcher is about to block (in the main loop and in every modal loop), one
+// pass runs with a count that grows from 0; while a pass asks for more, a zero timer wakes the
+// loop for the next one. User input and wake() start the count again from 0. So idle work is
+// done in small units between events and the program sleeps when there is none.
+//
+// A stream of timer events can keep the loop from ever blocking; a 5 s check then runs the
+// passes 0 and 1 at once when the last user-interface pass is older than that.
+class IdleDriver : public QObject {
+    Q_OBJECT
+
+public:
+    // onIdle(count) does one pass and answers whether more passes are wanted; lastUiPass
+    // gives the tick of the last tool-window command-update pass.
+    IdleDriver(std::function<bool(int)> onIdle, std::function<std::uint32_t()> lastUiPass,
+               QObject *parent = nullptr);
+    ~IdleDriver() override;
+
+    // Idle passes are wanted again, counting from 0.
+    void wake();
+    bool idleWanted() const { return wanted_; }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void aboutToBlock();
+    void runPass();
+    void forcedPasses();
+
+    std::function<bool(int)> onIdle_;
+    std::function<std::uint32_t()> lastUiPass_;
+    bool wanted_ = true;
+    int count_ = 0;
+    QTimer pass_;
+    QTimer starvation_;
+    QPointF lastMousePos_;
+};
+
+} // namespace morvane

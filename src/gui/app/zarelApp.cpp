@@ -1,0 +1,391 @@
+#include "gui/app/zarelApp.h"
+
+#include "core/base/appServices.h"
+#include "core/base/memoryPrimitives.h"
+#include "core/base/pathUtil.h"
+#include "core/fileio/pngFileSaver.h"
+#include "core/paper/blendDispatch.h"
+#include "gui/app/childFrame.h"
+#include "gui/app/commandLine.h"
+#include "gui/app/dataFolders.h"
+#include "gui/app/idleDriver.h"
+#include "gui/app/mainFrame.h"
+#include "gui/app/mdiClient.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/view/zarelView.h"
+#include "platform/cpuLevel.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace morvane {
+
+namespace {
+
+CZarelApp *gApp = nullptr;
+
+constexpr int kCmdUiThrottleMs = 150;
+
+std::string format(const char *fmt, auto... values) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, fmt, values...);
+    return buf;
+}
+
+std::string rectText(const char *name, const QRect &r) {
+    return format("%s: rect(%d, %d)-(%d, %d)\n", name, r.left(), r.top(), r.left() + r.width(),
+                  r.top() + r.height());
+}
+
+bool isFolder(const std::string &path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+} // namespace
+
+CZarelApp *CZarelApp::instance() {
+    return gApp;
+}
+
+CZarelApp::CZarelApp(std::vector<std::string> args)
+    : store(std::make_unique<SettingsStore>()), sink(AppMessageSink::kProductName),
+      accessCheck(std::make_unique<FileAccessCheck>()), profile(store.get(), accessCheck.get()),
+      extProfile(profile), args_(std::move(args)) {
+    gApp = this;
+    setAppProfileStore(store.get());
+    accessCheck->load();
+    accessCheck->setUserName(profile.userName);
+    // The log goes to the data folder when it is usable, else beside the program.
+    if (!openLogInDataFolder() && !profile.programFolder.empty())
+        startAppServices(profile.programFolder, sink);
+    writeLog("CZarelApp::CZarelApp: enter.\n");
+    sink.setName(format("モルバン v%d.%d.%d", 1, 6, 1));
+    sink.setOwnerWindow([this]() -> WindowHandle { return mainFrame_.get(); });
+    threadContext().sink = &sink;
+    const std::string cores =
+        format(" CPU cores=%d, threads=%d\n", static_cast<int>(std::thread::hardware_concurrency()),
+               static_cast<int>(std::thread::hardware_concurrency()));
+    logTrace(cores);
+    writeLog(cores);
+    writeLog("CZarelApp::CZarelApp: leave.\n");
+}
+
+CZarelApp::~CZarelApp() {
+    if (!exited_)
+        ExitInstance();
+    mainFrame_.reset();
+    if (threadContext().sink == &sink)
+        threadContext().sink = &defaultSink();
+    setAppProfileStore(nullptr);
+    gApp = nullptr;
+}
+
+bool CZarelApp::openLogInDataFolder() {
+    if (appServices().log.enabled())
+        return true;
+    std::string folder = store->readString("config", "prfPath", "");
+    if (!isFolder(folder)) {
+        if (!logProfileFolder(folder))
+            return false;
+        if (!isFolder(folder) && createFolderTree(folder) != 1)
+            return false;
+    }
+    const auto usable = [this](const std::string &path) {
+        std::uint32_t mask = 0;
+        if (accessCheck->effectiveRights(path, 1, mask) <= 0)
+            return true;
+        return (mask & kGenericReadRights) == kGenericReadRights &&
+               (mask & kGenericWriteRights) == kGenericWriteRights;
+    };
+    if (!usable(folder))
+        return false;
+    const std::string path = joinPath(folder, "logfile64.txt");
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !usable(path))
+        return false;
+    return startAppServices(folder, sink);
+}
+
+bool CZarelApp::checkMachine() {
+    if (profile.cpuLevel < 3) {
+        sink.warning("実行には SSE2 が必要です！ (13)\n");
+        return false;
+    }
+    initBlendEngine(profile.cpuLevel);
+    const CpuidFlags flags = cpuidFlags();
+    writeLog(format(" cpu flags: ecx=0x%08x, edx=0x%08x\n", flags.ecx, flags.edx));
+    writeLog(format(" FPU info: ctrl=0x%08x\n", fpuControlWord()));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->depth() < 24) {
+        sink.warning("画面表示には 24bit 以上が必要です！ (33)\n");
+        return false;
+    }
+    return true;
+}
+
+void CZarelApp::logMonitors() {
+    monitors.clear();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (monitors.size() == 4)
+            break;
+        monitors.push_back({screen->geometry(), screen->name(), screen == primary});
+    }
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const MonitorInfo &m = monitors[i];
+        writeLog(rectText(format("Monitor %d", static_cast<int>(i + 1)).c_str(), m.rect));
+        writeLog(
+            format("    name=%s%s\n", m.name.toStdString().c_str(), m.primary ? ", primary" : ""));
+    }
+}
+
+bool CZarelApp::loadExtProfile() {
+    if (!extProfile.locateFile()) {
+        writeLog(format("-ExtProfile: didn't find %s.\n", ExtProfile::kFileName));
+        return false;
+    }
+    extProfile.load();
+    PaperSizeLimits &limits = paperLimits();
+    if (extProfile.paperMaxW > limits.minWidth)
+        limits.maxWidth = extProfile.paperMaxW;
+    if (extProfile.paperMaxH > limits.minHeight)
+        limits.maxHeight = extProfile.paperMaxH;
+    AppLimits &app = appLimits();
+    app.paperMaxW = extProfile.paperMaxW;
+    app.paperMaxH = extProfile.paperMaxH;
+    app.ghostIgnorePeriod = extProfile.brushGhostIgnorePeriod;
+    app.ghostIgnoreSizeMouse = extProfile.brushGhostIgnoreSizeMouse;
+    app.ghostIgnoreSizeTablet = extProfile.brushGhostIgnoreSizeTablet;
+    applyBrushRadiusMax(extProfile.brushRadiusMax);
+    return true;
+}
+
+bool CZarelApp::InitInstance() {
+    if (!appServices().log.enabled())
+        sink.warning(
+            "ログファイルが作成できませんでした！\nフォルダのアクセス権に注意が必要です...\n");
+    writeLog("CZarelApp::InitInstance: enter.\n");
+    if (args_.size() > 1) {
+        std::string line;
+        for (std::size_t i = 1; i < args_.size(); ++i)
+            line += (i > 1 ? " " : "") + args_[i];
+        writeLog(" command line=" + line + "\n");
+    }
+    if (accessCheck->isVirtualized() > 0)
+        writeLog(" VISTA: virtualization enabled.\n");
+    if (!checkMachine())
+        return false;
+    logMonitors();
+    // The processor class says how fast the image code can be, only SSE3 and later matter.
+    if (profile.cpuClass == 0)
+        sink.warning("SSE3 が認識できませんでした！\nx64 では SSE3 "
+                     "以上に対応していることを強く推奨します。");
+    writeLog(format(" cpu class: %d\n", profile.cpuClass));
+    ensureRampTables(4096);
+
+    profile.load();
+    loadExtProfile();
+    if (extProfile.updateFromNewer(profile.programFolder))
+        writeLog(" extend.ini file updated.\n");
+
+    const Switches switches = parseSwitches(args_);
+    profile.player = switches.player;
+    profile.quit = switches.quit;
+    profile.time = switches.time;
+    writeLog(extProfile.brushCacheType != 0 ? " MasterBrushCache: enable.\n"
+                                            : " MasterBrushCache: disable.\n");
+    cursors.load(profile.cursorFile);
+    setPngSoftwareName("Morvane");
+    ViewSettings &view = CZarelView::settings();
+    view.docBgCol = ((profile.docBgCol & 0xFF) << 16) | (profile.docBgCol & 0xFF00) |
+                    ((profile.docBgCol >> 16) & 0xFF);
+    view.useAntiAlias = profile.useAntiAlias;
+    view.useAntiAliasHQ = profile.useAntiAliasHQ;
+    view.typeAntiAliasHQ = profile.typeAntiAliasHQ;
+    view.antSpeed = profile.antSpeed;
+    view.barInfoType = profile.barInfoType;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        view.refreshRate = static_cast<std::int32_t>(screen->refreshRate());
+
+    writeLog(" initializing CMainFrame: start...\n");
+    mainFrame_ = std::make_unique<CMainFrame>(profile, extProfile);
+    QObject::connect(mainFrame_.get(), &CMainFrame::openFileRequested, mainFrame_.get(), [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            mainFrame_.get(), QString(), QString::fromStdString(profile.imageLoadPath));
+        if (!path.isEmpty())
+            OpenDocumentFile(path.toStdString());
+    });
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (const auto rect =
+            storedFrameRect(profile, screen ? screen->size() : QSize(), profile.virtualScreen))
+        mainFrame_->setGeometry(*rect);
+    else if (screen)
+        mainFrame_->resize(screen->availableSize() * 3 / 4);
+    if (!mainFrame_->initObjects())
+        return false;
+    mainFrame_->updateTitle();
+
+    idle_ = std::make_unique<IdleDriver>([this](int count) { return OnIdle(count); },
+                                         [this] { return lastIdleUpdate; });
+    const ShellCommand command = parseShellCommand(args_);
+    startTime = tickCount();
+    if (profile.appMaximize)
+        mainFrame_->showMaximized();
+    else
+        mainFrame_->show();
+
+    if (command.kind == ShellCommand::Open && !OpenDocumentFile(command.fileName)) {
+        // A player told to quit ends as a played script ends: through the frame's close.
+        if (!(profile.player && profile.quit))
+            return false;
+        writeLog("playScript: script end.\n");
+        QMetaObject::invokeMethod(mainFrame_.get(), &QWidget::close, Qt::QueuedConnection);
+    }
+    writeLog(rectText("MainWindow", mainFrame_->frameGeometry()));
+    if (screen)
+        writeLog(rectText("Desktop", screen->geometry()));
+    const Rect32 &vs = profile.virtualScreen;
+    writeLog(format("VirtualScreen: pos(%d, %d), size(%d, %d)\n", vs.x, vs.y, vs.width, vs.height));
+    writeLog("CZarelApp::InitInstance: leave.\n");
+    return true;
+}
+
+int CZarelApp::Run() {
+    const int code = QApplication::exec();
+    const int exitCode = ExitInstance();
+    return code != 0 ? code : exitCode;
+}
+
+int CZarelApp::ExitInstance() {
+    if (exited_)
+        return 0;
+    exited_ = true;
+    idle_.reset();
+    reportTotalTime();
+    extProfile.save();
+    // The registry settings are written here, while the desktop still runs, so a program
+    // that ends normally never loses them.
+    profile.save();
+    return 0;
+}
+
+void CZarelApp::reportTotalTime() {
+    endTime = tickCount();
+    if (startTime == 0 || endTime < startTime)
+        return;
+    const std::string text = format("total time: %d ms\n", static_cast<int>(endTime - startTime));
+    if (profile.time)
+        sink.confirm(text, nullptr, {}, BoxStyle::Confirm);
+    else
+        logTrace(text);
+    writeLog(text);
+}
+
+CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
+    logTrace("OpenDocumentFile: open \"" + path + "\".\n");
+    CMDIClient *area = mainFrame_->mdiClient();
+    for (QMdiSubWindow *window : area->subWindowList()) {
+        auto *frame = qobject_cast<CChildFrame *>(window);
+        if (frame && frame->document() && frame->document()->filePath() == path) {
+            area->setActiveSubWindow(frame);
+            return frame->document();
+        }
+    }
+    auto *frame = new CChildFrame(profile);
+    // The document outlives its view: it goes once the frame and everything in it are gone.
+    auto *doc = new CZarelDoc();
+    QObject::connect(frame, &QObject::destroyed, doc, &QObject::deleteLater);
+    auto *view = new CZarelView(doc, frame);
+    frame->setWidget(view);
+    area->addSubWindow(frame);
+    QObject::connect(view, &CZarelView::statusTextChanged, mainFrame_.get(),
+                     [frame = mainFrame_.get()](const QString &zoom, const QString &rotation,
+                                                const QString &size) {
+                         frame->setStatusText(0, zoom);
+                         frame->setStatusText(1, rotation);
+                         frame->setStatusText(2, size);
+                     });
+    QObject::connect(view, &CZarelView::closeRequested, frame, &QWidget::close,
+                     Qt::QueuedConnection);
+    QObject::connect(frame, &CChildFrame::frameClosed, mainFrame_.get(),
+                     &CMainFrame::clearStatusPanes);
+    QObject::connect(doc, &CZarelDoc::titleChanged, frame, &QWidget::setWindowTitle);
+    frame->show();
+    if (!doc->OnOpenDocument(path)) {
+        frame->closing = true;
+        delete frame;
+        return nullptr;
+    }
+    frame->setWindowTitle(doc->title());
+    view->refreshLayout();
+    frame->showNormal();
+    if (profile.docMaximize)
+        frame->showMaximized();
+    const bool noEnlarge = !extProfile.openAutoZoom;
+    const bool noReduce = !extProfile.openAutoReduce;
+    if (noEnlarge && noReduce)
+        view->renderer.relayout();
+    else if (!view->fitToWindow(noEnlarge, noReduce))
+        view->renderer.relayout();
+    view->updateStatusText();
+    view->invalidateView();
+    mainFrame_->updateTitle();
+    if (idle_)
+        idle_->wake();
+    return doc;
+}
+
+bool CZarelApp::OnIdle(int count) {
+    if (count <= 0) {
+        idleUpdateCmdUI(count);
+        return true;
+    }
+    if (count == 1) {
+        idleUpdateCmdUI(1);
+        return idleWork(1);
+    }
+    return idleWork(count);
+}
+
+// Menus and tool bars update their commands as they are shown, so the throttled pass only
+// refreshes the frame's title.
+bool CZarelApp::idleUpdateCmdUI(int count) {
+    if (count > 0)
+        return false;
+    const std::uint32_t now = tickCount();
+    if (now - lastCmdUiUpdate <= static_cast<std::uint32_t>(kCmdUiThrottleMs))
+        return false;
+    lastCmdUiUpdate = now;
+    if (mainFrame_ && mainFrame_->isVisible())
+        mainFrame_->updateTitle();
+    return false;
+}
+
+bool CZarelApp::idleWork(int count) {
+    if (count == 1) {
+        const std::uint32_t now = tickCount();
+        if (now - lastIdleUpdate >= static_cast<std::uint32_t>(kCmdUiThrottleMs))
+            lastIdleUpdate = now;
+    }
+    return idleViews(count);
+}
+
+bool CZarelApp::idleViews(int) {
+    const CZarelView *active = mainFrame_ ? mainFrame_->activeView() : nullptr;
+    if (!active || !active->document())
+        return false;
+    bool more = false;
+    for (CZarelView *view : active->document()->views())
+        more = view->paintPendingSmooth() || more;
+    return more;
+}
+
+} // namespace morvane

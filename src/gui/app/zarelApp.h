@@ -1,0 +1,92 @@
+#pragma once
+
+#include "gui/app/appCursors.h"
+#include "gui/app/appProfile.h"
+#include "gui/app/extProfile.h"
+#include "platform/accessCheck.h"
+#include "platform/qt/desktopMessageSink.h"
+#include "platform/qt/settingsStore.h"
+
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+class CMainFrame;
+class CZarelDoc;
+class IdleDriver;
+
+// One display monitor as start-up found it.
+struct MonitorInfo {
+    QRect rect;
+    QString name;
+    bool primary = false;
+};
+
+// The application object: settles the log, folders and settings, checks the machine,
+// creates the main frame, opens a file named on the command line, drives the idle work and
+// saves the settings at the orderly end of the program.
+class CZarelApp {
+public:
+    // The program's arguments (argv[0] first). Starts the log and installs the sink.
+    explicit CZarelApp(std::vector<std::string> args);
+    ~CZarelApp();
+    CZarelApp(const CZarelApp &) = delete;
+    CZarelApp &operator=(const CZarelApp &) = delete;
+
+    // The one running application object, or null.
+    static CZarelApp *instance();
+
+    // False ends the program without running the event loop.
+    bool InitInstance();
+    // Runs the event loop until the main window closes, then ExitInstance; the exit code.
+    int Run();
+    // Releases what start-up built and saves both settings; the exit code.
+    int ExitInstance();
+
+    // Opens a document in a new child frame, or activates the one already showing the path;
+    // null when it cannot be opened.
+    CZarelDoc *OpenDocumentFile(const std::string &path);
+
+    // One idle pass (see IdleDriver); true asks for another.
+    bool OnIdle(int count);
+    bool idleUpdateCmdUI(int count);
+    bool idleWork(int count);
+    bool idleViews(int count);
+
+    bool openLogInDataFolder();
+    bool checkMachine();
+    void logMonitors();
+    bool loadExtProfile();
+    void reportTotalTime();
+
+    CMainFrame *mainFrame() const { return mainFrame_.get(); }
+    IdleDriver *idleDriver() const { return idle_.get(); }
+
+    std::unique_ptr<SettingsStore> store;
+    DesktopMessageSink sink;
+    std::unique_ptr<AccessCheck> accessCheck;
+    AppProfile profile;
+    ExtProfile extProfile;
+    AppCursors cursors;
+    std::vector<MonitorInfo> monitors; // at most 4
+    NewPaperParams newPaper{0, 72, 640, 480};
+    std::uint32_t lastIdleUpdate = 0;
+    std::uint32_t lastCmdUiUpdate = 0;
+    std::uint32_t startTime = 0;
+    std::uint32_t endTime = 0;
+
+private:
+    std::vector<std::string> args_;
+    std::unique_ptr<CMainFrame> mainFrame_;
+    std::unique_ptr<IdleDriver> idle_;
+    bool exited_ = false;
+};
+
+} // namespace morvane

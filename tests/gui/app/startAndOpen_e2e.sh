@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# End to end: the built program on a virtual X display, with its own home folder.
+#  1. It opens a small image named on the command line; a screenshot of the display must show
+#     that image, pixel for pixel, once the window is up.
+#  2. Started as a script player told to quit, it ends by itself with exit code 0 and leaves
+#     its settings written.
+# Usage: startAndOpen_e2e.sh PROGRAM   (run under xvfb-run)
+set -euo pipefail
+program=$1
+convert=/usr/bin/convert
+work=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+  XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+# Two colours that nothing else on the display uses, side by side.
+image=$work/picture.bmp
+"$convert" -size 40x30 xc:'#12ab34' -fill '#c80a5a' -draw 'rectangle 20,0 39,29' BMP3:"$image"
+
+"$program" "$image" >"$work/out.txt" 2>&1 &
+pid=$!
+found=""
+for _ in $(seq 1 120); do
+  if xwininfo -root -tree 2>/dev/null | grep -q 'picture.bmp'; then found=yes; break; fi
+  sleep 0.25
+done
+[ -n "$found" ] || { echo "no window"; cat "$work/out.txt"; exit 1; }
+
+# The bounding box of each colour on the screen: the image's halves at 100 %.
+box() { "$convert" "$work/shot.png" -fill black +opaque "$1" -format '%@' info: 2>/dev/null; }
+ok=""
+for _ in $(seq 1 40); do
+  sleep 0.25
+  import -window root "$work/shot.png"
+  left=$(box '#12ab34'); right=$(box '#c80a5a')
+  lw=${left%%+*}; rw=${right%%+*}
+  lpos=${left#*+}; rpos=${right#*+}
+  lx=${lpos%%+*}; ly=${lpos#*+}; rx=${rpos%%+*}; ry=${rpos#*+}
+  if [ "$lw" = "20x30" ] && [ "$rw" = "20x30" ] && [ $((rx - lx)) -eq 20 ] && [ "$ly" = "$ry" ]; then
+    ok=yes; break
+  fi
+done
+kill "$pid"; wait "$pid" 2>/dev/null || true
+[ -n "$ok" ] || { echo "image not found on screen: left=$left right=$right"; exit 1; }
+
+# A script the program cannot play yet still ends the player run cleanly.
+printf 'MVS\n' >"$work/script.mvs"
+rm -rf "$XDG_CONFIG_HOME"
+timeout 60 "$program" -player -QUIT "$work/script.mvs" >"$work/out2.txt" 2>&1 || {
+  code=$?; echo "player run ended with $code"; cat "$work/out2.txt"; exit 1; }
+settings=$XDG_CONFIG_HOME/Vestrel/Morvane.ini
+grep -qi '^prfflags=1795' "$settings" || { echo "settings not saved"; cat "$settings"; exit 1; }
+grep -q '^saveTime=' "$HOME/Documents/Morvane/profile/extend64.ini" || {
+  echo "ini file not saved"; exit 1; }
+echo "passed"
