@@ -1,0 +1,62 @@
+#include "gui/app/idleDriver.h"
+
+#include "gui/base/guiTestApp.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace morvane {
+namespace {
+
+// Runs the event loop for about ms milliseconds.
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST(IdleDriver, PassesCountUpUntilNoWorkIsLeftAndStartAgainAfterInput) {
+    guiTestApp();
+    std::vector<int> counts;
+    int work = 3;
+    IdleDriver driver(
+        [&](int count) {
+            counts.push_back(count);
+            return count < 1 || work-- > 0;
+        },
+        [] { return tickCount(); });
+    spin(100);
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_FALSE(driver.idleWanted());
+
+    // Nothing runs while the program waits.
+    spin(100);
+    EXPECT_EQ(counts.size(), 5u);
+
+    // A key press makes idle work start over from the first pass.
+    counts.clear();
+    QWidget target;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&target, &key);
+    spin(100);
+    EXPECT_EQ(counts, (std::vector<int>{0, 1}));
+}
+
+TEST(IdleDriver, RunsInsideAModalLoopToo) {
+    guiTestApp();
+    int passes = 0;
+    IdleDriver driver([&](int count) { return ++passes, count < 2; }, [] { return tickCount(); });
+    QEventLoop inner; // what a modal dialog runs
+    QTimer::singleShot(100, &inner, &QEventLoop::quit);
+    inner.exec();
+    EXPECT_EQ(passes, 3);
+}
+
+} // namespace
+} // namespace morvane
