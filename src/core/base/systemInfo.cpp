@@ -74,13 +74,7 @@ void SystemInfo::saveIfEnabled() {
         save();
 }
 
-// Numbers are read and written without the C locale, which the desktop sets from the
-// environment: a settings file must not change meaning with the user's language.
-float SystemInfo::getFloat(int key, float def) const {
-    ProfileStore *store = appProfileStore();
-    if (!store)
-        return def;
-    const std::string text = store->readString(sectionName(0), keyName(0, key), "");
+float settingFloat(std::string_view text, float def) {
     const char *p = text.data();
     const char *end = p + text.size();
     while (p < end && (*p == ' ' || *p == '\t'))
@@ -94,15 +88,24 @@ float SystemInfo::getFloat(int key, float def) const {
     return value;
 }
 
-void SystemInfo::setFloat(int key, float value) {
-    ProfileStore *store = appProfileStore();
-    if (!store)
-        return;
+std::string settingFloatText(float value) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    if (r.ec != std::errc())
-        return;
-    store->writeString(sectionName(0), keyName(0, key), std::string_view(buf, r.ptr - buf));
+    return r.ec == std::errc() ? std::string(buf, r.ptr - buf) : std::string();
+}
+
+float SystemInfo::getFloat(int key, float def) const {
+    ProfileStore *store = appProfileStore();
+    if (!store)
+        return def;
+    return settingFloat(store->readString(sectionName(0), keyName(0, key), ""), def);
+}
+
+void SystemInfo::setFloat(int key, float value) {
+    ProfileStore *store = appProfileStore();
+    const std::string text = settingFloatText(value);
+    if (store && !text.empty())
+        store->writeString(sectionName(0), keyName(0, key), text);
 }
 
 double measureCpuClock(int milliseconds) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace morvane {
 
@@ -62,6 +63,12 @@ public:
     std::string moduleFolder;
     std::string moduleTitle;
 };
+
+// A float setting as its stored text ("%f" form) and back; the text read gives def when it is
+// empty, not a number or not finite. Neither depends on the C locale, which the desktop sets
+// from the environment: a settings file must not change meaning with the user's language.
+float settingFloat(std::string_view text, float def);
+std::string settingFloatText(float value);
 
 // The processor's time-stamp counter rate in ticks per second, measured over a busy wait of
 // the given milliseconds against the monotonic clock. 0 where no time-stamp counter exists.

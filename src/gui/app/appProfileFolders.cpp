@@ -7,22 +7,16 @@
 #include "gui/app/dataFolders.h"
 #include "platform/qt/settingsStore.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace morvane {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 bool exists(std::string_view path) {
-    std::error_code ec;
-    return !path.empty() && fs::exists(fs::path(path), ec);
+    return classifyPath(path) != kPathUnknown;
 }
 
 bool makeFolder(const std::string &path) {
-    return exists(path) || createFolderTree(path) == 1;
+    return classifyPath(path) == kPathFolder || createFolderTree(path) == 1;
 }
 
 constexpr const char *kProfileFiles[] = {"default.scs", "paparSettings.pgs", "default.prl",

@@ -14,20 +14,6 @@ namespace morvane {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool isFile(std::string_view path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(fs::path(path), ec);
-}
-
-bool isFolder(std::string_view path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_directory(fs::path(path), ec);
-}
-
-} // namespace
-
 bool documentsDataFolder(std::string &out) {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty())
@@ -45,7 +31,7 @@ bool logProfileFolder(std::string &out) {
 }
 
 bool checkFolderAccess(std::string_view folder, bool showBox, AccessCheck *access) {
-    if (!isFolder(folder))
+    if (classifyPath(folder) != kPathFolder)
         return false;
     std::uint32_t mask = 0;
     if (!access || access->effectiveRights(folder, 1, mask) < 1)
@@ -64,7 +50,7 @@ bool checkFolderAccess(std::string_view folder, bool showBox, AccessCheck *acces
 }
 
 bool copyIfMissing(std::string_view file, std::string_view folder) {
-    if (!isFile(file))
+    if (classifyPath(file) != kPathFile)
         return false;
     const std::string target = joinPath(folder, getFileName(file));
     if (target == file)
@@ -78,15 +64,15 @@ bool copyIfMissing(std::string_view file, std::string_view folder) {
 
 bool installDefaultFile(std::string_view file, std::string_view folder, std::string &pathSetting,
                         std::string &fileSetting) {
-    if (!isFile(file))
+    if (classifyPath(file) != kPathFile)
         return false;
     const std::string target = joinPath(folder, getFileName(file));
     if (target == file)
         return false;
     copyIfMissing(file, folder);
-    if (!isFile(target))
+    if (classifyPath(target) != kPathFile)
         return false;
-    if (fileSetting.empty() || !isFile(fileSetting)) {
+    if (fileSetting.empty() || classifyPath(fileSetting) != kPathFile) {
         pathSetting = folder;
         fileSetting = target;
     }

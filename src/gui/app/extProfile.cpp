@@ -105,8 +105,7 @@ std::string ExtProfile::keyName(int section, int key) const {
 }
 
 bool ExtProfile::fileExists() const {
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
+    return classifyPath(path) == kPathFile;
 }
 
 bool ExtProfile::locateFile() {
@@ -310,8 +309,7 @@ bool ExtProfile::updateFromNewer(const std::string &folder) {
     if (!fileExists())
         return false;
     const std::string source = joinPath(folder, kFileName);
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec) || source == path)
+    if (classifyPath(source) != kPathFile || source == path)
         return false;
     IniFile templ;
     if (!templ.load(source))
@@ -322,6 +320,7 @@ bool ExtProfile::updateFromNewer(const std::string &folder) {
         return false;
     // Replace through a file beside the target so a failed copy leaves the old file.
     const std::string temp = path + ".part";
+    std::error_code ec;
     if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec) || ec) {
         fs::remove(temp, ec);
         return false;

@@ -1,10 +1,9 @@
 #include "gui/app/profileIO.h"
 
+#include "core/base/systemInfo.h"
 #include "platform/qt/settingsStore.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 namespace morvane {
 
@@ -53,28 +52,14 @@ void ProfileIO::text(std::string_view key, std::string &v, std::string_view def)
         store_->writeString(section_, key, v);
 }
 
-// Numbers are read and written without the C locale, which the desktop sets from the
-// environment: a settings file must not change meaning with the user's language.
 void ProfileIO::real(std::string_view key, float &v, float def) {
     note(key);
     if (mode_ == Mode::Load) {
-        v = def;
-        const std::string t = store_->readString(section_, key, "");
-        const char *p = t.data();
-        const char *end = p + t.size();
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        if (p < end && *p == '+')
-            ++p;
-        float value = 0;
-        const auto r = std::from_chars(p, end, value);
-        if (r.ec == std::errc() && std::isfinite(value))
-            v = value;
+        v = settingFloat(store_->readString(section_, key, ""), def);
     } else if (mode_ == Mode::Save) {
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-        if (r.ec == std::errc())
-            store_->writeString(section_, key, std::string_view(buf, r.ptr - buf));
+        const std::string text = settingFloatText(v);
+        if (!text.empty())
+            store_->writeString(section_, key, text);
     }
 }
 

@@ -90,29 +90,19 @@ bool StrokePreset::exchange(ProfileIO &io, int n) {
         return std::string(buf);
     };
     io.unlisted();
+    std::int32_t on = enabled ? 1 : 0;
+    io.num(name("Enable"), on, 0);
     bool result = false;
-    if (io.loading()) {
-        std::int32_t on = 0;
-        io.num(name("Enable"), on, 0);
+    if (io.loading())
         enabled = on != 0;
-        if (enabled) {
-            io.num(name("Type"), params.type, 0);
-            io.num(name("Sub"), params.sub, 0);
-            io.num(name("Opt0"), params.opt0, 0);
-            io.num(name("Opt1"), params.opt1, 0);
-            // validate() judges type and sub before clamping them, which is the answer here.
-            result = params.validate();
-        }
-    } else if (io.saving()) {
-        std::int32_t on = enabled ? 1 : 0;
-        io.num(name("Enable"), on, 0);
-        if (enabled) {
-            io.num(name("Type"), params.type, 0);
-            io.num(name("Sub"), params.sub, 0);
-            io.num(name("Opt0"), params.opt0, 0);
-            io.num(name("Opt1"), params.opt1, 0);
-            result = true;
-        }
+    // A disabled preset keeps its values, in memory and in the store.
+    if (enabled) {
+        io.num(name("Type"), params.type, 0);
+        io.num(name("Sub"), params.sub, 0);
+        io.num(name("Opt0"), params.opt0, 0);
+        io.num(name("Opt1"), params.opt1, 0);
+        // validate() judges type and sub before clamping them, which is the answer here.
+        result = io.loading() ? params.validate() : io.saving();
     }
     io.listed();
     return result;

@@ -21,8 +21,6 @@
 #include <QScreen>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 
 namespace morvane {
@@ -42,11 +40,6 @@ std::string format(const char *fmt, auto... values) {
 std::string rectText(const char *name, const QRect &r) {
     return format("%s: rect(%d, %d)-(%d, %d)\n", name, r.left(), r.top(), r.left() + r.width(),
                   r.top() + r.height());
-}
-
-bool isFolder(const std::string &path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
 } // namespace
@@ -92,10 +85,10 @@ bool CZarelApp::openLogInDataFolder() {
     if (appServices().log.enabled())
         return true;
     std::string folder = store->readString("config", "prfPath", "");
-    if (!isFolder(folder)) {
+    if (classifyPath(folder) != kPathFolder) {
         if (!logProfileFolder(folder))
             return false;
-        if (!isFolder(folder) && createFolderTree(folder) != 1)
+        if (classifyPath(folder) != kPathFolder && createFolderTree(folder) != 1)
             return false;
     }
     const auto usable = [this](const std::string &path) {
@@ -108,8 +101,7 @@ bool CZarelApp::openLogInDataFolder() {
     if (!usable(folder))
         return false;
     const std::string path = joinPath(folder, "logfile64.txt");
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !usable(path))
+    if (classifyPath(path) == kPathFile && !usable(path))
         return false;
     return startAppServices(folder, sink);
 }
