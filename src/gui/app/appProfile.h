@@ -75,6 +75,9 @@ public:
     bool installDefaultMaterials();
     void checkBackupFolder();
     bool resolveMaterialFile(std::string &filePath);
+    // Settles penToneFile on a tone set of the pen-tone list's own, copying one when needed.
+    bool resolvePenToneFile();
+    bool findPenToneDefault(std::string &out) const;
     bool copyProfileFiles(std::string_view folder);
 
     // The read-only folder of default files beside the program file.

@@ -7,6 +7,9 @@
 #include "gui/app/dataFolders.h"
 #include "platform/qt/settingsStore.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace morvane {
 
 namespace {
@@ -108,6 +111,38 @@ bool AppProfile::resolveMaterialFile(std::string &filePath) {
     if (!installDefaultFile(candidate, folder, path, file))
         return false;
     filePath = file;
+    return true;
+}
+
+bool AppProfile::resolvePenToneFile() {
+    const bool toneExists = classifyPath(toneFile) == kPathFile;
+    if (classifyPath(penToneFile) == kPathFile && !(toneExists && penToneFile == toneFile))
+        return true;
+    penToneFile.clear();
+    return findPenToneDefault(penToneFile);
+}
+
+bool AppProfile::findPenToneDefault(std::string &out) const {
+    if (findToneCopy(tonePath, {}, out))
+        return true;
+    std::string copyFolder;
+    if (classifyPath(toneFile) == kPathFile) {
+        const std::string folder = getFolder(toneFile);
+        if (findToneCopy(folder, folder, out))
+            return true;
+        copyFolder = folder;
+    }
+    if (findToneCopy(userPath, copyFolder, out) || findToneCopy(programFolder, copyFolder, out))
+        return true;
+    if (copyFolder.empty())
+        return false;
+    // Last resort: the list's own copy of the tone list's set.
+    const std::string target = joinPath(copyFolder, kPenToneSetName);
+    std::error_code ec;
+    if (!std::filesystem::copy_file(toneFile, target, std::filesystem::copy_options::none, ec) ||
+        ec)
+        return false;
+    out = target;
     return true;
 }
 

@@ -79,4 +79,20 @@ bool installDefaultFile(std::string_view file, std::string_view folder, std::str
     return true;
 }
 
+bool findToneCopy(std::string_view folder, std::string_view copyFolder, std::string &out) {
+    if (const std::string own = joinPath(folder, kPenToneSetName); classifyPath(own) == kPathFile) {
+        out = own;
+        return true;
+    }
+    const std::string source = joinPath(folder, "default.tns");
+    if (classifyPath(source) != kPathFile)
+        return false;
+    const std::string target = joinPath(copyFolder.empty() ? folder : copyFolder, kPenToneSetName);
+    std::error_code ec;
+    if (!fs::copy_file(source, target, fs::copy_options::none, ec) || ec)
+        return false;
+    out = target;
+    return true;
+}
+
 } // namespace morvane

@@ -28,4 +28,12 @@ bool copyIfMissing(std::string_view file, std::string_view folder);
 bool installDefaultFile(std::string_view file, std::string_view folder, std::string &pathSetting,
                         std::string &fileSetting);
 
+// The name of the pen-tone list's own copy of the default tone set.
+inline constexpr const char *kPenToneSetName = "default2.tns";
+
+// The pen-tone list's own tone set in folder: "default2.tns" when it is there, else a copy of
+// the folder's "default.tns" made under that name in copyFolder (folder when empty). False
+// when there is neither or the copy fails.
+bool findToneCopy(std::string_view folder, std::string_view copyFolder, std::string &out);
+
 } // namespace morvane

@@ -260,6 +260,39 @@ TEST_F(AppProfileTest, AFirstStartInstallsTheDefaultFilesOnce) {
     EXPECT_EQ(mine, joinPath(home.path(), "x/my.plt"));
 }
 
+TEST_F(AppProfileTest, ThePenToneListGetsATonesSetOfItsOwn) {
+    AppProfile p(&store, &access);
+    p.programFolder = program.path();
+    const std::string tones = home.file("tones"), user = home.file("user");
+    fs::create_directories(tones);
+    fs::create_directories(user);
+    p.tonePath = home.file("empty");
+    p.userPath = user;
+    p.toneFile = joinPath(tones, "my.tns");
+    writeFileBytes(p.toneFile, "mine");
+    writeFileBytes(joinPath(user, "default.tns"), "user default");
+
+    // The user folder's default set is copied beside the tone list's file.
+    ASSERT_TRUE(p.resolvePenToneFile());
+    EXPECT_EQ(p.penToneFile, joinPath(tones, "default2.tns"));
+    EXPECT_EQ(readFileBytes(p.penToneFile), "user default");
+    // An existing set of its own stays.
+    EXPECT_TRUE(p.resolvePenToneFile());
+    EXPECT_EQ(p.penToneFile, joinPath(tones, "default2.tns"));
+
+    // With no default set anywhere the tone list's own file is copied.
+    fs::remove(joinPath(tones, "default2.tns"));
+    fs::remove(joinPath(user, "default.tns"));
+    p.penToneFile = p.toneFile; // the same set as the tone list is not its own
+    ASSERT_TRUE(p.resolvePenToneFile());
+    EXPECT_EQ(readFileBytes(joinPath(tones, "default2.tns")), "mine");
+
+    p.toneFile.clear();
+    p.penToneFile.clear();
+    fs::remove(joinPath(tones, "default2.tns"));
+    EXPECT_FALSE(p.resolvePenToneFile());
+}
+
 TEST_F(AppProfileTest, StoredFoldersAreCheckedAtEveryStart) {
     const std::string prf = home.file("prf");
     fs::create_directories(prf);
