@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <cstdio>
@@ -41,6 +42,23 @@ std::string rectText(const char *name, const QRect &r) {
     return format("%s: rect(%d, %d)-(%d, %d)\n", name, r.left(), r.top(), r.left() + r.width(),
                   r.top() + r.height());
 }
+
+// Looks at every mouse move before it is delivered.
+class PreTranslateFilter : public QObject {
+public:
+    explicit PreTranslateFilter(CZarelApp &app) : app_(app) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
+            app_.autoFocusCanvas(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CZarelApp &app_;
+};
 
 } // namespace
 
@@ -104,6 +122,25 @@ bool CZarelApp::openLogInDataFolder() {
     if (classifyPath(path) == kPathFile && !usable(path))
         return false;
     return startAppServices(folder, sink);
+}
+
+bool CZarelApp::autoFocusCanvas(const QPoint &globalPos) {
+    if (!extProfile.paperAutoFocusNow || !mainFrame_)
+        return false;
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || qobject_cast<const CZarelView *>(focus) ||
+        qobject_cast<const CZarelView *>(focus->parentWidget()))
+        return false;
+    const QWidget *under = QApplication::widgetAt(globalPos);
+    const QWidget *owner = under ? under->parentWidget() : nullptr;
+    const bool canvas = under && (qobject_cast<const CZarelView *>(under) ||
+                                  qobject_cast<const CZarelView *>(owner));
+    const bool client = under && under == mainFrame_->mdiClient()->viewport();
+    if (!canvas && !client)
+        return false;
+    mainFrame_->activateWindow();
+    mainFrame_->setFocus();
+    return true;
 }
 
 bool CZarelApp::checkMachine() {
@@ -225,6 +262,8 @@ bool CZarelApp::InitInstance() {
         return false;
     mainFrame_->updateTitle();
 
+    preTranslate_ = std::make_unique<PreTranslateFilter>(*this);
+    qApp->installEventFilter(preTranslate_.get());
     idle_ = std::make_unique<IdleDriver>([this](int count) { return OnIdle(count); },
                                          [this] { return lastIdleUpdate; });
     const ShellCommand command = parseShellCommand(args_);
@@ -261,6 +300,7 @@ int CZarelApp::ExitInstance() {
         return 0;
     exited_ = true;
     idle_.reset();
+    preTranslate_.reset();
     reportTotalTime();
     extProfile.save();
     // The registry settings are written here, while the desktop still runs, so a program

@@ -7,6 +7,8 @@
 #include "platform/qt/desktopMessageSink.h"
 #include "platform/qt/settingsStore.h"
 
+#include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -60,6 +62,11 @@ public:
     bool idleWork(int count);
     bool idleViews(int count);
 
+    // With the setting paperAutoFocus, a mouse move over a canvas or the empty client area
+    // while another window has the keyboard focus gives the focus to the main window; true
+    // when it did (the move is then consumed).
+    bool autoFocusCanvas(const QPoint &globalPos);
+
     bool openLogInDataFolder();
     bool checkMachine();
     void logMonitors();
@@ -86,6 +93,7 @@ private:
     std::vector<std::string> args_;
     std::unique_ptr<CMainFrame> mainFrame_;
     std::unique_ptr<IdleDriver> idle_;
+    std::unique_ptr<QObject> preTranslate_;
     bool exited_ = false;
 };
 

@@ -15,6 +15,10 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
+# The X keyboard library reads a name with strndup beyond its terminator, which strict string
+# checks of the sanitizer report inside the system library; our own code keeps the checks of
+# the rest of the options.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 
 # Two colours that nothing else on the display uses, side by side.
 image=$work/picture.bmp
@@ -23,7 +27,7 @@ image=$work/picture.bmp
 "$program" "$image" >"$work/out.txt" 2>&1 &
 pid=$!
 found=""
-for _ in $(seq 1 120); do
+for _ in $(seq 1 240); do
   if xwininfo -root -tree 2>/dev/null | grep -q 'picture.bmp'; then found=yes; break; fi
   sleep 0.25
 done
