@@ -4,7 +4,7 @@
 #include "core/base/memoryPrimitives.h"
 #include "core/base/pathUtil.h"
 #include "core/fileio/pngFileSaver.h"
-#include "core/paper/blendDispatch.h"
+#include "core/blend/blendDispatch.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
 #include "gui/app/dataFolders.h"
