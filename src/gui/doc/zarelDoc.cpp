@@ -2,8 +2,9 @@
 
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
+#include "core/fileio/fileTypeTables.h"
 #include "core/paper/paper.h"
-#include "gui/doc/fileTypeNames.h"
+#include "platform/file.h"
 #include "gui/view/zarelView.h"
 
 #include <QFileInfo>
@@ -34,19 +35,16 @@ bool CZarelDoc::newPaper(Size size, std::int32_t resolution) {
     return adoptPaper(std::move(paper));
 }
 
-bool CZarelDoc::readImageFile(std::int32_t type, const std::string &path, BMP &out) {
-    switch (type) {
-    case FileTypeNames::kBmp:
-        return out.loadFile(path);
-    default:
-        // The readers of the other types register here as they are written.
+bool CZarelDoc::readImageFile(const std::string &path, BMP &out) {
+    File file;
+    if (!file.open(path, File::ModeRead | File::ShareDenyWrite | File::TypeBinary))
         return false;
-    }
+    return morvane::readImageFile(out, file, nullptr);
 }
 
 bool CZarelDoc::OnOpenDocument(const std::string &path) {
     BMP image;
-    if (!readImageFile(FileTypeNames::indexOf(path), path, image))
+    if (!readImageFile(path, image))
         return false;
     auto paper = std::make_unique<Paper>(&limits_);
     const Size size = BmpBMPIF(&image).getSize();

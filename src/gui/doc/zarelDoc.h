@@ -38,9 +38,9 @@ public:
     // Reads an image file by its type into a new paper; the path and title follow. False
     // (the document unchanged) when the type cannot be read or the file is not a valid image.
     bool OnOpenDocument(const std::string &path);
-    // The image reader of one file type: fills out and answers true, or answers false. The
-    // file types without a reader yet answer false.
-    static bool readImageFile(std::int32_t type, const std::string &path, BMP &out);
+    // Reads a BMP, JPEG, PNG or GIF file, the type taken from the path's extension: fills out
+    // and answers true, or answers false.
+    static bool readImageFile(const std::string &path, BMP &out);
 
     // Null until a paper was made or read.
     Paper *paper() const { return paper_.get(); }

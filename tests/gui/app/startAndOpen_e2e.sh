@@ -21,14 +21,14 @@ unset QT_QPA_PLATFORM
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 
 # Two colours that nothing else on the display uses, side by side.
-image=$work/picture.bmp
-"$convert" -size 40x30 xc:'#12ab34' -fill '#c80a5a' -draw 'rectangle 20,0 39,29' BMP3:"$image"
+image=$work/picture.png
+"$convert" -size 40x30 xc:'#12ab34' -fill '#c80a5a' -draw 'rectangle 20,0 39,29' PNG24:"$image"
 
 "$program" "$image" >"$work/out.txt" 2>&1 &
 pid=$!
 found=""
 for _ in $(seq 1 240); do
-  if xwininfo -root -tree 2>/dev/null | grep -q 'picture.bmp'; then found=yes; break; fi
+  if xwininfo -root -tree 2>/dev/null | grep -q 'picture.png'; then found=yes; break; fi
   sleep 0.25
 done
 [ -n "$found" ] || { echo "no window"; cat "$work/out.txt"; exit 1; }
