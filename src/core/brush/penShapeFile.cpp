@@ -4,6 +4,7 @@
 #include "core/base/imageObject.h"
 #include "core/brush/penShapeFileCodes.h"
 #include "core/brush/penShapeObj.h"
+#include "core/brush/recordGuards.h"
 #include "platform/cp932.h"
 
 #include <algorithm>
@@ -76,22 +77,8 @@ std::int32_t PenShapeObj::save(File &f) const {
 }
 
 std::int32_t PenShapeObj::saveChecked(File &f) const {
-    std::uint64_t start = 0;
-    std::int32_t code = penFileGuard([&] {
-        start = f.position();
-        return save(f);
-    });
-    if (code != kPenFileOk) {
-        // Never leave a partial record behind.
-        const std::int32_t cut = penFileGuard([&] {
-            f.setLength(start);
-            f.seek(static_cast<std::int64_t>(start), File::SeekFrom::Begin);
-            return kPenFileOk;
-        });
-        if (cut != kPenFileOk)
-            code = kPenFileCutFailed;
-    }
-    return code;
+    // Never leave a partial record behind.
+    return writeOrCutBack(f, [&] { return save(f); });
 }
 
 std::int32_t PenShapeObj::load(File &f) {
@@ -168,23 +155,8 @@ std::int32_t PenShapeObj::load(File &f) {
 }
 
 std::int32_t PenShapeObj::loadChecked(File &f) {
-    std::uint64_t start = 0;
-    const std::int32_t code = penFileGuard([&] {
-        start = f.position();
-        return load(f);
-    });
-    if (code == kPenFileOk)
-        return code;
-    // Skip the whole record by its header so that the next one can be read.
-    const std::int32_t skipped = penFileGuard([&] {
-        f.seek(static_cast<std::int64_t>(start), File::SeekFrom::Begin);
-        std::uint8_t head[8];
-        if (f.read(head, sizeof head) != sizeof head)
-            return kPenFileSkipFailed;
-        f.seek(static_cast<std::int64_t>(getU32(head + 4)), File::SeekFrom::Current);
-        return kPenFileOk;
-    });
-    return skipped == kPenFileOk ? code : kPenFileSkipFailed;
+    // A record that cannot be read is stepped over by its header, so the next one can be read.
+    return readOrSkipChunk(f, [&] { return load(f); });
 }
 
 } // namespace morvane
