@@ -59,7 +59,7 @@ CmdMngr::CmdMngr() {
 CmdMngr::~CmdMngr() = default;
 
 bool CmdMngr::isValid() const {
-    return valid_ && const_cast<Paper &>(paper_).composite().isValid();
+    return valid_ && paper_->composite().isValid();
 }
 
 bool CmdMngr::setup(std::int32_t mode, std::uint32_t bytes, std::uint32_t limit,
@@ -308,7 +308,7 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
         } else {
             ++counter;
         }
-        lastLayer_ = paper_.currentLayer();
+        lastLayer_ = paper_->currentLayer();
         lastHeader_ = command.header();
         return true;
     } catch (const std::bad_alloc &) {

@@ -14,12 +14,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace morvane {
 
 class CmdMngr;
+class DocViewLoadCallback;
+class File;
+struct LoadedRecording;
 
 // A command handler: the manager, its private copy of the command (which it may change: the
 // recording takes the copy) and the live context. Results: 2 done, 3 done without a complete
@@ -81,6 +85,17 @@ public:
     // Stops recording and empties the recording.
     bool stopRecording();
 
+    // The body of the paper file load command (group 4 code 2): the open file and the view
+    // state that the file's grid and guides go to, as in-process addresses. Never recorded.
+    static constexpr std::int32_t kLoadBodySize = 44;
+    static std::vector<std::uint8_t> paperFileBody(File *file, DocViewLoadCallback *viewState);
+    // Reads a paper file through the installed reader into a new paper and swaps it in; a
+    // recording in the file is continued. Loading while recording discards the recording and
+    // the undo history, but only once the file was read: a failed load changes nothing. 2
+    // when read (a warning when read with errors), -1 when not (after a warning), -7 for a
+    // body that does not fit or a file that is not a disk file, -8 for another code.
+    std::int32_t loadPaperFile(const CmdParam &command);
+
     // Writes a packet: header, body (at most one page) and extra data. Nothing is written
     // while not recording (true); on failure the write position is where it was.
     bool writePacket(const CmdParam &command, const std::uint8_t *body, std::uint32_t bodyLength,
@@ -120,8 +135,8 @@ public:
     void setEngineHooks(CmdEngineHooks *hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
 
     // What handlers use.
-    Paper &paper() { return paper_; }
-    const Paper &paper() const { return paper_; }
+    Paper &paper() { return *paper_; }
+    const Paper &paper() const { return *paper_; }
     LayerCacheCtx &layerCache() { return layerCache_; }
     UndoStack &undoStack() { return undoStack_; }
     PositionHistory &positions() { return positions_; }
@@ -152,12 +167,12 @@ public:
     // PaperIF.
     bool query(std::int32_t code, void *in, void *out) override;
     bool layerOperation(std::int32_t code, std::intptr_t argument, void *out) override;
-    Size paperSize() const override { return paper_.size(); }
-    std::int32_t resolution() const override { return paper_.resolution(); }
+    Size paperSize() const override { return paper_->size(); }
+    std::int32_t resolution() const override { return paper_->resolution(); }
     Dib32 *previewImage(Box &placement) override;
-    XDib32 *compositeImage() override { return &paper_.composite(); }
-    std::int32_t activeLayer() const override { return paper_.currentLayer(); }
-    std::int32_t layerCount() const override { return paper_.layers().count(); }
+    XDib32 *compositeImage() override { return &paper_->composite(); }
+    std::int32_t activeLayer() const override { return paper_->currentLayer(); }
+    std::int32_t layerCount() const override { return paper_->layers().count(); }
     bool layerInfo(std::int32_t index, LayerInfo &info) const override;
     bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const override;
     PlaneArray4 *layerCacheImage() override { return &layerCache_.flatCache(); }
@@ -166,9 +181,9 @@ public:
     std::uint32_t maskMemory(std::int32_t index) const override;
     bool changedRect(Box &out) const override;
     std::uint32_t *updateFlags() override { return &updateFlags_; }
-    std::int32_t currentMask() const override { return paper_.currentMask(); }
-    std::int32_t secondMask() const override { return paper_.secondMask(); }
-    std::int32_t maskCount() const override { return paper_.masks().count(); }
+    std::int32_t currentMask() const override { return paper_->currentMask(); }
+    std::int32_t secondMask() const override { return paper_->secondMask(); }
+    std::int32_t maskCount() const override { return paper_->masks().count(); }
     bool maskRowMode() const override;
     std::vector<std::uint8_t> clipboardBlock(ClipBlockBuilder &builder, std::int32_t kind,
                                              std::intptr_t argument, std::int32_t *error) override;
@@ -204,6 +219,8 @@ private:
     // none when it is the one last given.
     const Channel *mapTexture(std::uint32_t id, std::int32_t &last, bool &found) const;
     void initMaterials();
+    // Replaces the paper and the recording by a loaded paper file's.
+    void adoptLoadedPaper(std::unique_ptr<Paper> paper, LoadedRecording &recording);
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);
     // Fills the request with a thumbnail and, with the recording, the end marker that the
     // file's recording ends with, runs the writer and takes the marker off again.
@@ -216,7 +233,7 @@ private:
     std::int32_t recordingMode_ = 0;
     std::uint32_t updateFlags_ = 0;
     PaperLimits limits_;
-    Paper paper_{&limits_};
+    std::unique_ptr<Paper> paper_ = std::make_unique<Paper>(&limits_);
     LayerCacheCtx layerCache_;
     UndoStack undoStack_;
     ActiveTexture activeTexture_;

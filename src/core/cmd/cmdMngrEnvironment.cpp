@@ -66,13 +66,13 @@ bool CmdMngr::applyRecord(CtxRec rec) {
         return applyPaperLimits(r);
     case CtxRec::ToolWord: {
         const std::uint16_t word = getU16(r);
-        MaskRowSource &rows = paper_.maskRows();
+        MaskRowSource &rows = paper_->maskRows();
         const bool mode = (word & CmdContext::kToolSelection) != 0;
         const bool wasMode = rows.maskEnabled();
         const bool hadTexture = rows.texture() != nullptr;
         const bool texture = (word & CmdContext::kToolPaperTone) != 0;
         rows.setMaskEnabled(mode);
-        rows.setTexture(texture ? &paper_.maskTexture() : nullptr);
+        rows.setTexture(texture ? &paper_->maskTexture() : nullptr);
         const bool force = mode != wasMode || texture != hadTexture;
         rows.bindCurrentMask(force);
         rows.prepareRows(force);
@@ -264,7 +264,7 @@ std::int32_t CmdMngr::writeEnvironment(const CmdContext &live) {
             return r;
     }
     hooks_->finalRefresh(*this);
-    MaskRowSource &rows = paper_.maskRows();
+    MaskRowSource &rows = paper_->maskRows();
     rows.bindCurrentMask(false);
     rows.prepareRows(false);
     if (rows.ready())

@@ -77,13 +77,13 @@ bool CmdMngr::applyPaperTone(const std::uint8_t *material, const std::uint8_t *t
     if (isToneRecord(material)) {
         ToneRec packed;
         ToneRec::read(tone, ToneRec::kSize, packed);
-        return applyMaterialRecord(paper_, packed.toParams(), rec);
+        return applyMaterialRecord(*paper_, packed.toParams(), rec);
     }
     if (!isTextureRecord(material))
         return false;
     bool found = false;
     const Channel *image = mapTexture(rec.serial, lastTexture, found);
-    if (!found || !applyTextureImage(paper_, image, rec))
+    if (!found || !applyTextureImage(*paper_, image, rec))
         return false;
     lastTexture = static_cast<std::int32_t>(rec.serial);
     return true;

@@ -23,20 +23,20 @@ Box &asBox(void *p) {
 } // namespace
 
 bool CmdMngr::query(std::int32_t code, void *in, void *out) {
-    LayerList &layers = paper_.layers();
+    LayerList &layers = paper_->layers();
     const auto layerAt = [&](void *p) -> LayerBase * { return p ? layers.at(asInt(p)) : nullptr; };
     const auto maskAt = [&](void *p) -> Mask * {
-        return p ? paper_.masks().at(asInt(p)) : nullptr;
+        return p ? paper_->masks().at(asInt(p)) : nullptr;
     };
     switch (code) {
     case 0:
         if (!in)
             return false;
-        asInt(in) = static_cast<std::int32_t>(paper_.paperColor());
+        asInt(in) = static_cast<std::int32_t>(paper_->paperColor());
         return true;
     case 3: {
         auto *q = static_cast<MaskedAreaQuery *>(in);
-        return q && q->target && paper_.extractMaskedImage(q->layer, q->mask, *q->target, q->limit);
+        return q && q->target && paper_->extractMaskedImage(q->layer, q->mask, *q->target, q->limit);
     }
     case 8: {
         const LayerBase *layer = layerAt(in);
@@ -54,7 +54,7 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         return true;
     }
     case 10:
-        return in && out && layerImageRectAt(paper_, asInt(in), asBox(out));
+        return in && out && layerImageRectAt(*paper_, asInt(in), asBox(out));
     case 12: {
         Mask *mask = maskAt(in);
         if (!mask || !mask->image() || !out)
@@ -66,7 +66,7 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         auto *q = static_cast<LayerAtPointQuery *>(in);
         if (!q)
             return false;
-        q->result = layerAtPoint(paper_, q->point);
+        q->result = layerAtPoint(*paper_, q->point);
         return true;
     }
     case 16: {
@@ -74,7 +74,7 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         if (!visible)
             return false;
         std::int32_t first = -1;
-        std::int32_t n = countVisible(paper_, 0, layers.count(), first);
+        std::int32_t n = countVisible(*paper_, 0, layers.count(), first);
         const LayerBase *head = layers.at(first);
         if (out && head && !head->isFolder() && head->attrs().blendMode != 0)
             n = 0;
@@ -87,7 +87,7 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         if (!in || !visible)
             return false;
         std::int32_t first = -1;
-        const std::int32_t n = countVisibleInFolder(paper_, asInt(in), first);
+        const std::int32_t n = countVisibleInFolder(*paper_, asInt(in), first);
         visible->count = static_cast<std::uint16_t>(n);
         visible->index = static_cast<std::uint16_t>(std::max(first, 0));
         return true;
@@ -133,7 +133,7 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
     case 21: {
         if (!in || !out)
             return false;
-        asInt(out) = folderAtDepth(paper_, asInt(in), asInt(out));
+        asInt(out) = folderAtDepth(*paper_, asInt(in), asInt(out));
         return true;
     }
     case 22: {
@@ -207,7 +207,7 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
     case 30:
         if (!in)
             return false;
-        asInt(in) = countLayersOutside(paper_);
+        asInt(in) = countLayersOutside(*paper_);
         return true;
     case 37:
         return true;
@@ -217,7 +217,7 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
 }
 
 bool CmdMngr::layerOperation(std::int32_t code, std::intptr_t argument, void *out) {
-    LayerList &layers = paper_.layers();
+    LayerList &layers = paper_->layers();
     switch (code) {
     case 0: {
         const auto index = static_cast<std::int32_t>(argument);
@@ -240,7 +240,7 @@ bool CmdMngr::layerOperation(std::int32_t code, std::intptr_t argument, void *ou
         return true;
     }
     case 9:
-        return displayRows(paper_, argument != 0) > 0;
+        return displayRows(*paper_, argument != 0) > 0;
     case 10: {
         const auto index = static_cast<std::int32_t>(argument);
         if (index == 0 || !layers.at(index))
@@ -253,26 +253,26 @@ bool CmdMngr::layerOperation(std::int32_t code, std::intptr_t argument, void *ou
 }
 
 Dib32 *CmdMngr::previewImage(Box &placement) {
-    placement = paper_.previewPlacement();
-    return &paper_.previewImage();
+    placement = paper_->previewPlacement();
+    return &paper_->previewImage();
 }
 
 bool CmdMngr::layerInfo(std::int32_t index, LayerInfo &info) const {
-    return paper_.layers().getLayerInfo(index, info);
+    return paper_->layers().getLayerInfo(index, info);
 }
 
 bool CmdMngr::layerPixel(std::int32_t index, Point point, std::uint32_t &out) const {
-    const LayerBase *layer = paper_.layers().at(index);
+    const LayerBase *layer = paper_->layers().at(index);
     return layer && layer->getPixel(point, out);
 }
 
 std::uint32_t CmdMngr::layerMemory(std::int32_t index) const {
-    const LayerBase *layer = paper_.layers().at(index);
+    const LayerBase *layer = paper_->layers().at(index);
     return layer ? layerMemorySize(*layer) : 0;
 }
 
 std::uint32_t CmdMngr::maskMemory(std::int32_t index) const {
-    return maskMemorySizeAt(paper_, index);
+    return maskMemorySizeAt(*paper_, index);
 }
 
 bool CmdMngr::changedRect(Box &out) const {
@@ -281,7 +281,7 @@ bool CmdMngr::changedRect(Box &out) const {
 }
 
 bool CmdMngr::maskRowMode() const {
-    return const_cast<Paper &>(paper_).maskRows().maskEnabled();
+    return paper_->maskRows().maskEnabled();
 }
 
 std::vector<std::uint8_t> CmdMngr::clipboardBlock(ClipBlockBuilder &builder, std::int32_t kind,
@@ -289,38 +289,38 @@ std::vector<std::uint8_t> CmdMngr::clipboardBlock(ClipBlockBuilder &builder, std
     constexpr std::int32_t kBadParameter = 25;
     std::int32_t code = kBadParameter;
     std::vector<std::uint8_t> block;
-    const LayerList &layers = paper_.layers();
-    const std::int32_t firstMask = paper_.masks().count() > 0 ? 0 : -1;
+    const LayerList &layers = paper_->layers();
+    const std::int32_t firstMask = paper_->masks().count() > 0 ? 0 : -1;
     switch (kind) {
     case 0:
-        block = builder.paperImage(paper_, argument, code);
+        block = builder.paperImage(*paper_, argument, code);
         break;
     case 1:
-        block = builder.paperAttributes(paper_, code);
+        block = builder.paperAttributes(*paper_, code);
         break;
     case 2:
         if (layers.at(static_cast<std::int32_t>(argument)))
             block =
-                builder.layerAttributes(paper_, static_cast<std::int32_t>(argument), nullptr, code);
+                builder.layerAttributes(*paper_, static_cast<std::int32_t>(argument), nullptr, code);
         break;
     case 3: {
         // The argument is a record whose first i32 names the layer.
         const auto *record = reinterpret_cast<const std::int32_t *>(argument);
         if (record && layers.at(*record))
-            block = builder.layerAttributes(paper_, *record, record, code);
+            block = builder.layerAttributes(*paper_, *record, record, code);
         break;
     }
     case 4:
         if (layers.at(static_cast<std::int32_t>(argument)))
             block =
-                builder.layerImage(paper_, static_cast<std::int32_t>(argument), firstMask, code);
+                builder.layerImage(*paper_, static_cast<std::int32_t>(argument), firstMask, code);
         break;
     case 5:
     case 6: {
         const auto layer = static_cast<std::int32_t>(argument & 0xFFFF);
         const auto channel = static_cast<std::int32_t>((argument >> 16) & 0xFFFF);
         if (layers.at(layer) && channel <= 1)
-            block = builder.layerChannel(paper_, layer, firstMask, channel, code);
+            block = builder.layerChannel(*paper_, layer, firstMask, channel, code);
         break;
     }
     default:
@@ -335,10 +335,10 @@ std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::u
                               const std::function<std::int32_t(const SaveRequest &)> &write) {
     Dib32 thumbnail;
     SaveRequest request;
-    request.paper = &paper_;
+    request.paper = paper_.get();
     request.contents = contents;
     request.options = options;
-    if (paper_.renderPreviewTo(thumbnail))
+    if (paper_->renderPreviewTo(thumbnail))
         request.thumbnail = &thumbnail;
     if (!withRecording)
         return write(request);

@@ -3,6 +3,7 @@
 #include "core/base/appServices.h"
 #include "core/base/memoryPrimitives.h"
 #include "core/base/pathUtil.h"
+#include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/pngFileSaver.h"
 #include "core/blend/blendDispatch.h"
 #include "gui/app/childFrame.h"
@@ -81,6 +82,8 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
     sink.setName(format("モルバン v%d.%d.%d", 1, 6, 1));
     sink.setOwnerWindow([this]() -> WindowHandle { return mainFrame_.get(); });
     threadContext().sink = &sink;
+    // The command managers read paper files through the file code.
+    setPaperFileLoader(&BlockPaperFileLoader::instance());
     const std::string cores =
         format(" CPU cores=%d, threads=%d\n", static_cast<int>(std::thread::hardware_concurrency()),
                static_cast<int>(std::thread::hardware_concurrency()));
@@ -95,6 +98,7 @@ CZarelApp::~CZarelApp() {
     mainFrame_.reset();
     if (threadContext().sink == &sink)
         threadContext().sink = &defaultSink();
+    setPaperFileLoader(nullptr);
     setAppProfileStore(nullptr);
     gApp = nullptr;
 }

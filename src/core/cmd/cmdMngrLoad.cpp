@@ -1,0 +1,122 @@
+#include "core/base/byteFields.h"
+#include "core/base/messageSink.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperFileLoader.h"
+#include "platform/file.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::size_t kLayoutOffset = 18;
+constexpr std::uint8_t kPaperFileLayout = 8;
+constexpr std::size_t kFileLow = 20, kFileHigh = 32;
+constexpr std::size_t kViewLow = 24, kViewHigh = 36;
+constexpr std::int32_t kUnsupportedVersion = 37;
+constexpr std::int32_t kNotSupported = 20;
+
+void putAddress(std::uint8_t *body, std::size_t low, std::size_t high, const void *address) {
+    const auto value = reinterpret_cast<std::uintptr_t>(address);
+    putU32(body + low, static_cast<std::uint32_t>(value));
+    putU32(body + high, static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) >> 32));
+}
+
+template <typename T> T *getAddress(const std::uint8_t *body, std::size_t low, std::size_t high) {
+    const std::uint64_t value = getU32(body + low) | (std::uint64_t{getU32(body + high)} << 32);
+    return reinterpret_cast<T *>(static_cast<std::uintptr_t>(value));
+}
+
+// Only a regular file can be read by seeking about in it; a pipe or a terminal is refused.
+bool isDiskFile(const File *file) {
+    struct stat info {};
+    return file && file->isOpen() && ::fstat(file->descriptor(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+void warnCode(const char *format, std::int32_t code) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, code);
+    threadSink().warning(text);
+}
+
+// A saved recording ends with the end marker (group 4 code 255, no body); the live recording
+// never keeps it, so a continued one must not either.
+void dropEndMarker(LoadedRecording &recording) {
+    const std::uint32_t used = recording.usedBytes;
+    if (used < 2 || recording.commandCount == 0)
+        return;
+    const auto byteAt = [&](std::uint32_t position) {
+        return recording.pages[position / PacketPageBuffer::kPageSize]
+            ->data()[position % PacketPageBuffer::kPageSize];
+    };
+    if (byteAt(used - 2) == kGroupPaper && byteAt(used - 1) == 255) {
+        recording.usedBytes -= 2;
+        --recording.commandCount;
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> CmdMngr::paperFileBody(File *file, DocViewLoadCallback *viewState) {
+    std::vector<std::uint8_t> body(kLoadBodySize, 0);
+    body[kLayoutOffset] = kPaperFileLayout;
+    putAddress(body.data(), kFileLow, kFileHigh, file);
+    putAddress(body.data(), kViewLow, kViewHigh, viewState);
+    return body;
+}
+
+std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
+    if (command.bodyLength != kLoadBodySize || !command.body ||
+        command.body[kLayoutOffset] != kPaperFileLayout)
+        return kBadParameter;
+    File *file = getAddress<File>(command.body, kFileLow, kFileHigh);
+    if (!isDiskFile(file))
+        return kBadParameter;
+    if (command.code != 2)
+        return kBadCode;
+    auto *viewState = getAddress<DocViewLoadCallback>(command.body, kViewLow, kViewHigh);
+
+    PaperFileLoader *loader = paperFileLoader();
+    auto paper = std::make_unique<Paper>(&limits_);
+    LoadedRecording recording;
+    std::int32_t code = kNotSupported;
+    if (!loader || !loader->load(*file, *paper, recording, viewState, code)) {
+        if (code == kUnsupportedVersion)
+            threadSink().warning("未対応のファイルバージョンです！\n");
+        else
+            warnCode("エラーにより開けませんでした！(err=%d)\n", code);
+        return kFailed;
+    }
+    if (code != 0)
+        warnCode("ファイル読み込み中にエラーがありました。(err=%d)\n", code);
+    adoptLoadedPaper(std::move(paper), recording);
+    if (lastPacketStart() != 0 && commandCount() != 0 && writePosition() != 0 && !startRecording())
+        threadSink().warning("スクリプトの追記を開始できませんでした！\n");
+
+    const Box whole{0, 0, paper_->size().w, paper_->size().h};
+    paper_->masks().loadDrawMask(paper_->currentMask(), layerCache_, &whole);
+    paper_->maskRows().bindCurrentMask(true);
+    return kDone;
+}
+
+void CmdMngr::adoptLoadedPaper(std::unique_ptr<Paper> paper, LoadedRecording &recording) {
+    // The old recording, the undo history and the layer cache all describe the old paper.
+    // A manager that was not recording loses its history as well: its records would be
+    // applied to the new paper.
+    setup(0, kPageSize, positions_.limit(), positions_.redoLimit());
+    layerCache_.invalidate();
+    paper_ = std::move(paper);
+    dropEndMarker(recording);
+    if (recording.usedBytes == 0 || !adoptPages(std::move(recording.pages), recording.usedBytes))
+        return;
+    setCommandCount(recording.commandCount);
+    // The next command is written at the end of the file's last one.
+    setLastPacketStart(recording.usedBytes);
+    valid_ = true;
+}
+
+} // namespace morvane

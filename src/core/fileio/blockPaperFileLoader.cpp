@@ -1,0 +1,60 @@
+#include "core/fileio/blockPaperFileLoader.h"
+
+#include "core/fileio/paperFileArgs.h"
+#include "core/fileio/paperFileReader.h"
+#include "core/fileio/recordingPages.h"
+
+#include <cstring>
+#include <new>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::int32_t kOutOfMemory = 2;
+
+// Copies the file's pages into the manager's; false without memory.
+bool copyPages(RecordingPages &from, LoadedRecording &to) {
+    static_assert(RecordingPages::kPageSize == PacketPageBuffer::kPageSize);
+    try {
+        to.pages.reserve(from.pages.size());
+        for (const auto &page : from.pages) {
+            auto copy = std::make_unique<PacketPage>(PacketPageBuffer::kPageSize);
+            if (!copy->allocate())
+                return false;
+            std::memcpy(copy->data(), page->data(), RecordingPages::kPageSize);
+            to.pages.push_back(std::move(copy));
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    to.usedBytes = from.usedBytes;
+    to.commandCount = from.commandCount;
+    return true;
+}
+
+} // namespace
+
+bool BlockPaperFileLoader::load(File &file, Paper &paper, LoadedRecording &recording,
+                                DocViewLoadCallback *viewState, std::int32_t &code) {
+    RecordingPages pages;
+    PaperFileArgs args;
+    args.recording = &pages;
+    args.paper = &paper;
+    args.flags = PaperContent::kLoadPaper;
+    args.viewState = viewState;
+    if (!BlockFileReader::loadPaperSafe(file, args, code))
+        return false;
+    if (pages.usedBytes != 0 && !copyPages(pages, recording)) {
+        code = kOutOfMemory;
+        return false;
+    }
+    return true;
+}
+
+BlockPaperFileLoader &BlockPaperFileLoader::instance() {
+    static BlockPaperFileLoader loader;
+    return loader;
+}
+
+} // namespace morvane
