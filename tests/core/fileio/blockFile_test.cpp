@@ -4,7 +4,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
-#include "scratchFileFixture.h"
+#include "support/scratchFileFixture.h"
 
 #include <gtest/gtest.h>
 

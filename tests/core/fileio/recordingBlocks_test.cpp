@@ -2,7 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/fileio/blockFile.h"
-#include "scratchFileFixture.h"
+#include "support/scratchFileFixture.h"
 
 #include <gtest/gtest.h>
 

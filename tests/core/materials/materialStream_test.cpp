@@ -2,7 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/materials/materialFixtures.h"
-#include "support/tempDir.h"
+#include "support/scratchFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +16,11 @@ std::uint8_t ramp(std::int32_t x, std::int32_t y) {
     return static_cast<std::uint8_t>(x * 13 + y * 5);
 }
 
-class MaterialStreamTest : public testing::Test {
+class MaterialStreamTest : public test::ScratchFileTest {
 protected:
-    void SetUp() override {
-        path_ = dir_.file("items.bin");
-        ASSERT_TRUE(file_.open(path_, File::ModeCreate | File::ModeReadWrite));
-    }
-    std::string bytes() {
-        file_.flush();
-        return readFileBytes(path_);
-    }
-    // Replaces the file's content and rewinds.
-    void setBytes(const std::string &b) {
-        file_.setLength(0);
-        file_.seekToBegin();
-        file_.write(b);
-        file_.seekToBegin();
-    }
     std::unique_ptr<PatternParams> readBack(std::int32_t &code, std::int8_t *owner = nullptr) {
         return MaterialStream::readItem(file_, code, owner);
     }
-
-    TempDir dir_;
-    std::string path_;
-    File file_;
 };
 
 TEST_F(MaterialStreamTest, EveryKindRoundTripsWithCp932Names) {
