@@ -3,7 +3,7 @@
 #include "core/brush/penShapeFileCodes.h"
 #include "core/materials/materialFixtures.h"
 #include "support/recordingMessageSink.h"
-#include "support/tempDir.h"
+#include "support/scratchFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,8 @@
 namespace morvane {
 namespace {
 
-struct BrushFileTest : ::testing::Test {
-    TempDir dir;
-    std::string path = dir.file("brushes.pbs");
-    File file;
-
-    void SetUp() override { ASSERT_TRUE(file.open(path, File::ModeCreate | File::ModeReadWrite)); }
-    std::string bytes() {
-        file.flush();
-        return readFileBytes(path);
-    }
-    void setBytes(const std::string &b) {
-        file.setLength(0);
-        file.seekToBegin();
-        file.write(b.data(), b.size());
-        file.seekToBegin();
-    }
+struct BrushFileTest : test::ScratchFileTest {
+    File &file = file_;
     void rewind() {
         file.setLength(0);
         file.seekToBegin();

@@ -2,7 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/brush/penShapeFileCodes.h"
-#include "support/tempDir.h"
+#include "support/scratchFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +12,9 @@
 namespace morvane {
 namespace {
 
-// A read-write file in a temporary folder, and its bytes.
-struct PenFileTest : ::testing::Test {
-    TempDir dir;
-    std::string path = dir.file("tips.pns");
-    File file;
-
-    void SetUp() override { ASSERT_TRUE(file.open(path, File::ModeCreate | File::ModeReadWrite)); }
-    std::string bytes() {
-        file.flush();
-        return readFileBytes(path);
-    }
-    // Replaces the file's content and rewinds it.
-    void setBytes(const std::string &b) {
-        file.setLength(0);
-        file.seekToBegin();
-        file.write(b.data(), b.size());
-        file.seekToBegin();
-    }
+// The scratch file, and one tip record written alone into it.
+struct PenFileTest : test::ScratchFileTest {
+    File &file = file_;
     std::string record(const PenShapeObj &tip) {
         file.setLength(0);
         file.seekToBegin();
