@@ -3,26 +3,17 @@
 #include "core/brush/penShapeList.h"
 #include "core/brush/penShapeStamp.h"
 #include "core/brush/penTipEngine.h"
-#include "quietSink.h"
+#include "memoryFile.h"
 
 #include <cstdint>
-#include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 using namespace morvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static QuietSink quiet;
-    ThreadSinkScope scope(quiet);
-    static const int fd = memfd_create("penShapeList", 0);
-    if (fd < 0)
+    FuzzInput input(data, size);
+    if (!input.isOpen())
         return 0;
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        return 0;
-    File file;
-    if (!file.open("/proc/self/fd/" + std::to_string(fd), File::ModeRead))
-        return 0;
+    File &file = input.file();
     PenShapeList list;
     std::int32_t read = 0;
     list.loadPack(file, read);
