@@ -49,7 +49,8 @@ constexpr ScanTable usTable() {
     ScanTable t = commonTable();
     constexpr char shiftedDigits[] = ")!@#$%^&*(";
     for (int d = 0; d < 10; ++d)
-        t[static_cast<unsigned char>(shiftedDigits[d])] = static_cast<std::uint16_t>(kShift | (0x30 + d));
+        t[static_cast<unsigned char>(shiftedDigits[d])] =
+            static_cast<std::uint16_t>(kShift | (0x30 + d));
     t['_'] = kShift | 0xBD;
     t['='] = 0xBB;
     t['+'] = kShift | 0xBB;
@@ -69,7 +70,8 @@ constexpr ScanTable japaneseTable() {
     ScanTable t = commonTable();
     constexpr char shiftedDigits[] = "\0!\"#$%&'()";
     for (int d = 1; d < 10; ++d)
-        t[static_cast<unsigned char>(shiftedDigits[d])] = static_cast<std::uint16_t>(kShift | (0x30 + d));
+        t[static_cast<unsigned char>(shiftedDigits[d])] =
+            static_cast<std::uint16_t>(kShift | (0x30 + d));
     t['='] = kShift | 0xBD;
     t['^'] = 0xDE;
     t['~'] = kShift | 0xDE;

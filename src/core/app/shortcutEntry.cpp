@@ -26,10 +26,9 @@ constexpr std::array<KeyNameRow, kNamedKeys> buildKeyNames() {
                                        "S", "T", "U", "V", "W", "X", "Y", "Z"};
     constexpr const char *pad[] = {"NUM0", "NUM1", "NUM2", "NUM3", "NUM4",
                                    "NUM5", "NUM6", "NUM7", "NUM8", "NUM9"};
-    constexpr const char *functions[] = {"F1",  "F2",  "F3",  "F4",  "F5",  "F6",
-                                         "F7",  "F8",  "F9",  "F10", "F11", "F12",
-                                         "F13", "F14", "F15", "F16", "F17", "F18",
-                                         "F19", "F20", "F21", "F22", "F23", "F24"};
+    constexpr const char *functions[] = {"F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",
+                                         "F9",  "F10", "F11", "F12", "F13", "F14", "F15", "F16",
+                                         "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24"};
     t[0x01] = {"LButton", 1};
     t[0x02] = {"RButton", 1};
     t[0x03] = {"Cancel", 9};
@@ -217,10 +216,9 @@ std::int32_t keyGroup(std::uint32_t code) {
 }
 
 const char *keyGroupName(std::int32_t group) {
-    static constexpr const char *kNames[] = {"(予約)",     "マウス", "アルファベット",
-                                             "数字",       "特殊・記号", "修飾",
-                                             "数値パッド", "ファンクション", "文字変換",
-                                             "その他"};
+    static constexpr const char *kNames[] = {
+        "(予約)", "マウス",     "アルファベット", "数字",     "特殊・記号",
+        "修飾",   "数値パッド", "ファンクション", "文字変換", "その他"};
     return group >= 0 && group < 10 ? kNames[group] : "";
 }
 

@@ -21,8 +21,8 @@ std::vector<ShortcutEntry> normalisedBuiltIns(const KeyboardLayout &layout) {
     return entries;
 }
 
-KeyStroke key(std::uint16_t vk, std::uint32_t character = 0, bool ctrl = false,
-              bool shift = false, bool alt = false) {
+KeyStroke key(std::uint16_t vk, std::uint32_t character = 0, bool ctrl = false, bool shift = false,
+              bool alt = false) {
     return {vk, character, ctrl, shift, alt};
 }
 
@@ -49,7 +49,8 @@ TEST(ShortcutAccel, BuiltInKeysSendTheirCommandsOnBothLayouts) {
         {"Ctrl with the closing bracket", Kind::Us, key(0xDD, 0x1D, true), 33133},
         {"at sign typed with Shift (US)", Kind::Us, key(0x32, '@', false, true), 38912 + 12},
         {"at sign key (JP)", Kind::Japanese106, key(0xC0, '@'), 38912 + 12},
-        {"at sign with Alt is not the same", Kind::Japanese106, key(0xC0, '@', false, false, true), 0},
+        {"at sign with Alt is not the same", Kind::Japanese106, key(0xC0, '@', false, false, true),
+         0},
         {"keypad slash protects opacity", Kind::Us, key(0x6F, '/'), 32924},
         {"main slash is its twin", Kind::Us, key(0xBF, '/'), 32924},
         {"F10", Kind::Us, key(0x79), 32890},
@@ -102,8 +103,9 @@ TEST(ShortcutAccel, ManyKeypadBindingsGetEveryTwin) {
     std::vector<ShortcutEntry> entries(100, ShortcutEntry{0x6F, 0, 4, 8});
     const auto rows = buildShortcutAccel(entries, KeyboardLayout::us());
     EXPECT_EQ(rows.size(), 200u);
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const AccelRow &r) { return r.key == 0xBF; }),
-              100);
+    EXPECT_EQ(
+        std::count_if(rows.begin(), rows.end(), [](const AccelRow &r) { return r.key == 0xBF; }),
+        100);
 }
 
 TEST(ShortcutAccel, NoRowsWithoutBoundEntries) {

@@ -13,23 +13,20 @@ TEST(ShortcutCatalogue, CommandsBySlot) {
         std::int32_t category, slot;
         std::uint16_t command;
     } cases[] = {
-        {0, 0, 57665},  {0, 10, 0},     {0, 13, 33330}, {0, 14, 0},
-        {1, 0, 38912},  {1, 5, 38919},  {1, 10, 38920}, {1, 16, 38917},
-        {1, 17, 38924}, {1, 23, 38935}, {1, 29, 38983}, {1, 47, 38999},
-        {2, 13, 32941}, {2, 48, 39168}, {2, 95, 39255}, {2, 96, 39296},
-        {2, 127, 39375}, {5, 71, 33260}, {6, 49, 33102}, {9, 20, 0},
-        {9, 21, 59393}, {18, 14, 33452}, {18, 15, 0},   {19, 0, 0},
-        {-1, 0, 0},     {3, -1, 0},
+        {0, 0, 57665},  {0, 10, 0},      {0, 13, 33330}, {0, 14, 0},     {1, 0, 38912},
+        {1, 5, 38919},  {1, 10, 38920},  {1, 16, 38917}, {1, 17, 38924}, {1, 23, 38935},
+        {1, 29, 38983}, {1, 47, 38999},  {2, 13, 32941}, {2, 48, 39168}, {2, 95, 39255},
+        {2, 96, 39296}, {2, 127, 39375}, {5, 71, 33260}, {6, 49, 33102}, {9, 20, 0},
+        {9, 21, 59393}, {18, 14, 33452}, {18, 15, 0},    {19, 0, 0},     {-1, 0, 0},
+        {3, -1, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(shortcutCommand(c.category, c.slot), c.command)
-            << c.category << "/" << c.slot;
+        EXPECT_EQ(shortcutCommand(c.category, c.slot), c.command) << c.category << "/" << c.slot;
 }
 
 TEST(ShortcutCatalogue, SlotsAreNumberedByPositionInEveryCategory) {
-    const std::int32_t slotCounts[kShortcutCategoryCount] = {14, 48, 128, 9,  26, 72, 50,
-                                                             4,  34, 40,  16, 18, 19, 15,
-                                                             21, 19, 15,  15, 15};
+    const std::int32_t slotCounts[kShortcutCategoryCount] = {
+        14, 48, 128, 9, 26, 72, 50, 4, 34, 40, 16, 18, 19, 15, 21, 19, 15, 15, 15};
     for (std::int32_t c = 0; c < kShortcutCategoryCount; ++c) {
         const ShortcutCategory *category = shortcutCategory(c);
         ASSERT_NE(category, nullptr);
@@ -55,14 +52,17 @@ TEST(ShortcutCatalogue, EveryBuiltInShortcutBindsAnAction) {
     EXPECT_EQ(builtIn[0], (ShortcutEntry{0x4B, ShortcutEntry::kCtrl, 0, 2}));
     EXPECT_EQ(builtIn[10], (ShortcutEntry{'[', ShortcutEntry::kCharacter, 2, 12}));
     EXPECT_EQ(builtIn[45], (ShortcutEntry{'@', ShortcutEntry::kCharacter, 1, 17}));
-    EXPECT_EQ(builtIn[66], (ShortcutEntry{'[', ShortcutEntry::kCharacter | ShortcutEntry::kAlt, 5, 28}));
+    EXPECT_EQ(builtIn[66],
+              (ShortcutEntry{'[', ShortcutEntry::kCharacter | ShortcutEntry::kAlt, 5, 28}));
     EXPECT_EQ(builtIn[91], (ShortcutEntry{0x52, ShortcutEntry::kShift, 15, 8}));
 }
 
 class FakeToolBox : public ToolRowNames {
 public:
     std::int32_t rowCount() const override { return 18; }
-    std::string rowToolName(std::int32_t row) const override { return "tool" + std::to_string(row); }
+    std::string rowToolName(std::int32_t row) const override {
+        return "tool" + std::to_string(row);
+    }
 };
 
 TEST(ShortcutCatalogue, ActionNames) {

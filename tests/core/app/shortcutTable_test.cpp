@@ -17,7 +17,8 @@ TEST(ShortcutTable, StartsFromTheBuiltInSetWithoutAFile) {
     EXPECT_EQ(table.loadDefault(profile.path()), 92);
     EXPECT_TRUE(table.rebuildAccel(KeyboardLayout::us()));
     // The character entries were normalised in the table itself.
-    EXPECT_EQ(table.entries()[10], (ShortcutEntry{0xDB, ShortcutEntry::kRememberedChar, 2, 12, '['}));
+    EXPECT_EQ(table.entries()[10],
+              (ShortcutEntry{0xDB, ShortcutEntry::kRememberedChar, 2, 12, '['}));
     EXPECT_EQ(table.translate({0x5A, 0x1A, true, false, false}), 57643);
 }
 
