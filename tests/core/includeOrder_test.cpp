@@ -1,6 +1,6 @@
 // The folders of src/ depend one way, lowest first:
 //   platform -> base -> blend -> materials -> tools, filters, view -> paper -> brush -> cmd
-//   -> fileio -> gui
+//   -> fileio -> app -> gui
 // A file includes only its own folder and folders to its left; tools, filters and view sit side
 // by side and do not include each other. The Qt half of the platform (platform/qt) belongs to
 // the desktop. This reads every quoted #include under src/ and names each one that runs
@@ -25,7 +25,8 @@ const std::map<std::string, int> &folderRanks() {
     static const std::map<std::string, int> ranks = {
         {"platform", 0}, {"base", 1},    {"blend", 2},  {"materials", 3},
         {"tools", 4},    {"filters", 4}, {"view", 4},   {"paper", 5},
-        {"brush", 6},    {"cmd", 7},     {"fileio", 8}, {"gui", 9},
+        {"brush", 6},    {"cmd", 7},     {"fileio", 8}, {"app", 9},
+        {"gui", 10},
     };
     return ranks;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/shortcutTable.h"
+
 #include <memory>
 
 namespace morvane {
@@ -10,9 +12,11 @@ class ExtProfile;
 // The main frame's long-lived objects that later parts of the program supply: the drawing
 // mode manager, the tool windows and their docking, the colour slots, the material
 // selection, the keyboard shortcuts and the pen caches. The frame calls them in its start-up
-// and close order; this base has none of them yet, so every step succeeds and does nothing.
+// and close order. This base holds the keyboard shortcuts; for the objects that are not there
+// yet every step succeeds and does nothing.
 class FrameObjects {
 public:
+    explicit FrameObjects(const AppProfile &profile) : profile_(profile) {}
     virtual ~FrameObjects() = default;
 
     // Start-up, in order.
@@ -28,7 +32,8 @@ public:
     virtual void selectStartTool() {}
     virtual void startBrushSet() {}
     virtual void installMatiereCombine() {}
-    virtual void loadShortcuts() {}
+    // Reads default.scs (else the built-in keys) for the keyboard the window system has.
+    virtual void loadShortcuts();
     virtual void prefillPenShapeCache() {}
 
     // Close, in order. False from queryClose keeps the program running.
@@ -36,7 +41,13 @@ public:
     virtual void restoreHiddenTools() {}
     virtual void storeState(AppProfile & /*profile*/) {}
     virtual void saveLayout() {}
-    virtual void saveShortcuts() {}
+    virtual void saveShortcuts();
+
+    const ShortcutTable &shortcuts() const { return shortcuts_; }
+
+private:
+    const AppProfile &profile_;
+    ShortcutTable shortcuts_;
 };
 
 // Makes the frame's objects; replaced as the parts that own them arrive.

@@ -45,6 +45,7 @@ public:
     void updateTitle();
 
     CMDIClient *mdiClient() const { return mdiClient_; }
+    const FrameObjects &objects() const { return *objects_; }
     CChildFrame *activeChildFrame() const;
     // The active child frame's canvas view, or null.
     CZarelView *activeView() const;

@@ -1,9 +1,14 @@
+#include "core/app/shortcutCatalogue.h"
+#include "core/app/shortcutSetFile.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
 #include "gui/base/guiTestApp.h"
+#include "platform/file.h"
 #include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
 
 #include <QCloseEvent>
 
@@ -44,6 +49,8 @@ TEST(MainFrame, StartsItsObjectsAndStoresItsPlaceWhenClosed) {
     guiTestApp();
     RecordingMessageSink::Installed sink;
     AppProfile profile;
+    TempDir profileFolder;
+    profile.prfPath = profileFolder.path();
     ExtProfile ext(profile);
     ext.tabletLinearTransX = "(0,0)(100,10)";
     CMainFrame frame(profile, ext);
@@ -53,6 +60,8 @@ TEST(MainFrame, StartsItsObjectsAndStoresItsPlaceWhenClosed) {
     EXPECT_EQ(frame.formatIds[3], "");
     ASSERT_TRUE(frame.initObjects());
     EXPECT_TRUE(frame.tabletLinearTrans.enabled);
+    // No shortcut file yet: the built-in keys.
+    EXPECT_EQ(frame.objects().shortcuts().entries().size(), builtInShortcuts().size());
 
     frame.setGeometry(40, 50, 640, 480);
     frame.show();
@@ -67,6 +76,12 @@ TEST(MainFrame, StartsItsObjectsAndStoresItsPlaceWhenClosed) {
     EXPECT_EQ(profile.appWindowW, 640);
     EXPECT_EQ(profile.appWindowH, 480);
     EXPECT_FALSE(profile.appMaximize);
+    // The keys are kept for the next start.
+    std::vector<ShortcutEntry> saved;
+    File file;
+    ASSERT_TRUE(file.open(ShortcutTable::defaultPath(profile.prfPath), File::ModeRead));
+    EXPECT_EQ(readShortcutSet(saved, file), 0);
+    EXPECT_EQ(saved, frame.objects().shortcuts().entries());
 }
 
 } // namespace
