@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class QMenu;
+
 namespace morvane {
 
 class CZarelDoc;
@@ -24,6 +26,9 @@ struct ViewSettings {
     std::int32_t typeAntiAliasHQ = 2;
     std::int32_t antSpeed = 1;    // selection outline pace: 0 slow, 1, 2 fast
     std::int32_t barInfoType = 0; // 0: the view writes the paper size into the status bar
+    // A flipped view's quarter turns of 90 and 270 degrees from the rotation menu are swapped,
+    // so that the picture turns the way the menu item reads on the mirrored screen.
+    bool prevRotFlipLR = false;
     // The display refresh rate read at start-up, Hz; 0 asks the primary screen.
     std::int32_t refreshRate = 0;
 };
@@ -108,6 +113,17 @@ public:
     bool fitToWindow(bool noEnlarge, bool noShrink);
     bool setViewAngle(double radians, const Point *anchor = nullptr);
     bool setQuarterTurns(std::int32_t count);
+    // A quarter-turn choice of the rotation menu (k 0..3), swapped for a flipped view as the
+    // settings ask.
+    bool applyQuarterTurns(std::int32_t k);
+    // The pop-up menus of the status bar's zoom and rotation panes, opened above the pane's
+    // screen rectangle: true when a choice was made and applied.
+    bool showZoomMenu(const QRect &paneOnScreen);
+    bool showRotationMenu(const QRect &paneOnScreen);
+    // The items of those menus, with the current zoom level or quarter turn checked; the
+    // zoom items carry the level, the rotation items the commands 32776 to 32779.
+    void fillZoomMenu(QMenu &menu) const;
+    void fillRotationMenu(QMenu &menu) const;
     bool setFlip(bool on);
     bool isFlipped() const { return flipped_; }
     bool scrollByDelta(Point delta, bool updateScrollBars);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QMenu>
 
 #include <functional>
 #include <memory>
@@ -271,6 +272,49 @@ TEST_F(CanvasViewTest, StatusTextsFollowZoomAndRotation) {
         EXPECT_EQ(last.at(0).toStdString(), s.zoom);
         EXPECT_EQ(last.at(1).toStdString(), s.rotation);
         EXPECT_EQ(last.at(2).toStdString(), "w 300 x h 200");
+    }
+}
+
+// The items as "label" with a "*" for the checked one.
+std::vector<std::string> menuItems(const QMenu &menu) {
+    std::vector<std::string> items;
+    for (const QAction *a : menu.actions())
+        items.push_back(a->text().toStdString() + (a->isChecked() ? "*" : ""));
+    return items;
+}
+
+TEST_F(CanvasViewTest, StatusPaneMenusCheckTheCurrentZoomAndTurn) {
+    CZarelView *view = patternView({40, 30}, {64, 48});
+    view->setZoomLevel(kZoomLevel100 + 1);
+    view->setZoomLevel(kZoomLevel100);
+    ASSERT_EQ(view->renderer.zoomIndex, kZoomLevel100);
+    QMenu zoom;
+    view->fillZoomMenu(zoom);
+    ASSERT_EQ(zoom.actions().size(), kZoomLevelCount);
+    EXPECT_TRUE(zoom.actions()[kZoomLevel100]->isChecked());
+    EXPECT_EQ(zoom.actions()[kZoomLevel100]->data().toInt(), kZoomLevel100);
+
+    const struct {
+        std::int32_t turns;
+        bool flipped, swapSetting;
+        std::vector<std::string> items;
+    } cases[] = {
+        {0, false, true, {"0°*", "90°", "180°", "270°"}},
+        {1, false, true, {"0°", "90°*", "180°", "270°"}},
+        {2, false, true, {"0°", "90°", "180°*", "270°"}},
+        // A flipped view turns the other way for the same menu item when the setting asks.
+        {1, true, true, {"0°", "90°", "180°", "270°*"}},
+        {1, true, false, {"0°", "90°*", "180°", "270°"}},
+    };
+    for (const auto &c : cases) {
+        CZarelView::settings().prevRotFlipLR = c.swapSetting;
+        view->setFlip(c.flipped);
+        view->applyQuarterTurns(0);
+        view->applyQuarterTurns(c.turns);
+        QMenu rotation;
+        view->fillRotationMenu(rotation);
+        EXPECT_EQ(menuItems(rotation), c.items) << c.turns << c.flipped << c.swapSetting;
+        EXPECT_EQ(rotation.actions()[1]->data().toInt(), 32777);
     }
 }
 
