@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/appServices.h"
 #include "core/base/messageSink.h"
+#include "core/base/profileStore.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/childZOrderPins.h"
@@ -13,6 +14,7 @@
 #include "gui/app/mdiClient.h"
 #include "gui/app/menuPreparation.h"
 #include "gui/app/statusBarEx.h"
+#include "gui/app/toolBarEx.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
@@ -55,7 +57,8 @@ bool isTextField(const QWidget *w) {
 
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
-      objects_(makeFrameObjects(profile, ext)), statusBar_(new StatusBarEx(this)) {
+      objects_(makeFrameObjects(profile, ext)), statusBar_(new StatusBarEx(this)),
+      toolBar_(new ToolBarEx(QStringLiteral("ツールバー"), this)) {
     router_ = std::make_unique<CommandRouter>(
         [this] {
             CZarelView *view = activeView();
@@ -94,6 +97,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     line.flags = StatusPane::kLeft;
     line.style = StatusPane::Stretch | StatusPane::NoBorders;
     connect(statusBar_, &StatusBarEx::pressed, this, &CMainFrame::onStatusBarPressed);
+    createToolBar();
     setAcceptDrops(false);
     updateTitle();
 }
@@ -168,6 +172,64 @@ bool CMainFrame::setHintPaneText(int textId, const QString &text) {
     statusBar_->pane(kStatusPaneCount - 1).baseText = text;
     statusBar_->update();
     return true;
+}
+
+namespace {
+
+constexpr char kToolBarSection[] = "window\\toolBar";
+
+} // namespace
+
+void CMainFrame::createToolBar() {
+    struct Button {
+        int command; // 0: a separator
+        const char *tip;
+        QStyle::StandardPixmap icon;
+    };
+    static constexpr Button kButtons[] = {
+        {57601, "開く", QStyle::SP_DialogOpenButton},
+        {57603, "保存", QStyle::SP_DialogSaveButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57635, "切り取り", QStyle::SP_CustomBase},
+        {57634, "コピー", QStyle::SP_CustomBase},
+        {32853, "レイヤ貼り付け", QStyle::SP_CustomBase},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57643, "元に戻す", QStyle::SP_ArrowBack},
+        {32787, "やり直し", QStyle::SP_ArrowForward},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {33480, "自由変型", QStyle::SP_CustomBase},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {32857, "左右反転表示", QStyle::SP_CustomBase},
+        {32774, "アンチエイリアス表示", QStyle::SP_CustomBase},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {32856, "すべてのツールを隠す", QStyle::SP_CustomBase},
+        {33230, "一部のツールを隠す", QStyle::SP_CustomBase},
+    };
+    toolBar_->setObjectName(QStringLiteral("toolBar"));
+    for (const Button &b : kButtons) {
+        if (b.command == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        QAction *action = makeCommandAction(QString::fromUtf8(b.tip), b.command, toolBar_);
+        action->setToolTip(QString::fromUtf8(b.tip));
+        if (b.icon != QStyle::SP_CustomBase)
+            action->setIcon(style()->standardIcon(b.icon));
+        connect(action, &QAction::triggered, this, [this, id = b.command] { routeCommand(id); });
+        toolBar_->addAction(action);
+    }
+    connect(toolBar_, &ToolBarEx::commandRequested, this, &CMainFrame::routeCommand);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    if (ProfileStore *store = appProfileStore()) {
+        const std::string state = store->readString(kToolBarSection, "state", "");
+        if (!state.empty())
+            restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    }
+    updateToolBarUI();
+}
+
+void CMainFrame::updateToolBarUI() {
+    updateActionsUI(toolBar_->actions(), *router_);
 }
 
 void CMainFrame::onStatusBarPressed(const QPoint &point) {
@@ -321,6 +383,8 @@ void CMainFrame::storeStateToProfile() {
     profile_.appWindowW = known ? normal.width() : 0;
     profile_.appWindowH = known ? normal.height() : 0;
     profile_.appMaximize = isMaximized();
+    if (ProfileStore *store = appProfileStore())
+        store->writeString(kToolBarSection, "state", saveState().toBase64().toStdString());
     objects_->saveLayout();
 }
 

@@ -23,6 +23,7 @@ class CZarelView;
 class ExtProfile;
 class FrameObjects;
 class StatusBarEx;
+class ToolBarEx;
 struct DisplayMode;
 struct Rect32;
 
@@ -62,6 +63,9 @@ public:
     void setStatusText(int pane, const QString &text);
     QString statusText(int pane) const;
     StatusBarEx *statusBarEx() const { return statusBar_; }
+    ToolBarEx *toolBarEx() const { return toolBar_; }
+    // The tool bar's buttons enabled and checked by their commands' rules (the idle pass).
+    void updateToolBarUI();
     // Writes pane 4 unless the text of this id is already shown there.
     bool setHintPaneText(int textId, const QString &text);
     // The memory figures of the paper-size pane in memory modes, from the idle pass: at most
@@ -111,6 +115,7 @@ private:
     std::unique_ptr<FrameObjects> objects_;
     std::unique_ptr<CommandRouter> router_;
     StatusBarEx *statusBar_;
+    ToolBarEx *toolBar_;
     int hintTextId_ = -1;
     // The memory pane's last write: tick and free amount.
     std::optional<std::uint32_t> memoryShownAt_;
@@ -118,6 +123,7 @@ private:
 
     static const CommandTable<CMainFrame> &commandTable();
     void onStatusBarPressed(const QPoint &point);
+    void createToolBar();
     void setBarInfoType(int id);
     void barInfoTypeRule(int id, CommandState &state);
     void writeMemoryText();

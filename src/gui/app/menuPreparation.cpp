@@ -60,7 +60,11 @@ QSize measureMenuKeys(const QFontMetrics &metrics, const QMenu &menu,
 }
 
 void updateMenuPopupUI(QMenu &menu, CommandRouter &router) {
-    for (QAction *action : menu.actions()) {
+    updateActionsUI(menu.actions(), router);
+}
+
+void updateActionsUI(const QList<QAction *> &actions, CommandRouter &router) {
+    for (QAction *action : actions) {
         const int id = commandIdOf(*action);
         if (id == 0)
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/app/shortcutEntry.h"
 
+#include <QList>
 #include <QSize>
 
 #include <span>
@@ -29,8 +30,10 @@ int updateMenuKeys(QMenu &menu, std::span<const ShortcutEntry> entries,
 // The widest and tallest of the texts updateMenuKeys would write, in the font's pixels.
 QSize measureMenuKeys(const QFontMetrics &metrics, const QMenu &menu,
                       std::span<const ShortcutEntry> entries, const KeyboardLayout &layout);
-// Runs the update rules of the command routing over the menu's items: separators and
-// sub-menus are left alone; an item no target answers is disabled.
+// Runs the update rules of the command routing over menu items or tool-bar buttons:
+// separators and sub-menus are left alone; an item no target answers is disabled.
+void updateActionsUI(const QList<QAction *> &actions, CommandRouter &router);
+// The same over a pop-up menu's items, as it opens.
 void updateMenuPopupUI(QMenu &menu, CommandRouter &router);
 
 } // namespace morvane

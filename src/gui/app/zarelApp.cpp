@@ -398,8 +398,8 @@ bool CZarelApp::OnIdle(int count) {
     return idleWork(count);
 }
 
-// Menus and tool bars update their commands as they are shown, so the throttled pass only
-// refreshes the frame's title.
+// Menus update their commands as they open; the throttled pass refreshes the frame's title,
+// the tool bar's buttons and the memory figures.
 bool CZarelApp::idleUpdateCmdUI(int count) {
     if (count > 0)
         return false;
@@ -409,6 +409,7 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     lastCmdUiUpdate = now;
     if (mainFrame_ && mainFrame_->isVisible()) {
         mainFrame_->updateTitle();
+        mainFrame_->updateToolBarUI();
         mainFrame_->showMemoryStatus();
     }
     return false;

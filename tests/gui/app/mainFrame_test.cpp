@@ -7,6 +7,7 @@
 #include "gui/app/mdiClient.h"
 #include "gui/app/menuPreparation.h"
 #include "gui/app/statusBarEx.h"
+#include "gui/app/toolBarEx.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/view/zarelView.h"
 #include "platform/file.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,36 @@ TEST_F(MainFrameCommands, BoundKeysAreTranslatedUnlessATextFieldHasThem) {
     field->setFocus();
     if (QApplication::focusWidget() == field)
         EXPECT_FALSE(frame->preTranslateKey(field, press));
+}
+
+TEST_F(MainFrameCommands, ARightClickOnAToolBarButtonSendsItsCommandAtOnce) {
+    ToolBarEx &bar = *frame->toolBarEx();
+    QList<QAction *> buttons;
+    for (QAction *a : bar.actions())
+        if (commandIdOf(*a) != 0)
+            buttons.push_back(a);
+    ASSERT_EQ(buttons.size(), 12);
+    EXPECT_EQ(commandIdOf(*buttons[7]), 33480);
+    EXPECT_EQ(buttons[7]->toolTip(), "自由変型");
+    // Nothing handles these commands yet: the buttons are disabled.
+    EXPECT_FALSE(buttons[0]->isEnabled());
+
+    std::vector<int> sent;
+    QObject::connect(&bar, &ToolBarEx::commandRequested, [&](int id) { sent.push_back(id); });
+    EXPECT_EQ(bar.lastButtonMessage(), 0);
+    QWidget *transform = bar.widgetForAction(buttons[7]);
+    ASSERT_NE(transform, nullptr);
+    const QPoint centre = transform->rect().center();
+    QMouseEvent right(QEvent::MouseButtonPress, centre, transform->mapToGlobal(centre),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(transform, &right);
+    EXPECT_EQ(sent, std::vector<int>{33480});
+    EXPECT_EQ(bar.lastButtonMessage(), ToolBarEx::kRightButton);
+    QMouseEvent middle(QEvent::MouseButtonPress, centre, transform->mapToGlobal(centre),
+                       Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(transform, &middle);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(bar.lastButtonMessage(), ToolBarEx::kMiddleButton);
 }
 
 } // namespace
