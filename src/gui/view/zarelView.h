@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
 #include "gui/view/scrollViewEx.h"
 #include "gui/view/viewRenderer.h"
@@ -39,7 +40,7 @@ struct ViewSettings {
 // view what changed (onPaperChanged); the smooth image is finished in idle time by the shell
 // calling paintPendingSmooth until no view has work left.
 // Inside the class, Box names the frame shape of QFrame, so the rectangle type is qualified.
-class CZarelView : public CScrollViewEx, private ViewHost {
+class CZarelView : public CScrollViewEx, private ViewHost, public CommandTarget {
     Q_OBJECT
 
 public:
@@ -124,6 +125,10 @@ public:
     // zoom items carry the level, the rotation items the commands 32776 to 32779.
     void fillZoomMenu(QMenu &menu) const;
     void fillRotationMenu(QMenu &menu) const;
+
+    // The View menu's zoom, rotation, flip and scroll commands.
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
     bool setFlip(bool on);
     bool isFlipped() const { return flipped_; }
     bool scrollByDelta(Point delta, bool updateScrollBars);
@@ -156,6 +161,20 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // View menu commands.
+    static const CommandTable<CZarelView> &commandTable();
+    void onZoomStep(int id);
+    void onZoom100(int id);
+    void onFit(int id);
+    void onResetView(int id);
+    void onQuarterTurn(int id);
+    void onUnitRotate(int id);
+    void onScrollCommand(int id);
+    void onFlip(int id);
+    void zoomStepRule(int id, CommandState &state);
+    void zoom100Rule(int id, CommandState &state);
+    void flipRule(int id, CommandState &state);
+
     // ViewHost
     bool hostAlive() const override { return !closing_; }
     Size hostClientSize() const override;

@@ -318,6 +318,54 @@ TEST_F(CanvasViewTest, StatusPaneMenusCheckTheCurrentZoomAndTurn) {
     }
 }
 
+TEST_F(CanvasViewTest, ViewMenuCommandsZoomTurnFlipAndScroll) {
+    CZarelView *view = patternView({400, 300}, {64, 48});
+    CommandState state;
+    view->setZoomLevel(0);
+    ASSERT_TRUE(view->commandState(32772, state));
+    EXPECT_FALSE(state.enabled); // no level below the first
+    // A disabled command is taken and does nothing.
+    EXPECT_TRUE(view->runCommand(32772));
+    EXPECT_EQ(view->renderer.zoomIndex, 0);
+    EXPECT_TRUE(view->runCommand(32771));
+    EXPECT_EQ(view->renderer.zoomIndex, 1);
+
+    EXPECT_TRUE(view->runCommand(32894));
+    EXPECT_EQ(view->renderer.zoomIndex, kZoomLevel100);
+    view->commandState(32894, state);
+    EXPECT_FALSE(state.enabled);
+
+    // From a free scale, zooming in goes to the level above the nearest one.
+    view->setFreeScale(kZoomTable[kZoomLevel100].scale + 1000);
+    EXPECT_EQ(view->renderer.nearestZoomLevel(), kZoomLevel100);
+    EXPECT_TRUE(view->runCommand(32771));
+    EXPECT_EQ(view->renderer.zoomIndex, kZoomLevel100 + 1);
+
+    EXPECT_TRUE(view->runCommand(32777));
+    EXPECT_EQ(view->renderer.rotationDeg, 270 * 65536);
+    EXPECT_TRUE(view->runCommand(32857));
+    EXPECT_TRUE(view->isFlipped());
+    view->commandState(32857, state);
+    EXPECT_TRUE(state.checked);
+    // Back to an unturned, unflipped view at 100 %.
+    EXPECT_TRUE(view->runCommand(33005));
+    EXPECT_FALSE(view->isFlipped());
+    EXPECT_EQ(view->renderer.rotationDeg, 0);
+    EXPECT_EQ(view->renderer.zoomIndex, kZoomLevel100);
+
+    // A 15-degree step, and the other way back.
+    EXPECT_TRUE(view->runCommand(33053));
+    EXPECT_NEAR(view->renderer.rotationRad, std::numbers::pi / 12, 1e-6);
+    EXPECT_TRUE(view->runCommand(33052));
+    EXPECT_EQ(view->renderer.rotationDeg, 0);
+
+    // The scroll commands move the paper by 20 window pixels.
+    const Point before = view->renderer.origin;
+    EXPECT_TRUE(view->runCommand(33001));
+    EXPECT_NE(view->renderer.origin.y, before.y);
+    EXPECT_FALSE(view->runCommand(33010));
+}
+
 TEST_F(CanvasViewTest, OutlineTimerTakesTwoFramesOfTheDisplay) {
     struct Case {
         std::int32_t rate;
