@@ -605,16 +605,20 @@ bool ViewLayout::setQuarterTurns(std::int32_t count, const Point *anchor) {
     return true;
 }
 
+std::int32_t ViewLayout::nearestZoomLevel() const {
+    if (zoomIndex >= 0)
+        return zoomIndex;
+    for (std::int32_t i = 0; i < kZoomLevelCount; ++i)
+        if (scale <= kZoomTable[i].scale)
+            return i > 0 && scale - kZoomTable[i - 1].scale <= kZoomTable[i].scale - scale ? i - 1
+                                                                                           : i;
+    return kZoomLevelCount - 1;
+}
+
 bool ViewLayout::stepZoom(std::int32_t direction, const Point *anchor) {
     if (zoomIndex != -1)
         return setZoomLevel(zoomIndex + direction, anchor);
-    std::int32_t n = kZoomLevelCount - 1;
-    for (std::int32_t i = 0; i < kZoomLevelCount; ++i) {
-        if (scale <= kZoomTable[i].scale) {
-            n = i > 0 && scale - kZoomTable[i - 1].scale <= kZoomTable[i].scale - scale ? i - 1 : i;
-            break;
-        }
-    }
+    const std::int32_t n = nearestZoomLevel();
     std::int32_t target = n;
     if (scale < kZoomTable[n].scale) {
         if (direction < 0 && n > 0)

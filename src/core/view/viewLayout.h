@@ -107,6 +107,9 @@ public:
     // window and a consistent layout are all there.
     bool init(ViewHost *host, std::uint32_t backgroundBgra);
     bool stepZoom(std::int32_t direction, const Point *anchor);
+    // The zoom level the display is at, or for a free scale the nearest level (a tie goes to
+    // the lower one; above the table the last).
+    std::int32_t nearestZoomLevel() const;
     bool fitToWindow(bool noEnlarge, bool noShrink);
     // Places a paper point at the window centre.
     bool centreOn(Point paperPoint);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/shortcutTable.h"
+#include "gui/app/commandRouter.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ class ExtProfile;
 // selection, the keyboard shortcuts and the pen caches. The frame calls them in its start-up
 // and close order. This base holds the keyboard shortcuts; for the objects that are not there
 // yet every step succeeds and does nothing.
-class FrameObjects {
+class FrameObjects : public ToolWindowDirectory {
 public:
     explicit FrameObjects(const AppProfile &profile) : profile_(profile) {}
     virtual ~FrameObjects() = default;
@@ -44,6 +45,15 @@ public:
     virtual void saveShortcuts();
 
     const ShortcutTable &shortcuts() const { return shortcuts_; }
+    // Whether the current tool takes Backspace itself (the polygon tools drop their last
+    // point with it), so the shortcuts leave it alone.
+    virtual bool toolUsesBackspace() const { return false; }
+
+    // The tool windows own the commands of their menus; none exists yet.
+    CommandTarget *toolWindowTarget(int /*index*/, bool /*mustBeVisible*/) override {
+        return nullptr;
+    }
+    bool toolWindowHasFocus(int /*index*/) override { return false; }
 
 private:
     const AppProfile &profile_;

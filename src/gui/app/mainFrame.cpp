@@ -3,18 +3,34 @@
 #include "core/base/appException.h"
 #include "core/base/appServices.h"
 #include "core/base/messageSink.h"
+#include "core/base/profileStore.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/childZOrderPins.h"
+#include "gui/app/commandRouter.h"
 #include "gui/app/extProfile.h"
 #include "gui/app/frameObjects.h"
+#include "gui/app/idleDriver.h"
 #include "gui/app/mdiClient.h"
+#include "gui/app/menuPreparation.h"
+#include "gui/app/statusBarEx.h"
+#include "gui/app/toolBarEx.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
+#include "platform/keyboardLayout.h"
+#include "platform/memoryStatus.h"
+#include "platform/qt/keyStrokes.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
-#include <QStatusBar>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextEdit>
 
 namespace morvane {
 
@@ -29,9 +45,29 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
     return QRect(p.appWindowX, p.appWindowY, p.appWindowW, p.appWindowH);
 }
 
+namespace {
+
+// Widgets that take typed text: keys go to them, not to the shortcuts.
+bool isTextField(const QWidget *w) {
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+} // namespace
+
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
-      objects_(makeFrameObjects(profile, ext)) {
+      objects_(makeFrameObjects(profile, ext)), statusBar_(new StatusBarEx(this)),
+      toolBar_(new ToolBarEx(QStringLiteral("ツールバー"), this)) {
+    router_ = std::make_unique<CommandRouter>(
+        [this] {
+            CZarelView *view = activeView();
+            CZarelDoc *doc = view ? view->document() : nullptr;
+            return std::vector<CommandTarget *>{
+                dynamic_cast<CommandTarget *>(view), dynamic_cast<CommandTarget *>(doc),
+                dynamic_cast<CommandTarget *>(activeChildFrame()), this};
+        },
+        *objects_);
     formatIds.registerAll();
     formatIds.owner = this;
     setCentralWidget(mdiClient_);
@@ -43,17 +79,25 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
             childZOrderPins().onPosChanged(window);
     });
 
-    // Panes: zoom, rotation, paper size, a narrow menu pane and the stretching hint pane.
+    // Panes: zoom, rotation, paper size, a drop-down arrow and the stretching hint line.
+    setStatusBar(statusBar_);
+    statusBar_->setIndicators(kStatusPaneCount);
     static constexpr int kWidths[kStatusPaneCount - 1] = {35, 38, 120, 8};
-    for (int i = 0; i < kStatusPaneCount; ++i) {
-        panes_[i] = new QLabel(this);
-        if (i < kStatusPaneCount - 1) {
-            panes_[i]->setMinimumWidth(kWidths[i]);
-            statusBar()->addPermanentWidget(panes_[i]);
-        } else {
-            statusBar()->addWidget(panes_[i], 1);
-        }
+    for (int i = 0; i < kStatusPaneCount - 1; ++i) {
+        statusBar_->pane(i).width = kWidths[i];
+        statusBar_->pane(i).flags = StatusPane::kCentred;
     }
+    statusBar_->pane(3).draw = [this](QPainter &painter, int, const QRect &inner) {
+        QStyleOption option;
+        option.initFrom(statusBar_);
+        option.rect = inner;
+        style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, statusBar_);
+    };
+    StatusPane &line = statusBar_->pane(kStatusPaneCount - 1);
+    line.flags = StatusPane::kLeft;
+    line.style = StatusPane::Stretch | StatusPane::NoBorders;
+    connect(statusBar_, &StatusBarEx::pressed, this, &CMainFrame::onStatusBarPressed);
+    createToolBar();
     setAcceptDrops(false);
     updateTitle();
 }
@@ -109,27 +153,221 @@ CZarelView *CMainFrame::activeView() const {
 }
 
 void CMainFrame::clearStatusPanes() {
-    for (int i = 0; i < 3; ++i) {
-        panes_[i]->clear();
-        panes_[i]->setToolTip({});
-    }
+    for (int i = 0; i < 3; ++i)
+        statusBar_->setPaneText(i, {});
 }
 
 void CMainFrame::setStatusText(int pane, const QString &text) {
-    if (pane >= 0 && pane < kStatusPaneCount)
-        panes_[pane]->setText(text);
+    statusBar_->setPaneText(pane, text);
 }
 
 QString CMainFrame::statusText(int pane) const {
-    return pane >= 0 && pane < kStatusPaneCount ? panes_[pane]->text() : QString();
+    return statusBar_->shownText(pane);
 }
 
 bool CMainFrame::setHintPaneText(int textId, const QString &text) {
     if (textId == hintTextId_)
         return false;
     hintTextId_ = textId;
-    setStatusText(kStatusPaneCount - 1, text);
+    statusBar_->pane(kStatusPaneCount - 1).baseText = text;
+    statusBar_->update();
     return true;
+}
+
+namespace {
+
+constexpr char kToolBarSection[] = "window\\toolBar";
+
+} // namespace
+
+void CMainFrame::createToolBar() {
+    struct Button {
+        int command; // 0: a separator
+        const char *tip;
+        QStyle::StandardPixmap icon;
+    };
+    static constexpr Button kButtons[] = {
+        {57601, "開く", QStyle::SP_DialogOpenButton},
+        {57603, "保存", QStyle::SP_DialogSaveButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57635, "切り取り", QStyle::SP_CustomBase},
+        {57634, "コピー", QStyle::SP_CustomBase},
+        {32853, "レイヤ貼り付け", QStyle::SP_CustomBase},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57643, "元に戻す", QStyle::SP_ArrowBack},
+        {32787, "やり直し", QStyle::SP_ArrowForward},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {33480, "自由変型", QStyle::SP_CustomBase},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {32857, "左右反転表示", QStyle::SP_CustomBase},
+        {32774, "アンチエイリアス表示", QStyle::SP_CustomBase},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {32856, "すべてのツールを隠す", QStyle::SP_CustomBase},
+        {33230, "一部のツールを隠す", QStyle::SP_CustomBase},
+    };
+    toolBar_->setObjectName(QStringLiteral("toolBar"));
+    for (const Button &b : kButtons) {
+        if (b.command == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        QAction *action = makeCommandAction(QString::fromUtf8(b.tip), b.command, toolBar_);
+        action->setToolTip(QString::fromUtf8(b.tip));
+        if (b.icon != QStyle::SP_CustomBase)
+            action->setIcon(style()->standardIcon(b.icon));
+        connect(action, &QAction::triggered, this, [this, id = b.command] { routeCommand(id); });
+        toolBar_->addAction(action);
+    }
+    connect(toolBar_, &ToolBarEx::commandRequested, this, &CMainFrame::routeCommand);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    if (ProfileStore *store = appProfileStore()) {
+        const std::string state = store->readString(kToolBarSection, "state", "");
+        if (!state.empty())
+            restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    }
+    updateToolBarUI();
+}
+
+void CMainFrame::updateToolBarUI() {
+    updateActionsUI(toolBar_->actions(), *router_);
+}
+
+void CMainFrame::onStatusBarPressed(const QPoint &point) {
+    const int pane = statusBar_->paneAt(point);
+    const QRect r = statusBar_->paneRect(pane);
+    const QRect onScreen(statusBar_->mapToGlobal(r.topLeft()), r.size());
+    CZarelView *view = activeView();
+    if (pane == 0 && view) {
+        view->showZoomMenu(onScreen);
+    } else if (pane == 1 && view) {
+        view->showRotationMenu(onScreen);
+    } else if (pane == 3) {
+        QMenu menu(this);
+        menu.addAction(makeCommandAction(QStringLiteral("画像サイズ表示"), kShowPaperSize, &menu));
+        menu.addAction(
+            makeCommandAction(QStringLiteral("物理メモリ表示"), kShowPhysicalMemory, &menu));
+        menu.addAction(
+            makeCommandAction(QStringLiteral("仮想メモリ表示"), kShowVirtualMemory, &menu));
+        preparePopupMenu(menu);
+        if (const QAction *chosen =
+                menu.exec(QPoint(onScreen.left(), onScreen.top() - menu.sizeHint().height())))
+            routeCommand(commandIdOf(*chosen));
+    }
+}
+
+void CMainFrame::setBarInfoType(int id) {
+    profile_.barInfoType = id - kShowPaperSize;
+    CZarelView::settings().barInfoType = profile_.barInfoType;
+    memoryShownAt_.reset();
+    if (profile_.barInfoType == 0) {
+        if (CZarelView *view = activeView())
+            view->updateStatusText();
+        else
+            setStatusText(2, {});
+    } else {
+        writeMemoryText();
+    }
+}
+
+void CMainFrame::barInfoTypeRule(int id, CommandState &state) {
+    state.checked = profile_.barInfoType == id - kShowPaperSize;
+}
+
+void CMainFrame::writeMemoryText() {
+    MemoryStatus status;
+    queryMemoryStatus(status);
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    const bool physical = profile_.barInfoType == 1;
+    const std::uint64_t total = physical ? status.totalPhys : status.totalVirtual;
+    const std::uint64_t free = physical ? status.availPhys : status.availVirtual;
+    setStatusText(2, QString::asprintf(physical ? "Mem %d/%dMB" : "VMem %d/%dMB",
+                                       static_cast<int>((total - free) / kMiB),
+                                       static_cast<int>(total / kMiB)));
+    memoryShownAt_ = tickCount();
+    memoryShownFree_ = free;
+}
+
+bool CMainFrame::showMemoryStatus() {
+    if (profile_.barInfoType != 1 && profile_.barInfoType != 2)
+        return false;
+    const std::uint32_t now = tickCount();
+    if (memoryShownAt_) {
+        const std::uint32_t since = now - *memoryShownAt_;
+        if (since < 10'000)
+            return false;
+        MemoryStatus status;
+        queryMemoryStatus(status);
+        const std::uint64_t free =
+            profile_.barInfoType == 1 ? status.availPhys : status.availVirtual;
+        if (free == memoryShownFree_ && since < 30'000)
+            return false;
+    }
+    writeMemoryText();
+    return true;
+}
+
+bool CMainFrame::routeCommand(int id) {
+    return router_->route(id);
+}
+
+CommandState CMainFrame::commandState(int id) {
+    return router_->state(id);
+}
+
+const CommandTable<CMainFrame> &CMainFrame::commandTable() {
+    static const CommandTable<CMainFrame> table = {
+        {kShowPaperSize, kShowVirtualMemory, &CMainFrame::setBarInfoType,
+         &CMainFrame::barInfoTypeRule},
+    };
+    return table;
+}
+
+bool CMainFrame::runCommand(int id) {
+    return commandTable().run(*this, id);
+}
+
+bool CMainFrame::commandState(int id, CommandState &state) {
+    return commandTable().state(*this, id, state);
+}
+
+void CMainFrame::preparePopupMenu(QMenu &menu) {
+    // The pen-tone window is called matiere in this program's menus.
+    for (QAction *action : menu.actions())
+        if (commandIdOf(*action) == 33174)
+            action->setText(
+                action->text().replace(QStringLiteral("ペントーン"), QStringLiteral("マチエール")));
+    const auto &entries = objects_->shortcuts().entries();
+    if (!entries.empty())
+        updateMenuKeys(menu, entries, activeKeyboardLayout());
+    updateMenuPopupUI(menu, *router_);
+}
+
+bool CMainFrame::translateShortcut(const QKeyEvent &event) {
+    const ShortcutTable &table = objects_->shortcuts();
+    if (!table.hasAccel())
+        return false;
+    const KeyStroke stroke = keyStrokeOf(event, activeKeyboardLayout());
+    if (stroke.vk == 0x08 && activeView() && objects_->toolUsesBackspace())
+        return false;
+    const std::uint16_t command = table.translate(stroke);
+    if (command == 0)
+        return false;
+    routeCommand(command);
+    return true;
+}
+
+bool CMainFrame::preTranslateKey(QObject *receiver, QKeyEvent &event) {
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    // A key is offered once: to the widget with the focus (or a window without one), not
+    // again as it travels up to the parents.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus ? receiver != focus
+              : !(receiver->isWidgetType() && static_cast<QWidget *>(receiver)->isWindow()))
+        return false;
+    if (QApplication::activeModalWidget() || isTextField(focus))
+        return false;
+    return translateShortcut(event);
 }
 
 void CMainFrame::messageBox(const std::string &text) {
@@ -145,6 +383,8 @@ void CMainFrame::storeStateToProfile() {
     profile_.appWindowW = known ? normal.width() : 0;
     profile_.appWindowH = known ? normal.height() : 0;
     profile_.appMaximize = isMaximized();
+    if (ProfileStore *store = appProfileStore())
+        store->writeString(kToolBarSection, "state", saveState().toBase64().toStdString());
     objects_->saveLayout();
 }
 

@@ -3,9 +3,9 @@
 #include "core/base/appServices.h"
 #include "core/base/memoryPrimitives.h"
 #include "core/base/pathUtil.h"
+#include "core/blend/blendDispatch.h"
 #include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/pngFileSaver.h"
-#include "core/blend/blendDispatch.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
 #include "gui/app/dataFolders.h"
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -44,7 +45,7 @@ std::string rectText(const char *name, const QRect &r) {
                   r.top() + r.height());
 }
 
-// Looks at every mouse move before it is delivered.
+// Looks at every mouse move and key press before it is delivered.
 class PreTranslateFilter : public QObject {
 public:
     explicit PreTranslateFilter(CZarelApp &app) : app_(app) {}
@@ -53,6 +54,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
             app_.autoFocusCanvas(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()))
+            return true;
+        if (event->type() == QEvent::KeyPress && app_.mainFrame() &&
+            app_.mainFrame()->preTranslateKey(watched, *static_cast<QKeyEvent *>(event)))
             return true;
         return QObject::eventFilter(watched, event);
     }
@@ -245,6 +249,7 @@ bool CZarelApp::InitInstance() {
     view.typeAntiAliasHQ = profile.typeAntiAliasHQ;
     view.antSpeed = profile.antSpeed;
     view.barInfoType = profile.barInfoType;
+    view.prevRotFlipLR = extProfile.prevRotFlipLR;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         view.refreshRate = static_cast<std::int32_t>(screen->refreshRate());
 
@@ -347,7 +352,9 @@ CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
                                                 const QString &size) {
                          frame->setStatusText(0, zoom);
                          frame->setStatusText(1, rotation);
-                         frame->setStatusText(2, size);
+                         // Empty while the pane shows the memory figures.
+                         if (!size.isEmpty())
+                             frame->setStatusText(2, size);
                      });
     QObject::connect(view, &CZarelView::closeRequested, frame, &QWidget::close,
                      Qt::QueuedConnection);
@@ -391,8 +398,8 @@ bool CZarelApp::OnIdle(int count) {
     return idleWork(count);
 }
 
-// Menus and tool bars update their commands as they are shown, so the throttled pass only
-// refreshes the frame's title.
+// Menus update their commands as they open; the throttled pass refreshes the frame's title,
+// the tool bar's buttons and the memory figures.
 bool CZarelApp::idleUpdateCmdUI(int count) {
     if (count > 0)
         return false;
@@ -400,8 +407,11 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     if (now - lastCmdUiUpdate <= static_cast<std::uint32_t>(kCmdUiThrottleMs))
         return false;
     lastCmdUiUpdate = now;
-    if (mainFrame_ && mainFrame_->isVisible())
+    if (mainFrame_ && mainFrame_->isVisible()) {
         mainFrame_->updateTitle();
+        mainFrame_->updateToolBarUI();
+        mainFrame_->showMemoryStatus();
+    }
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
 #include "gui/view/scrollViewEx.h"
 #include "gui/view/viewRenderer.h"
@@ -10,6 +11,8 @@
 #include <QTimer>
 
 #include <cstdint>
+
+class QMenu;
 
 namespace morvane {
 
@@ -24,6 +27,9 @@ struct ViewSettings {
     std::int32_t typeAntiAliasHQ = 2;
     std::int32_t antSpeed = 1;    // selection outline pace: 0 slow, 1, 2 fast
     std::int32_t barInfoType = 0; // 0: the view writes the paper size into the status bar
+    // A flipped view's quarter turns of 90 and 270 degrees from the rotation menu are swapped,
+    // so that the picture turns the way the menu item reads on the mirrored screen.
+    bool prevRotFlipLR = false;
     // The display refresh rate read at start-up, Hz; 0 asks the primary screen.
     std::int32_t refreshRate = 0;
 };
@@ -34,7 +40,7 @@ struct ViewSettings {
 // view what changed (onPaperChanged); the smooth image is finished in idle time by the shell
 // calling paintPendingSmooth until no view has work left.
 // Inside the class, Box names the frame shape of QFrame, so the rectangle type is qualified.
-class CZarelView : public CScrollViewEx, private ViewHost {
+class CZarelView : public CScrollViewEx, private ViewHost, public CommandTarget {
     Q_OBJECT
 
 public:
@@ -108,6 +114,21 @@ public:
     bool fitToWindow(bool noEnlarge, bool noShrink);
     bool setViewAngle(double radians, const Point *anchor = nullptr);
     bool setQuarterTurns(std::int32_t count);
+    // A quarter-turn choice of the rotation menu (k 0..3), swapped for a flipped view as the
+    // settings ask.
+    bool applyQuarterTurns(std::int32_t k);
+    // The pop-up menus of the status bar's zoom and rotation panes, opened above the pane's
+    // screen rectangle: true when a choice was made and applied.
+    bool showZoomMenu(const QRect &paneOnScreen);
+    bool showRotationMenu(const QRect &paneOnScreen);
+    // The items of those menus, with the current zoom level or quarter turn checked; the
+    // zoom items carry the level, the rotation items the commands 32776 to 32779.
+    void fillZoomMenu(QMenu &menu) const;
+    void fillRotationMenu(QMenu &menu) const;
+
+    // The View menu's zoom, rotation, flip and scroll commands.
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
     bool setFlip(bool on);
     bool isFlipped() const { return flipped_; }
     bool scrollByDelta(Point delta, bool updateScrollBars);
@@ -140,6 +161,20 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // View menu commands.
+    static const CommandTable<CZarelView> &commandTable();
+    void onZoomStep(int id);
+    void onZoom100(int id);
+    void onFit(int id);
+    void onResetView(int id);
+    void onQuarterTurn(int id);
+    void onUnitRotate(int id);
+    void onScrollCommand(int id);
+    void onFlip(int id);
+    void zoomStepRule(int id, CommandState &state);
+    void zoom100Rule(int id, CommandState &state);
+    void flipRule(int id, CommandState &state);
+
     // ViewHost
     bool hostAlive() const override { return !closing_; }
     Size hostClientSize() const override;

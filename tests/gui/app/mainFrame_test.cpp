@@ -5,12 +5,22 @@
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/app/menuPreparation.h"
+#include "gui/app/statusBarEx.h"
+#include "gui/app/toolBarEx.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/view/zarelView.h"
 #include "platform/file.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +92,144 @@ TEST(MainFrame, StartsItsObjectsAndStoresItsPlaceWhenClosed) {
     ASSERT_TRUE(file.open(ShortcutTable::defaultPath(profile.prfPath), File::ModeRead));
     EXPECT_EQ(readShortcutSet(saved, file), 0);
     EXPECT_EQ(saved, frame.objects().shortcuts().entries());
+}
+
+class MainFrameCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { guiTestApp(); }
+    void SetUp() override {
+        profile.prfPath = profileFolder.path();
+        frame = std::make_unique<CMainFrame>(profile, ext);
+        ASSERT_TRUE(frame->initObjects());
+        frame->resize(640, 480);
+        frame->show();
+    }
+    void TearDown() override { CZarelView::settings() = ViewSettings{}; }
+
+    RecordingMessageSink::Installed sink;
+    TempDir profileFolder;
+    AppProfile profile;
+    ExtProfile ext{profile};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainFrameCommands, StatusPanesRunLeftToRightAndTheLineStretches) {
+    StatusBarEx &bar = *frame->statusBarEx();
+    ASSERT_EQ(bar.paneCount(), 5);
+    const int widths[4] = {35, 38, 120, 8};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bar.paneRect(i).width(), widths[i]) << i;
+        EXPECT_LT(bar.paneRect(i).right(), bar.paneRect(i + 1).left()) << i;
+    }
+    // The line reaches to the size grip of a window that is not maximised.
+    const int grip = bar.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &bar);
+    EXPECT_EQ(bar.paneRect(4).right(), bar.width() - grip);
+    EXPECT_EQ(bar.paneAt(bar.paneRect(1).center()), 1);
+
+    frame->setStatusText(0, "100%");
+    EXPECT_EQ(frame->statusText(0), "100%");
+    frame->clearStatusPanes();
+    EXPECT_EQ(frame->statusText(0), "");
+    // The hint is the line's own text, shown while no menu prompt is.
+    EXPECT_TRUE(frame->setHintPaneText(7, "hint"));
+    EXPECT_FALSE(frame->setHintPaneText(7, "other"));
+    EXPECT_EQ(frame->statusText(4), "hint");
+    bar.showMessage("prompt");
+    EXPECT_EQ(frame->statusText(4), "prompt");
+    bar.clearMessage();
+    EXPECT_EQ(frame->statusText(4), "hint");
+}
+
+TEST_F(MainFrameCommands, TheSizePaneShowsMemoryByCommand) {
+    EXPECT_TRUE(frame->routeCommand(CMainFrame::kShowPhysicalMemory));
+    EXPECT_EQ(profile.barInfoType, 1);
+    EXPECT_TRUE(frame->statusText(2).startsWith("Mem ")) << frame->statusText(2).toStdString();
+    EXPECT_TRUE(frame->commandState(CMainFrame::kShowPhysicalMemory).checked);
+    EXPECT_FALSE(frame->commandState(CMainFrame::kShowPaperSize).checked);
+    // Written just now: the idle pass leaves it for ten seconds.
+    EXPECT_FALSE(frame->showMemoryStatus());
+
+    EXPECT_TRUE(frame->routeCommand(CMainFrame::kShowVirtualMemory));
+    EXPECT_TRUE(frame->statusText(2).startsWith("VMem "));
+    // Back to the paper size: without a view the pane is empty.
+    EXPECT_TRUE(frame->routeCommand(CMainFrame::kShowPaperSize));
+    EXPECT_EQ(profile.barInfoType, 0);
+    EXPECT_EQ(CZarelView::settings().barInfoType, 0);
+    EXPECT_EQ(frame->statusText(2), "");
+    EXPECT_FALSE(frame->showMemoryStatus());
+}
+
+TEST_F(MainFrameCommands, PopupMenusShowTheBoundKeysAndTheStates) {
+    QMenu menu;
+    QAction *undo = makeCommandAction("元に戻す(&U)", 57643, &menu);
+    QAction *memory = makeCommandAction("物理メモリ表示", CMainFrame::kShowPhysicalMemory, &menu);
+    QAction *tone = makeCommandAction("ペントーンを表示(&6)", 33174, &menu);
+    menu.addAction(undo);
+    menu.addSeparator();
+    menu.addAction(memory);
+    menu.addAction(tone);
+    profile.barInfoType = 1;
+    frame->preparePopupMenu(menu);
+    EXPECT_EQ(undo->text(), "元に戻す(&U)\tCtrl+Z");
+    // Nothing runs undo yet: the item is disabled.
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(memory->isEnabled());
+    EXPECT_TRUE(memory->isChecked());
+    EXPECT_EQ(tone->text(), "マチエールを表示(&6)");
+}
+
+TEST_F(MainFrameCommands, BoundKeysAreTranslatedUnlessATextFieldHasThem) {
+    const QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    const QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+    EXPECT_TRUE(frame->translateShortcut(ctrlZ));
+    EXPECT_FALSE(frame->translateShortcut(f12));
+
+    QWidget *canvas = new QWidget(frame.get());
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    canvas->show();
+    QLineEdit *field = new QLineEdit(frame.get());
+    field->show();
+    frame->activateWindow();
+    canvas->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    if (QApplication::focusWidget() == canvas) {
+        EXPECT_TRUE(frame->preTranslateKey(canvas, press));
+        // Travelling up to the frame, the same press is not translated again.
+        EXPECT_FALSE(frame->preTranslateKey(frame.get(), press));
+    }
+    field->setFocus();
+    if (QApplication::focusWidget() == field)
+        EXPECT_FALSE(frame->preTranslateKey(field, press));
+}
+
+TEST_F(MainFrameCommands, ARightClickOnAToolBarButtonSendsItsCommandAtOnce) {
+    ToolBarEx &bar = *frame->toolBarEx();
+    QList<QAction *> buttons;
+    for (QAction *a : bar.actions())
+        if (commandIdOf(*a) != 0)
+            buttons.push_back(a);
+    ASSERT_EQ(buttons.size(), 12);
+    EXPECT_EQ(commandIdOf(*buttons[7]), 33480);
+    EXPECT_EQ(buttons[7]->toolTip(), "自由変型");
+    // Nothing handles these commands yet: the buttons are disabled.
+    EXPECT_FALSE(buttons[0]->isEnabled());
+
+    std::vector<int> sent;
+    QObject::connect(&bar, &ToolBarEx::commandRequested, [&](int id) { sent.push_back(id); });
+    EXPECT_EQ(bar.lastButtonMessage(), 0);
+    QWidget *transform = bar.widgetForAction(buttons[7]);
+    ASSERT_NE(transform, nullptr);
+    const QPoint centre = transform->rect().center();
+    QMouseEvent right(QEvent::MouseButtonPress, centre, transform->mapToGlobal(centre),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(transform, &right);
+    EXPECT_EQ(sent, std::vector<int>{33480});
+    EXPECT_EQ(bar.lastButtonMessage(), ToolBarEx::kRightButton);
+    QMouseEvent middle(QEvent::MouseButtonPress, centre, transform->mapToGlobal(centre),
+                       Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(transform, &middle);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(bar.lastButtonMessage(), ToolBarEx::kMiddleButton);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QMenu>
 
 #include <functional>
 #include <memory>
@@ -272,6 +273,97 @@ TEST_F(CanvasViewTest, StatusTextsFollowZoomAndRotation) {
         EXPECT_EQ(last.at(1).toStdString(), s.rotation);
         EXPECT_EQ(last.at(2).toStdString(), "w 300 x h 200");
     }
+}
+
+// The items as "label" with a "*" for the checked one.
+std::vector<std::string> menuItems(const QMenu &menu) {
+    std::vector<std::string> items;
+    for (const QAction *a : menu.actions())
+        items.push_back(a->text().toStdString() + (a->isChecked() ? "*" : ""));
+    return items;
+}
+
+TEST_F(CanvasViewTest, StatusPaneMenusCheckTheCurrentZoomAndTurn) {
+    CZarelView *view = patternView({40, 30}, {64, 48});
+    view->setZoomLevel(kZoomLevel100 + 1);
+    view->setZoomLevel(kZoomLevel100);
+    ASSERT_EQ(view->renderer.zoomIndex, kZoomLevel100);
+    QMenu zoom;
+    view->fillZoomMenu(zoom);
+    ASSERT_EQ(zoom.actions().size(), kZoomLevelCount);
+    EXPECT_TRUE(zoom.actions()[kZoomLevel100]->isChecked());
+    EXPECT_EQ(zoom.actions()[kZoomLevel100]->data().toInt(), kZoomLevel100);
+
+    const struct {
+        std::int32_t turns;
+        bool flipped, swapSetting;
+        std::vector<std::string> items;
+    } cases[] = {
+        {0, false, true, {"0°*", "90°", "180°", "270°"}},
+        {1, false, true, {"0°", "90°*", "180°", "270°"}},
+        {2, false, true, {"0°", "90°", "180°*", "270°"}},
+        // A flipped view turns the other way for the same menu item when the setting asks.
+        {1, true, true, {"0°", "90°", "180°", "270°*"}},
+        {1, true, false, {"0°", "90°*", "180°", "270°"}},
+    };
+    for (const auto &c : cases) {
+        CZarelView::settings().prevRotFlipLR = c.swapSetting;
+        view->setFlip(c.flipped);
+        view->applyQuarterTurns(0);
+        view->applyQuarterTurns(c.turns);
+        QMenu rotation;
+        view->fillRotationMenu(rotation);
+        EXPECT_EQ(menuItems(rotation), c.items) << c.turns << c.flipped << c.swapSetting;
+        EXPECT_EQ(rotation.actions()[1]->data().toInt(), 32777);
+    }
+}
+
+TEST_F(CanvasViewTest, ViewMenuCommandsZoomTurnFlipAndScroll) {
+    CZarelView *view = patternView({400, 300}, {64, 48});
+    CommandState state;
+    view->setZoomLevel(0);
+    ASSERT_TRUE(view->commandState(32772, state));
+    EXPECT_FALSE(state.enabled); // no level below the first
+    // A disabled command is taken and does nothing.
+    EXPECT_TRUE(view->runCommand(32772));
+    EXPECT_EQ(view->renderer.zoomIndex, 0);
+    EXPECT_TRUE(view->runCommand(32771));
+    EXPECT_EQ(view->renderer.zoomIndex, 1);
+
+    EXPECT_TRUE(view->runCommand(32894));
+    EXPECT_EQ(view->renderer.zoomIndex, kZoomLevel100);
+    view->commandState(32894, state);
+    EXPECT_FALSE(state.enabled);
+
+    // From a free scale, zooming in goes to the level above the nearest one.
+    view->setFreeScale(kZoomTable[kZoomLevel100].scale + 1000);
+    EXPECT_EQ(view->renderer.nearestZoomLevel(), kZoomLevel100);
+    EXPECT_TRUE(view->runCommand(32771));
+    EXPECT_EQ(view->renderer.zoomIndex, kZoomLevel100 + 1);
+
+    EXPECT_TRUE(view->runCommand(32777));
+    EXPECT_EQ(view->renderer.rotationDeg, 270 * 65536);
+    EXPECT_TRUE(view->runCommand(32857));
+    EXPECT_TRUE(view->isFlipped());
+    view->commandState(32857, state);
+    EXPECT_TRUE(state.checked);
+    // Back to an unturned, unflipped view at 100 %.
+    EXPECT_TRUE(view->runCommand(33005));
+    EXPECT_FALSE(view->isFlipped());
+    EXPECT_EQ(view->renderer.rotationDeg, 0);
+    EXPECT_EQ(view->renderer.zoomIndex, kZoomLevel100);
+
+    // A 15-degree step, and the other way back.
+    EXPECT_TRUE(view->runCommand(33053));
+    EXPECT_NEAR(view->renderer.rotationRad, std::numbers::pi / 12, 1e-6);
+    EXPECT_TRUE(view->runCommand(33052));
+    EXPECT_EQ(view->renderer.rotationDeg, 0);
+
+    // The scroll commands move the paper by 20 window pixels.
+    const Point before = view->renderer.origin;
+    EXPECT_TRUE(view->runCommand(33001));
+    EXPECT_NE(view->renderer.origin.y, before.y);
+    EXPECT_FALSE(view->runCommand(33010));
 }
 
 TEST_F(CanvasViewTest, OutlineTimerTakesTwoFramesOfTheDisplay) {

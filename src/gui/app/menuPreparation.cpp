@@ -1,0 +1,79 @@
+#include "gui/app/menuPreparation.h"
+
+#include "core/app/shortcutMenuText.h"
+#include "gui/app/commandRouter.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+
+#include <algorithm>
+#include <string>
+
+namespace morvane {
+
+QAction *makeCommandAction(const QString &text, int command, QObject *parent) {
+    auto *action = new QAction(text, parent);
+    action->setData(command);
+    return action;
+}
+
+int commandIdOf(const QAction &action) {
+    if (action.isSeparator() || action.menu())
+        return 0;
+    bool ok = false;
+    const int id = action.data().toInt(&ok);
+    return ok ? id : 0;
+}
+
+int updateMenuKeys(QMenu &menu, std::span<const ShortcutEntry> entries,
+                   const KeyboardLayout &layout) {
+    if (entries.empty())
+        return 0;
+    int handled = 0;
+    for (QAction *action : menu.actions()) {
+        std::string text;
+        if (!menuItemKeyText(commandIdOf(*action), action->text().toStdString(), entries, layout,
+                             text))
+            continue;
+        action->setText(QString::fromStdString(text));
+        ++handled;
+    }
+    return handled;
+}
+
+QSize measureMenuKeys(const QFontMetrics &metrics, const QMenu &menu,
+                      std::span<const ShortcutEntry> entries, const KeyboardLayout &layout) {
+    QSize largest(0, 0);
+    if (entries.empty())
+        return largest;
+    for (const QAction *action : menu.actions()) {
+        std::string text;
+        if (!menuItemKeyText(commandIdOf(*action), action->text().toStdString(), entries, layout,
+                             text))
+            continue;
+        const QSize size =
+            metrics.size(Qt::TextExpandTabs | Qt::TextShowMnemonic, QString::fromStdString(text));
+        largest = largest.expandedTo(size);
+    }
+    return largest;
+}
+
+void updateMenuPopupUI(QMenu &menu, CommandRouter &router) {
+    updateActionsUI(menu.actions(), router);
+}
+
+void updateActionsUI(const QList<QAction *> &actions, CommandRouter &router) {
+    for (QAction *action : actions) {
+        const int id = commandIdOf(*action);
+        if (id == 0)
+            continue;
+        const CommandState state = router.state(id);
+        action->setEnabled(state.enabled);
+        // Qt draws a check mark only on a checkable item.
+        action->setCheckable(state.checked);
+        action->setChecked(state.checked);
+    }
+}
+
+} // namespace morvane

@@ -1,0 +1,105 @@
+#include "gui/view/zarelView.h"
+
+#include <numbers>
+
+namespace morvane {
+
+namespace {
+
+enum ViewCommand : int {
+    kZoomIn = 32771,
+    kZoomOut = 32772,
+    kZoom100 = 32894,
+    kFitToWindow = 32895,
+    kResetAndFit = 33004,
+    kResetAt100 = 33005,
+    kQuarterTurn0 = 32776,
+    kQuarterTurn3 = 32779,
+    kRotateStepPlus = 33052,
+    kRotateStepMinus = 33053,
+    kScrollUp = 33000,
+    kScrollRight = 33003,
+    kFlip = 32857,
+};
+
+} // namespace
+
+const CommandTable<CZarelView> &CZarelView::commandTable() {
+    static const CommandTable<CZarelView> table = {
+        {kZoomIn, kZoomOut, &CZarelView::onZoomStep, &CZarelView::zoomStepRule},
+        {kZoom100, kZoom100, &CZarelView::onZoom100, &CZarelView::zoom100Rule},
+        {kFitToWindow, kFitToWindow, &CZarelView::onFit},
+        {kResetAndFit, kResetAt100, &CZarelView::onResetView},
+        {kQuarterTurn0, kQuarterTurn3, &CZarelView::onQuarterTurn},
+        {kRotateStepPlus, kRotateStepMinus, &CZarelView::onUnitRotate},
+        {kScrollUp, kScrollRight, &CZarelView::onScrollCommand},
+        {kFlip, kFlip, &CZarelView::onFlip, &CZarelView::flipRule},
+    };
+    return table;
+}
+
+bool CZarelView::runCommand(int id) {
+    return commandTable().run(*this, id);
+}
+
+bool CZarelView::commandState(int id, CommandState &state) {
+    return commandTable().state(*this, id, state);
+}
+
+void CZarelView::onZoomStep(int id) {
+    stepZoom(id == kZoomIn ? 1 : -1);
+}
+
+void CZarelView::zoomStepRule(int id, CommandState &state) {
+    const std::int32_t level = renderer.nearestZoomLevel();
+    state.enabled = id == kZoomIn ? level < kZoomLevelCount - 1 : level > 0;
+}
+
+void CZarelView::onZoom100(int) {
+    setZoomLevel(kZoomLevel100);
+}
+
+void CZarelView::zoom100Rule(int, CommandState &state) {
+    state.enabled = renderer.zoomIndex != kZoomLevel100;
+}
+
+void CZarelView::onFit(int) {
+    fitToWindow(false, false);
+}
+
+void CZarelView::onResetView(int id) {
+    if (flipped_)
+        setFlip(false);
+    if (renderer.isRotated())
+        setViewAngle(0.0);
+    if (id == kResetAndFit)
+        fitToWindow(true, false);
+    else
+        setZoomLevel(kZoomLevel100);
+}
+
+void CZarelView::onQuarterTurn(int id) {
+    applyQuarterTurns(id - kQuarterTurn0);
+}
+
+void CZarelView::onUnitRotate(int id) {
+    double sign = id == kRotateStepPlus ? -1.0 : 1.0;
+    if (flipped_ && settings().prevRotFlipLR)
+        sign = -sign;
+    setViewAngle(renderer.rotationRad + sign * std::numbers::pi / 12.0);
+}
+
+void CZarelView::onScrollCommand(int id) {
+    static constexpr Point kDeltas[] = {{0, 20}, {0, -20}, {20, 0}, {-20, 0}};
+    scrollByDelta(kDeltas[id - kScrollUp], true);
+}
+
+void CZarelView::onFlip(int) {
+    setFlip(!flipped_);
+}
+
+void CZarelView::flipRule(int, CommandState &state) {
+    state.checked = flipped_;
+}
+
+} // namespace morvane
