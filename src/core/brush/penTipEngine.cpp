@@ -38,6 +38,7 @@ PenTipEngine::PenTipEngine() {
 }
 
 PenTipEngine::~PenTipEngine() {
+    returnLentStamps();
     // The kind state may hold a target over a pen buffer: it goes before the buffers.
     kindState_.reset();
     buffers_[0].reset();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morvane {
 
@@ -80,7 +81,8 @@ public:
     void setSize(float radiusPixels);
     void setSnap(bool on) { snap_ = on ? 1 : 0; }
     void enableCache(bool on) { cacheEnabled_ = on ? 1 : 0; }
-    void setSharedCache(PenShapeCacheHolder *shared) { sharedCache_ = shared; }
+    // The main frame's cache of standard shapes, which must outlive this engine.
+    void setSharedCache(PenShapeCacheHolder *shared);
     void applyShapeValues(const PenShapeValues &values) { shape_ = values; }
     void applyStampOptions(const PenTipOptions &options);
 
@@ -167,6 +169,7 @@ private:
     std::int64_t selectStamp(PenDabShape &shape);
     void useOwnStamp();
     void updateNibSize();
+    void returnLentStamps();
     bool renderCurrent(PenDabShape &shape, bool exact);
     bool ensureRows(std::int32_t width, std::int32_t channels);
     void attach(PenTarget *target);
@@ -197,6 +200,9 @@ private:
     std::uint32_t currentKey_ = 0;
     PenShapeEntry *currentEntry_ = nullptr;
     PenShapeCacheHolder *sharedCache_ = nullptr;
+    // Keys (the shared cache's) of the lent stamps that were moved to this engine; they are
+    // handed back to the shared cache's engine when this one goes.
+    std::vector<std::uint32_t> lentKeys_;
     PenDab dab_;
     PenTarget *target_ = nullptr;
     std::unique_ptr<PenBufCore> buffers_[2];

@@ -122,6 +122,8 @@ std::int64_t PenTipEngine::selectStamp(PenDabShape &shape) {
         if (PenShapeEntry *lent = sharedCache_->findStandard(cache_, asked, sharedKey);
             lent && cache_.insert(key, lent)) {
             lent->rebind(this, options_, sampler_, stamp_.textureMode, stamp_.combineIndex, false);
+            if (std::find(lentKeys_.begin(), lentKeys_.end(), sharedKey) == lentKeys_.end())
+                lentKeys_.push_back(sharedKey);
             currentKey_ = key;
             currentEntry_ = lent;
             stamp = &lent->stamp;
@@ -139,6 +141,22 @@ std::int64_t PenTipEngine::selectStamp(PenDabShape &shape) {
     delete entry;
     useOwnStamp();
     return -2;
+}
+
+void PenTipEngine::setSharedCache(PenShapeCacheHolder *shared) {
+    returnLentStamps();
+    sharedCache_ = shared;
+}
+
+void PenTipEngine::returnLentStamps() {
+    // A lent stamp must not keep pointing at an engine that is gone.
+    if (sharedCache_ && sharedCache_->engine())
+        for (const std::uint32_t key : lentKeys_)
+            if (PenShapeEntry *entry = sharedCache_->findKey(key);
+                entry && entry->stamp.engine == this)
+                entry->rebind(sharedCache_->engine(), sharedCache_->tipOptions(), nullptr, 0, 1,
+                              true);
+    lentKeys_.clear();
 }
 
 bool PenTipEngine::renderCurrent(PenDabShape &shape, bool exact) {
@@ -248,8 +266,7 @@ bool PenTipEngine::drawDab(PenTarget *target, const PenDabPoint &asked, std::int
 
 bool PenTipEngine::drawPrepared(PenTarget *target) {
     attach(target);
-    if (!target->beginDab())
-        return false;
+    target->beginDab();
     const bool drawn = target->drawDab();
     target->endDab();
     return drawn;

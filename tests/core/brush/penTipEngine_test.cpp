@@ -1,6 +1,9 @@
 #include "core/brush/imagePenTarget.h"
 #include "core/brush/penColourJitter.h"
+#include "core/brush/penDabShape.h"
 #include "core/brush/penMethodObj.h"
+#include "core/brush/penShapeCacheHolder.h"
+#include "core/brush/penShapeEntry.h"
 #include "core/brush/penTipEngine.h"
 #include "core/materials/materialFixtures.h"
 
@@ -131,6 +134,52 @@ TEST(PenTipEngine, DabsThatCannotPaintAnswerFalse) {
     EXPECT_EQ(e.dab().halfHeight, 0x1999);
     EXPECT_EQ(e.penBuffer(2), nullptr);
     EXPECT_EQ(e.penBuffer(-1), nullptr);
+}
+
+TEST(PenTipEngine, CachedStampsPaintLikeFreshOnes) {
+    // On the cache's grid (whole radius, half-pixel phase) a cached stamp is the fresh one.
+    PenShapeCacheHolder holder;
+    PenTipEngine frameEngine;
+    holder.bindEngine(&frameEngine);
+    holder.prebuild(px(64), 0); // standard shapes up to 64 px, built when first asked for
+    const struct {
+        double radius;
+        bool cache;
+        bool shared;
+    } cases[] = {{12, false, false}, {12, true, false}, {20, false, false}, {20, true, true}};
+    Dib32 fresh;
+    for (const auto &c : cases) {
+        Canvas canvas(0, static_cast<std::int32_t>(c.radius), 48);
+        canvas.engine.enableCache(c.cache);
+        if (c.shared)
+            canvas.engine.setSharedCache(&holder);
+        ASSERT_TRUE(canvas.prepare());
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(canvas.engine.drawDab(&canvas.target,
+                                              PenDabPoint::fixed(px(24.5), px(24.5), 0x6000),
+                                              px(c.radius), 0, 0x000000));
+        EXPECT_EQ(canvas.engine.cache().count(), c.cache ? 1 : 0) << c.radius;
+        EXPECT_EQ(canvas.engine.currentKey() != 0, c.cache) << c.radius;
+        EXPECT_EQ(canvas.engine.currentStamp() == &canvas.engine.ownStamp(), !c.cache);
+        if (!c.cache) {
+            fresh.create(48, 48, true);
+            for (std::int32_t y = 0; y < 48; ++y)
+                for (std::int32_t x = 0; x < 48; ++x)
+                    *fresh.pixel32(x, y) = pixel32(canvas.image, x, y);
+            continue;
+        }
+        for (std::int32_t y = 0; y < 48; ++y)
+            for (std::int32_t x = 0; x < 48; ++x)
+                ASSERT_EQ(pixel32(canvas.image, x, y), *fresh.pixel32(x, y)) << x << "," << y;
+    }
+    // The standard round shape came from the main frame's cache, which still owns it, and
+    // went back to the frame's engine when the document's engine was destroyed.
+    ASSERT_EQ(holder.count(), 1);
+    const Point half{0x8000, 0x8000};
+    PenDabShape standard(px(20), 0, &half, 0, 1, nullptr);
+    const PenShapeEntry *lent = holder.findKey(holder.keyOf(standard));
+    ASSERT_NE(lent, nullptr);
+    EXPECT_EQ(lent->stamp.engine, &frameEngine);
 }
 
 TEST(PenTipEngine, ApplyMethodReportsWhatChangesADab) {
