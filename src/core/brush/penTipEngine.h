@@ -171,6 +171,8 @@ private:
     void updateNibSize();
     void returnLentStamps();
     bool renderCurrent(PenDabShape &shape, bool exact);
+    // Selects (or renders) the stamp of a dab; a cached stamp's phase goes to fraction.
+    bool useStamp(PenDabShape &shape, Point &fraction);
     bool ensureRows(std::int32_t width, std::int32_t channels);
     void attach(PenTarget *target);
     PenDabShape dabShape(std::int32_t radius, std::int32_t angle, Point fraction) const;

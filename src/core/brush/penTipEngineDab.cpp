@@ -13,6 +13,16 @@
 
 namespace morvane {
 
+namespace {
+
+// v with its fractional 16 bits replaced (the whole part kept, also for negative v).
+std::int32_t withFraction(std::int32_t v, std::int32_t fraction) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(v) & ~0xFFFFu) |
+                                     static_cast<std::uint32_t>(fraction & 0xFFFF));
+}
+
+} // namespace
+
 void PenTipEngine::attach(PenTarget *target) {
     target_ = target;
     target->attachEngine(this);
@@ -159,6 +169,19 @@ void PenTipEngine::returnLentStamps() {
     lentKeys_.clear();
 }
 
+bool PenTipEngine::useStamp(PenDabShape &shape, Point &fraction) {
+    const std::int64_t selected = selectStamp(shape);
+    if (selected == 0 || selected == -1 || selected == -2) {
+        // The own stamp, rendered for this dab (at the exact radius unless caching failed).
+        if (!renderCurrent(shape, selected == 0))
+            return false;
+    } else {
+        fraction = {shape.x & 0xFFFF, shape.y & 0xFFFF};
+    }
+    origin_ = {-stamp->centreX, -stamp->centreY};
+    return stamp->ready != 0;
+}
+
 bool PenTipEngine::renderCurrent(PenDabShape &shape, bool exact) {
     stamp->exactRadius = exact ? 1 : 0;
     return renderStamp(*stamp, shape);
@@ -224,42 +247,27 @@ bool PenTipEngine::drawDab(PenTarget *target, const PenDabPoint &asked, std::int
     const std::uint32_t seed =
         static_cast<std::uint32_t>(asked.x) * static_cast<std::uint32_t>(asked.y);
     if (options_.binLevel != 0 && snap_) {
-        point.x =
-            static_cast<std::int32_t>((static_cast<std::uint32_t>(point.x) & ~0xFFFFu) | 0x8000u);
-        point.y =
-            static_cast<std::int32_t>((static_cast<std::uint32_t>(point.y) & ~0xFFFFu) | 0x8000u);
+        point.x = withFraction(point.x, 0x8000);
+        point.y = withFraction(point.y, 0x8000);
     }
     Point fraction{point.x & 0xFFFF, point.y & 0xFFFF};
     attach(target);
     if (nibInUse_ && imageTip_) {
         PenDabShape shape = dabShape(radius, angle, fraction);
-        const std::int64_t selected = selectStamp(shape);
-        if (selected == 0 || selected == -1 || selected == -2) {
-            if (!renderCurrent(shape, selected == 0))
-                return false;
-        } else {
-            fraction = {shape.x & 0xFFFF, shape.y & 0xFFFF};
-        }
-        if (!stamp->ready)
+        if (!useStamp(shape, fraction))
             return false;
-        origin_ = {-stamp->centreX, -stamp->centreY};
-        point.x = static_cast<std::int32_t>((static_cast<std::uint32_t>(point.x) & ~0xFFFFu) |
-                                            static_cast<std::uint32_t>(fraction.x));
-        point.y = static_cast<std::int32_t>((static_cast<std::uint32_t>(point.y) & ~0xFFFFu) |
-                                            static_cast<std::uint32_t>(fraction.y));
+        point.x = withFraction(point.x, fraction.x);
+        point.y = withFraction(point.y, fraction.y);
         if (!prepareDab(point, {stamp->halfX, stamp->halfY}, colour, seed))
             return false;
     } else {
         if (!prepareDab(point, {radius, radius}, colour, seed))
             return false;
         PenDabShape shape = dabShape(dab_.halfWidth, angle, fraction);
-        const std::int64_t selected = selectStamp(shape);
-        if ((selected == 0 || selected == -1 || selected == -2) &&
-            !renderCurrent(shape, selected == 0))
+        // Generated dabs keep their own phase; a cached stamp's differs by its quantisation.
+        Point cachedFraction = fraction;
+        if (!useStamp(shape, cachedFraction))
             return false;
-        if (!stamp->ready)
-            return false;
-        origin_ = {-stamp->centreX, -stamp->centreY};
     }
     return drawPrepared(target);
 }
@@ -283,15 +291,7 @@ bool PenTipEngine::prepareStamp(std::int32_t radius, std::int32_t angle, Point &
     const std::int32_t r =
         nibInUse_ && imageTip_ ? radius : std::max(radius, PenDab::kSmallestHalf);
     PenDabShape shape = dabShape(r, angle, fractionOut);
-    const std::int64_t selected = selectStamp(shape);
-    if (selected == 0 || selected == -1 || selected == -2) {
-        if (!renderCurrent(shape, selected == 0))
-            return false;
-    } else {
-        fractionOut = {shape.x & 0xFFFF, shape.y & 0xFFFF};
-    }
-    origin_ = {-stamp->centreX, -stamp->centreY};
-    return stamp->ready != 0;
+    return useStamp(shape, fractionOut);
 }
 
 bool PenTipEngine::createPenBuffers(std::int32_t type) {

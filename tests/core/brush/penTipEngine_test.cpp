@@ -182,6 +182,29 @@ TEST(PenTipEngine, CachedStampsPaintLikeFreshOnes) {
     EXPECT_EQ(lent->stamp.engine, &frameEngine);
 }
 
+TEST(PenTipEngine, ImageTipsPaintTheirImage) {
+    Canvas canvas;
+    Dib32 square;
+    colourImage(square, 8, 6, [](std::int32_t, std::int32_t) { return 0xFF000000u; });
+    ASSERT_TRUE(canvas.method.tip.setImageFromDib32(square));
+    canvas.method.tip.params.curve = {3, 1000, 0};
+    canvas.engine.applyMethod(canvas.method);
+    ASSERT_TRUE(canvas.prepare());
+    EXPECT_TRUE(canvas.engine.isShaped());
+    EXPECT_EQ(canvas.engine.tipRadius(), 100 << 16);
+    EXPECT_EQ(canvas.engine.halfExtents(), (Point{px(4), px(3)}));
+    EXPECT_EQ(canvas.engine.halfExtentsPixels(0), (Point{4, 3}));
+    ASSERT_TRUE(canvas.engine.drawDab(&canvas.target, PenDabPoint::fixed(px(16), px(16), 0x10000),
+                                      canvas.engine.tipRadius(), 0, 0x000000));
+    // The 8 x 6 image lands on pixels 12..19 and 13..18.
+    for (std::int32_t y = 10; y < 22; ++y)
+        for (std::int32_t x = 10; x < 22; ++x) {
+            const bool inside = x >= 12 && x < 20 && y >= 13 && y < 19;
+            EXPECT_EQ(canvas.ink(x, y) > 0, inside) << x << "," << y;
+        }
+    EXPECT_EQ(canvas.ink(15, 15), 255);
+}
+
 TEST(PenTipEngine, ApplyMethodReportsWhatChangesADab) {
     PenMethodObj pen;
     brush(pen, 0, 5);
