@@ -68,6 +68,15 @@ std::uint8_t **ImagePenTarget::blendPixel(std::uint8_t **cursor, std::int32_t, s
     return cursor;
 }
 
+std::int32_t ImagePenTarget::channelValue(std::int32_t index) const {
+    return index >= 0 && index < 4 ? values_[index] : 0;
+}
+
+void ImagePenTarget::setChannelValue(std::int32_t value, std::int32_t index) {
+    if (index >= 0 && index < 4)
+        values_[index] = value;
+}
+
 bool ImagePenTarget::drawDab() {
     PenEngineLink *link = engine();
     if (!link)

@@ -34,6 +34,9 @@ public:
     std::uint8_t **nextPixel(std::uint8_t **cursor) override;
     std::uint8_t **blendPixel(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
                               std::uint32_t color, std::uint32_t coverage) override;
+    // The watercolour kinds carry their colours here.
+    std::int32_t channelValue(std::int32_t index) const override;
+    void setChannelValue(std::int32_t value, std::int32_t index) override;
     // The brush kind's draw routine; kinds that need the picture under the dab (which an
     // image target cannot lend) draw the tip's plain coverage instead.
     bool drawDab() override;
@@ -45,6 +48,7 @@ private:
     std::int32_t x_ = 0; // cursor in layer coordinates
     std::int32_t y_ = 0;
     std::uint8_t *cursor_[4] = {};
+    std::int32_t values_[4] = {};
 };
 
 } // namespace morvane

@@ -95,6 +95,24 @@ TEST(PenIconRenderer, TheDabIsCentredInTheIcon) {
     EXPECT_EQ(pixel32(icon, 12, 12) >> 24, 0xFFu);
 }
 
+TEST(PenIconRenderer, WatercolourIconsTakeTheIconColour) {
+    PenIconRenderer renderer(nullptr);
+    PenMethodObj watercolour;
+    ASSERT_TRUE(watercolour.loadBuiltin(2));
+    watercolour.valid = watercolour.tip.valid = 1;
+    renderer.engine().applyMethod(watercolour);
+    renderer.engine().setColors({0x3060C0, 0xFFFFFF, 0xFFFFFF}, true);
+    Dib32 icon;
+    white(icon, 24);
+    ASSERT_TRUE(renderer.setTarget(&icon));
+    PenShapeObj tip;
+    ASSERT_TRUE(renderer.setShape(roundTip(tip, 6), 0xFF3060C0u));
+    // The white icon tints the carried paint a little, but the dab is the brush's blue.
+    const std::uint32_t centre = pixel32(icon, 12, 12);
+    EXPECT_GT(centre & 0xFF, (centre >> 16) & 0xFF);
+    EXPECT_NE(centre & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST(PenIconRenderer, ImageTipsAreDrawnFromACopyOnlyWhenShrunk) {
     Dib32 icon;
     white(icon, 32);

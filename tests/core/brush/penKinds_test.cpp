@@ -210,6 +210,13 @@ TEST(PenKinds, WatercolourCarriesTheCanvasColour) {
     ASSERT_TRUE(red.dab(18.5, 16.5));
     EXPECT_EQ(static_cast<std::uint32_t>(red.target.channelValue(1)), 0xFFFF0000u);
     EXPECT_EQ(red.at(16, 16), 0xFFFF0000u);
+
+    // Grey targets hold ink density in the fourth plane: the canvas is sampled as its grey.
+    Stroke grey(kWatercolour, [](std::int32_t, std::int32_t) { return 0x80FFFFFFu; });
+    grey.engine.greyMode = 1;
+    ASSERT_TRUE(grey.prepare(16.5, 16.5));
+    ASSERT_TRUE(grey.dab(16.5, 16.5));
+    EXPECT_EQ(static_cast<std::uint32_t>(grey.target.channelValue(2)), 0xFF808080u);
 }
 
 TEST(PenKinds, ClearWatercolourLevelIsLimitedToOneToTwelve) {
