@@ -32,10 +32,6 @@ std::int32_t filterChoice(const PenTipEngine &engine) {
     return engine.method().modeOptions[6] & 0xFF;
 }
 
-std::int32_t pixels(std::int32_t n) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) << 16);
-}
-
 // The work area of the HLS choices: the dab's box with two pixels of room on each side.
 bool prepareWork(PenTipEngine &engine) {
     PenKindState &state = engine.kindState();
@@ -166,18 +162,17 @@ bool loadBoth(PenTipEngine &engine, const PenDab &dab, std::int32_t extent) {
     PenBufCore *dst = engine.penBuffer(1);
     if (!src || !dst)
         return false;
-    const std::int32_t rx = dab.halfWidth + pixels(extent);
-    const std::int32_t ry = dab.halfHeight + pixels(extent);
-    const bool loaded = loadAround(*src, dab, rx, ry) && loadAround(*dst, dab, rx, ry);
+    const Point room = grownBy({dab.halfWidth, dab.halfHeight}, extent);
+    const bool loaded =
+        loadAround(*src, dab, room.x, room.y) && loadAround(*dst, dab, room.x, room.y);
     engine.kindState().lastDab = {dab.pixelX(), dab.pixelY()};
     return loaded;
 }
 
 // The working buffers for the dab's half extents plus extent pixels; buffer 0 is the source.
 bool setupArea(PenTipEngine &engine, const PenDabPoint &first, std::int32_t extent) {
-    const Point half = engine.halfExtents();
-    startOptionalCapture(engine, kPenBufBlk, first, half.x + pixels(extent),
-                         half.y + pixels(extent), false);
+    const Point room = grownBy(engine.halfExtents(), extent);
+    startOptionalCapture(engine, kPenBufBlk, first, room.x, room.y, false);
     return engine.source != nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "core/brush/penKinds.h"
 
+#include "core/base/pixelMath.h"
 #include "core/brush/penBufCore.h"
 #include "core/brush/penFilterKinds.h"
 #include "core/brush/penTarget.h"
@@ -17,11 +18,6 @@ constexpr std::uint32_t kAllPlanes = 0xF;
 
 Point pixelOf(const PenDab &dab) {
     return {dab.pixelX(), dab.pixelY()};
-}
-
-Point shifted(Point half, std::int32_t pixels) {
-    const auto add = static_cast<std::int32_t>(static_cast<std::uint32_t>(pixels) << 16);
-    return {half.x + add, half.y + add};
 }
 
 std::uint32_t colourWord(const std::uint8_t *bgra) {
@@ -132,7 +128,8 @@ bool drawRows(PenTipEngine &engine, PenDab &dab, PenTarget &target, const Rect &
                 break;
         }
     }
-    if (!target.keepRowBuffers())
+    // Source colours read into the channel buffer are not the dab colour.
+    if (!target.keepRowBuffers() || mode == Colours::SourceWord)
         engine.preparedWidth = 0;
     return true;
 }
@@ -189,7 +186,8 @@ bool blurPrepare(PenTipEngine &engine, const PenDabPoint &first) {
         return false;
     if (!engine.createPenBuffers(kPenBufBlk))
         return false;
-    startCapture(engine, first, shifted(half, engine.margin).x, shifted(half, engine.margin).y);
+    const Point room = grownBy(half, engine.margin);
+    startCapture(engine, first, room.x, room.y);
     return engine.source != nullptr;
 }
 
@@ -253,6 +251,11 @@ bool runPenKindDraw(PenTipEngine &engine, PenDab &dab, PenTarget &target) {
     return kRoutines.draw[kind](engine, dab, target);
 }
 
+Point grownBy(Point half, std::int32_t pixels) {
+    const std::int64_t add = std::int64_t{pixels} * 65536;
+    return {clamp32(half.x + add), clamp32(half.y + add)};
+}
+
 bool trimDabRows(const PenDab &dab, PenTarget &target, Rect &rect) {
     Point lo, hi;
     target.stampBox(lo, hi);
@@ -297,7 +300,7 @@ bool startMarginCapture(PenTipEngine &engine, const PenDabPoint &point, Point ha
     if (!target || !target->reserveMargin((std::max(half.x, half.y) >> 15) + 2 * margin + 10) ||
         !engine.createPenBuffers(type))
         return false;
-    const Point room = shifted(half, margin);
+    const Point room = grownBy(half, margin);
     return startCapture(engine, point, room.x, room.y);
 }
 
@@ -353,7 +356,7 @@ bool blurredDraw(PenTipEngine &engine, PenDab &dab, PenTarget &target, std::int3
     engine.capturePosition = pixelOf(dab);
     engine.captureCount = 1;
     const std::int32_t g = std::max(1, margin);
-    const Point room = shifted(engine.halfExtents(), g);
+    const Point room = grownBy(engine.halfExtents(), g);
     // A failed load still blurs and paints what the buffer holds.
     if (PenBufCore *buffer = engine.penBuffer(0))
         loadAround(*buffer, dab, room.x, room.y);

@@ -34,6 +34,9 @@ bool runPenKindDraw(PenTipEngine &engine, PenDab &dab, PenTarget &target);
 
 // Shared steps of the kinds.
 
+// Half extents (16.16) grown by whole pixels, saturating for extents from hostile settings.
+Point grownBy(Point half, std::int32_t pixels);
+
 // Narrows rect to the pixels whose centres lie inside the stamp's box; false when nothing is
 // left.
 bool trimDabRows(const PenDab &dab, PenTarget &target, Rect &rect);

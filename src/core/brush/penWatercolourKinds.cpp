@@ -200,8 +200,8 @@ bool clearWatercolourDraw(PenTipEngine &engine, PenDab &dab, PenTarget &target) 
     if (!buffer || !state.child)
         return false;
     const std::int32_t m = std::max(1, engine.margin);
-    const auto room = static_cast<std::int32_t>(static_cast<std::uint32_t>(m) << 16);
-    if (!loadAround(*buffer, dab, dab.halfWidth + room, dab.halfHeight + room))
+    const Point room = grownBy({dab.halfWidth, dab.halfHeight}, m);
+    if (!loadAround(*buffer, dab, room.x, room.y))
         return false;
     PenTarget &child = *state.child;
     buffer->bindTarget(child, &engine);

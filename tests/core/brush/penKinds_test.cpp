@@ -90,14 +90,16 @@ std::uint32_t stripes(std::int32_t x, std::int32_t) {
            static_cast<std::uint32_t>(255 - x * 8);
 }
 
-TEST(PenKinds, PenAndEraserPaintTheDabCentreFully) {
-    Stroke pen(kPen, [](std::int32_t, std::int32_t) { return 0x00FFFFFFu; });
-    ASSERT_TRUE(pen.prepare(16.5, 16.5));
-    ASSERT_TRUE(pen.dab(16.5, 16.5));
-    EXPECT_EQ(pen.at(16, 16), pen.colour);
-    EXPECT_EQ(pen.at(16, 18), pen.colour);
-    EXPECT_EQ(pen.at(16, 22), 0x00FFFFFFu);
-
+TEST(PenKinds, CoverageKindsPaintTheDabCentreFully) {
+    // Pen, airbrush and the plain watercolour kinds 7 and 8 all paint the stamp's coverage.
+    for (const std::int32_t mode : {0, 1, 3, 4}) {
+        Stroke s(mode, [](std::int32_t, std::int32_t) { return 0x00FFFFFFu; });
+        ASSERT_TRUE(s.prepare(16.5, 16.5)) << mode;
+        ASSERT_TRUE(s.dab(16.5, 16.5)) << mode;
+        EXPECT_EQ(s.at(16, 16), s.colour) << mode;
+        EXPECT_EQ(s.at(16, 18), s.colour) << mode;
+        EXPECT_EQ(s.at(16, 22), 0x00FFFFFFu) << mode;
+    }
     Stroke eraser(kEraser, [](std::int32_t, std::int32_t) { return 0xFF808080u; });
     ASSERT_TRUE(eraser.prepare(16.5, 16.5));
     ASSERT_TRUE(eraser.dab(16.5, 16.5));
@@ -248,6 +250,42 @@ TEST(PenKinds, FilterTablesFollowTheirOptions) {
     ASSERT_TRUE(prepareHLS(engine, -1, 0, 0));
     EXPECT_EQ(state.hls->hueShift, -163);
     EXPECT_EQ(engine.margin, 0);
+}
+
+TEST(PenKinds, FilterChoicesChangeThePixelsUnderTheDab) {
+    const auto flat = [](std::int32_t, std::int32_t) { return 0xFF804020u; };
+    const struct {
+        std::int16_t choice;
+        std::int16_t a, b, c;
+        std::uint32_t centre; // 0: checked by its bytes below
+    } cases[] = {
+        {0, 20, 0, 0, 0xFF804020u},  // sharpen keeps a flat area
+        {1, 3, 0, 0, 0xFF804020u},   // so does the median
+        {3, 100, 0, 0, 0xFF804020u}, // gamma 1.00 is the identity
+        {2, 50, 0, 0, 0},            // brightness up
+        {3, 50, 0, 0, 0},            // gamma 0.5: brighter
+        {5, 200, 0, 0, 0},           // half a turn of hue
+    };
+    for (const auto &c : cases) {
+        Stroke s(kFilter, flat);
+        s.method.params.modeOptions[0] = c.a;
+        s.method.params.modeOptions[1] = c.b;
+        s.method.params.modeOptions[2] = c.c;
+        s.method.params.modeOptions[6] = c.choice;
+        ASSERT_TRUE(s.prepare(16.5, 16.5)) << c.choice;
+        ASSERT_TRUE(s.dab(16.5, 16.5)) << c.choice;
+        const std::uint32_t v = s.at(16, 16);
+        EXPECT_EQ(v >> 24, 0xFFu) << c.choice;
+        EXPECT_EQ(s.at(2, 2), 0xFF804020u) << c.choice;
+        if (c.centre) {
+            EXPECT_EQ(v, c.centre) << c.choice;
+        } else if (c.choice == 5) {
+            EXPECT_GT(v & 0xFF, (v >> 16) & 0xFF) << c.choice; // blue above red now
+        } else {
+            EXPECT_GT((v >> 16) & 0xFF, 0x80u) << c.choice;
+            EXPECT_GT(v & 0xFF, 0x20u) << c.choice;
+        }
+    }
 }
 
 TEST(PenKinds, FilterAndComponentDabsReplaceThePixelsUnderTheDab) {
