@@ -75,11 +75,9 @@ bool sampleImageTip(PenTipEngine &engine, PenTarget &target, const PenDab &dab, 
         Point ink;
         if (!stamp->nearestInk(offset, a, b, ink))
             return false;
-        // ink is a stamp pixel; its layer pixel lies where the stamp's box starts.
-        const std::int32_t x =
-            static_cast<std::int32_t>((std::int64_t{dab.x} - stamp->centreX) >> 16) + ink.x;
-        const std::int32_t y =
-            static_cast<std::int32_t>((std::int64_t{dab.y} - stamp->centreY) >> 16) + ink.y;
+        // ink is the inked pixel's centre relative to the dab centre (16.16).
+        const auto x = static_cast<std::int32_t>((std::int64_t{dab.x} + ink.x) >> 16);
+        const auto y = static_cast<std::int32_t>((std::int64_t{dab.y} + ink.y) >> 16);
         out = canvasPixel(target, x, y);
         return true;
     };

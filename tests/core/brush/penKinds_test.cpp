@@ -1,5 +1,6 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/dib32.h"
 #include "core/base/planeArray.h"
 #include "core/brush/penBufCore.h"
 #include "core/brush/penFilterKinds.h"
@@ -219,6 +220,19 @@ TEST(PenKinds, WatercolourCarriesTheCanvasColour) {
     ASSERT_TRUE(grey.prepare(16.5, 16.5));
     ASSERT_TRUE(grey.dab(16.5, 16.5));
     EXPECT_EQ(static_cast<std::uint32_t>(grey.target.channelValue(2)), 0xFF808080u);
+}
+
+TEST(PenKinds, WatercolourWithAnImageTipSamplesUnderItsInk) {
+    // Red left of x = 16, blue from there: of the five samples 3 px apart, one is red.
+    Stroke s(kWatercolour,
+             [](std::int32_t x, std::int32_t) { return x < 16 ? 0xFFFF0000u : 0xFF0000FFu; });
+    Dib32 square;
+    square.create(8, 8, true);
+    square.fillAll(0xFF000000u);
+    ASSERT_TRUE(s.method.tip.setImageFromDib32(square));
+    ASSERT_TRUE(s.prepare(16.0, 16.0));
+    ASSERT_TRUE(s.dab(16.0, 16.0));
+    EXPECT_EQ(static_cast<std::uint32_t>(s.target.channelValue(2)), 0xFF3300CCu);
 }
 
 TEST(PenKinds, ClearWatercolourLevelIsLimitedToOneToTwelve) {
