@@ -68,6 +68,23 @@ void blendColourRows(PenTarget &t, std::uint8_t **cursor, const std::uint8_t *co
         t.colorRowBlend(cursor[i], p.scratchRow(i), coverage, n);
 }
 
+// The alpha row first; then the colour rows with the coverage that weight(c, new alpha) makes
+// of each byte (0 where the pixel stayed transparent).
+template <class Weight>
+std::uint8_t **alphaFirstRow(PenTarget &t, std::uint8_t **cursor, std::int32_t n,
+                             const std::uint32_t *channels, const std::uint8_t *coverage,
+                             Weight weight) {
+    PenPlaneTarget &p = planeTarget(t);
+    splitChannels(t, channels, n);
+    t.alphaRowBlend(cursor[3], p.scratchRow(3), coverage, n);
+    std::uint8_t *weights = p.scratchRow(PenPlaneTarget::kCoverageRow);
+    const std::uint8_t *alpha = cursor[3];
+    for (std::int32_t i = 0; i < n; ++i)
+        weights[i] = alpha[i] == 0 ? 0 : static_cast<std::uint8_t>(weight(coverage[i], alpha[i]));
+    blendColourRows(t, cursor, weights, n);
+    return cursor;
+}
+
 // One lightness or grey value through the burn and dodge tracking: a value moves along the
 // curve by what this stroke already gave the pixel, never back. raise: the curve is applied
 // to value + tracked and taken where it lies above the value; else to value - tracked and
@@ -308,30 +325,14 @@ std::uint8_t **dabSplitRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_
 std::uint8_t **dabPaintOverRow(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                std::int32_t n, const std::uint32_t *channels,
                                const std::uint8_t *coverage) {
-    PenPlaneTarget &p = planeTarget(t);
-    splitChannels(t, channels, n);
-    t.alphaRowBlend(cursor[3], p.scratchRow(3), coverage, n);
-    std::uint8_t *weights = p.scratchRow(PenPlaneTarget::kCoverageRow);
-    const std::uint8_t *alpha = cursor[3];
-    for (std::int32_t i = 0; i < n; ++i)
-        weights[i] =
-            alpha[i] == 0 ? 0 : static_cast<std::uint8_t>(weightForAlpha(coverage[i], alpha[i]));
-    blendColourRows(t, cursor, weights, n);
-    return cursor;
+    return alphaFirstRow(t, cursor, n, channels, coverage, weightForAlpha);
 }
 
 std::uint8_t **dabOpaqueRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                  std::int32_t n, const std::uint32_t *channels,
                                  const std::uint8_t *coverage) {
-    PenPlaneTarget &p = planeTarget(t);
-    splitChannels(t, channels, n);
-    t.alphaRowBlend(cursor[3], p.scratchRow(3), coverage, n);
-    std::uint8_t *weights = p.scratchRow(PenPlaneTarget::kCoverageRow);
-    const std::uint8_t *alpha = cursor[3];
-    for (std::int32_t i = 0; i < n; ++i)
-        weights[i] = alpha[i] == 0 ? 0 : coverage[i];
-    blendColourRows(t, cursor, weights, n);
-    return cursor;
+    return alphaFirstRow(t, cursor, n, channels, coverage,
+                         [](std::uint32_t c, std::uint32_t) { return c; });
 }
 
 std::uint8_t **dabNeutralRowPaint(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,

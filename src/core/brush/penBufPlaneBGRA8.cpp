@@ -227,12 +227,16 @@ bool PenBufPlaneBGRA8::applyRowFunction(const Rect &r, PenBufCore &other, std::i
               second);
 }
 
-bool PenBufPlaneBGRA8::blendFrom(PenBufCore &other, std::uint32_t weight) {
+bool PenBufPlaneBGRA8::blendBuffer(PenBufCore &other, std::uint32_t amount, PlaneBlend blend) {
     PenBufPlaneBGRA8 *from = planarBuffer(other);
     if (!from || other.type != type || !planes_.isValid() || !from->planes_.isValid())
         return false;
-    return morvane::blendFrom(planes_, from->planes_.rect.position(), from->planes_,
-                              from->planes_.rect, weight);
+    // Both plane arrays sit at their buffer rectangles: the blend takes their intersection.
+    return blend(planes_, from->planes_.rect.position(), from->planes_, from->planes_.rect, amount);
+}
+
+bool PenBufPlaneBGRA8::blendFrom(PenBufCore &other, std::uint32_t weight) {
+    return blendBuffer(other, weight, morvane::blendFrom);
 }
 
 bool PenBufPlaneBGRA8::blendRaw(const Box &box, std::uint8_t *const *srcAddresses,
@@ -246,11 +250,7 @@ bool PenBufPlaneBGRA8::compositeRaw(const Box &box, std::uint8_t *const *srcAddr
 }
 
 bool PenBufPlaneBGRA8::blendByAlphaFrom(PenBufCore &other, std::uint32_t opacity) {
-    PenBufPlaneBGRA8 *from = planarBuffer(other);
-    if (!from || other.type != type || !planes_.isValid() || !from->planes_.isValid())
-        return false;
-    return morvane::blendFromByAlpha(planes_, from->planes_.rect.position(), from->planes_,
-                                     from->planes_.rect, opacity);
+    return blendBuffer(other, opacity, morvane::blendFromByAlpha);
 }
 
 bool PenBufPlaneBGRA8::unionAlpha(const Box &box, std::uint32_t value) {

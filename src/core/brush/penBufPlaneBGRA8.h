@@ -62,6 +62,9 @@ protected:
     // what the filter reaches).
     using PlaneFilter =
         std::function<void(const std::uint8_t *, std::int32_t, std::uint8_t *, std::int32_t, Size)>;
+    // Blends another buffer of this type into this one over the common rectangle.
+    using PlaneBlend = bool (*)(PlaneArray4 &, Point, const PlaneArrayN &, Box, std::uint32_t);
+    bool blendBuffer(PenBufCore &other, std::uint32_t amount, PlaneBlend blend);
     bool filterFrom(PenBufPlaneBGRA8 &from, const Rect &rect, const Rect &area,
                     std::uint32_t planeMask, const PlaneFilter &filter);
 

@@ -16,8 +16,8 @@ constexpr std::int32_t kOne = 0x10000;
 
 // The B, G, R, A word every source pixel holds: different in every plane and position.
 std::uint32_t sourceWord(std::int32_t x, std::int32_t y) {
-    const auto h =
-        static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663);
+    const std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
     return h * 2654435761u;
 }
 
@@ -363,6 +363,38 @@ TEST_F(PenBufFilterTest, RowFunctionsGetBothBuffersAtTheRectangle) {
     ASSERT_TRUE(a.applyRowFunction({13, 14, 20, 24}, b2, 3, fn, 100, 200));
     EXPECT_EQ(seen, (Rect{before(0, 13, 14), before(3, 13, 14), 107, 210}));
     EXPECT_FALSE(a.applyRowFunction({13, 14, 20, 24}, b2, 5, fn, 0, 0));
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(PenBufBlends, BuffersBlendOverTheirCommonRectangle) {
+    PlaneArray4 source;
+    ASSERT_TRUE(source.create(Box{0, 0, 40, 40}, true));
+    fillSource(source);
+    PenBufPlaneBGRA8Flat a(kPenBufFlat, &source), b(kPenBufFlat, &source);
+    ASSERT_TRUE(a.setup({10 * kOne, 10 * kOne}, 2 * kOne, 2 * kOne) && a.allocate() && a.load());
+    ASSERT_TRUE(b.setup({14 * kOne, 12 * kOne}, 2 * kOne, 2 * kOne) && b.allocate() && b.load());
+    ASSERT_TRUE(b.fillPlanes(0x11223344, 0xF));
+    ASSERT_TRUE(a.blendFrom(b, 255));
+    // a covers {5..14} x {5..14}, b {9..18} x {7..16}: colour taken where both lie, alpha kept.
+    for (const Point p : {Point{9, 7}, Point{14, 14}, Point{8, 7}, Point{9, 6}}) {
+        a.rowX = p.x;
+        a.rowY = p.y;
+        const bool both = p.x >= 9 && p.y >= 7;
+        const std::uint32_t was = sourceWord(p.x, p.y);
+        EXPECT_EQ(wordAt(a.beginRow()), both ? (was & 0xFF000000u) | 0x223344u : was)
+            << p.x << "," << p.y;
+    }
+    PenBufPlaneBGRA8Flat otherType(kPenBufBlk, &source);
+    EXPECT_FALSE(a.blendFrom(otherType, 255));
+    EXPECT_FALSE(a.blendByAlphaFrom(otherType, 255));
+    ASSERT_TRUE(a.unionAlpha(Box{5, 5, 1, 1}, 255));
+    a.rowX = a.rowY = 5;
+    EXPECT_EQ(wordAt(a.beginRow()) >> 24, 255u);
 }
 
 } // namespace
