@@ -169,29 +169,26 @@ bool PenBufPlaneBGRA8::filterFrom(PenBufPlaneBGRA8 &from, const Rect &r, const R
     return true;
 }
 
-bool PenBufPlaneBGRA8::boxBlur(const Rect &r, std::int32_t radius, std::uint32_t planeMask) {
-    if (radius < 0)
+bool PenBufPlaneBGRA8::squareFilterFrom(PenBufPlaneBGRA8 *from, const Rect &r, std::int32_t radius,
+                                        std::uint32_t planeMask, SquareKernel kernel) {
+    if (!from || radius < 0)
         return false;
-    // The mean of the square, rounded to nearest with halves up.
     const std::int32_t side = 2 * radius + 1;
-    const BoxKernel kernel{side, side, radius, radius};
-    return filterFrom(*this, r, grown(r, radius, radius, radius, radius), planeMask,
+    const BoxKernel square{side, side, radius, radius};
+    return filterFrom(*from, r, grown(r, radius, radius, radius, radius), planeMask,
                       [&](const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
                           std::int32_t dstStep,
-                          Size size) { boxFilter8(src, srcStep, dst, dstStep, size, kernel); });
+                          Size size) { kernel(src, srcStep, dst, dstStep, size, square); });
+}
+
+bool PenBufPlaneBGRA8::boxBlur(const Rect &r, std::int32_t radius, std::uint32_t planeMask) {
+    // The mean of the square, rounded to nearest with halves up.
+    return squareFilterFrom(this, r, radius, planeMask, boxFilter8);
 }
 
 bool PenBufPlaneBGRA8::medianFrom(PenBufCore &other, const Rect &r, std::int32_t radius,
                                   std::uint32_t planeMask) {
-    PenBufPlaneBGRA8 *from = planarBuffer(other);
-    if (!from || radius < 0)
-        return false;
-    const std::int32_t side = 2 * radius + 1;
-    const BoxKernel kernel{side, side, radius, radius};
-    return filterFrom(*from, r, grown(r, radius, radius, radius, radius), planeMask,
-                      [&](const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
-                          std::int32_t dstStep,
-                          Size size) { medianFilter8(src, srcStep, dst, dstStep, size, kernel); });
+    return squareFilterFrom(planarBuffer(other), r, radius, planeMask, medianFilter8);
 }
 
 bool PenBufPlaneBGRA8::convolveFrom(PenBufCore &other, const Rect &r, const std::int32_t *kernel,
