@@ -21,6 +21,21 @@ std::uint32_t byteOf(std::uint32_t word, std::int32_t i) {
     return (word >> (8 * i)) & 0xFF;
 }
 
+// The colour hook on planes B, G, R toward the colour's bytes with weight w.
+void blendColourBytes(PenTarget &t, std::uint8_t **cursor, std::uint32_t color, std::uint32_t w) {
+    for (std::int32_t i = 0; i < 3; ++i)
+        t.colorBlend(cursor[i], static_cast<std::uint8_t>(byteOf(color, i)),
+                     static_cast<std::uint8_t>(w));
+}
+
+// The alpha hook on plane A toward the colour's alpha; the new alpha.
+std::uint32_t blendAlphaByte(PenTarget &t, std::uint8_t **cursor, std::uint32_t color,
+                             std::uint32_t c) {
+    t.alphaBlend(cursor[3], static_cast<std::uint8_t>(byteOf(color, 3)),
+                 static_cast<std::uint8_t>(c));
+    return *cursor[3];
+}
+
 // The colour weight after the alpha changed to a: the coverage itself on an opaque pixel,
 // else scaled up by the alpha it now has (at most 255).
 std::uint32_t weightForAlpha(std::uint32_t c, std::uint32_t a) {
@@ -29,6 +44,15 @@ std::uint32_t weightForAlpha(std::uint32_t c, std::uint32_t a) {
 
 std::uint8_t narrow16(std::uint32_t v) {
     return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, kOne16) >> 8);
+}
+
+// The first count planes at the cursor composed in 16 bits with the colour's bytes through the
+// target's mode hooks, at 16-bit alpha a16 and weight.
+void composePlane(StrokePenTarget &st, std::uint8_t **cursor, std::int32_t count,
+                  std::uint32_t color, std::uint32_t a16, std::uint32_t weight) {
+    for (std::int32_t i = 0; i < count; ++i)
+        *cursor[i] = narrow16(st.compose16(257 * std::uint32_t{*cursor[i]}, 257 * byteOf(color, i),
+                                           st.modeParameter, a16, weight, st.fn16));
 }
 
 StrokePenTarget &strokeTarget(PenTarget &t) {
@@ -68,6 +92,23 @@ void blendColourRows(PenTarget &t, std::uint8_t **cursor, const std::uint8_t *co
         t.colorRowBlend(cursor[i], p.scratchRow(i), coverage, n);
 }
 
+// The alpha row first; then the colour rows with the coverage that weight(c, new alpha) makes
+// of each byte (0 where the pixel stayed transparent).
+template <class Weight>
+std::uint8_t **alphaFirstRow(PenTarget &t, std::uint8_t **cursor, std::int32_t n,
+                             const std::uint32_t *channels, const std::uint8_t *coverage,
+                             Weight weight) {
+    PenPlaneTarget &p = planeTarget(t);
+    splitChannels(t, channels, n);
+    t.alphaRowBlend(cursor[3], p.scratchRow(3), coverage, n);
+    std::uint8_t *weights = p.scratchRow(PenPlaneTarget::kCoverageRow);
+    const std::uint8_t *alpha = cursor[3];
+    for (std::int32_t i = 0; i < n; ++i)
+        weights[i] = alpha[i] == 0 ? 0 : static_cast<std::uint8_t>(weight(coverage[i], alpha[i]));
+    blendColourRows(t, cursor, weights, n);
+    return cursor;
+}
+
 // One lightness or grey value through the burn and dodge tracking: a value moves along the
 // curve by what this stroke already gave the pixel, never back. raise: the curve is applied
 // to value + tracked and taken where it lies above the value; else to value - tracked and
@@ -105,6 +146,20 @@ void growTouched(StrokePenTarget &t, std::int32_t x, std::int32_t y, std::int32_
 // The tracking entry of target pixel (x, y), or null outside the tracking plane.
 std::uint16_t *trackingEntry(StrokePenTarget &t, std::int32_t x, std::int32_t y) {
     return t.trackingAt(x - t.targetRect.x, y - t.targetRect.y);
+}
+
+// A burn or dodge row: body(target, curve table) computes and blends the row, then the row
+// joins the rectangle the stroke touched in the tracking plane. Nothing without a curve.
+template <class Body>
+std::uint8_t **trackedCurveRow(PenTarget &t, std::uint8_t **cursor, std::int32_t x, std::int32_t y,
+                               std::int32_t n, Body body) {
+    const std::int32_t *table = curveTableOf(t);
+    if (!table || n <= 0)
+        return cursor;
+    StrokePenTarget &st = strokeTarget(t);
+    body(st, table);
+    growTouched(st, x - st.targetRect.x, y - st.targetRect.y, n);
+    return cursor;
 }
 
 } // namespace
@@ -164,11 +219,8 @@ std::uint8_t **dabPlaneBlend(PenTarget &t, std::uint8_t **cursor, std::int32_t, 
                              std::uint32_t color, std::uint32_t c) {
     if (c == 0)
         return cursor;
-    for (std::int32_t i = 0; i < 3; ++i)
-        t.colorBlend(cursor[i], static_cast<std::uint8_t>(byteOf(color, i)),
-                     static_cast<std::uint8_t>(c));
-    t.alphaBlend(cursor[3], static_cast<std::uint8_t>(byteOf(color, 3)),
-                 static_cast<std::uint8_t>(c));
+    blendColourBytes(t, cursor, color, c);
+    blendAlphaByte(t, cursor, color, c);
     return cursor;
 }
 
@@ -176,14 +228,9 @@ std::uint8_t **dabPaintOverPixel(PenTarget &t, std::uint8_t **cursor, std::int32
                                  std::uint32_t color, std::uint32_t c) {
     if (c == 0)
         return cursor;
-    t.alphaBlend(cursor[3], static_cast<std::uint8_t>(byteOf(color, 3)),
-                 static_cast<std::uint8_t>(c));
-    const std::uint32_t a = *cursor[3];
-    if (a == 0)
-        return cursor;
-    const auto w = static_cast<std::uint8_t>(weightForAlpha(c, a));
-    for (std::int32_t i = 0; i < 3; ++i)
-        t.colorBlend(cursor[i], static_cast<std::uint8_t>(byteOf(color, i)), w);
+    const std::uint32_t a = blendAlphaByte(t, cursor, color, c);
+    if (a != 0)
+        blendColourBytes(t, cursor, color, weightForAlpha(c, a));
     return cursor;
 }
 
@@ -191,13 +238,8 @@ std::uint8_t **dabWordBlend(PenTarget &t, std::uint8_t **cursor, std::int32_t, s
                             std::uint32_t color, std::uint32_t c) {
     if (c == 0)
         return cursor;
-    t.alphaBlend(cursor[3], static_cast<std::uint8_t>(byteOf(color, 3)),
-                 static_cast<std::uint8_t>(c));
-    if (*cursor[3] == 0)
-        return cursor;
-    for (std::int32_t i = 0; i < 3; ++i)
-        t.colorBlend(cursor[i], static_cast<std::uint8_t>(byteOf(color, i)),
-                     static_cast<std::uint8_t>(c));
+    if (blendAlphaByte(t, cursor, color, c) != 0)
+        blendColourBytes(t, cursor, color, c);
     return cursor;
 }
 
@@ -219,9 +261,7 @@ std::uint8_t **dabModePixel(PenTarget &t, std::uint8_t **cursor, std::int32_t x,
     const std::uint32_t newAlpha = c16 + a16 - c16 * a16 / kOne16;
     *cursor[3] = static_cast<std::uint8_t>(newAlpha >> 8);
     const std::uint32_t weight = c16 * kOne16 / newAlpha;
-    for (std::int32_t i = 0; i < 3; ++i)
-        *cursor[i] = narrow16(st.compose16(257 * std::uint32_t{*cursor[i]}, 257 * byteOf(color, i),
-                                           st.modeParameter, a16, weight, st.fn16));
+    composePlane(st, cursor, 3, color, a16, weight);
     return cursor;
 }
 
@@ -230,16 +270,12 @@ std::uint8_t **dabModeWordPixel(PenTarget &t, std::uint8_t **cursor, std::int32_
     if (c == 0)
         return cursor;
     StrokePenTarget &st = strokeTarget(t);
-    t.alphaBlend(cursor[3], static_cast<std::uint8_t>(byteOf(color, 3)),
-                 static_cast<std::uint8_t>(c));
-    const std::uint32_t a = *cursor[3];
+    const std::uint32_t a = blendAlphaByte(t, cursor, color, c);
     if (a == 0)
         return cursor;
     const std::uint32_t u = 257 * (c + a) - c * a * 257 / 255;
     const std::uint32_t weight = c * 16842495u / u;
-    for (std::int32_t i = 0; i < 3; ++i)
-        *cursor[i] = narrow16(st.compose16(257 * std::uint32_t{*cursor[i]}, 257 * byteOf(color, i),
-                                           st.modeParameter, 257 * a, weight, st.fn16));
+    composePlane(st, cursor, 3, color, 257 * a, weight);
     return cursor;
 }
 
@@ -276,8 +312,8 @@ std::uint8_t **dabGreyModePixel(PenTarget &t, std::uint8_t **cursor, std::int32_
     if (c == 0)
         return cursor;
     StrokePenTarget &st = strokeTarget(t);
-    *cursor[3] = narrow16(st.compose16(257 * std::uint32_t{*cursor[3]}, 257 * byteOf(color, 0),
-                                       st.modeParameter, kOne16, 257 * c, st.fn16));
+    // The grey value is the colour's first byte.
+    composePlane(st, cursor + 3, 1, color, kOne16, 257 * c);
     return cursor;
 }
 
@@ -308,30 +344,14 @@ std::uint8_t **dabSplitRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_
 std::uint8_t **dabPaintOverRow(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                std::int32_t n, const std::uint32_t *channels,
                                const std::uint8_t *coverage) {
-    PenPlaneTarget &p = planeTarget(t);
-    splitChannels(t, channels, n);
-    t.alphaRowBlend(cursor[3], p.scratchRow(3), coverage, n);
-    std::uint8_t *weights = p.scratchRow(PenPlaneTarget::kCoverageRow);
-    const std::uint8_t *alpha = cursor[3];
-    for (std::int32_t i = 0; i < n; ++i)
-        weights[i] =
-            alpha[i] == 0 ? 0 : static_cast<std::uint8_t>(weightForAlpha(coverage[i], alpha[i]));
-    blendColourRows(t, cursor, weights, n);
-    return cursor;
+    return alphaFirstRow(t, cursor, n, channels, coverage, weightForAlpha);
 }
 
 std::uint8_t **dabOpaqueRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                  std::int32_t n, const std::uint32_t *channels,
                                  const std::uint8_t *coverage) {
-    PenPlaneTarget &p = planeTarget(t);
-    splitChannels(t, channels, n);
-    t.alphaRowBlend(cursor[3], p.scratchRow(3), coverage, n);
-    std::uint8_t *weights = p.scratchRow(PenPlaneTarget::kCoverageRow);
-    const std::uint8_t *alpha = cursor[3];
-    for (std::int32_t i = 0; i < n; ++i)
-        weights[i] = alpha[i] == 0 ? 0 : coverage[i];
-    blendColourRows(t, cursor, weights, n);
-    return cursor;
+    return alphaFirstRow(t, cursor, n, channels, coverage,
+                         [](std::uint32_t c, std::uint32_t) { return c; });
 }
 
 std::uint8_t **dabNeutralRowPaint(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
@@ -356,47 +376,37 @@ std::uint8_t **dabGreyRow(PenTarget &t, std::uint8_t **cursor, std::int32_t, std
 std::uint8_t **dabCurveRow(PenTarget &t, std::uint8_t **cursor, std::int32_t x, std::int32_t y,
                            std::int32_t n, const std::uint32_t *channels,
                            const std::uint8_t *coverage) {
-    const std::int32_t *table = curveTableOf(t);
-    if (!table || n <= 0)
-        return cursor;
-    StrokePenTarget &st = strokeTarget(t);
-    const bool raise = st.settings.variant == 1;
-    std::uint8_t *const out[3] = {st.scratchRow(0), st.scratchRow(1), st.scratchRow(2)};
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t px = channels[i];
-        Hls16 hls = rgbToHls16(static_cast<std::uint16_t>(257 * byteOf(px, 2)),
-                               static_cast<std::uint16_t>(257 * byteOf(px, 1)),
-                               static_cast<std::uint16_t>(257 * byteOf(px, 0)));
-        hls.l = static_cast<std::uint16_t>(
-            trackCurve(table, hls.l, trackingEntry(st, x + i, y), raise));
-        std::uint16_t r, g, b;
-        hlsToRgb16(hls, r, g, b);
-        out[0][i] = narrow16(b);
-        out[1][i] = narrow16(g);
-        out[2][i] = narrow16(r);
-    }
-    growTouched(st, x - st.targetRect.x, y - st.targetRect.y, n);
-    blendColourRows(t, cursor, coverage, n);
-    return cursor;
+    return trackedCurveRow(t, cursor, x, y, n, [&](StrokePenTarget &st, const std::int32_t *table) {
+        const bool raise = st.settings.variant == 1;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::uint32_t px = channels[i];
+            Hls16 hls = rgbToHls16(static_cast<std::uint16_t>(257 * byteOf(px, 2)),
+                                   static_cast<std::uint16_t>(257 * byteOf(px, 1)),
+                                   static_cast<std::uint16_t>(257 * byteOf(px, 0)));
+            hls.l = static_cast<std::uint16_t>(
+                trackCurve(table, hls.l, trackingEntry(st, x + i, y), raise));
+            std::uint16_t r, g, b;
+            hlsToRgb16(hls, r, g, b);
+            st.scratchRow(0)[i] = narrow16(b);
+            st.scratchRow(1)[i] = narrow16(g);
+            st.scratchRow(2)[i] = narrow16(r);
+        }
+        blendColourRows(t, cursor, coverage, n);
+    });
 }
 
 std::uint8_t **dabGreyCurveRow(PenTarget &t, std::uint8_t **cursor, std::int32_t x, std::int32_t y,
                                std::int32_t n, const std::uint32_t *channels,
                                const std::uint8_t *coverage) {
-    const std::int32_t *table = curveTableOf(t);
-    if (!table || n <= 0)
-        return cursor;
-    StrokePenTarget &st = strokeTarget(t);
-    // Grey values are painted inverted, so the variants swap directions.
-    const bool raise = st.settings.variant != 1;
-    std::uint8_t *out = st.scratchRow(0);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t v = 257 * byteOf(channels[i], 3);
-        out[i] = narrow16(trackCurve(table, v, trackingEntry(st, x + i, y), raise));
-    }
-    growTouched(st, x - st.targetRect.x, y - st.targetRect.y, n);
-    t.colorRowBlend(cursor[3], out, coverage, n);
-    return cursor;
+    return trackedCurveRow(t, cursor, x, y, n, [&](StrokePenTarget &st, const std::int32_t *table) {
+        // Grey values are painted inverted, so the variants swap directions.
+        const bool raise = st.settings.variant != 1;
+        std::uint8_t *out = st.scratchRow(0);
+        for (std::int32_t i = 0; i < n; ++i)
+            out[i] = narrow16(trackCurve(table, 257 * byteOf(channels[i], 3),
+                                         trackingEntry(st, x + i, y), raise));
+        t.colorRowBlend(cursor[3], out, coverage, n);
+    });
 }
 
 // ---- selection ----------------------------------------------------------------------------

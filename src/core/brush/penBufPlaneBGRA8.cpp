@@ -169,29 +169,26 @@ bool PenBufPlaneBGRA8::filterFrom(PenBufPlaneBGRA8 &from, const Rect &r, const R
     return true;
 }
 
-bool PenBufPlaneBGRA8::boxBlur(const Rect &r, std::int32_t radius, std::uint32_t planeMask) {
-    if (radius < 0)
+bool PenBufPlaneBGRA8::squareFilterFrom(PenBufPlaneBGRA8 *from, const Rect &r, std::int32_t radius,
+                                        std::uint32_t planeMask, SquareKernel kernel) {
+    if (!from || radius < 0)
         return false;
-    // The mean of the square, rounded to nearest with halves up.
     const std::int32_t side = 2 * radius + 1;
-    const BoxKernel kernel{side, side, radius, radius};
-    return filterFrom(*this, r, grown(r, radius, radius, radius, radius), planeMask,
+    const BoxKernel square{side, side, radius, radius};
+    return filterFrom(*from, r, grown(r, radius, radius, radius, radius), planeMask,
                       [&](const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
                           std::int32_t dstStep,
-                          Size size) { boxFilter8(src, srcStep, dst, dstStep, size, kernel); });
+                          Size size) { kernel(src, srcStep, dst, dstStep, size, square); });
+}
+
+bool PenBufPlaneBGRA8::boxBlur(const Rect &r, std::int32_t radius, std::uint32_t planeMask) {
+    // The mean of the square, rounded to nearest with halves up.
+    return squareFilterFrom(this, r, radius, planeMask, boxFilter8);
 }
 
 bool PenBufPlaneBGRA8::medianFrom(PenBufCore &other, const Rect &r, std::int32_t radius,
                                   std::uint32_t planeMask) {
-    PenBufPlaneBGRA8 *from = planarBuffer(other);
-    if (!from || radius < 0)
-        return false;
-    const std::int32_t side = 2 * radius + 1;
-    const BoxKernel kernel{side, side, radius, radius};
-    return filterFrom(*from, r, grown(r, radius, radius, radius, radius), planeMask,
-                      [&](const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
-                          std::int32_t dstStep,
-                          Size size) { medianFilter8(src, srcStep, dst, dstStep, size, kernel); });
+    return squareFilterFrom(planarBuffer(other), r, radius, planeMask, medianFilter8);
 }
 
 bool PenBufPlaneBGRA8::convolveFrom(PenBufCore &other, const Rect &r, const std::int32_t *kernel,
@@ -227,12 +224,16 @@ bool PenBufPlaneBGRA8::applyRowFunction(const Rect &r, PenBufCore &other, std::i
               second);
 }
 
-bool PenBufPlaneBGRA8::blendFrom(PenBufCore &other, std::uint32_t weight) {
+bool PenBufPlaneBGRA8::blendBuffer(PenBufCore &other, std::uint32_t amount, PlaneBlend blend) {
     PenBufPlaneBGRA8 *from = planarBuffer(other);
     if (!from || other.type != type || !planes_.isValid() || !from->planes_.isValid())
         return false;
-    return morvane::blendFrom(planes_, from->planes_.rect.position(), from->planes_,
-                              from->planes_.rect, weight);
+    // Both plane arrays sit at their buffer rectangles: the blend takes their intersection.
+    return blend(planes_, from->planes_.rect.position(), from->planes_, from->planes_.rect, amount);
+}
+
+bool PenBufPlaneBGRA8::blendFrom(PenBufCore &other, std::uint32_t weight) {
+    return blendBuffer(other, weight, morvane::blendFrom);
 }
 
 bool PenBufPlaneBGRA8::blendRaw(const Box &box, std::uint8_t *const *srcAddresses,
@@ -246,11 +247,7 @@ bool PenBufPlaneBGRA8::compositeRaw(const Box &box, std::uint8_t *const *srcAddr
 }
 
 bool PenBufPlaneBGRA8::blendByAlphaFrom(PenBufCore &other, std::uint32_t opacity) {
-    PenBufPlaneBGRA8 *from = planarBuffer(other);
-    if (!from || other.type != type || !planes_.isValid() || !from->planes_.isValid())
-        return false;
-    return morvane::blendFromByAlpha(planes_, from->planes_.rect.position(), from->planes_,
-                                     from->planes_.rect, opacity);
+    return blendBuffer(other, opacity, morvane::blendFromByAlpha);
 }
 
 bool PenBufPlaneBGRA8::unionAlpha(const Box &box, std::uint32_t value) {

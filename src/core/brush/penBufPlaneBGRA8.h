@@ -2,6 +2,7 @@
 
 #include "core/base/planeArray.h"
 #include "core/brush/penBufCore.h"
+#include "core/filters/planeKernels.h"
 
 #include <functional>
 
@@ -62,6 +63,14 @@ protected:
     // what the filter reaches).
     using PlaneFilter =
         std::function<void(const std::uint8_t *, std::int32_t, std::uint8_t *, std::int32_t, Size)>;
+    // A filter over the (2 radius + 1) square around each pixel of rect, read from from.
+    using SquareKernel = void (*)(const std::uint8_t *, std::int32_t, std::uint8_t *, std::int32_t,
+                                  Size, const BoxKernel &);
+    bool squareFilterFrom(PenBufPlaneBGRA8 *from, const Rect &rect, std::int32_t radius,
+                          std::uint32_t planeMask, SquareKernel kernel);
+    // Blends another buffer of this type into this one over the common rectangle.
+    using PlaneBlend = bool (*)(PlaneArray4 &, Point, const PlaneArrayN &, Box, std::uint32_t);
+    bool blendBuffer(PenBufCore &other, std::uint32_t amount, PlaneBlend blend);
     bool filterFrom(PenBufPlaneBGRA8 &from, const Rect &rect, const Rect &area,
                     std::uint32_t planeMask, const PlaneFilter &filter);
 
