@@ -1,0 +1,156 @@
+// Blending dab rows into a stroke target, row operation by row operation, beside a plain
+// per-pixel loop doing the same arithmetic and beside the target's own pixel-by-pixel path.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/base/pixelMath.h"
+#include "core/base/planeArray.h"
+#include "core/blend/blendDispatch.h"
+#include "core/brush/strokePenTarget.h"
+#include "platform/cpuLevel.h"
+
+namespace morvane {
+namespace {
+
+constexpr std::int32_t kWidth = 512;
+constexpr std::int32_t kRows = 64;
+
+class BenchEngine : public PenEngineLink {
+public:
+    bool drawKindDab(PenTarget &) override { return true; }
+    bool drawGenericDab(PenTarget &) override { return true; }
+    void jitterDabColor() override {}
+};
+
+struct RowKind {
+    const char *name;
+    std::int32_t kind;
+    bool keepAlpha;
+    bool grey;
+};
+
+constexpr RowKind kKinds[] = {
+    {"paint-over", 0, false, false}, {"split", 0, true, false},   {"opaque", 2, false, false},
+    {"erase", 3, false, false},      {"neutral", 3, true, false}, {"grey", 0, false, true},
+    {"curve", 6, false, false},
+};
+
+// A target over kWidth x kRows planes of noise, its hooks chosen for one row kind.
+struct Scene {
+    explicit Scene(const RowKind &k) {
+        initBlendEngine(detectCpuLevel());
+        std::mt19937 rng(5);
+        planes.create(Box{0, 0, kWidth, kRows}, true);
+        for (std::int32_t i = 0; i < 4; ++i)
+            for (std::int32_t y = 0; y < kRows; ++y)
+                for (std::int32_t x = 0; x < kWidth; ++x)
+                    *planes.entryAt(i)->getPixelPtr(x, y) = std::uint8_t(rng());
+        curve.resize(PenEngineLink::kCurveTableLength);
+        for (std::int32_t i = 0; i < PenEngineLink::kCurveTableLength; ++i)
+            curve[std::size_t(i)] = std::int32_t(std::lround(std::sqrt(i / 16383.0) * 65536.0));
+        engine.settings.kind = k.kind;
+        engine.settings.keepAlpha = k.keepAlpha;
+        engine.greyMode = k.grey ? 1 : 0;
+        engine.curveTable = curve.data();
+        target.setPlaneSource(&planes, &engine, nullptr);
+        target.syncFromEngine();
+        target.prepareRows();
+        target.prepareCurve();
+        channels.resize(kWidth);
+        coverage.resize(kWidth);
+        for (std::int32_t i = 0; i < kWidth; ++i) {
+            channels[std::size_t(i)] = rng() | 0xFF000000u;
+            coverage[std::size_t(i)] = std::uint8_t(rng());
+        }
+    }
+
+    void blendAllRows() {
+        for (std::int32_t y = 0; y < kRows; ++y) {
+            target.rowRequest = {0, y, kWidth};
+            target.blendRow(target.beginRow(), 0, y, kWidth, channels.data(), coverage.data());
+        }
+    }
+
+    BenchEngine engine;
+    PlaneArray4 planes;
+    StrokePenTarget target;
+    std::vector<std::int32_t> curve;
+    std::vector<std::uint32_t> channels;
+    std::vector<std::uint8_t> coverage;
+};
+
+void BM_RowOperation(benchmark::State &state) {
+    Scene scene(kKinds[state.range(0)]);
+    for (auto _ : state) {
+        scene.blendAllRows();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(kKinds[state.range(0)].name);
+    state.SetItemsProcessed(state.iterations() * kWidth * kRows);
+}
+
+// The same target with its row operation removed: the pixel operation for every pixel.
+void BM_PixelByPixel(benchmark::State &state) {
+    Scene scene(kKinds[state.range(0)]);
+    scene.target.rowOp = nullptr;
+    for (auto _ : state) {
+        scene.blendAllRows();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(kKinds[state.range(0)].name);
+    state.SetItemsProcessed(state.iterations() * kWidth * kRows);
+}
+
+// The peer: the paint-over arithmetic written as one plain loop over the planes (alpha union,
+// then each colour moved toward the dab colour by the coverage scaled to the new alpha).
+void BM_PlainPaintOverLoop(benchmark::State &state) {
+    Scene scene(kKinds[0]);
+    for (auto _ : state) {
+        for (std::int32_t y = 0; y < kRows; ++y) {
+            std::uint8_t *p[4];
+            for (std::int32_t i = 0; i < 4; ++i)
+                p[i] = scene.planes.entryAt(i)->getPixelPtr(0, y);
+            for (std::int32_t x = 0; x < kWidth; ++x) {
+                const std::uint32_t c = scene.coverage[std::size_t(x)];
+                const std::uint32_t colour = scene.channels[std::size_t(x)];
+                const std::uint32_t a = p[3][x] + c - div255(p[3][x] * c);
+                p[3][x] = std::uint8_t(a);
+                if (a == 0)
+                    continue;
+                const std::uint32_t w = a == 255 ? c : c * 255 / a;
+                for (std::int32_t i = 0; i < 3; ++i)
+                    p[i][x] = std::uint8_t(mixToward255(p[i][x], (colour >> (8 * i)) & 0xFF, w));
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kRows);
+}
+
+// The peer of the eraser row: alpha reduced by the coverage in a plain loop.
+void BM_PlainEraseLoop(benchmark::State &state) {
+    Scene scene(kKinds[3]);
+    for (auto _ : state) {
+        for (std::int32_t y = 0; y < kRows; ++y) {
+            std::uint8_t *a = scene.planes.entryAt(3)->getPixelPtr(0, y);
+            for (std::int32_t x = 0; x < kWidth; ++x)
+                a[x] = std::uint8_t(a[x] - div255(a[x] * scene.coverage[std::size_t(x)]));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kRows);
+}
+
+BENCHMARK(BM_RowOperation)->DenseRange(0, 6);
+BENCHMARK(BM_PixelByPixel)->DenseRange(0, 6);
+BENCHMARK(BM_PlainPaintOverLoop);
+BENCHMARK(BM_PlainEraseLoop);
+
+} // namespace
+} // namespace morvane
+
+BENCHMARK_MAIN();
