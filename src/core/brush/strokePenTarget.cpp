@@ -79,6 +79,8 @@ void StrokePenTarget::prepareRow(std::int32_t x, std::int32_t y, std::int32_t co
 std::uint8_t **StrokePenTarget::blendRow(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
                                          std::int32_t count, const std::uint32_t *channels,
                                          const std::uint8_t *coverage) {
+    if (planeCount_ < 4)
+        return nullptr;
     std::uint8_t **result = PenPlaneTarget::blendRow(cursor, x, y, count, channels, coverage);
     if (kind_ != 8 || !coverageMap_ || !coverageMap_->isValid() || count <= 0)
         return result;
@@ -94,6 +96,9 @@ std::uint8_t **StrokePenTarget::blendRow(std::uint8_t **cursor, std::int32_t x, 
 
 std::uint8_t **StrokePenTarget::blendPixel(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
                                            std::uint32_t color, std::uint32_t coverage) {
+    // The stroke's pixel operations read and write all four planes.
+    if (!cursor || planeCount_ < 4)
+        return nullptr;
     const std::uint32_t c = filterPixel(x, y, coverage, color);
     if (c != 0)
         pixelOp(*this, cursor, x, y, color, c);

@@ -24,7 +24,8 @@ public:
 // The stroke's dab target: a plane target that blends whole rows, with the 16-bit hooks of
 // the blend modes, the burn and dodge work rows and tracking plane, and the watercolour
 // kinds' channel store, colour sums and margin buffer. Kind 6 is the stroke's main target,
-// kind 8 the one whose dabs are also recorded in a coverage map.
+// kind 8 the one whose dabs are also recorded in a coverage map. It paints four planes B, G,
+// R, A: over fewer planes its rows and pixels are refused.
 class StrokePenTarget : public PenPlaneTarget {
 public:
     static constexpr std::int32_t kWorkRows = 6;

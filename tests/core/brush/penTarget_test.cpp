@@ -335,6 +335,23 @@ TEST_F(PenTargetTest, BufferTargetsPaintIntoThePenBuffer) {
     EXPECT_EQ(rows[0][0], 0x56);
 }
 
+TEST(StrokeTarget, RefusesPlanesItCannotPaint) {
+    FakePenEngine engine;
+    PlaneArray1 plane;
+    ASSERT_TRUE(plane.create(Box{0, 0, 8, 1}, true));
+    StrokePenTarget t;
+    t.setPlaneSource(&plane, &engine, nullptr);
+    ASSERT_TRUE(t.syncFromEngine());
+    ASSERT_TRUE(t.prepareRows());
+    t.rowRequest = {0, 0, 4};
+    std::uint8_t **cursor = t.beginRow();
+    ASSERT_NE(cursor, nullptr);
+    const std::uint8_t coverage[4] = {255, 255, 255, 255};
+    const std::uint32_t channels[4] = {};
+    EXPECT_EQ(t.blendPixel(cursor, 0, 0, 0xFF000000, 255), nullptr);
+    EXPECT_EQ(t.blendRow(cursor, 0, 0, 4, channels, coverage), nullptr);
+}
+
 TEST(ImageStampTarget, StampComesFromTheOwnersImage) {
     RecordingOwner owner;
     PlaneArray1 image;
