@@ -1,5 +1,6 @@
 #include "core/cmd/layerCommandRun.h"
 
+#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperUtil.h"
 #include "core/cmd/undoRecord.h"
@@ -46,6 +47,18 @@ std::int32_t LayerCommandRun::finish(const Box &rect, bool useToken) {
     // Without a record the objects taken out of the paper die with the description.
     manager.setCommandUndoSerial(serial > 0 ? serial : 0);
     return CmdMngr::kDone;
+}
+
+LongBody LongBody::read(const std::uint8_t *body) {
+    return {getU16(body),
+            getU16(body + 2),
+            static_cast<std::int32_t>(getU32(body + 4)),
+            static_cast<std::int32_t>(getU32(body + 8)),
+            body[12],
+            body[13],
+            body[14],
+            static_cast<std::int32_t>(getU32(body + 12)),
+            static_cast<std::int32_t>(getU32(body + 16))};
 }
 
 Box imageRectOf(const Paper &paper, std::int32_t index) {

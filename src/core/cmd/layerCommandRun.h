@@ -40,6 +40,18 @@ public:
     UndoInfo info;
 };
 
+// The 20-byte body of the long layer commands: a and b 16-bit indices, c and d 32-bit values,
+// e, f, g option bytes at 12..14, which the resampling command reads as two 32-bit values
+// (the old size) at 12 and 16 instead.
+struct LongBody {
+    static constexpr std::int32_t kSize = 20;
+    std::int32_t a, b, c, d;
+    std::uint8_t e, f, g;
+    std::int32_t oldWidth, oldHeight;
+
+    static LongBody read(const std::uint8_t *body);
+};
+
 // The bounds of the layer's painted part; {0, 0, 8, 8} for a missing or empty layer.
 Box imageRectOf(const Paper &paper, std::int32_t index);
 

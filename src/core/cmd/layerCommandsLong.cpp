@@ -16,25 +16,6 @@ namespace {
 
 using Stale = LayerCommandRun::Stale;
 
-// The 20-byte body of the long layer commands.
-struct LongBody {
-    std::int32_t a, b, c, d;
-    std::uint8_t e, f, g;
-    std::int32_t extra1, extra2; // bytes 12..19 as two int32 (resampling's old size)
-};
-
-LongBody readLongBody(const std::uint8_t *body) {
-    return {getU16(body),
-            getU16(body + 2),
-            static_cast<std::int32_t>(getU32(body + 4)),
-            static_cast<std::int32_t>(getU32(body + 8)),
-            body[12],
-            body[13],
-            body[14],
-            static_cast<std::int32_t>(getU32(body + 12)),
-            static_cast<std::int32_t>(getU32(body + 16))};
-}
-
 // Every replacement of one layer ends alike: the old layer to the record, the cache.
 std::int32_t replaced(LayerCommandRun &run, std::int32_t a, std::unique_ptr<LayerBase> old,
                       const Box &rect, Stale rule) {
@@ -59,7 +40,7 @@ std::int32_t offsetLayer(CmdMngr &m, const LongBody &v) {
 
 std::int32_t resampleLayer(CmdMngr &m, const LongBody &v) {
     const Size paperSize = m.paper().size();
-    if (v.extra1 != paperSize.w || v.extra2 != paperSize.h)
+    if (v.oldWidth != paperSize.w || v.oldHeight != paperSize.h)
         return CmdMngr::kBadParameter;
     LayerCommandRun run(m, kLayerOpResample);
     run.applyVisibility(v.a);
@@ -244,9 +225,9 @@ std::int32_t offsetFolder(CmdMngr &m, const LongBody &v) {
 } // namespace
 
 std::int32_t longLayerCommand(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength != 20)
+    if (command.bodyLength != LongBody::kSize)
         return CmdMngr::kBadParameter;
-    const LongBody v = readLongBody(command.body);
+    const LongBody v = LongBody::read(command.body);
     switch (command.code) {
     case 4:
         return offsetLayer(manager, v);

@@ -8,6 +8,7 @@
 #include "core/cmd/layerUndoRecord.h"
 #include "core/cmd/stampedContext.h"
 #include "core/paper/layers/layerDesc.h"
+#include "core/paper/masks/maskList.h"
 #include "platform/cpuLevel.h"
 #include "support/recordingMessageSink.h"
 
@@ -34,28 +35,44 @@ struct LayerSnap {
     std::vector<std::uint32_t> pixels;
     bool operator==(const LayerSnap &) const = default;
 };
+struct MaskSnap {
+    std::string name;
+    Box rect;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const MaskSnap &) const = default;
+};
 struct PaperSnap {
     std::vector<LayerSnap> layers;
     std::int32_t current;
-    std::int32_t masks;
+    std::vector<MaskSnap> masks;
+    std::int32_t currentMask;
     bool operator==(const PaperSnap &) const = default;
 };
 
+template <class Image> std::vector<std::uint32_t> pixelsOf(const Image &image, const Box &r) {
+    std::vector<std::uint32_t> out;
+    for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+        for (std::int32_t x = r.x; x < r.x + r.w; ++x) {
+            std::uint32_t p = 0;
+            out.push_back(image.getPixel({x, y}, p) ? p : 0xDEADBEEF);
+        }
+    }
+    return out;
+}
+
 PaperSnap snapshot(const Paper &paper) {
-    PaperSnap s{{}, paper.currentLayer(), paper.masks().count()};
+    PaperSnap s{{}, paper.currentLayer(), {}, paper.currentMask()};
     const LayerList &list = paper.layers();
     for (std::int32_t i = 0; i < list.count(); ++i) {
         const LayerBase &l = *list.at(i);
-        LayerSnap ls{l.type(),       l.name(),           l.attrs(),    l.rect(), l.color(),
-                     l.hasTexture(), l.hasExtraPlanes(), l.isFolder(), {}};
-        const Box r = l.rect();
-        for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
-            for (std::int32_t x = r.x; x < r.x + r.w; ++x) {
-                std::uint32_t p = 0;
-                ls.pixels.push_back(l.getPixel({x, y}, p) ? p : 0xDEADBEEF);
-            }
-        }
-        s.layers.push_back(std::move(ls));
+        s.layers.push_back({l.type(), l.name(), l.attrs(), l.rect(), l.color(), l.hasTexture(),
+                            l.hasExtraPlanes(), l.isFolder(), pixelsOf(l, l.rect())});
+    }
+    for (std::int32_t i = 0; i < paper.masks().count(); ++i) {
+        const Mask &m = *paper.masks().at(i);
+        MaskInfo info;
+        m.getInfo(info);
+        s.masks.push_back({*info.name, info.rect, pixelsOf(m, info.rect)});
     }
     return s;
 }
@@ -155,6 +172,10 @@ protected:
         layers.at(2)->fillChannels({0, 20, 64, 8}, 0x800000FF, 15);
         layers.renumber();
         mgr.paper().setCurrentLayer(2, false);
+        // Mask 1 selects a square across the layers.
+        const Box square{16, 16, 24, 24};
+        ASSERT_EQ(mgr.paper().masks().addMask(0, &square), 1);
+        mgr.paper().masks().at(1)->fillRect({20, 20, 12, 12}, 255, 1);
     }
     std::int32_t send(std::uint8_t code, const std::vector<std::uint8_t> &body,
                       const char *name = nullptr) {
@@ -359,6 +380,57 @@ TEST_F(LayerCommandsTest, MergeAllUndoesIntoTheFormerLayers) {
     EXPECT_EQ(snapshot(mgr.paper()), after);
 }
 
+// Each command on the fixture's paper, undone and redone.
+TEST_F(LayerCommandsTest, EachCommandUndoesAndRedoes) {
+    struct Case {
+        std::uint8_t code;
+        std::vector<std::uint8_t> body;
+    };
+    const std::vector<Case> cases = {
+        {1, shortBody(1)},
+        {2, shortBody(0, 2)},
+        {3, shortBody(1, 3)},
+        {4, longBody(1, 0, 5, -3, 1, 0)},
+        {4, longBody(1, 0, 5, -3, 0, 1)},
+        {5, longBody(2, 1, 3, 4, 0, 0)},
+        {5, longBody(2, 1, 3, 4, 0, 1)},
+        {6, shortBody(2)},
+        {10, shortBody(0, 1)},
+        {11, longBody(1, 1, 3, 0)},
+        {13, longBody(2, 0, std::bit_cast<std::int32_t>(30.0f), 0)},
+        {17, shortBody(2, 1)},
+        {18, shortBody(2, 1)},
+        {19, shortBody(2, 1)},
+        {20, longBody(2, 1, -5, 6, 0, 0, 1)},
+        {23, longBody(1, 1, 1 | (1 << 8), 0)},
+        {26, longBody(1, 0, 0x7F102030, 0)},
+        {28, longBody(2, 0, 99, 0)},
+        {29, shortBody(1)},
+        {32, longBody(2, 1, 1, 0)},
+        {32, longBody(2, 1, 2, 0)},
+        {33, longBody(1, 0, 2, 0)},
+        {34, longBody(0, 1, 255 << 8, 0x00FF00)},
+        {35, longBody(2, 0, 1, 0)},
+        {14, transformBody(true, 2, -1, {4, 16, 40, 20}, 3, -2)},
+        {15, transformBody(false, 1, -1, {8, 8, 16, 16}, -3, 5)},
+        {21, transformBody(true, 2, 1, {16, 16, 24, 24}, 3, -2)},
+        {22, transformBody(false, 1, 1, {16, 16, 24, 24}, -3, 5)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.code));
+        const PaperSnap before = snapshot(mgr.paper());
+        ASSERT_EQ(send(c.code, c.body), 2);
+        const PaperSnap after = snapshot(mgr.paper());
+        EXPECT_NE(after, before);
+        UndoResult result;
+        ASSERT_TRUE(mgr.undo(result));
+        EXPECT_EQ(snapshot(mgr.paper()), before);
+        ASSERT_TRUE(mgr.redo(result));
+        EXPECT_EQ(snapshot(mgr.paper()), after);
+        ASSERT_TRUE(mgr.undo(result));
+    }
+}
+
 // Random runs of layer commands over a small paper: every refused command leaves the paper
 // as it was, undoing everything gives the first paper bit for bit and redoing it the last.
 class LayerCommandRuns : public LayerCommandsTest,
@@ -380,7 +452,7 @@ TEST_P(LayerCommandRuns, UndoAndRedoExactly) {
             const LayerBase *at = layers().at(a);
             // Nesting under a folder row, or beside the row.
             const std::int32_t depth = at ? at->depth() + (at->isFolder() && pick(2) ? 1 : 0) : 0;
-            switch (pick(30)) {
+            switch (pick(40)) {
             case 0:
             case 20:
                 code = 0;
@@ -424,10 +496,62 @@ TEST_P(LayerCommandRuns, UndoAndRedoExactly) {
                 code = 65;
                 body = shortBody(a);
                 break;
-            case 29:
+            case 30:
                 code = 2;
                 body = shortBody(a, b);
                 break;
+            case 31:
+                code = 9;
+                body = shortBody(a);
+                break;
+            default: {
+                // The commands that work with a mask or the coverage plane.
+                const std::int32_t mask = pick(2);
+                switch (pick(10)) {
+                case 0:
+                    code = 5;
+                    body = longBody(a, mask, pick(9) - 4, pick(9) - 4, pick(2), pick(2));
+                    break;
+                case 1:
+                    code = 20;
+                    body = longBody(a, mask, pick(9) - 4, pick(9) - 4, pick(2), pick(2), pick(2));
+                    break;
+                case 2:
+                    code = 47;
+                    body = longBody(a, mask, pick(9) - 4, pick(9) - 4, pick(2), pick(2), pick(2));
+                    break;
+                case 3:
+                    code = 11;
+                    body = longBody(a, mask, 1 + pick(5), 0);
+                    break;
+                case 4:
+                    code = 28;
+                    body = longBody(a, 0, pick(256), 0);
+                    break;
+                case 5:
+                    code = 29;
+                    body = shortBody(a);
+                    break;
+                case 6:
+                    code = 34;
+                    body = longBody(a, mask, pick(256) << 8,
+                                    static_cast<std::int32_t>(rng() & 0xFFFFFF));
+                    break;
+                case 7:
+                    code = 17;
+                    body = shortBody(a, mask);
+                    break;
+                case 8:
+                    code = pick(2) ? 18 : 19;
+                    body = shortBody(a, mask);
+                    break;
+                default:
+                    code = 23;
+                    body = longBody(a, mask, pick(2) | (pick(2) << 8), 0);
+                    break;
+                }
+                break;
+            }
             case 1:
                 code = 1;
                 body = shortBody(a);
@@ -508,7 +632,7 @@ TEST_P(LayerCommandRuns, UndoAndRedoExactly) {
                 code = 7;
                 body = shortBody(a);
                 break;
-            default:
+            case 19:
                 code = pick(2) ? 14 : 15;
                 body = transformBody(code == 14, a, -1, {pick(20), pick(20), 16, 16}, pick(9) - 4,
                                      pick(9) - 4);
