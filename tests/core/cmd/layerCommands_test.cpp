@@ -431,6 +431,54 @@ TEST_F(LayerCommandsTest, EachCommandUndoesAndRedoes) {
     }
 }
 
+// The folder commands on a folder (row 1) holding the green square and the blue band, the
+// band clipped to the square.
+TEST_F(LayerCommandsTest, EachFolderCommandUndoesAndRedoes) {
+    ASSERT_EQ(layers().addFolder(0, 255, true, 0, nullptr), 1);
+    layers().at(2)->setDepth(1);
+    layers().at(3)->setDepth(1);
+    layers().at(3)->attrs().clipping = 1;
+    layers().renumber();
+    ASSERT_EQ(layers().descendantCount(1), 2);
+    struct Case {
+        std::uint8_t code;
+        std::vector<std::uint8_t> body;
+    };
+    const std::vector<Case> cases = {
+        {9, shortBody(2)},
+        {44, shortBody(1)},
+        {45, shortBody(1)},
+        {46, longBody(1, 0, 4, -2)},
+        {47, longBody(1, 1, 4, -2, 0, 0, 1)},
+        {48, shortBody(1)},
+        {49, shortBody(1)},
+        {41, longBody(1, 0, 0 | (2 << 16), 0)},
+        {52, transformBody(true, 1, -1, {4, 4, 40, 40}, 3, 2)},
+        {53, transformBody(false, 1, -1, {4, 4, 40, 40}, 3, 2)},
+        {54, transformBody(true, 1, 1, {16, 16, 24, 24}, 3, 2)},
+        {55, transformBody(false, 1, 1, {16, 16, 24, 24}, 3, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.code));
+        const PaperSnap before = snapshot(mgr.paper());
+        ASSERT_EQ(send(c.code, c.body), 2);
+        const PaperSnap after = snapshot(mgr.paper());
+        EXPECT_NE(after, before);
+        UndoResult result;
+        ASSERT_TRUE(mgr.undo(result));
+        EXPECT_EQ(snapshot(mgr.paper()), before);
+        ASSERT_TRUE(mgr.redo(result));
+        EXPECT_EQ(snapshot(mgr.paper()), after);
+        ASSERT_TRUE(mgr.undo(result));
+    }
+    // A plain layer and an empty folder are no folders to transform.
+    EXPECT_EQ(handle(52, transformBody(true, 0, -1, {4, 4, 40, 40}, 3, 2)),
+              LayerCommandRun::kNotReady);
+    ASSERT_EQ(layers().addFolder(3, 255, true, 0, nullptr), 4);
+    EXPECT_EQ(handle(53, transformBody(false, 4, -1, {4, 4, 40, 40}, 3, 2)),
+              LayerCommandRun::kNotReady);
+}
+
 // Random runs of layer commands over a small paper: every refused command leaves the paper
 // as it was, undoing everything gives the first paper bit for bit and redoing it the last.
 class LayerCommandRuns : public LayerCommandsTest,
