@@ -86,10 +86,11 @@ std::int32_t CmdMngr::clearUndo() {
 bool CmdMngr::undo(UndoResult &result) {
     if (positions_.entries().empty() || !undoStack_.undo(result))
         return false;
-    if (positions_.redoEntries().empty()) {
-        positions_.push({isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1, -1, 0});
-        positions_.toRedo();
-    }
+    // The end marker goes straight to the redo side: passing it through the history would
+    // push the oldest entry out when the history is full, and the last undo would fail.
+    if (positions_.redoEntries().empty())
+        positions_.pushRedo(
+            {isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1, -1, 0});
     if (positions_.entries().empty())
         return false;
     const PositionEntry entry = positions_.entries().front();

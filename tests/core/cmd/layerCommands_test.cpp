@@ -380,6 +380,20 @@ TEST_F(LayerCommandsTest, MergeAllUndoesIntoTheFormerLayers) {
     EXPECT_EQ(snapshot(mgr.paper()), after);
 }
 
+// With as many undo records as recorded positions, every record kept can be undone.
+TEST_F(LayerCommandsTest, TheLastUndoWithinEqualLimitsSucceeds) {
+    ASSERT_TRUE(mgr.setup(1, 65536, 5, 5));
+    mgr.undoStack().setLimit(5);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(send(27, longBody(1, 0, i, 0)), 2);
+    UndoResult result;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(mgr.undo(result)) << i;
+    EXPECT_FALSE(mgr.undo(result));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(mgr.redo(result)) << i;
+}
+
 // Each command on the fixture's paper, undone and redone.
 TEST_F(LayerCommandsTest, EachCommandUndoesAndRedoes) {
     struct Case {
