@@ -27,6 +27,8 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command);
 // Commands that work with a mask or a layer's coverage plane: 5, 11, 20, 28, 29 (a 4-byte
 // body), 34 and 47.
 std::int32_t maskedLayerCommand(CmdMngr &manager, const CmdParam &command);
+// A texture or screen tone attached to a layer (code 64).
+std::int32_t layerTextureCommand(CmdMngr &manager, const CmdParam &command);
 // Transforms of a layer (codes 14, 15, 21, 22) or of a folder's members (52 to 55).
 std::int32_t layerTransformCommand(CmdMngr &manager, const CmdParam &command);
 // The part of a layer inside a mask split off (split) or copied to a new layer above, cut out

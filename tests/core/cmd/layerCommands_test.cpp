@@ -1,12 +1,17 @@
 #include "core/cmd/layerCommands.h"
 
 #include "core/base/byteFields.h"
+#include "core/base/channel.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/imageObject.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerUndoRecord.h"
 #include "core/cmd/stampedContext.h"
+#include "core/materials/materialItem.h"
+#include "core/materials/materialParamRecord.h"
+#include "core/materials/toneParams.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/masks/maskList.h"
 #include "platform/cpuLevel.h"
@@ -149,6 +154,22 @@ std::vector<std::uint8_t> transformBody(bool matrix, std::int32_t row, std::int3
             putU32(body.data() + 62 + 8 * i, static_cast<std::uint32_t>(bits >> 32));
         }
     }
+    return body;
+}
+
+// A texture command's body for a layer: the item record at 2, the name at 32.
+std::vector<std::uint8_t> textureBody(std::int32_t index, std::uint8_t kind,
+                                      std::uint32_t extraLength, const std::string &name = {}) {
+    const std::size_t nameBytes = name.empty() ? 0 : name.size() + 1;
+    std::vector<std::uint8_t> body(32 + nameBytes, 0);
+    putU16(body.data(), static_cast<std::uint16_t>(index));
+    MaterialRec rec;
+    rec.kind = kind;
+    rec.zoom = 100;
+    rec.write(body.data() + 2);
+    putU16(body.data() + 20, static_cast<std::uint16_t>(nameBytes));
+    putU32(body.data() + 28, extraLength);
+    std::copy(name.begin(), name.end(), body.begin() + 32);
     return body;
 }
 
@@ -378,6 +399,76 @@ TEST_F(LayerCommandsTest, MergeAllUndoesIntoTheFormerLayers) {
     EXPECT_TRUE(result.flags & kUndoWholePaper);
     ASSERT_TRUE(mgr.redo(result));
     EXPECT_EQ(snapshot(mgr.paper()), after);
+}
+
+TEST_F(LayerCommandsTest, TexturesAndTonesAttachAndUndo) {
+    ToneParams params;
+    params.shape = 0;
+    params.dpi = 600;
+    params.lines = 60;
+    params.density = 30;
+    params.clamp();
+    ToneRec tone;
+    tone.fromParams(params);
+    std::vector<std::uint8_t> toneBytes(tone.bytes, tone.bytes + ToneRec::kSize);
+
+    // The handler's result, or through the command path (0 when it ran).
+    auto sendTexture = [&](std::vector<std::uint8_t> body, const std::vector<std::uint8_t> &extra,
+                           bool path = false) {
+        CmdParam c;
+        c.group = kGroupLayer;
+        c.code = 64;
+        c.body = body.data();
+        c.bodyLength = static_cast<std::int32_t>(body.size());
+        c.extra = extra.data();
+        c.extraLength = static_cast<std::int32_t>(extra.size());
+        if (path)
+            return mgr.command(c, live) ? 0 : -1;
+        return layerCommand(mgr, c, live);
+    };
+    const PaperSnap before = snapshot(mgr.paper());
+    // A tone needs exactly its 28 bytes, and the stated extra length must be the real one.
+    std::vector<std::uint8_t> shortTone(toneBytes.begin(), toneBytes.begin() + 24);
+    EXPECT_EQ(sendTexture(textureBody(1, 2, 24), shortTone), CmdMngr::kBadParameter);
+    EXPECT_EQ(sendTexture(textureBody(1, 2, 27), toneBytes), CmdMngr::kBadParameter);
+    EXPECT_EQ(sendTexture(textureBody(1, 5, 28), toneBytes), CmdMngr::kBadParameter);
+    std::vector<std::uint8_t> longName = textureBody(1, 2, 28, "tone");
+    longName.resize(34); // the name runs past the body
+    EXPECT_EQ(sendTexture(longName, toneBytes), CmdMngr::kBadParameter);
+    EXPECT_EQ(sendTexture(textureBody(9, 2, 28), toneBytes), CmdMngr::kFailed);
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+    EXPECT_TRUE(mgr.undoStack().undoList().empty());
+
+    ASSERT_EQ(sendTexture(textureBody(1, 2, 28, "dots"), toneBytes, true), 0);
+    ASSERT_TRUE(layers().at(1)->hasTexture());
+    EXPECT_EQ(layers().at(1)->texture()->kind(), PatternParams::kTone);
+    EXPECT_EQ(layers().at(1)->texture()->name, "dots");
+    const PaperSnap toned = snapshot(mgr.paper());
+
+    Channel grey;
+    ASSERT_TRUE(grey.create(16, 16, true));
+    std::vector<std::uint8_t> object;
+    ASSERT_EQ(ImageObject::writeRaw(grey, object), ImageObject::kOk);
+    ASSERT_EQ(
+        sendTexture(textureBody(1, 1, static_cast<std::uint32_t>(object.size())), object, true), 0);
+    EXPECT_EQ(layers().at(1)->texture()->kind(), PatternParams::kTexture);
+    // Baked into the layer, then the bake and both textures undone.
+    ASSERT_EQ(send(66, shortBody(1)), 2);
+    EXPECT_FALSE(layers().at(1)->hasTexture());
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(layers().at(1)->texture()->kind(), PatternParams::kTexture);
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), toned);
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+    ASSERT_TRUE(mgr.redo(result));
+    EXPECT_EQ(layers().at(1)->texture()->name, "dots");
+    // Taking the texture off is undone alike.
+    ASSERT_EQ(send(65, shortBody(1)), 2);
+    EXPECT_FALSE(layers().at(1)->hasTexture());
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), toned);
 }
 
 // With as many undo records as recorded positions, every record kept can be undone.
