@@ -9,13 +9,24 @@ namespace morvane {
 
 namespace {
 
-enum class Family : std::uint8_t { None, New, Attributes, Short, Long, Masked, Transform, Texture };
+enum class Family : std::uint8_t {
+    None,
+    New,
+    Attributes,
+    Short,
+    Long,
+    Masked,
+    Transform,
+    Texture,
+    Image
+};
 
 // The handler family of every code of the group; codes without one are refused.
 constexpr std::array<Family, 67> familyTable() {
     std::array<Family, 67> t{};
     t[0] = Family::New;
     t[8] = Family::Attributes;
+    t[16] = Family::Image;
     t[64] = Family::Texture;
     for (int c : {1, 2, 3, 6, 7, 9, 10, 17, 18, 19, 24, 25, 44, 45, 48, 49, 65, 66})
         t[static_cast<std::size_t>(c)] = Family::Short;
@@ -57,6 +68,8 @@ std::int32_t layerCommand(CmdMngr &manager, CmdParam &command, const CmdContext 
         return layerTransformCommand(manager, command);
     case Family::Texture:
         return layerTextureCommand(manager, command);
+    case Family::Image:
+        return layerFromImageCommand(manager, command);
     case Family::None:
         break;
     }

@@ -157,6 +157,37 @@ std::vector<std::uint8_t> transformBody(bool matrix, std::int32_t row, std::int3
     return body;
 }
 
+// A layer-from-image body of layout 2 without parts: a 32-bit bitmap of w x h pixels whose
+// rows (bottom up) are the extra data, pasted above row.
+struct ImageCommand {
+    std::vector<std::uint8_t> body;
+    std::vector<std::uint8_t> bits;
+};
+ImageCommand imageCommand(std::int32_t row, std::int32_t w, std::int32_t h, std::uint32_t pixel) {
+    ImageCommand c;
+    c.body.assign(44 + 40, 0);
+    std::uint8_t *b = c.body.data();
+    putU32(b, static_cast<std::uint32_t>(w));
+    putU32(b + 4, static_cast<std::uint32_t>(h));
+    putU32(b + 8, static_cast<std::uint32_t>(w));
+    putU32(b + 12, static_cast<std::uint32_t>(h));
+    putU16(b + 16, 72);
+    b[18] = 2;
+    putU32(b + 20, 40);
+    putU32(b + 28, static_cast<std::uint32_t>(w * h * 4));
+    putU16(b + 32, static_cast<std::uint16_t>(row));
+    std::uint8_t *info = b + 44;
+    putU32(info, 40);
+    putU32(info + 4, static_cast<std::uint32_t>(w));
+    putU32(info + 8, static_cast<std::uint32_t>(h));
+    putU16(info + 12, 1);
+    putU16(info + 14, 32);
+    c.bits.resize(static_cast<std::size_t>(w * h) * 4);
+    for (std::size_t i = 0; i < c.bits.size(); i += 4)
+        putU32(c.bits.data() + i, pixel);
+    return c;
+}
+
 // A texture command's body for a layer: the item record at 2, the name at 32.
 std::vector<std::uint8_t> textureBody(std::int32_t index, std::uint8_t kind,
                                       std::uint32_t extraLength, const std::string &name = {}) {
@@ -469,6 +500,69 @@ TEST_F(LayerCommandsTest, TexturesAndTonesAttachAndUndo) {
     EXPECT_FALSE(layers().at(1)->hasTexture());
     ASSERT_TRUE(mgr.undo(result));
     EXPECT_EQ(snapshot(mgr.paper()), toned);
+}
+
+TEST_F(LayerCommandsTest, PastedImagesBecomeLayersAndUndo) {
+    auto paste = [&](const ImageCommand &c, bool path) {
+        CmdParam p;
+        p.group = kGroupLayer;
+        p.code = 16;
+        p.body = c.body.data();
+        p.bodyLength = static_cast<std::int32_t>(c.body.size());
+        p.extra = c.bits.data();
+        p.extraLength = static_cast<std::int32_t>(c.bits.size());
+        return path ? (mgr.command(p, live) ? 0 : -1) : layerCommand(mgr, p, live);
+    };
+    const PaperSnap before = snapshot(mgr.paper());
+    // Lengths that do not add up, another layout, and parts no reader can take.
+    ImageCommand bad = imageCommand(1, 4, 4, 0xFF00FF00);
+    bad.bits.pop_back();
+    EXPECT_EQ(paste(bad, false), CmdMngr::kBadParameter);
+    bad = imageCommand(1, 4, 4, 0xFF00FF00);
+    putU32(bad.body.data() + 24, 1); // a colour table the body does not hold
+    EXPECT_EQ(paste(bad, false), CmdMngr::kBadParameter);
+    bad = imageCommand(1, 4, 4, 0xFF00FF00);
+    bad.body[18] = 1;
+    EXPECT_EQ(paste(bad, false), CmdMngr::kBadParameter);
+    bad = imageCommand(1, 4, 4, 0xFF00FF00);
+    putU16(bad.body.data() + 34, 4);
+    bad.body.insert(bad.body.begin() + 44, 4, 0);
+    EXPECT_EQ(paste(bad, false), CmdMngr::kBadParameter) << "no reader for the parts";
+    EXPECT_EQ(paste(imageCommand(7, 4, 4, 0xFF00FF00), false), CmdMngr::kFailed);
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+
+    ASSERT_EQ(paste(imageCommand(1, 4, 4, 0xFF00FF00), true), 0);
+    ASSERT_EQ(layers().count(), 4);
+    EXPECT_EQ(mgr.paper().currentLayer(), 2);
+    std::uint32_t pixel = 0;
+    ASSERT_TRUE(layers().at(2)->getPixel({1, 1}, pixel));
+    EXPECT_EQ(pixel, 0xFF00FF00u);
+    const PaperSnap after = snapshot(mgr.paper());
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+    ASSERT_TRUE(mgr.redo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), after);
+}
+
+TEST_F(LayerCommandsTest, PastingOntoACollapsedFolderGoesPastItsMembers) {
+    ASSERT_EQ(layers().addFolder(0, 255, true, 0, nullptr), 1);
+    layers().at(2)->setDepth(1);
+    layers().at(3)->setDepth(1);
+    layers().at(1)->setCollapsed(true);
+    layers().renumber();
+    const ImageCommand c = imageCommand(1, 4, 4, 0xFF0000FF);
+    CmdParam p;
+    p.group = kGroupLayer;
+    p.code = 16;
+    p.body = c.body.data();
+    p.bodyLength = static_cast<std::int32_t>(c.body.size());
+    p.extra = c.bits.data();
+    p.extraLength = static_cast<std::int32_t>(c.bits.size());
+    ASSERT_EQ(layerCommand(mgr, p, live), CmdMngr::kDone);
+    ASSERT_EQ(layers().count(), 5);
+    EXPECT_FALSE(layers().at(4)->isFolder());
+    EXPECT_EQ(layers().at(4)->depth(), 0) << "at the folder's depth, after its members";
 }
 
 // With as many undo records as recorded positions, every record kept can be undone.
