@@ -16,6 +16,14 @@ namespace {
 
 using Stale = LayerCommandRun::Stale;
 
+// The depth in the low 16 bits of a long command's c, the member count in its high 16 bits.
+std::int32_t depthOf(std::int32_t c) {
+    return static_cast<std::int16_t>(c & 0xFFFF);
+}
+std::int32_t membersOf(std::int32_t c) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(c) >> 16) & 0xFFFF);
+}
+
 // Every replacement of one layer ends alike: the old layer to the record, the cache.
 std::int32_t replaced(LayerCommandRun &run, std::int32_t a, std::unique_ptr<LayerBase> old,
                       const Box &rect, Stale rule) {
@@ -151,7 +159,7 @@ std::int32_t moveToLevel(CmdMngr &m, const LongBody &v) {
     if (!layer)
         return CmdMngr::kFailed;
     const std::int32_t oldDepth = layer->depth();
-    const std::int32_t depth = static_cast<std::int16_t>(v.c & 0xFFFF);
+    const std::int32_t depth = depthOf(v.c);
     run.applyVisibility(v.a);
     const std::int32_t moved = run.paper.moveLayerToDepth(v.a, v.b, depth);
     if (moved < 0)
@@ -170,8 +178,8 @@ std::int32_t moveFolder(CmdMngr &m, const LongBody &v) {
     if (!folder)
         return CmdMngr::kFailed;
     const std::int32_t oldDepth = folder->depth();
-    const std::int32_t depth = static_cast<std::int16_t>(v.c & 0xFFFF);
-    const std::int32_t members = (static_cast<std::uint32_t>(v.c) >> 16) & 0xFFFF;
+    const std::int32_t depth = depthOf(v.c);
+    const std::int32_t members = membersOf(v.c);
     run.applyVisibility(v.a);
     const std::int32_t result = run.layers.moveLayers(v.a, v.b, depth, members);
     if (result < 0)
@@ -191,8 +199,8 @@ std::int32_t setFolderLevel(CmdMngr &m, const LongBody &v) {
     if (!folder)
         return CmdMngr::kFailed;
     const std::int32_t oldDepth = folder->depth();
-    const std::int32_t depth = static_cast<std::int16_t>(v.c & 0xFFFF);
-    const std::int32_t members = (static_cast<std::uint32_t>(v.c) >> 16) & 0xFFFF;
+    const std::int32_t depth = depthOf(v.c);
+    const std::int32_t members = membersOf(v.c);
     if (!run.layers.setFolderDepth(v.a, depth, members))
         return CmdMngr::kFailed;
     run.layers.renumber();

@@ -31,6 +31,20 @@ void reloadIfCurrent(CmdMngr &m, std::int32_t maskIndex) {
     m.paper().loadDrawMask(maskIndex, m.layerCache(), &whole);
 }
 
+// A layer replaced together with its mask: both old objects go to the record.
+std::int32_t fileLayerAndMask(CmdMngr &m, LayerCommandRun &run, const LongBody &v,
+                              std::unique_ptr<LayerBase> old, std::unique_ptr<Mask> oldMask,
+                              const Box &rect) {
+    run.info.a = v.a;
+    run.info.b = v.c;
+    run.info.c = v.b;
+    run.info.obj1 = std::move(old);
+    run.info.obj2 = std::move(oldMask);
+    run.markStale(Stale::Same, v.a);
+    reloadIfCurrent(m, v.b);
+    return run.finish(rect, false);
+}
+
 // Code 5: the layer and the mask move together; with f the layer's moved copy goes above it.
 std::int32_t offsetLayerAndMask(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, v.f ? kLayerOpOffsetMaskCopy : kLayerOpOffsetMask);
@@ -56,14 +70,7 @@ std::int32_t offsetLayerAndMask(CmdMngr &m, const LongBody &v) {
         return CmdMngr::kFailed;
     }
     run.layers.renumber();
-    run.info.a = v.a;
-    run.info.b = v.c;
-    run.info.c = v.b;
-    run.info.obj1 = std::move(old);
-    run.info.obj2 = std::move(oldMask);
-    run.markStale(Stale::Same, v.a);
-    reloadIfCurrent(m, v.b);
-    return run.finish(rect, false);
+    return fileLayerAndMask(m, run, v, std::move(old), std::move(oldMask), rect);
 }
 
 // Code 20: the part of the layer under the mask moves, and the mask with it.
@@ -88,14 +95,7 @@ std::int32_t offsetSelectedPart(CmdMngr &m, const LongBody &v) {
         run.layers.replaceAt(v.a, std::move(old), nullptr);
         return CmdMngr::kFailed;
     }
-    run.info.a = v.a;
-    run.info.b = v.c;
-    run.info.c = v.b;
-    run.info.obj1 = std::move(old);
-    run.info.obj2 = std::move(oldMask);
-    run.markStale(Stale::Same, v.a);
-    reloadIfCurrent(m, v.b);
-    return run.finish(rect, false);
+    return fileLayerAndMask(m, run, v, std::move(old), std::move(oldMask), rect);
 }
 
 // Code 47: the masked part of every member of a folder moves, and the mask with it.

@@ -24,6 +24,18 @@ std::int32_t high16(std::int32_t v) {
 
 } // namespace
 
+namespace {
+
+// Moves the block's object into a holder of the record; false when the object is not a T.
+template <class T> bool takeObject(UndoObject &object, std::unique_ptr<T> &into) {
+    if (!object.get<T>())
+        return false;
+    into = object.take<T>();
+    return true;
+}
+
+} // namespace
+
 LayerUndoRecord::LayerUndoRecord(const UndoRecordSetup &setup)
     : UndoRecord(kUndoKindLayer, setup) {}
 
@@ -195,9 +207,7 @@ bool LayerUndoRecord::capture(UndoInfo &info) {
         p1_ = info.op == kLayerOpMergeAll ? b - 1 : b;
         p2_ = info.op == kLayerOpMergeAll ? a : 0;
         index_ = std::min(p0_, last);
-        ok = index_ >= 0 && info.obj1.get<LayerPtrList>();
-        if (ok)
-            set_ = info.obj1.take<LayerPtrList>();
+        ok = index_ >= 0 && takeObject(info.obj1, set_);
         break;
     case Pattern::RunInsertion:
         index_ = a;
@@ -211,9 +221,7 @@ bool LayerUndoRecord::capture(UndoInfo &info) {
     case Pattern::RunExchange:
     case Pattern::StoredExchange:
         index_ = a;
-        ok = rememberAt(first_, a) && info.obj1.get<LayerPtrList>();
-        if (ok)
-            set_ = info.obj1.take<LayerPtrList>();
+        ok = rememberAt(first_, a) && takeObject(info.obj1, set_);
         break;
     case Pattern::RunExchangeMask:
     case Pattern::StoredExchangeMask: {
@@ -222,9 +230,7 @@ bool LayerUndoRecord::capture(UndoInfo &info) {
         const std::int32_t maskIndex = run ? high16(a) : d;
         p0_ = b;
         ok = rememberAt(first_, index_) && info.obj1.get<LayerPtrList>() && info.obj2.get<Mask>() &&
-             masks_->at(maskIndex) && holdMask(info.obj2, maskIndex);
-        if (ok)
-            set_ = info.obj1.take<LayerPtrList>();
+             masks_->at(maskIndex) && holdMask(info.obj2, maskIndex) && takeObject(info.obj1, set_);
         break;
     }
     case Pattern::MergePair:
@@ -260,15 +266,11 @@ bool LayerUndoRecord::capture(UndoInfo &info) {
         break;
     case Pattern::ExtraPlanes:
         index_ = a;
-        ok = rememberAt(first_, a) && info.obj1.get<BlkPlaneGA8>();
-        if (ok)
-            planeList_ = info.obj1.take<BlkPlaneGA8>();
+        ok = rememberAt(first_, a) && takeObject(info.obj1, planeList_);
         break;
     case Pattern::Channel:
         index_ = a;
-        ok = rememberAt(first_, a) && info.obj1.get<BlkImgChannel>();
-        if (ok)
-            plane_ = info.obj1.take<BlkImgChannel>();
+        ok = rememberAt(first_, a) && takeObject(info.obj1, plane_);
         break;
     case Pattern::Attributes:
         index_ = a;

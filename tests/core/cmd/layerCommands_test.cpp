@@ -249,6 +249,20 @@ protected:
         return layerCommand(mgr, c, live);
     }
     LayerList &layers() { return mgr.paper().layers(); }
+    // Runs a command that changes the paper, undoes it to the paper before, redoes it to the
+    // paper after, and undoes it again.
+    void expectExactUndoAndRedo(std::uint8_t code, const std::vector<std::uint8_t> &body) {
+        const PaperSnap before = snapshot(mgr.paper());
+        ASSERT_EQ(send(code, body), 2);
+        const PaperSnap after = snapshot(mgr.paper());
+        EXPECT_NE(after, before);
+        UndoResult result;
+        ASSERT_TRUE(mgr.undo(result));
+        EXPECT_EQ(snapshot(mgr.paper()), before);
+        ASSERT_TRUE(mgr.redo(result));
+        EXPECT_EQ(snapshot(mgr.paper()), after);
+        ASSERT_TRUE(mgr.undo(result));
+    }
 
     RecordingMessageSink sink;
     ThreadSinkScope scope{sink};
@@ -617,16 +631,7 @@ TEST_F(LayerCommandsTest, EachCommandUndoesAndRedoes) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.code));
-        const PaperSnap before = snapshot(mgr.paper());
-        ASSERT_EQ(send(c.code, c.body), 2);
-        const PaperSnap after = snapshot(mgr.paper());
-        EXPECT_NE(after, before);
-        UndoResult result;
-        ASSERT_TRUE(mgr.undo(result));
-        EXPECT_EQ(snapshot(mgr.paper()), before);
-        ASSERT_TRUE(mgr.redo(result));
-        EXPECT_EQ(snapshot(mgr.paper()), after);
-        ASSERT_TRUE(mgr.undo(result));
+        expectExactUndoAndRedo(c.code, c.body);
     }
 }
 
@@ -659,16 +664,7 @@ TEST_F(LayerCommandsTest, EachFolderCommandUndoesAndRedoes) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.code));
-        const PaperSnap before = snapshot(mgr.paper());
-        ASSERT_EQ(send(c.code, c.body), 2);
-        const PaperSnap after = snapshot(mgr.paper());
-        EXPECT_NE(after, before);
-        UndoResult result;
-        ASSERT_TRUE(mgr.undo(result));
-        EXPECT_EQ(snapshot(mgr.paper()), before);
-        ASSERT_TRUE(mgr.redo(result));
-        EXPECT_EQ(snapshot(mgr.paper()), after);
-        ASSERT_TRUE(mgr.undo(result));
+        expectExactUndoAndRedo(c.code, c.body);
     }
     // A plain layer and an empty folder are no folders to transform.
     EXPECT_EQ(handle(52, transformBody(true, 0, -1, {4, 4, 40, 40}, 3, 2)),
