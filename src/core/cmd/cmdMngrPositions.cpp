@@ -48,7 +48,7 @@ bool CmdMngr::checkUndoSync() {
     const PositionEntry &previous = history[1];
     if (!undoStack_.isEnabled())
         return true;
-    const UndoRecord *second = undoStack_.peek(1);
+    const UndoRecord *second = undoStack_.peek(-1);
     if (!second)
         return true;
     return second->isValid() && second->position == previous;
@@ -70,8 +70,8 @@ std::int32_t CmdMngr::bindUndo(const CmdParam &command, std::int32_t result) {
         return result;
     if (entry.undoSerial == 0)
         return kUndoIncomplete;
-    UndoRecord *record = undoStack_.peek(0);
-    if (!record || record->serial != entry.undoSerial)
+    UndoRecord *record = undoStack_.peekUndo();
+    if (!record || record->serial() != entry.undoSerial)
         return kUndoOutOfStep;
     record->bound = true;
     record->position = entry;
@@ -86,10 +86,11 @@ std::int32_t CmdMngr::clearUndo() {
 bool CmdMngr::undo(UndoResult &result) {
     if (positions_.entries().empty() || !undoStack_.undo(result))
         return false;
-    if (positions_.redoEntries().empty()) {
-        positions_.push({isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1, -1, 0});
-        positions_.toRedo();
-    }
+    // The end marker goes straight to the redo side: passing it through the history would
+    // push the oldest entry out when the history is full, and the last undo would fail.
+    if (positions_.redoEntries().empty())
+        positions_.pushRedo(
+            {isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1, -1, 0});
     if (positions_.entries().empty())
         return false;
     const PositionEntry entry = positions_.entries().front();

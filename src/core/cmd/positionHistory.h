@@ -31,6 +31,8 @@ public:
     bool toRedo();
     // Moves the front redo entry back; false when there is none.
     bool toHistory();
+    // Adds at the front of the redo side; the history keeps every entry.
+    void pushRedo(const PositionEntry &entry) { redo_.push_front(entry); }
     void clear();
     void clearRedo() { redo_.clear(); }
     // Every entry, on both sides, marked as not recorded.

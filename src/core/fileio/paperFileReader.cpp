@@ -23,7 +23,7 @@ namespace morvane {
 
 namespace {
 
-constexpr std::uint32_t kLayerRecordSize = 88;
+constexpr std::uint32_t kLayerRecordSize = LayerHead::kRecordSize;
 constexpr std::uint32_t kMaskRecordSize = 72;
 constexpr std::int32_t kLastBlendMode = 22;
 
@@ -57,15 +57,7 @@ std::int32_t readHeader(File &file, PaperHeader &header) {
     return BlockCode::kOk;
 }
 
-// The head, the record and the name of a "LYR " block, and the bytes of the block after them.
-struct LayerHead {
-    std::uint64_t start = 0;
-    std::uint32_t size = 0;
-    std::uint8_t record[kLayerRecordSize] = {};
-    std::uint32_t flags = 0;
-    std::uint64_t rest = 0;
-    std::uint64_t end() const { return start + kBlockHeadSize + size; }
-};
+} // namespace
 
 std::int32_t readLayerHead(File &file, LayerHead &h, std::string &name) {
     h.start = file.position();
@@ -119,6 +111,8 @@ LayerDesc layerDescOf(const LayerHead &h, const std::string &name, std::int32_t 
     desc.name = name;
     return desc;
 }
+
+namespace {
 
 void announceElement(ProgressSink *progress, const std::string &name, const char *unnamed,
                      std::uint32_t index) {

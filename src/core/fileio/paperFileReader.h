@@ -14,6 +14,26 @@ class Paper;
 class PatternParams;
 struct PaperHeader;
 
+struct LayerDesc;
+
+// The head, the record and the name of a "LYR " block, and the bytes of the block after them.
+struct LayerHead {
+    static constexpr std::uint32_t kRecordSize = 88;
+    std::uint64_t start = 0;
+    std::uint32_t size = 0;
+    std::uint8_t record[kRecordSize] = {};
+    std::uint32_t flags = 0;
+    std::uint64_t rest = 0;
+    // Past the block: its 8-byte head and its size.
+    std::uint64_t end() const { return start + 8 + size; }
+};
+// Reads the head, record and name of a layer block from the file's position: 13 for a short
+// read, 32 for another tag, 33 for a record that does not fit, 37 for a later version, the
+// 49 for a name that cannot be read.
+std::int32_t readLayerHead(File &file, LayerHead &h, std::string &name);
+// The description of the block's layer; its index is clamped to count layers.
+LayerDesc layerDescOf(const LayerHead &h, const std::string &name, std::int32_t count);
+
 // Reading paper files. A paper is loaded into a new Paper that has no layers yet: the caller
 // keeps its old paper until the load succeeded, so a refused file changes nothing. Inside a
 // readable file every block stands alone: one that cannot be used is reported, stepped over

@@ -5,6 +5,7 @@
 #include "core/base/pathUtil.h"
 #include "core/blend/blendDispatch.h"
 #include "core/fileio/blockPaperFileLoader.h"
+#include "core/fileio/blockPastedLayerReader.h"
 #include "core/fileio/pngFileSaver.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
@@ -86,8 +87,10 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
     sink.setName(format("モルバン v%d.%d.%d", 1, 6, 1));
     sink.setOwnerWindow([this]() -> WindowHandle { return mainFrame_.get(); });
     threadContext().sink = &sink;
-    // The command managers read paper files through the file code.
+    // The command managers read paper files, and the blocks of pasted layers, through the
+    // file code.
     setPaperFileLoader(&BlockPaperFileLoader::instance());
+    setPastedLayerReader(&BlockPastedLayerReader::instance());
     const std::string cores =
         format(" CPU cores=%d, threads=%d\n", static_cast<int>(std::thread::hardware_concurrency()),
                static_cast<int>(std::thread::hardware_concurrency()));
@@ -103,6 +106,7 @@ CZarelApp::~CZarelApp() {
     if (threadContext().sink == &sink)
         threadContext().sink = &defaultSink();
     setPaperFileLoader(nullptr);
+    setPastedLayerReader(nullptr);
     setAppProfileStore(nullptr);
     gApp = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/imageObject.h"
+#include "core/cmd/stampedContext.h"
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
 #include "platform/cpuLevel.h"
@@ -23,15 +24,30 @@ namespace {
 
 using Kind = RecordingMessageSink::Kind;
 
+// A record that takes any block and always undoes and redoes.
 struct FakeRecord : UndoRecord {
-    bool undo(UndoResult &) override { return true; }
-    bool redo(UndoResult &) override { return true; }
+    explicit FakeRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindPixel, setup) {}
+    bool capture(UndoInfo &) override {
+        op_ = 1;
+        return true;
+    }
+    bool apply(UndoResult &, std::int32_t) override {
+        flipState();
+        return true;
+    }
 };
+std::unique_ptr<UndoRecord> makeFake(const UndoRecordSetup &setup) {
+    return std::make_unique<FakeRecord>(setup);
+}
+std::int32_t pushFake(CmdMngr &m) {
+    UndoInfo info(kUndoKindPixel, 1);
+    return m.undoStack().push(info, &makeFake);
+}
 
 // A handler that files an undo record and succeeds, one that fails before touching anything,
 // and one that has nothing to do.
 std::int32_t succeed(CmdMngr &m, CmdParam &, const CmdContext &) {
-    m.setCommandUndoSerial(m.undoStack().push(std::make_unique<FakeRecord>()));
+    m.setCommandUndoSerial(pushFake(m));
     return CmdMngr::kDone;
 }
 std::int32_t fail(CmdMngr &, CmdParam &, const CmdContext &) {
@@ -45,7 +61,7 @@ std::int32_t noRecord(CmdMngr &, CmdParam &, const CmdContext &) {
     return CmdMngr::kDone;
 }
 std::int32_t wrongSerial(CmdMngr &m, CmdParam &, const CmdContext &) {
-    m.setCommandUndoSerial(m.undoStack().push(std::make_unique<FakeRecord>()) + 1);
+    m.setCommandUndoSerial(pushFake(m) + 1);
     return CmdMngr::kDone;
 }
 // Runs out of memory half way.
@@ -57,28 +73,6 @@ std::int32_t named(CmdMngr &m, CmdParam &c, const CmdContext &) {
     if (!m.recordName(c, 46))
         return -10;
     return succeed(m, c, {});
-}
-
-// A live context holding every record, as a document stamps it.
-void stampAll(CmdContext &live) {
-    live.setVersion(1, 6, 1, 0, 1);
-    live.setPaperLimits(12000, 12000, 500);
-    live.stampTime();
-    live.stampLocale();
-    live.setFileTime(0);
-    live.resetFont("Sans");
-    live.setText("");
-    FrameSnapshot frame;
-    live.syncFromFrame(frame);
-    live.setColors(0x000000, 0xFFFFFF, 0xFFFFFF);
-    CmdGradient g;
-    ASSERT_TRUE(live.setGradient(g, g, {0, 0}, {100 << 16, 0}));
-    PenRecordSource pen;
-    pen.tip.valid = true;
-    pen.tip.size = 1000;
-    pen.brush.valid = true;
-    ASSERT_TRUE(live.setPenParams(pen));
-    ASSERT_EQ(live.heldBits, recordInfo(CtxRec::Version).bit | 0xFFFF9F);
 }
 
 class CmdMngrTest : public ::testing::Test {

@@ -1,0 +1,230 @@
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerCommands.h"
+#include "core/cmd/layerUndoRecord.h"
+#include "core/paper/layers/layerMaskedCopy.h"
+#include "core/paper/layers/layerPtrList.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+using Stale = LayerCommandRun::Stale;
+
+// Puts the moved copy of a mask in its place; the former mask goes to old.
+bool replaceMask(Paper &paper, std::int32_t index, std::unique_ptr<Mask> moved,
+                 std::unique_ptr<Mask> &old) {
+    if (!paper.masks().replaceAt(index, std::move(moved), &old))
+        return false;
+    paper.masks().renumber();
+    return true;
+}
+
+// After a change of the mask the selection draws from, its outline is traced again.
+void reloadIfCurrent(CmdMngr &m, std::int32_t maskIndex) {
+    if (maskIndex != m.paper().currentMask())
+        return;
+    const Size size = m.paper().size();
+    const Box whole{0, 0, size.w, size.h};
+    m.paper().loadDrawMask(maskIndex, m.layerCache(), &whole);
+}
+
+// A layer replaced together with its mask: both old objects go to the record.
+std::int32_t fileLayerAndMask(CmdMngr &m, LayerCommandRun &run, const LongBody &v,
+                              std::unique_ptr<LayerBase> old, std::unique_ptr<Mask> oldMask,
+                              const Box &rect) {
+    run.info.a = v.a;
+    run.info.b = v.c;
+    run.info.c = v.b;
+    run.info.obj1 = std::move(old);
+    run.info.obj2 = std::move(oldMask);
+    run.markStale(Stale::Same, v.a);
+    reloadIfCurrent(m, v.b);
+    return run.finish(rect, false);
+}
+
+// Code 5: the layer and the mask move together; with f the layer's moved copy goes above it.
+std::int32_t offsetLayerAndMask(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, v.f ? kLayerOpOffsetMaskCopy : kLayerOpOffsetMask);
+    const Mask *mask = run.paper.masks().at(v.b);
+    if (!run.layers.at(v.a) || !mask)
+        return CmdMngr::kFailed;
+    run.applyVisibility(v.a);
+    // The moved mask is made first: once the layer moved, nothing may fail.
+    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), {v.c, v.d}, *mask);
+    if (!moved)
+        return CmdMngr::kFailed;
+    Box rect;
+    std::unique_ptr<LayerBase> old;
+    if (!run.layers.offsetLayer(v.a, {v.c, v.d}, v.e != 0, v.f != 0, rect, &old))
+        return CmdMngr::kFailed;
+    std::unique_ptr<Mask> oldMask;
+    if (!replaceMask(run.paper, v.b, std::move(moved), oldMask)) {
+        if (v.f)
+            run.layers.removeAt(v.a + 1);
+        else
+            run.layers.replaceAt(v.a, std::move(old), nullptr);
+        run.layers.renumber();
+        return CmdMngr::kFailed;
+    }
+    run.layers.renumber();
+    return fileLayerAndMask(m, run, v, std::move(old), std::move(oldMask), rect);
+}
+
+// Code 20: the part of the layer under the mask moves, and the mask with it.
+std::int32_t offsetSelectedPart(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpOffsetPart);
+    const Mask *mask = run.paper.masks().at(v.b);
+    if (!run.layers.at(v.a) || !mask || !mask->hasImage())
+        return CmdMngr::kFailed;
+    run.applyVisibility(v.a);
+    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), {v.c, v.d}, *mask);
+    const Size size = run.paper.size();
+    Box rect{0, 0, size.w, size.h};
+    std::unique_ptr<LayerBase> layer =
+        moved ? moveMaskedContent(run.layers, v.a, {v.c, v.d}, *mask, v.e != 0, v.f == 0,
+                                  std::min<std::int32_t>(v.g, 1), rect)
+              : nullptr;
+    std::unique_ptr<LayerBase> old;
+    if (!layer || !run.layers.replaceAt(v.a, std::move(layer), &old))
+        return CmdMngr::kFailed;
+    std::unique_ptr<Mask> oldMask;
+    if (!replaceMask(run.paper, v.b, std::move(moved), oldMask)) {
+        run.layers.replaceAt(v.a, std::move(old), nullptr);
+        return CmdMngr::kFailed;
+    }
+    return fileLayerAndMask(m, run, v, std::move(old), std::move(oldMask), rect);
+}
+
+// Code 47: the masked part of every member of a folder moves, and the mask with it.
+std::int32_t offsetFolderPart(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpOffsetFolderMask);
+    const Mask *mask = run.paper.masks().at(v.b);
+    if (!mask || !mask->hasImage())
+        return CmdMngr::kFailed;
+    run.applyVisibility(v.a);
+    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), {v.c, v.d}, *mask);
+    if (!moved)
+        return CmdMngr::kFailed;
+    Box rect;
+    auto replacedLayers = std::make_unique<LayerPtrList>();
+    const std::int32_t count =
+        moveMaskedFolderContents(run.layers, v.a, {v.c, v.d}, *mask, v.e != 0, v.f == 0,
+                                 std::min<std::int32_t>(v.g, 1), rect, replacedLayers.get());
+    if (count < 0)
+        return CmdMngr::kFailed;
+    std::unique_ptr<Mask> oldMask;
+    if (!replaceMask(run.paper, v.b, std::move(moved), oldMask)) {
+        run.layers.swapLayerRun(v.a + 1, *replacedLayers);
+        return CmdMngr::kFailed;
+    }
+    run.info.a = (v.a & 0xFFFF) | (v.b << 16);
+    run.info.b = count;
+    run.info.c = v.c;
+    run.info.d = v.d;
+    run.info.obj1 = std::move(replacedLayers);
+    run.info.obj2 = std::move(oldMask);
+    run.markStale(Stale::From, v.a);
+    reloadIfCurrent(m, v.b);
+    return run.finish(rect, false);
+}
+
+// Code 11: a mask combined into the layer's coverage plane.
+std::int32_t maskIntoPlane(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpMaskIntoPlane);
+    const Mask *mask = run.paper.masks().at(v.b);
+    if (!mask)
+        return CmdMngr::kFailed;
+    run.applyVisibility(v.a);
+    Box rect;
+    std::unique_ptr<BlkImgChannel> old;
+    if (!loadMaskIntoLayer(run.layers, v.a, *mask, v.c, rect, &old))
+        return CmdMngr::kFailed;
+    run.info.a = v.a;
+    run.info.b = v.b;
+    run.info.obj1 = std::move(old);
+    run.markStale(Stale::From, v.a);
+    return run.finish(rect, false);
+}
+
+// Codes 28 and 29: the coverage plane filled with a value, or inverted, over the layer; the
+// plane is saved first.
+std::int32_t changePlane(CmdMngr &m, std::int32_t a, bool invert, std::uint8_t value) {
+    LayerCommandRun run(m, invert ? kLayerOpInvertPlane : kLayerOpFillPlane);
+    LayerBase *layer = run.layers.at(a);
+    if (!layer || !layer->image())
+        return CmdMngr::kFailed;
+    run.applyVisibility(a);
+    const std::int32_t plane = layer->alphaPlaneIndex();
+    std::unique_ptr<BlkImgChannel> saved;
+    if (plane < 0 || plane > 3 || !layer->extractPlane(plane, saved))
+        return CmdMngr::kFailed;
+    const Box rect = layer->rect();
+    const std::uint32_t shift = 8u * static_cast<std::uint32_t>(plane);
+    const bool done =
+        invert ? layer->image()->xorBox(rect, 0xFFu << shift)
+               : layer->image()->fillBox(rect, std::uint32_t{value} << shift, 1u << plane);
+    if (!done) {
+        // Put back whatever part was written.
+        layer->image()->replacePlane(plane, saved, nullptr);
+        return CmdMngr::kFailed;
+    }
+    layer->updateThumbnail(rect);
+    run.info.a = a;
+    run.info.b = value;
+    run.info.obj1 = std::move(saved);
+    run.markStale(Stale::From, a);
+    return run.finish(rect, false);
+}
+
+// Code 34: a single-colour layer whose coverage is the mask, above the row.
+std::int32_t colourLayerFromMask(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpColorFromMask);
+    const Mask *mask = run.paper.masks().at(v.b);
+    if (!mask || !run.layers.at(v.a))
+        return CmdMngr::kFailed;
+    run.applyVisibility(v.a);
+    const std::int32_t row = run.layers.addSingleColorLayerFromMask(
+        v.a, v.c & 0xFF, static_cast<std::uint8_t>((v.c >> 8) & 0xFF),
+        static_cast<std::uint32_t>(v.d), mask);
+    if (row < 0)
+        return CmdMngr::kFailed;
+    run.layers.renumber();
+    run.info.a = row;
+    run.info.b = v.b;
+    run.markStale(Stale::From, row);
+    return run.finish(mask->hasImage() ? mask->rect() : LayerCommandRun::kTokenRect, false);
+}
+
+} // namespace
+
+std::int32_t maskedLayerCommand(CmdMngr &manager, const CmdParam &command) {
+    if (command.code == 29) {
+        if (command.bodyLength != 4)
+            return CmdMngr::kBadParameter;
+        return changePlane(manager, command.body[0] | (command.body[1] << 8), true, 0);
+    }
+    if (command.bodyLength != LongBody::kSize)
+        return CmdMngr::kBadParameter;
+    const LongBody v = LongBody::read(command.body);
+    switch (command.code) {
+    case 5:
+        return offsetLayerAndMask(manager, v);
+    case 11:
+        return maskIntoPlane(manager, v);
+    case 20:
+        return offsetSelectedPart(manager, v);
+    case 28:
+        return changePlane(manager, v.a, false, static_cast<std::uint8_t>(v.c));
+    case 34:
+        return colourLayerFromMask(manager, v);
+    case 47:
+        return offsetFolderPart(manager, v);
+    default:
+        return CmdMngr::kBadCode;
+    }
+}
+
+} // namespace morvane

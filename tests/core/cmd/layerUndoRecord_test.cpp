@@ -1,0 +1,150 @@
+#include "core/cmd/layerUndoRecord.h"
+
+#include "core/blend/blendDispatch.h"
+#include "core/blend/blendModeTable.h"
+#include "core/cmd/undoStack.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/layers/layerPtrList.h"
+#include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
+#include "platform/cpuLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace morvane {
+namespace {
+
+// Counts the layers that die, to see who owns a layer when a record goes.
+int deletedLayers = 0;
+class CountedLayer : public Layer {
+public:
+    using Layer::Layer;
+    ~CountedLayer() override { ++deletedLayers; }
+};
+
+class LayerUndoRecordTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initBlendEngine(detectCpuLevel());
+        BlendModeTable::init();
+    }
+    void SetUp() override {
+        limits.maxWidth = 4000;
+        limits.maxHeight = 4000;
+        ASSERT_TRUE(paper.setup({32, 32}, 72));
+        ASSERT_EQ(paper.layers().addLayer(0, {0, 0, 32, 32}, 0, 255, 1), 1);
+        paper.layers().renumber();
+        history.attach(&paper, &cache);
+        history.setLimit(10);
+        deletedLayers = 0;
+    }
+    // Pushes and binds, as the command path does.
+    std::int32_t push(UndoInfo &info) {
+        const std::int32_t serial = history.push(info);
+        if (serial > 0)
+            history.peekUndo()->bound = true;
+        return serial;
+    }
+    std::unique_ptr<LayerBase> countedLayer() {
+        auto layer = std::make_unique<CountedLayer>(0, &paper.layers());
+        LayerAttrs attrs;
+        EXPECT_TRUE(layer->create({32, 32}, {0, 0, 32, 32}, attrs));
+        return layer;
+    }
+
+    PaperLimits limits;
+    Paper paper{&limits};
+    LayerCacheCtx cache;
+    UndoStack history;
+};
+
+TEST_F(LayerUndoRecordTest, CaptureRefusesMissingObjectsAndKeepsThemForTheCaller) {
+    struct Case {
+        std::uint8_t op;
+        std::int32_t a;
+        bool withLayer;
+    };
+    // A swap without its old layer, a swap at a row that does not exist, an unknown
+    // operation, a deletion without the deleted layer.
+    for (const Case c : {Case{kLayerOpRefill, 0, false}, Case{kLayerOpRefill, 5, true},
+                         Case{69, 0, true}, Case{0, 0, true}, Case{kLayerOpDelete, 0, false}}) {
+        UndoInfo info(kUndoKindLayer, c.op);
+        info.a = c.a;
+        if (c.withLayer)
+            info.obj1 = countedLayer();
+        EXPECT_EQ(history.push(info), 0) << int(c.op);
+        EXPECT_EQ(info.obj1.empty(), !c.withLayer) << "the block keeps its layer";
+    }
+    UndoInfo otherKind(kUndoKindLayer, kLayerOpNew);
+    otherKind.kind = 3;
+    EXPECT_EQ(history.push(otherKind,
+                           [](const UndoRecordSetup &s) -> std::unique_ptr<UndoRecord> {
+                               return std::make_unique<LayerUndoRecord>(s);
+                           }),
+              0)
+        << "a layer record refuses a mask block";
+    EXPECT_TRUE(history.undoList().empty());
+}
+
+TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
+    // A deletion: the record holds the deleted layer until it is undone.
+    ASSERT_EQ(paper.layers().insertAt(2, countedLayer()), 2);
+    std::unique_ptr<LayerBase> removed;
+    ASSERT_TRUE(paper.removeLayer(2, &removed));
+    UndoInfo info(kUndoKindLayer, kLayerOpDelete);
+    info.a = 2;
+    info.obj1 = std::move(removed);
+    ASSERT_GT(push(info), 0);
+    UndoResult result;
+    ASSERT_TRUE(history.undo(result));
+    EXPECT_EQ(paper.layers().count(), 3);
+    history.clearList(UndoStack::kRedoList);
+    EXPECT_EQ(deletedLayers, 0) << "the layer is back in the paper";
+
+    ASSERT_TRUE(paper.removeLayer(2, &removed));
+    UndoInfo again(kUndoKindLayer, kLayerOpDelete);
+    again.a = 2;
+    again.obj1 = std::move(removed);
+    ASSERT_GT(push(again), 0);
+    history.clearList(UndoStack::kUndoList);
+    EXPECT_EQ(deletedLayers, 1) << "the record owned the deleted layer";
+}
+
+TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
+    std::unique_ptr<LayerBase> old;
+    ASSERT_TRUE(paper.layers().clearLayer(1, 0xFF112233, &old));
+    UndoInfo info(kUndoKindLayer, kLayerOpRefill);
+    info.a = 1;
+    info.obj1 = std::move(old);
+    info.rect = {0, 0, 32, 32};
+    ASSERT_GT(push(info), 0);
+    // Something outside the history took the row away.
+    std::unique_ptr<LayerBase> gone;
+    ASSERT_TRUE(paper.layers().detachAt(1, &gone));
+    UndoResult result;
+    EXPECT_FALSE(history.undo(result));
+    EXPECT_EQ(paper.layers().count(), 1);
+    EXPECT_EQ(history.peekUndo()->state(), 0);
+    ASSERT_EQ(paper.layers().insertAt(1, std::move(gone)), 1);
+    ASSERT_TRUE(history.undo(result));
+    EXPECT_EQ(result.flags & (kUndoRect | kUndoLayerList), kUndoRect | kUndoLayerList);
+    EXPECT_EQ(result.rect, (Box{0, 0, 32, 32}));
+}
+
+TEST_F(LayerUndoRecordTest, UndoClampsTheCurrentLayerToTheList) {
+    UndoInfo info(kUndoKindLayer, kLayerOpNew);
+    info.before.currentLayer = 7;
+    info.a = 1;
+    ASSERT_GT(push(info), 0);
+    UndoResult result;
+    ASSERT_TRUE(history.undo(result));
+    EXPECT_EQ(paper.currentLayer(), 0) << "row 1 went, so the last row is 0";
+    EXPECT_EQ(history.peek(1)->state(), 1);
+    ASSERT_TRUE(history.redo(result));
+    EXPECT_EQ(history.peekUndo()->state(), 0);
+}
+
+} // namespace
+} // namespace morvane
