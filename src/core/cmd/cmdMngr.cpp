@@ -54,6 +54,7 @@ CmdMngr::CmdMngr() {
     undoStack_.clearUndo();
     undoStack_.setEnabled(true);
     initMaterials();
+    installLoadCommands();
 }
 
 CmdMngr::~CmdMngr() = default;
