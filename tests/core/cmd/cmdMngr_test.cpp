@@ -9,6 +9,7 @@
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
 #include "platform/cpuLevel.h"
+#include "support/liveContext.h"
 #include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>
@@ -61,23 +62,7 @@ std::int32_t named(CmdMngr &m, CmdParam &c, const CmdContext &) {
 
 // A live context holding every record, as a document stamps it.
 void stampAll(CmdContext &live) {
-    live.setVersion(1, 6, 1, 0, 1);
-    live.setPaperLimits(12000, 12000, 500);
-    live.stampTime();
-    live.stampLocale();
-    live.setFileTime(0);
-    live.resetFont("Sans");
-    live.setText("");
-    FrameSnapshot frame;
-    live.syncFromFrame(frame);
-    live.setColors(0x000000, 0xFFFFFF, 0xFFFFFF);
-    CmdGradient g;
-    ASSERT_TRUE(live.setGradient(g, g, {0, 0}, {100 << 16, 0}));
-    PenRecordSource pen;
-    pen.tip.valid = true;
-    pen.tip.size = 1000;
-    pen.brush.valid = true;
-    ASSERT_TRUE(live.setPenParams(pen));
+    test::stampLiveContext(live);
     ASSERT_EQ(live.heldBits, recordInfo(CtxRec::Version).bit | 0xFFFF9F);
 }
 
