@@ -6,6 +6,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/cmdPlayer.h"
+#include "core/cmd/historyFile.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/paperFileArgs.h"
@@ -14,7 +15,6 @@
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/recordingBlocks.h"
 #include "core/fileio/recordingPages.h"
-#include "platform/replaceFile.h"
 
 #include <string>
 
@@ -36,6 +36,31 @@ RecordingView viewOf(const CmdStream &stream) {
                                                                                    : nullptr);
     return view;
 }
+
+// A script save that keeps backup generations of the file it replaces.
+class ScriptSaver final : public HistoryFileEx {
+public:
+    ScriptSaver(std::int32_t generations, const SaveRequest &request, const DocViewCallback *view)
+        : HistoryFileEx(generations), request_(request), view_(view) {}
+    std::int32_t code = BlockCode::kCannotCreate;
+
+protected:
+    bool write(const std::string &path) override {
+        File file;
+        if (!file.open(path, File::ModeCreate | File::ModeReadWrite | File::ShareExclusive))
+            return false;
+        code = saveScriptSafe(file, request_, view_);
+        if (code != BlockCode::kOk)
+            return false;
+        file.flush();
+        file.close();
+        return true;
+    }
+
+private:
+    const SaveRequest &request_;
+    const DocViewCallback *view_;
+};
 
 } // namespace
 
@@ -65,20 +90,17 @@ std::int32_t saveScriptSafe(File &file, const SaveRequest &request,
 }
 
 std::int32_t saveScriptFile(const std::string &path, const SaveRequest &request,
-                            const DocViewCallback *view) noexcept {
-    std::int32_t code = BlockCode::kCannotCreate;
+                            const DocViewCallback *view, const BackupSettings &backups) noexcept {
+    ScriptSaver saver(backups.generations, request, view);
     try {
-        const bool replaced = replaceFile(path, [&](File &file) {
-            code = saveScriptSafe(file, request, view);
-            return code == BlockCode::kOk;
-        });
-        if (!replaced && code == BlockCode::kOk)
-            code = BlockCode::kWriteError;
+        saver.backupRoot = backups.root;
+        if (saver.save(path))
+            return BlockCode::kOk;
     } catch (...) {
-        if (code == BlockCode::kOk)
-            code = BlockCode::kUnexpected;
+        return BlockCode::kUnexpected;
     }
-    return code;
+    // The script was written but could not take the file's place.
+    return saver.code == BlockCode::kOk ? BlockCode::kWriteError : saver.code;
 }
 
 std::int32_t readScriptFile(File &file, CmdPlayer &player, ProgressSink *progress) noexcept {

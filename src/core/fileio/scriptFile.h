@@ -26,9 +26,19 @@ std::int32_t saveScript(File &file, const SaveRequest &request,
 // where the script began (28 when that fails).
 std::int32_t saveScriptSafe(File &file, const SaveRequest &request,
                             const DocViewCallback *view = nullptr) noexcept;
-// Writes the script into a new file beside path that replaces it only when complete.
+// Where a save keeps the former versions of the file it replaces.
+struct BackupSettings {
+    // 0 keeps none, at most 16.
+    std::int32_t generations = 0;
+    // The folder under which the generations mirror the file's folder; empty: beside it.
+    std::string root;
+};
+
+// Writes the script into a new file beside path that replaces it only when complete, keeping
+// the former file as a backup generation as the settings say.
 std::int32_t saveScriptFile(const std::string &path, const SaveRequest &request,
-                            const DocViewCallback *view = nullptr) noexcept;
+                            const DocViewCallback *view = nullptr,
+                            const BackupSettings &backups = {}) noexcept;
 
 // Reads a script file from its start into an emptied player: 13, 32, 33 or 37 for a header
 // that is short, not "PAPR", of another size or a newer version; else the block walk's
@@ -38,10 +48,11 @@ std::int32_t readScriptFile(File &file, CmdPlayer &player, ProgressSink *progres
 // The writer behind the paper interface's script save: the script goes to a path.
 class ScriptFileWriter final : public PaperSaveWriter {
 public:
-    explicit ScriptFileWriter(std::string path, const DocViewCallback *view = nullptr)
-        : path_(std::move(path)), view_(view) {}
+    explicit ScriptFileWriter(std::string path, const DocViewCallback *view = nullptr,
+                              BackupSettings backups = {})
+        : path_(std::move(path)), view_(view), backups_(std::move(backups)) {}
     std::int32_t saveScript(const SaveRequest &request) override {
-        return saveScriptFile(path_, request, view_);
+        return saveScriptFile(path_, request, view_, backups_);
     }
     // Papers and PSD files have writers of their own.
     std::int32_t savePaper(const SaveRequest &) override { return kNotSupported; }
@@ -53,6 +64,7 @@ private:
     static constexpr std::int32_t kNotSupported = 20;
     std::string path_;
     const DocViewCallback *view_;
+    BackupSettings backups_;
 };
 
 // Starts playing a script into a document: a recording manager restarts empty, undo is

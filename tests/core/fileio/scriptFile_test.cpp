@@ -300,6 +300,17 @@ TEST_F(ScriptFileTest, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(readFileBytes(path), "old contents");
 }
 
+TEST_F(ScriptFileTest, SavingOverAScriptKeepsTheFormerOneAsABackup) {
+    const std::string path = dir.file("kept.mvs");
+    ScriptFileWriter writer(path, nullptr, {2, {}});
+    ASSERT_EQ(editor.manager.saveScript(writer, 0), 0);
+    const std::string first = readFileBytes(path);
+    ASSERT_TRUE(editor.fill(0x00FFFF, {0, 0, 5, 5}));
+    ASSERT_EQ(editor.manager.saveScript(writer, 0), 0);
+    EXPECT_EQ(readFileBytes(dir.file("1.kept.mvs.bkup")), first);
+    EXPECT_NE(readFileBytes(path), first);
+}
+
 TEST_F(ScriptFileTest, BadHeadersAndCutFilesGiveTheirCodeAndLeaveThePlayerEmpty) {
     const std::string path = dir.file("s.mvs");
     ASSERT_TRUE(editor.fill(0x123456, {0, 0, 10, 10}));
