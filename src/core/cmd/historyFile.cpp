@@ -36,6 +36,12 @@ bool copyOver(const std::string &from, const std::string &to) {
     return false;
 }
 
+mode_t processUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 } // namespace
 
 HistoryFile::HistoryFile(std::int32_t generations)
@@ -164,8 +170,10 @@ bool HistoryFile::save(const std::string &path) {
         tempPath = makeTempFile();
         if (tempPath.empty())
             return false;
+        // The new file takes the old one's permissions, or those a new file gets.
+        const mode_t mode = replacing ? old.st_mode & 07777 : 0666 & ~processUmask();
         if (write(tempPath) && fileSize(getFileName(tempPath), -1) > 0 &&
-            (!replacing || ::chmod(tempPath.c_str(), old.st_mode & 07777) == 0)) {
+            ::chmod(tempPath.c_str(), mode) == 0) {
             if (!backups)
                 count_ = -1;
             if (commit(tempPath, target))

@@ -77,9 +77,14 @@ protected:
 };
 
 TEST_F(HistoryFileTest, FirstSaveMakesOnlyTheFile) {
+    const mode_t mask = ::umask(022);
     ASSERT_TRUE(save(16, "new"));
+    ::umask(mask);
     EXPECT_EQ(readFileBytes(target), "new");
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"pic.mvs"}));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(HistoryFileTest, GenerationsShiftUpAndTheOldestGoes) {
