@@ -4,6 +4,7 @@
 #include "core/base/memoryPrimitives.h"
 #include "core/base/pathUtil.h"
 #include "core/fileio/blockPaperFileLoader.h"
+#include "core/fileio/scriptFileType.h"
 #include "core/fileio/pngFileSaver.h"
 #include "core/blend/blendDispatch.h"
 #include "gui/app/childFrame.h"
@@ -84,6 +85,8 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
     threadContext().sink = &sink;
     // The command managers read paper files through the file code.
     setPaperFileLoader(&BlockPaperFileLoader::instance());
+    // Scripts open by playing them and save the recording.
+    installScriptFileType();
     const std::string cores =
         format(" CPU cores=%d, threads=%d\n", static_cast<int>(std::thread::hardware_concurrency()),
                static_cast<int>(std::thread::hardware_concurrency()));
