@@ -96,6 +96,18 @@ bool CmdPlayer::take(std::uint8_t *target, std::uint64_t n) {
     return true;
 }
 
+std::int32_t CmdPlayer::takeNew(std::vector<std::uint8_t> &out, std::uint64_t n) {
+    // Nothing is allocated for bytes the recording does not hold.
+    if (std::uint64_t{readPos} + n > lastPacketStart())
+        return kShortRead;
+    try {
+        out.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
+    return take(out.data(), n) ? 1 : kShortRead;
+}
+
 std::int32_t CmdPlayer::playCmd(std::uint8_t header[2]) {
     if (paused)
         return kPaused;
@@ -224,17 +236,9 @@ std::int32_t CmdPlayer::readObject(CmdMap &map, std::uint32_t id, const char *na
     const ImageObjectHeader h = ImageObjectHeader::parse(head);
     if (!h.plausible())
         return kMalformed;
-    // The stored bytes must be in the recording before anything is allocated for them.
-    if (std::uint64_t{readPos} + h.storedSize > lastPacketStart())
-        return kShortRead;
     std::vector<std::uint8_t> data;
-    try {
-        data.resize(h.storedSize);
-    } catch (const std::bad_alloc &) {
-        return kNoMemory;
-    }
-    if (!take(data.data(), data.size()))
-        return kShortRead;
+    if (const std::int32_t got = takeNew(data, h.storedSize); got != 1)
+        return got;
     if (present) {
         std::snprintf(line, sizeof line, "CmdPlayer::%s: remove former cached OBJECT id = %%d.\n",
                       name);
@@ -288,13 +292,8 @@ std::int32_t CmdPlayer::playStatText() {
     if (length == 0)
         return 1;
     std::vector<std::uint8_t> text;
-    try {
-        text.resize(length);
-    } catch (const std::bad_alloc &) {
-        return kNoMemory;
-    }
-    if (!take(text.data(), length))
-        return kShortRead;
+    if (const std::int32_t got = takeNew(text, length); got != 1)
+        return got;
     // The recorded bytes need not hold a zero: the context takes them up to their length.
     return context().setTextRaw(text.data(), text.size()) ? 1 : kRefusedDefinition;
 }
@@ -314,13 +313,8 @@ std::int32_t CmdPlayer::playStatGradient() {
     if (bytes > kPageSize)
         return kShortRead;
     std::vector<std::uint8_t> stops;
-    try {
-        stops.resize(bytes);
-    } catch (const std::bad_alloc &) {
-        return kNoMemory;
-    }
-    if (!take(stops.data(), bytes))
-        return kShortRead;
+    if (const std::int32_t got = takeNew(stops, bytes); got != 1)
+        return got;
     return g.setStops(stops.data(), count) ? 1 : kRefusedDefinition;
 }
 

@@ -93,6 +93,8 @@ private:
     std::int32_t readObject(CmdMap &map, std::uint32_t id, const char *name);
     // Reads n bytes at the read position (across pages) and moves past them.
     bool take(std::uint8_t *target, std::uint64_t n);
+    // Reads n bytes into a new buffer: 1, kShortRead or kNoMemory.
+    std::int32_t takeNew(std::vector<std::uint8_t> &out, std::uint64_t n);
     // Sizes the body buffer for a packet of total bytes.
     bool sizeBody(std::uint64_t total);
     // Turns the recorded name (the extra data, CP932) back into the command's name.

@@ -13,6 +13,7 @@
 #include "core/paper/layers/layerBase.h"
 #include "support/liveContext.h"
 #include "support/recordingMessageSink.h"
+#include "support/strokeRecorder.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -68,51 +69,8 @@ std::int32_t fill(CmdMngr &m, CmdParam &c, const CmdContext &) {
     return CmdMngr::kDone;
 }
 
-Bytes pending;
-
 void dot(CmdMngr &m, const std::uint8_t *point) {
     paint(m, {getI32(point) >> 16, getI32(point + 4) >> 16, 2, 2});
-}
-
-bool writeBlock(CmdMngr &m, std::uint8_t group) {
-    CmdParam block;
-    block.group = group;
-    block.code = static_cast<std::uint8_t>(pending.size() / 12);
-    const bool ok = m.writePacket(block, pending.data(), static_cast<std::uint32_t>(pending.size()),
-                                  nullptr, 0);
-    pending.clear();
-    return ok;
-}
-
-std::int32_t strokeBegin(CmdMngr &m, CmdParam &c, const CmdContext &live) {
-    if (m.writeEnvironment(live) < 0 || c.extraLength != 12)
-        return CmdMngr::kFailed;
-    pending.clear();
-    dot(m, c.extra);
-    return m.writePacket(c, c.body, 10, c.extra, 12) ? CmdMngr::kDone : CmdMngr::kWriteFailed;
-}
-
-std::int32_t strokePoint(CmdMngr &m, CmdParam &c, const CmdContext &) {
-    if (c.extraLength != 12)
-        return CmdMngr::kFailed;
-    dot(m, c.extra);
-    pending.insert(pending.end(), c.extra, c.extra + 12);
-    if (pending.size() == 32 * 12 && !writeBlock(m, kGroupStrokePoints))
-        return CmdMngr::kWriteFailed;
-    return CmdMngr::kDone;
-}
-
-std::int32_t strokeEnd(CmdMngr &m, CmdParam &c, const CmdContext &) {
-    if (c.extraLength != 12)
-        return CmdMngr::kFailed;
-    dot(m, c.extra);
-    pending.insert(pending.end(), c.extra, c.extra + 12);
-    CmdParam end = c;
-    end.code = static_cast<std::uint8_t>(pending.size() / 12);
-    if (!writeBlock(m, kGroupStrokeEnd) || !m.setLastPos(end))
-        return CmdMngr::kWriteFailed;
-    m.paper().recomposeAll();
-    return CmdMngr::kDone;
 }
 
 void installStandIns(CmdMngr &m) {
@@ -121,9 +79,8 @@ void installStandIns(CmdMngr &m) {
                  [](CmdMngr &, CmdParam &, const CmdContext &) { return CmdMngr::kDone; });
     m.setHandler(kGroupLayer, 0, newLayer);
     m.setHandler(kGroupFill, 0, fill);
-    m.setGroupHandler(kGroupStrokeBegin, strokeBegin);
-    m.setGroupHandler(kGroupStrokePoints, strokePoint);
-    m.setGroupHandler(kGroupStrokeEnd, strokeEnd);
+    test::StrokeRecorder::install(m);
+    test::StrokeRecorder::onPoint = dot;
 }
 
 // A document's live side: it stamps its context and sends commands one at a time.
@@ -135,6 +92,8 @@ struct Editor {
         test::stampLiveContext(live);
         installStandIns(manager);
         manager.setup(1, 65536, 100, 100);
+        // The stand-ins file no undo records.
+        manager.undoStack().setEnabled(false);
     }
     bool send(std::uint8_t group, std::uint8_t code, const Bytes &body, const Bytes &extra = {},
               const char *name = nullptr) {
@@ -187,6 +146,7 @@ struct Editor {
 };
 
 std::vector<std::uint8_t> compositeBytes(CmdMngr &m) {
+    m.paper().recomposeAll();
     XDib32 &c = m.paper().composite();
     const Size s = c.size();
     std::vector<std::uint8_t> out;
