@@ -6,12 +6,12 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/programLimits.h"
 #include "platform/cp932.h"
-#include "platform/fileException.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <new>
 
 namespace morvane {
@@ -33,9 +33,7 @@ std::uint64_t localEpochFileTime() {
     if (::localtime_r(&zero, &local) == nullptr)
         return 0;
     const std::time_t seconds = ::timegm(&local);
-    if (seconds == static_cast<std::time_t>(-1) && local.tm_year != 69)
-        return 0;
-    return (static_cast<std::uint64_t>(seconds + 11644473600LL)) * 10000000ULL;
+    return static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL;
 }
 
 void infoLine(const char *format, std::uint32_t id) {
@@ -124,10 +122,8 @@ std::int32_t CmdPlayer::playCmd(std::uint8_t header[2]) {
         return playLoop(header);
     } catch (const std::bad_alloc &) {
         return kNoMemory;
-    } catch (const AppException &) {
-        saveCaughtException();
-        threadSink().error(AppException::messageOf(4));
-    } catch (const FileException &) {
+    } catch (const std::exception &) {
+        // The program's own exceptions (file, application) end the replay with a message.
         saveCaughtException();
         threadSink().error(AppException::messageOf(4));
     } catch (...) {
@@ -170,7 +166,7 @@ std::int32_t CmdPlayer::playLoop(std::uint8_t header[2]) {
         }
         if (result < 0)
             return result;
-        if (result == 5) {
+        if (result == kStrokeOpened) {
             strokeOpen = true;
         } else if (result == kPlayed || result == kStrokePlayed) {
             ++playedCount;
@@ -428,7 +424,7 @@ std::int32_t CmdPlayer::replayStroke(CmdParam &command) {
         if (!manager_->command(command, context()))
             return kRefusedCommand;
         std::memcpy(strokeState_, command.body, kStrokeStateSize);
-        return 5;
+        return kStrokeOpened;
     default:
         break;
     }
@@ -454,7 +450,7 @@ std::int32_t CmdPlayer::replayStroke(CmdParam &command) {
             document_->showStrokeProgress(strokeLayer(), false);
     }
     if (!end)
-        return 6;
+        return kPointBlock;
     point.group = kGroupStrokeEnd;
     point.extra = command.body + (n - 1) * kPointSize;
     return manager_->command(point, context()) ? kStrokePlayed : kRefusedCommand;

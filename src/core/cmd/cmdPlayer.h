@@ -78,6 +78,10 @@ public:
     }
 
 private:
+    // Step results that keep the loop going: a stroke was opened, a block of points was sent.
+    static constexpr std::int32_t kStrokeOpened = 5;
+    static constexpr std::int32_t kPointBlock = 6;
+
     std::int32_t playLoop(std::uint8_t header[2]);
     std::int32_t playDefinition(std::uint8_t code);
     std::int32_t playEnvironment(std::uint8_t code);
