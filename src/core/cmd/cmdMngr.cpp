@@ -57,6 +57,7 @@ CmdMngr::CmdMngr() {
     undoStack_.setEnabled(true);
     initMaterials();
     installLayerCommands(*this);
+    installLoadCommands();
 }
 
 CmdMngr::~CmdMngr() = default;

@@ -219,6 +219,8 @@ private:
     // none when it is the one last given.
     const Channel *mapTexture(std::uint32_t id, std::int32_t &last, bool &found) const;
     void initMaterials();
+    // Plugs in the handler of the paper file load (group 4 code 2).
+    void installLoadCommands();
     // Replaces the paper and the recording by a loaded paper file's.
     void adoptLoadedPaper(std::unique_ptr<Paper> paper, LoadedRecording &recording);
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);

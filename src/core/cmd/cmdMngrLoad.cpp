@@ -2,6 +2,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperFileLoader.h"
+#include "core/cmd/progressDialogs.h"
 #include "platform/file.h"
 
 #include <sys/stat.h>
@@ -59,7 +60,16 @@ void dropEndMarker(LoadedRecording &recording) {
     }
 }
 
+// Group 4 code 2 as the command path runs it.
+std::int32_t loadPaperCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
+    return manager.loadPaperFile(command);
+}
+
 } // namespace
+
+void CmdMngr::installLoadCommands() {
+    setHandler(kGroupPaper, 2, loadPaperCommand);
+}
 
 std::vector<std::uint8_t> CmdMngr::paperFileBody(File *file, DocViewLoadCallback *viewState) {
     std::vector<std::uint8_t> body(kLoadBodySize, 0);
@@ -84,7 +94,9 @@ std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
     auto paper = std::make_unique<Paper>(&limits_);
     LoadedRecording recording;
     std::int32_t code = kNotSupported;
-    if (!loader || !loader->load(*file, *paper, recording, viewState, code)) {
+    // The dialog closes when the load is over, whichever way it ends.
+    const std::unique_ptr<ProgressSink> progress = openProgressDialog("用紙の読み込み");
+    if (!loader || !loader->load(*file, *paper, recording, viewState, progress.get(), code)) {
         if (code == kUnsupportedVersion)
             threadSink().warning("未対応のファイルバージョンです！\n");
         else

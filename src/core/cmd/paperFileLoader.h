@@ -11,6 +11,7 @@ namespace morvane {
 class DocViewLoadCallback;
 class File;
 class Paper;
+class ProgressSink;
 
 // A recording read from a paper file, in the pages the command manager keeps: the bytes up to
 // the end of the last complete command and the number of commands in them.
@@ -26,11 +27,12 @@ class PaperFileLoader {
 public:
     virtual ~PaperFileLoader() = default;
     // Reads the open file into a new paper without layers and, when the file holds one, its
-    // recording; the view state (grid, guides) goes to viewState when given. False with a
-    // code of the object and file table when the file cannot be used; true with a non-zero
-    // code when it was read with errors.
+    // recording; the view state (grid, guides) goes to viewState when given, the progress to
+    // progress when given. False with a code of the object and file table when the file
+    // cannot be used; true with a non-zero code when it was read with errors.
     virtual bool load(File &file, Paper &paper, LoadedRecording &recording,
-                      DocViewLoadCallback *viewState, std::int32_t &code) = 0;
+                      DocViewLoadCallback *viewState, ProgressSink *progress,
+                      std::int32_t &code) = 0;
 };
 
 // The process-wide reader (none until installed).

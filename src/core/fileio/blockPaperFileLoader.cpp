@@ -13,8 +13,9 @@ namespace {
 
 constexpr std::int32_t kOutOfMemory = 2;
 
-// Copies the file's pages into the manager's; false without memory.
-bool copyPages(RecordingPages &from, LoadedRecording &to) {
+} // namespace
+
+bool copyRecordingPages(const RecordingPages &from, LoadedRecording &to) {
     static_assert(RecordingPages::kPageSize == PacketPageBuffer::kPageSize);
     try {
         to.pages.reserve(from.pages.size());
@@ -33,19 +34,19 @@ bool copyPages(RecordingPages &from, LoadedRecording &to) {
     return true;
 }
 
-} // namespace
-
 bool BlockPaperFileLoader::load(File &file, Paper &paper, LoadedRecording &recording,
-                                DocViewLoadCallback *viewState, std::int32_t &code) {
+                                DocViewLoadCallback *viewState, ProgressSink *progress,
+                                std::int32_t &code) {
     RecordingPages pages;
     PaperFileArgs args;
     args.recording = &pages;
     args.paper = &paper;
     args.flags = PaperContent::kLoadPaper;
     args.viewState = viewState;
+    args.progress = progress;
     if (!BlockFileReader::loadPaperSafe(file, args, code))
         return false;
-    if (pages.usedBytes != 0 && !copyPages(pages, recording)) {
+    if (pages.usedBytes != 0 && !copyRecordingPages(pages, recording)) {
         code = kOutOfMemory;
         return false;
     }

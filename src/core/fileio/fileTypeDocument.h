@@ -6,6 +6,8 @@ namespace morvane {
 
 class BMP;
 class BMPIF;
+class File;
+class PaperIF;
 
 // What the loaders and savers by file type need of the document that opens or saves a file.
 // The document implements it; the engine never sees the document itself.
@@ -23,6 +25,12 @@ public:
     virtual JpegOptions jpegOptions() const = 0;
     // The file page's setting "BMPを常に32bitで保存する(&3)".
     virtual bool saveBmp32() const = 0;
+    // Starts playing a script file into the document (startPlaying over its command manager
+    // and player); false when the script cannot be played. A document without a player plays
+    // nothing.
+    virtual bool startPlaying(File &) { return false; }
+    // The paper interface that saves the document's paper and recording; none without one.
+    virtual PaperIF *paperInterface() { return nullptr; }
 };
 
 } // namespace morvane

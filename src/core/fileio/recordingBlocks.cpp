@@ -120,7 +120,7 @@ std::int32_t readCmdsBlockBody(File &file, RecordingPages &recording) {
     return BlockCode::kOk;
 }
 
-std::int32_t writeCmdsBody(File &file, const RecordingPages *recording) {
+std::int32_t writeCmdsBody(File &file, const RecordingView *recording) {
     if (recording == nullptr || recording->pages.empty() || !recording->recording)
         return BlockCode::kNoData;
     const std::uint32_t used = recording->usedBytes;
@@ -139,10 +139,9 @@ std::int32_t writeCmdsBody(File &file, const RecordingPages *recording) {
         return BlockCode::kBadDataLength;
     for (std::uint32_t i = 0; i < pageCount; ++i) {
         const std::uint32_t raw = std::min(used - i * kPageSize, kPageSize);
-        if (!recording->pages[i])
+        if (recording->pages[i] == nullptr)
             return BlockCode::kBadDataLength;
-        if (const std::int32_t code =
-                writeBcmdBlock(file, *recording->pages[i], i * kPageSize, raw))
+        if (const std::int32_t code = writeBcmdBlock(file, recording->pages[i], i * kPageSize, raw))
             return code;
     }
     return BlockCode::kOk;
@@ -150,13 +149,13 @@ std::int32_t writeCmdsBody(File &file, const RecordingPages *recording) {
 
 } // namespace
 
-std::int32_t writeBcmdBlock(File &file, const RecordingPages::Page &page, std::uint32_t offset,
+std::int32_t writeBcmdBlock(File &file, const std::uint8_t *page, std::uint32_t offset,
                             std::uint32_t rawLength) {
     if (rawLength == 0 || rawLength > kPageSize)
         return BlockCode::kBadDataLength;
     MallocBuffer packed;
     std::size_t packedSize = 0;
-    if (const std::int32_t code = lzhCompress(page.data(), rawLength, packed, packedSize))
+    if (const std::int32_t code = lzhCompress(page, rawLength, packed, packedSize))
         return code;
     const auto padded = static_cast<std::uint32_t>((packedSize + 3) & ~std::size_t{3});
     std::uint8_t b[kBcmdHeadSize] = {};
@@ -173,8 +172,22 @@ std::int32_t writeBcmdBlock(File &file, const RecordingPages::Page &page, std::u
     return BlockCode::kOk;
 }
 
-std::int32_t writeCmdsBlock(File &file, const RecordingPages *recording) noexcept {
+std::int32_t writeCmdsBlock(File &file, const RecordingView *recording) noexcept {
     return BlockFileWriter::guardedWrite(file, [&] { return writeCmdsBody(file, recording); });
+}
+
+std::int32_t writeCmdsBlock(File &file, const RecordingPages *recording) noexcept {
+    if (recording == nullptr)
+        return writeCmdsBlock(file, static_cast<const RecordingView *>(nullptr));
+    return BlockFileWriter::guardedWrite(file, [&] {
+        RecordingView view;
+        view.usedBytes = recording->usedBytes;
+        view.commandCount = recording->commandCount;
+        view.recording = recording->recording;
+        for (const auto &page : recording->pages)
+            view.pages.push_back(page ? page->data() : nullptr);
+        return writeCmdsBody(file, &view);
+    });
 }
 
 std::int32_t readCmdsBlock(File &file, RecordingPages &recording) noexcept {

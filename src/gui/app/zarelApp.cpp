@@ -3,6 +3,7 @@
 #include "core/base/appServices.h"
 #include "core/base/memoryPrimitives.h"
 #include "core/base/pathUtil.h"
+#include "core/fileio/scriptFileType.h"
 #include "core/blend/blendDispatch.h"
 #include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/blockPastedLayerReader.h"
@@ -91,6 +92,8 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
     // file code.
     setPaperFileLoader(&BlockPaperFileLoader::instance());
     setPastedLayerReader(&BlockPastedLayerReader::instance());
+    // Scripts open by playing them and save the recording.
+    installScriptFileType();
     const std::string cores =
         format(" CPU cores=%d, threads=%d\n", static_cast<int>(std::thread::hardware_concurrency()),
                static_cast<int>(std::thread::hardware_concurrency()));

@@ -10,6 +10,7 @@
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
 #include "platform/cpuLevel.h"
+#include "support/liveContext.h"
 #include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>

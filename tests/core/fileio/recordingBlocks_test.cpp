@@ -90,7 +90,8 @@ TEST_F(RecordingBlocksTest, RecordingsThatCannotBeSavedLeaveTheFileAsItWas) {
     RecordingPages player = recordingOf(100);
     player.recording = false;
     EXPECT_EQ(writeCmdsBlock(file_, &player), BlockCode::kNoData);
-    EXPECT_EQ(writeCmdsBlock(file_, nullptr), BlockCode::kNoData);
+    EXPECT_EQ(writeCmdsBlock(file_, static_cast<const RecordingPages *>(nullptr)),
+              BlockCode::kNoData);
     RecordingPages short_ = recordingOf(100);
     short_.usedBytes = 3 * kPage; // more than its pages hold
     EXPECT_EQ(writeCmdsBlock(file_, &short_), BlockCode::kBadDataLength);

@@ -1,0 +1,459 @@
+#include "core/cmd/cmdPlayer.h"
+
+#include "core/base/appException.h"
+#include "core/base/byteFields.h"
+#include "core/base/messageSink.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/programLimits.h"
+#include "platform/cp932.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <new>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::uint32_t kMinBody = 256;
+constexpr std::uint32_t kPointSize = 12;
+constexpr std::uint32_t kStrokeStateSize = 10;
+constexpr std::uint32_t kToneSize = 28;
+constexpr std::uint32_t kPatternShortSize = 26;
+constexpr std::uint32_t kPatternSize = 74;
+
+// FILETIME ticks (100 ns since 1601) of the local calendar time at time value 0, read as if it
+// were UTC; 0 when the conversion fails.
+std::uint64_t localEpochFileTime() {
+    const std::time_t zero = 0;
+    std::tm local{};
+    if (::localtime_r(&zero, &local) == nullptr)
+        return 0;
+    const std::time_t seconds = ::timegm(&local);
+    return static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL;
+}
+
+void infoLine(const char *format, std::uint32_t id) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, static_cast<int>(id));
+    logInfo(text);
+}
+
+// Clears the busy flag on every way out of a call.
+struct BusyScope {
+    bool &flag;
+    explicit BusyScope(bool &f) : flag(f) { flag = true; }
+    ~BusyScope() { flag = false; }
+};
+
+} // namespace
+
+CmdPlayer::CmdPlayer() {
+    CmdContext &ctx = context();
+    ctx.setFileTime(localEpochFileTime());
+    const ProgramLimits &limits = programLimits();
+    ctx.setPaperLimits(limits.maxWidth, limits.maxHeight, limits.rowCacheSize);
+    std::memset(ctx.record(CtxRec::LayerState), 0, recordInfo(CtxRec::LayerState).size);
+    ctx.mark(CtxRec::LayerState);
+    ctx.setPaperTone(nullptr);
+    ctx.setMatiereTone(nullptr);
+    ctx.setPattern(nullptr);
+    ctx.resetFont({});
+    ctx.setText({});
+}
+
+void CmdPlayer::clear() {
+    clearPages();
+    playing = false;
+    paused = false;
+    readPos = 0;
+    playedCount = 0;
+    scriptVersion = kVersion;
+}
+
+bool CmdPlayer::load(std::vector<std::unique_ptr<PacketPage>> pages, std::uint32_t used,
+                     std::uint32_t commandCount, std::uint32_t version) {
+    if (!adoptPages(std::move(pages), used))
+        return false;
+    setLastPacketStart(used);
+    setCommandCount(commandCount);
+    scriptVersion = version;
+    readPos = 0;
+    return true;
+}
+
+bool CmdPlayer::take(std::uint8_t *target, std::uint64_t n) {
+    if (n == 0)
+        return true;
+    if (std::uint64_t{readPos} + n > lastPacketStart() || readAcross(readPos, target, n) != n)
+        return false;
+    readPos += static_cast<std::uint32_t>(n);
+    return true;
+}
+
+std::int32_t CmdPlayer::takeNew(std::vector<std::uint8_t> &out, std::uint64_t n) {
+    // Nothing is allocated for bytes the recording does not hold.
+    if (std::uint64_t{readPos} + n > lastPacketStart())
+        return kShortRead;
+    try {
+        out.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
+    return take(out.data(), n) ? 1 : kShortRead;
+}
+
+std::int32_t CmdPlayer::playCmd(std::uint8_t header[2]) {
+    if (paused)
+        return kPaused;
+    if (busy_)
+        return kBusy;
+    BusyScope scope(busy_);
+    if (readPos >= lastPacketStart()) {
+        header[0] = kGroupPaper;
+        header[1] = 255;
+        return kEnd;
+    }
+    context().changedBits = 0;
+    try {
+        return playLoop(header);
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    } catch (const std::exception &) {
+        // The program's own exceptions (file, application) end the replay with a message.
+        saveCaughtException();
+        threadSink().error(AppException::messageOf(4));
+    } catch (...) {
+        reportUnexpectedException("CmdPlayer::playCmd", saveCaughtException());
+    }
+    return kException;
+}
+
+std::int32_t CmdPlayer::playLoop(std::uint8_t header[2]) {
+    bool strokeOpen = false;
+    for (;;) {
+        // Only the complete commands of the recording are read.
+        if (!take(header, 2))
+            return kShortRead;
+        const std::uint8_t group = header[0];
+        const std::uint8_t code = header[1];
+        if (strokeOpen && group != kGroupStrokePoints && group != kGroupStrokeEnd)
+            return kStrokeOpen;
+        std::int32_t result;
+        switch (group) {
+        case kGroupDefinition:
+            result = playDefinition(code);
+            break;
+        case kGroupEnvironment:
+            result = playEnvironment(code);
+            break;
+        case kGroupPaper:
+        case kGroupLayer:
+        case kGroupSelection:
+        case kGroupFill:
+        case kGroupFilter:
+        case kGroupStrokeBegin:
+        case kGroupStrokePoints:
+        case kGroupStrokeEnd:
+        case kGroupBleed:
+            result = replayCommand(group, code);
+            break;
+        default:
+            return kBadGroup;
+        }
+        if (result < 0)
+            return result;
+        if (result == kStrokeOpened) {
+            strokeOpen = true;
+        } else if (result == kPlayed || result == kStrokePlayed) {
+            ++playedCount;
+            return result;
+        }
+    }
+}
+
+std::int32_t CmdPlayer::playDefinition(std::uint8_t code) {
+    PacketExtent extent;
+    if (!measure(kGroupDefinition, code, readPos, extent))
+        return kUnmeasurable;
+    CmdContext &ctx = context();
+    CtxRec rec = CtxRec::Count;
+    if (extent.bodyLength != 0) {
+        if (!recordOfPacket(kGroupDefinition, code, rec) ||
+            extent.bodyLength > recordInfo(rec).size)
+            return kUnmeasurable;
+        if (!take(ctx.record(rec), extent.bodyLength))
+            return kShortRead;
+    }
+    std::int32_t result = 1;
+    switch (code) {
+    case 9:
+        result = playCmdStat_TEXTURE(ctx.record(CtxRec::PaperTone), ctx.toneRecord(0));
+        break;
+    case 10:
+        result = playCmdStat_TEXTURE(ctx.record(CtxRec::MatiereTone), ctx.toneRecord(1));
+        break;
+    case 11:
+        result = playCmdStat_PATTERN(true);
+        break;
+    case 14:
+        result = playCmdStat_PATTERN(false);
+        break;
+    case 13:
+        result = playStatText();
+        break;
+    case 17:
+        result = playStatGradient();
+        break;
+    case 26:
+        result = playCmdStat_PenShape();
+        break;
+    default:
+        break;
+    }
+    if (!ctx.markChanged(code))
+        return kRefusedDefinition;
+    return result;
+}
+
+std::int32_t CmdPlayer::readObject(CmdMap &map, std::uint32_t id, const char *name) {
+    const bool present = map.contains(id);
+    char line[128];
+    if (present) {
+        std::snprintf(line, sizeof line, "CmdPlayer::%s: already cached OBJECT id = %%d.\n", name);
+        infoLine(line, id);
+    }
+    std::uint8_t head[ImageObjectHeader::kSize];
+    if (!take(head, sizeof head))
+        return kShortRead;
+    const ImageObjectHeader h = ImageObjectHeader::parse(head);
+    if (!h.plausible())
+        return kMalformed;
+    std::vector<std::uint8_t> data;
+    if (const std::int32_t got = takeNew(data, h.storedSize); got != 1)
+        return got;
+    if (present) {
+        std::snprintf(line, sizeof line, "CmdPlayer::%s: remove former cached OBJECT id = %%d.\n",
+                      name);
+        infoLine(line, id);
+        map.remove(id);
+    }
+    return map.append(id, head, data.data()) == 1 ? 1 : kMalformed;
+}
+
+std::int32_t CmdPlayer::playCmdStat_TEXTURE(std::uint8_t *material, std::uint8_t *tone) {
+    const std::uint8_t kind = material[0];
+    const std::uint8_t flags = material[1];
+    if (kind == 2 && !(flags & 0x10))
+        return take(tone, kToneSize) ? 1 : kShortRead;
+    if (kind != 1 || !(flags & 0x10))
+        return kMalformed;
+    const std::uint32_t id = getU32(material + 14);
+    if (flags & 0x20)
+        return context().textures().contains(id) ? 1 : kMalformed;
+    return readObject(context().textures(), id, "playCmdStat_TEXTURE");
+}
+
+std::int32_t CmdPlayer::playCmdStat_PATTERN(bool shortForm) {
+    std::uint8_t *p = context().record(CtxRec::Pattern);
+    if (shortForm)
+        std::memset(p + kPatternShortSize, 0, kPatternSize - kPatternShortSize);
+    const std::uint8_t kind = p[0];
+    const std::uint8_t flags = p[1];
+    if (kind == 2 && !(flags & 0x10))
+        return 1;
+    if (kind != 3 || !(flags & 0x10))
+        return kMalformed;
+    const std::uint32_t id = getU32(p + 14);
+    if (flags & 0x20)
+        return context().patterns().contains(id) ? 1 : kMalformed;
+    return readObject(context().patterns(), id, "playCmdStat_PATTERN");
+}
+
+std::int32_t CmdPlayer::playCmdStat_PenShape() {
+    const std::uint8_t *s = context().record(CtxRec::PenShape);
+    if (s[0] != 1 || !(s[1] & 0x01))
+        return 1;
+    const std::uint32_t id = getU32(s + 6);
+    if (s[1] & 0x02)
+        return context().penShapes().contains(id) ? 1 : kMalformed;
+    return readObject(context().penShapes(), id, "playCmdStat_PenShape");
+}
+
+std::int32_t CmdPlayer::playStatText() {
+    const std::uint16_t length = getU16(context().record(CtxRec::Text));
+    if (length == 0)
+        return 1;
+    std::vector<std::uint8_t> text;
+    if (const std::int32_t got = takeNew(text, length); got != 1)
+        return got;
+    // The recorded bytes need not hold a zero: the context takes them up to their length.
+    return context().setTextRaw(text.data(), text.size()) ? 1 : kRefusedDefinition;
+}
+
+std::int32_t CmdPlayer::playStatGradient() {
+    const std::uint8_t *r = context().record(CtxRec::Gradient);
+    CmdGradient &g = context().gradient();
+    g.type = r[0];
+    g.backAndForth = r[1];
+    g.repeatMethod = r[2];
+    g.repeatCount = getU16(r + 4);
+    g.ownSettings = true;
+    const std::uint16_t count = getU16(r + 24);
+    if (count == 0)
+        return 1;
+    const std::uint32_t bytes = std::uint32_t{count} * CmdGradient::kStopSize;
+    if (bytes > kPageSize)
+        return kShortRead;
+    std::vector<std::uint8_t> stops;
+    if (const std::int32_t got = takeNew(stops, bytes); got != 1)
+        return got;
+    return g.setStops(stops.data(), count) ? 1 : kRefusedDefinition;
+}
+
+std::int32_t CmdPlayer::playEnvironment(std::uint8_t code) {
+    CtxRec rec;
+    if ((code != 0 && code != 1 && code != 6) || !recordOfPacket(kGroupEnvironment, code, rec))
+        return kUnmeasurable;
+    if (!take(context().record(rec), recordInfo(rec).size))
+        return kShortRead;
+    context().mark(rec);
+    return 1;
+}
+
+bool CmdPlayer::sizeBody(std::uint64_t total) {
+    try {
+        if (body_.size() >= total) {
+            // A buffer grown by a large packet is given back once small ones follow.
+            if (total <= kMinBody && body_.size() != kMinBody) {
+                body_.assign(kMinBody, 0);
+                body_.shrink_to_fit();
+            }
+        } else {
+            body_.assign(std::max<std::uint64_t>(total, kMinBody), 0);
+        }
+    } catch (const std::bad_alloc &) {
+        body_.clear();
+        return false;
+    }
+    return true;
+}
+
+std::int32_t CmdPlayer::restoreName(CmdParam &command, std::uint32_t slot) {
+    if (std::uint64_t{slot} + 8 > static_cast<std::uint32_t>(command.bodyLength))
+        return 0;
+    std::uint8_t *at = body_.data() + slot;
+    if (getU32(at) == 0)
+        return 0;
+    if (command.extraLength == 0 || command.extra == nullptr)
+        return kMissingExtra;
+    // The name ends at its first zero, and never beyond the extra data it came in.
+    const auto *bytes = reinterpret_cast<const char *>(command.extra);
+    const std::size_t length = std::find(bytes, bytes + command.extraLength, '\0') - bytes;
+    name_ = cp932ToUtf8(std::string_view(bytes, length));
+    std::memset(at, 0, 8);
+    command.name = name_.c_str();
+    command.extra = nullptr;
+    command.extraLength = 0;
+    return 0;
+}
+
+std::int32_t CmdPlayer::replayCommand(std::uint8_t group, std::uint8_t code) {
+    PacketExtent extent;
+    if (!measure(group, code, readPos, extent))
+        return kUnmeasurable;
+    const bool pointBlock = group == kGroupStrokePoints || group == kGroupStrokeEnd;
+    // An empty block of stroke points is malformed, not a marker to pass over.
+    if (extent.bodyLength == 0 && extent.extraLength == 0 && !pointBlock)
+        return kPlayed;
+    if (group == kGroupPaper && code == 2)
+        return kLoadInRecording;
+    lastParams_ = CmdParam{};
+    const std::uint64_t total = std::uint64_t{extent.bodyLength} + extent.extraLength;
+    if (!sizeBody(total))
+        return kNoMemory;
+    if (!take(body_.data(), total))
+        return kShortRead;
+
+    CmdParam command;
+    command.group = group;
+    command.code = code;
+    command.source = 1;
+    command.bodyLength = static_cast<std::int32_t>(extent.bodyLength);
+    command.body = body_.data();
+    if (extent.extraLength != 0) {
+        command.extraLength = static_cast<std::int32_t>(extent.extraLength);
+        command.extra = body_.data() + extent.bodyLength;
+    }
+    std::int32_t named = 0;
+    if (group == kGroupLayer && code == 0)
+        named = restoreName(command, 46);
+    else if (group == kGroupLayer && code == 8)
+        named = restoreName(command, 18);
+    else if (group == kGroupSelection && code == 8)
+        named = restoreName(command, 6);
+    if (named < 0)
+        return named;
+
+    if (group >= kGroupStrokeBegin && group <= kGroupBleed) {
+        const std::int32_t result = replayStroke(command);
+        if (result < 0)
+            return result;
+        lastParams_ = command;
+        return result;
+    }
+    if (manager_ == nullptr || !manager_->command(command, context()))
+        return kRefusedCommand;
+    lastParams_ = command;
+    return kPlayed;
+}
+
+std::int32_t CmdPlayer::replayStroke(CmdParam &command) {
+    if (manager_ == nullptr)
+        return kRefusedCommand;
+    switch (command.group) {
+    case kGroupBleed:
+        return manager_->command(command, context()) ? kPlayed : kRefusedCommand;
+    case kGroupStrokeBegin:
+        if (command.bodyLength < static_cast<std::int32_t>(kStrokeStateSize) ||
+            command.extraLength != static_cast<std::int32_t>(kPointSize))
+            return kMalformed;
+        if (!manager_->command(command, context()))
+            return kRefusedCommand;
+        std::memcpy(strokeState_, command.body, kStrokeStateSize);
+        return kStrokeOpened;
+    default:
+        break;
+    }
+    const std::uint32_t n = command.code;
+    if (n < 1 || static_cast<std::uint64_t>(command.bodyLength) != std::uint64_t{n} * kPointSize)
+        return kMalformed;
+    // Live point commands carry the stroke's layer and one point each.
+    std::uint8_t pointBody[kStrokeStateSize] = {strokeState_[0], strokeState_[1], 0xFF};
+    CmdParam point;
+    point.group = kGroupStrokePoints;
+    point.code = 0;
+    point.source = 1;
+    point.bodyLength = kStrokeStateSize;
+    point.body = pointBody;
+    point.extraLength = kPointSize;
+    const bool end = command.group == kGroupStrokeEnd;
+    const std::uint32_t streamed = end ? n - 1 : n;
+    for (std::uint32_t i = 0; i < streamed; ++i) {
+        point.extra = command.body + i * kPointSize;
+        if (!manager_->command(point, context()))
+            return kRefusedCommand;
+        if (document_ != nullptr)
+            document_->showStrokeProgress(strokeLayer(), false);
+    }
+    if (!end)
+        return kPointBlock;
+    point.group = kGroupStrokeEnd;
+    point.extra = command.body + (n - 1) * kPointSize;
+    return manager_->command(point, context()) ? kStrokePlayed : kRefusedCommand;
+}
+
+} // namespace morvane

@@ -1,0 +1,275 @@
+#include "core/cmd/historyFile.h"
+
+#include "core/base/messageSink.h"
+#include "core/base/pathUtil.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool exists(const std::string &path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Copies from over to, replacing it; nothing is left at to on failure.
+bool copyOver(const std::string &from, const std::string &to) {
+    std::error_code ec;
+    if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec)
+        return true;
+    std::remove(to.c_str());
+    return false;
+}
+
+mode_t processUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+HistoryFile::HistoryFile(std::int32_t generations)
+    : maxGenerations_(std::min(generations, kMaxGenerations)) {}
+
+std::string HistoryFile::backupName(const std::string &name, std::int32_t generation) {
+    if (generation <= 0)
+        return name;
+    return std::to_string(generation) + "." + name + ".bkup";
+}
+
+std::string HistoryFile::pathOf(const std::string &name, std::int32_t) const {
+    return joinPath(folder_, name);
+}
+
+std::int64_t HistoryFile::fileSize(const std::string &name, std::int32_t generation) const {
+    struct stat st {};
+    if (::stat(pathOf(name, generation).c_str(), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool HistoryFile::deleteFile(const std::string &path) {
+    if (path.empty() || !exists(path))
+        return false;
+    return std::remove(path.c_str()) == 0;
+}
+
+bool HistoryFile::deleteGeneration(std::int32_t generation) {
+    if (generation <= 0)
+        return false;
+    return deleteFile(pathOf(generationName(generation), generation));
+}
+
+bool HistoryFile::moveFile(const std::string &from, const std::string &to) {
+    deleteFile(to);
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool HistoryFile::renameGeneration(std::int32_t from, std::int32_t to) {
+    return moveFile(pathOf(generationName(from), from), pathOf(generationName(to), to));
+}
+
+bool HistoryFile::keepTarget() {
+    const std::string target = pathOf(baseName_, 0);
+    const std::string first = pathOf(generationName(1), 1);
+    deleteFile(first);
+    if (::link(target.c_str(), first.c_str()) == 0)
+        return true;
+    return copyOver(target, first);
+}
+
+std::string HistoryFile::tempName() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "00000000-000000";
+    if (::localtime_r(&now, &local) != nullptr)
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return std::string(stamp) + getFileExt(baseName_);
+}
+
+std::string HistoryFile::makeTempFile() const {
+    // The stamp names the file; a random part keeps it from landing on another file.
+    const std::string stem = tempName();
+    const std::string ext = getFileExt(stem);
+    const std::string pattern =
+        joinPath(folder_, "." + stem.substr(0, stem.size() - ext.size()) + "-XXXXXX" + ext);
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemps(name.data(), static_cast<int>(ext.size()));
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return name.data();
+}
+
+bool HistoryFile::open(const std::string &path) {
+    folder_ = getFolder(path);
+    baseName_ = getFileName(path);
+    if (!init())
+        return false;
+    if (maxGenerations_ < 1) {
+        count_ = -1;
+        return false;
+    }
+    count_ = countExisting();
+    return count_ >= 0;
+}
+
+std::int32_t HistoryFile::countExisting() const {
+    if (fileSize(baseName_, 0) < 0)
+        return -1;
+    std::int32_t n = 0;
+    while (n < maxGenerations_ && fileSize(generationName(n + 1), n + 1) >= 0)
+        ++n;
+    return n;
+}
+
+bool HistoryFile::commit(const std::string &tempPath, const std::string &target) {
+    if (count_ >= 0) {
+        if (count_ >= maxGenerations_)
+            deleteGeneration(count_);
+        for (std::int32_t n = std::min(count_, maxGenerations_ - 1); n >= 1; --n)
+            if (!renameGeneration(n, n + 1))
+                return false;
+        if (!keepTarget())
+            return false;
+    }
+    return std::rename(tempPath.c_str(), target.c_str()) == 0;
+}
+
+bool HistoryFile::save(const std::string &path) {
+    // A link is written through: the file it points to gets the new contents and the
+    // generations, and the link stays.
+    std::string target = path;
+    if (char resolved[PATH_MAX]; ::realpath(path.c_str(), resolved) != nullptr)
+        target = resolved;
+    std::string tempPath;
+    try {
+        const bool backups = open(target);
+        struct stat old {};
+        const bool replacing = ::stat(target.c_str(), &old) == 0;
+        // Only a file the user may write is replaced.
+        if (replacing && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
+            return false;
+        tempPath = makeTempFile();
+        if (tempPath.empty())
+            return false;
+        // The new file takes the old one's permissions, or those a new file gets.
+        const mode_t mode = replacing ? old.st_mode & 07777 : 0666 & ~processUmask();
+        if (write(tempPath) && fileSize(getFileName(tempPath), -1) > 0 &&
+            ::chmod(tempPath.c_str(), mode) == 0) {
+            if (!backups)
+                count_ = -1;
+            if (commit(tempPath, target))
+                return true;
+        }
+    } catch (const std::exception &) {
+        logError("HistoryFile::save: CException!\n");
+    } catch (...) {
+        logError("HistoryFile::save: unexpected exception!\n");
+    }
+    if (!tempPath.empty())
+        deleteFile(tempPath);
+    return false;
+}
+
+bool HistoryFileEx::init() {
+    useSubFolder_ = false;
+    subFolder_.clear();
+    if (backupRoot.empty())
+        return true;
+    const PathKind kind = classifyPath(backupRoot);
+    if (kind < kPathFolder || kind > kPathNetwork)
+        return true;
+    useSubFolder_ = true;
+    if (!makeSubName()) {
+        useSubFolder_ = false;
+        return true;
+    }
+    if (createFolderTreeIn(backupRoot, subFolder_) != 1) {
+        logTrace("HistoryFileEx::init: failed to create a sub directory.\n    dir=" + backupRoot +
+                 ", sub=" + subFolder_ + "\n");
+        useSubFolder_ = false;
+    }
+    return true;
+}
+
+bool HistoryFileEx::makeSubName() {
+    subFolder_.clear();
+    const std::string &dir = folder();
+    if (!useSubFolder_ || dir.empty())
+        return false;
+    const PathKind kind = classifyPath(dir);
+    const bool driveRoot = dir.ends_with(":") || dir.ends_with(":\\");
+    if ((kind < kPathFolder || kind > kPathNetwork) && !driveRoot)
+        return false;
+    if (dir.starts_with("\\\\?\\"))
+        return false;
+    std::string sub;
+    if (dir.starts_with("\\\\") || dir.starts_with("//")) {
+        // The server and share become the first folder level.
+        sub = "@@" + dir.substr(2);
+    } else if (dir.find(':') != std::string::npos) {
+        // A drive letter becomes the first folder level.
+        if (std::count(dir.begin(), dir.end(), ':') != 1)
+            return false;
+        sub = dir;
+        sub.erase(sub.find(':'), 1);
+    } else if (dir.starts_with("/")) {
+        sub = dir.substr(1);
+    } else {
+        return false;
+    }
+    // The mirror stays inside the backup root.
+    for (std::size_t at = 0; at <= sub.size();) {
+        std::size_t end = at;
+        while (end < sub.size() && !isPathSeparator(sub[end]))
+            ++end;
+        if (sub.compare(at, end - at, "..") == 0)
+            return false;
+        at = end + 1;
+    }
+    subFolder_ = sub;
+    return true;
+}
+
+std::string HistoryFileEx::pathOf(const std::string &name, std::int32_t generation) const {
+    if (generation >= 1 && useSubFolder_)
+        return joinPath(joinPath(backupRoot, subFolder_), name);
+    return HistoryFile::pathOf(name, generation);
+}
+
+bool HistoryFileEx::moveFile(const std::string &from, const std::string &to) {
+    deleteFile(to);
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (errno != EXDEV || !copyOver(from, to))
+        return false;
+    std::remove(from.c_str());
+    return true;
+}
+
+bool confirmOverwrite(const std::string &path) {
+    if (path.empty() || !exists(path))
+        return true;
+    return threadSink().confirmWindow(path + "\nは既に存在しています。上書きしますか？") ==
+           BoxResult::Ok;
+}
+
+} // namespace morvane
