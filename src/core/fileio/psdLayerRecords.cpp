@@ -102,7 +102,8 @@ std::int32_t PsdFile::readLayerRecord(PsdLayerRec &record, std::uint64_t &pos) {
     if (take(name, 1)) {
         const std::uint32_t field = ((name[0] + 4u) & ~3u) - 1;
         if (take(name + 1, field)) {
-            name[field] = 0;
+            // The field is padded so that length byte and text fill a multiple of 4; a text
+            // of 3, 7, 11 ... bytes fills its field to the last byte, which is text.
             const auto *text = reinterpret_cast<const char *>(name + 1);
             record.name = cp932ToUtf8(std::string_view(text, strnlen(text, name[0])));
             nameBytes = field + 1;

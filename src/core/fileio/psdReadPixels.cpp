@@ -273,6 +273,8 @@ std::int32_t PsdFile::readThumbnail(BMP &target) {
         return fail(PsdCode::kThumbnailDecode);
     if (static_cast<std::uint32_t>(info.width) != w || static_cast<std::uint32_t>(info.height) != h)
         return fail(PsdCode::kThumbnailDecode);
+    if (!target.create(info.width, info.height, 24))
+        return fail(PsdCode::kTargetCreate);
     io->seek(static_cast<std::int64_t>(r->dataOffset + kThumbHeadSize), File::SeekFrom::Begin);
     if (!loader.decompress(false))
         return fail(PsdCode::kThumbnailDecode);

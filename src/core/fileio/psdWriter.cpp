@@ -348,7 +348,9 @@ std::int32_t PsdWriter::writeResources() {
             d.u8(0);
         writeResource(s, 1006, d);
     }
-    {
+    // Without extra channels the display information is left out: an empty resource tells a
+    // reader nothing, and some readers refuse a file that holds one.
+    if (extra > 0) {
         ByteSink d;
         for (std::int32_t k = 0; k < extra; ++k) {
             d.u16(0);
