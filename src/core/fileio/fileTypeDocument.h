@@ -2,6 +2,8 @@
 
 #include "core/fileio/jpeg6bFileSaver.h"
 
+#include <string>
+
 namespace morvane {
 
 class BMP;
@@ -23,6 +25,11 @@ public:
     virtual JpegOptions jpegOptions() const = 0;
     // The file page's setting "BMPを常に32bitで保存する(&3)".
     virtual bool saveBmp32() const = 0;
+    // Makes the document's paper from the PSD file at path through the load-PSD command.
+    virtual bool cmdLoadPsd(const std::string &) { return false; }
+    // Saves the document's paper as PSD at path (a paper colour other than white becomes a
+    // layer first) through the command manager's PSD save.
+    virtual bool savePsd(const std::string &) { return false; }
 };
 
 } // namespace morvane
