@@ -143,8 +143,9 @@ const BlkPlanes *PsdSaveContext::planesFor(std::int32_t row, LayerBase &layer) {
     merged_ = layer.copyFlattened(Point{r.x, r.y}, r);
     if (merged_)
         return merged_.get();
-    threadSink().warning(border ? "水彩境界の結合画像作成に失敗しました！\n水彩境界は無視されました...\n"
-                                : "レイヤトーンの結合画像作成に失敗しました！\nレイヤトーンは無視されました...\n");
+    threadSink().warning(
+        border ? "水彩境界の結合画像作成に失敗しました！\n水彩境界は無視されました...\n"
+               : "レイヤトーンの結合画像作成に失敗しました！\nレイヤトーンは無視されました...\n");
     return layer.image();
 }
 
@@ -167,8 +168,9 @@ bool PsdSaveContext::layerChannelData(PsdChannelData &request) {
     if (request.channelId < -1 || request.channelId > 2)
         return false;
     const BlkPlanes *planes = planesFor(request.layerIndex, layer);
-    const BlkImgChannel *plane =
-        planes && planes->planeCount >= 4 ? planes->plane(planeOfId[request.channelId + 1]) : nullptr;
+    const BlkImgChannel *plane = planes && planes->planeCount >= 4
+                                     ? planes->plane(planeOfId[request.channelId + 1])
+                                     : nullptr;
     if (plane == nullptr)
         return false;
     const auto w = static_cast<std::size_t>(r.w);

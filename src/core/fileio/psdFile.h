@@ -169,9 +169,7 @@ struct PsdFolderRange {
     std::int32_t count = 0;
     std::int32_t folderIndex = -1;
     std::int32_t depth = -1;
-    bool isValid() const {
-        return dividerIndex >= 0 && dividerIndex < folderIndex && count >= 0;
-    }
+    bool isValid() const { return dividerIndex >= 0 && dividerIndex < folderIndex && count >= 0; }
     friend bool operator==(const PsdFolderRange &, const PsdFolderRange &) = default;
 };
 

@@ -14,6 +14,7 @@
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
 #include "core/paper/progressSink.h"
 #include "platform/cp932.h"
 #include "platform/fileException.h"
@@ -141,13 +142,19 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
     if (!eightBit && !bitmap)
         return PsdCode::kBadMode;
     Paper &paper = *args_.paper;
+    // A file larger than a paper may be cannot become one.
+    if (const PaperLimits *limits = paper.limits();
+        limits && (info.width > static_cast<std::uint32_t>(limits->maxWidth) ||
+                   info.height > static_cast<std::uint32_t>(limits->maxHeight)))
+        return PsdCode::kPaperSetup;
     const std::int32_t extra = info.channelCount - info.colorChannels - info.mergedAlpha;
     if (args_.progress)
         args_.progress->setTotal(std::max(info.layerCount, 1) + std::max(extra, 0));
     paper.setPaperColor(0xFFFFFF);
     paper.layers().setPaperColor(0xFFFFFF);
-    if (!paper.setup({static_cast<std::int32_t>(info.width), static_cast<std::int32_t>(info.height)},
-                     info.hDpi))
+    if (!paper.setup(
+            {static_cast<std::int32_t>(info.width), static_cast<std::int32_t>(info.height)},
+            info.hDpi))
         return PsdCode::kPaperSetup;
     loaded = true;
     std::int32_t code = PsdCode::kOk;
@@ -284,8 +291,7 @@ std::int32_t PsdImporter::loadLayer(std::int32_t i) {
                 announceProgress(args_.progress, "レイヤマスクは結合できませんでした (%s)\n",
                                  desc.name);
             else if (!(attr.maskFlags & 0x02) &&
-                     !mergeMask(request, layer, *planes->plane(3), attr, args_.progress,
-                                desc.name))
+                     !mergeMask(request, layer, *planes->plane(3), attr, args_.progress, desc.name))
                 announceProgress(args_.progress, "レイヤマスクを無視しました (%s)\n", desc.name);
             break;
         default:
@@ -295,7 +301,8 @@ std::int32_t PsdImporter::loadLayer(std::int32_t i) {
     }
     if (!written)
         return PsdCode::kNoChannelWritten;
-    const Box bounds{attr.bounds.left, attr.bounds.top, static_cast<std::int32_t>(attr.bounds.width()),
+    const Box bounds{attr.bounds.left, attr.bounds.top,
+                     static_cast<std::int32_t>(attr.bounds.width()),
                      static_cast<std::int32_t>(attr.bounds.height())};
     if (!alphaWritten)
         planes->plane(3)->fillBox(bounds, 255, 1);
@@ -310,7 +317,8 @@ std::int32_t PsdImporter::loadComposite() {
     LayerList &layers = paper.layers();
     LayerDesc desc;
     desc.index = static_cast<std::uint16_t>(layers.count() - 1);
-    desc.rect = {0, 0, static_cast<std::int32_t>(psd_.width), static_cast<std::int32_t>(psd_.height)};
+    desc.rect = {0, 0, static_cast<std::int32_t>(psd_.width),
+                 static_cast<std::int32_t>(psd_.height)};
     desc.color = neutralOf(0);
     desc.name = "[背景]";
     const std::int32_t position = layers.addLayerFromDesc(desc);
@@ -380,8 +388,8 @@ std::int32_t PsdImporter::loadMasks() {
         std::string name;
         if (at < names.size()) {
             const std::size_t length = std::min<std::size_t>(names[at], names.size() - at - 1);
-            name = cp932ToUtf8(std::string_view(reinterpret_cast<const char *>(names.data()) + at + 1,
-                                                length));
+            name = cp932ToUtf8(
+                std::string_view(reinterpret_cast<const char *>(names.data()) + at + 1, length));
             at += 1 + length;
             if (name.empty())
                 name = formatted("(マスク %d)", n);
@@ -407,9 +415,9 @@ std::int32_t PsdImporter::loadMask(std::int32_t k, const std::string &name, bool
         return code;
     Paper &paper = *args_.paper;
     MaskList &masks = paper.masks();
-    const Box rect = coverPaper({request.x, request.y, request.x + request.width,
-                                 request.y + request.height},
-                                paper.size());
+    const Box rect =
+        coverPaper({request.x, request.y, request.x + request.width, request.y + request.height},
+                   paper.size());
     const std::int32_t index = masks.addMask(masks.count() - 1, &rect);
     Mask *mask = index >= 0 ? masks.at(index) : nullptr;
     if (mask == nullptr || !mask->hasImage() || mask->plane() == nullptr)
@@ -436,7 +444,8 @@ std::int32_t PsdImporter::loadGuides(DocViewLoadCallback &view) {
         getBE32(data.data() + 8) != 576)
         return -1;
     // The count is bounded by the entries the resource holds.
-    const std::uint32_t count = std::min<std::uint32_t>(getBE32(data.data() + 12), (r->length - 16) / 5);
+    const std::uint32_t count =
+        std::min<std::uint32_t>(getBE32(data.data() + 12), (r->length - 16) / 5);
     if (count == 0)
         return 0;
     GuideHeader header;
@@ -449,8 +458,8 @@ std::int32_t PsdImporter::loadGuides(DocViewLoadCallback &view) {
     for (std::uint32_t i = 0; i < header.count; ++i) {
         const std::uint8_t *entry = data.data() + 16 + 5 * i;
         const auto position = static_cast<float>(getBEI32(entry) / 32);
-        const GuideLine line = entry[4] == 1 ? GuideLine{0, position, 100, 0}
-                                             : GuideLine{position, 0, 0, 100};
+        const GuideLine line =
+            entry[4] == 1 ? GuideLine{0, position, 100, 0} : GuideLine{position, 0, 0, 100};
         if (view.setGuide(static_cast<std::int32_t>(i), line))
             ++stored;
     }

@@ -11,7 +11,6 @@ namespace morvane {
 
 namespace {
 
-
 PsdBounds boundsAt(const std::uint8_t *p) {
     // Stored top, left, bottom, right.
     return {getBEI32(p + 4), getBEI32(p), getBEI32(p + 12), getBEI32(p + 8)};
@@ -20,9 +19,12 @@ PsdBounds boundsAt(const std::uint8_t *p) {
 // Bounds that no image of the format can have: reversed, wider than the format allows, or so
 // far out that the arithmetic on them could overflow.
 bool isSaneBounds(const PsdBounds &b) {
-    const auto within = [](std::int32_t v) { return v >= -PsdLimits::kMaxCoordinate && v <= PsdLimits::kMaxCoordinate; };
+    const auto within = [](std::int32_t v) {
+        return v >= -PsdLimits::kMaxCoordinate && v <= PsdLimits::kMaxCoordinate;
+    };
     return within(b.left) && within(b.top) && within(b.right) && within(b.bottom) &&
-           b.width() >= 0 && b.height() >= 0 && b.width() <= PsdLimits::kMaxSide && b.height() <= PsdLimits::kMaxSide;
+           b.width() >= 0 && b.height() >= 0 && b.width() <= PsdLimits::kMaxSide &&
+           b.height() <= PsdLimits::kMaxSide;
 }
 
 std::int32_t sectionKindOf(const std::uint8_t *data, std::uint32_t length) {
@@ -109,9 +111,8 @@ std::int32_t PsdFile::readLayerRecord(PsdLayerRec &record, std::uint64_t &pos) {
             nameBytes = field + 1;
         }
     }
-    const std::int64_t remaining = std::int64_t{extraLength} -
-                                   (std::int64_t{record.rangesLength} + record.maskLength +
-                                    nameBytes + 8);
+    const std::int64_t remaining = std::int64_t{extraLength} - (std::int64_t{record.rangesLength} +
+                                                                record.maskLength + nameBytes + 8);
     if (remaining < 0 || nameBytes == 0) {
         pos = extraEnd;
         return PsdCode::kExtraShort;
@@ -288,8 +289,8 @@ std::int32_t PsdFile::getLayerAttr(std::int32_t index, PsdLayerAttr &attr) {
     attr.adjustmentIndex = r.adjustmentIndex;
     attr.isAdjustment = r.adjustmentIndex != -1;
     attr.name = r.name;
-    attr.hasUnicodeName = (r.recordFlags & PsdRecordFlag::kExtra) &&
-                          (r.recordFlags & PsdRecordFlag::kUnicodeName);
+    attr.hasUnicodeName =
+        (r.recordFlags & PsdRecordFlag::kExtra) && (r.recordFlags & PsdRecordFlag::kUnicodeName);
     if (attr.hasUnicodeName)
         attr.unicodeName = r.unicodeName;
     lastError = PsdCode::kOk;

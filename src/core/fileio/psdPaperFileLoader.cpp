@@ -5,8 +5,8 @@
 
 namespace morvane {
 
-bool PsdPaperFileLoader::load(const std::string &path, Paper &paper,
-                              DocViewLoadCallback *viewState, std::int32_t &code) {
+bool PsdPaperFileLoader::load(const std::string &path, Paper &paper, DocViewLoadCallback *viewState,
+                              std::int32_t &code) {
     PaperFileArgs args;
     args.paper = &paper;
     args.flags = PaperContent::kLayers | PaperContent::kMasks;

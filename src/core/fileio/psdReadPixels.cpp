@@ -58,8 +58,8 @@ std::int32_t PsdFile::readChannelRaw(PsdChannelData &request, std::uint64_t offs
                                      std::uint32_t length) {
     if (const std::int32_t code = prepareBuffer(request, length))
         return fail(code);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(request.bufferSize),
-                                                length);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(request.bufferSize), length);
     if (n != 0 && !readExact(offset, request.data, n))
         return fail(PsdCode::kImageShort);
     request.delivered = static_cast<std::int32_t>(n);

@@ -96,7 +96,7 @@ std::int32_t PsdFile::openFile(const std::string &target) {
     FileException error(FileCause::None, 0, {});
     if (!file.open(target, File::ModeRead | File::ShareDenyWrite, &error))
         return fail(error.cause() == FileCause::FileNotFound ? PsdCode::kNoStatus
-                                                           : PsdCode::kCannotOpen);
+                                                             : PsdCode::kCannotOpen);
     io = &file;
     path = target;
     flags |= PsdFlag::kOpen;
@@ -127,8 +127,8 @@ std::int32_t PsdFile::readHeader() {
     const std::int32_t channels = getBEI16(h + 12);
     const std::uint32_t rows = getBE32(h + 14), cols = getBE32(h + 18);
     // Sizes and channel counts outside what the format allows are not a PSD file.
-    if (channels < 1 || channels > PsdLimits::kMaxChannels || rows < 1 || rows > PsdLimits::kMaxSide || cols < 1 ||
-        cols > PsdLimits::kMaxSide)
+    if (channels < 1 || channels > PsdLimits::kMaxChannels || rows < 1 ||
+        rows > PsdLimits::kMaxSide || cols < 1 || cols > PsdLimits::kMaxSide)
         return fail(PsdCode::kNotPsd);
     std::memcpy(headerCopy.data(), h, sizeof h);
     flags |= PsdFlag::kHeader;
@@ -191,8 +191,8 @@ std::int32_t PsdFile::readSectionLength(std::int32_t index) {
     }
     case 6:
         s.offset = sectionEnd(sections[3]);
-        s.length = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(fileLength - s.offset, 0xFFFFFFFFu));
+        s.length =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(fileLength - s.offset, 0xFFFFFFFFu));
         break;
     default:
         return fail(PsdCode::kSectionIndex);
@@ -263,8 +263,7 @@ const PsdResource *PsdFile::findResource(std::uint32_t id) const {
     return nullptr;
 }
 
-std::int64_t PsdFile::getResourceData(std::uint32_t id, std::uint8_t *buffer,
-                                      std::uint32_t size) {
+std::int64_t PsdFile::getResourceData(std::uint32_t id, std::uint8_t *buffer, std::uint32_t size) {
     const PsdResource *r = findResource(id);
     if (r == nullptr)
         return 0;
@@ -412,8 +411,9 @@ void PsdFile::readAlphaDescriptions() {
         return readExact(r->dataOffset, out.data(), out.size());
     };
     const auto extra = [&] {
-        return std::span(imageChannels).subspan(
-            std::min<std::size_t>(static_cast<std::size_t>(colorChannels), imageChannels.size()));
+        return std::span(imageChannels)
+            .subspan(std::min<std::size_t>(static_cast<std::size_t>(colorChannels),
+                                           imageChannels.size()));
     };
     std::vector<std::uint8_t> data;
     if (resourceBytes(1006, data)) {

@@ -9,8 +9,8 @@
 #include "platform/replaceFile.h"
 
 #include <algorithm>
-#include <span>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -102,7 +102,6 @@ void encodeRleChannel(const std::uint8_t *pixels, std::int64_t w, std::int64_t h
     out.rows.resize(used);
 }
 
-
 } // namespace
 
 std::int32_t PsdFile::prepareWrite(const PsdInfo &info) {
@@ -161,7 +160,8 @@ namespace {
 // become known.
 class PsdWriter {
 public:
-    PsdWriter(PsdFile &psd, File &out, const PsdWriteCallbacks &cb) : psd_(psd), out_(out), cb_(cb) {}
+    PsdWriter(PsdFile &psd, File &out, const PsdWriteCallbacks &cb)
+        : psd_(psd), out_(out), cb_(cb) {}
 
     std::int32_t collectLayers();
     std::int32_t collectAlphaChannels();
@@ -197,8 +197,9 @@ std::int32_t PsdWriter::collectLayers() {
         std::uint8_t *b = r.blend.data();
         std::memcpy(b, "8BIM", 4);
         std::memcpy(b + 4,
-                    std::memcmp(attr.blendKey.data(), "diss", 4) == 0 ? "diss"
-                                                                       : psdKeyOfBlendMode(attr.blendMode),
+                    std::memcmp(attr.blendKey.data(), "diss", 4) == 0
+                        ? "diss"
+                        : psdKeyOfBlendMode(attr.blendMode),
                     4);
         b[8] = attr.opacity;
         b[9] = attr.clipping;
@@ -335,8 +336,8 @@ std::int32_t PsdWriter::writeResources() {
         d.u16(1);
         writeResource(s, 1005, d);
     }
-    const auto extraNames = std::span(psd_.imageChannels).subspan(
-        static_cast<std::size_t>(psd_.colorChannels));
+    const auto extraNames =
+        std::span(psd_.imageChannels).subspan(static_cast<std::size_t>(psd_.colorChannels));
     if ((psd_.flags & PsdFlag::kAlphaNames) && extra > 0) {
         ByteSink d;
         for (const PsdImageChannel &c : extraNames) {
@@ -486,7 +487,8 @@ void PsdWriter::layerRecord(ByteSink &out, PsdLayerRec &r) {
         if (level >= 7 && (r.recordFlags & PsdRecordFlag::kSectionKind) && r.sectionKind >= 0 &&
             r.sectionKind <= 3) {
             static constexpr char ids[4][5] = {"layr", "bgnd", "lset", "cont"};
-            const bool divider = r.sectionKind == 2 && (r.recordFlags & PsdRecordFlag::kDividerKind) &&
+            const bool divider = r.sectionKind == 2 &&
+                                 (r.recordFlags & PsdRecordFlag::kDividerKind) &&
                                  r.dividerKind >= 0 && r.dividerKind <= 2;
             if (r.sectionKind <= 1 || divider) {
                 out.tag("8BIM");
@@ -622,7 +624,8 @@ std::int32_t PsdWriter::writeLayerAndMask() {
 }
 
 std::int32_t PsdWriter::writeImageData() {
-    const auto w = static_cast<std::int64_t>(psd_.width), h = static_cast<std::int64_t>(psd_.height);
+    const auto w = static_cast<std::int64_t>(psd_.width),
+               h = static_cast<std::int64_t>(psd_.height);
     std::uint8_t word[2];
     putBE16(word, static_cast<std::uint16_t>(psd_.imageCompression));
     if (psd_.imageCompression != 0 && psd_.imageCompression != 1)
@@ -644,7 +647,8 @@ std::int32_t PsdWriter::writeImageData() {
         const PsdImageChannel &channel = psd_.imageChannels[static_cast<std::size_t>(k)];
         const bool extra = k >= psd_.colorChannels;
         request.channelId =
-            !extra ? k : (k == psd_.colorChannels && (psd_.flags & PsdFlag::kMergedAlpha) ? -1 : -2);
+            !extra ? k
+                   : (k == psd_.colorChannels && (psd_.flags & PsdFlag::kMergedAlpha) ? -1 : -2);
         request.name = channel.alphaName;
         request.unicodeName = channel.unicodeAlphaName;
         if (!cb_.imageChannelData(request))

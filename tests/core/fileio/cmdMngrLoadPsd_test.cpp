@@ -58,7 +58,8 @@ TEST_F(LoadPsdCommand, APsdFileBecomesTheManagersPaperAndEndsTheRecording) {
 }
 
 TEST_F(LoadPsdCommand, FailuresWarnByTheirCodeAndChangeNothing) {
-    ASSERT_TRUE(writeFileBytes(dir.file("bad.psd"), std::string("8BPS\0\2", 6) + std::string(40, '\0')));
+    ASSERT_TRUE(
+        writeFileBytes(dir.file("bad.psd"), std::string("8BPS\0\2", 6) + std::string(40, '\0')));
     // A CMYK file: the format is one the import does not take.
     std::string cmyk("8BPS\0\1\0\0\0\0\0\0\0\4\0\0\0\2\0\0\0\2\0\x08\0\4", 26);
     cmyk += std::string(12, '\0') + std::string("\0\0", 2) + std::string(16, '\0');

@@ -87,8 +87,8 @@ protected:
             length = static_cast<std::uint32_t>(b.data.size());
             return true;
         };
-        cb.userResource = [&](std::int32_t i, std::uint16_t &id, std::string &, const std::uint8_t *&data,
-                              std::uint32_t &length) {
+        cb.userResource = [&](std::int32_t i, std::uint16_t &id, std::string &,
+                              const std::uint8_t *&data, std::uint32_t &length) {
             if (i >= static_cast<std::int32_t>(resources.size()))
                 return false;
             id = resources[static_cast<std::size_t>(i)].id;
@@ -301,8 +301,9 @@ TEST_F(PsdReaderTest, GuidesNeedTheGridCyclesOfTheFormat) {
         std::int32_t code = -1;
         ASSERT_TRUE(loadPsdSafe(write("guides.psd", {}, {{1032, guides(c.cycle)}}), args, code));
         ASSERT_EQ(view.guides.size(), c.lines);
-        if (c.lines)
+        if (c.lines) {
             EXPECT_EQ(view.guides[0], (GuideLine{10, 0, 0, 100}));
+        }
         // Without records the composite becomes one opaque layer.
         ASSERT_EQ(paper.layers().count(), 1);
         EXPECT_EQ(paper.layers().at(0)->name(), "[背景]");

@@ -53,7 +53,8 @@ protected:
             desc.opacity = s.opacity;
             desc.depth = static_cast<std::uint16_t>(s.depth);
             desc.flags = (s.hidden ? 0 : LayerDesc::kVisible) |
-                         (s.clipped ? LayerDesc::kClipping : 0) | (s.folder ? LayerDesc::kFolder : 0) |
+                         (s.clipped ? LayerDesc::kClipping : 0) |
+                         (s.folder ? LayerDesc::kFolder : 0) |
                          (s.alphaProtect ? LayerDesc::kAlphaProtect : 0);
             if (s.name)
                 desc.name = s.name;
@@ -291,10 +292,12 @@ std::vector<std::uint8_t> layerRgba(const LayerBase &layer) {
     std::vector<std::uint8_t> row(static_cast<std::size_t>(r.w));
     for (std::int32_t c = 0; c < 4; ++c)
         for (std::int32_t y = 0; y < r.h; ++y) {
-            layer.image()->plane(planeOf[c])->readRow(Point{r.x, r.y + y}, r.w, row.data(),
-                                                      static_cast<std::uint32_t>(r.w));
+            layer.image()
+                ->plane(planeOf[c])
+                ->readRow(Point{r.x, r.y + y}, r.w, row.data(), static_cast<std::uint32_t>(r.w));
             for (std::int32_t x = 0; x < r.w; ++x)
-                out[(static_cast<std::size_t>(y) * r.w + x) * 4 + c] = row[static_cast<std::size_t>(x)];
+                out[(static_cast<std::size_t>(y) * r.w + x) * 4 + c] =
+                    row[static_cast<std::size_t>(x)];
         }
     return out;
 }
