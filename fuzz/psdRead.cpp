@@ -5,12 +5,12 @@
 #include "core/base/bmp.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
-#include "core/fileio/docViewCallback.h"
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
 #include "memoryFile.h"
+#include "nullViewState.h"
 #include "platform/cpuLevel.h"
 
 #include <cstdint>
@@ -19,16 +19,6 @@
 using namespace morvane;
 
 namespace {
-
-class NullViewState final : public DocViewLoadCallback {
-public:
-    void setGrid(const GridSettings &, bool) override {}
-    void applyGrid() override {}
-    bool setGuideHeader(const GuideHeader &) override { return true; }
-    bool setGuide(std::int32_t, const GuideLine &) override { return true; }
-    void applyGuides() override {}
-    void setSelectionShown(bool) override {}
-};
 
 void readStructure(const std::string &path) {
     PsdFile psd;

@@ -32,6 +32,16 @@ template <typename T> T *getAddress(const std::uint8_t *body, std::size_t low, s
     return reinterpret_cast<T *>(static_cast<std::uintptr_t>(value));
 }
 
+// A load body: the layout byte, the source's and the view state's in-process addresses.
+std::vector<std::uint8_t> loadBody(std::uint8_t layout, const void *source,
+                                   DocViewLoadCallback *viewState) {
+    std::vector<std::uint8_t> body(CmdMngr::kLoadBodySize, 0);
+    body[kLayoutOffset] = layout;
+    putAddress(body.data(), kFileLow, kFileHigh, source);
+    putAddress(body.data(), kViewLow, kViewHigh, viewState);
+    return body;
+}
+
 // Only a regular file can be read by seeking about in it; a pipe or a terminal is refused.
 bool isDiskFile(const File *file) {
     struct stat info {};
@@ -64,11 +74,7 @@ void dropEndMarker(LoadedRecording &recording) {
 } // namespace
 
 std::vector<std::uint8_t> CmdMngr::paperFileBody(File *file, DocViewLoadCallback *viewState) {
-    std::vector<std::uint8_t> body(kLoadBodySize, 0);
-    body[kLayoutOffset] = kPaperFileLayout;
-    putAddress(body.data(), kFileLow, kFileHigh, file);
-    putAddress(body.data(), kViewLow, kViewHigh, viewState);
-    return body;
+    return loadBody(kPaperFileLayout, file, viewState);
 }
 
 std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
@@ -106,11 +112,7 @@ std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
 }
 
 std::vector<std::uint8_t> CmdMngr::psdFileBody(const char *path, DocViewLoadCallback *viewState) {
-    std::vector<std::uint8_t> body(kLoadBodySize, 0);
-    body[kLayoutOffset] = kPsdFileLayout;
-    putAddress(body.data(), kFileLow, kFileHigh, path);
-    putAddress(body.data(), kViewLow, kViewHigh, viewState);
-    return body;
+    return loadBody(kPsdFileLayout, path, viewState);
 }
 
 std::int32_t CmdMngr::loadPsdFile(const CmdParam &command) {

@@ -28,9 +28,6 @@ namespace morvane {
 namespace {
 
 constexpr std::int32_t kMaxExtraChannels = 21;
-constexpr std::int32_t kCodeMemory = 6;
-constexpr std::int32_t kCodeFile = 7;
-constexpr std::int32_t kCodeOther = 4;
 
 // What the writer's callbacks answer from: the paper, the record order and the buffers that
 // serve every channel request.
@@ -415,16 +412,7 @@ bool savePSD(const std::string &path, PaperFileArgs &args, std::int32_t level,
 
 bool savePSDSafe(const std::string &path, PaperFileArgs &args, std::int32_t level,
                  std::uint32_t options, std::int32_t &code) noexcept {
-    try {
-        return savePSD(path, args, level, options, code);
-    } catch (const std::bad_alloc &) {
-        code = kCodeMemory;
-    } catch (const FileException &) {
-        code = kCodeFile;
-    } catch (...) {
-        code = kCodeOther;
-    }
-    return false;
+    return runPsdGuarded(code, [&] { return savePSD(path, args, level, options, code); });
 }
 
 } // namespace morvane

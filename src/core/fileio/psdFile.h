@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,21 @@ std::int32_t psdBlendModeOfKey(const std::uint8_t key[4]);
 const char *psdKeyOfBlendMode(std::int32_t mode);
 
 struct PsdWriteCallbacks;
+
+// Runs fn (which returns a flag) for a PSD entry point: a memory exception gives code 6, a
+// file exception 7 and any other 4, with false.
+template <typename Fn> bool runPsdGuarded(std::int32_t &code, Fn fn) noexcept {
+    try {
+        return fn();
+    } catch (const std::bad_alloc &) {
+        code = 6;
+    } catch (const FileException &) {
+        code = 7;
+    } catch (...) {
+        code = 4;
+    }
+    return false;
+}
 
 // One PSD document (version 1) being read or written: the open file, the positions of its
 // sections, the image resources, the layer records with their channels, the folders and the

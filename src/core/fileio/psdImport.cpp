@@ -28,10 +28,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::int32_t kCodeMemory = 6;
-constexpr std::int32_t kCodeFile = 7;
-constexpr std::int32_t kCodeOther = 4;
-
 std::string formatted(const char *format, std::int32_t value) {
     char text[256];
     std::snprintf(text, sizeof text, format, value);
@@ -466,20 +462,6 @@ std::int32_t PsdImporter::loadGuides(DocViewLoadCallback &view) {
     return stored;
 }
 
-// Runs fn, turning exceptions into the PSD entry points' codes.
-template <typename Fn> bool guarded(std::int32_t &code, Fn fn) noexcept {
-    try {
-        return fn();
-    } catch (const std::bad_alloc &) {
-        code = kCodeMemory;
-    } catch (const FileException &) {
-        code = kCodeFile;
-    } catch (...) {
-        code = kCodeOther;
-    }
-    return false;
-}
-
 } // namespace
 
 bool loadPsd(const std::string &path, PaperFileArgs &args, std::int32_t &code) {
@@ -512,7 +494,7 @@ bool loadPsd(const std::string &path, PaperFileArgs &args, std::int32_t &code) {
 }
 
 bool loadPsdSafe(const std::string &path, PaperFileArgs &args, std::int32_t &code) noexcept {
-    return guarded(code, [&] { return loadPsd(path, args, code); });
+    return runPsdGuarded(code, [&] { return loadPsd(path, args, code); });
 }
 
 std::string psdLoadMessage(std::int32_t code, std::int32_t kind) {
@@ -539,30 +521,9 @@ std::string psdLoadFailureText(std::int32_t code) {
     return formatted("PSD の読み込みに失敗しました! (err=%d)\n", code);
 }
 
-bool getPsdType(const std::string &path, ImageFileInfo &info) noexcept {
-    std::int32_t code = 0;
-    return guarded(code, [&] {
-        PsdFile psd;
-        if (const std::int32_t failed = psd.open(path))
-            logInfo(formatted("getPsdType: failed to open psd file. (err=%d)\n", failed));
-        PsdInfo summary;
-        if (!psd.getInfo(summary)) {
-            logInfo(formatted("getPsdType: failed to get file info. (err=%d)\n", psd.lastError));
-            return false;
-        }
-        info.bitsPerPixel = summary.colorChannels * psd.depth;
-        info.colorCount = 0;
-        info.width = static_cast<std::int32_t>(summary.width);
-        info.height = static_cast<std::int32_t>(summary.height);
-        info.xDpi = summary.hDpi;
-        info.yDpi = summary.vDpi;
-        return true;
-    });
-}
-
 bool getPsdType(const std::string &path, PsdInfo &info) noexcept {
     std::int32_t code = 0;
-    return guarded(code, [&] {
+    return runPsdGuarded(code, [&] {
         PsdFile psd;
         if (const std::int32_t failed = psd.open(path))
             logInfo(formatted("getPsdType: failed to open psd file. (err=%d)\n", failed));
@@ -573,11 +534,24 @@ bool getPsdType(const std::string &path, PsdInfo &info) noexcept {
     });
 }
 
+bool getPsdType(const std::string &path, ImageFileInfo &info) noexcept {
+    PsdInfo summary;
+    if (!getPsdType(path, summary))
+        return false;
+    info.bitsPerPixel = summary.bitsPerPixel;
+    info.colorCount = 0;
+    info.width = static_cast<std::int32_t>(summary.width);
+    info.height = static_cast<std::int32_t>(summary.height);
+    info.xDpi = summary.hDpi;
+    info.yDpi = summary.vDpi;
+    return true;
+}
+
 bool getPsdThumbnail(const std::string &path, BMP &image, ImageFileInfo &info,
                      std::int32_t &code) noexcept {
     if (!getPsdType(path, info))
         return false;
-    return guarded(code, [&] {
+    return runPsdGuarded(code, [&] {
         PsdFile psd;
         code = psd.open(path);
         if (code == PsdCode::kOk)
@@ -592,7 +566,7 @@ bool getPsdImage(const std::string &path, BMPIF &image, ImageFileInfo &info,
                  std::int32_t &code) noexcept {
     if (!getPsdType(path, info))
         return false;
-    return guarded(code, [&] {
+    return runPsdGuarded(code, [&] {
         PsdFile psd;
         code = psd.open(path);
         if (code == PsdCode::kOk)
