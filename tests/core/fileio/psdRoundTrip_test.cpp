@@ -65,7 +65,8 @@ protected:
                 paintPlanes(*layer.image(), Box{2, 3, 50, 40}, seed);
             ++seed;
         }
-        paper.layers().at(paper.layers().count() - 3)->setCollapsed(true);
+        // The inner folder, below "奥", "unnamed" and "top".
+        ASSERT_TRUE(paper.layers().at(paper.layers().count() - 4)->setCollapsed(true));
         // A layer reaching past the paper on every side.
         LayerDesc wide;
         wide.rect = Box{-8, -4, 80, 60};
@@ -73,7 +74,17 @@ protected:
         const std::int32_t at = addOnTop(wide);
         ASSERT_GE(at, 0);
         paintPlanes(*paper.layers().at(at)->image(), wide.rect, 77);
-        current = paper.layers().count() - 4;
+        // A single-colour layer is written as its colour with its alpha.
+        LayerDesc single;
+        single.rect = Box{0, 0, 64, 48};
+        single.flags = LayerDesc::kVisible | LayerDesc::kSingleColor;
+        single.colorBits = single.alphaBits = 8;
+        single.color = 0x00336699;
+        single.name = "単色";
+        const std::int32_t singleAt = addOnTop(single);
+        ASSERT_GE(singleAt, 0);
+        paintPlanes(*paper.layers().at(singleAt)->image(), Box{4, 4, 30, 20}, 12);
+        current = paper.layers().count() - 5;
         paper.setCurrentLayer(current, false);
 
         MaskList &masks = paper.masks();
