@@ -51,6 +51,7 @@ void paintRow(std::uint8_t *row, std::int32_t y, std::int32_t seed, std::mt19937
 }
 
 struct Prepared {
+    ~Prepared() { std::remove(path.c_str()); }
     PaperLimits limits;
     std::unique_ptr<Paper> paper;
     std::string path;
