@@ -36,8 +36,10 @@ public:
         raw(b, 4);
     }
     void raw(const void *data, std::size_t n) {
-        const auto *p = static_cast<const std::uint8_t *>(data);
-        bytes.insert(bytes.end(), p, p + n);
+        const std::size_t at = bytes.size();
+        bytes.resize(at + n);
+        if (n != 0)
+            std::memcpy(bytes.data() + at, data, n);
     }
     void tag(const char *four) { raw(four, 4); }
     void zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
