@@ -5,12 +5,12 @@
 #include "core/base/dib32.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
-#include "core/fileio/docViewCallback.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/recordingPages.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
+#include "nullViewState.h"
 #include "platform/cpuLevel.h"
 #include "quietSink.h"
 
@@ -23,16 +23,6 @@
 using namespace morvane;
 
 namespace {
-
-class NullViewState final : public DocViewLoadCallback {
-public:
-    void setGrid(const GridSettings &, bool) override {}
-    void applyGrid() override {}
-    bool setGuideHeader(const GuideHeader &) override { return true; }
-    bool setGuide(std::int32_t, const GuideLine &) override { return true; }
-    void applyGuides() override {}
-    void setSelectionShown(bool) override {}
-};
 
 void readEveryRow(const BlkPlanes &planes) {
     const Box r = planes.grid.rect;

@@ -95,6 +95,14 @@ public:
     // when read (a warning when read with errors), -1 when not (after a warning), -7 for a
     // body that does not fit or a file that is not a disk file, -8 for another code.
     std::int32_t loadPaperFile(const CmdParam &command);
+    // The body of the PSD load command (group 4 code 4): the address of the file's path (a
+    // zero-terminated string that outlives the command) and the view state. Never recorded.
+    static std::vector<std::uint8_t> psdFileBody(const char *path, DocViewLoadCallback *viewState);
+    // Reads a PSD file through the installed reader into a new paper and swaps it in; the
+    // recording and the undo history are discarded once the file was read, so a failed load
+    // changes nothing. 2 when read, -1 when not (after a warning), -7 for a body that does
+    // not fit, -8 for another code.
+    std::int32_t loadPsdFile(const CmdParam &command);
 
     // Writes a packet: header, body (at most one page) and extra data. Nothing is written
     // while not recording (true); on failure the write position is where it was.

@@ -3,6 +3,7 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperFileLoader.h"
 #include "core/cmd/progressDialogs.h"
+#include "core/cmd/psdFileLoader.h"
 #include "platform/file.h"
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::size_t kLayoutOffset = 18;
 constexpr std::uint8_t kPaperFileLayout = 8;
+constexpr std::uint8_t kPsdFileLayout = 12;
 constexpr std::size_t kFileLow = 20, kFileHigh = 32;
 constexpr std::size_t kViewLow = 24, kViewHigh = 36;
 constexpr std::int32_t kUnsupportedVersion = 37;
@@ -29,6 +31,16 @@ void putAddress(std::uint8_t *body, std::size_t low, std::size_t high, const voi
 template <typename T> T *getAddress(const std::uint8_t *body, std::size_t low, std::size_t high) {
     const std::uint64_t value = getU32(body + low) | (std::uint64_t{getU32(body + high)} << 32);
     return reinterpret_cast<T *>(static_cast<std::uintptr_t>(value));
+}
+
+// A load body: the layout byte, the source's and the view state's in-process addresses.
+std::vector<std::uint8_t> loadBody(std::uint8_t layout, const void *source,
+                                   DocViewLoadCallback *viewState) {
+    std::vector<std::uint8_t> body(CmdMngr::kLoadBodySize, 0);
+    body[kLayoutOffset] = layout;
+    putAddress(body.data(), kFileLow, kFileHigh, source);
+    putAddress(body.data(), kViewLow, kViewHigh, viewState);
+    return body;
 }
 
 // Only a regular file can be read by seeking about in it; a pipe or a terminal is refused.
@@ -72,11 +84,7 @@ void CmdMngr::installLoadCommands() {
 }
 
 std::vector<std::uint8_t> CmdMngr::paperFileBody(File *file, DocViewLoadCallback *viewState) {
-    std::vector<std::uint8_t> body(kLoadBodySize, 0);
-    body[kLayoutOffset] = kPaperFileLayout;
-    putAddress(body.data(), kFileLow, kFileHigh, file);
-    putAddress(body.data(), kViewLow, kViewHigh, viewState);
-    return body;
+    return loadBody(kPaperFileLayout, file, viewState);
 }
 
 std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
@@ -109,6 +117,38 @@ std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
     if (lastPacketStart() != 0 && commandCount() != 0 && writePosition() != 0 && !startRecording())
         threadSink().warning("スクリプトの追記を開始できませんでした！\n");
 
+    const Box whole{0, 0, paper_->size().w, paper_->size().h};
+    paper_->masks().loadDrawMask(paper_->currentMask(), layerCache_, &whole);
+    paper_->maskRows().bindCurrentMask(true);
+    return kDone;
+}
+
+std::vector<std::uint8_t> CmdMngr::psdFileBody(const char *path, DocViewLoadCallback *viewState) {
+    return loadBody(kPsdFileLayout, path, viewState);
+}
+
+std::int32_t CmdMngr::loadPsdFile(const CmdParam &command) {
+    if (command.bodyLength != kLoadBodySize || !command.body)
+        return kBadParameter;
+    if (command.code != 4)
+        return kBadCode;
+    if (command.body[kLayoutOffset] != kPsdFileLayout)
+        return kBadParameter;
+    const char *path = getAddress<const char>(command.body, kFileLow, kFileHigh);
+    if (path == nullptr)
+        return kBadParameter;
+    auto *viewState = getAddress<DocViewLoadCallback>(command.body, kViewLow, kViewHigh);
+
+    PsdFileLoader *loader = psdFileLoader();
+    auto paper = std::make_unique<Paper>(&limits_);
+    std::int32_t code = kNotSupported;
+    if (!loader || !loader->load(path, *paper, viewState, code)) {
+        threadSink().warning(loader ? loader->failureText(code)
+                                    : "PSD の読み込みに失敗しました! (err=20)\n");
+        return kFailed;
+    }
+    LoadedRecording none;
+    adoptLoadedPaper(std::move(paper), none);
     const Box whole{0, 0, paper_->size().w, paper_->size().h};
     paper_->masks().loadDrawMask(paper_->currentMask(), layerCache_, &whole);
     paper_->maskRows().bindCurrentMask(true);

@@ -2,6 +2,8 @@
 
 #include "core/fileio/jpeg6bFileSaver.h"
 
+#include <string>
+
 namespace morvane {
 
 class BMP;
@@ -31,6 +33,11 @@ public:
     virtual bool startPlaying(File &) { return false; }
     // The paper interface that saves the document's paper and recording; none without one.
     virtual PaperIF *paperInterface() { return nullptr; }
+    // Makes the document's paper from the PSD file at path through the load-PSD command.
+    virtual bool cmdLoadPsd(const std::string &) { return false; }
+    // Saves the document's paper as PSD at path (a paper colour other than white becomes a
+    // layer first) through the command manager's PSD save.
+    virtual bool savePsd(const std::string &) { return false; }
 };
 
 } // namespace morvane

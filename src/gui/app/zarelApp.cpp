@@ -8,6 +8,8 @@
 #include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/blockPastedLayerReader.h"
 #include "core/fileio/pngFileSaver.h"
+#include "core/fileio/psdFileType.h"
+#include "core/fileio/psdPaperFileLoader.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
 #include "gui/app/dataFolders.h"
@@ -91,9 +93,11 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
     // The command managers read paper files, and the blocks of pasted layers, through the
     // file code.
     setPaperFileLoader(&BlockPaperFileLoader::instance());
+    setPsdFileLoader(&PsdPaperFileLoader::instance());
     setPastedLayerReader(&BlockPastedLayerReader::instance());
-    // Scripts open by playing them and save the recording.
+    // Scripts open by playing them and save the recording; PSD files open as papers.
     installScriptFileType();
+    installFileTypeHandlers(FileTypeNames::kPsd, psdFileTypeHandlers());
     const std::string cores =
         format(" CPU cores=%d, threads=%d\n", static_cast<int>(std::thread::hardware_concurrency()),
                static_cast<int>(std::thread::hardware_concurrency()));
@@ -109,6 +113,7 @@ CZarelApp::~CZarelApp() {
     if (threadContext().sink == &sink)
         threadContext().sink = &defaultSink();
     setPaperFileLoader(nullptr);
+    setPsdFileLoader(nullptr);
     setPastedLayerReader(nullptr);
     setAppProfileStore(nullptr);
     gApp = nullptr;

@@ -1,0 +1,217 @@
+// Saving and opening a 4000 x 3000 paper of 20 painted layers as PSD, beside writing the same
+// channel bytes raw (read from the layers' planes the same way) and beside our PackBits
+// encode of the same rows. The counters give the file size.
+#include "core/base/blkPlanes.h"
+#include "core/blend/blendDispatch.h"
+#include "core/blend/blendModeTable.h"
+#include "core/fileio/packBitsCodec.h"
+#include "core/fileio/psdExport.h"
+#include "core/fileio/psdImport.h"
+#include "core/paper/layers/layerDesc.h"
+#include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
+#include "platform/cpuLevel.h"
+#include "platform/file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace morvane;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr Size kSize{4000, 3000};
+constexpr std::int32_t kLayers = 20;
+
+// Illustration-like rows: flat fills, gradients, soft noise and empty stretches.
+void paintRow(std::uint8_t *row, std::int32_t y, std::int32_t seed, std::mt19937 &rng) {
+    for (std::int32_t x = 0; x < kSize.w; ++x) {
+        switch ((x / 250 + y / 180 + seed) % 4) {
+        case 0:
+            row[x] = static_cast<std::uint8_t>(30 * seed);
+            break;
+        case 1:
+            row[x] = static_cast<std::uint8_t>((x + y) / 24 + seed);
+            break;
+        case 2:
+            row[x] = static_cast<std::uint8_t>(120 + rng() % 16);
+            break;
+        default:
+            row[x] = 0;
+            break;
+        }
+    }
+}
+
+struct Prepared {
+    ~Prepared() { std::remove(path.c_str()); }
+    PaperLimits limits;
+    std::unique_ptr<Paper> paper;
+    std::string path;
+    std::uint64_t fileBytes = 0;
+};
+
+Prepared &prepared() {
+    static std::unique_ptr<Prepared> slot;
+    if (slot)
+        return *slot;
+    initBlendEngine(detectCpuLevel());
+    BlendModeTable::init();
+    slot = std::make_unique<Prepared>();
+    Prepared &p = *slot;
+    p.paper = std::make_unique<Paper>(&p.limits);
+    Paper &paper = *p.paper;
+    if (!paper.setup(kSize, 350))
+        std::abort();
+    std::mt19937 rng(7);
+    Bytes row(static_cast<std::size_t>(kSize.w));
+    for (std::int32_t l = 0; l < kLayers; ++l) {
+        if (l > 0) {
+            LayerDesc desc;
+            desc.index = static_cast<std::uint16_t>(paper.layers().count() - 1);
+            desc.rect = Box::fromSize(kSize);
+            if (paper.layers().addLayerFromDesc(desc) < 0)
+                std::abort();
+        }
+        BlkPlanes &planes = *paper.layers().at(l)->image();
+        for (std::int32_t plane = 0; plane < 4; ++plane)
+            for (std::int32_t y = 0; y < kSize.h; ++y) {
+                paintRow(row.data(), y, l + plane, rng);
+                planes.plane(plane)->writeRow(Point{0, y}, kSize.w, row.data(),
+                                              static_cast<std::uint32_t>(row.size()));
+            }
+        paper.layers().at(l)->compact();
+    }
+    paper.recomposeAll();
+    p.path = "/tmp/morvane-bench-" + std::to_string(::getpid()) + ".psd";
+    PaperFileArgs args;
+    args.paper = &paper;
+    args.flags = PaperContent::kLayers;
+    std::int32_t code = 0;
+    if (!savePSDSafe(p.path, args, 7, 0, code))
+        std::abort();
+    p.fileBytes = File(p.path, File::ModeRead).length();
+    return p;
+}
+
+// Every layer channel as the export reads it: the plane's rows into one buffer.
+template <typename Fn> void forEachChannel(Paper &paper, Bytes &buffer, Fn fn) {
+    const auto w = static_cast<std::size_t>(kSize.w);
+    buffer.resize(w * static_cast<std::size_t>(kSize.h));
+    for (std::int32_t l = 0; l < paper.layers().count(); ++l)
+        for (std::int32_t plane = 0; plane < 4; ++plane) {
+            const BlkImgChannel &channel = *paper.layers().at(l)->image()->plane(plane);
+            for (std::int32_t y = 0; y < kSize.h; ++y)
+                channel.readRow(Point{0, y}, kSize.w, buffer.data() + w * y,
+                                static_cast<std::uint32_t>(w));
+            fn(buffer);
+        }
+}
+
+void channelBytes(benchmark::State &state) {
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kLayers} * 4 * kSize.w * kSize.h);
+}
+
+void BM_PsdSave(benchmark::State &state) {
+    Prepared &p = prepared();
+    for (auto _ : state) {
+        PaperFileArgs args;
+        args.paper = p.paper.get();
+        args.flags = PaperContent::kLayers;
+        std::int32_t code = 0;
+        if (!savePSDSafe(p.path + ".save", args, 7, 0, code))
+            state.SkipWithError("save failed");
+    }
+    std::remove((p.path + ".save").c_str());
+    state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
+    channelBytes(state);
+}
+
+// The peer: the same channel bytes written to a file as they are.
+void BM_RawChannelWrite(benchmark::State &state) {
+    Prepared &p = prepared();
+    Bytes buffer;
+    for (auto _ : state) {
+        File file(p.path + ".raw", File::ModeCreate | File::ModeWrite);
+        forEachChannel(*p.paper, buffer, [&](const Bytes &b) { file.write(b.data(), b.size()); });
+        file.close();
+    }
+    std::remove((p.path + ".raw").c_str());
+    channelBytes(state);
+}
+
+// The other half of the save's work: our PackBits over the same rows.
+void BM_PackBitsEncodeChannels(benchmark::State &state) {
+    Prepared &p = prepared();
+    Bytes buffer;
+    Bytes out(static_cast<std::size_t>(kSize.w) * 2);
+    PackBitsCodec codec;
+    for (auto _ : state)
+        forEachChannel(*p.paper, buffer, [&](const Bytes &b) {
+            for (std::int32_t y = 0; y < kSize.h; ++y) {
+                codec.setOutput(out.data(), static_cast<std::int32_t>(out.size()));
+                benchmark::DoNotOptimize(codec.encodeRow(kSize.w, b.data() + y * kSize.w));
+            }
+        });
+    channelBytes(state);
+}
+
+void BM_PsdOpen(benchmark::State &state) {
+    Prepared &p = prepared();
+    for (auto _ : state) {
+        Paper paper(&p.limits);
+        PaperFileArgs args;
+        args.paper = &paper;
+        args.flags = PaperContent::kLayers | PaperContent::kMasks;
+        std::int32_t code = 0;
+        if (!loadPsdSafe(p.path, args, code) || code != 0)
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(paper.layers().count());
+    }
+    state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
+    channelBytes(state);
+}
+
+// PackBits encode throughput alone over rows that are in memory: photo-like noise, an
+// illustration row and a flat row.
+void BM_PackBitsEncode(benchmark::State &state) {
+    std::mt19937 rng(3);
+    Bytes rows(static_cast<std::size_t>(kSize.w) * 256);
+    for (std::size_t y = 0; y < 256; ++y)
+        switch (state.range(0)) {
+        case 0:
+            for (std::size_t x = 0; x < static_cast<std::size_t>(kSize.w); ++x)
+                rows[y * kSize.w + x] = static_cast<std::uint8_t>(rng());
+            break;
+        case 1:
+            paintRow(rows.data() + y * kSize.w, static_cast<std::int32_t>(y * 12), 1, rng);
+            break;
+        default:
+            break;
+        }
+    Bytes out(static_cast<std::size_t>(kSize.w) * 2);
+    PackBitsCodec codec;
+    for (auto _ : state)
+        for (std::size_t y = 0; y < 256; ++y) {
+            codec.setOutput(out.data(), static_cast<std::int32_t>(out.size()));
+            benchmark::DoNotOptimize(codec.encodeRow(kSize.w, rows.data() + y * kSize.w));
+        }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+
+BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RawChannelWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PackBitsEncodeChannels)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PackBitsEncode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,580 @@
+#include "core/fileio/psdImport.h"
+
+#include "core/base/blkImgChannel.h"
+#include "core/base/blkPlanes.h"
+#include "core/base/bmp.h"
+#include "core/base/messageSink.h"
+#include "core/blend/blendModeTable.h"
+#include "core/fileio/bigEndianFields.h"
+#include "core/fileio/docViewCallback.h"
+#include "core/fileio/psdExport.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerDesc.h"
+#include "core/paper/layers/layerList.h"
+#include "core/paper/masks/mask.h"
+#include "core/paper/masks/maskList.h"
+#include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
+#include "core/paper/progressSink.h"
+#include "platform/cp932.h"
+#include "platform/fileException.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+std::string formatted(const char *format, std::int32_t value) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::uint32_t neutralOf(std::int32_t mode) {
+    std::uint32_t colour = 0;
+    BlendModeTable::neutralColor(colour, mode);
+    return colour;
+}
+
+// The union of a rectangle with the paper, so that a layer always covers the paper.
+Box coverPaper(const PsdBounds &b, Size paper) {
+    const std::int32_t x = std::min(b.left, 0), y = std::min(b.top, 0);
+    return {x, y, std::max(b.right, paper.w) - x, std::max(b.bottom, paper.h) - y};
+}
+
+// Writes the delivered rows of a channel into a plane at the request's rectangle.
+void writeRows(BlkImgChannel &plane, const PsdChannelData &request) {
+    const std::int64_t w = request.width;
+    std::int64_t left = request.delivered;
+    for (std::int32_t y = 0; y < request.height && left > 0; ++y) {
+        const auto n = static_cast<std::int32_t>(std::min(w, left));
+        plane.writeRow(Point{request.x, request.y + y}, n, request.data + y * w,
+                       static_cast<std::uint32_t>(n));
+        left -= w;
+    }
+}
+
+std::string psdLayerName(std::int32_t i, const PsdLayerAttr &attr) {
+    if (attr.hasUnicodeName && !attr.unicodeName.empty())
+        return attr.unicodeName;
+    if (!attr.name.empty())
+        return attr.name;
+    if (i != 0)
+        return attr.layerId != -1 ? formatted("(レイヤ %d)", attr.layerId)
+                                  : formatted("(*レイヤ %d)", i);
+    return attr.layerId != -1 ? "(背景)" : "(*背景)";
+}
+
+// Merges a layer mask into the alpha plane: alpha x mask / 255 inside the mask, and alpha 0
+// outside it when the mask's default colour is 0.
+bool mergeMask(const PsdChannelData &mask, LayerBase &layer, BlkImgChannel &alpha,
+               const PsdLayerAttr &attr, ProgressSink *progress, const std::string &name) {
+    const std::int64_t area = std::int64_t{mask.width} * mask.height;
+    if (mask.data == nullptr || mask.delivered < area)
+        return false;
+    const bool invert = (attr.maskFlags & 0x04) != 0;
+    const Box &r = layer.rect();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(r.w));
+    for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+        const auto n = static_cast<std::uint32_t>(r.w);
+        if (alpha.readRow(Point{r.x, y}, r.w, row.data(), n) != n)
+            return false;
+        const bool inRows = y >= mask.y && y < mask.y + mask.height;
+        for (std::int32_t x = r.x; x < r.x + r.w; ++x) {
+            std::uint8_t &a = row[static_cast<std::size_t>(x - r.x)];
+            if (inRows && x >= mask.x && x < mask.x + mask.width) {
+                std::uint8_t m = mask.data[std::int64_t{y - mask.y} * mask.width + (x - mask.x)];
+                if (invert)
+                    m = static_cast<std::uint8_t>(255 - m);
+                a = static_cast<std::uint8_t>(a * m / 255);
+            } else if (attr.maskDefaultColor == 0) {
+                a = 0;
+            }
+        }
+        alpha.writeRow(Point{r.x, y}, r.w, row.data(), n);
+    }
+    announceProgress(progress, "レイヤマスクを結合しました (%s)\n", name);
+    return true;
+}
+
+// Turns an open PSD file into the paper of a load request.
+class PsdImporter {
+public:
+    PsdImporter(PsdFile &psd, PaperFileArgs &args) : psd_(psd), args_(args) {}
+
+    // The code of the last error; loaded is set once the paper was made, after which errors
+    // of single layers and masks no longer fail the load.
+    std::int32_t loadIntoPaper(bool &loaded);
+
+private:
+    std::int32_t loadLayers();
+    std::int32_t loadLayer(std::int32_t i);
+    std::int32_t loadComposite();
+    std::int32_t loadMasks();
+    std::int32_t loadMask(std::int32_t k, const std::string &name, bool invert);
+    std::int32_t loadGuides(DocViewLoadCallback &view);
+    void step() {
+        if (args_.progress)
+            args_.progress->step();
+    }
+
+    PsdFile &psd_;
+    PaperFileArgs &args_;
+};
+
+std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
+    loaded = false;
+    constexpr std::uint32_t need = PsdFlag::kHeader | PsdFlag::kSections;
+    if ((psd_.flags & need) != need)
+        return PsdCode::kNotOpen;
+    PsdInfo info;
+    psd_.getInfo(info);
+    const bool eightBit = (info.typeCode == 0 || info.typeCode == 1) && psd_.depth == 8;
+    const bool bitmap = info.typeCode == 3 && psd_.depth == 1;
+    if (!eightBit && !bitmap)
+        return PsdCode::kBadMode;
+    Paper &paper = *args_.paper;
+    // A file larger than a paper may be cannot become one.
+    if (const PaperLimits *limits = paper.limits();
+        limits && (info.width > static_cast<std::uint32_t>(limits->maxWidth) ||
+                   info.height > static_cast<std::uint32_t>(limits->maxHeight)))
+        return PsdCode::kPaperSetup;
+    const std::int32_t extra = info.channelCount - info.colorChannels - info.mergedAlpha;
+    if (args_.progress)
+        args_.progress->setTotal(std::max(info.layerCount, 1) + std::max(extra, 0));
+    paper.setPaperColor(0xFFFFFF);
+    paper.layers().setPaperColor(0xFFFFFF);
+    if (!paper.setup(
+            {static_cast<std::int32_t>(info.width), static_cast<std::int32_t>(info.height)},
+            info.hDpi))
+        return PsdCode::kPaperSetup;
+    loaded = true;
+    std::int32_t code = PsdCode::kOk;
+    if (info.layerCount > 0 && (psd_.flags & PsdFlag::kLayers)) {
+        code = loadLayers();
+    } else {
+        code = loadComposite();
+        step();
+    }
+    if (code != PsdCode::kOk)
+        threadSink().warning(formatted("レイヤ読み込み中にエラーがありました. (err=%d)\n", code));
+    LayerList &layers = paper.layers();
+    if (layers.count() >= 2)
+        paper.removeLayer(0, nullptr);
+    if (info.targetLayer >= 0) {
+        const std::int32_t index = psdRowToLayerIndex(info.targetLayer, layers);
+        if (index >= 0 && index < layers.count())
+            paper.setCurrentLayer(index, false);
+    }
+    layers.setNameCounters(info.layerIdSeed >= 1 ? info.layerIdSeed - 1 : info.layerCount,
+                           layers.folderCounter());
+    paper.recomposeAll();
+    if (extra > 0) {
+        if (const std::int32_t maskCode = loadMasks()) {
+            code = maskCode;
+            threadSink().warning(
+                formatted("マスク読み込み中にエラーがありました. (err=%d)\n", maskCode));
+        }
+    }
+    if (args_.viewState) {
+        args_.viewState->setSelectionShown(true);
+        if (loadGuides(*args_.viewState) > 0)
+            args_.viewState->applyGuides();
+    }
+    paper.masks().setNameCounter(paper.masks().count());
+    return code;
+}
+
+std::int32_t PsdImporter::loadLayers() {
+    std::int32_t code = PsdCode::kOk;
+    for (std::int32_t i = 0; i < psd_.layerCount; ++i) {
+        code = loadLayer(i);
+        step();
+    }
+    return code;
+}
+
+std::int32_t PsdImporter::loadLayer(std::int32_t i) {
+    PsdLayerAttr attr;
+    if (const std::int32_t code = psd_.getLayerAttr(i, attr))
+        return code;
+    Paper &paper = *args_.paper;
+    LayerList &layers = paper.layers();
+    const bool grey = psd_.colorMode == 1;
+    const auto describe = [&](const PsdLayerAttr &a, std::int32_t index, LayerDesc &desc) {
+        // A key the program does not know reads as the normal mode.
+        desc.blendMode = static_cast<std::uint8_t>(a.blendMode < 0 ? 0 : a.blendMode);
+        desc.opacity = a.opacity;
+        desc.flags = 0;
+        const bool hidden = (a.layerFlags & PsdLayerFlag::kHidden) ||
+                            ((a.layerFlags & PsdLayerFlag::kBit4Valid) &&
+                             (a.layerFlags & PsdLayerFlag::kPixelsIrrelevant)) ||
+                            a.hasEffects || a.isAdjustment;
+        desc.flags |= hidden ? 0 : LayerDesc::kVisible;
+        desc.flags |= (a.layerFlags & PsdLayerFlag::kAlphaProtect) ? LayerDesc::kAlphaProtect : 0;
+        desc.flags |= a.clipping ? LayerDesc::kClipping : 0;
+        desc.color = neutralOf(desc.blendMode);
+        desc.name = psdLayerName(index, a);
+    };
+    LayerDesc desc;
+    desc.index = static_cast<std::uint16_t>(layers.count() - 1);
+    desc.rect = coverPaper(attr.bounds, paper.size());
+    describe(attr, i, desc);
+    bool folder = false;
+    if (attr.dividerKind == 1 || attr.dividerKind == 2)
+        return PsdCode::kOk; // the folder was made at its divider
+    PsdFolderRange range;
+    if (attr.dividerKind == 0) {
+        PsdLayerAttr top;
+        if (psd_.findFolder(i, range) && range.dividerIndex == i &&
+            psd_.getLayerAttr(range.folderIndex, top) == PsdCode::kOk) {
+            describe(top, range.folderIndex, desc);
+            desc.flags |= LayerDesc::kFolder | (top.dividerKind == 2 ? LayerDesc::kCollapsed : 0);
+            // A folder's visibility is only its hidden flag.
+            desc.flags = (desc.flags & ~LayerDesc::kVisible) |
+                         ((top.layerFlags & PsdLayerFlag::kHidden) ? 0 : LayerDesc::kVisible);
+            desc.depth = static_cast<std::uint16_t>(range.depth);
+            desc.rect = Box{0, 0, paper.size().w, paper.size().h};
+            folder = true;
+        }
+    } else if (psd_.findEnclosingFolder(i, range)) {
+        desc.depth = static_cast<std::uint16_t>(range.depth + 1);
+    }
+    announceProgress(args_.progress, "%s を読み込んでいます...", desc.name);
+    const std::int32_t position = layers.addLayerFromDesc(desc);
+    if (position < 0)
+        return PsdCode::kLayerCreate;
+    paper.setCurrentLayer(position, false);
+    if (folder)
+        return PsdCode::kOk;
+    LayerBase &layer = *layers.at(position);
+    BlkPlanes *planes = layer.image();
+    if (planes == nullptr || planes->planeCount < 4)
+        return PsdCode::kLayerCreate;
+    std::int32_t code = PsdCode::kOk;
+    bool written = false, alphaWritten = false;
+    for (std::int32_t c = 0; c < attr.channelCount; ++c) {
+        PsdChannelData request;
+        request.layerIndex = i;
+        request.channelIndex = c;
+        code = psd_.readLayerChannel(request);
+        if (code != PsdCode::kOk)
+            continue;
+        switch (request.channelId) {
+        case 0:
+        case 1:
+        case 2:
+        case -1: {
+            static constexpr std::int32_t planeOf[4] = {3, 2, 1, 0};
+            const std::int32_t p = planeOf[request.channelId + 1];
+            if (grey && request.channelId == 0)
+                for (std::int32_t g = 0; g < 3; ++g)
+                    writeRows(*planes->plane(g), request);
+            else
+                writeRows(*planes->plane(p), request);
+            written = true;
+            alphaWritten |= request.channelId == -1;
+            break;
+        }
+        case -2:
+            if (std::int64_t{request.width} * request.height < 1)
+                logInfo("PSD: 空のレイヤマスクです (" + desc.name + ")\n");
+            else if (!alphaWritten)
+                announceProgress(args_.progress, "レイヤマスクは結合できませんでした (%s)\n",
+                                 desc.name);
+            else if (!(attr.maskFlags & 0x02) &&
+                     !mergeMask(request, layer, *planes->plane(3), attr, args_.progress, desc.name))
+                announceProgress(args_.progress, "レイヤマスクを無視しました (%s)\n", desc.name);
+            break;
+        default:
+            code = PsdCode::kChannelIndex;
+            break;
+        }
+    }
+    if (!written)
+        return PsdCode::kNoChannelWritten;
+    const Box bounds{attr.bounds.left, attr.bounds.top,
+                     static_cast<std::int32_t>(attr.bounds.width()),
+                     static_cast<std::int32_t>(attr.bounds.height())};
+    if (!alphaWritten)
+        planes->plane(3)->fillBox(bounds, 255, 1);
+    layer.compact();
+    layer.updateThumbnail(bounds);
+    return code;
+}
+
+std::int32_t PsdImporter::loadComposite() {
+    announceProgress(args_.progress, "画像を読み込んでいます...", {});
+    Paper &paper = *args_.paper;
+    LayerList &layers = paper.layers();
+    LayerDesc desc;
+    desc.index = static_cast<std::uint16_t>(layers.count() - 1);
+    desc.rect = {0, 0, static_cast<std::int32_t>(psd_.width),
+                 static_cast<std::int32_t>(psd_.height)};
+    desc.color = neutralOf(0);
+    desc.name = "[背景]";
+    const std::int32_t position = layers.addLayerFromDesc(desc);
+    if (position < 0)
+        return PsdCode::kLayerCreate;
+    paper.setCurrentLayer(position, false);
+    LayerBase &layer = *layers.at(position);
+    BlkPlanes *planes = layer.image();
+    if (planes == nullptr || planes->planeCount < 4)
+        return PsdCode::kLayerCreate;
+    std::int32_t code = PsdCode::kOk;
+    bool read = false;
+    const auto w = static_cast<std::int32_t>(psd_.width);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+    for (std::int32_t k = 0; k < 3 && k < psd_.colorChannels; ++k) {
+        PsdChannelData request;
+        request.channelIndex = k;
+        code = psd_.readImageChannel(request);
+        if (code != PsdCode::kOk)
+            continue;
+        read = true;
+        if (psd_.colorMode == 3) {
+            writeRows(*planes->plane(2 - k), request);
+        } else if (psd_.colorMode == 1) {
+            for (std::int32_t g = 0; g < 3; ++g)
+                writeRows(*planes->plane(g), request);
+        } else if (psd_.colorMode == 0) {
+            const std::int32_t rowBytes = (w + 7) / 8;
+            for (std::int32_t y = 0; y < request.height; ++y) {
+                if (std::int64_t{y + 1} * rowBytes > request.delivered)
+                    break;
+                const std::uint8_t *bits = request.data + std::int64_t{y} * rowBytes;
+                for (std::int32_t x = 0; x < w; ++x)
+                    row[static_cast<std::size_t>(x)] = (bits[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+                for (std::int32_t g = 0; g < 3; ++g)
+                    planes->plane(g)->writeRow(Point{0, y}, w, row.data(),
+                                               static_cast<std::uint32_t>(w));
+            }
+        } else {
+            code = PsdCode::kBadMode;
+        }
+    }
+    if (!read)
+        return PsdCode::kNoChannelWritten;
+    planes->plane(3)->fillBox(layer.rect(), 255, 1);
+    layer.compact();
+    layer.updateThumbnail(layer.rect());
+    return code;
+}
+
+std::int32_t PsdImporter::loadMasks() {
+    std::vector<std::uint8_t> names, display;
+    const auto resource = [&](std::uint32_t id, std::vector<std::uint8_t> &out) {
+        const std::int64_t length = psd_.getResourceData(id, nullptr, 0);
+        out.assign(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)), 0);
+        if (!out.empty() &&
+            psd_.getResourceData(id, out.data(), static_cast<std::uint32_t>(out.size())) <= 0)
+            out.clear();
+    };
+    resource(1006, names);
+    resource(1007, display);
+    std::size_t at = 0;
+    std::int32_t n = 1;
+    std::int32_t code = PsdCode::kNoChannelWritten;
+    const bool merged = (psd_.flags & PsdFlag::kMergedAlpha) != 0;
+    for (std::int32_t k = psd_.colorChannels; k < psd_.channelCount; ++k) {
+        std::string name;
+        if (at < names.size()) {
+            const std::size_t length = std::min<std::size_t>(names[at], names.size() - at - 1);
+            name = cp932ToUtf8(
+                std::string_view(reinterpret_cast<const char *>(names.data()) + at + 1, length));
+            at += 1 + length;
+            if (name.empty())
+                name = formatted("(マスク %d)", n);
+        } else {
+            name = formatted("[マスク %d]", n);
+        }
+        const std::size_t entry = static_cast<std::size_t>(k - psd_.colorChannels) * 14;
+        if (merged && k == psd_.colorChannels)
+            continue;
+        const bool invert = entry + 14 <= display.size() && display[entry + 12] == 0;
+        code = loadMask(k, name, invert);
+        ++n;
+        step();
+    }
+    return code;
+}
+
+std::int32_t PsdImporter::loadMask(std::int32_t k, const std::string &name, bool invert) {
+    announceProgress(args_.progress, "%s を読み込んでいます...", name);
+    PsdChannelData request;
+    request.channelIndex = k;
+    if (const std::int32_t code = psd_.readImageChannel(request))
+        return code;
+    Paper &paper = *args_.paper;
+    MaskList &masks = paper.masks();
+    const Box rect =
+        coverPaper({request.x, request.y, request.x + request.width, request.y + request.height},
+                   paper.size());
+    const std::int32_t index = masks.addMask(masks.count() - 1, &rect);
+    Mask *mask = index >= 0 ? masks.at(index) : nullptr;
+    if (mask == nullptr || !mask->hasImage() || mask->plane() == nullptr)
+        return PsdCode::kMaskCreate;
+    writeRows(*mask->plane(), request);
+    mask->setName(name);
+    if (invert)
+        mask->xorRect(rect, 255);
+    mask->compact();
+    mask->updateThumbnail(rect);
+    return PsdCode::kOk;
+}
+
+std::int32_t PsdImporter::loadGuides(DocViewLoadCallback &view) {
+    const PsdResource *r = psd_.findResource(1032);
+    if (r == nullptr || r->length <= 16)
+        return 0;
+    if ((r->length - 16) % 5 != 0)
+        return -1;
+    std::vector<std::uint8_t> data(r->length);
+    if (psd_.getResourceData(1032, data.data(), r->length) <= 0)
+        return -1;
+    if (getBE32(data.data()) != 1 || getBE32(data.data() + 4) != 576 ||
+        getBE32(data.data() + 8) != 576)
+        return -1;
+    // The count is bounded by the entries the resource holds.
+    const std::uint32_t count =
+        std::min<std::uint32_t>(getBE32(data.data() + 12), (r->length - 16) / 5);
+    if (count == 0)
+        return 0;
+    GuideHeader header;
+    header.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, 0xFFFF));
+    header.lineSize = GuideHeader::kLineSize;
+    header.flags = 1;
+    if (!view.setGuideHeader(header))
+        return -1;
+    std::int32_t stored = 0;
+    for (std::uint32_t i = 0; i < header.count; ++i) {
+        const std::uint8_t *entry = data.data() + 16 + 5 * i;
+        const auto position = static_cast<float>(getBEI32(entry) / 32);
+        const GuideLine line =
+            entry[4] == 1 ? GuideLine{0, position, 100, 0} : GuideLine{position, 0, 0, 100};
+        if (view.setGuide(static_cast<std::int32_t>(i), line))
+            ++stored;
+    }
+    return stored;
+}
+
+} // namespace
+
+bool loadPsd(const std::string &path, PaperFileArgs &args, std::int32_t &code) {
+    code = 1;
+    args.flags &= 0xF;
+    if (!(args.flags & PaperContent::kLayers) || args.paper == nullptr) {
+        code = PsdCode::kBadArgument;
+        return false;
+    }
+    PsdFile psd;
+    code = psd.openFile(path);
+    if (code == PsdCode::kOk)
+        code = psd.readSections();
+    if (code == PsdCode::kOk)
+        code = psd.readResources();
+    if (code == PsdCode::kOk) {
+        psd.readResourceValues();
+        code = psd.readLayerInfo();
+    }
+    if (code == PsdCode::kOk) {
+        psd.buildFolders();
+        code = psd.readImageData();
+    }
+    if (code != PsdCode::kOk)
+        return false;
+    PsdImporter importer(psd, args);
+    bool loaded = false;
+    code = importer.loadIntoPaper(loaded);
+    return loaded;
+}
+
+bool loadPsdSafe(const std::string &path, PaperFileArgs &args, std::int32_t &code) noexcept {
+    return runPsdGuarded(code, [&] { return loadPsd(path, args, code); });
+}
+
+std::string psdLoadMessage(std::int32_t code, std::int32_t kind) {
+    switch (kind) {
+    case 0:
+        return "メモリ不足により失敗しました！\n";
+    case 1:
+    case 6:
+    case 7:
+        return formatted("PSD の読み込みに失敗しました! (err=%d)\n", code);
+    case 2:
+        return "読み込み中に予期しない例外が発生しました！\n";
+    case 8:
+    case 9:
+        return "未対応のデータ形式です！\n";
+    default:
+        return "読み込み中に例外が発生しました！\n";
+    }
+}
+
+std::string psdLoadFailureText(std::int32_t code) {
+    if (code >= 2 && code <= 11)
+        return psdLoadMessage(code, code - 2);
+    return formatted("PSD の読み込みに失敗しました! (err=%d)\n", code);
+}
+
+bool getPsdType(const std::string &path, PsdInfo &info) noexcept {
+    std::int32_t code = 0;
+    return runPsdGuarded(code, [&] {
+        PsdFile psd;
+        if (const std::int32_t failed = psd.open(path))
+            logInfo(formatted("getPsdType: failed to open psd file. (err=%d)\n", failed));
+        if (psd.getInfo(info))
+            return true;
+        logInfo(formatted("getPsdType: failed to get file info. (err=%d)\n", psd.lastError));
+        return false;
+    });
+}
+
+bool getPsdType(const std::string &path, ImageFileInfo &info) noexcept {
+    PsdInfo summary;
+    if (!getPsdType(path, summary))
+        return false;
+    info.bitsPerPixel = summary.bitsPerPixel;
+    info.colorCount = 0;
+    info.width = static_cast<std::int32_t>(summary.width);
+    info.height = static_cast<std::int32_t>(summary.height);
+    info.xDpi = summary.hDpi;
+    info.yDpi = summary.vDpi;
+    return true;
+}
+
+bool getPsdThumbnail(const std::string &path, BMP &image, ImageFileInfo &info,
+                     std::int32_t &code) noexcept {
+    if (!getPsdType(path, info))
+        return false;
+    return runPsdGuarded(code, [&] {
+        PsdFile psd;
+        code = psd.open(path);
+        if (code == PsdCode::kOk)
+            code = psd.readThumbnail(image);
+        if (code != PsdCode::kOk)
+            logInfo(formatted("getPsdType: failed to get thumbnail. (err=%d)\n", code));
+        return code == PsdCode::kOk;
+    });
+}
+
+bool getPsdImage(const std::string &path, BMPIF &image, ImageFileInfo &info,
+                 std::int32_t &code) noexcept {
+    if (!getPsdType(path, info))
+        return false;
+    return runPsdGuarded(code, [&] {
+        PsdFile psd;
+        code = psd.open(path);
+        if (code == PsdCode::kOk)
+            code = psd.readComposite(image);
+        if (code != PsdCode::kOk)
+            logInfo(formatted("getPsdImage: failed to load image. (err=%d)\n", code));
+        return code == PsdCode::kOk;
+    });
+}
+
+} // namespace morvane

@@ -1,0 +1,288 @@
+#include "core/base/bmp.h"
+#include "core/base/bmpif.h"
+#include "core/fileio/bigEndianFields.h"
+#include "core/fileio/jpeg6bFileLoader.h"
+#include "core/fileio/packBitsCodec.h"
+#include "core/fileio/psdFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::uint32_t kPixelsNeed = PsdFlag::kHeader | PsdFlag::kSections;
+
+// The head of a thumbnail resource before its JPEG stream.
+constexpr std::uint32_t kThumbHeadSize = 28;
+// Thumbnails are small previews; a head that claims more is not one.
+constexpr std::uint32_t kMaxThumbSide = 4096;
+
+// Decodes one stored row into the row buffer; false for a row that is truncated or expands
+// past the buffer.
+bool decodeRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t count,
+               std::uint8_t *row, std::int32_t capacity, std::int32_t &decoded) {
+    codec.setOutput(row, capacity);
+    try {
+        if (!codec.decode(count, data))
+            return false;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    decoded = codec.total;
+    return true;
+}
+
+// Gives the request a buffer of `need` bytes: its own when large enough, else a new one.
+std::int32_t prepareBuffer(PsdChannelData &request, std::uint64_t need) {
+    request.delivered = 0;
+    if (request.data == nullptr) {
+        request.owned.assign(static_cast<std::size_t>(need), 0);
+        request.data = request.owned.data();
+        request.bufferSize = static_cast<std::int32_t>(need);
+        return PsdCode::kOk;
+    }
+    if (request.bufferSize == 0 && need != 0)
+        return PsdCode::kBadArgument;
+    if (static_cast<std::uint64_t>(request.bufferSize) < need)
+        return PsdCode::kBadSize;
+    return PsdCode::kOk;
+}
+
+} // namespace
+
+std::int32_t PsdFile::readChannelRaw(PsdChannelData &request, std::uint64_t offset,
+                                     std::uint32_t length) {
+    if (const std::int32_t code = prepareBuffer(request, length))
+        return fail(code);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(request.bufferSize), length);
+    if (n != 0 && !readExact(offset, request.data, n))
+        return fail(PsdCode::kImageShort);
+    request.delivered = static_cast<std::int32_t>(n);
+    return PsdCode::kOk;
+}
+
+std::int32_t PsdFile::readChannelRle(PsdChannelData &request, std::uint64_t countsOffset,
+                                     std::uint64_t dataOffset, std::uint64_t dataEnd) {
+    const std::int64_t w = request.width, h = request.height;
+    std::int64_t rowBytes = 0;
+    if (colorMode == 0 && depth == 1)
+        rowBytes = (w + 7) / 8;
+    else if (colorMode == 0)
+        return fail(PsdCode::kBadDepth);
+    else if (colorMode == 1 || colorMode == 3)
+        rowBytes = depth / 8 * w;
+    else
+        return fail(PsdCode::kBadMode);
+    if (const std::int32_t code = prepareBuffer(request, static_cast<std::uint64_t>(w * h)))
+        return fail(code);
+    if (h == 0 || w == 0)
+        return PsdCode::kOk;
+    // The row counts and the rows lie inside the channel's own data.
+    const std::uint64_t tableBytes = static_cast<std::uint64_t>(h) * 2;
+    if (countsOffset + tableBytes > dataEnd || dataOffset > dataEnd)
+        return fail(PsdCode::kImageShort);
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(tableBytes));
+    if (!readExact(countsOffset, table.data(), table.size()))
+        return fail(PsdCode::kImageShort);
+    std::uint64_t total = 0;
+    for (std::int64_t y = 0; y < h; ++y) {
+        const std::uint32_t c = getBE16(table.data() + 2 * y);
+        if (c > 4 * w)
+            return fail(PsdCode::kImageShort);
+        total += c;
+    }
+    if (total > dataEnd - dataOffset)
+        return fail(PsdCode::kImageShort);
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(total));
+    if (total != 0 && !readExact(dataOffset, packed.data(), packed.size()))
+        return fail(PsdCode::kImageShort);
+    const auto capacity = static_cast<std::int32_t>(2 * w);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(capacity));
+    PackBitsCodec codec;
+    const std::uint8_t *src = packed.data();
+    std::uint8_t *out = request.data;
+    std::int64_t left = request.bufferSize;
+    for (std::int64_t y = 0; y < h && left > 0; ++y) {
+        const std::int32_t c = getBE16(table.data() + 2 * y);
+        std::int32_t decoded = 0;
+        if (c != 0 && !decodeRow(codec, src, c, row.data(), capacity, decoded))
+            return fail(PsdCode::kImageShort);
+        src += c;
+        const std::int64_t n = std::min<std::int64_t>({decoded, rowBytes, left});
+        std::memcpy(out, row.data(), static_cast<std::size_t>(n));
+        out += rowBytes;
+        left -= rowBytes;
+        request.delivered += static_cast<std::int32_t>(n);
+    }
+    return PsdCode::kOk;
+}
+
+std::int32_t PsdFile::readLayerChannel(PsdChannelData &request) {
+    if ((flags & (kPixelsNeed | PsdFlag::kLayers)) != (kPixelsNeed | PsdFlag::kLayers))
+        return fail(PsdCode::kNotReady);
+    if (layers.empty())
+        return fail(PsdCode::kAbsent);
+    if (request.layerIndex < 0 || request.layerIndex >= layerCount ||
+        request.layerIndex >= static_cast<std::int32_t>(layers.size()))
+        return fail(PsdCode::kLayerIndex);
+    const PsdLayerRec &record = layers[static_cast<std::size_t>(request.layerIndex)];
+    if (request.channelIndex < 0 || request.channelIndex >= record.channelCount ||
+        request.channelIndex >= static_cast<std::int32_t>(record.channels.size()))
+        return fail(PsdCode::kChannelIndex);
+    const PsdChannelRec &channel = record.channels[static_cast<std::size_t>(request.channelIndex)];
+    PsdBounds box = record.bounds;
+    request.channelId = channel.id;
+    request.compression = channel.compression;
+    if (channel.id == -2) {
+        if (!record.hasMask)
+            return fail(PsdCode::kNoMaskData);
+        box = record.maskBounds;
+    }
+    request.x = box.left;
+    request.y = box.top;
+    request.width = static_cast<std::int32_t>(box.width());
+    request.height = static_cast<std::int32_t>(box.height());
+    const std::uint64_t end = channel.dataOffset + static_cast<std::uint32_t>(channel.dataLength);
+    if (channel.compression == 0)
+        return readChannelRaw(request, channel.dataOffset,
+                              static_cast<std::uint32_t>(channel.dataLength));
+    if (channel.compression == 1)
+        return readChannelRle(request, channel.dataOffset,
+                              channel.dataOffset + std::uint64_t{2} * box.height(), end);
+    return fail(PsdCode::kBadCompression);
+}
+
+std::int32_t PsdFile::readImageChannel(PsdChannelData &request) {
+    if ((flags & (kPixelsNeed | PsdFlag::kImage)) != (kPixelsNeed | PsdFlag::kImage))
+        return fail(PsdCode::kNotReady);
+    if (request.channelIndex < 0 || request.channelIndex >= channelCount ||
+        request.channelIndex >= static_cast<std::int32_t>(imageChannels.size()))
+        return fail(PsdCode::kChannelIndex);
+    const PsdImageChannel &channel = imageChannels[static_cast<std::size_t>(request.channelIndex)];
+    request.x = request.y = 0;
+    request.width = static_cast<std::int32_t>(width);
+    request.height = static_cast<std::int32_t>(height);
+    if (flags & PsdFlag::kAlphaNames)
+        request.name = channel.alphaName;
+    if (flags & PsdFlag::kUnicodeAlphaNames)
+        request.unicodeName = channel.unicodeAlphaName;
+    request.channelId = (flags & PsdFlag::kAlphaIds) ? channel.alphaId : -1;
+    request.compression = imageCompression;
+    const std::uint64_t imageEnd = imageDataStart + imageDataLength;
+    if (imageCompression == 0)
+        return readChannelRaw(request, channel.dataOffset,
+                              channel.dataOffset > imageEnd
+                                  ? 0
+                                  : static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                        channel.dataLength, imageEnd - channel.dataOffset)));
+    if (imageCompression == 1)
+        return readChannelRle(request, channel.tableOffset, channel.dataOffset, imageEnd);
+    return fail(PsdCode::kBadCompression);
+}
+
+std::int32_t PsdFile::readComposite(BMPIF &target) {
+    if ((flags & (kPixelsNeed | PsdFlag::kImage)) != (kPixelsNeed | PsdFlag::kImage))
+        return fail(PsdCode::kNotReady);
+    if (colorMode != 0 && colorMode != 1 && colorMode != 3)
+        return fail(PsdCode::kBadMode);
+    if ((colorMode == 0 && depth != 1) || (colorMode != 0 && depth != 8))
+        return fail(PsdCode::kBadDepth);
+    const bool mergedAlpha = (flags & PsdFlag::kMergedAlpha) && depth * colorChannels == 24 &&
+                             channelCount > colorChannels;
+    const std::int32_t bpp = mergedAlpha ? 32 : depth * colorChannels;
+    if (!target.create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), bpp))
+        return fail(PsdCode::kTargetCreate);
+    RgbQuad palette[256];
+    if (colorMode == 1) {
+        for (std::int32_t i = 0; i < 256; ++i)
+            palette[i] = RgbQuad{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                                 static_cast<std::uint8_t>(i), 0};
+        target.setPalette(palette, 256);
+    } else if (colorMode == 0) {
+        palette[0] = RgbQuad{255, 255, 255, 0};
+        palette[1] = RgbQuad{0, 0, 0, 0};
+        target.setPalette(palette, 2);
+    }
+    if (imageCompression != 0 && imageCompression != 1)
+        return fail(PsdCode::kBadCompression);
+    return readCompositeRows(target, colorChannels + (mergedAlpha ? 1 : 0));
+}
+
+std::int32_t PsdFile::readCompositeRows(BMPIF &target, std::int32_t n) {
+    const bool oneBit = target.getBpp() == 1 && n == 1;
+    const std::int32_t bytes = target.getBytesPerPixel();
+    if (!oneBit) {
+        if (target.getBpp() != 8 && target.getBpp() != 24 && target.getBpp() != 32)
+            return fail(PsdCode::kBadTarget);
+        if (n != bytes)
+            return fail(PsdCode::kBadArgument);
+    }
+    const auto w = static_cast<std::int32_t>(width);
+    const std::int32_t rowBytes = oneBit ? (w + 7) / 8 : w;
+    const std::int32_t targetRowBytes = std::min(rowBytes, target.getRowBytes());
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes) * 4);
+    for (std::int32_t k = 0; k < n; ++k) {
+        PsdChannelData request;
+        request.channelIndex = k;
+        if (const std::int32_t code = readImageChannel(request))
+            return code;
+        // The channel read leaves rows it could not fill zero.
+        for (std::int32_t y = 0; y < static_cast<std::int32_t>(height); ++y) {
+            const std::uint8_t *src = request.data + static_cast<std::size_t>(y) * rowBytes;
+            std::uint8_t *dst = target.rowAt(0, y);
+            if (dst == nullptr)
+                return fail(PsdCode::kBadTarget);
+            if (oneBit) {
+                std::memcpy(dst, src, static_cast<std::size_t>(targetRowBytes));
+                continue;
+            }
+            for (std::int32_t x = 0; x < w; ++x)
+                dst[x * bytes + k] = src[x];
+        }
+    }
+    return PsdCode::kOk;
+}
+
+std::int32_t PsdFile::readThumbnail(BMP &target) {
+    const PsdResource *r = findResource(1033);
+    const bool bgr = r != nullptr;
+    if (!r)
+        r = findResource(1036);
+    if (!r)
+        return fail(PsdCode::kAbsent);
+    if (r->length < kThumbHeadSize)
+        return fail(PsdCode::kBadSignature);
+    std::uint8_t head[kThumbHeadSize];
+    if (!readExact(r->dataOffset, head, sizeof head))
+        return fail(PsdCode::kResourceShort);
+    const std::uint32_t w = getBE32(head + 4), h = getBE32(head + 8);
+    const std::uint32_t compressed = getBE32(head + 20);
+    // The sizes are checked before the JPEG decoder sees the stream.
+    if (getBE32(head) != 1 || compressed > r->length - kThumbHeadSize || w == 0 || h == 0 ||
+        w > kMaxThumbSide || h > kMaxThumbSide)
+        return fail(PsdCode::kBadSignature);
+    io->seek(static_cast<std::int64_t>(r->dataOffset + kThumbHeadSize), File::SeekFrom::Begin);
+    Jpeg6bFileBmp loader(*io, target);
+    ImageFileInfo info;
+    if (!loader.checkColor(info, false))
+        return fail(PsdCode::kThumbnailDecode);
+    if (static_cast<std::uint32_t>(info.width) != w || static_cast<std::uint32_t>(info.height) != h)
+        return fail(PsdCode::kThumbnailDecode);
+    if (!target.create(info.width, info.height, 24))
+        return fail(PsdCode::kTargetCreate);
+    io->seek(static_cast<std::int64_t>(r->dataOffset + kThumbHeadSize), File::SeekFrom::Begin);
+    if (!loader.decompress(false))
+        return fail(PsdCode::kThumbnailDecode);
+    if (bgr && target.hasBits()) {
+        BmpBMPIF image(&target);
+        BMPIF::swapRB(image);
+    }
+    return PsdCode::kOk;
+}
+
+} // namespace morvane
