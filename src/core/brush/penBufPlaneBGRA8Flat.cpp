@@ -1,0 +1,21 @@
+#include "core/brush/penBufPlaneBGRA8Flat.h"
+
+namespace morvane {
+
+bool PenBufPlaneBGRA8Flat::acceptsSource() const {
+    return source_ && source_->kind() == 3;
+}
+
+bool PenBufPlaneBGRA8Flat::loadFromSource() {
+    const auto &from = static_cast<const PlaneArrayN &>(*source_);
+    Box inside = rect;
+    if (!intersectBox(inside, from.box()))
+        return false;
+    // Where the buffer reaches beyond the source it reads as transparent black, never as what
+    // an earlier dab left there.
+    if (!(inside == rect) && !fillPlanes(0, 0xF))
+        return false;
+    return planes_.copyFrom(inside.position(), from, inside);
+}
+
+} // namespace morvane

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/base/alignedArray.h"
+#include "core/brush/penTarget.h"
+
+#include <vector>
+
+namespace morvane {
+
+class BlkPlanes;
+class PenCoverageFilter;
+class PlaneArrayN;
+
+// A dab target over a set of 8-bit planes (a flat plane array, such as a layer-cache image or
+// a pen buffer's planes). Keeps a row cursor of one pointer per plane and ten scratch rows;
+// rows 0 to 3 take a colour split into B, G, R and A.
+class PenPlaneTarget : public PenTarget {
+public:
+    static constexpr std::int32_t kScratchRows = 10;
+    // Scratch row 4 holds coverage that a row operation changed; row 5 is all 255 in the
+    // single-plane target.
+    static constexpr std::int32_t kCoverageRow = 4;
+    static constexpr std::int32_t kFullRow = 5;
+
+    PenPlaneTarget();
+    ~PenPlaneTarget() override;
+
+    std::uint8_t **beginRow() override;
+    std::uint8_t **beginRowClamped(std::int32_t x, std::int32_t y) override;
+    const std::uint8_t *pixel() override;
+    bool prepareRows() override;
+    bool syncFromEngine() override;
+    bool beginDab() override;
+    bool endDab() override;
+    std::int32_t targetKind() const override { return 5; }
+    Size size() const override { return targetRect.size(); }
+    std::int32_t channelCount() const override;
+    bool keepRowBuffers() const override { return true; }
+    bool selectCallbacks() override;
+    std::uint8_t **blendRow(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
+                            std::int32_t count, const std::uint32_t *channels,
+                            const std::uint8_t *coverage) override;
+    std::uint8_t **nextPixel(std::uint8_t **cursor) override;
+    bool drawDab() override;
+    std::string penBufTypeName(std::int32_t type) const override;
+    std::unique_ptr<PenBufCore> createPenBuf(std::int32_t type) override;
+    bool bindPenBuf(PenBufCore &buffer) override;
+    std::uint8_t **blendSourcePixel(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
+                                    const std::uint8_t *const *source,
+                                    std::uint32_t coverage) override;
+    std::uint8_t **blendSourceRow(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
+                                  std::int32_t count, const std::uint8_t *const *sourceRows,
+                                  const std::uint8_t *coverage) override;
+
+    // Points the target at source (its rectangle becomes the target rectangle), attaches
+    // engine and takes the stroke's coverage filter.
+    void setPlaneSource(PlaneArrayN *source, PenEngineLink *engine, PenCoverageFilter *filter);
+    PlaneArrayN *planeSource() const { return planeSource_; }
+    std::int32_t planeCount() const { return planeCount_; }
+    std::int32_t pixelStep() const { return pixelStep_; }
+    // The current layer's block planes, the source of pen buffers of types 1 and 2.
+    void setLayerPlanes(BlkPlanes *planes) { layerPlanes_ = planes; }
+    BlkPlanes *layerPlanes() const { return layerPlanes_; }
+    PenCoverageFilter *coverageFilter() const { return coverageFilter_; }
+    void setCoverageFilter(PenCoverageFilter *filter) { coverageFilter_ = filter; }
+
+    std::uint8_t *scratchRow(std::int32_t k) const { return scratchRows_[k]; }
+    std::int32_t paddedWidth() const { return paddedWidth_; }
+    std::uint64_t scratchBytes() const { return scratch_.byteSize(); }
+    std::int32_t cursorX() const { return cursorX_; }
+    Point clampedPosition() const { return clamped_; }
+    bool clampedValid() const { return clampedValid_; }
+
+protected:
+    // The coverage left after the filter's pixel steps (the coverage unchanged without one).
+    std::uint32_t filterPixel(std::int32_t x, std::int32_t y, std::uint32_t coverage,
+                              std::uint32_t &color) const;
+
+    PlaneArrayN *planeSource_ = nullptr;
+    std::int32_t planeCount_ = 0;
+    std::int32_t pixelStep_ = 1;
+    std::int32_t cursorX_ = 0;
+    std::vector<std::uint8_t *> rowPointers_;
+    PenCoverageFilter *coverageFilter_ = nullptr;
+    BlkPlanes *layerPlanes_ = nullptr;
+    AlignedArray scratch_{1};
+    std::uint8_t *scratchRows_[kScratchRows] = {};
+    std::int32_t paddedWidth_ = 0;
+    Point texturePhase_{};
+    Point clamped_{};
+    bool clampedValid_ = false;
+    std::uint8_t pixel_[4] = {};
+};
+
+} // namespace morvane

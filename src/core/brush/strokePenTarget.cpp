@@ -1,0 +1,258 @@
+#include "core/brush/strokePenTarget.h"
+
+#include "core/base/pixelMath.h"
+#include "core/base/planarRows.h"
+#include "core/base/planeArray.h"
+#include "core/blend/blendDispatch.h"
+#include "core/brush/dabBlend.h"
+#include "core/brush/penCoverageFilter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace morvane {
+
+namespace {
+
+// Sums grow through unsigned arithmetic: a long stroke wraps instead of overflowing.
+void addTo(std::int32_t &sum, std::int64_t value) {
+    sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) +
+                                    static_cast<std::uint32_t>(value));
+}
+
+void addSumsScaled(ChannelSums &to, const ChannelSums &from, std::int32_t sign) {
+    addTo(to.r, std::int64_t{sign} * from.r);
+    addTo(to.g, std::int64_t{sign} * from.g);
+    addTo(to.b, std::int64_t{sign} * from.b);
+    addTo(to.a, std::int64_t{sign} * from.a);
+    addTo(to.count, std::int64_t{sign} * from.count);
+}
+
+void addPlanes(ChannelSums &to, const std::uint8_t *const *planes, std::int32_t sign) {
+    addTo(to.b, sign * planes[0][0]);
+    addTo(to.g, sign * planes[1][0]);
+    addTo(to.r, sign * planes[2][0]);
+    addTo(to.a, sign * planes[3][0]);
+}
+
+std::uint32_t byteAverage(std::int64_t sum, std::int64_t n) {
+    return n == 0 ? 0 : static_cast<std::uint32_t>(std::clamp<std::int64_t>(sum / n, 0, 255));
+}
+
+} // namespace
+
+StrokePenTarget::StrokePenTarget(StrokeTargetOwner *owner, std::int32_t kind)
+    : fn16(dabKeep16), compose16(composite16Backdrop), owner_(owner), kind_(kind) {}
+
+StrokePenTarget::~StrokePenTarget() = default;
+
+bool StrokePenTarget::prepareRowBuffers(std::uint32_t *channels, std::int32_t count,
+                                        std::uint32_t color) {
+    if (!channels || count <= 0)
+        return true;
+    std::fill(channels, channels + count, color);
+    if (keepRowBuffers() && scratchRows_[3]) {
+        const auto n = static_cast<std::size_t>(std::min(count, paddedWidth_));
+        for (std::int32_t i = 0; i < 4; ++i)
+            std::memset(scratchRows_[i], static_cast<int>((color >> (8 * i)) & 0xFF), n);
+    }
+    return true;
+}
+
+bool StrokePenTarget::keepRowBuffers() const {
+    return rowBuffersValid && (!coverageFilter_ || coverageFilter_->keepsColours());
+}
+
+bool StrokePenTarget::selectCallbacks() {
+    return selectDabCallbacks(*this);
+}
+
+void StrokePenTarget::prepareRow(std::int32_t x, std::int32_t y, std::int32_t count,
+                                 std::uint32_t *channels, std::uint8_t *coverage) {
+    if (!coverageFilter_ || count <= 0)
+        return;
+    if (kind_ == 6 || kind_ == 8)
+        coverageFilter_->applyRoughness(x, y, count, coverage);
+    coverageFilter_->applyRowSteps(x, y, count, channels, coverage);
+}
+
+std::uint8_t **StrokePenTarget::blendRow(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
+                                         std::int32_t count, const std::uint32_t *channels,
+                                         const std::uint8_t *coverage) {
+    std::uint8_t **result = PenPlaneTarget::blendRow(cursor, x, y, count, channels, coverage);
+    if (kind_ != 8 || !coverageMap_ || !coverageMap_->isValid() || count <= 0)
+        return result;
+    // The part of the row inside the map is merged into it by alpha union.
+    Box row{x, y, count, 1};
+    if (!intersectBox(row, coverageMap_->box()))
+        return result;
+    std::uint8_t *at = nullptr;
+    if (coverageMap_->getPixelPtrs(row.position(), &at, 1, nullptr))
+        BlendDispatch::rowUnion(at, coverage + (row.x - x), row.w);
+    return result;
+}
+
+std::uint8_t **StrokePenTarget::blendPixel(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
+                                           std::uint32_t color, std::uint32_t coverage) {
+    const std::uint32_t c = filterPixel(x, y, coverage, color);
+    if (c != 0)
+        pixelOp(*this, cursor, x, y, color, c);
+    return cursor;
+}
+
+bool StrokePenTarget::drawDab() {
+    if (!PenPlaneTarget::drawDab())
+        return false;
+    if (owner_)
+        owner_->afterDab(*this);
+    return true;
+}
+
+std::int32_t StrokePenTarget::channelValue(std::int32_t index) const {
+    return index >= 0 && index < kChannelValues ? channelValues_[static_cast<std::size_t>(index)]
+                                                : 0;
+}
+
+void StrokePenTarget::setChannelValue(std::int32_t value, std::int32_t index) {
+    if (index >= 0 && index < kChannelValues)
+        channelValues_[static_cast<std::size_t>(index)] = value;
+}
+
+void *StrokePenTarget::reserveMargin(std::int32_t count) {
+    if (count > 0 && static_cast<std::uint64_t>(count) > margin_.count()) {
+        margin_.release();
+        if (!margin_.resize(static_cast<std::uint64_t>(count)))
+            return nullptr;
+    }
+    if (margin_.data())
+        std::memset(margin_.data(), 0, margin_.byteSize());
+    return margin_.data();
+}
+
+std::uint32_t StrokePenTarget::mixByAlpha(std::uint32_t color, std::uint32_t other,
+                                          std::uint32_t amount) {
+    return mix(color, other, std::min<std::uint32_t>(amount, 255) * (color >> 24) / 255);
+}
+
+std::uint32_t StrokePenTarget::mix(std::uint32_t color, std::uint32_t other, std::uint32_t amount) {
+    mixPixelColor(color, other, amount);
+    return color;
+}
+
+void StrokePenTarget::copyPixel(std::uint32_t &dst, std::uint32_t src) {
+    dst = src;
+}
+
+ChannelSums *StrokePenTarget::nextSums(ChannelSums *sums) {
+    return sums ? sums + 1 : nullptr;
+}
+
+void StrokePenTarget::clearSums(ChannelSums &sums) {
+    sums = {};
+}
+
+void StrokePenTarget::addPixel(ChannelSums *sums, std::int32_t index,
+                               const std::uint8_t *const *planes) {
+    if (sums && planes)
+        addPlanes(sums[index], planes, 1);
+}
+
+void StrokePenTarget::subPixel(ChannelSums *sums, std::int32_t index,
+                               const std::uint8_t *const *planes) {
+    if (sums && planes)
+        addPlanes(sums[index], planes, -1);
+}
+
+bool StrokePenTarget::addCountedPixel(ChannelSums *sums, std::int32_t index,
+                                      const std::uint8_t *const *planes) {
+    if (!sums || !planes || planes[3][0] == 0)
+        return false;
+    addPlanes(sums[index], planes, 1);
+    addTo(sums[index].count, 1);
+    return true;
+}
+
+bool StrokePenTarget::subCountedPixel(ChannelSums *sums, std::int32_t index,
+                                      const std::uint8_t *const *planes) {
+    if (!sums || !planes || planes[3][0] == 0)
+        return false;
+    addPlanes(sums[index], planes, -1);
+    addTo(sums[index].count, -1);
+    return true;
+}
+
+void StrokePenTarget::addSums(ChannelSums &sums, const ChannelSums *array, std::int32_t index) {
+    if (array)
+        addSumsScaled(sums, array[index], 1);
+}
+
+void StrokePenTarget::subSums(ChannelSums &sums, const ChannelSums *array, std::int32_t index) {
+    if (array)
+        addSumsScaled(sums, array[index], -1);
+}
+
+std::uint32_t StrokePenTarget::averageSums(const ChannelSums &sums, std::int32_t n) const {
+    return byteAverage(sums.b, n) | byteAverage(sums.g, n) << 8 | byteAverage(sums.r, n) << 16 |
+           byteAverage(sums.a, n) << 24;
+}
+
+std::uint32_t StrokePenTarget::colorAverage(const ChannelSums &sums, std::int32_t n) const {
+    // Colour over the counted (visible) pixels, alpha over all n.
+    const auto unsignedAverage = [](std::int32_t sum, std::int32_t count) {
+        return count == 0 ? 0u
+                          : std::min<std::uint32_t>(255, static_cast<std::uint32_t>(sum) /
+                                                             static_cast<std::uint32_t>(count));
+    };
+    return unsignedAverage(sums.b, sums.count) | unsignedAverage(sums.g, sums.count) << 8 |
+           unsignedAverage(sums.r, sums.count) << 16 | byteAverage(sums.a, n) << 24;
+}
+
+bool StrokePenTarget::reserveWidth(std::int32_t count) {
+    const std::int32_t w = (std::max(count, 0) + 15) & ~15;
+    if (w == workWidth_ && (w == 0 || workBlock_.data()))
+        return true;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(kWorkRows) * w * 4;
+    workBlock_.release();
+    std::fill(std::begin(workRows_), std::end(workRows_), nullptr);
+    workWidth_ = 0;
+    if (w == 0)
+        return true;
+    if (!workBlock_.resize(bytes))
+        return false;
+    std::memset(workBlock_.data(), 0, bytes);
+    for (std::int32_t k = 0; k < kWorkRows; ++k)
+        workRows_[k] = workBlock_.data() + static_cast<std::size_t>(k) * w * 4;
+    workWidth_ = w;
+    return true;
+}
+
+std::uint16_t *StrokePenTarget::trackingAt(std::int32_t x, std::int32_t y) {
+    if (!tracking_.data() || x < 0 || y < 0 || x >= trackingSize_.w || y >= trackingSize_.h)
+        return nullptr;
+    return tracking_.as<std::uint16_t>() + static_cast<std::size_t>(y) * trackingSize_.w + x;
+}
+
+bool StrokePenTarget::prepareCurve() {
+    const Size size = targetRect.size();
+    if (size.w <= 0 || size.h <= 0)
+        return false;
+    if (tracking_.data() && size == trackingSize_) {
+        // Only what the previous stroke touched needs clearing.
+        Box dirty = Box::fromRect(touched);
+        if (intersectBox(dirty, Box::fromSize(size)))
+            for (std::int32_t y = dirty.y; y < dirty.y + dirty.h; ++y)
+                std::fill_n(trackingAt(dirty.x, y), dirty.w, std::uint16_t{0});
+    } else {
+        tracking_.release();
+        trackingSize_ = {};
+        const std::uint64_t count = static_cast<std::uint64_t>(size.w) * size.h;
+        if (!tracking_.resize(count))
+            return false;
+        std::memset(tracking_.data(), 0, tracking_.byteSize());
+        trackingSize_ = size;
+    }
+    touched = {};
+    return true;
+}
+
+} // namespace morvane

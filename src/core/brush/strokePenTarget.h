@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/base/alignedArray.h"
+#include "core/brush/penPlaneTarget.h"
+
+#include <array>
+
+namespace morvane {
+
+class StrokePenTarget;
+
+// What a stroke target asks of the object that owns it.
+class StrokeTargetOwner {
+public:
+    virtual ~StrokeTargetOwner() = default;
+    // After every dab that was drawn: the kind-8 target's owner adds the clipped dab
+    // rectangle to its update list; the kind-6 target's owner mirrors the dab into the
+    // border plane when it keeps a copy of it.
+    virtual void afterDab(StrokePenTarget &target) = 0;
+    // Image index of the owner's list for the image-stamp target, or null.
+    virtual PlaneArrayN *stampImage(std::int32_t index) = 0;
+};
+
+// The stroke's dab target: a plane target that blends whole rows, with the 16-bit hooks of
+// the blend modes, the burn and dodge work rows and tracking plane, and the watercolour
+// kinds' channel store, colour sums and margin buffer. Kind 6 is the stroke's main target,
+// kind 8 the one whose dabs are also recorded in a coverage map.
+class StrokePenTarget : public PenPlaneTarget {
+public:
+    static constexpr std::int32_t kWorkRows = 6;
+    static constexpr std::int32_t kChannelValues = 8;
+
+    explicit StrokePenTarget(StrokeTargetOwner *owner = nullptr, std::int32_t kind = 6);
+    ~StrokePenTarget() override;
+
+    std::int32_t targetKind() const override { return kind_; }
+    bool prepareRowBuffers(std::uint32_t *channels, std::int32_t count,
+                           std::uint32_t color) override;
+    bool keepRowBuffers() const override;
+    bool selectCallbacks() override;
+    bool blendsRows() const override { return true; }
+    void prepareRow(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t *channels,
+                    std::uint8_t *coverage) override;
+    std::uint8_t **blendRow(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
+                            std::int32_t count, const std::uint32_t *channels,
+                            const std::uint8_t *coverage) override;
+    std::uint8_t **blendPixel(std::uint8_t **cursor, std::int32_t x, std::int32_t y,
+                              std::uint32_t color, std::uint32_t coverage) override;
+    bool drawDab() override;
+    std::int32_t channelValue(std::int32_t index) const override;
+    void setChannelValue(std::int32_t value, std::int32_t index) override;
+    void *reserveMargin(std::int32_t count) override;
+    std::uint32_t mixByAlpha(std::uint32_t color, std::uint32_t other,
+                             std::uint32_t amount) override;
+    std::uint32_t mix(std::uint32_t color, std::uint32_t other, std::uint32_t amount) override;
+    void copyPixel(std::uint32_t &dst, std::uint32_t src) override;
+    ChannelSums *nextSums(ChannelSums *sums) override;
+    ChannelSums *ownSums() override { return &sums_; }
+    void clearSums(ChannelSums &sums) override;
+    void addPixel(ChannelSums *sums, std::int32_t index,
+                  const std::uint8_t *const *planes) override;
+    void subPixel(ChannelSums *sums, std::int32_t index,
+                  const std::uint8_t *const *planes) override;
+    bool addCountedPixel(ChannelSums *sums, std::int32_t index,
+                         const std::uint8_t *const *planes) override;
+    bool subCountedPixel(ChannelSums *sums, std::int32_t index,
+                         const std::uint8_t *const *planes) override;
+    void addSums(ChannelSums &sums, const ChannelSums *array, std::int32_t index) override;
+    void subSums(ChannelSums &sums, const ChannelSums *array, std::int32_t index) override;
+    std::uint32_t averageSums(const ChannelSums &sums, std::int32_t n) const override;
+    std::int32_t alphaSum(const ChannelSums &sums) const override { return sums.a; }
+    std::uint32_t colorAverage(const ChannelSums &sums, std::int32_t n) const override;
+    bool prepareCurve() override;
+    bool reserveWidth(std::int32_t count) override;
+
+    // The kind-8 target merges each blended coverage row into this 8-bit map (by alpha
+    // union) where the row lies inside the map.
+    void setCoverageMap(PlaneArrayN *map) { coverageMap_ = map; }
+    StrokeTargetOwner *owner() const { return owner_; }
+
+    // Set by selectCallbacks (see dabBlend.h).
+    bool rowBuffersValid = true;
+    bool grey = false;
+    Blend16Fn fn16;
+    PenCompose16Fn compose16;
+    std::uint32_t modeParameter = 0;
+
+    // Burn and dodge: six work rows of workWidth() pixels of 4 bytes.
+    std::uint8_t *workRow(std::int32_t k) const { return workRows_[k]; }
+    std::int32_t workWidth() const { return workWidth_; }
+    // The tracking plane (target width x height 16-bit values, row-major) and the rectangle
+    // touched in it since prepareCurve, in target coordinates.
+    std::uint16_t *trackingAt(std::int32_t x, std::int32_t y);
+    Size trackingSize() const { return trackingSize_; }
+    Rect touched{};
+
+protected:
+    StrokeTargetOwner *owner_;
+    std::int32_t kind_;
+    PlaneArrayN *coverageMap_ = nullptr;
+    AlignedArray workBlock_{1};
+    std::uint8_t *workRows_[kWorkRows] = {};
+    std::int32_t workWidth_ = 0;
+    AlignedArray tracking_{2};
+    Size trackingSize_{};
+    std::array<std::int32_t, kChannelValues> channelValues_{};
+    ChannelSums sums_{};
+    AlignedArray margin_{sizeof(ChannelSums)};
+};
+
+} // namespace morvane
