@@ -25,13 +25,11 @@ bool PenBufPlaneBGRA8BlkThru::setup(Point, std::int32_t, std::int32_t) {
     fraction = {};
     const std::int32_t padded = (rect.w + 31) & ~31;
     const std::uint64_t bytes = 4 * static_cast<std::uint64_t>(padded);
-    if (rowBuffer_.byteSize() != bytes || !rowBuffer_.data()) {
-        rowBuffer_.release();
-        if (!rowBuffer_.resize(bytes)) {
-            paddedWidth_ = 0;
-            std::fill(std::begin(bufferRows_), std::end(bufferRows_), nullptr);
-            return false;
-        }
+    // The same size keeps the buffer.
+    if (!rowBuffer_.resize(bytes)) {
+        paddedWidth_ = 0;
+        std::fill(std::begin(bufferRows_), std::end(bufferRows_), nullptr);
+        return false;
     }
     paddedWidth_ = padded;
     for (std::int32_t k = 0; k < 4; ++k)

@@ -62,7 +62,7 @@ bool PenPlaneTarget::prepareRows() {
     const std::int32_t padded = (width + 31) & ~31;
     // Ten rows of the padded width: ((width + 31) >> 5) x 320 bytes.
     const std::uint64_t bytes = static_cast<std::uint64_t>(padded) * kScratchRows;
-    if (width <= 0 || (scratch_.byteSize() != bytes && !scratch_.resize(bytes))) {
+    if (width <= 0 || !scratch_.resize(bytes)) {
         scratch_.release();
         paddedWidth_ = 0;
         std::fill(std::begin(scratchRows_), std::end(scratchRows_), nullptr);

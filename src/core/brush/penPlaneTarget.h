@@ -66,7 +66,7 @@ public:
 
     std::uint8_t *scratchRow(std::int32_t k) const { return scratchRows_[k]; }
     std::int32_t paddedWidth() const { return paddedWidth_; }
-    std::uint64_t scratchBytes() const { return scratch_.byteSize(); }
+    std::uint64_t scratchBytes() const { return scratch_.count(); }
     std::int32_t cursorX() const { return cursorX_; }
     Point clampedPosition() const { return clamped_; }
     bool clampedValid() const { return clampedValid_; }

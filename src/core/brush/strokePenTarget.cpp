@@ -125,7 +125,7 @@ void *StrokePenTarget::reserveMargin(std::int32_t count) {
             return nullptr;
     }
     if (margin_.data())
-        std::memset(margin_.data(), 0, margin_.byteSize());
+        std::memset(margin_.data(), 0, margin_.count() * margin_.elementSize());
     return margin_.data();
 }
 
@@ -248,7 +248,7 @@ bool StrokePenTarget::prepareCurve() {
         const std::uint64_t count = static_cast<std::uint64_t>(size.w) * size.h;
         if (!tracking_.resize(count))
             return false;
-        std::memset(tracking_.data(), 0, tracking_.byteSize());
+        std::memset(tracking_.data(), 0, count * sizeof(std::uint16_t));
         trackingSize_ = size;
     }
     touched = {};
