@@ -49,7 +49,7 @@ CmdMngr::CmdMngr() {
     const ProgramLimits &program = programLimits();
     limits_.maxWidth = program.maxWidth;
     limits_.maxHeight = program.maxHeight;
-    limits_.rowCacheSize = program.rowCacheSize;
+    limits_.maxBrushSize = program.maxBrushSize;
     undoStack_.clearRedo();
     undoStack_.clearUndo();
     undoStack_.setEnabled(true);
