@@ -122,15 +122,6 @@ std::int32_t BSplineStrategy::finish(StrokeDabSource &source) {
     return placed;
 }
 
-bool SmoothBSplineStrategy::configure() {
-    const bool kernelChanged = BSplineStrategy::configure();
-    return configureAverager(averager_, state_->settings) || kernelChanged;
-}
-
-bool SmoothBSplineStrategy::reset() {
-    return BSplineStrategy::reset() && averager_.reset();
-}
-
 bool BezierStrategy::configure() {
     const std::int32_t n = state_->settings.sub;
     if (n == kernel_.degree() || !kernel_.build(n))
@@ -220,15 +211,6 @@ std::int32_t BezierStrategy::finish(StrokeDabSource &source) {
         ++s.pointsInWindow;
     }
     return walk(source);
-}
-
-bool SmoothBezierStrategy::configure() {
-    const bool kernelChanged = BezierStrategy::configure();
-    return configureAverager(averager_, state_->settings) || kernelChanged;
-}
-
-bool SmoothBezierStrategy::reset() {
-    return BezierStrategy::reset() && averager_.reset();
 }
 
 } // namespace morvane

@@ -3,6 +3,7 @@
 #include "core/brush/curveKernel.h"
 #include "core/brush/pointAverager.h"
 #include "core/brush/strokeStrategy.h"
+#include "core/brush/strokeWalkState.h"
 
 namespace morvane {
 
@@ -49,23 +50,6 @@ protected:
     BSplineKernel kernel_;
 };
 
-// Type 3: type 2 behind a point averager.
-class SmoothBSplineStrategy : public BSplineStrategy {
-public:
-    using BSplineStrategy::BSplineStrategy;
-
-    std::int32_t type() const override { return 3; }
-    bool configure() override;
-    bool reset() override;
-    bool filterPoint(StrokePoint &p) override { return averager_.filter(p); }
-    const PointAverager &averager() const { return averager_; }
-
-protected:
-    void beforeFinish() override { averager_.setReady(false); }
-
-    PointAverager averager_;
-};
-
 // Type 4: piecewise Bezier curves of the set degree that meet at the midpoints of the input
 // segments.
 class BezierStrategy : public CurveStrategy {
@@ -96,24 +80,33 @@ protected:
     BernsteinKernel kernel_;
 };
 
-// Type 5: type 4 behind a point averager.
-class SmoothBezierStrategy : public BezierStrategy {
-public:
-    using BezierStrategy::BezierStrategy;
+// Configures an averager from the interpolation setting; true when it changed.
+bool configureAverager(PointAverager &averager, const StrokeInterpSettings &settings);
 
-    std::int32_t type() const override { return 5; }
-    bool configure() override;
-    bool reset() override;
+// A curve type behind a point averager that merges hand jitter before the window.
+template <class Curve, std::int32_t Type> class SmoothedStrategy : public Curve {
+public:
+    using Curve::Curve;
+
+    std::int32_t type() const override { return Type; }
+    bool configure() override {
+        const bool kernelChanged = Curve::configure();
+        return configureAverager(averager_, this->state_->settings) || kernelChanged;
+    }
+    bool reset() override { return Curve::reset() && averager_.reset(); }
     bool filterPoint(StrokePoint &p) override { return averager_.filter(p); }
     const PointAverager &averager() const { return averager_; }
 
 protected:
+    // The finish's copies of the last point merge an open group instead of joining it.
     void beforeFinish() override { averager_.setReady(false); }
 
     PointAverager averager_;
 };
 
-// Configures an averager from the interpolation setting; true when it changed.
-bool configureAverager(PointAverager &averager, const StrokeInterpSettings &settings);
+// Type 3: type 2 behind a point averager.
+using SmoothBSplineStrategy = SmoothedStrategy<BSplineStrategy, 3>;
+// Type 5: type 4 behind a point averager.
+using SmoothBezierStrategy = SmoothedStrategy<BezierStrategy, 5>;
 
 } // namespace morvane
