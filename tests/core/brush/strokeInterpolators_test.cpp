@@ -31,6 +31,59 @@ TEST(StrokeInterpolators, EndPointRepeatingTheBeginPointDrawsOneCentredDab) {
     }
 }
 
+// The segments each walk of a stroke lays, exact to the 16.16 unit.
+TEST(StrokeInterpolators, SegmentTableOfPointSequences) {
+    struct Segment {
+        StrokePoint start;
+        StrokePoint end;
+    };
+    struct Case {
+        StrokeInterpSettings settings;
+        std::vector<StrokePoint> points;
+        std::vector<Segment> segments;
+    };
+    const Case cases[] = {
+        {interp(0),
+         {pt(0, 0), pt(10, 0), pt(10, 10)},
+         {{pt(0, 0), pt(10, 0)}, {pt(10, 0), pt(10, 10)}}},
+        {interp(1),
+         {pt(0, 0), pt(10, 0), pt(10, 10)},
+         {{pt(0, 0), pt(5, 0)}, {pt(5, 0), pt(7.5, 5)}}},
+        {interp(1),
+         {pt(0, 0, 0.5), pt(-3, 7, 1.0), pt(1, 1, 0.25), pt(9, 4, 0.5)},
+         // Each corner becomes the mean of the new point and the corner before it.
+         {{pt(0, 0, 0.5), pt(-1.5, 3.5, 0.75)},
+          {pt(-1.5, 3.5, 0.75), pt(-0.25, 2.25, 0.5)},
+          {pt(-0.25, 2.25, 0.5), pt(4.375, 3.125, 0.5)}}},
+        {interp(4, 2),
+         {pt(0, 0), pt(10, 0), pt(10, 10), pt(0, 10)},
+         {{pt(0, 0), pt(10, 5)}, {pt(10, 5), pt(5, 10)}}},
+        {interp(4, 3),
+         {pt(0, 0), pt(8, 0), pt(8, 8), pt(0, 8), pt(0, 16)},
+         {{pt(0, 0), pt(4, 8)}, {pt(4, 8), pt(0, 16)}}},
+    };
+    for (const Case &c : cases) {
+        StrokeRun run;
+        run.begin(c.settings, {}, c.points.front());
+        std::vector<Segment> seen;
+        for (std::size_t i = 1; i < c.points.size(); ++i) {
+            const bool final = i + 1 == c.points.size();
+            const std::int32_t walked = run.pipeline.state().segmentsWalked;
+            run.point(c.points[i], final);
+            if (run.pipeline.state().segmentsWalked > walked) {
+                const StrokeSegment &s = run.pipeline.strategy()->segment();
+                seen.push_back({s.start, s.end});
+            }
+        }
+        ASSERT_EQ(seen.size(), c.segments.size()) << "type " << c.settings.type;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].start, c.segments[i].start)
+                << "type " << c.settings.type << " #" << i;
+            EXPECT_EQ(seen[i].end, c.segments[i].end) << "type " << c.settings.type << " #" << i;
+        }
+    }
+}
+
 TEST(StrokeInterpolators, LineDrawsStraightSegmentsThroughEveryPoint) {
     StrokeRun run;
     run.run(interp(0), {pt(0, 0), pt(10, 0), pt(10, 10)});
