@@ -46,6 +46,14 @@ constexpr std::int32_t clamp32(std::int64_t v) {
         v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// Truncation toward zero of a float or double to 32 bits as the processor's conversion does it:
+// a value that is not a number or lies outside the 32-bit range gives -2147483648.
+constexpr std::int32_t truncToInt32(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
 // Row y of an image whose rows lie `step` bytes apart (negative for bottom-up images), in
 // 64-bit arithmetic so that tall images never overflow the offset.
 template <class Byte> constexpr Byte *rowOf(Byte *first, std::int32_t step, std::int32_t y) {

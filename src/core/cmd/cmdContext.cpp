@@ -45,7 +45,7 @@ void noObject(std::uint8_t *material) {
 
 CmdContext::CmdContext() {
     const ProgramLimits &limits = programLimits();
-    setPaperLimits(limits.maxWidth, limits.maxHeight, limits.rowCacheSize);
+    setPaperLimits(limits.maxWidth, limits.maxHeight, limits.maxBrushSize);
     stampTime();
     stampLocale();
     for (CtxRec r : {CtxRec::PaperTone, CtxRec::MatiereTone, CtxRec::Pattern})
@@ -90,7 +90,7 @@ void CmdContext::setVersion(std::uint16_t a, std::uint16_t b, std::uint16_t c, s
 }
 
 void CmdContext::setPaperLimits(std::int32_t maxWidth, std::int32_t maxHeight,
-                                std::int32_t rowCache) {
+                                std::int32_t maxBrush) {
     const ProgramLimits &limits = programLimits();
     std::uint8_t *r = record(CtxRec::PaperLimits);
     std::memset(r, 0, 22);
@@ -99,7 +99,7 @@ void CmdContext::setPaperLimits(std::int32_t maxWidth, std::int32_t maxHeight,
     };
     putU16(r, fit(maxWidth, limits.maxWidth));
     putU16(r + 2, fit(maxHeight, limits.maxHeight));
-    putU16(r + 4, fit(rowCache, limits.rowCacheSize));
+    putU16(r + 4, fit(maxBrush, limits.maxBrushSize));
     mark(CtxRec::PaperLimits);
 }
 

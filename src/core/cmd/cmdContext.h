@@ -131,7 +131,7 @@ public:
     void setVersion(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d,
                     std::uint32_t e);
     // A replayed or configured record never raises the limits above the program's own.
-    void setPaperLimits(std::int32_t maxWidth, std::int32_t maxHeight, std::int32_t rowCache);
+    void setPaperLimits(std::int32_t maxWidth, std::int32_t maxHeight, std::int32_t maxBrush);
     void stampTime();
     void stampLocale();
     void setFileTime(std::uint64_t fileTime);

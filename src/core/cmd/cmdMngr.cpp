@@ -50,7 +50,7 @@ CmdMngr::CmdMngr() {
     const ProgramLimits &program = programLimits();
     limits_.maxWidth = program.maxWidth;
     limits_.maxHeight = program.maxHeight;
-    limits_.rowCacheSize = program.rowCacheSize;
+    limits_.maxBrushSize = program.maxBrushSize;
     undoStack_.attach(paper_.get(), &layerCache_);
     undoStack_.clearRedo();
     undoStack_.clearUndo();

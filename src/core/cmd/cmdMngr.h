@@ -161,9 +161,9 @@ public:
     ActiveTexture &activeTexture() { return activeTexture_; }
     PenTextureSampler &penTexture() { return penTexture_; }
     ActivePattern &activePattern() { return activePattern_; }
-    // The pen texture's work size for a row-cache size: 768 pixels a side, grown by
+    // The pen texture's work size for a largest brush size r: 768 pixels a side, grown by
     // 3 r - 569 rounded down to a multiple of 32 when r exceeds 200.
-    static std::int32_t penTextureSide(std::int32_t rowCacheSize);
+    static std::int32_t penTextureSide(std::int32_t maxBrushSize);
     // The ids of the textures, pen tip and pattern last applied, -1 none.
     std::int32_t lastTexture = -1;
     std::int32_t lastPenShape = -1;

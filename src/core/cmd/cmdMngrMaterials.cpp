@@ -24,10 +24,10 @@ bool isToneRecord(const std::uint8_t *r) {
 
 } // namespace
 
-std::int32_t CmdMngr::penTextureSide(std::int32_t rowCacheSize) {
+std::int32_t CmdMngr::penTextureSide(std::int32_t maxBrushSize) {
     std::int32_t side = 768;
-    if (rowCacheSize > 200)
-        side += (3 * rowCacheSize - 569) & ~31;
+    if (maxBrushSize > 200)
+        side += (3 * maxBrushSize - 569) & ~31;
     return side;
 }
 
@@ -36,7 +36,7 @@ void CmdMngr::initMaterials() {
     if (!blank.create(8, 8, true) ||
         (blank.fillAll(0), activePattern_.insertPattern(0, blank, false, 100, nullptr)) < 0)
         logTrace("CmdMngr: failed to initialize ActivePattern.\n");
-    const std::int32_t side = penTextureSide(limits_.rowCacheSize);
+    const std::int32_t side = penTextureSide(limits_.maxBrushSize);
     if (!activeTexture_.init() || !penTexture_.prepare(side, side))
         logTrace("CmdMngr: failed to initialize ActivePenTexture.\n");
 }
@@ -55,8 +55,8 @@ bool CmdMngr::applyPaperLimits(const std::uint8_t *r) {
     limits_.maxWidth = std::clamp<std::int32_t>(getU16(r), PaperLimits::kMinSide, program.maxWidth);
     limits_.maxHeight =
         std::clamp<std::int32_t>(getU16(r + 2), PaperLimits::kMinSide, program.maxHeight);
-    limits_.rowCacheSize = std::min<std::int32_t>(getU16(r + 4), program.rowCacheSize);
-    const std::int32_t side = penTextureSide(limits_.rowCacheSize);
+    limits_.maxBrushSize = std::min<std::int32_t>(getU16(r + 4), program.maxBrushSize);
+    const std::int32_t side = penTextureSide(limits_.maxBrushSize);
     if (!penTexture_.prepare(side, side))
         return false;
     return rebuildPenTexture();

@@ -55,7 +55,7 @@ CmdPlayer::CmdPlayer() {
     CmdContext &ctx = context();
     ctx.setFileTime(localEpochFileTime());
     const ProgramLimits &limits = programLimits();
-    ctx.setPaperLimits(limits.maxWidth, limits.maxHeight, limits.rowCacheSize);
+    ctx.setPaperLimits(limits.maxWidth, limits.maxHeight, limits.maxBrushSize);
     std::memset(ctx.record(CtxRec::LayerState), 0, recordInfo(CtxRec::LayerState).size);
     ctx.mark(CtxRec::LayerState);
     ctx.setPaperTone(nullptr);

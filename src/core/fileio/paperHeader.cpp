@@ -33,7 +33,7 @@ PaperHeader PaperHeader::fromPaper(Paper &paper, std::uint32_t flags, const DocV
     const PaperLimits &limits = paper.limits() != nullptr ? *paper.limits() : defaults;
     h.maxWidth = u16Of(limits.maxWidth);
     h.maxHeight = u16Of(limits.maxHeight);
-    h.rowCacheSize = u16Of(limits.rowCacheSize);
+    h.rowCacheSize = u16Of(limits.maxBrushSize);
     if ((h.flags & PaperContent::kLayers) != 0) {
         h.layerCount = u16Of(paper.layers().count());
         h.layerNameCounter = u16Of(paper.layers().nameCounter());

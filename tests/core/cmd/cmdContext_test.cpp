@@ -21,7 +21,7 @@ TEST(CmdContext, NewContextHoldsNothingButHasValues) {
     EXPECT_EQ(c.heldBits, 0u);
     EXPECT_EQ(c.changedBits, 0u);
     EXPECT_EQ(getU16(c.record(CtxRec::PaperLimits)), programLimits().maxWidth);
-    EXPECT_EQ(getU16(c.record(CtxRec::PaperLimits) + 4), programLimits().rowCacheSize);
+    EXPECT_EQ(getU16(c.record(CtxRec::PaperLimits) + 4), programLimits().maxBrushSize);
     EXPECT_GE(getU16(c.record(CtxRec::TimeStamp)), 2024);
     EXPECT_EQ(getU32(c.record(CtxRec::Locale)), CmdContext::kJapanese);
     EXPECT_EQ(getU16(c.record(CtxRec::Locale) + 10), CmdContext::kJapanese);

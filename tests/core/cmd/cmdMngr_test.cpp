@@ -318,7 +318,7 @@ TEST_F(CmdMngrTest, ReplayedLimitsNeverRaiseTheProgramLimits) {
     ASSERT_TRUE(run(kGroupLayer, 1));
     EXPECT_EQ(mgr.paperLimits().maxWidth, PaperLimits::kDefaultMaxSide);
     EXPECT_EQ(mgr.paperLimits().maxHeight, PaperLimits::kDefaultMaxSide);
-    EXPECT_EQ(mgr.paperLimits().rowCacheSize, PaperLimits::kDefaultRowCacheSize);
+    EXPECT_EQ(mgr.paperLimits().maxBrushSize, PaperLimits::kDefaultMaxBrushSize);
 }
 
 TEST_F(CmdMngrTest, TextureImageTravelsOnceAndAgainAfterItsDefinitionIsCut) {

@@ -13,7 +13,7 @@ TEST(LayerMemorySize, CountsAllocatedBlocksOfImageAndExtraPlanes) {
     PaperLimits limits;
     EXPECT_EQ(limits.minWidth, 8);
     EXPECT_EQ(limits.maxHeight, 12000);
-    EXPECT_EQ(limits.rowCacheSize, 500);
+    EXPECT_EQ(limits.maxBrushSize, 500);
     LayerList list(&limits);
     list.setPaperSize({256, 256});
     const std::int32_t row = list.addLayer(0, {0, 0, 256, 256}, 0, 255, kLayerTypeNormal);

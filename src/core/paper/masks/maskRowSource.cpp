@@ -49,7 +49,7 @@ std::int32_t MaskRowSource::cacheCapacity(std::int32_t rows, std::int32_t maxBru
 }
 
 std::int32_t MaskRowSource::maxBrush() const {
-    return paper_ && paper_->limits() ? paper_->limits()->rowCacheSize : kDefaultMaxBrush;
+    return paper_ && paper_->limits() ? paper_->limits()->maxBrushSize : kDefaultMaxBrush;
 }
 
 bool MaskRowSource::textureActive() const {

@@ -1,0 +1,113 @@
+// Time per point of a 2000-point stroke with a 20 px airbrush on a 4000 x 3000 layer, from the
+// stroke context's begin to the write-back of the stroke's rectangle, beside libmypaint
+// drawing the same path with a brush of the same radius onto a fixed tiled surface of the
+// same size. Both lay a dab every half radius.
+#include "core/brush/strokeContext.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/paper.h"
+#include "core/paper/paperLimits.h"
+
+#include <benchmark/benchmark.h>
+#include <mypaint-brush.h>
+#include <mypaint-fixed-tiled-surface.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace morvane;
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr int kPoints = 2000;
+constexpr double kRadius = 20.0;
+
+struct PathPoint {
+    double x;
+    double y;
+    double pressure;
+};
+
+// A wave across the layer with a varying pressure.
+std::vector<PathPoint> wavePath() {
+    std::vector<PathPoint> path;
+    for (int i = 0; i < kPoints; ++i) {
+        const double t = static_cast<double>(i) / (kPoints - 1);
+        path.push_back({100.0 + 3800.0 * t, 1500.0 + 1200.0 * std::sin(t * 12.0),
+                        0.5 + 0.5 * std::sin(t * 40.0)});
+    }
+    return path;
+}
+
+void BM_MorvaneStroke(benchmark::State &state) {
+    const auto path = wavePath();
+    std::vector<StrokePoint> points;
+    for (const PathPoint &p : path)
+        points.push_back({static_cast<std::int32_t>(p.x * 65536.0),
+                          static_cast<std::int32_t>(p.y * 65536.0),
+                          static_cast<std::int32_t>(p.pressure * 65536.0)});
+    PaperLimits limits;
+    Paper paper(&limits);
+    if (!paper.setup({kWidth, kHeight}, 72)) {
+        state.SkipWithError("paper");
+        return;
+    }
+    LayerCacheCtx cache;
+    StrokeContext context(&paper, &cache);
+    PenMethodObj &m = context.penMethod();
+    m.loadBuiltin(1); // the airbrush: drawn directly into the layer cache
+    m.valid = 1;
+    m.tip.valid = 1;
+    m.tip.params.shape = {static_cast<std::int32_t>(kRadius * 100), 1000, 0, 0};
+    m.params.spacing = 500;
+    m.params.pressureDensity = 1;
+    for (auto _ : state) {
+        if (!context.begin(0, points.front(), {1, 0, 0, 0, 0})) {
+            state.SkipWithError("begin");
+            return;
+        }
+        for (int i = 1; i < kPoints; ++i)
+            context.drawPoints(0, points[static_cast<std::size_t>(i)], i == kPoints - 1);
+        benchmark::DoNotOptimize(context.commitRect(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+    state.counters["per_point"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kPoints),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MorvaneStroke)->Unit(benchmark::kMillisecond);
+
+void BM_LibmypaintStroke(benchmark::State &state) {
+    const auto path = wavePath();
+    MyPaintFixedTiledSurface *surface = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
+    MyPaintBrush *brush = mypaint_brush_new();
+    mypaint_brush_from_defaults(brush);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC,
+                                 static_cast<float>(std::log(kRadius)));
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 2.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
+    MyPaintSurface *s = mypaint_fixed_tiled_surface_interface(surface);
+    for (auto _ : state) {
+        mypaint_brush_reset(brush);
+        mypaint_brush_new_stroke(brush);
+        mypaint_surface_begin_atomic(s);
+        for (const PathPoint &p : path)
+            mypaint_brush_stroke_to(brush, s, static_cast<float>(p.x), static_cast<float>(p.y),
+                                    static_cast<float>(p.pressure), 0.0f, 0.0f, 0.01);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(s, &roi);
+        benchmark::DoNotOptimize(roi);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+    state.counters["per_point"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kPoints),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    mypaint_brush_unref(brush);
+    mypaint_surface_unref(s);
+}
+BENCHMARK(BM_LibmypaintStroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
