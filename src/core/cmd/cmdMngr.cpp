@@ -2,6 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/paperCommands.h"
 #include "core/cmd/programLimits.h"
 #include "platform/cp932.h"
 
@@ -54,6 +55,7 @@ CmdMngr::CmdMngr() {
     undoStack_.clearUndo();
     undoStack_.setEnabled(true);
     initMaterials();
+    installPaperCommands(*this);
 }
 
 CmdMngr::~CmdMngr() = default;

@@ -134,6 +134,12 @@ public:
     bool recordName(CmdParam &copy, std::uint32_t slotOffset);
     void setEngineHooks(CmdEngineHooks *hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
 
+    // A new, empty paper under this manager's limits, for a command to build and swap in.
+    std::unique_ptr<Paper> newPaperObject() { return std::make_unique<Paper>(&limits_); }
+    // Puts a built paper in place of the current one. The selection's mode and texture carry
+    // over; the layer cache and the undo history, which describe the old paper, are dropped.
+    void replacePaper(std::unique_ptr<Paper> paper);
+
     // What handlers use.
     Paper &paper() { return *paper_; }
     const Paper &paper() const { return *paper_; }

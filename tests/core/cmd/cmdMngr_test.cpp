@@ -8,6 +8,7 @@
 #include "core/cmd/imageObject.h"
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
+#include "liveContextFixture.h"
 #include "platform/cpuLevel.h"
 #include "support/recordingMessageSink.h"
 
@@ -57,28 +58,6 @@ std::int32_t named(CmdMngr &m, CmdParam &c, const CmdContext &) {
     if (!m.recordName(c, 46))
         return -10;
     return succeed(m, c, {});
-}
-
-// A live context holding every record, as a document stamps it.
-void stampAll(CmdContext &live) {
-    live.setVersion(1, 6, 1, 0, 1);
-    live.setPaperLimits(12000, 12000, 500);
-    live.stampTime();
-    live.stampLocale();
-    live.setFileTime(0);
-    live.resetFont("Sans");
-    live.setText("");
-    FrameSnapshot frame;
-    live.syncFromFrame(frame);
-    live.setColors(0x000000, 0xFFFFFF, 0xFFFFFF);
-    CmdGradient g;
-    ASSERT_TRUE(live.setGradient(g, g, {0, 0}, {100 << 16, 0}));
-    PenRecordSource pen;
-    pen.tip.valid = true;
-    pen.tip.size = 1000;
-    pen.brush.valid = true;
-    ASSERT_TRUE(live.setPenParams(pen));
-    ASSERT_EQ(live.heldBits, recordInfo(CtxRec::Version).bit | 0xFFFF9F);
 }
 
 class CmdMngrTest : public ::testing::Test {
@@ -170,9 +149,9 @@ TEST_F(CmdMngrTest, RefusedCommandsAppendNothing) {
         {28, 11,
          "CmdMngr::command: internal error: invalid code!\nコマンドの実行は失敗しました！ "
          "(0x1C:0x0B)\n"},
-        // A code of the group that no handler serves yet.
+        // A fill without its body.
         {16, 0,
-         "CmdMngr::command: internal error: invalid code!\nコマンドの実行は失敗しました！ "
+         "CmdMngr::command: internal error: invalid parameter!\nコマンドの実行は失敗しました！ "
          "(0x10:0x00)\n"},
     };
     for (const RefusedCase &c : cases) {
