@@ -2,6 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/layerCommands.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/programLimits.h"
 #include "platform/cp932.h"
@@ -51,10 +52,12 @@ CmdMngr::CmdMngr() {
     limits_.maxWidth = program.maxWidth;
     limits_.maxHeight = program.maxHeight;
     limits_.rowCacheSize = program.rowCacheSize;
+    undoStack_.attach(paper_.get(), &layerCache_);
     undoStack_.clearRedo();
     undoStack_.clearUndo();
     undoStack_.setEnabled(true);
     initMaterials();
+    installLayerCommands(*this);
     installPaperCommands(*this);
 }
 

@@ -110,6 +110,7 @@ void CmdMngr::adoptLoadedPaper(std::unique_ptr<Paper> paper, LoadedRecording &re
     setup(0, kPageSize, positions_.limit(), positions_.redoLimit());
     layerCache_.invalidate();
     paper_ = std::move(paper);
+    undoStack_.attach(paper_.get(), &layerCache_);
     dropEndMarker(recording);
     if (recording.usedBytes == 0 || !adoptPages(std::move(recording.pages), recording.usedBytes))
         return;

@@ -48,7 +48,7 @@ bool CmdMngr::checkUndoSync() {
     const PositionEntry &previous = history[1];
     if (!undoStack_.isEnabled())
         return true;
-    const UndoRecord *second = undoStack_.peek(1);
+    const UndoRecord *second = undoStack_.peek(-1);
     if (!second)
         return true;
     return second->isValid() && second->position == previous;
@@ -70,8 +70,8 @@ std::int32_t CmdMngr::bindUndo(const CmdParam &command, std::int32_t result) {
         return result;
     if (entry.undoSerial == 0)
         return kUndoIncomplete;
-    UndoRecord *record = undoStack_.peek(0);
-    if (!record || record->serial != entry.undoSerial)
+    UndoRecord *record = undoStack_.peekUndo();
+    if (!record || record->serial() != entry.undoSerial)
         return kUndoOutOfStep;
     record->bound = true;
     record->position = entry;

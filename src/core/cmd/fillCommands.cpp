@@ -132,8 +132,8 @@ std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &
         !FillParams::read(command.body, static_cast<std::size_t>(size), params))
         return CmdMngr::kBadParameter;
     Paper &paper = manager.paper();
-    auto record = std::make_unique<PixelUndoRecord>(
-        paper, manager.layerCache(), pixelOp(command.code), UndoPaperState::of(paper));
+    UndoInfo info(kUndoKindPixel, pixelOp(command.code));
+    info.takeBeforeState(paper);
     Box changed;
     FillUndoData undo;
     const std::int32_t result = runFill(manager, command, params, changed, undo);
@@ -144,14 +144,13 @@ std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &
     if (result != 1)
         return CmdMngr::kFailed;
     manager.setChangedRect(changed);
-    if (undo.layerIndex < 0) {
-        // The fill left the layer as it was (protected channels): nothing to put back.
-        undo.layerIndex = params.layerIndex;
+    // A fill that left the layer as it was (protected channels) has nothing to put back.
+    if (undo.layerIndex < 0)
         undo.rect = Box{};
-    }
-    record->setPixels(std::move(undo));
-    record->setAfter(UndoPaperState::settled(paper));
-    fileUndoRecord(manager, std::move(record));
+    info.a = params.layerIndex;
+    info.rect = undo.rect;
+    info.obj1 = std::make_unique<FillUndoData>(std::move(undo));
+    fileUndo(manager, info);
     return CmdMngr::kDone;
 }
 

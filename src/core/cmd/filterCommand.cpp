@@ -4,7 +4,6 @@
 // travel as the extra data and are checked for size and range before the filter sees them.
 #include "core/base/byteFields.h"
 #include "core/base/planeArray.h"
-#include "core/cmd/filterUndoRecord.h"
 #include "core/cmd/paperCommands.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerFilter.h"
@@ -156,8 +155,8 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
                 return -12;
         }
     }
-    auto record = std::make_unique<FilterUndoRecord>(paper, manager.layerCache(), filterOp(code),
-                                                     UndoPaperState::of(paper));
+    UndoInfo info(kUndoKindLayer, filterOp(code));
+    info.takeBeforeState(paper);
     Box rect{getI32(body + 6), getI32(body + 10), getI32(body + 14), getI32(body + 18)};
     std::unique_ptr<LayerBase> filtered =
         applyFilter(layers, code, row, layers.duplicateLayerObject(layer, 0, false), *source,
@@ -169,9 +168,11 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     if (manager.layerCache().cachedLayer() == row)
         manager.layerCache().invalidate();
     manager.setChangedRect(rect);
-    record->setReplaced(row, std::move(old), rect);
-    record->setAfter(UndoPaperState::settled(paper));
-    fileUndoRecord(manager, std::move(record));
+    info.a = row;
+    info.b = maskIndex;
+    info.rect = rect;
+    info.obj1 = std::move(old);
+    fileUndo(manager, info);
     return CmdMngr::kDone;
 }
 

@@ -36,13 +36,15 @@ std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command) {
         before[static_cast<std::size_t>(i)] = layers.at(i)->attrs().visible;
         after[static_cast<std::size_t>(i)] = command.extra[i] != 0 ? 1 : 0;
     }
-    auto record = std::make_unique<PaperUndoRecord>(
-        paper, manager.layerCache(), PaperUndoRecord::kVisibility, UndoPaperState::of(paper));
+    UndoInfo info(kUndoKindPaper, PaperUndoRecord::kVisibility);
+    info.takeBeforeState(paper);
     for (std::int32_t i = 0; i < n; ++i)
         layers.at(i)->attrs().visible = after[static_cast<std::size_t>(i)];
-    record->setVisibility(std::move(before), std::move(after));
-    record->setAfter(UndoPaperState::settled(paper));
-    fileUndoRecord(manager, std::move(record));
+    info.a = getU16(command.body);
+    info.b = n;
+    info.obj1 = std::make_unique<std::vector<std::uint8_t>>(std::move(before));
+    info.obj2 = std::make_unique<std::vector<std::uint8_t>>(std::move(after));
+    fileUndo(manager, info);
     return CmdMngr::kDone;
 }
 

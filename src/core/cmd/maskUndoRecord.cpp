@@ -4,49 +4,43 @@
 
 namespace morvane {
 
-MaskUndoRecord::MaskUndoRecord(Paper &paper, LayerCacheCtx &cache, std::uint8_t op,
-                               const UndoPaperState &before)
-    : StateUndoRecord(paper, cache, op, before) {
-    if (op == kInvert)
-        pattern_ = Pattern::Invert;
+MaskUndoRecord::MaskUndoRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindMask, setup) {}
+
+bool MaskUndoRecord::capture(UndoInfo &info) {
+    if (info.op == 0 || info.op > kLast || !paper_ || info.b < 0)
+        return false;
+    const bool slot = info.op != kInvert && info.op != kMove && info.op != kRename;
+    if ((slot && !info.obj1.get<MaskSlotChange>()) ||
+        (info.op == kRename && !info.obj1.get<std::string>()))
+        return false;
+    if (!captureStates(info))
+        return false;
+    op_ = info.op;
+    index_ = info.a;
+    index2_ = info.b;
+    p0_ = info.c;
+    rect_ = info.rect;
+    if (slot)
+        change_ = std::move(*info.obj1.take<MaskSlotChange>());
+    else if (info.op == kRename)
+        name_ = std::move(*info.obj1.take<std::string>());
+    return true;
 }
 
-void MaskUndoRecord::setTarget(std::int32_t maskIndex, const Box &rect) {
-    maskIndex_ = maskIndex;
-    rect_ = rect;
-}
-
-void MaskUndoRecord::setMove(std::int32_t from, std::int32_t to) {
-    pattern_ = Pattern::Move;
-    from_ = from;
-    to_ = to;
-}
-
-void MaskUndoRecord::setRename(std::string former) {
-    pattern_ = Pattern::Rename;
-    name_ = std::move(former);
-}
-
-bool MaskUndoRecord::applyPattern(bool redo) {
-    MaskList &masks = paper_.masks();
-    switch (pattern_) {
-    case Pattern::Slot:
-        return change_.apply(masks, redo);
-    case Pattern::Invert: {
+bool MaskUndoRecord::applyChange(std::int32_t direction) {
+    switch (op_) {
+    case kInvert: {
         // Inverting is its own inverse.
         Box rect;
-        return paper_.invertMask(maskIndex_, rect);
+        return paper_->invertMask(index2_, rect);
     }
-    case Pattern::Move: {
-        const std::int32_t from = redo ? from_ : to_;
-        const std::int32_t to = redo ? to_ : from_;
-        if (masks.moveMask(from, to) != to)
-            return false;
-        masks.renumber();
-        return true;
+    case kMove: {
+        const std::int32_t from = direction == kRedo ? p0_ : index2_;
+        const std::int32_t to = direction == kRedo ? index2_ : p0_;
+        return masks_->moveMask(from, to) == to;
     }
-    case Pattern::Rename: {
-        Mask *mask = masks.at(maskIndex_);
+    case kRename: {
+        Mask *mask = masks_->at(index2_);
         if (!mask)
             return false;
         std::string current = mask->name();
@@ -54,32 +48,30 @@ bool MaskUndoRecord::applyPattern(bool redo) {
         name_ = std::move(current);
         return true;
     }
+    default:
+        return change_.apply(*masks_, direction == kRedo);
     }
-    return false;
 }
 
-void MaskUndoRecord::finish(UndoResult &result, bool redo) {
-    stateFor(redo).restoreMasks(paper_);
-    result.updateFlags |= kUndoMasks;
+bool MaskUndoRecord::apply(UndoResult &result, std::int32_t direction) {
+    if (!applyChange(direction))
+        return false;
+    masks_->renumber();
     // Inserting, removing or moving masks may put another mask at the current place.
-    const bool listChanged = pattern_ == Pattern::Move ||
-                             change_.kind() == MaskSlotChange::Kind::Inserted ||
+    const bool listChanged = op_ == kMove || change_.kind() == MaskSlotChange::Kind::Inserted ||
                              change_.kind() == MaskSlotChange::Kind::Removed;
-    if (listChanged || paper_.currentMask() == maskIndex_) {
-        const Box whole{0, 0, paper_.size().w, paper_.size().h};
-        paper_.loadDrawMask(paper_.currentMask(), cache_, &whole);
-        result.updateFlags |= kUndoSelection;
+    const Box whole{0, 0, paper_->size().w, paper_->size().h};
+    result.flags |= kUndoDrawMask;
+    finishMaskOp(result, direction, &whole);
+    if (listChanged && cache_) {
+        paper_->loadDrawMask(paper_->currentMask(), *cache_, &whole);
+        result.flags |= kUndoDrawMask;
     }
     if (rect_.w > 0 && rect_.h > 0) {
-        result.updateFlags |= kUndoRect;
-        setRect(result, rect_);
+        result.flags |= kUndoRect;
+        result.rect = rect_;
     }
-}
-
-bool MaskUndoRecord::apply(UndoResult &result, bool redo) {
-    if (!applyPattern(redo))
-        return false;
-    finish(result, redo);
+    flipState();
     return true;
 }
 

@@ -20,7 +20,7 @@ struct AttrCommand {
     CmdMngr &manager;
     const std::uint8_t *body;
     Paper &paper;
-    std::unique_ptr<PaperUndoRecord> record;
+    UndoInfo &info;
 
     void setUnchanged(bool unchanged) {
         std::uint32_t &flags = *manager.updateFlags();
@@ -39,23 +39,27 @@ struct AttrCommand {
         const std::uint32_t colour = getU32(body + 2) & kColourBits;
         paper.setPaperColor(colour);
         setUnchanged((old & kColourBits) == colour);
-        record->setValues(old, colour);
+        info.a = static_cast<std::int32_t>(old);
+        info.b = static_cast<std::int32_t>(colour);
         return CmdMngr::kDone;
     }
 
     std::int32_t resolution() {
         const std::int32_t dpi = getU16(body);
-        record->setValues(static_cast<std::uint32_t>(paper.resolution()),
-                          static_cast<std::uint32_t>(dpi));
+        info.a = paper.resolution();
+        info.b = dpi;
         paper.setResolution(dpi);
         return CmdMngr::kDone;
     }
 
     std::int32_t cropAll() {
         auto replaced = std::make_unique<LayerPtrList>();
-        if (paper.layers().cropAllLayersToPaper(replaced.get()) <= 0)
+        const std::int32_t count = paper.layers().cropAllLayersToPaper(replaced.get());
+        if (count <= 0)
             return CmdMngr::kFailed;
-        record->setCropped(std::move(replaced));
+        info.a = static_cast<std::int16_t>(getU16(body + 2));
+        info.b = count;
+        info.obj1 = std::move(replaced);
         manager.layerCache().invalidate();
         setUnchanged(true);
         return CmdMngr::kDone;
@@ -85,7 +89,8 @@ struct AttrCommand {
         setUnchanged(row == 0);
         paper.setPaperColor(kColourBits);
         manager.layerCache().invalidate();
-        record->setBackground(row, old);
+        info.a = row;
+        info.b = static_cast<std::int32_t>(old);
         return CmdMngr::kDone;
     }
 
@@ -102,8 +107,13 @@ struct AttrCommand {
             paper.maskFromSingleColorLayer(row, maskIndex, mode, rect, &layer, &mask);
         if (result < 0)
             return CmdMngr::kFailed;
-        record->setLayerAndMask(row, std::move(layer),
-                                MaskSlotChange::fromCombine(result, std::move(mask)));
+        info.a = row;
+        info.b = result;
+        info.c = mode;
+        info.rect = rect;
+        info.obj1 = std::move(layer);
+        info.obj2 =
+            std::make_unique<MaskSlotChange>(MaskSlotChange::fromCombine(result, std::move(mask)));
         refreshSelection();
         return CmdMngr::kDone;
     }
@@ -116,9 +126,10 @@ struct AttrCommand {
             paper.moveMaskToLayer(row, body[6], body[7], getU32(body + 10), maskIndex, &mask);
         if (made < 0)
             return CmdMngr::kFailed;
-        MaskSlotChange change =
-            mask ? MaskSlotChange::exchanged(maskIndex, std::move(mask)) : MaskSlotChange();
-        record->setLayerAndMask(made, nullptr, std::move(change));
+        info.a = made;
+        info.b = maskIndex;
+        info.obj2 = std::make_unique<MaskSlotChange>(
+            mask ? MaskSlotChange::exchanged(maskIndex, std::move(mask)) : MaskSlotChange());
         refreshSelection();
         return CmdMngr::kDone;
     }
@@ -152,9 +163,9 @@ std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command) {
     if (op == 0)
         return CmdMngr::kBadCode;
     Paper &paper = manager.paper();
-    AttrCommand run{manager, command.body, paper,
-                    std::make_unique<PaperUndoRecord>(paper, manager.layerCache(), op,
-                                                      UndoPaperState::of(paper))};
+    UndoInfo info(kUndoKindPaper, op);
+    info.takeBeforeState(paper);
+    AttrCommand run{manager, command.body, paper, info};
     std::int32_t result = CmdMngr::kBadCode;
     switch (command.code) {
     case 6:
@@ -180,8 +191,7 @@ std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command) {
     }
     if (result != CmdMngr::kDone)
         return result;
-    run.record->setAfter(UndoPaperState::settled(paper));
-    fileUndoRecord(manager, std::move(run.record));
+    fileUndo(manager, info);
     return CmdMngr::kDone;
 }
 

@@ -1,16 +1,32 @@
 #include "core/cmd/paperCommands.h"
 
+#include "core/cmd/maskUndoRecord.h"
+#include "core/cmd/paperUndoRecord.h"
+#include "core/cmd/pixelUndoRecord.h"
+
 namespace morvane {
 
+namespace {
+
+template <class Record> std::unique_ptr<UndoRecord> makeRecord(const UndoRecordSetup &setup) {
+    return std::make_unique<Record>(setup);
+}
+
+} // namespace
+
 void installPaperCommands(CmdMngr &manager) {
+    UndoStack::setRecordMaker(kUndoKindPaper, &makeRecord<PaperUndoRecord>);
+    UndoStack::setRecordMaker(kUndoKindMask, &makeRecord<MaskUndoRecord>);
+    UndoStack::setRecordMaker(kUndoKindPixel, &makeRecord<PixelUndoRecord>);
     manager.setGroupHandler(kGroupPaper, paperCommand);
     manager.setGroupHandler(kGroupSelection, selectionCommand);
     manager.setGroupHandler(kGroupFill, fillCommand);
     manager.setGroupHandler(kGroupFilter, filterCommand);
 }
 
-void fileUndoRecord(CmdMngr &manager, std::unique_ptr<UndoRecord> record) {
-    const std::int32_t serial = manager.undoStack().push(std::move(record));
+void fileUndo(CmdMngr &manager, UndoInfo &info) {
+    info.takeAfterState(manager.paper());
+    const std::int32_t serial = manager.undoStack().push(info);
     manager.setCommandUndoSerial(serial > 0 ? serial : 0);
 }
 

@@ -3,15 +3,15 @@
 #include "core/cmd/cmdMngr.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace morvane {
 
 // The handlers of the paper (group 4), selection and mask (10), fill and erase (16) and filter
 // (28) commands. Each checks its body before anything changes and leaves the paper as it was
-// when it fails; the undo record is made before the paper changes.
+// when it fails.
 
-// Plugs every handler of these groups into the manager.
+// Plugs every handler of these groups into the manager, and the paper, mask and pixel undo
+// records into the undo history.
 void installPaperCommands(CmdMngr &manager);
 
 // Group 4: new papers (0 empty, 1 from a bitmap), the paper file load (2), the attribute
@@ -28,7 +28,9 @@ std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdCont
 std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 
-// Files a command's undo record; its serial (0 without a record) becomes the command's.
-void fileUndoRecord(CmdMngr &manager, std::unique_ptr<UndoRecord> record);
+// Takes the paper's state after the command into the description and files the undo record
+// it describes; its serial (0 without a record) becomes the command's. Without a record the
+// objects the description holds are deleted with it.
+void fileUndo(CmdMngr &manager, UndoInfo &info);
 
 } // namespace morvane

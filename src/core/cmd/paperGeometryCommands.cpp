@@ -68,8 +68,8 @@ std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
     default:
         return CmdMngr::kBadCode;
     }
-    auto record = std::make_unique<PaperUndoRecord>(paper, manager.layerCache(), op,
-                                                    UndoPaperState::of(paper));
+    UndoInfo info(kUndoKindPaper, op);
+    info.takeBeforeState(paper);
     std::unique_ptr<LayerPtrList> layers;
     std::unique_ptr<OwnedMaskList> masks;
     const bool done =
@@ -82,9 +82,16 @@ std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
     const Box whole{0, 0, paper.size().w, paper.size().h};
     cache.invalidate();
     paper.loadDrawMask(paper.currentMask(), cache, &whole);
-    record->setGeometry(std::move(layers), std::move(masks), oldSize, paper.size(), offset);
-    record->setAfter(UndoPaperState::settled(paper));
-    fileUndoRecord(manager, std::move(record));
+    info.a = getU16(body);
+    info.obj2 = std::move(layers);
+    info.obj3 = std::move(masks);
+    info.pair1[0] = offset.x;
+    info.pair1[1] = offset.y;
+    info.pair2[0] = oldSize.w;
+    info.pair2[1] = oldSize.h;
+    info.c = paper.size().w;
+    info.d = paper.size().h;
+    fileUndo(manager, info);
     return CmdMngr::kDone;
 }
 

@@ -6,190 +6,210 @@
 
 namespace morvane {
 
-PaperUndoRecord::PaperUndoRecord(Paper &paper, LayerCacheCtx &cache, std::uint8_t op,
-                                 const UndoPaperState &before)
-    : StateUndoRecord(paper, cache, op, before) {}
+namespace {
+
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+
+} // namespace
+
+PaperUndoRecord::PaperUndoRecord(const UndoRecordSetup &setup)
+    : UndoRecord(kUndoKindPaper, setup) {}
 
 PaperUndoRecord::~PaperUndoRecord() = default;
 
-void PaperUndoRecord::setValues(std::uint32_t before, std::uint32_t after) {
-    before_ = before;
-    after_ = after;
+bool PaperUndoRecord::capture(UndoInfo &info) {
+    if (!paper_)
+        return false;
+    bool ok = false;
+    switch (info.op) {
+    case kResolution:
+    case kColour:
+    case kBackground:
+        ok = info.op != kBackground || info.a >= 0;
+        break;
+    case kVisibility:
+        ok = info.obj1.get<std::vector<std::uint8_t>>() &&
+             info.obj2.get<std::vector<std::uint8_t>>();
+        break;
+    case kResize:
+    case kResample:
+    case kTrim:
+        ok = info.obj2.get<LayerPtrList>() != nullptr;
+        break;
+    case kCropAll:
+        ok = info.obj1.get<LayerPtrList>() != nullptr;
+        break;
+    case kLayerToMask:
+        ok = info.obj1.get<LayerBase>() && info.obj2.get<MaskSlotChange>();
+        break;
+    case kMaskToLayer:
+        ok = layers_->at(info.a) && info.obj2.get<MaskSlotChange>();
+        break;
+    default:
+        break;
+    }
+    if (!ok || !captureStates(info))
+        return false;
+    op_ = info.op;
+    index_ = info.a;
+    p0_ = info.a;
+    p1_ = info.b;
+    switch (op_) {
+    case kVisibility:
+        visibleBefore_ = std::move(*info.obj1.take<std::vector<std::uint8_t>>());
+        visibleAfter_ = std::move(*info.obj2.take<std::vector<std::uint8_t>>());
+        break;
+    case kResize:
+    case kResample:
+    case kTrim:
+        layerSet_ = info.obj2.take<LayerPtrList>();
+        maskSet_ = info.obj3.take<OwnedMaskList>();
+        offset_ = {info.pair1[0], info.pair1[1]};
+        oldSize_ = {info.pair2[0], info.pair2[1]};
+        newSize_ = {info.c, info.d};
+        break;
+    case kCropAll:
+        layerSet_ = info.obj1.take<LayerPtrList>();
+        break;
+    case kLayerToMask:
+        layer_ = info.obj1.take<LayerBase>();
+        maskChange_ = std::move(*info.obj2.take<MaskSlotChange>());
+        break;
+    case kMaskToLayer:
+        maskChange_ = std::move(*info.obj2.take<MaskSlotChange>());
+        break;
+    default:
+        break;
+    }
+    return true;
 }
 
-void PaperUndoRecord::setBackground(std::int32_t row, std::uint32_t colourBefore) {
-    row_ = row;
-    before_ = colourBefore;
-}
-
-void PaperUndoRecord::setVisibility(std::vector<std::uint8_t> before,
-                                    std::vector<std::uint8_t> after) {
-    visibleBefore_ = std::move(before);
-    visibleAfter_ = std::move(after);
-}
-
-void PaperUndoRecord::setGeometry(std::unique_ptr<LayerPtrList> layers,
-                                  std::unique_ptr<OwnedMaskList> masks, Size oldSize, Size newSize,
-                                  Point offset) {
-    layers_ = std::move(layers);
-    masks_ = std::move(masks);
-    oldSize_ = oldSize;
-    newSize_ = newSize;
-    offset_ = offset;
-}
-
-void PaperUndoRecord::setCropped(std::unique_ptr<LayerPtrList> layers) {
-    layers_ = std::move(layers);
-}
-
-void PaperUndoRecord::setLayerAndMask(std::int32_t row, std::unique_ptr<LayerBase> removed,
-                                      MaskSlotChange mask) {
-    row_ = row;
-    layer_ = std::move(removed);
-    maskChange_ = std::move(mask);
-}
-
-bool PaperUndoRecord::getTransform(std::int32_t direction, float matrix[9]) const {
-    if (op() != kResize && op() != kResample && op() != kTrim)
+bool PaperUndoRecord::getTransform(std::int32_t direction, double matrix[6]) const {
+    if (op_ != kResize && op_ != kResample && op_ != kTrim)
         return false;
     if (direction != 1)
         return true;
-    const bool scale = op() == kResample && oldSize_.w > 0 && oldSize_.h > 0;
-    const float values[9] = {scale ? float(newSize_.w) / float(oldSize_.w) : 1.0f,
-                             0.0f,
-                             scale ? 0.0f : float(offset_.x),
-                             0.0f,
-                             scale ? float(newSize_.h) / float(oldSize_.h) : 1.0f,
-                             scale ? 0.0f : float(offset_.y),
-                             0.0f,
-                             0.0f,
-                             1.0f};
-    for (int i = 0; i < 9; ++i)
+    const bool scale = op_ == kResample && oldSize_.w > 0 && oldSize_.h > 0;
+    const double values[6] = {scale ? double(newSize_.w) / oldSize_.w : 1.0,
+                              0.0,
+                              scale ? 0.0 : double(offset_.x),
+                              0.0,
+                              scale ? double(newSize_.h) / oldSize_.h : 1.0,
+                              scale ? 0.0 : double(offset_.y)};
+    for (int i = 0; i < 6; ++i)
         matrix[i] = values[i];
     return true;
 }
 
-bool PaperUndoRecord::setColour(std::uint32_t colour) {
-    paper_.setPaperColor(colour);
-    return true;
-}
-
 bool PaperUndoRecord::takeLayer() {
-    if (layer_ || !paper_.layers().detachAt(row_, &layer_))
+    if (layer_ || !layers_->detachAt(index_, &layer_))
         return false;
-    paper_.layers().renumber();
+    layers_->renumber();
     return true;
 }
 
 bool PaperUndoRecord::putLayer() {
-    if (!layer_ || row_ < 0 || row_ > paper_.layers().count())
+    if (!layer_ || index_ < 0 || index_ > layers_->count())
         return false;
-    if (paper_.layers().insertAt(row_, std::move(layer_)) != row_)
+    if (layers_->insertAt(index_, std::move(layer_)) != index_)
         return false;
-    paper_.layers().renumber();
+    layers_->renumber();
     return true;
 }
 
 void PaperUndoRecord::reloadSelection() {
-    const Box whole{0, 0, paper_.size().w, paper_.size().h};
-    paper_.loadDrawMask(paper_.currentMask(), cache_, &whole);
+    if (!cache_)
+        return;
+    const Box whole{0, 0, paper_->size().w, paper_->size().h};
+    paper_->loadDrawMask(paper_->currentMask(), *cache_, &whole);
 }
 
 bool PaperUndoRecord::exchangeGeometry(UndoResult &result, bool redo) {
-    LayerList &layers = paper_.layers();
-    if (!layers_ || layers_->count() != layers.count())
+    if (!layerSet_ || layerSet_->count() != layers_->count())
         return false;
-    if (masks_ && masks_->count() != paper_.masks().count())
+    if (maskSet_ && maskSet_->count() != masks_->count())
         return false;
-    if (layers.swapLayerRun(0, *layers_) != layers.count())
+    if (layers_->swapLayerRun(0, *layerSet_) != layers_->count())
         return false;
-    if (masks_ && !paper_.masks().exchangeAll(*masks_))
+    if (maskSet_ && !masks_->exchangeAll(*maskSet_))
         return false;
-    if (!paper_.setSize(redo ? newSize_ : oldSize_))
+    if (!paper_->setSize(redo ? newSize_ : oldSize_))
         return false;
-    reloadSelection();
-    result.updateFlags |= kUndoGeometry;
+    result.flags |= kUndoReplaced;
     return true;
 }
 
 bool PaperUndoRecord::applyOp(UndoResult &result, bool redo) {
-    switch (op()) {
+    switch (op_) {
     case kResolution:
-        paper_.setResolution(static_cast<std::int32_t>(redo ? after_ : before_));
+        paper_->setResolution(redo ? p1_ : p0_);
         return true;
     case kColour:
-        return setColour(redo ? after_ : before_);
+        paper_->setPaperColor(static_cast<std::uint32_t>(redo ? p1_ : p0_));
+        return true;
     case kBackground:
-        if (redo) {
-            setColour(0x00FFFFFF);
-            return putLayer();
-        }
-        setColour(before_);
-        return takeLayer();
+        paper_->setPaperColor(redo ? kWhite : static_cast<std::uint32_t>(p1_));
+        return redo ? putLayer() : takeLayer();
     case kVisibility: {
         const std::vector<std::uint8_t> &flags = redo ? visibleAfter_ : visibleBefore_;
-        LayerList &layers = paper_.layers();
-        if (flags.empty())
-            return false;
         // Another number of layers means the flags no longer fit: nothing to change.
-        if (static_cast<std::int32_t>(flags.size()) == layers.count())
-            for (std::int32_t i = 0; i < layers.count(); ++i)
-                layers.at(i)->attrs().visible = flags[static_cast<std::size_t>(i)];
-        return true;
+        if (static_cast<std::int32_t>(flags.size()) == layers_->count())
+            for (std::int32_t i = 0; i < layers_->count(); ++i)
+                layers_->at(i)->attrs().visible = flags[static_cast<std::size_t>(i)];
+        return !flags.empty();
     }
     case kResize:
     case kResample:
     case kTrim:
         return exchangeGeometry(result, redo);
     case kCropAll:
-        return layers_ && paper_.layers().swapStoredLayers(*layers_) == layers_->count();
+        return layerSet_ && layers_->swapStoredLayers(*layerSet_) == layerSet_->count();
     case kLayerToMask:
-        if (!(redo ? takeLayer() : putLayer()))
-            return false;
-        return maskChange_.apply(paper_.masks(), redo);
+        return (redo ? takeLayer() : putLayer()) && maskChange_.apply(*masks_, redo);
     case kMaskToLayer:
-        if (!(redo ? putLayer() : takeLayer()))
-            return false;
-        return maskChange_.apply(paper_.masks(), redo);
+        return (redo ? putLayer() : takeLayer()) && maskChange_.apply(*masks_, redo);
     default:
         return false;
     }
 }
 
-bool PaperUndoRecord::apply(UndoResult &result, bool redo) {
+bool PaperUndoRecord::apply(UndoResult &result, std::int32_t direction) {
+    const bool redo = direction == kRedo;
     if (!applyOp(result, redo))
         return false;
-    if (op() == kResolution)
+    flipState();
+    if (op_ == kResolution)
         return true;
-    const UndoPaperState &state = stateFor(redo);
-    paper_.layers().buildRows();
-    state.restoreLayer(paper_);
-    state.restoreMasks(paper_);
-    cache_.invalidate();
-    std::uint32_t &bits = result.updateFlags;
-    const std::uint32_t geometryBits =
-        kUndoMasks | kUndoSelection | kUndoWhole | kUndoLayerPixels | kUndoLayers;
-    switch (op()) {
+    layers_->buildRows();
+    restoreCurrentLayer(direction);
+    restoreMasks(direction);
+    if (cache_)
+        cache_->invalidate();
+    std::uint32_t &flags = result.flags;
+    const std::uint32_t replaced =
+        kUndoMaskList | kUndoDrawMask | kUndoWholePaper | kUndoLayerPixels | kUndoLayerList;
+    switch (op_) {
     case kColour:
+        flags = (flags & ~std::uint32_t{kUndoRect}) | replaced;
+        break;
     case kResize:
     case kResample:
     case kTrim:
-        bits = (bits & ~std::uint32_t{kUndoRect}) | geometryBits;
-        break;
-    case kBackground:
-        bits &= ~std::uint32_t{kUndoRect | kUndoWhole};
-        bits |= (row_ == 0 ? 0u : std::uint32_t{kUndoWhole}) | kUndoLayers;
-        break;
-    case kVisibility:
-        bits = (bits & ~std::uint32_t{kUndoRect}) | kUndoWhole | kUndoLayerPixels | kUndoLayers;
-        break;
-    case kCropAll:
-        bits |= kUndoLayers;
-        break;
     case kLayerToMask:
     case kMaskToLayer:
         reloadSelection();
-        bits = (bits & ~std::uint32_t{kUndoRect}) | geometryBits;
+        flags = (flags & ~std::uint32_t{kUndoRect}) | replaced;
+        break;
+    case kBackground:
+        flags &= ~std::uint32_t{kUndoRect | kUndoWholePaper};
+        flags |= (index_ == 0 ? 0u : std::uint32_t{kUndoWholePaper}) | kUndoLayerList;
+        break;
+    case kVisibility:
+        flags = (flags & ~std::uint32_t{kUndoRect}) | kUndoWholePaper | kUndoLayerPixels |
+                kUndoLayerList;
+        break;
+    case kCropAll:
+        flags |= kUndoLayerList;
         break;
     default:
         break;

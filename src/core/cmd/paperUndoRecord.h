@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/cmd/maskSlotChange.h"
-#include "core/cmd/stateUndoRecord.h"
+#include "core/cmd/undoRecord.h"
 
 #include <memory>
 #include <vector>
@@ -12,12 +12,23 @@ class LayerBase;
 class LayerPtrList;
 struct OwnedMaskList;
 
-// Undo record of the paper commands. Operations (by paper command code): 1 resolution value
-// (7), 2 paper colour (6), 3 paper colour turned into a background layer (15), 4 visibility
-// of all layers (16), 5 paper size (8), 6 resampling (9), 7 trimming (10), 8 every layer
-// cropped to the paper (11), 11 a single-colour layer turned into a mask (22), 12 a mask
-// turned into a single-colour layer (23).
-class PaperUndoRecord : public StateUndoRecord {
+// Undo record of the paper commands (kind 1). Operations (paper command code) and what the
+// description holds:
+// 1 resolution value (7): a the dpi before, b after.
+// 2 paper colour (6): a the colour before, b after.
+// 3 paper colour turned into a background layer (15): a the new layer's row, b the paper
+//   colour before.
+// 4 visibility of all layers (16): b the layer count, obj1 and obj2 the visible flags before
+//   and after (std::vector of bytes).
+// 5 paper size (8), 6 resampling (9), 7 trimming (10): obj2 the replaced layers
+//   (LayerPtrList), obj3 the replaced masks (OwnedMaskList), pair1 the offset of the old
+//   paper's origin on the new one, pair2 the old size, c and d the new size.
+// 8 every layer cropped to the paper (11): b the count, obj1 the replaced layers, each keeping
+//   its row as its index.
+// 11 a single-colour layer turned into a mask (22): a its row, obj1 the layer, obj2 what
+//   happened to the mask (MaskSlotChange).
+// 12 a mask turned into a single-colour layer (23): a the new row, obj2 the mask change.
+class PaperUndoRecord : public UndoRecord {
 public:
     enum Op : std::uint8_t {
         kResolution = 1,
@@ -32,45 +43,26 @@ public:
         kMaskToLayer = 12,
     };
 
-    PaperUndoRecord(Paper &paper, LayerCacheCtx &cache, std::uint8_t op,
-                    const UndoPaperState &before);
+    explicit PaperUndoRecord(const UndoRecordSetup &setup);
     ~PaperUndoRecord() override;
 
-    // Resolution, colour: the values before and after.
-    void setValues(std::uint32_t before, std::uint32_t after);
-    // Background: the new layer's row and the paper colour before.
-    void setBackground(std::int32_t row, std::uint32_t colourBefore);
-    void setVisibility(std::vector<std::uint8_t> before, std::vector<std::uint8_t> after);
-    // Size, resample and trim: the replaced layers and masks, the sizes and the offset of the
-    // old paper's origin on the new one.
-    void setGeometry(std::unique_ptr<LayerPtrList> layers, std::unique_ptr<OwnedMaskList> masks,
-                     Size oldSize, Size newSize, Point offset);
-    // Crop all: the replaced layers, each keeping its row as its index.
-    void setCropped(std::unique_ptr<LayerPtrList> layers);
-    // Layer to mask and back: the layer's row, the layer that left (layer to mask) and what
-    // happened to the mask.
-    void setLayerAndMask(std::int32_t row, std::unique_ptr<LayerBase> removed, MaskSlotChange mask);
-
-    // The 3 x 3 row-major matrix from the old paper's coordinates to the new (direction 1) for
-    // the size, resample and trim operations; direction 0 writes nothing. False for the others.
-    bool getTransform(std::int32_t direction, float matrix[9]) const;
+    bool capture(UndoInfo &info) override;
+    // The row-major matrix from the old paper's coordinates to the new (direction 1) for the
+    // size, resample and trim operations; direction 0 writes nothing. False for the others.
+    bool getTransform(std::int32_t direction, double matrix[6]) const override;
 
 private:
-    bool apply(UndoResult &result, bool redo) override;
+    bool apply(UndoResult &result, std::int32_t direction) override;
     bool applyOp(UndoResult &result, bool redo);
-    bool setColour(std::uint32_t colour);
     bool exchangeGeometry(UndoResult &result, bool redo);
-    // The layer at row_ goes to the record (take) or comes back from it.
+    // The layer at index_ goes to the record (take) or comes back from it (put).
     bool takeLayer();
     bool putLayer();
     void reloadSelection();
 
-    std::uint32_t before_ = 0;
-    std::uint32_t after_ = 0;
-    std::int32_t row_ = -1;
     std::unique_ptr<LayerBase> layer_;
-    std::unique_ptr<LayerPtrList> layers_;
-    std::unique_ptr<OwnedMaskList> masks_;
+    std::unique_ptr<LayerPtrList> layerSet_;
+    std::unique_ptr<OwnedMaskList> maskSet_;
     MaskSlotChange maskChange_;
     std::vector<std::uint8_t> visibleBefore_;
     std::vector<std::uint8_t> visibleAfter_;

@@ -23,37 +23,66 @@ bool exchangePlanes(BlkPlanes &planes, std::unique_ptr<PlaneArrayN> &saved) {
     return true;
 }
 
-} // namespace
-
-PixelUndoRecord::PixelUndoRecord(Paper &paper, LayerCacheCtx &cache, std::uint8_t op,
-                                 const UndoPaperState &before)
-    : StateUndoRecord(paper, cache, op, before) {}
-
-bool PixelUndoRecord::isValid() const {
-    return data_.layerIndex >= 0 && (!intersects() || data_.planes != nullptr);
+bool isPixelLayer(const LayerBase *layer) {
+    return layer && layer->type() >= kLayerTypeNormal && layer->type() <= kLayerTypeFolder;
 }
 
-bool PixelUndoRecord::apply(UndoResult &result, bool redo) {
-    (void)redo;
-    LayerBase *layer = paper_.layers().at(data_.layerIndex);
-    if (!layer || layer->type() < kLayerTypeNormal || layer->type() > kLayerTypeFolder)
+} // namespace
+
+PixelUndoRecord::PixelUndoRecord(const UndoRecordSetup &setup)
+    : UndoRecord(kUndoKindPixel, setup) {}
+
+bool PixelUndoRecord::capture(UndoInfo &info) {
+    if (info.op == 0 || info.op > kLast || !paper_ || !isPixelLayer(layers_->at(info.a)))
         return false;
+    const bool strokeLike = info.op == kStroke || info.op == kBleed;
+    if (!strokeLike && !info.obj1.get<FillUndoData>())
+        return false;
+    if (!captureStates(info))
+        return false;
+    op_ = info.op;
+    index_ = info.a;
+    if (!strokeLike)
+        capturePixels(std::move(*info.obj1.take<FillUndoData>()));
+    return true;
+}
+
+void PixelUndoRecord::capturePixels(FillUndoData data) {
+    data_ = std::move(data);
+    data_.layerIndex = index_;
     if (!intersects())
-        return true;
-    if (!layer->image() || !exchangePlanes(*layer->image(), data_.planes))
+        data_.rect = Box{};
+    captured_ = !intersects() || data_.planes != nullptr;
+}
+
+bool PixelUndoRecord::isValid() const {
+    return UndoRecord::isValid() && captured_;
+}
+
+bool PixelUndoRecord::apply(UndoResult &result, std::int32_t) {
+    LayerBase *layer = layers_->at(index_);
+    if (!isPixelLayer(layer))
         return false;
-    // The border plane goes with the pixels when the layer still has one; its exchange does
-    // not decide the outcome.
-    if (data_.border && layer->extraPlanes())
-        exchangePlanes(*layer->extraPlanes(), data_.border);
-    layer->updateThumbnail(data_.rect);
-    cache_.markCacheDirty(data_.layerIndex, data_.rect);
-    if (data_.border)
-        cache_.invalidate();
-    const bool stroke = op() == 1 || op() == 2 || op() == 3;
-    result.updateFlags &= ~std::uint32_t{kUndoWhole};
-    result.updateFlags |= kUndoRect | kUndoLayerPixels | kUndoLayers | (stroke ? 0u : kUndoPixels);
-    setRect(result, data_.rect);
+    if (intersects()) {
+        if (!layer->image() || !exchangePlanes(*layer->image(), data_.planes))
+            return false;
+        // The border plane goes with the pixels when the layer still has one; its exchange
+        // does not decide the outcome.
+        if (data_.border && layer->extraPlanes())
+            exchangePlanes(*layer->extraPlanes(), data_.border);
+        layer->updateThumbnail(data_.rect);
+        if (cache_) {
+            cache_->markCacheDirty(index_, data_.rect);
+            if (data_.border)
+                cache_->invalidate();
+        }
+        const bool stroke = op_ <= kFirstFill;
+        result.flags &= ~std::uint32_t{kUndoWholePaper};
+        result.flags |= kUndoRect | kUndoLayerPixels | kUndoLayerList |
+                        (stroke ? 0u : std::uint32_t{kUndoPixels});
+        result.rect = data_.rect;
+    }
+    flipState();
     return true;
 }
 

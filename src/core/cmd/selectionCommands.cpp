@@ -353,8 +353,8 @@ std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdCont
     params.maskIndex = getU16(body + 2);
     params.mode = body[4];
     params.noAntialias = body[5];
-    auto record = std::make_unique<MaskUndoRecord>(paper, manager.layerCache(),
-                                                   maskOp(command.code), UndoPaperState::of(paper));
+    UndoInfo info(kUndoKindMask, maskOp(command.code));
+    info.takeBeforeState(paper);
     SelectionCommand run(manager, command, params);
     const std::int32_t result = run.run();
     if (result != CmdMngr::kDone)
@@ -367,15 +367,16 @@ std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdCont
         const Box whole{0, 0, paper.size().w, paper.size().h};
         paper.loadDrawMask(paper.currentMask(), manager.layerCache(), &whole);
     }
-    record->setTarget(run.changed, run.rect);
-    if (run.moveFrom >= 0)
-        record->setMove(run.moveFrom, run.changed);
-    else if (run.renamed)
-        record->setRename(std::move(run.formerName));
-    else
-        record->setSlotChange(std::move(run.change));
-    record->setAfter(UndoPaperState::settled(paper));
-    fileUndoRecord(manager, std::move(record));
+    info.a = params.layerIndex;
+    info.b = run.changed;
+    info.c = run.moveFrom >= 0 ? run.moveFrom : params.mode;
+    info.d = params.noAntialias;
+    info.rect = run.rect;
+    if (run.renamed)
+        info.obj1 = std::make_unique<std::string>(std::move(run.formerName));
+    else if (run.moveFrom < 0 && info.op != MaskUndoRecord::kInvert)
+        info.obj1 = std::make_unique<MaskSlotChange>(std::move(run.change));
+    fileUndo(manager, info);
     return CmdMngr::kDone;
 }
 

@@ -1,56 +1,126 @@
 #include "core/cmd/undoStack.h"
 
+#include "core/base/messageSink.h"
+#include "core/cmd/layerUndoRecord.h"
+
+#include <array>
+#include <new>
+
 namespace morvane {
 
-std::int32_t UndoStack::push(std::unique_ptr<UndoRecord> record) {
-    if (!enabled_ || !record || limit_ == 0)
-        return 0;
-    clearRedo();
-    if (++nextSerial_ <= 0)
-        nextSerial_ = 1;
-    record->serial = nextSerial_;
-    undo_.push_front(std::move(record));
-    while (undo_.size() > limit_)
-        undo_.pop_back();
-    return nextSerial_;
+namespace {
+
+std::unique_ptr<UndoRecord> makeLayerRecord(const UndoRecordSetup &setup) {
+    return std::make_unique<LayerUndoRecord>(setup);
 }
 
-UndoRecord *UndoStack::peek(std::size_t index) {
-    return index < undo_.size() ? undo_[index].get() : nullptr;
+std::array<UndoRecordMaker, 5> &makers() {
+    static std::array<UndoRecordMaker, 5> table{nullptr, nullptr, &makeLayerRecord, nullptr,
+                                                nullptr};
+    return table;
+}
+
+void warnBox(const char *text) {
+    threadSink().warning(text);
+}
+
+} // namespace
+
+UndoStack::~UndoStack() {
+    clearList(kRedoList);
+    clearList(kUndoList);
+}
+
+void UndoStack::setRecordMaker(std::uint32_t kind, UndoRecordMaker maker) {
+    if (kind >= 1 && kind <= 4)
+        makers()[kind] = maker;
+}
+
+std::int32_t UndoStack::push(UndoInfo &info) {
+    return push(info, info.kind >= 1 && info.kind <= 4 ? makers()[info.kind] : nullptr);
+}
+
+std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker) {
+    if (!enabled_)
+        return -1;
+    if (!maker)
+        return 0;
+    // The serial advances even when the record then refuses, so a serial is never reused.
+    const UndoRecordSetup setup{++serial_, this, paper_, cache_};
+    std::unique_ptr<UndoRecord> record = maker(setup);
+    if (!record || !record->capture(info))
+        return 0;
+    file(std::move(record));
+    return setup.serial;
+}
+
+void UndoStack::file(std::unique_ptr<UndoRecord> record) {
+    undo_.push_front(std::move(record));
+    if (undo_.size() > limit_)
+        undo_.pop_back();
+    clearList(kRedoList);
+}
+
+bool UndoStack::step(std::deque<std::unique_ptr<UndoRecord>> &from,
+                     std::deque<std::unique_ptr<UndoRecord>> &to, UndoResult &result, bool redo) {
+    if (!enabled_ || from.empty())
+        return false;
+    try {
+        UndoRecord &record = *from.front();
+        if (!(redo ? record.redo(result) : record.undo(result)))
+            return false;
+        to.push_front(std::move(from.front()));
+        from.pop_front();
+        return true;
+    } catch (const std::bad_alloc &) {
+        warnBox("メモリ例外が発生しました！ (5)\n");
+    } catch (const std::exception &) {
+        warnBox("例外が発生しました！ (4)\n");
+    } catch (...) {
+        warnBox("不正な例外が発生しました (8)\n");
+    }
+    return false;
 }
 
 bool UndoStack::undo(UndoResult &result) {
-    if (undo_.empty() || !undo_.front()->undo(result))
-        return false;
-    redo_.push_front(std::move(undo_.front()));
-    undo_.pop_front();
-    return true;
+    return step(undo_, redo_, result, false);
 }
 
 bool UndoStack::redo(UndoResult &result) {
-    if (redo_.empty() || !redo_.front()->redo(result))
-        return false;
-    undo_.push_front(std::move(redo_.front()));
-    redo_.pop_front();
-    return true;
+    return step(redo_, undo_, result, true);
 }
 
-std::int32_t UndoStack::clearRedo() {
-    const auto n = static_cast<std::int32_t>(redo_.size());
-    redo_.clear();
+UndoRecord *UndoStack::peek(std::int32_t offset) const {
+    if (offset > 0) {
+        const auto i = static_cast<std::size_t>(offset - 1);
+        return i < redo_.size() ? redo_[i].get() : nullptr;
+    }
+    const auto i = static_cast<std::size_t>(-static_cast<std::int64_t>(offset));
+    return i < undo_.size() ? undo_[i].get() : nullptr;
+}
+
+std::int32_t UndoStack::clearList(List list) {
+    auto &records = list == kUndoList ? undo_ : redo_;
+    const auto n = static_cast<std::int32_t>(records.size());
+    while (!records.empty())
+        records.pop_back();
     return n;
 }
 
-std::int32_t UndoStack::clearUndo() {
-    const auto n = static_cast<std::int32_t>(undo_.size());
-    undo_.clear();
-    return n;
+std::int32_t UndoStack::findPixelRecord(List list, std::uint8_t op) const {
+    const auto &records = list == kUndoList ? undo_ : redo_;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i]->kind() == kUndoKindPixel && records[i]->op() == op)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
 }
 
 void UndoStack::setLimit(std::uint32_t limit) {
     limit_ = limit;
-    while (undo_.size() > limit_)
-        undo_.pop_back();
+    clearList(kRedoList);
+    clearList(kUndoList);
+    enabled_ = limit > 0;
 }
 
 void UndoStack::markUnrecorded() {

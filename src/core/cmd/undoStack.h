@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/cmd/positionHistory.h"
+#include "core/cmd/undoInfo.h"
+#include "core/cmd/undoRecord.h"
 
 #include <cstdint>
 #include <deque>
@@ -8,50 +9,59 @@
 
 namespace morvane {
 
-// What an undo or redo tells the document.
-struct UndoResult {
-    std::int32_t layer = -1;
-    std::uint32_t updateFlags = 0;
-    std::int32_t x = 0, y = 0, width = 0, height = 0;
-};
+class LayerCacheCtx;
+class Paper;
 
-// One undoable change. The kinds of records derive from it; the history only orders them,
-// keeps the serial and the recording position the command path binds to them.
-class UndoRecord {
-public:
-    virtual ~UndoRecord() = default;
+// Makes the record of one kind; null when it cannot be made.
+using UndoRecordMaker = std::unique_ptr<UndoRecord> (*)(const UndoRecordSetup &setup);
 
-    // Whether the record holds what it needs to undo and redo.
-    virtual bool isValid() const { return true; }
-    virtual bool undo(UndoResult &result) = 0;
-    virtual bool redo(UndoResult &result) = 0;
-
-    std::int32_t serial = 0;
-    bool bound = false;
-    PositionEntry position;
-};
-
-// The undo and redo lists of a document, newest first.
+// The undo history of one document: the undo list (front: the newest command in effect) and
+// the redo list (front: the command undone last), each owning its records.
 class UndoStack {
 public:
     static constexpr std::uint32_t kDefaultLimit = 30;
+    enum List { kUndoList = 0, kRedoList = 1 };
 
-    // Files a record and forgets the redo list. The record's serial (from 1 on), 0 when the
-    // history is disabled (the record is dropped).
-    std::int32_t push(std::unique_ptr<UndoRecord> record);
-    // The record at an index from the front of the undo list (0 newest), or none.
-    UndoRecord *peek(std::size_t index);
-    // Undoes the front record and moves it to the redo list.
+    UndoStack() = default;
+    ~UndoStack();
+    UndoStack(const UndoStack &) = delete;
+    UndoStack &operator=(const UndoStack &) = delete;
+
+    // The record class of a kind (1 to 4) for every history; the layer records are built in,
+    // the others come with their commands. Null takes a kind out.
+    static void setRecordMaker(std::uint32_t kind, UndoRecordMaker maker);
+
+    // The paper and layer cache every new record restores.
+    void attach(Paper *paper, LayerCacheCtx *cache) {
+        paper_ = paper;
+        cache_ = cache;
+    }
+    // Makes the record of the block's kind, lets it capture the block and files it. The new
+    // serial; -1 when disabled; 0 when the kind is unknown or the record refuses (the block
+    // then still holds its objects).
+    std::int32_t push(UndoInfo &info);
+    // The same with the record made by maker, whatever the block's kind.
+    std::int32_t push(UndoInfo &info, UndoRecordMaker maker);
+    // Undoes the front record and moves it to the redo list; false (lists unchanged) when
+    // disabled, empty, refused or on an exception.
     bool undo(UndoResult &result);
     // Redoes the front redo record and moves it back.
     bool redo(UndoResult &result);
-    // Number of records deleted.
-    std::int32_t clearRedo();
-    std::int32_t clearUndo();
-    void setEnabled(bool on) { enabled_ = on; }
-    bool isEnabled() const { return enabled_; }
+    // offset > 0: the redo list's entry offset - 1; offset <= 0: the undo list's entry
+    // -offset. Null when there is none.
+    UndoRecord *peek(std::int32_t offset) const;
+    UndoRecord *peekUndo() const { return peek(0); }
+    // Deletes every record of a list, oldest first; how many there were.
+    std::int32_t clearList(List list);
+    std::int32_t clearRedo() { return clearList(kRedoList); }
+    std::int32_t clearUndo() { return clearList(kUndoList); }
+    // Position from the front of the first pixel record of the operation, -1 when none.
+    std::int32_t findPixelRecord(List list, std::uint8_t op) const;
+    // Sets the limit, empties both lists and enables the history for a positive limit.
     void setLimit(std::uint32_t limit);
     std::uint32_t limit() const { return limit_; }
+    void setEnabled(bool on) { enabled_ = on; }
+    bool isEnabled() const { return enabled_; }
     // Every bound position marked as not recorded.
     void markUnrecorded();
 
@@ -59,11 +69,19 @@ public:
     const std::deque<std::unique_ptr<UndoRecord>> &redoList() const { return redo_; }
 
 private:
-    bool enabled_ = true;
+    // Files a made and captured record at the front, dropping the oldest beyond the limit,
+    // then forgets the redo list.
+    void file(std::unique_ptr<UndoRecord> record);
+    bool step(std::deque<std::unique_ptr<UndoRecord>> &from,
+              std::deque<std::unique_ptr<UndoRecord>> &to, UndoResult &result, bool redo);
+
     std::uint32_t limit_ = kDefaultLimit;
-    std::int32_t nextSerial_ = 0;
     std::deque<std::unique_ptr<UndoRecord>> undo_;
     std::deque<std::unique_ptr<UndoRecord>> redo_;
+    Paper *paper_ = nullptr;
+    LayerCacheCtx *cache_ = nullptr;
+    bool enabled_ = false;
+    std::int32_t serial_ = 0;
 };
 
 } // namespace morvane

@@ -139,6 +139,8 @@ public:
     bool createSelectionMask();
     // The mask tool window's row: clamped to the masks (0 without masks).
     std::int32_t setSecondMask(std::int32_t index);
+    // The mask the selection draws from, clamped the same way.
+    std::int32_t setCurrentMask(std::int32_t index);
     // Clamps the current and second mask to the masks after their number changed.
     void clampMaskIndices();
     // Traces the border of the mask at index for the marching ants, then binds the row source

@@ -80,6 +80,11 @@ std::int32_t Paper::setSecondMask(std::int32_t index) {
     return secondMask_;
 }
 
+std::int32_t Paper::setCurrentMask(std::int32_t index) {
+    currentMask_ = clampToMasks(index, masks_.count());
+    return currentMask_;
+}
+
 void Paper::clampMaskIndices() {
     currentMask_ = clampToMasks(currentMask_, masks_.count());
     secondMask_ = clampToMasks(secondMask_, masks_.count());

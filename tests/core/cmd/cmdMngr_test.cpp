@@ -6,9 +6,9 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/imageObject.h"
+#include "core/cmd/stampedContext.h"
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
-#include "liveContextFixture.h"
 #include "platform/cpuLevel.h"
 #include "support/recordingMessageSink.h"
 
@@ -24,15 +24,30 @@ namespace {
 
 using Kind = RecordingMessageSink::Kind;
 
+// A record that takes any block and always undoes and redoes.
 struct FakeRecord : UndoRecord {
-    bool undo(UndoResult &) override { return true; }
-    bool redo(UndoResult &) override { return true; }
+    explicit FakeRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindPixel, setup) {}
+    bool capture(UndoInfo &) override {
+        op_ = 1;
+        return true;
+    }
+    bool apply(UndoResult &, std::int32_t) override {
+        flipState();
+        return true;
+    }
 };
+std::unique_ptr<UndoRecord> makeFake(const UndoRecordSetup &setup) {
+    return std::make_unique<FakeRecord>(setup);
+}
+std::int32_t pushFake(CmdMngr &m) {
+    UndoInfo info(kUndoKindPixel, 1);
+    return m.undoStack().push(info, &makeFake);
+}
 
 // A handler that files an undo record and succeeds, one that fails before touching anything,
 // and one that has nothing to do.
 std::int32_t succeed(CmdMngr &m, CmdParam &, const CmdContext &) {
-    m.setCommandUndoSerial(m.undoStack().push(std::make_unique<FakeRecord>()));
+    m.setCommandUndoSerial(pushFake(m));
     return CmdMngr::kDone;
 }
 std::int32_t fail(CmdMngr &, CmdParam &, const CmdContext &) {
@@ -46,7 +61,7 @@ std::int32_t noRecord(CmdMngr &, CmdParam &, const CmdContext &) {
     return CmdMngr::kDone;
 }
 std::int32_t wrongSerial(CmdMngr &m, CmdParam &, const CmdContext &) {
-    m.setCommandUndoSerial(m.undoStack().push(std::make_unique<FakeRecord>()) + 1);
+    m.setCommandUndoSerial(pushFake(m) + 1);
     return CmdMngr::kDone;
 }
 // Runs out of memory half way.

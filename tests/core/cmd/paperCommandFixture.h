@@ -3,8 +3,8 @@
 #include "core/base/byteFields.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/stampedContext.h"
 #include "core/paper/layers/layerBase.h"
-#include "liveContextFixture.h"
 
 #include <gtest/gtest.h>
 

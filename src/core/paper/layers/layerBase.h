@@ -174,6 +174,8 @@ public:
     bool hasExtraPlanes() const;
     BlkPlanes *image() const { return image_.get(); }
     BlkPlaneGA8 *extraPlanes() const { return extra_.get(); }
+    // Exchanges the extra-plane list (the watercolour border beside the image) with planes.
+    void swapExtraPlanes(std::unique_ptr<BlkPlaneGA8> &planes) { extra_.swap(planes); }
     const Dib32 &thumbnail() const { return thumbnail_; }
     const Box &thumbPlacement() const { return thumbPlacement_; }
     // The bounds of the pixels whose alpha is not 0; false when there are none.

@@ -1,0 +1,144 @@
+#include "core/blend/blendModeTable.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerCommands.h"
+#include "core/cmd/layerUndoRecord.h"
+#include "core/paper/layers/layerDesc.h"
+#include "platform/cp932.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::uint32_t kNewLayerNameSlot = 46;
+constexpr std::uint32_t kAttributesNameSlot = 18;
+constexpr std::int32_t kAttributesBodySize = 42;
+
+// The name goes into the extra data before the paper changes, so that running out of memory
+// for it leaves the paper as it was. A replayed command already carries it there.
+bool takeName(CmdMngr &manager, CmdParam &command, std::uint32_t slot) {
+    if (!command.name && command.extra && command.extraLength > 0)
+        return true;
+    return manager.recordName(command, slot);
+}
+
+// The name the extra data holds (CP932, up to its first zero), or none.
+bool extraName(const CmdParam &command, std::string &out) {
+    if (!command.extra || command.extraLength <= 0)
+        return false;
+    const auto *text = reinterpret_cast<const char *>(command.extra);
+    const auto n = static_cast<std::size_t>(command.extraLength);
+    out = cp932ToUtf8(std::string_view(text, strnlen(text, n)));
+    return true;
+}
+
+// Whether a new layer leaves the picture as it was.
+bool newLayerShowsNothing(const LayerList &layers, std::int32_t row, const LayerDesc &desc) {
+    if (desc.flags & LayerDesc::kFolder) {
+        const LayerBase *next = layers.at(row + 1);
+        return next == nullptr || !next->clipped();
+    }
+    const BlendModeEntry &mode = BlendModeTable::entry(desc.blendMode);
+    return desc.opacity == 0 || (desc.color >> 24) == 0 ||
+           ((mode.flags & kBlendFlagSingleColorNeutral) &&
+            (desc.color & 0xFFFFFF) == mode.neutralColor);
+}
+
+// The bounds of the clipping base of a row: walking down through rows of its depth, the
+// first one that is not clipped.
+bool clippingBaseRect(const Paper &paper, std::int32_t row, Box &out) {
+    const LayerList &layers = paper.layers();
+    const LayerBase *layer = layers.at(row);
+    if (!layer)
+        return false;
+    for (std::int32_t i = row - 1; i >= 0; --i) {
+        const LayerBase *below = layers.at(i);
+        if (below->depth() != layer->depth())
+            return false;
+        if (!below->clipped()) {
+            out = imageRectOf(paper, i);
+            return true;
+        }
+    }
+    return false;
+}
+
+Box unite(const Box &a, const Box &b) {
+    if (a.w <= 0 || a.h <= 0)
+        return b;
+    const std::int32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+} // namespace
+
+std::int32_t newLayerCommand(CmdMngr &manager, CmdParam &command) {
+    if (command.bodyLength != static_cast<std::int32_t>(LayerDesc::kSize))
+        return CmdMngr::kBadParameter;
+    if (!takeName(manager, command, kNewLayerNameSlot))
+        return -10;
+    LayerDesc desc;
+    if (!desc.read(command.body, LayerDesc::kSize, command.extra,
+                   static_cast<std::size_t>(std::max(command.extraLength, 0))))
+        return CmdMngr::kBadParameter;
+    LayerCommandRun run(manager, kLayerOpNew);
+    const std::int32_t row = run.layers.addLayerFromDesc(desc);
+    if (row < 0)
+        return CmdMngr::kFailed;
+    run.layers.renumber();
+    run.paper.setCurrentLayer(row, false);
+    run.setUnchanged(newLayerShowsNothing(run.layers, row, desc));
+    run.info.a = row;
+    run.markStale(LayerCommandRun::Stale::From, row);
+    return run.finish({}, true);
+}
+
+std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
+    if (command.bodyLength != kAttributesBodySize)
+        return CmdMngr::kBadParameter;
+    LayerAttrBody body;
+    if (!body.read(command.body, static_cast<std::size_t>(command.bodyLength)))
+        return CmdMngr::kBadParameter;
+    const std::int32_t index = command.body[0] | (command.body[1] << 8);
+    LayerCommandRun run(manager, kLayerOpAttributes);
+    LayerBase *layer = run.layers.at(index);
+    if (!layer)
+        return CmdMngr::kFailed;
+    if (!takeName(manager, command, kAttributesNameSlot))
+        return -10;
+    const LayerAttrs oldAttrs = layer->attrs();
+    const std::string oldName = layer->name();
+    const Size size = run.paper.size();
+    Box rect = layer->isFolder() ? Box{0, 0, size.w, size.h} : imageRectOf(run.paper, index);
+
+    LayerInfo next;
+    next.fromAttrBody(body);
+    next.attrs.reserved = oldAttrs.reserved;
+    if (!extraName(command, next.name))
+        next.name = oldName;
+    LayerInfo old;
+    old.fromAttributes(oldAttrs);
+    const bool clippedBefore = oldAttrs.clipping != 0;
+    if (!layer->setInfo(next))
+        return CmdMngr::kFailed;
+
+    LayerInfo now;
+    now.fromAttributes(layer->attrs());
+    run.setUnchanged(!old.differsInDisplay(now));
+    if (run.unchanged())
+        rect = LayerCommandRun::kTokenRect;
+    Box base;
+    if ((clippedBefore || layer->clipped()) && clippingBaseRect(run.paper, index, base))
+        rect = unite(rect, base);
+
+    run.info.a = index;
+    run.info.obj1 = std::make_unique<LayerAttrs>(oldAttrs);
+    if (oldName != layer->name())
+        run.info.obj2 = std::make_unique<std::string>(oldName);
+    return run.finish(rect, false);
+}
+
+} // namespace morvane

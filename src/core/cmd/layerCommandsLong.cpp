@@ -1,0 +1,282 @@
+#include "core/base/byteFields.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerCommands.h"
+#include "core/cmd/layerUndoRecord.h"
+#include "core/paper/layers/layerPtrList.h"
+#include "core/paper/layers/layerQuarterTurn.h"
+#include "core/paper/layers/layerRotate.h"
+
+#include <bit>
+#include <cstring>
+
+namespace morvane {
+
+namespace {
+
+using Stale = LayerCommandRun::Stale;
+
+// The 20-byte body of the long layer commands.
+struct LongBody {
+    std::int32_t a, b, c, d;
+    std::uint8_t e, f, g;
+    std::int32_t extra1, extra2; // bytes 12..19 as two int32 (resampling's old size)
+};
+
+LongBody readLongBody(const std::uint8_t *body) {
+    return {getU16(body),
+            getU16(body + 2),
+            static_cast<std::int32_t>(getU32(body + 4)),
+            static_cast<std::int32_t>(getU32(body + 8)),
+            body[12],
+            body[13],
+            body[14],
+            static_cast<std::int32_t>(getU32(body + 12)),
+            static_cast<std::int32_t>(getU32(body + 16))};
+}
+
+// Every replacement of one layer ends alike: the old layer to the record, the cache.
+std::int32_t replaced(LayerCommandRun &run, std::int32_t a, std::unique_ptr<LayerBase> old,
+                      const Box &rect, Stale rule) {
+    run.info.a = a;
+    run.info.obj1 = std::move(old);
+    run.markStale(rule, a);
+    return run.finish(rect, false);
+}
+
+std::int32_t offsetLayer(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, v.f ? kLayerOpOffsetCopy : kLayerOpOffset);
+    run.applyVisibility(v.a);
+    Box rect;
+    std::unique_ptr<LayerBase> old;
+    if (!run.layers.offsetLayer(v.a, {v.c, v.d}, v.e != 0, v.f != 0, rect, &old))
+        return CmdMngr::kFailed;
+    run.layers.renumber();
+    run.info.b = v.c;
+    run.info.c = v.d;
+    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+}
+
+std::int32_t resampleLayer(CmdMngr &m, const LongBody &v) {
+    const Size paperSize = m.paper().size();
+    if (v.extra1 != paperSize.w || v.extra2 != paperSize.h)
+        return CmdMngr::kBadParameter;
+    LayerCommandRun run(m, kLayerOpResample);
+    run.applyVisibility(v.a);
+    Box rect;
+    std::unique_ptr<LayerBase> old;
+    if (!run.layers.scaleLayer(v.a, paperSize, {v.c, v.d}, rect, &m.layerCache(), &old))
+        return CmdMngr::kFailed;
+    run.info.b = v.c;
+    run.info.c = v.d;
+    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+}
+
+std::int32_t rotateLayerBy(CmdMngr &m, const LongBody &v) {
+    const float angle = std::bit_cast<float>(static_cast<std::uint32_t>(v.c));
+    LayerCommandRun run(m, kLayerOpRotate);
+    run.applyVisibility(v.a);
+    Box rect;
+    std::unique_ptr<LayerBase> old;
+    if (!rotateLayer(run.layers, v.a, angle, rect, &m.layerCache(), &old))
+        return CmdMngr::kFailed;
+    run.info.b = v.c;
+    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+}
+
+std::int32_t quarterTurn(CmdMngr &m, const LongBody &v) {
+    const std::int32_t turns = v.c & 3;
+    if (turns == 0)
+        return CmdMngr::kFailed;
+    LayerCommandRun run(m, kLayerOpQuarterTurn);
+    run.applyVisibility(v.a);
+    Box rect;
+    std::unique_ptr<LayerBase> old;
+    if (!quarterTurnLayer(run.layers, v.a, turns, &m.layerCache(), rect, &old))
+        return CmdMngr::kFailed;
+    run.info.b = v.c & 0xFF;
+    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+}
+
+std::int32_t refillLayer(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpRefill);
+    run.applyVisibility(v.a);
+    const Box rect = imageRectOf(run.paper, v.a);
+    std::unique_ptr<LayerBase> old;
+    if (!run.layers.clearLayer(v.a, static_cast<std::uint32_t>(v.c), &old))
+        return CmdMngr::kFailed;
+    run.layers.renumber();
+    run.info.b = v.c;
+    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+}
+
+std::int32_t setLayerColor(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpColor);
+    LayerBase *layer = run.layers.at(v.a);
+    if (!layer)
+        return CmdMngr::kFailed;
+    run.applyVisibility(v.a);
+    const Box rect = imageRectOf(run.paper, v.a);
+    const std::uint32_t old = layer->color();
+    const auto color = static_cast<std::uint32_t>(v.c);
+    layer->setColor(color);
+    run.info.a = v.a;
+    run.info.b = static_cast<std::int32_t>(color);
+    run.info.c = static_cast<std::int32_t>(old);
+    run.markStale(Stale::Same, v.a);
+    return run.finish(rect, false);
+}
+
+std::int32_t mergeLayers(CmdMngr &m, const LongBody &v) {
+    const std::int32_t kind = v.c & 0xFF;
+    if (kind > 2)
+        return CmdMngr::kFailed;
+    static constexpr std::uint8_t kOps[] = {kLayerOpMergeRemove, kLayerOpMergeKeep,
+                                            kLayerOpMergeEmpty};
+    LayerCommandRun run(m, kOps[kind]);
+    run.applyVisibility(v.a);
+    const Box rect = imageRectOf(run.paper, v.a);
+    std::unique_ptr<LayerBase> upper, lower;
+    const std::int32_t result = run.layers.mergeDown(v.a, v.b, kind, &upper, &lower);
+    if (result < 0)
+        return CmdMngr::kFailed;
+    run.paper.setCurrentLayer(result, false);
+    run.info.a = v.a;
+    run.info.b = v.b;
+    if (upper)
+        run.info.obj1 = std::move(upper);
+    run.info.obj2 = std::move(lower);
+    run.markStale(Stale::From, v.b);
+    return run.finish(rect, false);
+}
+
+std::int32_t convertLayer(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpConvert);
+    run.applyVisibility(v.a);
+    const Box rect = imageRectOf(run.paper, v.a);
+    const std::int32_t type = v.c & 0xFF;
+    const bool keepImage = ((v.c >> 8) & 0xFF) != 0;
+    std::unique_ptr<LayerBase> old;
+    if (!run.layers.convertLayerType(v.a, type, static_cast<std::uint32_t>(v.d), keepImage, &old))
+        return CmdMngr::kFailed;
+    run.layers.renumber();
+    run.info.b = type;
+    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+}
+
+std::int32_t moveToLevel(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpMoveToLevel);
+    const LayerBase *layer = run.layers.at(v.a);
+    if (!layer)
+        return CmdMngr::kFailed;
+    const std::int32_t oldDepth = layer->depth();
+    const std::int32_t depth = static_cast<std::int16_t>(v.c & 0xFFFF);
+    run.applyVisibility(v.a);
+    const std::int32_t moved = run.paper.moveLayerToDepth(v.a, v.b, depth);
+    if (moved < 0)
+        return CmdMngr::kFailed;
+    run.info.a = v.a;
+    run.info.b = moved;
+    run.info.c = oldDepth;
+    run.info.d = depth;
+    run.markStale(Stale::Any, 0);
+    return run.finish({}, false);
+}
+
+std::int32_t moveFolder(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpMoveFolder);
+    const LayerBase *folder = run.layers.at(v.a);
+    if (!folder)
+        return CmdMngr::kFailed;
+    const std::int32_t oldDepth = folder->depth();
+    const std::int32_t depth = static_cast<std::int16_t>(v.c & 0xFFFF);
+    const std::int32_t members = (static_cast<std::uint32_t>(v.c) >> 16) & 0xFFFF;
+    run.applyVisibility(v.a);
+    const std::int32_t result = run.layers.moveLayers(v.a, v.b, depth, members);
+    if (result < 0)
+        return CmdMngr::kFailed;
+    run.paper.setCurrentLayer(v.b < v.a ? result : result - members, false);
+    run.info.a = v.a;
+    run.info.b = result;
+    run.info.c = (oldDepth & 0xFFFF) | (depth << 16);
+    run.info.d = members;
+    run.markStale(Stale::Any, 0);
+    return run.finish({}, false);
+}
+
+std::int32_t setFolderLevel(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpFolderLevel);
+    const LayerBase *folder = run.layers.at(v.a);
+    if (!folder)
+        return CmdMngr::kFailed;
+    const std::int32_t oldDepth = folder->depth();
+    const std::int32_t depth = static_cast<std::int16_t>(v.c & 0xFFFF);
+    const std::int32_t members = (static_cast<std::uint32_t>(v.c) >> 16) & 0xFFFF;
+    if (!run.layers.setFolderDepth(v.a, depth, members))
+        return CmdMngr::kFailed;
+    run.layers.renumber();
+    run.setUnchanged(true);
+    run.info.a = v.a;
+    run.info.b = (oldDepth & 0xFFFF) | (depth << 16);
+    run.info.c = members;
+    run.markStale(Stale::Any, 0);
+    return run.finish({}, false);
+}
+
+std::int32_t offsetFolder(CmdMngr &m, const LongBody &v) {
+    LayerCommandRun run(m, kLayerOpOffsetFolder);
+    run.applyVisibility(v.a);
+    Box rect;
+    auto replacedLayers = std::make_unique<LayerPtrList>();
+    const std::int32_t rows =
+        run.layers.moveFolderContents(v.a, {v.c, v.d}, rect, replacedLayers.get());
+    if (rows < 0)
+        return CmdMngr::kFailed;
+    run.info.a = v.a;
+    run.info.b = rows - 1;
+    run.info.c = v.c;
+    run.info.d = v.d;
+    run.info.obj1 = std::move(replacedLayers);
+    run.markStale(Stale::From, v.a);
+    return run.finish(rect.w > 0 && rect.h > 0 ? rect : LayerCommandRun::kTokenRect, false);
+}
+
+} // namespace
+
+std::int32_t longLayerCommand(CmdMngr &manager, const CmdParam &command) {
+    if (command.bodyLength != 20)
+        return CmdMngr::kBadParameter;
+    const LongBody v = readLongBody(command.body);
+    switch (command.code) {
+    case 4:
+        return offsetLayer(manager, v);
+    case 12:
+        return resampleLayer(manager, v);
+    case 13:
+        return rotateLayerBy(manager, v);
+    case 23:
+        return splitLayerCommand(manager, v.a, v.b, (v.c & 0xFF) != 0, ((v.c >> 8) & 0xFF) != 0);
+    case 26:
+        return refillLayer(manager, v);
+    case 27:
+        return setLayerColor(manager, v);
+    case 32:
+        return mergeLayers(manager, v);
+    case 33:
+        return convertLayer(manager, v);
+    case 35:
+        return quarterTurn(manager, v);
+    case 40:
+        return moveToLevel(manager, v);
+    case 41:
+        return moveFolder(manager, v);
+    case 42:
+        return setFolderLevel(manager, v);
+    case 46:
+        return offsetFolder(manager, v);
+    default:
+        return CmdMngr::kBadCode;
+    }
+}
+
+} // namespace morvane

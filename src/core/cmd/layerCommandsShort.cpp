@@ -1,0 +1,357 @@
+#include "core/base/byteFields.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerCommands.h"
+#include "core/cmd/layerUndoRecord.h"
+#include "core/paper/layers/layerMaskedCopy.h"
+#include "core/paper/layers/layerPtrList.h"
+
+namespace morvane {
+
+namespace {
+
+using Stale = LayerCommandRun::Stale;
+
+std::int32_t deleteLayer(LayerCommandRun &run, std::int32_t a) {
+    run.applyVisibility(a);
+    const Box rect = imageRectOf(run.paper, a);
+    std::unique_ptr<LayerBase> removed;
+    if (!run.paper.removeLayer(a, &removed))
+        return CmdMngr::kFailed;
+    run.info.a = a;
+    run.info.obj1 = std::move(removed);
+    run.markStale(Stale::From, a);
+    return run.finish(rect, true);
+}
+
+std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
+    run.applyVisibility(a);
+    const Box rect = imageRectOf(run.paper, a);
+    const std::int32_t moved = run.paper.moveLayer(a, b);
+    if (moved < 0)
+        return CmdMngr::kFailed;
+    run.info.a = a;
+    run.info.b = moved;
+    run.markStale(Stale::Same, a);
+    run.markStale(Stale::Same, moved);
+    return run.finish(rect, true);
+}
+
+std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
+    run.applyVisibility(a);
+    const Box rect = imageRectOf(run.paper, a);
+    const std::int32_t copy = run.layers.duplicateLayerTo(a, b);
+    if (copy < 0)
+        return CmdMngr::kFailed;
+    run.layers.renumber();
+    run.paper.setCurrentLayer(copy, false);
+    run.info.a = a;
+    run.info.b = copy;
+    run.markStale(Stale::From, copy);
+    return run.finish(rect, true);
+}
+
+std::int32_t mergeDown(LayerCommandRun &run, std::int32_t a) {
+    run.applyVisibility(a);
+    const Box rect = imageRectOf(run.paper, a);
+    std::unique_ptr<LayerBase> upper, lower;
+    const std::int32_t merged = run.layers.mergeDown(a, a - 1, 0, &upper, &lower);
+    if (merged < 0)
+        return CmdMngr::kFailed;
+    run.paper.setCurrentLayer(merged, false);
+    run.info.a = a;
+    run.info.b = a - 1;
+    run.info.obj1 = std::move(upper);
+    run.info.obj2 = std::move(lower);
+    run.markStale(Stale::From, a - 1);
+    return run.finish(rect, true);
+}
+
+std::int32_t cropToPaper(LayerCommandRun &run, std::int32_t a) {
+    std::unique_ptr<LayerBase> cropped = run.layers.cropLayerToPaper(a);
+    std::unique_ptr<LayerBase> old;
+    if (!cropped || !run.layers.replaceAt(a, std::move(cropped), &old))
+        return CmdMngr::kFailed;
+    run.setUnchanged(true);
+    run.info.a = a;
+    run.info.obj1 = std::move(old);
+    run.markStale(Stale::Same, a);
+    return run.finish({}, true);
+}
+
+std::int32_t mergeClipGroup(LayerCommandRun &run, std::int32_t a) {
+    Box rect;
+    auto removed = std::make_unique<LayerPtrList>();
+    const std::int32_t merged = run.layers.mergeClipGroup(a, rect, removed.get());
+    if (merged <= 0)
+        return CmdMngr::kFailed;
+    run.paper.setCurrentLayer(a, false);
+    run.info.a = a;
+    run.info.b = merged;
+    run.info.obj1 = std::move(removed);
+    run.markStale(Stale::From, a);
+    return run.finish(rect, true);
+}
+
+std::int32_t mergeAll(LayerCommandRun &run, std::int32_t b) {
+    auto removed = std::make_unique<LayerPtrList>();
+    const std::int32_t former = run.layers.mergeAll(b, removed.get(), run.paper.composite());
+    if (former <= 0)
+        return CmdMngr::kFailed;
+    run.paper.setCurrentLayer(0, false);
+    run.info.a = b;
+    run.info.b = former;
+    run.info.obj1 = std::move(removed);
+    run.markStale(Stale::Any, 0);
+    return run.finish({}, true);
+}
+
+std::int32_t keepInsideMask(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
+    const LayerBase *layer = run.layers.at(a);
+    const Mask *mask = run.paper.masks().at(b);
+    if (!layer || !mask || !mask->hasImage())
+        return CmdMngr::kFailed;
+    run.applyVisibility(a);
+    Rect inside;
+    run.paper.layerMaskRect(a, b, inside);
+    std::unique_ptr<LayerBase> copy = maskedCopy(run.layers, *layer, *mask, true, false);
+    std::unique_ptr<LayerBase> old;
+    if (!copy || !run.layers.replaceAt(a, std::move(copy), &old))
+        return CmdMngr::kFailed;
+    run.info.a = a;
+    run.info.b = b;
+    run.info.obj1 = std::move(old);
+    run.markStale(Stale::Same, a);
+    return run.finish(Box::fromRect(inside), true);
+}
+
+std::int32_t releaseFolder(LayerCommandRun &run, std::int32_t a) {
+    std::unique_ptr<LayerBase> folder;
+    std::uint8_t firstClipped = 0;
+    const std::int32_t members = run.layers.releaseFolder(a, &folder, &firstClipped);
+    if (members < 0)
+        return CmdMngr::kFailed;
+    const std::int32_t current = run.paper.currentLayer();
+    if (current > 0 && current >= a)
+        run.paper.setCurrentLayer(current - 1, false);
+    run.setUnchanged(firstClipped == 0);
+    run.info.a = a;
+    run.info.b = members;
+    run.info.obj1 = std::move(folder);
+    run.markStale(Stale::From, a);
+    const Size size = run.paper.size();
+    return run.finish({0, 0, size.w, size.h}, true);
+}
+
+std::int32_t deleteFolder(LayerCommandRun &run, std::int32_t a) {
+    const std::int32_t n = run.layers.descendantCount(a);
+    const LayerBase *folder = run.layers.at(a);
+    if (!folder || !folder->isFolder() || n + 1 >= run.layers.count())
+        return CmdMngr::kFailed;
+    auto removed = std::make_unique<LayerPtrList>();
+    std::uint8_t anyLayer = 0;
+    if (run.layers.deleteFolder(a, removed.get(), &anyLayer) != n)
+        return CmdMngr::kFailed;
+    const std::int32_t current = run.paper.currentLayer();
+    if (current > a + n)
+        run.paper.setCurrentLayer(current - (n + 1), false);
+    else if (current >= a)
+        run.paper.setCurrentLayer(a > 0 ? a - 1 : 0, false);
+    run.setUnchanged(anyLayer == 0);
+    run.info.a = a;
+    run.info.b = n;
+    run.info.obj1 = std::move(removed);
+    run.markStale(Stale::From, a);
+    const Size size = run.paper.size();
+    return run.finish({0, 0, size.w, size.h}, true);
+}
+
+std::int32_t duplicateFolder(LayerCommandRun &run, std::int32_t a) {
+    run.applyVisibility(a);
+    std::int32_t members = 0;
+    Rect shown;
+    const std::int32_t copy = run.layers.duplicateFolder(a, &members, &shown);
+    if (copy <= 0)
+        return CmdMngr::kFailed;
+    run.layers.renumber();
+    run.paper.setCurrentLayer(copy, false);
+    run.info.a = a;
+    run.info.b = copy;
+    run.info.c = members;
+    run.markStale(Stale::From, copy);
+    return run.finish(Box::fromRect(shown), true);
+}
+
+std::int32_t mergeFolder(LayerCommandRun &run, std::int32_t a) {
+    std::int32_t members = 0;
+    Rect shown;
+    std::unique_ptr<LayerBase> flat = run.layers.flattenFolder(a, &members, &shown);
+    auto replaced = std::make_unique<LayerPtrList>();
+    if (!flat || !run.layers.replaceRun(a, std::move(flat), members, *replaced))
+        return CmdMngr::kFailed;
+    run.paper.setCurrentLayer(a, false);
+    run.info.a = a;
+    run.info.b = members;
+    run.info.obj1 = std::move(replaced);
+    run.markStale(Stale::From, a);
+    return run.finish(Box::fromRect(shown), true);
+}
+
+std::int32_t rebuildPlanes(LayerCommandRun &run, std::int32_t a) {
+    const LayerBase *layer = run.layers.at(a);
+    if (!layer || !layer->hasExtraPlanes())
+        return CmdMngr::kFailed;
+    run.applyVisibility(a);
+    const Box rect = imageRectOf(run.paper, a);
+    std::unique_ptr<LayerBase> copy = run.layers.cloneLayer(a);
+    std::unique_ptr<LayerBase> old;
+    if (!copy || !run.layers.replaceAt(a, std::move(copy), &old))
+        return CmdMngr::kFailed;
+    run.info.a = a;
+    run.info.obj1 = std::move(old);
+    run.markStale(Stale::From, a);
+    return run.finish(rect, true);
+}
+
+std::int32_t dropPlanes(LayerCommandRun &run, std::int32_t a) {
+    LayerBase *layer = run.layers.at(a);
+    if (!layer || !layer->hasExtraPlanes())
+        return CmdMngr::kFailed;
+    run.applyVisibility(a);
+    const Box rect = imageRectOf(run.paper, a);
+    std::unique_ptr<BlkPlaneGA8> planes;
+    layer->swapExtraPlanes(planes);
+    run.info.a = a;
+    run.info.obj1 = std::move(planes);
+    run.markStale(Stale::From, a);
+    return run.finish(rect, true);
+}
+
+std::int32_t removeTexture(LayerCommandRun &run, std::int32_t a) {
+    LayerBase *layer = run.layers.at(a);
+    if (!layer)
+        return CmdMngr::kFailed;
+    const Box rect = imageRectOf(run.paper, a);
+    std::unique_ptr<PatternParams> previous;
+    layer->setTexture(nullptr, &previous);
+    run.info.a = a;
+    run.info.obj1 = std::move(previous);
+    return run.finish(rect, true);
+}
+
+std::int32_t bakeTexture(LayerCommandRun &run, std::int32_t a) {
+    const Box rect = imageRectOf(run.paper, a);
+    std::unique_ptr<LayerBase> old;
+    if (!run.layers.fixLayerTone(a, &old))
+        return CmdMngr::kFailed;
+    run.info.a = a;
+    run.info.obj1 = std::move(old);
+    run.markStale(Stale::From, a);
+    return run.finish(rect, true);
+}
+
+std::int32_t splitOrCopy(LayerCommandRun &run, std::int32_t a, std::int32_t b, bool split,
+                         bool cut) {
+    Rect inside;
+    run.paper.layerMaskRect(a, b, inside);
+    std::unique_ptr<LayerBase> old;
+    const std::int32_t made =
+        split ? run.paper.splitLayerByMask(a, b, &old, cut) : run.paper.newLayerFromMask(a, b, cut);
+    if (made < 0)
+        return CmdMngr::kFailed;
+    run.info.op = split ? kLayerOpSplitByMask : kLayerOpNewFromMask;
+    run.info.a = a;
+    run.info.b = b;
+    run.info.obj1 = std::move(old);
+    run.markStale(Stale::From, a);
+    return run.finish(Box::fromRect(inside), true);
+}
+
+} // namespace
+
+std::int32_t splitLayerCommand(CmdMngr &manager, std::int32_t a, std::int32_t b, bool split,
+                               bool cut) {
+    LayerCommandRun run(manager, 0);
+    return splitOrCopy(run, a, b, split, cut);
+}
+
+std::int32_t shortLayerCommand(CmdMngr &manager, const CmdParam &command) {
+    if (command.bodyLength != 4)
+        return CmdMngr::kBadParameter;
+    const std::int32_t a = getU16(command.body);
+    const std::int32_t b = getU16(command.body + 2);
+    switch (command.code) {
+    case 1: {
+        LayerCommandRun run(manager, kLayerOpDelete);
+        return deleteLayer(run, a);
+    }
+    case 2: {
+        LayerCommandRun run(manager, kLayerOpMove);
+        return moveLayer(run, a, b);
+    }
+    case 3: {
+        LayerCommandRun run(manager, kLayerOpDuplicate);
+        return duplicateLayer(run, a, b);
+    }
+    case 6: {
+        LayerCommandRun run(manager, kLayerOpMergeRemove);
+        return mergeDown(run, a);
+    }
+    case 7: {
+        LayerCommandRun run(manager, kLayerOpCropToPaper);
+        return cropToPaper(run, a);
+    }
+    case 9: {
+        LayerCommandRun run(manager, kLayerOpMergeClipGroup);
+        return mergeClipGroup(run, a);
+    }
+    case 10: {
+        LayerCommandRun run(manager, kLayerOpMergeAll);
+        return mergeAll(run, b);
+    }
+    case 17: {
+        LayerCommandRun run(manager, kLayerOpKeepInsideMask);
+        return keepInsideMask(run, a, b);
+    }
+    case 18:
+        return splitLayerCommand(manager, a, b, true, false);
+    case 19:
+        return splitLayerCommand(manager, a, b, false, false);
+    case 24: {
+        LayerCommandRun run(manager, kLayerOpRebuildPlanes);
+        return rebuildPlanes(run, a);
+    }
+    case 25: {
+        LayerCommandRun run(manager, kLayerOpDropPlanes);
+        return dropPlanes(run, a);
+    }
+    case 44: {
+        LayerCommandRun run(manager, kLayerOpReleaseFolder);
+        return releaseFolder(run, a);
+    }
+    case 45: {
+        LayerCommandRun run(manager, kLayerOpDeleteFolder);
+        return deleteFolder(run, a);
+    }
+    case 48: {
+        LayerCommandRun run(manager, kLayerOpDuplicateFolder);
+        return duplicateFolder(run, a);
+    }
+    case 49: {
+        LayerCommandRun run(manager, kLayerOpMergeFolder);
+        return mergeFolder(run, a);
+    }
+    case 65: {
+        LayerCommandRun run(manager, kLayerOpTexture);
+        return removeTexture(run, a);
+    }
+    case 66: {
+        LayerCommandRun run(manager, kLayerOpBakeTexture);
+        return bakeTexture(run, a);
+    }
+    default:
+        return CmdMngr::kBadCode;
+    }
+}
+
+} // namespace morvane

@@ -1,0 +1,160 @@
+#include "core/base/byteFields.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerCommands.h"
+#include "core/cmd/layerUndoRecord.h"
+#include "core/paper/layers/layerPtrList.h"
+#include "core/paper/transformParams.h"
+
+#include <bit>
+#include <cmath>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::size_t kCornersOffset = 26;
+constexpr std::size_t kMatrixOffset = 58;
+
+struct TransformBody {
+    TransformParams params;
+    Point corners[4];
+    double matrix[6];
+};
+
+bool readBody(const CmdParam &command, bool matrixForm, TransformBody &out) {
+    const std::size_t expected =
+        matrixForm ? TransformParams::kMatrixBodySize : TransformParams::kCornerBodySize;
+    if (command.bodyLength < 0 || static_cast<std::size_t>(command.bodyLength) != expected ||
+        !readTransformParams(command.body, expected, out.params))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t *p = command.body + kCornersOffset + 8 * i;
+        out.corners[i] = {static_cast<std::int32_t>(getU32(p)),
+                          static_cast<std::int32_t>(getU32(p + 4))};
+    }
+    for (int i = 0; i < 6; ++i) {
+        const std::uint64_t bits =
+            getU32(command.body + kMatrixOffset + 8 * i) |
+            (std::uint64_t{getU32(command.body + kMatrixOffset + 8 * i + 4)} << 32);
+        out.matrix[i] = std::bit_cast<double>(bits);
+        if (matrixForm && !std::isfinite(out.matrix[i]))
+            return false;
+    }
+    return true;
+}
+
+// After a transform of the mask the selection draws from, its outline is traced again.
+void reloadDrawMask(CmdMngr &m, std::int32_t maskIndex) {
+    if (maskIndex == m.paper().currentMask()) {
+        const Size size = m.paper().size();
+        const Box whole{0, 0, size.w, size.h};
+        m.paper().loadDrawMask(maskIndex, m.layerCache(), &whole);
+    }
+}
+
+std::int32_t transformOneLayer(CmdMngr &m, const TransformBody &t, bool withMask, bool matrix,
+                               std::uint8_t op) {
+    LayerCommandRun run(m, op);
+    const std::int32_t row = t.params.row;
+    const LayerBase *layer = run.layers.at(row);
+    if (!layer || layer->isFolder() || (withMask && !run.paper.masks().at(t.params.maskIndex)))
+        return LayerCommandRun::kNotReady;
+    run.applyVisibility(row);
+    const Size size = run.paper.size();
+    Box rect{0, 0, size.w, size.h};
+    std::unique_ptr<LayerBase> old;
+    std::unique_ptr<Mask> oldMask;
+    const double *values = matrix ? t.matrix : nullptr;
+    const bool done =
+        withMask
+            ? run.paper.transformLayerWithMask(m.layerCache(), row, t.params.maskIndex, t.params,
+                                               t.corners, values, rect, &old, &oldMask)
+            : run.paper.transformLayer(m.layerCache(), row, t.params.maskIndex, t.params, t.corners,
+                                       values, rect, &old);
+    if (!done)
+        return CmdMngr::kFailed;
+    run.info.a = row;
+    run.info.b = static_cast<std::int32_t>(t.params.interpolation);
+    run.info.obj1 = std::move(old);
+    if (withMask) {
+        run.info.c = t.params.maskIndex;
+        run.info.obj2 = std::move(oldMask);
+    }
+    run.markStale(LayerCommandRun::Stale::Same, row);
+    if (withMask)
+        reloadDrawMask(m, t.params.maskIndex);
+    return run.finish(rect, false);
+}
+
+std::int32_t transformFolderMembers(CmdMngr &m, const TransformBody &t, bool withMask, bool matrix,
+                                    std::uint8_t op) {
+    LayerCommandRun run(m, op);
+    const std::int32_t folder = t.params.row;
+    const LayerBase *layer = run.layers.at(folder);
+    if (!layer || !layer->isFolder())
+        return LayerCommandRun::kNotReady;
+    const std::int32_t members = run.layers.descendantCount(folder);
+    if (members <= 0 || (withMask && !run.paper.masks().at(t.params.maskIndex)))
+        return LayerCommandRun::kNotReady;
+    Box rect = t.params.srcRect;
+    std::unique_ptr<LayerPtrList> replacedLayers;
+    std::unique_ptr<Mask> oldMask;
+    const double *values = matrix ? t.matrix : nullptr;
+    // Either every member is transformed or none: the paper puts back what it had done.
+    const std::int32_t n =
+        withMask
+            ? run.paper.transformFolderWithMask(m.layerCache(), folder + 1, members, t.params,
+                                                t.corners, values, rect, &replacedLayers, &oldMask)
+            : run.paper.transformFolder(m.layerCache(), folder + 1, members, t.params, t.corners,
+                                        values, rect, &replacedLayers);
+    if (n < 0)
+        return CmdMngr::kFailed;
+    run.info.a = folder;
+    run.info.b = members;
+    run.info.c = static_cast<std::int32_t>(t.params.interpolation);
+    if (replacedLayers)
+        run.info.obj1 = std::move(replacedLayers);
+    if (withMask) {
+        run.info.d = t.params.maskIndex;
+        run.info.obj2 = std::move(oldMask);
+        reloadDrawMask(m, t.params.maskIndex);
+    }
+    run.markStale(LayerCommandRun::Stale::Same, folder);
+    return run.finish(rect, false);
+}
+
+} // namespace
+
+std::int32_t layerTransformCommand(CmdMngr &manager, const CmdParam &command) {
+    struct Form {
+        std::uint8_t code;
+        bool folder, withMask, matrix;
+        std::uint8_t op;
+    };
+    static constexpr Form kForms[] = {
+        {14, false, false, true, kLayerOpMatrix},
+        {21, false, true, true, kLayerOpMatrixMask},
+        {15, false, false, false, kLayerOpCorners},
+        {22, false, true, false, kLayerOpCornersMask},
+        {52, true, false, true, kLayerOpFolderMatrix},
+        {54, true, true, true, kLayerOpFolderMatrixMask},
+        {53, true, false, false, kLayerOpFolderCorners},
+        {55, true, true, false, kLayerOpFolderCornersMask},
+    };
+    for (const Form &form : kForms) {
+        if (form.code != command.code)
+            continue;
+        TransformBody body;
+        if (!readBody(command, form.matrix, body))
+            return CmdMngr::kBadParameter;
+        if (!form.withMask)
+            body.params.maskIndex = -1;
+        return form.folder
+                   ? transformFolderMembers(manager, body, form.withMask, form.matrix, form.op)
+                   : transformOneLayer(manager, body, form.withMask, form.matrix, form.op);
+    }
+    return CmdMngr::kBadCode;
+}
+
+} // namespace morvane

@@ -1,0 +1,107 @@
+#include "core/cmd/undoRecord.h"
+
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/paper.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+UndoRecord::UndoRecord(std::int32_t kind, const UndoRecordSetup &setup)
+    : kind_(kind), serial_(setup.serial), owner_(setup.owner), paper_(setup.paper),
+      layers_(setup.paper ? &setup.paper->layers() : nullptr),
+      masks_(setup.paper ? &setup.paper->masks() : nullptr), cache_(setup.cache) {}
+
+bool UndoRecord::isValid() const {
+    return bound && owner_ != nullptr && op_ != 0;
+}
+
+bool UndoRecord::undo(UndoResult &result) {
+    if (!isValid() || state_ != 0)
+        return false;
+    result.record = this;
+    result.kind = kind_;
+    result.op = op_;
+    return apply(result, kUndo);
+}
+
+bool UndoRecord::redo(UndoResult &result) {
+    if (!isValid() || state_ != 1)
+        return false;
+    result.record = this;
+    result.kind = kind_;
+    result.op = op_;
+    return apply(result, kRedo);
+}
+
+bool UndoRecord::getTransform(std::int32_t, double[6]) const {
+    return false;
+}
+
+bool UndoRecord::captureStates(const UndoInfo &info) {
+    if (info.kind != static_cast<std::uint32_t>(kind_))
+        return false;
+    before_ = info.before;
+    after_ = info.after;
+    return true;
+}
+
+void UndoRecord::restoreCurrentLayer(std::int32_t direction) {
+    const UndoState &s = direction == kRedo ? after_ : before_;
+    const std::int32_t count = layers_->count();
+    paper_->setCurrentLayer(count <= 0 ? 0 : std::clamp(s.currentLayer, 0, count - 1), false);
+}
+
+void UndoRecord::restoreMasks(std::int32_t direction) {
+    const UndoState &s = direction == kRedo ? after_ : before_;
+    paper_->setCurrentMask(s.currentMask);
+    paper_->setSecondMask(s.secondMask);
+}
+
+void UndoRecord::finishLayerOp(UndoResult &result, std::int32_t direction, const Box &rect) {
+    restoreCurrentLayer(direction);
+    layers_->renumber();
+    if (rect.w > 0 && rect.h > 0) {
+        result.flags = (result.flags & ~kUndoWholePaper) | kUndoRect;
+        result.rect = rect;
+    } else {
+        result.flags = (result.flags & ~kUndoRect) | kUndoWholePaper;
+    }
+    result.flags |= kUndoLayerPixels | kUndoLayerList;
+}
+
+void UndoRecord::finishMaskOp(UndoResult &result, std::int32_t direction, const Box *rect) {
+    restoreMasks(direction);
+    if (result.flags & kUndoDrawMask) {
+        if (paper_->currentMask() == index2_ && cache_)
+            paper_->loadDrawMask(index2_, *cache_, rect);
+        else
+            result.flags &= ~kUndoDrawMask;
+    }
+    masks_->renumber();
+    result.flags |= kUndoMaskList;
+}
+
+void UndoRecord::markCache(CacheRule rule, std::int32_t index) {
+    if (!cache_)
+        return;
+    const std::int32_t cached = cache_->cachedLayer();
+    if (cached < 0)
+        return;
+    bool affected = false;
+    switch (rule) {
+    case CacheRule::From:
+        affected = cached >= index;
+        break;
+    case CacheRule::Same:
+        affected = cached == index || index < 0;
+        break;
+    case CacheRule::All:
+        affected = true;
+        break;
+    }
+    if (affected)
+        cache_->invalidate();
+}
+
+} // namespace morvane

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/cmd/positionHistory.h"
+#include "core/cmd/undoInfo.h"
+
+#include <cstdint>
+
+namespace morvane {
+
+class LayerCacheCtx;
+class LayerList;
+class MaskList;
+class Paper;
+class UndoStack;
+
+// Kinds of undo records.
+enum UndoKind : std::uint32_t {
+    kUndoKindPaper = 1,
+    kUndoKindLayer = 2,
+    kUndoKindMask = 3,
+    kUndoKindPixel = 4,
+};
+
+// What a new record is made with: its serial, its history, the paper it restores and the
+// command manager's layer cache.
+struct UndoRecordSetup {
+    std::int32_t serial = 0;
+    UndoStack *owner = nullptr;
+    Paper *paper = nullptr;
+    LayerCacheCtx *cache = nullptr;
+};
+
+// One command's undo data. A record holds exactly what is not in the paper at that moment:
+// undo and redo exchange its objects with the paper's, so every layer, mask and plane has one
+// owner. The four kinds (paper, layer, mask, pixel) derive from it.
+class UndoRecord {
+public:
+    // Directions of apply.
+    static constexpr std::int32_t kUndo = 0;
+    static constexpr std::int32_t kRedo = 1;
+    // Rules for marking the layer cache stale after an operation at an index.
+    enum class CacheRule { From, Same, All };
+
+    UndoRecord(std::int32_t kind, const UndoRecordSetup &setup);
+    virtual ~UndoRecord() = default;
+    UndoRecord(const UndoRecord &) = delete;
+    UndoRecord &operator=(const UndoRecord &) = delete;
+
+    // Bound to its packet, made by a history, and capturing an operation.
+    virtual bool isValid() const;
+    std::int32_t kind() const { return kind_; }
+    // Takes what the operation needs from the block; false for a block of another kind, an
+    // operation the record does not know or a missing object (the block keeps its objects).
+    virtual bool capture(UndoInfo &info) = 0;
+    // Undoes a record in effect / redoes an undone one; false without touching the paper when
+    // the record is not valid or not in that state.
+    bool undo(UndoResult &result);
+    bool redo(UndoResult &result);
+    // The geometric change of the paper (a 2 x 3 matrix), for records that move it.
+    virtual bool getTransform(std::int32_t direction, double matrix[6]) const;
+
+    std::uint8_t op() const { return op_; }
+    // 0 in effect, 1 undone.
+    std::int32_t state() const { return state_; }
+    std::int32_t serial() const { return serial_; }
+    const UndoState &before() const { return before_; }
+    const UndoState &after() const { return after_; }
+
+    // Set when the command manager binds the record to its recorded packet: where it begins,
+    // the serial as recorded and the packet's group and code.
+    bool bound = false;
+    PositionEntry position;
+
+protected:
+    // Runs the operation (kUndo or kRedo); on success flips the state and fills the result.
+    virtual bool apply(UndoResult &result, std::int32_t direction) = 0;
+    // Refuses a block of another kind; copies both states.
+    bool captureStates(const UndoInfo &info);
+    // The current layer from the state of the direction, clamped to the list.
+    void restoreCurrentLayer(std::int32_t direction);
+    // The current and second mask from the state of the direction, clamped to the list.
+    void restoreMasks(std::int32_t direction);
+    // Ends a layer operation: current layer, row table, the rectangle or a whole-paper redraw,
+    // and the layer bits.
+    void finishLayerOp(UndoResult &result, std::int32_t direction, const Box &rect);
+    // Ends an operation that changed a mask: current and second mask, the selection's drawing
+    // mask when it changed (kUndoDrawMask set by the caller), and the mask bit.
+    void finishMaskOp(UndoResult &result, std::int32_t direction, const Box *rect);
+    // Marks the layer cache stale when its layer is affected by an operation at index.
+    void markCache(CacheRule rule, std::int32_t index);
+    void flipState() { state_ ^= 1; }
+
+    std::int32_t kind_;
+    std::uint8_t op_ = 0;
+    std::int32_t state_ = 0;
+    std::int32_t serial_;
+    UndoStack *owner_;
+    UndoState before_;
+    UndoState after_;
+    Paper *paper_;
+    LayerList *layers_;
+    MaskList *masks_;
+    LayerCacheCtx *cache_;
+    std::int32_t index_ = -1;
+    std::int32_t index2_ = -1;
+    std::int32_t p0_ = 0, p1_ = 0, p2_ = 0, p3_ = 0;
+};
+
+} // namespace morvane

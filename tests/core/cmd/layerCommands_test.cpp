@@ -1,0 +1,542 @@
+#include "core/cmd/layerCommands.h"
+
+#include "core/base/byteFields.h"
+#include "core/blend/blendDispatch.h"
+#include "core/blend/blendModeTable.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/stampedContext.h"
+#include "core/paper/layers/layerDesc.h"
+#include "platform/cpuLevel.h"
+#include "support/recordingMessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+// Everything of a paper that layer commands and their undo may change, pixels included.
+struct LayerSnap {
+    std::int32_t type;
+    std::string name;
+    LayerAttrs attrs;
+    Box rect;
+    std::uint32_t color;
+    bool texture, extraPlanes, folder;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const LayerSnap &) const = default;
+};
+struct PaperSnap {
+    std::vector<LayerSnap> layers;
+    std::int32_t current;
+    std::int32_t masks;
+    bool operator==(const PaperSnap &) const = default;
+};
+
+PaperSnap snapshot(const Paper &paper) {
+    PaperSnap s{{}, paper.currentLayer(), paper.masks().count()};
+    const LayerList &list = paper.layers();
+    for (std::int32_t i = 0; i < list.count(); ++i) {
+        const LayerBase &l = *list.at(i);
+        LayerSnap ls{l.type(),       l.name(),           l.attrs(),    l.rect(), l.color(),
+                     l.hasTexture(), l.hasExtraPlanes(), l.isFolder(), {}};
+        const Box r = l.rect();
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+            for (std::int32_t x = r.x; x < r.x + r.w; ++x) {
+                std::uint32_t p = 0;
+                ls.pixels.push_back(l.getPixel({x, y}, p) ? p : 0xDEADBEEF);
+            }
+        }
+        s.layers.push_back(std::move(ls));
+    }
+    return s;
+}
+
+std::vector<std::uint8_t> shortBody(std::int32_t a, std::int32_t b = 0) {
+    std::vector<std::uint8_t> body(4);
+    putU16(body.data(), static_cast<std::uint16_t>(a));
+    putU16(body.data() + 2, static_cast<std::uint16_t>(b));
+    return body;
+}
+
+std::vector<std::uint8_t> longBody(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+                                   std::uint8_t e = 0, std::uint8_t f = 0, std::uint8_t g = 0) {
+    std::vector<std::uint8_t> body(20);
+    putU16(body.data(), static_cast<std::uint16_t>(a));
+    putU16(body.data() + 2, static_cast<std::uint16_t>(b));
+    putU32(body.data() + 4, static_cast<std::uint32_t>(c));
+    putU32(body.data() + 8, static_cast<std::uint32_t>(d));
+    body[12] = e;
+    body[13] = f;
+    body[14] = g;
+    return body;
+}
+
+std::vector<std::uint8_t> newLayerBody(std::int32_t above, const Box &rect, std::uint8_t opacity,
+                                       std::uint32_t flags, std::uint16_t depth = 0) {
+    LayerDesc desc;
+    desc.index = static_cast<std::uint16_t>(above);
+    desc.rect = rect;
+    desc.opacity = opacity;
+    desc.flags = flags;
+    desc.depth = depth;
+    std::vector<std::uint8_t> body(LayerDesc::kSize);
+    desc.write(body.data());
+    return body;
+}
+
+std::vector<std::uint8_t> attributesBody(std::int32_t index, const LayerAttrs &attrs) {
+    std::vector<std::uint8_t> body(42, 0);
+    putU16(body.data(), static_cast<std::uint16_t>(index));
+    LayerAttrBody a;
+    a.blendMode = static_cast<std::uint8_t>(attrs.blendMode);
+    a.opacity = attrs.opacity;
+    a.depth = static_cast<std::uint16_t>(attrs.depth);
+    a.flags = (attrs.visible ? LayerAttrBody::kVisible : 0) |
+              (attrs.clipping ? LayerAttrBody::kClipping : 0) | LayerAttrBody::kHasBorderValue;
+    a.borderValue = attrs.borderValue;
+    a.write(body.data());
+    return body;
+}
+
+// A transform body; the corners map the source rectangle moved by (dx, dy).
+std::vector<std::uint8_t> transformBody(bool matrix, std::int32_t row, std::int32_t mask,
+                                        const Box &src, std::int32_t dx, std::int32_t dy) {
+    std::vector<std::uint8_t> body(matrix ? 122 : 138, 0);
+    putU16(body.data(), static_cast<std::uint16_t>(row));
+    putU16(body.data() + 2, static_cast<std::uint16_t>(mask));
+    putU32(body.data() + 6, 2);
+    putU32(body.data() + 10, static_cast<std::uint32_t>(src.x));
+    putU32(body.data() + 14, static_cast<std::uint32_t>(src.y));
+    putU32(body.data() + 18, static_cast<std::uint32_t>(src.w));
+    putU32(body.data() + 22, static_cast<std::uint32_t>(src.h));
+    const std::int32_t xs[4] = {src.x, src.x + src.w, src.x + src.w, src.x};
+    const std::int32_t ys[4] = {src.y, src.y, src.y + src.h, src.y + src.h};
+    for (int i = 0; i < 4; ++i) {
+        putU32(body.data() + 26 + 8 * i, static_cast<std::uint32_t>((xs[i] + dx) << 16));
+        putU32(body.data() + 30 + 8 * i, static_cast<std::uint32_t>((ys[i] + dy) << 16));
+    }
+    if (matrix) {
+        const double m[6] = {1, 0, double(dx), 0, 1, double(dy)};
+        for (int i = 0; i < 6; ++i) {
+            const auto bits = std::bit_cast<std::uint64_t>(m[i]);
+            putU32(body.data() + 58 + 8 * i, static_cast<std::uint32_t>(bits));
+            putU32(body.data() + 62 + 8 * i, static_cast<std::uint32_t>(bits >> 32));
+        }
+    }
+    return body;
+}
+
+class LayerCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initBlendEngine(detectCpuLevel());
+        BlendModeTable::init();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(mgr.paper().setup({64, 64}, 72));
+        ASSERT_TRUE(mgr.setup(1, 65536, 500, 500));
+        mgr.undoStack().setLimit(500);
+        stampAll(live);
+        // Three painted layers: 0 full red, 1 a green square, 2 a blue band.
+        LayerList &layers = mgr.paper().layers();
+        layers.at(0)->fill(0xFFFF0000);
+        ASSERT_EQ(layers.addLayer(0, {0, 0, 64, 64}, 0, 255, 1), 1);
+        layers.at(1)->fillChannels({8, 8, 16, 16}, 0xFF00FF00, 15);
+        ASSERT_EQ(layers.addLayer(1, {0, 0, 64, 64}, 0, 200, 1), 2);
+        layers.at(2)->fillChannels({0, 20, 64, 8}, 0x800000FF, 15);
+        layers.renumber();
+        mgr.paper().setCurrentLayer(2, false);
+    }
+    std::int32_t send(std::uint8_t code, const std::vector<std::uint8_t> &body,
+                      const char *name = nullptr) {
+        CmdParam c;
+        c.group = kGroupLayer;
+        c.code = code;
+        c.body = body.data();
+        c.bodyLength = static_cast<std::int32_t>(body.size());
+        c.name = name;
+        return mgr.command(c, live) ? 2 : -1;
+    }
+    // The handler's own result, the command path left out.
+    std::int32_t handle(std::uint8_t code, std::vector<std::uint8_t> body) {
+        CmdParam c;
+        c.group = kGroupLayer;
+        c.code = code;
+        c.body = body.data();
+        c.bodyLength = static_cast<std::int32_t>(body.size());
+        return layerCommand(mgr, c, live);
+    }
+    LayerList &layers() { return mgr.paper().layers(); }
+
+    RecordingMessageSink sink;
+    ThreadSinkScope scope{sink};
+    CmdMngr mgr;
+    CmdContext live;
+};
+
+TEST_F(LayerCommandsTest, BodiesOfTheWrongLengthChangeNothing) {
+    const PaperSnap before = snapshot(mgr.paper());
+    struct Case {
+        std::uint8_t code;
+        std::size_t length;
+    };
+    for (const Case c : {Case{1, 5},
+                         {2, 3},
+                         {4, 19},
+                         {32, 21},
+                         {0, 53},
+                         {8, 41},
+                         {15, 122},
+                         {14, 138},
+                         {52, 138}}) {
+        std::vector<std::uint8_t> body(c.length, 0);
+        EXPECT_EQ(handle(c.code, body), CmdMngr::kBadParameter) << int(c.code);
+    }
+    for (std::uint8_t code : {30, 31, 36, 37, 38, 43, 50, 51, 56, 63}) {
+        EXPECT_EQ(handle(code, shortBody(0)), CmdMngr::kBadCode) << int(code);
+    }
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+    EXPECT_TRUE(mgr.undoStack().undoList().empty());
+}
+
+TEST_F(LayerCommandsTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere) {
+    ASSERT_EQ(send(2, shortBody(2, 0)), 2);
+    const PaperSnap before = snapshot(mgr.paper());
+    const std::uint32_t end = mgr.writePosition();
+    const std::size_t records = mgr.undoStack().undoList().size();
+    struct Case {
+        std::uint8_t code;
+        std::vector<std::uint8_t> body;
+    };
+    const std::vector<Case> refused = {
+        {1, shortBody(9)},                      // no such layer
+        {2, shortBody(1, 1)},                   // onto itself
+        {6, shortBody(0)},                      // nothing below
+        {7, shortBody(0)},                      // already inside the paper
+        {9, shortBody(1)},                      // nothing clipped to it
+        {44, shortBody(1)},                     // not a folder
+        {45, shortBody(1)},                     // not a folder
+        {49, shortBody(1)},                     // not a folder
+        {66, shortBody(1)},                     // no texture to bake
+        {13, longBody(1, 0, 0, 0)},             // a turn of exactly 0 degrees
+        {35, longBody(1, 0, 4, 0)},             // no quarter turn
+        {33, longBody(1, 0, 1, 0)},             // already of that type
+        {42, longBody(1, 0, 1 | (3 << 16), 0)}, // not a folder
+        {12, longBody(1, 0, 32, 32, 0, 0, 0)},  // old size is not the paper's
+        {14, transformBody(true, 9, -1, {0, 0, 8, 8}, 1, 1)},
+        {52, transformBody(true, 1, -1, {0, 0, 8, 8}, 1, 1)}, // no folder
+    };
+    for (const Case &c : refused) {
+        EXPECT_EQ(send(c.code, c.body), -1) << int(c.code);
+        EXPECT_EQ(snapshot(mgr.paper()), before) << int(c.code);
+        EXPECT_EQ(mgr.writePosition(), end) << int(c.code);
+        EXPECT_EQ(mgr.undoStack().undoList().size(), records) << int(c.code);
+    }
+    EXPECT_EQ(handle(52, transformBody(true, 1, -1, {0, 0, 8, 8}, 1, 1)),
+              LayerCommandRun::kNotReady);
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result)) << "the history still matches the paper";
+}
+
+TEST_F(LayerCommandsTest, DeletingTheOnlyLayerOrMergingOneLayerFails) {
+    ASSERT_EQ(send(10, shortBody(0, 0)), 2);
+    ASSERT_EQ(layers().count(), 1);
+    EXPECT_EQ(handle(1, shortBody(0)), CmdMngr::kFailed);
+    EXPECT_EQ(handle(10, shortBody(0)), CmdMngr::kFailed);
+}
+
+TEST_F(LayerCommandsTest, AHiddenLayerReportsTheTokenRectangle) {
+    layers().at(1)->attrs().visible = 0;
+    ASSERT_EQ(send(1, shortBody(1)), 2);
+    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u);
+    Box changed;
+    mgr.changedRect(changed);
+    EXPECT_EQ(changed, (Box{0, 0, 8, 8}));
+    ASSERT_EQ(send(1, shortBody(1)), 2);
+    EXPECT_EQ(*mgr.updateFlags() & 1u, 0u) << "the blue band showed";
+}
+
+TEST_F(LayerCommandsTest, NewLayerNameTravelsPaddedAndUndoes) {
+    const PaperSnap before = snapshot(mgr.paper());
+    const std::uint32_t start = mgr.writePosition();
+    ASSERT_EQ(send(0, newLayerBody(2, {0, 0, 64, 64}, 0, LayerDesc::kVisible), "abc"), 2);
+    ASSERT_EQ(layers().count(), 4);
+    EXPECT_EQ(layers().at(3)->name(), "abc");
+    EXPECT_EQ(mgr.paper().currentLayer(), 3);
+    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u) << "opacity 0 shows nothing";
+    // The recording ends with the header, the 54-byte body whose name slot holds 4, then
+    // "abc\0".
+    std::vector<std::uint8_t> packet(2 + 54 + 4);
+    const std::uint32_t at = mgr.writePosition() - static_cast<std::uint32_t>(packet.size());
+    ASSERT_EQ(mgr.read(at, packet.data(), packet.size()), packet.size());
+    EXPECT_EQ(packet[0], kGroupLayer);
+    EXPECT_EQ(packet[1], 0);
+    EXPECT_EQ(getU32(packet.data() + 2 + 46), 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(packet.data()) + 56), "abc");
+    EXPECT_EQ(mgr.packetLength(kGroupLayer, 0, at + 2), 58);
+
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+    EXPECT_EQ(result.kind, 2);
+    EXPECT_EQ(result.op, kLayerOpNew);
+    EXPECT_TRUE(result.flags & kUndoLayerList);
+    EXPECT_EQ(mgr.writePosition(), start) << "the recording ends where the command began";
+}
+
+TEST_F(LayerCommandsTest, AttributeChangesSetThePictureBitAndUndo) {
+    LayerAttrs attrs = layers().at(1)->attrs();
+    const PaperSnap before = snapshot(mgr.paper());
+    ASSERT_EQ(send(8, attributesBody(1, attrs), "renamed"), 2);
+    EXPECT_EQ(layers().at(1)->name(), "renamed");
+    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u) << "only the name changed";
+    attrs.opacity = 17;
+    ASSERT_EQ(send(8, attributesBody(1, attrs)), 2);
+    EXPECT_EQ(*mgr.updateFlags() & 1u, 0u);
+    EXPECT_EQ(layers().at(1)->attrs().opacity, 17);
+    EXPECT_EQ(layers().at(1)->name(), "renamed") << "no name keeps the name";
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+}
+
+TEST_F(LayerCommandsTest, DeletedLayerComesBackAndItsRecordLetsGo) {
+    const LayerBase *deleted = layers().at(1);
+    ASSERT_EQ(send(1, shortBody(1)), 2);
+    const auto *record = static_cast<const LayerUndoRecord *>(mgr.undoStack().peekUndo());
+    EXPECT_TRUE(record->ownsLayer());
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(layers().at(1), deleted);
+    EXPECT_FALSE(record->ownsLayer());
+    mgr.clearUndo();
+    EXPECT_EQ(layers().at(1), deleted) << "clearing the history left the layer alone";
+}
+
+TEST_F(LayerCommandsTest, UndoRestoresTheCurrentLayerFromBefore) {
+    mgr.paper().setCurrentLayer(0, false);
+    ASSERT_EQ(send(27, longBody(2, 0, 0x123456, 0)), 2);
+    mgr.paper().setCurrentLayer(1, false);
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(mgr.paper().currentLayer(), 0);
+}
+
+TEST_F(LayerCommandsTest, MoveToLevelPutsTheDepthBack) {
+    ASSERT_EQ(send(0, newLayerBody(2, {}, 255, LayerDesc::kVisible | LayerDesc::kFolder)), 2);
+    ASSERT_TRUE(layers().at(3)->isFolder());
+    // Row 2 moves into the folder (one level deeper, directly above it).
+    ASSERT_EQ(send(40, longBody(2, 3, 1, 0)), 2);
+    EXPECT_EQ(layers().at(3)->depth(), 1);
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(layers().at(2)->depth(), 0);
+    EXPECT_FALSE(layers().at(2)->isFolder());
+    ASSERT_TRUE(mgr.redo(result));
+    EXPECT_EQ(layers().at(3)->depth(), 1);
+}
+
+TEST_F(LayerCommandsTest, MergeAllUndoesIntoTheFormerLayers) {
+    const PaperSnap before = snapshot(mgr.paper());
+    ASSERT_EQ(send(10, shortBody(0, 0)), 2);
+    ASSERT_EQ(layers().count(), 1);
+    const PaperSnap after = snapshot(mgr.paper());
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+    EXPECT_TRUE(result.flags & kUndoWholePaper);
+    ASSERT_TRUE(mgr.redo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), after);
+}
+
+// Random runs of layer commands over a small paper: every refused command leaves the paper
+// as it was, undoing everything gives the first paper bit for bit and redoing it the last.
+class LayerCommandRuns : public LayerCommandsTest,
+                         public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(LayerCommandRuns, UndoAndRedoExactly) {
+    {
+        std::mt19937 rng(GetParam());
+        auto pick = [&](std::int32_t n) {
+            return static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n));
+        };
+        const PaperSnap first = snapshot(mgr.paper());
+        int done = 0;
+        for (int step = 0; step < 50; ++step) {
+            const std::int32_t n = layers().count();
+            const std::int32_t a = pick(n + 1), b = pick(n + 1);
+            std::uint8_t code = 0;
+            std::vector<std::uint8_t> body;
+            const LayerBase *at = layers().at(a);
+            // Nesting under a folder row, or beside the row.
+            const std::int32_t depth = at ? at->depth() + (at->isFolder() && pick(2) ? 1 : 0) : 0;
+            switch (pick(30)) {
+            case 0:
+            case 20:
+                code = 0;
+                body = newLayerBody(std::min(a, n - 1), {pick(30) - 10, pick(30) - 10, 20, 20}, 255,
+                                    LayerDesc::kVisible | (pick(3) == 0 ? LayerDesc::kFolder : 0u),
+                                    static_cast<std::uint16_t>(depth));
+                break;
+            case 21:
+                code = 40;
+                body = longBody(a, b, depth, 0);
+                break;
+            case 22:
+                code = 41;
+                body = longBody(a, b, depth | (layers().descendantCount(a) << 16), 0);
+                break;
+            case 23:
+                code = 42;
+                body = longBody(a, 0, pick(3) | (layers().descendantCount(a) << 16), 0);
+                break;
+            case 24:
+                code = pick(2) ? 52 : 53;
+                body = transformBody(code == 52, a, -1, {pick(20), pick(20), 16, 16}, pick(9) - 4,
+                                     pick(9) - 4);
+                break;
+            case 25:
+                code = 13;
+                body = longBody(a, 0, std::bit_cast<std::int32_t>(float(pick(360) - 180)), 0);
+                break;
+            case 26: {
+                code = 12;
+                body = longBody(a, 0, 32 + pick(64), 32 + pick(64));
+                putU32(body.data() + 12, 64);
+                putU32(body.data() + 16, 64);
+                break;
+            }
+            case 27:
+                code = 27;
+                body = longBody(a, 0, static_cast<std::int32_t>(rng() & 0xFFFFFF), 0);
+                break;
+            case 28:
+                code = 65;
+                body = shortBody(a);
+                break;
+            case 29:
+                code = 2;
+                body = shortBody(a, b);
+                break;
+            case 1:
+                code = 1;
+                body = shortBody(a);
+                break;
+            case 2:
+                code = 2;
+                body = shortBody(a, b);
+                break;
+            case 3:
+                code = 3;
+                body = shortBody(a, b);
+                break;
+            case 4:
+                code = 6;
+                body = shortBody(a);
+                break;
+            case 5: {
+                LayerAttrs attrs;
+                attrs.opacity = static_cast<std::uint8_t>(pick(256));
+                attrs.visible = static_cast<std::uint8_t>(pick(2));
+                attrs.clipping = static_cast<std::uint8_t>(pick(2));
+                attrs.blendMode = pick(4);
+                if (const LayerBase *l = layers().at(a))
+                    attrs.depth = l->depth();
+                code = 8;
+                body = attributesBody(a, attrs);
+                break;
+            }
+            case 6:
+                code = 9;
+                body = shortBody(a);
+                break;
+            case 7:
+                code = 10;
+                body = shortBody(0, pick(3));
+                break;
+            case 8:
+                code = 4;
+                body = longBody(a, 0, pick(21) - 10, pick(21) - 10, pick(2), pick(2));
+                break;
+            case 9:
+                code = 26;
+                body = longBody(a, 0, static_cast<std::int32_t>(rng()), 0);
+                break;
+            case 10:
+                code = 32;
+                body = longBody(a, b, pick(3), 0);
+                break;
+            case 11:
+                code = 33;
+                body = longBody(a, 0, 1 + pick(2), static_cast<std::int32_t>(rng() & 0xFFFFFF));
+                break;
+            case 12:
+                code = 35;
+                body = longBody(a, 0, pick(4), 0);
+                break;
+            case 13:
+                code = 44;
+                body = shortBody(a);
+                break;
+            case 14:
+                code = 45;
+                body = shortBody(a);
+                break;
+            case 15:
+                code = 48;
+                body = shortBody(a);
+                break;
+            case 16:
+                code = 49;
+                body = shortBody(a);
+                break;
+            case 17:
+                code = 46;
+                body = longBody(a, 0, pick(9) - 4, pick(9) - 4);
+                break;
+            case 18:
+                code = 7;
+                body = shortBody(a);
+                break;
+            default:
+                code = pick(2) ? 14 : 15;
+                body = transformBody(code == 14, a, -1, {pick(20), pick(20), 16, 16}, pick(9) - 4,
+                                     pick(9) - 4);
+                break;
+            }
+            const PaperSnap before = snapshot(mgr.paper());
+            if (send(code, body) == 2) {
+                ++done;
+                ASSERT_EQ(mgr.undoStack().undoList().size(), static_cast<std::size_t>(done))
+                    << "code " << int(code) << " filed no record";
+            } else {
+                ASSERT_EQ(snapshot(mgr.paper()), before) << "refused code " << int(code);
+            }
+        }
+        EXPECT_GE(done, 10) << "the run exercised too few commands";
+        const PaperSnap last = snapshot(mgr.paper());
+        UndoResult result;
+        for (int i = 0; i < done; ++i)
+            ASSERT_TRUE(mgr.undo(result)) << i;
+        EXPECT_EQ(snapshot(mgr.paper()), first);
+        EXPECT_FALSE(mgr.undo(result));
+        for (int i = 0; i < done; ++i)
+            ASSERT_TRUE(mgr.redo(result)) << i;
+        EXPECT_EQ(snapshot(mgr.paper()), last);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LayerCommandRuns, ::testing::Range(1u, 21u));
+
+} // namespace
+} // namespace morvane
