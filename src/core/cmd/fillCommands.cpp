@@ -13,8 +13,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::int64_t kMaxPoints = 1 << 20;
-
 std::int32_t bodySizeOf(std::uint8_t code) {
     switch (code) {
     case 0:
@@ -82,14 +80,12 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams
     }
     case 2:
     case 3: {
-        const std::int64_t n = getI32(body + 22);
-        if (n < 3 || n > kMaxPoints || !command.extra || std::int64_t{command.extraLength} != n * 8)
+        std::vector<Point> points;
+        if (!readPolygonPoints(command, getI32(body + 22), points))
             return CmdMngr::kBadParameter;
-        std::vector<Point> points(static_cast<std::size_t>(n));
-        for (std::size_t i = 0; i < points.size(); ++i)
-            points[i] = {getI32(command.extra + 8 * i), getI32(command.extra + 8 * i + 4)};
-        return paper.fillShape(command.code, params, points.data(), static_cast<std::int32_t>(n),
-                               nullptr, cache, changed, &undo);
+        return paper.fillShape(command.code, params, points.data(),
+                               static_cast<std::int32_t>(points.size()), nullptr, cache, changed,
+                               &undo);
     }
     case 4:
     case 8: {

@@ -3,6 +3,7 @@
 #include "core/cmd/cmdMngr.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace morvane {
 
@@ -27,6 +28,11 @@ std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command);
 std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
+
+// The point list of a polygon command: count points (x, y) of 16.16 coordinates making up
+// exactly the extra data. False for fewer than 3 points, more than a million, or extra data
+// of another length.
+bool readPolygonPoints(const CmdParam &command, std::int64_t count, std::vector<Point> &out);
 
 // Takes the paper's state after the command into the description and files the undo record
 // it describes; its serial (0 without a record) becomes the command's. Without a record the

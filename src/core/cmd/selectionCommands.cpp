@@ -16,8 +16,6 @@ namespace morvane {
 
 namespace {
 
-// The most points a polygon may have; more is a damaged packet.
-constexpr std::int64_t kMaxPoints = 1 << 20;
 constexpr std::size_t kNameSlot = 6;
 
 std::int32_t bodySizeOf(std::uint8_t code) {
@@ -133,13 +131,8 @@ struct SelectionCommand {
             points = {{getI32(body + 6), getI32(body + 10)},
                       {getI32(body + 14), getI32(body + 18)}};
         } else {
-            const std::int64_t n = getI32(body + 6);
-            if (n < 3 || n > kMaxPoints || !command.extra ||
-                std::int64_t{command.extraLength} != n * 8)
+            if (!readPolygonPoints(command, getI32(body + 6), points))
                 return CmdMngr::kBadParameter;
-            points.resize(static_cast<std::size_t>(n));
-            for (std::size_t i = 0; i < points.size(); ++i)
-                points[i] = {getI32(command.extra + 8 * i), getI32(command.extra + 8 * i + 4)};
         }
         std::unique_ptr<Mask> replaced;
         std::int32_t index = params.maskIndex;
