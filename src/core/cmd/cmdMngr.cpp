@@ -3,6 +3,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/paperCommands.h"
 #include "core/cmd/programLimits.h"
 #include "platform/cp932.h"
 
@@ -57,7 +58,7 @@ CmdMngr::CmdMngr() {
     undoStack_.setEnabled(true);
     initMaterials();
     installLayerCommands(*this);
-    installLoadCommands();
+    installPaperCommands(*this);
 }
 
 CmdMngr::~CmdMngr() = default;

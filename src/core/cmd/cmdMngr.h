@@ -142,6 +142,12 @@ public:
     bool recordName(CmdParam &copy, std::uint32_t slotOffset);
     void setEngineHooks(CmdEngineHooks *hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
 
+    // A new, empty paper under this manager's limits, for a command to build and swap in.
+    std::unique_ptr<Paper> newPaperObject() { return std::make_unique<Paper>(&limits_); }
+    // Puts a built paper in place of the current one. The selection's mode and texture carry
+    // over; the layer cache and the undo history, which describe the old paper, are dropped.
+    void replacePaper(std::unique_ptr<Paper> paper);
+
     // What handlers use.
     Paper &paper() { return *paper_; }
     const Paper &paper() const { return *paper_; }
@@ -227,8 +233,6 @@ private:
     // none when it is the one last given.
     const Channel *mapTexture(std::uint32_t id, std::int32_t &last, bool &found) const;
     void initMaterials();
-    // Plugs in the handler of the paper file load (group 4 code 2).
-    void installLoadCommands();
     // Replaces the paper and the recording by a loaded paper file's.
     void adoptLoadedPaper(std::unique_ptr<Paper> paper, LoadedRecording &recording);
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);

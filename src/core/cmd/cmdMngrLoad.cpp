@@ -72,16 +72,7 @@ void dropEndMarker(LoadedRecording &recording) {
     }
 }
 
-// Group 4 code 2 as the command path runs it.
-std::int32_t loadPaperCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
-    return manager.loadPaperFile(command);
-}
-
 } // namespace
-
-void CmdMngr::installLoadCommands() {
-    setHandler(kGroupPaper, 2, loadPaperCommand);
-}
 
 std::vector<std::uint8_t> CmdMngr::paperFileBody(File *file, DocViewLoadCallback *viewState) {
     return loadBody(kPaperFileLayout, file, viewState);

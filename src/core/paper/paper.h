@@ -87,6 +87,8 @@ public:
     bool renderPreviewTo(Dib32 &target);
 
     std::int32_t resolution() const { return resolution_; }
+    // The resolution as given, unclamped (the resolution command stores what it is sent).
+    void setResolution(std::int32_t dpi) { resolution_ = dpi; }
     Size size() const { return {width_, height_}; }
     std::uint32_t paperColor() const { return paperColor_; }
     void setPaperColor(std::uint32_t color);

@@ -8,6 +8,7 @@
 #include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/blockPastedLayerReader.h"
 #include "core/fileio/pngFileSaver.h"
+#include "core/fileio/fileTypeNames.h"
 #include "core/fileio/psdFileType.h"
 #include "core/fileio/psdPaperFileLoader.h"
 #include "gui/app/childFrame.h"

@@ -165,9 +165,9 @@ TEST_F(CmdMngrTest, RefusedCommandsAppendNothing) {
         {28, 11,
          "CmdMngr::command: internal error: invalid code!\nコマンドの実行は失敗しました！ "
          "(0x1C:0x0B)\n"},
-        // A code of the group that no handler serves yet.
+        // A fill without its body.
         {16, 0,
-         "CmdMngr::command: internal error: invalid code!\nコマンドの実行は失敗しました！ "
+         "CmdMngr::command: internal error: invalid parameter!\nコマンドの実行は失敗しました！ "
          "(0x10:0x00)\n"},
     };
     for (const RefusedCase &c : cases) {

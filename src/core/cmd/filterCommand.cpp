@@ -1,0 +1,179 @@
+// Group 28: one filter on one layer, limited to a rectangle and, while the selection mode is
+// on, to a mask. The filter writes a copy of the layer, which takes the layer's row; the old
+// layer goes to the undo record. The command code is the filter's number; its parameters
+// travel as the extra data and are checked for size and range before the filter sees them.
+#include "core/base/byteFields.h"
+#include "core/base/planeArray.h"
+#include "core/cmd/paperCommands.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/layers/layerFilter.h"
+
+#include <climits>
+#include <cstring>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::int32_t kBodySize = 46;
+constexpr std::size_t kExtraLengthAt = 42;
+
+// The parameters of a filter code from its extra data, or false when they do not fit.
+bool readParams(std::int32_t code, const std::uint8_t *extra, std::int32_t length,
+                LayerFilterParams &p) {
+    auto value = [extra](int i) { return getI32(extra + 4 * i); };
+    auto needs = [extra, length](std::int32_t bytes) { return extra && length >= bytes; };
+    switch (code) {
+    case kFilterHls:
+        if (!needs(12))
+            return false;
+        p.hls = {value(0), value(1), value(2)};
+        return true;
+    case kFilterBrightContrast:
+        if (!needs(8))
+            return false;
+        p.brightContrast = {value(0), value(1)};
+        return true;
+    case kFilterGammaCode:
+        if (!needs(12))
+            return false;
+        p.gamma = {value(0), value(1), value(2)};
+        return true;
+    case kFilterLevelsCode:
+        if (!needs(24))
+            return false;
+        p.levels = {value(0), value(1), value(2), value(3), value(4), value(5)};
+        return true;
+    case kFilterMosaicCode:
+        if (!needs(20))
+            return false;
+        p.mosaic = {static_cast<std::uint32_t>(value(0)), value(1), value(2), value(3), value(4)};
+        return p.mosaic.cellWidth >= 1 && p.mosaic.cellWidth <= kMaxMosaicCell &&
+               p.mosaic.cellHeight >= 1 && p.mosaic.cellHeight <= kMaxMosaicCell;
+    case kFilterSharpenStrength:
+        if (!needs(4))
+            return false;
+        p.strength = value(0);
+        return true;
+    case kFilterBlurRadius:
+    case kFilterMedianCode:
+        if (!needs(4))
+            return false;
+        p.radius = value(0);
+        return p.radius >= 0 &&
+               p.radius <= (code == kFilterBlurRadius ? kMaxBlurRadius : kMaxMedianRadius);
+    default:
+        return true; // the one-shot filters take no parameters
+    }
+}
+
+// The margin of source pixels a filter reads around the layer.
+std::int32_t marginOf(std::int32_t code, const LayerFilterParams &p) {
+    switch (code) {
+    case kFilterEdge:
+    case kFilterSharpenCode:
+    case kFilterStrongSharpen:
+    case kFilterSharpenStrength:
+    case kFilterBlur1:
+        return 2;
+    case kFilterBlur2:
+        return 3;
+    case kFilterBlurRadius:
+    case kFilterMedianCode:
+        return p.radius + 1;
+    default:
+        return 0;
+    }
+}
+
+// The layer's planes over a rectangle that may reach beyond them; 0 where they have nothing.
+std::unique_ptr<PlaneArrayN> sourcePlanes(BlkPlanes &planes, const Box &area) {
+    auto flat = std::make_unique<PlaneArrayN>(planes.planeCount);
+    if (!flat->create(area, true))
+        return nullptr;
+    const auto width = static_cast<std::size_t>(area.w);
+    for (std::int32_t i = 0; i < planes.planeCount; ++i)
+        for (std::int32_t y = 0; y < area.h; ++y)
+            std::memset(flat->entryAt(i)->getPixelPtr(0, y), 0, width);
+    Box inner = area;
+    std::unique_ptr<PlaneArrayN> part;
+    if (!planes.extractPlanes(inner, part))
+        return nullptr;
+    if (!part)
+        return flat;
+    const auto n = static_cast<std::size_t>(inner.w);
+    for (std::int32_t i = 0; i < planes.planeCount; ++i)
+        for (std::int32_t y = 0; y < inner.h; ++y)
+            std::memcpy(flat->entryAt(i)->getPixelPtr(inner.x - area.x, inner.y - area.y + y),
+                        part->entryAt(i)->getPixelPtr(0, y), n);
+    return flat;
+}
+
+std::uint8_t filterOp(std::int32_t code) {
+    return static_cast<std::uint8_t>(code <= kFilterSharpenStrength ? 52 + code : 51 + code);
+}
+
+} // namespace
+
+std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
+    if (command.bodyLength != kBodySize || !command.body ||
+        getU32(command.body + kExtraLengthAt) != static_cast<std::uint32_t>(command.extraLength))
+        return CmdMngr::kBadParameter;
+    const std::int32_t code = command.code;
+    if (code > kFilterMirrorHorizontal || code == 11)
+        return CmdMngr::kBadCode;
+    LayerFilterParams params;
+    if (!readParams(code, command.extra, command.extraLength, params))
+        return CmdMngr::kBadParameter;
+    const std::uint8_t *body = command.body;
+    Paper &paper = manager.paper();
+    LayerList &layers = paper.layers();
+    const std::int32_t row = getU16(body);
+    const LayerBase *layer = layers.at(row);
+    if (!layer || !layer->image())
+        return -12;
+    // The source: the layer's pixels over its rectangle grown by the margin on every side.
+    const std::int32_t margin = marginOf(code, params);
+    const Box canvas = layer->rect();
+    const std::int64_t grownW = std::int64_t{canvas.w} + 2 * margin;
+    const std::int64_t grownH = std::int64_t{canvas.h} + 2 * margin;
+    if (grownW > INT32_MAX || grownH > INT32_MAX)
+        return -12;
+    const Box grown{canvas.x - margin, canvas.y - margin, static_cast<std::int32_t>(grownW),
+                    static_cast<std::int32_t>(grownH)};
+    std::unique_ptr<PlaneArrayN> source = sourcePlanes(*layer->image(), grown);
+    if (!source)
+        return -12;
+    // The selection limits the filter only while its mode is on.
+    std::unique_ptr<PlaneArrayN> maskPlanes;
+    const std::int32_t maskIndex = static_cast<std::int16_t>(getU16(body + 2));
+    if (manager.maskRowMode()) {
+        const Mask *mask = paper.masks().at(maskIndex);
+        if (mask && mask->hasImage()) {
+            Box area = mask->rect();
+            if (!mask->image()->extractPlanes(area, maskPlanes) || !maskPlanes)
+                return -12;
+        }
+    }
+    UndoInfo info(kUndoKindLayer, filterOp(code));
+    info.takeBeforeState(paper);
+    Box rect{getI32(body + 6), getI32(body + 10), getI32(body + 14), getI32(body + 18)};
+    std::unique_ptr<LayerBase> filtered =
+        applyFilter(layers, code, row, layers.duplicateLayerObject(layer, 0, false), *source,
+                    maskPlanes.get(), margin, params, rect);
+    std::unique_ptr<LayerBase> old;
+    if (!filtered || !layers.replaceAt(row, std::move(filtered), &old))
+        return CmdMngr::kFailed;
+    layers.buildRows();
+    if (manager.layerCache().cachedLayer() == row)
+        manager.layerCache().invalidate();
+    manager.setChangedRect(rect);
+    info.a = row;
+    info.b = maskIndex;
+    info.rect = rect;
+    info.obj1 = std::move(old);
+    fileUndo(manager, info);
+    return CmdMngr::kDone;
+}
+
+} // namespace morvane

@@ -1,0 +1,51 @@
+// Paper code 16: the visible flag of every layer at once, one byte per layer from the bottom
+// in the extra data.
+#include "core/base/byteFields.h"
+#include "core/cmd/paperCommands.h"
+#include "core/cmd/paperUndoRecord.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::int32_t kBodySize = 18;
+constexpr std::size_t kCountAt = 6;
+constexpr std::size_t kExtraAt = 8;
+
+} // namespace
+
+std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command) {
+    if (command.bodyLength != kBodySize || !command.body)
+        return CmdMngr::kBadParameter;
+    const std::int32_t n = getU16(command.body + kCountAt);
+    // The recording finds the packet's end by the stated extra length, and the flags are read
+    // only when the packet holds all of them.
+    const std::int32_t stated = getU16(command.body + kExtraAt);
+    if (stated != std::max(command.extraLength, 0) || stated < n || (stated > 0 && !command.extra))
+        return CmdMngr::kBadParameter;
+    Paper &paper = manager.paper();
+    LayerList &layers = paper.layers();
+    if (n == 0 || layers.count() != n)
+        return CmdMngr::kFailed;
+    // The flags are kept as stored, so undo gives back exactly what was there.
+    std::vector<std::uint8_t> before(static_cast<std::size_t>(n));
+    std::vector<std::uint8_t> after(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        before[static_cast<std::size_t>(i)] = layers.at(i)->attrs().visible;
+        after[static_cast<std::size_t>(i)] = command.extra[i] != 0 ? 1 : 0;
+    }
+    UndoInfo info(kUndoKindPaper, PaperUndoRecord::kVisibility);
+    info.takeBeforeState(paper);
+    for (std::int32_t i = 0; i < n; ++i)
+        layers.at(i)->attrs().visible = after[static_cast<std::size_t>(i)];
+    info.a = getU16(command.body);
+    info.b = n;
+    info.obj1 = std::make_unique<std::vector<std::uint8_t>>(std::move(before));
+    info.obj2 = std::make_unique<std::vector<std::uint8_t>>(std::move(after));
+    fileUndo(manager, info);
+    return CmdMngr::kDone;
+}
+
+} // namespace morvane

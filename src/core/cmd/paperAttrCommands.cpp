@@ -1,0 +1,198 @@
+// The paper commands of 14-byte bodies: paper colour (6), resolution value (7), every layer
+// cropped to the paper (11), the paper colour turned into a background layer (15), a
+// single-colour layer turned into the selection (22) and the selection into a single-colour
+// layer (23). Codes 20 and 21 have no handler.
+#include "core/base/byteFields.h"
+#include "core/cmd/paperCommands.h"
+#include "core/cmd/paperUndoRecord.h"
+#include "core/paper/layers/layerDesc.h"
+#include "core/paper/layers/layerPtrList.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr std::int32_t kBodySize = 14;
+constexpr std::uint32_t kColourBits = 0x00FFFFFF;
+constexpr const char *kBackgroundName = "背景色";
+
+struct AttrCommand {
+    CmdMngr &manager;
+    const std::uint8_t *body;
+    Paper &paper;
+    UndoInfo &info;
+
+    void setUnchanged(bool unchanged) {
+        std::uint32_t &flags = *manager.updateFlags();
+        flags = unchanged ? (flags | 1u) : (flags & ~1u);
+    }
+
+    // The selection's drawing mask follows the masks after a conversion.
+    void refreshSelection() {
+        const Box whole{0, 0, paper.size().w, paper.size().h};
+        paper.loadDrawMask(paper.currentMask(), manager.layerCache(), &whole);
+        manager.layerCache().invalidate();
+    }
+
+    std::int32_t colour() {
+        const std::uint32_t old = paper.paperColor();
+        const std::uint32_t colour = getU32(body + 2) & kColourBits;
+        paper.setPaperColor(colour);
+        setUnchanged((old & kColourBits) == colour);
+        info.a = static_cast<std::int32_t>(old);
+        info.b = static_cast<std::int32_t>(colour);
+        return CmdMngr::kDone;
+    }
+
+    std::int32_t resolution() {
+        const std::int32_t dpi = getU16(body);
+        info.a = paper.resolution();
+        info.b = dpi;
+        paper.setResolution(dpi);
+        return CmdMngr::kDone;
+    }
+
+    std::int32_t cropAll() {
+        auto replaced = std::make_unique<LayerPtrList>();
+        const std::int32_t count = paper.layers().cropAllLayersToPaper(replaced.get());
+        if (count <= 0)
+            return CmdMngr::kFailed;
+        info.a = static_cast<std::int16_t>(getU16(body + 2));
+        info.b = count;
+        info.obj1 = std::move(replaced);
+        manager.layerCache().invalidate();
+        setUnchanged(true);
+        return CmdMngr::kDone;
+    }
+
+    std::int32_t background() {
+        LayerList &layers = paper.layers();
+        const std::uint32_t old = paper.paperColor();
+        LayerDesc desc;
+        desc.index = 0;
+        desc.rect = {0, 0, paper.size().w, paper.size().h};
+        desc.opacity = 255;
+        desc.flags = LayerDesc::kVisible | LayerDesc::kAlphaProtect;
+        desc.color = old | 0xFF000000;
+        desc.name = kBackgroundName;
+        const std::int32_t formerCurrent = paper.currentLayer();
+        const std::int32_t made = layers.addLayerFromDesc(desc);
+        if (made < 0)
+            return CmdMngr::kFailed;
+        std::int32_t row = made;
+        if (row != 0 && layers.moveLayer(row, 0) == 0)
+            row = 0;
+        layers.renumber();
+        layers.buildRows();
+        // The layer under the stack leaves the current layer where it was.
+        paper.setCurrentLayer(row == 0 ? formerCurrent + 1 : row, false);
+        setUnchanged(row == 0);
+        paper.setPaperColor(kColourBits);
+        manager.layerCache().invalidate();
+        info.a = row;
+        info.b = static_cast<std::int32_t>(old);
+        return CmdMngr::kDone;
+    }
+
+    std::int32_t layerToMask() {
+        const std::int32_t mode = getU16(body);
+        const std::int32_t row = static_cast<std::int16_t>(getU16(body + 2));
+        const std::int32_t maskIndex = static_cast<std::int16_t>(getU16(body + 4));
+        if (mode < kMaskNew || mode > kMaskIntersect)
+            return CmdMngr::kBadParameter;
+        Box rect;
+        std::unique_ptr<LayerBase> layer;
+        std::unique_ptr<Mask> mask;
+        const std::int32_t result =
+            paper.maskFromSingleColorLayer(row, maskIndex, mode, rect, &layer, &mask);
+        if (result < 0)
+            return CmdMngr::kFailed;
+        info.a = row;
+        info.b = result;
+        info.c = mode;
+        info.rect = rect;
+        info.obj1 = std::move(layer);
+        info.obj2 =
+            std::make_unique<MaskSlotChange>(MaskSlotChange::fromCombine(result, std::move(mask)));
+        refreshSelection();
+        return CmdMngr::kDone;
+    }
+
+    std::int32_t maskToLayer() {
+        const std::int32_t row = static_cast<std::int16_t>(getU16(body + 2));
+        const std::int32_t maskIndex = static_cast<std::int16_t>(getU16(body + 4));
+        std::unique_ptr<Mask> mask;
+        const std::int32_t made =
+            paper.moveMaskToLayer(row, body[6], body[7], getU32(body + 10), maskIndex, &mask);
+        if (made < 0)
+            return CmdMngr::kFailed;
+        info.a = made;
+        info.b = maskIndex;
+        info.obj2 = std::make_unique<MaskSlotChange>(
+            mask ? MaskSlotChange::exchanged(maskIndex, std::move(mask)) : MaskSlotChange());
+        refreshSelection();
+        return CmdMngr::kDone;
+    }
+};
+
+std::uint8_t attrOp(std::uint8_t code) {
+    switch (code) {
+    case 6:
+        return PaperUndoRecord::kColour;
+    case 7:
+        return PaperUndoRecord::kResolution;
+    case 11:
+        return PaperUndoRecord::kCropAll;
+    case 15:
+        return PaperUndoRecord::kBackground;
+    case 22:
+        return PaperUndoRecord::kLayerToMask;
+    case 23:
+        return PaperUndoRecord::kMaskToLayer;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command) {
+    if (command.bodyLength != kBodySize || !command.body)
+        return CmdMngr::kBadParameter;
+    const std::uint8_t op = attrOp(command.code);
+    if (op == 0)
+        return CmdMngr::kBadCode;
+    Paper &paper = manager.paper();
+    UndoInfo info(kUndoKindPaper, op);
+    info.takeBeforeState(paper);
+    AttrCommand run{manager, command.body, paper, info};
+    std::int32_t result = CmdMngr::kBadCode;
+    switch (command.code) {
+    case 6:
+        result = run.colour();
+        break;
+    case 7:
+        result = run.resolution();
+        break;
+    case 11:
+        result = run.cropAll();
+        break;
+    case 15:
+        result = run.background();
+        break;
+    case 22:
+        result = run.layerToMask();
+        break;
+    case 23:
+        result = run.maskToLayer();
+        break;
+    default:
+        break;
+    }
+    if (result != CmdMngr::kDone)
+        return result;
+    fileUndo(manager, info);
+    return CmdMngr::kDone;
+}
+
+} // namespace morvane

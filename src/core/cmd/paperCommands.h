@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/cmd/cmdMngr.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// The handlers of the paper (group 4), selection and mask (10), fill and erase (16) and filter
+// (28) commands. Each checks its body before anything changes and leaves the paper as it was
+// when it fails.
+
+// Plugs every handler of these groups into the manager, and the paper, mask and pixel undo
+// records into the undo history.
+void installPaperCommands(CmdMngr &manager);
+
+// Group 4: new papers (0 empty, 1 from a bitmap), the paper file load (2), the attribute
+// commands (6, 7, 11, 15, 22, 23), the geometry commands (8, 9, 10), the visibility of all
+// layers (16) and the markers 254 and 255; -8 for every other code.
+std::int32_t paperCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
+std::int32_t newPaper(CmdMngr &manager, const CmdParam &command);
+std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command);
+std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command);
+std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command);
+std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command);
+
+std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
+std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
+std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
+
+// The point list of a polygon command: count points (x, y) of 16.16 coordinates making up
+// exactly the extra data. False for fewer than 3 points, more than a million, or extra data
+// of another length.
+bool readPolygonPoints(const CmdParam &command, std::int64_t count, std::vector<Point> &out);
+
+// Takes the paper's state after the command into the description and files the undo record
+// it describes; its serial (0 without a record) becomes the command's. Without a record the
+// objects the description holds are deleted with it.
+void fileUndo(CmdMngr &manager, UndoInfo &info);
+
+} // namespace morvane

@@ -1,0 +1,56 @@
+// The commands that give a document a new paper: empty (paper code 0) and from a bitmap
+// (code 1). Neither makes an undo record; the new paper is built whole before it replaces
+// the old one, so a failure leaves the document's paper and recording as they were.
+#include "core/base/bmp.h"
+#include "core/base/byteFields.h"
+#include "core/cmd/paperCommands.h"
+
+namespace morvane {
+
+namespace {
+
+// The head of an image-carrying body and where its fields lie.
+constexpr std::int32_t kHeadSize = 44;
+constexpr std::int32_t kInfoHeaderSize = 40;
+constexpr std::size_t kLayoutAt = 18;
+constexpr std::size_t kFlagsAt = 19;
+constexpr std::uint8_t kKeepRecording = 0x01;
+
+} // namespace
+
+std::int32_t newPaper(CmdMngr &manager, const CmdParam &command) {
+    if (command.bodyLength != kHeadSize || !command.body || command.body[kLayoutAt] != 0)
+        return CmdMngr::kBadParameter;
+    const std::uint8_t *body = command.body;
+    const Size size{getI32(body), getI32(body + 4)};
+    const std::int32_t dpi = getU16(body + 16);
+    std::unique_ptr<Paper> paper = manager.newPaperObject();
+    if (!paper->setup(size, dpi))
+        return CmdMngr::kFailed;
+    // Without the keep flag a new paper starts a new document: the recording so far ends.
+    if ((body[kFlagsAt] & kKeepRecording) == 0 && manager.isRecording() &&
+        !manager.setup(0, PacketPageBuffer::kPageSize, manager.positions().limit(),
+                       manager.positions().redoLimit()))
+        return CmdMngr::kFailed;
+    manager.replacePaper(std::move(paper));
+    return CmdMngr::kDone;
+}
+
+std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command) {
+    if (command.bodyLength < kHeadSize + kInfoHeaderSize || !command.body ||
+        command.body[kLayoutAt] != 1 || !command.extra || command.extraLength <= 0)
+        return CmdMngr::kBadParameter;
+    // The bitmap takes its rows only when all of them are in the extra data.
+    BMP bitmap;
+    if (!bitmap.createFromDib(command.body + kHeadSize,
+                              static_cast<std::size_t>(command.bodyLength - kHeadSize),
+                              command.extra, static_cast<std::size_t>(command.extraLength)))
+        return CmdMngr::kBadParameter;
+    std::unique_ptr<Paper> paper = manager.newPaperObject();
+    if (!paper->setupFromImage(bitmap))
+        return CmdMngr::kFailed;
+    manager.replacePaper(std::move(paper));
+    return CmdMngr::kDone;
+}
+
+} // namespace morvane

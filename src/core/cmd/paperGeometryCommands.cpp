@@ -1,0 +1,98 @@
+// The paper commands that give the paper a new size: the canvas grown or cut around an anchor
+// (paper code 8), resampled (9) or trimmed to a rectangle (10). Every layer and mask is made
+// anew before any is exchanged; the replaced ones go to the undo record.
+#include "core/base/byteFields.h"
+#include "core/cmd/paperCommands.h"
+#include "core/cmd/paperUndoRecord.h"
+#include "core/paper/layers/layerPtrList.h"
+#include "core/paper/paperLimits.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::int32_t kBodySize = 26;
+
+// Where the old paper's origin lands on the new one for an anchor of the size command: the
+// differences halved toward zero where the anchor sits in the middle.
+Point anchorOffset(std::int32_t anchor, std::int32_t dw, std::int32_t dh) {
+    switch (anchor) {
+    case 1:
+        return {dw / 2, 0};
+    case 2:
+        return {dw, 0};
+    case 3:
+        return {0, dh / 2};
+    case 4:
+        return {dw / 2, dh / 2};
+    case 5:
+        return {dw, dh / 2};
+    case 6:
+        return {0, dh};
+    case 7:
+        return {dw / 2, dh};
+    case 8:
+        return {dw, dh};
+    default:
+        return {0, 0};
+    }
+}
+
+} // namespace
+
+std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
+    if (command.bodyLength != kBodySize || !command.body)
+        return CmdMngr::kBadParameter;
+    const std::uint8_t *body = command.body;
+    Paper &paper = manager.paper();
+    const Size oldSize = paper.size();
+    // A recorded size beyond this program's limits is held to them.
+    const PaperLimits &limits = manager.paperLimits();
+    const Size size{std::clamp(getI32(body + 10), PaperLimits::kMinSide, limits.maxWidth),
+                    std::clamp(getI32(body + 14), PaperLimits::kMinSide, limits.maxHeight)};
+    std::uint8_t op = PaperUndoRecord::kResize;
+    Point offset;
+    switch (command.code) {
+    case 8:
+        offset = anchorOffset(getU16(body), size.w - oldSize.w, size.h - oldSize.h);
+        break;
+    case 9:
+        op = PaperUndoRecord::kResample;
+        break;
+    case 10:
+        op = PaperUndoRecord::kTrim;
+        offset = {getI32(body + 2), getI32(body + 6)};
+        break;
+    default:
+        return CmdMngr::kBadCode;
+    }
+    UndoInfo info(kUndoKindPaper, op);
+    info.takeBeforeState(paper);
+    std::unique_ptr<LayerPtrList> layers;
+    std::unique_ptr<OwnedMaskList> masks;
+    const bool done =
+        op == PaperUndoRecord::kResample
+            ? paper.changeResolution(size, &layers, &masks, nullptr, &manager.layerCache())
+            : paper.resizeCanvas(size, offset, &layers, &masks, nullptr);
+    if (!done)
+        return CmdMngr::kFailed;
+    LayerCacheCtx &cache = manager.layerCache();
+    const Box whole{0, 0, paper.size().w, paper.size().h};
+    cache.invalidate();
+    paper.loadDrawMask(paper.currentMask(), cache, &whole);
+    info.a = getU16(body);
+    info.obj2 = std::move(layers);
+    info.obj3 = std::move(masks);
+    info.pair1[0] = offset.x;
+    info.pair1[1] = offset.y;
+    info.pair2[0] = oldSize.w;
+    info.pair2[1] = oldSize.h;
+    info.c = paper.size().w;
+    info.d = paper.size().h;
+    fileUndo(manager, info);
+    return CmdMngr::kDone;
+}
+
+} // namespace morvane

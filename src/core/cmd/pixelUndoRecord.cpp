@@ -1,0 +1,89 @@
+#include "core/cmd/pixelUndoRecord.h"
+
+#include "core/base/planeArray.h"
+#include "core/paper/layers/layerCache.h"
+#include "core/paper/paper.h"
+
+namespace morvane {
+
+namespace {
+
+// Swaps the saved planes with the same rectangle of the layer's planes. Nothing changes when
+// the current pixels cannot be taken first.
+bool exchangePlanes(BlkPlanes &planes, std::unique_ptr<PlaneArrayN> &saved) {
+    Box area = saved->box();
+    std::unique_ptr<PlaneArrayN> current;
+    if (!planes.extractPlanes(area, current) || !current || current->box() != saved->box())
+        return false;
+    Point at = saved->box().position();
+    Box from = saved->box();
+    if (!planes.copyFromPlanes(*saved, at, from))
+        return false;
+    saved = std::move(current);
+    return true;
+}
+
+bool isPixelLayer(const LayerBase *layer) {
+    return layer && layer->type() >= kLayerTypeNormal && layer->type() <= kLayerTypeFolder;
+}
+
+} // namespace
+
+PixelUndoRecord::PixelUndoRecord(const UndoRecordSetup &setup)
+    : UndoRecord(kUndoKindPixel, setup) {}
+
+bool PixelUndoRecord::capture(UndoInfo &info) {
+    if (info.op == 0 || info.op > kLast || !paper_ || !isPixelLayer(layers_->at(info.a)))
+        return false;
+    const bool strokeLike = info.op == kStroke || info.op == kBleed;
+    if (!strokeLike && !info.obj1.get<FillUndoData>())
+        return false;
+    if (!captureStates(info))
+        return false;
+    op_ = info.op;
+    index_ = info.a;
+    if (!strokeLike)
+        capturePixels(std::move(*info.obj1.take<FillUndoData>()));
+    return true;
+}
+
+void PixelUndoRecord::capturePixels(FillUndoData data) {
+    data_ = std::move(data);
+    data_.layerIndex = index_;
+    if (!intersects())
+        data_.rect = Box{};
+    captured_ = !intersects() || data_.planes != nullptr;
+}
+
+bool PixelUndoRecord::isValid() const {
+    return UndoRecord::isValid() && captured_;
+}
+
+bool PixelUndoRecord::apply(UndoResult &result, std::int32_t) {
+    LayerBase *layer = layers_->at(index_);
+    if (!isPixelLayer(layer))
+        return false;
+    if (intersects()) {
+        if (!layer->image() || !exchangePlanes(*layer->image(), data_.planes))
+            return false;
+        // The border plane goes with the pixels when the layer still has one; its exchange
+        // does not decide the outcome.
+        if (data_.border && layer->extraPlanes())
+            exchangePlanes(*layer->extraPlanes(), data_.border);
+        layer->updateThumbnail(data_.rect);
+        if (cache_) {
+            cache_->markCacheDirty(index_, data_.rect);
+            if (data_.border)
+                cache_->invalidate();
+        }
+        const bool stroke = op_ <= kFirstFill;
+        result.flags &= ~std::uint32_t{kUndoWholePaper};
+        result.flags |= kUndoRect | kUndoLayerPixels | kUndoLayerList |
+                        (stroke ? 0u : std::uint32_t{kUndoPixels});
+        result.rect = data_.rect;
+    }
+    flipState();
+    return true;
+}
+
+} // namespace morvane

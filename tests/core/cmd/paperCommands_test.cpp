@@ -1,0 +1,278 @@
+// The paper, selection, fill and filter commands one by one: what they refuse, and the cases
+// where their result is easy to get wrong.
+#include "core/cmd/paperCommands.h"
+#include "core/cmd/paperUndoRecord.h"
+#include "core/paper/layers/layerPtrList.h"
+#include "paperCommandFixture.h"
+
+namespace morvane::test {
+namespace {
+
+Packet polygon(std::uint8_t group, std::uint8_t code, std::size_t size, std::size_t countAt,
+               std::int32_t count, std::size_t extraBytes) {
+    Packet p(group, code, size);
+    p.i32(countAt, count);
+    p.extra.assign(extraBytes, 0);
+    return p;
+}
+
+Packet visibility(std::uint16_t n, std::uint16_t stated, std::size_t extra) {
+    Packet p(kGroupPaper, 16, 18);
+    p.u16(6, n).u16(8, stated);
+    p.extra.assign(extra, 1);
+    return p;
+}
+
+Packet filter(std::uint8_t code, std::uint16_t layer, std::vector<std::int32_t> params,
+              std::int32_t stated) {
+    Packet p(kGroupFilter, code, 46);
+    p.u16(0, layer).u32(42, static_cast<std::uint32_t>(stated));
+    p.extra.resize(params.size() * 4);
+    for (std::size_t i = 0; i < params.size(); ++i)
+        putI32(p.extra.data() + 4 * i, params[i]);
+    return p;
+}
+
+struct Refused {
+    const char *what;
+    Packet packet;
+};
+
+// A refused command changes nothing: not the paper, not the recording, not the history.
+TEST_F(PaperCommandTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere) {
+    // One command in the history, so a refusal that dropped it would show.
+    ASSERT_TRUE(run(Packet(kGroupSelection, 0, 6).u16(0, 1).u8(4, 2)));
+    const Refused cases[] = {
+        {"colour body too short", Packet(kGroupPaper, 6, 13)},
+        {"size body too long", Packet(kGroupPaper, 8, 27).i32(10, 60).i32(14, 60)},
+        {"no handler", Packet(kGroupPaper, 20, 14)},
+        {"nothing outside the paper to crop", Packet(kGroupPaper, 11, 14)},
+        {"normal layer is not a colour layer", Packet(kGroupPaper, 22, 14).u16(0, 2).u16(2, 1)},
+        {"fewer flags than layers stated", visibility(3, 4, 2)},
+        {"stated extra length differs", visibility(3, 4, 3)},
+        {"flag count differs from the layers", visibility(2, 4, 4)},
+        {"polygon selection of two points", polygon(kGroupSelection, 18, 10, 6, 2, 16)},
+        {"three points in 16 bytes", polygon(kGroupSelection, 19, 10, 6, 3, 16)},
+        {"a count that wraps at 32 bits", polygon(kGroupSelection, 18, 10, 6, 0x20000000, 0)},
+        {"the only mask deleted", Packet(kGroupSelection, 2, 6)},
+        {"a mask combined into itself", Packet(kGroupSelection, 5, 18).u8(4, 3)},
+        {"mask image short of its pixels",
+         [] {
+             Packet p(kGroupSelection, 24, 74);
+             p.u8(5, 8).i32(14, 10).i32(18, 10).u8(38, 2);
+             p.extra.assign(99, 255);
+             return p;
+         }()},
+        {"polygon fill of two points", polygon(kGroupFill, 2, 26, 22, 2, 16)},
+        {"image fill short of its pixels",
+         [] {
+             Packet p(kGroupFill, 16, 74);
+             p.u16(0, 1).u8(5, 8).i32(14, 4).i32(18, 4).u8(28, 255);
+             p.extra.assign(15, 255);
+             return p;
+         }()},
+        {"area fill outside the layer",
+         Packet(kGroupFill, 4, 42).u16(0, 1).u32(14, 1000).i32(30, fx(90)).i32(34, fx(5))},
+        {"filter extra length differs", filter(5, 1, {}, 4)},
+        {"blur without its radius", filter(14, 1, {}, 0)},
+        {"blur of a negative radius", filter(14, 1, {-1}, 4)},
+        {"median beyond its largest radius", filter(15, 1, {51}, 4)},
+        {"levels short of a value", filter(3, 1, {0, 0, 100, 255, 0}, 20)},
+        {"filter of a missing layer", filter(5, 9, {}, 0)},
+        {"filter code 11", filter(11, 1, {}, 0)},
+    };
+    for (const Refused &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
+        const std::uint32_t written = mgr.writePosition();
+        const std::uint32_t commands = mgr.commandCount();
+        EXPECT_FALSE(run(c.packet));
+        EXPECT_TRUE(PaperSnapshot::of(mgr.paper()) == before);
+        EXPECT_EQ(mgr.writePosition(), written);
+        EXPECT_EQ(mgr.commandCount(), commands);
+        EXPECT_EQ(mgr.undoStack().undoList().size(), 1u);
+    }
+    UndoResult result;
+    EXPECT_TRUE(mgr.undo(result));
+}
+
+TEST_F(PaperCommandTest, NewPaperClampsTheResolutionAndKeepsTheRecordingOnlyWhenAsked) {
+    const struct {
+        std::uint16_t dpi;
+        std::int32_t expected;
+    } cases[] = {{0, 72}, {30, 36}, {350, 350}, {2400, 1200}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(run(Packet(kGroupPaper, 0, 44).i32(0, 30).i32(4, 20).u16(16, c.dpi).u8(19, 1)));
+        EXPECT_EQ(mgr.paper().resolution(), c.expected) << c.dpi;
+        EXPECT_EQ(mgr.paper().size(), (Size{30, 20}));
+        EXPECT_EQ(mgr.paper().layers().count(), 1);
+        EXPECT_TRUE(mgr.isRecording());
+    }
+    EXPECT_EQ(mgr.commandCount(), 4u);
+    // Without the flag the recording so far ends and the manager stops recording.
+    ASSERT_TRUE(run(Packet(kGroupPaper, 0, 44).i32(0, 30).i32(4, 20)));
+    EXPECT_FALSE(mgr.isRecording());
+    // A body of another layout changes nothing.
+    EXPECT_FALSE(run(Packet(kGroupPaper, 0, 44).i32(0, 50).i32(4, 50).u8(18, 1)));
+    EXPECT_EQ(mgr.paper().size(), (Size{30, 20}));
+}
+
+TEST_F(PaperCommandTest, NewPaperFromABitmapTakesItsPixels) {
+    // A 2 x 2 bottom-up 24-bit bitmap: rows of 8 bytes (6 and 2 of padding).
+    Packet p(kGroupPaper, 1, 84);
+    p.u8(18, 1).u32(44, 40).i32(48, 2).i32(52, 2).u16(56, 1).u16(58, 24);
+    p.extra = {0x10, 0x20, 0x30, 0x11, 0x21, 0x31, 0, 0, 0x12, 0x22, 0x32, 0x13, 0x23, 0x33, 0, 0};
+    ASSERT_TRUE(run(p));
+    EXPECT_EQ(mgr.paper().size(), (Size{8, 8}));
+    std::uint32_t top = 0;
+    ASSERT_TRUE(mgr.paper().layers().at(0)->getPixel({0, 0}, top));
+    EXPECT_EQ(top & 0xFFFFFF, 0x322212u);
+    // The body must hold the info header, and every row must be there.
+    Packet shortBody = p;
+    shortBody.body.resize(83);
+    EXPECT_FALSE(run(shortBody));
+    Packet shortRows = p;
+    shortRows.extra.resize(15);
+    EXPECT_FALSE(run(shortRows));
+}
+
+TEST_F(PaperCommandTest, SizeAnchorPlacesTheOldPaperAndUndoBringsBackTheSameLayers) {
+    const LayerBase *before = mgr.paper().layers().at(1);
+    struct Case {
+        std::uint16_t anchor;
+        std::int32_t dw;
+        std::int32_t dx;
+    };
+    for (const Case &c :
+         {Case{4, 5, 2}, Case{4, -5, -2}, Case{8, 6, 6}, Case{0, 6, 0}, Case{9, 6, 0}}) {
+        SCOPED_TRACE(c.anchor);
+        ASSERT_TRUE(
+            run(Packet(kGroupPaper, 8, 26).u16(0, c.anchor).i32(10, 48 + c.dw).i32(14, 40)));
+        EXPECT_EQ(mgr.paper().size(), (Size{48 + c.dw, 40}));
+        // The red square began at x = 10.
+        std::uint32_t v = 0;
+        ASSERT_TRUE(mgr.paper().layers().at(1)->getPixel({10 + c.dx, 8}, v));
+        EXPECT_EQ(v, 0xFFE02010u);
+        const auto *record = static_cast<const PaperUndoRecord *>(mgr.undoStack().peekUndo());
+        double m[6] = {};
+        ASSERT_TRUE(record->getTransform(1, m));
+        EXPECT_EQ(m[2], c.dx);
+        UndoResult result;
+        ASSERT_TRUE(mgr.undo(result));
+        EXPECT_TRUE(result.flags & kUndoReplaced);
+        EXPECT_EQ(mgr.paper().size(), (Size{48, 40}));
+        EXPECT_EQ(mgr.paper().layers().at(1), before);
+    }
+}
+
+TEST_F(PaperCommandTest, ResampleAndTrimKeepTheSmallestPaper) {
+    for (const std::uint8_t code : {9, 10}) {
+        ASSERT_TRUE(run(Packet(kGroupPaper, code, 26).i32(10, 4).i32(14, 4)));
+        EXPECT_EQ(mgr.paper().size(), (Size{8, 8}));
+        UndoResult result;
+        ASSERT_TRUE(mgr.undo(result));
+        EXPECT_EQ(mgr.paper().size(), (Size{48, 40}));
+    }
+}
+
+TEST_F(PaperCommandTest, BackgroundLayerGoesUnderTheStackAndTheCurrentLayerStays) {
+    mgr.paper().setPaperColor(0x00336699);
+    ASSERT_TRUE(run(Packet(kGroupPaper, 15, 14)));
+    const Paper &paper = mgr.paper();
+    ASSERT_EQ(paper.layers().count(), 4);
+    EXPECT_EQ(paper.layers().at(0)->name(), "背景色");
+    EXPECT_EQ(paper.currentLayer(), 2);
+    EXPECT_EQ(paper.paperColor(), 0x00FFFFFFu);
+    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u);
+    std::uint32_t v = 0;
+    ASSERT_TRUE(paper.layers().at(0)->getPixel({3, 3}, v));
+    EXPECT_EQ(v & 0xFFFFFF, 0x336699u);
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(paper.layers().count(), 3);
+    EXPECT_EQ(paper.paperColor(), 0x00336699u);
+    EXPECT_EQ(paper.currentLayer(), 1);
+    EXPECT_FALSE(result.flags & (kUndoRect | kUndoWholePaper));
+}
+
+TEST_F(PaperCommandTest, ColourAndResolutionValuesAreStoredAsSentAndUndoneEvenWhenUnchanged) {
+    ASSERT_TRUE(run(Packet(kGroupPaper, 7, 14).u16(0, 0)));
+    EXPECT_EQ(mgr.paper().resolution(), 0);
+    // The same colour again (another fourth byte): the picture stays, the record still undoes.
+    const std::uint32_t colour = mgr.paper().paperColor();
+    ASSERT_TRUE(run(Packet(kGroupPaper, 6, 14).u32(2, colour & 0xFFFFFF)));
+    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u);
+    ASSERT_TRUE(run(Packet(kGroupPaper, 6, 14).u32(2, colour & 0xFFFFFF)));
+    ASSERT_TRUE(run(Packet(kGroupPaper, 6, 14).u32(2, 0x123456)));
+    EXPECT_EQ(*mgr.updateFlags() & 1u, 0u);
+    UndoResult result;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(mgr.undo(result)) << i;
+    EXPECT_EQ(mgr.paper().paperColor(), colour);
+    EXPECT_EQ(mgr.paper().resolution(), 72);
+}
+
+TEST_F(PaperCommandTest, RenamedMaskTravelsAsExtraDataAndComesBackOnUndo) {
+    Packet p(kGroupSelection, 8, 22);
+    CmdParam c = p.param();
+    c.name = "影";
+    ASSERT_TRUE(mgr.command(c, live));
+    EXPECT_EQ(mgr.paper().masks().at(0)->name(), "影");
+    // The recording holds the name's CP932 bytes, padded to 4, after the body.
+    std::vector<std::uint8_t> tail(4);
+    mgr.readAcross(mgr.writePosition() - 4, tail.data(), 4);
+    EXPECT_EQ(tail, (std::vector<std::uint8_t>{0x89, 0x65, 0, 0}));
+    // Replayed, the name comes from that extra data.
+    Packet replay(kGroupSelection, 8, 22);
+    replay.u16(0, 0).u32(6, 4);
+    replay.extra = {0x83, 0x41, 0, 0}; // "ア"
+    ASSERT_TRUE(run(replay));
+    EXPECT_EQ(mgr.paper().masks().at(0)->name(), "ア");
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(mgr.paper().masks().at(0)->name(), "影");
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(mgr.paper().masks().at(0)->name(), MaskList::kSelectionName);
+}
+
+TEST_F(PaperCommandTest, FillUndoesToTheSavedPixelsAndRedoesToTheFilledOnes) {
+    Packet rect(kGroupFill, 0, 38);
+    rect.u16(0, 1).u32(6, 0xFF00FF00).u32(14, 1000);
+    rect.i32(22, fx(2)).i32(26, fx(2)).i32(30, fx(14)).i32(34, fx(12));
+    const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
+    ASSERT_TRUE(run(rect));
+    const PaperSnapshot after = PaperSnapshot::of(mgr.paper());
+    EXPECT_FALSE(after == before);
+    Box changed;
+    ASSERT_TRUE(mgr.changedRect(changed));
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_TRUE(PaperSnapshot::of(mgr.paper()) == before);
+    EXPECT_TRUE(result.flags & kUndoPixels);
+    EXPECT_EQ(result.rect, changed);
+    ASSERT_TRUE(mgr.redo(result));
+    EXPECT_TRUE(PaperSnapshot::of(mgr.paper()) == after);
+}
+
+TEST_F(PaperCommandTest, FilterIgnoresTheMaskWhileTheSelectionModeIsOff) {
+    // The selection covers the left half of the layer.
+    Packet select(kGroupSelection, 16, 22);
+    select.u16(0, 1).u8(4, 2).u8(5, 1).i32(6, 0).i32(10, 0).i32(14, fx(24)).i32(18, fx(40));
+    ASSERT_TRUE(run(select));
+    auto alphaAt = [&](std::int32_t x) {
+        std::uint32_t v = 0;
+        EXPECT_TRUE(mgr.paper().layers().at(0)->getPixel({x, 5}, v));
+        return v;
+    };
+    live.setToolWord(0);
+    ASSERT_TRUE(run(filter(5, 0, {}, 0)));
+    EXPECT_EQ(alphaAt(5) & 0xFFFFFF, 0u);
+    EXPECT_EQ(alphaAt(40) & 0xFFFFFF, 0u);
+    live.setToolWord(CmdContext::kToolSelection);
+    ASSERT_TRUE(run(filter(5, 0, {}, 0)));
+    EXPECT_EQ(alphaAt(5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(alphaAt(40) & 0xFFFFFF, 0u);
+}
+
+} // namespace
+} // namespace morvane::test
