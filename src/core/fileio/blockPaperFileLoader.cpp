@@ -1,5 +1,6 @@
 #include "core/fileio/blockPaperFileLoader.h"
 
+#include "core/base/appException.h"
 #include "core/fileio/paperFileArgs.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/recordingPages.h"
@@ -25,7 +26,9 @@ bool copyPages(RecordingPages &from, LoadedRecording &to) {
             std::memcpy(copy->data(), page->data(), RecordingPages::kPageSize);
             to.pages.push_back(std::move(copy));
         }
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     to.usedBytes = from.usedBytes;

@@ -1,5 +1,6 @@
 #include "core/paper/layers/layerCache.h"
 
+#include "core/base/appException.h"
 #include "core/paper/layers/layerBase.h"
 
 #include <new>
@@ -18,7 +19,9 @@ bool fitImage(PlaneArrayN &image, const Box &r, bool recorded) {
         return true;
     try {
         return image.create(r, true);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
 }
@@ -176,7 +179,9 @@ bool LayerCacheCtx::prepareFor(LayerBase *layer) {
         if (!planes->create(layer->rect(), true))
             return false;
         extra_ = std::move(planes);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     return cacheExtraPlanes(layer, layer->rect());
