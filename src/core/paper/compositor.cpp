@@ -491,8 +491,10 @@ void LayerCompositor::planesParams(BlendParams &params, AlphaModList &mods, std:
     mods.clear();
     params.mods =
         textures_ && mods.addForLayer(layers_, row, nullptr, textures_) == 1 ? &mods : nullptr;
-    // With the row scratch the block blends take the row routines and the border.
-    params.reserveRow();
+    // With the row scratch the block blends take the row routines and the border; without it
+    // they would blend otherwise, so the walk fails instead.
+    if (!params.reserveRow())
+        planesFailed_ = true;
 }
 
 bool LayerCompositor::drawPlanes(BlkPlanes &dst, const BlkPlanes &src, BlendParams &params,
@@ -537,7 +539,8 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
     // The base's own settings and texture, at full strength: the group carries its opacity.
     BlendParams base(params);
     base.opacity = 255;
-    base.reserveRow();
+    if (!base.reserveRow())
+        planesFailed_ = true;
     if (!copyWithBorderFrom(*groupPlanes_, *layer->image(), r.position(), r, base) ||
         (base.hasActiveMods() && !applyTextures(*groupPlanes_, r, base))) {
         planesFailed_ = true;

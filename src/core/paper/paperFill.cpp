@@ -345,6 +345,10 @@ std::int32_t Paper::fillShape(std::int32_t code, const FillParams &params, const
         PlaneArrayCachedBMPIF target(&ctx.flatCache());
         const std::int32_t rows = rasterizer->run(&target);
         const Box drawn = rasterizer->box();
+        if (rasterizer->rowsFailed) {
+            ctx.markCacheDirty(row, rect);
+            return -1;
+        }
         if (rows <= 0)
             return 0;
         const std::int32_t result = commitFill(row, *layer, ctx, drawn, border != nullptr, undo);

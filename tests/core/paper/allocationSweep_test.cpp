@@ -208,6 +208,9 @@ using Operation = std::function<bool(World &, Handed &)>;
 struct Case {
     const char *what;
     Operation run;
+    // The same operation without the layer cache: where a cache that cannot take the layer
+    // makes the operation read the layer itself, that result is whole as well.
+    Operation withoutCache = nullptr;
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
@@ -218,13 +221,19 @@ void PrintTo(const Case &c, std::ostream *os) {
 // reaches the k-th allocation, in both forms of failure.
 void sweep(const Case &c) {
     SCOPED_TRACE(c.what);
-    Snapshot whole, before;
+    Snapshot whole, before, uncached;
     {
         World w;
         before = snapshotOf(w.paper, nullptr);
         Handed h;
         ASSERT_TRUE(c.run(w, h)) << "the operation must succeed with memory to spare";
         whole = snapshotOf(w.paper, h.made.get());
+    }
+    if (c.withoutCache) {
+        World w;
+        Handed h;
+        ASSERT_TRUE(c.withoutCache(w, h));
+        uncached = snapshotOf(w.paper, h.made.get());
     }
     for (const auto form : {AllocationFaults::Form::ReturnNull, AllocationFaults::Form::Throw}) {
         for (std::uint64_t k = 1;; ++k) {
@@ -249,8 +258,10 @@ void sweep(const Case &c) {
                 ASSERT_EQ(thrown, "") << "an exception left the operation";
             }
             if (ok) {
-                ASSERT_EQ(difference(snapshotOf(w.paper, h.made.get()), whole), "")
-                    << "success must give the whole result";
+                const Snapshot after = snapshotOf(w.paper, h.made.get());
+                if (!c.withoutCache || difference(after, uncached) != "") {
+                    ASSERT_EQ(difference(after, whole), "") << "success must give the whole result";
+                }
             } else {
                 ASSERT_TRUE(fired) << "failed although no allocation failed";
                 ASSERT_EQ(difference(snapshotOf(w.paper, nullptr), before), "")
@@ -306,6 +317,15 @@ const Case kTransforms[] = {
          return w.paper.transformFolderWithMask(w.cache, 2, 3, t.params, t.corners, t.m(), rect,
                                                 &h.layers, &h.mask) == 2;
      }},
+    {"free rotation",
+     [](World &w, Handed &h) {
+         Box changed;
+         return rotateLayer(w.paper.layers(), 2, 30.0f, changed, &w.cache, &h.layer);
+     },
+     [](World &w, Handed &h) {
+         Box changed;
+         return rotateLayer(w.paper.layers(), 2, 30.0f, changed, nullptr, &h.layer);
+     }},
     {"free rotation without a cache",
      [](World &w, Handed &h) {
          Box changed;
@@ -324,6 +344,10 @@ const Case kTransforms[] = {
 };
 
 const Case kMerges[] = {
+    {"merge all on the union of the contents",
+     [](World &w, Handed &h) {
+         return w.paper.layers().mergeAll(2, &h.list, w.paper.composite()) == 6;
+     }},
     {"merge all onto the paper",
      [](World &w, Handed &h) {
          return w.paper.layers().mergeAll(0, &h.list, w.paper.composite()) == 6;
@@ -358,6 +382,13 @@ const Case kCanvas[] = {
 };
 
 const Case kFills[] = {
+    {"fill an ellipse",
+     [](World &w, Handed &h) {
+         const Point corners[2] = {{5 * kOne, 6 * kOne}, {60 * kOne, 35 * kOne}};
+         Box changed;
+         return w.paper.fillShape(1, fill(2, 0), corners, 2, nullptr, w.cache, changed, &h.fill) ==
+                1;
+     }},
     {"fill under the selection",
      [](World &w, Handed &h) {
          Box changed;

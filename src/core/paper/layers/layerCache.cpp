@@ -119,10 +119,15 @@ bool LayerCacheCtx::cacheLayer(std::int32_t row, LayerBase *layer) {
         cachedSerial_ = -1;
         return false;
     }
-    failedLoad_ = false;
     // Still naming the layer loaded before, so that slot 4 learns which part of the border
-    // plane it holds went stale.
-    cacheExtraPlanes(layer, area);
+    // plane it holds went stale. A border copy that failed part-way fails the load: a fill
+    // would otherwise paint a border that is no longer the layer's.
+    if (!cacheExtraPlanes(layer, area) && extraCopyFailed_) {
+        cachedLayer_ = -1;
+        cachedSerial_ = -1;
+        return false;
+    }
+    failedLoad_ = false;
     state_ = kValid;
     dirty_ = Box{};
     sourceId_ = -1;
@@ -194,6 +199,7 @@ bool LayerCacheCtx::cacheExtraPlanes(LayerBase *layer, const Box &r) {
         clearExtraCache();
         return true;
     }
+    extraCopyFailed_ = false;
     BlkPlaneGA8 *planes = layer->extraPlanes();
     if (planes->kind() != 12)
         return false;
@@ -215,7 +221,13 @@ bool LayerCacheCtx::cacheExtraPlanes(LayerBase *layer, const Box &r) {
         return false;
     Point to = r.position();
     Box from = r;
-    return extra_->copyRectFrom(*planes, to, from);
+    extraCopyFailed_ = !extra_->copyRectFrom(*planes, to, from);
+    if (extraCopyFailed_) {
+        // Part of the copy may be missing: the cache holds no layer's border now.
+        covers_ = false;
+        border.state = kStale;
+    }
+    return !extraCopyFailed_;
 }
 
 bool LayerCacheCtx::loadBorderSlot(std::int32_t row) {
