@@ -1,5 +1,7 @@
 #include "platform/imageMemory.h"
 
+#include "platform/allocationFaults.h"
+
 #include <cstdlib>
 #include <limits>
 
@@ -20,6 +22,8 @@ std::uint8_t *allocImage(std::int32_t width, std::int32_t height, std::int32_t b
         return nullptr;
     const std::int64_t total = step * height;
     if (total / height != step)
+        return nullptr;
+    if (AllocationFaults::failNow())
         return nullptr;
     void *data = std::aligned_alloc(kRowAlign, static_cast<std::size_t>(total));
     if (!data)

@@ -1,10 +1,13 @@
 #include "platform/replaceFile.h"
 
 #include "platform/file.h"
+#include "platform/fileException.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +16,11 @@
 namespace morvane {
 
 namespace {
+
+// The longest name a folder entry may have on the file systems we write to.
+constexpr std::size_t kMaxNameBytes = 255;
+// What mkstemp appends, and the dot that hides the temporary file.
+constexpr std::size_t kTempExtra = 8;
 
 // The file a write to path lands in: the end of its chain of links, or path itself when it
 // does not exist yet.
@@ -29,49 +37,150 @@ mode_t processUmask() {
     return mask;
 }
 
+// The start of name that leaves room for the temporary name's extra bytes, cut on a UTF-8
+// character boundary.
+std::string tempStem(const std::string &name) {
+    std::size_t n = std::min(name.size(), kMaxNameBytes - kTempExtra);
+    while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+        --n;
+    return name.substr(0, n);
+}
+
+bool fail(FileCause *out, FileCause cause) {
+    if (out)
+        *out = cause;
+    return false;
+}
+
+// Copies every byte of the file at from over the file at to, in place (to keeps its inode and
+// so every hard link to it).
+bool copyInPlace(const std::string &from, const std::string &to, FileCause &cause) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        cause = fileCauseFromErrno(errno);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        cause = fileCauseFromErrno(errno);
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    off_t total = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n && ok;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok)
+            break;
+        total += n;
+    }
+    if (!ok || ::ftruncate(out, total) != 0 || ::fsync(out) != 0) {
+        cause = errno ? fileCauseFromErrno(errno) : FileCause::Generic;
+        ok = false;
+    }
+    ::close(out);
+    ::close(in);
+    return ok;
+}
+
+// A new, empty file of a unique name in folder, made from name; its path, empty on failure.
+std::string makeTemp(const std::string &folder, const std::string &name, FileCause &cause) {
+    const std::string pattern = folder + "." + tempStem(name) + ".XXXXXX";
+    std::vector<char> temp(pattern.begin(), pattern.end());
+    temp.push_back('\0');
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        cause = fileCauseFromErrno(errno);
+        return {};
+    }
+    ::close(fd);
+    return temp.data();
+}
+
 } // namespace
 
-bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn) {
+bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn, FileCause *cause) {
     const std::string target = writeTarget(path);
     struct stat st {};
     mode_t mode = 0666 & ~processUmask();
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)
-            return false;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists) {
+        // A file without any write permission is write-protected, for its owner and for an
+        // administrator alike.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            return fail(cause, FileCause::AccessDenied);
         mode = st.st_mode & 07777;
     }
     const std::size_t slash = target.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    const std::string tempPath(temp.data());
+    FileCause why = FileCause::Generic;
+    const std::string tempPath = makeTemp(folder, name, why);
+    if (tempPath.empty())
+        return fail(cause, why);
     File file;
-    bool ok = file.open(tempPath, File::ModeReadWrite | File::ShareExclusive);
+    FileException openError(FileCause::Generic, 0, tempPath);
+    bool ok = file.open(tempPath, File::ModeReadWrite | File::ShareExclusive, &openError);
+    if (!ok)
+        why = openError.cause();
     try {
         ok = ok && fn(file);
         if (ok) {
             file.flush();
             file.close();
         }
+    } catch (const FileException &e) {
+        why = e.cause();
+        ok = false;
     } catch (...) {
         ok = false;
     }
-    if (ok && ::chmod(tempPath.c_str(), mode) != 0)
+    if (ok && ::chmod(tempPath.c_str(), mode) != 0) {
+        why = fileCauseFromErrno(errno);
         ok = false;
-    if (ok && std::rename(tempPath.c_str(), target.c_str()) != 0)
+    }
+    if (ok && exists && st.st_nlink > 1) {
+        // A rename would split the file from its other names: the complete new content is
+        // copied over the file itself, with a copy of the old content to put back when that
+        // fails part-way.
+        const std::string backup = makeTemp(folder, name, why);
+        ok = !backup.empty() && copyInPlace(target, backup, why);
+        if (ok && !copyInPlace(tempPath, target, why)) {
+            FileCause ignored;
+            copyInPlace(backup, target, ignored);
+            ok = false;
+        }
+        if (!backup.empty())
+            std::remove(backup.c_str());
+        file.abort();
+        std::remove(tempPath.c_str());
+        return ok || fail(cause, why);
+    }
+    if (ok && std::rename(tempPath.c_str(), target.c_str()) != 0) {
+        why = fileCauseFromErrno(errno);
         ok = false;
+    }
     if (!ok) {
         file.abort();
         std::remove(tempPath.c_str());
+        return fail(cause, why);
     }
-    return ok;
+    return true;
 }
 
 } // namespace morvane

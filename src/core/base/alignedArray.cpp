@@ -1,5 +1,7 @@
 #include "core/base/alignedArray.h"
 
+#include "platform/allocationFaults.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -37,6 +39,8 @@ bool AlignedArray::resize(std::uint64_t n) {
     if (elementSize_ != 0 && n > kMax / elementSize_)
         return false;
     const std::uint64_t bytes = n * elementSize_ + 16;
+    if (AllocationFaults::failNow())
+        return false;
     auto *raw = static_cast<std::uint8_t *>(std::malloc(bytes));
     if (!raw)
         return false;

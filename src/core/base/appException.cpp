@@ -160,6 +160,13 @@ int AppException::reportError() const {
     return 1;
 }
 
+bool isMemoryFailure(const std::exception &e) noexcept {
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return true;
+    const auto *app = dynamic_cast<const AppException *>(&e);
+    return app && (app->code() == 3 || app->code() == 5 || app->code() == 40);
+}
+
 void throwAppException(std::int32_t code, const char *file, std::int32_t line) {
     throw AppException(code, file, line);
 }

@@ -47,6 +47,24 @@ private:
     std::string message_;
 };
 
+// Whether e is one of the engine's memory failures: std::bad_alloc, or an AppException of the
+// memory codes (3 memory shortage, 5 memory exception, 40 a block that could not be committed).
+// Entry points that report failure by their result catch std::exception and rethrow the rest:
+//     catch (const std::exception &e) { if (!isMemoryFailure(e)) throw; return false; }
+bool isMemoryFailure(const std::exception &e) noexcept;
+
+// Runs body and returns its result; a memory failure thrown inside gives failure instead, any
+// other exception passes on.
+template <typename R, typename Body> R failOnMemoryFailure(R failure, Body &&body) {
+    try {
+        return body();
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
+        return failure;
+    }
+}
+
 // Throws AppException(code, file, line). The block images raise code 3 as std::bad_alloc
 // instead; that choice is the caller's.
 [[noreturn]] void throwAppException(std::int32_t code, const char *file, std::int32_t line);

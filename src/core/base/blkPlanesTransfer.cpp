@@ -1,4 +1,5 @@
 // Copies and transfers into, out of and between block plane sets.
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpifAdapters.h"
@@ -298,7 +299,9 @@ bool BlkPlanes::extractPlanes(Box &b, std::unique_ptr<PlaneArrayN> &out) {
         }
         out = std::move(flat);
         return true;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "core/base/blockPool.h"
 
+#include "platform/allocationFaults.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,8 @@ BlockPool &BlockPool::instance() {
 }
 
 void *BlockPool::allocate() {
+    if (AllocationFaults::failNow())
+        return nullptr;
     std::lock_guard lock(mutex_);
     while (!withSpace_.empty() && !hasSpace(*withSpace_.back())) {
         withSpace_.back()->listed = false;

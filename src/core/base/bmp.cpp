@@ -1,5 +1,6 @@
 #include "core/base/bmp.h"
 
+#include "core/base/appException.h"
 #include "core/base/bmpWriter.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
@@ -166,8 +167,11 @@ void BMP::put16(int offset, std::uint16_t v) {
 }
 
 void BMP::showError() {
-    if (sink)
-        sink->warning(errorText(errorCode), nullptr, "bitmap error!", BoxStyle::Warning);
+    if (!sink)
+        return;
+    const std::string text =
+        errorCode == kFileError ? std::string(fileCauseText(fileCause)) : errorText(errorCode);
+    sink->warning(text, nullptr, "bitmap error!", BoxStyle::Warning);
 }
 
 std::uint8_t *BMP::getBits() {
@@ -218,6 +222,7 @@ bool BMP::assign(BMP &other) {
     bitsBuffer_ = std::move(other.bitsBuffer_);
     bitsSize_ = std::exchange(other.bitsSize_, 0);
     errorCode = other.errorCode;
+    fileCause = other.fileCause;
     colorCount = other.colorCount;
     alphaMask = other.alphaMask;
     pixelStep = other.pixelStep;
@@ -253,6 +258,7 @@ void BMP::resetImage() {
     state &= ~(kLoaded | kPaletteRead | kCreated | kTypeSet);
     fileHeader_ = {};
     errorCode = 0;
+    fileCause = FileCause::None;
     alphaMask = 0;
 }
 
@@ -523,12 +529,17 @@ bool BMP::loadMemory(const std::uint8_t *data, std::size_t size) {
     return read(src, "(memory)");
 }
 
+bool BMP::failFile(FileCause cause) {
+    errorCode = kFileError;
+    fileCause = cause;
+    return false;
+}
+
 bool BMP::loadFile(const std::string &path) {
     File file;
-    if (!file.open(path, File::ModeRead | File::ShareDenyWrite)) {
-        errorCode = kBadFormat;
-        return false;
-    }
+    FileException error(FileCause::Generic, 0, path);
+    if (!file.open(path, File::ModeRead | File::ShareDenyWrite, &error))
+        return failFile(error.cause());
     return loadFile(file);
 }
 
@@ -536,46 +547,61 @@ bool BMP::loadFile(File &file) {
     try {
         FileSource src(file);
         return read(src, file.path());
-    } catch (const FileException &) {
+    } catch (const FileException &e) {
         resetImage();
+        // A file that ends early is a damaged bitmap; anything else is the file's own failure.
+        if (e.cause() != FileCause::EndOfFile)
+            return failFile(e.cause());
         errorCode = kBadFormat;
         return false;
     }
 }
 
 bool BMP::saveFile(const std::string &path) {
-    if (!hasBits() || pixelType < 0)
+    if (!hasBits() || pixelType < 0) {
+        errorCode = kBadFormat;
         return false;
+    }
     // Only an existing file is replaced.
     {
         File probe;
-        if (!probe.open(path, File::ModeRead))
-            return false;
+        FileException error(FileCause::Generic, 0, path);
+        if (!probe.open(path, File::ModeRead, &error))
+            return failFile(error.cause());
     }
     // 16-bit pixels without masks are 5-6-5 here, but other programs read a file without
     // masks as 5-5-5: the file states the masks, so that they read what this program shows.
     const bool addMasks = pixelType == 3 && !(state & kBitFields);
-    return replaceFile(path, [&](File &file) {
-        std::uint8_t head[14 + kInfoBytes + 12];
-        std::size_t headBytes = 14 + kInfoBytes;
-        BmpFileHeader fh = fileHeader_;
-        std::memcpy(head + 14, info, kInfoBytes);
-        if (addMasks) {
-            putU32(head + 14 + 16, kBiBitFields);
-            putU32(head + 14 + kInfoBytes, 0xF800);
-            putU32(head + 14 + kInfoBytes + 4, 0x07E0);
-            putU32(head + 14 + kInfoBytes + 8, 0x001F);
-            headBytes += 12;
-            fh.offBits += 12;
-            fh.size += 12;
-        }
-        writeFileHeader(head, fh);
-        file.write(head, headBytes);
-        if (colorCount > 0 && palette)
-            file.write(palette, 4 * static_cast<std::size_t>(colorCount));
-        file.write(getBits(), getBitsSize());
-        return true;
-    });
+    FileCause cause = FileCause::Generic;
+    const bool saved = replaceFile(
+        path,
+        [&](File &file) {
+            std::uint8_t head[14 + kInfoBytes + 12];
+            std::size_t headBytes = 14 + kInfoBytes;
+            BmpFileHeader fh = fileHeader_;
+            std::memcpy(head + 14, info, kInfoBytes);
+            if (addMasks) {
+                putU32(head + 14 + 16, kBiBitFields);
+                putU32(head + 14 + kInfoBytes, 0xF800);
+                putU32(head + 14 + kInfoBytes + 4, 0x07E0);
+                putU32(head + 14 + kInfoBytes + 8, 0x001F);
+                headBytes += 12;
+                fh.offBits += 12;
+                fh.size += 12;
+            }
+            writeFileHeader(head, fh);
+            file.write(head, headBytes);
+            if (colorCount > 0 && palette)
+                file.write(palette, 4 * static_cast<std::size_t>(colorCount));
+            file.write(getBits(), getBitsSize());
+            return true;
+        },
+        &cause);
+    if (!saved)
+        return failFile(cause);
+    errorCode = kNoError;
+    fileCause = FileCause::None;
+    return true;
 }
 
 bool BMP::copy(BMPIF &source, Box b) {

@@ -2,6 +2,7 @@
 
 #include "core/base/bmpif.h"
 #include "core/base/rgb8.h"
+#include "platform/fileException.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +76,8 @@ public:
         kUnsupported = 3,
         kBadPalette = 4,
         kBadDataSize = 5,
+        // The file could not be opened, read or written; fileCause says why.
+        kFileError = 6,
     };
     static const char *errorText(std::int32_t code);
 
@@ -87,7 +90,8 @@ public:
     BMP &operator=(const BMP &) = delete;
 
     virtual const char *className() const { return "BMP"; }
-    // A warning box with the text of errorCode and the caption "bitmap error!".
+    // A warning box with the text of errorCode (for a file error the text of its cause) and
+    // the caption "bitmap error!".
     void showError();
 
     virtual std::uint8_t *getBits();
@@ -122,7 +126,8 @@ public:
     // The same from an open file, read from its start.
     bool loadFile(File &file);
     bool loadMemory(const std::uint8_t *data, std::size_t size);
-    // Overwrites an existing file (false, nothing created, when there is none).
+    // Overwrites an existing file (false, nothing created, when there is none). A failure sets
+    // errorCode: kBadFormat without an image, kFileError (with fileCause) for the file.
     bool saveFile(const std::string &path);
 
     // Copies box b of any image into this bitmap (made to the box's size and depth).
@@ -172,6 +177,8 @@ public:
     std::int32_t pixelType = -1;
     std::uint32_t state = 0;
     std::int32_t errorCode = 0;
+    // Why the file failed when errorCode is kFileError (not found, access denied, ...).
+    FileCause fileCause = FileCause::None;
     std::int32_t colorCount = 0;
     // The alpha bits of a 16- or 32-bit pixel whose layout is not the plain B, G, R, A one
     // (bit-field masks), as a file's header gives them; 0 when the pixels carry no alpha
@@ -206,6 +213,8 @@ protected:
 private:
     class Source;
     class MemorySource;
+    // Records a failure of the file itself; false.
+    bool failFile(FileCause cause);
     class FileSource;
     bool read(Source &src, std::string_view name);
     void settleAlpha(std::uint32_t mask);

@@ -1,4 +1,5 @@
 #include "core/base/gbmp.h"
+#include "core/base/appException.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,7 +41,9 @@ bool GBMP::allocBits(std::uint64_t size) {
     std::vector<std::uint8_t> fresh;
     try {
         fresh.assign(head + size, 0);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     // The old block may be shorter than the new header and table (a table that grew).
@@ -92,7 +95,9 @@ bool GBMP::attachGlobal(std::vector<std::uint8_t> in) {
         std::vector<std::uint8_t> norm;
         try {
             norm.assign(kInfoBytes + tableBytes + bytes, 0);
-        } catch (const std::bad_alloc &) {
+        } catch (const std::exception &e) {
+            if (!isMemoryFailure(e))
+                throw;
             return false;
         }
         std::memcpy(norm.data(), in.data(), kInfoBytes);

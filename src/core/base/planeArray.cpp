@@ -30,7 +30,9 @@ bool PlaneArray::create(const Box &b, bool rowsTopDown) {
             all = createPlane(i) && all;
         valid = all;
         return valid;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         logError(AppException::messageOf(5));
         return false;
     }

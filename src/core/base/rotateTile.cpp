@@ -23,8 +23,10 @@ bool rotateTile(ScaleImage &scaler, BMPIF &destination, Point t, const Box &box,
     };
     for (i64 y = top; y < bottom; ++y) {
         std::uint8_t *p = destination.rowAt(std::int32_t(left), std::int32_t(y));
-        if (!p)
-            continue;
+        if (!p) {
+            scaler.rowsFailed = true;
+            return true;
+        }
         const i64 dy = y * 65536 + 0x8000 - centre.y;
         for (i64 x = left; x < right; ++x, p += step) {
             const i64 dx = x * 65536 + 0x8000 - centre.x;
@@ -33,6 +35,8 @@ bool rotateTile(ScaleImage &scaler, BMPIF &destination, Point t, const Box &box,
             scaler.sampleClipped(p, {to32(sx - 0x8000), to32(sy - 0x8000)},
                                  {to32(sx + 0x8000), to32(sy + 0x8000)});
         }
+        if (scaler.rowsFailed)
+            return true;
         destination.commitRow(std::int32_t(left), std::int32_t(y), std::int32_t(right - left));
     }
     return true;

@@ -1,4 +1,5 @@
 #include "core/base/rowCache.h"
+#include "core/base/appException.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +29,9 @@ bool RowCacheCore::setRowRange(std::int32_t first, std::int32_t last) {
         return false;
     try {
         slots_.resize(static_cast<std::size_t>(std::int64_t{last} - first + 1));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     firstRow_ = first;
@@ -82,7 +85,9 @@ bool RowCacheCore::insertRow(Point position, const std::uint8_t *source, std::in
         evictOldest();
     try {
         order_.push_front(y);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     slots_[y - firstRow_] = std::move(row);
@@ -108,7 +113,9 @@ bool RowCache::configure(std::int32_t capacity, std::int32_t first, std::int32_t
     const std::int64_t bytes = std::int64_t{std::max(sourceRect_.w, 0)} * elementSize();
     try {
         buffer_.resize(static_cast<std::size_t>(bytes));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     return true;

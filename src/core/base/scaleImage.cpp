@@ -1,5 +1,6 @@
 #include "core/base/scaleImage.h"
 
+#include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/base/pixelMath.h"
 
@@ -71,10 +72,9 @@ bool ScaleImage::scaleCore() {
     const char *text;
     try {
         return prepare() && run();
-    } catch (const std::bad_alloc &) {
-        text = "ScaleImageCore: メモリ不足のため変換に失敗しました！";
-    } catch (const std::exception &) {
-        text = "ScaleImageCore: 例外のため変換に失敗しました！";
+    } catch (const std::exception &e) {
+        text = isMemoryFailure(e) ? "ScaleImageCore: メモリ不足のため変換に失敗しました！"
+                                  : "ScaleImageCore: 例外のため変換に失敗しました！";
     } catch (...) {
         text = "ScaleImageCore: 予期しない例外のため変換に失敗しました！";
     }

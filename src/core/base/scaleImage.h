@@ -52,6 +52,9 @@ public:
     std::int32_t invStepX = 0x10000;
     std::int32_t invStepY = 0x10000;
     std::uint8_t clipError = 0;
+    // Set when a row of either image could not be had (a block that could not be allocated):
+    // what was sampled is incomplete and the caller reports failure. Cleared by the caller.
+    bool rowsFailed = false;
 
 protected:
     bool fixedBoxInUse() const { return fxSrcBox.w > 0 && fxSrcBox.h > 0; }

@@ -34,8 +34,7 @@ std::uint8_t roundToByte(float v) {
 }
 
 bool ScaleImageHQ::sample(std::uint8_t *dstPixel, Point p0, Point p1) {
-    averageArea(dstPixel, p0.x, p0.y, p1.x, p1.y);
-    return true;
+    return averageArea(dstPixel, p0.x, p0.y, p1.x, p1.y);
 }
 
 bool ScaleImageHQ::sampleClipped(std::uint8_t *dstPixel, Point p0, Point p1) {
@@ -45,8 +44,8 @@ bool ScaleImageHQ::sampleClipped(std::uint8_t *dstPixel, Point p0, Point p1) {
     const i64 y1 = std::min<i64>(p1.y, ((i64{srcBox.y} + srcBox.h) << 16) - 1);
     if (x0 >= x1 || y0 >= y1)
         return false;
-    averageArea(dstPixel, std::int32_t(x0), std::int32_t(y0), std::int32_t(x1), std::int32_t(y1));
-    return true;
+    return averageArea(dstPixel, std::int32_t(x0), std::int32_t(y0), std::int32_t(x1),
+                       std::int32_t(y1));
 }
 
 bool ScaleImageHQ::prepare() {
@@ -65,8 +64,9 @@ bool ScaleImageHQ::run() {
             return false;
         i64 x = origin.x;
         for (std::int32_t c = 0; c < dstBox.w; ++c) {
-            averageArea(d, std::int32_t(x), std::int32_t(y), std::int32_t(x + stepX),
-                        std::int32_t(y + stepY));
+            if (!averageArea(d, std::int32_t(x), std::int32_t(y), std::int32_t(x + stepX),
+                             std::int32_t(y + stepY)))
+                return false;
             x += stepX;
             d += bpp;
         }
@@ -88,7 +88,7 @@ void ScaleImageHQ::accumulateRun(const std::uint8_t *pixel, float *acc, std::int
         accumulateWeighted(acc, pixel, float(right) / 65536.0f);
 }
 
-void ScaleImageHQ::averageArea(std::uint8_t *dst, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+bool ScaleImageHQ::averageArea(std::uint8_t *dst, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                                std::int32_t y1) {
     const std::int32_t top = y0 >> 16;
     const i64 cy0 = fixedCeil(y0);
@@ -103,49 +103,48 @@ void ScaleImageHQ::averageArea(std::uint8_t *dst, std::int32_t x0, std::int32_t 
     const float width = float(i64{x1} - x0) / 65536.0f;
     const std::int32_t column = x0 >> 16;
     const std::int32_t bpp = srcBMP->getBytesPerPixel();
-    const auto pixelOf = [&](std::int32_t row) { return srcBMP->rowAt(column, row); };
+    const std::int32_t count = wholeCols < 0 ? 0 : std::int32_t(wholeCols);
+    // One source row: a single pixel, or a run with its partial ends. A row the source cannot
+    // give (a block that could not be allocated) fails the whole pixel.
+    const auto addRow = [&](float *into, std::int32_t row) {
+        const std::uint8_t *p = srcBMP->rowAt(column, row);
+        if (!p)
+            return false;
+        if (wholeCols < 0)
+            accumulate(into, p);
+        else
+            accumulateRun(p, into, leftWeight, rightWeight, count, bpp);
+        return true;
+    };
+    const auto addWeightedRow = [&](float *acc, std::int32_t row, float weight) {
+        float part[4] = {};
+        if (!addRow(part, row))
+            return false;
+        for (int k = 0; k < 4; ++k)
+            acc[k] += part[k] * weight;
+        return true;
+    };
 
     float acc[4] = {};
-    float area;
+    const float rowArea = wholeCols < 0 ? 1.0f : width;
+    float area = rowArea;
     // Rows in order: the top partial row, the whole rows, the bottom partial row.
     std::int32_t row = top;
-    if (wholeCols < 0) {
-        if (wholeRows < 0) {
-            accumulate(acc, pixelOf(top));
-            area = 1.0f;
-        } else {
-            if (topWeight > 0.0f)
-                accumulateWeighted(acc, pixelOf(row++), topWeight);
-            for (i64 k = 0; k < wholeRows; ++k)
-                accumulate(acc, pixelOf(row++));
-            if (bottomWeight > 0.0f)
-                accumulateWeighted(acc, pixelOf(row), bottomWeight);
-            area = height;
-        }
+    if (wholeRows < 0) {
+        if (!addRow(acc, top))
+            return sourceMissing();
     } else {
-        const std::int32_t count = std::int32_t(wholeCols);
-        if (wholeRows < 0) {
-            accumulateRun(pixelOf(top), acc, leftWeight, rightWeight, count, bpp);
-            area = width;
-        } else {
-            float part[4] = {};
-            if (topWeight > 0.0f) {
-                accumulateRun(pixelOf(row++), part, leftWeight, rightWeight, count, bpp);
-                for (int k = 0; k < 4; ++k)
-                    acc[k] = part[k] * topWeight;
-            }
-            for (i64 k = 0; k < wholeRows; ++k)
-                accumulateRun(pixelOf(row++), acc, leftWeight, rightWeight, count, bpp);
-            if (bottomWeight > 0.0f) {
-                std::fill_n(part, 4, 0.0f);
-                accumulateRun(pixelOf(row), part, leftWeight, rightWeight, count, bpp);
-                for (int k = 0; k < 4; ++k)
-                    acc[k] += part[k] * bottomWeight;
-            }
-            area = height * width;
-        }
+        if (topWeight > 0.0f && !addWeightedRow(acc, row++, topWeight))
+            return sourceMissing();
+        for (i64 k = 0; k < wholeRows; ++k)
+            if (!addRow(acc, row++))
+                return sourceMissing();
+        if (bottomWeight > 0.0f && !addWeightedRow(acc, row, bottomWeight))
+            return sourceMissing();
+        area = wholeCols < 0 ? height : height * width;
     }
     storeAverage(dst, acc, area);
+    return true;
 }
 
 bool ScaleImageHQ8::checkFormat() {

@@ -19,8 +19,14 @@ public:
     bool run() override;
 
     // Averages the source area with 16.16 corners (x0, y0) inclusive, (x1, y1) exclusive.
-    virtual void averageArea(std::uint8_t *dst, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+    // False, the pixel untouched and rowsFailed set, when a source row cannot be had.
+    virtual bool averageArea(std::uint8_t *dst, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                              std::int32_t y1);
+    // Records a source row that could not be had; false.
+    bool sourceMissing() {
+        rowsFailed = true;
+        return false;
+    }
     virtual void accumulateWeighted(float *acc, const std::uint8_t *pixel, float weight) = 0;
     virtual void accumulate(float *acc, const std::uint8_t *pixel) = 0;
     virtual void storeAverage(std::uint8_t *dst, const float *acc, float area) = 0;

@@ -1,5 +1,6 @@
 #include "core/fileio/blockFile.h"
 
+#include "core/base/appException.h"
 #include "core/base/bmpif.h"
 #include "core/base/byteFields.h"
 #include "core/base/lzHuffmanCodec.h"
@@ -213,7 +214,9 @@ std::int32_t BlockFileWriter::writeLzImage(File &file, BMPIF &image) {
     std::vector<std::uint8_t> rows;
     try {
         rows.resize(raw);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return BlockCode::kNoMemory;
     }
     for (std::int32_t y = 0; y < size.h; ++y) {
@@ -322,7 +325,9 @@ std::int32_t BlockFileReader::readImage(File &file, BMPIF &image, std::uint64_t 
     try {
         packed.resize(h.stored);
         rows.resize(h.raw);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return BlockCode::kNoMemory;
     }
     if (!readExact(file, packed.data(), packed.size()))

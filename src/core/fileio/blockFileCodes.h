@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "core/base/appException.h"
 #include "platform/fileException.h"
 
 namespace morvane {
@@ -71,10 +72,10 @@ std::string_view blockFileErrorText(std::int32_t code);
 template <typename Fn> std::int32_t runGuarded(Fn &&fn) noexcept {
     try {
         return fn();
-    } catch (const std::bad_alloc &) {
-        return BlockCode::kMemoryException;
     } catch (const FileException &) {
         return BlockCode::kFileException;
+    } catch (const std::exception &e) {
+        return isMemoryFailure(e) ? BlockCode::kMemoryException : BlockCode::kUnexpected;
     } catch (...) {
         return BlockCode::kUnexpected;
     }

@@ -1,5 +1,6 @@
 #include "core/fileio/blockPaperFileLoader.h"
 
+#include "core/base/appException.h"
 #include "core/fileio/paperFileArgs.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/recordingPages.h"
@@ -26,7 +27,9 @@ bool copyRecordingPages(const RecordingPages &from, LoadedRecording &to) {
             std::memcpy(copy->data(), page->data(), RecordingPages::kPageSize);
             to.pages.push_back(std::move(copy));
         }
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     to.usedBytes = from.usedBytes;

@@ -290,7 +290,9 @@ bool loadByType(FileTypeDocument &document, File &file, std::int32_t typeIndex, 
         if (handlers.loader(document, file, out))
             return true;
     } catch (const FileException &) {
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
     }
     logError(AppException::messageOf(kReadError));
     return false;
@@ -336,7 +338,9 @@ bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info) {
         }
     } catch (const FileException &) {
         return false;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
 }

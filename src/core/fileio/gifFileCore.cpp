@@ -1,5 +1,6 @@
 #include "core/fileio/gifFileCore.h"
 
+#include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/fileio/imageFileInfo.h"
 #include "platform/file.h"
@@ -209,11 +210,13 @@ bool GifFileReader::guarded(const char *action, const std::function<bool()> &ste
                       "GIF file %sに失敗しました！  (file = %s)\n"
                       "ﾌｫｰﾏｯﾄが異常か対応できない形式が含まれていたと思われます。",
                       action, path.c_str());
-    } catch (const std::bad_alloc &) {
-        std::snprintf(text, sizeof(text), "ﾒﾓﾘｰ不足のため GIF file %sに失敗しました！", action);
     } catch (const FileException &e) {
         error_ = kFileException;
         std::snprintf(text, sizeof(text), "%s", e.what());
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
+        std::snprintf(text, sizeof(text), "ﾒﾓﾘｰ不足のため GIF file %sに失敗しました！", action);
     }
     sink->warning(text);
     return false;

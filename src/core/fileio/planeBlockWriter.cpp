@@ -1,3 +1,4 @@
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
@@ -85,7 +86,9 @@ std::int32_t compressRun(const BlkImgChannel &plane, Run &run) {
     std::vector<std::uint8_t> raw;
     try {
         raw.resize(blockBytes * static_cast<std::size_t>(run.count));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return BlockCode::kNoMemory;
     }
     for (std::int64_t i = 0; i < run.count; ++i) {

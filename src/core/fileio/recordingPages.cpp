@@ -1,4 +1,5 @@
 #include "core/fileio/recordingPages.h"
+#include "core/base/appException.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +11,9 @@ bool RecordingPages::reservePages(std::size_t count) {
     try {
         while (pages.size() < count)
             pages.push_back(std::make_unique<Page>(Page{}));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "core/filters/filterWork.h"
 
+#include "core/base/appException.h"
 #include "core/base/channel.h"
 
 #include <algorithm>
@@ -73,7 +74,9 @@ bool boxFilterPadded(Channel &dst, const Channel &src, const Box &stripe, const 
     const std::int32_t tw = stripe.w + k.maskW - 1, th = stripe.h + k.maskH - 1;
     try {
         temp.resize(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     for (std::int32_t ty = 0; ty < th; ++ty) {

@@ -49,7 +49,9 @@ template <typename T> std::unique_ptr<T> copyGrey(const PatternParams &item) {
 template <typename Make> auto makeOrReport(Make make) -> decltype(make()) {
     try {
         return make();
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         reportMaterialMemoryError();
         return nullptr;
     }
@@ -73,7 +75,9 @@ std::int32_t MaterialItemList::insertAt(std::int32_t index, std::unique_ptr<Patt
         return -1;
     try {
         items_.insert(items_.begin() + index, std::move(item));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         reportMaterialMemoryError();
         return -1;
     }
@@ -130,7 +134,9 @@ std::int32_t MaterialItemList::insertGreyTexture(std::int32_t index, const Chann
         if (!item->assignImage(image, true))
             return -1;
         return insertNew(index, std::move(item), zoom, offsets);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         reportMaterialMemoryError();
         return -1;
     }
@@ -157,7 +163,9 @@ std::int32_t MaterialItemList::insertColourTexture(std::int32_t index, const Dib
             item->computeChecksum();
         }
         return insertNew(index, std::move(item), zoom, offsets);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         reportMaterialMemoryError();
         return -1;
     }
@@ -170,7 +178,9 @@ std::int32_t MaterialItemList::insertTone(std::int32_t index, const ToneParams &
         if (!item->setTone(params, nullptr, true))
             return -1;
         return insertNew(index, std::move(item), zoom, offsets);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         reportMaterialMemoryError();
         return -1;
     }
@@ -183,7 +193,9 @@ std::int32_t MaterialItemList::insertPattern(std::int32_t index, const Dib32 &im
         if (!item->assignImage(image, true))
             return -1;
         return insertNew(index, std::move(item), zoom, offsets);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         reportMaterialMemoryError();
         return -1;
     }
@@ -229,7 +241,9 @@ std::unique_ptr<PatternParams> cloneMaterialItem(const PatternParams *item) {
         if (!copy->copyFrom(*item))
             return nullptr;
         return copy;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         reportMaterialMemoryError();
         return nullptr;
     }

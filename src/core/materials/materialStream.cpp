@@ -1,5 +1,6 @@
 #include "core/materials/materialStream.h"
 
+#include "core/base/appException.h"
 #include "core/base/byteFields.h"
 #include "core/base/imageObject.h"
 #include "platform/cp932.h"
@@ -305,10 +306,10 @@ std::int32_t readBody(File &f, std::uint64_t start, std::unique_ptr<PatternParam
 template <typename Fn> std::int32_t guarded(Fn &&fn) {
     try {
         return fn();
-    } catch (const std::bad_alloc &) {
-        return kMemory;
     } catch (const FileException &) {
         return kFileError;
+    } catch (const std::exception &e) {
+        return isMemoryFailure(e) ? kMemory : kUnexpected;
     } catch (...) {
         return kUnexpected;
     }

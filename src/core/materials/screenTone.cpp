@@ -1,4 +1,5 @@
 #include "core/materials/screenTone.h"
+#include "core/base/appException.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,7 +232,9 @@ bool TonePattern::buildLevels() {
     std::vector<float> sorted;
     try {
         sorted.reserve(static_cast<std::size_t>(n));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     for (std::int32_t y = 0; y < spots_.height(); ++y) {
@@ -375,7 +378,9 @@ bool TonePattern::render(DibCore &dst, std::int32_t x0, std::int32_t y0,
     std::vector<std::uint8_t> row;
     try {
         row.resize(static_cast<std::size_t>(dst.width) + 16);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     const DibCore &src = readSource();

@@ -1,5 +1,6 @@
 #include "core/materials/textureMaterial.h"
 
+#include "core/base/appException.h"
 #include "core/base/pixelMath.h"
 #include "core/blend/blendDispatch.h"
 #include "core/materials/materialParamRecord.h"
@@ -160,7 +161,9 @@ bool TextureMaterial::applyRows(const Box &rect, BMPIF &image, TextureRowOp op,
     std::vector<std::uint8_t> buffer;
     try {
         buffer.assign(static_cast<std::size_t>(b.w) + 16, 0);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     const Point o = origin ? *origin : Point{0, 0};

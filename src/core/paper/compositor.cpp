@@ -491,8 +491,10 @@ void LayerCompositor::planesParams(BlendParams &params, AlphaModList &mods, std:
     mods.clear();
     params.mods =
         textures_ && mods.addForLayer(layers_, row, nullptr, textures_) == 1 ? &mods : nullptr;
-    // With the row scratch the block blends take the row routines and the border.
-    params.reserveRow();
+    // With the row scratch the block blends take the row routines and the border; without it
+    // they would blend otherwise, so the walk fails instead.
+    if (!params.reserveRow())
+        planesFailed_ = true;
 }
 
 bool LayerCompositor::drawPlanes(BlkPlanes &dst, const BlkPlanes &src, BlendParams &params,
@@ -500,11 +502,11 @@ bool LayerCompositor::drawPlanes(BlkPlanes &dst, const BlkPlanes &src, BlendPara
     if (params.opacity == 0)
         return true;
     const Box r = src.box();
-    if (transparent) {
-        BlendParams accumulator;
-        return mergeRectFrom(dst, src, r.position(), r, accumulator, params);
-    }
-    return blendRectFrom(dst, src, r.position(), r, params);
+    BlendParams accumulator;
+    const bool ok = transparent ? mergeRectFrom(dst, src, r.position(), r, accumulator, params)
+                                : blendRectFrom(dst, src, r.position(), r, params);
+    planesFailed_ = planesFailed_ || !ok;
+    return ok;
 }
 
 std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std::uint32_t parent,
@@ -530,17 +532,18 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
     if (!groupPlanes_->isValid() || groupPlanes_->box() != r) {
         if (!groupPlanes_->create(r, true)) {
             groupPlanes_.reset();
-            drawPlanes(dst, *layer->image(), params, transparent);
+            planesFailed_ = true;
             return k;
         }
     }
     // The base's own settings and texture, at full strength: the group carries its opacity.
     BlendParams base(params);
     base.opacity = 255;
-    base.reserveRow();
+    if (!base.reserveRow())
+        planesFailed_ = true;
     if (!copyWithBorderFrom(*groupPlanes_, *layer->image(), r.position(), r, base) ||
         (base.hasActiveMods() && !applyTextures(*groupPlanes_, r, base))) {
-        drawPlanes(dst, *layer->image(), params, transparent);
+        planesFailed_ = true;
         return k;
     }
     for (std::int32_t c = row + 1; c <= row + k; ++c) {
@@ -551,8 +554,8 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
         BlendParams cp;
         planesParams(cp, mods, c, 255);
         const Box cr = clip->rect();
-        if (cp.opacity != 0)
-            blendRectFrom(*groupPlanes_, *clip->image(), cr.position(), cr, cp);
+        if (cp.opacity != 0 && !blendRectFrom(*groupPlanes_, *clip->image(), cr.position(), cr, cp))
+            planesFailed_ = true;
     }
     params.borderPlane = nullptr;
     params.mods = nullptr;
@@ -581,11 +584,12 @@ bool LayerCompositor::composeRangeToPlanes(BlkPlanes &planes, std::int32_t first
     if (planes.planeCount != 4 ||
         !planes.fill(transparent ? 0x00FFFFFFu : layers_.paperColor() | 0xFF000000u))
         return false;
+    planesFailed_ = false;
     walkRows(
         layers_, first, std::min(last, layers_.count() - 1) + 1,
         [&](std::int32_t row, std::int32_t n) { planesFolder(planes, row, n, 255, transparent); },
         [&](std::int32_t row) { return planesLayer(planes, row, 255, transparent); });
-    return true;
+    return !planesFailed_;
 }
 
 } // namespace morvane

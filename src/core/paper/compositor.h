@@ -76,7 +76,7 @@ public:
     // Flattens rows first .. last into a four-plane set, each layer over its own rectangle.
     // The set is first filled with white of alpha 0 when transparent (the layers then merge,
     // their alpha accumulating), else with the opaque paper colour (the layers blend onto it).
-    // False when the fill fails.
+    // False when the fill or any layer's draw fails (what was drawn then is no result).
     bool composeRangeToPlanes(BlkPlanes &planes, std::int32_t first, std::int32_t last,
                               bool transparent);
 
@@ -136,6 +136,8 @@ private:
     LayerTextureLookup textures_;
     // The clip-group planes of the block-plane walk, kept between calls.
     std::unique_ptr<BlkPlaneBGRA8> groupPlanes_;
+    // Set by the block-plane walk when a draw fails.
+    bool planesFailed_ = false;
     TileWork work_;
     std::vector<Op> ops_;
     // The textures bound for one call.

@@ -1,5 +1,6 @@
 #include "core/paper/editTarget.h"
 
+#include "core/base/appException.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerList.h"
@@ -168,7 +169,9 @@ std::unique_ptr<PlaneArrayN> planeArrayFromImagePair(const EditTarget &target, C
         if (!pair->replacePlanes(a->rect, planes, 2))
             return nullptr;
         return pair;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return nullptr;
     }
 }

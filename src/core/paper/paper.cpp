@@ -1,5 +1,6 @@
 #include "core/paper/paper.h"
 
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/bmp.h"
 #include "core/base/bmpifAdapters.h"
@@ -48,7 +49,9 @@ Paper::Paper(const PaperLimits *limits) : limits_(limits), layers_(limits), comp
     bool textureReady = false;
     try {
         textureReady = texture_.init();
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
     }
     if (!textureReady)
         logError("Paper: failed to initialize ActiveTexture.\n");
@@ -131,17 +134,21 @@ bool Paper::setSize(Size size) {
     const std::int32_t oldH = height_;
     width_ = w;
     height_ = h;
-    if (!fitComposite()) {
+    if (!failOnMemoryFailure(false, [&] { return fitComposite(); })) {
         width_ = oldW;
         height_ = oldH;
         return false;
     }
     layers_.setPaperSize({w, h});
-    resetReducedImage();
-    resetQueue();
-    Box whole{0, 0, width_, height_};
-    compositor_.composeRect(composite_, whole);
-    layoutPreview();
+    // The new size holds from here. The reduced image, the composite and the preview only show
+    // the layers: one that cannot be made now is made again by the next update.
+    failOnMemoryFailure(false, [&] {
+        resetReducedImage();
+        resetQueue();
+        Box whole{0, 0, width_, height_};
+        compositor_.composeRect(composite_, whole);
+        return layoutPreview();
+    });
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/planeArray.h"
@@ -54,11 +55,20 @@ void fillAreaRow(void *context, std::int32_t x, std::int32_t y, std::uint8_t *co
 }
 
 // Slot 4 holding the layer's border plane, when the fill must keep it and undo asks for it.
-PlaneArray1 *borderImage(LayerBase &layer, std::int32_t row, LayerCacheCtx &ctx, bool wanted) {
-    if (!wanted || !layer.hasExtraPlanes() || !ctx.covers() || !ctx.loadBorderSlot(row))
-        return nullptr;
+// The border slot a fill paints as well, in border: null when the fill keeps no undo or the
+// layer has no border. False when the layer's border could not be loaded: a fill that left the
+// border behind would split the picture from its border.
+bool borderImage(LayerBase &layer, std::int32_t row, LayerCacheCtx &ctx, bool wanted,
+                 PlaneArray1 *&border) {
+    border = nullptr;
+    if (!wanted || !layer.hasExtraPlanes() || !ctx.covers())
+        return true;
+    if (!ctx.loadBorderSlot(row))
+        return false;
     const LayerCacheCtx::SlotRecord *record = ctx.slotRecord(LayerCacheCtx::kBorderSlot);
-    return record && record->owner >= 0 ? ctx.slot(LayerCacheCtx::kBorderSlot) : nullptr;
+    if (record && record->owner >= 0)
+        border = ctx.slot(LayerCacheCtx::kBorderSlot);
+    return true;
 }
 
 bool putPlanesBack(BlkPlanes &planes, const PlaneArrayN &saved) {
@@ -197,58 +207,63 @@ bool Paper::restoreFill(const FillUndoData &undo, LayerCacheCtx *ctx) {
 
 std::int32_t Paper::fillLayerArea(const FillParams &params, bool erase, SpanProcessor *processor,
                                   LayerCacheCtx &ctx, Box &changed, FillUndoData *undo) {
-    changed = Box{};
-    const std::int32_t row = params.layerIndex;
-    LayerBase *layer = layers_.at(row);
-    if (!layer || !ctx.cacheLayer(row, layer) || !isLayerType(layer->type()))
-        return -1;
-    const Mask *mask = masks_.at(params.maskIndex);
-    if (!mask || (mask->hasImage() && mask->kind() != 1))
-        return -1;
+    return failOnMemoryFailure(-1, [&]() -> std::int32_t {
+        changed = Box{};
+        const std::int32_t row = params.layerIndex;
+        LayerBase *layer = layers_.at(row);
+        if (!layer || !ctx.cacheLayer(row, layer) || !isLayerType(layer->type()))
+            return -1;
+        const Mask *mask = masks_.at(params.maskIndex);
+        if (!mask || (mask->hasImage() && mask->kind() != 1))
+            return -1;
 
-    const bool plain = (params.flags & FillParams::kPlain) != 0;
-    const std::int32_t state = maskRows_.state();
-    const bool selectionRows =
-        state == MaskRowSource::kMask || state == MaskRowSource::kMaskAndTexture;
-    const bool withSelection = maskRows_.ready() &&
-                               (params.flags & FillParams::kIgnoreSelection) == 0 &&
-                               (selectionRows || !plain);
+        const bool plain = (params.flags & FillParams::kPlain) != 0;
+        const std::int32_t state = maskRows_.state();
+        const bool selectionRows =
+            state == MaskRowSource::kMask || state == MaskRowSource::kMaskAndTexture;
+        const bool withSelection = maskRows_.ready() &&
+                                   (params.flags & FillParams::kIgnoreSelection) == 0 &&
+                                   (selectionRows || !plain);
 
-    Box rect = layer->rect();
-    if (withSelection && maskRows_.maskEnabled() && selectionRows && mask->hasImage()) {
-        if (!mask->contentBounds(rect))
-            return 0;
-    }
-    const FillRoutine routine = chooseFillRoutine(
-        targetOf(*layer), erase, (params.flags & FillParams::kTransparentPart) != 0, withSelection);
-    if (routine == FillRoutine::Refused)
-        return -1;
-    if (routine == FillRoutine::None)
-        return 1;
+        Box rect = layer->rect();
+        if (withSelection && maskRows_.maskEnabled() && selectionRows && mask->hasImage()) {
+            if (!mask->contentBounds(rect))
+                return 0;
+        }
+        const FillRoutine routine =
+            chooseFillRoutine(targetOf(*layer), erase,
+                              (params.flags & FillParams::kTransparentPart) != 0, withSelection);
+        if (routine == FillRoutine::Refused)
+            return -1;
+        if (routine == FillRoutine::None)
+            return 1;
 
-    LayerAreaFill fill(routine, params.colour, params.areaAlpha(), plain ? nullptr : processor);
-    if (!fill.prepare(rect.w))
-        return -1;
-    PlaneArray1 *border = borderImage(*layer, row, ctx, undo != nullptr);
-    AreaWalk walk{&fill, border, withSelection};
-    MaskRowSourceBMPIF selection(&maskRows_);
-    bool walked = false;
-    {
-        std::optional<MaskTextureSuspend> suspend;
-        if (plain && withSelection)
-            suspend.emplace(maskRows_);
-        Point at = rect.position();
-        walked = ctx.flatCache().forEachRow(at, rect, withSelection ? &selection : nullptr,
-                                            fillAreaRow, &walk);
-    }
-    if (!walked) {
-        ctx.markCacheDirty(row, rect);
-        return -1;
-    }
-    const std::int32_t result = commitFill(row, *layer, ctx, rect, border != nullptr, undo);
-    if (result > 0)
-        changed = rect;
-    return result;
+        LayerAreaFill fill(routine, params.colour, params.areaAlpha(), plain ? nullptr : processor);
+        if (!fill.prepare(rect.w))
+            return -1;
+        PlaneArray1 *border = nullptr;
+        if (!borderImage(*layer, row, ctx, undo != nullptr, border))
+            return -1;
+        AreaWalk walk{&fill, border, withSelection};
+        MaskRowSourceBMPIF selection(&maskRows_);
+        bool walked = false;
+        {
+            std::optional<MaskTextureSuspend> suspend;
+            if (plain && withSelection)
+                suspend.emplace(maskRows_);
+            Point at = rect.position();
+            walked = ctx.flatCache().forEachRow(at, rect, withSelection ? &selection : nullptr,
+                                                fillAreaRow, &walk);
+        }
+        if (!walked) {
+            ctx.markCacheDirty(row, rect);
+            return -1;
+        }
+        const std::int32_t result = commitFill(row, *layer, ctx, rect, border != nullptr, undo);
+        if (result > 0)
+            changed = rect;
+        return result;
+    });
 }
 
 std::int32_t Paper::paintWorkMask(const FillParams &params, LayerCacheCtx &ctx,
@@ -266,7 +281,9 @@ std::int32_t Paper::paintWorkMask(const FillParams &params, LayerCacheCtx &ctx,
     LayerAreaFill fill(routine, params.colour, params.areaAlpha(), processor);
     if (!fill.prepare(std::max(rect.w, 1)))
         return -1;
-    PlaneArray1 *border = borderImage(*layer, row, ctx, undo != nullptr);
+    PlaneArray1 *border = nullptr;
+    if (!borderImage(*layer, row, ctx, undo != nullptr, border))
+        return -1;
     AreaWalk walk{&fill, border, true};
     BMPIFProxy mask(work);
     Point at = rect.position();
@@ -281,56 +298,64 @@ std::int32_t Paper::paintWorkMask(const FillParams &params, LayerCacheCtx &ctx,
 std::int32_t Paper::fillShape(std::int32_t code, const FillParams &params, const Point *points,
                               std::int32_t count, SpanProcessor *processor, LayerCacheCtx &ctx,
                               Box &changed, FillUndoData *undo) {
-    changed = Box{};
-    const std::int32_t row = params.layerIndex;
-    LayerBase *layer = layers_.at(row);
-    if (!layer)
-        return -1;
-    Box rect = layer->rect();
-    const Mask *bound = maskRows_.boundMask();
-    if (maskRows_.ready() && maskRows_.maskEnabled() && bound) {
-        Box content;
-        if (bound->contentBounds(content) && !intersectBox(rect, content))
+    return failOnMemoryFailure(-1, [&]() -> std::int32_t {
+        changed = Box{};
+        const std::int32_t row = params.layerIndex;
+        LayerBase *layer = layers_.at(row);
+        if (!layer)
+            return -1;
+        Box rect = layer->rect();
+        const Mask *bound = maskRows_.boundMask();
+        if (maskRows_.ready() && maskRows_.maskEnabled() && bound) {
+            Box content;
+            if (bound->contentBounds(content) && !intersectBox(rect, content))
+                return 0;
+        }
+        ShapeKind kind;
+        if (!fillShapeKind(code, kind))
+            return -1;
+        std::unique_ptr<ShapeRasterizer> rasterizer = makeShapeRasterizer(kind, rect.toRect());
+        if (!rasterizer->setup(points, count))
             return 0;
-    }
-    ShapeKind kind;
-    if (!fillShapeKind(code, kind))
-        return -1;
-    std::unique_ptr<ShapeRasterizer> rasterizer = makeShapeRasterizer(kind, rect.toRect());
-    if (!rasterizer->setup(points, count))
-        return 0;
-    if (!isLayerType(layer->type()) || !ctx.cacheLayer(row, layer))
-        return -1;
-    const std::uint32_t alpha = params.shapeAlpha();
-    RowBlender blender(params.colour, alpha, processor);
-    if (!blender.prepare(rect.w))
-        return -1;
-    const FillRoutine routine = chooseFillRoutine(
-        targetOf(*layer), (params.flags & FillParams::kShapeErase) != 0, false, false);
-    if (routine == FillRoutine::None)
-        return 1;
-    PlaneArray1 *border = borderImage(*layer, row, ctx, undo != nullptr);
-    const bool limitHere = !processor && maskRows_.ready() && maskRows_.maskEnabled();
-    ShapeSpan span{&blender,
-                   blenderOp(routine),
-                   params.colour,
-                   alpha,
-                   (params.flags & FillParams::kCoverageTimesAlpha) != 0,
-                   limitHere ? &maskRows_ : nullptr,
-                   border};
-    rasterizer->spanValue = static_cast<std::int32_t>(params.colour);
-    rasterizer->opacity = float(std::min<std::uint32_t>(params.opacity, 1000)) * 0.001f;
-    rasterizer->spanContext = &span;
-    rasterizer->spanCallback = shapeSpan;
-    PlaneArrayCachedBMPIF target(&ctx.flatCache());
-    const std::int32_t rows = rasterizer->run(&target);
-    const Box drawn = rasterizer->box();
-    if (rows <= 0)
-        return 0;
-    const std::int32_t result = commitFill(row, *layer, ctx, drawn, border != nullptr, undo);
-    if (result > 0)
-        changed = drawn;
-    return result;
+        if (!isLayerType(layer->type()) || !ctx.cacheLayer(row, layer))
+            return -1;
+        const std::uint32_t alpha = params.shapeAlpha();
+        RowBlender blender(params.colour, alpha, processor);
+        if (!blender.prepare(rect.w))
+            return -1;
+        const FillRoutine routine = chooseFillRoutine(
+            targetOf(*layer), (params.flags & FillParams::kShapeErase) != 0, false, false);
+        if (routine == FillRoutine::None)
+            return 1;
+        PlaneArray1 *border = nullptr;
+        if (!borderImage(*layer, row, ctx, undo != nullptr, border))
+            return -1;
+        const bool limitHere = !processor && maskRows_.ready() && maskRows_.maskEnabled();
+        ShapeSpan span{&blender,
+                       blenderOp(routine),
+                       params.colour,
+                       alpha,
+                       (params.flags & FillParams::kCoverageTimesAlpha) != 0,
+                       limitHere ? &maskRows_ : nullptr,
+                       border};
+        rasterizer->spanValue = static_cast<std::int32_t>(params.colour);
+        rasterizer->opacity = float(std::min<std::uint32_t>(params.opacity, 1000)) * 0.001f;
+        rasterizer->spanContext = &span;
+        rasterizer->spanCallback = shapeSpan;
+        PlaneArrayCachedBMPIF target(&ctx.flatCache());
+        const std::int32_t rows = rasterizer->run(&target);
+        const Box drawn = rasterizer->box();
+        if (rasterizer->rowsFailed) {
+            ctx.markCacheDirty(row, rect);
+            return -1;
+        }
+        if (rows <= 0)
+            return 0;
+        const std::int32_t result = commitFill(row, *layer, ctx, drawn, border != nullptr, undo);
+        if (result > 0)
+            changed = drawn;
+        return result;
+    });
 }
 
 bool Paper::fillCoverageImage(const CoverageImageParams &params, const std::uint8_t *pixels,
@@ -350,7 +375,9 @@ bool Paper::fillCoverageImage(const CoverageImageParams &params, const std::uint
     LayerAreaFill fill(routine, params.colour, params.alpha, processor);
     if (!fill.prepare(placed.w))
         return false;
-    PlaneArray1 *border = borderImage(*layer, row, ctx, undo != nullptr);
+    PlaneArray1 *border = nullptr;
+    if (!borderImage(*layer, row, ctx, undo != nullptr, border))
+        return false;
     AreaWalk walk{&fill, border, true};
     // The command's bytes are only read.
     PaperRowAccessor image(params.place.w, params.place.h, const_cast<std::uint8_t *>(pixels));

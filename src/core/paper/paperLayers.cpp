@@ -1,5 +1,6 @@
 // The paper's layer stack: paper-wide operations (new canvases for all layers and masks, splits
 // by a mask) and moving and removing rows.
+#include "core/base/appException.h"
 #include "core/paper/layers/layerCanvas.h"
 #include "core/paper/layers/layerMaskedCopy.h"
 #include "core/paper/layers/layerPtrList.h"
@@ -34,13 +35,23 @@ bool replaceAllCanvases(Paper &paper, Size size, std::unique_ptr<LayerPtrList> *
     }
     if (!exchangeAll(layers, *newLayers))
         return false;
-    if (newMasks != nullptr && !masks.exchangeAll(*newMasks))
+    // Exchanging is a swap: doing it again puts every former layer and mask back.
+    if (newMasks != nullptr && !masks.exchangeAll(*newMasks)) {
+        exchangeAll(layers, *newLayers);
         return false;
+    }
+    // The composite of the new size can still fail; the paper then keeps its old canvases.
+    if (!failOnMemoryFailure(false, [&] { return paper.setSize(size); })) {
+        if (newMasks != nullptr)
+            masks.exchangeAll(*newMasks);
+        exchangeAll(layers, *newLayers);
+        return false;
+    }
     if (oldLayers != nullptr)
         *oldLayers = std::move(newLayers);
     if (oldMasks != nullptr)
         *oldMasks = std::move(newMasks);
-    return paper.setSize(size);
+    return true;
 }
 
 } // namespace
@@ -64,13 +75,15 @@ bool Paper::changeResolution(Size size, std::unique_ptr<LayerPtrList> *oldLayers
 
 std::int32_t Paper::splitLayerByMask(std::int32_t layerIndex, std::int32_t maskIndex,
                                      std::unique_ptr<LayerBase> *old, bool extend) {
-    const Mask *mask = masks_.at(maskIndex);
-    if (!mask || !mask->hasImage())
-        return -1;
-    const std::int32_t row = cutMaskedToNewLayer(layers_, layerIndex, *mask, old, extend);
-    if (row >= 0)
-        currentLayer_ = row;
-    return row;
+    return failOnMemoryFailure(-1, [&]() -> std::int32_t {
+        const Mask *mask = masks_.at(maskIndex);
+        if (!mask || !mask->hasImage())
+            return -1;
+        const std::int32_t row = cutMaskedToNewLayer(layers_, layerIndex, *mask, old, extend);
+        if (row >= 0)
+            currentLayer_ = row;
+        return row;
+    });
 }
 
 std::int32_t Paper::newLayerFromMask(std::int32_t layerIndex, std::int32_t maskIndex, bool extend) {

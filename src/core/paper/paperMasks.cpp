@@ -1,5 +1,6 @@
 // The paper's masks: the current and second mask, the selection commands, and the exchanges
 // between masks, layers and the selection.
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/planeArray.h"
@@ -292,20 +293,22 @@ std::int32_t Paper::maskFromLuminance(const SelectionParams &body, std::unique_p
 std::int32_t Paper::maskFromLayerOpacity(std::int32_t maskIndex, std::int32_t mode,
                                          LayerBase &layer, std::unique_ptr<Mask> *replaced,
                                          Box &rect) {
-    if (!isLayerType(layer.type()) || !layer.image() || layer.image()->planeCount < 4 ||
-        !layer.image()->plane(3) || !masks_.at(maskIndex))
-        return -1;
-    rect = layer.rect();
-    RowCacheAccessor alpha(layer.image()->plane(3));
-    std::unique_ptr<Mask> made = masks_.setFromImage(maskIndex, mode, alpha, rect);
-    if (!made)
-        return -1;
-    made->setName(*masks_.at(maskIndex));
-    // The mask at the index is replaced, also for a new mask.
-    if (!masks_.replaceAt(maskIndex, std::move(made), replaced))
-        return -1;
-    masks_.renumber();
-    return maskIndex;
+    return failOnMemoryFailure(-1, [&]() -> std::int32_t {
+        if (!isLayerType(layer.type()) || !layer.image() || layer.image()->planeCount < 4 ||
+            !layer.image()->plane(3) || !masks_.at(maskIndex))
+            return -1;
+        rect = layer.rect();
+        RowCacheAccessor alpha(layer.image()->plane(3));
+        std::unique_ptr<Mask> made = masks_.setFromImage(maskIndex, mode, alpha, rect);
+        if (!made)
+            return -1;
+        made->setName(*masks_.at(maskIndex));
+        // The mask at the index is replaced, also for a new mask.
+        if (!masks_.replaceAt(maskIndex, std::move(made), replaced))
+            return -1;
+        masks_.renumber();
+        return maskIndex;
+    });
 }
 
 std::int32_t Paper::maskFromFolderOpacity(std::int32_t maskIndex, std::int32_t mode,

@@ -1,4 +1,5 @@
 // Transforms of a layer, of the part of a layer under a mask, and of the layers of a folder.
+#include "core/base/appException.h"
 #include "core/paper/blockTransformRenderer.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layers/layerMovePrep.h"
@@ -85,45 +86,49 @@ bool Paper::prepareTransform(EditTarget &target, LayerCacheCtx &cache, std::int3
 bool Paper::transformLayer(LayerCacheCtx &cache, std::int32_t row, std::int32_t maskIndex,
                            const TransformParams &params, const Point corners[4],
                            const double *matrix, Box &rect, std::unique_ptr<LayerBase> *old) {
-    LayerTransformGeometry geometry;
-    EditTarget target;
-    if (!transformGeometry(params, corners, matrix, geometry) ||
-        !prepareTransform(target, cache, row, maskIndex, params, geometry))
-        return false;
-    return morvane::transformLayer(layers_, target, geometry, rect, old);
+    return failOnMemoryFailure(false, [&] {
+        LayerTransformGeometry geometry;
+        EditTarget target;
+        if (!transformGeometry(params, corners, matrix, geometry) ||
+            !prepareTransform(target, cache, row, maskIndex, params, geometry))
+            return false;
+        return morvane::transformLayer(layers_, target, geometry, rect, old);
+    });
 }
 
 bool Paper::transformLayerWithMask(LayerCacheCtx &cache, std::int32_t row, std::int32_t maskIndex,
                                    const TransformParams &params, const Point corners[4],
                                    const double *matrix, Box &rect, std::unique_ptr<LayerBase> *old,
                                    std::unique_ptr<Mask> *oldMask) {
-    LayerTransformGeometry geometry;
-    EditTarget target;
-    if (!transformGeometry(params, corners, matrix, geometry) ||
-        !prepareTransform(target, cache, row, maskIndex, params, geometry))
-        return false;
-    // The new mask is made before the layer changes, so that a failure changes nothing.
-    std::unique_ptr<Mask> moved;
-    if (oldMask) {
-        BlockTransformRenderer renderer;
-        Box written;
-        moved = masks_.transformMask(target, renderer, geometry.interpolation, params.srcRect,
-                                     geometry.corners,
-                                     geometry.hasMatrix ? geometry.matrix : nullptr, written);
-        if (!moved)
+    return failOnMemoryFailure(false, [&] {
+        LayerTransformGeometry geometry;
+        EditTarget target;
+        if (!transformGeometry(params, corners, matrix, geometry) ||
+            !prepareTransform(target, cache, row, maskIndex, params, geometry))
             return false;
-    }
-    std::unique_ptr<LayerBase> former;
-    Box changed;
-    if (!transformLayerAndMask(layers_, target, params.blendKind, geometry, changed, &former))
-        return false;
-    if (moved && !masks_.replaceAt(maskIndex, std::move(moved), oldMask)) {
-        layers_.replaceAt(row, std::move(former), nullptr);
-        return false;
-    }
-    rect = changed;
-    handOut(std::move(former), old);
-    return true;
+        // The new mask is made before the layer changes, so that a failure changes nothing.
+        std::unique_ptr<Mask> moved;
+        if (oldMask) {
+            BlockTransformRenderer renderer;
+            Box written;
+            moved = masks_.transformMask(target, renderer, geometry.interpolation, params.srcRect,
+                                         geometry.corners,
+                                         geometry.hasMatrix ? geometry.matrix : nullptr, written);
+            if (!moved)
+                return false;
+        }
+        std::unique_ptr<LayerBase> former;
+        Box changed;
+        if (!transformLayerAndMask(layers_, target, params.blendKind, geometry, changed, &former))
+            return false;
+        if (moved && !masks_.replaceAt(maskIndex, std::move(moved), oldMask)) {
+            layers_.replaceAt(row, std::move(former), nullptr);
+            return false;
+        }
+        rect = changed;
+        handOut(std::move(former), old);
+        return true;
+    });
 }
 
 std::int32_t Paper::transformRange(LayerCacheCtx &cache, std::int32_t first, std::int32_t count,
@@ -146,7 +151,9 @@ std::int32_t Paper::transformRange(LayerCacheCtx &cache, std::int32_t first, std
         replaced = std::make_unique<LayerPtrList>();
         for (std::size_t k = 0; k < rows.size(); ++k)
             replaced->append(nullptr);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return -1;
     }
     std::unique_ptr<Mask> maskHolder;

@@ -1,5 +1,6 @@
 #include "core/tools/seedFillEngine.h"
 
+#include "core/base/appException.h"
 #include "core/tools/fillSoftEdge.h"
 
 #include <algorithm>
@@ -156,7 +157,9 @@ bool SeedFillEngine::init(Point seed, std::int32_t tolerance) {
     try {
         blocks_.clear();
         blocks_.resize(std::size_t(columns_) * std::size_t(rows_));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         blocks_.clear();
         return false;
     }
@@ -359,7 +362,9 @@ std::int32_t SeedFillEngine::run(Point seed) {
                 return -1;
             }
         }
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         clearTouched();
         box_ = {seed.x, seed.y, 1, 1};
         return -1;

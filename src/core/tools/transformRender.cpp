@@ -28,17 +28,13 @@ std::int32_t truncCoord(double v) {
     return static_cast<std::int32_t>(std::clamp(v, -kCoordLimit, kCoordLimit));
 }
 
-// The block's pixels, allocated; null outside the grid or when memory is short.
+// The block's pixels, allocated; null outside the grid. A block that cannot be allocated
+// throws the block images' memory failure, which fails the whole render: a warp with a block
+// left out is no result.
 std::uint8_t *blockPixels(BlkImgChannel &channel, BlockPoint block, std::int32_t &step) {
     ImgBlock *b = channel.findBlock(block);
-    if (!b)
+    if (!b || !channel.allocBlockData(*b) || !b->image)
         return nullptr;
-    try {
-        if (!channel.allocBlockData(*b) || !b->image)
-            return nullptr;
-    } catch (const AppException &) {
-        return nullptr;
-    }
     step = b->image->stride;
     return b->image->getPixelPtr(0, 0);
 }
@@ -146,7 +142,9 @@ public:
         try {
             state_.assign(static_cast<std::size_t>(cols_) * rows, kUnknown);
             value_.assign(state_.size(), 0);
-        } catch (const std::bad_alloc &) {
+        } catch (const std::exception &e) {
+            if (!isMemoryFailure(e))
+                throw;
             state_.clear(); // every question goes to the pixels
         }
     }
@@ -372,103 +370,111 @@ bool fitBilinear(const Box &r, const double q[8], double coeffs[8]) {
 
 bool warpAffineBlock(BlkImgChannel &channel, BlockPoint block, const Channel &src,
                      const Matrix3 &matrix, std::int32_t interpolation) {
-    if (!channel.inRange(block) || !src.isValid() || !finiteMatrix(matrix))
-        return false;
-    BlkImgChannel *planes[1] = {&channel};
-    const Channel *sources[1] = {&src};
-    return warpBlockPlanes(planes, sources, 1, block, matrix, interpolation, nullptr);
+    return failOnMemoryFailure(false, [&] {
+        if (!channel.inRange(block) || !src.isValid() || !finiteMatrix(matrix))
+            return false;
+        BlkImgChannel *planes[1] = {&channel};
+        const Channel *sources[1] = {&src};
+        return warpBlockPlanes(planes, sources, 1, block, matrix, interpolation, nullptr);
+    });
 }
 
 bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, Box &result,
                          const Matrix3 &m, std::int32_t interpolation, const Box *clip) {
-    // A matrix from a recording is checked before any coordinate is made from it.
-    if (!finiteMatrix(m) || !clipSource(src, srcRect) || !samePlanes(dst, src))
-        return false;
-    Matrix3 inv;
-    if (!invertAffine(m, inv))
-        return false;
-    const double cx[4] = {double(srcRect.x), double(srcRect.x) + srcRect.w,
-                          double(srcRect.x) + srcRect.w, double(srcRect.x)};
-    const double cy[4] = {double(srcRect.y), double(srcRect.y), double(srcRect.y) + srcRect.h,
-                          double(srcRect.y) + srcRect.h};
-    double xs[4], ys[4];
-    for (int i = 0; i < 4; ++i) {
-        xs[i] = m[0] * cx[i] + m[1] * cy[i] + m[2];
-        ys[i] = m[3] * cx[i] + m[4] * cy[i] + m[5];
-    }
-    Box box = boundsOf(xs, ys, 4);
-    if (!clipToTarget(dst, clip, box))
-        return true;
-    if (!drawablePlane(dst))
-        return true;
-    const Size srcSize{src.box().w, src.box().h};
-    std::vector<UniformTiles> tiles;
-    try {
-        for (std::int32_t i = 0; i < dst.planeCount; ++i)
-            tiles.emplace_back(src.entryAt(i));
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    forBlocks(dst, box, [&](BlockPoint bp) {
-        // The block's footprint in the source: skip blocks the source cannot reach.
-        const double bx[4] = {double(kBlock) * bp.col, double(kBlock) * (bp.col + 1),
-                              double(kBlock) * (bp.col + 1), double(kBlock) * bp.col};
-        const double by[4] = {double(kBlock) * bp.row, double(kBlock) * bp.row,
-                              double(kBlock) * (bp.row + 1), double(kBlock) * (bp.row + 1)};
-        double fx[4], fy[4];
+    return failOnMemoryFailure(false, [&] {
+        // A matrix from a recording is checked before any coordinate is made from it.
+        if (!finiteMatrix(m) || !clipSource(src, srcRect) || !samePlanes(dst, src))
+            return false;
+        Matrix3 inv;
+        if (!invertAffine(m, inv))
+            return false;
+        const double cx[4] = {double(srcRect.x), double(srcRect.x) + srcRect.w,
+                              double(srcRect.x) + srcRect.w, double(srcRect.x)};
+        const double cy[4] = {double(srcRect.y), double(srcRect.y), double(srcRect.y) + srcRect.h,
+                              double(srcRect.y) + srcRect.h};
+        double xs[4], ys[4];
         for (int i = 0; i < 4; ++i) {
-            fx[i] = inv[0] * bx[i] + inv[1] * by[i] + inv[2];
-            fy[i] = inv[3] * bx[i] + inv[4] * by[i] + inv[5];
+            xs[i] = m[0] * cx[i] + m[1] * cy[i] + m[2];
+            ys[i] = m[3] * cx[i] + m[4] * cy[i] + m[5];
         }
-        Box foot = boundsOf(fx, fy, 4);
-        if (!clipBoxToSize(foot, srcSize))
-            return;
-        forPlaneGroups(dst, src,
-                       [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
-                           std::int32_t first) {
-                           warpBlockPlanes(planes, sources, n, bp, m, interpolation,
-                                           tiles.data() + first);
-                       });
+        Box box = boundsOf(xs, ys, 4);
+        if (!clipToTarget(dst, clip, box))
+            return true;
+        if (!drawablePlane(dst))
+            return true;
+        const Size srcSize{src.box().w, src.box().h};
+        std::vector<UniformTiles> tiles;
+        try {
+            for (std::int32_t i = 0; i < dst.planeCount; ++i)
+                tiles.emplace_back(src.entryAt(i));
+        } catch (const std::exception &e) {
+            if (!isMemoryFailure(e))
+                throw;
+            return false;
+        }
+        forBlocks(dst, box, [&](BlockPoint bp) {
+            // The block's footprint in the source: skip blocks the source cannot reach.
+            const double bx[4] = {double(kBlock) * bp.col, double(kBlock) * (bp.col + 1),
+                                  double(kBlock) * (bp.col + 1), double(kBlock) * bp.col};
+            const double by[4] = {double(kBlock) * bp.row, double(kBlock) * bp.row,
+                                  double(kBlock) * (bp.row + 1), double(kBlock) * (bp.row + 1)};
+            double fx[4], fy[4];
+            for (int i = 0; i < 4; ++i) {
+                fx[i] = inv[0] * bx[i] + inv[1] * by[i] + inv[2];
+                fy[i] = inv[3] * bx[i] + inv[4] * by[i] + inv[5];
+            }
+            Box foot = boundsOf(fx, fy, 4);
+            if (!clipBoxToSize(foot, srcSize))
+                return;
+            forPlaneGroups(dst, src,
+                           [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                               std::int32_t first) {
+                               warpBlockPlanes(planes, sources, n, bp, m, interpolation,
+                                               tiles.data() + first);
+                           });
+        });
+        result = box;
+        return true;
     });
-    result = box;
-    return true;
 }
 
 bool renderLayerByCorners(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, Box &result,
                           const Point corners[4], std::int32_t interpolation, const Box *clip) {
-    if (dst.kind() < 8 || dst.kind() > 12 || src.kind() < 1 || src.kind() > 3)
-        return false;
-    QuadRecord rec;
-    double xs[4], ys[4];
-    for (int i = 0; i < 4; ++i) {
-        xs[i] = rec.quad[2 * i] = corners[i].x / 65536.0;
-        ys[i] = rec.quad[2 * i + 1] = corners[i].y / 65536.0;
-    }
-    Box box = boundsOf(xs, ys, 4);
-    rec.srcRect = srcRect;
-    rec.srcRect.x -= src.box().x;
-    rec.srcRect.y -= src.box().y;
-    if (!clipSource(src, srcRect) || !samePlanes(dst, src))
-        return false;
-    if (!clipToTarget(dst, clip, box))
+    return failOnMemoryFailure(false, [&] {
+        if (dst.kind() < 8 || dst.kind() > 12 || src.kind() < 1 || src.kind() > 3)
+            return false;
+        QuadRecord rec;
+        double xs[4], ys[4];
+        for (int i = 0; i < 4; ++i) {
+            xs[i] = rec.quad[2 * i] = corners[i].x / 65536.0;
+            ys[i] = rec.quad[2 * i + 1] = corners[i].y / 65536.0;
+        }
+        Box box = boundsOf(xs, ys, 4);
+        rec.srcRect = srcRect;
+        rec.srcRect.x -= src.box().x;
+        rec.srcRect.y -= src.box().y;
+        if (!clipSource(src, srcRect) || !samePlanes(dst, src))
+            return false;
+        if (!clipToTarget(dst, clip, box))
+            return true;
+        double coeffs[8];
+        if (drawablePlane(dst) && fitBilinear(rec.srcRect, rec.quad, coeffs)) {
+            forBlocks(dst, box, [&](BlockPoint bp) {
+                QuadRecord moved = rec;
+                for (int i = 0; i < 4; ++i) {
+                    moved.quad[2 * i] -= static_cast<double>(kBlock) * bp.col;
+                    moved.quad[2 * i + 1] -= static_cast<double>(kBlock) * bp.row;
+                }
+                forPlaneGroups(dst, src,
+                               [&](BlkImgChannel *const *planes, const Channel *const *sources,
+                                   int n, std::int32_t) {
+                                   warpQuadPlanes(planes, sources, n, bp, moved, interpolation);
+                               });
+            });
+        }
+        result = box;
         return true;
-    double coeffs[8];
-    if (drawablePlane(dst) && fitBilinear(rec.srcRect, rec.quad, coeffs)) {
-        forBlocks(dst, box, [&](BlockPoint bp) {
-            QuadRecord moved = rec;
-            for (int i = 0; i < 4; ++i) {
-                moved.quad[2 * i] -= static_cast<double>(kBlock) * bp.col;
-                moved.quad[2 * i + 1] -= static_cast<double>(kBlock) * bp.row;
-            }
-            forPlaneGroups(dst, src,
-                           [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
-                               std::int32_t) {
-                               warpQuadPlanes(planes, sources, n, bp, moved, interpolation);
-                           });
-        });
-    }
-    result = box;
-    return true;
+    });
 }
 
 } // namespace morvane

@@ -27,9 +27,9 @@ using Matrix3 = double[9];
 // Renders the source rectangle (paper coordinates in, clipped and relative to the source
 // origin out) of src through the matrix into the blocks of dst, plane by plane. result is the
 // rectangle drawn (written only when something was). False for a source rectangle outside the
-// planes, a singular matrix or different plane counts; true with nothing drawn when the image
-// misses dst or clip. Destination pixels whose source position lies outside the source keep
-// their values.
+// planes, a singular matrix, different plane counts or a block that could not be allocated
+// (what was drawn before then stays); true with nothing drawn when the image misses dst or clip.
+// Destination pixels whose source position lies outside the source keep their values.
 bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, Box &result,
                          const Matrix3 &matrix, std::int32_t interpolation, const Box *clip);
 
@@ -41,7 +41,7 @@ bool renderLayerByCorners(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, 
 
 // One 64 x 64 block of a channel from a whole source plane through the forward matrix, whose
 // translation is in paper pixels. Allocates a uniform block; false outside the block grid, for
-// a singular or absurd matrix or an unknown interpolation.
+// a singular or absurd matrix, an unknown interpolation or a block that cannot be allocated.
 bool warpAffineBlock(BlkImgChannel &channel, BlockPoint block, const Channel &src,
                      const Matrix3 &matrix, std::int32_t interpolation);
 

@@ -353,10 +353,9 @@ bool ViewRenderer::drawSmoothCore(DibCore &target, Rect &update) {
 bool ViewRenderer::drawSmooth(DibCore &target, Rect &update) {
     try {
         return drawSmoothCore(target, update);
-    } catch (const std::bad_alloc &) {
-        warnSmoothFailure("メモリ例外が発生しました！ (5)\n");
-    } catch (const std::exception &) {
-        warnSmoothFailure("例外が発生しました！ (4)\n");
+    } catch (const std::exception &e) {
+        warnSmoothFailure(isMemoryFailure(e) ? "メモリ例外が発生しました！ (5)\n"
+                                             : "例外が発生しました！ (4)\n");
     } catch (...) {
         warnSmoothFailure("不正な例外が発生しました (8)\n");
     }

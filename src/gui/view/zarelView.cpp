@@ -1,5 +1,6 @@
 #include "gui/view/zarelView.h"
 
+#include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
@@ -426,8 +427,10 @@ QImage CZarelView::grabDisplay() const {
 bool CZarelView::event(QEvent *event) {
     try {
         return CScrollViewEx::event(event);
-    } catch (const std::bad_alloc &) {
-        threadSink().warning("CZarelView::WindowProc: caught CMemoryException!\n");
+    } catch (const std::exception &e) {
+        threadSink().warning(isMemoryFailure(e)
+                                 ? "CZarelView::WindowProc: caught CMemoryException!\n"
+                                 : "CZarelView::WindowProc: caught CException!\n");
     } catch (...) {
         threadSink().warning("CZarelView::WindowProc: caught CException!\n");
     }

@@ -1,6 +1,7 @@
 #include "core/base/bmp.h"
 
 #include "bmpTestEncoder.h"
+#include "core/base/appException.h"
 #include "core/base/bmpWriter.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/channel.h"
@@ -371,7 +372,47 @@ TEST(BMP, LoadFileRefusesWhatIsNotAFileWithoutWaiting) {
         BMP bmp;
         EXPECT_FALSE(bmp.loadFile(path)) << path;
         EXPECT_FALSE(bmp.hasBits()) << path;
+        EXPECT_EQ(bmp.errorCode, BMP::kFileError) << path;
+        EXPECT_EQ(bmp.fileCause, FileCause::AccessDenied) << path;
     }
+}
+
+TEST(BMP, LoadAndSaveKeepTheCauseOfAFileFailure) {
+    TempDir dir;
+    RecordingMessageSink sink;
+    BMP bmp;
+    bmp.sink = &sink;
+    EXPECT_FALSE(bmp.loadFile(dir.file("missing.bmp")));
+    EXPECT_EQ(bmp.errorCode, BMP::kFileError);
+    EXPECT_EQ(bmp.fileCause, FileCause::FileNotFound);
+    bmp.showError();
+    ASSERT_EQ(sink.texts(RecordingMessageSink::Kind::Warning).size(), 1u);
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning)[0],
+              std::string(fileCauseText(FileCause::FileNotFound)));
+
+    // A damaged file is still a damaged bitmap, not a file failure.
+    const std::string cut = dir.file("cut.bmp");
+    ASSERT_TRUE(writeFileBytes(cut, "BM\x10"));
+    EXPECT_FALSE(bmp.loadFile(cut));
+    EXPECT_EQ(bmp.errorCode, BMP::kBadFormat);
+
+    BMP image;
+    EXPECT_FALSE(image.saveFile(dir.file("x.bmp")));
+    EXPECT_EQ(image.errorCode, BMP::kBadFormat) << "nothing to save";
+    ASSERT_TRUE(image.create(2, 2, 24));
+    EXPECT_FALSE(image.saveFile(dir.file("missing.bmp")));
+    EXPECT_EQ(image.errorCode, BMP::kFileError);
+    EXPECT_EQ(image.fileCause, FileCause::FileNotFound);
+    const std::string locked = dir.file("locked.bmp");
+    ASSERT_TRUE(writeFileBytes(locked, "old"));
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    EXPECT_FALSE(image.saveFile(locked));
+    EXPECT_EQ(image.errorCode, BMP::kFileError);
+    EXPECT_EQ(image.fileCause, FileCause::AccessDenied);
+    EXPECT_EQ(readFileBytes(locked), "old");
+    ASSERT_EQ(::chmod(locked.c_str(), 0644), 0);
+    ASSERT_TRUE(image.saveFile(locked));
+    EXPECT_EQ(image.errorCode, BMP::kNoError);
 }
 
 TEST(BMP, SaveFileNeverCreatesAFile) {

@@ -1,5 +1,6 @@
 #include "core/paper/layers/clipGroupMerge.h"
 
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/layerTile.h"
 #include "core/paper/compositor.h"
@@ -103,7 +104,9 @@ bool flattenLayerBorder(LayerBase &layer) {
     TileWork work;
     try {
         return work.ensure() && flattenBorder(work, layer);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
 }
@@ -146,7 +149,9 @@ std::unique_ptr<LayerBase> mergeClipGroup(LayerList &layers, std::int32_t base,
         }
         if (!any)
             out = {0, 0, 8, 8};
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return nullptr;
     }
     merged->setName(baseLayer->name());

@@ -1,5 +1,6 @@
 #include "core/paper/layers/layerCache.h"
 
+#include "core/base/appException.h"
 #include "core/paper/layers/layerBase.h"
 
 #include <new>
@@ -18,7 +19,9 @@ bool fitImage(PlaneArrayN &image, const Box &r, bool recorded) {
         return true;
     try {
         return image.create(r, true);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
 }
@@ -116,10 +119,15 @@ bool LayerCacheCtx::cacheLayer(std::int32_t row, LayerBase *layer) {
         cachedSerial_ = -1;
         return false;
     }
-    failedLoad_ = false;
     // Still naming the layer loaded before, so that slot 4 learns which part of the border
-    // plane it holds went stale.
-    cacheExtraPlanes(layer, area);
+    // plane it holds went stale. A border copy that failed part-way fails the load: a fill
+    // would otherwise paint a border that is no longer the layer's.
+    if (!cacheExtraPlanes(layer, area) && extraCopyFailed_) {
+        cachedLayer_ = -1;
+        cachedSerial_ = -1;
+        return false;
+    }
+    failedLoad_ = false;
     state_ = kValid;
     dirty_ = Box{};
     sourceId_ = -1;
@@ -176,7 +184,9 @@ bool LayerCacheCtx::prepareFor(LayerBase *layer) {
         if (!planes->create(layer->rect(), true))
             return false;
         extra_ = std::move(planes);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     return cacheExtraPlanes(layer, layer->rect());
@@ -189,6 +199,7 @@ bool LayerCacheCtx::cacheExtraPlanes(LayerBase *layer, const Box &r) {
         clearExtraCache();
         return true;
     }
+    extraCopyFailed_ = false;
     BlkPlaneGA8 *planes = layer->extraPlanes();
     if (planes->kind() != 12)
         return false;
@@ -210,7 +221,13 @@ bool LayerCacheCtx::cacheExtraPlanes(LayerBase *layer, const Box &r) {
         return false;
     Point to = r.position();
     Box from = r;
-    return extra_->copyRectFrom(*planes, to, from);
+    extraCopyFailed_ = !extra_->copyRectFrom(*planes, to, from);
+    if (extraCopyFailed_) {
+        // Part of the copy may be missing: the cache holds no layer's border now.
+        covers_ = false;
+        border.state = kStale;
+    }
+    return !extraCopyFailed_;
 }
 
 bool LayerCacheCtx::loadBorderSlot(std::int32_t row) {

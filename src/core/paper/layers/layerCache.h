@@ -109,6 +109,8 @@ private:
     Box dirty_;
     PlaneArray4 flat_;
     bool covers_ = false;
+    // Set when the last copy of a layer's border into the extra-plane cache stopped part-way.
+    bool extraCopyFailed_ = false;
     std::unique_ptr<BlkPlaneGA8> extra_;
     std::int32_t borderSlotLayer_ = -1;
     std::array<Rect, kSlots> margins_{};

@@ -1,6 +1,7 @@
 // New canvases for every layer when the paper changes size or resolution.
 #include "core/paper/layers/layerCanvas.h"
 
+#include "core/base/appException.h"
 #include "core/base/appServices.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
@@ -58,7 +59,9 @@ std::unique_ptr<LayerPtrList> remadeLayers(LayerList &list, const char *format,
                 progress->step();
         }
         return result;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return nullptr;
     }
 }

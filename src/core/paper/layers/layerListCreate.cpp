@@ -25,8 +25,8 @@ namespace {
 template <typename Body> std::unique_ptr<LayerBase> guardedMake(Body &&body) {
     try {
         return body();
-    } catch (const std::bad_alloc &) {
-        threadSink().error(AppException::messageOf(5));
+    } catch (const std::exception &e) {
+        threadSink().error(AppException::messageOf(isMemoryFailure(e) ? 5 : 4));
     } catch (...) {
         threadSink().error(AppException::messageOf(4));
     }
@@ -538,50 +538,52 @@ std::int32_t LayerList::cropAllLayersToPaper(LayerPtrList *out) {
 
 bool LayerList::scaleLayer(std::int32_t index, Size from, Size to, Box &dirty, LayerCacheCtx *cache,
                            std::unique_ptr<LayerBase> *old) {
-    const LayerBase *layer = at(index);
-    if (layer == nullptr || limits_ == nullptr || !limits_->widthFits(to.w) ||
-        !limits_->heightFits(to.h) || from.w <= 0 || from.h <= 0 || !layer->hasImage()) {
-        return false;
-    }
-    Rect content;
-    if (!layer->contentBounds(content)) {
-        content = layer->rect().toRect();
-    }
-    const Box source = Box::fromRect(content);
-    // Products in 64 bits; the quotients are truncated. A target no block image can hold is
-    // refused.
-    const auto scaled = [](std::int32_t v, std::int32_t num, std::int32_t den) {
-        return std::int64_t{v} * num / den;
-    };
-    const std::int64_t x = scaled(content.left, to.w, from.w);
-    const std::int64_t y = scaled(content.top, to.h, from.h);
-    const std::int64_t w = scaled(source.w, to.w, from.w);
-    const std::int64_t h = scaled(source.h, to.h, from.h);
-    if (x < INT32_MIN || y < INT32_MIN || x + w > INT32_MAX || y + h > INT32_MAX) {
-        return false;
-    }
-    const Box target{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                     static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
-    const Box canvas = unionOfBoxes(target, paperBox(*this));
-    if (!isBlockImageRect(canvas)) {
-        return false;
-    }
-    std::unique_ptr<LayerBase> scaledLayer = newLayerObject(index, layer->type());
-    if (scaledLayer == nullptr || !scaledLayer->create(paperSize(), canvas, layer->attrs()) ||
-        !scaledLayer->initImage()) {
-        return false;
-    }
-    // The cache holds the old pixels of this row.
-    if (cache != nullptr) {
-        cache->invalidate();
-    }
-    if (!scaledLayer->isFolder() && !scaleLayerFrom(*scaledLayer, target, *layer, source)) {
-        return false;
-    }
-    scaledLayer->copyAttributes(*layer);
-    dirty = Box::fromRect(unionContentBounds(*layer, *scaledLayer));
-    scaledLayer->updateThumbnail(dirty);
-    return replaceAt(index, std::move(scaledLayer), old);
+    return failOnMemoryFailure(false, [&] {
+        const LayerBase *layer = at(index);
+        if (layer == nullptr || limits_ == nullptr || !limits_->widthFits(to.w) ||
+            !limits_->heightFits(to.h) || from.w <= 0 || from.h <= 0 || !layer->hasImage()) {
+            return false;
+        }
+        Rect content;
+        if (!layer->contentBounds(content)) {
+            content = layer->rect().toRect();
+        }
+        const Box source = Box::fromRect(content);
+        // Products in 64 bits; the quotients are truncated. A target no block image can hold is
+        // refused.
+        const auto scaled = [](std::int32_t v, std::int32_t num, std::int32_t den) {
+            return std::int64_t{v} * num / den;
+        };
+        const std::int64_t x = scaled(content.left, to.w, from.w);
+        const std::int64_t y = scaled(content.top, to.h, from.h);
+        const std::int64_t w = scaled(source.w, to.w, from.w);
+        const std::int64_t h = scaled(source.h, to.h, from.h);
+        if (x < INT32_MIN || y < INT32_MIN || x + w > INT32_MAX || y + h > INT32_MAX) {
+            return false;
+        }
+        const Box target{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                         static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+        const Box canvas = unionOfBoxes(target, paperBox(*this));
+        if (!isBlockImageRect(canvas)) {
+            return false;
+        }
+        std::unique_ptr<LayerBase> scaledLayer = newLayerObject(index, layer->type());
+        if (scaledLayer == nullptr || !scaledLayer->create(paperSize(), canvas, layer->attrs()) ||
+            !scaledLayer->initImage()) {
+            return false;
+        }
+        // The cache holds the old pixels of this row.
+        if (cache != nullptr) {
+            cache->invalidate();
+        }
+        if (!scaledLayer->isFolder() && !scaleLayerFrom(*scaledLayer, target, *layer, source)) {
+            return false;
+        }
+        scaledLayer->copyAttributes(*layer);
+        dirty = Box::fromRect(unionContentBounds(*layer, *scaledLayer));
+        scaledLayer->updateThumbnail(dirty);
+        return replaceAt(index, std::move(scaledLayer), old);
+    });
 }
 
 Rect LayerList::unionContentBounds(const LayerBase &a, const LayerBase &b) {

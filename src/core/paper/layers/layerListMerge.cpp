@@ -1,3 +1,4 @@
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/xdib32.h"
@@ -198,49 +199,53 @@ std::unique_ptr<LayerBase> LayerList::flattenAll(std::int32_t flags, XDib32 &ima
 }
 
 std::int32_t LayerList::mergeAll(std::int32_t flags, LayerPtrList *out, XDib32 &image) {
-    const std::int32_t n = count();
-    if (n < 2)
-        return 0;
-    renumber();
-    std::unique_ptr<LayerBase> merged = flattenAll(flags, image);
-    if (merged == nullptr)
-        return 0;
-    LayerPtrList local;
-    replaceRun(0, std::move(merged), n - 1, out != nullptr ? *out : local);
-    return n;
+    return failOnMemoryFailure(0, [&]() -> std::int32_t {
+        const std::int32_t n = count();
+        if (n < 2)
+            return 0;
+        renumber();
+        std::unique_ptr<LayerBase> merged = flattenAll(flags, image);
+        if (merged == nullptr)
+            return 0;
+        LayerPtrList local;
+        replaceRun(0, std::move(merged), n - 1, out != nullptr ? *out : local);
+        return n;
+    });
 }
 
 std::unique_ptr<LayerBase> LayerList::flattenFolder(std::int32_t index, std::int32_t *outCount,
                                                     Rect *outRect) {
-    LayerBase *folder = at(index);
-    if (folder == nullptr || !folder->isFolder())
-        return nullptr;
-    const std::int32_t n = descendantCount(index);
-    Rect shown;
-    visibleBoundsOfRun(index + 1, n, shown);
-    if (outCount != nullptr)
-        *outCount = n;
-    if (outRect != nullptr)
-        *outRect = shown;
-    const std::int32_t x = std::min(shown.left, 0);
-    const std::int32_t y = std::min(shown.top, 0);
-    const Box canvas{x, y, std::max(shown.right, paperWidth()) - x,
-                     std::max(shown.bottom, paperHeight()) - y};
-    std::unique_ptr<LayerBase> flat = createLayer(index, canvas, kLayerTypeNormal, 0, 255);
-    if (flat == nullptr || flat->image()->kind() != 9)
-        return nullptr;
-    const std::uint8_t wasVisible = folder->attrs().visible;
-    folder->attrs().visible = 1;
-    LayerCompositor compositor(*this);
-    const bool ok = compositor.composeRangeToPlanes(*flat->image(), index, index + n, true);
-    folder->attrs().visible = wasVisible;
-    if (!ok)
-        return nullptr;
-    flat->attrs().visible = wasVisible;
-    flat->setName(folder->name());
-    flat->setDepth(folder->depth());
-    flat->updateThumbnail(canvas);
-    return flat;
+    return failOnMemoryFailure(std::unique_ptr<LayerBase>(), [&]() -> std::unique_ptr<LayerBase> {
+        LayerBase *folder = at(index);
+        if (folder == nullptr || !folder->isFolder())
+            return nullptr;
+        const std::int32_t n = descendantCount(index);
+        Rect shown;
+        visibleBoundsOfRun(index + 1, n, shown);
+        if (outCount != nullptr)
+            *outCount = n;
+        if (outRect != nullptr)
+            *outRect = shown;
+        const std::int32_t x = std::min(shown.left, 0);
+        const std::int32_t y = std::min(shown.top, 0);
+        const Box canvas{x, y, std::max(shown.right, paperWidth()) - x,
+                         std::max(shown.bottom, paperHeight()) - y};
+        std::unique_ptr<LayerBase> flat = createLayer(index, canvas, kLayerTypeNormal, 0, 255);
+        if (flat == nullptr || flat->image()->kind() != 9)
+            return nullptr;
+        const std::uint8_t wasVisible = folder->attrs().visible;
+        folder->attrs().visible = 1;
+        LayerCompositor compositor(*this);
+        const bool ok = compositor.composeRangeToPlanes(*flat->image(), index, index + n, true);
+        folder->attrs().visible = wasVisible;
+        if (!ok)
+            return nullptr;
+        flat->attrs().visible = wasVisible;
+        flat->setName(folder->name());
+        flat->setDepth(folder->depth());
+        flat->updateThumbnail(canvas);
+        return flat;
+    });
 }
 
 bool LayerList::blendLayerInto(LayerBase &dst, LayerBase &src, std::int32_t kind) {
@@ -273,7 +278,9 @@ bool LayerList::mergePlanes(LayerBase &dst, const LayerBase &src) {
         return true;
     try {
         return mergePlaneLists(*dst.extraPlanes(), *src.extraPlanes());
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "core/paper/layers/layerQuarterTurn.h"
 
+#include "core/base/appException.h"
 #include "core/base/blkImgChannel.h"
 #include "core/base/channel.h"
 #include "core/paper/layers/layerBase.h"
@@ -61,7 +62,9 @@ bool blitStepped(BlkPlanes &dst, const PlaneArrayN &src, const Rect &targetRect,
     std::vector<std::uint8_t> band;
     try {
         band.resize(static_cast<std::size_t>(w) * kBand);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     const Box srcBox = src.box();
@@ -213,18 +216,20 @@ std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t 
 
 bool quarterTurnLayer(LayerList &list, std::int32_t index, std::int32_t turns, LayerCacheCtx *cache,
                       Box &changed, std::unique_ptr<LayerBase> *old) {
-    std::unique_ptr<LayerBase> turned = makeQuarterTurnedLayer(list, index, turns, cache);
-    if (!turned)
-        return false;
-    const LayerBase *newLayer = turned.get();
-    std::unique_ptr<LayerBase> previous;
-    if (!list.replaceAt(index, std::move(turned), &previous) || !previous)
-        return false;
-    list.renumber();
-    changed = Box::fromRect(LayerList::unionContentBounds(*previous, *newLayer));
-    if (old)
-        *old = std::move(previous);
-    return true;
+    return failOnMemoryFailure(false, [&] {
+        std::unique_ptr<LayerBase> turned = makeQuarterTurnedLayer(list, index, turns, cache);
+        if (!turned)
+            return false;
+        const LayerBase *newLayer = turned.get();
+        std::unique_ptr<LayerBase> previous;
+        if (!list.replaceAt(index, std::move(turned), &previous) || !previous)
+            return false;
+        list.renumber();
+        changed = Box::fromRect(LayerList::unionContentBounds(*previous, *newLayer));
+        if (old)
+            *old = std::move(previous);
+        return true;
+    });
 }
 
 } // namespace morvane

@@ -1,6 +1,7 @@
 // Turning a layer by any angle with area-averaged resampling.
 #include "core/paper/layers/layerRotate.h"
 
+#include "core/base/appException.h"
 #include "core/base/appServices.h"
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
@@ -73,12 +74,14 @@ bool runTiledRotation(ScaleImage &scaler, BMPIF &source, BMPIF &destination, con
     scaler.dstBox = destinationBox.isEmpty() ? destination.getRect() : destinationBox;
     if (!scaler.prepare() || !source.beginRows(std::min(sourceBox.h, kMaxSourceRows)))
         return false;
-    for (std::int64_t y = target.top; y < target.bottom; y += kTile)
-        for (std::int64_t x = target.left; x < target.right; x += kTile)
+    scaler.rowsFailed = false;
+    for (std::int64_t y = target.top; y < target.bottom && !scaler.rowsFailed; y += kTile)
+        for (std::int64_t x = target.left; x < target.right && !scaler.rowsFailed; x += kTile)
             rotateTile(scaler, destination,
                        {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}, scaler.dstBox,
                        centre, sine, cosine);
-    return true;
+    // A turn with rows it could not read or write is no turn of the layer.
+    return !scaler.rowsFailed;
 }
 
 bool rotateImageHQ32(std::int32_t level, BMPIF &source, BMPIF &destination, const Box &sourceBox,
@@ -159,21 +162,23 @@ std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const 
 
 bool rotateLayer(LayerList &list, std::int32_t index, float angle, Box &changed,
                  LayerCacheCtx *cache, std::unique_ptr<LayerBase> *old) {
-    LayerBase *layer = list.at(index);
-    if (angle == 0.0f || layer == nullptr)
-        return false;
-    PlaneArrayN *cachePlanes = loadCachePlanes(cache, index, *layer);
-    std::unique_ptr<LayerBase> rotated = makeRotatedLayer(list, angle, *layer, cachePlanes);
-    if (rotated == nullptr)
-        return false;
-    const LayerBase &made = *rotated;
-    std::unique_ptr<LayerBase> former;
-    if (!list.replaceAt(index, std::move(rotated), &former))
-        return false;
-    const Rect both = LayerList::unionContentBounds(*former, made);
-    changed = Box::fromRect(both);
-    handOut(std::move(former), old);
-    return true;
+    return failOnMemoryFailure(false, [&] {
+        LayerBase *layer = list.at(index);
+        if (angle == 0.0f || layer == nullptr)
+            return false;
+        PlaneArrayN *cachePlanes = loadCachePlanes(cache, index, *layer);
+        std::unique_ptr<LayerBase> rotated = makeRotatedLayer(list, angle, *layer, cachePlanes);
+        if (rotated == nullptr)
+            return false;
+        const LayerBase &made = *rotated;
+        std::unique_ptr<LayerBase> former;
+        if (!list.replaceAt(index, std::move(rotated), &former))
+            return false;
+        const Rect both = LayerList::unionContentBounds(*former, made);
+        changed = Box::fromRect(both);
+        handOut(std::move(former), old);
+        return true;
+    });
 }
 
 } // namespace morvane

@@ -1,5 +1,6 @@
 #include "core/paper/layers/layerTextureAdapter.h"
 
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/blend/blendDispatch.h"
 #include "core/materials/materialItem.h"
@@ -62,7 +63,9 @@ bool LayerBase::setTexture(std::unique_ptr<PatternParams> texture,
             return false;
         textureSource_ =
             std::make_unique<ActiveTextureSource>(texture_.get(), activeTexture_.get());
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     return activeTexture_->setFromItem(*texture_);
@@ -79,7 +82,9 @@ bool LayerBase::copyTextureFrom(const LayerBase &source) {
     std::unique_ptr<PatternParams> copy;
     try {
         copy = copyOfGreyItem(*source.texture_);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     return copy != nullptr && setTexture(std::move(copy), nullptr);
@@ -105,7 +110,9 @@ bool LayerBase::applyTexture(BlkPlanes *image) {
     try {
         row.resize(static_cast<std::size_t>(area.w));
         texture.resize(static_cast<std::size_t>(area.w));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     const auto bytes = static_cast<std::uint32_t>(area.w);

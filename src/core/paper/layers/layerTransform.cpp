@@ -127,9 +127,11 @@ std::unique_ptr<LayerBase> renderTransform(LayerList &list, std::int32_t row,
     dirty = Box::fromRect(all);
     if (work->hasExtraPlanes() && extraSource != nullptr &&
         extraSource->planeCount == work->extraPlanes()->planeCount) {
-        // The border planes follow the picture; a plane that cannot be drawn stays clear.
+        // The border planes follow the picture; a layer whose border could not follow is no
+        // result.
         Box extraRect = work->rect();
-        drawInto(*work->extraPlanes(), *extraSource, geometry, extraRect);
+        if (!drawInto(*work->extraPlanes(), *extraSource, geometry, extraRect))
+            return nullptr;
     }
     return work;
 }

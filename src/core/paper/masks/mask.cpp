@@ -1,5 +1,6 @@
 #include "core/paper/masks/mask.h"
 
+#include "core/base/appException.h"
 #include "core/paper/masks/maskList.h"
 #include "core/view/reducedBlockImage.h"
 
@@ -215,7 +216,9 @@ bool Mask::createPlanes() {
             return false;
         image_ = std::move(planes);
         return true;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
 }
@@ -230,7 +233,9 @@ bool Mask::prepareReducedImage(Size paper) {
         reduced_ = std::make_unique<ReducedMaskImage>(Box::fromSize(paper));
         reduced_->setQuality(0, 1);
         return reduced_->attach(source);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         reduced_.reset();
         return false;
     }

@@ -1,6 +1,7 @@
 // Growing and shrinking masks by an elliptical structuring element.
 #include "core/paper/masks/maskGrow.h"
 
+#include "core/base/appException.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpif.h"
 #include "core/paper/masks/maskList.h"
@@ -64,7 +65,9 @@ template <typename Op> bool morph(BMPIF &image, std::int32_t rx, std::int32_t ry
         out.resize(static_cast<std::size_t>(w));
         chords.resize(2 * static_cast<std::size_t>(rx) + 1);
         ring.resize(levels);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     ellipseHalfChords(chords.data(), rx, ry);

@@ -44,10 +44,8 @@ std::unique_ptr<Mask> MaskList::createMask(std::int32_t index, std::int32_t kind
 std::unique_ptr<Mask> MaskList::newMask(std::int32_t index, const Box *rect) {
     try {
         return createMask(index, 1, rect);
-    } catch (const std::bad_alloc &) {
-        threadSink().error(AppException::messageOf(5));
-    } catch (const std::exception &) {
-        threadSink().error("例外が発生しました！ (4)\n");
+    } catch (const std::exception &e) {
+        threadSink().error(AppException::messageOf(isMemoryFailure(e) ? 5 : 4));
     }
     return nullptr;
 }
@@ -204,7 +202,9 @@ std::int32_t MaskList::collectImageIndices(std::vector<std::int32_t> &out,
     try {
         // Always room for every position as a 32-bit value.
         out.assign(static_cast<std::size_t>(count()) + 2, -1);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return -1;
     }
     std::int32_t n = 0;

@@ -1,5 +1,6 @@
 #include "core/paper/masks/maskOutline.h"
 
+#include "core/base/appException.h"
 #include "core/base/bmpif.h"
 #include "core/base/dib32.h"
 
@@ -15,7 +16,9 @@ bool resetList(std::vector<Point> &list) {
     list.clear();
     try {
         list.reserve(OutlinePoints::kGrowStep);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     return true;
@@ -27,7 +30,9 @@ bool append(std::vector<Point> &list, std::int32_t x, std::int32_t y) {
         if (list.size() == list.capacity())
             list.reserve((list.size() / OutlinePoints::kGrowStep + 1) * OutlinePoints::kGrowStep);
         list.push_back(Point{x, y});
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     return true;
@@ -126,7 +131,9 @@ bool OutlinePoints::traceColumnEdges(BMPIF &image, const Rect *rect) {
     std::vector<std::uint8_t> above;
     try {
         above.assign(origin, origin + width);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     for (std::int32_t i = 0; i < width; ++i)
@@ -189,7 +196,9 @@ bool OutlineCache::draw(const OutlinePoints &source, Dib32 &target, const Box &c
             points.rowEnds = source.rowEnds;
             points.columnStarts = source.columnStarts;
             points.columnEnds = source.columnEnds;
-        } catch (const std::bad_alloc &) {
+        } catch (const std::exception &e) {
+            if (!isMemoryFailure(e))
+                throw;
             return false;
         }
         if (params.mapPoint) {
@@ -289,7 +298,9 @@ bool MaskOutline::prepareSlot(std::int32_t slot, bool reset) {
     if (!c) {
         try {
             c = std::make_unique<OutlineCache>(pattern_);
-        } catch (const std::bad_alloc &) {
+        } catch (const std::exception &e) {
+            if (!isMemoryFailure(e))
+                throw;
             return false;
         }
         return true;

@@ -1,5 +1,6 @@
 #include "core/paper/masks/maskRowSource.h"
 
+#include "core/base/appException.h"
 #include "core/base/bmpif.h"
 #include "core/blend/blendDispatch.h"
 #include "core/paper/masks/maskList.h"
@@ -24,7 +25,9 @@ bool ensureSize(std::vector<std::uint8_t> &buffer, std::int32_t n) {
         return true;
     try {
         buffer.assign(static_cast<std::size_t>(n), 0);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     return true;

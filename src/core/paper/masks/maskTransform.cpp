@@ -1,6 +1,7 @@
 // Masks following a new paper size or resolution, and the transform of one mask.
 #include "core/paper/masks/maskTransform.h"
 
+#include "core/base/appException.h"
 #include "core/base/exScaleImageHQ.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/masks/maskList.h"
@@ -62,7 +63,9 @@ std::unique_ptr<OwnedMaskList> remadeMasks(MaskList &list, Size newSize, const c
                 progress->step();
         }
         return result;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return nullptr;
     }
 }

@@ -1,5 +1,6 @@
 #include "core/paper/masks/maskedExtract.h"
 
+#include "core/base/appException.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
 #include "core/blend/blendPixel.h"
@@ -74,7 +75,9 @@ bool extractMaskedImage(Paper &paper, const MaskList &masks, std::int32_t layerI
     std::vector<std::uint8_t> maskRow;
     try {
         maskRow.resize(static_cast<std::size_t>(area.w));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
         return false;
     }
     const BlkImgChannel *coverage = mask->plane();

@@ -167,7 +167,12 @@ std::int32_t ShapeRasterizer::renderRow() {
     const float a = opacity * rowFactor * 255.0f;
     const std::int32_t alpha = a > 0.0f ? (a < 255.0f ? std::int32_t(a) : 255) : 0;
     const auto x = std::int32_t(xs), count = std::int32_t(n);
-    spanCallback(spanContext, target->rowAt(x, row), x, row, count, spanValue, alpha, c);
+    std::uint8_t *pixels = target->rowAt(x, row);
+    if (pixels == nullptr) {
+        rowsFailed = true;
+        return 0;
+    }
+    spanCallback(spanContext, pixels, x, row, count, spanValue, alpha, c);
     target->commitRow(x, row, count);
     return count;
 }

@@ -40,6 +40,8 @@ public:
     std::int32_t renderRow();
 
     bool valid = false;
+    // Set when a row of the target could not be had (memory): the shape is drawn incomplete.
+    bool rowsFailed = false;
     bool solidEdgeRows = false;
     std::int32_t clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
     std::int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;

@@ -1,0 +1,167 @@
+#include "platform/replaceFile.h"
+
+#include "platform/file.h"
+#include "platform/fileException.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+bool writeText(const std::string &path, const std::string &text, FileCause *cause = nullptr) {
+    return replaceFile(
+        path,
+        [&](File &file) {
+            file.write(text.data(), text.size());
+            return true;
+        },
+        cause);
+}
+
+mode_t modeOf(const std::string &path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode;
+}
+
+// The names in a folder, to see that a save leaves nothing behind and touches nothing else.
+std::vector<std::string> entries(const std::string &folder) {
+    std::vector<std::string> out;
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return out;
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            out.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(ReplaceFile, KeepsTheModeOfTheFileItReplaces) {
+    TempDir dir;
+    for (const mode_t mode : {0600u, 0640u, 0755u}) {
+        SCOPED_TRACE(mode);
+        const std::string path = dir.file("kept.bin");
+        ASSERT_TRUE(writeFileBytes(path, "old"));
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(writeText(path, "new"));
+        EXPECT_EQ(readFileBytes(path), "new");
+        EXPECT_EQ(modeOf(path) & 07777, mode);
+    }
+}
+
+TEST(ReplaceFile, RefusesWhatItMayNotReplaceAndLeavesItAsItWas) {
+    TempDir dir;
+    const std::string protectedFile = dir.file("protected.bin");
+    ASSERT_TRUE(writeFileBytes(protectedFile, "keep"));
+    ASSERT_EQ(::chmod(protectedFile.c_str(), 0444), 0);
+    const std::string folder = dir.file("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    struct Case {
+        const char *what;
+        std::string path;
+    } cases[] = {{"a write-protected file", protectedFile}, {"a folder", folder}};
+    for (const Case &c : cases) {
+        const auto before = entries(dir.path());
+        bool called = false;
+        FileCause cause = FileCause::None;
+        EXPECT_FALSE(replaceFile(
+            c.path,
+            [&](File &) {
+                called = true;
+                return true;
+            },
+            &cause))
+            << c.what;
+        EXPECT_FALSE(called) << c.what << ": refused before anything is written";
+        EXPECT_EQ(cause, FileCause::AccessDenied) << c.what;
+        EXPECT_EQ(entries(dir.path()), before) << c.what;
+    }
+    EXPECT_EQ(readFileBytes(protectedFile), "keep");
+    EXPECT_EQ(modeOf(protectedFile) & 07777, 0444u);
+}
+
+TEST(ReplaceFile, WritesThroughASymbolicLinkAndKeepsHardLinks) {
+    TempDir dir;
+    const std::string target = dir.file("target.bin");
+    const std::string link = dir.file("link.bin");
+    const std::string second = dir.file("second-name.bin");
+    ASSERT_TRUE(writeFileBytes(target, "old"));
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+
+    ASSERT_TRUE(writeText(link, "through the link"));
+    EXPECT_TRUE(S_ISLNK(modeOf(link))) << "the link stays a link";
+    EXPECT_EQ(readFileBytes(target), "through the link");
+    EXPECT_EQ(readFileBytes(second), "through the link") << "the hard link shares the content";
+
+    ASSERT_TRUE(writeText(second, "short"));
+    EXPECT_EQ(readFileBytes(target), "short") << "the old, longer content is cut";
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(::stat(target.c_str(), &a), 0);
+    ASSERT_EQ(::stat(second.c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(a.st_nlink, 2u);
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{"link.bin", "second-name.bin", "target.bin"}));
+}
+
+TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.file("doc.bin");
+    ASSERT_TRUE(writeFileBytes(path, "old"));
+    for (const bool throws : {false, true}) {
+        FileCause cause = FileCause::None;
+        EXPECT_FALSE(replaceFile(
+            path,
+            [&](File &file) {
+                file.write("partial", 7);
+                if (throws)
+                    throw FileException(FileCause::DiskFull, 28, path);
+                return false;
+            },
+            &cause));
+        EXPECT_EQ(cause, throws ? FileCause::DiskFull : FileCause::Generic);
+        EXPECT_EQ(readFileBytes(path), "old");
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doc.bin"});
+    }
+}
+
+TEST(ReplaceFile, NamesUpToTheLimitSaveAndNeighboursStayUntouched) {
+    TempDir dir;
+    // 255 bytes ending in three-byte characters, so the temporary name must cut on a character
+    // boundary.
+    std::string longName(246, 'a');
+    longName += "あいう";
+    ASSERT_EQ(longName.size(), 255u);
+    // An unrelated file named like a temporary copy of a document.
+    const std::string neighbour = dir.file("doc.png.part");
+    ASSERT_TRUE(writeFileBytes(neighbour, "mine"));
+    for (const std::string &name : {longName, std::string(251, 'b'), std::string("doc.png")}) {
+        SCOPED_TRACE(name.size());
+        const std::string path = dir.file(name);
+        ASSERT_TRUE(writeText(path, "first"));
+        ASSERT_TRUE(writeText(path, "second"));
+        EXPECT_EQ(readFileBytes(path), "second");
+        std::vector<std::string> want{"doc.png.part", name};
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(entries(dir.path()), want) << "no temporary file is left, nothing else touched";
+        EXPECT_EQ(::unlink(path.c_str()), 0);
+    }
+    EXPECT_EQ(readFileBytes(neighbour), "mine");
+}
+
+} // namespace
+} // namespace morvane
