@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/channel.h"
+#include "core/base/memoryPrimitives.h"
 #include "core/materials/toneParams.h"
 
 #include <cstdint>
@@ -9,23 +10,6 @@ namespace morvane {
 
 class ToneMaterial;
 class PatternParams;
-
-// A small linear congruential generator: state = state * 134775813 + 1 (mod 2^32).
-struct RandomSource {
-    RandomSource(std::int32_t seed, std::int32_t low, std::int32_t high)
-        : seed(seed), low(low), high(high), state(static_cast<std::uint32_t>(seed)) {}
-    std::uint32_t next() {
-        state = state * 134775813u + 1u;
-        ++calls;
-        return state;
-    }
-
-    std::int32_t seed;
-    std::int32_t low;
-    std::int32_t high;
-    std::int32_t calls = 0;
-    std::uint32_t state;
-};
 
 // What makes two rendered textures the same.
 struct TextureSignature {
@@ -105,7 +89,7 @@ private:
     std::int32_t freeY_ = 0;
     std::int32_t offsetX_ = 0;
     std::int32_t offsetY_ = 0;
-    RandomSource random_{0, 0, 511};
+    LcgRandom random_{0, 0, 511};
     std::uint8_t *scratch_ = nullptr;
     std::int32_t scratchCapacity_ = 0;
     std::int32_t renders_ = 0;
