@@ -265,7 +265,9 @@ void CMainFrame::setBarInfoType(int id) {
         else
             setStatusText(2, {});
     } else {
-        writeMemoryText();
+        MemoryStatus status;
+        queryMemoryStatus(status);
+        writeMemoryText(status);
     }
 }
 
@@ -273,9 +275,7 @@ void CMainFrame::barInfoTypeRule(int id, CommandState &state) {
     state.checked = profile_.barInfoType == id - kShowPaperSize;
 }
 
-void CMainFrame::writeMemoryText() {
-    MemoryStatus status;
-    queryMemoryStatus(status);
+void CMainFrame::writeMemoryText(const MemoryStatus &status) {
     constexpr std::uint64_t kMiB = 1024 * 1024;
     const bool physical = profile_.barInfoType == 1;
     const std::uint64_t total = physical ? status.totalPhys : status.totalVirtual;
@@ -290,19 +290,18 @@ void CMainFrame::writeMemoryText() {
 bool CMainFrame::showMemoryStatus() {
     if (profile_.barInfoType != 1 && profile_.barInfoType != 2)
         return false;
-    const std::uint32_t now = tickCount();
+    std::uint32_t since = 0;
     if (memoryShownAt_) {
-        const std::uint32_t since = now - *memoryShownAt_;
+        since = tickCount() - *memoryShownAt_;
         if (since < 10'000)
             return false;
-        MemoryStatus status;
-        queryMemoryStatus(status);
-        const std::uint64_t free =
-            profile_.barInfoType == 1 ? status.availPhys : status.availVirtual;
-        if (free == memoryShownFree_ && since < 30'000)
-            return false;
     }
-    writeMemoryText();
+    MemoryStatus status;
+    queryMemoryStatus(status);
+    const std::uint64_t free = profile_.barInfoType == 1 ? status.availPhys : status.availVirtual;
+    if (memoryShownAt_ && free == memoryShownFree_ && since < 30'000)
+        return false;
+    writeMemoryText(status);
     return true;
 }
 
@@ -332,8 +331,9 @@ bool CMainFrame::commandState(int id, CommandState &state) {
 
 void CMainFrame::preparePopupMenu(QMenu &menu) {
     // The pen-tone window is called matiere in this program's menus.
+    constexpr int kShowPenToneWindow = 33174;
     for (QAction *action : menu.actions())
-        if (commandIdOf(*action) == 33174)
+        if (commandIdOf(*action) == kShowPenToneWindow)
             action->setText(
                 action->text().replace(QStringLiteral("ペントーン"), QStringLiteral("マチエール")));
     const auto &entries = objects_->shortcuts().entries();

@@ -21,6 +21,7 @@ class CMDIClient;
 class CommandRouter;
 class CZarelView;
 class ExtProfile;
+struct MemoryStatus;
 class FrameObjects;
 class StatusBarEx;
 class ToolBarEx;
@@ -126,7 +127,7 @@ private:
     void createToolBar();
     void setBarInfoType(int id);
     void barInfoTypeRule(int id, CommandState &state);
-    void writeMemoryText();
+    void writeMemoryText(const MemoryStatus &status);
 };
 
 } // namespace morvane

@@ -105,11 +105,12 @@ int StatusBarEx::paneAt(const QPoint &point) const {
     return -1;
 }
 
-void StatusBarEx::drawTextPane(QPainter &painter, const StatusPane &p, const QRect &rect,
+void StatusBarEx::drawTextPane(QPainter &painter, int index, const QRect &rect,
                                bool enabled) const {
-    const QString text = shownText(static_cast<int>(&p - panes_.data()));
+    const QString text = shownText(index);
     if (text.isEmpty())
         return;
+    const StatusPane &p = pane(index);
     painter.setFont(p.font);
     painter.setPen(p.textColour[enabled ? 1 : 0]);
     painter.drawText(rect, textAlignment(p.flags & 0xFFFFF), text);
@@ -139,7 +140,7 @@ void StatusBarEx::paintEvent(QPaintEvent *) {
         painter.save();
         painter.setClipRect(r);
         if (p.flags & StatusPane::kTextPane)
-            drawTextPane(painter, p, r, enabled);
+            drawTextPane(painter, i, r, enabled);
         if (p.draw)
             p.draw(painter, i, r);
         painter.restore();

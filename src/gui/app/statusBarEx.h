@@ -77,8 +77,7 @@ protected:
 
 private:
     StatusPane defaultPane() const;
-    void drawTextPane(QPainter &painter, const StatusPane &pane, const QRect &rect,
-                      bool enabled) const;
+    void drawTextPane(QPainter &painter, int index, const QRect &rect, bool enabled) const;
 
     std::vector<StatusPane> panes_;
 };
