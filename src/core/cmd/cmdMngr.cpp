@@ -334,6 +334,9 @@ bool CmdMngr::command(const CmdParam &command, const CmdContext &live) {
     interrupted_ = false;
     if (runCommand(command, live, result))
         return true;
+    // A command cut off part-way may have drawn into the layer cache without writing the
+    // layer back; the layer is what holds, so the next command loads it afresh.
+    layerCache_.invalidate();
     bool restored = true;
     if (!isRecording()) {
         context().forgetChanged();

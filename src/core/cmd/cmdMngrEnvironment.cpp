@@ -236,32 +236,39 @@ std::int32_t CmdMngr::penShapeStep(const CmdContext &live) {
 
 std::int32_t CmdMngr::writeEnvironment(const CmdContext &live) {
     for (const EnvStep &s : kSteps) {
+        auto take = [&]() -> std::int32_t {
+            switch (s.step) {
+            case Step::Record:
+                return recordStep(live, s.rec);
+            case Step::Text:
+                return textStep(live);
+            case Step::PaperTone:
+                return toneStep(live, 0);
+            case Step::MatiereTone:
+                return toneStep(live, 1);
+            case Step::Pattern:
+                return patternStep(live);
+            case Step::Gradient:
+                return gradientStep(live);
+            case Step::PenShape:
+                return penShapeStep(live);
+            }
+            return 0;
+        };
+        // A record taken over but not applied or not written must not count as held: the
+        // next command would find it equal and skip it, and its packet would be missing from
+        // the recording and its state from the engine.
         std::int32_t r = 0;
-        switch (s.step) {
-        case Step::Record:
-            r = recordStep(live, s.rec);
-            break;
-        case Step::Text:
-            r = textStep(live);
-            break;
-        case Step::PaperTone:
-            r = toneStep(live, 0);
-            break;
-        case Step::MatiereTone:
-            r = toneStep(live, 1);
-            break;
-        case Step::Pattern:
-            r = patternStep(live);
-            break;
-        case Step::Gradient:
-            r = gradientStep(live);
-            break;
-        case Step::PenShape:
-            r = penShapeStep(live);
-            break;
+        try {
+            r = take();
+        } catch (...) {
+            context().invalidate(recordInfo(s.rec).bit);
+            throw;
         }
-        if (r < 0)
+        if (r < 0) {
+            context().invalidate(recordInfo(s.rec).bit);
             return r;
+        }
     }
     hooks_->finalRefresh(*this);
     MaskRowSource &rows = paper_->maskRows();

@@ -2,6 +2,7 @@
 // on, to a mask. The filter writes a copy of the layer, which takes the layer's row; the old
 // layer goes to the undo record. The command code is the filter's number; its parameters
 // travel as the extra data and are checked for size and range before the filter sees them.
+#include "core/base/appException.h"
 #include "core/base/byteFields.h"
 #include "core/base/planeArray.h"
 #include "core/cmd/paperCommands.h"
@@ -141,26 +142,33 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
         return -12;
     const Box grown{canvas.x - margin, canvas.y - margin, static_cast<std::int32_t>(grownW),
                     static_cast<std::int32_t>(grownH)};
-    std::unique_ptr<PlaneArrayN> source = sourcePlanes(*layer->image(), grown);
-    if (!source)
-        return -12;
-    // The selection limits the filter only while its mode is on.
-    std::unique_ptr<PlaneArrayN> maskPlanes;
+    // Nothing on the paper changes until the filtered layer replaces the old one, so running
+    // short of memory up to there is a plain refusal that keeps the undo history.
     const std::int32_t maskIndex = static_cast<std::int16_t>(getU16(body + 2));
-    if (manager.maskRowMode()) {
-        const Mask *mask = paper.masks().at(maskIndex);
-        if (mask && mask->hasImage()) {
-            Box area = mask->rect();
-            if (!mask->image()->extractPlanes(area, maskPlanes) || !maskPlanes)
-                return -12;
-        }
-    }
     UndoInfo info(kUndoKindLayer, filterOp(code));
-    info.takeBeforeState(paper);
     Box rect{getI32(body + 6), getI32(body + 10), getI32(body + 14), getI32(body + 18)};
-    std::unique_ptr<LayerBase> filtered =
-        applyFilter(layers, code, row, layers.duplicateLayerObject(layer, 0, false), *source,
-                    maskPlanes.get(), margin, params, rect);
+    std::unique_ptr<LayerBase> filtered;
+    const std::int32_t prepared = failOnMemoryFailure(-12, [&]() -> std::int32_t {
+        std::unique_ptr<PlaneArrayN> source = sourcePlanes(*layer->image(), grown);
+        if (!source)
+            return -12;
+        // The selection limits the filter only while its mode is on.
+        std::unique_ptr<PlaneArrayN> maskPlanes;
+        if (manager.maskRowMode()) {
+            const Mask *mask = paper.masks().at(maskIndex);
+            if (mask && mask->hasImage()) {
+                Box area = mask->rect();
+                if (!mask->image()->extractPlanes(area, maskPlanes) || !maskPlanes)
+                    return -12;
+            }
+        }
+        info.takeBeforeState(paper);
+        filtered = applyFilter(layers, code, row, layers.duplicateLayerObject(layer, 0, false),
+                               *source, maskPlanes.get(), margin, params, rect);
+        return 0;
+    });
+    if (prepared < 0)
+        return prepared;
     std::unique_ptr<LayerBase> old;
     if (!filtered || !layers.replaceAt(row, std::move(filtered), &old))
         return CmdMngr::kFailed;

@@ -1,5 +1,6 @@
 #include "core/cmd/paperUndoRecord.h"
 
+#include "core/base/appException.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "core/paper/paper.h"
@@ -131,10 +132,18 @@ bool PaperUndoRecord::exchangeGeometry(UndoResult &result, bool redo) {
         return false;
     if (layers_->swapLayerRun(0, *layerSet_) != layers_->count())
         return false;
-    if (maskSet_ && !masks_->exchangeAll(*maskSet_))
+    // Swapping is its own inverse: a later step that fails swaps back, so the paper keeps
+    // the canvases of its present size and the record can be taken again.
+    if (maskSet_ && !masks_->exchangeAll(*maskSet_)) {
+        layers_->swapLayerRun(0, *layerSet_);
         return false;
-    if (!paper_->setSize(redo ? newSize_ : oldSize_))
+    }
+    if (!failOnMemoryFailure(false, [&] { return paper_->setSize(redo ? newSize_ : oldSize_); })) {
+        if (maskSet_)
+            masks_->exchangeAll(*maskSet_);
+        layers_->swapLayerRun(0, *layerSet_);
         return false;
+    }
     result.flags |= kUndoReplaced;
     return true;
 }

@@ -126,10 +126,12 @@ struct PaperSnapshot {
 
 // A recording command manager over a 48 x 40 paper of three layers: a white background, a
 // red square and a single-colour layer with a disc-like blob, and the selection.
-class PaperCommandTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { BlendModeTable::init(); }
-    void SetUp() override {
+struct PaperCommandWorld {
+    CmdMngr mgr;
+    CmdContext live;
+
+    // Fatal failures stop the caller's test through the usual ASSERT_NO_FATAL_FAILURE.
+    void build() {
         Paper &paper = mgr.paper();
         ASSERT_TRUE(paper.setup({48, 40}, 72));
         LayerList &layers = paper.layers();
@@ -146,9 +148,18 @@ protected:
     }
 
     bool run(const Packet &p) { return mgr.command(p.param(), live); }
+};
 
-    CmdMngr mgr;
-    CmdContext live;
+class PaperCommandTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BlendModeTable::init(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(world.build()); }
+
+    bool run(const Packet &p) { return world.run(p); }
+
+    PaperCommandWorld world;
+    CmdMngr &mgr = world.mgr;
+    CmdContext &live = world.live;
 };
 
 } // namespace morvane::test

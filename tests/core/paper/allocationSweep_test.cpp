@@ -374,6 +374,10 @@ const Case kCanvas[] = {
      [](World &w, Handed &h) {
          return w.paper.resizeCanvas({100, 60}, {5, -3}, &h.layers, &h.masks, nullptr);
      }},
+    {"change the resolution",
+     [](World &w, Handed &h) {
+         return w.paper.changeResolution({50, 28}, &h.layers, &h.masks, nullptr, &w.cache);
+     }},
     {"scale a layer",
      [](World &w, Handed &h) {
          Box dirty;

@@ -124,6 +124,11 @@ std::unique_ptr<LayerPtrList> rescaleLayers(LayerList &list, Size newSize, Progr
                 if (old.isFolder())
                     return true;
                 PlaneArrayN *flat = loadCachePlanes(cache, i, *list.at(i));
+                // A cache that cannot take an image layer is short of memory. Reading the
+                // layer itself would resample its edges without the cache's colour bleed, so
+                // this layer would differ from the others: the whole change fails instead.
+                if (cache != nullptr && flat == nullptr)
+                    return false;
                 // The old canvas maps onto the target; a canvas box wider than the target (a
                 // layer smaller than the paper) keeps the rest empty instead of stretching.
                 return scaleLayerFrom(layer, target, old, r, flat);

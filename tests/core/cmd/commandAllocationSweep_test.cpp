@@ -1,0 +1,195 @@
+// Commands, their undo and their redo run again and again with the k-th allocation of block
+// data or image memory failing, for every k, in both forms of failure: each either completes
+// or reports failure with the paper, the recording and the undo history as they were.
+#include "core/cmd/paperCommands.h"
+#include "paperCommandFixture.h"
+#include "platform/allocationFaults.h"
+
+#include <ostream>
+#include <string>
+
+namespace morvane::test {
+namespace {
+
+struct Case {
+    const char *what;
+    Packet packet;
+    // The first command of a recording also takes over the whole environment (paper tone,
+    // pen texture and the rest), which is slow to build; the other cases find it in place.
+    bool first = false;
+};
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.what;
+}
+
+Packet selection(std::uint8_t code, std::size_t size, std::uint8_t mode = 1) {
+    return Packet(kGroupSelection, code, size).u16(0, 1).u16(2, 0).u8(4, mode);
+}
+
+Packet fillBody(std::uint8_t code, std::size_t size, std::uint16_t layer) {
+    return Packet(kGroupFill, code, size).u16(0, layer).u32(6, 0xFF3060A0u).u32(14, 1000);
+}
+
+const Case kCases[] = {
+    {"change the resolution", Packet(kGroupPaper, 9, 26).i32(10, 24).i32(14, 20)},
+    {"resize the canvas",
+     Packet(kGroupPaper, 10, 26).i32(2, -3).i32(6, -2).i32(10, 40).i32(14, 44)},
+    {"crop the paper", Packet(kGroupPaper, 8, 26).u16(0, 4).i32(10, 36).i32(14, 30)},
+    {"select an ellipse as the first command",
+     selection(16, 22).u8(5, 1).i32(6, fx(4)).i32(10, fx(3)).i32(14, fx(40)).i32(18, fx(30)), true},
+    {"fill an ellipse",
+     fillBody(1, 38, 1).i32(22, fx(2)).i32(26, fx(3)).i32(30, fx(44)).i32(34, fx(37))},
+    {"fill a rectangle",
+     fillBody(0, 38, 1).i32(22, fx(5)).i32(26, fx(5)).i32(30, fx(30)).i32(34, fx(30))},
+    {"blur a layer", Packet(kGroupFilter, 4, 46).u16(0, 1).u16(2, 0)},
+};
+
+std::string caseName(const testing::TestParamInfo<Case> &info) {
+    std::string name;
+    bool upper = true;
+    for (const char *p = info.param.what; *p; ++p) {
+        if (*p == ' ' || *p == '-') {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(*p)) : *p;
+        upper = false;
+    }
+    return name;
+}
+
+// What a command, undo or redo may change besides the paper.
+struct Trail {
+    std::uint32_t written, commands;
+    std::size_t undo, redo;
+    bool operator==(const Trail &) const = default;
+
+    static Trail of(const CmdMngr &m) {
+        const UndoStack &u = const_cast<CmdMngr &>(m).undoStack();
+        return {m.writePosition(), m.commandCount(), u.undoList().size(), u.redoList().size()};
+    }
+};
+
+// The state of one world, to compare with another.
+struct State {
+    PaperSnapshot paper;
+    Trail trail;
+    bool operator==(const State &) const = default;
+    static State of(CmdMngr &m) { return {PaperSnapshot::of(m.paper()), Trail::of(m)}; }
+};
+
+void PrintTo(const Trail &t, std::ostream *os) {
+    *os << "recording " << t.written << " bytes, " << t.commands << " commands, undo " << t.undo
+        << ", redo " << t.redo;
+}
+
+void PrintTo(const State &s, std::ostream *os) {
+    *os << "paper of " << s.paper.values.size() << " values, ";
+    PrintTo(s.trail, os);
+}
+
+enum class Step { Command, Undo, Redo };
+
+class CommandAllocationSweep : public testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite() { BlendModeTable::init(); }
+
+    // Brings a fresh world to just before the step.
+    static void prepare(PaperCommandWorld &w, const Case &c, Step step) {
+        const Packet &p = c.packet;
+        ASSERT_NO_FATAL_FAILURE(w.build());
+        if (!c.first) {
+            ASSERT_TRUE(w.run(Packet(kGroupPaper, 6, 14).u32(2, 0xE0D0C0)));
+        }
+        if (step == Step::Command)
+            return;
+        ASSERT_TRUE(w.run(p));
+        UndoResult result;
+        if (step == Step::Redo) {
+            ASSERT_TRUE(w.mgr.undo(result));
+        }
+    }
+
+    static bool take(PaperCommandWorld &w, const Packet &p, Step step) {
+        UndoResult result;
+        switch (step) {
+        case Step::Command:
+            return w.run(p);
+        case Step::Undo:
+            return w.mgr.undo(result);
+        case Step::Redo:
+            return w.mgr.redo(result);
+        }
+        return false;
+    }
+
+    static void sweep(const Case &c, Step step) {
+        const Packet &p = c.packet;
+        State before, whole;
+        {
+            PaperCommandWorld w;
+            ASSERT_NO_FATAL_FAILURE(prepare(w, c, step));
+            before = State::of(w.mgr);
+            ASSERT_TRUE(take(w, p, step)) << "the step must succeed with memory to spare";
+            whole = State::of(w.mgr);
+            ASSERT_FALSE(whole.paper == before.paper) << "the step must change the paper";
+        }
+        for (const auto form :
+             {AllocationFaults::Form::ReturnNull, AllocationFaults::Form::Throw}) {
+            for (std::uint64_t k = 1;; ++k) {
+                SCOPED_TRACE(testing::Message()
+                             << "allocation " << k << " failing by "
+                             << (form == AllocationFaults::Form::Throw ? "throwing" : "null"));
+                PaperCommandWorld w;
+                ASSERT_NO_FATAL_FAILURE(prepare(w, c, step));
+                bool ok = false, fired = false;
+                {
+                    ScopedAllocationFault fault(k, form);
+                    std::string thrown;
+                    try {
+                        ok = take(w, p, step);
+                    } catch (const std::exception &e) {
+                        thrown = e.what();
+                    } catch (...) {
+                        thrown = "?";
+                    }
+                    fired = AllocationFaults::fired();
+                    ASSERT_EQ(thrown, "") << "an exception left the command path";
+                }
+                const State after = State::of(w.mgr);
+                if (ok) {
+                    ASSERT_EQ(after, whole) << "success must give the whole result";
+                } else {
+                    ASSERT_TRUE(fired) << "failed although no allocation failed";
+                    ASSERT_TRUE(after.paper == before.paper)
+                        << "a failure must leave the paper as it was";
+                    ASSERT_EQ(after.trail, before.trail)
+                        << "a failure must leave the recording and the history as they were";
+                    // And the step can still be taken once memory is back.
+                    ASSERT_TRUE(take(w, p, step));
+                    ASSERT_EQ(State::of(w.mgr), whole) << "the step taken again";
+                }
+                if (!fired)
+                    break;
+            }
+        }
+    }
+};
+
+TEST_P(CommandAllocationSweep, TheCommandIsWholeOrNothing) {
+    sweep(GetParam(), Step::Command);
+}
+
+TEST_P(CommandAllocationSweep, ItsUndoIsWholeOrNothing) {
+    sweep(GetParam(), Step::Undo);
+}
+
+TEST_P(CommandAllocationSweep, ItsRedoIsWholeOrNothing) {
+    sweep(GetParam(), Step::Redo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandAllocationSweep, testing::ValuesIn(kCases), caseName);
+
+} // namespace
+} // namespace morvane::test
