@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/cmd/paperCommandFixture.h"
+#include "gui/doc/docSender.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvane::test {
+
+// The document as its senders see it, over the command fixture's real command manager and
+// paper: every command sent and every refresh and message is written down.
+class SenderFixture : public PaperCommandTest, public DocSender {
+protected:
+    struct Sent {
+        std::uint8_t group = 0;
+        std::uint8_t code = 0;
+        std::vector<std::uint8_t> body;
+        std::vector<std::uint8_t> extra;
+        std::string name;
+        Stamp stamp = Stamp::None;
+        bool result = false;
+    };
+
+    CmdMngr &manager() override { return mgr; }
+    CmdContext &liveContext() override { return live; }
+    bool sendCommand(const CmdParam &command, Stamp stamp) override {
+        Sent s{command.group, command.code, {}, {}, command.name ? command.name : "", stamp, false};
+        if (command.body)
+            s.body.assign(command.body, command.body + command.bodyLength);
+        if (command.extra)
+            s.extra.assign(command.extra, command.extra + command.extraLength);
+        s.result = mgr.command(command, live);
+        sent.push_back(s);
+        return s.result;
+    }
+    std::int32_t checkEditable(std::uint32_t flags) override {
+        log.push_back("edit " + std::to_string(flags));
+        return refusal;
+    }
+    void updateAfterCmd(std::uint8_t code) override { log.push_back("layer " + std::to_string(code)); }
+    void updateLayerViews(bool redraw) override {
+        log.push_back(redraw ? "layerViews redraw" : "layerViews");
+    }
+    void updateAfterSelectionCmd(std::int32_t mask, std::uint8_t code) override {
+        log.push_back("selection " + std::to_string(mask) + " " + std::to_string(code));
+    }
+    void updateAfterMaskCmd(std::uint32_t bit) override { log.push_back("mask " + std::to_string(bit)); }
+    bool updateAfterFillCmd(std::uint8_t code) override {
+        log.push_back("fill " + std::to_string(code));
+        return true;
+    }
+    bool updateAfterFilterCmd(std::uint8_t code) override {
+        log.push_back("filter " + std::to_string(code));
+        return true;
+    }
+    bool updateAfterPaperCmd(std::uint8_t code) override {
+        log.push_back("paper " + std::to_string(code));
+        return true;
+    }
+    void refreshToolWindow(std::int32_t which) override {
+        log.push_back("window " + std::to_string(which));
+    }
+    bool retargetFilter(std::int32_t layer) override {
+        log.push_back("retarget " + std::to_string(layer));
+        return retargetOk;
+    }
+    bool shiftDown() override { return shift; }
+    bool altDown() override { return alt; }
+    std::uint32_t currentColor() override { return 0xFF102030; }
+    std::uint32_t secondColor() override { return 0xFFFFFFFF; }
+    void showErrorCode(std::int32_t code) override { log.push_back("error " + std::to_string(code)); }
+    void warn(const std::string &text) override { log.push_back("warn " + text); }
+    void beep() override { log.push_back("beep"); }
+
+    // The body of the last command sent, as hex bytes separated by blanks.
+    std::string lastBody() const { return sent.empty() ? "" : hex(sent.back().body); }
+    static std::string hex(const std::vector<std::uint8_t> &bytes) {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (std::uint8_t b : bytes) {
+            if (!out.empty())
+                out += ' ';
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        return out;
+    }
+    // Undoes the last command; false when there was nothing to undo.
+    bool undoLast() {
+        UndoResult result;
+        return mgr.undo(result);
+    }
+    bool logHas(const std::string &entry) const {
+        for (const std::string &e : log)
+            if (e == entry)
+                return true;
+        return false;
+    }
+
+    std::vector<Sent> sent;
+    std::vector<std::string> log;
+    std::int32_t refusal = 0;
+    bool retargetOk = true;
+    bool shift = false;
+    bool alt = false;
+};
+
+} // namespace morvane::test
