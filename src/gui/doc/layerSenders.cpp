@@ -156,9 +156,8 @@ bool LayerSenders::cmdMoveSelectedPart(std::int32_t layer, std::int32_t mask, Po
     return sendLong(20, b.data());
 }
 
-bool LayerSenders::cmdMoveSelectedPartFolder(std::int32_t folder, std::int32_t mask,
-                                             Point offset, std::uint8_t first,
-                                             std::uint8_t second) {
+bool LayerSenders::cmdMoveSelectedPartFolder(std::int32_t folder, std::int32_t mask, Point offset,
+                                             std::uint8_t first, std::uint8_t second) {
     LayerOpBody b = opBody(folder, mask);
     b.i32(4, offset.x).i32(8, offset.y).u8(12, first).u8(13, second);
     b.u8(14, doc_.altDown() ? 0 : 1);

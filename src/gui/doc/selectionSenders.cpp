@@ -21,9 +21,8 @@ std::uint16_t u16(std::int32_t v) {
     return static_cast<std::uint16_t>(v);
 }
 
-CmdParam param(std::uint8_t group, std::uint8_t code, const std::uint8_t *body,
-               std::int32_t length, const std::uint8_t *extra = nullptr,
-               std::int32_t extraLength = 0) {
+CmdParam param(std::uint8_t group, std::uint8_t code, const std::uint8_t *body, std::int32_t length,
+               const std::uint8_t *extra = nullptr, std::int32_t extraLength = 0) {
     CmdParam p;
     p.group = group;
     p.code = code;
@@ -337,12 +336,12 @@ bool SelectionSenders::cmdFilter(std::uint8_t code, const std::uint8_t *body,
                                  const std::uint8_t *params, std::int32_t paramsLength) {
     if (!editable(kEditLayer))
         return false;
-    return doc_.sendCommand(
-        param(kGroupFilter, code, body, kFilterBodySize, params, paramsLength), Stamp::Full);
+    return doc_.sendCommand(param(kGroupFilter, code, body, kFilterBodySize, params, paramsLength),
+                            Stamp::Full);
 }
 
-bool SelectionSenders::cmdFilterWithParams(std::uint8_t code, std::int32_t layer,
-                                           std::int32_t mask, std::optional<Box> rect,
+bool SelectionSenders::cmdFilterWithParams(std::uint8_t code, std::int32_t layer, std::int32_t mask,
+                                           std::optional<Box> rect,
                                            const std::vector<std::uint8_t> &params) {
     const std::int32_t need = filterParamsLength(code);
     if (need <= 0 || code == 10 || code == 14 || code == 15 ||

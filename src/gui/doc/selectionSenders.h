@@ -57,11 +57,11 @@ public:
     bool cmdSelectFromTransparency(std::int32_t layer);
     bool cmdGrowSelection(std::int32_t mask, std::int32_t amount, bool grow,
                           std::int32_t secondAmount);
-    bool cmdSelectShape(std::int32_t layer, std::int32_t mask, std::uint8_t mode,
-                        std::uint8_t flag, Point first, Point second);
+    bool cmdSelectShape(std::int32_t layer, std::int32_t mask, std::uint8_t mode, std::uint8_t flag,
+                        Point first, Point second);
     // Code 20 or 21 at a point in 16.16.
-    bool cmdSelectArea(std::uint8_t code, std::int32_t layer, std::int32_t mask,
-                       std::uint8_t mode, Point point, const AreaToolSettings &settings);
+    bool cmdSelectArea(std::uint8_t code, std::int32_t layer, std::int32_t mask, std::uint8_t mode,
+                       Point point, const AreaToolSettings &settings);
     // Another party's body and extra data, unchanged, with no refresh.
     bool cmdSelectionCommand(std::uint8_t code, const std::uint8_t *body, std::int32_t bodyLength,
                              const std::uint8_t *extra, std::int32_t extraLength);
@@ -78,8 +78,7 @@ public:
     // thousandths.
     bool cmdFill(std::int32_t layer, std::int32_t mask, std::uint32_t color, std::uint32_t opacity,
                  std::uint16_t kind);
-    bool cmdErase(std::int32_t layer, std::int32_t mask, std::uint32_t opacity,
-                  std::uint16_t kind);
+    bool cmdErase(std::int32_t layer, std::int32_t mask, std::uint32_t opacity, std::uint16_t kind);
     // Over the layer's rectangle with the given gradient along the line start to end.
     bool cmdGradientFill(std::int32_t layer, std::int32_t mask, Point start, Point end,
                          std::uint32_t opacity, const CmdGradient &gradient,

@@ -44,10 +44,16 @@ struct BodyCase {
 // the layer commands as it stands, and undone bit for bit.
 TEST_F(LayerSendersTest, BodiesAreAcceptedAndUndone) {
     const BodyCase cases[] = {
-        {"offset", [](LayerSenders &s) { return s.cmdOffsetLayer(1, {3, -2}, 0); }, 4,
-         "01 00 ff ff 03 00 00 00 fe ff ff ff 01 00 00 00 00 00 00 00", "layer 4"},
-        {"scale", [](LayerSenders &s) { return s.cmdScaleLayer(1, {24, 20}); }, 12,
-         "01 00 ff ff 18 00 00 00 14 00 00 00 30 00 00 00 28 00 00 00", "layer 12"},
+        {"offset",
+         [](LayerSenders &s) {
+             return s.cmdOffsetLayer(1, {3, -2}, 0);
+         },
+         4, "01 00 ff ff 03 00 00 00 fe ff ff ff 01 00 00 00 00 00 00 00", "layer 4"},
+        {"scale",
+         [](LayerSenders &s) {
+             return s.cmdScaleLayer(1, {24, 20});
+         },
+         12, "01 00 ff ff 18 00 00 00 14 00 00 00 30 00 00 00 28 00 00 00", "layer 12"},
         {"rotate 45.5", [](LayerSenders &s) { return s.cmdRotateLayer(1, 455); }, 13,
          "01 00 ff ff 00 00 36 42 00 00 00 00 00 00 00 00 00 00 00 00", "layer 13"},
         {"quarter turn", [](LayerSenders &s) { return s.cmdRotateLayer90(1, 3); }, 35,
@@ -65,8 +71,8 @@ TEST_F(LayerSendersTest, BodiesAreAcceptedAndUndone) {
          "01 00 ff ff 02 00 00 00 20 40 80 00 00 00 00 00 00 00 00 00", "layer 33"},
         {"move to bottom", [](LayerSenders &s) { return s.cmdMoveLayer(2, 0, 0); }, 40,
          "02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "layer 40"},
-        {"duplicate", [](LayerSenders &s) { return s.cmdLayerIndexOp(3, 1, 2); }, 3,
-         "01 00 02 00", "layer 3"},
+        {"duplicate", [](LayerSenders &s) { return s.cmdLayerIndexOp(3, 1, 2); }, 3, "01 00 02 00",
+         "layer 3"},
         {"delete", [](LayerSenders &s) { return s.cmdLayerIndexOp(1, 2, 0); }, 1, "02 00 00 00",
          "layer 1"},
         {"invert alpha", [](LayerSenders &s) { return s.cmdLayerIndexOp(29, 1, 0); }, 29,
@@ -209,9 +215,7 @@ TEST_F(LayerSendersTest, WholeLayerTranslationMovesThePixelsAndUndoes) {
 }
 
 TEST_F(LayerSendersTest, SetActiveLayerClampsAndRecordsNothing) {
-    const struct {
-        std::int32_t asked, active;
-    } cases[] = {{100, 2}, {-1, 0}, {1, 1}};
+    const struct { std::int32_t asked, active; } cases[] = {{100, 2}, {-1, 0}, {1, 1}};
     for (const auto &c : cases) {
         EXPECT_EQ(senders.setActiveLayer(c.asked), c.active);
         EXPECT_EQ(mgr.activeLayer(), c.active);

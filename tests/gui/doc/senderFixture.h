@@ -41,14 +41,18 @@ protected:
         log.push_back("edit " + std::to_string(flags));
         return refusal;
     }
-    void updateAfterCmd(std::uint8_t code) override { log.push_back("layer " + std::to_string(code)); }
+    void updateAfterCmd(std::uint8_t code) override {
+        log.push_back("layer " + std::to_string(code));
+    }
     void updateLayerViews(bool redraw) override {
         log.push_back(redraw ? "layerViews redraw" : "layerViews");
     }
     void updateAfterSelectionCmd(std::int32_t mask, std::uint8_t code) override {
         log.push_back("selection " + std::to_string(mask) + " " + std::to_string(code));
     }
-    void updateAfterMaskCmd(std::uint32_t bit) override { log.push_back("mask " + std::to_string(bit)); }
+    void updateAfterMaskCmd(std::uint32_t bit) override {
+        log.push_back("mask " + std::to_string(bit));
+    }
     bool updateAfterFillCmd(std::uint8_t code) override {
         log.push_back("fill " + std::to_string(code));
         return true;
@@ -72,7 +76,9 @@ protected:
     bool altDown() override { return alt; }
     std::uint32_t currentColor() override { return 0xFF102030; }
     std::uint32_t secondColor() override { return 0xFFFFFFFF; }
-    void showErrorCode(std::int32_t code) override { log.push_back("error " + std::to_string(code)); }
+    void showErrorCode(std::int32_t code) override {
+        log.push_back("error " + std::to_string(code));
+    }
     void warn(const std::string &text) override { log.push_back("warn " + text); }
     void beep() override { log.push_back("beep"); }
 
