@@ -30,6 +30,11 @@ public:
     virtual bool sendCommand(const CmdParam &command, Stamp stamp) = 0;
     // 0 when the document may be edited now with these flags, else the refusal code.
     virtual std::int32_t checkEditable(std::uint32_t flags) = 0;
+    // The first conditions of that test, asked silently: no script plays, the tool allows
+    // commands, a view shows the document outside print preview, no text is being typed.
+    virtual bool baseTest() = 0;
+    // Whether transforms and fills keep to the selection (the Selection menu's switch).
+    virtual bool selectionEnabled() = 0;
 
     // Refreshes after a successful command.
     virtual void updateAfterCmd(std::uint8_t code) = 0;
@@ -45,6 +50,18 @@ public:
     virtual void refreshToolWindow(std::int32_t which) = 0;
     // Points an open filter dialog at another layer; true when none is open.
     virtual bool retargetFilter(std::int32_t layer) = 0;
+
+    // The paper senders between single-colour layers and the selection (group 4 codes 22
+    // and 23), with their own checks and messages.
+    virtual bool cmdSingleColorToSelection(std::uint16_t combineMode) = 0;
+    virtual bool cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t opacity,
+                                           std::uint32_t color) = 0;
+
+    // The current tool's effect density in thousandths.
+    virtual std::uint32_t effectDensity() = 0;
+    // The layer window's properties dialog for a layer, and whether it is open now.
+    virtual void editLayerProperties(std::int32_t layer) = 0;
+    virtual bool propertiesOpen() = 0;
 
     // The modifier keys at the moment a command runs.
     virtual bool shiftDown() = 0;

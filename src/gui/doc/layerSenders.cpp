@@ -289,6 +289,47 @@ bool LayerSenders::cmdLayerCommand(std::uint8_t code, const std::uint8_t *body,
     return doc_.sendCommand(p, Stamp::Full);
 }
 
+bool LayerSenders::cmdClearLayerOutsidePaper(std::int32_t layer) {
+    LayerInfo info;
+    resetLayerInfo(info, 0);
+    if (!doc_.manager().layerInfo(layer, info))
+        return false;
+    const Size paper = doc_.manager().paperSize();
+    const Box &r = info.rect;
+    if (r.x >= 0 && r.y >= 0 && r.x + r.w <= paper.w && r.y + r.h <= paper.h)
+        return false;
+    return cmdLayerIndexOp(7, layer, 0);
+}
+
+bool LayerSenders::borderOp(std::uint8_t code, std::int32_t layer) {
+    LayerInfo info;
+    resetLayerInfo(info, LayerInfo::kExtraPlanes);
+    if (!doc_.manager().layerInfo(layer, info) || !info.hasExtraPlanes)
+        return false;
+    return cmdLayerIndexOp(code, layer, 0);
+}
+
+bool LayerSenders::cmdSelectionToLayerAlpha(std::int32_t layer, std::uint32_t mode) {
+    LayerOpBody b = opBody(layer, 0);
+    b.u32(4, mode);
+    return sendLong(11, b.data());
+}
+
+bool LayerSenders::cmdSelectionToLayer(std::int32_t layer, std::int32_t mask, bool cut) {
+    LayerOpBody b = opBody(layer, mask);
+    b.u8(4, cut ? 1 : 0).u8(5, 1);
+    return sendLong(23, b.data());
+}
+
+bool LayerSenders::shiftLayerLevel(std::int32_t layer, std::int32_t delta) {
+    LayerInfo info;
+    resetLayerInfo(info, 0);
+    if (!doc_.manager().layerInfo(layer, info) || info.attrs.depth + delta < 0)
+        return false;
+    info.attrs.depth += delta;
+    return cmdSetLayerAttr(layer, info);
+}
+
 std::int32_t LayerSenders::setActiveLayer(std::int32_t index) {
     CmdMngr &m = doc_.manager();
     const std::int32_t count = m.layerCount();

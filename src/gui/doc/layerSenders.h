@@ -96,12 +96,45 @@ public:
     bool cmdLayerCommand(std::uint8_t code, const std::uint8_t *body, std::int32_t bodyLength,
                          const std::uint8_t *extra, std::int32_t extraLength);
 
+    // The Layer menu's own senders of the 4-byte body.
+    bool cmdMergeWithLower(std::int32_t layer) { return cmdLayerIndexOp(6, layer, 0); }
+    // Refused when the layer's image lies inside the paper.
+    bool cmdClearLayerOutsidePaper(std::int32_t layer);
+    bool cmdMergeClipGroup(std::int32_t layer) { return cmdLayerIndexOp(9, layer, 0); }
+    // Kind 0 an opaque result, 3 transparency kept.
+    bool cmdMergeAllLayers(std::int32_t layer, std::int32_t kind) {
+        return cmdLayerIndexOp(10, layer, kind);
+    }
+    bool cmdCutSelectionToLayer(std::int32_t layer, std::int32_t mask) {
+        return cmdLayerIndexOp(18, layer, mask);
+    }
+    bool cmdCopySelectionToLayer(std::int32_t layer, std::int32_t mask) {
+        return cmdLayerIndexOp(19, layer, mask);
+    }
+    // Refused when the layer has no watercolour border planes.
+    bool cmdFixWatercolorBorder(std::int32_t layer) { return borderOp(24, layer); }
+    bool cmdDeleteWatercolorBorder(std::int32_t layer) { return borderOp(25, layer); }
+    bool cmdInvertLayerAlpha(std::int32_t layer) { return cmdLayerIndexOp(29, layer, 0); }
+    bool cmdUngroupFolder(std::int32_t folder) { return cmdLayerIndexOp(44, folder, 0); }
+    bool cmdDeleteFolder(std::int32_t folder) { return cmdLayerIndexOp(45, folder, 0); }
+    bool cmdDuplicateFolder(std::int32_t folder) { return cmdLayerIndexOp(48, folder, 0); }
+    bool cmdMergeFolder(std::int32_t folder) { return cmdLayerIndexOp(49, folder, 0); }
+    bool cmdDeleteLayerTone(std::int32_t layer) { return cmdLayerIndexOp(65, layer, 0); }
+    bool cmdFixLayerTone(std::int32_t layer) { return cmdLayerIndexOp(66, layer, 0); }
+    // The selection's coverage becomes the layer's opacity with a combine mode (2 to 5).
+    bool cmdSelectionToLayerAlpha(std::int32_t layer, std::uint32_t mode);
+    // The selected part split off (cut) or copied into a new layer of the paper's size.
+    bool cmdSelectionToLayer(std::int32_t layer, std::int32_t mask, bool cut);
+    // Adds delta to the layer's depth through its attributes; refused below depth 0.
+    bool shiftLayerLevel(std::int32_t layer, std::int32_t delta);
+
     // Makes a layer active without a command: clamped to the layers, shown in the layer
     // window, and an open filter dialog follows it. The new active index.
     std::int32_t setActiveLayer(std::int32_t index);
 
 private:
     bool sendLong(std::uint8_t code, const std::uint8_t *body);
+    bool borderOp(std::uint8_t code, std::int32_t layer);
     bool transform(std::uint8_t code, const LayerTransformArgs &args);
     bool redrawWanted();
 

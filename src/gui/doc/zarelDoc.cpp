@@ -4,8 +4,8 @@
 #include "core/base/messageSink.h"
 #include "core/fileio/fileTypeTables.h"
 #include "core/paper/paper.h"
-#include "platform/file.h"
 #include "gui/view/zarelView.h"
+#include "platform/file.h"
 
 #include <QFileInfo>
 

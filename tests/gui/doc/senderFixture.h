@@ -41,6 +41,29 @@ protected:
         log.push_back("edit " + std::to_string(flags));
         return refusal;
     }
+    bool baseTest() override { return base; }
+    bool selectionEnabled() override { return selectionOn; }
+    std::uint32_t effectDensity() override { return 600; }
+    void editLayerProperties(std::int32_t layer) override {
+        log.push_back("properties " + std::to_string(layer));
+    }
+    bool propertiesOpen() override { return propertiesShown; }
+    // The document's paper senders between single-colour layers and the selection, with
+    // their bodies as the document lays them out.
+    bool cmdSingleColorToSelection(std::uint16_t mode) override {
+        Packet p(kGroupPaper, 22, 14);
+        p.u16(0, mode).u16(2, static_cast<std::uint16_t>(mgr.activeLayer()));
+        p.u16(4, static_cast<std::uint16_t>(mgr.currentMask()));
+        return sendCommand(p.param(), Stamp::Locale);
+    }
+    bool cmdSelectionToSingleColor(std::uint8_t blend, std::uint8_t opacity,
+                                   std::uint32_t color) override {
+        Packet p(kGroupPaper, 23, 14);
+        p.u16(2, static_cast<std::uint16_t>(mgr.activeLayer()));
+        p.u16(4, static_cast<std::uint16_t>(mgr.currentMask())).u8(6, blend).u8(7, opacity);
+        p.u32(10, color);
+        return sendCommand(p.param(), Stamp::Locale);
+    }
     void updateAfterCmd(std::uint8_t code) override {
         log.push_back("layer " + std::to_string(code));
     }
@@ -112,6 +135,9 @@ protected:
     std::int32_t refusal = 0;
     bool retargetOk = true;
     bool shift = false;
+    bool base = true;
+    bool selectionOn = true;
+    bool propertiesShown = false;
     bool alt = false;
 };
 
