@@ -139,6 +139,105 @@ TEST_F(LayerMenuTest, MoveRulesAtTheEndsOfTheStack) {
 }
 
 class LayerMenuRuleTest;
+TEST_F(LayerMenuTest, SingleColourLayersStartVisibleAndTakeOverADefault) {
+    activate(1);
+    ASSERT_EQ(run(L::kAddSingleColor), 0);
+    LayerInfo made;
+    resetLayerInfo(made, 0);
+    ASSERT_TRUE(mgr.layerInfo(2, made));
+    EXPECT_EQ(made.type, kLayerTypeSingleColor);
+    EXPECT_EQ(made.attrs.opacity, 255) << "a new single-colour layer shows what is drawn on it";
+    EXPECT_EQ(made.attrs.blendMode, 0);
+
+    // The fixture's single-colour layer, opacity 200, becomes the default.
+    activate(3);
+    ASSERT_EQ(run(L::kSingleColorAsDefault), -1);
+    EXPECT_EQ(SingleColorDefaults::instance().opacityWord & 0xFF, 200u);
+    activate(1);
+    ASSERT_EQ(run(L::kAddSingleColor), 0);
+    ASSERT_TRUE(mgr.layerInfo(2, made));
+    EXPECT_EQ(made.attrs.opacity, 200);
+}
+
+TEST_F(LayerMenuTest, ModifierKeysPickTheVariant) {
+    const struct {
+        bool shift, alt;
+        int id;
+        std::uint8_t code;
+        std::size_t at;
+        std::uint8_t value;
+    } cases[] = {
+        {false, false, L::kMergeDownButton, 6, 0, 1}, {true, false, L::kMergeDownButton, 32, 4, 2},
+        {true, true, L::kMergeDownButton, 32, 4, 1},  {false, true, L::kMergeDownButton, 32, 4, 1},
+        {false, false, L::kCopyIntoLower, 32, 4, 1},  {false, false, L::kMoveIntoLower, 32, 4, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.shift << c.alt << " " << c.id);
+        shift = c.shift;
+        alt = c.alt;
+        activate(1);
+        ASSERT_EQ(run(c.id), c.code);
+        EXPECT_EQ(sent.back().body[c.at], c.value);
+        ASSERT_TRUE(undoLast());
+    }
+}
+
+TEST_F(LayerMenuTest, SelectionAndSingleColourExchange) {
+    // Without a selection the conversion adds an empty single-colour layer.
+    activate(1);
+    ASSERT_EQ(run(L::kSelectionToSingleColor), 0);
+    EXPECT_EQ(mgr.layerCount(), 4);
+    ASSERT_TRUE(undoLast());
+
+    SelectionSenders(*this).cmdSelectShape(1, 0, 2, 0, {fx(4), fx(4)}, {fx(9), fx(9)});
+    const struct {
+        bool shift, alt;
+        std::uint16_t mode;
+    } modes[] = {{false, false, 2}, {true, false, 3}, {false, true, 4}, {true, true, 5}};
+    for (const auto &m : modes) {
+        shift = m.shift;
+        alt = m.alt;
+        activate(3 - 1);
+        ASSERT_EQ(run(L::kSingleColorToSelectionButton), 22);
+        EXPECT_EQ(getU16(sent.back().body.data()), m.mode);
+        ASSERT_TRUE(undoLast());
+    }
+    shift = alt = false;
+    activate(1);
+    ASSERT_EQ(run(L::kSelectionToSingleColor), 23);
+    EXPECT_TRUE(sent.back().result);
+}
+
+TEST_F(LayerMenuTest, AddingLayersAndFolders) {
+    activate(1);
+    dialogs.answer = false;
+    EXPECT_EQ(run(L::kNewLayerDialog), -1) << "a cancelled dialog sends nothing";
+    dialogs.answer = true;
+    ASSERT_EQ(run(L::kNewLayerDialog), 0);
+    EXPECT_EQ(mgr.paper().layers().at(2)->name(), "下塗り");
+    ASSERT_EQ(run(L::kAddStandardLayer), 0);
+    EXPECT_EQ(stack(), "bg A 下塗り " + mgr.paper().layers().at(3)->name() + " B");
+
+    // A folder made on a folder goes above the whole folder at its depth; duplicating and
+    // deleting a folder take its members along.
+    activate(4);
+    ASSERT_EQ(run(L::kAddFolder), 0);
+    activate(4);
+    ASSERT_EQ(run(L::kMoveUp), 40) << "B enters the folder";
+    activate(4);
+    ASSERT_EQ(run(L::kAddFolder), 0);
+    EXPECT_EQ(mgr.layerCount(), 7);
+    EXPECT_EQ(mgr.paper().layers().at(6)->depth(), 0);
+    activate(4);
+    ASSERT_EQ(run(L::kDuplicateLayer), 48);
+    EXPECT_EQ(mgr.layerCount(), 9);
+    ASSERT_EQ(run(L::kDeleteLayer), 45);
+    EXPECT_EQ(mgr.layerCount(), 7);
+    activate(1);
+    ASSERT_EQ(run(L::kDuplicateLayer), 3);
+    ASSERT_EQ(run(L::kDeleteLayer), 1);
+}
+
 struct RuleCase {
     const char *state;
     void (*setup)(LayerMenuRuleTest &);
