@@ -1,12 +1,98 @@
 #include "gui/doc/docMenuCommands.h"
 
+#include "core/paper/layers/layerDesc.h"
+#include "gui/doc/documentSender.h"
+#include "gui/doc/layerContentCommands.h"
+#include "gui/doc/layerDialogs.h"
+#include "gui/doc/layerMenuCommands.h"
 #include "gui/doc/zarelDoc.h"
+
+#include <memory>
+#include <unordered_map>
 
 namespace morvane {
 
-const CommandTable<CZarelDoc> &documentMenuCommands() {
-    static const CommandTable<CZarelDoc> table{};
-    return table;
+namespace {
+
+// Without a desktop every dialog is cancelled.
+class CancelledDialogs : public LayerDialogs {
+public:
+    bool newLayer(LayerDesc &) override { return false; }
+    bool layerOffset(Size, Point &) override { return false; }
+    bool layerScale(Size, std::int32_t, Size &) override { return false; }
+    bool layerRotation(std::int32_t &) override { return false; }
+    bool selectionToOpacity(std::int32_t &) override { return false; }
+};
+
+CancelledDialogs cancelledDialogs;
+LayerDialogs *installedDialogs = &cancelledDialogs;
+
+// The commands ask whichever dialogs are installed when they open one.
+class InstalledDialogs : public LayerDialogs {
+public:
+    bool newLayer(LayerDesc &desc) override { return installedDialogs->newLayer(desc); }
+    bool layerOffset(Size paper, Point &offset) override {
+        return installedDialogs->layerOffset(paper, offset);
+    }
+    bool layerScale(Size paper, std::int32_t dpi, Size &size) override {
+        return installedDialogs->layerScale(paper, dpi, size);
+    }
+    bool layerRotation(std::int32_t &tenths) override {
+        return installedDialogs->layerRotation(tenths);
+    }
+    bool selectionToOpacity(std::int32_t &method) override {
+        return installedDialogs->selectionToOpacity(method);
+    }
+};
+
+// One document's command objects, in the order they are asked.
+struct DocumentCommands {
+    explicit DocumentCommands(CZarelDoc &doc)
+        : sender(doc), structure(sender, dialogs), content(sender, dialogs) {}
+
+    DocumentSender sender;
+    InstalledDialogs dialogs;
+    LayerMenuCommands structure;
+    LayerContentCommands content;
+
+    CommandTarget *targets[2] = {&structure, &content};
+};
+
+DocumentCommands &commandsOf(CZarelDoc &doc) {
+    static std::unordered_map<const CZarelDoc *, std::unique_ptr<DocumentCommands>> all;
+    auto found = all.find(&doc);
+    if (found != all.end())
+        return *found->second;
+    auto made = std::make_unique<DocumentCommands>(doc);
+    DocumentCommands &commands = *made;
+    all.emplace(&doc, std::move(made));
+    QObject::connect(&doc, &QObject::destroyed, [key = &doc] { all.erase(key); });
+    return commands;
+}
+
+} // namespace
+
+bool DocumentMenuCommands::run(CZarelDoc &doc, int id) const {
+    for (CommandTarget *target : commandsOf(doc).targets)
+        if (target->runCommand(id))
+            return true;
+    return false;
+}
+
+bool DocumentMenuCommands::state(CZarelDoc &doc, int id, CommandState &state) const {
+    for (CommandTarget *target : commandsOf(doc).targets)
+        if (target->commandState(id, state))
+            return true;
+    return false;
+}
+
+const DocumentMenuCommands &documentMenuCommands() {
+    static const DocumentMenuCommands commands;
+    return commands;
+}
+
+void setLayerDialogs(LayerDialogs *dialogs) {
+    installedDialogs = dialogs ? dialogs : &cancelledDialogs;
 }
 
 } // namespace morvane
