@@ -5,6 +5,8 @@
 #include "gui/doc/layerContentCommands.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/layerMenuCommands.h"
+#include "gui/doc/selectionDialogs.h"
+#include "gui/doc/selectionMenuCommands.h"
 #include "gui/doc/zarelDoc.h"
 
 #include <memory>
@@ -24,7 +26,17 @@ public:
     bool selectionToOpacity(std::int32_t &) override { return false; }
 };
 
+class CancelledSelectionDialogs : public SelectionDialogs {
+public:
+    bool growAmount(bool, std::int32_t &) override { return false; }
+    bool selectionIO(bool, std::int32_t &, std::int32_t &, std::int32_t &) override {
+        return false;
+    }
+};
+
 CancelledDialogs cancelledDialogs;
+CancelledSelectionDialogs cancelledSelectionDialogs;
+SelectionDialogs *installedSelectionDialogs = &cancelledSelectionDialogs;
 LayerDialogs *installedDialogs = &cancelledDialogs;
 
 // The commands ask whichever dialogs are installed when they open one.
@@ -45,17 +57,31 @@ public:
     }
 };
 
+class InstalledSelectionDialogs : public SelectionDialogs {
+public:
+    bool growAmount(bool grow, std::int32_t &amount) override {
+        return installedSelectionDialogs->growAmount(grow, amount);
+    }
+    bool selectionIO(bool save, std::int32_t &source, std::int32_t &target,
+                     std::int32_t &method) override {
+        return installedSelectionDialogs->selectionIO(save, source, target, method);
+    }
+};
+
 // One document's command objects, in the order they are asked.
 struct DocumentCommands {
     explicit DocumentCommands(CZarelDoc &doc)
-        : sender(doc), structure(sender, dialogs), content(sender, dialogs) {}
+        : sender(doc), structure(sender, dialogs), content(sender, dialogs),
+          selection(sender, selectionDialogs, content) {}
 
     DocumentSender sender;
     InstalledDialogs dialogs;
+    InstalledSelectionDialogs selectionDialogs;
     LayerMenuCommands structure;
     LayerContentCommands content;
+    SelectionMenuCommands selection;
 
-    CommandTarget *targets[2] = {&structure, &content};
+    CommandTarget *targets[3] = {&structure, &content, &selection};
 };
 
 DocumentCommands &commandsOf(CZarelDoc &doc) {
@@ -93,6 +119,10 @@ const DocumentMenuCommands &documentMenuCommands() {
 
 void setLayerDialogs(LayerDialogs *dialogs) {
     installedDialogs = dialogs ? dialogs : &cancelledDialogs;
+}
+
+void setSelectionDialogs(SelectionDialogs *dialogs) {
+    installedSelectionDialogs = dialogs ? dialogs : &cancelledSelectionDialogs;
 }
 
 } // namespace morvane

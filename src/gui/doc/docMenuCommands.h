@@ -6,6 +6,7 @@ namespace morvane {
 
 class CZarelDoc;
 class LayerDialogs;
+class SelectionDialogs;
 
 // The document's menu commands (edit, paper, selection, mask, filter and layer menus), asked
 // after the document's own table of file, undo and script commands. Each document gets its
@@ -21,5 +22,7 @@ const DocumentMenuCommands &documentMenuCommands();
 
 // The dialogs the Layer menu opens; null restores the default, which cancels every dialog.
 void setLayerDialogs(LayerDialogs *dialogs);
+// The same for the Selection and mask menus' dialogs.
+void setSelectionDialogs(SelectionDialogs *dialogs);
 
 } // namespace morvane

@@ -35,6 +35,7 @@ public:
     virtual bool baseTest() = 0;
     // Whether transforms and fills keep to the selection (the Selection menu's switch).
     virtual bool selectionEnabled() = 0;
+    virtual void setSelectionEnabled(bool enabled) = 0;
 
     // Refreshes after a successful command.
     virtual void updateAfterCmd(std::uint8_t code) = 0;
@@ -62,6 +63,8 @@ public:
     // The layer window's properties dialog for a layer, and whether it is open now.
     virtual void editLayerProperties(std::int32_t layer) = 0;
     virtual bool propertiesOpen() = 0;
+    // The mask window's properties dialog for a mask (0 the selection).
+    virtual void editMaskProperties(std::int32_t mask) = 0;
 
     // The modifier keys at the moment a command runs.
     virtual bool shiftDown() = 0;

@@ -45,6 +45,10 @@ bool DocumentSender::selectionEnabled() {
     return doc_.selectionEnabled;
 }
 
+void DocumentSender::setSelectionEnabled(bool enabled) {
+    doc_.selectionEnabled = enabled;
+}
+
 void DocumentSender::updateAfterCmd(std::uint8_t code) {
     doc_.updateAfterCmd(code);
 }
@@ -116,6 +120,8 @@ std::uint32_t DocumentSender::effectDensity() {
 }
 
 void DocumentSender::editLayerProperties(std::int32_t) {}
+
+void DocumentSender::editMaskProperties(std::int32_t) {}
 
 bool DocumentSender::propertiesOpen() {
     return doc_.propertyDialogOpen;

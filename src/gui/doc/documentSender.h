@@ -18,6 +18,7 @@ public:
     std::int32_t checkEditable(std::uint32_t flags) override;
     bool baseTest() override;
     bool selectionEnabled() override;
+    void setSelectionEnabled(bool enabled) override;
     void updateAfterCmd(std::uint8_t code) override;
     void updateLayerViews(bool redraw) override;
     void updateAfterSelectionCmd(std::int32_t mask, std::uint8_t code) override;
@@ -33,6 +34,7 @@ public:
     std::uint32_t effectDensity() override;
     void editLayerProperties(std::int32_t layer) override;
     bool propertiesOpen() override;
+    void editMaskProperties(std::int32_t mask) override;
     bool shiftDown() override;
     bool altDown() override;
     std::uint32_t currentColor() override;

@@ -196,6 +196,23 @@ bool SelectionSenders::cmdSelectArea(std::uint8_t code, std::int32_t layer, std:
     return true;
 }
 
+bool SelectionSenders::cmdClearMaskOutsidePaper(std::int32_t mask) {
+    CmdMngr &m = doc_.manager();
+    Box rect;
+    std::int32_t index = mask;
+    if (!m.query(11, &index, &rect))
+        return false;
+    const Size paper = m.paperSize();
+    if (rect.x >= 0 && rect.y >= 0 && rect.x + rect.w <= paper.w && rect.y + rect.h <= paper.h)
+        return false;
+    SelectionBody b;
+    b.u16(0, u16(m.activeLayer())).u16(2, u16(mask)).u8(4, 2);
+    if (!sendSelection(12, b.data(), b.length()))
+        return false;
+    doc_.updateAfterSelectionCmd(mask, 12);
+    return true;
+}
+
 bool SelectionSenders::cmdSelectionCommand(std::uint8_t code, const std::uint8_t *body,
                                            std::int32_t bodyLength, const std::uint8_t *extra,
                                            std::int32_t extraLength) {

@@ -62,6 +62,8 @@ public:
     // Code 20 or 21 at a point in 16.16.
     bool cmdSelectArea(std::uint8_t code, std::int32_t layer, std::int32_t mask, std::uint8_t mode,
                        Point point, const AreaToolSettings &settings);
+    // Deletes the part of a mask beyond the paper; refused when the mask lies inside it.
+    bool cmdClearMaskOutsidePaper(std::int32_t mask);
     // Another party's body and extra data, unchanged, with no refresh.
     bool cmdSelectionCommand(std::uint8_t code, const std::uint8_t *body, std::int32_t bodyLength,
                              const std::uint8_t *extra, std::int32_t extraLength);

@@ -43,6 +43,10 @@ protected:
     }
     bool baseTest() override { return base; }
     bool selectionEnabled() override { return selectionOn; }
+    void setSelectionEnabled(bool enabled) override { selectionOn = enabled; }
+    void editMaskProperties(std::int32_t mask) override {
+        log.push_back("mask properties " + std::to_string(mask));
+    }
     std::uint32_t effectDensity() override { return 600; }
     void editLayerProperties(std::int32_t layer) override {
         log.push_back("properties " + std::to_string(layer));
