@@ -2,6 +2,8 @@
 
 #include "core/paper/layers/layerDesc.h"
 #include "gui/doc/documentSender.h"
+#include "gui/doc/filterDialogs.h"
+#include "gui/doc/filterMenuCommands.h"
 #include "gui/doc/layerContentCommands.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/layerMenuCommands.h"
@@ -34,7 +36,20 @@ public:
     }
 };
 
+class CancelledFilterDialogs : public FilterDialogs {
+public:
+    bool colour(FilterMemory &, std::optional<Box> &) override { return false; }
+    bool contrast(FilterMemory &, std::optional<Box> &) override { return false; }
+    bool gamma(FilterMemory &, bool, std::optional<Box> &) override { return false; }
+    bool levels(FilterMemory &, bool, std::optional<Box> &) override { return false; }
+    bool single(Single, std::int32_t, std::int32_t &, std::optional<Box> &) override {
+        return false;
+    }
+};
+
 CancelledDialogs cancelledDialogs;
+CancelledFilterDialogs cancelledFilterDialogs;
+FilterDialogs *installedFilterDialogs = &cancelledFilterDialogs;
 CancelledSelectionDialogs cancelledSelectionDialogs;
 SelectionDialogs *installedSelectionDialogs = &cancelledSelectionDialogs;
 LayerDialogs *installedDialogs = &cancelledDialogs;
@@ -68,20 +83,42 @@ public:
     }
 };
 
+class InstalledFilterDialogs : public FilterDialogs {
+public:
+    bool colour(FilterMemory &memory, std::optional<Box> &target) override {
+        return installedFilterDialogs->colour(memory, target);
+    }
+    bool contrast(FilterMemory &memory, std::optional<Box> &target) override {
+        return installedFilterDialogs->contrast(memory, target);
+    }
+    bool gamma(FilterMemory &memory, bool single, std::optional<Box> &target) override {
+        return installedFilterDialogs->gamma(memory, single, target);
+    }
+    bool levels(FilterMemory &memory, bool single, std::optional<Box> &target) override {
+        return installedFilterDialogs->levels(memory, single, target);
+    }
+    bool single(Single kind, std::int32_t margin, std::int32_t &value,
+                std::optional<Box> &target) override {
+        return installedFilterDialogs->single(kind, margin, value, target);
+    }
+};
+
 // One document's command objects, in the order they are asked.
 struct DocumentCommands {
     explicit DocumentCommands(CZarelDoc &doc)
         : sender(doc), structure(sender, dialogs), content(sender, dialogs),
-          selection(sender, selectionDialogs, content) {}
+          selection(sender, selectionDialogs, content), filters(sender, filterDialogs) {}
 
     DocumentSender sender;
     InstalledDialogs dialogs;
     InstalledSelectionDialogs selectionDialogs;
+    InstalledFilterDialogs filterDialogs;
     LayerMenuCommands structure;
     LayerContentCommands content;
     SelectionMenuCommands selection;
+    FilterMenuCommands filters;
 
-    CommandTarget *targets[3] = {&structure, &content, &selection};
+    CommandTarget *targets[4] = {&structure, &content, &selection, &filters};
 };
 
 DocumentCommands &commandsOf(CZarelDoc &doc) {
@@ -119,6 +156,10 @@ const DocumentMenuCommands &documentMenuCommands() {
 
 void setLayerDialogs(LayerDialogs *dialogs) {
     installedDialogs = dialogs ? dialogs : &cancelledDialogs;
+}
+
+void setFilterDialogs(FilterDialogs *dialogs) {
+    installedFilterDialogs = dialogs ? dialogs : &cancelledFilterDialogs;
 }
 
 void setSelectionDialogs(SelectionDialogs *dialogs) {

@@ -5,6 +5,7 @@
 namespace morvane {
 
 class CZarelDoc;
+class FilterDialogs;
 class LayerDialogs;
 class SelectionDialogs;
 
@@ -22,7 +23,8 @@ const DocumentMenuCommands &documentMenuCommands();
 
 // The dialogs the Layer menu opens; null restores the default, which cancels every dialog.
 void setLayerDialogs(LayerDialogs *dialogs);
-// The same for the Selection and mask menus' dialogs.
+// The same for the Selection and mask menus' dialogs and the filter dialogs.
 void setSelectionDialogs(SelectionDialogs *dialogs);
+void setFilterDialogs(FilterDialogs *dialogs);
 
 } // namespace morvane

@@ -32,7 +32,10 @@ bool DocumentSender::sendCommand(const CmdParam &command, Stamp stamp) {
 
 std::int32_t DocumentSender::checkEditable(std::uint32_t flags) {
     std::int32_t code = 0;
-    return doc_.checkEditable(flags, &code) ? 0 : code;
+    if (doc_.checkEditable(flags, &code))
+        return 0;
+    // Some refusals carry no code of their own; they refuse all the same.
+    return code != 0 ? code : -1;
 }
 
 bool DocumentSender::baseTest() {
