@@ -1,0 +1,47 @@
+#pragma once
+
+#include "gui/scan/scannerSource.h"
+
+#include <memory>
+
+namespace morvane {
+
+// The scanner library (SANE), loaded at run time so that the program runs without it. One
+// device is open at a time; the library is initialised while the object lives.
+class SaneScanner final : public ScannerSource {
+public:
+    SaneScanner();
+    ~SaneScanner() override;
+    SaneScanner(const SaneScanner &) = delete;
+    SaneScanner &operator=(const SaneScanner &) = delete;
+
+    // Whether the library was found and initialised.
+    bool isLoaded() const;
+
+    bool devices(std::vector<ScannerDevice> &out) override;
+    bool open(const std::string &name) override;
+    std::vector<std::string> modes() override;
+    bool apply(const ScanSettings &settings) override;
+    bool start(ScanFrameFormat &format) override;
+    std::int64_t read(std::uint8_t *buffer, std::int32_t capacity) override;
+    void cancel() override;
+    void close() override;
+    std::string error() const override { return error_; }
+
+    // Whether scanning is offered at all: the library can be loaded and initialised. Asked
+    // once; the answer stays for the run.
+    static bool available();
+
+private:
+    struct Library;
+    bool fail(const char *what, int status);
+    // Sets the option of that name, when the device has it and it may be set.
+    bool setOption(const char *name, double value);
+    bool setOption(const char *name, const std::string &value);
+
+    std::unique_ptr<Library> lib_;
+    void *handle_ = nullptr;
+    std::string error_;
+};
+
+} // namespace morvane
