@@ -46,16 +46,21 @@ struct SaneScanner::Library {
         initialised = init(&version, nullptr) == SANE_STATUS_GOOD;
         return initialised;
     }
-    ~Library() {
-        if (initialised)
-            exit();
-        if (module)
-            ::dlclose(module);
+    // Loaded and initialised once for the run and never unloaded: the backends keep modules
+    // and allocations of their own that an exit would strand, and finding the devices again
+    // on every scan is slow.
+    static Library &instance() {
+        static Library *library = [] {
+            auto *made = new Library;
+            made->load();
+            return made;
+        }();
+        return *library;
     }
 };
 
-SaneScanner::SaneScanner() : lib_(std::make_unique<Library>()) {
-    if (!lib_->load())
+SaneScanner::SaneScanner() : lib_(&Library::instance()) {
+    if (!lib_->initialised)
         error_ = "スキャナのライブラリ (libsane.so.1) を読み込めません。";
 }
 
@@ -68,8 +73,7 @@ bool SaneScanner::isLoaded() const {
 }
 
 bool SaneScanner::available() {
-    static const bool answer = SaneScanner().isLoaded();
-    return answer;
+    return Library::instance().initialised;
 }
 
 bool SaneScanner::fail(const char *what, int status) {
@@ -120,6 +124,8 @@ std::vector<std::string> SaneScanner::modes() {
 }
 
 bool SaneScanner::setOption(const char *name, double value) {
+    if (!handle_)
+        return false;
     for (SANE_Int i = 1;; ++i) {
         const SANE_Option_Descriptor *d = lib_->option(handle_, i);
         if (!d)
@@ -129,7 +135,7 @@ bool SaneScanner::setOption(const char *name, double value) {
         if (!SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap))
             return false;
         SANE_Word word = 0;
-        if (d->type == SANE_TYPE_INT)
+        if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_BOOL)
             word = static_cast<SANE_Word>(std::lround(value));
         else if (d->type == SANE_TYPE_FIXED)
             word = SANE_FIX(value);
@@ -140,6 +146,8 @@ bool SaneScanner::setOption(const char *name, double value) {
 }
 
 bool SaneScanner::setOption(const char *name, const std::string &value) {
+    if (!handle_)
+        return false;
     for (SANE_Int i = 1;; ++i) {
         const SANE_Option_Descriptor *d = lib_->option(handle_, i);
         if (!d)

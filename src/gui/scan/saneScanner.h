@@ -2,12 +2,10 @@
 
 #include "gui/scan/scannerSource.h"
 
-#include <memory>
-
 namespace morvane {
 
-// The scanner library (SANE), loaded at run time so that the program runs without it. One
-// device is open at a time; the library is initialised while the object lives.
+// The scanner library (SANE), loaded at run time so that the program runs without it, once
+// for the run. One device is open at a time.
 class SaneScanner final : public ScannerSource {
 public:
     SaneScanner();
@@ -28,6 +26,11 @@ public:
     void close() override;
     std::string error() const override { return error_; }
 
+    // Sets the open device's option of that name (a number, a switch as 0 or 1, or a text)
+    // when it has it and it may be set now.
+    bool setOption(const char *name, double value);
+    bool setOption(const char *name, const std::string &value);
+
     // Whether scanning is offered at all: the library can be loaded and initialised. Asked
     // once; the answer stays for the run.
     static bool available();
@@ -35,11 +38,8 @@ public:
 private:
     struct Library;
     bool fail(const char *what, int status);
-    // Sets the option of that name, when the device has it and it may be set.
-    bool setOption(const char *name, double value);
-    bool setOption(const char *name, const std::string &value);
 
-    std::unique_ptr<Library> lib_;
+    Library *lib_;
     void *handle_ = nullptr;
     std::string error_;
 };

@@ -41,8 +41,7 @@ ScanImageBuilder::Result ScanImageBuilder::beginFrame(const ScanFrameFormat &f) 
     if (frames_ > 0) {
         // Only the colour frames of a three-pass scan follow one another, each once, all of
         // one size.
-        const std::uint32_t bit = 1u << (f.format - kRed);
-        if (f.format < kRed || !(first_.format >= kRed) || (colours_ & bit) ||
+        if (f.format < kRed || first_.format < kRed || (colours_ & (1u << (f.format - kRed))) ||
             f.pixelsPerLine != first_.pixelsPerLine || f.depth != first_.depth ||
             (f.lines >= 0 && f.lines != lines_))
             return kMismatch;
