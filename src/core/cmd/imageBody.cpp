@@ -1,8 +1,10 @@
 #include "core/cmd/imageBody.h"
 
+#include "core/base/bmp.h"
 #include "core/base/byteFields.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace morvane {
 
@@ -10,6 +12,14 @@ namespace {
 
 constexpr std::uint64_t kHeadSize = 44;
 constexpr std::size_t kLayoutAt = 18;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+
+// The dpi a head states for a resolution in pixels per metre (rounded as the bodies always
+// were: the inch fraction plus 0.41, in single precision).
+std::uint16_t headDpi(std::int32_t pelsPerMeter) {
+    const float dpi = static_cast<float>(pelsPerMeter) * 0.0254f + 0.41f;
+    return dpi > 0 && dpi < 65536.0f ? static_cast<std::uint16_t>(dpi) : 0;
+}
 
 } // namespace
 
@@ -58,6 +68,64 @@ bool readImageBody(const CmdParam &command, ImageBody &out) {
 Box coverPaper(const Box &rect, Size paper) {
     const std::int32_t x = std::min(rect.x, 0), y = std::min(rect.y, 0);
     return {x, y, std::max(rect.x + rect.w, paper.w) - x, std::max(rect.y + rect.h, paper.h) - y};
+}
+
+std::vector<std::uint8_t> makeImageBody(const BMP &image, std::int32_t layout, std::int32_t target,
+                                        const ImageBodyParts &parts) {
+    if (!image.infoBytes() || image.headerSize() != kInfoHeaderSize || layout < 1 || layout > 3)
+        return {};
+    const std::int32_t partCount = layout == 1 ? 0 : layout == 2 ? 2 : 4;
+    constexpr std::size_t kU16 = std::numeric_limits<std::uint16_t>::max();
+    constexpr std::size_t kU32 = std::numeric_limits<std::uint32_t>::max();
+    for (std::int32_t i = 0; i < partCount; ++i) {
+        const bool shortField = i == 0 || (layout == 3 && i == 1);
+        if (parts[std::size_t(i)] && parts[std::size_t(i)]->size() > (shortField ? kU16 : kU32))
+            return {};
+    }
+    const auto colours = static_cast<std::uint32_t>(image.colorCount);
+    const std::size_t infoLength = kInfoHeaderSize + 4 * std::size_t{colours};
+    std::vector<std::uint8_t> body(kHeadSize, 0);
+    std::uint8_t *h = body.data();
+    putI32(h, image.headerWidth());
+    putI32(h + 4, image.headerHeight());
+    putI32(h + 8, image.headerWidth());
+    putI32(h + 12, image.headerHeight());
+    putU16(h + 16, headDpi(image.xPelsPerMeter()));
+    h[18] = static_cast<std::uint8_t>(layout);
+    const auto bitsSize = static_cast<std::uint32_t>(image.getBitsSize());
+    const auto size = [&](std::size_t i) {
+        return parts[i] ? static_cast<std::uint32_t>(parts[i]->size()) : 0u;
+    };
+    switch (layout) {
+    case 1:
+        putU32(h + 20, kInfoHeaderSize);
+        putU32(h + 24, colours);
+        putU32(h + 28, bitsSize);
+        break;
+    case 2:
+        putU32(h + 20, kInfoHeaderSize);
+        putU32(h + 24, colours);
+        putU32(h + 28, bitsSize);
+        putU16(h + 32, static_cast<std::uint16_t>(target));
+        putU16(h + 34, static_cast<std::uint16_t>(size(0)));
+        putU32(h + 36, size(1));
+        break;
+    default:
+        putU16(h + 20, kInfoHeaderSize);
+        putU16(h + 22, static_cast<std::uint16_t>(colours));
+        putU32(h + 24, bitsSize);
+        putU16(h + 28, static_cast<std::uint16_t>(target));
+        putU16(h + 32, static_cast<std::uint16_t>(size(0)));
+        putU16(h + 34, static_cast<std::uint16_t>(size(1)));
+        putU32(h + 36, size(2));
+        putU32(h + 40, size(3));
+        break;
+    }
+    for (std::int32_t i = 0; i < partCount; ++i)
+        if (const std::vector<std::uint8_t> *part = parts[std::size_t(i)])
+            body.insert(body.end(), part->begin(), part->end());
+    body.insert(body.end(), image.infoBytes(), image.infoBytes() + infoLength);
+    return body;
 }
 
 } // namespace morvane

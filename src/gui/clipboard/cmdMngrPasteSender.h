@@ -20,11 +20,6 @@ public:
     bool newPaperFromClip(BMP &image, const ClipBlocks &blocks) override;
     bool newPaperFromBmp(BMP &image) override;
 
-    // The body of a layout (1, 2 or 3) for the image; empty when the image has no 40-byte
-    // header or a part is too long for its length field.
-    static std::vector<std::uint8_t> imageBody(BMP &image, std::int32_t layout, std::int32_t target,
-                                               const ClipBlocks &blocks);
-
 private:
     bool send(std::uint8_t group, std::uint8_t code, const std::vector<std::uint8_t> &body,
               BMP &image);
