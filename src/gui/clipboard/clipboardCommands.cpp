@@ -32,6 +32,8 @@ constexpr std::int32_t kSlotPaperAttr = 1;
 constexpr std::int32_t kSlotLayerAttr = 2;
 constexpr std::int32_t kSlotChannel0 = 5;
 constexpr std::int32_t kSlotChannel1 = 6;
+constexpr const char *kBmpType = "image/bmp";
+constexpr const char *kPngType = "image/png";
 
 QString typeOf(const ClipFormats &formats, std::int32_t slot) {
     return QString::fromStdString(formats[slot]);
@@ -104,16 +106,25 @@ ClipBlocks readBlocks(const QMimeData &data, const ClipFormats &formats) {
     return blocks;
 }
 
-// The clipboard's picture: this program's packed DIB when it is there and sound, else the
-// desktop's image from any program.
+// The clipboard's picture: this program's packed DIB when it is there and sound, else a
+// .bmp file through the program's own reader (exact pixels and alpha), else the desktop's
+// image or a PNG file from any program.
 bool readPicture(const QMimeData &data, GBMP &out) {
     if (data.hasFormat(kPackedDibType) &&
         ClipboardImage::fromPackedDib(bytesOf(data, kPackedDibType), out))
         return true;
-    if (!data.hasImage())
-        return false;
+    if (data.hasFormat(kBmpType)) {
+        const std::vector<std::uint8_t> file = bytesOf(data, kBmpType);
+        if (out.loadMemory(file.data(), file.size()))
+            return true;
+    }
+    QImage image;
+    if (data.hasImage())
+        image = qvariant_cast<QImage>(data.imageData());
+    else if (data.hasFormat(kPngType))
+        image.loadFromData(data.data(kPngType), "PNG");
     bool hasAlpha = false;
-    return ClipboardImage::fromQImage(qvariant_cast<QImage>(data.imageData()), out, hasAlpha);
+    return ClipboardImage::fromQImage(image, out, hasAlpha);
 }
 
 // Settles the alpha of a 32-bit picture that did not come with both attribute blocks: kept
@@ -242,7 +253,8 @@ std::int32_t newPaperFromClipDib(ClipPasteSender &sender, const ClipFormats &for
 
 bool clipboardHasImage() {
     const QMimeData *data = clipboardData();
-    return data && (data->hasFormat(kPackedDibType) || data->hasImage());
+    return data && (data->hasFormat(kPackedDibType) || data->hasImage() ||
+                    data->hasFormat(kBmpType) || data->hasFormat(kPngType));
 }
 
 } // namespace morvane

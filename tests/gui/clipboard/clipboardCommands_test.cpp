@@ -20,6 +20,7 @@
 #include "support/maskFixture.h"
 #include "support/textureFixture.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPushButton>
@@ -88,6 +89,27 @@ protected:
     ThreadSinkScope sinkScope{sink};
     std::int32_t layer = -1;
 };
+
+// A 32-bit .bmp file of the image, alpha in the fourth byte (the desktop writes 24 bits).
+QByteArray bmpFile32(const QImage &image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const std::int32_t rowBytes = argb.width() * 4;
+    QByteArray bytes(14 + 40 + rowBytes * argb.height(), '\0');
+    auto *p = reinterpret_cast<std::uint8_t *>(bytes.data());
+    p[0] = 'B';
+    p[1] = 'M';
+    putU32(p + 2, static_cast<std::uint32_t>(bytes.size()));
+    putU32(p + 10, 54);
+    putU32(p + 14, 40);
+    putI32(p + 18, argb.width());
+    putI32(p + 22, argb.height());
+    putU16(p + 26, 1);
+    putU16(p + 28, 32);
+    for (std::int32_t y = 0; y < argb.height(); ++y) // rows bottom-up
+        std::memcpy(p + 54 + (argb.height() - 1 - y) * rowBytes, argb.constScanLine(y),
+                    std::size_t(rowBytes));
+    return bytes;
+}
 
 void expectSameContent(const LayerBase &copy, const LayerBase &original) {
     EXPECT_EQ(copy.name(), original.name() + " (コピー)");
@@ -166,33 +188,52 @@ TEST_F(ClipboardCommandsTest, WholePictureCopyReplacesAnEarlierLayerCopy) {
     EXPECT_EQ(pasted, expected);
 }
 
-// A 32-bit picture of another program: the first answer makes it opaque, the second keeps
-// its alpha, cancel pastes nothing.
+// A 32-bit picture of another program, as the desktop's image, a PNG file or a .bmp file:
+// the first answer makes it opaque, the second keeps its alpha, cancel pastes nothing.
 TEST_F(ClipboardCommandsTest, ForeignPictureWithAlphaFollowsTheAnswer) {
     QImage foreign(8, 6, QImage::Format_ARGB32);
     foreign.fill(qRgba(200, 100, 50, 60));
+    const auto encoded = [&](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(foreign.save(&buffer, format));
+        return bytes;
+    };
+    const struct {
+        const char *type; // none for the desktop's image
+        QByteArray bytes;
+    } sources[] = {{nullptr, {}}, {"image/png", encoded("PNG")}, {"image/bmp", bmpFile32(foreign)}};
     const struct {
         Answer::Kind kind;
         bool pasted;
         std::uint32_t alpha;
-    } cases[] = {
+    } answers[] = {
         {Answer::Opaque, true, 255}, {Answer::Transparent, true, 60}, {Answer::Cancel, false, 0}};
-    for (const auto &c : cases) {
-        auto *data = new QMimeData;
-        data->setImageData(foreign);
-        putForeign(data);
-        const std::int32_t before = target.paper().layers().count();
-        Answer answer{c.kind};
-        EXPECT_EQ(pasteClipboard(sender, true, formats, answer.question()), c.pasted);
-        EXPECT_EQ(answer.asked, 1);
-        ASSERT_EQ(target.paper().layers().count(), before + (c.pasted ? 1 : 0));
-        if (!c.pasted)
-            continue;
-        std::uint32_t pixel = 0;
-        ASSERT_TRUE(
-            target.paper().layers().at(target.paper().currentLayer())->getPixel({3, 3}, pixel));
-        EXPECT_EQ(pixel >> 24, c.alpha);
-        EXPECT_EQ(pixel & 0xFFFFFF, 0xC86432u);
+    for (const auto &source : sources) {
+        for (const auto &c : answers) {
+            SCOPED_TRACE(std::string(source.type ? source.type : "image data") + " answer " +
+                         std::to_string(c.kind));
+            auto *data = new QMimeData;
+            if (source.type)
+                data->setData(source.type, source.bytes);
+            else
+                data->setImageData(foreign);
+            putForeign(data);
+            ASSERT_TRUE(clipboardHasImage());
+            const std::int32_t before = target.paper().layers().count();
+            Answer answer{c.kind};
+            EXPECT_EQ(pasteClipboard(sender, true, formats, answer.question()), c.pasted);
+            EXPECT_EQ(answer.asked, 1);
+            ASSERT_EQ(target.paper().layers().count(), before + (c.pasted ? 1 : 0));
+            if (!c.pasted)
+                continue;
+            std::uint32_t pixel = 0;
+            ASSERT_TRUE(
+                target.paper().layers().at(target.paper().currentLayer())->getPixel({3, 3}, pixel));
+            EXPECT_EQ(pixel >> 24, c.alpha);
+            EXPECT_EQ(pixel & 0xFFFFFF, 0xC86432u);
+        }
     }
 }
 
