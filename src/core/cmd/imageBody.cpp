@@ -96,21 +96,17 @@ std::vector<std::uint8_t> makeImageBody(const BMP &image, std::int32_t layout, s
     const auto size = [&](std::size_t i) {
         return parts[i] ? static_cast<std::uint32_t>(parts[i]->size()) : 0u;
     };
-    switch (layout) {
-    case 1:
+    if (layout < 3) {
         putU32(h + 20, kInfoHeaderSize);
         putU32(h + 24, colours);
         putU32(h + 28, bitsSize);
-        break;
-    case 2:
-        putU32(h + 20, kInfoHeaderSize);
-        putU32(h + 24, colours);
-        putU32(h + 28, bitsSize);
-        putU16(h + 32, static_cast<std::uint16_t>(target));
-        putU16(h + 34, static_cast<std::uint16_t>(size(0)));
-        putU32(h + 36, size(1));
-        break;
-    default:
+        // Layout 1 carries no parts and names no layer: its bytes 32 to 43 stay zero.
+        if (layout == 2) {
+            putU16(h + 32, static_cast<std::uint16_t>(target));
+            putU16(h + 34, static_cast<std::uint16_t>(size(0)));
+            putU32(h + 36, size(1));
+        }
+    } else {
         putU16(h + 20, kInfoHeaderSize);
         putU16(h + 22, static_cast<std::uint16_t>(colours));
         putU32(h + 24, bitsSize);
@@ -119,7 +115,6 @@ std::vector<std::uint8_t> makeImageBody(const BMP &image, std::int32_t layout, s
         putU16(h + 34, static_cast<std::uint16_t>(size(1)));
         putU32(h + 36, size(2));
         putU32(h + 40, size(3));
-        break;
     }
     for (std::int32_t i = 0; i < partCount; ++i)
         if (const std::vector<std::uint8_t> *part = parts[std::size_t(i)])

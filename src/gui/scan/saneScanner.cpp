@@ -123,45 +123,44 @@ std::vector<std::string> SaneScanner::modes() {
     return out;
 }
 
-bool SaneScanner::setOption(const char *name, double value) {
-    if (!handle_)
-        return false;
+std::int32_t SaneScanner::findOption(const char *name) const {
     for (SANE_Int i = 1;; ++i) {
         const SANE_Option_Descriptor *d = lib_->option(handle_, i);
         if (!d)
-            return false;
-        if (!d->name || std::strcmp(d->name, name) != 0)
-            continue;
-        if (!SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap))
-            return false;
-        SANE_Word word = 0;
-        if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_BOOL)
-            word = static_cast<SANE_Word>(std::lround(value));
-        else if (d->type == SANE_TYPE_FIXED)
-            word = SANE_FIX(value);
-        else
-            return false;
-        return lib_->control(handle_, i, SANE_ACTION_SET_VALUE, &word, nullptr) == SANE_STATUS_GOOD;
+            return -1;
+        if (d->name && std::strcmp(d->name, name) == 0)
+            return SANE_OPTION_IS_SETTABLE(d->cap) && SANE_OPTION_IS_ACTIVE(d->cap) ? i : -1;
     }
 }
 
-bool SaneScanner::setOption(const char *name, const std::string &value) {
-    if (!handle_)
+bool SaneScanner::setOption(const char *name, double value) {
+    const std::int32_t i = handle_ ? findOption(name) : -1;
+    if (i < 0)
         return false;
-    for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor *d = lib_->option(handle_, i);
-        if (!d)
-            return false;
-        if (!d->name || std::strcmp(d->name, name) != 0)
-            continue;
-        if (d->type != SANE_TYPE_STRING || !SANE_OPTION_IS_SETTABLE(d->cap) || d->size <= 0)
-            return false;
-        std::string buffer = value;
-        buffer.resize(static_cast<std::size_t>(d->size), '\0');
-        buffer.back() = '\0';
-        return lib_->control(handle_, i, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) ==
-               SANE_STATUS_GOOD;
-    }
+    const SANE_Option_Descriptor *d = lib_->option(handle_, i);
+    SANE_Word word = 0;
+    if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_BOOL)
+        word = static_cast<SANE_Word>(std::lround(value));
+    else if (d->type == SANE_TYPE_FIXED)
+        word = SANE_FIX(value);
+    else
+        return false;
+    return lib_->control(handle_, i, SANE_ACTION_SET_VALUE, &word, nullptr) == SANE_STATUS_GOOD;
+}
+
+bool SaneScanner::setOption(const char *name, const std::string &value) {
+    const std::int32_t i = handle_ ? findOption(name) : -1;
+    if (i < 0)
+        return false;
+    const SANE_Option_Descriptor *d = lib_->option(handle_, i);
+    if (d->type != SANE_TYPE_STRING || d->size <= 0)
+        return false;
+    // The library reads a buffer of the option's whole size.
+    std::string buffer = value;
+    buffer.resize(static_cast<std::size_t>(d->size), '\0');
+    buffer.back() = '\0';
+    return lib_->control(handle_, i, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) ==
+           SANE_STATUS_GOOD;
 }
 
 bool SaneScanner::apply(const ScanSettings &settings) {

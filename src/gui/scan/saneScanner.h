@@ -38,6 +38,8 @@ public:
 private:
     struct Library;
     bool fail(const char *what, int status);
+    // The index of the open device's option of that name when it may be set now, else -1.
+    std::int32_t findOption(const char *name) const;
 
     Library *lib_;
     void *handle_ = nullptr;

@@ -6,15 +6,14 @@
 #include "core/fileio/clipBlockReader.h"
 #include "core/fileio/clipBlockWriter.h"
 
+#include "clipSourceFixture.h"
 #include "core/base/byteFields.h"
 #include "core/base/gbmp.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperCommandFixture.h"
 #include "core/cmd/paperCommands.h"
 #include "core/fileio/paperHeader.h"
-#include "paperFileFixture.h"
 #include "support/maskFixture.h"
-#include "support/textureFixture.h"
 
 namespace morvane::test {
 namespace {
@@ -27,19 +26,8 @@ protected:
     void SetUp() override {
         Paper &paper = manager.paper();
         ASSERT_TRUE(paper.setup({64, 48}, 200));
-        LayerDesc desc;
-        desc.index = 0;
-        desc.rect = Box{-4, -2, 72, 52};
-        desc.name = "線画";
-        desc.opacity = 180;
-        desc.blendMode = 3;
-        layer = paper.layers().addLayerFromDesc(desc);
+        layer = addCopySource(paper, "線画", 3);
         ASSERT_GE(layer, 0);
-        LayerBase &l = *paper.layers().at(layer);
-        paintPlanes(*l.image(), Box{0, 0, 40, 30}, 1);
-        ASSERT_TRUE(l.createExtraPlanes());
-        paintPlanes(*l.extraPlanes(), Box{2, 3, 50, 20}, 9);
-        ASSERT_TRUE(l.setTexture(rampTexture(2), nullptr));
         setPastedLayerReader(&layerReader);
         setPastedPaperReader(&paperReader);
     }
@@ -97,7 +85,7 @@ TEST_F(ClipBlocksTest, RenamedLayerBlockKeepsRecordAndTextureAndPassesTheFraming
     std::unique_ptr<PatternParams> texture;
     ASSERT_TRUE(layerReader.readLayerBlock(record.data(), record.size(), desc, texture));
     EXPECT_EQ(desc.name, "線画 (コピー)");
-    EXPECT_EQ(desc.opacity, 180);
+    EXPECT_EQ(desc.opacity, 153);
     EXPECT_EQ(desc.blendMode, 3);
     EXPECT_EQ(desc.rect, (Box{-4, -2, 72, 52}));
     ASSERT_TRUE(texture);

@@ -10,7 +10,7 @@
 #include "core/cmd/paperCommands.h"
 #include "core/fileio/blockPastedLayerReader.h"
 #include "core/fileio/blockPastedPaperReader.h"
-#include "core/fileio/paperFileFixture.h"
+#include "core/fileio/clipSourceFixture.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/clipboard/clipboardImage.h"
 #include "gui/clipboard/cmdMngrPasteSender.h"
@@ -18,7 +18,6 @@
 #include "gui/fileio/clipFormats.h"
 #include "support/liveContext.h"
 #include "support/maskFixture.h"
-#include "support/textureFixture.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -54,18 +53,8 @@ protected:
         setPastedPaperReader(&paperReader);
         Paper &paper = source.paper();
         ASSERT_TRUE(paper.setup({64, 48}, 150));
-        LayerDesc desc;
-        desc.rect = Box{-4, -2, 72, 52};
-        desc.name = "下塗り";
-        desc.opacity = 200;
-        desc.blendMode = 5;
-        layer = paper.layers().addLayerFromDesc(desc);
+        layer = addCopySource(paper, "下塗り", 5);
         ASSERT_GE(layer, 0);
-        LayerBase &l = *paper.layers().at(layer);
-        paintPlanes(*l.image(), Box{0, 0, 50, 40}, 3);
-        ASSERT_TRUE(l.createExtraPlanes());
-        paintPlanes(*l.extraPlanes(), Box{5, 5, 30, 30}, 7);
-        ASSERT_TRUE(l.setTexture(rampTexture(1), nullptr));
         paper.setCurrentLayer(layer, false);
         ASSERT_TRUE(paper.recomposeAll());
         ASSERT_TRUE(target.paper().setup({40, 30}, 72));
