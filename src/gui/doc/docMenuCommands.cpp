@@ -2,14 +2,17 @@
 
 #include "core/paper/layers/layerDesc.h"
 #include "gui/doc/documentSender.h"
+#include "gui/doc/editMenuCommands.h"
 #include "gui/doc/filterDialogs.h"
 #include "gui/doc/filterMenuCommands.h"
 #include "gui/doc/layerContentCommands.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/layerMenuCommands.h"
+#include "gui/doc/paperDialogs.h"
 #include "gui/doc/selectionDialogs.h"
 #include "gui/doc/selectionMenuCommands.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/fileio/clipFormats.h"
 
 #include <memory>
 #include <unordered_map>
@@ -47,6 +50,18 @@ public:
     }
 };
 
+class CancelledPaperDialogs : public PaperDialogs {
+public:
+    bool paperSize(Size, Size &, std::int32_t &) override { return false; }
+    bool margin(Size, std::int32_t &, std::int32_t &, std::int32_t &, std::int32_t &) override {
+        return false;
+    }
+    bool resolution(Size, std::int32_t, Size &) override { return false; }
+    bool dpi(std::int32_t &) override { return false; }
+};
+
+CancelledPaperDialogs cancelledPaperDialogs;
+PaperDialogs *installedPaperDialogs = &cancelledPaperDialogs;
 CancelledDialogs cancelledDialogs;
 CancelledFilterDialogs cancelledFilterDialogs;
 FilterDialogs *installedFilterDialogs = &cancelledFilterDialogs;
@@ -103,22 +118,50 @@ public:
     }
 };
 
+class InstalledPaperDialogs : public PaperDialogs {
+public:
+    bool paperSize(Size current, Size &size, std::int32_t &anchor) override {
+        return installedPaperDialogs->paperSize(current, size, anchor);
+    }
+    bool margin(Size current, std::int32_t &left, std::int32_t &top, std::int32_t &right,
+                std::int32_t &bottom) override {
+        return installedPaperDialogs->margin(current, left, top, right, bottom);
+    }
+    bool resolution(Size current, std::int32_t dpi, Size &size) override {
+        return installedPaperDialogs->resolution(current, dpi, size);
+    }
+    bool dpi(std::int32_t &value) override { return installedPaperDialogs->dpi(value); }
+};
+
+// The program's clipboard formats, registered once.
+const ClipFormats &clipFormats() {
+    static const ClipFormats formats = [] {
+        ClipFormats f;
+        f.registerAll();
+        return f;
+    }();
+    return formats;
+}
+
 // One document's command objects, in the order they are asked.
 struct DocumentCommands {
     explicit DocumentCommands(CZarelDoc &doc)
         : sender(doc), structure(sender, dialogs), content(sender, dialogs),
-          selection(sender, selectionDialogs, content), filters(sender, filterDialogs) {}
+          selection(sender, selectionDialogs, content), filters(sender, filterDialogs),
+          edit(sender, paperDialogs, clipFormats()) {}
 
     DocumentSender sender;
     InstalledDialogs dialogs;
     InstalledSelectionDialogs selectionDialogs;
     InstalledFilterDialogs filterDialogs;
+    InstalledPaperDialogs paperDialogs;
     LayerMenuCommands structure;
     LayerContentCommands content;
     SelectionMenuCommands selection;
     FilterMenuCommands filters;
+    EditMenuCommands edit;
 
-    CommandTarget *targets[4] = {&structure, &content, &selection, &filters};
+    CommandTarget *targets[5] = {&structure, &content, &selection, &filters, &edit};
 };
 
 DocumentCommands &commandsOf(CZarelDoc &doc) {
@@ -156,6 +199,10 @@ const DocumentMenuCommands &documentMenuCommands() {
 
 void setLayerDialogs(LayerDialogs *dialogs) {
     installedDialogs = dialogs ? dialogs : &cancelledDialogs;
+}
+
+void setPaperDialogs(PaperDialogs *dialogs) {
+    installedPaperDialogs = dialogs ? dialogs : &cancelledPaperDialogs;
 }
 
 void setFilterDialogs(FilterDialogs *dialogs) {

@@ -7,6 +7,7 @@ namespace morvane {
 class CZarelDoc;
 class FilterDialogs;
 class LayerDialogs;
+class PaperDialogs;
 class SelectionDialogs;
 
 // The document's menu commands (edit, paper, selection, mask, filter and layer menus), asked
@@ -26,5 +27,6 @@ void setLayerDialogs(LayerDialogs *dialogs);
 // The same for the Selection and mask menus' dialogs and the filter dialogs.
 void setSelectionDialogs(SelectionDialogs *dialogs);
 void setFilterDialogs(FilterDialogs *dialogs);
+void setPaperDialogs(PaperDialogs *dialogs);
 
 } // namespace morvane

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/base/box.h"
 #include "core/cmd/cmdParam.h"
 
 #include <cstdint>
 #include <string>
+
+class QWidget;
 
 namespace morvane {
 
@@ -57,6 +60,20 @@ public:
     virtual bool cmdSingleColorToSelection(std::uint16_t combineMode) = 0;
     virtual bool cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t opacity,
                                            std::uint32_t color) = 0;
+
+    // The document's paper senders (group 4), each refreshing after success.
+    virtual bool cmdPaperSize(std::int32_t anchor, Size size) = 0;
+    // The new paper's rectangle in the old paper's coordinates, from the margin dialog.
+    virtual bool cmdPaperTrim(const Box &rect) = 0;
+    virtual bool cmdPaperResample(Size size) = 0;
+    virtual bool cmdPaperDpi(std::int32_t dpi) = 0;
+    virtual bool cmdPaperColor(std::uint32_t color) = 0;
+    virtual bool cmdPaperColorToLayer() = 0;
+    virtual bool cmdClearOutsidePaper() = 0;
+    // A script is playing.
+    virtual bool playing() = 0;
+    // The window a dialog of the document belongs to; none without views.
+    virtual QWidget *dialogParent() = 0;
 
     // The current tool's effect density in thousandths.
     virtual std::uint32_t effectDensity() = 0;

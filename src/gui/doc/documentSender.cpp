@@ -5,6 +5,7 @@
 #include "gui/doc/docFrame.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/zarelView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -115,6 +116,42 @@ bool DocumentSender::cmdSingleColorToSelection(std::uint16_t combineMode) {
 bool DocumentSender::cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t opacity,
                                                std::uint32_t color) {
     return doc_.cmdSelectionToSingleColor(blendMode, opacity, color);
+}
+
+bool DocumentSender::cmdPaperSize(std::int32_t anchor, Size size) {
+    return doc_.cmdPaperSize(anchor, size);
+}
+
+bool DocumentSender::cmdPaperTrim(const Box &rect) {
+    return doc_.cmdPaperTrim(rect, true);
+}
+
+bool DocumentSender::cmdPaperResample(Size size) {
+    return doc_.cmdPaperResample(size);
+}
+
+bool DocumentSender::cmdPaperDpi(std::int32_t dpi) {
+    return doc_.cmdPaperDpi(dpi);
+}
+
+bool DocumentSender::cmdPaperColor(std::uint32_t color) {
+    return doc_.cmdPaperColor(color);
+}
+
+bool DocumentSender::cmdPaperColorToLayer() {
+    return doc_.cmdPaperColorToLayer();
+}
+
+bool DocumentSender::cmdClearOutsidePaper() {
+    return doc_.cmdClearOutsidePaper();
+}
+
+bool DocumentSender::playing() {
+    return doc_.isPlaying();
+}
+
+QWidget *DocumentSender::dialogParent() {
+    return doc_.getActiveView();
 }
 
 std::uint32_t DocumentSender::effectDensity() {

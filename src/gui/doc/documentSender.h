@@ -31,6 +31,15 @@ public:
     bool cmdSingleColorToSelection(std::uint16_t combineMode) override;
     bool cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t opacity,
                                    std::uint32_t color) override;
+    bool cmdPaperSize(std::int32_t anchor, Size size) override;
+    bool cmdPaperTrim(const Box &rect) override;
+    bool cmdPaperResample(Size size) override;
+    bool cmdPaperDpi(std::int32_t dpi) override;
+    bool cmdPaperColor(std::uint32_t color) override;
+    bool cmdPaperColorToLayer() override;
+    bool cmdClearOutsidePaper() override;
+    bool playing() override;
+    QWidget *dialogParent() override;
     std::uint32_t effectDensity() override;
     void editLayerProperties(std::int32_t layer) override;
     bool propertiesOpen() override;

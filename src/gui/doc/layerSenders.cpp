@@ -1,6 +1,8 @@
 #include "gui/doc/layerSenders.h"
 
+#include "core/base/bmp.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/imageBody.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "gui/doc/docSender.h"
@@ -77,6 +79,37 @@ bool LayerSenders::cmdNewLayer(LayerDesc desc) {
         return false;
     doc_.updateLayerViews(redrawWanted());
     return true;
+}
+
+bool LayerSenders::sendImage(const std::vector<std::uint8_t> &body, BMP &image) {
+    constexpr std::uint8_t kFromImage = 16;
+    if (body.empty() || !image.getBits())
+        return false;
+    CmdParam p = layerParam(kFromImage, body.data(), static_cast<std::int32_t>(body.size()));
+    p.extra = image.getBits();
+    p.extraLength = static_cast<std::int32_t>(image.getBitsSize());
+    if (!doc_.sendCommand(p, Stamp::None))
+        return false;
+    doc_.updateAfterCmd(kFromImage);
+    return true;
+}
+
+bool LayerSenders::cmdNewLayerFromBmp(std::int32_t target, BMP &image,
+                                      const std::vector<std::uint8_t> &paperAttr,
+                                      const std::vector<std::uint8_t> &layerAttr) {
+    return sendImage(makeImageBody(image, 2, target, {&paperAttr, &layerAttr, nullptr, nullptr}),
+                     image);
+}
+
+bool LayerSenders::cmdNewLayerFromClip(std::int32_t target, BMP &image,
+                                       const std::vector<std::uint8_t> &paperAttr,
+                                       const std::vector<std::uint8_t> &layerAttr,
+                                       const std::vector<std::uint8_t> &channel0,
+                                       const std::vector<std::uint8_t> &channel1) {
+    if (channel0.empty() || channel1.empty())
+        return false;
+    return sendImage(
+        makeImageBody(image, 3, target, {&paperAttr, &layerAttr, &channel0, &channel1}), image);
 }
 
 bool LayerSenders::isIndexOpCode(std::uint8_t code) {

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace morvane {
 
+class BMP;
 class DocSender;
 struct LayerInfo;
 
@@ -46,6 +48,18 @@ public:
     bool cmdNewLayer(LayerDesc desc);
     // The fix-up alone, for the description as it will be sent.
     LayerDesc fixNewLayerPlace(LayerDesc desc);
+    // A new layer above target from a 32-bit image with the paper and layer attribute blocks
+    // (the paper block may be empty), and with the layer's two extra channels, which must
+    // both be there. Neither stamps: the paste and the layer file load send them with the
+    // context of their last stamp.
+    bool cmdNewLayerFromBmp(std::int32_t target, BMP &image,
+                            const std::vector<std::uint8_t> &paperAttr,
+                            const std::vector<std::uint8_t> &layerAttr);
+    bool cmdNewLayerFromClip(std::int32_t target, BMP &image,
+                             const std::vector<std::uint8_t> &paperAttr,
+                             const std::vector<std::uint8_t> &layerAttr,
+                             const std::vector<std::uint8_t> &channel0,
+                             const std::vector<std::uint8_t> &channel1);
     // Commands with the 4-byte body of two indices; other codes are refused.
     bool cmdLayerIndexOp(std::uint8_t code, std::int32_t a, std::int32_t b);
     static bool isIndexOpCode(std::uint8_t code);
@@ -135,6 +149,7 @@ public:
 private:
     bool sendLong(std::uint8_t code, const std::uint8_t *body);
     bool borderOp(std::uint8_t code, std::int32_t layer);
+    bool sendImage(const std::vector<std::uint8_t> &body, BMP &image);
     bool transform(std::uint8_t code, const LayerTransformArgs &args);
     bool redrawWanted();
 

@@ -1,7 +1,10 @@
 #include "gui/doc/docMenuCommands.h"
 
+#include "core/cmd/pastedLayerReader.h"
+#include "core/fileio/blockPastedLayerReader.h"
 #include "core/paper/layers/layerDesc.h"
 #include "docTestSupport.h"
+#include "gui/doc/editMenuCommands.h"
 #include "gui/doc/layerContentCommands.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/layerMenuCommands.h"
@@ -60,6 +63,28 @@ TEST_F(DocMenuTest, LayerMenuCommandsRunThroughTheDocument) {
     setLayerDialogs(nullptr);
 
     EXPECT_FALSE(documentMenuCommands().run(*doc, 1)) << "not a menu command";
+}
+
+// A layer copied to the clipboard comes back as a new layer above the active one; the cut
+// needs a selection.
+TEST_F(DocMenuTest, CopyAndPasteALayerThroughTheClipboard) {
+    // The pasted blocks are read as the program reads them.
+    setPastedLayerReader(&BlockPastedLayerReader::instance());
+    ASSERT_TRUE(doc->newPaper({32, 24}));
+    CmdMngr &m = doc->cmdMngr();
+    ASSERT_TRUE(doc->runCommand(LayerMenuCommands::kAddStandardLayer));
+    ASSERT_TRUE(m.paper().layers().at(1)->fillChannels({4, 4, 8, 8}, 0xFF2040A0, 15));
+    EXPECT_FALSE(enabled(*doc, EditMenuCommands::kCut)) << "no selection";
+    ASSERT_TRUE(doc->runCommand(EditMenuCommands::kCopyLayer));
+    ASSERT_TRUE(enabled(*doc, EditMenuCommands::kPaste));
+    ASSERT_TRUE(doc->runCommand(EditMenuCommands::kPaste));
+    ASSERT_EQ(m.layerCount(), 3);
+    std::uint32_t pixel = 0;
+    ASSERT_TRUE(m.layerPixel(2, {6, 6}, pixel));
+    EXPECT_EQ(pixel, 0xFF2040A0u);
+    ASSERT_TRUE(doc->doUndo(true));
+    EXPECT_EQ(m.layerCount(), 2);
+    setPastedLayerReader(nullptr);
 }
 
 } // namespace

@@ -68,6 +68,30 @@ protected:
         p.u32(10, color);
         return sendCommand(p.param(), Stamp::Locale);
     }
+    // The paper senders are the document's; here they are only written down.
+    bool cmdPaperSize(std::int32_t anchor, Size size) override {
+        return paperCall("size " + std::to_string(anchor) + " " + std::to_string(size.w) + "x" +
+                         std::to_string(size.h));
+    }
+    bool cmdPaperTrim(const Box &r) override {
+        return paperCall("trim " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                         std::to_string(r.w) + "x" + std::to_string(r.h));
+    }
+    bool cmdPaperResample(Size size) override {
+        return paperCall("resample " + std::to_string(size.w) + "x" + std::to_string(size.h));
+    }
+    bool cmdPaperDpi(std::int32_t dpi) override { return paperCall("dpi " + std::to_string(dpi)); }
+    bool cmdPaperColor(std::uint32_t color) override {
+        return paperCall("colour " + std::to_string(color));
+    }
+    bool cmdPaperColorToLayer() override { return paperCall("colour to layer"); }
+    bool cmdClearOutsidePaper() override { return paperCall("clear outside"); }
+    bool paperCall(const std::string &what) {
+        log.push_back("paper command " + what);
+        return true;
+    }
+    bool playing() override { return !base; }
+    QWidget *dialogParent() override { return nullptr; }
     void updateAfterCmd(std::uint8_t code) override {
         log.push_back("layer " + std::to_string(code));
     }
