@@ -8,6 +8,7 @@
 #include "gui/doc/layerContentCommands.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/layerMenuCommands.h"
+#include "gui/doc/layerToneCommands.h"
 #include "gui/doc/paperDialogs.h"
 #include "gui/doc/selectionDialogs.h"
 #include "gui/doc/selectionMenuCommands.h"
@@ -62,6 +63,20 @@ public:
 
 CancelledPaperDialogs cancelledPaperDialogs;
 PaperDialogs *installedPaperDialogs = &cancelledPaperDialogs;
+// Without a tone list there is no paper tone to set or to register into.
+class NoPaperTones : public PaperToneSet {
+public:
+    const PatternParams *currentItem() override { return nullptr; }
+    bool shown() override { return false; }
+    std::int32_t findItem(const PatternParams &) override { return -1; }
+    std::int32_t appendCopy(const PatternParams &) override { return -1; }
+    std::int32_t currentIndex() override { return -1; }
+    void selectNewItem(std::int32_t) override {}
+    void selectItem(std::int32_t) override {}
+};
+
+NoPaperTones noPaperTones;
+PaperToneSet *installedTones = &noPaperTones;
 CancelledDialogs cancelledDialogs;
 CancelledFilterDialogs cancelledFilterDialogs;
 FilterDialogs *installedFilterDialogs = &cancelledFilterDialogs;
@@ -133,6 +148,21 @@ public:
     bool dpi(std::int32_t &value) override { return installedPaperDialogs->dpi(value); }
 };
 
+class InstalledTones : public PaperToneSet {
+public:
+    const PatternParams *currentItem() override { return installedTones->currentItem(); }
+    bool shown() override { return installedTones->shown(); }
+    std::int32_t findItem(const PatternParams &item) override {
+        return installedTones->findItem(item);
+    }
+    std::int32_t appendCopy(const PatternParams &item) override {
+        return installedTones->appendCopy(item);
+    }
+    std::int32_t currentIndex() override { return installedTones->currentIndex(); }
+    void selectNewItem(std::int32_t at) override { installedTones->selectNewItem(at); }
+    void selectItem(std::int32_t at) override { installedTones->selectItem(at); }
+};
+
 // The program's clipboard formats, registered once.
 const ClipFormats &clipFormats() {
     static const ClipFormats formats = [] {
@@ -148,20 +178,22 @@ struct DocumentCommands {
     explicit DocumentCommands(CZarelDoc &doc)
         : sender(doc), structure(sender, dialogs), content(sender, dialogs),
           selection(sender, selectionDialogs, content), filters(sender, filterDialogs),
-          edit(sender, paperDialogs, clipFormats()) {}
+          edit(sender, paperDialogs, clipFormats()), tone(sender, tones) {}
 
     DocumentSender sender;
     InstalledDialogs dialogs;
     InstalledSelectionDialogs selectionDialogs;
     InstalledFilterDialogs filterDialogs;
     InstalledPaperDialogs paperDialogs;
+    InstalledTones tones;
     LayerMenuCommands structure;
     LayerContentCommands content;
     SelectionMenuCommands selection;
     FilterMenuCommands filters;
     EditMenuCommands edit;
+    LayerToneCommands tone;
 
-    CommandTarget *targets[5] = {&structure, &content, &selection, &filters, &edit};
+    CommandTarget *targets[6] = {&structure, &content, &selection, &filters, &edit, &tone};
 };
 
 DocumentCommands &commandsOf(CZarelDoc &doc) {
@@ -199,6 +231,10 @@ const DocumentMenuCommands &documentMenuCommands() {
 
 void setLayerDialogs(LayerDialogs *dialogs) {
     installedDialogs = dialogs ? dialogs : &cancelledDialogs;
+}
+
+void setPaperToneSet(PaperToneSet *tones) {
+    installedTones = tones ? tones : &noPaperTones;
 }
 
 void setPaperDialogs(PaperDialogs *dialogs) {

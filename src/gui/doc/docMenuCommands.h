@@ -8,6 +8,7 @@ class CZarelDoc;
 class FilterDialogs;
 class LayerDialogs;
 class PaperDialogs;
+class PaperToneSet;
 class SelectionDialogs;
 
 // The document's menu commands (edit, paper, selection, mask, filter and layer menus), asked
@@ -28,5 +29,7 @@ void setLayerDialogs(LayerDialogs *dialogs);
 void setSelectionDialogs(SelectionDialogs *dialogs);
 void setFilterDialogs(FilterDialogs *dialogs);
 void setPaperDialogs(PaperDialogs *dialogs);
+// The main frame's paper-tone set for the layer tone commands; null: none.
+void setPaperToneSet(PaperToneSet *tones);
 
 } // namespace morvane
