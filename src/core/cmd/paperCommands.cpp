@@ -50,6 +50,8 @@ std::int32_t paperCommand(CmdMngr &manager, CmdParam &command, const CmdContext 
         return newPaperFromBitmap(manager, command);
     case 2:
         return manager.loadPaperFile(command);
+    case 3:
+        return newPaperFromClipboard(manager, command);
     case 4:
         return manager.loadPsdFile(command);
     case 6:

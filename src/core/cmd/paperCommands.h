@@ -15,12 +15,13 @@ namespace morvane {
 // records into the undo history.
 void installPaperCommands(CmdMngr &manager);
 
-// Group 4: new papers (0 empty, 1 from a bitmap), the paper file load (2), the attribute
+// Group 4: new papers (0 empty, 1 from a bitmap, 3 from the clipboard), the paper file load (2), the attribute
 // commands (6, 7, 11, 15, 22, 23), the geometry commands (8, 9, 10), the visibility of all
 // layers (16) and the markers 254 and 255; -8 for every other code.
 std::int32_t paperCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 std::int32_t newPaper(CmdMngr &manager, const CmdParam &command);
 std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command);
+std::int32_t newPaperFromClipboard(CmdMngr &manager, const CmdParam &command);
 std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command);
 std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command);
 std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command);

@@ -7,6 +7,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/blockPastedLayerReader.h"
+#include "core/fileio/blockPastedPaperReader.h"
 #include "core/fileio/pngFileSaver.h"
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/psdFileType.h"
@@ -96,6 +97,7 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
     setPaperFileLoader(&BlockPaperFileLoader::instance());
     setPsdFileLoader(&PsdPaperFileLoader::instance());
     setPastedLayerReader(&BlockPastedLayerReader::instance());
+    setPastedPaperReader(&BlockPastedPaperReader::instance());
     // Scripts open by playing them and save the recording; PSD files open as papers.
     installScriptFileType();
     installFileTypeHandlers(FileTypeNames::kPsd, psdFileTypeHandlers());
@@ -116,6 +118,7 @@ CZarelApp::~CZarelApp() {
     setPaperFileLoader(nullptr);
     setPsdFileLoader(nullptr);
     setPastedLayerReader(nullptr);
+    setPastedPaperReader(nullptr);
     setAppProfileStore(nullptr);
     gApp = nullptr;
 }

@@ -1,0 +1,198 @@
+#include "gui/doc/documentSender.h"
+
+#include "core/base/appException.h"
+#include "core/base/messageSink.h"
+#include "gui/doc/docFrame.h"
+#include "gui/doc/waitCursor.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/view/zarelView.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace morvane {
+
+CmdMngr &DocumentSender::manager() {
+    return doc_.cmdMngr();
+}
+
+CmdContext &DocumentSender::liveContext() {
+    return doc_.context();
+}
+
+bool DocumentSender::sendCommand(const CmdParam &command, Stamp stamp) {
+    if (stamp == Stamp::Full) {
+        const WaitCursor wait;
+        doc_.stampLocale();
+        return doc_.cmdMngr().command(command, doc_.context());
+    }
+    if (stamp == Stamp::Locale)
+        doc_.stampLocale();
+    return doc_.cmdMngr().command(command, doc_.context());
+}
+
+std::int32_t DocumentSender::checkEditable(std::uint32_t flags) {
+    std::int32_t code = 0;
+    if (doc_.checkEditable(flags, &code))
+        return 0;
+    // Some refusals carry no code of their own; they refuse all the same.
+    return code != 0 ? code : -1;
+}
+
+bool DocumentSender::baseTest() {
+    std::int32_t code = 0;
+    return doc_.checkEditable(CZarelDoc::kEditFolderOk, &code) ||
+           code == CZarelDoc::kRefusedNoLayer;
+}
+
+bool DocumentSender::selectionEnabled() {
+    return doc_.selectionEnabled;
+}
+
+void DocumentSender::setSelectionEnabled(bool enabled) {
+    doc_.selectionEnabled = enabled;
+}
+
+void DocumentSender::updateAfterCmd(std::uint8_t code) {
+    doc_.updateAfterCmd(code);
+}
+
+void DocumentSender::updateLayerViews(bool redraw) {
+    doc_.updateLayerViews(redraw);
+}
+
+void DocumentSender::updateAfterSelectionCmd(std::int32_t mask, std::uint8_t code) {
+    doc_.updateAfterSelectionCmd(mask, code);
+}
+
+void DocumentSender::updateAfterMaskCmd(std::uint32_t modifiedBit) {
+    doc_.addModifiedBits(modifiedBit);
+    doc_.refreshViews(0x300003);
+    CZarelDoc::frame().refreshToolWindow(DocFrame::kMaskWnd, 0);
+    CZarelDoc::frame().clearStatusHint();
+}
+
+void DocumentSender::refreshChangedRect() {
+    Box rect;
+    if (!doc_.cmdMngr().changedRect(rect))
+        return;
+    doc_.addModifiedBits(CZarelDoc::kModifiedContent);
+    doc_.updateViews(rect, 0x802);
+    CZarelDoc::frame().refreshToolWindow(DocFrame::kPrevWnd, 0);
+    CZarelDoc::frame().refreshToolWindow(DocFrame::kLayerWnd, 0);
+}
+
+bool DocumentSender::updateAfterFillCmd(std::uint8_t code) {
+    if (code > 8 && code != 16)
+        return false;
+    refreshChangedRect();
+    return true;
+}
+
+bool DocumentSender::updateAfterFilterCmd(std::uint8_t code) {
+    if (code == 11 || code > 17)
+        return false;
+    refreshChangedRect();
+    return true;
+}
+
+bool DocumentSender::updateAfterPaperCmd(std::uint8_t code) {
+    return doc_.updateAfterPaperCmd(code);
+}
+
+void DocumentSender::refreshToolWindow(std::int32_t which) {
+    CZarelDoc::frame().refreshToolWindow(which, 0);
+}
+
+bool DocumentSender::retargetFilter(std::int32_t) {
+    // No filter dialog stays open beside the document yet.
+    return true;
+}
+
+bool DocumentSender::cmdSingleColorToSelection(std::uint16_t combineMode) {
+    return doc_.cmdSingleColorToSelection(combineMode);
+}
+
+bool DocumentSender::cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t opacity,
+                                               std::uint32_t color) {
+    return doc_.cmdSelectionToSingleColor(blendMode, opacity, color);
+}
+
+bool DocumentSender::cmdPaperSize(std::int32_t anchor, Size size) {
+    return doc_.cmdPaperSize(anchor, size);
+}
+
+bool DocumentSender::cmdPaperTrim(const Box &rect) {
+    return doc_.cmdPaperTrim(rect, true);
+}
+
+bool DocumentSender::cmdPaperResample(Size size) {
+    return doc_.cmdPaperResample(size);
+}
+
+bool DocumentSender::cmdPaperDpi(std::int32_t dpi) {
+    return doc_.cmdPaperDpi(dpi);
+}
+
+bool DocumentSender::cmdPaperColor(std::uint32_t color) {
+    return doc_.cmdPaperColor(color);
+}
+
+bool DocumentSender::cmdPaperColorToLayer() {
+    return doc_.cmdPaperColorToLayer();
+}
+
+bool DocumentSender::cmdClearOutsidePaper() {
+    return doc_.cmdClearOutsidePaper();
+}
+
+bool DocumentSender::playing() {
+    return doc_.isPlaying();
+}
+
+QWidget *DocumentSender::dialogParent() {
+    return doc_.getActiveView();
+}
+
+std::uint32_t DocumentSender::effectDensity() {
+    // The tools publish no density of their own yet: full strength.
+    return 1000;
+}
+
+void DocumentSender::editLayerProperties(std::int32_t) {}
+
+void DocumentSender::editMaskProperties(std::int32_t) {}
+
+bool DocumentSender::propertiesOpen() {
+    return doc_.propertyDialogOpen;
+}
+
+bool DocumentSender::shiftDown() {
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+}
+
+bool DocumentSender::altDown() {
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
+}
+
+std::uint32_t DocumentSender::currentColor() {
+    return CZarelDoc::frame().foregroundColor();
+}
+
+std::uint32_t DocumentSender::secondColor() {
+    return CZarelDoc::frame().backgroundColor();
+}
+
+void DocumentSender::showErrorCode(std::int32_t code) {
+    morvane::showErrorCode(code);
+}
+
+void DocumentSender::warn(const std::string &text) {
+    threadSink().warning(text);
+}
+
+void DocumentSender::beep() {
+    QApplication::beep();
+}
+
+} // namespace morvane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "gui/doc/docSender.h"
+
+namespace morvane {
+
+class CZarelDoc;
+
+// The senders' view of a real document: its command manager and live context, its sending
+// frame and refreshes, the main frame's colours and the keyboard's modifier keys.
+class DocumentSender : public DocSender {
+public:
+    explicit DocumentSender(CZarelDoc &doc) : doc_(doc) {}
+
+    CmdMngr &manager() override;
+    CmdContext &liveContext() override;
+    bool sendCommand(const CmdParam &command, Stamp stamp) override;
+    std::int32_t checkEditable(std::uint32_t flags) override;
+    bool baseTest() override;
+    bool selectionEnabled() override;
+    void setSelectionEnabled(bool enabled) override;
+    void updateAfterCmd(std::uint8_t code) override;
+    void updateLayerViews(bool redraw) override;
+    void updateAfterSelectionCmd(std::int32_t mask, std::uint8_t code) override;
+    void updateAfterMaskCmd(std::uint32_t modifiedBit) override;
+    bool updateAfterFillCmd(std::uint8_t code) override;
+    bool updateAfterFilterCmd(std::uint8_t code) override;
+    bool updateAfterPaperCmd(std::uint8_t code) override;
+    void refreshToolWindow(std::int32_t which) override;
+    bool retargetFilter(std::int32_t layer) override;
+    bool cmdSingleColorToSelection(std::uint16_t combineMode) override;
+    bool cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t opacity,
+                                   std::uint32_t color) override;
+    bool cmdPaperSize(std::int32_t anchor, Size size) override;
+    bool cmdPaperTrim(const Box &rect) override;
+    bool cmdPaperResample(Size size) override;
+    bool cmdPaperDpi(std::int32_t dpi) override;
+    bool cmdPaperColor(std::uint32_t color) override;
+    bool cmdPaperColorToLayer() override;
+    bool cmdClearOutsidePaper() override;
+    bool playing() override;
+    QWidget *dialogParent() override;
+    std::uint32_t effectDensity() override;
+    void editLayerProperties(std::int32_t layer) override;
+    bool propertiesOpen() override;
+    void editMaskProperties(std::int32_t mask) override;
+    bool shiftDown() override;
+    bool altDown() override;
+    std::uint32_t currentColor() override;
+    std::uint32_t secondColor() override;
+    void showErrorCode(std::int32_t code) override;
+    void warn(const std::string &text) override;
+    void beep() override;
+
+private:
+    // What a fill or a filter changed: the unsaved content bit, the views over the changed
+    // rectangle and the preview and layer windows.
+    void refreshChangedRect();
+
+    CZarelDoc &doc_;
+};
+
+} // namespace morvane

@@ -1,0 +1,202 @@
+#include "gui/doc/editMenuCommands.h"
+
+#include "core/base/bmp.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/paper/masks/mask.h"
+#include "gui/clipboard/clipPasteSender.h"
+#include "gui/clipboard/clipboardCommands.h"
+#include "gui/doc/docSender.h"
+#include "gui/doc/layerSenders.h"
+#include "gui/doc/paperDialogs.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr std::uint32_t kLayerOnly = 0;
+constexpr std::uint32_t kFolderOk = 0x40;
+constexpr std::int32_t kMinDpi = 36;
+constexpr std::int32_t kMaxDpi = 1200;
+
+// The paste's commands through the document's own senders, so that each is refreshed like
+// any other command of the document.
+class DocumentPaste : public ClipPasteSender {
+public:
+    explicit DocumentPaste(DocSender &doc) : doc_(doc), layers_(doc) {}
+
+    bool cutSelection(std::int32_t layer, std::int32_t mask) override {
+        return layers_.cmdLayerIndexOp(17, layer, mask);
+    }
+    std::int32_t activeLayer() override { return doc_.manager().activeLayer(); }
+    bool newLayerFromClip(std::int32_t target, BMP &image, const ClipBlocks &blocks) override {
+        return blocks.hasBothChannels()
+                   ? layers_.cmdNewLayerFromClip(target, image, blocks.paperAttr, blocks.layerAttr,
+                                                 blocks.channel0, blocks.channel1)
+                   : layers_.cmdNewLayerFromBmp(target, image, blocks.paperAttr, blocks.layerAttr);
+    }
+    // A paste as a new picture makes a new document; this document's menu never asks for it.
+    bool newPaperFromClip(BMP &, const ClipBlocks &) override { return false; }
+    bool newPaperFromBmp(BMP &) override { return false; }
+
+private:
+    DocSender &doc_;
+    LayerSenders layers_;
+};
+
+} // namespace
+
+const CommandTable<EditMenuCommands> &EditMenuCommands::table() {
+    using E = EditMenuCommands;
+    static const CommandTable<E> t = {
+        {kCopyAll, kCut, &E::onClipboard, &E::clipboardRule},
+        {kCopyLayer, kPaste, &E::onClipboard, &E::clipboardRule},
+        {kPrint, kPrint, &E::onNothing, &E::paperRule},
+        {kPrintPreview, kPrintPreview, &E::onNothing, &E::paperRule},
+        {kPaperSize, kPaperSize, &E::onPaper, &E::paperRule},
+        {kAddMargin, kAddMargin, &E::onPaper, &E::paperRule},
+        {kResolution, kPaperDpi, &E::onPaper, &E::paperRule},
+        {kPaperColor, kPaperColor, &E::onPaper, &E::paperRule},
+        {kPaperColorToLayer, kPaperColorToLayer, &E::onPaper, &E::paperRule},
+        {kClearOutsidePaper, kClearOutsidePaper, &E::onPaper, &E::paperRule},
+    };
+    return t;
+}
+
+bool EditMenuCommands::runCommand(int id) {
+    return table().run(*this, id);
+}
+
+bool EditMenuCommands::commandState(int id, CommandState &state) {
+    return table().state(*this, id, state);
+}
+
+bool EditMenuCommands::editable(std::uint32_t flags) {
+    return doc_.checkEditable(flags) == 0;
+}
+
+bool EditMenuCommands::copyActiveLayer() {
+    CmdMngr &m = doc_.manager();
+    return copyClipboardLayer(m, m.activeLayer(), formats_);
+}
+
+void EditMenuCommands::clipboardRule(int id, CommandState &state) {
+    CmdMngr &m = doc_.manager();
+    switch (id) {
+    case kCopyAll:
+        state.enabled = !doc_.playing();
+        break;
+    case kCopyLayer:
+        state.enabled = editable(kLayerOnly);
+        break;
+    case kCut: {
+        const Mask *selection = m.paper().masks().at(m.currentMask());
+        Box bounds;
+        state.enabled = editable(kLayerOnly) && selection && selection->contentBounds(bounds);
+        break;
+    }
+    case kPaste:
+        state.enabled = editable(kFolderOk) && clipboardHasImage();
+        break;
+    default:
+        state.enabled = false;
+        break;
+    }
+}
+
+void EditMenuCommands::onClipboard(int id) {
+    CmdMngr &m = doc_.manager();
+    switch (id) {
+    case kCopyAll:
+        copyClipboardDIB(m, formats_);
+        break;
+    case kCopyLayer:
+        copyActiveLayer();
+        break;
+    case kCut: {
+        DocumentPaste paste(doc_);
+        cutLayer(m, paste, formats_);
+        break;
+    }
+    case kPaste: {
+        DocumentPaste paste(doc_);
+        pasteClipboard(paste, true, formats_, alphaDialog(doc_.dialogParent()));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void EditMenuCommands::paperRule(int id, CommandState &state) {
+    state.enabled = editable(kFolderOk);
+    if (!state.enabled)
+        return;
+    CmdMngr &m = doc_.manager();
+    std::int32_t paperColor = 0;
+    if (id == kPaperColor || id == kPaperColorToLayer)
+        m.query(0, &paperColor, nullptr);
+    const std::uint32_t paper = static_cast<std::uint32_t>(paperColor) & 0xFFFFFF;
+    if (id == kPaperColor) {
+        state.enabled = paper != (doc_.currentColor() & 0xFFFFFF);
+    } else if (id == kPaperColorToLayer) {
+        state.enabled = paper != 0xFFFFFF;
+    } else if (id == kClearOutsidePaper) {
+        std::int32_t outside = 0;
+        state.enabled = m.query(30, &outside, nullptr) && outside >= 2;
+    }
+}
+
+void EditMenuCommands::onNothing(int) {
+    // Printing is the view's; the document only says when it may run.
+}
+
+void EditMenuCommands::onPaper(int id) {
+    CmdMngr &m = doc_.manager();
+    const Size current = m.paperSize();
+    switch (id) {
+    case kPaperSize: {
+        Size size = current;
+        std::int32_t anchor = 4;
+        if (!dialogs_.paperSize(current, size, anchor) ||
+            (size.w == current.w && size.h == current.h))
+            break;
+        doc_.cmdPaperSize(anchor >= 0 && anchor <= 8 ? anchor : 4, size);
+        break;
+    }
+    case kAddMargin: {
+        std::int32_t left = 0, top = 0, right = current.w, bottom = current.h;
+        if (!dialogs_.margin(current, left, top, right, bottom))
+            break;
+        if (left != 0 || top != 0 || right != current.w || bottom != current.h)
+            doc_.cmdPaperTrim({left, top, right - left, bottom - top});
+        break;
+    }
+    case kResolution: {
+        Size size = current;
+        if (dialogs_.resolution(current, m.resolution(), size) &&
+            (size.w != current.w || size.h != current.h))
+            doc_.cmdPaperResample(size);
+        break;
+    }
+    case kPaperDpi: {
+        const std::int32_t was = m.resolution();
+        std::int32_t dpi = was;
+        if (dialogs_.dpi(dpi) && dpi != was && dpi >= kMinDpi && dpi <= kMaxDpi)
+            doc_.cmdPaperDpi(dpi);
+        break;
+    }
+    case kPaperColor:
+        doc_.cmdPaperColor(doc_.currentColor());
+        break;
+    case kPaperColorToLayer:
+        doc_.cmdPaperColorToLayer();
+        break;
+    case kClearOutsidePaper:
+        doc_.cmdClearOutsidePaper();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace morvane

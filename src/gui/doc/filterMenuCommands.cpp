@@ -1,0 +1,205 @@
+#include "gui/doc/filterMenuCommands.h"
+
+#include "core/base/byteFields.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/paper/layers/layerInfo.h"
+#include "core/paper/masks/mask.h"
+#include "gui/doc/docSender.h"
+#include "gui/doc/filterDialogs.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::uint32_t kEditLayer = 0x1;
+constexpr std::uint32_t kNoSingleColour = 0x2000;
+
+// The filter code of each one-shot command.
+struct SimpleEntry {
+    int id;
+    std::uint8_t code;
+};
+constexpr SimpleEntry kSimple[] = {
+    {FilterMenuCommands::kGreyscale, 4},       {FilterMenuCommands::kNegative, 5},
+    {FilterMenuCommands::kEdges, 6},           {FilterMenuCommands::kSharpen, 8},
+    {FilterMenuCommands::kSharpenMore, 9},     {FilterMenuCommands::kBlur, 12},
+    {FilterMenuCommands::kBlurMore, 13},       {FilterMenuCommands::kFlipVertical, 16},
+    {FilterMenuCommands::kFlipHorizontal, 17},
+};
+
+std::vector<std::uint8_t> record(std::initializer_list<std::int32_t> values) {
+    std::vector<std::uint8_t> out(values.size() * 4);
+    std::size_t at = 0;
+    for (std::int32_t v : values) {
+        putI32(out.data() + at, v);
+        at += 4;
+    }
+    return out;
+}
+
+bool identity(const LevelValues &v) {
+    return v[1] == 0 && v[2] == 100 && v[3] == 255 && v[4] == 0 && v[5] == 255;
+}
+
+} // namespace
+
+const CommandTable<FilterMenuCommands> &FilterMenuCommands::table() {
+    using F = FilterMenuCommands;
+    static const CommandTable<F> t = {
+        {kColour, kColour, &F::onDialogFilter, &F::rule},
+        {kContrast, kGamma, &F::onDialogFilter, &F::rule},
+        {kLevels, kLevels, &F::onDialogFilter, &F::rule},
+        {kMosaic, kMosaic, &F::onDialogFilter, &F::rule},
+        {kSharpenBy, kSharpenBy, &F::onDialogFilter, &F::rule},
+        {kBlurBy, kMedian, &F::onDialogFilter, &F::rule},
+        {kGreyscale, kNegative, &F::onSimpleFilter, &F::rule},
+        {kEdges, kSharpenMore, &F::onSimpleFilter, &F::rule},
+        {kBlur, kBlurMore, &F::onSimpleFilter, &F::rule},
+        {kFlipVertical, kFlipVertical, &F::onSimpleFilter, &F::rule},
+        {kFlipHorizontal, kFlipHorizontal, &F::onSimpleFilter, &F::rule},
+    };
+    return t;
+}
+
+bool FilterMenuCommands::runCommand(int id) {
+    return table().run(*this, id);
+}
+
+bool FilterMenuCommands::commandState(int id, CommandState &state) {
+    return table().state(*this, id, state);
+}
+
+void FilterMenuCommands::rule(int id, CommandState &state) {
+    const bool colourChanging = id == kColour || id == kGreyscale;
+    state.enabled = doc_.checkEditable(kEditLayer | (colourChanging ? kNoSingleColour : 0)) == 0;
+}
+
+void FilterMenuCommands::onDialogFilter(int id) {
+    CmdMngr &m = doc_.manager();
+    const std::int32_t layer = m.activeLayer();
+    const std::int32_t mask = m.currentMask();
+    FilterMemory &memory = FilterMemory::instance();
+    LayerInfo info;
+    resetLayerInfo(info, 0);
+    const bool known = m.layerInfo(layer, info);
+    const bool singleColour = known && info.type == kLayerTypeSingleColor;
+    std::optional<Box> target;
+    switch (id) {
+    case kColour: {
+        FilterMemory edited = memory;
+        if (!dialogs_.colour(edited, target))
+            return;
+        memory.colour = edited.colour;
+        memory.colourPreview = edited.colourPreview;
+        const auto &c = memory.colour;
+        if (c[0] != 0 || c[1] != 0 || c[2] != 0)
+            senders_.cmdFilterWithParams(0, layer, mask, target, record({c[0], c[1], c[2]}));
+        return;
+    }
+    case kContrast: {
+        FilterMemory edited = memory;
+        if (!dialogs_.contrast(edited, target))
+            return;
+        memory.contrast = edited.contrast;
+        memory.contrastPreview = edited.contrastPreview;
+        const auto &c = memory.contrast;
+        if (c[0] != 0 || c[1] != 0)
+            senders_.cmdFilterWithParams(1, layer, mask, target, record({c[0], c[1]}));
+        return;
+    }
+    case kGamma: {
+        FilterMemory edited = memory;
+        if (singleColour)
+            edited.gammaLinked = true;
+        if (!dialogs_.gamma(edited, singleColour, target))
+            return;
+        memory.gamma = edited.gamma;
+        memory.gammaPreview = edited.gammaPreview;
+        // A single-colour layer always links the three values; that is not a choice to keep.
+        if (!singleColour)
+            memory.gammaLinked = edited.gammaLinked;
+        const auto &g = memory.gamma;
+        if (g[0] != 100 || g[1] != 100 || g[2] != 100)
+            senders_.cmdFilterWithParams(2, layer, mask, target, record({g[0], g[1], g[2]}));
+        return;
+    }
+    case kLevels: {
+        FilterMemory edited = memory;
+        if (singleColour)
+            edited.levelsChannel = 0;
+        if (!dialogs_.levels(edited, singleColour, target))
+            return;
+        memory.levels = edited.levels;
+        memory.levelsChannel = edited.levelsChannel;
+        memory.levelsPreview = edited.levelsPreview;
+        const std::int32_t channel = memory.levelsChannel;
+        const LevelValues &v = memory.levels[channel >= 1 && channel <= 3 ? channel : 0];
+        if (!identity(v))
+            senders_.cmdFilterWithParams(3, layer, mask, target,
+                                         record({v[0], v[1], v[2], v[3], v[4], v[5]}));
+        return;
+    }
+    case kMosaic: {
+        if (!known)
+            return;
+        std::int32_t value = memory.mosaic;
+        if (!dialogs_.single(FilterDialogs::Single::Mosaic, 0, value, target))
+            return;
+        memory.mosaic = value;
+        if (value > 1)
+            senders_.cmdFilterWithParams(7, layer, mask, target,
+                                         record({info.writableChannels(), value, value, 0, 0}));
+        return;
+    }
+    default:
+        break;
+    }
+    struct Single {
+        int id;
+        FilterDialogs::Single kind;
+        std::int32_t margin;
+        std::int32_t FilterMemory::*value;
+        std::uint8_t code;
+    };
+    static constexpr Single kSingles[] = {
+        {kSharpenBy, FilterDialogs::Single::Sharpen, 2, &FilterMemory::sharpen, 10},
+        {kBlurBy, FilterDialogs::Single::Blur, 100, &FilterMemory::blur, 14},
+        {kMedian, FilterDialogs::Single::Median, 50, &FilterMemory::median, 15},
+    };
+    for (const Single &s : kSingles) {
+        if (s.id != id)
+            continue;
+        std::int32_t value = memory.*s.value;
+        if (!dialogs_.single(s.kind, s.margin, value, target))
+            return;
+        memory.*s.value = value;
+        if (value != 0)
+            senders_.cmdFilterValue(s.code, layer, mask, target, value);
+        return;
+    }
+}
+
+bool FilterMenuCommands::runSimpleFilter(std::uint8_t code) {
+    if (code < 4 || code > 17 || code == 7 || code == 10 || code == 11 || code == 14 || code == 15)
+        return false;
+    CmdMngr &m = doc_.manager();
+    const std::int32_t layer = m.activeLayer();
+    std::int32_t mask = m.currentMask();
+    const Mask *selection = m.paper().masks().at(mask);
+    // The bounds of what the selection holds, not of its planes, limit the filter.
+    Box bounds;
+    if (doc_.selectionEnabled() && selection && selection->contentBounds(bounds))
+        return senders_.cmdFilterSimple(code, layer, mask, bounds);
+    return senders_.cmdFilterSimple(code, layer, SelectionSenders::kNone, std::nullopt);
+}
+
+void FilterMenuCommands::onSimpleFilter(int id) {
+    for (const SimpleEntry &e : kSimple)
+        if (e.id == id)
+            runSimpleFilter(e.code);
+}
+
+} // namespace morvane
