@@ -1,5 +1,6 @@
 // Blending one 4096 x 4096 layer onto another, mode by mode, beside pixman's nearest operator
-// on the same pictures and a plain copy of the layer.
+// on the same pictures (OVER and ADD are its fast paths; the rest take its generic path) and a
+// plain copy of the layer.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -224,8 +225,12 @@ int main(int argc, char **argv) {
                                                  blendSeparable(s, m.mode, opacity);
                                          })
                 ->Unit(benchmark::kMillisecond);
+            // pixman has fast paths for OVER and ADD only: those are the peer figures, the
+            // other operators run its generic path and are labelled so.
+            const bool fastPath = m.nearest == PIXMAN_OP_OVER || m.nearest == PIXMAN_OP_ADD;
             benchmark::RegisterBenchmark(
-                ("pixman/" + std::string(m.name) + (m.hasPixman ? "" : "(nearest)") + suffix)
+                ("pixman/" + std::string(m.name) + (m.hasPixman ? "" : "(nearest)") +
+                 (fastPath ? "" : "(pixman's generic path)") + suffix)
                     .c_str(),
                 [=](benchmark::State &s) { pixmanComposite(s, m.nearest, opacity); })
                 ->Unit(benchmark::kMillisecond);

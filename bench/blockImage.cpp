@@ -1,5 +1,6 @@
 // Memory and throughput of block images and block plane sets on a 4000 x 3000 layer.
-// Copies are reported in bytes per second beside a plain memcpy of the same bytes.
+// Copies are reported in bytes per second beside a plain memcpy of the same bytes; row
+// transfers beside the same rows copied to or from one row buffer.
 #include "core/base/blkPlanes.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
@@ -93,6 +94,33 @@ void BM_ReadRows(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * kPixelBytes);
 }
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond);
+
+// The peers of the row transfers: the same rows copied between a 32-bit image of the layer's
+// size and one small row buffer, into the image (writes) or out of it (reads).
+void rowCopies(benchmark::State &state, bool intoImage) {
+    std::vector<std::uint32_t> image(static_cast<std::size_t>(kW) * kH, 0xFF102030u);
+    auto row = paintRow(7);
+    const std::size_t bytes = static_cast<std::size_t>(kW) * 4;
+    for (auto _ : state) {
+        for (std::int32_t y = 0; y < kH; ++y) {
+            std::uint32_t *line = image.data() + static_cast<std::size_t>(y) * kW;
+            if (intoImage)
+                std::memcpy(line, row.data(), bytes);
+            else
+                std::memcpy(row.data(), line, bytes);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kPixelBytes);
+}
+void BM_RowCopyIntoImage(benchmark::State &state) {
+    rowCopies(state, true);
+}
+void BM_RowCopyOutOfImage(benchmark::State &state) {
+    rowCopies(state, false);
+}
+BENCHMARK(BM_RowCopyIntoImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowCopyOutOfImage)->Unit(benchmark::kMillisecond);
 
 void BM_CopyFromImage(benchmark::State &state) {
     Dib32 bitmap;

@@ -1,5 +1,6 @@
 // Compression and expansion speed of the stored block stream beside zlib level 6 on the same
-// bytes: 64 KiB pages (command-stream pages) and a 48 MB layer-like image object.
+// bytes (one z_stream reused through deflateReset): 64 KiB pages (command-stream pages) and a
+// 48 MB layer-like image object.
 #include "core/base/lzHuffmanCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -101,13 +102,28 @@ void lzDecode(benchmark::State &state, const Bytes &in) {
     report(state, in.size(), packed.size());
 }
 
+// One z_stream for every call, reset between them, as the encoder keeps its state: neither
+// side pays for setting up its tables each time.
 void zlibEncode(benchmark::State &state, const Bytes &in) {
+    z_stream z{};
+    if (deflateInit(&z, 6) != Z_OK) {
+        state.SkipWithError("deflateInit failed");
+        return;
+    }
+    Bytes out(deflateBound(&z, in.size()));
     std::size_t packed = 0;
     for (auto _ : state) {
-        const Bytes out = zCompress(in);
-        packed = out.size();
+        deflateReset(&z);
+        z.next_in = const_cast<Bytef *>(in.data());
+        z.avail_in = static_cast<uInt>(in.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+            state.SkipWithError("deflate failed");
+        packed = out.size() - z.avail_out;
         benchmark::DoNotOptimize(out.data());
     }
+    deflateEnd(&z);
     report(state, in.size(), packed);
 }
 

@@ -1,8 +1,11 @@
 // Recompositing a 4000 x 3000 paper of 10 layers (normal at 255 and 128, multiply, screen,
 // colour, a folder holding a textured layer, a clipping group, a layer with a watercolour
 // border), a 200-row strip of it (one idle step), the same paper with 10 empty layers; beside
-// them pixman compositing the same layers with its nearest operators, a copy of the
-// composite's bytes and a copy of every painted layer's bytes (the bandwidth limit).
+// them pixman compositing the same layers with its nearest operators (its generic path for
+// the modes it has no fast path for), a copy of the composite's bytes and a copy of every
+// painted layer's bytes (the bandwidth limit).
+// Then 10 painted normal layers at full opacity, beside a plain loop of pixman OVER over the
+// same layers and the read-once floor (every layer read once, one image written).
 #include "core/base/blkPlanes.h"
 #include "core/base/xdib32.h"
 #include "core/blend/blendDispatch.h"
@@ -38,7 +41,7 @@ struct Spec {
     pixman_op_t pixmanOp; // the nearest operator; folders have none
 };
 
-const Spec kStack[] = {
+const Spec kMixedStack[] = {
     {kLayerTypeNormal, 0, false, kBlendNormal, 255, false, PIXMAN_OP_OVER},
     {kLayerTypeNormal, 0, false, kBlendNormal, 128, false, PIXMAN_OP_OVER},
     {kLayerTypeNormal, 0, false, kBlendMultiply, 255, false, PIXMAN_OP_MULTIPLY},
@@ -50,6 +53,10 @@ const Spec kStack[] = {
     {kLayerTypeNormal, 0, true, kBlendScreen, 255, false, PIXMAN_OP_ATOP},
     {kLayerTypeNormal, 0, false, kBlendNormal, 255, true, PIXMAN_OP_OVER},
 };
+
+constexpr Spec kNormal = {kLayerTypeNormal, 0, false, kBlendNormal, 255, false, PIXMAN_OP_OVER};
+const Spec kNormalStack[] = {kNormal, kNormal, kNormal, kNormal, kNormal,
+                             kNormal, kNormal, kNormal, kNormal, kNormal};
 
 // A tiled grey texture, read row by row as a layer's texture image is.
 class Grain : public LayerTextureSource {
@@ -82,12 +89,12 @@ private:
 // A paper with the stack, painted (soft shapes over the whole paper) or empty, and the same
 // layers as premultiplied pixels for pixman.
 struct Scene {
-    explicit Scene(bool painted) {
+    template <std::size_t N> Scene(bool painted, const Spec (&stack)[N]) {
         initBlendEngine(detectCpuLevel());
         list.setPaperSize({kW, kH});
         std::mt19937 rng(1);
         std::vector<std::uint8_t> row(static_cast<std::size_t>(kW) * 4);
-        for (const Spec &s : kStack) {
+        for (const Spec &s : stack) {
             auto layer = list.createLayer(list.count(), {0, 0, kW, kH}, s.type, s.mode, s.opacity);
             layer->attrs().depth = s.depth;
             layer->attrs().clipping = s.clipped ? 1 : 0;
@@ -120,7 +127,7 @@ struct Scene {
             list.addTail(std::move(layer));
         }
         list.renumber();
-        textured = list.at(6);
+        textured = N > 6 && stack[6].depth > 0 ? list.at(6) : nullptr;
         compositor.setTextureLookup([this](const LayerBase &l) -> const LayerTextureSource * {
             return &l == textured ? &grain : nullptr;
         });
@@ -139,16 +146,24 @@ struct Scene {
 };
 
 Scene &painted() {
-    static Scene scene(true);
+    static Scene scene(true, kMixedStack);
     return scene;
 }
 
 Scene &empty() {
-    static Scene scene(false);
+    static Scene scene(false, kMixedStack);
+    return scene;
+}
+
+Scene &normalLayers() {
+    static Scene scene(true, kNormalStack);
     return scene;
 }
 
 void compose(benchmark::State &state, Scene &scene, Box rect) {
+    // Once untimed: the first composite also pays for the first touch of the image's memory.
+    Box warm = rect;
+    scene.compositor.composeRect(scene.image, warm);
     for (auto _ : state) {
         Box r = rect;
         scene.compositor.composeRect(scene.image, r);
@@ -167,8 +182,11 @@ void BM_EmptyLayersFullRecomposite(benchmark::State &state) {
     compose(state, empty(), {0, 0, kW, kH});
 }
 
-void BM_PixmanSameStack(benchmark::State &state) {
-    Scene &scene = painted();
+void BM_TenNormalLayers(benchmark::State &state) {
+    compose(state, normalLayers(), {0, 0, kW, kH});
+}
+
+void pixmanStack(benchmark::State &state, Scene &scene) {
     std::vector<std::uint32_t> base(static_cast<std::size_t>(kW) * kH);
     pixman_image_t *dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, base.data(), kW * 4);
     std::vector<pixman_image_t *> layers, masks;
@@ -192,6 +210,38 @@ void BM_PixmanSameStack(benchmark::State &state) {
             pixman_image_unref(masks[i]);
     }
     pixman_image_unref(dst);
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
+}
+
+// pixman's nearest operators; most modes take its generic path.
+void BM_PixmanSameStack(benchmark::State &state) {
+    pixmanStack(state, painted());
+}
+
+// The peer of the ten normal layers: one pixman OVER per layer onto the white paper.
+void BM_PixmanOverTenLayers(benchmark::State &state) {
+    pixmanStack(state, normalLayers());
+}
+
+// The floor of any composite of the ten layers: each layer's bytes read once and one image
+// written, in bands that stay in the cache.
+void BM_ReadOnceFloorTenLayers(benchmark::State &state) {
+    const Scene &scene = normalLayers();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(kW) * kH);
+    constexpr std::size_t kBand = 4096;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < out.size(); at += kBand) {
+            const std::size_t n = std::min(kBand, out.size() - at);
+            std::uint32_t *o = out.data() + at;
+            std::memcpy(o, scene.pixmanLayers[0].data() + at, n * 4);
+            for (std::size_t l = 1; l < scene.pixmanLayers.size(); ++l) {
+                const std::uint32_t *p = scene.pixmanLayers[l].data() + at;
+                for (std::size_t i = 0; i < n; ++i)
+                    o[i] |= p[i];
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
     state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
 }
 
@@ -226,6 +276,9 @@ BENCHMARK(BM_EmptyLayersFullRecomposite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanSameStack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyCompositeBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyStackBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenNormalLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanOverTenLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOnceFloorTenLayers)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace morvane

@@ -67,10 +67,21 @@ void BM_MedianBlocks(benchmark::State &state) {
     blockFilter(state, true);
 }
 
-// Separable box blur of one flat plane into out, rounding like the block filter.
+// x / d for the sums of the blur (below 2^32 / 2^8) as a multiply by a reciprocal with 40
+// fraction bits, exact for every x below 2^40 / d.
+struct Reciprocal {
+    explicit Reciprocal(std::uint64_t d) : inv(((std::uint64_t{1} << 40) + d - 1) / d) {}
+    std::uint32_t operator()(std::uint64_t x) const { return std::uint32_t((x * inv) >> 40); }
+    std::uint64_t inv;
+};
+
+// Separable box blur of one flat plane into out (running sums divided through reciprocal
+// multiplies), rounding like the block filter.
 void separableBlur(const Channel &src, int m, int r, std::vector<std::uint8_t> &tmp,
                    std::vector<std::uint8_t> &out) {
     const int n = 2 * r + 1;
+    const Reciprocal byRow(static_cast<std::uint64_t>(n));
+    const Reciprocal byArea(static_cast<std::uint64_t>(n) * n);
     const int tw = kW, th = kH + 2 * r;
     for (int y = 0; y < th; ++y) {
         const std::uint8_t *s = src.getPixelPtr(m - r, m - r + y);
@@ -79,7 +90,7 @@ void separableBlur(const Channel &src, int m, int r, std::vector<std::uint8_t> &
             sum += s[i];
         std::uint8_t *d = tmp.data() + static_cast<std::size_t>(y) * tw;
         for (int x = 0; x < tw; ++x) {
-            d[x] = static_cast<std::uint8_t>((sum + n / 2) / n);
+            d[x] = static_cast<std::uint8_t>(byRow(sum + n / 2));
             sum += static_cast<std::uint32_t>(s[x + n]) - s[x];
         }
     }
@@ -92,8 +103,7 @@ void separableBlur(const Channel &src, int m, int r, std::vector<std::uint8_t> &
         const std::uint8_t *in = tmp.data() + static_cast<std::size_t>(y + n) * tw;
         const std::uint8_t *outRow = tmp.data() + static_cast<std::size_t>(y) * tw;
         for (int x = 0; x < kW; ++x) {
-            d[x] = static_cast<std::uint8_t>((col[static_cast<std::size_t>(x)] * 1 + n * n / 2) /
-                                             (n * n));
+            d[x] = static_cast<std::uint8_t>(byArea(col[static_cast<std::size_t>(x)] + n * n / 2));
             if (y + 1 < kH)
                 col[static_cast<std::size_t>(x)] += static_cast<std::uint32_t>(in[x]) - outRow[x];
         }

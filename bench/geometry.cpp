@@ -1,7 +1,7 @@
 // Geometry of a 4000 x 3000 four-plane layer: rotation by 15 degrees and scaling to 50 % and
 // 200 % through the block warps (linear), beside pixman's affine transform of the same pixels
-// as one 32-bit image (bilinear filter); the rotation of an empty layer of that size; and a
-// quarter turn by stepped row blits.
+// as one 32-bit image (bilinear filter), each into fresh memory and into memory rendered into
+// before; the rotation of an empty layer of that size; and a quarter turn by stepped row blits.
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/paper/layers/layerQuarterTurn.h"
@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -56,26 +57,35 @@ void rotation(double degrees, Matrix3 &m) {
     std::copy(r, r + 9, m);
 }
 
-void warp(benchmark::State &state, const PlaneArray4 &planes, const Matrix3 &m, Box target) {
+// Fresh: every render goes into a new block set, made (and the last one dropped) outside the
+// timing; otherwise one set is rendered into again and again.
+void warp(benchmark::State &state, const PlaneArray4 &planes, const Matrix3 &m, Box target,
+          bool fresh) {
+    auto dst = std::make_unique<BlkPlaneBGRA8>();
+    dst->create(target, true);
     for (auto _ : state) {
-        state.PauseTiming();
-        BlkPlaneBGRA8 dst;
-        dst.create(target, true);
-        state.ResumeTiming();
+        if (fresh) {
+            state.PauseTiming();
+            dst = std::make_unique<BlkPlaneBGRA8>();
+            dst->create(target, true);
+            state.ResumeTiming();
+        }
         Box rect{0, 0, kW, kH}, result{};
-        if (!renderLayerByMatrix(dst, planes, rect, result, m, kInterLinear, nullptr))
+        if (!renderLayerByMatrix(*dst, planes, rect, result, m, kInterLinear, nullptr))
             state.SkipWithError("render failed");
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
 }
 
-void pixmanWarp(benchmark::State &state, const Matrix3 &m, Box target) {
+// The same with pixman into one 32-bit image: fresh, a new allocation each time, its pages
+// untouched until the transform writes them; otherwise one image again and again.
+void pixmanWarp(benchmark::State &state, const Matrix3 &m, Box target, bool fresh) {
     Source &src = source();
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(target.w) * target.h);
+    const std::size_t count = static_cast<std::size_t>(target.w) * target.h;
+    std::unique_ptr<std::uint32_t[]> out(new std::uint32_t[count]);
+    std::fill_n(out.get(), count, 0u);
     pixman_image_t *s =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.packed.data(), kW * 4);
-    pixman_image_t *d =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, target.w, target.h, out.data(), target.w * 4);
     // pixman wants the inverse: destination to source.
     Matrix3 inv;
     invertAffine(m, inv);
@@ -89,12 +99,20 @@ void pixmanWarp(benchmark::State &state, const Matrix3 &m, Box target) {
     pixman_image_set_transform(s, &t);
     pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            out.reset();
+            out.reset(new std::uint32_t[count]);
+            state.ResumeTiming();
+        }
+        pixman_image_t *d =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, target.w, target.h, out.get(), target.w * 4);
         pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, target.w,
                                  target.h);
+        pixman_image_unref(d);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(s);
-    pixman_image_unref(d);
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
 }
 
@@ -109,7 +127,7 @@ Box rotatedTarget() {
 void BM_Rotate15Blocks(benchmark::State &state) {
     Matrix3 m;
     rotation(15.0, m);
-    warp(state, source().planes, m, rotatedTarget());
+    warp(state, source().planes, m, rotatedTarget(), state.range(0) != 0);
 }
 void BM_Rotate15EmptyBlocks(benchmark::State &state) {
     static PlaneArray4 empty;
@@ -119,23 +137,25 @@ void BM_Rotate15EmptyBlocks(benchmark::State &state) {
         empty.entryAt(i)->fillAll(0);
     Matrix3 m;
     rotation(15.0, m);
-    warp(state, empty, m, rotatedTarget());
+    warp(state, empty, m, rotatedTarget(), true);
 }
 void BM_Rotate15Pixman(benchmark::State &state) {
     Matrix3 m;
     rotation(15.0, m);
-    pixmanWarp(state, m, rotatedTarget());
+    pixmanWarp(state, m, rotatedTarget(), state.range(0) != 0);
 }
 
 void BM_ScaleBlocks(benchmark::State &state) {
     const double f = static_cast<double>(state.range(0)) / 100.0;
     const Matrix3 m = {f, 0, 0, 0, f, 0, 0, 0, 1};
-    warp(state, source().planes, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)});
+    warp(state, source().planes, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)},
+         state.range(1) != 0);
 }
 void BM_ScalePixman(benchmark::State &state) {
     const double f = static_cast<double>(state.range(0)) / 100.0;
     const Matrix3 m = {f, 0, 0, 0, f, 0, 0, 0, 1};
-    pixmanWarp(state, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)});
+    pixmanWarp(state, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)},
+               state.range(1) != 0);
 }
 
 void BM_QuarterTurnBlit(benchmark::State &state) {
@@ -154,11 +174,30 @@ void BM_QuarterTurnBlit(benchmark::State &state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
 }
 
-BENCHMARK(BM_Rotate15Blocks)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Rotate15Pixman)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The argument "fresh": 1 renders into new memory every time, 0 into the same again.
+BENCHMARK(BM_Rotate15Blocks)
+    ->ArgName("fresh")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Rotate15Pixman)
+    ->ArgName("fresh")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Rotate15EmptyBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScaleBlocks)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScalePixman)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScaleBlocks)
+    ->ArgNames({"percent", "fresh"})
+    ->ArgsProduct({{50, 200}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ScalePixman)
+    ->ArgNames({"percent", "fresh"})
+    ->ArgsProduct({{50, 200}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_QuarterTurnBlit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,7 @@
 // Area-averaging reduction of a 4000 x 3000 32-bit image to 1000 x 750 and to a 256-pixel
 // thumbnail: the per-pixel scaler, the separable scaler (plain and vector forms), and beside
-// them pixman with a separable box filter on the same pixels.
+// them pixman with a separable filter on the same pixels: impulse reconstruction, box
+// sampling, which gives the area average within one level.
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
 #include "core/base/exScaleImageHQ.h"
@@ -64,8 +65,8 @@ void pixmanReduce(benchmark::State &state, int w, int h) {
     pixman_image_set_transform(s, &t);
     int n = 0;
     pixman_fixed_t *params = pixman_filter_create_separable_convolution(
-        &n, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy), PIXMAN_KERNEL_BOX,
-        PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 4, 4);
+        &n, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy), PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 4, 4);
     pixman_image_set_filter(s, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
     free(params);
     for (auto _ : state) {

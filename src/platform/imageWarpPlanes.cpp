@@ -348,18 +348,11 @@ void fillSuper(Super &k, int S, int T, double a, double b, double d, double e) {
         }
 }
 
-// Gives the linear kernel an interleaved copy of the source pixels the destination rectangle
-// can tap, when the processor has the vector form, the planes share one stride and the copy
-// stays small (about one block's footprint).
-void interleaveAround(const WarpPlanes &p, ImageRect r, const double inv[6],
-                      std::vector<std::uint8_t> &copy, Linear &k) {
-    constexpr double kMaxPixels = 1 << 17;
-    if (p.count < 2 || !cpuHasAvx2())
-        return;
-    for (int c = 1; c < p.count; ++c)
-        if (p.srcStride[c] != p.srcStride[0])
-            return;
-    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+// The box of source pixels that the interior taps of destination rectangle r can read (every
+// interior tap lies in the positions' cover and one pixel right and below), cut to the source;
+// false when nothing is left.
+bool tapCover(const WarpPlanes &p, ImageRect r, const double inv[6], double &x0, double &y0,
+              double &x1, double &y1) {
     for (int i = 0; i < 4; ++i) {
         const double x = r.x + (i & 1 ? r.width - 1 : 0), y = r.y + (i & 2 ? r.height - 1 : 0);
         const double sx = inv[0] * x + inv[1] * y + inv[2], sy = inv[3] * x + inv[4] * y + inv[5];
@@ -368,23 +361,86 @@ void interleaveAround(const WarpPlanes &p, ImageRect r, const double inv[6],
         y0 = i ? std::min(y0, sy) : sy;
         y1 = i ? std::max(y1, sy) : sy;
     }
-    // Every interior tap lies in the positions' cover and one pixel right and below.
     x0 = std::max(std::floor(x0) - 1.0, 0.0);
     y0 = std::max(std::floor(y0) - 1.0, 0.0);
     x1 = std::min(std::floor(x1) + 2.0, double(p.srcSize.width - 1));
     y1 = std::min(std::floor(y1) + 2.0, double(p.srcSize.height - 1));
-    if (x1 < x0 || y1 < y0 || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxPixels)
-        return;
-    const int w = int(x1 - x0) + 1, h = int(y1 - y0) + 1;
+    return x1 >= x0 && y1 >= y0;
+}
+
+// Interleaves the planes' pixels of the source box from (x, y), w x h, into copy.
+bool interleaveBox(const WarpPlanes &p, int x, int y, int w, int h,
+                   std::vector<std::uint8_t> &copy) {
     try {
         copy.resize(std::size_t(w) * std::size_t(h) * 4);
     } catch (const std::bad_alloc &) {
-        return; // the portable form needs no copy
+        return false; // the portable form needs no copy
     }
     const std::uint8_t *src[kWarpMaxPlanes];
     for (int c = 0; c < p.count; ++c)
-        src[c] = p.src[c] + std::ptrdiff_t(y0) * p.srcStride[c] + std::ptrdiff_t(x0);
+        src[c] = p.src[c] + std::ptrdiff_t(y) * p.srcStride[c] + std::ptrdiff_t(x);
     interleavePlanesAvx2(src, p.srcStride[0], p.count, w, h, copy.data(), std::ptrdiff_t(w) * 4);
+    return true;
+}
+
+// Fills the caller's cache with the source under the next blocks of the row (the rectangle
+// r widened to the right by kAheadBlocks of its own width), or with what r taps when that part
+// is too large; false when nothing could be copied.
+bool fillCache(const WarpPlanes &p, ImageRect r, const double inv[6], double needed) {
+    constexpr int kAheadBlocks = 8;
+    constexpr double kMaxCachePixels = 1 << 20;
+    WarpSourceCache &c = *p.cache;
+    double x0, y0, x1, y1;
+    ImageRect wide = r;
+    wide.width = r.width * kAheadBlocks;
+    const bool wideFits =
+        tapCover(p, wide, inv, x0, y0, x1, y1) && (x1 - x0 + 1) * (y1 - y0 + 1) <= kMaxCachePixels;
+    if (!wideFits && (!tapCover(p, r, inv, x0, y0, x1, y1) || needed > kMaxCachePixels))
+        return false;
+    c.count = 0;
+    const int w = int(x1 - x0) + 1, h = int(y1 - y0) + 1;
+    if (!interleaveBox(p, int(x0), int(y0), w, h, c.pixels))
+        return false;
+    std::copy(p.src, p.src + p.count, c.src);
+    c.count = p.count;
+    c.stride = p.srcStride[0];
+    c.x = int(x0);
+    c.y = int(y0);
+    c.w = w;
+    c.h = h;
+    return true;
+}
+
+// Gives the linear kernel an interleaved copy of the source pixels the destination rectangle
+// can tap, when the processor has the vector form, the planes share one stride and the copy
+// stays small (about one block's footprint). With the caller's cache the copy is taken from it
+// while it covers them.
+void interleaveAround(const WarpPlanes &p, ImageRect r, const double inv[6],
+                      std::vector<std::uint8_t> &copy, Linear &k) {
+    constexpr double kMaxPixels = 1 << 17;
+    if (p.count < 2 || !cpuHasAvx2())
+        return;
+    for (int c = 1; c < p.count; ++c)
+        if (p.srcStride[c] != p.srcStride[0])
+            return;
+    double x0, y0, x1, y1;
+    if (!tapCover(p, r, inv, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxPixels)
+        return;
+    if (WarpSourceCache *c = p.cache) {
+        const bool covers = c->count == p.count && c->stride == p.srcStride[0] &&
+                            std::equal(p.src, p.src + p.count, c->src) && x0 >= c->x &&
+                            y0 >= c->y && x1 < c->x + c->w && y1 < c->y + c->h;
+        if (covers || fillCache(p, r, inv, (x1 - x0 + 1) * (y1 - y0 + 1))) {
+            k.image = c->pixels.data();
+            k.imageStride = std::ptrdiff_t(c->w) * 4;
+            k.originX = std::int64_t(c->x) * kOne;
+            k.originY = std::int64_t(c->y) * kOne;
+            return;
+        }
+    }
+    const int w = int(x1 - x0) + 1, h = int(y1 - y0) + 1;
+    if (!interleaveBox(p, int(x0), int(y0), w, h, copy))
+        return;
     k.image = copy.data();
     k.imageStride = std::ptrdiff_t(w) * 4;
     k.originX = std::int64_t(x0) * kOne;

@@ -3,6 +3,7 @@
 #include "platform/imageWarp.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace morvane {
 
@@ -10,6 +11,18 @@ namespace morvane {
 // together, so that a destination pixel's source position and weights are worked out once for
 // all of its planes.
 inline constexpr int kWarpMaxPlanes = 4;
+
+// A copy of part of a source in interleaved pixels, kept by the caller between the warps of one
+// render: the blocks along a destination row tap overlapping parts of the source, which is then
+// interleaved once for several blocks instead of once for each. The warps fill and reuse it; the
+// source must not change while it is in use.
+struct WarpSourceCache {
+    std::vector<std::uint8_t> pixels;
+    const std::uint8_t *src[kWarpMaxPlanes] = {};
+    int stride = 0;
+    int count = 0;
+    int x = 0, y = 0, w = 0, h = 0; // the part of the source copied
+};
 
 struct WarpPlanes {
     const std::uint8_t *src[kWarpMaxPlanes] = {};
@@ -19,6 +32,8 @@ struct WarpPlanes {
     std::uint8_t *dst[kWarpMaxPlanes] = {};
     int dstStride = 0;
     int count = 0;
+    // Optional: the source copy kept between warps (see WarpSourceCache).
+    WarpSourceCache *cache = nullptr;
 };
 
 // Pixel (i, j) of either image is the point (i, j). A destination pixel is written only when

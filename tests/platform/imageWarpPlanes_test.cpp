@@ -112,6 +112,38 @@ TEST(PlanarWarps, AffineWarpsMatchTheDefinitionsWithinOneLevel) {
         }
 }
 
+// A render warps its blocks one by one through one source cache, which is filled for several
+// blocks ahead and refilled when the planes or the part tapped change: every block must still
+// get the bytes of each plane warped alone.
+TEST(PlanarWarps, WarpsThroughOneSourceCacheGiveThePlanesAloneBytes) {
+    const auto src = sourcePlanes();
+    for (const Map &m : kMaps) {
+        SCOPED_TRACE(m.what);
+        AffineCoeffs c;
+        coeffsOf(m, c);
+        WarpSourceCache cache;
+        Target cached(96, 96), alone(96, 96);
+        // 16 x 16 tiles, row by row, the three-plane group between them now and then.
+        for (int ty = 0; ty < 96; ty += 16)
+            for (int tx = 0; tx < 96; tx += 16) {
+                const ImageRect tile{tx, ty, 16, 16};
+                const int count = (tx / 16 + ty / 16) % 5 == 4 ? 3 : 4;
+                WarpPlanes wp = warpPlanes(src, cached, 0, count);
+                wp.cache = &cache;
+                ASSERT_EQ(warpAffinePlanes8u(wp, tile, c, interLinear), imageOk);
+                if (count == 3)
+                    ASSERT_EQ(
+                        warpAffinePlanes8u(warpPlanes(src, cached, 3, 1), tile, c, interLinear),
+                        imageOk);
+                for (int p = 0; p < 4; ++p)
+                    ASSERT_EQ(
+                        warpAffinePlanes8u(warpPlanes(src, alone, p, 1), tile, c, interLinear),
+                        imageOk);
+            }
+        EXPECT_EQ(cached.px, alone.px);
+    }
+}
+
 TEST(PlanarWarps, FlatImagesStayFlat) {
     std::vector<RefPlane> src(2, RefPlane(30, 20));
     std::fill(src[0].px.begin(), src[0].px.end(), 200);

@@ -11,6 +11,25 @@ namespace morvane {
 
 class BlkImgChannel;
 
+// One tile of the normal mode: three colour planes move toward the source colours by the
+// weights times a constant (an opacity; 255 keeps the weights as they are), row by row. The
+// rows of `ahead` (the planes to be blended next; null ones are left alone) are fetched into
+// the cache meanwhile, one row for each row blended, so that their memory is already near when
+// the next blend starts. Steps may be 0 (one row repeated).
+struct MixTileArgs {
+    std::uint8_t *dst[3] = {};
+    std::ptrdiff_t dstStep = 0;
+    const std::uint8_t *src[3] = {};
+    std::ptrdiff_t srcStep[3] = {};
+    const std::uint8_t *weight = nullptr;
+    std::ptrdiff_t weightStep = 0;
+    std::uint32_t opacity = 255;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    const std::uint8_t *ahead[4] = {};
+    std::ptrdiff_t aheadStep[4] = {};
+};
+
 // Row routines of one blend mode, as the blend engine provides them. The image classes only
 // call them; the engine installs where they are found (installBlendRoutines), so this folder
 // does not depend on it.
@@ -38,6 +57,8 @@ struct BlendRoutines {
     PlanarFn planar = nullptr;       // hue, saturation, colour, luminosity; else null
     ConstFn multiplyConst = nullptr; // p = p c / 255
     RowFn multiplyMix = nullptr;     // d (255 - m + s m / 255) / 255: the watercolour border
+    // The normal mode over a tile (mix by the weights times an opacity); optional.
+    void (*mixTile)(const MixTileArgs &args) = nullptr;
 
     bool complete() const {
         return mix != nullptr && mixScaled != nullptr && modeRow != nullptr &&

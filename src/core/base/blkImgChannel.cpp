@@ -178,7 +178,8 @@ std::int32_t lastNonZero(const std::uint8_t *p, std::int32_t n) {
 
 } // namespace
 
-BlkImgChannel::BlkImgChannel(std::int32_t blockSize) : BlockImgCore(blockSize, 1) {}
+BlkImgChannel::BlkImgChannel(std::int32_t blockSize)
+    : BlockImgCore(blockSize, 1), pooledPixels_(pooledSize(blockSize)) {}
 
 BlkImgChannel::~BlkImgChannel() {
     freeAllBlocks();
@@ -194,14 +195,27 @@ void BlkImgChannel::deleteBlock(ImgBlock &block) {
 bool BlkImgChannel::allocBlockData(ImgBlock &block) {
     if (block.hasData)
         return block.image && block.image->isValid();
+    giveBlockImage(block);
+    block.image->fillAll(block.value);
+    return true;
+}
+
+bool BlkImgChannel::allocBlockForOverwrite(ImgBlock &block) {
+    if (getKind() != 1)
+        return allocBlockData(block);
+    if (block.hasData)
+        return block.image && block.image->isValid();
+    giveBlockImage(block);
+    return true;
+}
+
+void BlkImgChannel::giveBlockImage(ImgBlock &block) {
     BlockChannel *image = newBlockImage(rowOffsets.as<std::uint32_t>(), blockSize);
     if (!image)
         raiseError(40, "vch", 96);
-    image->fillAll(block.value);
     block.stale = false;
     block.image = image;
     block.hasData = true;
-    return true;
 }
 
 bool BlkImgChannel::freeBlockData(ImgBlock &block) {
@@ -488,7 +502,9 @@ bool BlkImgChannel::copyRectFrom(Point dstPoint, const Box &srcBox, const BlkImg
 
 // ---- BlkImgDummyChannel ----------------------------------------------------------------
 
-BlkImgDummyChannel::BlkImgDummyChannel(std::int32_t blockSize) : BlkImgChannel(blockSize) {}
+BlkImgDummyChannel::BlkImgDummyChannel(std::int32_t blockSize) : BlkImgChannel(blockSize) {
+    pooledPixels_ = false; // its blocks share one image of its own
+}
 
 BlkImgDummyChannel::~BlkImgDummyChannel() {
     freeAllBlocks();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/blockImgCore.h"
+#include "core/base/blockPool.h"
 #include "core/base/blockWalk.h"
 #include "core/base/channel.h"
 
@@ -65,6 +66,9 @@ public:
     // Gives the block a pixel image filled with its uniform value; raises code 40 when the
     // image cannot be made (a bottom-up channel, or no memory).
     bool allocBlockData(ImgBlock &block) override;
+    // allocBlockData for a caller that writes every pixel of the block next: the pixels are
+    // left as the memory holds them instead of being set to the uniform value first.
+    bool allocBlockForOverwrite(ImgBlock &block);
     bool freeBlockData(ImgBlock &block) override;
     // Bounds of the non-zero pixels, right and bottom exclusive.
     bool findContentBounds(Rect &out) override;
@@ -101,6 +105,29 @@ public:
     // block stays uniform; otherwise the destination block is allocated and receives the
     // rows, or the source's uniform value.
     bool copyRectFrom(Point dstPoint, const Box &srcBox, const BlkImgChannel &src);
+
+    // The first pixel of an allocated block of this channel and its row step. Pooled block
+    // images keep their pixels at a fixed place after the image object, so those are found
+    // without reading the object: a cache miss less for each block of each plane a tile
+    // loop visits.
+    const std::uint8_t *blockPixels(const ImgBlock &block, std::ptrdiff_t &step) const {
+        if (pooledPixels_) {
+            step = blockSize;
+            return reinterpret_cast<const std::uint8_t *>(
+                       static_cast<const BlockChannel *>(block.image)) +
+                   BlockPool::kHeaderBytes;
+        }
+        step = block.image->stride;
+        return block.image->getPixelPtr(0, 0);
+    }
+
+protected:
+    // Whether the blocks' images live in pool slots (set for 64 x 64 blocks).
+    bool pooledPixels_ = false;
+
+private:
+    // A new pixel image for a uniform block, its pixels unset; raises code 40 without memory.
+    void giveBlockImage(ImgBlock &block);
 };
 
 // A constant plane: every block reads as value and no block owns memory of its own. The

@@ -300,16 +300,6 @@ bool BlockImgCore::buildRowOffsets() {
     return true;
 }
 
-ImgBlock *BlockImgCore::findBlock(BlockPoint p) {
-    if (!inRange(p) || indexOf(p) >= static_cast<std::int64_t>(blocks.size()))
-        return nullptr;
-    return &blocks[static_cast<std::size_t>(indexOf(p))];
-}
-
-const ImgBlock *BlockImgCore::findBlock(BlockPoint p) const {
-    return const_cast<BlockImgCore *>(this)->findBlock(p);
-}
-
 std::int32_t BlockImgCore::setBlockUniform(BlockPoint p, std::uint32_t value) {
     ImgBlock *block = findBlock(p);
     if (!block)

@@ -169,8 +169,16 @@ public:
     // rectangle (image untouched) or one beyond the limits.
     bool create(const Box &r, bool topDown);
     bool buildRowOffsets();
-    ImgBlock *findBlock(BlockPoint p);
-    const ImgBlock *findBlock(BlockPoint p) const;
+    // The record of a block, or null outside the range (inline: the compositor asks for
+    // every plane of every layer in every tile).
+    ImgBlock *findBlock(BlockPoint p) {
+        if (!inRange(p) || indexOf(p) >= static_cast<std::int64_t>(blocks.size()))
+            return nullptr;
+        return &blocks[static_cast<std::size_t>(indexOf(p))];
+    }
+    const ImgBlock *findBlock(BlockPoint p) const {
+        return const_cast<BlockImgCore *>(this)->findBlock(p);
+    }
     // The position of one of this image's records.
     BlockPoint pointOf(const ImgBlock &block) const {
         const auto index = static_cast<std::int32_t>(&block - blocks.data());

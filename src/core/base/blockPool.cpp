@@ -67,16 +67,26 @@ void BlockPool::release(void *slot) {
     Slab *slab = it->second.get();
     std::memcpy(slot, &slab->freeList, sizeof(void *));
     slab->freeList = slot;
-    if (--slab->used == 0) {
-        if (slab->listed)
-            withSpace_.erase(std::find(withSpace_.begin(), withSpace_.end(), slab));
-        slabs_.erase(it);
-        return;
-    }
+    --slab->used;
     if (!slab->listed) {
         slab->listed = true;
         withSpace_.push_back(slab);
     }
+}
+
+std::uint64_t BlockPool::releaseUnused() {
+    std::lock_guard lock(mutex_);
+    std::erase_if(withSpace_, [](const Slab *slab) { return slab->used == 0; });
+    std::uint64_t freed = 0;
+    for (auto it = slabs_.begin(); it != slabs_.end();) {
+        if (it->second->used == 0) {
+            freed += kSlotBytes * kSlotsPerSlab;
+            it = slabs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return freed;
 }
 
 std::uint64_t BlockPool::reservedBytes() const {

@@ -11,7 +11,10 @@ namespace morvane {
 
 // The store of the pixel blocks of block images: fixed-size slots carved from large slabs, so
 // that a block costs its bytes and no allocator overhead, and allocating thousands of blocks
-// stays fast. A slab is given back as soon as its last slot is released.
+// stays fast. A slab whose slots are all free stays for the next blocks: images are dropped
+// and made again all the time (a warp into a new layer, an undo), and memory the pool kept is
+// already mapped, where a fresh slab would fault on every page. releaseUnused gives such slabs
+// back when asked.
 class BlockPool {
 public:
     // A slot holds a block image object (kHeaderBytes) followed by one 64 x 64 block of
@@ -26,6 +29,8 @@ public:
     // A free slot, or null when memory runs out.
     void *allocate();
     void release(void *slot);
+    // Frees the slabs that hold no block; the bytes given back.
+    std::uint64_t releaseUnused();
     // Bytes held in slabs (used or not).
     std::uint64_t reservedBytes() const;
 

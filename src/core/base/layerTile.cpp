@@ -82,8 +82,8 @@ PlanePiece pieceInBlock(const BlkImgChannel &channel, const Box &r) {
         return p;
     }
     const Point off = channel.offsetInBlock({r.x, r.y});
-    p.row = block->image->getPixelPtr(off.x, off.y);
-    p.step = block->image->stride;
+    p.row = channel.blockPixels(*block, p.step);
+    p.row += off.y * p.step + off.x;
     return p;
 }
 
@@ -251,7 +251,7 @@ void mergeLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t d
 
 bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
                     const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
-                    Point dstPos, Point layerPos) {
+                    Point dstPos, Point layerPos, const TilePlanes *ahead) {
     const BlendRoutines *routines = params.routines();
     if (routines == nullptr || !routines->complete())
         return false;
@@ -260,8 +260,40 @@ bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t d
         return true;
     const bool modulate = params.hasActiveMods();
     const std::uint32_t opacity = std::min<std::uint32_t>(params.opacity, 255);
-    if (!modulate && opacity < 255 && fn.planar == nullptr && fn.modeRow == fn.mix) {
-        // The normal mode takes the opacity into its weights as it goes.
+    const bool normal = fn.planar == nullptr && fn.modeRow == fn.mix;
+    if (normal && fn.mixTile != nullptr) {
+        // The normal mode takes the opacity into its weights as it goes, all three colours in
+        // one pass over the tile.
+        MixTileArgs args;
+        args.weight = layer.row[3];
+        args.weightStep = layer.step[3];
+        if (modulate) {
+            std::uint8_t *wp = work.plane(TileWork::kWeight);
+            copyRows(wp, kTileSize, layer.row[3], layer.step[3], w, h);
+            applyModifiers(*params.mods, wp, w, h, layerPos);
+            args.weight = wp;
+            args.weightStep = kTileSize;
+        }
+        const TilePlanes colour = borderedColours(work, layer, w, h, params, dstPos);
+        for (std::int32_t c = 0; c < 3; ++c) {
+            args.dst[c] = dst[c];
+            args.src[c] = colour.row[c];
+            args.srcStep[c] = colour.step[c];
+        }
+        args.dstStep = dstStep;
+        args.opacity = opacity;
+        args.w = w;
+        args.h = h;
+        if (ahead != nullptr) {
+            for (std::int32_t c = 0; c < 4; ++c) {
+                args.ahead[c] = ahead->row[c];
+                args.aheadStep[c] = ahead->step[c];
+            }
+        }
+        fn.mixTile(args);
+        return true;
+    }
+    if (!modulate && opacity < 255 && normal) {
         const TilePlanes colour = borderedColours(work, layer, w, h, params, dstPos);
         for (std::int32_t c = 0; c < 3; ++c)
             eachRowScaled(fn.mixScaled, dst[c], dstStep, colour.row[c], colour.step[c],

@@ -93,10 +93,12 @@ bool fetchTile(const BlkPlanes &planes, const Box &r, TileWork *work, TileFetch 
 // (B, G, R, A; the alpha plane is kept). The weight is the layer alpha, modulated by the
 // parameters' modifiers (layerPos: the tile's first pixel in the layer's block grid), times
 // the opacity; with a border plane the colours are darkened first (dstPos: the tile's first
-// pixel in destination coordinates). False when the routines are missing.
+// pixel in destination coordinates). The planes ahead (rows of the same size; null rows are
+// skipped), when given, are fetched into the cache meanwhile. False when the routines are
+// missing.
 bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
                     const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
-                    Point dstPos, Point layerPos);
+                    Point dstPos, Point layerPos, const TilePlanes *ahead = nullptr);
 
 // The colour planes of a layer tile darkened along the parameters' watercolour border (read
 // at dstPos - shift) in the work's colour planes, or the tile's own planes without a border.

@@ -139,6 +139,7 @@ void BlendModeTable::selectRoutines(int level) {
         r.planar = entries[i].hueRowFn;
         r.multiplyConst = BlendDispatch::rowMultiplyConst;
         r.multiplyMix = BlendDispatch::rowMultiplyMix;
+        r.mixTile = set.mixTile;
     }
     installBlendRoutines(routinesOf);
 }

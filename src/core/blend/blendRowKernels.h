@@ -254,6 +254,56 @@ void vrowMixScaled(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m
         d[i] = std::uint8_t(mix255(d[i], s[i], div255(m[i] * c)));
 }
 
+template <bool Scaled, int N> void vmixTileRows(const MixTileArgs &a) {
+    using U = typename Lanes<N>::u16;
+    const std::uint32_t c = a.opacity & 0xFF;
+    const U cv = U{} + std::uint16_t(c);
+    for (std::int32_t y = 0; y < a.h; ++y) {
+        prefetchAheadRow(a, y);
+        const std::uint8_t *m = a.weight + y * a.weightStep;
+        std::uint8_t *const d[3] = {a.dst[0] + y * a.dstStep, a.dst[1] + y * a.dstStep,
+                                    a.dst[2] + y * a.dstStep};
+        const std::uint8_t *const s[3] = {a.src[0] + y * a.srcStep[0], a.src[1] + y * a.srcStep[1],
+                                          a.src[2] + y * a.srcStep[2]};
+        std::int32_t i = 0;
+        for (; i + N <= a.w; i += N) {
+            // Painted layers are mostly opaque or clear: those runs need no arithmetic (a
+            // weight of 0 keeps the base, a full weight gives the source exactly).
+            std::uint64_t all = ~std::uint64_t{0}, any = 0;
+            for (int k = 0; k < N; k += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, m + i + k, 8);
+                all &= word;
+                any |= word;
+            }
+            if (any == 0)
+                continue;
+            if (!Scaled && all == ~std::uint64_t{0}) {
+                for (int p = 0; p < 3; ++p)
+                    std::memcpy(d[p] + i, s[p] + i, N);
+                continue;
+            }
+            U mv = load16<N>(m + i);
+            if constexpr (Scaled)
+                mv = vdiv255(mv * cv);
+            for (int p = 0; p < 3; ++p)
+                store16<N>(d[p] + i, vmix(load16<N>(d[p] + i), load16<N>(s[p] + i), mv));
+        }
+        for (; i < a.w; ++i) {
+            const std::uint32_t w = Scaled ? div255(m[i] * c) : m[i];
+            for (int p = 0; p < 3; ++p)
+                d[p][i] = std::uint8_t(mix255(d[p][i], s[p][i], w));
+        }
+    }
+}
+
+template <int N> void vmixTile(const MixTileArgs &a) {
+    if ((a.opacity & 0xFF) == 255)
+        vmixTileRows<false, N>(a);
+    else
+        vmixTileRows<true, N>(a);
+}
+
 template <bool Union, int N> void vrowPair(std::uint8_t *p, const std::uint8_t *q, std::int32_t n) {
     using U = typename Lanes<N>::u16;
     std::int32_t i = 0;
@@ -321,6 +371,7 @@ template <int Narrow, int Wide> constexpr BlendRowSet makeRowSet(const char *nam
         kRow<kOpMultiplyToward, Narrow, Wide>,
         {planarFused<kBlendHue>, planarFused<kBlendSaturation>, planarFused<kBlendColor>,
          planarFused<kBlendLuminosity>},
+        vmixTile<Wide>,
     };
 }
 

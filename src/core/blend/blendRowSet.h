@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/base/blendParams.h"
 #include "core/blend/blendPlanarColor.h"
 
 namespace morvane {
@@ -22,6 +23,7 @@ using RowConstFn = void (*)(std::uint8_t *p, std::uint32_t c, std::int32_t n);
 using RowUnpremultiplyFn = void (*)(std::uint8_t *c, const std::uint8_t *a, std::uint16_t *work1,
                                     std::uint16_t *work2, std::int32_t n);
 using RowTimes255Fn = void (*)(std::uint32_t *out, const std::uint32_t *in, std::int32_t n);
+using MixTileFn = void (*)(const MixTileArgs &args);
 using RowFixedProductFn = void (*)(std::uint8_t *out, const std::uint32_t *a,
                                    const std::uint32_t *b, std::int32_t n);
 
@@ -49,7 +51,20 @@ struct BlendRowSet {
     BlendRowFn modeRow[19];          // row routines of modes 0..18 (0 is rowMix)
     BlendRowFn multiplyTowardSource; // second row routine of multiply
     PlanarColorBlendFn planar[4];    // the planar routines of modes 19..22
+    MixTileFn mixTile;               // rowMixScaled over the three colour planes of a tile
 };
+
+// The cache lines of row y of the planes ahead, fetched for a read soon: the tile blends call
+// it once per row, so the next planes arrive spread over the blend instead of in one burst.
+inline void prefetchAheadRow(const MixTileArgs &a, std::int32_t y) {
+    for (int p = 0; p < 4; ++p) {
+        if (a.ahead[p] == nullptr)
+            continue;
+        const std::uint8_t *row = a.ahead[p] + y * a.aheadStep[p];
+        for (std::int32_t x = 0; x < a.w; x += 64)
+            __builtin_prefetch(row + x, 0, 2);
+    }
+}
 
 // Slots 14..16 have one build, shared by every row set.
 void rowUnpremultiplyRounded(std::uint8_t *c, const std::uint8_t *a, std::uint16_t *work1,

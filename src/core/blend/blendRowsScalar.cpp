@@ -78,6 +78,16 @@ void rowReduceAtLeastOne(std::uint8_t *d, const std::uint8_t *, const std::uint8
             d[i] = std::uint8_t(d[i] - std::max<std::uint32_t>(1, div255(d[i] * m[i])));
 }
 
+void mixTile(const MixTileArgs &a) {
+    const std::uint32_t c = a.opacity & 0xFF;
+    for (std::int32_t y = 0; y < a.h; ++y) {
+        prefetchAheadRow(a, y);
+        const std::uint8_t *m = a.weight + y * a.weightStep;
+        for (int p = 0; p < 3; ++p)
+            rowMixScaled(a.dst[p] + y * a.dstStep, a.src[p] + y * a.srcStep[p], m, c, a.w);
+    }
+}
+
 template <int Mode>
 void modeRow(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i)
@@ -113,6 +123,7 @@ const BlendRowSet kScalar = {
      modeRow<15>, modeRow<16>, modeRow<17>, modeRow<18>},
     multiplyTowardSource,
     {blendHuePlanar, blendSaturationPlanar, blendColourPlanar, blendLuminosityPlanar},
+    mixTile,
 };
 
 } // namespace scalar

@@ -14,6 +14,10 @@ void boxFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst
     const std::uint32_t n =
         static_cast<std::uint32_t>(k.maskW) * static_cast<std::uint32_t>(k.maskH);
     const std::uint32_t half = n / 2;
+    // (sum + half) / n as a multiply by the reciprocal with 40 fraction bits, rounded up: exact
+    // for every dividend below 2^40 / n, and the dividends stay below 256 n with n below 2^16.
+    const std::uint64_t reciprocal = ((std::uint64_t{1} << 40) + n - 1) / n;
+    const bool exactByReciprocal = n < 65536;
     // Column sums over maskH rows, for every column the row of outputs reads.
     std::vector<std::uint32_t> colSum(static_cast<std::size_t>(cols), 0);
     const std::uint8_t *base = src - k.anchorX;
@@ -37,7 +41,8 @@ void boxFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst
             if (x > 0)
                 sum += colSum[static_cast<std::size_t>(x + k.maskW - 1)] -
                        colSum[static_cast<std::size_t>(x - 1)];
-            d[x] = static_cast<std::uint8_t>((sum + half) / n);
+            d[x] = static_cast<std::uint8_t>(exactByReciprocal ? ((sum + half) * reciprocal) >> 40
+                                                               : (sum + half) / n);
         }
     }
 }

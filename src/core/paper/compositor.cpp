@@ -324,7 +324,8 @@ void LayerCompositor::planStack(std::int32_t start, const ComposeOverrides *ov) 
         [&](std::int32_t row) { return planLayer(row, 255, ov); });
 }
 
-bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch) {
+bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch,
+                                bool acrossBlocks) {
     const Point shift = d.params.shift;
     piece = d.flat != nullptr ? d.flat->box() : d.image->box();
     piece.x += shift.x;
@@ -344,16 +345,24 @@ bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, Tile
         fetch.uniform = fetch.transparent = false;
         return true;
     }
-    return fetchTile(*d.image, {src.x, src.y, piece.w, piece.h}, &work_, fetch) &&
+    return fetchTile(*d.image, {src.x, src.y, piece.w, piece.h}, acrossBlocks ? &work_ : nullptr,
+                     fetch) &&
            !fetch.transparent;
 }
 
 void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4],
-                               bool &uniform, std::uint32_t &value) {
+                               bool &uniform, std::uint32_t &value, const Draw *next) {
     Box piece;
-    TileFetch fetch;
-    if (!fetchDraw(d, tile, piece, fetch))
+    TileFetch *fetchAt = &fetches_[slot_];
+    if (fetched_ == &d) {
+        // Looked up while the draw before it blended.
+        piece = fetchedPiece_;
+    } else if (!fetchDraw(d, tile, piece, *fetchAt)) {
+        fetched_ = nullptr;
         return;
+    }
+    fetched_ = nullptr;
+    const TileFetch &fetch = *fetchAt;
     BlendParams &params = d.params;
     // Textures are read where the pixels land.
     const Point at = piece.position();
@@ -370,10 +379,26 @@ void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const pla
         fillPlanes(planes, tile.size(), value);
         uniform = false;
     }
+    // The next draw's pixels are looked up now and fetched into the cache while this one
+    // blends: each layer's planes are separate blocks, which the processor does not fetch
+    // ahead on its own soon enough.
+    const TilePlanes *ahead = nullptr;
+    if (next != nullptr && next->flat == nullptr) {
+        TileFetch &nextFetch = fetches_[slot_ ^ 1];
+        Box nextPiece;
+        if (fetchDraw(*next, tile, nextPiece, nextFetch, false)) {
+            fetched_ = next;
+            fetchedPiece_ = nextPiece;
+            slot_ ^= 1;
+            // The prefetch follows this draw's rows: only a piece of the same shape.
+            if (!nextFetch.uniform && nextPiece.size() == piece.size())
+                ahead = &nextFetch.planes;
+        }
+    }
     const std::ptrdiff_t offset = (piece.y - tile.y) * kTileSize + (piece.x - tile.x);
     std::uint8_t *const dst[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset,
                                   planes[3] + offset};
-    blendLayerTile(work_, dst, kTileSize, fetch.planes, piece.w, piece.h, params, at, at);
+    blendLayerTile(work_, dst, kTileSize, fetch.planes, piece.w, piece.h, params, at, at, ahead);
 }
 
 void LayerCompositor::groupTile(Op &op, const Box &tile, std::uint8_t *const planes[4],
@@ -434,13 +459,19 @@ void LayerCompositor::composeTile(XDib32 &dst, const Box &tile, bool fromCache,
             uniform = false;
         }
     }
-    for (Op &op : ops_) {
+    fetched_ = nullptr;
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        Op &op = ops_[i];
         if (op.isGroup) {
             groupTile(op, tile, dest.plane, uniform, value);
             continue;
         }
-        for (Draw &d : op.draws)
-            drawTile(d, tile, dest.plane, uniform, value);
+        // The draw after each one, when it is another plain draw.
+        const Draw *following =
+            i + 1 < ops_.size() && !ops_[i + 1].isGroup ? &ops_[i + 1].draws.front() : nullptr;
+        for (std::size_t k = 0; k < op.draws.size(); ++k)
+            drawTile(op.draws[k], tile, dest.plane, uniform, value,
+                     k + 1 < op.draws.size() ? &op.draws[k + 1] : following);
     }
     if (uniform)
         dst.fillBox(tile, value);

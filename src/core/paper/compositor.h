@@ -110,12 +110,15 @@ private:
     bool editDraws(std::vector<Draw> &out, std::int32_t row, std::uint32_t parent,
                    const ComposeOverrides *ov, AlphaModifiers *texture) const;
     // The part of a draw inside a tile: the piece (destination) and the draw's planes there.
-    // False when the draw leaves the tile as it is.
-    bool fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch);
+    // False when the draw leaves the tile as it is, or, without acrossBlocks, when its piece
+    // crosses blocks (such a piece is read into the work's fetch planes).
+    bool fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch,
+                   bool acrossBlocks = true);
     void composeTile(XDib32 &dst, const Box &tile, bool fromCache, const ComposeOverrides *ov);
-    // Blends one draw into the tile planes; uniform: the tile is still one value.
+    // Blends one draw into the tile planes; uniform: the tile is still one value. The next
+    // draw (or null) is looked up meanwhile and its pixels fetched toward the cache.
     void drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4], bool &uniform,
-                  std::uint32_t &value);
+                  std::uint32_t &value, const Draw *next = nullptr);
     // Builds a clipping group's tile and blends it into the tile planes.
     void groupTile(Op &op, const Box &tile, std::uint8_t *const planes[4], bool &uniform,
                    std::uint32_t value);
@@ -139,6 +142,12 @@ private:
     // Set by the block-plane walk when a draw fails.
     bool planesFailed_ = false;
     TileWork work_;
+    // Two fetches: the draw blending and the next one, looked up ahead (fetched_, with its
+    // piece, until it is drawn).
+    TileFetch fetches_[2];
+    std::int32_t slot_ = 0;
+    const Draw *fetched_ = nullptr;
+    Box fetchedPiece_;
     std::vector<Op> ops_;
     // The textures bound for one call.
     std::vector<std::unique_ptr<AlphaModList>> textureLists_;

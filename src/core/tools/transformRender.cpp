@@ -30,10 +30,12 @@ std::int32_t truncCoord(double v) {
 
 // The block's pixels, allocated; null outside the grid. A block that cannot be allocated
 // throws the block images' memory failure, which fails the whole render: a warp with a block
-// left out is no result.
-std::uint8_t *blockPixels(BlkImgChannel &channel, BlockPoint block, std::int32_t &step) {
+// left out is no result. A block the warp covers whole is not cleared first.
+std::uint8_t *blockPixels(BlkImgChannel &channel, BlockPoint block, std::int32_t &step,
+                          bool whole) {
     ImgBlock *b = channel.findBlock(block);
-    if (!b || !channel.allocBlockData(*b) || !b->image)
+    if (!b || !(whole ? channel.allocBlockForOverwrite(*b) : channel.allocBlockData(*b)) ||
+        !b->image)
         return nullptr;
     step = b->image->stride;
     return b->image->getPixelPtr(0, 0);
@@ -197,11 +199,12 @@ WarpPlanes warpPlanesOf(const Channel *const *sources, int n) {
     return wp;
 }
 
-// Points wp's destinations at the blocks' pixels, allocating uniform blocks.
-bool openBlocks(BlkImgChannel *const *planes, int n, BlockPoint block, WarpPlanes &wp) {
+// Points wp's destinations at the blocks' pixels, allocating uniform blocks (left uncleared
+// when the warp writes the whole block).
+bool openBlocks(BlkImgChannel *const *planes, int n, BlockPoint block, WarpPlanes &wp, bool whole) {
     for (int i = 0; i < n; ++i) {
         std::int32_t step = 0;
-        wp.dst[i] = blockPixels(*planes[i], block, step);
+        wp.dst[i] = blockPixels(*planes[i], block, step, whole);
         if (!wp.dst[i] || (i > 0 && step != wp.dstStride))
             return false;
         wp.dstStride = step;
@@ -215,7 +218,7 @@ bool openBlocks(BlkImgChannel *const *planes, int n, BlockPoint block, WarpPlane
 // holds that value.
 bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
                      BlockPoint block, const Matrix3 &matrix, std::int32_t interpolation,
-                     UniformTiles *tiles) {
+                     UniformTiles *tiles, WarpSourceCache *cache) {
     const Size size{sources[0]->width, sources[0]->height};
     for (int i = 1; i < n; ++i)
         if (sources[i]->width != size.w || sources[i]->height != size.h)
@@ -253,7 +256,8 @@ bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources
     if (m == 0)
         return true;
     WarpPlanes wp = warpPlanesOf(restSources, m);
-    return openBlocks(rest, m, block, wp) &&
+    wp.cache = cache;
+    return openBlocks(rest, m, block, wp, covered == std::int64_t{kBlock} * kBlock) &&
            warpAffinePlanes8u(wp, whole, coeffs, interpolation) == imageOk;
 }
 
@@ -266,7 +270,7 @@ bool warpQuadPlanes(BlkImgChannel *const *planes, const Channel *const *sources,
     for (int i = 1; i < n; ++i)
         if (sources[i]->width != wp.srcSize.width || sources[i]->height != wp.srcSize.height)
             return false;
-    return openBlocks(planes, n, block, wp) &&
+    return openBlocks(planes, n, block, wp, false) &&
            warpBilinearPlanes8u(wp, {0, 0, kBlock, kBlock}, {r.x, r.y, r.w, r.h}, quad.quad,
                                 interpolation) == imageOk;
 }
@@ -375,7 +379,7 @@ bool warpAffineBlock(BlkImgChannel &channel, BlockPoint block, const Channel &sr
             return false;
         BlkImgChannel *planes[1] = {&channel};
         const Channel *sources[1] = {&src};
-        return warpBlockPlanes(planes, sources, 1, block, matrix, interpolation, nullptr);
+        return warpBlockPlanes(planes, sources, 1, block, matrix, interpolation, nullptr, nullptr);
     });
 }
 
@@ -403,6 +407,8 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
         if (!drawablePlane(dst))
             return true;
         const Size srcSize{src.box().w, src.box().h};
+        // The source pixels interleaved for the blocks along a row, kept from block to block.
+        WarpSourceCache cache;
         std::vector<UniformTiles> tiles;
         try {
             for (std::int32_t i = 0; i < dst.planeCount; ++i)
@@ -430,7 +436,7 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
                            [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
                                std::int32_t first) {
                                warpBlockPlanes(planes, sources, n, bp, m, interpolation,
-                                               tiles.data() + first);
+                                               tiles.data() + first, &cache);
                            });
         });
         result = box;

@@ -185,6 +185,31 @@ TEST(BlkImgChannel, CopyRectFromKeepsWholeUniformBlocksUniform) {
     EXPECT_FALSE(dst.copyRectFrom(Point{0, 0}, Box{60, 0, 10, 4}, src));
 }
 
+TEST(BlkImgChannel, BlockPixelsAreWhereTheBlockImageHasThem) {
+    // Pooled 64-pixel blocks and blocks of other sizes, each with its own row step.
+    for (std::int32_t size : {64, 32}) {
+        BlkImgChannel c(size);
+        ASSERT_TRUE(c.create(Box{0, 0, 100, 100}, true));
+        ImgBlock &b = *c.findBlock({1, 1});
+        b.value = 3;
+        ASSERT_TRUE(c.allocBlockForOverwrite(b));
+        ASSERT_TRUE(b.hasData);
+        std::ptrdiff_t step = 0;
+        const std::uint8_t *p = c.blockPixels(b, step);
+        EXPECT_EQ(p, b.image->getPixelPtr(0, 0)) << size;
+        EXPECT_EQ(step, b.image->stride) << size;
+        // Every pixel written through the block's pixels reads back.
+        for (std::int32_t y = 0; y < size; ++y)
+            std::memset(b.image->getPixelPtr(0, y), y, static_cast<std::size_t>(size));
+        EXPECT_EQ(pixel(c, size + 5, size + 7), 7) << size;
+        // A block allocated the usual way takes its uniform value.
+        ImgBlock &u = *c.findBlock({0, 0});
+        u.value = 9;
+        ASSERT_TRUE(c.allocBlockData(u));
+        EXPECT_EQ(pixel(c, 2, 2), 9) << size;
+    }
+}
+
 TEST(BlkImgDummyChannel, ReadsItsValueAndIgnoresWrites) {
     BlkImgDummyChannel d;
     ASSERT_TRUE(d.create(Box{0, 0, 300, 300}, true));
@@ -193,8 +218,13 @@ TEST(BlkImgDummyChannel, ReadsItsValueAndIgnoresWrites) {
     const std::vector<std::uint8_t> ones(300, 1);
     EXPECT_EQ(d.writeRow(Point{0, 0}, 300, ones.data(), 300), 300u);
     EXPECT_TRUE(d.fillBox(Box{0, 0, 10, 10}, 5, 1));
-    for (auto &b : d.blocks)
-        d.allocBlockData(b);
+    for (std::size_t i = 0; i < d.blocks.size(); ++i) {
+        // Allocating for an overwrite is no different on a constant plane.
+        if (i % 2 == 0)
+            d.allocBlockData(d.blocks[i]);
+        else
+            d.allocBlockForOverwrite(d.blocks[i]);
+    }
     EXPECT_LE(d.usedBytes(), 64u * 64u);
     std::vector<std::uint8_t> row(300);
     EXPECT_EQ(d.readRow(Point{0, 7}, 300, row.data(), 300), 300u);

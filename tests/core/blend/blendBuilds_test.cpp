@@ -128,6 +128,85 @@ TEST_F(BlendBuilds, ConstantAndPairRoutinesMatchThePortableBuild) {
     }
 }
 
+TEST_F(BlendBuilds, MixTileMatchesThePortableBuild) {
+    // Tiles of every width 0..67 with rows apart in memory, weights from random runs of 0, 255
+    // and other values (the vector builds pass over clear and opaque runs), source planes one
+    // repeated row or rows of their own, at full and part opacity, with and without planes
+    // ahead to prefetch.
+    const BlendRowSet &ref = blendRowsScalar();
+    for (const BlendRowSet *set : runnableRowSets()) {
+        for (int width = 0; width <= kMaxLength; ++width) {
+            const int rows = 1 + width % 4;
+            const std::ptrdiff_t step = width + 3;
+            const std::size_t area = std::size_t(step) * rows + 1;
+            for (std::uint32_t opacity : {255u, 0x1FFu, 0u, 1u, 128u}) {
+                std::vector<std::uint8_t> weight = randomBytes(area);
+                for (std::size_t i = 0; i < area; i += 1 + rng() % 40) {
+                    const std::size_t run = std::min<std::size_t>(area - i, rng() % 70);
+                    std::fill_n(weight.begin() + std::ptrdiff_t(i), run, rng() % 2 ? 255 : 0);
+                }
+                std::array<std::vector<std::uint8_t>, 3> src, dst;
+                for (int c = 0; c < 3; ++c) {
+                    src[c] = randomBytes(area);
+                    dst[c] = randomBytes(area);
+                }
+                const std::vector<std::uint8_t> ahead = randomBytes(area);
+                const auto run = [&](MixTileFn fn) {
+                    auto out = dst;
+                    MixTileArgs a;
+                    for (int c = 0; c < 3; ++c) {
+                        a.dst[c] = out[c].data() + 1;
+                        a.src[c] = src[c].data() + c;
+                        a.srcStep[c] = c == 1 ? 0 : step;
+                    }
+                    a.dstStep = step;
+                    a.weight = weight.data() + 1;
+                    a.weightStep = step;
+                    a.opacity = opacity;
+                    a.w = width;
+                    a.h = rows;
+                    if (width % 2 == 0) {
+                        a.ahead[0] = a.ahead[3] = ahead.data();
+                        a.aheadStep[0] = step;
+                    }
+                    fn(a);
+                    return out;
+                };
+                ASSERT_EQ(run(ref.mixTile), run(set->mixTile))
+                    << set->name << " width " << width << " opacity " << opacity;
+            }
+        }
+    }
+}
+
+TEST_F(BlendBuilds, PortableMixTileIsTheScaledMixOfEachPlane) {
+    const BlendRowSet &ref = blendRowsScalar();
+    const int w = 37, h = 3;
+    const auto weight = randomBytes(w * h);
+    std::array<std::vector<std::uint8_t>, 3> src, dst;
+    for (int c = 0; c < 3; ++c) {
+        src[c] = randomBytes(w * h);
+        dst[c] = randomBytes(w * h);
+    }
+    for (std::uint32_t opacity : {255u, 77u}) {
+        auto want = dst, got = dst;
+        MixTileArgs a;
+        for (int c = 0; c < 3; ++c) {
+            ref.rowMixScaled(want[c].data(), src[c].data(), weight.data(), opacity, w * h);
+            a.dst[c] = got[c].data();
+            a.src[c] = src[c].data();
+            a.srcStep[c] = w;
+        }
+        a.dstStep = a.weightStep = w;
+        a.weight = weight.data();
+        a.opacity = opacity;
+        a.w = w;
+        a.h = h;
+        ref.mixTile(a);
+        EXPECT_EQ(got, want) << "opacity " << opacity;
+    }
+}
+
 TEST_F(BlendBuilds, CountZeroAndReducesWithoutABlendRowTouchNothingElse) {
     for (const BlendRowSet *set : runnableRowSets()) {
         std::vector<std::uint8_t> d = {9, 8, 7}, s = {1, 2, 3}, m = {255, 255, 255};

@@ -52,6 +52,36 @@ TEST(PlaneKernels, BoxFilterIsTheRoundedMean) {
     }
 }
 
+TEST(PlaneKernels, BoxFilterOfTheWidestMasksIsTheRoundedMean) {
+    // The largest sums (every byte 255, or the most of them) over the widest masks, and
+    // masks whose areas are not powers of two, where a divide by multiplying would slip.
+    const BoxKernel kernels[] = {
+        {201, 201, 100, 100}, {201, 199, 100, 0}, {3, 201, 1, 200}, {199, 1, 0, 0}};
+    constexpr int kSide = 205, kOut = 4;
+    for (const auto &k : kernels) {
+        for (int fill : {255, 254, -1}) {
+            SCOPED_TRACE(testing::Message() << k.maskW << "x" << k.maskH << " fill " << fill);
+            std::vector<std::uint8_t> src(kSide * kSide);
+            for (int i = 0; i < kSide * kSide; ++i)
+                src[static_cast<std::size_t>(i)] =
+                    fill >= 0 ? std::uint8_t(fill) : std::uint8_t(255 - (i * 7919 % 23));
+            const std::uint8_t *origin = src.data() + k.anchorY * kSide + k.anchorX;
+            std::vector<std::uint8_t> out(kOut * kOut);
+            boxFilter8(origin, kSide, out.data(), kOut, {kOut, kOut}, k);
+            for (int y = 0; y < kOut; ++y)
+                for (int x = 0; x < kOut; ++x) {
+                    std::uint64_t sum = 0;
+                    for (int j = 0; j < k.maskH; ++j)
+                        for (int i = 0; i < k.maskW; ++i)
+                            sum += origin[(y - k.anchorY + j) * kSide + x - k.anchorX + i];
+                    const std::uint64_t n = std::uint64_t(k.maskW) * k.maskH;
+                    ASSERT_EQ(out[static_cast<std::size_t>(y * kOut + x)], (sum + n / 2) / n)
+                        << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(PlaneKernels, MedianIsTheMiddleOfTheSortedSquare) {
     const Plane src(29, 17, 2);
     for (const auto &k : kKernels) {
