@@ -20,6 +20,8 @@ Box evenArea(const Rect &r, const Box &extra) {
 
 StrokeContext::StrokeContext(Paper *paper, LayerCacheCtx *cache)
     : paper_(paper), cache_(cache), span_(&method_.params, &gradient_, &paper->maskRows()) {
+    // Successive dabs of a stroke mostly share a size: their stamps are made once.
+    engine_.enableCache(true);
     span_.selectRowOps();
 }
 
@@ -106,7 +108,11 @@ bool StrokeContext::commitRect(std::int32_t n) {
         return false;
     for (const Box &box : written)
         layer->updateThumbnail(box);
-    return true;
+    // The compositing wrote the layer's extra planes directly: the cache's saved copy, which the
+    // next stroke fades its border against, takes them over.
+    Box planes = area;
+    return !layer->hasExtraPlanes() || !intersectBox(planes, layer->rect()) ||
+           cache_->cacheExtraPlanes(layer, planes);
 }
 
 bool StrokeContext::applyBleed(std::int32_t n, const Box &bleed, Box &result) {

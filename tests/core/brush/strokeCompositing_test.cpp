@@ -103,14 +103,14 @@ const std::vector<StrokePoint> kPath{{px(12.3), px(20.7), 0x10000},
                                      {px(52.1), px(24.9), 0x10000},
                                      {px(66.4), px(40.3), 0x10000}};
 
-// Draws kPath as one stroke, checking after every call that the layer changed only where the
+// Draws a path as one stroke, checking after every call that the layer changed only where the
 // stroke commands redraw, then commits it (and runs the bleed after a bleed stroke).
-void drawChecked(StrokePaper &p, std::int32_t mode) {
-    ASSERT_TRUE(p.context.begin(0, kPath.front(), {1, 0, 0, 0, 0}));
+void drawChecked(StrokePaper &p, std::int32_t mode, const std::vector<StrokePoint> &path = kPath) {
+    ASSERT_TRUE(p.context.begin(0, path.front(), {1, 0, 0, 0, 0}));
     LayerState last = p.state();
-    for (std::size_t i = 1; i < kPath.size(); ++i) {
-        const bool final = i + 1 == kPath.size();
-        ASSERT_GE(p.context.drawPoints(0, kPath[i], final), 0) << mode << " point " << i;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const bool final = i + 1 == path.size();
+        ASSERT_GE(p.context.drawPoints(0, path[i], final), 0) << mode << " point " << i;
         LayerState now = p.state();
         const Box redrawn =
             final ? unionOfBoxes(p.context.segmentUpdateRect(), p.context.strokeUpdateRect())
@@ -198,6 +198,37 @@ TEST(StrokeCompositing, StrokeInsideASelectionChangesNothingOutsideIt) {
         const LayerState after = p.state();
         expectChangesInside(before, after, selected, "selection");
         EXPECT_NE(after.pixels, before.pixels) << mode << ": the selected part is painted";
+    }
+}
+
+TEST(StrokeCompositing, PaintingOverAWatercolourBorderErasesItUnderTheStroke) {
+    const std::vector<StrokePoint> across{{px(10.5), px(30.5), 0x10000},
+                                          {px(70.5), px(30.5), 0x10000}};
+    const std::vector<StrokePoint> down{{px(40.5), px(8.5), 0x10000},
+                                        {px(40.5), px(56.5), 0x10000}};
+    // The border a column of the plane holds between rows 20 and 40.
+    const auto column = [](const LayerState &s, std::int32_t x) {
+        std::int32_t sum = 0;
+        for (std::int32_t y = 20; y < 40; ++y)
+            sum += s.planes[1][std::size_t(y) * kW + x];
+        return sum;
+    };
+    for (std::int32_t mode : {kAirbrush, kPen}) {
+        StrokePaper p(kWaterLine);
+        drawChecked(p, kWaterLine, across);
+        const LayerState bordered = p.state();
+        ASSERT_GT(column(bordered, 40), 0);
+        PenMethodObj &m = p.context.penMethod();
+        m.loadBuiltin(mode);
+        m.tip.params.shape = {500, 1000, 0, 0};
+        m.params.spacing = 200;
+        m.params.density = 1000;
+        drawChecked(p, mode, down);
+        const LayerState after = p.state();
+        EXPECT_LT(column(after, 40), column(bordered, 40) / 2) << mode;
+        EXPECT_EQ(column(after, 20), column(bordered, 20)) << mode;
+        EXPECT_TRUE(p.context.captured()) << mode;
+        EXPECT_NE(p.context.takePendingUndo(), nullptr) << mode << ": the old border is kept";
     }
 }
 
