@@ -162,11 +162,18 @@ TEST(StrokeCompositing, BufferedPenBlendsItsBufferOnceAtTheStrokeOpacity) {
 }
 
 TEST(StrokeCompositing, ChangedRectanglesCoverEveryChangedPixel) {
-    for (std::int32_t mode : {kPen, kAirbrush, kBleed, kBorderPen, kWaterLine}) {
-        StrokePaper p(mode);
+    // The blur ("にじみ") widens the final commit beyond the dabs.
+    const struct {
+        std::int32_t mode;
+        std::int16_t blur;
+    } cases[] = {{kPen, 0},   {kPen, 3},       {kAirbrush, 0},  {kBleed, 0},
+                 {kBleed, 2}, {kBorderPen, 0}, {kBorderPen, 4}, {kWaterLine, 0}};
+    for (const auto &c : cases) {
+        StrokePaper p(c.mode);
+        p.context.penMethod().params.modeOptions[0] = c.blur;
         const LayerState before = p.state();
-        drawChecked(p, mode);
-        EXPECT_NE(p.state().pixels, before.pixels) << mode;
+        drawChecked(p, c.mode);
+        EXPECT_NE(p.state().pixels, before.pixels) << c.mode;
     }
 }
 
