@@ -19,8 +19,10 @@ class LayerBase;
 // one layer (the current-layer cache) that only reloads what went stale, a block copy of that
 // layer's extra planes, and five numbered one-plane work slots that are cleared cheaply
 // because only their dirty part is cleared. Slot 0 holds the seed fill's work mask and the
-// outline's scratch image, slots 1 and 2 the stroke engine's coverage planes (or an edit
-// target's extra planes), slot 4 the current layer's watercolour border plane.
+// outline's scratch image, slots 0 to 3 a buffered or bordered stroke's coverage, bleed and
+// border planes (slots 1 and 2 also an edit target's extra planes), slot 4 the current layer's
+// watercolour border plane. The flat copy stays between strokes; a stroke marks the tiles it
+// paints, and only those are written back.
 class LayerCacheCtx {
 public:
     static constexpr std::int32_t kSlots = 5;
