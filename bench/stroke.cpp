@@ -2,10 +2,12 @@
 // stroke context's begin to the write-back of the stroke's rectangle, beside libmypaint
 // drawing the same path with a brush of the same radius onto a fixed tiled surface of the
 // same size. Both lay a dab every half radius.
+#include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
+#include "platform/cpuLevel.h"
 
 #include <benchmark/benchmark.h>
 #include <mypaint-brush.h>
@@ -41,6 +43,8 @@ std::vector<PathPoint> wavePath() {
 }
 
 void BM_MorvaneStroke(benchmark::State &state) {
+    // The row routines the program installs at start-up for this processor.
+    initBlendEngine(detectCpuLevel());
     const auto path = wavePath();
     std::vector<StrokePoint> points;
     for (const PathPoint &p : path)

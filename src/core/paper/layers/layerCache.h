@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace morvane {
 
@@ -18,8 +19,10 @@ class LayerBase;
 // one layer (the current-layer cache) that only reloads what went stale, a block copy of that
 // layer's extra planes, and five numbered one-plane work slots that are cleared cheaply
 // because only their dirty part is cleared. Slot 0 holds the seed fill's work mask and the
-// outline's scratch image, slots 1 and 2 the stroke engine's coverage planes (or an edit
-// target's extra planes), slot 4 the current layer's watercolour border plane.
+// outline's scratch image, slots 0 to 3 a buffered or bordered stroke's coverage, bleed and
+// border planes (slots 1 and 2 also an edit target's extra planes), slot 4 the current layer's
+// watercolour border plane. The flat copy stays between strokes; a stroke marks the tiles it
+// paints, and only those are written back.
 class LayerCacheCtx {
 public:
     static constexpr std::int32_t kSlots = 5;
@@ -51,11 +54,19 @@ public:
     // Writes r of the flat cache back into the layer's image; refused after a failed load
     // until a load succeeds.
     bool fetchLayerRect(LayerBase *layer, const Box &r);
+    // Records that drawing changed r of the flat cache. A stroke marks every dab, so that its
+    // write-back copies the tiles it painted instead of its whole bounding box.
+    void markTouched(const Box &r);
+    // Writes the touched tiles inside area back into the layer (as fetchLayerRect) and forgets
+    // every touched tile that meets area; written receives the boxes copied, in row order.
+    bool fetchTouched(LayerBase *layer, const Box &area, std::vector<Box> &written);
     // Keeps the extra-plane cache for the layer.
     bool prepareFor(LayerBase *layer);
     bool cacheExtraPlanes(LayerBase *layer, const Box &r);
     // Fills slot 4 with the border plane (plane 1) of the extra-plane cache.
     bool loadBorderSlot(std::int32_t row);
+    // Slot 4 no longer stands for any layer's border plane (its contents stay tracked).
+    void releaseBorderSlot() { borderSlotLayer_ = -1; }
     // Loads a 32-bit image (not a layer) into the flat cache under the id.
     bool cacheImage(std::int32_t id, const Dib32 &image);
     // Loads a plane set into the flat cache over area (its own rectangle when null); without
@@ -113,6 +124,10 @@ private:
     bool extraCopyFailed_ = false;
     std::unique_ptr<BlkPlaneGA8> extra_;
     std::int32_t borderSlotLayer_ = -1;
+    // One flag per kTouchTile square of the flat cache, row by row from its corner.
+    static constexpr std::int32_t kTouchTile = 64;
+    std::vector<std::uint8_t> touched_;
+    Box touchedGrid_{};
     std::array<Rect, kSlots> margins_{};
     std::array<SlotRecord, kSlots> records_{};
     std::array<PlaneArray1, kSlots> slots_;
