@@ -221,8 +221,10 @@ bool pasteClipboard(ClipPasteSender &sender, bool asLayer, const ClipFormats &fo
             return false;
         image = &wide;
     }
-    if (!blocks.hasBothChannels())
-        blocks.channel0.clear(), blocks.channel1.clear();
+    if (!blocks.hasBothChannels()) {
+        blocks.channel0.clear();
+        blocks.channel1.clear();
+    }
     return asLayer ? sender.newLayerFromClip(sender.activeLayer(), *image, blocks)
                    : sender.newPaperFromClip(*image, blocks);
 }

@@ -7,13 +7,13 @@
 #include "gui/scan/scannerSource.h"
 
 #include "core/base/bmp.h"
+#include "gui/scan/scriptedScanner.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 namespace morvane::test {
 namespace {
@@ -173,49 +173,6 @@ TEST(ScanImageBuilder, RefusesFramesTheirParametersDoNotDescribe) {
     BMP out;
     EXPECT_EQ(partial.build(out, 72), ScanImageBuilder::kIncomplete);
 }
-
-// A source that plays back frames in reads of a given size.
-class ScriptedSource final : public ScannerSource {
-public:
-    struct Frame {
-        ScanFrameFormat format;
-        Bytes bytes;
-    };
-    std::deque<Frame> frames;
-    std::int32_t chunk = 3;
-    bool failRead = false;
-    int cancels = 0;
-
-    bool devices(std::vector<ScannerDevice> &) override { return true; }
-    bool open(const std::string &) override { return true; }
-    std::vector<std::string> modes() override { return {}; }
-    bool apply(const ScanSettings &) override { return true; }
-    bool start(ScanFrameFormat &format) override {
-        if (frames.empty())
-            return false;
-        format = frames.front().format;
-        at_ = 0;
-        return true;
-    }
-    std::int64_t read(std::uint8_t *buffer, std::int32_t capacity) override {
-        if (failRead)
-            return -1;
-        Frame &f = frames.front();
-        const std::size_t n = std::min<std::size_t>(
-            {std::size_t(chunk), std::size_t(capacity), f.bytes.size() - at_});
-        std::memcpy(buffer, f.bytes.data() + at_, n);
-        at_ += n;
-        if (n == 0)
-            frames.pop_front();
-        return std::int64_t(n);
-    }
-    void cancel() override { ++cancels; }
-    void close() override {}
-    std::string error() const override { return "read failed"; }
-
-private:
-    std::size_t at_ = 0;
-};
 
 TEST(RunScan, ReadsEveryFrameAndRefusesShortOrLongOnes) {
     struct Case {
