@@ -27,8 +27,8 @@ struct ToolEntry {
 
 using ModeToolList = std::vector<ToolEntry>;
 
-// Gives the cursor of an application cursor number (1..44) or of one of the program's own
-// cursor numbers (above 44).
+// Gives the cursor of an application cursor number (1..44).
+inline constexpr std::int32_t kAppCursorCount = 44;
 using ToolCursorSource = std::function<QCursor(std::int32_t number)>;
 
 // The run-time tool table: one list per mode, index = sub-mode.
@@ -113,7 +113,8 @@ private:
     ModeMngrHost *host_ = nullptr;
 };
 
-// The cursor of a tool table row: the system ones by their shape, the rest by source.
+// The cursor of a tool table row: the system ones and the program's own by their shape, the
+// application's from the source.
 QCursor resolveToolCursor(const ToolModeRow &row, const ToolCursorSource &cursors);
 
 } // namespace morvane
