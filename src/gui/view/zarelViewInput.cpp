@@ -65,17 +65,15 @@ Point CZarelView::mirrored(Point point) const {
 bool CZarelView::handleMouseDown(std::int32_t button, std::uint32_t keys, Point point) {
     if ((inputFlags & kPressUsedUp) != 0)
         return false;
-    // A button still marked down lost its release: that press ends first.
-    for (std::int32_t b = kLeft; b <= kMiddle; ++b) {
-        if ((inputFlags & kButtonBit[b]) == 0)
-            continue;
-        if (b == kLeft && currentMode == Mode::kBrush && strokeInProgress &&
+    // The same button still marked down lost its release: that press ends first. Another
+    // button held refuses the press below, and its own press goes on.
+    if ((inputFlags & kButtonBit[button]) != 0) {
+        if (button == kLeft && currentMode == Mode::kBrush && strokeInProgress &&
             settings().toolRBtnSpuit)
             threadSink().info("CZarelView::handleMouseDown: LBtn busy: another MouseDown event!\n");
         else
             host().beep();
-        onButtonUp(b, kButtonKey[b], nullptr);
-        break;
+        onButtonUp(button, kButtonKey[button], nullptr);
     }
     const std::uint32_t others = (kLeftDown | kRightDown | kMiddleDown) & ~kButtonBit[button];
     if ((inputFlags & others) != 0)

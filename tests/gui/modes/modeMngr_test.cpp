@@ -73,13 +73,12 @@ TEST(ToolModeTable, OptionsPagesBoxToolsAndMiddleButton) {
         std::int32_t boxKind; // -1 not a box tool
     };
     const Case cases[] = {
-        {{1, 0}, 1, -1},  {{5, 0}, 9, -1},  {{5, 1}, 10, -1}, {{6, 0}, 2, -1},
-        {{6, 1}, 12, -1}, {{6, 3}, 0, -1},  {{6, 6}, 0, -1},  {{6, 7}, 11, -1},
-        {{6, 10}, 13, -1}, {{6, 11}, 14, -1}, {{7, 0}, 3, 0},   {{7, 1}, 3, -1},
-        {{7, 2}, 3, 1},   {{8, 3}, 4, -1},  {{8, 4}, 5, 0},   {{8, 6}, 5, 1},
-        {{8, 7}, 5, -1},  {{9, 0}, 7, 0},   {{9, 2}, 7, 1},   {{9, 3}, 7, -1},
-        {{10, 0}, 6, -1}, {{10, 1}, 8, -1}, {{2, 0}, 0, -1},  {{3, 1}, 0, -1},
-        {{4, 2}, 0, -1},  {{0, 0}, 0, -1},
+        {{1, 0}, 1, -1},  {{5, 0}, 9, -1},  {{5, 1}, 10, -1}, {{6, 0}, 2, -1},   {{6, 1}, 12, -1},
+        {{6, 3}, 0, -1},  {{6, 6}, 0, -1},  {{6, 7}, 11, -1}, {{6, 10}, 13, -1}, {{6, 11}, 14, -1},
+        {{7, 0}, 3, 0},   {{7, 1}, 3, -1},  {{7, 2}, 3, 1},   {{8, 3}, 4, -1},   {{8, 4}, 5, 0},
+        {{8, 6}, 5, 1},   {{8, 7}, 5, -1},  {{9, 0}, 7, 0},   {{9, 2}, 7, 1},    {{9, 3}, 7, -1},
+        {{10, 0}, 6, -1}, {{10, 1}, 8, -1}, {{2, 0}, 0, -1},  {{3, 1}, 0, -1},   {{4, 2}, 0, -1},
+        {{0, 0}, 0, -1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(toolOptionsPage(c.tool), c.page) << c.tool.mode << "," << c.tool.sub;
@@ -137,8 +136,7 @@ TEST_F(ModeMngrTest, AChangeForOneViewReachesOnlyThatView) {
     EXPECT_TRUE(b.changes.empty());
     EXPECT_EQ(host.marked.size(), marked);
     const ModeChange &c = a.changes[0];
-    EXPECT_EQ((std::array{c.prevMode, c.prevSub, c.newMode, c.newSub}),
-              (std::array{1, 0, 4, 0}));
+    EXPECT_EQ((std::array{c.prevMode, c.prevSub, c.newMode, c.newSub}), (std::array{1, 0, 4, 0}));
     EXPECT_EQ(c.temporary, 1);
     EXPECT_EQ(c.endFirst, 0);
 }
@@ -150,8 +148,12 @@ TEST_F(ModeMngrTest, EntriesByIdAndTheirCursors) {
         ToolPair tool;
     };
     const Case cases[] = {
-        {44, "NOP", {0, 0}},     {2, "NOP", {0, 0}},         {-5, "NOP", {0, 0}},
-        {4, "スポイト", {3, 1}}, {15, "選択レイヤ変型", {6, 11}}, {42, "多角形消去", {8, 5}},
+        {44, "NOP", {0, 0}},
+        {2, "NOP", {0, 0}},
+        {-5, "NOP", {0, 0}},
+        {4, "スポイト", {3, 1}},
+        {15, "選択レイヤ変型", {6, 11}},
+        {42, "多角形消去", {8, 5}},
     };
     for (const Case &c : cases) {
         const ToolEntry *e = modes.toolEntryById(c.id);
