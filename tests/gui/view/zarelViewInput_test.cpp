@@ -8,6 +8,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
 #include "platform/cpuLevel.h"
+#include "platform/keyboardLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +402,43 @@ TEST_F(ViewInputTest, ScrollBarsTrackTheViewTransform) {
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() - 10);
     EXPECT_LT(view->renderer.origin.x, origin.x);
     EXPECT_EQ(view->deviceScrollPosition(), view->renderer.scrollPos);
+}
+
+TEST_F(ViewInputTest, CtrlWithThePlusKeyZoomsByItsPlaceOnEitherKeyboard) {
+    struct Case {
+        KeyboardLayout::Kind layout;
+        quint32 scanCode; // the X server's code: the keyboard's scan code + 8
+        std::int32_t change;
+    };
+    // The key right of 0 types "+" with Shift on a US keyboard; on the Japanese keyboard the
+    // "+" is on the ";" key.
+    const Case cases[] = {{KeyboardLayout::Kind::Us, 13 + 8, 1},
+                          {KeyboardLayout::Kind::Japanese106, 39 + 8, 1},
+                          {KeyboardLayout::Kind::Us, 39 + 8, 0},
+                          {KeyboardLayout::Kind::Japanese106, 12 + 8, -1}};
+    for (const Case &c : cases) {
+        setActiveKeyboardLayout(c.layout);
+        view->setZoomLevel(9);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier, c.scanCode, 0, 0, "+");
+        QApplication::sendEvent(view.get(), &press);
+        EXPECT_EQ(view->renderer.zoomIndex, 9 + c.change) << c.scanCode;
+    }
+    setActiveKeyboardLayout(KeyboardLayout::Kind::Us);
+}
+
+TEST_F(ViewInputTest, ResetAt100NotifiesTheRotationOnlyWhenTheScaleStays) {
+    ASSERT_EQ(view->renderer.zoomIndex, 9);
+    ASSERT_TRUE(view->setQuarterTurns(1));
+    gCalls.clear();
+    view->runCommand(33005);
+    ASSERT_EQ(slotsOf(-1), (std::vector<std::string>{"notify3"}));
+    EXPECT_EQ(gCalls[0].arg, 2u);
+    EXPECT_FALSE(view->renderer.isRotated());
+    // At the last level a zoom in changes nothing and tells nobody.
+    ASSERT_TRUE(view->setZoomLevel(19));
+    gCalls.clear();
+    view->runCommand(32771);
+    EXPECT_TRUE(gCalls.empty());
 }
 
 } // namespace
