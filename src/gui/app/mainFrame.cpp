@@ -89,7 +89,11 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     updateTitle();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The views outlive no frame, but a view made later must not reach this one's tools.
+    if (CZarelView::services().modes == &modeMngr_)
+        CZarelView::services() = {};
+}
 
 bool CMainFrame::initObjects() {
     return runGuarded("CMainFrame::initObjects", false, [this] {

@@ -52,6 +52,10 @@ template <std::int32_t M> bool release(CZarelView &, std::uint32_t, const Point 
     gCalls.push_back({M, "release", p ? *p : Point{-1, -1}, 0});
     return true;
 }
+template <std::int32_t M> bool doubleClick(CZarelView &, std::uint32_t, Point p) {
+    gCalls.push_back({M, "double", p, 0});
+    return true;
+}
 template <std::int32_t M> bool rightPress(CZarelView &, std::uint32_t, Point p) {
     gCalls.push_back({M, "rightPress", p, 0});
     return true;
@@ -72,6 +76,7 @@ template <std::int32_t M> void installRecorder() {
     row.leftMove = &move<M>;
     row.leftRelease = &release<M>;
     row.rightPress = &rightPress<M>;
+    row.doubleClick = &doubleClick<M>;
     row.endReset = &endReset<M>;
     row.notify = &notify<M>;
     installModeHandlers(M, row);
@@ -194,6 +199,19 @@ TEST_F(ViewInputTest, AToolChangeLeavesTheOldTableAndEntersTheNew) {
     EXPECT_EQ(slotsOf(7), (std::vector<std::string>{"notify2", "notify1"}));
     click(Qt::LeftButton, {10, 10});
     EXPECT_EQ(slotsOf(7).back(), "release");
+}
+
+TEST_F(ViewInputTest, TheOutlineAndLayerToolsTakeDoubleClicks) {
+    for (const auto &[mode, want] :
+         {std::pair{7, "double"}, std::pair{1, "press"}, std::pair{6, "double"},
+          std::pair{10, "press"}, std::pair{9, "double"}}) {
+        modes.setModeValue(nullptr, {mode, 0}, false, false);
+        gCalls.clear();
+        mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, {10, 10}, Qt::LeftButton);
+        ASSERT_FALSE(gCalls.empty()) << mode;
+        EXPECT_EQ(gCalls.back().slot, want) << mode;
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {10, 10});
+    }
 }
 
 TEST_F(ViewInputTest, AViewActivatedOnTheTransformToolLeavesAndEntersIt) {
