@@ -532,6 +532,8 @@ void CZarelView::resizeEvent(QResizeEvent *event) {
 
 void CZarelView::focusInEvent(QFocusEvent *event) {
     CScrollViewEx::focusInEvent(event);
+    // Another view may have had the tool meanwhile.
+    syncModeOnActivate();
     updateStatusText();
     emit viewActivated(doc_);
 }

@@ -92,6 +92,11 @@ struct FakeKeys : ModifierState {
 struct FakeHost : ViewInputHost {
     std::int32_t beeps = 0;
     std::vector<Point> picks;
+    Point dragExtent{-1, -1};
+    bool showDrag(Point, Point extent) override {
+        dragExtent = extent;
+        return true;
+    }
     void beep() override { ++beeps; }
     void pickColourAt(CZarelView &, Point p) override { picks.push_back(p); }
 };
@@ -369,6 +374,65 @@ TEST_F(ViewInputTest, ASecondHookKeepsTheFirstTemporaryTool) {
     EXPECT_TRUE(view->unhookSysMode(true));
     EXPECT_EQ(modes.currentTool(), (ToolPair{1, 0}));
     EXPECT_FALSE(view->unhookSysMode(true));
+}
+
+TEST_F(ViewInputTest, TheEdgeOfTheViewScrollsADragOnward) {
+    CZarelView::settings().useAutoScroll = true;
+    const std::int32_t r = view->viewport()->width();
+    const std::int32_t b = view->viewport()->height();
+    struct Case {
+        Point p;
+        bool maximised;
+        bool due;
+        Point delta;
+    };
+    const Case cases[] = {
+        {{r - 1, 50}, false, true, {-1, 0}}, {{r - 2, 50}, false, false, {}},
+        {{0, 50}, false, true, {1, 0}},      {{1, 50}, false, false, {}},
+        {{r - 1, 50}, true, true, {-2, 0}},  {{r + 30, b + 5}, true, true, {-32, -7}},
+        {{40, -3}, false, true, {0, 4}},
+    };
+    for (const Case &c : cases) {
+        view->frameMaximised = c.maximised;
+        Point delta{};
+        EXPECT_EQ(view->edgeScrollDelta(c.p, delta), c.due) << c.p.x << "," << c.p.y;
+        if (c.due)
+            EXPECT_EQ(delta, c.delta) << c.p.x << "," << c.p.y;
+    }
+    CZarelView::settings().useAutoScroll = false;
+    Point delta{};
+    EXPECT_FALSE(view->edgeScrollDelta({r - 1, 50}, delta));
+}
+
+TEST_F(ViewInputTest, TheDragExtentIsRoundedDownAfterAnEighthOfAPixel) {
+    ASSERT_TRUE(view->setZoomLevel(19)); // 16 window pixels a paper pixel
+    const Point from{20, 20};
+    for (const auto &[dx, wide] : {std::pair{13, 0}, std::pair{14, 1}, std::pair{0, 0}}) {
+        ASSERT_TRUE(view->showDragInfo(from, {from.x + dx, from.y}));
+        EXPECT_EQ(host.dragExtent, (Point{wide, 0})) << dx;
+    }
+}
+
+TEST_F(ViewInputTest, TheConstraintKeyIsShiftOrCtrlByTheSettingAndCtrlOverTheBrush) {
+    struct Case {
+        bool altSpuit;
+        bool hookedFromBrush;
+        Qt::KeyboardModifiers mods;
+        bool down;
+    };
+    const Case cases[] = {
+        {true, false, Qt::ShiftModifier, true},    {true, false, Qt::ControlModifier, false},
+        {false, false, Qt::ControlModifier, true}, {false, false, Qt::ShiftModifier, false},
+        {true, true, Qt::ControlModifier, true},   {true, true, Qt::ShiftModifier, false},
+    };
+    for (const Case &c : cases) {
+        CZarelView::settings().toolAltSpuit = c.altSpuit;
+        if (c.hookedFromBrush)
+            ASSERT_TRUE(view->hookSysMode({7, 3}));
+        keys.mods = c.mods;
+        EXPECT_EQ(view->constrainKeyDown(), c.down);
+        view->unhookSysMode(false);
+    }
 }
 
 TEST_F(ViewInputTest, WheelZoomKeepsThePaperPointUnderTheCursor) {
