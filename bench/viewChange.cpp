@@ -2,6 +2,7 @@
 // frame is in the view's back buffer: one zoom step (100 % <-> 150 %), one 15-degree step and
 // a left-right flip. Beside each, QPainter::drawImage of the same visible pixels with the same
 // transform into an image of the window's size.
+#include "benchPaper.h"
 #include "core/blend/blendDispatch.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
@@ -17,7 +18,6 @@
 
 #include <memory>
 #include <numbers>
-#include <random>
 
 namespace {
 
@@ -25,21 +25,6 @@ using namespace morvane;
 
 constexpr Size kPaper{4000, 3000};
 constexpr Size kClient{1920, 1080};
-
-// Flat areas, gradients and noise, opaque.
-void paint(XDib32 &image) {
-    std::mt19937 rng(1);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            std::uint8_t *p = image.getPixelPtr(x, y);
-            const int zone = (x / 700 + y / 500) % 3;
-            for (int k = 0; k < 3; ++k)
-                p[k] = zone == 0   ? 240
-                       : zone == 1 ? std::uint8_t(x / 16 + k * 40)
-                                   : std::uint8_t(rng());
-            p[3] = 255;
-        }
-}
 
 struct Canvas {
     CZarelDoc doc;
@@ -54,7 +39,7 @@ struct Canvas {
         view->resize(kClient.w, kClient.h);
         view->show();
         doc.newPaper(kPaper);
-        paint(doc.paper()->composite());
+        paintBenchPaper(doc.paper()->composite());
         view->onPaperChanged(Box::fromSize(kPaper), 0);
         view->refreshLayout();
         view->renderer.budgetMs = 1 << 30;
