@@ -3,6 +3,7 @@
 // that rebuilds the smooth image of the visible area, and beside them QPainter::drawImage of
 // the same visible pixels with the same filter, and QImage::scaled (smooth) for the rebuild.
 // The idle case measures the view's idle step when nothing is pending.
+#include "benchPaper.h"
 #include "core/base/dib32.h"
 #include "gui/view/viewRenderer.h"
 
@@ -13,7 +14,6 @@
 #include <QTransform>
 
 #include <numbers>
-#include <random>
 
 namespace {
 
@@ -22,22 +22,11 @@ using namespace morvane;
 constexpr Size kPaper{4000, 3000};
 constexpr Size kClient{1920, 1080};
 
-// Flat areas, gradients and noise, opaque.
 Dib32 &paper() {
     static Dib32 image;
     if (!image.isValid()) {
         image.create(kPaper.w, kPaper.h, true);
-        std::mt19937 rng(1);
-        for (int y = 0; y < kPaper.h; ++y)
-            for (int x = 0; x < kPaper.w; ++x) {
-                std::uint8_t *p = image.getPixelPtr(x, y);
-                const int zone = (x / 700 + y / 500) % 3;
-                for (int k = 0; k < 3; ++k)
-                    p[k] = zone == 0   ? 240
-                           : zone == 1 ? std::uint8_t(x / 16 + k * 40)
-                                       : std::uint8_t(rng());
-                p[3] = 255;
-            }
+        paintBenchPaper(image);
     }
     return image;
 }
