@@ -1,6 +1,8 @@
+#include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerMemorySize.h"
 #include "core/cmd/paperUtil.h"
+#include "core/cmd/strokeCommands.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
@@ -34,9 +36,33 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
             return false;
         asInt(in) = static_cast<std::int32_t>(paper_->paperColor());
         return true;
+    case 1:
+        if (!in)
+            return false;
+        asInt(in) = strokes_->lastDabCount();
+        return true;
+    case 2: {
+        if (!in || !out)
+            return false;
+        std::int32_t layer = -1;
+        asInt(in) = strokes_->bleedPossible(layer) ? 1 : 0;
+        asInt(out) = layer;
+        return asInt(in) != 0;
+    }
+    case 4:
+        if (!in)
+            return false;
+        asInt(in) = static_cast<std::int32_t>(penTexture_.randomSeed());
+        return true;
+    case 5:
+        if (!in)
+            return false;
+        asInt(in) = static_cast<std::int32_t>(strokes_->engine().span().randomState());
+        return true;
     case 3: {
         auto *q = static_cast<MaskedAreaQuery *>(in);
-        return q && q->target && paper_->extractMaskedImage(q->layer, q->mask, *q->target, q->limit);
+        return q && q->target &&
+               paper_->extractMaskedImage(q->layer, q->mask, *q->target, q->limit);
     }
     case 8: {
         const LayerBase *layer = layerAt(in);
@@ -275,6 +301,23 @@ std::uint32_t CmdMngr::maskMemory(std::int32_t index) const {
     return maskMemorySizeAt(*paper_, index);
 }
 
+namespace {
+
+bool nonEmpty(const Box &rect, Box &out) {
+    out = rect;
+    return rect.w >= 1 && rect.h >= 1;
+}
+
+} // namespace
+
+bool CmdMngr::stepRect(Box &out) const {
+    return nonEmpty(strokes_->stepRect(), out);
+}
+
+bool CmdMngr::strokeRect(Box &out) const {
+    return nonEmpty(strokes_->strokeRect(), out);
+}
+
 bool CmdMngr::changedRect(Box &out) const {
     out = changed_;
     return changed_.w >= 1 && changed_.h >= 1;
@@ -300,8 +343,8 @@ std::vector<std::uint8_t> CmdMngr::clipboardBlock(ClipBlockBuilder &builder, std
         break;
     case 2:
         if (layers.at(static_cast<std::int32_t>(argument)))
-            block =
-                builder.layerAttributes(*paper_, static_cast<std::int32_t>(argument), nullptr, code);
+            block = builder.layerAttributes(*paper_, static_cast<std::int32_t>(argument), nullptr,
+                                            code);
         break;
     case 3: {
         // The argument is a record whose first i32 names the layer.

@@ -126,6 +126,10 @@ public:
     // Bytes held by a layer's or a mask's planes; 0 when there is none.
     virtual std::uint32_t layerMemory(std::int32_t index) const = 0;
     virtual std::uint32_t maskMemory(std::int32_t index) const = 0;
+    // The area the last stroke step redrew, and the area of the whole last stroke (or of the
+    // bleed after it); false when it is empty.
+    virtual bool stepRect(Box &out) const = 0;
+    virtual bool strokeRect(Box &out) const = 0;
     // The last command's changed rectangle; false when it is empty.
     virtual bool changedRect(Box &out) const = 0;
     // The last command's update flags (bit 0: the picture is unchanged).
