@@ -1,6 +1,7 @@
 #include "core/brush/strokeContext.h"
 
 #include "core/brush/strokeDabSource.h"
+#include "core/brush/strokePlaneOps.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
 
@@ -18,16 +19,18 @@ Box evenArea(const Rect &r, const Box &extra) {
 } // namespace
 
 StrokeContext::StrokeContext(Paper *paper, LayerCacheCtx *cache)
-    : paper_(paper), cache_(cache), span_(&method_.params, &gradient_, nullptr) {
+    : paper_(paper), cache_(cache), span_(&method_.params, &gradient_, &paper->maskRows()) {
     span_.selectRowOps();
 }
 
+StrokeContext::~StrokeContext() = default;
+
 StrokeDrawer *StrokeContext::pickDrawer() {
     const PenMethodParams &p = method_.params;
-    // Pen methods with the stroke buffer and watercolour with border land through their own
-    // compositing, which this engine does not have yet.
-    if (p.penFlag != 0 || (p.kind == 1 && p.variant == 1))
-        return nullptr;
+    if (p.penFlag != 0)
+        return &buffered_;
+    if (p.kind == 1 && p.variant == 1)
+        return &border_;
     return &direct_;
 }
 
@@ -45,12 +48,21 @@ bool StrokeContext::begin(std::int32_t n, const StrokePoint &first,
     engine_.applyMethod(method_);
     span_.selectRowOps();
     current_ = pickDrawer();
-    if (!current_ || !current_->bind(n))
+    if (!current_->bind(n))
+        return false;
+    cache_->releaseBorderSlot();
+    borderPlane_ = false;
+    if (current_ == &direct_ || (current_ == &buffered_ && method_.params.kind != 8))
+        borderPlane_ = n >= 0 && cache_->loadBorderSlot(n);
+    // Without its mirror a direct stroke would leave the border it paints over standing.
+    if (borderPlane_ && current_ == &direct_ && !buffered_.bindBorderMirror(n))
         return false;
     if (!pipeline_.start(&current_->target(), first))
         return false;
     segmentBox_ = {};
     commitBox_ = {};
+    captured_ = true;
+    pendingUndo_.reset();
     const PlaneArray4 &image = cache_->flatCache();
     if (cache_->cachedLayer() < 0 || !image.isValid())
         return false;
@@ -87,10 +99,69 @@ bool StrokeContext::commitRect(std::int32_t n) {
     LayerBase *layer = layers.at(n);
     if (!layer || layer->type() < 1 || layer->type() > 3)
         return false;
-    if (!cache_->fetchLayerRect(layer, area))
+    // Only the tiles the stroke painted are copied and reduced into the thumbnail: a long
+    // stroke's bounding box is mostly pixels it never touched.
+    std::vector<Box> written;
+    if (!cache_->fetchTouched(layer, area, written))
         return false;
-    layer->updateThumbnail(area);
+    for (const Box &box : written)
+        layer->updateThumbnail(box);
     return true;
+}
+
+bool StrokeContext::applyBleed(std::int32_t n, const Box &bleed, Box &result) {
+    bleeding_ = true;
+    bleedRect_ = bleed;
+    bleedResult_ = {};
+    current_ = pickDrawer();
+    std::int32_t dabs = 1;
+    const bool done = current_->bind(n) && current_->commit(n, dabs, true);
+    bleeding_ = false;
+    if (!done)
+        return false;
+    result = bleedResult_;
+    commitBox_ = bleedResult_;
+    return true;
+}
+
+bool StrokeContext::mirrorDab() {
+    if (!borderPlane_ || cache_->borderSlotLayer() < 0)
+        return true;
+    PlaneArray1 *copy = cache_->slot(LayerCacheCtx::kBorderSlot);
+    LayerBase *layer = direct_.layer();
+    BlkImgChannel *border = layer ? layer->planeAt(1) : nullptr;
+    SinglePlanePenTarget &mirror = buffered_.bufferTarget();
+    if (!copy || !border)
+        return false;
+    // The same dab once more, with the same stamp, into the border copy.
+    mirror.setStamp(engine_.stamp);
+    mirror.dabRect = engine_.dab().clipped;
+    mirror.beginDab();
+    const bool drawn = mirror.drawDab();
+    mirror.endDab();
+    if (!drawn)
+        return false;
+    Box r = Box::fromRect(engine_.dab().clipped);
+    if (!intersectBox(r, copy->rect) || !intersectBox(r, layer->rect()))
+        return true;
+    return writeBlockRows(*border, *copy, r);
+}
+
+void StrokeContext::recaptureArea(LayerBase *layer, const Box &r) {
+    if (pendingUndo_) {
+        captured_ = true;
+        pendingUndo_.reset();
+    }
+    BlkPlaneGA8 *saved = cache_->extraCache();
+    if (!undoEnabled_ || !layer || !cache_->covers() || !saved || !saved->isValid())
+        return;
+    captureRect_ = r;
+    Box area = r;
+    captured_ = saved->extractPlanes(area, pendingUndo_);
+}
+
+std::unique_ptr<PlaneArrayN> StrokeContext::takePendingUndo() {
+    return std::move(pendingUndo_);
 }
 
 Box StrokeContext::segmentUpdateRect() const {

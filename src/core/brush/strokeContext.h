@@ -2,6 +2,7 @@
 
 #include "core/base/alignedArray.h"
 #include "core/base/box.h"
+#include "core/brush/bufferedStrokeDrawer.h"
 #include "core/brush/matiereToneSpan.h"
 #include "core/brush/penMethodObj.h"
 #include "core/brush/penTipEngine.h"
@@ -11,11 +12,14 @@
 #include "core/materials/gradMapper.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace morvane {
 
+class LayerBase;
 class LayerCacheCtx;
 class Paper;
+class PlaneArrayN;
 
 // The stroke engine of one document: the pen method in force, the pen-tip engine, the
 // modulator of dab rows, the point pipeline and the drawer that lands the dabs on a layer.
@@ -24,6 +28,7 @@ class Paper;
 class StrokeContext {
 public:
     StrokeContext(Paper *paper, LayerCacheCtx *cache);
+    ~StrokeContext();
     StrokeContext(const StrokeContext &) = delete;
     StrokeContext &operator=(const StrokeContext &) = delete;
 
@@ -32,6 +37,9 @@ public:
     std::int32_t drawPoints(std::int32_t n, const StrokePoint &point, bool final);
     // Writes the stroke's area of the layer cache back into layer n.
     bool commitRect(std::int32_t n);
+    // Watercolour bleed of the stroke just drawn on layer n (the stroke update box); result
+    // receives the area it changed.
+    bool applyBleed(std::int32_t n, const Box &bleed, Box &result);
 
     // The areas the stroke commands redraw, rounded out to even pixel coordinates.
     Box segmentUpdateRect() const;
@@ -47,8 +55,29 @@ public:
     bool isOpen() const { return open_; }
     StrokeDrawer *currentDrawer() const { return current_; }
 
+    // What the drawers share while they composite.
+    Box &segmentBox() { return segmentBox_; }
+    Box &commitBox() { return commitBox_; }
+    AlignedArray &rowBuffer() { return rowBuffer_; }
+    bool bleeding() const { return bleeding_; }
+    const Box &bleedRect() const { return bleedRect_; }
+    void setBleedResult(const Box &r) { bleedResult_ = r; }
+    // The layer cache holds a copy of the stroke layer's border plane (slot 4).
+    bool borderPlane() const { return borderPlane_; }
+    // After a direct dab: erases the border-plane copy under the dab and writes that part
+    // into the layer's border plane.
+    bool mirrorDab();
+
+    // The pixel-undo snapshot of the layer's extra planes that the last stroke changed:
+    // renewed for r (the old one is dropped); taken over by the stroke command.
+    void recaptureArea(LayerBase *layer, const Box &r);
+    void setUndoEnabled(bool enabled) { undoEnabled_ = enabled; }
+    bool captured() const { return captured_; }
+    const Box &captureRect() const { return captureRect_; }
+    std::unique_ptr<PlaneArrayN> takePendingUndo();
+
 private:
-    // The drawer for the pen method in force; null for the kinds it cannot draw yet.
+    // The drawer for the pen method in force.
     StrokeDrawer *pickDrawer();
 
     Paper *paper_;
@@ -61,10 +90,20 @@ private:
     MatiereToneSpan span_;
     StrokePointPipeline pipeline_{&link_};
     DirectStrokeDrawer direct_{*this};
+    BufferedStrokeDrawer buffered_{*this};
+    BorderStrokeDrawer border_{*this};
     StrokeDrawer *current_ = nullptr;
     Box segmentBox_;
     Box commitBox_;
+    bool bleeding_ = false;
+    Box bleedRect_;
+    Box bleedResult_;
     AlignedArray rowBuffer_{1};
+    bool borderPlane_ = false;
+    bool undoEnabled_ = true;
+    bool captured_ = false;
+    Box captureRect_;
+    std::unique_ptr<PlaneArrayN> pendingUndo_;
 };
 
 } // namespace morvane

@@ -94,8 +94,10 @@ TEST(StrokeContext, BeginFailsWithoutALayerOrADrawer) {
     EXPECT_FALSE(p.context.begin(-1, {px(5), px(5), 0x10000}, {0, 0, 0, 0, 0}));
     EXPECT_FALSE(p.context.begin(7, {px(5), px(5), 0x10000}, {0, 0, 0, 0, 0}));
     EXPECT_FALSE(p.context.isOpen());
-    StrokePaper buffered(0);
-    EXPECT_FALSE(buffered.context.begin(0, {px(5), px(5), 0x10000}, {0, 0, 0, 0, 0}));
+    // The stroke buffer serves the pen, bleed and border-pen kinds only.
+    StrokePaper blur(6);
+    blur.context.penMethod().params.penFlag = 1;
+    EXPECT_FALSE(blur.context.begin(0, {px(5), px(5), 0x10000}, {0, 0, 0, 0, 0}));
 }
 
 TEST(StrokeContext, CommitAreaIsRoundedOutToEvenPixels) {

@@ -158,6 +158,64 @@ bool LayerCacheCtx::fetchLayerRect(LayerBase *layer, const Box &r) {
     return layer->image()->copyFromPlanes(flat_, to, from);
 }
 
+void LayerCacheCtx::markTouched(const Box &r) {
+    Box in = r;
+    if (!flat_.isValid() || !intersectBox(in, flat_.rect))
+        return;
+    const Box &f = flat_.rect;
+    const Box grid{f.x, f.y, (f.w + kTouchTile - 1) / kTouchTile,
+                   (f.h + kTouchTile - 1) / kTouchTile};
+    if (grid != touchedGrid_) {
+        // The cache moved or changed size: what was touched before is no longer where it was.
+        touchedGrid_ = grid;
+        touched_.assign(static_cast<std::size_t>(grid.w) * static_cast<std::size_t>(grid.h), 0);
+    }
+    const std::int32_t x0 = (in.x - f.x) / kTouchTile, x1 = (in.x + in.w - 1 - f.x) / kTouchTile;
+    const std::int32_t y0 = (in.y - f.y) / kTouchTile, y1 = (in.y + in.h - 1 - f.y) / kTouchTile;
+    for (std::int32_t ty = y0; ty <= y1; ++ty)
+        std::fill_n(touched_.begin() + static_cast<std::ptrdiff_t>(ty) * grid.w + x0, x1 - x0 + 1,
+                    std::uint8_t{1});
+}
+
+bool LayerCacheCtx::fetchTouched(LayerBase *layer, const Box &area, std::vector<Box> &written) {
+    written.clear();
+    Box in = area;
+    const Box &f = flat_.rect;
+    if (!flat_.isValid() ||
+        touchedGrid_ != Box{f.x, f.y, (f.w + kTouchTile - 1) / kTouchTile,
+                            (f.h + kTouchTile - 1) / kTouchTile} ||
+        !intersectBox(in, f)) {
+        // Nothing was ever marked on this cache: the whole area, as fetchLayerRect.
+        if (!fetchLayerRect(layer, area))
+            return false;
+        written.push_back(area);
+        return true;
+    }
+    const std::int32_t x0 = (in.x - f.x) / kTouchTile, x1 = (in.x + in.w - 1 - f.x) / kTouchTile;
+    const std::int32_t y0 = (in.y - f.y) / kTouchTile, y1 = (in.y + in.h - 1 - f.y) / kTouchTile;
+    for (std::int32_t ty = y0; ty <= y1; ++ty) {
+        std::uint8_t *row = touched_.data() + static_cast<std::ptrdiff_t>(ty) * touchedGrid_.w;
+        for (std::int32_t tx = x0; tx <= x1;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            // A run of touched tiles is one copy.
+            const std::int32_t start = tx;
+            while (tx <= x1 && row[tx])
+                row[tx++] = 0;
+            Box run{f.x + start * kTouchTile, f.y + ty * kTouchTile, (tx - start) * kTouchTile,
+                    kTouchTile};
+            if (!intersectBox(run, in))
+                continue;
+            if (!fetchLayerRect(layer, run))
+                return false;
+            written.push_back(run);
+        }
+    }
+    return true;
+}
+
 void LayerCacheCtx::clearExtraCache() {
     if (extra_ && extra_->isValid())
         extra_->fill(0);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace morvane {
 
@@ -51,11 +52,19 @@ public:
     // Writes r of the flat cache back into the layer's image; refused after a failed load
     // until a load succeeds.
     bool fetchLayerRect(LayerBase *layer, const Box &r);
+    // Records that drawing changed r of the flat cache. A stroke marks every dab, so that its
+    // write-back copies the tiles it painted instead of its whole bounding box.
+    void markTouched(const Box &r);
+    // Writes the touched tiles inside area back into the layer (as fetchLayerRect) and forgets
+    // every touched tile that meets area; written receives the boxes copied, in row order.
+    bool fetchTouched(LayerBase *layer, const Box &area, std::vector<Box> &written);
     // Keeps the extra-plane cache for the layer.
     bool prepareFor(LayerBase *layer);
     bool cacheExtraPlanes(LayerBase *layer, const Box &r);
     // Fills slot 4 with the border plane (plane 1) of the extra-plane cache.
     bool loadBorderSlot(std::int32_t row);
+    // Slot 4 no longer stands for any layer's border plane (its contents stay tracked).
+    void releaseBorderSlot() { borderSlotLayer_ = -1; }
     // Loads a 32-bit image (not a layer) into the flat cache under the id.
     bool cacheImage(std::int32_t id, const Dib32 &image);
     // Loads a plane set into the flat cache over area (its own rectangle when null); without
@@ -113,6 +122,10 @@ private:
     bool extraCopyFailed_ = false;
     std::unique_ptr<BlkPlaneGA8> extra_;
     std::int32_t borderSlotLayer_ = -1;
+    // One flag per kTouchTile square of the flat cache, row by row from its corner.
+    static constexpr std::int32_t kTouchTile = 64;
+    std::vector<std::uint8_t> touched_;
+    Box touchedGrid_{};
     std::array<Rect, kSlots> margins_{};
     std::array<SlotRecord, kSlots> records_{};
     std::array<PlaneArray1, kSlots> slots_;
