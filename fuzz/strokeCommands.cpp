@@ -1,8 +1,9 @@
 // Stroke packets from a replayed recording are hostile: any order of begins, points, ends and
 // bleeds, with any code, body and extra length. Each input is a run of them on a small paper,
 // then every command that ran is undone and redone.
-// Input: packets of one byte choosing the group (begin, point, end, bleed), the code, the body
-// length, the body, the extra length and the extra data.
+// Input: a byte choosing the built-in brush mode (how the strokes land: directly, through the
+// stroke buffer, with borders, bleeding), then packets of one byte choosing the group (begin,
+// point, end, bleed), the code, the body length, the body, the extra length and the extra data.
 #include "core/cmd/strokeCommands.h"
 #include "../tests/support/liveContext.h"
 #include "core/blend/blendDispatch.h"
@@ -25,11 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         BlendModeTable::init();
         auto *m = new CmdMngr;
         m->setup(1, 65536, 100, 100);
-        PenMethodObj &method = m->strokes().engine().penMethod();
-        method.loadBuiltin(1);
-        method.valid = 1;
-        method.tip.valid = 1;
-        method.tip.params.shape = {300, 1000, 0, 0};
         return m;
     }();
     static const CmdContext &live = []() -> const CmdContext & {
@@ -37,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         test::stampLiveContext(context);
         return context;
     }();
+    if (size < 1)
+        return 0;
+    PenMethodObj &method = manager->strokes().engine().penMethod();
+    method.loadBuiltin(data[0] % 16);
+    method.valid = 1;
+    method.tip.valid = 1;
+    method.tip.params.shape = {300, 1000, 0, 0};
     // Every input starts from the same small paper with an empty layer above the first.
     std::vector<std::uint8_t> fresh(44, 0);
     fresh[0] = 40;
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     manager->undoStack().setLimit(64);
 
     int ran = 0;
-    std::size_t at = 0;
+    std::size_t at = 1;
     while (size - at >= 3) {
         CmdParam command;
         command.group = static_cast<std::uint8_t>(kGroupStrokeBegin + data[at] % 4);

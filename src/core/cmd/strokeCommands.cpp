@@ -149,6 +149,7 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     if (settings.type != 255)
         settings.validate();
     StrokeContext &context = engine();
+    context.setUndoEnabled(manager_.undoStack().isEnabled());
     if (!context.begin(layer, first, settings)) {
         paper.setCurrentLayer(previous, false);
         return kNotReady;
@@ -247,7 +248,7 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
     undo->takeBeforeState(manager_.paper());
     undo->a = layer;
     Box changed;
-    if (true) {
+    if (!engine().applyBleed(layer, strokeRect_, changed)) {
         manager_.layerCache().invalidate();
         return CmdMngr::kFailed;
     }
@@ -274,10 +275,12 @@ bool StrokeCommands::completeUndo(std::int32_t layer) {
         Box area = pixels.rect;
         if (!target->image() || !target->image()->extractPlanes(area, pixels.planes))
             return false;
-        if (pixels.planes && target->hasExtraPlanes()) {
-            Box border = pixels.rect;
-            if (!target->extractExtraPlanes(border, pixels.border))
+        // Strokes that change the border planes write them as they go; the engine kept
+        // their state from before the stroke.
+        if (pixels.planes) {
+            if (!engine().captured())
                 return false;
+            pixels.border = engine().takePendingUndo();
         }
         // Outside the layer's blocks the stroke changes nothing.
         pixels.rect = pixels.planes ? pixels.planes->box() : Box{};

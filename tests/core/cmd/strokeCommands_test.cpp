@@ -19,26 +19,52 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::PaperSnapshot;
 
+// Built-in brush modes by how their strokes land on the layer.
+constexpr std::int32_t kBufferedPen = 0;
+constexpr std::int32_t kAirbrush = 1;
+constexpr std::int32_t kBleedingWatercolour = 3;
+constexpr std::int32_t kBorderPen = 4;
+constexpr std::int32_t kWatercolourLine = 5;
+
 // A recording manager over a 64 x 48 paper of a white background and an empty layer, whose
-// stroke engine paints with a round tip of radius 3.
-void preparePaper(CmdMngr &mgr) {
+// stroke engine paints with a round tip of radius 3 in a built-in mode.
+void preparePaper(CmdMngr &mgr, std::int32_t mode = kAirbrush) {
     Paper &paper = mgr.paper();
     ASSERT_TRUE(paper.setup({64, 48}, 72));
     LayerList &layers = paper.layers();
     ASSERT_TRUE(layers.at(0)->fillChannels({0, 0, 64, 48}, 0xFFFFFFFF, 15));
     ASSERT_EQ(layers.addLayer(0, {0, 0, 64, 48}, 0, 255, kLayerTypeNormal), 1);
     layers.renumber();
-    paper.setCurrentLayer(0, false);
+    // Undoing a stroke leaves the current layer where the stroke put it.
+    paper.setCurrentLayer(1, false);
     ASSERT_TRUE(mgr.setup(1, 65536, 500, 500));
     mgr.undoStack().setLimit(500);
     PenMethodObj &m = mgr.strokes().engine().penMethod();
-    m.loadBuiltin(1);
+    m.loadBuiltin(mode);
     m.valid = 1;
     m.tip.valid = 1;
     m.tip.params.shape = {300, 1000, 0, 0};
     m.tip.params.curve = {3, 0, 0};
     m.params.pressureRadius = 1;
     m.params.radiusJitter = 30;
+    ASSERT_TRUE(mgr.strokes().engine().engine().setColors({0x2040C0, 0xFFFFFF, 0xFFFFFF}, true));
+}
+
+// Layer 1's pixels and both extra planes, which border and bleed strokes write.
+std::vector<std::uint8_t> layerPlanes(const Paper &paper) {
+    std::vector<std::uint8_t> all;
+    const LayerBase *layer = paper.layers().at(1);
+    // A layer made its extra planes for a stroke keeps them, empty, when the stroke is undone.
+    for (std::int32_t i = 0; i < 2; ++i) {
+        BlkImgChannel *plane = layer->planeAt(i);
+        std::vector<std::uint8_t> row(64, 0);
+        for (std::int32_t y = 0; y < 48; ++y) {
+            if (plane)
+                plane->readRow({0, y}, 64, row.data(), 64);
+            all.insert(all.end(), row.begin(), row.end());
+        }
+    }
+    return all;
 }
 
 StrokePoint pathPoint(int i) {
@@ -107,10 +133,11 @@ protected:
                 << i;
     }
     // Replays the live recording into a fresh manager prepared the same way.
-    void replayInto(CmdMngr &target) {
-        preparePaper(target);
+    void replayInto(CmdMngr &target, std::int32_t mode = kAirbrush,
+                    const CmdMngr *source = nullptr) {
+        preparePaper(target, mode);
         CmdPlayer player;
-        Bytes all = recording(mgr);
+        Bytes all = recording(source ? *source : mgr);
         all.push_back(kGroupPaper);
         all.push_back(255);
         ASSERT_EQ(player.append(0, all.data(), all.size()), all.size());
@@ -182,6 +209,47 @@ TEST_F(StrokeCommandsTest, ReplayedRecordingPaintsTheSamePixels) {
     EXPECT_EQ(PaperSnapshot::of(replayed.paper()), painted);
     // The replay records exactly what the live strokes recorded.
     EXPECT_EQ(recording(replayed), recording(mgr));
+}
+
+TEST_F(StrokeCommandsTest, EveryWayOfLandingReplaysAndUndoesBitForBit) {
+    for (std::int32_t mode :
+         {kBufferedPen, kAirbrush, kBleedingWatercolour, kBorderPen, kWatercolourLine}) {
+        SCOPED_TRACE(mode);
+        CmdMngr live;
+        const CmdContext &context = this->live;
+        preparePaper(live, mode);
+        const PaperSnapshot blank = PaperSnapshot::of(live.paper());
+        const std::vector<std::uint8_t> blankPlanes = layerPlanes(live.paper());
+        stroke(45, 2, 1, &live);
+        if (mode == kBleedingWatercolour) {
+            std::int32_t possible = 0;
+            std::int32_t layer = -1;
+            ASSERT_TRUE(live.query(2, &possible, &layer));
+            EXPECT_EQ(layer, 1);
+            StrokePacket bleed(kGroupBleed, 16, 1, pathPoint(2));
+            ASSERT_TRUE(live.command(bleed.param, context));
+            Box bled;
+            EXPECT_TRUE(live.strokeRect(bled));
+        }
+        const PaperSnapshot painted = PaperSnapshot::of(live.paper());
+        const std::vector<std::uint8_t> paintedPlanes = layerPlanes(live.paper());
+        ASSERT_NE(painted, blank);
+
+        CmdMngr replayed;
+        replayInto(replayed, mode, &live);
+        EXPECT_EQ(PaperSnapshot::of(replayed.paper()), painted);
+        EXPECT_EQ(layerPlanes(replayed.paper()), paintedPlanes);
+
+        UndoResult result;
+        while (live.undo(result)) {
+        }
+        EXPECT_EQ(PaperSnapshot::of(live.paper()), blank);
+        EXPECT_EQ(layerPlanes(live.paper()), blankPlanes);
+        while (live.redo(result)) {
+        }
+        EXPECT_EQ(PaperSnapshot::of(live.paper()), painted);
+        EXPECT_EQ(layerPlanes(live.paper()), paintedPlanes);
+    }
 }
 
 TEST_F(StrokeCommandsTest, UndoAndRedoTakeTheWholeStroke) {
