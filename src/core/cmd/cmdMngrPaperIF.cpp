@@ -1,3 +1,4 @@
+#include "core/base/planeTransfers.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerMemorySize.h"
@@ -9,6 +10,7 @@
 #include "core/paper/masks/mask.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace morvane {
@@ -237,6 +239,17 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         return true;
     case 37:
         return true;
+    case 42: {
+        // The stroke engine's cache of rendered pen shapes, listed to the debug output.
+        if (!in)
+            return false;
+        PenTipEngine &engine = strokes_->engine().engine();
+        const auto *keys = static_cast<const ShapeCacheKeys *>(out);
+        asInt(in) = engine.cacheEnabled()
+                        ? engine.cache().dump(keys ? keys->mask : 0, keys ? keys->value : 0)
+                        : 0;
+        return true;
+    }
     default:
         return false;
     }
@@ -256,6 +269,27 @@ bool CmdMngr::layerOperation(std::int32_t code, std::intptr_t argument, void *ou
             return false;
         layerCache_.markSlotStale(1);
         return true;
+    }
+    case 2: {
+        // The layer's pixels, as many as the image holds from the paper's origin.
+        const auto index = static_cast<std::int32_t>(argument);
+        LayerBase *layer = layers.at(index);
+        auto *image = static_cast<Dib32 *>(out);
+        if (!layer || !image || !image->isValid() || !layerCache_.cacheLayer(index, layer))
+            return false;
+        Point at{0, 0};
+        Box box{0, 0, image->width, std::abs(image->height)};
+        return putPlanes(*image, layerCache_.flatCache(), at, box);
+    }
+    case 3: {
+        auto *transfer = reinterpret_cast<CacheImageTransfer *>(argument);
+        return transfer && layerCache_.cachePlanes(transfer->image, transfer->out, transfer->rect,
+                                                   transfer->clipToSource != 0);
+    }
+    case 4: {
+        auto *transfer = reinterpret_cast<CachePlaneTransfer *>(argument);
+        return transfer && layerCache_.fetchSlots(transfer->planes, transfer->first, transfer->out,
+                                                  transfer->count, transfer->rect);
     }
     case 8: {
         // A folder's collapsed state: collapsed with an out argument, expanded without.

@@ -276,6 +276,50 @@ TEST_F(StrokeCommandsTest, UndoAndRedoTakeTheWholeStroke) {
     EXPECT_EQ(PaperSnapshot::of(mgr.paper()), PaperSnapshot::of(reference.paper()));
 }
 
+TEST_F(StrokeCommandsTest, PaperInterfaceAnswersForTheLastStroke) {
+    Box step;
+    Box whole;
+    EXPECT_FALSE(mgr.stepRect(step));
+    EXPECT_FALSE(mgr.strokeRect(whole));
+    // Code 1 carries the states the texture and the grain of the stroke start from.
+    StrokePacket begin(kGroupStrokeBegin, 1, 1, pathPoint(0));
+    putU32(begin.body.data() + 10, 0x13572468u);
+    putU32(begin.body.data() + 14, 0x0BADF00Du);
+    ASSERT_TRUE(mgr.command(begin.param, live));
+    std::int32_t value = 0;
+    ASSERT_TRUE(mgr.query(4, &value, nullptr));
+    EXPECT_EQ(static_cast<std::uint32_t>(value), 0x13572468u);
+    ASSERT_TRUE(mgr.query(5, &value, nullptr));
+    EXPECT_EQ(static_cast<std::uint32_t>(value), 0x0BADF00Du);
+    for (int i = 1; i < 6; ++i)
+        ASSERT_TRUE(send(i == 5 ? kGroupStrokeEnd : kGroupStrokePoints, pathPoint(i * 3)));
+    std::int32_t dabs = -1;
+    ASSERT_TRUE(mgr.query(1, &dabs, nullptr));
+    EXPECT_GT(dabs, 0);
+    ASSERT_TRUE(mgr.stepRect(step));
+    ASSERT_TRUE(mgr.strokeRect(whole));
+    // Both are rounded out to even pixels, and the stroke's covers its last step.
+    for (std::int32_t v : {step.x, step.y, step.w, step.h, whole.x, whole.y, whole.w, whole.h})
+        EXPECT_EQ(v % 2, 0);
+    EXPECT_EQ(unionOfBoxes(step, whole), whole);
+    Box changed;
+    ASSERT_TRUE(mgr.changedRect(changed));
+    EXPECT_EQ(changed, whole);
+    // The engine's cache of rendered tips is listed and counted, and counts nothing when off.
+    PenTipEngine &tips = mgr.strokes().engine().engine();
+    std::int32_t cached = -1;
+    ASSERT_TRUE(mgr.query(42, &cached, nullptr));
+    EXPECT_EQ(cached, tips.cacheEnabled() ? tips.cache().count() : 0);
+    tips.enableCache(false);
+    ASSERT_TRUE(mgr.query(42, &cached, nullptr));
+    EXPECT_EQ(cached, 0);
+    // The recorded begin keeps its 18-byte body.
+    const Bytes all = recording(mgr);
+    const Bytes recordedBody(all.end() - (2 + 18 + 12) - (2 + 5 * 12) + 2,
+                             all.end() - (2 + 5 * 12) - 12);
+    EXPECT_EQ(recordedBody, begin.body);
+}
+
 TEST_F(StrokeCommandsTest, PointsWithoutAnOpenStrokeAreRefused) {
     auto refusedUnchanged = [&](std::uint8_t group, const char *when) {
         const PaperSnapshot paper = PaperSnapshot::of(mgr.paper());
