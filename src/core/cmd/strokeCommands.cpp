@@ -59,7 +59,8 @@ StrokeContext &StrokeCommands::engine() {
     // keeps the pen method in force.
     if (&engine_->paper() != &manager_.paper()) {
         auto fresh = std::make_unique<StrokeContext>(&manager_.paper(), &manager_.layerCache());
-        fresh->penMethod().params = engine_->penMethod().params;
+        if (!fresh->penMethod().assignWhole(engine_->penMethod()))
+            fresh->penMethod().params = engine_->penMethod().params;
         engine_ = std::move(fresh);
         open_ = false;
         pendingUndo_.reset();
