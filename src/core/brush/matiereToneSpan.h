@@ -60,6 +60,8 @@ public:
     std::int32_t roughnessThreshold() const { return roughThreshold_; }
     std::int32_t roughnessStrength() const { return roughStrength_; }
     std::uint32_t randomState() const { return random_; }
+    // A recorded stroke restores the state it began with, so its replay draws the same grain.
+    void setRandomState(std::uint32_t state) { random_ = state; }
 
 private:
     const PenMethodParams *brush_;

@@ -81,6 +81,7 @@ public:
     void setSize(float radiusPixels);
     void setSnap(bool on) { snap_ = on ? 1 : 0; }
     void enableCache(bool on) { cacheEnabled_ = on ? 1 : 0; }
+    bool cacheEnabled() const { return cacheEnabled_ != 0; }
     // The main frame's cache of standard shapes, which must outlive this engine.
     void setSharedCache(PenShapeCacheHolder *shared);
     void applyShapeValues(const PenShapeValues &values) { shape_ = values; }

@@ -5,6 +5,7 @@
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/programLimits.h"
+#include "core/cmd/strokeCommands.h"
 #include "platform/cp932.h"
 
 #include <malloc.h>
@@ -59,6 +60,8 @@ CmdMngr::CmdMngr() {
     initMaterials();
     installLayerCommands(*this);
     installPaperCommands(*this);
+    strokes_ = std::make_unique<StrokeCommands>(*this);
+    installStrokeCommands(*this);
 }
 
 CmdMngr::~CmdMngr() = default;

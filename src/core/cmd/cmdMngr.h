@@ -22,6 +22,7 @@ namespace morvane {
 
 class CmdMngr;
 class DocViewLoadCallback;
+class StrokeCommands;
 class File;
 struct LoadedRecording;
 
@@ -153,6 +154,8 @@ public:
     const Paper &paper() const { return *paper_; }
     LayerCacheCtx &layerCache() { return layerCache_; }
     UndoStack &undoStack() { return undoStack_; }
+    // The stroke commands with the stroke engine they drive.
+    StrokeCommands &strokes() { return *strokes_; }
     PositionHistory &positions() { return positions_; }
     const PositionHistory &positions() const { return positions_; }
     const PaperLimits &paperLimits() const { return limits_; }
@@ -193,6 +196,8 @@ public:
     PlaneArray1 *layerCacheSlot(std::int32_t slot) override { return layerCache_.slot(slot); }
     std::uint32_t layerMemory(std::int32_t index) const override;
     std::uint32_t maskMemory(std::int32_t index) const override;
+    bool stepRect(Box &out) const override;
+    bool strokeRect(Box &out) const override;
     bool changedRect(Box &out) const override;
     std::uint32_t *updateFlags() override { return &updateFlags_; }
     std::int32_t currentMask() const override { return paper_->currentMask(); }
@@ -265,6 +270,7 @@ private:
     std::vector<std::uint8_t> body_;
     CmdEngineHooks defaultHooks_;
     CmdEngineHooks *hooks_ = &defaultHooks_;
+    std::unique_ptr<StrokeCommands> strokes_;
 };
 
 } // namespace morvane

@@ -1,12 +1,16 @@
+#include "core/base/planeTransfers.h"
+#include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerMemorySize.h"
 #include "core/cmd/paperUtil.h"
+#include "core/cmd/strokeCommands.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace morvane {
@@ -34,9 +38,33 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
             return false;
         asInt(in) = static_cast<std::int32_t>(paper_->paperColor());
         return true;
+    case 1:
+        if (!in)
+            return false;
+        asInt(in) = strokes_->lastDabCount();
+        return true;
+    case 2: {
+        if (!in || !out)
+            return false;
+        std::int32_t layer = -1;
+        asInt(in) = strokes_->bleedPossible(layer) ? 1 : 0;
+        asInt(out) = layer;
+        return asInt(in) != 0;
+    }
+    case 4:
+        if (!in)
+            return false;
+        asInt(in) = static_cast<std::int32_t>(penTexture_.randomSeed());
+        return true;
+    case 5:
+        if (!in)
+            return false;
+        asInt(in) = static_cast<std::int32_t>(strokes_->engine().span().randomState());
+        return true;
     case 3: {
         auto *q = static_cast<MaskedAreaQuery *>(in);
-        return q && q->target && paper_->extractMaskedImage(q->layer, q->mask, *q->target, q->limit);
+        return q && q->target &&
+               paper_->extractMaskedImage(q->layer, q->mask, *q->target, q->limit);
     }
     case 8: {
         const LayerBase *layer = layerAt(in);
@@ -211,6 +239,17 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         return true;
     case 37:
         return true;
+    case 42: {
+        // The stroke engine's cache of rendered pen shapes, listed to the debug output.
+        if (!in)
+            return false;
+        PenTipEngine &engine = strokes_->engine().engine();
+        const auto *keys = static_cast<const ShapeCacheKeys *>(out);
+        asInt(in) = engine.cacheEnabled()
+                        ? engine.cache().dump(keys ? keys->mask : 0, keys ? keys->value : 0)
+                        : 0;
+        return true;
+    }
     default:
         return false;
     }
@@ -230,6 +269,27 @@ bool CmdMngr::layerOperation(std::int32_t code, std::intptr_t argument, void *ou
             return false;
         layerCache_.markSlotStale(1);
         return true;
+    }
+    case 2: {
+        // The layer's pixels, as many as the image holds from the paper's origin.
+        const auto index = static_cast<std::int32_t>(argument);
+        LayerBase *layer = layers.at(index);
+        auto *image = static_cast<Dib32 *>(out);
+        if (!layer || !image || !image->isValid() || !layerCache_.cacheLayer(index, layer))
+            return false;
+        Point at{0, 0};
+        Box box{0, 0, image->width, std::abs(image->height)};
+        return putPlanes(*image, layerCache_.flatCache(), at, box);
+    }
+    case 3: {
+        auto *transfer = reinterpret_cast<CacheImageTransfer *>(argument);
+        return transfer && layerCache_.cachePlanes(transfer->image, transfer->out, transfer->rect,
+                                                   transfer->clipToSource != 0);
+    }
+    case 4: {
+        auto *transfer = reinterpret_cast<CachePlaneTransfer *>(argument);
+        return transfer && layerCache_.fetchSlots(transfer->planes, transfer->first, transfer->out,
+                                                  transfer->count, transfer->rect);
     }
     case 8: {
         // A folder's collapsed state: collapsed with an out argument, expanded without.
@@ -275,6 +335,23 @@ std::uint32_t CmdMngr::maskMemory(std::int32_t index) const {
     return maskMemorySizeAt(*paper_, index);
 }
 
+namespace {
+
+bool nonEmpty(const Box &rect, Box &out) {
+    out = rect;
+    return rect.w >= 1 && rect.h >= 1;
+}
+
+} // namespace
+
+bool CmdMngr::stepRect(Box &out) const {
+    return nonEmpty(strokes_->stepRect(), out);
+}
+
+bool CmdMngr::strokeRect(Box &out) const {
+    return nonEmpty(strokes_->strokeRect(), out);
+}
+
 bool CmdMngr::changedRect(Box &out) const {
     out = changed_;
     return changed_.w >= 1 && changed_.h >= 1;
@@ -300,8 +377,8 @@ std::vector<std::uint8_t> CmdMngr::clipboardBlock(ClipBlockBuilder &builder, std
         break;
     case 2:
         if (layers.at(static_cast<std::int32_t>(argument)))
-            block =
-                builder.layerAttributes(*paper_, static_cast<std::int32_t>(argument), nullptr, code);
+            block = builder.layerAttributes(*paper_, static_cast<std::int32_t>(argument), nullptr,
+                                            code);
         break;
     case 3: {
         // The argument is a record whose first i32 names the layer.

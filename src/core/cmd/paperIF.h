@@ -7,6 +7,7 @@
 
 namespace morvane {
 
+class BlkPlanes;
 class CmdStream;
 class Dib32;
 class Paper;
@@ -58,6 +59,23 @@ struct RowRange { // queries 23 (in: first, count; count becomes the layers unit
 struct VisibleCount { // queries 16 and 24, in
     std::uint16_t count = 0;
     std::uint16_t index = 0;
+};
+struct CacheImageTransfer { // layer operation 3: a plane set into the layer cache's image
+    BlkPlanes *image = nullptr;
+    const Box *rect = nullptr; // none: the set's own rectangle
+    PlaneArray4 **out = nullptr;
+    std::uint8_t clipToSource = 0;
+};
+struct CachePlaneTransfer { // layer operation 4: planes into the cache's slots first..
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    BlkPlanes *planes = nullptr;
+    PlaneArray1 **out = nullptr;
+    const Box *rect = nullptr; // none: the set's own rectangle
+};
+struct ShapeCacheKeys { // query 42, out: the keys to mark in the listing
+    std::uint32_t mask = 0;
+    std::uint32_t value = 0;
 };
 struct MemberCount { // query 28, out
     std::uint16_t mustBeZero = 0;
@@ -126,6 +144,10 @@ public:
     // Bytes held by a layer's or a mask's planes; 0 when there is none.
     virtual std::uint32_t layerMemory(std::int32_t index) const = 0;
     virtual std::uint32_t maskMemory(std::int32_t index) const = 0;
+    // The area the last stroke step redrew, and the area of the whole last stroke (or of the
+    // bleed after it); false when it is empty.
+    virtual bool stepRect(Box &out) const = 0;
+    virtual bool strokeRect(Box &out) const = 0;
     // The last command's changed rectangle; false when it is empty.
     virtual bool changedRect(Box &out) const = 0;
     // The last command's update flags (bit 0: the picture is unchanged).

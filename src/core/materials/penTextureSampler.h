@@ -58,6 +58,10 @@ public:
     bool isActive() const { return active_; }
     const Channel &workImage() const { return work_; }
     std::uint32_t serial() const { return serial_; }
+    // The state of the offset generator; a recorded stroke restores it so its replay places
+    // the texture as the live stroke did.
+    std::uint32_t randomSeed() const { return random_.seed; }
+    void setRandomSeed(std::uint32_t seed) { random_.seed = seed; }
     std::int32_t offsetX() const { return offsetX_; }
     std::int32_t offsetY() const { return offsetY_; }
     std::int32_t maskX() const { return maskX_; }

@@ -1,11 +1,16 @@
 #include "core/cmd/cmdMngr.h"
 
+#include "core/base/blkPlanes.h"
+#include "core/base/dib32.h"
+#include "core/base/planeArray.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerBase.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace morvane {
 namespace {
@@ -168,6 +173,46 @@ TEST_F(PaperIFTest, CollapsingTouchesFoldersOnly) {
     EXPECT_TRUE(mgr.paper().layers().at(1)->isCollapsed());
     ASSERT_TRUE(ifc->layerOperation(8, 1, nullptr));
     EXPECT_FALSE(mgr.paper().layers().at(1)->isCollapsed());
+}
+
+TEST_F(PaperIFTest, LayerPixelsReachImagesThroughTheLayerCache) {
+    ASSERT_TRUE(mgr.paper().layers().at(2)->fillChannels(Box{3, 2, 5, 4}, 0xFF112233u, 15));
+    Dib32 image;
+    ASSERT_TRUE(image.create(10, 8, true));
+    ASSERT_TRUE(ifc->layerOperation(2, 2, &image));
+    for (std::int32_t y = 0; y < 8; ++y)
+        for (std::int32_t x = 0; x < 10; ++x) {
+            std::uint32_t expected = 0;
+            ASSERT_TRUE(ifc->layerPixel(2, {x, y}, expected));
+            std::uint32_t got = 0;
+            std::memcpy(&got, image.getPixelPtr(x, y), 4);
+            EXPECT_EQ(got, expected) << x << "," << y;
+        }
+    EXPECT_FALSE(ifc->layerOperation(2, 7, &image)) << "no such layer";
+    EXPECT_FALSE(ifc->layerOperation(2, 2, nullptr));
+}
+
+TEST_F(PaperIFTest, PlaneTransfersCheckTheirRecordsBeforeTheCache) {
+    BlkPlaneGA8 planes;
+    ASSERT_TRUE(planes.create(Box{0, 0, 16, 16}, true));
+    PlaneArray1 *slots[2] = {};
+    const Box area{2, 2, 8, 8};
+    struct Case {
+        std::int32_t first;
+        std::int32_t count;
+        bool done;
+    };
+    for (const Case c :
+         {Case{3, 2, true}, Case{0, 1, false}, Case{4, 2, false}, Case{-1, 2, false}}) {
+        CachePlaneTransfer transfer{c.first, c.count, &planes, slots, &area};
+        EXPECT_EQ(ifc->layerOperation(4, reinterpret_cast<std::intptr_t>(&transfer), nullptr),
+                  c.done)
+            << c.first << " " << c.count;
+    }
+    ASSERT_NE(slots[0], nullptr);
+    EXPECT_EQ(slots[0], ifc->layerCacheSlot(3));
+    EXPECT_FALSE(ifc->layerOperation(4, 0, nullptr));
+    EXPECT_FALSE(ifc->layerOperation(3, 0, nullptr));
 }
 
 } // namespace

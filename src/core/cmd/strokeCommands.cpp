@@ -1,0 +1,327 @@
+#include "core/cmd/strokeCommands.h"
+
+#include "core/base/blkPlanes.h"
+#include "core/base/byteFields.h"
+#include "core/brush/strokeContext.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperCommands.h"
+#include "core/cmd/pixelUndoRecord.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/shapes/areaFill.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::int32_t kNotReady = -12;
+
+StrokePoint readPoint(const std::uint8_t *p) {
+    return {getI32(p), getI32(p + 4), getI32(p + 8)};
+}
+
+bool isStrokeGroup(std::uint8_t group) {
+    return group >= kGroupStrokeBegin && group <= kGroupBleed;
+}
+
+std::int32_t strokeCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live) {
+    StrokeCommands &strokes = manager.strokes();
+    switch (command.group) {
+    case kGroupStrokeBegin:
+        return strokes.begin(command, live);
+    case kGroupStrokePoints:
+        return strokes.point(command, false);
+    case kGroupStrokeEnd:
+        return strokes.point(command, true);
+    case kGroupBleed:
+        return strokes.bleed(command);
+    default:
+        return CmdMngr::kBadGroup;
+    }
+}
+
+} // namespace
+
+void installStrokeCommands(CmdMngr &manager) {
+    for (std::uint8_t group = kGroupStrokeBegin; group <= kGroupBleed; ++group)
+        manager.setGroupHandler(group, strokeCommand);
+}
+
+StrokeCommands::StrokeCommands(CmdMngr &manager)
+    : manager_(manager),
+      engine_(std::make_unique<StrokeContext>(&manager.paper(), &manager.layerCache())) {}
+
+StrokeCommands::~StrokeCommands() = default;
+
+StrokeContext &StrokeCommands::engine() {
+    // A loaded or new paper replaces the manager's paper object; the engine follows it and
+    // keeps the pen method in force.
+    if (&engine_->paper() != &manager_.paper()) {
+        auto fresh = std::make_unique<StrokeContext>(&manager_.paper(), &manager_.layerCache());
+        if (!fresh->penMethod().assignWhole(engine_->penMethod()))
+            fresh->penMethod().params = engine_->penMethod().params;
+        engine_ = std::move(fresh);
+        open_ = false;
+        pendingUndo_.reset();
+    }
+    return *engine_;
+}
+
+std::int32_t StrokeCommands::checkShape(const CmdParam &command) {
+    std::int32_t size = 0;
+    switch (command.code) {
+    case 0:
+        size = kBodySize;
+        break;
+    case 1:
+        size = kBodySizeWithValues;
+        break;
+    default:
+        return CmdMngr::kBadCode;
+    }
+    if (!command.body || command.bodyLength != size || !command.extra ||
+        command.extraLength != static_cast<std::int32_t>(kPointSize))
+        return CmdMngr::kBadParameter;
+    return 0;
+}
+
+void StrokeCommands::resetBuffer() {
+    buffered_ = 0;
+    total_ = 0;
+    chunks_ = 0;
+}
+
+bool StrokeCommands::flushChunk() {
+    std::uint8_t bytes[kChunkPoints * kPointSize];
+    for (std::uint32_t i = 0; i < buffered_; ++i) {
+        putI32(bytes + i * kPointSize, buffer_[i].x);
+        putI32(bytes + i * kPointSize + 4, buffer_[i].y);
+        putI32(bytes + i * kPointSize + 8, buffer_[i].pressure);
+    }
+    CmdParam chunk;
+    chunk.group = kGroupStrokePoints;
+    chunk.code = static_cast<std::uint8_t>(buffered_);
+    if (!manager_.writePacket(chunk, bytes, buffered_ * kPointSize, nullptr, 0))
+        return false;
+    ++chunks_;
+    buffered_ = 0;
+    return true;
+}
+
+void StrokeCommands::abandon() {
+    open_ = false;
+    pendingUndo_.reset();
+    // What the stroke drew lives only in the layer cache; reading the layer again drops it,
+    // and its packets leave the recording with it, so picture and recording agree.
+    manager_.layerCache().invalidate();
+    if (manager_.isRecording() && manager_.writePosition() > manager_.lastPacketStart())
+        manager_.restorePositions(
+            PositionEntry{static_cast<std::int32_t>(manager_.lastPacketStart()), 0, 0});
+}
+
+std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
+    // A begin while a stroke is open gives up the old stroke (its end never came).
+    if (open_)
+        abandon();
+    const std::int32_t environment = manager_.writeEnvironment(live);
+    if (environment < 0)
+        return environment;
+    manager_.setStrokeEndHeader(0);
+    stepRect_ = {};
+    strokeRect_ = {};
+    const std::int32_t shape = checkShape(command);
+    if (shape < 0)
+        return shape;
+    Paper &paper = manager_.paper();
+    const std::uint8_t *body = command.body;
+    const std::uint16_t layer = getU16(body);
+    auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kStroke);
+    undo->takeBeforeState(paper);
+    undo->a = layer;
+    const std::int32_t previous = paper.currentLayer();
+    const std::int32_t count = paper.layers().count();
+    paper.setCurrentLayer(count > 0 ? std::min<std::int32_t>(layer, count - 1) : 0, false);
+    resetBuffer();
+    const StrokePoint first = readPoint(command.extra);
+    total_ = 1;
+    StrokeInterpSettings settings{body[2], body[3], body[4], body[5], getU16(body + 6)};
+    // 255 asks the engine to keep the setting of the previous stroke.
+    if (settings.type != 255)
+        settings.validate();
+    StrokeContext &context = engine();
+    context.setUndoEnabled(manager_.undoStack().isEnabled());
+    if (!context.begin(layer, first, settings)) {
+        paper.setCurrentLayer(previous, false);
+        return kNotReady;
+    }
+    if (command.code == 1) {
+        manager_.penTexture().setRandomSeed(getU32(body + 10));
+        context.span().setRandomState(getU32(body + 14));
+    }
+    // The packet goes first: a begin that cannot be recorded leaves no undo record behind.
+    // The record itself is filed when the stroke ends, with the pixels it covered.
+    if (!manager_.writePacket(command, body, static_cast<std::uint32_t>(command.bodyLength),
+                              command.extra, kPointSize)) {
+        manager_.layerCache().invalidate();
+        paper.setCurrentLayer(previous, false);
+        return CmdMngr::kWriteFailed;
+    }
+    pendingUndo_ = std::move(undo);
+    layer_ = layer;
+    dabCount_ = 0;
+    open_ = true;
+    return CmdMngr::kDone;
+}
+
+std::int32_t StrokeCommands::point(CmdParam &command, bool final) {
+    const std::int32_t shape = checkShape(command);
+    if (shape < 0)
+        return shape;
+    // Points belong to the open stroke of the command just before them, on its layer; any
+    // other point would draw what the recording cannot replay.
+    if (!open_ || !isStrokeGroup(headerGroup(manager_.lastCommandHeader())) ||
+        getU16(command.body) != layer_)
+        return kNotReady;
+    if (buffered_ == kChunkPoints && !flushChunk()) {
+        abandon();
+        return CmdMngr::kWriteFailed;
+    }
+    const StrokePoint p = readPoint(command.extra);
+    buffer_[buffered_++] = p;
+    ++total_;
+    StrokeContext &context = engine();
+    const std::int32_t dabs = context.drawPoints(layer_, p, final);
+    if (dabs < 0) {
+        abandon();
+        return CmdMngr::kFailed;
+    }
+    dabCount_ = dabs;
+    stepRect_ = dabs != 0 ? context.segmentUpdateRect() : Box{};
+    if (!final) {
+        manager_.setChangedRect(stepRect_);
+        return CmdMngr::kDone;
+    }
+    open_ = false;
+    strokeRect_ = context.strokeUpdateRect();
+    manager_.setChangedRect(strokeRect_);
+    CmdParam end;
+    end.group = kGroupStrokeEnd;
+    end.code = static_cast<std::uint8_t>(buffered_);
+    manager_.setStrokeEndHeader(end.header());
+    std::uint8_t bytes[kChunkPoints * kPointSize];
+    for (std::uint32_t i = 0; i < buffered_; ++i) {
+        putI32(bytes + i * kPointSize, buffer_[i].x);
+        putI32(bytes + i * kPointSize + 4, buffer_[i].y);
+        putI32(bytes + i * kPointSize + 8, buffer_[i].pressure);
+    }
+    if (!manager_.writePacket(end, bytes, buffered_ * kPointSize, nullptr, 0) ||
+        !manager_.setLastPos(end)) {
+        abandon();
+        return CmdMngr::kWriteFailed;
+    }
+    return finish(layer_, end);
+}
+
+bool StrokeCommands::bleedPossible(std::int32_t &layer) {
+    layer = manager_.lastCommandLayer();
+    const PenMethodParams &method = engine().penMethod().params;
+    return isStrokeGroup(headerGroup(manager_.lastCommandHeader())) && strokeRect_.w > 0 &&
+           strokeRect_.h > 0 && method.kind == 7 && method.penFlag != 0;
+}
+
+std::int32_t StrokeCommands::bleed(CmdParam &command) {
+    if (command.group != kGroupBleed || command.code != kBleedCode)
+        return CmdMngr::kBadParameter;
+    std::int32_t remembered = -1;
+    if (!bleedPossible(remembered) || remembered != manager_.paper().currentLayer())
+        return kNotReady;
+    if (!command.body || command.bodyLength != kBodySize || !command.extra ||
+        command.extraLength != static_cast<std::int32_t>(kPointSize))
+        return CmdMngr::kBadParameter;
+    // The bleed works on the stroke just made, on its layer.
+    const std::uint16_t layer = getU16(command.body);
+    if (layer != layer_)
+        return kNotReady;
+    resetBuffer();
+    total_ = 1;
+    auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kBleed);
+    undo->takeBeforeState(manager_.paper());
+    undo->a = layer;
+    Box changed;
+    if (!engine().applyBleed(layer, strokeRect_, changed)) {
+        manager_.layerCache().invalidate();
+        return CmdMngr::kFailed;
+    }
+    stepRect_ = changed;
+    strokeRect_ = changed;
+    manager_.setChangedRect(changed);
+    manager_.setStrokeEndHeader(command.header());
+    if (!manager_.recordPacket(command)) {
+        manager_.layerCache().invalidate();
+        return CmdMngr::kWriteFailed;
+    }
+    pendingUndo_ = std::move(undo);
+    return finish(layer, command);
+}
+
+bool StrokeCommands::completeUndo(std::int32_t layer) {
+    LayerBase *target = manager_.paper().layers().at(layer);
+    if (!target || !pendingUndo_)
+        return false;
+    FillUndoData pixels;
+    pixels.layerIndex = layer;
+    pixels.rect = strokeRect_;
+    if (intersectBox(pixels.rect, target->rect())) {
+        Box area = pixels.rect;
+        if (!target->image() || !target->image()->extractPlanes(area, pixels.planes))
+            return false;
+        // Strokes that change the border planes write them as they go; the engine kept
+        // their state from before the stroke.
+        if (pixels.planes) {
+            if (!engine().captured())
+                return false;
+            pixels.border = engine().takePendingUndo();
+        }
+        // Outside the layer's blocks the stroke changes nothing.
+        pixels.rect = pixels.planes ? pixels.planes->box() : Box{};
+    } else {
+        pixels.rect = Box{};
+    }
+    fileUndo(manager_, *pendingUndo_);
+    pendingUndo_.reset();
+    const std::int32_t serial = manager_.commandUndoSerial();
+    auto *record = dynamic_cast<PixelUndoRecord *>(manager_.undoStack().peekUndo());
+    if (serial <= 0 || !record || record->serial() != serial)
+        return false;
+    record->capturePixels(std::move(pixels));
+    return true;
+}
+
+std::int32_t StrokeCommands::finish(std::int32_t layer, const CmdParam &recorded) {
+    std::int32_t result = CmdMngr::kDone;
+    const bool withUndo = manager_.undoStack().isEnabled();
+    if (withUndo) {
+        PositionHistory &positions = manager_.positions();
+        PositionEntry entry = positions.entries().front();
+        // The packet stays recorded without undo when the record cannot be completed.
+        entry.undoSerial = completeUndo(layer) ? manager_.commandUndoSerial() : 0;
+        positions.replaceFront(entry);
+        manager_.setCommandUndoSerial(entry.undoSerial);
+        if (entry.undoSerial == 0)
+            result = CmdMngr::kUndoIncomplete;
+    }
+    pendingUndo_.reset();
+    if (!engine().commitRect(layer)) {
+        // The record would restore what the layer still holds, and the recording holds a
+        // stroke the layer does not: neither can stay.
+        manager_.clearUndo();
+        manager_.layerCache().invalidate();
+        return CmdMngr::kFailed;
+    }
+    if (withUndo && result == CmdMngr::kDone)
+        result = manager_.bindUndo(recorded, result);
+    return result;
+}
+
+} // namespace morvane
