@@ -79,6 +79,11 @@ public:
     bool jpegOk = true;
     // The paper part the active view shows; empty: all of it.
     Box visible;
+    // The view's guide state, and what was applied to it.
+    GuideHeader viewGuides;
+    std::vector<GuideLine> appliedGuides;
+    int gridsApplied = 0;
+    int selectionShown = -1;
 
     void refreshToolWindow(int index, int) override { ++refreshed[index]; }
     int toolMode() const override { return mode; }
@@ -98,6 +103,14 @@ public:
         return true;
     }
     bool jpegOptionsDialog(JpegOptions &) override { return jpegOk; }
+    GuideHeader guideHeader(const CZarelView *) const override { return viewGuides; }
+    bool applyGuides(CZarelView *view, const GuideHeader &header,
+                     const std::vector<GuideLine> &lines) override {
+        appliedGuides = lines;
+        return DocFrame::applyGuides(view, header, lines);
+    }
+    void applyGrid(CZarelView *, const GridSettings &, bool) override { ++gridsApplied; }
+    void setSelectionShown(CZarelView *, bool shown) override { selectionShown = shown; }
     bool visiblePaperRect(const CZarelView *, Box &inOut) const override {
         if (!visible.isEmpty())
             inOut = visible;

@@ -75,7 +75,7 @@ TEST_F(UndoTest, UndoCountSettingResetsTheHistory) {
     } cases[] = {{0, 0, false}, {20, 20, true}, {30, 30, true}, {600, 500, true}, {-3, 0, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
-        ASSERT_TRUE(doc->cmdPaperSize(0, {17 + c.limit % 7, 16}));
+        ASSERT_TRUE(doc->cmdPaperSize(0, {17 + static_cast<std::int32_t>(c.limit % 7), 16}));
         ASSERT_TRUE(doc->applySetting(0, c.value));
         const UndoStack &history = doc->cmdMngr().undoStack();
         EXPECT_EQ(history.limit(), c.limit);
