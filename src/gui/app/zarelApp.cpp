@@ -3,14 +3,15 @@
 #include "core/base/appServices.h"
 #include "core/base/memoryPrimitives.h"
 #include "core/base/pathUtil.h"
-#include "core/fileio/scriptFileType.h"
 #include "core/blend/blendDispatch.h"
 #include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/blockPastedLayerReader.h"
-#include "core/fileio/pngFileSaver.h"
 #include "core/fileio/fileTypeNames.h"
+#include "core/fileio/pngFileSaver.h"
 #include "core/fileio/psdFileType.h"
 #include "core/fileio/psdPaperFileLoader.h"
+#include "core/fileio/scriptFileType.h"
+#include "gui/app/appDocFrame.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
 #include "gui/app/dataFolders.h"
@@ -112,6 +113,8 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
 CZarelApp::~CZarelApp() {
     if (!exited_)
         ExitInstance();
+    CZarelDoc::setFrame(nullptr);
+    docFrame_.reset();
     mainFrame_.reset();
     if (threadContext().sink == &sink)
         threadContext().sink = &defaultSink();
@@ -306,6 +309,8 @@ bool CZarelApp::InitInstance() {
     docs.playerSwitch = profile.player;
     docs.quitSwitch = profile.quit;
     docs.accessCheck = accessCheck.get();
+    docFrame_ = std::make_unique<AppDocFrame>(*mainFrame_);
+    CZarelDoc::setFrame(docFrame_.get());
     const ShellCommand command = parseShellCommand(args_);
     startTime = tickCount();
     if (profile.appMaximize)
