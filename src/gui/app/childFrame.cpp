@@ -1,7 +1,9 @@
 #include "gui/app/childFrame.h"
 
+#include "core/base/messageSink.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/childZOrderPins.h"
+#include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
 
 #include <QCloseEvent>
@@ -67,6 +69,21 @@ void CChildFrame::fillClient() {
 }
 
 void CChildFrame::closeEvent(QCloseEvent *event) {
+    // The document's last frame asks before a playing script or unsaved changes go.
+    CZarelDoc *doc = document();
+    if (doc != nullptr && doc->views().size() <= 1) {
+        if (doc->isPlaying()) {
+            if (threadSink().confirmWindow("スクリプトの再生を中止して閉じますか？") !=
+                BoxResult::Ok) {
+                event->ignore();
+                return;
+            }
+            doc->player().playing = false;
+        } else if (!doc->SaveModified()) {
+            event->ignore();
+            return;
+        }
+    }
     const bool wasMaximized = isMaximized();
     closing = true;
     QMdiSubWindow::closeEvent(event);

@@ -12,12 +12,14 @@
 #include "core/fileio/psdFileType.h"
 #include "core/fileio/psdPaperFileLoader.h"
 #include "core/fileio/scriptFileType.h"
+#include "gui/app/appDocFrame.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
 #include "gui/app/dataFolders.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
@@ -102,6 +104,7 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
     setPastedPaperReader(&BlockPastedPaperReader::instance());
     // Scripts open by playing them and save the recording; PSD files open as papers.
     installScriptFileType();
+    installPaperFileType();
     installFileTypeHandlers(FileTypeNames::kPsd, psdFileTypeHandlers());
     const std::string cores =
         format(" CPU cores=%d, threads=%d\n", static_cast<int>(std::thread::hardware_concurrency()),
@@ -114,6 +117,8 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
 CZarelApp::~CZarelApp() {
     if (!exited_)
         ExitInstance();
+    CZarelDoc::setFrame(nullptr);
+    docFrame_.reset();
     mainFrame_.reset();
     if (threadContext().sink == &sink)
         threadContext().sink = &defaultSink();
@@ -292,6 +297,24 @@ bool CZarelApp::InitInstance() {
     qApp->installEventFilter(preTranslate_.get());
     idle_ = std::make_unique<IdleDriver>([this](int count) { return OnIdle(count); },
                                          [this] { return lastIdleUpdate; });
+    // What the documents read of the settings and switches.
+    DocSettings &docs = CZarelDoc::settings();
+    docs.undoCount = profile.undoCount;
+    docs.historyCount = profile.historyCount;
+    docs.backupPath = profile.backupPath;
+    docs.psdSaveClean = profile.psdSaveClean;
+    docs.psdSaveNoSelect = profile.psdSaveNoSelect;
+    docs.saveUndoClean = profile.saveUndoClean;
+    docs.paintUpdateAllViews = profile.paintUpdtAllView;
+    docs.saveBmp32 = profile.saveBmp32;
+    docs.imageSavePath = profile.imageSavePath;
+    docs.imageSaveFilterIndex = profile.imageSaveFilterIndex;
+    docs.scriptSavePath = profile.scriptSavePath;
+    docs.playerSwitch = profile.player;
+    docs.quitSwitch = profile.quit;
+    docs.accessCheck = accessCheck.get();
+    docFrame_ = std::make_unique<AppDocFrame>(*mainFrame_);
+    CZarelDoc::setFrame(docFrame_.get());
     const ShellCommand command = parseShellCommand(args_);
     startTime = tickCount();
     if (profile.appMaximize)
@@ -471,7 +494,8 @@ bool CZarelApp::idleViews(int) {
     const CZarelView *active = mainFrame_ ? mainFrame_->activeView() : nullptr;
     if (!active || !active->document())
         return false;
-    bool more = false;
+    // A playing script advances one command per pass.
+    bool more = active->document()->playScript();
     for (CZarelView *view : active->document()->views())
         more = view->paintPendingSmooth() || more;
     return more;

@@ -23,6 +23,7 @@ namespace morvane {
 
 class CMainFrame;
 class CZarelDoc;
+class DocFrame;
 class IdleDriver;
 
 // One display monitor as start-up found it.
@@ -104,6 +105,8 @@ private:
     std::vector<std::string> args_;
     std::unique_ptr<CMainFrame> mainFrame_;
     std::unique_ptr<IdleDriver> idle_;
+    // What the documents ask of the main window.
+    std::unique_ptr<DocFrame> docFrame_;
     std::unique_ptr<QObject> preTranslate_;
     bool exited_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include "core/base/box.h"
 #include "core/cmd/cmdContext.h"
-#include "core/fileio/docViewCallback.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 
 #include <array>
@@ -13,6 +12,10 @@
 namespace morvane {
 
 class CZarelView;
+// The grid and guides as a paper file stores them (core/fileio/docViewCallback.h).
+struct GridSettings;
+struct GuideHeader;
+struct GuideLine;
 
 // What a document asks of the world around it: the main frame with its tool windows, tool
 // modes and colours, the parts of a view that the canvas itself does not publish (grid,
@@ -82,17 +85,10 @@ public:
         (void)shown;
     }
     // The view's current guide state, count 0 when it has no guides.
-    virtual GuideHeader guideHeader(const CZarelView *view) const {
-        (void)view;
-        return {};
-    }
+    virtual GuideHeader guideHeader(const CZarelView *view) const;
     // False when the view refuses the guides.
     virtual bool applyGuides(CZarelView *view, const GuideHeader &header,
-                             const std::vector<GuideLine> &lines) {
-        (void)view;
-        return header.count != 0 && header.lineSize == GuideHeader::kLineSize &&
-               lines.size() == header.count;
-    }
+                             const std::vector<GuideLine> &lines);
     virtual void setSelectionShown(CZarelView *view, bool shown) {
         (void)view;
         (void)shown;

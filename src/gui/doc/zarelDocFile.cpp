@@ -53,10 +53,7 @@ bool reportsOwnFailure(std::int32_t type) {
 void reportDispatchFailure(std::int32_t type, std::int32_t code, const std::string &path) {
     if (reportsOwnFailure(type))
         return;
-    std::string text = AppException::messageOf(code);
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    threadSink().warning(text + " file=" + path + "\n");
+    threadSink().warning(AppException::messageOf(code) + " file=" + path + "\n");
 }
 
 // The save of one document that keeps backup generations; its write step writes the document

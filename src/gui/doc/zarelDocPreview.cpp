@@ -5,8 +5,6 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
 
-#include <algorithm>
-
 namespace morvane {
 
 namespace {
@@ -16,12 +14,9 @@ constexpr std::uint32_t kLayerPreviewFlags = 0x1414;
 // Text and temporary-layer previews.
 constexpr std::uint32_t kTextPreviewFlags = 0x1412;
 
-Box intersect(const Box &a, const Box &b) {
-    const std::int32_t x = std::max(a.x, b.x);
-    const std::int32_t y = std::max(a.y, b.y);
-    const std::int32_t r = std::min(a.x + a.w, b.x + b.w);
-    const std::int32_t bottom = std::min(a.y + a.h, b.y + b.h);
-    return {x, y, std::max(0, r - x), std::max(0, bottom - y)};
+Box intersect(Box a, const Box &b) {
+    intersectBox(a, b);
+    return a;
 }
 
 } // namespace

@@ -29,12 +29,6 @@ constexpr std::uint32_t kLargeBrushWaitMs = 125;
 constexpr std::uint32_t kStrokeStepFlags = 0x7412;
 constexpr std::uint32_t kStrokeEndFlags = 0x8a21;
 
-Box unite(const Box &a, const Box &b) {
-    const std::int32_t x = std::min(a.x, b.x);
-    const std::int32_t y = std::min(a.y, b.y);
-    return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
-}
-
 std::array<std::uint8_t, 12> pointBytes(const CZarelDoc::StrokePoint &point) {
     std::array<std::uint8_t, 12> bytes{};
     putI32(&bytes[0], point.x);
@@ -160,10 +154,10 @@ bool CZarelDoc::strokeRedrawDue(std::uint32_t &time, Box &rect, bool final) {
     }
     if (redraw) {
         if (!strokePending.isEmpty())
-            rect = unite(rect, strokePending);
+            rect = unionOfBoxes(rect, strokePending);
         return true;
     }
-    strokePending = strokePending.isEmpty() ? rect : unite(strokePending, rect);
+    strokePending = strokePending.isEmpty() ? rect : unionOfBoxes(strokePending, rect);
     return false;
 }
 

@@ -2,6 +2,7 @@
 // can-edit-now test refuses, what becomes unsaved and how guide lines follow the paper.
 #include "docTestSupport.h"
 
+#include "core/base/byteFields.h"
 #include "core/paper/layers/layerBase.h"
 
 namespace morvane {
@@ -156,6 +157,46 @@ TEST_F(SendTest, RedrawTimerFollowsTheDisplayRate) {
     EXPECT_EQ(CZarelDoc::redrawTimerInterval(100), 20);
     EXPECT_EQ(CZarelDoc::redrawTimerInterval(4), 33);
     EXPECT_EQ(CZarelDoc::redrawTimerInterval(0), 33);
+}
+
+struct Captured {
+    std::uint8_t code = 0;
+    std::vector<std::uint8_t> body;
+    std::vector<std::uint8_t> extra;
+};
+Captured gCaptured;
+
+std::int32_t capturePaper(CmdMngr &, CmdParam &c, const CmdContext &) {
+    gCaptured = {c.code, {c.body, c.body + c.bodyLength}, {c.extra, c.extra + c.extraLength}};
+    return CmdMngr::kDone;
+}
+
+TEST_F(SendTest, PaperBodiesAsRecorded) {
+    ASSERT_TRUE(doc->newPaper({32, 32}));
+    for (std::uint8_t code : {8, 10, 16})
+        doc->cmdMngr().setHandler(kGroupPaper, code, capturePaper);
+
+    ASSERT_TRUE(doc->cmdPaperSize(7, {40, 50}));
+    EXPECT_EQ(gCaptured.body.size(), 26u);
+    EXPECT_EQ(getU16(&gCaptured.body[0]), 7);
+    EXPECT_EQ(getI32(&gCaptured.body[10]), 40);
+    EXPECT_EQ(getI32(&gCaptured.body[14]), 50);
+
+    ASSERT_TRUE(doc->cmdPaperTrim(Box{-3, 5, 20, 21}, true));
+    EXPECT_EQ(getU16(&gCaptured.body[0]), 1);
+    EXPECT_EQ(getI32(&gCaptured.body[2]), 3);
+    EXPECT_EQ(getI32(&gCaptured.body[6]), -5);
+
+    // Five layers' flags travel padded to eight bytes.
+    const std::uint8_t visible[] = {1, 0, 1, 1, 0};
+    ASSERT_TRUE(doc->cmdSetLayerVisibility(2, 9, visible));
+    EXPECT_EQ(gCaptured.code, 16);
+    ASSERT_EQ(gCaptured.body.size(), 18u);
+    EXPECT_EQ(getU16(&gCaptured.body[0]), 2);
+    EXPECT_EQ(getU16(&gCaptured.body[2]), 9);
+    EXPECT_EQ(getU16(&gCaptured.body[6]), 5);
+    EXPECT_EQ(getU16(&gCaptured.body[8]), 8);
+    EXPECT_EQ(gCaptured.extra, (std::vector<std::uint8_t>{1, 0, 1, 1, 0, 0, 0, 0}));
 }
 
 } // namespace

@@ -1,0 +1,51 @@
+#include "gui/app/appDocFrame.h"
+
+#include "core/base/pathUtil.h"
+#include "gui/app/childFrame.h"
+#include "gui/app/mainFrame.h"
+#include "gui/base/fileMruDlg.h"
+#include "gui/view/zarelView.h"
+
+namespace morvane {
+
+CZarelView *AppDocFrame::activeView() const {
+    return frame_.activeView();
+}
+
+void AppDocFrame::closeFrameOf(CZarelView *view) {
+    for (QWidget *w = view; w != nullptr; w = w->parentWidget()) {
+        if (auto *child = qobject_cast<CChildFrame *>(w)) {
+            child->close();
+            return;
+        }
+    }
+}
+
+void AppDocFrame::closeMainWindow() {
+    QMetaObject::invokeMethod(&frame_, &QWidget::close, Qt::QueuedConnection);
+}
+
+void AppDocFrame::focusMainFrame() {
+    frame_.activateWindow();
+}
+
+bool AppDocFrame::saveFileDialog(std::string &path, const std::string &filter, int &filterIndex,
+                                 const std::string &title) {
+    FileMruDlg dlg(false, {}, getFileTitle(path), filter, &frame_);
+    if (!title.empty())
+        dlg.setWindowTitle(QString::fromStdString(title));
+    const std::string folder = getFolder(path);
+    if (!folder.empty())
+        dlg.setDirectory(QString::fromStdString(folder));
+    const QStringList filters = dlg.nameFilters();
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dlg.selectNameFilter(filters[filterIndex - 1]);
+    std::string chosen;
+    if (!execFileDialog(dlg, chosen))
+        return false;
+    path = chosen;
+    filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+    return true;
+}
+
+} // namespace morvane
