@@ -260,6 +260,7 @@ bool CZarelApp::InitInstance() {
     profile.player = switches.player;
     profile.quit = switches.quit;
     profile.time = switches.time;
+    sink.setUnattended(profile.player && profile.quit);
     writeLog(extProfile.brushCacheType != 0 ? " MasterBrushCache: enable.\n"
                                             : " MasterBrushCache: disable.\n");
     cursors.load(profile.cursorFile);

@@ -55,7 +55,7 @@ BoxResult resultOf(int button) {
 
 BoxResult DesktopMessageSink::showBox(std::string_view text, WindowHandle owner,
                                       std::string_view caption, BoxStyle style) {
-    if (!qApp)
+    if (!qApp || unattended_)
         return MessageSink::showBox(text, owner, caption, style);
     QMessageBox box(iconOf(style), QString::fromUtf8(caption.data(), caption.size()),
                     QString::fromUtf8(text.data(), text.size()), buttonsOf(style),

@@ -15,6 +15,9 @@ public:
     // Where boxes without an owner go (the main window once it exists).
     void setOwnerWindow(std::function<WindowHandle()> owner) { owner_ = std::move(owner); }
     WindowHandle ownerWindow() override { return owner_ ? owner_() : nullptr; }
+    // An unattended run (a script player told to quit) has nobody to answer a box: its text
+    // goes to standard error as the engine's default does, and nothing waits.
+    void setUnattended(bool unattended) { unattended_ = unattended; }
 
 protected:
     BoxResult showBox(std::string_view text, WindowHandle owner, std::string_view caption,
@@ -23,6 +26,7 @@ protected:
 
 private:
     std::function<WindowHandle()> owner_;
+    bool unattended_ = false;
 };
 
 } // namespace morvane
