@@ -28,26 +28,4 @@ bool GuideLine::isUsable() const {
            (dx != 0.0f || dy != 0.0f);
 }
 
-const std::array<std::uint8_t, 256> &alphaToPercent() {
-    static const std::array<std::uint8_t, 256> table = [] {
-        std::array<std::uint8_t, 256> t{};
-        for (int j = 0; j < 256; ++j)
-            t[j] = static_cast<std::uint8_t>(j * 100 / 255);
-        return t;
-    }();
-    return table;
-}
-
-const std::array<std::uint8_t, 101> &percentToAlpha() {
-    static const std::array<std::uint8_t, 101> table = [] {
-        std::array<std::uint8_t, 101> t{};
-        const auto &toPercent = alphaToPercent();
-        for (int j = 0; j < 256; ++j)
-            t[toPercent[j]] = static_cast<std::uint8_t>(j); // the last j of each percent wins
-        t[100] = 255;
-        return t;
-    }();
-    return table;
-}
-
 } // namespace morvane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace morvane {
@@ -37,10 +36,5 @@ struct GuideLine {
     // A line the program can draw and snap to: finite values and a direction.
     bool isUsable() const;
 };
-
-// Opacity tables of the grid and guides: alphaToPercent[j] = j * 100 / 255, and
-// percentToAlpha[p] the largest alpha that reads back as p (255 for 100).
-const std::array<std::uint8_t, 256> &alphaToPercent();
-const std::array<std::uint8_t, 101> &percentToAlpha();
 
 } // namespace morvane

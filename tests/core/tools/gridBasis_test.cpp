@@ -26,19 +26,6 @@ TEST(GridSettings, ValidateClampsAndFoldsAngles) {
     }
 }
 
-TEST(GridSettings, OpacityTables) {
-    const auto &toPercent = alphaToPercent();
-    const auto &toAlpha = percentToAlpha();
-    const std::pair<int, int> percentOf[] = {{0, 0},    {2, 0},    {3, 1},    {28, 10},
-                                             {128, 50}, {254, 99}, {255, 100}};
-    for (auto [alpha, percent] : percentOf)
-        EXPECT_EQ(toPercent[alpha], percent) << alpha;
-    const std::pair<int, int> alphaOf[] = {{0, 2},    {1, 5},    {10, 28},
-                                           {50, 130}, {99, 254}, {100, 255}};
-    for (auto [percent, alpha] : alphaOf)
-        EXPECT_EQ(toAlpha[percent], alpha) << percent;
-}
-
 TEST(GuideLine, UsableNeedsFiniteValuesAndADirection) {
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_TRUE((GuideLine{1, 2, 0, 3}).isUsable());
