@@ -54,10 +54,12 @@ CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent),
         doc_->addView(this);
     ++gViewCount;
     ++gLiveViews;
+    setMode(services().modes != nullptr ? services().modes->currentMode() : 0);
     startOutlineTimer();
 }
 
 CZarelView::~CZarelView() {
+    callNotify(ModeNotify::kViewDestroyed, 0, nullptr);
     closing_ = true;
     timer_.stop();
     if (doc_ != nullptr)
@@ -354,41 +356,49 @@ void CZarelView::onSelectionTimer() {
         outlineStale_ = false;
 }
 
-bool CZarelView::afterViewChange(bool changed) {
+bool CZarelView::afterViewChange(bool changed, std::uint32_t notifyBits) {
     if (!changed)
         return false;
     updateStatusText();
     outlineStale_ = true;
-    invalidateView();
+    updateTransform(true, false);
+    refreshOverlay(true, false);
+    if (notifyBits != 0)
+        notifyViewChange(notifyBits);
     return true;
 }
 
 bool CZarelView::setZoomLevel(std::int32_t level, const Point *anchor) {
-    return afterViewChange(renderer.setZoomLevel(level, anchor));
+    scaleBeforeZoom = renderer.scale;
+    return afterViewChange(renderer.setZoomLevel(level, anchor), ModeNotify::kScaleBit);
 }
 
 bool CZarelView::stepZoom(std::int32_t direction, const Point *anchor) {
-    return afterViewChange(renderer.stepZoom(direction, anchor));
+    scaleBeforeZoom = renderer.scale;
+    return afterViewChange(renderer.stepZoom(direction, anchor), ModeNotify::kScaleBit);
 }
 
 bool CZarelView::setFreeScale(std::int32_t scale, const Point *anchor) {
-    return afterViewChange(renderer.setFreeScale(scale, anchor, nullptr));
+    scaleBeforeZoom = renderer.scale;
+    return afterViewChange(renderer.setFreeScale(scale, anchor, nullptr), ModeNotify::kScaleBit);
 }
 
 bool CZarelView::zoomToRect(const morvane::Box &windowRect) {
-    return afterViewChange(renderer.zoomToRect(windowRect));
+    scaleBeforeZoom = renderer.scale;
+    return afterViewChange(renderer.zoomToRect(windowRect), ModeNotify::kScaleBit);
 }
 
 bool CZarelView::fitToWindow(bool noEnlarge, bool noShrink) {
-    return afterViewChange(renderer.fitToWindow(noEnlarge, noShrink));
+    return afterViewChange(renderer.fitToWindow(noEnlarge, noShrink), 0);
 }
 
 bool CZarelView::setViewAngle(double radians, const Point *anchor) {
-    return afterViewChange(renderer.setRotation(radians, anchor, nullptr));
+    return afterViewChange(renderer.setRotation(radians, anchor, nullptr),
+                           ModeNotify::kRotationBit);
 }
 
 bool CZarelView::setQuarterTurns(std::int32_t count) {
-    return afterViewChange(renderer.setQuarterTurns(count, nullptr));
+    return afterViewChange(renderer.setQuarterTurns(count, nullptr), ModeNotify::kRotationBit);
 }
 
 bool CZarelView::setFlip(bool on) {
@@ -397,16 +407,6 @@ bool CZarelView::setFlip(bool on) {
     stale_ = QRegion(0, 0, clientSize_.w, clientSize_.h);
     redrawNow(true, false, false);
     return flipped_;
-}
-
-bool CZarelView::scrollByDelta(Point delta, bool updateScrollBars) {
-    if (!renderer.scrollBy(delta))
-        return false;
-    redrawNow(true, false, true);
-    if (updateScrollBars && renderer.needsScrollUpdate())
-        scrollToDevicePoint(renderer.scrollPos);
-    outlineStale_ = true;
-    return true;
 }
 
 bool CZarelView::setAntialias(bool on, std::int32_t quality) {
@@ -460,6 +460,15 @@ void CZarelView::keyPressEvent(QKeyEvent *event) {
             return;
         }
     }
+    if (keyDown(event)) {
+        event->accept();
+        return;
+    }
+    // A lone Alt would take the keyboard to the menu bar; only when the user asks for it.
+    if (event->key() == Qt::Key_Alt && !settings().paperAltMenuFocus) {
+        event->accept();
+        return;
+    }
     CScrollViewEx::keyPressEvent(event);
 }
 
@@ -497,6 +506,8 @@ void CZarelView::resizeEvent(QResizeEvent *event) {
     if (size == clientSize_)
         return;
     clientSize_ = size;
+    updateTransform(false, true);
+    guideStep(true);
     if (renderer.isReady() && (renderer.setClientSize(size) || !renderer.laidOut)) {
         renderer.validateRotation();
         renderer.clampOrigin();
@@ -514,15 +525,6 @@ void CZarelView::resizeEvent(QResizeEvent *event) {
     stale_ = QRegion(0, 0, clientSize_.w, clientSize_.h);
     updateStatusText();
     outlineStale_ = true;
-}
-
-void CZarelView::scrollContentsBy(int dx, int dy) {
-    if (settingScroll())
-        return;
-    if (renderer.scrollBy(Point{-dx, -dy})) {
-        redrawNow(true, false, true);
-        outlineStale_ = true;
-    }
 }
 
 void CZarelView::focusInEvent(QFocusEvent *event) {

@@ -3,8 +3,13 @@
 #include "core/base/box.h"
 #include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
+#include "gui/modes/modeMngr.h"
+#include "gui/modes/viewModeHandlers.h"
 #include "gui/view/scrollViewEx.h"
+#include "gui/view/viewInputHost.h"
 #include "gui/view/viewRenderer.h"
+
+#include <QCursor>
 
 #include <QRegion>
 #include <QString>
@@ -32,6 +37,28 @@ struct ViewSettings {
     bool prevRotFlipLR = false;
     // The display refresh rate read at start-up, Hz; 0 asks the primary screen.
     std::int32_t refreshRate = 0;
+    // Tools: Alt picks colours (else Shift does, and the constraint key swaps), the tool of
+    // Shift over the brush (a tool id), Ctrl over the brush moves the layer, Ctrl+Alt sizes
+    // the pen, the middle button's tool (an index) and the wheel's job (0 scroll, 1 zoom,
+    // 2 pen size, which the frame does).
+    bool toolAltSpuit = true;
+    std::int32_t toolIDLBtnShiftPaint = 22;
+    bool toolPaintCtrlMove = true;
+    bool toolCtrlAltPenSize = true;
+    bool toolRBtnSpuit = false;
+    std::int32_t toolMBtnFunc = 2;
+    std::int32_t toolWheelFunc = 1;
+    // A lone Alt opens the menu bar.
+    bool paperAltMenuFocus = false;
+    bool useAutoScroll = false;
+    // The information window follows the cursor during a stroke.
+    bool infoUpdtPainting = false;
+};
+
+// The shared services of all canvas views, installed by the main frame.
+struct ViewServices {
+    ModeMngr *modes = nullptr;
+    ViewInputHost *host = nullptr;
 };
 
 // The canvas window of a document: one per child frame. It owns the display engine and one
@@ -40,10 +67,35 @@ struct ViewSettings {
 // view what changed (onPaperChanged); the smooth image is finished in idle time by the shell
 // calling paintPendingSmooth until no view has work left.
 // Inside the class, Box names the frame shape of QFrame, so the rectangle type is qualified.
-class CZarelView : public CScrollViewEx, private ViewHost, public CommandTarget {
+class CZarelView : public CScrollViewEx,
+                   private ViewHost,
+                   public CommandTarget,
+                   public ModeChangeTarget {
     Q_OBJECT
 
 public:
+    // Bits of inputFlags.
+    enum InputFlag : std::uint32_t {
+        kLeftDown = 0x1,
+        kRightDown = 0x2,
+        kMiddleDown = 0x4,
+        kPressing = 0x8,
+        kRepaintAtEnd = 0x10,
+        kPressUsedUp = 0x20,
+        kCaptured = 0x40,
+        kKeepCapture = 0x80,
+        kToolState = 0x100,
+        kFrameDrag = 0x200,
+        kAtCursor = 0x400,
+        kReleased = 0x800,
+        kHooked = 0x1000,
+        kFreeTransform = 0x2000,
+        kOverlayDrawn = 0x4000,
+        kCursorPending = 0x8000,
+    };
+    // Buttons of handleMouseDown and the release calls.
+    enum Button : std::int32_t { kLeft = 0, kRight = 1, kMiddle = 2 };
+
     // Flags of onPaperChanged.
     static constexpr std::uint32_t kPaintNow = 0x2;
     static constexpr std::uint32_t kLargeUpdate = 0x4;
@@ -59,6 +111,7 @@ public:
     ~CZarelView() override;
 
     static ViewSettings &settings();
+    static ViewServices &services();
     // Views made since start; never goes down, so timer ids stay unique.
     static std::int32_t viewCount();
 
@@ -132,12 +185,81 @@ public:
     bool setFlip(bool on);
     bool isFlipped() const { return flipped_; }
     bool scrollByDelta(Point delta, bool updateScrollBars);
+    // After a display change: the grid projection follows (notify repaints when the grid is
+    // shown, rebuild makes its frame anew); false without a valid grid.
+    bool updateTransform(bool notify, bool rebuild);
+    // The guides follow; invalidate repaints the view.
+    bool refreshOverlay(bool invalidate, bool resetClip);
+    // The tail of the zoom and rotate tools: 0x20 the window size changed, 1 scale, 2 rotation.
+    bool applyViewChange(std::uint32_t flags);
+    // The grid and guide overlays of this view (null: none yet).
+    void setOverlays(ViewOverlays *overlays) { overlays_ = overlays; }
+    // The mode's notify handler with code 3, unless a temporary tool is hooked (its end
+    // reports the accumulated change).
+    void notifyViewChange(std::uint32_t bits);
     // Display quality: antialias on or off and the smooth quality.
     bool setAntialias(bool on, std::int32_t quality);
 
     // The window image as it is shown (mirrored when flipped), for tests and printing.
     QImage grabDisplay() const;
     const DibDC32 &backBuffer() const { return backBuffer_; }
+
+    // --- tool modes and input -----------------------------------------------------------
+    // Selects the handler table of mode m (0 outside 0..10).
+    void setMode(std::int32_t m);
+    std::uint32_t applyModeChange(const ModeChange &change) override;
+    // Brings the view's tool in line with the manager's when it becomes active; 1 when
+    // nothing was applied.
+    std::uint32_t syncModeOnActivate();
+    bool handleMouseDown(std::int32_t button, std::uint32_t keys, Point point);
+    void onButtonUp(std::int32_t button, std::uint32_t keys, const Point *point);
+    void endButton(std::int32_t button, std::uint32_t keys, const Point *point);
+    // Ends whatever press is pending: the default end of the tools.
+    bool releaseButtons(const Point *point);
+    // Calls a handler outside a mouse event; key handlers are not called meanwhile.
+    bool callAtCursor(ViewModeHandlers::ResetHandler handler);
+    bool hookSysMode(ToolPair tool);
+    bool unhookSysMode(bool notify);
+    bool hookMiddleButtonTool(std::int32_t index);
+    // The temporary tool the modifiers (and Space) choose now; false when none applies.
+    bool querySysMode(ToolPair &tool, bool skipSelectionTest);
+    QCursor cursorForMode(bool useModifiers);
+    // Shows that cursor when the pointer is over the main frame; answers whether it was.
+    bool updateCursor(bool useModifiers);
+    // The end of a mouse capture that the view did not release itself.
+    void onCaptureChanged();
+    // Mouse events in client coordinates, before mirroring; the Qt events come here.
+    bool onMouseMove(std::uint32_t keys, Point point);
+    bool onDoubleClick(std::uint32_t keys, Point point);
+    bool onButtonRelease(std::int32_t button, std::uint32_t keys, Point point);
+    // The wheel: delta in 120ths of a notch, the point in client coordinates.
+    bool onMouseWheel(std::uint32_t keys, std::int32_t delta, Point point);
+
+    // Shared steps of the tools.
+    bool defaultHover(std::uint32_t keys, const Point *point);
+    bool showCursorInfo(const Point *point, bool onlyWhenVisible);
+    bool showDragInfo(Point from, Point to);
+    // Whether the constraint key (square, 15-degree steps) is down now.
+    bool constrainKeyDown() const;
+    // The scroll due for a client point at or beyond the edge of the inner area.
+    bool edgeScrollDelta(Point point, Point &delta) const;
+    // The view scrolls towards the pointer at the edge during a drag; the pointer follows.
+    bool autoScroll(Point point);
+
+    // A client point mirrored while the view is flipped.
+    Point mirrored(Point point) const;
+    std::int32_t currentMode = 0;
+    const ViewModeHandlers *modeHandlers = nullptr;
+    ToolPair savedMode{};
+    std::uint32_t inputFlags = 0;
+    Point pressPoint{};
+    // The scale a zoom started from.
+    std::int32_t scaleBeforeZoom = 0x10000;
+    QCursor cursor;
+    bool strokeInProgress = false;
+    bool tabletPending = false;
+    // The main frame is maximised (the pointer cannot go beyond the screen edge).
+    bool frameMaximised = false;
 
     ViewRenderer renderer;
 
@@ -155,6 +277,14 @@ protected:
     // Every event runs behind a guard: an exception is reported and the view goes on as it was.
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -190,8 +320,25 @@ private:
     Rect toBuffer(const Rect &screen) const;
     bool ensureBackBuffer();
     // After a geometry change: status, outline and the whole view repainted.
-    bool afterViewChange(bool changed);
+    // notifyBits: the mode's view-change notification (0 none).
+    bool afterViewChange(bool changed, std::uint32_t notifyBits);
     void startOutlineTimer();
+    // The guide step after a display change.
+    void guideStep(bool resetClip);
+    // After a scroll: overlays, an immediate repaint and the status.
+    void afterScroll();
+    void refreshCursor(bool useModifiers);
+    bool callNotify(std::int32_t code, std::uint32_t bits, const ModeChange *change);
+    // Ends a press through its release handler: steps shared by every release path.
+    bool releaseHandlerOf(std::int32_t button, std::uint32_t keys, const Point *point);
+    bool keyDown(QKeyEvent *event);
+
+    ViewOverlays *overlays_ = nullptr;
+    // The display a temporary tool started from.
+    struct {
+        std::int32_t scale = 0;
+        double rotation = 0.0;
+    } hookedView_;
 
     CZarelDoc *doc_;
     Size clientSize_{};

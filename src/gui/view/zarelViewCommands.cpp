@@ -70,12 +70,24 @@ void CZarelView::onFit(int) {
 void CZarelView::onResetView(int id) {
     if (flipped_)
         setFlip(false);
-    if (renderer.isRotated())
-        setViewAngle(0.0);
-    if (id == kResetAndFit)
-        fitToWindow(true, false);
-    else
-        setZoomLevel(kZoomLevel100);
+    std::uint32_t bits = 0;
+    if (renderer.isRotated() && renderer.setRotation(0.0, nullptr, nullptr))
+        bits |= ModeNotify::kRotationBit;
+    if (id == kResetAndFit) {
+        // The whole paper, never enlarged beyond 100 %; the mode hears of a scale change
+        // whether or not the fit moved anything.
+        renderer.fitToWindow(true, false);
+        bits |= ModeNotify::kScaleBit;
+        applyViewChange(bits);
+        updateStatusText();
+        invalidateView();
+        notifyViewChange(bits);
+        return;
+    }
+    scaleBeforeZoom = renderer.scale;
+    if (renderer.setZoomLevel(kZoomLevel100, nullptr))
+        bits |= ModeNotify::kScaleBit;
+    afterViewChange(bits != 0, bits);
 }
 
 void CZarelView::onQuarterTurn(int id) {

@@ -1,0 +1,313 @@
+#include "gui/view/zarelView.h"
+
+#include "core/base/messageSink.h"
+#include "gui/modes/modifierState.h"
+
+#include <QCursor>
+
+namespace morvane {
+
+namespace {
+
+ViewInputHost &host() {
+    static ViewInputHost none;
+    ViewInputHost *h = CZarelView::services().host;
+    return h != nullptr ? *h : none;
+}
+
+// The modes whose windows take double clicks are the last view's choice for all views, as
+// they share one window class.
+bool gDoubleClicks = false;
+
+} // namespace
+
+ViewServices &CZarelView::services() {
+    static ViewServices values;
+    return values;
+}
+
+void CZarelView::setMode(std::int32_t m) {
+    currentMode = m >= 0 && m < kModeCount ? m : 0;
+    modeHandlers = &modeHandlersOf(currentMode);
+    gDoubleClicks = modeHandlers->doubleClicks;
+}
+
+bool CZarelView::callNotify(std::int32_t code, std::uint32_t bits, const ModeChange *change) {
+    if (modeHandlers == nullptr || modeHandlers->notify == nullptr)
+        return false;
+    return modeHandlers->notify(*this, code, bits, change);
+}
+
+std::uint32_t CZarelView::applyModeChange(const ModeChange &change) {
+    if (change.endFirst != 0 && modeHandlers != nullptr)
+        callAtCursor(modeHandlers->endReset);
+    const bool differs =
+        change.newSub == -1 || change.newMode != change.prevMode || change.newSub != change.prevSub;
+    if (differs)
+        callNotify(ModeNotify::kLeft, 0, &change);
+    setMode(change.newMode);
+    if (differs)
+        callNotify(ModeNotify::kEntered, 0, &change);
+    if (!host().pointerOverMainFrame()) {
+        inputFlags |= kCursorPending;
+    } else {
+        cursor = cursorForMode(false);
+        if (viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos())))
+            viewport()->setCursor(cursor);
+    }
+    return 1;
+}
+
+std::uint32_t CZarelView::syncModeOnActivate() {
+    ModeMngr *modes = services().modes;
+    if (modes == nullptr)
+        return 1;
+    ModeChange change;
+    change.prevMode = currentMode;
+    change.prevSub = modes->rememberedSub(currentMode);
+    change.newMode = modes->currentMode();
+    change.newSub = modes->rememberedSub(change.newMode);
+    change.endFirst = 1;
+    if (currentMode == Mode::kLayerTools && change.newMode == Mode::kLayerTools) {
+        switch (change.newSub) {
+        case 5:
+        case 6:
+        case 7:
+        case 9:
+        case 10:
+            // The key moves, the key split and the tracker keep their state across views.
+            return 1;
+        case 11:
+            // The transform is left and entered again so that it takes this view's target.
+            change.prevSub = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    return applyModeChange(change);
+}
+
+bool CZarelView::callAtCursor(ViewModeHandlers::ResetHandler handler) {
+    if (handler == nullptr)
+        return false;
+    inputFlags |= kAtCursor;
+    try {
+        handler(*this, nullptr);
+    } catch (...) {
+        inputFlags &= ~kAtCursor;
+        throw;
+    }
+    inputFlags &= ~kAtCursor;
+    return true;
+}
+
+bool CZarelView::hookSysMode(ToolPair tool) {
+    ModeMngr *modes = services().modes;
+    if ((inputFlags & kHooked) != 0) {
+        host().beep();
+        threadSink().info("CZarelView::hookSysMode: already hooked.\n");
+        return false;
+    }
+    if (modes == nullptr)
+        return false;
+    if (modeEditsPaper(tool.mode) && host().scriptPlaying(doc_))
+        return false;
+    hookedView_.scale = renderer.scale;
+    hookedView_.rotation = renderer.rotationRad;
+    savedMode = modes->currentTool();
+    modes->setModeValue(this, tool, false, true);
+    inputFlags |= kHooked;
+    return true;
+}
+
+bool CZarelView::unhookSysMode(bool notify) {
+    ModeMngr *modes = services().modes;
+    if ((inputFlags & kHooked) == 0)
+        return false;
+    inputFlags &= ~kHooked;
+    if (modes != nullptr)
+        modes->setModeValue(this, savedMode, false, true);
+    inputFlags &= ~kOverlayDrawn;
+    std::uint32_t bits = 0;
+    if (renderer.scale != hookedView_.scale)
+        bits |= ModeNotify::kScaleBit;
+    if (renderer.rotationRad != hookedView_.rotation)
+        bits |= ModeNotify::kRotationBit;
+    if (notify)
+        callNotify(ModeNotify::kViewChanged, bits, nullptr);
+    return true;
+}
+
+bool CZarelView::hookMiddleButtonTool(std::int32_t index) {
+    ToolPair tool;
+    return middleButtonTool(index, tool) && hookSysMode(tool);
+}
+
+bool CZarelView::querySysMode(ToolPair &tool, bool skipSelectionTest) {
+    ModeMngr *modes = services().modes;
+    if (modes == nullptr)
+        return false;
+    const ViewSettings &s = settings();
+    const ModifierState &keys = ModifierState::current();
+    const Qt::KeyboardModifiers m = keys.modifiers();
+    const bool shift = (m & Qt::ShiftModifier) != 0;
+    const bool ctrl = (m & Qt::ControlModifier) != 0;
+    const bool alt = (m & Qt::AltModifier) != 0;
+    const bool space = keys.spaceDown();
+    const ToolPair cur = modes->currentTool();
+    const bool selection = host().hasSelection(doc_);
+    const bool plainMove = cur.mode == Mode::kLayerTools &&
+                           (cur.sub == 2 || cur.sub == 3 || cur.sub == 4 || cur.sub == 8);
+    const bool moveOrTransform =
+        plainMove || (cur.mode == Mode::kLayerTools &&
+                      (cur.sub >= 5 && cur.sub <= 11 && cur.sub != 8 && cur.sub != 10));
+    const bool autoSelectWithSelection = cur == ToolPair{Mode::kBucket, 1} && selection;
+
+    if (cur.mode == Mode::kZoom && (ctrl || (alt && s.toolAltSpuit))) {
+        tool = {Mode::kZoom, 1 - cur.sub};
+        return true;
+    }
+    const bool shiftRules = cur.mode != Mode::kSelection &&
+                            !(cur.mode == Mode::kLayerTools && (cur.sub == 1 || cur.sub == 10)) &&
+                            !autoSelectWithSelection && !moveOrTransform;
+    if (shift && !alt && shiftRules) {
+        if (cur.mode == Mode::kBrush) {
+            const std::int32_t id = s.toolIDLBtnShiftPaint;
+            tool = toolPairOfId(id >= 0 && id < kToolIdCount ? id : 0);
+            return true;
+        }
+        const bool hookedFromBrush = (inputFlags & kHooked) != 0 && savedMode.mode == Mode::kBrush;
+        if (!s.toolAltSpuit && !hookedFromBrush) {
+            tool = {Mode::kEyedropper, 0};
+            return true;
+        }
+    }
+    if (space) {
+        if (ctrl)
+            tool = {Mode::kZoom, alt ? 1 : 0};
+        else
+            tool = {Mode::kViewTools, alt ? 1 : 0};
+        return true;
+    }
+    const bool altRefused = autoSelectWithSelection || cur.mode == Mode::kSelection || plainMove ||
+                            (cur.mode == Mode::kLayerTools && cur.sub == 11);
+    if (alt && !ctrl && !altRefused) {
+        tool = s.toolAltSpuit ? ToolPair{Mode::kEyedropper, 1} : ToolPair{Mode::kViewTools, 1};
+        return true;
+    }
+    if (ctrl && alt && s.toolCtrlAltPenSize && !altRefused) {
+        tool = {Mode::kViewTools, 2};
+        return true;
+    }
+    if (ctrl && !shift && !alt &&
+        ((cur.mode == Mode::kBrush && s.toolPaintCtrlMove) || cur.mode == Mode::kSelection ||
+         cur == ToolPair{Mode::kBucket, 1})) {
+        tool = {Mode::kLayerTools, 4};
+        return true;
+    }
+    if (!skipSelectionTest && cur.mode == Mode::kSelection) {
+        const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+        if (host().pressMovesSelection(*this, mirrored(Point{at.x(), at.y()}))) {
+            tool = {Mode::kLayerTools, 3};
+            return true;
+        }
+    }
+    return false;
+}
+
+QCursor CZarelView::cursorForMode(bool useModifiers) {
+    ModeMngr *modes = services().modes;
+    if (modes == nullptr)
+        return QCursor(Qt::ArrowCursor);
+    ToolPair tool = modes->currentTool();
+    ToolPair temporary;
+    if (useModifiers && querySysMode(temporary, false))
+        tool = temporary;
+    if (tool.mode > 10)
+        tool = {0, 0};
+    // The tool families that draw their own cursors (brush ghost, guides, frames, selection)
+    // replace these through their handlers; here is the cursor of the tool table.
+    const ToolEntry *entry = modes->toolEntry(tool);
+    return entry != nullptr ? entry->toolCursor : QCursor(Qt::ArrowCursor);
+}
+
+bool CZarelView::updateCursor(bool useModifiers) {
+    if (!host().pointerOverMainFrame()) {
+        inputFlags |= kCursorPending;
+        return false;
+    }
+    cursor = cursorForMode(useModifiers);
+    viewport()->setCursor(cursor);
+    return true;
+}
+
+void CZarelView::refreshCursor(bool useModifiers) {
+    updateCursor(useModifiers);
+}
+
+bool CZarelView::defaultHover(std::uint32_t, const Point *point) {
+    host().showToolHint();
+    if (point == nullptr || (strokeInProgress && !settings().infoUpdtPainting) ||
+        !host().infoVisible())
+        return false;
+    showCursorInfo(point, false);
+    return false;
+}
+
+bool CZarelView::showCursorInfo(const Point *point, bool onlyWhenVisible) {
+    if (point == nullptr || (strokeInProgress && !settings().infoUpdtPainting) ||
+        (onlyWhenVisible && !host().infoVisible()) || !renderer.isReady())
+        return false;
+    const Point paper = renderer.viewToPaper(Point{point->x << 16, point->y << 16});
+    host().showCursorPosition(*point, paper);
+    return true;
+}
+
+bool CZarelView::showDragInfo(Point from, Point to) {
+    if (!renderer.isReady())
+        return false;
+    const Point a = renderer.viewToPaper(Point{from.x << 16, from.y << 16});
+    const Point b = renderer.viewToPaper(Point{to.x << 16, to.y << 16});
+    // The extent is rounded down after adding an eighth of a pixel.
+    const Point extent{static_cast<std::int32_t>((std::int64_t{b.x} + 8192 - a.x) >> 16),
+                       static_cast<std::int32_t>((std::int64_t{b.y} + 8192 - a.y) >> 16)};
+    return host().showDrag(Point{a.x >> 16, a.y >> 16}, extent);
+}
+
+bool CZarelView::constrainKeyDown() const {
+    const Qt::KeyboardModifiers m = ModifierState::current().modifiers();
+    // A tool hooked from the brush keeps Ctrl, as the brush's own straight lines do.
+    const bool ctrlKey =
+        ((inputFlags & kHooked) != 0 && savedMode.mode == Mode::kBrush) || !settings().toolAltSpuit;
+    return (m & (ctrlKey ? Qt::ControlModifier : Qt::ShiftModifier)) != 0;
+}
+
+bool CZarelView::edgeScrollDelta(Point p, Point &delta) const {
+    if (!settings().useAutoScroll)
+        return false;
+    const std::int32_t l = 0, t = 0, r = clientSize_.w, b = clientSize_.h;
+    if (p.x >= l + 1 && p.x < r - 1 && p.y >= t + 1 && p.y < b - 1)
+        return false;
+    auto target = [](std::int32_t v, std::int32_t lo, std::int32_t hi) {
+        if (v < lo + 1 || hi == lo + 2)
+            return lo + 1;
+        return std::min(v, hi - 2);
+    };
+    delta = {target(p.x, l, r) - p.x, target(p.y, t, b) - p.y};
+    if (frameMaximised && std::abs(delta.x) <= 1 && std::abs(delta.y) <= 1)
+        delta = {delta.x * 2, delta.y * 2};
+    return true;
+}
+
+bool CZarelView::autoScroll(Point point) {
+    Point delta;
+    if (!edgeScrollDelta(point, delta))
+        return false;
+    scrollByDelta(Point{-delta.x, -delta.y}, true);
+    QCursor::setPos(QCursor::pos() + QPoint(flipped_ ? -delta.x : delta.x, delta.y));
+    pressPoint = {pressPoint.x + delta.x, pressPoint.y + delta.y};
+    return true;
+}
+
+} // namespace morvane
