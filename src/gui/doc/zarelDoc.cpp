@@ -1,19 +1,86 @@
 #include "gui/doc/zarelDoc.h"
 
 #include "core/base/bmp.h"
+#include "core/base/bmpifAdapters.h"
+#include "core/base/dib32.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/undoStack.h"
+#include "core/fileio/docViewCallback.h"
+#include "core/fileio/fileTypeNames.h"
 #include "core/fileio/fileTypeTables.h"
+#include "core/paper/layers/layerBase.h"
 #include "core/paper/paper.h"
-#include "platform/file.h"
+#include "gui/doc/docFrame.h"
 #include "gui/view/zarelView.h"
+#include "platform/file.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 
 namespace morvane {
 
-CZarelDoc::CZarelDoc(QObject *parent) : QObject(parent) {}
+namespace {
+
+DocFrame gNoFrame;
+DocFrame *gFrame = &gNoFrame;
+StrokeStatus gStrokeStatus;
+
+std::function<std::uint32_t()> &clock() {
+    static std::function<std::uint32_t()> c = [] {
+        using namespace std::chrono;
+        return static_cast<std::uint32_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
+    return c;
+}
+
+} // namespace
+
+const LayerBase *StrokeStatus::strokeTarget(CmdMngr &manager) {
+    if (!manager.isValid())
+        return nullptr;
+    Paper &paper = manager.paper();
+    return paper.layers().at(paper.currentLayer());
+}
+
+DocSettings &CZarelDoc::settings() {
+    static DocSettings s;
+    return s;
+}
+
+void CZarelDoc::setFrame(DocFrame *frame) {
+    gFrame = frame != nullptr ? frame : &gNoFrame;
+}
+
+DocFrame &CZarelDoc::frame() {
+    return *gFrame;
+}
+
+void CZarelDoc::setClock(std::function<std::uint32_t()> c) {
+    if (c)
+        clock() = std::move(c);
+}
+
+std::uint32_t CZarelDoc::now() {
+    return clock()();
+}
+
+std::function<bool(CZarelDoc &)> &CZarelDoc::clipboardSource() {
+    static std::function<bool(CZarelDoc &)> source;
+    return source;
+}
+
+CZarelDoc::CZarelDoc(QObject *parent) : QObject(parent), strokeStatus_(&gStrokeStatus) {
+    // A recording with a 1 MiB reserve and 500 positions each way; the undo limit follows the
+    // setting.
+    cmdMngr_.setup(1, 0x100000, 500, 500);
+    setUndoLimit(settings().undoCount);
+    player_.setManager(&cmdMngr_);
+    player_.setDocument(this);
+    stampConstruction();
+}
 
 CZarelDoc::~CZarelDoc() {
     // Views that outlive the document stop reaching it.
@@ -21,18 +88,79 @@ CZarelDoc::~CZarelDoc() {
         view->forgetDocument();
 }
 
-bool CZarelDoc::adoptPaper(std::unique_ptr<Paper> paper) {
-    paper_ = std::move(paper);
+void CZarelDoc::stampConstruction() {
+    context_.stampTime();
+    context_.stampLocale();
+    // The same file time a fresh player starts from, so that played and live environments
+    // agree.
+    context_.setRecord(CtxRec::FileTime, player_.context().record(CtxRec::FileTime));
+    context_.setVersion(1, 6, 1, 1, 0);
+    const PaperLimits &limits = cmdMngr_.paperLimits();
+    context_.setPaperLimits(limits.maxWidth, limits.maxHeight, limits.maxBrushSize);
+    context_.resetFont({});
+    context_.setText({});
+    FrameSnapshot snapshot = frame().frameSnapshot();
+    snapshot.selectionEnabled = selectionEnabled;
+    context_.syncFromFrame(snapshot);
+    stampStrokeContext();
+}
+
+void CZarelDoc::setStrokeStatus(StrokeStatus *status) {
+    strokeStatus_ = status != nullptr ? status : &gStrokeStatus;
+}
+
+Paper *CZarelDoc::paper() const {
+    auto &manager = const_cast<CmdMngr &>(cmdMngr_);
+    return manager.isValid() ? &manager.paper() : nullptr;
+}
+
+void CZarelDoc::setUndoLimit(std::int32_t count) {
+    const std::int32_t limit = std::clamp(count, 0, 500);
+    // Any change of the limit discards the records the history holds.
+    cmdMngr_.undoStack().setLimit(static_cast<std::uint32_t>(limit));
+    cmdMngr_.undoStack().setEnabled(limit > 0);
+}
+
+bool CZarelDoc::applySetting(std::int32_t kind, std::int32_t value) {
+    switch (kind) {
+    case 0:
+        setUndoLimit(value);
+        return true;
+    case 1:
+        return paper() != nullptr &&
+               updateViews(Box::fromSize(cmdMngr_.paperSize()), static_cast<std::uint32_t>(value));
+    case 2:
+        restartViewTimers();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CZarelDoc::OnNewDocument() {
+    if (newFromClipboard) {
+        const auto &source = clipboardSource();
+        if (!source || !source(*this) || paper() == nullptr)
+            return false;
+        return attachViews();
+    }
+    if (!cmdGlobalBegin()) {
+        logTrace("CZarelDoc::OnNewDocument: cmdGlobalBegin failed.\n");
+        return false;
+    }
+    const DocSettings &s = settings();
+    if (!cmdNewPaper(s.newPaperSize, s.newPaperDpi, s.newPaperKeepsRecording))
+        return false;
     return attachViews();
 }
 
 bool CZarelDoc::newPaper(Size size, std::int32_t resolution) {
-    if (!limits_.widthFits(size.w) || !limits_.heightFits(size.h))
+    const PaperLimits &limits = cmdMngr_.paperLimits();
+    if (!limits.widthFits(size.w) || !limits.heightFits(size.h))
         return false;
-    auto paper = std::make_unique<Paper>(&limits_);
-    if (!paper->setup(size, resolution) || !paper->recomposeAll())
+    if (!cmdGlobalBegin() || !cmdNewPaper(size, resolution, true))
         return false;
-    return adoptPaper(std::move(paper));
+    return attachViews();
 }
 
 bool CZarelDoc::readImageFile(const std::string &path, BMP &out) {
@@ -42,41 +170,36 @@ bool CZarelDoc::readImageFile(const std::string &path, BMP &out) {
     return morvane::readImageFile(out, file, nullptr);
 }
 
-bool CZarelDoc::OnOpenDocument(const std::string &path) {
-    BMP image;
-    if (!readImageFile(path, image))
-        return false;
-    auto paper = std::make_unique<Paper>(&limits_);
-    const Size size = BmpBMPIF(&image).getSize();
-    if (!limits_.widthFits(size.w) || !limits_.heightFits(size.h) || !paper->setupFromImage(image))
-        return false;
-    filePath_ = path;
-    modifiedBits_ = 0;
-    SetTitle(QFileInfo(QString::fromStdString(path)).fileName());
-    return adoptPaper(std::move(paper));
-}
-
 bool CZarelDoc::attachViews() {
-    if (paper_ == nullptr)
+    if (paper() == nullptr) {
+        threadSink().warning("ビューの作成に失敗しました！ (35)\n");
         return false;
+    }
     for (CZarelView *view : views_) {
-        if (!view->attachPaperImage(paper_->size())) {
+        if (!view->attachPaperImage(cmdMngr_.paperSize())) {
             threadSink().warning("ビューの作成に失敗しました！ (35)\n");
             return false;
         }
     }
+    fitPreviewImage();
+    setGradientLine();
     return true;
 }
 
-bool CZarelDoc::updateViews(const Box &rect, std::uint32_t flags) {
-    if (paper_ == nullptr)
+bool CZarelDoc::fitPreviewImage() {
+    Paper *p = paper();
+    if (p == nullptr)
         return false;
-    Box area = rect;
-    if (!paper_->recompose(area, nullptr, false))
+    Box target{0, 0, 10, 10};
+    Box part;
+    if (frame().previewPartRect(part) && !part.isEmpty())
+        target = part;
+    Dib32 &image = p->previewImage();
+    if (image.isValid() && image.width == target.w && image.height == target.h)
+        return true;
+    if (!image.create(target.w, target.h, true))
         return false;
-    for (CZarelView *view : views_)
-        view->onPaperChanged(area, flags);
-    return true;
+    return p->layoutPreview();
 }
 
 void CZarelDoc::addView(CZarelView *view) {
@@ -89,31 +212,80 @@ void CZarelDoc::removeView(CZarelView *view) {
 }
 
 CZarelView *CZarelDoc::getActiveView() const {
+    if (CZarelView *active = frame().activeView();
+        active != nullptr && std::find(views_.begin(), views_.end(), active) != views_.end())
+        return active;
     for (CZarelView *view : views_)
         if (view->hasFocus() || view->viewport()->hasFocus())
             return view;
     return views_.empty() ? nullptr : views_.front();
 }
 
+void CZarelDoc::OnFileClose(int) {
+    if (CZarelView *view = getActiveView())
+        frame().closeFrameOf(view);
+}
+
 void CZarelDoc::SetTitle(const QString &title) {
-    if (title == title_)
+    baseTitle_ = title;
+    QString shown = title;
+    if (player_.playing) {
+        const double percent = player_.commandCount() == 0
+                                   ? 0.0
+                                   : player_.playedCount * 100.0 / player_.commandCount();
+        shown = QString::asprintf("%s : スクリプト%s中 (%4.1f%%)", title.toUtf8().constData(),
+                                  player_.paused ? "一時停止" : "再生", percent);
+    }
+    if (shown == title_)
         return;
-    title_ = title;
+    title_ = shown;
     emit titleChanged(title_);
+}
+
+void CZarelDoc::SetPathName(const std::string &path) {
+    const QFileInfo info(QString::fromStdString(path));
+    if (FileTypeNames::indexOf(path) == FileTypeNames::kScript) {
+        // A script document has a title but no path: saving it asks for a paper file.
+        pathName_.clear();
+        SetTitle(info.completeBaseName());
+        return;
+    }
+    pathName_ = path;
+    SetTitle(info.fileName());
+}
+
+std::uint32_t CZarelDoc::getModifiedBits() const {
+    std::uint32_t bits = modifiedBits_;
+    // A PSD save keeps no selection, so a selection change alone leaves such a file clean.
+    if (settings().psdSaveNoSelect && FileTypeNames::indexOf(pathName_) == FileTypeNames::kPsd &&
+        QFileInfo::exists(QString::fromStdString(pathName_)))
+        bits &= ~kModifiedSelection;
+    return bits;
+}
+
+void CZarelDoc::modifiedMayHaveChanged(bool was) {
+    if (was != IsModified())
+        emit modifiedChanged(IsModified());
 }
 
 void CZarelDoc::SetModifiedFlag(bool modified) {
     const bool was = IsModified();
     modifiedBits_ = modified ? modifiedBits_ | kModifiedContent : 0;
-    if (was != IsModified())
-        emit modifiedChanged(IsModified());
+    modifiedMayHaveChanged(was);
 }
 
 void CZarelDoc::addModifiedBits(std::uint32_t bits) {
     const bool was = IsModified();
     modifiedBits_ |= bits;
-    if (was != IsModified())
-        emit modifiedChanged(IsModified());
+    modifiedMayHaveChanged(was);
+}
+
+BMPIF *CZarelDoc::compositeImage() {
+    Paper *p = paper();
+    if (p == nullptr)
+        return nullptr;
+    compositeAdapter_ = std::make_unique<DibRefBMPIF>(&p->composite());
+    return compositeAdapter_.get();
 }
 
 } // namespace morvane

@@ -1,26 +1,93 @@
 #pragma once
 
 #include "core/base/box.h"
-#include "core/paper/paperLimits.h"
+#include "core/cmd/cmdContext.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/cmdPlayer.h"
+#include "core/fileio/fileTypeDocument.h"
+#include "core/paper/editTarget.h"
+#include "gui/base/commandTarget.h"
+#include "gui/doc/previewState.h"
 
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace morvane {
 
+class AccessCheck;
 class BMP;
 class CZarelView;
+class DocFrame;
+class File;
 class Paper;
+struct GuideLine;
 
-// The document of one open paper: it owns the paper, knows where it came from on disk, which
-// kinds of change are unsaved and which views show it, and tells those views what changed.
-// Views register themselves when they are made for the document and leave when destroyed.
-class CZarelDoc : public QObject {
+// The settings of the program that documents read, shared by all documents; the shell fills
+// them from its profile and switches.
+struct DocSettings {
+    std::int32_t undoCount = 20;      // 0..500
+    std::int32_t historyCount = 3;    // backup generations of overwritten files, 0..10
+    std::string backupPath;           // empty: generations beside the file
+    bool psdSaveClean = false;        // a PSD save clears the modified bits
+    bool psdSaveNoSelect = false;     // a PSD save keeps no selection
+    bool saveUndoClean = false;       // a saved paper frees the undo memory
+    bool paintUpdateAllViews = false; // painting redraws every view, not only the active one
+    bool saveBmp32 = false;
+    std::string imageSavePath; // folder of the last paper Save As
+    std::int32_t imageSaveFilterIndex = 1;
+    std::string scriptSavePath; // folder of the last script save
+    bool playerSwitch = false;  // the program was started to play a script ...
+    bool quitSwitch = false;    // ... and to quit after it
+    // New papers: size, resolution, and whether the recording keeps running.
+    Size newPaperSize{1000, 1000};
+    std::int32_t newPaperDpi = 350;
+    bool newPaperKeepsRecording = true;
+    // Answers whether the current user may read and write a file; none skips the check.
+    AccessCheck *accessCheck = nullptr;
+};
+
+// What the stroke senders learn of the stroke in progress from the command manager.
+class StrokeStatus {
+public:
+    virtual ~StrokeStatus() = default;
+    // The area the last stroke step changed; false when none.
+    virtual bool stepRect(PaperIF &paper, Box &out) { return paper.changedRect(out); }
+    // The area the whole stroke changed; false when none.
+    virtual bool strokeRect(PaperIF &paper, Box &out) { return paper.changedRect(out); }
+    // The stroke pen's size pair (hundredths of a pixel); false when unknown.
+    virtual bool penSizeRange(PaperIF &paper, std::int32_t &low, std::int32_t &high) {
+        (void)paper;
+        (void)low;
+        (void)high;
+        return false;
+    }
+    // Points the last stroke step drew.
+    virtual std::int32_t pointsDrawn(PaperIF &paper) {
+        (void)paper;
+        return 1;
+    }
+    // The layer object the stroke draws into; none when unknown.
+    virtual const LayerBase *strokeTarget(CmdMngr &manager);
+};
+
+// The document of one open paper. It owns the live command environment, the command manager
+// (which owns the paper, its undo history and the recording) and the script player; every
+// change of the paper is a command packet sent through one of its cmd* senders, after which it
+// marks what is unsaved and tells its views and the tool windows what changed. It opens and
+// saves by file type, undoes and redoes, plays scripts one command per idle pass and shows
+// previews. Views register themselves when made for the document and leave when destroyed.
+class CZarelDoc : public QObject,
+                  public CommandTarget,
+                  public FileTypeDocument,
+                  private PlayerDocument {
     Q_OBJECT
 
 public:
@@ -29,60 +96,304 @@ public:
     static constexpr std::uint32_t kModifiedSelection = 2;
     static constexpr std::uint32_t kModifiedMasks = 4;
 
+    // The document's own commands.
+    static constexpr int kIdFileClose = 57602;
+    static constexpr int kIdFileSave = 57603;
+    static constexpr int kIdFileSaveAs = 57604;
+    static constexpr int kIdUndo = 57643;
+    static constexpr int kIdRedo = 32787;
+    static constexpr int kIdDebug = 32847;
+    static constexpr int kIdSaveScript = 32848;
+    static constexpr int kIdReleaseUndo = 32864;
+    static constexpr int kIdFileRevert = 32927;
+    static constexpr int kIdWatercolorBleed = 32967;
+    static constexpr int kIdStopRecording = 32975;
+    static constexpr int kIdPauseScript = 33138;
+
+    // Refusal codes of checkEditable.
+    static constexpr std::int32_t kRefusedFontInput = 47;
+    static constexpr std::int32_t kRefusedPrintPreview = 48;
+    static constexpr std::int32_t kRefusedMode = 49;
+    static constexpr std::int32_t kRefusedPlaying = 50;
+    static constexpr std::int32_t kRefusedNoLayer = 52;
+    static constexpr std::int32_t kRefusedProtected = 53;
+    static constexpr std::int32_t kRefusedHidden = 54;
+    static constexpr std::int32_t kRefusedFolder = 55;
+    // Flags of checkEditable.
+    static constexpr std::uint32_t kEditDraws = 0x1;
+    static constexpr std::uint32_t kEditFolderOk = 0x40;
+    static constexpr std::uint32_t kEditNoSingleColour = 0x2000;
+    static constexpr std::uint32_t kEditSkipDrawChecks = 0x4000;
+
+    // Refresh flags of updateViews.
+    static constexpr std::uint32_t kOnlyActiveView = 0x10;
+    static constexpr std::uint32_t kSkipActiveView = 0x20;
+    static constexpr std::uint32_t kDisplayOnly = 0x100;
+    static constexpr std::uint32_t kNoComposite = 0x200;
+    static constexpr std::uint32_t kNoPreview = 0x400;
+    static constexpr std::uint32_t kDeferPreview = 0x800;
+    static constexpr std::uint32_t kWithPreviewState = 0x1000;
+    static constexpr std::uint32_t kFromPainting = 0x4000;
+
+    // The redraw interval of strokes, and of polylines drawn as one stroke.
+    static constexpr std::uint32_t kStrokeRedrawMs = 33;
+    static constexpr std::uint32_t kPolylineRedrawMs = 300;
+
     explicit CZarelDoc(QObject *parent = nullptr);
     ~CZarelDoc() override;
 
-    // A new white paper of the given size and resolution (0 gives 72 dpi), then its views are
-    // bound to it. False (no paper) when the size is outside the paper limits.
+    static DocSettings &settings();
+    // The frame the documents talk to; the base frame when none is installed.
+    static void setFrame(DocFrame *frame);
+    static DocFrame &frame();
+    // The milliseconds clock of the stroke throttle and the playback title (wrapping).
+    static void setClock(std::function<std::uint32_t()> clock);
+    static std::uint32_t now();
+    void setStrokeStatus(StrokeStatus *status);
+
+    // --- lifecycle --------------------------------------------------------------------------
+    // Fills a new document: from the clipboard when the hook is set and asked, else a new
+    // paper of the settings' size.
+    bool OnNewDocument();
+    static std::function<bool(CZarelDoc &)> &clipboardSource();
+    bool newFromClipboard = false;
+    // A new white paper of the given size and resolution (0 gives 72 dpi) through the new
+    // paper commands, recorded from the start, then its views are bound to it.
     bool newPaper(Size size, std::int32_t resolution = 0);
-    // Reads an image file by its type into a new paper; the path and title follow. False
-    // (the document unchanged) when the type cannot be read or the file is not a valid image.
+    // Reads a file by its type into the document (a script starts playing); the path and
+    // title follow. False (nothing kept) when the file cannot be opened.
     bool OnOpenDocument(const std::string &path);
-    // Reads a BMP, JPEG, PNG or GIF file, the type taken from the path's extension: fills out
-    // and answers true, or answers false.
+    // Whether the document may close: asks to save unsaved changes (not while a script
+    // plays or under the quit switch). False when the user cancels or the save fails.
+    bool SaveModified();
+    // Reads a BMP, JPEG, PNG or GIF file, the type taken from the path's extension.
     static bool readImageFile(const std::string &path, BMP &out);
 
     // Null until a paper was made or read.
-    Paper *paper() const { return paper_.get(); }
-    const PaperLimits &limits() const { return limits_; }
+    Paper *paper() const;
+    const PaperLimits &limits() const { return cmdMngr_.paperLimits(); }
+    PaperIF &paperIF() { return cmdMngr_; }
+    CmdMngr &cmdMngr() { return cmdMngr_; }
+    CmdContext &context() { return context_; }
+    CmdPlayer &player() { return player_; }
 
-    // Binds every view to the paper's composite after a paper was made or read. Shows error 35
-    // and answers false when a view cannot be bound.
     bool attachViews();
-    // Recomposites a paper rectangle (clipped to the paper) and tells every view with
-    // CZarelView::onPaperChanged.
-    bool updateViews(const Box &rect, std::uint32_t flags);
+    bool fitPreviewImage();
+    // Pushes a changed setting into the document: 0 the undo count, 1 a redraw of the whole
+    // paper with the value as flags, 2 the views' redraw timers.
+    bool applySetting(std::int32_t kind, std::int32_t value);
+    void setUndoLimit(std::int32_t count);
 
     const std::vector<CZarelView *> &views() const { return views_; }
     void addView(CZarelView *view);
     void removeView(CZarelView *view);
-    // The view that has focus among this document's views, else the first; null without views.
     CZarelView *getActiveView() const;
 
     const std::string &filePath() const { return filePath_; }
+    const std::string &pathName() const { return pathName_; }
     QString title() const { return title_; }
     void SetTitle(const QString &title);
+    void SetPathName(const std::string &path);
 
-    std::uint32_t getModifiedBits() const { return modifiedBits_; }
+    std::uint32_t getModifiedBits() const;
+    std::uint32_t modifiedBits() const { return modifiedBits_; }
     bool IsModified() const { return getModifiedBits() != 0; }
     // True sets the content bit, false clears every bit.
     void SetModifiedFlag(bool modified);
     // ORs change kinds into the unsaved bits.
     void addModifiedBits(std::uint32_t bits);
 
+    bool selectionEnabled = true;
+    // Set while the layer or mask window shows its properties dialog.
+    bool propertyDialogOpen = false;
+    std::int32_t transformUndoMark = -1;
+    std::vector<GuideLine> guides;
+    PreviewState preview;
+    EditTarget editTarget;
+    JpegOptions jpeg;
+
+    // --- can-edit-now test and refresh --------------------------------------------------------
+    bool checkEditable(std::uint32_t flags, std::int32_t *code = nullptr) const;
+    bool updateAfterCmd(std::int32_t code);
+    void updateLayerViews(bool redraw);
+    bool updateAfterSelectionCmd(std::int32_t flag, std::int32_t code);
+    bool updateAfterPaperCmd(std::int32_t code);
+    bool updateAfterFillCmd(std::int32_t code);
+    bool updateAfterFilterCmd(std::int32_t code, std::int32_t a, std::int32_t b);
+    bool updateAfterPlayedCmd(std::uint16_t header, std::int32_t a, std::int32_t b);
+    void updatePaperViews(bool recompose);
+    bool updateViews(const Box &rect, std::uint32_t flags);
+    std::int32_t notifyViews(const Box &rect, std::uint32_t flags);
+    std::int32_t refreshViews(std::uint32_t flags);
+    std::int32_t restartViewTimers();
+    // The redraw timer interval for a display refresh rate in Hz.
+    static std::int32_t redrawTimerInterval(double refreshRate);
+    std::int32_t reattachViews();
+    std::int32_t resetViewOverlays(const CZarelView *skip);
+
+    // --- sending commands ---------------------------------------------------------------------
+    // Stamps the live context with the locale and the frame's state (no wait cursor).
+    void stampLocale();
+    // Sends one command with the live context; the command manager reports its failures.
+    bool sendCommand(std::uint8_t group, std::uint8_t code, std::span<const std::uint8_t> body,
+                     std::span<const std::uint8_t> extra = {});
+    bool cmdGlobalBegin() override;
+    bool cmdNewPaper(Size size, std::int32_t dpi, bool keepRecording);
+    bool cmdNewPaperFromBmp(BMP &bitmap) override;
+    // A new paper from a clipboard image with the private paper and layer blocks (layout 2),
+    // and with the two extra channels when both are there (layout 3).
+    bool cmdNewPaperFromClip(const BMP &bitmap, std::span<const std::uint8_t> paperAttr,
+                             std::span<const std::uint8_t> layerAttr,
+                             std::span<const std::uint8_t> channel0 = {},
+                             std::span<const std::uint8_t> channel1 = {});
+    bool cmdLoadPaper(File &file);
+    bool cmdLoadPsd(const std::string &path) override;
+    bool cmdPaperColor(std::uint32_t color);
+    bool cmdPaperDpi(std::int32_t dpi);
+    bool cmdPaperSize(std::int32_t anchor, Size size);
+    bool cmdPaperResample(Size size);
+    // The new paper's rectangle in the old paper's coordinates; fromMarginDialog 1 or 0.
+    bool cmdPaperTrim(const Box &rect, bool fromMarginDialog);
+    bool cmdClearOutsidePaper();
+    bool cmdPaperColorToLayer();
+    bool cmdSetLayerVisibility(std::uint16_t row, std::uint16_t value,
+                               std::span<const std::uint8_t> visible);
+    bool cmdSingleColorToSelection(std::uint16_t combineMode);
+    bool cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t opacity,
+                                   std::uint32_t color);
+    void OnUpdateFileRevert(int id, CommandState &state);
+
+    // --- strokes --------------------------------------------------------------------------------
+    struct StrokePoint {
+        std::int32_t x = 0; // 16.16 paper coordinates
+        std::int32_t y = 0;
+        std::int32_t pressure = 0x10000;
+    };
+    bool stampStrokeContext();
+    bool cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
+                        const std::array<std::uint32_t, 5> &setting);
+    bool cmdStrokeMove(std::int32_t layer, const StrokePoint &point);
+    bool cmdStrokeEnd(std::int32_t layer, const StrokePoint &point);
+    bool cmdWatercolorBleed(std::int32_t layer);
+    bool strokeRedrawDue(std::uint32_t &time, Box &rect, bool final);
+    bool flushStrokeRedraw(std::int32_t layer, bool final);
+    bool updateAfterStroke(std::int32_t layer);
+    bool cmdStrokePolyline(std::int32_t layer, std::span<const Point> points);
+    // The view sets these when a stroke starts.
+    std::int32_t strokeScale = 0x10000;
+    std::int32_t strokePointCount = 0;
+    std::uint32_t strokeRedrawTime = 0;
+    Box strokePending;
+    bool drawingPolyline = false;
+    static std::uint32_t &strokeRedrawInterval();
+
+    // --- undo and redo --------------------------------------------------------------------------
+    bool doUndo(bool undo);
+    std::uint32_t latestUndoSerial();
+    void releaseUndoMemory();
+
+    // --- open and save
+    // ---------------------------------------------------------------------------- The type
+    // dispatch of a read or a write: 0, 16 load failed, 17 save failed, 18 no type, 5, 6, 4, 8
+    // exceptions; type receives the file type.
+    std::int32_t loadFile(File &file, std::int32_t &type);
+    // Writes the document as the type of target into writeTo.
+    std::int32_t saveFile(const std::string &target, const std::string &writeTo,
+                          std::int32_t &type);
+    bool DoSave(const std::string &path, bool replace);
+    bool saveRoutine(const std::string &path, bool replace, bool scriptMode);
+    bool paperSaveAsDialog(const std::string &proposal, std::string &chosen);
+    bool scriptSaveDialog(const std::string &proposal, std::string &chosen);
+    bool postSaveModified(std::int32_t type, std::uint32_t bitsBefore);
+    // True when the file was changed by another program and the user wants it reopened.
+    bool checkExternalChange();
+    bool loadedFromFile = false;
+    bool savedToFile = false;
+    std::uint64_t fileSize = 0;
+    std::int64_t fileTime = 0;
+
+    // FileTypeDocument.
+    BMPIF *compositeImage() override;
+    JpegOptions jpegOptions() const override { return jpeg; }
+    bool saveBmp32() const override { return settings().saveBmp32; }
+    bool startPlaying(File &file) override;
+    PaperIF *paperInterface() override { return &cmdMngr_; }
+    bool savePsd(const std::string &path) override;
+
+    // --- scripts --------------------------------------------------------------------------------
+    bool playScript();
+    bool isPlaying() const { return player_.playing; }
+    // Saves the recording as a script; the modified state stays as it was.
+    bool saveScriptCommand();
+    // Asks, may save the script, and stops the recording.
+    void stopRecordingCommand();
+
+    // --- previews -------------------------------------------------------------------------------
+    bool previewLayerAttr(std::int32_t layer, std::int32_t value, Box *rect);
+    bool previewLayerMove(std::int32_t layer, Point offset, Box *rect, std::uint8_t mode);
+    bool setPreviewImage(const EditTarget *target, Box *rect);
+    bool previewTempLayer(std::int32_t index, const LayerBase *layer, Box &rect);
+    bool previewText(std::int32_t index, const LayerBase *layer, const PlaneArray1 *image,
+                     std::uint32_t color, std::uint32_t strength, Box &rect);
+
+    // --- commands of the menus ------------------------------------------------------------------
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
+    static CommandTable<CZarelDoc> &commandTable();
+    void OnFileClose(int id);
+
 signals:
     void titleChanged(const QString &title);
     void modifiedChanged(bool modified);
 
 private:
-    bool adoptPaper(std::unique_ptr<Paper> paper);
+    void modifiedMayHaveChanged(bool was);
+    void stampConstruction();
+    void applyLoadedView(const class DocViewState &state);
+    bool layerPreviewRefresh(Box *rect, const Box &visible);
+    bool visibleRect(Box &rect) const;
+    void clearPreview();
+    // The gradient of the frame on a line from the paper's left edge to its right edge.
+    bool setGradientLine();
+    bool sendStroke(std::uint8_t group, std::uint8_t code, std::span<const std::uint8_t> body,
+                    const StrokePoint &point);
+    bool doUndoStep(bool undo);
+    void afterPlayback(bool failed, std::uint8_t group, std::uint8_t code);
+    void refreshTitle();
+    void moveGuides(const float matrix[6]);
+    void showStrokeProgress(std::uint16_t layer, bool force) override;
 
-    PaperLimits limits_;
-    std::unique_ptr<Paper> paper_;
+    // Command handlers and rules.
+    void onUndoRedo(int id);
+    void undoRule(int id, CommandState &state);
+    void onReleaseUndo(int id);
+    void releaseUndoRule(int id, CommandState &state);
+    void onBleed(int id);
+    void bleedRule(int id, CommandState &state);
+    void onDebug(int id);
+    void disabledRule(int id, CommandState &state);
+    void onFileSave(int id);
+    void fileSaveRule(int id, CommandState &state);
+    void onFileSaveAs(int id);
+    void onPauseScript(int id);
+    void pauseRule(int id, CommandState &state);
+    void onStopRecording(int id);
+    void onSaveScript(int id);
+    void recordingRule(int id, CommandState &state);
+
+    std::uint32_t modifiedBits_ = 0;
+    CmdContext context_;
+    CmdMngr cmdMngr_;
+    CmdPlayer player_;
+    std::uint32_t titleTime_ = 0;
     std::vector<CZarelView *> views_;
     std::string filePath_;
+    std::string pathName_;
     QString title_;
-    std::uint32_t modifiedBits_ = 0;
+    QString baseTitle_;
+    StrokeStatus *strokeStatus_;
+    // The composite as the image savers read it.
+    std::unique_ptr<BMPIF> compositeAdapter_;
 };
 
 } // namespace morvane

@@ -1,0 +1,295 @@
+// The can-edit-now test before a command and the refresh after it: what became unsaved, the
+// composite and reduced preview images, the views and the tool windows, by flag word.
+#include "core/paper/layers/layerInfo.h"
+#include "core/paper/paper.h"
+#include "gui/doc/docFrame.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/view/zarelView.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+// The layer codes whose refresh redraws only when the command changed something visible,
+// always redraws, or is left to the caller.
+enum class LayerRefresh { IfVisible, Always, Caller };
+
+LayerRefresh layerRefreshOf(std::int32_t code) {
+    switch (code) {
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 16:
+    case 18:
+    case 19:
+    case 23:
+    case 24:
+    case 25:
+    case 28:
+    case 29:
+    case 32:
+    case 64:
+    case 65:
+    case 66:
+        return LayerRefresh::Always;
+    case 30:
+    case 31:
+    case 36:
+    case 37:
+    case 38:
+    case 43:
+    case 50:
+    case 51:
+        return LayerRefresh::Caller;
+    default:
+        return code >= 56 && code <= 63 ? LayerRefresh::Caller : LayerRefresh::IfVisible;
+    }
+}
+
+bool isSelectionRefreshCode(std::int32_t code) {
+    return (code >= 0 && code <= 13) || (code >= 16 && code <= 21) || code == 24;
+}
+
+} // namespace
+
+bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
+    auto refuse = [code](std::int32_t c) {
+        if (code != nullptr)
+            *code = c;
+        return false;
+    };
+    if (player_.playing)
+        return refuse(kRefusedPlaying);
+    const DocFrame &f = frame();
+    if (f.toolMode() == 6 && f.toolSubMode() >= 5)
+        return refuse(kRefusedMode);
+    if (views_.empty() || f.inPrintPreview(views_.front()))
+        return refuse(kRefusedPrintPreview);
+    if (f.fontInputOpen())
+        return refuse(kRefusedFontInput);
+    LayerInfo info;
+    auto &manager = const_cast<CmdMngr &>(cmdMngr_);
+    if (!manager.isValid() || !manager.layerInfo(manager.activeLayer(), info))
+        return refuse(kRefusedNoLayer);
+    if (info.isFolder && (flags & kEditFolderOk) == 0)
+        return refuse(kRefusedFolder);
+    if ((flags & kEditNoSingleColour) != 0 && info.type == 2)
+        return false;
+    if ((flags & kEditDraws) == 0 || (flags & kEditSkipDrawChecks) != 0)
+        return true;
+    if (info.attrs.alphaProtect && info.attrs.colorProtect)
+        return refuse(kRefusedProtected);
+    return info.attrs.visible ? true : refuse(kRefusedHidden);
+}
+
+bool CZarelDoc::updateAfterCmd(std::int32_t code) {
+    switch (layerRefreshOf(code)) {
+    case LayerRefresh::IfVisible:
+        updateLayerViews((*cmdMngr_.updateFlags() & 1) == 0);
+        return true;
+    case LayerRefresh::Always:
+        updateLayerViews(true);
+        return true;
+    case LayerRefresh::Caller:
+        break;
+    }
+    return false;
+}
+
+void CZarelDoc::updateLayerViews(bool redraw) {
+    addModifiedBits(kModifiedContent);
+    if (redraw) {
+        Box rect;
+        if (!cmdMngr_.changedRect(rect) || rect.isEmpty())
+            rect = Box::fromSize(cmdMngr_.paperSize());
+        updateViews(rect, kDeferPreview | 0x1);
+    }
+    frame().refreshToolWindow(DocFrame::kPrevWnd, 0);
+    frame().refreshToolWindow(DocFrame::kLayerWnd, 0);
+}
+
+bool CZarelDoc::updateAfterSelectionCmd(std::int32_t flag, std::int32_t code) {
+    if (!isSelectionRefreshCode(code))
+        return false;
+    addModifiedBits(flag != 0 ? kModifiedMasks : kModifiedSelection);
+    refreshViews(0x300003);
+    frame().refreshToolWindow(DocFrame::kMaskWnd, 0);
+    frame().clearStatusHint();
+    return true;
+}
+
+bool CZarelDoc::updateAfterPaperCmd(std::int32_t code) {
+    switch (code) {
+    case 0:
+    case 1:
+    case 2:
+    case 7:
+    case 254:
+    case 255:
+        return true;
+    case 8:
+    case 9:
+    case 10:
+        reattachViews();
+        updatePaperViews(false);
+        return true;
+    case 6:
+    case 11:
+    case 15:
+    case 16:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+        updatePaperViews((*cmdMngr_.updateFlags() & 1) == 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CZarelDoc::updatePaperViews(bool recompose) {
+    addModifiedBits(kModifiedContent);
+    if (recompose) {
+        Paper *p = paper();
+        Box rect = Box::fromSize(cmdMngr_.paperSize());
+        if (p != nullptr && p->compositor().composeRect(p->composite(), rect, nullptr)) {
+            p->updatePreview(rect, true);
+            notifyViews(rect, kDeferPreview);
+        }
+    }
+    for (int window : {DocFrame::kPrevWnd, DocFrame::kLayerWnd, DocFrame::kMaskWnd,
+                       DocFrame::kPenWnd, DocFrame::kOptWnd})
+        frame().refreshToolWindow(window, 0);
+}
+
+bool CZarelDoc::updateAfterFillCmd(std::int32_t code) {
+    (void)code;
+    updateLayerViews((*cmdMngr_.updateFlags() & 1) == 0);
+    return true;
+}
+
+bool CZarelDoc::updateAfterFilterCmd(std::int32_t code, std::int32_t a, std::int32_t b) {
+    (void)code;
+    (void)a;
+    (void)b;
+    updateLayerViews(true);
+    return true;
+}
+
+bool CZarelDoc::updateAfterPlayedCmd(std::uint16_t header, std::int32_t a, std::int32_t b) {
+    const std::uint8_t group = headerGroup(header);
+    const std::uint8_t code = headerCode(header);
+    switch (group) {
+    case kGroupPaper:
+        return updateAfterPaperCmd(code);
+    case kGroupLayer:
+        return code <= 66 && updateAfterCmd(code);
+    case kGroupSelection:
+        return updateAfterSelectionCmd(0, code);
+    case kGroupFill:
+        return updateAfterFillCmd(code);
+    case kGroupFilter:
+        return updateAfterFilterCmd(code, a, b);
+    default:
+        return false;
+    }
+}
+
+bool CZarelDoc::updateViews(const Box &rect, std::uint32_t flags) {
+    Paper *p = paper();
+    if (p == nullptr)
+        return false;
+    Box area = rect;
+    if ((flags & kDisplayOnly) == 0) {
+        if ((flags & kNoComposite) == 0) {
+            const ComposeOverrides overrides = preview.overrides();
+            const ComposeOverrides *with = (flags & kWithPreviewState) != 0 ? &overrides : nullptr;
+            if (!p->compositor().composeRect(p->composite(), area, with))
+                return false;
+        }
+        if ((flags & kNoPreview) == 0)
+            p->updatePreview(area, (flags & kDeferPreview) != 0);
+    }
+    CZarelView *active = getActiveView();
+    const bool allWhilePainting = (flags & kFromPainting) != 0 && settings().paintUpdateAllViews &&
+                                  !frame().activeFrameMaximised();
+    if ((flags & kOnlyActiveView) == 0 || allWhilePainting)
+        return notifyViews(area, flags) > 0;
+    return active != nullptr && active->onPaperChanged(area, flags);
+}
+
+std::int32_t CZarelDoc::notifyViews(const Box &rect, std::uint32_t flags) {
+    const CZarelView *active = (flags & kSkipActiveView) != 0 ? getActiveView() : nullptr;
+    std::int32_t accepted = 0;
+    for (CZarelView *view : views_) {
+        if (view == active)
+            continue;
+        const Box copy = rect;
+        if (view->onPaperChanged(copy, flags))
+            ++accepted;
+    }
+    return accepted;
+}
+
+std::int32_t CZarelDoc::refreshViews(std::uint32_t flags) {
+    std::int32_t count = 0;
+    for (CZarelView *view : views_) {
+        ++count;
+        if ((flags & kDisplayOnly) == 0) {
+            if ((flags & 0x3) != 0)
+                view->redrawNow(true, false, false);
+            else
+                view->invalidateView();
+            view->updateStatusText();
+            frame().refreshToolWindow(DocFrame::kPrevWnd, 0);
+            frame().refreshToolWindow(DocFrame::kPenWnd, 0);
+        }
+        if ((flags & 0x100000) != 0) {
+            view->chooseDoubleBuffer();
+            view->invalidateView();
+        }
+        if ((flags & 0x200000) != 0) {
+            frame().refreshToolWindow(DocFrame::kMaskWnd, 0);
+            view->invalidateView();
+        }
+    }
+    return count;
+}
+
+std::int32_t CZarelDoc::redrawTimerInterval(double refreshRate) {
+    if (!(refreshRate > 4.0))
+        return 33;
+    return static_cast<std::int32_t>(2000.0 / refreshRate);
+}
+
+std::int32_t CZarelDoc::restartViewTimers() {
+    // The views run their own redraw timers from the display's rate; each is told to start
+    // again with the pending redraws dropped.
+    for (CZarelView *view : views_)
+        view->invalidateView();
+    return static_cast<std::int32_t>(views_.size());
+}
+
+std::int32_t CZarelDoc::reattachViews() {
+    for (CZarelView *view : views_)
+        view->attachPaperImage(cmdMngr_.paperSize());
+    return static_cast<std::int32_t>(views_.size());
+}
+
+std::int32_t CZarelDoc::resetViewOverlays(const CZarelView *skip) {
+    std::int32_t visited = 0;
+    for (CZarelView *view : views_) {
+        if (view == skip)
+            continue;
+        ++visited;
+        frame().reprojectGuides(view, guides);
+        view->invalidateView();
+    }
+    return visited;
+}
+
+} // namespace morvane

@@ -1,0 +1,272 @@
+// The stroke senders: a stroke reaches the paper as a begin command with its first point, one
+// command per further point and an end command with the last one; the views are redrawn
+// during the stroke only when the throttle says so, the changed areas gathering in between.
+#include "core/base/appException.h"
+#include "core/base/byteFields.h"
+#include "core/blend/blendModeTable.h"
+#include "core/paper/layers/layerInfo.h"
+#include "gui/doc/docFrame.h"
+#include "gui/doc/waitCursor.h"
+#include "gui/doc/zarelDoc.h"
+
+#include <algorithm>
+#include <array>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::size_t kBeginBodySize = 10;
+constexpr std::size_t kTextureBeginBodySize = 18;
+constexpr std::size_t kPointBodySize = 10;
+constexpr std::uint32_t kPenMaterialBit = 0x400000;
+// Screen pixels under which a brush counts as small for the throttle.
+constexpr std::uint32_t kSmallBrush = 32;
+constexpr std::int32_t kSmallBrushPoints = 20;
+constexpr std::int32_t kLargeBrushPoints = 11;
+constexpr std::uint32_t kLargeBrushWaitMs = 125;
+// The flags of a redraw during a stroke and of the final one.
+constexpr std::uint32_t kStrokeStepFlags = 0x7412;
+constexpr std::uint32_t kStrokeEndFlags = 0x8a21;
+
+Box unite(const Box &a, const Box &b) {
+    const std::int32_t x = std::min(a.x, b.x);
+    const std::int32_t y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+std::array<std::uint8_t, 12> pointBytes(const CZarelDoc::StrokePoint &point) {
+    std::array<std::uint8_t, 12> bytes{};
+    putI32(&bytes[0], point.x);
+    putI32(&bytes[4], point.y);
+    putI32(&bytes[8], point.pressure);
+    return bytes;
+}
+
+std::array<std::uint8_t, kPointBodySize> pointBody(std::int32_t layer) {
+    std::array<std::uint8_t, kPointBodySize> body{};
+    putU16(&body[0], static_cast<std::uint16_t>(layer));
+    body[2] = 255;
+    return body;
+}
+
+// The stroke setting as the begin body carries it: the low bytes of the first four values and
+// the low 16 bits of the fifth.
+void putSetting(std::uint8_t *body, std::int32_t layer,
+                const std::array<std::uint32_t, 5> &setting) {
+    putU16(body, static_cast<std::uint16_t>(layer));
+    for (int i = 0; i < 4; ++i)
+        body[2 + i] = static_cast<std::uint8_t>(setting[static_cast<std::size_t>(i)]);
+    putU16(body + 6, static_cast<std::uint16_t>(setting[4]));
+}
+
+} // namespace
+
+std::uint32_t &CZarelDoc::strokeRedrawInterval() {
+    static std::uint32_t interval = kStrokeRedrawMs;
+    return interval;
+}
+
+bool CZarelDoc::stampStrokeContext() {
+    stampLocale();
+    const DocFrame &f = frame();
+    PenRecordSource pen = f.currentPen();
+    if (!pen.brush.valid || !pen.tip.valid) {
+        // Without the brush and pen windows: a round 10-pixel pen of the default brush.
+        pen = PenRecordSource{};
+        pen.tip.valid = true;
+        pen.tip.size = 1000;
+        pen.brush.valid = true;
+    }
+    context_.setPenParams(pen);
+    std::uint32_t neutral = 0;
+    LayerInfo info;
+    const std::int32_t mode = cmdMngr_.isValid() && cmdMngr_.layerInfo(cmdMngr_.activeLayer(), info)
+                                  ? info.attrs.blendMode
+                                  : 0;
+    BlendModeTable::neutralColor(neutral, mode);
+    context_.setColors(f.foregroundColor(), f.backgroundColor(), neutral);
+    return setGradientLine();
+}
+
+bool CZarelDoc::setGradientLine() {
+    const CmdGradient gradient = frame().gradient();
+    const std::int32_t width = cmdMngr_.isValid() ? cmdMngr_.paperSize().w : 0;
+    return context_.setGradient(gradient, gradient, {0, 0},
+                                {static_cast<std::int32_t>(std::min(width, 0x7FFF) << 16), 0});
+}
+
+bool CZarelDoc::sendStroke(std::uint8_t group, std::uint8_t code,
+                           std::span<const std::uint8_t> body, const StrokePoint &point) {
+    const auto extra = pointBytes(point);
+    return sendCommand(group, code, body, extra);
+}
+
+bool CZarelDoc::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
+                               const std::array<std::uint32_t, 5> &setting) {
+    std::int32_t code = 0;
+    if (!checkEditable(0x11, &code)) {
+        showErrorCode(code);
+        return false;
+    }
+    stampStrokeContext();
+    bool texture = frame().secondTextureOn();
+    for (int i = 0; i < static_cast<int>(CtxRec::Count) && !texture; ++i) {
+        const CtxRecInfo &rec = recordInfo(static_cast<CtxRec>(i));
+        if (rec.bit == kPenMaterialBit && (context_.changedBits & kPenMaterialBit) != 0)
+            texture = context_.record(static_cast<CtxRec>(i))[rec.size - 1] != 0;
+    }
+    std::array<std::uint8_t, kTextureBeginBodySize> body{};
+    putSetting(body.data(), layer, setting);
+    if (!texture)
+        return sendStroke(kGroupStrokeBegin, 0, std::span(body).first(kBeginBodySize), point);
+    std::uint32_t value5 = 0;
+    std::uint32_t value4 = 0;
+    cmdMngr_.query(5, nullptr, &value5);
+    cmdMngr_.query(4, nullptr, &value4);
+    putU32(&body[10], value5);
+    putU32(&body[14], value4);
+    return sendStroke(kGroupStrokeBegin, 1, body, point);
+}
+
+bool CZarelDoc::strokeRedrawDue(std::uint32_t &time, Box &rect, bool final) {
+    Box step;
+    if (!strokeStatus_->stepRect(cmdMngr_, step) || step.isEmpty()) {
+        if (final && !strokePending.isEmpty()) {
+            time = now();
+            rect = strokePending;
+            return true;
+        }
+        return false;
+    }
+    rect = step;
+    const std::uint32_t current = now();
+    time = current;
+    const std::uint32_t elapsed = current - strokeRedrawTime;
+    strokePointCount += strokeStatus_->pointsDrawn(cmdMngr_);
+    bool redraw = final;
+    if (!final) {
+        const std::uint32_t interval = strokeRedrawInterval();
+        std::int32_t low = 0;
+        std::int32_t high = 0;
+        const bool small = !drawingPolyline && strokeStatus_->penSizeRange(cmdMngr_, low, high) &&
+                           static_cast<std::uint32_t>(
+                               (static_cast<std::int64_t>(strokeScale) * high) >> 16) < kSmallBrush;
+        if (small)
+            redraw = elapsed >= interval || strokePointCount >= kSmallBrushPoints;
+        else
+            redraw = elapsed >= interval &&
+                     (strokePointCount >= kLargeBrushPoints || elapsed >= kLargeBrushWaitMs);
+    }
+    if (redraw) {
+        if (!strokePending.isEmpty())
+            rect = unite(rect, strokePending);
+        return true;
+    }
+    strokePending = strokePending.isEmpty() ? rect : unite(strokePending, rect);
+    return false;
+}
+
+bool CZarelDoc::cmdStrokeMove(std::int32_t layer, const StrokePoint &point) {
+    if (!sendStroke(kGroupStrokePoints, 0, pointBody(layer), point))
+        return false;
+    flushStrokeRedraw(layer, false);
+    return true;
+}
+
+bool CZarelDoc::flushStrokeRedraw(std::int32_t layer, bool final) {
+    std::uint32_t time = 0;
+    Box rect;
+    if (!strokeRedrawDue(time, rect, final)) {
+        if (final)
+            clearPreview();
+        return false;
+    }
+    strokePending = Box{};
+    strokeRedrawTime = time;
+    strokePointCount = 0;
+    const LayerBase *target = strokeStatus_->strokeTarget(cmdMngr_);
+    if (target != preview.tempLayer) {
+        preview.layerIndex = layer;
+        preview.strokeLayer = target;
+        preview.strokeOn = 1;
+    }
+    updateViews(rect, kStrokeStepFlags);
+    if (final)
+        clearPreview();
+    return true;
+}
+
+void CZarelDoc::clearPreview() {
+    preview.reset();
+}
+
+bool CZarelDoc::updateAfterStroke(std::int32_t layer) {
+    Box whole;
+    if (!strokeStatus_->strokeRect(cmdMngr_, whole) || whole.isEmpty())
+        return false;
+    flushStrokeRedraw(layer, true);
+    updateViews(whole, kStrokeEndFlags);
+    frame().refreshToolWindow(DocFrame::kPrevWnd, 1);
+    frame().refreshToolWindow(DocFrame::kLayerWnd, 1);
+    addModifiedBits(kModifiedContent);
+    strokePending = Box{};
+    return true;
+}
+
+bool CZarelDoc::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
+    clearPreview();
+    if (!sendStroke(kGroupStrokeEnd, 0, pointBody(layer), point))
+        return false;
+    updateAfterStroke(layer);
+    return true;
+}
+
+bool CZarelDoc::cmdWatercolorBleed(std::int32_t layer) {
+    std::int32_t code = 0;
+    if (!checkEditable(kEditDraws, &code)) {
+        showErrorCode(code);
+        return false;
+    }
+    const WaitCursor wait;
+    std::array<std::uint8_t, kBeginBodySize> body{};
+    putSetting(body.data(), layer, frame().strokeSetting());
+    if (!sendStroke(kGroupBleed, 16, body, StrokePoint{0, 0, 0}))
+        return false;
+    updateAfterStroke(layer);
+    return true;
+}
+
+bool CZarelDoc::cmdStrokePolyline(std::int32_t layer, std::span<const Point> points) {
+    if (points.empty())
+        return false;
+    const WaitCursor wait;
+    // The slower redraw while the whole line is drawn at once, restored on every way out.
+    struct PolylineScope {
+        CZarelDoc &doc;
+        std::uint32_t saved = strokeRedrawInterval();
+        explicit PolylineScope(CZarelDoc &d) : doc(d) {
+            doc.drawingPolyline = true;
+            strokeRedrawInterval() = kPolylineRedrawMs;
+        }
+        ~PolylineScope() {
+            doc.drawingPolyline = false;
+            strokeRedrawInterval() = saved;
+        }
+    } scope(*this);
+    auto at = [&](std::size_t i) { return StrokePoint{points[i].x, points[i].y, 0x10000}; };
+    if (!cmdStrokeBegin(layer, at(0), {}))
+        return false;
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+        // A point that fails is left out; the line goes on.
+        if (sendStroke(kGroupStrokePoints, 0, pointBody(layer), at(i)))
+            flushStrokeRedraw(layer, false);
+    }
+    return cmdStrokeEnd(layer, at(points.size() - 1));
+}
+
+void CZarelDoc::showStrokeProgress(std::uint16_t layer, bool force) {
+    flushStrokeRedraw(layer, force);
+}
+
+} // namespace morvane
