@@ -11,15 +11,13 @@ namespace morvane {
 // when the document refused the command.
 class StrokeCommandTarget {
 public:
+    virtual ~StrokeCommandTarget() = default;
     virtual bool cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
                                 const StrokeFilterParams &params) = 0;
     virtual bool cmdStrokeMove(std::int32_t layer, const StrokePoint &point) = 0;
     virtual bool cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) = 0;
     // Before each begin: restart the stroke redraw counter and take the view's 16.16 scale.
     virtual void prepareStrokeRedraw(std::int32_t scale) = 0;
-
-protected:
-    ~StrokeCommandTarget() = default;
 };
 
 } // namespace morvane

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace morvane {
 
+class CZarelDoc;
 class CZarelView;
 class TabletInput;
 
@@ -36,7 +38,8 @@ public:
     static constexpr std::uint32_t kTabletArmed = 0x10000;
     static constexpr std::uint32_t kTabletUsed = 0x20000;
 
-    // Where a view's strokes go: the document's stroke commands (null refuses every stroke).
+    // Where a view's strokes go instead of the view's document (tests; null refuses every
+    // stroke). Without a provider the strokes go to the document.
     using TargetProvider = std::function<StrokeCommandTarget *(CZarelView &)>;
 
     static BrushInputSettings &settings();
@@ -78,8 +81,10 @@ private:
         void prepareStrokeRedraw(std::int32_t scale) override;
 
     private:
-        StrokeCommandTarget *target() const;
+        StrokeCommandTarget *target();
         CZarelView &view_;
+        std::unique_ptr<StrokeCommandTarget> sender_;
+        const CZarelDoc *senderDoc_ = nullptr;
     };
 
     std::int32_t activeLayer() const;
