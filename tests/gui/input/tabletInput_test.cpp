@@ -68,19 +68,23 @@ struct FakeFrame : TabletHost, ModeMngrHost {
     }
 };
 
+// The test devices live with the application (a static device would outlive it).
 const QPointingDevice &device(QPointingDevice::PointerType type, bool pressure = true) {
     using Cap = QInputDevice::Capability;
-    static const QPointingDevice pen("pen", 1, QInputDevice::DeviceType::Stylus,
-                                     QPointingDevice::PointerType::Pen,
-                                     Cap::Position | Cap::Pressure, 1, 2);
-    static const QPointingDevice eraser("eraser", 2, QInputDevice::DeviceType::Stylus,
-                                        QPointingDevice::PointerType::Eraser,
-                                        Cap::Position | Cap::Pressure, 1, 2);
-    static const QPointingDevice flat("flat", 3, QInputDevice::DeviceType::Stylus,
-                                      QPointingDevice::PointerType::Pen, Cap::Position, 1, 2);
+    const auto make = [](const char *name, qint64 id, QPointingDevice::PointerType t,
+                         QInputDevice::Capabilities caps) {
+        return new QPointingDevice(name, id, QInputDevice::DeviceType::Stylus, t, caps, 1, 2,
+                                   QString(), QPointingDeviceUniqueId(), &guiTestApp());
+    };
+    static const QPointingDevice *pen =
+        make("pen", 1, QPointingDevice::PointerType::Pen, Cap::Position | Cap::Pressure);
+    static const QPointingDevice *eraser =
+        make("eraser", 2, QPointingDevice::PointerType::Eraser, Cap::Position | Cap::Pressure);
+    static const QPointingDevice *flat =
+        make("flat", 3, QPointingDevice::PointerType::Pen, Cap::Position);
     if (!pressure)
-        return flat;
-    return type == QPointingDevice::PointerType::Eraser ? eraser : pen;
+        return *flat;
+    return type == QPointingDevice::PointerType::Eraser ? *eraser : *pen;
 }
 
 QTabletEvent tabletEvent(QEvent::Type type, QPointF global, double pressure,
