@@ -152,12 +152,16 @@ bool BrushEnds::selectEnd(bool pen) {
     return true;
 }
 
+const PenMethodObj *BrushEnds::validSetBrush(std::int32_t &setIndex) const {
+    const PenMethodObj *brush =
+        set_ != nullptr ? set_->activeSetBrush(isPenEnd_, setIndex) : nullptr;
+    return brush != nullptr && brush->valid ? brush : nullptr;
+}
+
 bool BrushEnds::toggleMode(std::int32_t mode) {
-    if (set_ == nullptr)
-        return false;
     std::int32_t setIndex = -1;
-    const PenMethodObj *setBrush = set_->activeSetBrush(isPenEnd_, setIndex);
-    if (setBrush == nullptr || !setBrush->valid)
+    const PenMethodObj *setBrush = validSetBrush(setIndex);
+    if (setBrush == nullptr)
         return false;
     const auto id = static_cast<std::int32_t>(setBrush->id);
     if (modeToggle_.inForce() && modeToggle_.brushId == id) {
@@ -176,11 +180,9 @@ bool BrushEnds::toggleMode(std::int32_t mode) {
 }
 
 bool BrushEnds::toggleBlend(std::int32_t blendMode, std::int32_t variant) {
-    if (set_ == nullptr)
-        return false;
     std::int32_t setIndex = -1;
-    const PenMethodObj *setBrush = set_->activeSetBrush(isPenEnd_, setIndex);
-    if (setBrush == nullptr || !setBrush->valid)
+    const PenMethodObj *setBrush = validSetBrush(setIndex);
+    if (setBrush == nullptr)
         return false;
     const auto id = static_cast<std::int32_t>(setBrush->id);
     if (blendToggle_.inForce() && blendToggle_.brushId == id) {

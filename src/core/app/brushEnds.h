@@ -108,6 +108,8 @@ public:
 
 private:
     void syncTip();
+    // The set's brush of the active end when it is valid, else null.
+    const PenMethodObj *validSetBrush(std::int32_t &setIndex) const;
     void refreshAfterMode(bool quiet, bool keep);
 
     std::array<PenMethodObj, kPenMethodModeCount> memory_;
