@@ -10,18 +10,16 @@ namespace morvane {
 class AppProfile;
 class ExtProfile;
 
-// The main frame's long-lived objects that later parts of the program supply: the drawing
-// mode manager, the tool windows and their docking, the colour slots, the material
-// selection, the keyboard shortcuts and the pen caches. The frame calls them in its start-up
-// and close order. This base holds the keyboard shortcuts; for the objects that are not there
-// yet every step succeeds and does nothing.
+// The main frame's long-lived objects that later parts of the program supply: the tool windows and
+// their docking, the colour slots, the material selection, the keyboard shortcuts and the pen
+// caches. The frame calls them in its start-up and close order. This base holds the keyboard
+// shortcuts; for the objects that are not there yet every step succeeds and does nothing.
 class FrameObjects : public ToolWindowDirectory {
 public:
     explicit FrameObjects(const AppProfile &profile) : profile_(profile) {}
     virtual ~FrameObjects() = default;
 
     // Start-up, in order.
-    virtual bool initModeMngr() { return true; }
     virtual bool createToolWindows() { return true; }
     virtual void connectColorSlots() {}
     virtual void readRecentLists() {}
@@ -30,7 +28,6 @@ public:
     virtual void loadToolWindowStates() {}
     virtual void applyPenToneMode(int /*mode*/) {}
     virtual void initMaterialSelection() {}
-    virtual void selectStartTool() {}
     virtual void startBrushSet() {}
     virtual void installMatiereCombine() {}
     // Reads default.scs (else the built-in keys) for the keyboard the window system has.
@@ -45,10 +42,6 @@ public:
     virtual void saveShortcuts();
 
     const ShortcutTable &shortcuts() const { return shortcuts_; }
-    // Whether the current tool takes Backspace itself (the polygon tools drop their last
-    // point with it), so the shortcuts leave it alone.
-    virtual bool toolUsesBackspace() const { return false; }
-
     // The tool windows own the commands of their menus; none exists yet.
     CommandTarget *toolWindowTarget(int /*index*/, bool /*mustBeVisible*/) override {
         return nullptr;

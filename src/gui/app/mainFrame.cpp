@@ -15,22 +15,19 @@
 #include "gui/app/menuPreparation.h"
 #include "gui/app/statusBarEx.h"
 #include "gui/app/toolBarEx.h"
+#include "gui/app/zarelApp.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
 #include "platform/memoryStatus.h"
 #include "platform/qt/keyStrokes.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTextEdit>
 
 namespace morvane {
 
@@ -45,16 +42,6 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
     return QRect(p.appWindowX, p.appWindowY, p.appWindowW, p.appWindowH);
 }
 
-namespace {
-
-// Widgets that take typed text: keys go to them, not to the shortcuts.
-bool isTextField(const QWidget *w) {
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
-           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
-}
-
-} // namespace
-
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
       objects_(makeFrameObjects(profile, ext)), statusBar_(new StatusBarEx(this)),
@@ -65,7 +52,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
             CZarelDoc *doc = view ? view->document() : nullptr;
             return std::vector<CommandTarget *>{
                 dynamic_cast<CommandTarget *>(view), dynamic_cast<CommandTarget *>(doc),
-                dynamic_cast<CommandTarget *>(activeChildFrame()), this};
+                dynamic_cast<CommandTarget *>(activeChildFrame()), this, appTarget_};
         },
         *objects_);
     formatIds.registerAll();
@@ -102,11 +89,29 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     updateTitle();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The views outlive no frame, but a view made later must not reach this one's tools.
+    if (CZarelView::services().modes == &modeMngr_)
+        CZarelView::services() = {};
+}
 
 bool CMainFrame::initObjects() {
     return runGuarded("CMainFrame::initObjects", false, [this] {
-        if (!objects_->initModeMngr()) {
+        ViewSettings &view = CZarelView::settings();
+        view.toolAltSpuit = profile_.toolAltSpuit != 0;
+        view.toolIDLBtnShiftPaint = profile_.toolIDLBtnShiftPaint;
+        view.toolPaintCtrlMove = profile_.toolPaintCtrlMove != 0;
+        view.toolCtrlAltPenSize = profile_.toolCtrlAltPenSize != 0;
+        view.toolRBtnSpuit = profile_.toolRBtnSpuit != 0;
+        view.toolMBtnFunc = profile_.toolMBtnFunc;
+        view.toolWheelFunc = profile_.toolWheelFunc;
+        view.useAutoScroll = profile_.useAutoScroll;
+        view.infoUpdtPainting = profile_.infoUpdtPainting;
+        const auto appCursor = [](int n) {
+            const CZarelApp *app = CZarelApp::instance();
+            return app != nullptr ? app->cursors.at(n) : QCursor(Qt::CrossCursor);
+        };
+        if (!initModeMngr(appCursor)) {
             messageBox("CMainFrame::initObjects: failed to initialize ModeMngr!\n");
             return false;
         }
@@ -122,7 +127,7 @@ bool CMainFrame::initObjects() {
         if (profile_.lastPenToneMode == 1 || profile_.lastPenToneMode == 2)
             objects_->applyPenToneMode(profile_.lastPenToneMode);
         objects_->initMaterialSelection();
-        objects_->selectStartTool();
+        modeMngr_.setModeValue(nullptr, {Mode::kBrush, 0}, true, false);
         objects_->startBrushSet();
         objects_->installMatiereCombine();
         objects_->loadShortcuts();
@@ -343,29 +348,14 @@ void CMainFrame::preparePopupMenu(QMenu &menu) {
 }
 
 bool CMainFrame::translateShortcut(const QKeyEvent &event) {
-    const ShortcutTable &table = objects_->shortcuts();
-    if (!table.hasAccel())
-        return false;
-    const KeyStroke stroke = keyStrokeOf(event, activeKeyboardLayout());
-    if (stroke.vk == 0x08 && activeView() && objects_->toolUsesBackspace())
-        return false;
-    const std::uint16_t command = table.translate(stroke);
-    if (command == 0)
-        return false;
-    routeCommand(command);
-    return true;
+    return translateWith(objects_->shortcuts().accelRows(), event) ||
+           translateWith(frameAccelerators(), event);
 }
 
 bool CMainFrame::preTranslateKey(QObject *receiver, QKeyEvent &event) {
-    if (event.type() != QEvent::KeyPress)
+    if (event.type() != QEvent::KeyPress || !keyForFrame(receiver))
         return false;
-    // A key is offered once: to the widget with the focus (or a window without one), not
-    // again as it travels up to the parents.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus ? receiver != focus
-              : !(receiver->isWidgetType() && static_cast<QWidget *>(receiver)->isWindow()))
-        return false;
-    if (QApplication::activeModalWidget() || isTextField(focus))
+    if (QApplication::activeModalWidget())
         return false;
     return translateShortcut(event);
 }

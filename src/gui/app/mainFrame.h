@@ -1,16 +1,24 @@
 #pragma once
 
+#include "core/app/shortcutAccel.h"
 #include "gui/app/tabletLinearTrans.h"
 #include "gui/base/commandTarget.h"
 #include "gui/fileio/clipFormats.h"
+#include "gui/modes/modeMngr.h"
+#include "gui/view/viewInputHost.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 class QKeyEvent;
+class QWheelEvent;
 class QMenu;
 
 namespace morvane {
@@ -34,12 +42,50 @@ struct Rect32;
 std::optional<QRect> storedFrameRect(const AppProfile &profile, QSize primaryScreen,
                                      const Rect32 &virtualScreen);
 
+// The tool windows as the frame's key handling sees them: Tab hides and shows them all, and
+// the windows whose hover feedback depends on the modifiers hear of every modifier change.
+class ToolWindowKeys {
+public:
+    // The tool windows that follow the modifier keys.
+    static constexpr int kPalette = 12;
+    static constexpr int kLayer = 2;
+    static constexpr int kMask = 3;
+    static constexpr int kPenTipSet = 8;
+    static constexpr int kBrushSet = 6;
+
+    virtual ~ToolWindowKeys() = default;
+    virtual void toggleHideAll() = 0;
+    // Re-runs the window's hover handling under the cursor; false when it does not exist.
+    virtual bool onKeyStateChanged(int index) = 0;
+    // A docking drag is running: the windows are left alone.
+    virtual bool dockDragActive() const = 0;
+};
+
+// What the idle pass of a running modal dialog does beyond the views and the paper.
+class ModalIdleWork {
+public:
+    virtual ~ModalIdleWork() = default;
+    // The layer and mask windows' command update; true when either did something.
+    virtual bool updateListWindows() { return false; }
+    // One command of a playing script of the active document; true when one was played.
+    virtual bool playScriptStep() { return false; }
+    // The preview window draws the paper's preview now.
+    virtual void blitPreview() {}
+    // The first of the preview, layer, mask and pen windows waiting for a refresh gets it.
+    virtual bool refreshPendingWindow() { return false; }
+};
+
 // The program's main window: the paper windows in its client area, the status bar, and the
 // long-lived objects of the user interface that belong to no single document.
-class CMainFrame : public QMainWindow, public CommandTarget {
+class CMainFrame : public QMainWindow,
+                   public CommandTarget,
+                   private ModeMngrHost,
+                   private ViewInputHost {
     Q_OBJECT
 
 public:
+    // The idle prompt of the status line.
+    static constexpr int kIdlePrompt = 57345;
     static constexpr int kStatusPaneCount = 5;
     // The status bar's display modes of the paper-size pane (barInfoType 0, 1, 2).
     static constexpr int kShowPaperSize = 33440;
@@ -88,9 +134,52 @@ public:
     // The shortcut part of that: false without rows, for a key no row has, and for Backspace
     // while a polygon tool uses it.
     bool translateShortcut(const QKeyEvent &event);
+    // Offered every key event before anything else: Tab hides or shows the tool windows, and
+    // every modifier change reaches the tool windows that follow it. True consumes the event.
+    bool handleToolKey(QObject *receiver, QKeyEvent &event);
+    // The frame's own keys, under the user's shortcuts.
+    static std::span<const AccelRow> frameAccelerators();
+    void setToolWindowKeys(ToolWindowKeys *keys) { toolKeys_ = keys; }
+    void setModalIdleWork(ModalIdleWork *work) { modalIdle_ = work; }
+
+    // --- tools ----------------------------------------------------------------------------
+    ModeMngr &modeMngr() { return modeMngr_; }
+    // Builds the tool table (application cursors by number) and installs the mode manager and
+    // the frame's services for the canvas views.
+    bool initModeMngr(const std::function<QCursor(int)> &appCursor);
+    // The canvas views of every open document.
+    std::vector<CZarelView *> canvasViews() const;
+
+    // --- messages of the views, tool windows and other instances -----------------------
+    // Repaints a window now; 0 when there is none.
+    int repaintWindow(QWidget *window, bool erase);
+    // An error of the application error table (0..68), shown in a warning box owned by the
+    // frame; other codes give the invalid-code text.
+    int showErrorCode(std::int32_t code);
+    // An error given as its text.
+    int showErrorText(const std::string &text);
+    // A second instance hands over a path to open.
+    void openPathFromInstance(const QString &path);
+    // A view finished its first update: the trimming and rectangle tools refresh every view.
+    int onViewReady();
+    // The prompt of a menu item in the status line (tool windows' menus): ids below 8192 and
+    // pop-ups show the idle prompt; the items of a numbered list share their first id's.
+    int showMenuPrompt(int id, bool popup);
+    // The same mapping for a prompt id shown directly.
+    void setMessageString(int id);
+    static int menuPromptId(int id);
+    // The text of a prompt id (empty for none).
+    void setPromptText(int id, const QString &text) { prompts_[id] = text; }
+    // One idle pass while a modal dialog runs; true when it did something. lastIdleUpdate is
+    // the application's tick of its last list-window update.
+    bool onModalIdle(std::uint32_t &lastIdleUpdate);
+    // The wheel when it steps the pen size; true when taken.
+    bool onFrameWheel(int delta);
 
     bool runCommand(int id) override;
     bool commandState(int id, CommandState &state) override;
+    // The application's commands come last in the routing.
+    void setApplicationTarget(CommandTarget *app) { appTarget_ = app; }
     // A task-modal warning owned by the frame.
     void messageBox(const std::string &text);
 
@@ -105,11 +194,35 @@ public:
 signals:
     // A double click on the empty client area.
     void openFileRequested();
+    // A path to open handed over by another instance.
+    void openPathRequested(const QString &path);
+    // The pen window steps the brush radius (larger when positive).
+    void penRadiusStepRequested(int direction);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // ModeMngrHost
+    void selectToolInToolBox(ToolPair tool) override;
+    void rebuildToolOptions(std::int32_t page) override;
+    std::vector<ModeChangeTarget *> allViews() override;
+    // ViewInputHost
+    void beep() override;
+    bool pointerOverMainFrame() override;
+    void clearDragInfo() override;
+
+    // Whether a key event at receiver is the frame's to look at.
+    static bool keyForFrame(const QObject *receiver);
+    // A key through the rows of one accelerator table.
+    bool translateWith(std::span<const AccelRow> rows, const QKeyEvent &event);
+
+    ModeMngr modeMngr_;
+    CommandTarget *appTarget_ = nullptr;
+    ToolWindowKeys *toolKeys_ = nullptr;
+    ModalIdleWork *modalIdle_ = nullptr;
+    std::map<int, QString> prompts_;
     AppProfile &profile_;
     ExtProfile &ext_;
     CMDIClient *mdiClient_;

@@ -3,14 +3,14 @@
 #include "core/base/appServices.h"
 #include "core/base/memoryPrimitives.h"
 #include "core/base/pathUtil.h"
-#include "core/fileio/scriptFileType.h"
 #include "core/blend/blendDispatch.h"
 #include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/blockPastedLayerReader.h"
-#include "core/fileio/pngFileSaver.h"
 #include "core/fileio/fileTypeNames.h"
+#include "core/fileio/pngFileSaver.h"
 #include "core/fileio/psdFileType.h"
 #include "core/fileio/psdPaperFileLoader.h"
+#include "core/fileio/scriptFileType.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
 #include "gui/app/dataFolders.h"
@@ -60,8 +60,10 @@ protected:
         if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
             app_.autoFocusCanvas(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()))
             return true;
-        if (event->type() == QEvent::KeyPress && app_.mainFrame() &&
-            app_.mainFrame()->preTranslateKey(watched, *static_cast<QKeyEvent *>(event)))
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (key && app_.mainFrame() &&
+            (app_.mainFrame()->handleToolKey(watched, *static_cast<QKeyEvent *>(event)) ||
+             app_.mainFrame()->preTranslateKey(watched, *static_cast<QKeyEvent *>(event))))
             return true;
         return QObject::eventFilter(watched, event);
     }
@@ -268,12 +270,11 @@ bool CZarelApp::InitInstance() {
 
     writeLog(" initializing CMainFrame: start...\n");
     mainFrame_ = std::make_unique<CMainFrame>(profile, extProfile);
-    QObject::connect(mainFrame_.get(), &CMainFrame::openFileRequested, mainFrame_.get(), [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            mainFrame_.get(), QString(), QString::fromStdString(profile.imageLoadPath));
-        if (!path.isEmpty())
-            OpenDocumentFile(path.toStdString());
-    });
+    mainFrame_->setApplicationTarget(this);
+    QObject::connect(mainFrame_.get(), &CMainFrame::openFileRequested, mainFrame_.get(),
+                     [this] { OnFileOpen(kFileOpen); });
+    QObject::connect(mainFrame_.get(), &CMainFrame::openPathRequested, mainFrame_.get(),
+                     [this](const QString &path) { OpenDocumentFile(path.toStdString()); });
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (const auto rect =
             storedFrameRect(profile, screen ? screen->size() : QSize(), profile.virtualScreen))
@@ -400,6 +401,10 @@ CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
 }
 
 bool CZarelApp::OnIdle(int count) {
+    // A modal dialog runs its own loop: the frame keeps the work going that the dialog would
+    // otherwise hold up, one unit per pass.
+    if (mainFrame_ && QApplication::activeModalWidget() != nullptr)
+        return mainFrame_->onModalIdle(lastIdleUpdate);
     if (count <= 0) {
         idleUpdateCmdUI(count);
         return true;
@@ -435,6 +440,28 @@ bool CZarelApp::idleWork(int count) {
             lastIdleUpdate = now;
     }
     return idleViews(count);
+}
+
+const CommandTable<CZarelApp> &CZarelApp::commandTable() {
+    static const CommandTable<CZarelApp> table = {
+        {kFileOpen, kFileOpen, &CZarelApp::OnFileOpen},
+    };
+    return table;
+}
+
+bool CZarelApp::runCommand(int id) {
+    return commandTable().run(*this, id);
+}
+
+bool CZarelApp::commandState(int id, CommandState &state) {
+    return commandTable().state(*this, id, state);
+}
+
+void CZarelApp::OnFileOpen(int) {
+    const QString path = QFileDialog::getOpenFileName(
+        mainFrame_.get(), QString(), QString::fromStdString(profile.imageLoadPath));
+    if (!path.isEmpty())
+        OpenDocumentFile(path.toStdString());
 }
 
 bool CZarelApp::idleViews(int) {

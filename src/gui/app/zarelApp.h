@@ -3,6 +3,7 @@
 #include "gui/app/appCursors.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/base/commandTarget.h"
 #include "platform/accessCheck.h"
 #include "platform/qt/desktopMessageSink.h"
 #include "platform/qt/settingsStore.h"
@@ -34,11 +35,14 @@ struct MonitorInfo {
 // The application object: settles the log, folders and settings, checks the machine,
 // creates the main frame, opens a file named on the command line, drives the idle work and
 // saves the settings at the orderly end of the program.
-class CZarelApp {
+class CZarelApp : public CommandTarget {
 public:
+    // File > Open.
+    static constexpr int kFileOpen = 57601;
+
     // The program's arguments (argv[0] first). Starts the log and installs the sink.
     explicit CZarelApp(std::vector<std::string> args);
-    ~CZarelApp();
+    ~CZarelApp() override;
     CZarelApp(const CZarelApp &) = delete;
     CZarelApp &operator=(const CZarelApp &) = delete;
 
@@ -67,6 +71,11 @@ public:
     // when it did (the move is then consumed).
     bool autoFocusCanvas(const QPoint &globalPos);
 
+    // The commands that need no document, last in the frame's routing.
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
+    void OnFileOpen(int id);
+
     bool openLogInDataFolder();
     bool checkMachine();
     void logMonitors();
@@ -90,6 +99,8 @@ public:
     std::uint32_t endTime = 0;
 
 private:
+    static const CommandTable<CZarelApp> &commandTable();
+
     std::vector<std::string> args_;
     std::unique_ptr<CMainFrame> mainFrame_;
     std::unique_ptr<IdleDriver> idle_;

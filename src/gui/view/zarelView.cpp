@@ -4,6 +4,7 @@
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
+#include "platform/keyboardLayout.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -449,7 +450,9 @@ void CZarelView::keyPressEvent(QKeyEvent *event) {
         // the X server is the keyboard scan code plus 8.
         std::int32_t direction = 0;
         if (event->nativeScanCode() > 8)
-            direction = isZoomKey(static_cast<std::int32_t>(event->nativeScanCode()) - 8, false);
+            direction =
+                isZoomKey(static_cast<std::int32_t>(event->nativeScanCode()) - 8,
+                          activeKeyboardLayout().kind() == KeyboardLayout::Kind::Japanese106);
         else if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
             direction = 1;
         else if (event->key() == Qt::Key_Minus)

@@ -205,8 +205,10 @@ public:
     const DibDC32 &backBuffer() const { return backBuffer_; }
 
     // --- tool modes and input -----------------------------------------------------------
-    // Selects the handler table of mode m (0 outside 0..10).
+    // Selects the handler table of mode m (0 outside 0..10). Whether views take double clicks
+    // is shared by all of them and follows the last view that switched.
     void setMode(std::int32_t m);
+    static bool takesDoubleClicks();
     std::uint32_t applyModeChange(const ModeChange &change) override;
     // Brings the view's tool in line with the manager's when it becomes active; 1 when
     // nothing was applied.

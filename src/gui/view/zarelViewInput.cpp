@@ -249,12 +249,13 @@ void CZarelView::mouseDoubleClickEvent(QMouseEvent *event) {
         return;
     const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
     const Point point = mirrored(clientPoint(*event));
-    // Modes without double clicks see a second press instead, as their window class would.
-    const bool handled =
-        modeHandlers->doubleClicks
-            ? onDoubleClick(keys, point)
-            : handleMouseDown(buttonOf(event->button()) < 0 ? kLeft : buttonOf(event->button()),
-                              keys, point);
+    // Without double clicks the second click is a press, as for a window class without them.
+    const std::int32_t button = buttonOf(event->button());
+    bool handled = false;
+    if (takesDoubleClicks())
+        handled = onDoubleClick(keys, point);
+    else if (button >= 0)
+        handled = handleMouseDown(button, keys, point);
     if (handled)
         event->accept();
     else

@@ -21,6 +21,10 @@ bool gDoubleClicks = false;
 
 } // namespace
 
+bool CZarelView::takesDoubleClicks() {
+    return gDoubleClicks;
+}
+
 ViewServices &CZarelView::services() {
     static ViewServices values;
     return values;

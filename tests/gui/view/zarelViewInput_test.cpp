@@ -8,6 +8,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
 #include "platform/cpuLevel.h"
+#include "platform/keyboardLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,10 @@ template <std::int32_t M> bool release(CZarelView &, std::uint32_t, const Point 
     gCalls.push_back({M, "release", p ? *p : Point{-1, -1}, 0});
     return true;
 }
+template <std::int32_t M> bool doubleClick(CZarelView &, std::uint32_t, Point p) {
+    gCalls.push_back({M, "double", p, 0});
+    return true;
+}
 template <std::int32_t M> bool rightPress(CZarelView &, std::uint32_t, Point p) {
     gCalls.push_back({M, "rightPress", p, 0});
     return true;
@@ -71,6 +76,7 @@ template <std::int32_t M> void installRecorder() {
     row.leftMove = &move<M>;
     row.leftRelease = &release<M>;
     row.rightPress = &rightPress<M>;
+    row.doubleClick = &doubleClick<M>;
     row.endReset = &endReset<M>;
     row.notify = &notify<M>;
     installModeHandlers(M, row);
@@ -193,6 +199,19 @@ TEST_F(ViewInputTest, AToolChangeLeavesTheOldTableAndEntersTheNew) {
     EXPECT_EQ(slotsOf(7), (std::vector<std::string>{"notify2", "notify1"}));
     click(Qt::LeftButton, {10, 10});
     EXPECT_EQ(slotsOf(7).back(), "release");
+}
+
+TEST_F(ViewInputTest, TheOutlineAndLayerToolsTakeDoubleClicks) {
+    for (const auto &[mode, want] :
+         {std::pair{7, "double"}, std::pair{1, "press"}, std::pair{6, "double"},
+          std::pair{10, "press"}, std::pair{9, "double"}}) {
+        modes.setModeValue(nullptr, {mode, 0}, false, false);
+        gCalls.clear();
+        mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, {10, 10}, Qt::LeftButton);
+        ASSERT_FALSE(gCalls.empty()) << mode;
+        EXPECT_EQ(gCalls.back().slot, want) << mode;
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {10, 10});
+    }
 }
 
 TEST_F(ViewInputTest, AViewActivatedOnTheTransformToolLeavesAndEntersIt) {
@@ -401,6 +420,43 @@ TEST_F(ViewInputTest, ScrollBarsTrackTheViewTransform) {
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() - 10);
     EXPECT_LT(view->renderer.origin.x, origin.x);
     EXPECT_EQ(view->deviceScrollPosition(), view->renderer.scrollPos);
+}
+
+TEST_F(ViewInputTest, CtrlWithThePlusKeyZoomsByItsPlaceOnEitherKeyboard) {
+    struct Case {
+        KeyboardLayout::Kind layout;
+        quint32 scanCode; // the X server's code: the keyboard's scan code + 8
+        std::int32_t change;
+    };
+    // The key right of 0 types "+" with Shift on a US keyboard; on the Japanese keyboard the
+    // "+" is on the ";" key.
+    const Case cases[] = {{KeyboardLayout::Kind::Us, 13 + 8, 1},
+                          {KeyboardLayout::Kind::Japanese106, 39 + 8, 1},
+                          {KeyboardLayout::Kind::Us, 39 + 8, 0},
+                          {KeyboardLayout::Kind::Japanese106, 12 + 8, -1}};
+    for (const Case &c : cases) {
+        setActiveKeyboardLayout(c.layout);
+        view->setZoomLevel(9);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier, c.scanCode, 0, 0, "+");
+        QApplication::sendEvent(view.get(), &press);
+        EXPECT_EQ(view->renderer.zoomIndex, 9 + c.change) << c.scanCode;
+    }
+    setActiveKeyboardLayout(KeyboardLayout::Kind::Us);
+}
+
+TEST_F(ViewInputTest, ResetAt100NotifiesTheRotationOnlyWhenTheScaleStays) {
+    ASSERT_EQ(view->renderer.zoomIndex, 9);
+    ASSERT_TRUE(view->setQuarterTurns(1));
+    gCalls.clear();
+    view->runCommand(33005);
+    ASSERT_EQ(slotsOf(-1), (std::vector<std::string>{"notify3"}));
+    EXPECT_EQ(gCalls[0].arg, 2u);
+    EXPECT_FALSE(view->renderer.isRotated());
+    // At the last level a zoom in changes nothing and tells nobody.
+    ASSERT_TRUE(view->setZoomLevel(19));
+    gCalls.clear();
+    view->runCommand(32771);
+    EXPECT_TRUE(gCalls.empty());
 }
 
 } // namespace

@@ -1,0 +1,192 @@
+// The frame's key handling around the shortcuts, its typed error calls, the status line's
+// prompts, the pen-size wheel, the application as the last command target, and the tools it
+// starts with.
+#include "gui/app/appProfile.h"
+#include "gui/app/extProfile.h"
+#include "gui/app/mainFrame.h"
+#include "gui/app/statusBarEx.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/view/zarelView.h"
+#include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace morvane {
+namespace {
+
+struct RecordingToolWindows : ToolWindowKeys {
+    int toggles = 0;
+    std::vector<int> hooked;
+    bool dragging = false;
+    void toggleHideAll() override { ++toggles; }
+    bool onKeyStateChanged(int index) override {
+        hooked.push_back(index);
+        return true;
+    }
+    bool dockDragActive() const override { return dragging; }
+};
+
+struct RecordingTarget : CommandTarget {
+    std::vector<int> ran;
+    bool runCommand(int id) override {
+        ran.push_back(id);
+        return true;
+    }
+    bool commandState(int, CommandState &state) override {
+        state.checked = true;
+        return true;
+    }
+};
+
+class FrameRouting : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { guiTestApp(); }
+    void SetUp() override {
+        profile.prfPath = profileFolder.path();
+        frame = std::make_unique<CMainFrame>(profile, ext);
+        ASSERT_TRUE(frame->initObjects());
+        frame->setToolWindowKeys(&tools);
+        frame->setApplicationTarget(&app);
+        frame->resize(640, 480);
+        frame->show();
+    }
+    void TearDown() override {
+        frame.reset();
+        CZarelView::settings() = ViewSettings{};
+        CZarelView::services() = {};
+    }
+
+    RecordingMessageSink::Installed sink;
+    TempDir profileFolder;
+    AppProfile profile;
+    ExtProfile ext{profile};
+    RecordingToolWindows tools;
+    RecordingTarget app;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameRouting, StartsWithTheBrushAndServesTheViews) {
+    EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{1, 0}));
+    EXPECT_EQ(CZarelView::services().modes, &frame->modeMngr());
+    EXPECT_NE(CZarelView::services().host, nullptr);
+}
+
+TEST_F(FrameRouting, TabTogglesTheToolWindowsOncePerPressButNotInATextField) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QString(), true);
+    // Without a focus the window itself is offered the key.
+    frame->clearFocus();
+    QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : frame.get();
+    EXPECT_TRUE(frame->handleToolKey(receiver, tab));
+    EXPECT_TRUE(frame->handleToolKey(receiver, held));
+    EXPECT_TRUE(frame->handleToolKey(receiver, held));
+    EXPECT_EQ(tools.toggles, 1);
+
+    auto *field = new QLineEdit(frame.get());
+    field->show();
+    frame->activateWindow();
+    field->setFocus();
+    if (QApplication::focusWidget() == field) {
+        EXPECT_FALSE(frame->handleToolKey(field, tab));
+        EXPECT_EQ(tools.toggles, 1);
+    }
+}
+
+TEST_F(FrameRouting, ModifierKeysReachTheToolWindowsThatFollowThem) {
+    QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : frame.get();
+    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_FALSE(frame->handleToolKey(receiver, shiftDown));
+    EXPECT_FALSE(frame->handleToolKey(receiver, shiftUp));
+    EXPECT_EQ(tools.hooked, (std::vector<int>{12, 2, 3, 8, 6, 12, 2, 3, 8, 6}));
+    tools.hooked.clear();
+    tools.dragging = true;
+    EXPECT_FALSE(frame->handleToolKey(receiver, shiftDown));
+    EXPECT_TRUE(tools.hooked.empty());
+}
+
+TEST_F(FrameRouting, TheFramesOwnKeysWorkUnderTheUsersShortcuts) {
+    // Ctrl+Insert is no built-in shortcut; the frame's own row copies. Nothing before the
+    // application takes the command without a document.
+    const QKeyEvent ctrlInsert(QEvent::KeyPress, Qt::Key_Insert, Qt::ControlModifier);
+    const QKeyEvent shiftDelete(QEvent::KeyPress, Qt::Key_Delete, Qt::ShiftModifier);
+    const QKeyEvent altQ(QEvent::KeyPress, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_TRUE(frame->translateShortcut(ctrlInsert));
+    EXPECT_TRUE(frame->translateShortcut(shiftDelete));
+    EXPECT_FALSE(frame->translateShortcut(altQ));
+    // Shift+Delete is bound in both tables: the user's binding (erase) wins over the frame's
+    // (cut).
+    EXPECT_EQ(app.ran, (std::vector<int>{57634, 32846}));
+    // The application answers for the state of what it runs.
+    EXPECT_TRUE(frame->commandState(57634).checked);
+}
+
+TEST_F(FrameRouting, ErrorsAreShownByCodeOrByText) {
+    struct Case {
+        std::int32_t code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {34, "モードの初期化に失敗しました！ (34)\n"},
+        {36, "ビューポートの初期化に失敗しました！ (36)\n"},
+        {69, "不正なエラーコードです！(00000045)\n"},
+        {-1, "不正なエラーコードです！(ffffffff)\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(frame->showErrorCode(c.code), 1);
+    EXPECT_EQ(frame->showErrorText("ファイルが見つかりません。\n"), 1);
+    const auto shown = sink.texts(RecordingMessageSink::Kind::Warning);
+    ASSERT_EQ(shown.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(shown[i], cases[i].text);
+    EXPECT_EQ(shown.back(), "ファイルが見つかりません。\n");
+}
+
+TEST_F(FrameRouting, MenuPromptsOfAListShareTheFirstItemsText) {
+    struct Case {
+        int id;
+        int mapped;
+    };
+    const Case cases[] = {{38848, 38848}, {38879, 38848}, {38880, 38880}, {39455, 39424},
+                          {39456, 39456}, {39551, 39520}, {39552, 39552}, {32771, 32771}};
+    for (const Case &c : cases)
+        EXPECT_EQ(CMainFrame::menuPromptId(c.id), c.mapped) << c.id;
+
+    frame->setPromptText(39456, "最近使ったブラシセットを開きます");
+    EXPECT_TRUE(frame->setHintPaneText(5, "hint"));
+    frame->showMenuPrompt(39460, false);
+    EXPECT_EQ(frame->statusBarEx()->pane(CMainFrame::kStatusPaneCount - 1).baseText,
+              "最近使ったブラシセットを開きます");
+    // The hint shown before is gone, so the same hint is written again.
+    EXPECT_TRUE(frame->setHintPaneText(5, "hint"));
+    for (const auto &[id, popup] : {std::pair{100, false}, std::pair{39460, true}}) {
+        frame->showMenuPrompt(id, popup);
+        EXPECT_EQ(frame->statusBarEx()->pane(CMainFrame::kStatusPaneCount - 1).baseText, "レディ");
+    }
+}
+
+TEST_F(FrameRouting, TheWheelStepsThePenOnlyWhenSetTo) {
+    std::vector<int> steps;
+    QObject::connect(frame.get(), &CMainFrame::penRadiusStepRequested,
+                     [&](int direction) { steps.push_back(direction); });
+    EXPECT_FALSE(frame->onFrameWheel(-120));
+    CZarelView::settings().toolWheelFunc = 2;
+    EXPECT_TRUE(frame->onFrameWheel(-120));
+    EXPECT_TRUE(frame->onFrameWheel(120));
+    EXPECT_EQ(steps, (std::vector<int>{1, -1}));
+}
+
+TEST_F(FrameRouting, ViewReadyRefreshesOnlyForTheTrimmingAndTrackerTools) {
+    EXPECT_EQ(frame->onViewReady(), 0);
+    frame->modeMngr().setModeValue(nullptr, {6, 10}, false, false);
+    EXPECT_EQ(frame->onViewReady(), 0); // no views open
+}
+
+} // namespace
+} // namespace morvane
