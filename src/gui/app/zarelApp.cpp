@@ -17,6 +17,7 @@
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
@@ -100,6 +101,7 @@ CZarelApp::CZarelApp(std::vector<std::string> args)
     setPastedLayerReader(&BlockPastedLayerReader::instance());
     // Scripts open by playing them and save the recording; PSD files open as papers.
     installScriptFileType();
+    installPaperFileType();
     installFileTypeHandlers(FileTypeNames::kPsd, psdFileTypeHandlers());
     const std::string cores =
         format(" CPU cores=%d, threads=%d\n", static_cast<int>(std::thread::hardware_concurrency()),
@@ -289,6 +291,22 @@ bool CZarelApp::InitInstance() {
     qApp->installEventFilter(preTranslate_.get());
     idle_ = std::make_unique<IdleDriver>([this](int count) { return OnIdle(count); },
                                          [this] { return lastIdleUpdate; });
+    // What the documents read of the settings and switches.
+    DocSettings &docs = CZarelDoc::settings();
+    docs.undoCount = profile.undoCount;
+    docs.historyCount = profile.historyCount;
+    docs.backupPath = profile.backupPath;
+    docs.psdSaveClean = profile.psdSaveClean;
+    docs.psdSaveNoSelect = profile.psdSaveNoSelect;
+    docs.saveUndoClean = profile.saveUndoClean;
+    docs.paintUpdateAllViews = profile.paintUpdtAllView;
+    docs.saveBmp32 = profile.saveBmp32;
+    docs.imageSavePath = profile.imageSavePath;
+    docs.imageSaveFilterIndex = profile.imageSaveFilterIndex;
+    docs.scriptSavePath = profile.scriptSavePath;
+    docs.playerSwitch = profile.player;
+    docs.quitSwitch = profile.quit;
+    docs.accessCheck = accessCheck.get();
     const ShellCommand command = parseShellCommand(args_);
     startTime = tickCount();
     if (profile.appMaximize)
@@ -468,7 +486,8 @@ bool CZarelApp::idleViews(int) {
     const CZarelView *active = mainFrame_ ? mainFrame_->activeView() : nullptr;
     if (!active || !active->document())
         return false;
-    bool more = false;
+    // A playing script advances one command per pass.
+    bool more = active->document()->playScript();
     for (CZarelView *view : active->document()->views())
         more = view->paintPendingSmooth() || more;
     return more;

@@ -1,5 +1,7 @@
 #include "gui/doc/paperFileType.h"
 
+#include "gui/doc/docViewSource.h"
+
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
 #include "core/base/messageSink.h"

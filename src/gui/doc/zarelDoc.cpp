@@ -59,8 +59,8 @@ DocFrame &CZarelDoc::frame() {
 }
 
 void CZarelDoc::setClock(std::function<std::uint32_t()> c) {
-    if (c)
-        clock() = std::move(c);
+    static const std::function<std::uint32_t()> system = clock();
+    clock() = c ? std::move(c) : system;
 }
 
 std::uint32_t CZarelDoc::now() {

@@ -146,7 +146,8 @@ public:
     // The frame the documents talk to; the base frame when none is installed.
     static void setFrame(DocFrame *frame);
     static DocFrame &frame();
-    // The milliseconds clock of the stroke throttle and the playback title (wrapping).
+    // The milliseconds clock of the stroke throttle and the playback title (wrapping); none
+    // puts the system's back.
     static void setClock(std::function<std::uint32_t()> clock);
     static std::uint32_t now();
     void setStrokeStatus(StrokeStatus *status);

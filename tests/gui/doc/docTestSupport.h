@@ -2,9 +2,19 @@
 
 #include "core/base/messageSink.h"
 #include "core/blend/blendDispatch.h"
+#include "core/cmd/paperFileLoader.h"
+#include "core/cmd/psdFileLoader.h"
+#include "core/cmd/undoStack.h"
+#include "core/fileio/blockPaperFileLoader.h"
+#include "core/fileio/fileTypeNames.h"
+#include "core/fileio/fileTypeTables.h"
+#include "core/fileio/psdFileType.h"
+#include "core/fileio/psdPaperFileLoader.h"
+#include "core/fileio/scriptFileType.h"
 #include "core/paper/paper.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/docFrame.h"
+#include "gui/doc/guideTransform.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
@@ -12,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -39,6 +51,8 @@ protected:
     BoxResult showBox(std::string_view text, WindowHandle, std::string_view,
                       BoxStyle style) override {
         shown.emplace_back(text);
+        if (std::getenv("DOC_TEST_BOXES"))
+            std::fprintf(stderr, "box: %.*s\n", int(text.size()), text.data());
         if (boxButtons(style) == BoxStyle::Ok)
             return BoxResult::Ok;
         if (answers.empty())
@@ -63,6 +77,8 @@ public:
     int saveFilter = 1;
     std::vector<std::string> proposals;
     bool jpegOk = true;
+    // The paper part the active view shows; empty: all of it.
+    Box visible;
 
     void refreshToolWindow(int index, int) override { ++refreshed[index]; }
     int toolMode() const override { return mode; }
@@ -82,6 +98,11 @@ public:
         return true;
     }
     bool jpegOptionsDialog(JpegOptions &) override { return jpegOk; }
+    bool visiblePaperRect(const CZarelView *, Box &inOut) const override {
+        if (!visible.isEmpty())
+            inOut = visible;
+        return true;
+    }
 };
 
 // A document with one real view, a recording frame and a sink that answers questions.
@@ -90,6 +111,12 @@ protected:
     static void SetUpTestSuite() {
         guiTestApp();
         initBlendEngine(detectCpuLevel());
+        // What the shell installs at start-up: the file readers behind the load commands and
+        // the file types that bring their own handlers.
+        setPaperFileLoader(&BlockPaperFileLoader::instance());
+        setPsdFileLoader(&PsdPaperFileLoader::instance());
+        installScriptFileType();
+        installFileTypeHandlers(FileTypeNames::kPsd, psdFileTypeHandlers());
         installPaperFileType();
     }
 

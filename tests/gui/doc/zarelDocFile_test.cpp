@@ -1,0 +1,272 @@
+// A document's life on disk: edit, undo and redo, save and reopen; saves that fail; scripts
+// recorded from sent commands and played back; the external-change and write checks.
+#include "docTestSupport.h"
+
+#include "platform/accessCheck.h"
+#include "support/tempDir.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace morvane {
+namespace {
+
+// The composite image's bytes, row by row.
+std::vector<std::uint8_t> compositeBytes(CZarelDoc &doc) {
+    std::vector<std::uint8_t> bytes;
+    XDib32 &image = doc.paper()->composite();
+    const Size size = doc.paper()->size();
+    for (std::int32_t y = 0; y < size.h; ++y) {
+        const std::uint8_t *row = image.getPixelPtr(0, y);
+        bytes.insert(bytes.end(), row, row + 4 * size.w);
+    }
+    return bytes;
+}
+
+// Access rights as a fixed answer.
+class FixedRights : public AccessCheck {
+public:
+    std::uint32_t rights = 0;
+    int isVirtualized() override { return 0; }
+    int effectiveRights(std::string_view, int, std::uint32_t &mask) override {
+        mask = rights;
+        return 1;
+    }
+    bool load() override { return true; }
+};
+
+class FileTest : public DocFixture {
+protected:
+    void TearDown() override {
+        CZarelDoc::setClock(nullptr);
+        DocFixture::TearDown();
+    }
+    TempDir dir;
+};
+
+TEST_F(FileTest, EditUndoRedoSaveAndReopenGiveTheSamePaper) {
+    const std::string path = dir.file("first.mvp");
+    ASSERT_TRUE(doc->newPaper({40, 30}, 150));
+    ASSERT_TRUE(doc->DoSave(path, true));
+    EXPECT_EQ(doc->pathName(), path);
+
+    Window second;
+    ASSERT_TRUE(second.doc->OnOpenDocument(path));
+    CZarelDoc &d = *second.doc;
+    EXPECT_EQ(d.paper()->size(), (Size{40, 30}));
+    EXPECT_FALSE(d.IsModified());
+    ASSERT_TRUE(d.cmdPaperColor(0x336699));
+    const std::vector<std::uint8_t> coloured = compositeBytes(d);
+    ASSERT_TRUE(d.cmdPaperSize(0, {50, 30}));
+    EXPECT_TRUE(d.IsModified());
+    ASSERT_TRUE(d.doUndo(true));
+    EXPECT_EQ(d.paper()->size(), (Size{40, 30}));
+    EXPECT_EQ(compositeBytes(d), coloured);
+    ASSERT_TRUE(d.doUndo(false));
+    EXPECT_EQ(d.paper()->size(), (Size{50, 30}));
+    const std::vector<std::uint8_t> edited = compositeBytes(d);
+    ASSERT_TRUE(d.DoSave(path, true));
+    EXPECT_FALSE(d.IsModified());
+
+    Window third;
+    ASSERT_TRUE(third.doc->OnOpenDocument(path));
+    EXPECT_EQ(third.doc->paper()->size(), (Size{50, 30}));
+    EXPECT_EQ(third.doc->paper()->paperColor() & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(compositeBytes(*third.doc), edited);
+    // The overwritten file was kept as a backup generation beside it.
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.file("1.first.mvp.bkup"))));
+}
+
+TEST_F(FileTest, FailedSaveLeavesTheOldFileAndTheDocumentModified) {
+    const std::string path = dir.file("picture.gif");
+    ASSERT_TRUE(writeFileBytes(path, "old contents"));
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    ASSERT_TRUE(doc->cmdPaperColor(0x102030));
+    const std::uint32_t bits = doc->getModifiedBits();
+    EXPECT_FALSE(doc->DoSave(path, true));
+    EXPECT_EQ(readFileBytes(path), "old contents");
+    EXPECT_EQ(doc->getModifiedBits(), bits);
+    EXPECT_TRUE(sink.showed("(17)"));
+    // The undo history survives a failed save even when saves clear it.
+    CZarelDoc::settings().saveUndoClean = true;
+    EXPECT_FALSE(doc->DoSave(path, true));
+    EXPECT_FALSE(doc->cmdMngr().undoStack().undoList().empty());
+}
+
+TEST_F(FileTest, SavedTypeDecidesWhetherTheDocumentStaysModified) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    struct Case {
+        const char *name;
+        bool psdClean;
+        bool modified;
+    } cases[] = {
+        {"a.mvp", false, false},
+        {"a.png", false, false}, // one layer, no masks, no selection: nothing lost
+        {"a.psd", false, true},
+        {"b.psd", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CZarelDoc::settings().psdSaveClean = c.psdClean;
+        ASSERT_TRUE(doc->cmdPaperColor(0x010203));
+        ASSERT_TRUE(doc->DoSave(dir.file(c.name), false));
+        EXPECT_EQ(doc->IsModified(), c.modified);
+    }
+}
+
+TEST_F(FileTest, SaveAsAppendsTheFilterExtensionAndAsksBeforeReplacing) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    ASSERT_TRUE(writeFileBytes(dir.file("named.png"), "x"));
+    CZarelDoc::settings().imageSavePath = dir.path();
+    frame.savePath = dir.file("named");
+    frame.saveFilter = 4;
+    sink.answers = {BoxResult::Cancel};
+    EXPECT_FALSE(doc->DoSave({}, true));
+    EXPECT_TRUE(sink.showed("は既に存在しています。上書きしますか？"));
+    EXPECT_EQ(readFileBytes(dir.file("named.png")), "x");
+    // The folder and filter are remembered even though the replacement was refused.
+    EXPECT_EQ(CZarelDoc::settings().imageSaveFilterIndex, 4);
+    sink.answers = {BoxResult::Ok};
+    ASSERT_TRUE(doc->DoSave({}, true));
+    EXPECT_EQ(doc->pathName(), dir.file("named.png"));
+    EXPECT_NE(readFileBytes(dir.file("named.png")), "x");
+}
+
+TEST_F(FileTest, WriteCheckRefusesAFileTheUserMayNotWrite) {
+    const std::string path = dir.file("locked.mvp");
+    ASSERT_TRUE(writeFileBytes(path, "locked"));
+    FixedRights rights;
+    rights.rights = kGenericReadRights;
+    CZarelDoc::settings().accessCheck = &rights;
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    EXPECT_FALSE(doc->DoSave(path, true));
+    EXPECT_TRUE(sink.showed("ファイルへの書き込み権がありません！ (29)"));
+    EXPECT_EQ(readFileBytes(path), "locked");
+    rights.rights = kGenericReadRights | kGenericWriteRights;
+    EXPECT_TRUE(doc->DoSave(path, true));
+    CZarelDoc::settings().accessCheck = nullptr;
+}
+
+TEST_F(FileTest, ExternalChangeIsAskedAboutOncePerChange) {
+    const std::string path = dir.file("watched.mvp");
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    ASSERT_TRUE(doc->DoSave(path, true));
+    Window other;
+    ASSERT_TRUE(other.doc->OnOpenDocument(path));
+    EXPECT_FALSE(other.doc->checkExternalChange());
+    EXPECT_TRUE(sink.shown.empty());
+    ASSERT_TRUE(doc->cmdPaperSize(0, {20, 20}));
+    ASSERT_TRUE(doc->DoSave(path, true));
+    sink.shown.clear();
+    sink.answers = {BoxResult::Ok};
+    EXPECT_TRUE(other.doc->checkExternalChange());
+    EXPECT_TRUE(sink.showed("外部プログラムによるファイルの変更が検出されました。"));
+    sink.shown.clear();
+    EXPECT_FALSE(other.doc->checkExternalChange());
+    EXPECT_TRUE(sink.shown.empty());
+    // A cancelled question is not asked again either.
+    ASSERT_TRUE(writeFileBytes(path, "replaced by another program"));
+    sink.answers = {BoxResult::Cancel};
+    EXPECT_FALSE(other.doc->checkExternalChange());
+    EXPECT_FALSE(other.doc->checkExternalChange());
+}
+
+TEST_F(FileTest, ScriptPlaysBackOneCommandPerPassIntoTheSamePaper) {
+    ASSERT_TRUE(doc->newPaper({24, 18}));
+    ASSERT_TRUE(doc->cmdPaperColor(0x204060));
+    ASSERT_TRUE(doc->cmdPaperSize(4, {30, 20}));
+    ASSERT_TRUE(doc->cmdPaperColor(0x806040));
+    const std::vector<std::uint8_t> live = compositeBytes(*doc);
+    const std::uint32_t bits = doc->getModifiedBits();
+    frame.savePath = dir.file("steps.mvs");
+    ASSERT_TRUE(doc->saveScriptCommand());
+    // Saving the script leaves the modified state as it was.
+    EXPECT_EQ(doc->getModifiedBits(), bits);
+
+    std::uint32_t now = 1000;
+    CZarelDoc::setClock([&now] { return now; });
+    Window played;
+    ASSERT_TRUE(played.doc->OnOpenDocument(dir.file("steps.mvs")));
+    EXPECT_TRUE(played.doc->isPlaying());
+    EXPECT_TRUE(played.doc->pathName().empty());
+    std::int32_t passes = 0;
+    bool sawProgress = false;
+    while (played.doc->isPlaying() && passes < 100) {
+        now += 300;
+        const std::uint32_t before = played.doc->player().playedCount;
+        ASSERT_TRUE(played.doc->playScript());
+        EXPECT_LE(played.doc->player().playedCount, before + 1);
+        sawProgress = sawProgress || played.doc->title().contains("スクリプト再生中");
+        ++passes;
+    }
+    EXPECT_FALSE(played.doc->isPlaying());
+    EXPECT_TRUE(sawProgress);
+    EXPECT_GE(passes, 3);
+    EXPECT_EQ(played.doc->title(), "steps");
+    EXPECT_EQ(compositeBytes(*played.doc), live);
+    // Recording goes on from the played paper.
+    EXPECT_TRUE(played.doc->cmdMngr().isRecording());
+    EXPECT_TRUE(played.doc->cmdPaperColor(0x000000));
+}
+
+TEST_F(FileTest, PausedScriptOnlyRefreshesItsTitle) {
+    ASSERT_TRUE(doc->newPaper({8, 8}));
+    ASSERT_TRUE(doc->cmdPaperColor(0x204060));
+    ASSERT_TRUE(doc->cmdPaperColor(0x406080));
+    frame.savePath = dir.file("pause.mvs");
+    ASSERT_TRUE(doc->saveScriptCommand());
+    Window played;
+    ASSERT_TRUE(played.doc->OnOpenDocument(dir.file("pause.mvs")));
+    ASSERT_TRUE(played.doc->runCommand(CZarelDoc::kIdPauseScript));
+    EXPECT_TRUE(played.doc->title().contains("一時停止"));
+    CommandState state;
+    ASSERT_TRUE(played.doc->commandState(CZarelDoc::kIdPauseScript, state));
+    EXPECT_TRUE(state.checked);
+    const std::uint32_t count = played.doc->player().playedCount;
+    EXPECT_TRUE(played.doc->playScript());
+    EXPECT_EQ(played.doc->player().playedCount, count);
+    // Edits are refused while the script plays.
+    EXPECT_FALSE(played.doc->checkEditable(0));
+}
+
+TEST_F(FileTest, StoppedRecordingStillUndoesAndRedoes) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    ASSERT_TRUE(doc->cmdPaperSize(0, {20, 20}));
+    sink.answers = {BoxResult::Ok, BoxResult::No};
+    doc->stopRecordingCommand();
+    EXPECT_FALSE(doc->cmdMngr().isRecording());
+    ASSERT_TRUE(doc->doUndo(true));
+    EXPECT_EQ(doc->paper()->size(), (Size{16, 16}));
+    ASSERT_TRUE(doc->doUndo(false));
+    EXPECT_EQ(doc->paper()->size(), (Size{20, 20}));
+    EXPECT_FALSE(sink.showed("アンドゥの実行に失敗しました"));
+    // The script commands are off without a recording.
+    CommandState state;
+    ASSERT_TRUE(doc->commandState(CZarelDoc::kIdSaveScript, state));
+    EXPECT_FALSE(state.enabled);
+}
+
+TEST_F(FileTest, SaveThenStopKeepsRecordingWhenTheSaveIsCancelled) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    frame.savePath.clear(); // the script dialog is cancelled
+    sink.answers = {BoxResult::Ok, BoxResult::Yes};
+    doc->stopRecordingCommand();
+    EXPECT_TRUE(doc->cmdMngr().isRecording());
+    // Cancelling the first question stops nothing either.
+    sink.answers = {BoxResult::Cancel};
+    doc->stopRecordingCommand();
+    EXPECT_TRUE(doc->cmdMngr().isRecording());
+}
+
+TEST_F(FileTest, EmptyAndUnknownFilesOpenNothing) {
+    ASSERT_TRUE(writeFileBytes(dir.file("empty.png"), ""));
+    EXPECT_FALSE(doc->OnOpenDocument(dir.file("empty.png")));
+    ASSERT_TRUE(writeFileBytes(dir.file("notes.txt"), "text"));
+    EXPECT_FALSE(doc->OnOpenDocument(dir.file("notes.txt")));
+    EXPECT_TRUE(sink.showed("(18)"));
+    EXPECT_TRUE(doc->filePath().empty());
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,103 @@
+// Undo and redo as document commands: when they are available, what they refresh, and the
+// release of the undo memory.
+#include "docTestSupport.h"
+
+namespace morvane {
+namespace {
+
+using UndoTest = DocFixture;
+
+CommandState stateOf(CZarelDoc &doc, int id) {
+    CommandState state;
+    EXPECT_TRUE(doc.commandState(id, state));
+    return state;
+}
+
+TEST_F(UndoTest, CommandsFollowTheHistory) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdUndo).enabled);
+    EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdRedo).enabled);
+    ASSERT_TRUE(doc->cmdPaperSize(0, {24, 24}));
+    EXPECT_TRUE(stateOf(*doc, CZarelDoc::kIdUndo).enabled);
+    ASSERT_TRUE(doc->runCommand(CZarelDoc::kIdUndo));
+    EXPECT_EQ(doc->paper()->size(), (Size{16, 16}));
+    EXPECT_TRUE(stateOf(*doc, CZarelDoc::kIdRedo).enabled);
+    ASSERT_TRUE(doc->runCommand(CZarelDoc::kIdRedo));
+    EXPECT_EQ(doc->paper()->size(), (Size{24, 24}));
+    EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdDebug).enabled);
+    // A busy tool disables both.
+    frame.mode = 6;
+    frame.subMode = 7;
+    EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdUndo).enabled);
+}
+
+TEST_F(UndoTest, TransformToolUndoesOnlyItsOwnSteps) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    ASSERT_TRUE(doc->cmdPaperSize(0, {24, 24}));
+    frame.mode = 6;
+    frame.subMode = 11;
+    doc->transformUndoMark = static_cast<std::int32_t>(doc->latestUndoSerial());
+    EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdUndo).enabled);
+    ASSERT_TRUE(doc->cmdPaperSize(0, {30, 30}));
+    EXPECT_TRUE(stateOf(*doc, CZarelDoc::kIdUndo).enabled);
+    ASSERT_TRUE(doc->doUndo(true));
+    EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdUndo).enabled);
+    EXPECT_TRUE(stateOf(*doc, CZarelDoc::kIdRedo).enabled);
+}
+
+TEST_F(UndoTest, NothingToUndoKeepsTheHistory) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    ASSERT_TRUE(doc->cmdPaperSize(0, {24, 24}));
+    EXPECT_FALSE(doc->doUndo(false));
+    EXPECT_TRUE(sink.showed("リドゥの実行に失敗しました"));
+    EXPECT_FALSE(doc->cmdMngr().undoStack().undoList().empty());
+}
+
+TEST_F(UndoTest, ReleasingUndoMemoryEmptiesBothLists) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    ASSERT_TRUE(doc->cmdPaperSize(0, {24, 24}));
+    ASSERT_TRUE(doc->cmdPaperSize(0, {32, 32}));
+    ASSERT_TRUE(doc->doUndo(true));
+    EXPECT_TRUE(stateOf(*doc, CZarelDoc::kIdReleaseUndo).enabled);
+    ASSERT_TRUE(doc->runCommand(CZarelDoc::kIdReleaseUndo));
+    EXPECT_TRUE(doc->cmdMngr().undoStack().undoList().empty());
+    EXPECT_TRUE(doc->cmdMngr().undoStack().redoList().empty());
+    EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdReleaseUndo).enabled);
+    EXPECT_EQ(doc->paper()->size(), (Size{24, 24}));
+}
+
+TEST_F(UndoTest, UndoCountSettingResetsTheHistory) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    struct Case {
+        std::int32_t value;
+        std::uint32_t limit;
+        bool enabled;
+    } cases[] = {{0, 0, false}, {20, 20, true}, {30, 30, true}, {600, 500, true}, {-3, 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(doc->cmdPaperSize(0, {17 + c.limit % 7, 16}));
+        ASSERT_TRUE(doc->applySetting(0, c.value));
+        const UndoStack &history = doc->cmdMngr().undoStack();
+        EXPECT_EQ(history.limit(), c.limit);
+        EXPECT_EQ(history.isEnabled(), c.enabled);
+        EXPECT_TRUE(history.undoList().empty());
+    }
+    EXPECT_FALSE(doc->applySetting(3, 0));
+}
+
+TEST(AffineInverse, InvertsOrGivesTheIdentity) {
+    const float m[6] = {2, 0, 10, 0, 4, -8};
+    float inverse[6];
+    ASSERT_TRUE(invertAffine(m, inverse));
+    const float expected[6] = {0.5f, 0, -5, 0, 0.25f, 2};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(inverse[i], expected[i]) << i;
+    const float singular[6] = {1, 2, 3, 2, 4, 6};
+    EXPECT_FALSE(invertAffine(singular, inverse));
+    const float identity[6] = {1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(inverse[i], identity[i]);
+}
+
+} // namespace
+} // namespace morvane
