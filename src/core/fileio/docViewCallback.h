@@ -1,22 +1,10 @@
 #pragma once
 
+#include "core/tools/gridSettings.h"
+
 #include <cstdint>
 
 namespace morvane {
-
-// The grid of a view as the paper file stores it: nine values in this order.
-struct GridSettings {
-    std::int32_t type = 0; // 0 none, 1 horizontal lines, 2 vertical lines, 3 both
-    std::int32_t originX = 0;
-    std::int32_t originY = 0;
-    std::int32_t spacingH = 0;
-    std::int32_t spacingV = 0;
-    std::int32_t angleH = 0; // degrees, -179..180
-    std::int32_t angleV = 0;
-    std::uint32_t color = 0;
-    std::int32_t density = 0; // 1..100
-    friend bool operator==(const GridSettings &, const GridSettings &) = default;
-};
 
 // The 20-byte head of a view's guide lines.
 struct GuideHeader {
@@ -31,16 +19,6 @@ struct GuideHeader {
 
     void pack(std::uint8_t out[kSize]) const;
     static GuideHeader unpack(const std::uint8_t in[kSize]);
-};
-
-// One guide line in paper coordinates: a point on it and its direction.
-struct GuideLine {
-    static constexpr std::uint32_t kSize = 16;
-    float x = 0;
-    float y = 0;
-    float dx = 0;
-    float dy = 0;
-    friend bool operator==(const GuideLine &, const GuideLine &) = default;
 };
 
 // What a paper file writer asks of the view it saves for. The base has nothing to tell but

@@ -273,23 +273,18 @@ std::int32_t readGridOption(File &file, DocViewLoadCallback *viewState, std::uin
     if (viewState == nullptr)
         return BlockCode::kOk;
     auto angle = [](const std::uint8_t *p) {
-        std::int32_t a = static_cast<std::int16_t>(getU16(p)) % 360;
-        if (a > 180)
-            a -= 360;
-        else if (a <= -180)
-            a += 360;
-        return a;
+        return GridSettings::foldAngle(static_cast<std::int16_t>(getU16(p)));
     };
     GridSettings grid;
     grid.type = std::min<std::int32_t>(r[0], 3);
-    grid.density = std::clamp<std::int32_t>(r[1], 1, 100);
+    grid.opaque = std::clamp<std::int32_t>(r[1], 1, 100);
     grid.color = getU32(r + 8);
-    grid.originX = std::min<std::int32_t>(getU16(r + 12), 999);
-    grid.originY = std::min<std::int32_t>(getU16(r + 14), 999);
-    grid.spacingH = std::clamp<std::int32_t>(getU16(r + 16), 5, 1000);
-    grid.spacingV = std::clamp<std::int32_t>(getU16(r + 18), 5, 1000);
-    grid.angleH = angle(r + 20);
-    grid.angleV = angle(r + 22);
+    grid.orgX = std::min<std::int32_t>(getU16(r + 12), 999);
+    grid.orgY = std::min<std::int32_t>(getU16(r + 14), 999);
+    grid.lenX = std::clamp<std::int32_t>(getU16(r + 16), 5, 1000);
+    grid.lenY = std::clamp<std::int32_t>(getU16(r + 18), 5, 1000);
+    grid.degX = angle(r + 20);
+    grid.degY = angle(r + 22);
     viewState->setGrid(grid, (getU16(r + 2) & 1) != 0);
     return BlockCode::kOk;
 }
@@ -313,8 +308,8 @@ std::int32_t readGuideOption(File &file, DocViewLoadCallback *viewState, std::ui
         if (!BlockFileReader::readExact(file, l, sizeof l))
             return BlockCode::kShortRead;
         const GuideLine line{getF32(l), getF32(l + 4), getF32(l + 8), getF32(l + 12)};
-        if (!std::isfinite(line.x) || !std::isfinite(line.y) || !std::isfinite(line.dx) ||
-            !std::isfinite(line.dy))
+        // A line without a direction or with a non-finite value cannot be drawn or snapped to.
+        if (!line.isUsable())
             return BlockCode::kBadDataFormat;
         if (!viewState->setGuide(i, line))
             return BlockCode::kObjectCreate;

@@ -133,15 +133,15 @@ std::int32_t BlockFileWriter::writeGridOption(File &file, const DocViewCallback 
     putU32(b + 8, blockTag("GRID"));
     std::uint8_t *r = b + 12;
     r[0] = static_cast<std::uint8_t>(grid->type);
-    r[1] = static_cast<std::uint8_t>(grid->density);
+    r[1] = static_cast<std::uint8_t>(grid->opaque);
     putU16(r + 2, view->isGridShown() ? 1 : 0);
     putU32(r + 8, grid->color);
-    putU16(r + 12, static_cast<std::uint16_t>(grid->originX));
-    putU16(r + 14, static_cast<std::uint16_t>(grid->originY));
-    putU16(r + 16, static_cast<std::uint16_t>(grid->spacingH));
-    putU16(r + 18, static_cast<std::uint16_t>(grid->spacingV));
-    putU16(r + 20, static_cast<std::uint16_t>(static_cast<std::int16_t>(grid->angleH)));
-    putU16(r + 22, static_cast<std::uint16_t>(static_cast<std::int16_t>(grid->angleV)));
+    putU16(r + 12, static_cast<std::uint16_t>(grid->orgX));
+    putU16(r + 14, static_cast<std::uint16_t>(grid->orgY));
+    putU16(r + 16, static_cast<std::uint16_t>(grid->lenX));
+    putU16(r + 18, static_cast<std::uint16_t>(grid->lenY));
+    putU16(r + 20, static_cast<std::uint16_t>(static_cast<std::int16_t>(grid->degX)));
+    putU16(r + 22, static_cast<std::uint16_t>(static_cast<std::int16_t>(grid->degY)));
     file.write(b, sizeof b);
     return BlockCode::kOk;
 }

@@ -38,27 +38,7 @@ double performanceFactor(int level) {
     return kFactor[std::clamp(level, 0, 5)];
 }
 
-std::int32_t foldAngle(std::int32_t a) {
-    a %= 360;
-    if (a > 180)
-        a -= 360;
-    else if (a <= -180)
-        a += 360;
-    return a;
-}
-
 } // namespace
-
-void GridSettings::validate() {
-    type = std::clamp(type, 0, 3);
-    originX = std::clamp(originX, 0, 999);
-    originY = std::clamp(originY, 0, 999);
-    spacingX = std::clamp(spacingX, 5, 1000);
-    spacingY = std::clamp(spacingY, 5, 1000);
-    angleX = foldAngle(angleX);
-    angleY = foldAngle(angleY);
-    density = std::clamp(density, 1, 100);
-}
 
 AppProfile::AppProfile(SettingsStore *store, AccessCheck *access) : store_(store), access_(access) {
     programFolder = joinPath(moduleFolder, kProgramDataFolder);
@@ -392,14 +372,14 @@ void AppProfile::exchangeFont(ProfileIO &io) {
 
 void AppProfile::exchangeGrid(ProfileIO &io) {
     io.num("gridType", grid.type, 3);
-    io.colour("gridColor", grid.colour, 0);
-    io.num("gridOpaque", grid.density, 10, 0, 100);
-    io.num("gridLenX", grid.spacingX, 100);
-    io.num("gridLenY", grid.spacingY, 100);
-    io.num("gridDegX", grid.angleX, 0);
-    io.num("gridDegY", grid.angleY, 0);
-    io.num("gridOrgX", grid.originX, 0);
-    io.num("gridOrgY", grid.originY, 0);
+    io.colour("gridColor", grid.color, 0);
+    io.num("gridOpaque", grid.opaque, 10, 0, 100);
+    io.num("gridLenX", grid.lenX, 100);
+    io.num("gridLenY", grid.lenY, 100);
+    io.num("gridDegX", grid.degX, 0);
+    io.num("gridDegY", grid.degY, 0);
+    io.num("gridOrgX", grid.orgX, 0);
+    io.num("gridOrgY", grid.orgY, 0);
     if (io.loading())
         grid.validate();
     io.colour("guidelineColor", guidelineColor, 0xFF0000);

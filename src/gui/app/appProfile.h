@@ -2,6 +2,7 @@
 
 #include "core/base/appLimits.h"
 #include "core/base/systemInfo.h"
+#include "core/tools/gridSettings.h"
 #include "gui/app/toolOptions.h"
 
 #include <array>
@@ -14,23 +15,6 @@ namespace morvane {
 class AccessCheck;
 class ProfileIO;
 class SettingsStore;
-
-// The grid and guide lines of the views.
-struct GridSettings {
-    std::int32_t type = 3;
-    std::int32_t originX = 0;
-    std::int32_t originY = 0;
-    std::int32_t spacingX = 100;
-    std::int32_t spacingY = 100;
-    std::int32_t angleX = 0;
-    std::int32_t angleY = 0;
-    std::uint32_t colour = 0;
-    std::int32_t density = 10;
-
-    // Type 0..3, origins 0..999, spacings 5..1000, angles folded into -179..180, density
-    // 1..100.
-    void validate();
-};
 
 struct Rect32 {
     std::int32_t x = 0;

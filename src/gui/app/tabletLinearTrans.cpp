@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace morvane {
@@ -39,14 +41,29 @@ bool TabletLinearTrans::Axis::parse(std::string_view text) {
     float a = 0, b = 0, c = 0, d = 0;
     if (!readPoint(p, end, a, b) || !readPoint(p, end, c, d))
         return false;
+    const float s = a != c ? (d - b) / (c - a) + 1.0f : 1.0f;
+    const float o = a + b - s * a;
+    // A scale that is not finite or nearly zero would throw the pen off the screen: such a
+    // correction leaves the axis as it was.
+    if (!std::isfinite(s) || !std::isfinite(o) || std::fabs(s) < kMinScale)
+        return false;
     x0 = a;
     y0 = b;
     x1 = c;
     y1 = d;
-    scale = x0 != x1 ? (y1 - y0) / (x1 - x0) + 1.0f : 1.0f;
-    offset = x0 + y0 - scale * x0;
+    scale = s;
+    offset = o;
     invScale = 1.0f / scale;
     return true;
+}
+
+std::int32_t TabletLinearTrans::Axis::apply(std::int32_t value) const {
+    const float v = (static_cast<float>(value) / 65536.0f - offset) * invScale * 65536.0f;
+    if (!(v > -2147483648.0f))
+        return INT32_MIN;
+    if (!(v < 2147483647.0f))
+        return INT32_MAX;
+    return static_cast<std::int32_t>(v);
 }
 
 bool TabletLinearTrans::parse(std::string_view xText, std::string_view yText) {

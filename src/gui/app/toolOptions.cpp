@@ -1,5 +1,6 @@
 #include "gui/app/toolOptions.h"
 
+#include "core/brush/penMethodObj.h"
 #include "gui/app/profileIO.h"
 
 #include <algorithm>
@@ -79,6 +80,26 @@ void ToolOptions::exchange(ProfileIO &io) {
     io.flag("tformAutoSel", tformAutoSel, false);
     if (io.loading())
         validate();
+}
+
+std::int32_t ToolOptions::getToolOpacity(std::int32_t mode, const PenMethodObj *brush) const {
+    switch (mode) {
+    case 2:
+        return gradOpaque;
+    case 4:
+        return fillOpaque;
+    case 5:
+        return eraseOpaque;
+    case 6:
+        return textOpaque;
+    case 8:
+        return 100;
+    case 9:
+        return seedfillOpaque;
+    default:
+        // The brush keeps its density in thousandths.
+        return brush != nullptr ? brush->params.density / 10 : 0;
+    }
 }
 
 bool StrokePreset::exchange(ProfileIO &io, int n) {

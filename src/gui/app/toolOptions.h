@@ -7,6 +7,7 @@
 
 namespace morvane {
 
+class PenMethodObj;
 class ProfileIO;
 
 // The drawing tools' options, kept in the tool section of the settings.
@@ -50,6 +51,10 @@ struct ToolOptions {
     void validate();
     // Reads (then validates) or writes keys strokeType to tformAutoSel.
     void exchange(ProfileIO &io);
+    // The opacity in percent that tool mode `mode` paints with: the tool's own opacity for the
+    // gradient (2), fill (4), erase (5), text (6) and seed-fill (9) modes, 100 for mode 8, the
+    // current brush's density for the others (0 without a brush).
+    std::int32_t getToolOpacity(std::int32_t mode, const PenMethodObj *brush) const;
 };
 
 // A saved stroke filter setting of the stroke menu.

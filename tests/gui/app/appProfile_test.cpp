@@ -133,7 +133,7 @@ TEST_F(AppProfileTest, StoredValuesAreClampedWhenRead) {
     EXPECT_EQ(p->brushGhostCrossMax, 100);
     EXPECT_EQ(p->layerMonotoneLM, 22);
     EXPECT_EQ(p->layerMonotoneOpaque, 255);
-    EXPECT_EQ(p->grid.density, 1);
+    EXPECT_EQ(p->grid.opaque, 1);
     EXPECT_EQ(p->guidelineOpaque, 1);
     EXPECT_EQ(p->newPaper.width, 640.0f);
     EXPECT_EQ(p->newPaper.height, 1000.5f);
@@ -147,7 +147,7 @@ TEST_F(AppProfileTest, StoredValuesAreClampedWhenRead) {
     EXPECT_EQ(t.gradOpaque, 1);
     EXPECT_EQ(t.gradColOpaque0, 0);
     EXPECT_EQ(p->customColors[3], 255u);
-    EXPECT_EQ(p->grid.angleX, -90);
+    EXPECT_EQ(p->grid.degX, -90);
     // Colours keep all 32 bits, and a migration already made is not made again.
     EXPECT_EQ(p->guidelineColor, 0xFF0000FFu);
     const StrokePreset &preset = p->strokePresets[2];

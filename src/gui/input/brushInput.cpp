@@ -1,0 +1,279 @@
+#include "gui/input/brushInput.h"
+
+#include "core/paper/paper.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/input/tabletInput.h"
+#include "gui/modes/viewModeHandlers.h"
+#include "gui/view/zarelView.h"
+
+#include <QCursor>
+#include <QObject>
+
+#include <array>
+#include <map>
+#include <memory>
+
+namespace morvane {
+
+namespace {
+
+// The document of the view, through its stroke commands.
+class DocStrokeSender : public StrokeCommandTarget {
+public:
+    explicit DocStrokeSender(CZarelDoc &doc) : doc_(doc) {}
+    bool cmdStrokeBegin(std::int32_t layer, const StrokePoint &p,
+                        const StrokeFilterParams &params) override {
+        const std::array<std::uint32_t, 5> setting{
+            static_cast<std::uint32_t>(params.type), static_cast<std::uint32_t>(params.sub),
+            static_cast<std::uint32_t>(params.opt0), static_cast<std::uint32_t>(params.opt1),
+            static_cast<std::uint32_t>(params.extra)};
+        return doc_.cmdStrokeBegin(layer, {p.x, p.y, p.pressure}, setting);
+    }
+    bool cmdStrokeMove(std::int32_t layer, const StrokePoint &p) override {
+        return doc_.cmdStrokeMove(layer, {p.x, p.y, p.pressure});
+    }
+    bool cmdStrokeEnd(std::int32_t layer, const StrokePoint &p) override {
+        return doc_.cmdStrokeEnd(layer, {p.x, p.y, p.pressure});
+    }
+    void prepareStrokeRedraw(std::int32_t scale) override {
+        doc_.strokeScale = scale;
+        doc_.strokePointCount = 0;
+    }
+
+private:
+    CZarelDoc &doc_;
+};
+
+BrushInput::TargetProvider gProvider;
+TabletInput *gTablet = nullptr;
+std::map<const CZarelView *, std::unique_ptr<BrushInput>> gInputs;
+
+// A setting in quarter pixels (its low 16 bits, signed) as 16.16.
+std::int32_t quarterPixels(std::int32_t setting) {
+    return static_cast<std::int16_t>(setting & 0xFFFF) * 16384;
+}
+
+bool brushPress(CZarelView &view, std::uint32_t, Point point) {
+    return BrushInput::of(view).press(point);
+}
+
+bool brushMove(CZarelView &view, std::uint32_t, Point point) {
+    view.showCursorInfo(&point, false);
+    return BrushInput::of(view).move(point);
+}
+
+bool brushRelease(CZarelView &view, std::uint32_t, const Point *point) {
+    return BrushInput::of(view).release(point);
+}
+
+bool brushRightPress(CZarelView &, std::uint32_t, Point) {
+    // The eyedropper of the right button comes with the area tools; until then the right
+    // button is left to the view as with the setting off.
+    return false;
+}
+
+bool brushHover(CZarelView &view, std::uint32_t keys, Point point) {
+    view.defaultHover(keys, &point);
+    return true;
+}
+
+bool brushNotify(CZarelView &, std::int32_t code, std::uint32_t, const ModeChange *) {
+    return code >= ModeNotify::kEntered && code <= ModeNotify::kDensityChanged;
+}
+
+} // namespace
+
+BrushInputSettings &BrushInput::settings() {
+    static BrushInputSettings s;
+    return s;
+}
+
+void BrushInput::setTargetProvider(TargetProvider provider) {
+    gProvider = std::move(provider);
+}
+
+void BrushInput::setTablet(TabletInput *tablet) {
+    gTablet = tablet;
+}
+
+void BrushInput::installHandlers() {
+    ViewModeHandlers row;
+    row.leftPress = &brushPress;
+    row.leftMove = &brushMove;
+    row.leftRelease = &brushRelease;
+    row.rightPress = &brushRightPress;
+    row.hover = &brushHover;
+    row.notify = &brushNotify;
+    installModeHandlers(1, row);
+}
+
+BrushInput &BrushInput::of(CZarelView &view) {
+    auto it = gInputs.find(&view);
+    if (it != gInputs.end())
+        return *it->second;
+    std::unique_ptr<BrushInput> input(new BrushInput(view));
+    const CZarelView *key = &view;
+    QObject::connect(&view, &QObject::destroyed, [key] { gInputs.erase(key); });
+    return *gInputs.emplace(key, std::move(input)).first->second;
+}
+
+BrushInput::BrushInput(CZarelView &view) : view_(view), target_(view), stroke_(target_) {}
+
+StrokeCommandTarget *BrushInput::DocumentTarget::target() {
+    if (gProvider)
+        return gProvider(view_);
+    CZarelDoc *doc = view_.document();
+    if (doc == nullptr)
+        return nullptr;
+    if (!sender_ || senderDoc_ != doc) {
+        sender_ = std::make_unique<DocStrokeSender>(*doc);
+        senderDoc_ = doc;
+    }
+    return sender_.get();
+}
+
+bool BrushInput::DocumentTarget::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
+                                                const StrokeFilterParams &params) {
+    StrokeCommandTarget *t = target();
+    return t != nullptr && t->cmdStrokeBegin(layer, point, params);
+}
+
+bool BrushInput::DocumentTarget::cmdStrokeMove(std::int32_t layer, const StrokePoint &point) {
+    StrokeCommandTarget *t = target();
+    return t != nullptr && t->cmdStrokeMove(layer, point);
+}
+
+bool BrushInput::DocumentTarget::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
+    StrokeCommandTarget *t = target();
+    return t != nullptr && t->cmdStrokeEnd(layer, point);
+}
+
+void BrushInput::DocumentTarget::prepareStrokeRedraw(std::int32_t scale) {
+    if (StrokeCommandTarget *t = target())
+        t->prepareStrokeRedraw(scale);
+}
+
+std::int32_t BrushInput::activeLayer() const {
+    const CZarelDoc *doc = view_.document();
+    return doc != nullptr && doc->paper() != nullptr ? doc->paper()->currentLayer() : 0;
+}
+
+bool BrushInput::tabletInUse() const {
+    return gTablet != nullptr && gTablet->tablet().isActive();
+}
+
+void BrushInput::prepare() {
+    stroke_.setScale(view_.renderer.scale);
+    stroke_.setStrokeSettings(settings().strokeSettings);
+}
+
+StrokePoint BrushInput::mouseToStrokePoint(Point client) const {
+    const BrushInputSettings &s = settings();
+    const bool flipped = view_.isFlipped();
+    const std::int32_t ax = quarterPixels(flipped ? s.mouseAdjustRevX : s.mouseAdjustX);
+    const std::int32_t ay = quarterPixels(flipped ? s.mouseAdjustRevY : s.mouseAdjustY);
+    const Point window{client.x * 65536 - ax, client.y * 65536 - ay};
+    const Point paper = view_.renderer.viewToPaper(window);
+    return {paper.x, paper.y, 65536};
+}
+
+Point BrushInput::tabletToWindow(Point screen) const {
+    const BrushInputSettings &s = settings();
+    const QPoint origin = view_.viewport()->mapToGlobal(QPoint(0, 0));
+    Point p{screen.x - origin.x() * 65536, screen.y - origin.y() * 65536};
+    if (!view_.isFlipped()) {
+        p.x -= quarterPixels(s.tabletAdjustX);
+        p.y -= quarterPixels(s.tabletAdjustY);
+    } else {
+        // The mirrored x is client width - 1 - x - adjust / 4.
+        const std::int32_t width = view_.viewport()->width();
+        p.x =
+            (width * 4 - static_cast<std::int16_t>(s.tabletAdjustRevX & 0xFFFF) - 4) * 16384 - p.x;
+        p.y -= quarterPixels(s.tabletAdjustRevY);
+    }
+    return p;
+}
+
+StrokePoint BrushInput::tabletToStrokePoint(const TabletSample &sample) const {
+    const BrushInputSettings &s = settings();
+    const Point window = tabletToWindow({sample.x, sample.y});
+    const std::int64_t lo = std::int64_t{s.tabletPrsMapMin} * 64;
+    const std::int64_t hi = std::int64_t{s.tabletPrsMapMax} * 64;
+    const std::int64_t p = sample.pressure;
+    std::int32_t pressure = 65536;
+    if (p <= lo)
+        pressure = 0;
+    else if (p < hi)
+        pressure = static_cast<std::int32_t>((p - lo) * 65536 / (hi - lo));
+    const Point paper = view_.renderer.viewToPaper(window);
+    return {paper.x, paper.y, pressure};
+}
+
+bool BrushInput::beginStroke(const StrokePoint &point) {
+    if (stroke_.isStrokeActive())
+        return false;
+    prepare();
+    if (!stroke_.beginStroke(activeLayer(), point))
+        return false;
+    if (settings().brushGhostCsrOnly)
+        view_.updateCursor(false);
+    return true;
+}
+
+bool BrushInput::press(Point client) {
+    if (tabletInUse()) {
+        // The tablet's packets will begin the stroke.
+        view_.inputFlags |= kTabletArmed;
+        return false;
+    }
+    beginStroke(mouseToStrokePoint(client));
+    return true;
+}
+
+bool BrushInput::move(Point client) {
+    if (tabletInUse())
+        return false;
+    stroke_.continueStroke(activeLayer(), mouseToStrokePoint(client));
+    view_.autoScroll(client);
+    return true;
+}
+
+bool BrushInput::release(const Point *client) {
+    if (client == nullptr && (view_.inputFlags & CZarelView::kAtCursor) != 0 &&
+        !stroke_.isStrokeActive())
+        return true;
+    StrokePoint end;
+    if (tabletInUse()) {
+        end = tabletToStrokePoint(gTablet->getTabletSample());
+    } else if (client != nullptr) {
+        end = mouseToStrokePoint(*client);
+    } else {
+        const QPoint at = view_.viewport()->mapFromGlobal(QCursor::pos());
+        end = mouseToStrokePoint(view_.mirrored(Point{at.x(), at.y()}));
+    }
+    lastStrokeTablet_ = (view_.inputFlags & kTabletUsed) != 0;
+    view_.inputFlags &= ~(kTabletArmed | kTabletUsed);
+    if (stroke_.isStrokeActive() && stroke_.endStroke(activeLayer(), end) &&
+        settings().brushGhostCsrOnly)
+        view_.updateCursor(false);
+    return true;
+}
+
+bool BrushInput::tabletPaint(const TabletSample &sample) {
+    if ((view_.inputFlags & kTabletArmed) == 0)
+        return false;
+    view_.inputFlags |= kTabletUsed;
+    const StrokePoint p = tabletToStrokePoint(sample);
+    bool used = false;
+    if (stroke_.isStrokeActive())
+        used = stroke_.continueStroke(activeLayer(), p);
+    else
+        used = beginStroke(p);
+    if (used) {
+        const QPoint at = view_.viewport()->mapFromGlobal(QPoint(sample.x >> 16, sample.y >> 16));
+        view_.autoScroll(Point{at.x(), at.y()});
+    }
+    return used;
+}
+
+} // namespace morvane

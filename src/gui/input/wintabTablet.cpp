@@ -1,0 +1,85 @@
+#include "gui/input/wintabTablet.h"
+
+#include <QInputDevice>
+#include <QPointingDevice>
+#include <QTabletEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvane {
+
+namespace {
+
+// Pressure units per full pressure: Qt reports 0.0 .. 1.0.
+constexpr std::int32_t kPressureUnits = 65536;
+
+// Screen pixels << precision, kept inside the 16.16 range of a screen coordinate.
+std::int32_t toCoordinate(double pixels, std::int32_t precision) {
+    const double limit = 32767.0 * static_cast<double>(1 << precision);
+    const double v = std::floor(pixels * static_cast<double>(1 << precision));
+    if (!(v > -limit))
+        return static_cast<std::int32_t>(-limit);
+    if (!(v < limit))
+        return static_cast<std::int32_t>(limit);
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace
+
+WintabTablet::WintabTablet(std::int32_t precision) : precision(std::clamp(precision, 0, 7)) {}
+
+bool WintabTablet::open() {
+    contextOpen = loaded;
+    packetValid = false;
+    return contextOpen;
+}
+
+void WintabTablet::close() {
+    contextOpen = false;
+    packetValid = false;
+    inProximity = false;
+}
+
+void WintabTablet::readPacket(const QTabletEvent &event) {
+    const QPointF at = event.globalPosition();
+    x = toCoordinate(at.x(), precision);
+    y = toCoordinate(at.y(), precision);
+    const QPointingDevice *device = event.pointingDevice();
+    const bool hasPressure =
+        device == nullptr || device->capabilities().testFlag(QInputDevice::Capability::Pressure);
+    pressureMax = hasPressure ? kPressureUnits : 0;
+    const double p = event.pressure();
+    pressure =
+        std::isfinite(p) ? static_cast<std::int32_t>(std::clamp(p, 0.0, 1.0) * kPressureUnits) : 0;
+    if (!hasPressure)
+        pressure = event.type() == QEvent::TabletRelease || event.buttons() == Qt::NoButton
+                       ? 0
+                       : kPressureUnits;
+    twist = static_cast<std::int32_t>(event.rotation() * 10.0);
+    azimuth = 0;
+    const bool eraser = event.pointerType() == QPointingDevice::PointerType::Eraser;
+    altitude = eraser ? -900 : 900;
+    packetValid = true;
+}
+
+void WintabTablet::setProximity(bool inside) {
+    packetValid = false;
+    inProximity = inside;
+}
+
+TabletSample WintabTablet::sample() const {
+    TabletSample s;
+    s.x = x * (1 << (16 - precision));
+    s.y = y * (1 << (16 - precision));
+    // A device without pressure paints at full pressure while it touches.
+    if (pressureMax <= 0) {
+        s.pressure = pressure > 0 ? kPressureUnits : 0;
+        return s;
+    }
+    const float ratio = static_cast<float>(pressure) / static_cast<float>(pressureMax);
+    s.pressure = std::clamp(static_cast<std::int32_t>(ratio * 65536.0f), 0, kPressureUnits);
+    return s;
+}
+
+} // namespace morvane

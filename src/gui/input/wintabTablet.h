@@ -1,0 +1,49 @@
+#pragma once
+
+#include "gui/input/tabletSample.h"
+
+#include <cstdint>
+
+class QTabletEvent;
+
+namespace morvane {
+
+// The tablet as the program sees it: the state of the pen (proximity, the last packet) fed
+// from Qt's tablet events. The packet is kept in screen pixels with `precision` extra
+// fraction bits, as a tablet context mapped onto the screen would deliver it.
+class WintabTablet {
+public:
+    // precision: extra fraction bits of the packet coordinates, clamped to 0..7.
+    explicit WintabTablet(std::int32_t precision);
+
+    // Opens the context (a no-op with Qt's tablet events, which need no context); true.
+    bool open();
+    // Closes the context: no packet, not in proximity.
+    void close();
+    // Drops queued packets; Qt delivers every event, so there is nothing to drop.
+    bool flushQueue() { return loaded && contextOpen; }
+
+    // Takes a tablet event (press, move, release) as the current packet.
+    void readPacket(const QTabletEvent &event);
+    void setProximity(bool inside);
+    // The current packet as a sample: 16.16 screen position and pressure 0..65536.
+    TabletSample sample() const;
+    // The pen is usable for the views: loaded and in proximity.
+    bool isActive() const { return loaded && inProximity; }
+
+    bool loaded = true;
+    bool contextOpen = false;
+    bool packetValid = false;
+    bool inProximity = false;
+    std::int32_t precision = 0;
+    // The last packet: position in screen pixels << precision, the pressure in device units.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t pressure = 0;
+    std::int32_t twist = 0;
+    std::int32_t altitude = 0; // negative while the eraser end is used
+    std::int32_t azimuth = 0;
+    std::int32_t pressureMax = 0; // 0: the device reports no pressure
+};
+
+} // namespace morvane
