@@ -17,6 +17,7 @@
 #include "gui/app/toolBarEx.h"
 #include "gui/app/zarelApp.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/input/brushInput.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
 #include "platform/memoryStatus.h"
@@ -93,6 +94,8 @@ CMainFrame::~CMainFrame() {
     // The views outlive no frame, but a view made later must not reach this one's tools.
     if (CZarelView::services().modes == &modeMngr_)
         CZarelView::services() = {};
+    if (tablet_)
+        BrushInput::setTablet(nullptr);
 }
 
 bool CMainFrame::initObjects() {

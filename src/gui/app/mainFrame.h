@@ -4,6 +4,7 @@
 #include "gui/app/tabletLinearTrans.h"
 #include "gui/base/commandTarget.h"
 #include "gui/fileio/clipFormats.h"
+#include "gui/input/tabletInput.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/view/viewInputHost.h"
 
@@ -80,7 +81,8 @@ public:
 class CMainFrame : public QMainWindow,
                    public CommandTarget,
                    private ModeMngrHost,
-                   private ViewInputHost {
+                   private ViewInputHost,
+                   private TabletHost {
     Q_OBJECT
 
 public:
@@ -212,6 +214,10 @@ private:
     void beep() override;
     bool pointerOverMainFrame() override;
     void clearDragInfo() override;
+    // TabletHost
+    CZarelView *activePaintView() override;
+    bool selectPenSide(bool pen) override;
+    std::int32_t currentMode() override;
 
     // Whether a key event at receiver is the frame's to look at.
     static bool keyForFrame(const QObject *receiver);
@@ -219,6 +225,7 @@ private:
     bool translateWith(std::span<const AccelRow> rows, const QKeyEvent &event);
 
     ModeMngr modeMngr_;
+    std::unique_ptr<TabletInput> tablet_;
     CommandTarget *appTarget_ = nullptr;
     ToolWindowKeys *toolKeys_ = nullptr;
     ModalIdleWork *modalIdle_ = nullptr;

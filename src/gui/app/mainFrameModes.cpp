@@ -1,7 +1,9 @@
 #include "core/base/messageSink.h"
+#include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/input/brushInput.h"
 #include "gui/view/zarelView.h"
 
 #include <QApplication>
@@ -14,7 +16,29 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
         return false;
     modeMngr_.setHost(this);
     CZarelView::services() = {&modeMngr_, this};
+    BrushInput::installHandlers();
+    // The tablet's events reach the brush through an application-wide filter; the mouse
+    // events Qt makes of them still begin and end the strokes.
+    tablet_ =
+        std::make_unique<TabletInput>(static_cast<TabletHost &>(*this), profile_.tabletFactor);
+    tablet_->setTabletType(profile_.tabletType);
+    tablet_->setLinearTrans(&tabletLinearTrans);
+    tablet_->install();
+    BrushInput::setTablet(tablet_.get());
     return true;
+}
+
+CZarelView *CMainFrame::activePaintView() {
+    return activeView();
+}
+
+bool CMainFrame::selectPenSide(bool) {
+    // The brush window switches between the pen and eraser ends once it exists.
+    return false;
+}
+
+std::int32_t CMainFrame::currentMode() {
+    return modeMngr_.currentMode();
 }
 
 std::vector<CZarelView *> CMainFrame::canvasViews() const {

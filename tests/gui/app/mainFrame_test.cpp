@@ -198,8 +198,9 @@ TEST_F(MainFrameCommands, BoundKeysAreTranslatedUnlessATextFieldHasThem) {
         EXPECT_FALSE(frame->preTranslateKey(frame.get(), press));
     }
     field->setFocus();
-    if (QApplication::focusWidget() == field)
+    if (QApplication::focusWidget() == field) {
         EXPECT_FALSE(frame->preTranslateKey(field, press));
+    }
 }
 
 TEST_F(MainFrameCommands, ARightClickOnAToolBarButtonSendsItsCommandAtOnce) {
