@@ -1,5 +1,6 @@
 #include "core/cmd/cmdMngr.h"
 
+#include "core/base/blockPool.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/layerCommands.h"
@@ -312,6 +313,9 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
         std::int32_t &counter = commandCounter();
         if (counter >= 50) {
             counter = 0;
+            // The block pool keeps emptied slabs so that the next images reuse mapped pages;
+            // every so often they go back to the system with the heap's free pages.
+            BlockPool::instance().releaseUnused();
             malloc_trim(0);
         } else {
             ++counter;
