@@ -15,6 +15,7 @@
 #include "support/tempDir.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace morvane::test {
@@ -269,6 +270,42 @@ TEST_F(LayerFileTest, MenuRules) {
     CommandState state;
     ASSERT_TRUE(files.commandState(F::kSaveLayer, state));
     EXPECT_FALSE(state.enabled);
+}
+
+// A layer is saved at the paper's size: what was moved beyond the paper is cut off.
+TEST_F(LayerFileTest, SaveCutsLayerAtPaper) {
+    LayerSenders senders(*this);
+    ASSERT_TRUE(senders.cmdOffsetLayer(1, {30, 0}, 0));
+    activate(1);
+    sent.clear();
+    dialogs.answer = dir.file("moved.png");
+    ASSERT_TRUE(files.saveLayer(false));
+    File file;
+    ASSERT_TRUE(file.open(dialogs.answer, File::ModeRead));
+    BMP read;
+    ImageFileInfo info;
+    ASSERT_TRUE(readImageFile(read, file, &info));
+    EXPECT_EQ(read.headerWidth(), 48);
+    EXPECT_EQ(std::abs(read.headerHeight()), 40);
+    ASSERT_TRUE(files.loadLayerFile(dialogs.answer));
+    EXPECT_EQ(pixel(mgr.activeLayer(), {47, 10}), 0xFFE02010u);
+    EXPECT_EQ(pixel(mgr.activeLayer(), {20, 10}) >> 24, 0u);
+}
+
+// A palette image with a transparent index loads as a 32-bit layer with that index clear.
+TEST_F(LayerFileTest, TransparentPaletteIndexLoadsClear) {
+    // Two pixels of a two-entry palette (red, blue); entry 0 is transparent.
+    static const char gif[] = "GIF89a\x02\x00\x01\x00\x80\x00\x00"
+                              "\xFF\x00\x00\x00\x00\xFF"
+                              "\x21\xF9\x04\x01\x00\x00\x00\x00"
+                              "\x2C\x00\x00\x00\x00\x02\x00\x01\x00\x00"
+                              "\x02\x02\x44\x0A\x00\x3B";
+    const std::string path = dir.file("keyed.gif");
+    ASSERT_TRUE(writeFileBytes(path, std::string_view(gif, sizeof(gif) - 1)));
+    ASSERT_TRUE(files.loadLayerFile(path));
+    EXPECT_EQ(dialogs.greyAsked, 0);
+    EXPECT_EQ(pixel(mgr.activeLayer(), {0, 0}) >> 24, 0u);
+    EXPECT_EQ(pixel(mgr.activeLayer(), {1, 0}), 0xFF0000FFu);
 }
 
 } // namespace
