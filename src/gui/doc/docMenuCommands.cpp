@@ -7,6 +7,7 @@
 #include "gui/doc/filterMenuCommands.h"
 #include "gui/doc/layerContentCommands.h"
 #include "gui/doc/layerDialogs.h"
+#include "gui/doc/layerFileCommands.h"
 #include "gui/doc/layerMenuCommands.h"
 #include "gui/doc/layerToneCommands.h"
 #include "gui/doc/paperDialogs.h"
@@ -163,6 +164,49 @@ public:
     void selectItem(std::int32_t at) override { installedTones->selectItem(at); }
 };
 
+// Without a desktop the layer file dialogs are cancelled.
+class CancelledLayerFileDialogs : public LayerFileDialogs {
+public:
+    bool saveFile(std::string &, const std::string &, std::int32_t &,
+                  const std::string &) override {
+        return false;
+    }
+    bool openFile(std::string &, const std::string &, const std::string &, std::string &,
+                  std::int32_t &) override {
+        return false;
+    }
+    bool askGreyLayerKind(bool &) override { return false; }
+};
+
+CancelledLayerFileDialogs cancelledLayerFileDialogs;
+LayerFileDialogs *installedLayerFileDialogs = &cancelledLayerFileDialogs;
+
+class InstalledLayerFileDialogs : public LayerFileDialogs {
+public:
+    bool saveFile(std::string &path, const std::string &filter, std::int32_t &index,
+                  const std::string &caption) override {
+        return installedLayerFileDialogs->saveFile(path, filter, index, caption);
+    }
+    bool openFile(std::string &path, const std::string &caption, const std::string &filter,
+                  std::string &folder, std::int32_t &index) override {
+        return installedLayerFileDialogs->openFile(path, caption, filter, folder, index);
+    }
+    bool askGreyLayerKind(bool &singleColor) override {
+        return installedLayerFileDialogs->askGreyLayerKind(singleColor);
+    }
+};
+
+// The document's file and title as the layer save proposes a name from them.
+class DocumentNames : public LayerFileDocument {
+public:
+    explicit DocumentNames(CZarelDoc &doc) : doc_(doc) {}
+    std::string filePath() override { return doc_.filePath(); }
+    std::string title() override { return doc_.title().toStdString(); }
+
+private:
+    CZarelDoc &doc_;
+};
+
 // The program's clipboard formats, registered once.
 const ClipFormats &clipFormats() {
     static const ClipFormats formats = [] {
@@ -176,9 +220,10 @@ const ClipFormats &clipFormats() {
 // One document's command objects, in the order they are asked.
 struct DocumentCommands {
     explicit DocumentCommands(CZarelDoc &doc)
-        : sender(doc), structure(sender, dialogs), content(sender, dialogs),
+        : sender(doc), names(doc), structure(sender, dialogs), content(sender, dialogs),
           selection(sender, selectionDialogs, content), filters(sender, filterDialogs),
-          edit(sender, paperDialogs, clipFormats()), tone(sender, tones) {}
+          edit(sender, paperDialogs, clipFormats()), tone(sender, tones),
+          files(sender, fileDialogs, names) {}
 
     DocumentSender sender;
     InstalledDialogs dialogs;
@@ -186,14 +231,17 @@ struct DocumentCommands {
     InstalledFilterDialogs filterDialogs;
     InstalledPaperDialogs paperDialogs;
     InstalledTones tones;
+    InstalledLayerFileDialogs fileDialogs;
+    DocumentNames names;
     LayerMenuCommands structure;
     LayerContentCommands content;
     SelectionMenuCommands selection;
     FilterMenuCommands filters;
     EditMenuCommands edit;
     LayerToneCommands tone;
+    LayerFileCommands files;
 
-    CommandTarget *targets[6] = {&structure, &content, &selection, &filters, &edit, &tone};
+    CommandTarget *targets[7] = {&structure, &content, &selection, &filters, &edit, &tone, &files};
 };
 
 DocumentCommands &commandsOf(CZarelDoc &doc) {
@@ -243,6 +291,10 @@ void setPaperDialogs(PaperDialogs *dialogs) {
 
 void setFilterDialogs(FilterDialogs *dialogs) {
     installedFilterDialogs = dialogs ? dialogs : &cancelledFilterDialogs;
+}
+
+void setLayerFileDialogs(LayerFileDialogs *dialogs) {
+    installedLayerFileDialogs = dialogs ? dialogs : &cancelledLayerFileDialogs;
 }
 
 void setSelectionDialogs(SelectionDialogs *dialogs) {

@@ -1,0 +1,331 @@
+#include "gui/doc/layerFileCommands.h"
+
+#include "core/base/blkPlanes.h"
+#include "core/base/blockAdapters.h"
+#include "core/base/bmp.h"
+#include "core/base/bmpWriter.h"
+#include "core/base/messageSink.h"
+#include "core/base/pathUtil.h"
+#include "core/base/rowCacheAccessor.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/historyFile.h"
+#include "core/fileio/fileTypeNames.h"
+#include "core/fileio/fileTypeTables.h"
+#include "core/fileio/imageFileInfo.h"
+#include "core/fileio/paperFileWriter.h"
+#include "core/fileio/pngFileLoader.h"
+#include "core/fileio/pngFileSaver.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerInfo.h"
+#include "core/paper/paper.h"
+#include "gui/doc/docSender.h"
+#include "gui/doc/singleColorDefaults.h"
+#include "gui/doc/zarelDoc.h"
+#include "platform/file.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::uint32_t kLayerFlags = 1;
+constexpr std::uint32_t kFolderOk = 0x41;
+constexpr std::int32_t kSingleColorType = 2;
+// The flag a single-colour layer's attribute record carries in a layer packet.
+constexpr std::int32_t kSingleColorRequest = 0x1000000;
+
+const char kSaveFilter[] = "BMP files (*.bmp)|*.bmp|PNG files (*.png)|*.png||";
+const char kLoadFilter[] = "BMP files (*.bmp)|*.bmp|JPEG files (*.jpg)|*.jpg|PNG files "
+                           "(*.png)|*.png|画像 files (*.bmp;*.jpg;*.png)|*.bmp;*.jpg;*.png||";
+
+// The layer over the paper rectangle as the caller's own four-plane set: what lies beyond
+// the paper is cut off, what the layer does not cover is transparent.
+std::unique_ptr<BlkPlaneBGRA8> paperCopyOf(const Paper &paper, std::int32_t layer) {
+    const LayerBase *source = layer >= 0 ? paper.layers().at(layer) : nullptr;
+    if (!source)
+        return nullptr;
+    const Box paperBox = Box::fromSize(paper.size());
+    auto copy = std::make_unique<BlkPlaneBGRA8>();
+    if (!copy->create(paperBox, true))
+        return nullptr;
+    BlkPlanes *image = source->image();
+    if (!image || !image->isValid())
+        return copy;
+    Box part = image->box();
+    if (!intersectBox(part, paperBox))
+        return copy;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(part.w) * 4);
+    const auto bytes = static_cast<std::int32_t>(row.size());
+    for (std::int32_t y = part.y; y < part.y + part.h; ++y) {
+        if (image->readRow({part.x, y}, part.w, row.data(), bytes) <= 0 ||
+            copy->writeRow({part.x, y}, part.w, row.data(), bytes) <= 0)
+            return nullptr;
+    }
+    return copy;
+}
+
+// Writes the image as the type of the path's extension; false with a message for a type
+// that cannot hold a layer (the writers report their own failures).
+bool writeLayerFile(File &file, BMPIF &image, DocSender &doc) {
+    switch (FileTypeNames::indexOf(file.path())) {
+    case FileTypeNames::kBmp:
+        return writeBmpFile(file, image);
+    case FileTypeNames::kPng: {
+        PngFileSaverBmp saver(file, image, true);
+        return saver.save();
+    }
+    default:
+        doc.warn("この機能はサポートされていません。 (2)\n");
+        return false;
+    }
+}
+
+// The save that keeps backup generations; its write step writes one layer.
+class LayerHistoryFile final : public HistoryFileEx {
+public:
+    LayerHistoryFile(LayerFileCommands &commands, std::int32_t layer, bool grey,
+                     std::int32_t generations)
+        : HistoryFileEx(generations), commands_(commands), layer_(layer), grey_(grey) {}
+
+protected:
+    bool write(const std::string &path) override {
+        return commands_.saveLayerImage(path, layer_, grey_);
+    }
+
+private:
+    LayerFileCommands &commands_;
+    std::int32_t layer_;
+    bool grey_;
+};
+
+// An attribute-only layer block written into memory; empty when it cannot be written.
+std::vector<std::uint8_t> layerInfoBlock(const LayerInfo &info) {
+    const int fd = ::memfd_create("morvane-layer", MFD_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::vector<std::uint8_t> out;
+    try {
+        File file;
+        if (file.open("/proc/self/fd/" + std::to_string(fd), File::ModeReadWrite) &&
+            BlockFileWriter::writeLayerInfoHead(file, info) == 0) {
+            out.resize(static_cast<std::size_t>(file.length()));
+            file.seekToBegin();
+            if (file.read(out.data(), out.size()) != out.size())
+                out.clear();
+        }
+    } catch (...) {
+        out.clear();
+    }
+    ::close(fd);
+    return out;
+}
+
+// The bitmap that becomes the layer: a transparent palette index or key colour made
+// transparent, 1- and 4-bit images widened to 32 bits. Null with a message on failure.
+BMP *layerBitmap(BMP &read, BMP &converted, const PngColorKey &key, DocSender &doc) {
+    const std::int32_t bits = BMP::bitsOfPixelType(read.pixelType);
+    if (bits <= 8 && key.indexValid && read.colorTable() && key.index >= 0 &&
+        key.index < read.colorCount) {
+        RgbQuad *table = read.colorTable();
+        for (std::int32_t i = 0; i < read.colorCount; ++i)
+            table[i].reserved = i == key.index ? 0 : 255;
+        if (read.copyTo32(converted, true, read.pixelType))
+            return &converted;
+    }
+    if (keyColorToAlpha(read, converted, key))
+        return &converted;
+    if (bits >= 8)
+        return &read;
+    if (!read.copyTo32(converted, false, read.pixelType)) {
+        doc.warn("パレット画像の読み込みに失敗しました！");
+        return nullptr;
+    }
+    return &converted;
+}
+
+} // namespace
+
+const CommandTable<LayerFileCommands> &LayerFileCommands::table() {
+    using T = LayerFileCommands;
+    static const CommandTable<T> t = {
+        {kSaveLayer, kLoadLayer, &T::onCommand, &T::rule},
+        {kSaveGreyLayer, kSaveGreyLayer, &T::onCommand, &T::rule},
+    };
+    return t;
+}
+
+bool LayerFileCommands::runCommand(int id) {
+    return table().run(*this, id);
+}
+
+bool LayerFileCommands::commandState(int id, CommandState &state) {
+    return table().state(*this, id, state);
+}
+
+void LayerFileCommands::rule(int id, CommandState &state) {
+    if (id == kLoadLayer) {
+        state.enabled = doc_.checkEditable(kFolderOk) == 0;
+        return;
+    }
+    state.enabled = doc_.checkEditable(kLayerFlags) == 0;
+    if (state.enabled && id == kSaveGreyLayer) {
+        CmdMngr &m = doc_.manager();
+        LayerInfo info;
+        resetLayerInfo(info, 0);
+        state.enabled = m.layerInfo(m.activeLayer(), info) && info.type == kSingleColorType;
+    }
+}
+
+void LayerFileCommands::onCommand(int id) {
+    if (id == kLoadLayer)
+        loadLayer();
+    else
+        saveLayer(id == kSaveGreyLayer);
+}
+
+bool LayerFileCommands::saveLayer(bool grey) {
+    CmdMngr &m = doc_.manager();
+    const std::int32_t layer = m.activeLayer();
+    LayerInfo info;
+    resetLayerInfo(info, 0);
+    if (!m.layerInfo(layer, info))
+        return false;
+    if (grey && info.type != kSingleColorType)
+        return false;
+    DocSettings &settings = CZarelDoc::settings();
+    LayerFileSettings &files = LayerFileSettings::instance();
+    std::string folder = getFolder(document_.filePath());
+    if (folder.empty())
+        folder = settings.imageSavePath;
+    std::string path = joinPath(folder, getFileTitle(document_.title()) + "_" + info.name);
+    std::int32_t filter = files.saveFilterIndex;
+    if (!dialogs_.saveFile(path, kSaveFilter, filter,
+                           grey ? "レイヤのグレイスケール保存" : "レイヤの保存"))
+        return false;
+    // A name typed with an extension was already confirmed by the dialog itself.
+    if (getFileExt(path).empty()) {
+        path += filter == 2 ? ".png" : ".bmp";
+        if (!confirmOverwrite(path))
+            return false;
+    }
+    LayerHistoryFile history(*this, layer, grey, std::clamp(settings.historyCount, 0, 10));
+    history.backupRoot = settings.backupPath;
+    if (!history.save(path))
+        return false;
+    if (history.count() >= 0)
+        logTrace("HistoryFile: rename \"" + path + "\".\n");
+    settings.imageSavePath = getFolder(path);
+    files.saveFilterIndex = filter;
+    return true;
+}
+
+bool LayerFileCommands::saveLayerImage(const std::string &path, std::int32_t layer, bool grey) {
+    try {
+        File file;
+        if (!file.open(path, File::ModeCreate | File::ModeReadWrite | File::ShareExclusive)) {
+            doc_.warn("ファイルの新規作成に失敗しました！ (22)\n");
+            return false;
+        }
+        const std::unique_ptr<BlkPlaneBGRA8> copy = paperCopyOf(doc_.manager().paper(), layer);
+        if (!copy) {
+            doc_.warn("レイヤ画像作成に失敗しました！\n");
+            return false;
+        }
+        bool written = false;
+        if (grey) {
+            // The ink is the alpha plane; inverted it reads dark on a white ground. The copy
+            // is ours, so the layer itself is not touched.
+            BlkImgChannel *ink = copy->plane(copy->alphaIndex());
+            if (!ink || !copy->xorBox(copy->box(), 0xFF000000))
+                return false;
+            RowCacheAccessor image(ink);
+            written = writeLayerFile(file, image, doc_);
+        } else {
+            BlkPlaneCachedBMPIF image(copy.get());
+            written = writeLayerFile(file, image, doc_);
+        }
+        if (!written)
+            return false;
+        file.close();
+    } catch (...) {
+        return false;
+    }
+    logInfo("CZarelDoc: save layer. \"" + path + "\"\n");
+    return true;
+}
+
+bool LayerFileCommands::loadLayer() {
+    LayerFileSettings &files = LayerFileSettings::instance();
+    std::string path;
+    if (!dialogs_.openFile(path, "レイヤを開く", kLoadFilter, files.loadPath,
+                           files.loadFilterIndex))
+        return false;
+    return loadLayerFile(path);
+}
+
+bool LayerFileCommands::loadLayerFile(const std::string &path) {
+    BMP read;
+    PngColorKey key;
+    key.index = -1;
+    ImageFileInfo info;
+    info.transparencyKey = &key;
+    {
+        File file;
+        if (!file.open(path, File::ModeRead | File::ShareDenyWrite)) {
+            doc_.warn("ファイルを開けませんでした！\n  file=" + path + "\n");
+            return false;
+        }
+        bool ok = false;
+        try {
+            ok = readImageFile(read, file, &info);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok) {
+            doc_.warn("ファイルの読み込みに失敗しました！\n  file=" + path + "\n");
+            return false;
+        }
+        // The PNG probe tells neither grey nor alpha; the header read again does.
+        if (FileTypeNames::indexOf(path) == FileTypeNames::kPng) {
+            PngInfoLoader header(file);
+            PngInfo png;
+            try {
+                if (header.readInfo(png, true)) {
+                    info.flag1 = png.isGrey;
+                    info.flag2 = png.hasAlpha;
+                }
+            } catch (...) {
+            }
+        }
+    }
+    BMP converted;
+    BMP *bitmap = layerBitmap(read, converted, key, doc_);
+    if (!bitmap)
+        return false;
+
+    LayerInfo record;
+    record.init(0, 255, 0);
+    record.name = getFileTitle(path);
+    record.rect = {0, 0, bitmap->headerWidth(), std::abs(bitmap->headerHeight())};
+    // Only a grey image without alpha may be ink; the user says whether it is.
+    if (info.flag1 && !info.flag2) {
+        bool singleColor = false;
+        if (!dialogs_.askGreyLayerKind(singleColor))
+            return false;
+        if (singleColor) {
+            record.type = kSingleColorType;
+            record.color = SingleColorDefaults::instance().color;
+            record.request |= kSingleColorRequest;
+        }
+    }
+    const std::vector<std::uint8_t> block = layerInfoBlock(record);
+    return senders_.cmdNewLayerFromBmp(doc_.manager().activeLayer(), *bitmap, {}, block);
+}
+
+} // namespace morvane

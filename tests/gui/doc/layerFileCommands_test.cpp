@@ -1,0 +1,312 @@
+#include "gui/doc/layerFileCommands.h"
+
+#include "core/base/bmp.h"
+#include "core/base/pathUtil.h"
+#include "core/cmd/pastedLayerReader.h"
+#include "core/fileio/blockPastedLayerReader.h"
+#include "core/fileio/fileTypeTables.h"
+#include "core/fileio/imageFileInfo.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerInfo.h"
+#include "core/paper/paper.h"
+#include "gui/doc/zarelDoc.h"
+#include "platform/file.h"
+#include "senderFixture.h"
+#include "support/tempDir.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace morvane::test {
+namespace {
+
+using F = LayerFileCommands;
+
+class AnsweringFileDialogs : public LayerFileDialogs {
+public:
+    bool saveFile(std::string &path, const std::string &, std::int32_t &index,
+                  const std::string &caption) override {
+        proposal = path;
+        shownCaption = caption;
+        path = answer;
+        index = filterAnswer;
+        return ok;
+    }
+    bool openFile(std::string &path, const std::string &, const std::string &, std::string &,
+                  std::int32_t &) override {
+        path = answer;
+        return ok;
+    }
+    bool askGreyLayerKind(bool &singleColor) override {
+        ++greyAsked;
+        singleColor = greyAsSingleColor;
+        return ok;
+    }
+
+    bool ok = true;
+    std::string answer;
+    std::int32_t filterAnswer = 1;
+    bool greyAsSingleColor = true;
+    int greyAsked = 0;
+    std::string proposal;
+    std::string shownCaption;
+};
+
+class Names : public LayerFileDocument {
+public:
+    std::string filePath() override { return path; }
+    std::string title() override { return docTitle; }
+    std::string path;
+    std::string docTitle = "paper.mvp";
+};
+
+class LayerFileTest : public SenderFixture {
+protected:
+    void SetUp() override {
+        SenderFixture::SetUp();
+        CZarelDoc::settings().historyCount = 0;
+        CZarelDoc::settings().imageSavePath = dir.path();
+        LayerFileSettings::instance() = LayerFileSettings{};
+        // The application reads the attribute block of a layer packet with this reader.
+        setPastedLayerReader(&BlockPastedLayerReader::instance());
+    }
+    void TearDown() override {
+        setPastedLayerReader(nullptr);
+        SenderFixture::TearDown();
+    }
+    void activate(std::int32_t layer) { mgr.paper().setCurrentLayer(layer, false); }
+    std::uint32_t pixel(std::int32_t layer, Point at) const {
+        std::uint32_t v = 0;
+        mgr.paper().layers().at(layer)->getPixel(at, v);
+        return v;
+    }
+    // The grey value of a saved file's pixel.
+    static std::uint8_t greyAt(const std::string &path, Point at) {
+        File file;
+        EXPECT_TRUE(file.open(path, File::ModeRead));
+        BMP read;
+        ImageFileInfo info;
+        EXPECT_TRUE(readImageFile(read, file, &info));
+        const std::uint8_t *p = read.rowAddress(at.x, at.y);
+        return p ? *p : 0;
+    }
+
+    TempDir dir;
+    AnsweringFileDialogs dialogs;
+    Names names;
+    LayerFileCommands files{*this, dialogs, names};
+};
+
+// Saving a layer and loading the file back gives a new layer with the same pixels over the
+// paper: colour and transparency for a 32-bit save, the ink of a single-colour layer for a
+// grey save loaded as a single-colour layer.
+TEST_F(LayerFileTest, SavedLayerLoadsBackWithSamePixels) {
+    const struct {
+        const char *name;
+        std::int32_t layer;
+        bool grey;
+    } cases[] = {
+        {"colour.bmp", 1, false},
+        {"colour.png", 1, false},
+        {"ink.png", 2, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        activate(c.layer);
+        dialogs.answer = dir.file(c.name);
+        ASSERT_TRUE(files.saveLayer(c.grey));
+        EXPECT_TRUE(sent.empty()) << "a save sends no command";
+        const std::int32_t before = mgr.layerCount();
+        ASSERT_TRUE(files.loadLayerFile(dialogs.answer));
+        ASSERT_EQ(mgr.layerCount(), before + 1);
+        const std::int32_t made = mgr.activeLayer();
+        LayerInfo info;
+        resetLayerInfo(info, 0);
+        ASSERT_TRUE(mgr.layerInfo(made, info));
+        EXPECT_EQ(info.name, getFileTitle(c.name));
+        EXPECT_EQ(info.type, c.grey ? kLayerTypeSingleColor : kLayerTypeNormal);
+        for (std::int32_t y = 0; y < 40; ++y)
+            for (std::int32_t x = 0; x < 48; ++x) {
+                const std::uint32_t want = pixel(c.layer, {x, y});
+                const std::uint32_t got = pixel(made, {x, y});
+                if (c.grey || (want >> 24) == 0) {
+                    ASSERT_EQ(got >> 24, want >> 24) << x << "," << y;
+                } else {
+                    ASSERT_EQ(got, want) << x << "," << y;
+                }
+            }
+        ASSERT_TRUE(undoLast());
+        sent.clear();
+    }
+}
+
+// The grey save writes full ink as black and no ink as white, and leaves the layer alone.
+TEST_F(LayerFileTest, GreySaveWritesInkDarkOnWhite) {
+    activate(2);
+    const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
+    for (const char *name : {"ink.png", "ink.bmp"}) {
+        SCOPED_TRACE(name);
+        dialogs.answer = dir.file(name);
+        ASSERT_TRUE(files.saveLayer(true));
+        EXPECT_EQ(greyAt(dialogs.answer, {25, 20}), 0);
+        EXPECT_EQ(greyAt(dialogs.answer, {2, 2}), 255);
+        EXPECT_EQ(dialogs.shownCaption, "レイヤのグレイスケール保存");
+    }
+    EXPECT_EQ(PaperSnapshot::of(mgr.paper()), before);
+}
+
+TEST_F(LayerFileTest, GreySaveRefusesOtherLayersSilently) {
+    activate(1);
+    dialogs.answer = dir.file("x.png");
+    EXPECT_FALSE(files.saveLayer(true));
+    EXPECT_TRUE(dialogs.proposal.empty()) << "no dialog";
+    EXPECT_TRUE(log.empty());
+}
+
+// The proposal joins the document's file title and the layer's name in the document's
+// folder, or the last image folder for a document without a file; a name without
+// extension takes the chosen filter's.
+TEST_F(LayerFileTest, ProposalAndExtensionFromFilter) {
+    mgr.paper().layers().at(1)->setName("red");
+    activate(1);
+    dialogs.answer = dir.file("typed");
+    dialogs.filterAnswer = 2;
+    ASSERT_TRUE(files.saveLayer(false));
+    EXPECT_EQ(dialogs.proposal, dir.file("paper_red"));
+    EXPECT_FALSE(readFileBytes(dir.file("typed.png")).empty());
+    EXPECT_EQ(LayerFileSettings::instance().saveFilterIndex, 2);
+
+    names.path = "/elsewhere/doc.mvp";
+    names.docTitle = "doc.mvp";
+    dialogs.filterAnswer = 1;
+    ASSERT_TRUE(files.saveLayer(false));
+    EXPECT_EQ(dialogs.proposal, "/elsewhere/doc_red");
+    EXPECT_FALSE(readFileBytes(dir.file("typed.bmp")).empty());
+}
+
+TEST_F(LayerFileTest, JpegSaveIsRefusedAndWritesNothing) {
+    activate(1);
+    dialogs.answer = dir.file("layer.jpg");
+    EXPECT_FALSE(files.saveLayer(false));
+    EXPECT_TRUE(logHas("warn この機能はサポートされていません。 (2)\n"));
+    EXPECT_TRUE(readFileBytes(dialogs.answer).empty());
+}
+
+// A file that cannot be opened or read gives its message and changes nothing.
+TEST_F(LayerFileTest, DamagedOrMissingFileChangesNothing) {
+    ASSERT_TRUE(writeFileBytes(dir.file("bad.png"), "\x89PNG\r\n\x1a\nnot really"));
+    ASSERT_TRUE(writeFileBytes(dir.file("bad.bmp"), "BM\x10\x00\x00\x00short"));
+    ASSERT_TRUE(writeFileBytes(dir.file("bad.jpg"), "\xFF\xD8\xFF\xE0garbage"));
+    const struct {
+        const char *name;
+        const char *message;
+    } cases[] = {
+        {"bad.png", "ファイルの読み込みに失敗しました！\n  file="},
+        {"bad.bmp", "ファイルの読み込みに失敗しました！\n  file="},
+        {"bad.jpg", "ファイルの読み込みに失敗しました！\n  file="},
+        {"missing.png", "ファイルを開けませんでした！\n  file="},
+    };
+    const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        const std::string path = dir.file(c.name);
+        EXPECT_FALSE(files.loadLayerFile(path));
+        EXPECT_TRUE(logHas("warn " + std::string(c.message) + path + "\n"));
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(PaperSnapshot::of(mgr.paper()), before);
+    }
+}
+
+// A grey image without alpha asks how to take it; a colour image does not, and a cancelled
+// question sends nothing.
+TEST_F(LayerFileTest, GreyImageQuestion) {
+    activate(2);
+    dialogs.answer = dir.file("ink.png");
+    ASSERT_TRUE(files.saveLayer(true));
+    activate(1);
+    dialogs.answer = dir.file("colour.png");
+    ASSERT_TRUE(files.saveLayer(false));
+
+    ASSERT_TRUE(files.loadLayerFile(dir.file("colour.png")));
+    EXPECT_EQ(dialogs.greyAsked, 0);
+    dialogs.ok = false;
+    const std::size_t commands = sent.size();
+    EXPECT_FALSE(files.loadLayerFile(dir.file("ink.png")));
+    EXPECT_EQ(dialogs.greyAsked, 1);
+    EXPECT_EQ(sent.size(), commands);
+    dialogs.ok = true;
+    dialogs.greyAsSingleColor = false;
+    ASSERT_TRUE(files.loadLayerFile(dir.file("ink.png")));
+    LayerInfo info;
+    resetLayerInfo(info, 0);
+    ASSERT_TRUE(mgr.layerInfo(mgr.activeLayer(), info));
+    EXPECT_EQ(info.type, kLayerTypeNormal);
+}
+
+TEST_F(LayerFileTest, MenuRules) {
+    const struct {
+        int id;
+        std::int32_t layer;
+        bool enabled;
+        const char *asked;
+    } cases[] = {
+        {F::kSaveLayer, 1, true, "edit 1"},
+        {F::kLoadLayer, 1, true, "edit 65"},
+        {F::kSaveGreyLayer, 1, false, "edit 1"},
+        {F::kSaveGreyLayer, 2, true, "edit 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        activate(c.layer);
+        log.clear();
+        CommandState state;
+        ASSERT_TRUE(files.commandState(c.id, state));
+        EXPECT_EQ(state.enabled, c.enabled);
+        EXPECT_TRUE(logHas(c.asked));
+    }
+    refusal = 53;
+    CommandState state;
+    ASSERT_TRUE(files.commandState(F::kSaveLayer, state));
+    EXPECT_FALSE(state.enabled);
+}
+
+// A layer is saved at the paper's size: what was moved beyond the paper is cut off.
+TEST_F(LayerFileTest, SaveCutsLayerAtPaper) {
+    LayerSenders senders(*this);
+    ASSERT_TRUE(senders.cmdOffsetLayer(1, {30, 0}, 0));
+    activate(1);
+    sent.clear();
+    dialogs.answer = dir.file("moved.png");
+    ASSERT_TRUE(files.saveLayer(false));
+    File file;
+    ASSERT_TRUE(file.open(dialogs.answer, File::ModeRead));
+    BMP read;
+    ImageFileInfo info;
+    ASSERT_TRUE(readImageFile(read, file, &info));
+    EXPECT_EQ(read.headerWidth(), 48);
+    EXPECT_EQ(std::abs(read.headerHeight()), 40);
+    ASSERT_TRUE(files.loadLayerFile(dialogs.answer));
+    EXPECT_EQ(pixel(mgr.activeLayer(), {47, 10}), 0xFFE02010u);
+    EXPECT_EQ(pixel(mgr.activeLayer(), {20, 10}) >> 24, 0u);
+}
+
+// A palette image with a transparent index loads as a 32-bit layer with that index clear.
+TEST_F(LayerFileTest, TransparentPaletteIndexLoadsClear) {
+    // Two pixels of a two-entry palette (red, blue); entry 0 is transparent.
+    static const char gif[] = "GIF89a\x02\x00\x01\x00\x80\x00\x00"
+                              "\xFF\x00\x00\x00\x00\xFF"
+                              "\x21\xF9\x04\x01\x00\x00\x00\x00"
+                              "\x2C\x00\x00\x00\x00\x02\x00\x01\x00\x00"
+                              "\x02\x02\x44\x0A\x00\x3B";
+    const std::string path = dir.file("keyed.gif");
+    ASSERT_TRUE(writeFileBytes(path, std::string_view(gif, sizeof(gif) - 1)));
+    ASSERT_TRUE(files.loadLayerFile(path));
+    EXPECT_EQ(dialogs.greyAsked, 0);
+    EXPECT_EQ(pixel(mgr.activeLayer(), {0, 0}) >> 24, 0u);
+    EXPECT_EQ(pixel(mgr.activeLayer(), {1, 0}), 0xFF0000FFu);
+}
+
+} // namespace
+} // namespace morvane::test
