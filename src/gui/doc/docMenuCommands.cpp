@@ -10,6 +10,7 @@
 #include "gui/doc/layerMenuCommands.h"
 #include "gui/doc/layerToneCommands.h"
 #include "gui/doc/paperDialogs.h"
+#include "gui/doc/saveForWeb.h"
 #include "gui/doc/selectionDialogs.h"
 #include "gui/doc/selectionMenuCommands.h"
 #include "gui/doc/zarelDoc.h"
@@ -178,7 +179,7 @@ struct DocumentCommands {
     explicit DocumentCommands(CZarelDoc &doc)
         : sender(doc), structure(sender, dialogs), content(sender, dialogs),
           selection(sender, selectionDialogs, content), filters(sender, filterDialogs),
-          edit(sender, paperDialogs, clipFormats()), tone(sender, tones) {}
+          edit(sender, paperDialogs, clipFormats()), tone(sender, tones), web(doc) {}
 
     DocumentSender sender;
     InstalledDialogs dialogs;
@@ -192,8 +193,9 @@ struct DocumentCommands {
     FilterMenuCommands filters;
     EditMenuCommands edit;
     LayerToneCommands tone;
+    SaveForWeb web;
 
-    CommandTarget *targets[6] = {&structure, &content, &selection, &filters, &edit, &tone};
+    CommandTarget *targets[7] = {&structure, &content, &selection, &filters, &edit, &tone, &web};
 };
 
 DocumentCommands &commandsOf(CZarelDoc &doc) {
