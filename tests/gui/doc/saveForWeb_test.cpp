@@ -144,6 +144,21 @@ TEST_F(SaveForWebTest, WritesTheCompositeAtTheChosenSizeAndType) {
     EXPECT_EQ(doc->getModifiedBits(), 0u);
 }
 
+TEST_F(SaveForWebTest, RefusedWhileAScriptPlays) {
+    web.savePath = dir.file("web.png");
+    CommandState state;
+    ASSERT_TRUE(documentMenuCommands().state(*doc, SaveForWeb::kId, state));
+    EXPECT_TRUE(state.enabled);
+    doc->player().playing = true;
+    ASSERT_TRUE(documentMenuCommands().state(*doc, SaveForWeb::kId, state));
+    EXPECT_FALSE(state.enabled);
+    // A stale menu still reaches the handler, which asks nothing and writes nothing.
+    ASSERT_TRUE(run());
+    doc->player().playing = false;
+    EXPECT_TRUE(size.asked.empty());
+    EXPECT_TRUE(folderNames().empty());
+}
+
 TEST_F(SaveForWebTest, ProposesTheTitleAndTheFilterOfItsType) {
     web.savePath.clear(); // the file dialog is cancelled after showing its proposal
     doc->SetTitle("a.png");
