@@ -11,6 +11,7 @@
 #include "gui/doc/layerMenuCommands.h"
 #include "gui/doc/layerToneCommands.h"
 #include "gui/doc/paperDialogs.h"
+#include "gui/doc/saveForWeb.h"
 #include "gui/doc/selectionDialogs.h"
 #include "gui/doc/selectionMenuCommands.h"
 #include "gui/doc/zarelDoc.h"
@@ -223,7 +224,7 @@ struct DocumentCommands {
         : sender(doc), names(doc), structure(sender, dialogs), content(sender, dialogs),
           selection(sender, selectionDialogs, content), filters(sender, filterDialogs),
           edit(sender, paperDialogs, clipFormats()), tone(sender, tones),
-          files(sender, fileDialogs, names) {}
+          files(sender, fileDialogs, names), web(doc) {}
 
     DocumentSender sender;
     InstalledDialogs dialogs;
@@ -240,8 +241,10 @@ struct DocumentCommands {
     EditMenuCommands edit;
     LayerToneCommands tone;
     LayerFileCommands files;
+    SaveForWeb web;
 
-    CommandTarget *targets[7] = {&structure, &content, &selection, &filters, &edit, &tone, &files};
+    CommandTarget *targets[8] = {&structure, &content, &selection, &filters,
+                                 &edit,      &tone,    &files,     &web};
 };
 
 DocumentCommands &commandsOf(CZarelDoc &doc) {
