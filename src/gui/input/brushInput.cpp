@@ -1,5 +1,6 @@
 #include "gui/input/brushInput.h"
 
+#include "core/app/brushGhost.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/tabletInput.h"
@@ -73,11 +74,33 @@ bool brushRightPress(CZarelView &, std::uint32_t, Point) {
 }
 
 bool brushHover(CZarelView &view, std::uint32_t keys, Point point) {
+    if (!view.ghostOverlay.drawGhostAt(point))
+        view.ghostOverlay.eraseOverlayRect();
     view.defaultHover(keys, &point);
     return true;
 }
 
-bool brushNotify(CZarelView &, std::int32_t code, std::uint32_t, const ModeChange *) {
+bool brushNotify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeChange *) {
+    BrushGhostOverlay &ghost = view.ghostOverlay;
+    switch (code) {
+    case ModeNotify::kLeft:
+        ghost.eraseOverlayRect();
+        break;
+    case ModeNotify::kViewChanged:
+    case ModeNotify::kAfterUndoRedo:
+        ghost.redrawGhostAtCursor();
+        break;
+    case ModeNotify::kDensityChanged: {
+        // Only a ghost that shows the density changes with it.
+        const BrushGhost *shared = BrushGhostOverlay::sharedGhost();
+        if ((bits & 2) != 0 ||
+            ((bits & 1) != 0 && shared != nullptr && shared->mode() == BrushGhost::kSolidDensity))
+            ghost.redrawGhostAtCursor();
+        break;
+    }
+    default:
+        break;
+    }
     return code >= ModeNotify::kEntered && code <= ModeNotify::kDensityChanged;
 }
 
@@ -212,6 +235,7 @@ StrokePoint BrushInput::tabletToStrokePoint(const TabletSample &sample) const {
 bool BrushInput::beginStroke(const StrokePoint &point) {
     if (stroke_.isStrokeActive())
         return false;
+    view_.ghostOverlay.eraseOverlayRect();
     prepare();
     if (!stroke_.beginStroke(activeLayer(), point))
         return false;
@@ -235,6 +259,7 @@ bool BrushInput::move(Point client) {
         return false;
     stroke_.continueStroke(activeLayer(), mouseToStrokePoint(client));
     view_.autoScroll(client);
+    view_.ghostOverlay.updateBrushGhost(&client, true, false);
     return true;
 }
 
@@ -272,6 +297,7 @@ bool BrushInput::tabletPaint(const TabletSample &sample) {
     if (used) {
         const QPoint at = view_.viewport()->mapFromGlobal(QPoint(sample.x >> 16, sample.y >> 16));
         view_.autoScroll(Point{at.x(), at.y()});
+        view_.ghostOverlay.updateBrushGhost(nullptr, true, true);
     }
     return used;
 }

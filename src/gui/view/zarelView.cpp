@@ -50,6 +50,8 @@ std::int32_t CZarelView::viewCount() {
 CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent), doc_(doc) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
+    // Moves without a button reach the tools too: the hover cursor and the brush ghost.
+    viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     if (doc_ != nullptr)
         doc_->addView(this);
@@ -286,6 +288,7 @@ void CZarelView::paintView(const Rect &rect, bool) {
     Rect screen = rect;
     clipRect(screen, Rect{0, 0, clientSize_.w, clientSize_.h});
     stale_ -= toQRect(screen);
+    ghostOverlay.afterRepaint(toQRect(screen));
     viewport()->update(toQRect(screen));
 }
 
@@ -490,6 +493,7 @@ void CZarelView::paintEvent(QPaintEvent *event) {
     for (const QRect &r : todo)
         drawContent(toBuffer(fromQRect(r)));
     stale_ -= todo;
+    ghostOverlay.afterRepaint(todo);
     QPainter painter(viewport());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage &image = backBuffer_.surface();

@@ -5,6 +5,7 @@
 #include "gui/base/dibDC32.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/modes/viewModeHandlers.h"
+#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/scrollViewEx.h"
 #include "gui/view/viewInputHost.h"
 #include "gui/view/viewRenderer.h"
@@ -72,6 +73,8 @@ class CZarelView : public CScrollViewEx,
                    public CommandTarget,
                    public ModeChangeTarget {
     Q_OBJECT
+    // The ghost is composed into the back buffer and shown through the view's own areas.
+    friend class BrushGhostOverlay;
 
 public:
     // Bits of inputFlags.
@@ -264,6 +267,8 @@ public:
     bool frameMaximised = false;
 
     ViewRenderer renderer;
+    // The brush ghost shown over this view.
+    BrushGhostOverlay ghostOverlay{*this};
 
 signals:
     // The zoom, rotation and paper-size pane texts (the size is empty while the frame owns it).

@@ -284,6 +284,9 @@ void CZarelView::wheelEvent(QWheelEvent *event) {
 bool CZarelView::viewportEvent(QEvent *event) {
     if (event->type() == QEvent::UngrabMouse)
         onCaptureChanged();
+    // The pointer went elsewhere: the ghost would stay behind where it last was.
+    if (event->type() == QEvent::Leave)
+        ghostOverlay.eraseOverlayRect();
     return CScrollViewEx::viewportEvent(event);
 }
 
