@@ -23,7 +23,7 @@ namespace morvane {
 namespace {
 
 using test::addCopySource;
-using test::expectSamePlanes;
+using test::expectSameCopy;
 
 class DocClipTest : public DocFixture {
 protected:
@@ -55,17 +55,6 @@ protected:
     }
 };
 
-void expectSameLayer(const LayerBase &copy, const LayerBase &original) {
-    EXPECT_EQ(copy.name(), original.name() + " (コピー)");
-    EXPECT_EQ(copy.attrs(), original.attrs());
-    EXPECT_EQ(copy.rect(), original.rect());
-    ASSERT_TRUE(copy.hasTexture());
-    EXPECT_TRUE(copy.texture()->equals(*original.texture()));
-    expectSamePlanes(*original.image(), *copy.image());
-    ASSERT_TRUE(copy.hasExtraPlanes());
-    expectSamePlanes(*original.extraPlanes(), *copy.extraPlanes());
-}
-
 TEST_F(DocClipTest, CopiedLayerPastesThroughTheEditMenuAndAsANewPicture) {
     Window source;
     ASSERT_TRUE(source.doc->newPaper({64, 48}, 150));
@@ -82,7 +71,7 @@ TEST_F(DocClipTest, CopiedLayerPastesThroughTheEditMenuAndAsANewPicture) {
     EXPECT_TRUE(state.enabled);
     ASSERT_TRUE(doc->runCommand(EditMenuCommands::kPaste));
     ASSERT_EQ(doc->paper()->layers().count(), 2);
-    expectSameLayer(*doc->paper()->layers().at(1), original);
+    expectSameCopy(*doc->paper()->layers().at(1), original);
     // A command of the document like any other: unsaved, and undone as one step.
     EXPECT_TRUE(doc->IsModified());
     ASSERT_TRUE(doc->doUndo(true));
@@ -95,7 +84,7 @@ TEST_F(DocClipTest, CopiedLayerPastesThroughTheEditMenuAndAsANewPicture) {
     EXPECT_EQ(made.size(), (Size{64, 48}));
     EXPECT_EQ(made.resolution(), 150);
     ASSERT_EQ(made.layers().count(), 1);
-    expectSameLayer(*made.layers().at(0), original);
+    expectSameCopy(*made.layers().at(0), original);
     EXPECT_EQ(asked, 0) << "our own copy keeps its alpha without a question";
     EXPECT_FALSE(picture->doc->IsModified());
 }
