@@ -1,6 +1,7 @@
 #include "gui/app/zarelApp.h"
 
 #include "core/base/appServices.h"
+#include "core/base/bmp.h"
 #include "core/base/memoryPrimitives.h"
 #include "core/base/pathUtil.h"
 #include "core/blend/blendDispatch.h"
@@ -19,8 +20,11 @@
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/scan/saneScanner.h"
+#include "gui/scan/scanAcquire.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 
@@ -381,6 +385,11 @@ CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
             return frame->document();
         }
     }
+    return openDocumentWith([&path](CZarelDoc &doc) { return doc.OnOpenDocument(path); });
+}
+
+CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &fill) {
+    CMDIClient *area = mainFrame_->mdiClient();
     auto *frame = new CChildFrame(profile);
     // The document outlives its view: it goes once the frame and everything in it are gone.
     auto *doc = new CZarelDoc();
@@ -403,7 +412,7 @@ CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
                      &CMainFrame::clearStatusPanes);
     QObject::connect(doc, &CZarelDoc::titleChanged, frame, &QWidget::setWindowTitle);
     frame->show();
-    if (!doc->OnOpenDocument(path)) {
+    if (!fill(*doc)) {
         frame->closing = true;
         delete frame;
         return nullptr;
@@ -472,6 +481,9 @@ bool CZarelApp::idleWork(int count) {
 const CommandTable<CZarelApp> &CZarelApp::commandTable() {
     static const CommandTable<CZarelApp> table = {
         {kFileOpen, kFileOpen, &CZarelApp::OnFileOpen},
+        {kPasteNewPicture, kPasteNewPicture, &CZarelApp::OnPasteNewPicture,
+         &CZarelApp::pasteNewPictureRule},
+        {kOpenScanner, kOpenScanner, &CZarelApp::OnOpenScanner, &CZarelApp::scannerRule},
     };
     return table;
 }
@@ -489,6 +501,34 @@ void CZarelApp::OnFileOpen(int) {
         mainFrame_.get(), QString(), QString::fromStdString(profile.imageLoadPath));
     if (!path.isEmpty())
         OpenDocumentFile(path.toStdString());
+}
+
+void CZarelApp::pasteNewPictureRule(int, CommandState &state) {
+    state.enabled = clipboardHasImage();
+}
+
+void CZarelApp::OnPasteNewPicture(int) {
+    openDocumentWith([](CZarelDoc &doc) {
+        doc.newFromClipboard = true;
+        return doc.OnNewDocument();
+    });
+}
+
+void CZarelApp::scannerRule(int, CommandState &state) {
+    state.enabled = scannerAvailable();
+}
+
+void CZarelApp::OnOpenScanner(int) {
+    SaneScanner scanner;
+    BMP image;
+    if (!acquireFromScanner(mainFrame_.get(), scanner, image))
+        return;
+    openDocumentWith([&image](CZarelDoc &doc) {
+        doc.scannedImage = &image;
+        const bool made = doc.OnNewDocument();
+        doc.scannedImage = nullptr;
+        return made;
+    });
 }
 
 bool CZarelApp::idleViews(int) {

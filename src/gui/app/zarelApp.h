@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class CZarelApp : public CommandTarget {
 public:
     // File > Open.
     static constexpr int kFileOpen = 57601;
+    // Edit > paste as a new picture, File > open from a scanner.
+    static constexpr int kPasteNewPicture = 32851;
+    static constexpr int kOpenScanner = 32893;
 
     // The program's arguments (argv[0] first). Starts the log and installs the sink.
     explicit CZarelApp(std::vector<std::string> args);
@@ -60,6 +64,9 @@ public:
     // Opens a document in a new child frame, or activates the one already showing the path;
     // null when it cannot be opened.
     CZarelDoc *OpenDocumentFile(const std::string &path);
+    // A new document in a new child frame, filled by fill (which gets it with its view);
+    // null, and no frame left, when fill fails.
+    CZarelDoc *openDocumentWith(const std::function<bool(CZarelDoc &)> &fill);
 
     // One idle pass (see IdleDriver); true asks for another.
     bool OnIdle(int count);
@@ -76,6 +83,10 @@ public:
     bool runCommand(int id) override;
     bool commandState(int id, CommandState &state) override;
     void OnFileOpen(int id);
+    void OnPasteNewPicture(int id);
+    void pasteNewPictureRule(int id, CommandState &state);
+    void OnOpenScanner(int id);
+    void scannerRule(int id, CommandState &state);
 
     bool openLogInDataFolder();
     bool checkMachine();

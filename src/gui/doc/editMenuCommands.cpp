@@ -1,12 +1,10 @@
 #include "gui/doc/editMenuCommands.h"
 
-#include "core/base/bmp.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/paper/masks/mask.h"
-#include "gui/clipboard/clipPasteSender.h"
 #include "gui/clipboard/clipboardCommands.h"
+#include "gui/doc/docClipSender.h"
 #include "gui/doc/docSender.h"
-#include "gui/doc/layerSenders.h"
 #include "gui/doc/paperDialogs.h"
 
 namespace morvane {
@@ -17,31 +15,6 @@ constexpr std::uint32_t kLayerOnly = 0;
 constexpr std::uint32_t kFolderOk = 0x40;
 constexpr std::int32_t kMinDpi = 36;
 constexpr std::int32_t kMaxDpi = 1200;
-
-// The paste's commands through the document's own senders, so that each is refreshed like
-// any other command of the document.
-class DocumentPaste : public ClipPasteSender {
-public:
-    explicit DocumentPaste(DocSender &doc) : doc_(doc), layers_(doc) {}
-
-    bool cutSelection(std::int32_t layer, std::int32_t mask) override {
-        return layers_.cmdLayerIndexOp(17, layer, mask);
-    }
-    std::int32_t activeLayer() override { return doc_.manager().activeLayer(); }
-    bool newLayerFromClip(std::int32_t target, BMP &image, const ClipBlocks &blocks) override {
-        return blocks.hasBothChannels()
-                   ? layers_.cmdNewLayerFromClip(target, image, blocks.paperAttr, blocks.layerAttr,
-                                                 blocks.channel0, blocks.channel1)
-                   : layers_.cmdNewLayerFromBmp(target, image, blocks.paperAttr, blocks.layerAttr);
-    }
-    // A paste as a new picture makes a new document; this document's menu never asks for it.
-    bool newPaperFromClip(BMP &, const ClipBlocks &) override { return false; }
-    bool newPaperFromBmp(BMP &) override { return false; }
-
-private:
-    DocSender &doc_;
-    LayerSenders layers_;
-};
 
 } // namespace
 
@@ -113,12 +86,12 @@ void EditMenuCommands::onClipboard(int id) {
         copyActiveLayer();
         break;
     case kCut: {
-        DocumentPaste paste(doc_);
+        DocClipSender paste(doc_);
         cutLayer(m, paste, formats_);
         break;
     }
     case kPaste: {
-        DocumentPaste paste(doc_);
+        DocClipSender paste(doc_);
         pasteClipboard(paste, true, formats_, alphaDialog(doc_.dialogParent()));
         break;
     }

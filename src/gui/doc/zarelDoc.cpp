@@ -10,7 +10,11 @@
 #include "core/fileio/fileTypeTables.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/paper.h"
+#include "gui/clipboard/clipboardCommands.h"
+#include "gui/doc/docClipSender.h"
 #include "gui/doc/docFrame.h"
+#include "gui/doc/documentSender.h"
+#include "gui/fileio/clipFormats.h"
 #include "gui/view/zarelView.h"
 #include "platform/file.h"
 
@@ -65,11 +69,6 @@ void CZarelDoc::setClock(std::function<std::uint32_t()> c) {
 
 std::uint32_t CZarelDoc::now() {
     return clock()();
-}
-
-std::function<bool(CZarelDoc &)> &CZarelDoc::clipboardSource() {
-    static std::function<bool(CZarelDoc &)> source;
-    return source;
 }
 
 CZarelDoc::CZarelDoc(QObject *parent) : QObject(parent), strokeStatus_(&gStrokeStatus) {
@@ -138,18 +137,54 @@ bool CZarelDoc::applySetting(std::int32_t kind, std::int32_t value) {
 }
 
 bool CZarelDoc::OnNewDocument() {
-    if (newFromClipboard) {
-        const auto &source = clipboardSource();
-        if (!source || !source(*this) || paper() == nullptr)
-            return false;
-        return attachViews();
-    }
+    if (newFromClipboard)
+        return newFromClipboardImage() && paper() != nullptr && attachViews();
+    if (scannedImage != nullptr)
+        return newFromScannerDib(*scannedImage);
     if (!cmdGlobalBegin()) {
         logTrace("CZarelDoc::OnNewDocument: cmdGlobalBegin failed.\n");
         return false;
     }
     const DocSettings &s = settings();
     if (!cmdNewPaper(s.newPaperSize, s.newPaperDpi, s.newPaperKeepsRecording))
+        return false;
+    return attachViews();
+}
+
+bool CZarelDoc::newFromClipboardImage() {
+    ClipFormats formats;
+    formats.registerAll();
+    const AlphaQuestion ask = pasteAlpha ? AlphaQuestion(pasteAlpha) : alphaDialog(getActiveView());
+    DocumentSender sender(*this);
+    DocClipSender clip(sender, *this);
+    // Our own copy keeps its paper and layer attributes; anything else is a plain picture.
+    if (pasteClipboard(clip, false, formats, ask))
+        return true;
+    return newPaperFromClipDib(clip, formats, ask) > 0;
+}
+
+bool CZarelDoc::newFromScannerDib(BMP &image) {
+    if (!image.hasBits())
+        return false;
+    // The paper commands take 8-, 24- and 32-bit pictures.
+    BMP converted;
+    BMP *picture = &image;
+    const std::int32_t bits = image.bitCount();
+    if (bits == 1 || bits == 4) {
+        if (!converted.convertTo8(image))
+            return false;
+        picture = &converted;
+    } else if (bits == 16) {
+        if (!image.copyTo32(converted, false, BMP::pixelTypeFromBits(bits)))
+            return false;
+        picture = &converted;
+    }
+    // The conversions make a new header: the scan's resolution goes with the picture.
+    if (picture == &converted) {
+        converted.setXPelsPerMeter(image.xPelsPerMeter());
+        converted.setYPelsPerMeter(image.yPelsPerMeter());
+    }
+    if (!cmdGlobalBegin() || !cmdNewPaperFromBmp(*picture) || paper() == nullptr)
         return false;
     return attachViews();
 }

@@ -153,11 +153,21 @@ public:
     void setStrokeStatus(StrokeStatus *status);
 
     // --- lifecycle --------------------------------------------------------------------------
-    // Fills a new document: from the clipboard when the hook is set and asked, else a new
-    // paper of the settings' size.
+    // Fills a new document from one of three sources: the clipboard when newFromClipboard is
+    // set, the scanned picture when scannedImage is set, else a new paper of the settings'
+    // size. False when no paper was made (the document is then discarded).
     bool OnNewDocument();
-    static std::function<bool(CZarelDoc &)> &clipboardSource();
     bool newFromClipboard = false;
+    // The picture the shell acquired from a scanner; it stays the shell's.
+    BMP *scannedImage = nullptr;
+    // Answers how to take a 32-bit picture of another program; unset asks the user over the
+    // active view.
+    std::function<bool(bool &transparent)> pasteAlpha;
+    // The clipboard's picture as the paper: this program's own copy with its attributes, else
+    // any picture. False when none could be made or the user cancelled.
+    bool newFromClipboardImage();
+    // A scanned picture as the paper: 1- and 4-bit pictures become 8-bit, 16-bit ones 32-bit.
+    bool newFromScannerDib(BMP &image);
     // A new white paper of the given size and resolution (0 gives 72 dpi) through the new
     // paper commands, recorded from the start, then its views are bound to it.
     bool newPaper(Size size, std::int32_t resolution = 0);

@@ -26,4 +26,17 @@ inline std::int32_t addCopySource(Paper &paper, const char *name, std::int32_t s
     return row;
 }
 
+// A pasted copy of a layer from addCopySource equals it: name with the copy's suffix,
+// attributes, rectangle, texture, pixels and extra planes.
+inline void expectSameCopy(const LayerBase &copy, const LayerBase &original) {
+    EXPECT_EQ(copy.name(), original.name() + " (コピー)");
+    EXPECT_EQ(copy.attrs(), original.attrs());
+    EXPECT_EQ(copy.rect(), original.rect());
+    ASSERT_TRUE(copy.hasTexture());
+    EXPECT_TRUE(copy.texture()->equals(*original.texture()));
+    expectSamePlanes(*original.image(), *copy.image());
+    ASSERT_TRUE(copy.hasExtraPlanes());
+    expectSamePlanes(*original.extraPlanes(), *copy.extraPlanes());
+}
+
 } // namespace morvane::test

@@ -1,4 +1,6 @@
 #include "core/base/bmp.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/paper.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
@@ -8,7 +10,10 @@
 #include "gui/view/zarelView.h"
 #include "support/tempDir.h"
 
+#include <QClipboard>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSettings>
 #include <QTimer>
 
@@ -129,6 +134,36 @@ TEST_F(ZarelAppTest, AFileThatCannotBeOpenedEndsTheStartUnlessAPlayerIsToQuit) {
     loop.exec();
     EXPECT_FALSE(player.mainFrame()->isVisible());
     player.ExitInstance();
+}
+
+TEST_F(ZarelAppTest, PasteAsANewPictureOpensADocumentOfTheClipboardsPicture) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame *frame = app.mainFrame();
+    QGuiApplication::clipboard()->clear();
+    CommandState state;
+    ASSERT_TRUE(app.commandState(CZarelApp::kPasteNewPicture, state));
+    EXPECT_FALSE(state.enabled) << "nothing to paste";
+
+    auto *data = new QMimeData;
+    data->setData("image/bmp", QByteArray::fromStdString(readFileBytes(picture())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    ASSERT_TRUE(app.commandState(CZarelApp::kPasteNewPicture, state));
+    EXPECT_TRUE(state.enabled);
+    const auto before = frame->mdiClient()->subWindowList().size();
+    ASSERT_TRUE(app.runCommand(CZarelApp::kPasteNewPicture));
+    ASSERT_EQ(frame->mdiClient()->subWindowList().size(), before + 1);
+    CZarelDoc *doc = frame->activeChildFrame()->document();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->paper()->size(), (Size{10, 8}));
+    std::uint32_t pixel = 0;
+    ASSERT_TRUE(doc->paper()->composite().isValid());
+    ASSERT_TRUE(doc->paper()->layers().at(0)->getPixel({7, 2}, pixel));
+    EXPECT_EQ(pixel & 0xFFFFFF, 0x0000FFu);
+
+    QGuiApplication::clipboard()->clear();
+    frame->close();
+    app.ExitInstance();
 }
 
 } // namespace

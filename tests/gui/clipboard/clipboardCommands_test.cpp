@@ -100,17 +100,6 @@ QByteArray bmpFile32(const QImage &image) {
     return bytes;
 }
 
-void expectSameContent(const LayerBase &copy, const LayerBase &original) {
-    EXPECT_EQ(copy.name(), original.name() + " (コピー)");
-    EXPECT_EQ(copy.attrs(), original.attrs());
-    EXPECT_EQ(copy.rect(), original.rect());
-    ASSERT_TRUE(copy.hasTexture());
-    EXPECT_TRUE(copy.texture()->equals(*original.texture()));
-    expectSamePlanes(*original.image(), *copy.image());
-    ASSERT_TRUE(copy.hasExtraPlanes());
-    expectSamePlanes(*original.extraPlanes(), *copy.extraPlanes());
-}
-
 TEST_F(ClipboardCommandsTest, CopiedLayerPastesAsLayerAndAsPictureUnchanged) {
     ASSERT_TRUE(copyClipboardLayer(source, layer, formats));
     const LayerBase &original = *source.paper().layers().at(layer);
@@ -118,7 +107,7 @@ TEST_F(ClipboardCommandsTest, CopiedLayerPastesAsLayerAndAsPictureUnchanged) {
 
     ASSERT_TRUE(pasteClipboard(sender, true, formats, answer.question()));
     ASSERT_EQ(target.paper().layers().count(), 2);
-    expectSameContent(*target.paper().layers().at(1), original);
+    expectSameCopy(*target.paper().layers().at(1), original);
 
     CmdMngr picture;
     CmdMngrPasteSender toPicture(picture, live);
@@ -126,7 +115,7 @@ TEST_F(ClipboardCommandsTest, CopiedLayerPastesAsLayerAndAsPictureUnchanged) {
     EXPECT_EQ(picture.paper().size(), (Size{64, 48}));
     EXPECT_EQ(picture.paper().resolution(), 150);
     ASSERT_EQ(picture.paper().layers().count(), 1);
-    expectSameContent(*picture.paper().layers().at(0), original);
+    expectSameCopy(*picture.paper().layers().at(0), original);
     EXPECT_EQ(answer.asked, 0) << "our own copy with both records keeps its alpha unasked";
 
     // Other programs get the same picture as the desktop's image.
