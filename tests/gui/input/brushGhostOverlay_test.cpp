@@ -212,8 +212,9 @@ TEST_F(BrushGhostOverlayTest, PaintingHidesOrThrottlesTheGhostAsTheSettingsSay) 
         EXPECT_FALSE(view->ghostOverlay.shown()) << "a stroke starts without the ghost";
         mouse(QEvent::MouseMove, {100, 80}, Qt::LeftButton);
         EXPECT_EQ(view->ghostOverlay.shown(), c.shownAfterMove);
-        if (c.shownAfterMove)
+        if (c.shownAfterMove) {
             EXPECT_EQ(view->ghostOverlay.rect(), (Box{80, 60, 40, 40}));
+        }
         mouse(QEvent::MouseButtonRelease, {100, 80});
         hover({110, 90});
         EXPECT_TRUE(view->ghostOverlay.shown()) << "it returns with the next hover";

@@ -396,8 +396,9 @@ TEST_F(ViewInputTest, TheEdgeOfTheViewScrollsADragOnward) {
         view->frameMaximised = c.maximised;
         Point delta{};
         EXPECT_EQ(view->edgeScrollDelta(c.p, delta), c.due) << c.p.x << "," << c.p.y;
-        if (c.due)
+        if (c.due) {
             EXPECT_EQ(delta, c.delta) << c.p.x << "," << c.p.y;
+        }
     }
     CZarelView::settings().useAutoScroll = false;
     Point delta{};
@@ -427,8 +428,9 @@ TEST_F(ViewInputTest, TheConstraintKeyIsShiftOrCtrlByTheSettingAndCtrlOverTheBru
     };
     for (const Case &c : cases) {
         CZarelView::settings().toolAltSpuit = c.altSpuit;
-        if (c.hookedFromBrush)
+        if (c.hookedFromBrush) {
             ASSERT_TRUE(view->hookSysMode({7, 3}));
+        }
         keys.mods = c.mods;
         EXPECT_EQ(view->constrainKeyDown(), c.down);
         view->unhookSysMode(false);
