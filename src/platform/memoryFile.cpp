@@ -1,5 +1,7 @@
 #include "platform/memoryFile.h"
 
+#include "platform/fileException.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,6 +27,25 @@ MemoryFile::~MemoryFile() {
     file_.abort();
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+ScratchFile::ScratchFile() : fd_(::memfd_create("morvane-scratch", MFD_CLOEXEC)) {
+    if (fd_ >= 0)
+        file_.open("/proc/self/fd/" + std::to_string(fd_), File::ModeReadWrite);
+}
+
+ScratchFile::~ScratchFile() {
+    file_.abort();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::vector<std::uint8_t> ScratchFile::bytes() {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(file_.length()));
+    file_.seekToBegin();
+    if (file_.read(out.data(), out.size()) != out.size())
+        throw FileException(FileCause::Generic, 0, file_.path());
+    return out;
 }
 
 } // namespace morvane

@@ -15,9 +15,7 @@
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
 #include "platform/cp932.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include "platform/memoryFile.h"
 
 #include <string>
 
@@ -30,36 +28,6 @@ constexpr std::uint32_t kNameFlag = 0x100;
 // The header flags of the attribute block: layers, masks, thumbnail and script, as a paper
 // file of the same paper would state them.
 constexpr std::uint32_t kPaperAttrFlags = 15;
-
-// A writable file in memory for the block writers, whose bytes are taken out at the end.
-class ScratchFile {
-public:
-    ScratchFile() : fd_(::memfd_create("morvane-clip", MFD_CLOEXEC)) {
-        if (fd_ >= 0)
-            file_.open("/proc/self/fd/" + std::to_string(fd_), File::ModeReadWrite);
-    }
-    ~ScratchFile() {
-        file_.abort();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    ScratchFile(const ScratchFile &) = delete;
-    ScratchFile &operator=(const ScratchFile &) = delete;
-
-    bool isOpen() const { return file_.isOpen(); }
-    File &file() { return file_; }
-    std::vector<std::uint8_t> bytes() {
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(file_.length()));
-        file_.seekToBegin();
-        if (file_.read(out.data(), out.size()) != out.size())
-            throw FileException(FileCause::Generic, 0, file_.path());
-        return out;
-    }
-
-private:
-    int fd_;
-    File file_;
-};
 
 // Runs a block writer into memory; the block, or empty with the writer's code.
 template <typename Fn> std::vector<std::uint8_t> writeBlock(std::int32_t &code, Fn &&fn) {

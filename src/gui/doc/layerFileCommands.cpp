@@ -22,9 +22,7 @@
 #include "gui/doc/singleColorDefaults.h"
 #include "gui/doc/zarelDoc.h"
 #include "platform/file.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include "platform/memoryFile.h"
 
 #include <algorithm>
 #include <memory>
@@ -106,24 +104,13 @@ private:
 
 // An attribute-only layer block written into memory; empty when it cannot be written.
 std::vector<std::uint8_t> layerInfoBlock(const LayerInfo &info) {
-    const int fd = ::memfd_create("morvane-layer", MFD_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::vector<std::uint8_t> out;
     try {
-        File file;
-        if (file.open("/proc/self/fd/" + std::to_string(fd), File::ModeReadWrite) &&
-            BlockFileWriter::writeLayerInfoHead(file, info) == 0) {
-            out.resize(static_cast<std::size_t>(file.length()));
-            file.seekToBegin();
-            if (file.read(out.data(), out.size()) != out.size())
-                out.clear();
-        }
+        ScratchFile scratch;
+        if (scratch.isOpen() && BlockFileWriter::writeLayerInfoHead(scratch.file(), info) == 0)
+            return scratch.bytes();
     } catch (...) {
-        out.clear();
     }
-    ::close(fd);
-    return out;
+    return {};
 }
 
 // The bitmap that becomes the layer: a transparent palette index or key colour made
