@@ -131,10 +131,11 @@ TEST(PlanarWarps, WarpsThroughOneSourceCacheGiveThePlanesAloneBytes) {
                 WarpPlanes wp = warpPlanes(src, cached, 0, count);
                 wp.cache = &cache;
                 ASSERT_EQ(warpAffinePlanes8u(wp, tile, c, interLinear), imageOk);
-                if (count == 3)
+                if (count == 3) {
                     ASSERT_EQ(
                         warpAffinePlanes8u(warpPlanes(src, cached, 3, 1), tile, c, interLinear),
                         imageOk);
+                }
                 for (int p = 0; p < 4; ++p)
                     ASSERT_EQ(
                         warpAffinePlanes8u(warpPlanes(src, alone, p, 1), tile, c, interLinear),

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace morvane {
 namespace {
 
@@ -177,8 +180,9 @@ TEST_F(PenMethodSetFilesTest, StartupSetThatGivesNoBrushesFallsBackToTheBuiltIns
         sink.clear();
         h.defaultSet = dir.file("start.pbs");
         std::remove(h.defaultSet.c_str());
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             ASSERT_TRUE(writeFileBytes(h.defaultSet, c.bytes));
+        }
         PenMethodSetFiles f(fresh, h);
         EXPECT_EQ(f.loadInitialSet(), c.result);
         EXPECT_EQ(fresh.count(), 16);
@@ -210,10 +214,32 @@ TEST_F(PenMethodSetFilesTest, UnreadableFileLeavesTheStartupSetAndBothWarnings) 
     EXPECT_TRUE(files().recent.empty());
     EXPECT_TRUE(files().currentPath.empty());
 
-    sink.clear();
-    EXPECT_FALSE(files().loadSetFile(dir.file("nowhere.pbs"), true));
-    EXPECT_EQ(sink.texts(Kind::Warning),
-              std::vector<std::string>{"ファイルが開けません(10)\nブラシ集を開けませんでした！\n"});
+    // A file that cannot be opened says why: not there, or there but not to be read.
+    const std::string folder = dir.file("folder.pbs");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string locked = dir.file("locked.pbs");
+    ASSERT_TRUE(writeFileBytes(locked, "PMPK"));
+    ASSERT_EQ(::chmod(locked.c_str(), 0200), 0);
+    const struct {
+        std::string path;
+        const char *text;
+        bool asUserOnly;
+    } cases[] = {
+        {dir.file("nowhere.pbs"), "ファイルが見つかりません(8)", false},
+        {folder, "ファイルが開けません(10)", false},
+        {locked, "ファイルが開けません(10)", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        // An administrator reads every file.
+        if (c.asUserOnly && ::geteuid() == 0)
+            continue;
+        sink.clear();
+        EXPECT_FALSE(files().loadSetFile(c.path, true));
+        EXPECT_EQ(
+            sink.texts(Kind::Warning),
+            std::vector<std::string>{std::string(c.text) + "\nブラシ集を開けませんでした！\n"});
+    }
 }
 
 TEST_F(PenMethodSetFilesTest, AddedFileKeepsThePathAndOverwriteWritesTheCombinedSet) {

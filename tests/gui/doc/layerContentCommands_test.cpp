@@ -97,9 +97,10 @@ TEST_F(LayerContentTest, FlipsMirrorTheirSourceExactly) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         selectionOn = c.selectionOn;
-        if (c.select)
+        if (c.select) {
             ASSERT_TRUE(SelectionSenders(*this).cmdSelectShape(1, 0, 2, 0, {fx(12), fx(10)},
                                                                {fx(20), fx(18)}));
+        }
         const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
         const std::vector<std::uint32_t> was = pixels(mgr, 1);
         sent.clear();
@@ -120,8 +121,9 @@ TEST_F(LayerContentTest, FlipsMirrorTheirSourceExactly) {
             }
         ASSERT_TRUE(undoLast());
         EXPECT_EQ(PaperSnapshot::of(mgr.paper()), before);
-        if (c.select)
+        if (c.select) {
             ASSERT_TRUE(undoLast());
+        }
     }
 }
 
@@ -142,8 +144,9 @@ TEST_F(LayerContentTest, MovesStayWithinThePaper) {
         const int code = run(C::kMove);
         EXPECT_EQ(code, c.sent ? 14 : -1);
         EXPECT_EQ(logHas("beep"), c.beep);
-        if (c.sent)
+        if (c.sent) {
             ASSERT_TRUE(undoLast());
+        }
     }
     dialogs.offset = {3, -2};
     ASSERT_EQ(run(C::kMove), 14);
