@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/fileException.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -35,15 +36,6 @@ mode_t processUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-// The start of name that leaves room for the temporary name's extra bytes, cut on a UTF-8
-// character boundary.
-std::string tempStem(const std::string &name) {
-    std::size_t n = std::min(name.size(), kMaxNameBytes - kTempExtra);
-    while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-        --n;
-    return name.substr(0, n);
 }
 
 bool fail(FileCause *out, FileCause cause) {
@@ -97,9 +89,39 @@ bool copyInPlace(const std::string &from, const std::string &to, FileCause &caus
     return ok;
 }
 
-// A new, empty file of a unique name in folder, made from name; its path, empty on failure.
-std::string makeTemp(const std::string &folder, const std::string &name, FileCause &cause) {
-    const std::string pattern = folder + "." + tempStem(name) + ".XXXXXX";
+} // namespace
+
+std::string cutToNameLimit(const std::string &name, std::size_t room) {
+    const std::size_t limit = room < kMaxNameBytes ? kMaxNameBytes - room : 0;
+    std::size_t n = std::min(name.size(), limit);
+    while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+        --n;
+    return name.substr(0, n);
+}
+
+bool checkReplaceTarget(const std::string &path, ReplaceTarget &out, FileCause *cause) {
+    out = ReplaceTarget{};
+    out.path = writeTarget(path);
+    out.mode = 0666 & ~processUmask();
+    struct stat st {};
+    out.exists = ::stat(out.path.c_str(), &st) == 0;
+    if (!out.exists)
+        return true;
+    // A file without any write permission is write-protected, for its owner and for an
+    // administrator alike.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(out.path.c_str(), W_OK) != 0)
+        return fail(cause, FileCause::AccessDenied);
+    out.mode = st.st_mode & 07777;
+    out.hasOtherLinks = st.st_nlink > 1;
+    return true;
+}
+
+std::string makeTempBeside(const std::string &target, FileCause &cause) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string pattern = folder + "." + cutToNameLimit(name, kTempExtra) + ".XXXXXX";
     std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back('\0');
     const int fd = ::mkstemp(temp.data());
@@ -111,26 +133,40 @@ std::string makeTemp(const std::string &folder, const std::string &name, FileCau
     return temp.data();
 }
 
-} // namespace
+bool commitReplace(const std::string &tempPath, const ReplaceTarget &target, FileCause *cause) {
+    FileCause why = FileCause::Generic;
+    bool ok = ::chmod(tempPath.c_str(), static_cast<mode_t>(target.mode)) == 0;
+    if (!ok) {
+        why = fileCauseFromErrno(errno);
+    } else if (target.exists && target.hasOtherLinks) {
+        // A rename would split the file from its other names: the complete new content is
+        // copied over the file itself, with a copy of the old content to put back when that
+        // fails part-way.
+        const std::string backup = makeTempBeside(target.path, why);
+        ok = !backup.empty() && copyInPlace(target.path, backup, why);
+        if (ok && !copyInPlace(tempPath, target.path, why)) {
+            FileCause ignored;
+            copyInPlace(backup, target.path, ignored);
+            ok = false;
+        }
+        if (!backup.empty())
+            std::remove(backup.c_str());
+    } else if (std::rename(tempPath.c_str(), target.path.c_str()) != 0) {
+        why = fileCauseFromErrno(errno);
+        ok = false;
+    } else {
+        return true;
+    }
+    std::remove(tempPath.c_str());
+    return ok || fail(cause, why);
+}
 
 bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn, FileCause *cause) {
-    const std::string target = writeTarget(path);
-    struct stat st {};
-    mode_t mode = 0666 & ~processUmask();
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists) {
-        // A file without any write permission is write-protected, for its owner and for an
-        // administrator alike.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
-            return fail(cause, FileCause::AccessDenied);
-        mode = st.st_mode & 07777;
-    }
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    ReplaceTarget target;
+    if (!checkReplaceTarget(path, target, cause))
+        return false;
     FileCause why = FileCause::Generic;
-    const std::string tempPath = makeTemp(folder, name, why);
+    const std::string tempPath = makeTempBeside(target.path, why);
     if (tempPath.empty())
         return fail(cause, why);
     File file;
@@ -150,37 +186,12 @@ bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn,
     } catch (...) {
         ok = false;
     }
-    if (ok && ::chmod(tempPath.c_str(), mode) != 0) {
-        why = fileCauseFromErrno(errno);
-        ok = false;
-    }
-    if (ok && exists && st.st_nlink > 1) {
-        // A rename would split the file from its other names: the complete new content is
-        // copied over the file itself, with a copy of the old content to put back when that
-        // fails part-way.
-        const std::string backup = makeTemp(folder, name, why);
-        ok = !backup.empty() && copyInPlace(target, backup, why);
-        if (ok && !copyInPlace(tempPath, target, why)) {
-            FileCause ignored;
-            copyInPlace(backup, target, ignored);
-            ok = false;
-        }
-        if (!backup.empty())
-            std::remove(backup.c_str());
-        file.abort();
-        std::remove(tempPath.c_str());
-        return ok || fail(cause, why);
-    }
-    if (ok && std::rename(tempPath.c_str(), target.c_str()) != 0) {
-        why = fileCauseFromErrno(errno);
-        ok = false;
-    }
     if (!ok) {
         file.abort();
         std::remove(tempPath.c_str());
         return fail(cause, why);
     }
-    return true;
+    return commitReplace(tempPath, target, cause);
 }
 
 } // namespace morvane

@@ -22,4 +22,37 @@ enum class FileCause : std::int32_t;
 bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn,
                  FileCause *cause = nullptr);
 
+// The steps of replaceFile, for a save that writes its new file by path (the backup
+// generations) and so cannot hand a File to a function.
+
+// The start of a file name that leaves room bytes free under the 255-byte limit of a name,
+// cut on a character boundary.
+std::string cutToNameLimit(const std::string &name, std::size_t room);
+
+// Where a save of a path lands and what it keeps of the file there.
+struct ReplaceTarget {
+    // The file a write lands in: the end of the path's chain of links, or the path itself
+    // when nothing is there yet.
+    std::string path;
+    bool exists = false;
+    // The permission bits the new file gets: the old file's, or those the umask allows.
+    std::uint32_t mode = 0;
+    // The old file has other names (hard links) that must keep seeing it.
+    bool hasOtherLinks = false;
+};
+
+// Finds the target of path and checks that it may be replaced, with the rules of replaceFile;
+// a refused target gives false with FileCause::AccessDenied.
+bool checkReplaceTarget(const std::string &path, ReplaceTarget &out, FileCause *cause = nullptr);
+
+// A new, empty file beside the target named ".<name>.XXXXXX", the name cut to fit the
+// 255-byte limit; its path, empty on failure (cause says why).
+std::string makeTempBeside(const std::string &target, FileCause &cause);
+
+// Puts the complete file at tempPath in the target's place with the target's mode: a rename,
+// or for a file with other hard links a copy over it in place (its old content put back when
+// that fails). The file at tempPath is gone afterwards, whatever the result.
+bool commitReplace(const std::string &tempPath, const ReplaceTarget &target,
+                   FileCause *cause = nullptr);
+
 } // namespace morvane

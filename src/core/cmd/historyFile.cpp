@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
+#include "platform/replaceFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace morvane {
@@ -36,12 +38,6 @@ bool copyOver(const std::string &from, const std::string &to) {
     return false;
 }
 
-mode_t processUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 } // namespace
 
 HistoryFile::HistoryFile(std::int32_t generations)
@@ -50,7 +46,9 @@ HistoryFile::HistoryFile(std::int32_t generations)
 std::string HistoryFile::backupName(const std::string &name, std::int32_t generation) {
     if (generation <= 0)
         return name;
-    return std::to_string(generation) + "." + name + ".bkup";
+    // A name near the length limit is cut so that its generations can still be made.
+    const std::string number = std::to_string(generation) + ".";
+    return number + cutToNameLimit(name, number.size() + 5) + ".bkup";
 }
 
 std::string HistoryFile::pathOf(const std::string &name, std::int32_t) const {
@@ -85,11 +83,11 @@ bool HistoryFile::renameGeneration(std::int32_t from, std::int32_t to) {
     return moveFile(pathOf(generationName(from), from), pathOf(generationName(to), to));
 }
 
-bool HistoryFile::keepTarget() {
+bool HistoryFile::keepTarget(bool copy) {
     const std::string target = pathOf(baseName_, 0);
     const std::string first = pathOf(generationName(1), 1);
     deleteFile(first);
-    if (::link(target.c_str(), first.c_str()) == 0)
+    if (!copy && ::link(target.c_str(), first.c_str()) == 0)
         return true;
     return copyOver(target, first);
 }
@@ -107,11 +105,13 @@ std::string HistoryFile::makeTempFile() const {
     // The stamp names the file; a random part keeps it from landing on another file.
     const std::string stem = tempName();
     const std::string ext = getFileExt(stem);
-    const std::string pattern =
-        joinPath(folder_, "." + stem.substr(0, stem.size() - ext.size()) + "-XXXXXX" + ext);
+    const std::string head = "." + stem.substr(0, stem.size() - ext.size()) + "-XXXXXX";
+    // Only an extension that no file type has can be too long for the name limit.
+    const std::string tail = cutToNameLimit(ext, head.size());
+    const std::string pattern = joinPath(folder_, head + tail);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkstemps(name.data(), static_cast<int>(ext.size()));
+    const int fd = ::mkstemps(name.data(), static_cast<int>(tail.size()));
     if (fd < 0)
         return {};
     ::close(fd);
@@ -140,44 +140,42 @@ std::int32_t HistoryFile::countExisting() const {
     return n;
 }
 
-bool HistoryFile::commit(const std::string &tempPath, const std::string &target) {
+bool HistoryFile::commit(const std::string &tempPath, const ReplaceTarget &target) {
     if (count_ >= 0) {
         if (count_ >= maxGenerations_)
             deleteGeneration(count_);
         for (std::int32_t n = std::min(count_, maxGenerations_ - 1); n >= 1; --n)
             if (!renameGeneration(n, n + 1))
                 return false;
-        if (!keepTarget())
+        // A file with other names is copied over in place, so its generation must be a copy
+        // of its own rather than one more name of it.
+        if (!keepTarget(target.hasOtherLinks))
             return false;
     }
-    return std::rename(tempPath.c_str(), target.c_str()) == 0;
+    return commitReplace(tempPath, target);
 }
 
 bool HistoryFile::save(const std::string &path) {
     // A link is written through: the file it points to gets the new contents and the
-    // generations, and the link stays.
-    std::string target = path;
-    if (char resolved[PATH_MAX]; ::realpath(path.c_str(), resolved) != nullptr)
-        target = resolved;
+    // generations, and the link stays. Only a file the user may write is replaced.
+    ReplaceTarget target;
+    if (!checkReplaceTarget(path, target))
+        return false;
     std::string tempPath;
     try {
-        const bool backups = open(target);
-        struct stat old {};
-        const bool replacing = ::stat(target.c_str(), &old) == 0;
-        // Only a file the user may write is replaced.
-        if (replacing && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
-            return false;
+        const bool backups = open(target.path);
         tempPath = makeTempFile();
         if (tempPath.empty())
             return false;
-        // The new file takes the old one's permissions, or those a new file gets.
-        const mode_t mode = replacing ? old.st_mode & 07777 : 0666 & ~processUmask();
-        if (write(tempPath) && fileSize(getFileName(tempPath), -1) > 0 &&
-            ::chmod(tempPath.c_str(), mode) == 0) {
+        if (write(tempPath) && fileSize(getFileName(tempPath), -1) > 0) {
             if (!backups)
                 count_ = -1;
-            if (commit(tempPath, target))
+            const std::string written = std::exchange(tempPath, std::string());
+            if (commit(written, target))
                 return true;
+            // The new file is gone once it was handed to the replace; a shift that stopped
+            // the save before that leaves it here.
+            tempPath = written;
         }
     } catch (const std::exception &) {
         logError("HistoryFile::save: CException!\n");

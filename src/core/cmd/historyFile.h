@@ -5,6 +5,8 @@
 
 namespace morvane {
 
+struct ReplaceTarget;
+
 // One save that keeps the former versions of the file as numbered backup generations: the
 // new contents go to a new file beside the target, and only when that file is complete are
 // the generations shifted up by one ("1.<name>.bkup" is the newest), the current file kept as
@@ -25,8 +27,10 @@ public:
     HistoryFile &operator=(const HistoryFile &) = delete;
 
     // Writes the file at path. False when the write failed or produced nothing, when the
-    // generations could not be shifted, or for a path that is not a file the user may write;
-    // the file at path is then as it was.
+    // generations could not be shifted, or for a path that replaceFile refuses (not a file the
+    // user may write, or a write-protected one); the file at path is then as it was. The file
+    // is replaced as replaceFile replaces it: through links, keeping its mode and its hard
+    // links.
     bool save(const std::string &path);
 
     std::int32_t maxGenerations() const { return maxGenerations_; }
@@ -61,8 +65,8 @@ protected:
     static bool deleteFile(const std::string &path);
     bool renameGeneration(std::int32_t from, std::int32_t to);
     // Keeps the target as generation 1 without moving it: a hard link, or a copy where a
-    // link cannot be made.
-    bool keepTarget();
+    // link cannot be made or copy asks for one.
+    bool keepTarget(bool copy = false);
 
     const std::string &folder() const { return folder_; }
     const std::string &baseName() const { return baseName_; }
@@ -70,7 +74,7 @@ protected:
 private:
     bool open(const std::string &path);
     std::int32_t countExisting() const;
-    bool commit(const std::string &tempPath, const std::string &target);
+    bool commit(const std::string &tempPath, const ReplaceTarget &target);
     // A new empty file beside the target with a name nobody else has; empty on failure.
     std::string makeTempFile() const;
 

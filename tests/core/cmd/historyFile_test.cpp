@@ -165,6 +165,43 @@ TEST_F(HistoryFileTest, ALinkIsWrittenThroughAndTheFileKeepsItsMode) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(HistoryFileTest, AWriteProtectedFileIsRefusedAndHardLinksStay) {
+    makeGenerations({});
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    EXPECT_FALSE(save(2, "new"));
+    EXPECT_EQ(readFileBytes(target), "0");
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"pic.mvs"}));
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+
+    // Another name of the file sees the new content; the generation is a copy of the old one,
+    // not one more name of the file.
+    const std::string other = dir.file("other.mvs");
+    ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+    for (const int generations : {2, 0}) {
+        SCOPED_TRACE(generations);
+        const std::string text = "new" + std::to_string(generations);
+        ASSERT_TRUE(save(generations, text));
+        EXPECT_EQ(readFileBytes(target), text);
+        EXPECT_EQ(readFileBytes(other), text);
+    }
+    EXPECT_EQ(readFileBytes(gen(1)), "0");
+}
+
+TEST_F(HistoryFileTest, NamesUpToTheLimitKeepGenerations) {
+    const std::string name = std::string(251, 'n') + ".mvs";
+    const std::string path = folder + "/" + name;
+    for (const char *text : {"first", "second", "third"}) {
+        TextSaver saver(2, text);
+        ASSERT_TRUE(saver.save(path)) << text;
+    }
+    EXPECT_EQ(readFileBytes(path), "third");
+    const std::string first = HistoryFile::backupName(name, 1);
+    EXPECT_LE(first.size(), 255u);
+    EXPECT_EQ(readFileBytes(folder + "/" + first), "second");
+    EXPECT_EQ(readFileBytes(folder + "/" + HistoryFile::backupName(name, 2)), "first");
+    EXPECT_EQ(namesIn(folder).size(), 3u);
+}
+
 TEST_F(HistoryFileTest, BackupFolderMirrorsTheTargetsFolder) {
     makeGenerations({});
     const std::string root = dir.file("backups");

@@ -1,0 +1,180 @@
+// Every writer replaces a file the same way: it refuses a write-protected file, keeps the mode
+// of the file it replaces, writes through a symbolic link to its target, saves names up to the
+// 255-byte limit, and never touches another file beside the one it writes (no temporary file
+// is left behind, an unrelated "<name>.part" stays as it was).
+#include "core/base/bmp.h"
+#include "core/base/bmpifAdapters.h"
+#include "core/brush/penMethodSet.h"
+#include "core/cmd/historyFile.h"
+#include "core/fileio/fileTypeDocument.h"
+#include "core/fileio/fileTypeNames.h"
+#include "core/fileio/fileTypeTables.h"
+#include "core/fileio/penMethodSetFiles.h"
+#include "core/fileio/psdExport.h"
+#include "imageFixtures.h"
+#include "paperFileFixture.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Serves a composite image to the image savers.
+class ImageDocument : public FileTypeDocument {
+public:
+    ImageDocument() { makePattern(image, 6, 4, 24); }
+    bool cmdGlobalBegin() override { return true; }
+    bool cmdNewPaperFromBmp(BMP &) override { return false; }
+    BMPIF *compositeImage() override { return &composite; }
+    JpegOptions jpegOptions() const override { return {}; }
+    bool saveBmp32() const override { return false; }
+
+    BMP image;
+    BmpBMPIF composite{&image};
+};
+
+// The brush-set window's side, as little as a save needs.
+class QuietHost : public PenMethodSetHost {
+public:
+    std::string startupSetPath() const override { return {}; }
+    void setStartupSetPath(const std::string &) override {}
+    bool askBeforeOverwrite() const override { return false; }
+    std::string defaultSetPath() override { return {}; }
+    std::string chooseFileToOpen(const char *, const std::string &) override { return {}; }
+    std::string chooseFileToSave(const char *, const std::string &, const std::string &) override {
+        return {};
+    }
+    std::string chooseIconFile(const char *, const std::string &) override { return {}; }
+    void showStatus(const std::string &) override {}
+    void beep() override {}
+    std::int32_t iconSide() const override { return 24; }
+};
+
+// A save that keeps backup generations, as every save of the desktop does; it writes by path.
+class TextSaver final : public HistoryFileEx {
+public:
+    explicit TextSaver(std::int32_t generations) : HistoryFileEx(generations) {}
+
+protected:
+    bool write(const std::string &path) override { return writeFileBytes(path, "new"); }
+};
+
+struct Writer {
+    const char *name;
+    // The extension of the files it writes.
+    const char *ext;
+    std::function<bool(const std::string &)> save;
+};
+
+class SaveRulesTest : public test::PaperFileTest {
+protected:
+    void SetUp() override {
+        PaperFileTest::SetUp();
+        brushes.buildDefaults();
+    }
+
+    std::vector<Writer> writers() {
+        const auto image = [this](const std::string &path) {
+            return saveByType(document, path, {0, 0, 6, 4}, FileTypeNames::indexOf(path));
+        };
+        const auto kept = [](std::int32_t generations) {
+            return [generations](const std::string &path) {
+                return TextSaver(generations).save(path);
+            };
+        };
+        return {
+            {"paper file", ".mvp",
+             [this](const std::string &path) {
+                 PaperFileArgs args;
+                 args.paper = &paper;
+                 args.flags = PaperContent::kSavePaper;
+                 return savePaperFile(path, args) == 0;
+             }},
+            {"PSD", ".psd",
+             [this](const std::string &path) {
+                 PaperFileArgs args;
+                 args.paper = &paper;
+                 args.flags = PaperContent::kSavePaper;
+                 std::int32_t code = -1;
+                 return savePSDSafe(path, args, 7, 0, code);
+             }},
+            {"PNG", ".png", image},
+            {"JPEG", ".jpg", image},
+            {"BMP", ".bmp", image},
+            {"brush set", ".pbs",
+             [this](const std::string &path) { return files.writeSetFile(path); }},
+            // The document, script, web image and layer saves keep generations this way.
+            {"save without backups", ".mvs", kept(0)},
+            {"save with backups", ".mvs", kept(2)},
+        };
+    }
+
+    mode_t modeOf(const std::string &path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    }
+
+    ImageDocument document;
+    PenMethodSet brushes;
+    QuietHost host;
+    PenMethodSetFiles files{brushes, host};
+};
+
+TEST_F(SaveRulesTest, EveryWriterKeepsWhatTheFileIs) {
+    RecordingMessageSink::Installed sink;
+    for (const Writer &w : writers()) {
+        SCOPED_TRACE(w.name);
+        TempDir here;
+        const std::string ext = w.ext;
+
+        // A write-protected file is refused, for an administrator too, and stays as it was.
+        const std::string locked = here.file("locked" + ext);
+        ASSERT_TRUE(writeFileBytes(locked, "old"));
+        ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+        EXPECT_FALSE(w.save(locked));
+        EXPECT_EQ(readFileBytes(locked), "old");
+        EXPECT_EQ(modeOf(locked), 0444u);
+
+        // A private file stays private; a file beside it named like a temporary copy of it is
+        // someone else's.
+        const std::string mine = here.file("mine" + ext);
+        ASSERT_TRUE(writeFileBytes(mine, "old"));
+        ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
+        ASSERT_TRUE(writeFileBytes(mine + ".part", "not ours"));
+        ASSERT_TRUE(w.save(mine));
+        EXPECT_NE(readFileBytes(mine), "old");
+        EXPECT_EQ(modeOf(mine), 0600u);
+        EXPECT_EQ(readFileBytes(mine + ".part"), "not ours");
+
+        // A link is written through: the file it names is replaced, the link stays.
+        const std::string target = here.file("target" + ext);
+        const std::string link = here.file("link" + ext);
+        ASSERT_TRUE(writeFileBytes(target, "old"));
+        fs::create_symlink(target, link);
+        ASSERT_TRUE(w.save(link));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_NE(readFileBytes(target), "old");
+
+        // Names up to the limit save, over an existing file too.
+        for (const std::size_t length : {251u, 255u}) {
+            const std::string path = here.file(std::string(length - ext.size(), 'n') + ext);
+            EXPECT_TRUE(w.save(path)) << length;
+            EXPECT_TRUE(w.save(path)) << length << " again";
+        }
+        for (const auto &entry : fs::directory_iterator(here.path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.')
+                << "a temporary file was left: " << entry.path();
+    }
+}
+
+} // namespace
+} // namespace morvane
