@@ -77,6 +77,12 @@ constexpr std::array<std::string_view, 66> kTexts = {
 
 } // namespace
 
+std::int32_t openFailureCode(FileCause cause) {
+    return cause == FileCause::FileNotFound || cause == FileCause::BadPath
+               ? BlockCode::kFileNotFound
+               : BlockCode::kCannotOpen;
+}
+
 std::string_view blockFileErrorText(std::int32_t code) {
     if (code < 0 || code >= static_cast<std::int32_t>(kTexts.size()))
         return "(invalid error code)";

@@ -67,6 +67,11 @@ inline constexpr std::int32_t kBadObjectData = 65;
 // 0..65.
 std::string_view blockFileErrorText(std::int32_t code);
 
+// The code of a file that could not be opened: 8 when nothing is at its path (or the path is
+// not one), 10 when it is there but cannot be opened (access denied, not a regular file, held
+// by another program).
+std::int32_t openFailureCode(FileCause cause);
+
 // Runs fn and turns what it throws into a code: a failed allocation 5, a file error 6,
 // anything else 4.
 template <typename Fn> std::int32_t runGuarded(Fn &&fn) noexcept {

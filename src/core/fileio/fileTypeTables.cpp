@@ -13,10 +13,12 @@
 #include "core/fileio/pngFileSaver.h"
 #include "core/paper/paperLimits.h"
 #include "platform/file.h"
+#include "platform/replaceFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace morvane {
 
@@ -27,6 +29,26 @@ constexpr std::int32_t kReadError = 24;
 
 void showUnsupported() {
     threadSink().warning(AppException::messageOf(kUnsupportedFile));
+}
+
+// A reader that failed because the file itself failed, not because it ended early, passes
+// that failure on as the file exception it was, so its cause reaches whoever reports it.
+// Callers take the reader's result before they ask it for the cause.
+bool passFileFailure(bool ok, FileCause cause, const File &file) {
+    if (!ok && cause != FileCause::None && cause != FileCause::EndOfFile)
+        throw FileException(cause, 0, file.path());
+    return ok;
+}
+
+// Writes path through replaceFile; a failure of the file carries its cause out the same way.
+bool replaceImageFile(const std::string &path, const std::function<bool(File &)> &fn) {
+    FileCause cause = FileCause::None;
+    if (replaceFile(path, fn, &cause))
+        return true;
+    // A writer that refused the image leaves the generic cause: that is no file failure.
+    if (cause != FileCause::Generic)
+        throw FileException(cause, 0, path);
+    return false;
 }
 
 // Reads only the header of a JPEG file.
@@ -42,6 +64,8 @@ private:
 bool loadBmpFromFile(BMP &bitmap, File &file) {
     if (bitmap.loadFile(file))
         return true;
+    if (bitmap.errorCode == BMP::kFileError)
+        return passFileFailure(false, bitmap.fileCause, file);
     logError(BMP::errorText(bitmap.errorCode));
     return false;
 }
@@ -51,17 +75,25 @@ bool loadJpegIntoBmp(BMP &bitmap, File &file) {
     ImageFileInfo info;
     const std::uint64_t start = file.position();
     if (!loader.checkColor(info, false))
-        return false;
+        return passFileFailure(false, loader.fileCause(), file);
     if (!bitmap.create(info.width, info.height, 24))
         return false;
     file.seek(static_cast<std::int64_t>(start), File::SeekFrom::Begin);
-    return loader.decompress(false);
+    const bool ok = loader.decompress(false);
+    return passFileFailure(ok, loader.fileCause(), file);
 }
 
 bool loadPngIntoBmp(BMP &bitmap, File &file, bool applyBackground) {
     PngFileBmp loader(file, bitmap);
     loader.applyBackground = applyBackground ? 1 : 0;
-    return loader.readImage(true);
+    const bool ok = loader.readImage(true);
+    return passFileFailure(ok, loader.fileCause(), file);
+}
+
+bool loadGifIntoBmp(BMP &bitmap, File &file) {
+    GifFileBmp reader(file, bitmap);
+    const bool ok = reader.load();
+    return passFileFailure(ok, reader.fileCause(), file);
 }
 
 // 1- and 4-bit bitmaps become 8-bit palette bitmaps and 16-bit ones 32-bit; the others stay.
@@ -118,8 +150,7 @@ bool loadGifByType(FileTypeDocument &document, File &file, Box &out) {
         return false;
     file.seek(static_cast<std::int64_t>(start), File::SeekFrom::Begin);
     BMP bitmap;
-    GifFileBmp reader(file, bitmap);
-    return reader.load() && newPaperFromKeyedImage(document, bitmap, out, key);
+    return loadGifIntoBmp(bitmap, file) && newPaperFromKeyedImage(document, bitmap, out, key);
 }
 
 BMPIF *composite(FileTypeDocument &document) {
@@ -130,7 +161,7 @@ BMPIF *composite(FileTypeDocument &document) {
 bool saveBmpByType(FileTypeDocument &document, const std::string &path, Box, std::int32_t) {
     BMPIF *image = composite(document);
     const bool full = document.saveBmp32();
-    return image && replaceFile(path, [&](File &file) {
+    return image && replaceImageFile(path, [&](File &file) {
                return full ? writeBmpFile(file, *image) : writeBmpFile24(file, *image);
            });
 }
@@ -138,7 +169,7 @@ bool saveBmpByType(FileTypeDocument &document, const std::string &path, Box, std
 bool saveJpegByType(FileTypeDocument &document, const std::string &path, Box, std::int32_t) {
     BMPIF *image = composite(document);
     const JpegOptions options = document.jpegOptions();
-    return image && replaceFile(path, [&](File &file) {
+    return image && replaceImageFile(path, [&](File &file) {
                return Jpeg6bFileSaverBMPIF(*image).save(file, options);
            });
 }
@@ -146,7 +177,7 @@ bool saveJpegByType(FileTypeDocument &document, const std::string &path, Box, st
 bool savePngByType(FileTypeDocument &document, const std::string &path, Box, std::int32_t) {
     BMPIF *image = composite(document);
     // The paper's file is an RGB image: its alpha is never written.
-    return image && replaceFile(path, [&](File &file) {
+    return image && replaceImageFile(path, [&](File &file) {
                return PngFileSaverBmp(file, *image, false).save();
            });
 }
@@ -216,14 +247,15 @@ bool probeBmpFile(File &file, ImageFileInfo &info) {
         }
         readBitmapInfoHeader(info, header);
         return true;
-    } catch (const FileException &) {
-        return false;
+    } catch (const FileException &e) {
+        return passFileFailure(false, e.cause(), file);
     }
 }
 
 bool probeJpegFile(File &file, ImageFileInfo &info) {
     JpegInfoLoader loader(file);
-    return loader.checkColor(info, false);
+    const bool ok = loader.checkColor(info, false);
+    return passFileFailure(ok, loader.fileCause(), file);
 }
 
 bool probePngFile(File &file, ImageFileInfo &info) {
@@ -232,21 +264,22 @@ bool probePngFile(File &file, ImageFileInfo &info) {
     png.transparencyKey = info.transparencyKey;
     png.backgroundKey = info.backgroundKey;
     if (!loader.readInfo(png, true))
-        return false;
+        return passFileFailure(false, loader.fileCause(), file);
     info.bitsPerPixel = static_cast<std::int32_t>(png.bitsPerPixel);
     info.colorCount = png.bitsPerPixel <= 8 ? 1 << png.bitsPerPixel : 0;
     info.width = static_cast<std::int32_t>(png.width);
     info.height = static_cast<std::int32_t>(png.height);
     info.xDpi = png.xDpi;
     info.yDpi = png.yDpi;
-    info.flag1 = info.flag2 = 0;
+    info.flag1 = png.isGrey;
+    info.flag2 = png.hasAlpha;
     return true;
 }
 
 bool probeGifFile(File &file, ImageFileInfo &info) {
     GifFileReader reader(file);
     if (!reader.readInfo(info))
-        return false;
+        return passFileFailure(false, reader.fileCause(), file);
     reader.reportFrameInfo();
     std::uint32_t palette[256];
     const std::int32_t count = reader.getPalette(palette);
@@ -289,7 +322,11 @@ bool loadByType(FileTypeDocument &document, File &file, std::int32_t typeIndex, 
         }
         if (handlers.loader(document, file, out))
             return true;
-    } catch (const FileException &) {
+    } catch (const FileException &e) {
+        // A file that ends early is a damaged file; any other failure is the file's own and
+        // goes to the caller with its cause.
+        if (e.cause() != FileCause::EndOfFile)
+            throw;
     } catch (const std::exception &e) {
         if (!isMemoryFailure(e))
             throw;
@@ -312,7 +349,7 @@ bool saveByType(FileTypeDocument &document, const std::string &path, Box paperRe
     }
 }
 
-bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info) {
+bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info, FileCause *cause) {
     const std::int32_t index = FileTypeNames::indexOf(file.path());
     if (index < 0)
         return false;
@@ -332,11 +369,13 @@ bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info) {
         case FileTypeNames::kPng:
             return loadPngIntoBmp(bitmap, file, !(info && info->transparencyKey));
         case FileTypeNames::kGif:
-            return GifFileBmp(file, bitmap).load();
+            return loadGifIntoBmp(bitmap, file);
         default:
             return false;
         }
-    } catch (const FileException &) {
+    } catch (const FileException &e) {
+        if (cause)
+            *cause = e.cause();
         return false;
     } catch (const std::exception &e) {
         if (!isMemoryFailure(e))

@@ -11,6 +11,7 @@ namespace morvane {
 class BMP;
 class File;
 class FileTypeDocument;
+enum class FileCause : std::int32_t;
 
 // Opening and saving by file type (FileTypeNames): for each of the seven types a probe that
 // reads the header, a loader that makes the document's paper from the file and a saver that
@@ -41,16 +42,19 @@ bool installFileTypeHandlers(std::int32_t typeIndex, const FileTypeHandlers &han
 FileTypeHandlers fileTypeHandlers(std::int32_t typeIndex);
 
 // Opens the file as the type: probe, size check against the paper limits, loader. Shows the
-// warning of what went wrong.
+// warning of what went wrong; a failure of the file itself (other than its end) passes on as
+// its FileException, for the caller to report with its cause.
 bool loadByType(FileTypeDocument &document, File &file, std::int32_t typeIndex, Box &out);
-// Saves the document as the type through its saver.
+// Saves the document as the type through its saver. The built-in savers throw the
+// FileException of a file that failed (the disk full, access denied), so its cause is kept.
 bool saveByType(FileTypeDocument &document, const std::string &path, Box paperRect,
                 std::int32_t typeIndex);
 
 // Reads a BMP, JPEG, PNG or GIF file (type from the path's extension) into the bitmap. With
 // an info record the type's probe fills it first; a PNG is then composited over its
-// background colour only when the record carries no transparency key.
-bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info);
+// background colour only when the record carries no transparency key. When the file itself
+// fails, cause (when given) receives why.
+bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info, FileCause *cause = nullptr);
 
 // Makes pixels of the key's colour transparent. A 32-bit bitmap is changed in place (false);
 // a 24-bit one is copied into out as 32 bits with alpha 0 on the key colour and 255 elsewhere

@@ -212,6 +212,7 @@ bool GifFileReader::guarded(const char *action, const std::function<bool()> &ste
                       action, path.c_str());
     } catch (const FileException &e) {
         error_ = kFileException;
+        fileCause_ = e.cause();
         std::snprintf(text, sizeof(text), "%s", e.what());
     } catch (const std::exception &e) {
         if (!isMemoryFailure(e))

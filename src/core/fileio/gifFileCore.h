@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fileio/gifInput.h"
+#include "platform/fileException.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,8 @@ public:
     GifFileCore &operator=(const GifFileCore &) = delete;
 
     std::int32_t lastError() const { return error_; }
+    // Why the file failed when lastError() is kFileException.
+    FileCause fileCause() const { return fileCause_; }
     std::int32_t screenWidth() const { return screenWidth_; }
     std::int32_t screenHeight() const { return screenHeight_; }
     std::int32_t backgroundIndex() const { return background_; }
@@ -86,6 +89,7 @@ protected:
     File *file;
     GifInput input_;
     std::int32_t error_ = kNoError;
+    FileCause fileCause_ = FileCause::None;
     // 0 for 87a, 1 for 89a, -1 before the header.
     std::int32_t version_ = -1;
     std::int32_t screenWidth_ = 0;

@@ -21,8 +21,9 @@ struct PngColorKey {
     std::uint32_t keyColour = 0;
 };
 
-// What a file-type probe reports. flag1 is the grey flag of a grey JPEG. The key records are
-// the caller's, filled when given.
+// What a file-type probe reports. flag1 is the grey flag of a grey JPEG or PNG, flag2 the
+// alpha flag of a PNG with an alpha channel. The key records are the caller's, filled when
+// given.
 struct ImageFileInfo : BitmapImageInfo {
     PngColorKey *transparencyKey = nullptr;
     PngColorKey *backgroundKey = nullptr;

@@ -36,6 +36,8 @@ public:
     std::int32_t xDensity() const { return xDensity_; }
     std::int32_t yDensity() const { return yDensity_; }
     std::int32_t rowsDelivered() const { return rowCount; }
+    // Why a read of the file failed (FileCause::None when none did).
+    FileCause fileCause() const { return source_.cause; }
 
 protected:
     // The target can take the image (size and depth).

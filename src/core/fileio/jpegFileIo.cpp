@@ -27,7 +27,11 @@ boolean fillInputBuffer(j_decompress_ptr cinfo) {
     if (!src.atEnd) {
         try {
             got = src.file->read(src.buffer, JpegFileSource::kBufferSize);
+        } catch (const FileException &e) {
+            src.cause = e.cause();
+            readFailed = true;
         } catch (...) {
+            src.cause = FileCause::Generic;
             readFailed = true;
         }
     }
@@ -104,6 +108,7 @@ void JpegFileSource::attach(j_decompress_ptr cinfo, File &f) {
     file = &f;
     startOfFile = true;
     atEnd = false;
+    cause = FileCause::None;
     pub.init_source = initSource;
     pub.fill_input_buffer = fillInputBuffer;
     pub.skip_input_data = skipInputData;

@@ -6,6 +6,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/fileException.h"
+
 namespace morvane {
 
 class File;
@@ -29,6 +31,8 @@ struct JpegFileSource {
     bool startOfFile;
     // The file has ended: only inserted end-of-image markers follow, without reading again.
     bool atEnd;
+    // Why a read of the file failed (FileCause::None while none did).
+    FileCause cause = FileCause::None;
     JOCTET buffer[kBufferSize];
 
     void attach(j_decompress_ptr cinfo, File &f);

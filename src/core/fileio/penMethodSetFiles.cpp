@@ -34,9 +34,13 @@ template <typename... Args> std::string format(const char *pattern, Args... args
     return text;
 }
 
-// Opens a set file for reading, other writers kept out while it is read.
-bool openForReading(File &file, const std::string &path) {
-    return file.open(path, File::ModeRead | File::ShareDenyWrite);
+// Opens a set file for reading, other writers kept out while it is read; 0, or the code of
+// why it could not be opened.
+std::int32_t openForReading(File &file, const std::string &path) {
+    FileException error(FileCause::Generic, 0, path);
+    if (file.open(path, File::ModeRead | File::ShareDenyWrite, &error))
+        return BlockCode::kOk;
+    return openFailureCode(error.cause());
 }
 
 } // namespace
@@ -80,7 +84,7 @@ std::int32_t PenMethodSetFiles::loadStartupSet() {
     }
     std::int32_t result = -1;
     File file;
-    if (openForReading(file, path)) {
+    if (openForReading(file, path) == BlockCode::kOk) {
         std::int32_t read = 0;
         const std::int32_t code = set_.loadPack(file, read);
         result = code != 0 ? -1 : read;
@@ -124,10 +128,10 @@ bool PenMethodSetFiles::loadSetFile(const std::string &path, bool add) {
         set_.slotIndex = -1;
         changed = false;
     }
-    std::int32_t code = BlockCode::kCannotOpen;
     std::int32_t read = 0;
     File file;
-    if (openForReading(file, path))
+    std::int32_t code = openForReading(file, path);
+    if (code == BlockCode::kOk)
         code = set_.loadPack(file, read);
     if (code == 0) {
         const std::string done = format("%d個のブラシを読み込みました. (%s)\n", read, path.c_str());

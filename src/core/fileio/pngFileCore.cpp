@@ -58,37 +58,47 @@ bool PngFileCore::readBuffered(std::uint8_t *data, std::size_t length) {
     return true;
 }
 
+void PngFileCore::fileFailed(png_structp png, FileCause cause, const char *message) {
+    self(png).fileCause_ = cause;
+    png_error(png, message);
+}
+
 void PngFileCore::readFn(png_structp png, png_bytep data, std::size_t length) {
-    bool ok = false;
+    const char *message = "PNG read size error!";
+    FileCause cause = FileCause::EndOfFile;
     try {
-        ok = self(png).readBuffered(data, length);
+        if (self(png).readBuffered(data, length))
+            return;
+    } catch (const FileException &e) {
+        cause = e.cause();
     } catch (...) {
-        ok = false;
+        cause = FileCause::Generic;
     }
-    if (!ok)
-        png_error(png, "PNG read size error!");
+    fileFailed(png, cause, message);
 }
 
 void PngFileCore::writeFn(png_structp png, png_bytep data, std::size_t length) {
-    bool ok = true;
+    FileCause cause = FileCause::Generic;
     try {
         self(png).file->write(data, length);
+        return;
+    } catch (const FileException &e) {
+        cause = e.cause();
     } catch (...) {
-        ok = false;
     }
-    if (!ok)
-        png_error(png, "PNG write error!");
+    fileFailed(png, cause, "PNG write error!");
 }
 
 void PngFileCore::flushFn(png_structp png) {
-    bool ok = true;
+    FileCause cause = FileCause::Generic;
     try {
         self(png).file->flush();
+        return;
+    } catch (const FileException &e) {
+        cause = e.cause();
     } catch (...) {
-        ok = false;
     }
-    if (!ok)
-        png_error(png, "PNG flush error!");
+    fileFailed(png, cause, "PNG flush error!");
 }
 
 } // namespace morvane

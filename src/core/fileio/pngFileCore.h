@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "platform/fileException.h"
 
 #include <png.h>
 
@@ -28,6 +29,9 @@ public:
 
     Size getSize() const { return {width, height}; }
     bool hasFailed() const { return failed; }
+    // Why the file itself failed a read or write (FileCause::None when it never did): a
+    // file that ends early is FileCause::EndOfFile, a damaged image is no file failure.
+    FileCause fileCause() const { return fileCause_; }
 
 protected:
     [[noreturn]] static void errorFn(png_structp png, png_const_charp message);
@@ -37,6 +41,8 @@ protected:
     static void flushFn(png_structp png);
     // Forgets what the read buffer holds (the file is read afresh from its position).
     void resetReadBuffer() { readPos_ = readLen_ = 0; }
+    // Keeps the cause of a failed file operation and stops libpng.
+    [[noreturn]] static void fileFailed(png_structp png, FileCause cause, const char *message);
     static PngFileCore &self(png_structp png) {
         return *static_cast<PngFileCore *>(png_get_error_ptr(png));
     }
@@ -63,6 +69,7 @@ protected:
     png_structp png = nullptr;
     png_infop info = nullptr;
     bool failed = false;
+    FileCause fileCause_ = FileCause::None;
     std::size_t rowBytes = 0;
 
 private:

@@ -172,13 +172,15 @@ bool PngFileLoader::guardedInfo(PngInfo &out) {
 
 bool PngFileLoader::start(bool rewind) {
     failed = false;
+    fileCause_ = FileCause::None;
     composed = unpacked = false;
     try {
         if (rewind)
             file->seekToBegin();
         if (!checkSignature())
             return false;
-    } catch (const FileException &) {
+    } catch (const FileException &e) {
+        fileCause_ = e.cause();
         return false;
     }
     resetReadBuffer();

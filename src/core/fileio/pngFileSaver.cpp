@@ -74,6 +74,7 @@ bool PngFileSaver::guardedBody() {
 
 bool PngFileSaver::save() {
     failed = false;
+    fileCause_ = FileCause::None;
     if (!createWriter())
         return false;
     const bool ok = guardedBody() && !failed;

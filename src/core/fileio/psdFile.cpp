@@ -41,6 +41,7 @@ bool PsdLayerRec::isFolderMarker() const {
 void PsdFile::resetState() {
     flags = 0;
     lastError = 0;
+    fileCause = FileCause::None;
     sections = {};
     headerCopy = {};
     resolutionCopy = {};

@@ -328,6 +328,8 @@ public:
     File *io = &file; // the file read or written: the embedded one or the caller's
     std::uint32_t flags = 0;
     std::int32_t lastError = 0;
+    // Why the file could not be opened or replaced (kNoStatus, kCannotOpen); None otherwise.
+    FileCause fileCause = FileCause::None;
     std::array<PsdSection, 7> sections{};
     std::vector<PsdResource> resources;
     std::array<std::uint8_t, 26> headerCopy{};

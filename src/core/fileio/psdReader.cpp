@@ -94,9 +94,12 @@ std::int32_t PsdFile::openFile(const std::string &target) {
     if (flags & PsdFlag::kOpen)
         return fail(PsdCode::kAlreadyOpen);
     FileException error(FileCause::None, 0, {});
-    if (!file.open(target, File::ModeRead | File::ShareDenyWrite, &error))
-        return fail(error.cause() == FileCause::FileNotFound ? PsdCode::kNoStatus
-                                                             : PsdCode::kCannotOpen);
+    if (!file.open(target, File::ModeRead | File::ShareDenyWrite, &error)) {
+        fileCause = error.cause();
+        return fail(fileCause == FileCause::FileNotFound || fileCause == FileCause::BadPath
+                        ? PsdCode::kNoStatus
+                        : PsdCode::kCannotOpen);
+    }
     io = &file;
     path = target;
     flags |= PsdFlag::kOpen;

@@ -711,16 +711,22 @@ std::int32_t PsdFile::save(const std::string &target, const PsdWriteCallbacks *c
     if (!(flags & PsdFlag::kPrepared))
         return fail(PsdCode::kNotReady);
     std::int32_t code = PsdCode::kCannotOpen;
-    const bool replaced = replaceFile(target, [&](File &out) {
-        code = saveTo(out, callbacks);
-        // The file is the replacement's; it is closed there.
-        io = &file;
-        flags &= ~PsdFlag::kOpen;
-        return code == PsdCode::kOk;
-    });
+    FileCause cause = FileCause::None;
+    const bool replaced = replaceFile(
+        target,
+        [&](File &out) {
+            code = saveTo(out, callbacks);
+            // The file is the replacement's; it is closed there.
+            io = &file;
+            flags &= ~PsdFlag::kOpen;
+            return code == PsdCode::kOk;
+        },
+        &cause);
     path = target;
     if (!replaced && code == PsdCode::kOk)
         code = PsdCode::kCannotOpen;
+    if (!replaced && code == PsdCode::kCannotOpen)
+        fileCause = cause;
     return fail(code);
 }
 

@@ -254,6 +254,22 @@ TEST(FileTypeTables, ReadImageFileByExtension) {
     EXPECT_EQ(key.paletteAlpha, 1);
 }
 
+TEST(FileTypeTables, PngProbeTellsGreyAndAlpha) {
+    struct Case {
+        const char *file;
+        std::uint8_t grey, alpha;
+    };
+    for (const Case c : {Case{"png_rgb16.png", 0, 0}, Case{"png_rgba8.png", 0, 1},
+                         Case{"png_greyalpha8.png", 1, 1}, Case{"png_grey2.png", 1, 0}}) {
+        File file(fixturePath(c.file), File::ModeRead);
+        ImageFileInfo info;
+        info.flag1 = info.flag2 = 7;
+        ASSERT_TRUE(probePngFile(file, info)) << c.file;
+        EXPECT_EQ(info.flag1, c.grey) << c.file;
+        EXPECT_EQ(info.flag2, c.alpha) << c.file;
+    }
+}
+
 TEST(FileTypeTables, KeyColorToAlpha) {
     PngColorKey key;
     key.colourValid = 1;
