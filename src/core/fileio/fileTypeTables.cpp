@@ -31,9 +31,9 @@ void showUnsupported() {
     threadSink().warning(AppException::messageOf(kUnsupportedFile));
 }
 
-// A reader that failed because the file itself failed, not because it ended early, passes
+// A reader or writer that failed because the file itself failed, not because it ended early, passes
 // that failure on as the file exception it was, so its cause reaches whoever reports it.
-// Callers take the reader's result before they ask it for the cause.
+// Callers take the result before they ask for the cause.
 bool passFileFailure(bool ok, FileCause cause, const File &file) {
     if (!ok && cause != FileCause::None && cause != FileCause::EndOfFile)
         throw FileException(cause, 0, file.path());
@@ -170,7 +170,9 @@ bool saveJpegByType(FileTypeDocument &document, const std::string &path, Box, st
     BMPIF *image = composite(document);
     const JpegOptions options = document.jpegOptions();
     return image && replaceImageFile(path, [&](File &file) {
-               return Jpeg6bFileSaverBMPIF(*image).save(file, options);
+               Jpeg6bFileSaverBMPIF saver(*image);
+               const bool ok = saver.save(file, options);
+               return passFileFailure(ok, saver.fileCause(), file);
            });
 }
 
@@ -178,7 +180,9 @@ bool savePngByType(FileTypeDocument &document, const std::string &path, Box, std
     BMPIF *image = composite(document);
     // The paper's file is an RGB image: its alpha is never written.
     return image && replaceImageFile(path, [&](File &file) {
-               return PngFileSaverBmp(file, *image, false).save();
+               PngFileSaverBmp saver(file, *image, false);
+               const bool ok = saver.save();
+               return passFileFailure(ok, saver.fileCause(), file);
            });
 }
 

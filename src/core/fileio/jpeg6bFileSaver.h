@@ -37,6 +37,8 @@ public:
     bool save(File &file, const JpegOptions &options);
     // Quality 90, no smoothing, colour, baseline.
     bool saveDefault(File &file);
+    // Why a write to the file failed (FileCause::None when none did).
+    FileCause fileCause() const { return destination_.cause; }
 
 protected:
     explicit Jpeg6bFileSaver(BMPIF &source);

@@ -75,12 +75,16 @@ void initDestination(j_compress_ptr cinfo) {
     dst.pub.free_in_buffer = JpegFileDestination::kBufferSize;
 }
 
-bool writeBytes(File &file, const JOCTET *data, std::size_t count, bool flush) {
+bool writeBytes(JpegFileDestination &dst, std::size_t count, bool flush) {
     try {
-        file.write(data, count);
+        dst.file->write(dst.buffer, count);
         if (flush)
-            file.flush();
+            dst.file->flush();
+    } catch (const FileException &e) {
+        dst.cause = e.cause();
+        return false;
     } catch (...) {
+        dst.cause = FileCause::Generic;
         return false;
     }
     return true;
@@ -88,7 +92,7 @@ bool writeBytes(File &file, const JOCTET *data, std::size_t count, bool flush) {
 
 boolean emptyOutputBuffer(j_compress_ptr cinfo) {
     JpegFileDestination &dst = destinationOf(cinfo);
-    if (!writeBytes(*dst.file, dst.buffer, JpegFileDestination::kBufferSize, false))
+    if (!writeBytes(dst, JpegFileDestination::kBufferSize, false))
         ERREXIT(cinfo, JERR_FILE_WRITE);
     dst.pub.next_output_byte = dst.buffer;
     dst.pub.free_in_buffer = JpegFileDestination::kBufferSize;
@@ -98,7 +102,7 @@ boolean emptyOutputBuffer(j_compress_ptr cinfo) {
 void termDestination(j_compress_ptr cinfo) {
     JpegFileDestination &dst = destinationOf(cinfo);
     const std::size_t count = JpegFileDestination::kBufferSize - dst.pub.free_in_buffer;
-    if (!writeBytes(*dst.file, dst.buffer, count, true))
+    if (!writeBytes(dst, count, true))
         ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
@@ -121,6 +125,7 @@ void JpegFileSource::attach(j_decompress_ptr cinfo, File &f) {
 
 void JpegFileDestination::attach(j_compress_ptr cinfo, File &f) {
     file = &f;
+    cause = FileCause::None;
     pub.init_destination = initDestination;
     pub.empty_output_buffer = emptyOutputBuffer;
     pub.term_destination = termDestination;

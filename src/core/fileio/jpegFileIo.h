@@ -44,6 +44,8 @@ struct JpegFileDestination {
     static constexpr std::size_t kBufferSize = 4096;
     jpeg_destination_mgr pub;
     File *file;
+    // Why a write to the file failed (FileCause::None while none did).
+    FileCause cause = FileCause::None;
     JOCTET buffer[kBufferSize];
 
     void attach(j_compress_ptr cinfo, File &f);

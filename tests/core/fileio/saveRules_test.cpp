@@ -6,10 +6,13 @@
 #include "core/base/bmpifAdapters.h"
 #include "core/brush/penMethodSet.h"
 #include "core/cmd/historyFile.h"
+#include "core/fileio/blockFileCodes.h"
 #include "core/fileio/fileTypeDocument.h"
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/fileTypeTables.h"
+#include "core/fileio/jpeg6bFileSaver.h"
 #include "core/fileio/penMethodSetFiles.h"
+#include "core/fileio/pngFileSaver.h"
 #include "core/fileio/psdExport.h"
 #include "imageFixtures.h"
 #include "paperFileFixture.h"
@@ -174,6 +177,45 @@ TEST_F(SaveRulesTest, EveryWriterKeepsWhatTheFileIs) {
             EXPECT_NE(entry.path().filename().string()[0], '.')
                 << "a temporary file was left: " << entry.path();
     }
+}
+
+// A file that refuses its writes (opened for reading only) is the file's failure: each writer
+// reports it as such, with its cause, not as an image or data it could not write.
+TEST_F(SaveRulesTest, WritesThatFailKeepTheirCause) {
+    RecordingMessageSink::Installed sink;
+    const std::string path = dir.file("refusing");
+    ASSERT_TRUE(writeFileBytes(path, "old"));
+    const auto refusing = [&] {
+        File file;
+        EXPECT_TRUE(file.open(path, File::ModeRead));
+        return file;
+    };
+    {
+        File file = refusing();
+        PngFileSaverBmp png(file, document.composite, false);
+        EXPECT_FALSE(png.save());
+        EXPECT_EQ(png.fileCause(), FileCause::AccessDenied);
+    }
+    {
+        File file = refusing();
+        Jpeg6bFileSaverBMPIF jpeg(document.composite);
+        EXPECT_FALSE(jpeg.save(file, {}));
+        EXPECT_EQ(jpeg.fileCause(), FileCause::AccessDenied);
+    }
+    // The block writers cut a failed file back to where they began writing; a file that
+    // refuses writes refuses that too.
+    {
+        File file = refusing();
+        PaperFileArgs args;
+        args.paper = &paper;
+        args.flags = PaperContent::kSavePaper;
+        EXPECT_EQ(BlockFileWriter::savePaperSafe(file, args), BlockCode::kCutFailed);
+    }
+    {
+        File file = refusing();
+        EXPECT_EQ(brushes.saveChecked(file), BlockCode::kCutFailed);
+    }
+    EXPECT_EQ(readFileBytes(path), "old");
 }
 
 } // namespace
