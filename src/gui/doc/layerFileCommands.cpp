@@ -1,5 +1,6 @@
 #include "gui/doc/layerFileCommands.h"
 
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/bmp.h"
@@ -13,7 +14,6 @@
 #include "core/fileio/fileTypeTables.h"
 #include "core/fileio/imageFileInfo.h"
 #include "core/fileio/paperFileWriter.h"
-#include "core/fileio/pngFileLoader.h"
 #include "core/fileio/pngFileSaver.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
@@ -264,31 +264,25 @@ bool LayerFileCommands::loadLayerFile(const std::string &path) {
     info.transparencyKey = &key;
     {
         File file;
-        if (!file.open(path, File::ModeRead | File::ShareDenyWrite)) {
-            doc_.warn("ファイルを開けませんでした！\n  file=" + path + "\n");
+        FileException error(FileCause::Generic, 0, path);
+        if (!file.open(path, File::ModeRead | File::ShareDenyWrite, &error)) {
+            // The cause follows: not there, not the user's to read, not a file.
+            doc_.warn("ファイルを開けませんでした！\n  file=" + path + "\n" +
+                      std::string(fileCauseText(error.cause())) + "\n");
             return false;
         }
         bool ok = false;
+        FileCause cause = FileCause::None;
         try {
-            ok = readImageFile(read, file, &info);
+            ok = readImageFile(read, file, &info, &cause);
         } catch (...) {
             ok = false;
         }
         if (!ok) {
-            doc_.warn("ファイルの読み込みに失敗しました！\n  file=" + path + "\n");
+            doc_.warn("ファイルの読み込みに失敗しました！\n  file=" + path + "\n" +
+                      (cause == FileCause::None ? std::string()
+                                                : std::string(fileCauseText(cause)) + "\n"));
             return false;
-        }
-        // The PNG probe tells neither grey nor alpha; the header read again does.
-        if (FileTypeNames::indexOf(path) == FileTypeNames::kPng) {
-            PngInfoLoader header(file);
-            PngInfo png;
-            try {
-                if (header.readInfo(png, true)) {
-                    info.flag1 = png.isGrey;
-                    info.flag2 = png.hasAlpha;
-                }
-            } catch (...) {
-            }
         }
     }
     BMP converted;

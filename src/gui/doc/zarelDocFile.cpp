@@ -91,6 +91,9 @@ std::int32_t CZarelDoc::loadFile(File &file, std::int32_t &type) {
             return 16;
     } catch (const std::bad_alloc &) {
         return 5;
+    } catch (const FileException &e) {
+        errorReporter().reportFileException(e);
+        return 6;
     } catch (...) {
         return 8;
     }
@@ -110,6 +113,9 @@ std::int32_t CZarelDoc::saveFile(const std::string &target, const std::string &w
             return 17;
     } catch (const std::bad_alloc &) {
         return 5;
+    } catch (const FileException &e) {
+        errorReporter().reportFileException(e);
+        return 6;
     } catch (...) {
         return 8;
     }
@@ -118,8 +124,12 @@ std::int32_t CZarelDoc::saveFile(const std::string &target, const std::string &w
 
 bool CZarelDoc::OnOpenDocument(const std::string &path) {
     File file;
-    if (!file.open(path, File::ModeRead | File::ShareDenyWrite | File::TypeBinary))
+    FileException error(FileCause::Generic, 0, path);
+    if (!file.open(path, File::ModeRead | File::ShareDenyWrite | File::TypeBinary, &error)) {
+        // Why the file cannot be read: not there, not the user's to read, not a file.
+        errorReporter().reportFileException(error, path + "\n");
         return false;
+    }
     // An empty file is never read.
     std::uint64_t size = 0;
     std::int64_t time = 0;

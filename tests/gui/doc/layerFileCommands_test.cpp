@@ -1,5 +1,6 @@
 #include "gui/doc/layerFileCommands.h"
 
+#include "core/base/appException.h"
 #include "core/base/bmp.h"
 #include "core/base/pathUtil.h"
 #include "core/cmd/pastedLayerReader.h"
@@ -17,6 +18,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace morvane::test {
 namespace {
@@ -198,14 +201,20 @@ TEST_F(LayerFileTest, DamagedOrMissingFileChangesNothing) {
     ASSERT_TRUE(writeFileBytes(dir.file("bad.png"), "\x89PNG\r\n\x1a\nnot really"));
     ASSERT_TRUE(writeFileBytes(dir.file("bad.bmp"), "BM\x10\x00\x00\x00short"));
     ASSERT_TRUE(writeFileBytes(dir.file("bad.jpg"), "\xFF\xD8\xFF\xE0garbage"));
+    ASSERT_EQ(::mkdir(dir.file("folder.png").c_str(), 0755), 0);
+    const std::string missing = std::string(fileCauseText(FileCause::FileNotFound)) + "\n";
+    const std::string denied = std::string(fileCauseText(FileCause::AccessDenied)) + "\n";
     const struct {
         const char *name;
         const char *message;
+        // What the file's failure adds: why it could not be opened.
+        std::string cause;
     } cases[] = {
-        {"bad.png", "ファイルの読み込みに失敗しました！\n  file="},
-        {"bad.bmp", "ファイルの読み込みに失敗しました！\n  file="},
-        {"bad.jpg", "ファイルの読み込みに失敗しました！\n  file="},
-        {"missing.png", "ファイルを開けませんでした！\n  file="},
+        {"bad.png", "ファイルの読み込みに失敗しました！\n  file=", ""},
+        {"bad.bmp", "ファイルの読み込みに失敗しました！\n  file=", ""},
+        {"bad.jpg", "ファイルの読み込みに失敗しました！\n  file=", ""},
+        {"missing.png", "ファイルを開けませんでした！\n  file=", missing},
+        {"folder.png", "ファイルを開けませんでした！\n  file=", denied},
     };
     const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
     for (const auto &c : cases) {
@@ -213,7 +222,7 @@ TEST_F(LayerFileTest, DamagedOrMissingFileChangesNothing) {
         log.clear();
         const std::string path = dir.file(c.name);
         EXPECT_FALSE(files.loadLayerFile(path));
-        EXPECT_TRUE(logHas("warn " + std::string(c.message) + path + "\n"));
+        EXPECT_TRUE(logHas("warn " + std::string(c.message) + path + "\n" + c.cause));
         EXPECT_TRUE(sent.empty());
         EXPECT_EQ(PaperSnapshot::of(mgr.paper()), before);
     }

@@ -2,12 +2,18 @@
 // recorded from sent commands and played back; the external-change and write checks.
 #include "docTestSupport.h"
 
+#include "core/base/appException.h"
 #include "platform/accessCheck.h"
+#include "platform/file.h"
 #include "support/tempDir.h"
 
 #include <QFileInfo>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace morvane {
 namespace {
@@ -257,6 +263,57 @@ TEST_F(FileTest, SaveThenStopKeepsRecordingWhenTheSaveIsCancelled) {
     sink.answers = {BoxResult::Cancel};
     doc->stopRecordingCommand();
     EXPECT_TRUE(doc->cmdMngr().isRecording());
+}
+
+// A file that cannot be read says why, whatever its type: not there, not the user's to read,
+// or not a file; nothing is loaded.
+TEST_F(FileTest, OpenSaysWhyAFileCannotBeRead) {
+    for (const char *ext : {".mvp", ".mvs", ".bmp", ".jpg", ".png", ".gif", ".psd"}) {
+        const std::string folder = dir.file(std::string("folder") + ext);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string locked = dir.file(std::string("locked") + ext);
+        ASSERT_TRUE(writeFileBytes(locked, "content"));
+        ASSERT_EQ(::chmod(locked.c_str(), 0200), 0);
+        const struct {
+            std::string path;
+            FileCause cause;
+            bool asUserOnly;
+        } cases[] = {
+            {dir.file(std::string("missing") + ext), FileCause::FileNotFound, false},
+            {folder, FileCause::AccessDenied, false},
+            {locked, FileCause::AccessDenied, true},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.path);
+            // An administrator reads every file.
+            if (c.asUserOnly && ::geteuid() == 0)
+                continue;
+            sink.shown.clear();
+            EXPECT_FALSE(doc->OnOpenDocument(c.path));
+            EXPECT_TRUE(sink.showed(fileCauseText(c.cause)));
+            EXPECT_TRUE(sink.showed(c.path));
+            EXPECT_TRUE(doc->filePath().empty());
+        }
+    }
+}
+
+// A file that fails while it is read is the file's failure, reported with its cause as the
+// file exception code, not as a damaged image.
+TEST_F(FileTest, ReadFailuresOfImagesGiveTheFileExceptionCode) {
+    const std::string data = std::string(std::getenv("MORVANE_TEST_DATA")) + "/";
+    for (const char *name : {"bmp/rgb32-alpha.bmp", "fileio/jpg_ycbcr.jpg", "fileio/png_rgb8.png",
+                             "fileio/gif_plain.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(std::filesystem::path(name).filename().string());
+        ASSERT_TRUE(writeFileBytes(path, readFileBytes(data + name)));
+        File file;
+        ASSERT_TRUE(file.open(path, File::ModeWrite));
+        sink.shown.clear();
+        std::int32_t type = -1;
+        EXPECT_EQ(doc->loadFile(file, type), 6);
+        EXPECT_TRUE(sink.showed(fileCauseText(FileCause::AccessDenied)));
+        EXPECT_TRUE(doc->filePath().empty());
+    }
 }
 
 TEST_F(FileTest, EmptyAndUnknownFilesOpenNothing) {
