@@ -5,34 +5,19 @@
 // stroke buffer, with borders, bleeding), then packets of one byte choosing the group (begin,
 // point, end, bleed), the code, the body length, the body, the extra length and the extra data.
 #include "core/cmd/strokeCommands.h"
-#include "../tests/support/liveContext.h"
-#include "core/blend/blendDispatch.h"
-#include "core/blend/blendModeTable.h"
+#include "commandHarness.h"
 #include "core/brush/strokeContext.h"
-#include "core/cmd/cmdMngr.h"
-#include "platform/cpuLevel.h"
-#include "quietSink.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     using namespace morvane;
-    static QuietSink quiet;
-    ThreadSinkScope scope(quiet);
-    static CmdMngr *manager = [] {
-        initBlendEngine(detectCpuLevel());
-        BlendModeTable::init();
-        auto *m = new CmdMngr;
-        m->setup(1, 65536, 100, 100);
-        return m;
-    }();
-    static const CmdContext &live = []() -> const CmdContext & {
-        static CmdContext context;
-        test::stampLiveContext(context);
-        return context;
-    }();
+    // Made once and never destroyed: inputs share it until the process ends.
+    static CommandHarness &harness = *new CommandHarness(1);
+    ThreadSinkScope scope(harness.quiet);
+    CmdMngr *manager = &harness.manager;
+    const CmdContext &live = harness.live;
     if (size < 1)
         return 0;
     PenMethodObj &method = manager->strokes().engine().penMethod();
@@ -41,18 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     method.tip.valid = 1;
     method.tip.params.shape = {300, 1000, 0, 0};
     // Every input starts from the same small paper with an empty layer above the first.
-    std::vector<std::uint8_t> fresh(44, 0);
-    fresh[0] = 40;
-    fresh[4] = 32;
-    CmdParam start;
-    start.group = kGroupPaper;
-    start.body = fresh.data();
-    start.bodyLength = 44;
-    if (!manager->command(start, live))
+    if (!harness.startSmallPaper(64))
         return 0;
-    manager->paper().layers().addLayer(0, {0, 0, 40, 32}, 0, 255, 1);
-    manager->paper().layers().renumber();
-    manager->undoStack().setLimit(64);
 
     int ran = 0;
     std::size_t at = 1;
