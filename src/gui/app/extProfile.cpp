@@ -5,17 +5,15 @@
 #include "core/base/pathUtil.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/iniFile.h"
+#include "platform/file.h"
+#include "platform/replaceFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 namespace morvane {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -319,18 +317,13 @@ bool ExtProfile::updateFromNewer(const std::string &folder) {
     if (version == 0 || version <= fileVersion)
         return false;
     // Replace through a file beside the target so a failed copy leaves the old file.
-    const std::string temp = path + ".part";
-    std::error_code ec;
-    if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec) || ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return replaceFile(path, [&](File &out) {
+        File in(source, File::ModeRead | File::ShareDenyWrite);
+        char buffer[65536];
+        while (const std::size_t n = in.read(buffer, sizeof buffer))
+            out.write(buffer, n);
+        return true;
+    });
 }
 
 } // namespace morvane
