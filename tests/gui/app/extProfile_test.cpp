@@ -128,8 +128,11 @@ TEST_F(ExtProfileTest, ANewerTemplateReplacesTheProfileFile) {
     writeFileBytes(joinPath(program.path(), "extend64.ini"), "[config]\nfileVersion=1.0.0\n");
     EXPECT_FALSE(ext.updateFromNewer(program.path()));
     writeFileBytes(joinPath(program.path(), "extend64.ini"), "[config]\nfileVersion=1.0.1\n");
+    // A file beside it named like a temporary copy of it is someone else's.
+    ASSERT_TRUE(writeFileBytes(ext.path + ".part", "not ours"));
     EXPECT_TRUE(ext.updateFromNewer(program.path()));
     EXPECT_EQ(readFileBytes(ext.path), "[config]\nfileVersion=1.0.1\n");
+    EXPECT_EQ(readFileBytes(ext.path + ".part"), "not ours");
     // The running values stay until the next start.
     EXPECT_EQ(ext.paperMaxW, 5000);
 }

@@ -1,3 +1,4 @@
+#include "core/base/appException.h"
 #include "core/base/bmp.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/paper.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
 #include <QTimer>
@@ -102,8 +104,15 @@ TEST_F(ZarelAppTest, AFirstStartMakesTheFoldersOpensTheFileAndSavesTheSettingsAt
         // The same path again activates the open document.
         EXPECT_EQ(app.OpenDocumentFile(pic), doc);
         EXPECT_EQ(frame->mdiClient()->subWindowList().size(), 1);
-        // A file that cannot be read leaves no window behind.
+        // A file that cannot be read says why and leaves no window behind.
+        QString said;
+        whenModalShows<QMessageBox>([&said](QMessageBox *box) {
+            said = box->text();
+            box->accept();
+        });
         EXPECT_EQ(app.OpenDocumentFile(home.file("missing.bmp")), nullptr);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(fileCauseText(FileCause::FileNotFound))))
+            << said.toStdString();
         EXPECT_EQ(frame->mdiClient()->subWindowList().size(), 1);
 
         // The idle passes finish the view's smooth drawing and then stop.
@@ -123,6 +132,8 @@ TEST_F(ZarelAppTest, AFirstStartMakesTheFoldersOpensTheFileAndSavesTheSettingsAt
 TEST_F(ZarelAppTest, AFileThatCannotBeOpenedEndsTheStartUnlessAPlayerIsToQuit) {
     {
         CZarelApp plain({"morvane", home.file("none.mvs")});
+        // Someone is there to read why the file did not open.
+        whenModalShows<QMessageBox>([](QMessageBox *box) { box->accept(); });
         EXPECT_FALSE(plain.InitInstance());
         plain.ExitInstance();
     }
