@@ -2,6 +2,7 @@
 // the set and added to it, a set left empty falls back to the built-in brushes, and what was
 // read is written back and read again.
 #include "core/fileio/penMethodSetFiles.h"
+#include "../tests/support/silentPenMethodSetHost.h"
 #include "core/brush/penMethodSet.h"
 #include "quietSink.h"
 
@@ -13,23 +14,6 @@
 using namespace morvane;
 
 namespace {
-
-// Settings in memory; every dialog is cancelled.
-class SilentHost final : public PenMethodSetHost {
-public:
-    std::string startupSetPath() const override { return {}; }
-    void setStartupSetPath(const std::string &) override {}
-    bool askBeforeOverwrite() const override { return false; }
-    std::string defaultSetPath() override { return {}; }
-    std::string chooseFileToOpen(const char *, const std::string &) override { return {}; }
-    std::string chooseFileToSave(const char *, const std::string &, const std::string &) override {
-        return {};
-    }
-    std::string chooseIconFile(const char *, const std::string &) override { return {}; }
-    void showStatus(const std::string &) override {}
-    void beep() override {}
-    std::int32_t iconSide() const override { return 32; }
-};
 
 // A folder of its own for the two files, removed with them when the run ends. Plain arrays:
 // they outlive the exit handler.
@@ -68,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!whole)
         return 0;
     PenMethodSet set;
-    SilentHost host;
+    test::SilentPenMethodSetHost host;
     PenMethodSetFiles files(set, host);
     files.loadSetFile(input, false);
     files.loadSetFile(input, true);

@@ -16,6 +16,7 @@
 #include "core/fileio/psdExport.h"
 #include "imageFixtures.h"
 #include "paperFileFixture.h"
+#include "support/silentPenMethodSetHost.h"
 
 #include <filesystem>
 #include <functional>
@@ -42,23 +43,6 @@ public:
 
     BMP image;
     BmpBMPIF composite{&image};
-};
-
-// The brush-set window's side, as little as a save needs.
-class QuietHost : public PenMethodSetHost {
-public:
-    std::string startupSetPath() const override { return {}; }
-    void setStartupSetPath(const std::string &) override {}
-    bool askBeforeOverwrite() const override { return false; }
-    std::string defaultSetPath() override { return {}; }
-    std::string chooseFileToOpen(const char *, const std::string &) override { return {}; }
-    std::string chooseFileToSave(const char *, const std::string &, const std::string &) override {
-        return {};
-    }
-    std::string chooseIconFile(const char *, const std::string &) override { return {}; }
-    void showStatus(const std::string &) override {}
-    void beep() override {}
-    std::int32_t iconSide() const override { return 24; }
 };
 
 // A save that keeps backup generations, as every save of the desktop does; it writes by path.
@@ -128,7 +112,7 @@ protected:
 
     ImageDocument document;
     PenMethodSet brushes;
-    QuietHost host;
+    test::SilentPenMethodSetHost host;
     PenMethodSetFiles files{brushes, host};
 };
 
