@@ -1,7 +1,6 @@
 // The text sender: a rendered text image painted into a layer or made into the selection.
 #include "core/base/bmpif.h"
 #include "core/cmd/cmdContext.h"
-#include "core/cmd/cmdMngr.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/packetBody.h"
 #include "gui/doc/selectionSenders.h"
