@@ -68,9 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::int64_t{paperSize.w} * paperSize.h > 1'000'000)
         return 0;
     const std::int32_t layout = channels ? 3 : 2;
-    const std::vector<std::uint8_t> body =
-        makeImageBody(image, layout, 0, {&blocks[0], &blocks[1], &blocks[2], &blocks[3]});
-    if (body.empty())
+    DibPacketBuf packet;
+    if (!packet.setBitmap(image, layout, 0, {blocks[0], blocks[1], blocks[2], blocks[3]}))
         return 0;
 
     CmdMngr manager;
@@ -79,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CmdParam command;
     command.group = kGroupLayer;
     command.code = 16;
-    command.body = body.data();
-    command.bodyLength = static_cast<std::int32_t>(body.size());
+    command.body = packet.body();
+    command.bodyLength = packet.bodyLength();
     command.extra = image.getBits();
-    command.extraLength = static_cast<std::int32_t>(image.getBitsSize());
+    command.extraLength = static_cast<std::int32_t>(packet.pixelByteCount());
     CmdContext live;
     layerCommand(manager, command, live);
     command.group = kGroupPaper;

@@ -4,27 +4,46 @@
 #include "core/base/byteFields.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace morvane {
 
 namespace {
 
-constexpr std::uint64_t kHeadSize = 44;
+constexpr std::uint32_t kRgb = 0;
+constexpr std::uint32_t kBitFields = 3;
 constexpr std::size_t kLayoutAt = 18;
-constexpr std::uint32_t kInfoHeaderSize = 40;
 
-// The dpi a head states for a resolution in pixels per metre (rounded as the bodies always
-// were: the inch fraction plus 0.41, in single precision).
-std::uint16_t headDpi(std::int32_t pelsPerMeter) {
-    const float dpi = static_cast<float>(pelsPerMeter) * 0.0254f + 0.41f;
-    return dpi > 0 && dpi < 65536.0f ? static_cast<std::uint16_t>(dpi) : 0;
+std::int32_t bitsPerPixel(const std::uint8_t *header) {
+    return static_cast<std::int32_t>(getU16(header + 12)) * getU16(header + 14);
+}
+
+// The 40-byte header of a bitmap and as many colour entries as the body will carry, from
+// wherever the bitmap keeps them. Empty when the bitmap cannot supply them.
+std::vector<std::uint8_t> bitmapInfo(const BMP &bitmap) {
+    const std::uint8_t *header = bitmap.infoBytes();
+    if (header == nullptr ||
+        bitmap.headerSize() != static_cast<std::uint32_t>(DibPacketBuf::kInfoHeaderSize))
+        return {};
+    const std::int32_t colors = DibPacketBuf::colorCountOf(header);
+    if (colors < 0)
+        return {};
+    std::vector<std::uint8_t> info(header, header + DibPacketBuf::kInfoHeaderSize);
+    if (colors > 0) {
+        const RgbQuad *table = bitmap.colorTable();
+        if (table == nullptr || (bitmap.colorCount < colors && colors != 3))
+            return {};
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(table);
+        info.insert(info.end(), bytes, bytes + 4 * static_cast<std::size_t>(colors));
+    }
+    return info;
 }
 
 } // namespace
 
 bool readImageBody(const CmdParam &command, ImageBody &out) {
-    if (!command.body || command.bodyLength < static_cast<std::int32_t>(kHeadSize))
+    if (!command.body || command.bodyLength < DibPacketBuf::kHeadSize)
         return false;
     const std::uint8_t *b = command.body;
     std::uint64_t infoHeader = 0, colours = 0;
@@ -53,7 +72,7 @@ bool readImageBody(const CmdParam &command, ImageBody &out) {
     default:
         return false;
     }
-    std::uint64_t at = kHeadSize;
+    std::uint64_t at = static_cast<std::uint64_t>(DibPacketBuf::kHeadSize);
     for (std::int32_t i = 0; i < parts; ++i) {
         out.part[i] = b + at;
         at += out.partLength[i];
@@ -70,57 +89,174 @@ Box coverPaper(const Box &rect, Size paper) {
     return {x, y, std::max(rect.x + rect.w, paper.w) - x, std::max(rect.y + rect.h, paper.h) - y};
 }
 
-std::vector<std::uint8_t> makeImageBody(const BMP &image, std::int32_t layout, std::int32_t target,
-                                        const ImageBodyParts &parts) {
-    if (!image.infoBytes() || image.headerSize() != kInfoHeaderSize || layout < 1 || layout > 3)
-        return {};
-    const std::int32_t partCount = layout == 1 ? 0 : layout == 2 ? 2 : 4;
-    constexpr std::size_t kU16 = std::numeric_limits<std::uint16_t>::max();
-    constexpr std::size_t kU32 = std::numeric_limits<std::uint32_t>::max();
-    for (std::int32_t i = 0; i < partCount; ++i) {
-        const bool shortField = i == 0 || (layout == 3 && i == 1);
-        if (parts[std::size_t(i)] && parts[std::size_t(i)]->size() > (shortField ? kU16 : kU32))
-            return {};
+std::uint16_t DibPacketBuf::dpiOf(std::int32_t pelsPerMeter) {
+    // Single precision throughout, so the value matches what earlier recordings carry.
+    const float inch = static_cast<float>(pelsPerMeter) * 0.0254f;
+    const float rounded = inch + 0.41f;
+    if (!(rounded > 0.0f))
+        return 0;
+    if (rounded >= 65535.0f)
+        return 0xFFFF;
+    return static_cast<std::uint16_t>(rounded);
+}
+
+std::int32_t DibPacketBuf::colorCountOf(const std::uint8_t *header) {
+    const std::int32_t bits = bitsPerPixel(header);
+    const std::uint32_t used = getU32(header + 32);
+    switch (bits) {
+    case 1:
+    case 4:
+    case 8: {
+        const std::uint32_t most = 1u << bits;
+        if (used > most)
+            return -1;
+        return static_cast<std::int32_t>(used != 0 ? used : most);
     }
-    const auto colours = static_cast<std::uint32_t>(image.colorCount);
-    const std::size_t infoLength = kInfoHeaderSize + 4 * std::size_t{colours};
-    std::vector<std::uint8_t> body(kHeadSize, 0);
-    std::uint8_t *h = body.data();
-    putI32(h, image.headerWidth());
-    putI32(h + 4, image.headerHeight());
-    putI32(h + 8, image.headerWidth());
-    putI32(h + 12, image.headerHeight());
-    putU16(h + 16, headDpi(image.xPelsPerMeter()));
-    h[18] = static_cast<std::uint8_t>(layout);
-    const auto bitsSize = static_cast<std::uint32_t>(image.getBitsSize());
-    const auto size = [&](std::size_t i) {
-        return parts[i] ? static_cast<std::uint32_t>(parts[i]->size()) : 0u;
-    };
-    if (layout < 3) {
-        putU32(h + 20, kInfoHeaderSize);
-        putU32(h + 24, colours);
-        putU32(h + 28, bitsSize);
-        // Layout 1 carries no parts and names no layer: its bytes 32 to 43 stay zero.
-        if (layout == 2) {
-            putU16(h + 32, static_cast<std::uint16_t>(target));
-            putU16(h + 34, static_cast<std::uint16_t>(size(0)));
-            putU32(h + 36, size(1));
-        }
+    case 16:
+    case 32:
+        return getU32(header + 16) == kBitFields ? 3 : 0;
+    case 24:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+std::uint64_t DibPacketBuf::rowBytesOf(const std::uint8_t *header) {
+    const std::int32_t bits = bitsPerPixel(header);
+    const std::uint32_t compression = getU32(header + 16);
+    if (compression != kRgb && !(compression == kBitFields && (bits == 16 || bits == 32)))
+        return 0;
+    const std::int64_t width = getI32(header + 4);
+    std::int64_t height = getI32(header + 8);
+    if (height < 0)
+        height = -height;
+    if (width <= 0 || height <= 0 || colorCountOf(header) < 0)
+        return 0;
+    const std::uint64_t row = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
+    return row * static_cast<std::uint64_t>(height);
+}
+
+bool DibPacketBuf::setInfo(std::span<const std::uint8_t> info, std::uint64_t pixelBytes) {
+    return build(1, info, pixelBytes, 0, {});
+}
+
+bool DibPacketBuf::setInfoWithParts(std::span<const std::uint8_t> info, std::uint64_t pixelBytes,
+                                    std::uint16_t target, std::span<const std::uint8_t> part1,
+                                    std::span<const std::uint8_t> part2) {
+    const std::span<const std::uint8_t> parts[] = {part1, part2};
+    return build(2, info, pixelBytes, target, parts);
+}
+
+bool DibPacketBuf::setInfoWithFourParts(std::span<const std::uint8_t> info,
+                                        std::uint64_t pixelBytes, std::uint16_t target,
+                                        std::span<const std::uint8_t> part1,
+                                        std::span<const std::uint8_t> part2,
+                                        std::span<const std::uint8_t> part3,
+                                        std::span<const std::uint8_t> part4) {
+    if (part3.empty() || part4.empty())
+        return false;
+    const std::span<const std::uint8_t> parts[] = {part1, part2, part3, part4};
+    return build(3, info, pixelBytes, target, parts);
+}
+
+bool DibPacketBuf::build(std::uint8_t layout, std::span<const std::uint8_t> info,
+                         std::uint64_t pixelBytes, std::uint16_t target,
+                         std::span<const std::span<const std::uint8_t>> parts) {
+    data_.clear();
+    pixelBytes_ = 0;
+    colors_ = 0;
+    if (info.size() < kInfoHeaderSize || getU32(info.data()) != kInfoHeaderSize)
+        return false;
+    const std::uint8_t *header = info.data();
+    const std::int32_t colors = colorCountOf(header);
+    const std::uint64_t rows = rowBytesOf(header);
+    const std::size_t infoLength = kInfoHeaderSize + 4 * static_cast<std::size_t>(colors);
+    // Rows are computed from the header, never taken from its size field, and must all be
+    // in the caller's pixel block.
+    if (colors < 0 || colors > kMaxColors || rows == 0 || rows > pixelBytes ||
+        rows > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ||
+        info.size() < infoLength)
+        return false;
+    // Parts whose lengths the head cannot state are refused, not cut short.
+    std::uint64_t partTotal = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool shortLength = i == 0 || (layout == 3 && i == 1);
+        const std::uint64_t limit =
+            shortLength ? kMaxShortPart : std::uint64_t{std::numeric_limits<std::int32_t>::max()};
+        if (parts[i].size() > limit)
+            return false;
+        partTotal += parts[i].size();
+    }
+    const std::uint64_t total = kHeadSize + partTotal + infoLength;
+    if (total > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    try {
+        data_.assign(static_cast<std::size_t>(total), 0);
+    } catch (const std::bad_alloc &) {
+        data_.clear();
+        return false;
+    }
+    std::uint8_t *head = data_.data();
+    putI32(head + 0, getI32(header + 4));
+    putI32(head + 4, getI32(header + 8));
+    putI32(head + 8, getI32(header + 4));
+    putI32(head + 12, getI32(header + 8));
+    putU16(head + 16, dpiOf(getI32(header + 24)));
+    head[18] = layout;
+    auto length = [&](std::size_t i) { return static_cast<std::uint32_t>(parts[i].size()); };
+    if (layout == 3) {
+        putU16(head + 20, kInfoHeaderSize);
+        putU16(head + 22, static_cast<std::uint16_t>(colors));
+        putU32(head + 24, static_cast<std::uint32_t>(rows));
+        putU16(head + 28, target);
+        putU16(head + 32, static_cast<std::uint16_t>(length(0)));
+        putU16(head + 34, static_cast<std::uint16_t>(length(1)));
+        putU32(head + 36, length(2));
+        putU32(head + 40, length(3));
     } else {
-        putU16(h + 20, kInfoHeaderSize);
-        putU16(h + 22, static_cast<std::uint16_t>(colours));
-        putU32(h + 24, bitsSize);
-        putU16(h + 28, static_cast<std::uint16_t>(target));
-        putU16(h + 32, static_cast<std::uint16_t>(size(0)));
-        putU16(h + 34, static_cast<std::uint16_t>(size(1)));
-        putU32(h + 36, size(2));
-        putU32(h + 40, size(3));
+        putI32(head + 20, kInfoHeaderSize);
+        putI32(head + 24, colors);
+        putU32(head + 28, static_cast<std::uint32_t>(rows));
+        if (layout == 2) {
+            putU16(head + 32, target);
+            putU16(head + 34, static_cast<std::uint16_t>(length(0)));
+            putU32(head + 36, length(1));
+        }
     }
-    for (std::int32_t i = 0; i < partCount; ++i)
-        if (const std::vector<std::uint8_t> *part = parts[std::size_t(i)])
-            body.insert(body.end(), part->begin(), part->end());
-    body.insert(body.end(), image.infoBytes(), image.infoBytes() + infoLength);
-    return body;
+    std::uint8_t *at = head + kHeadSize;
+    for (const auto &part : parts) {
+        if (!part.empty())
+            std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    std::memcpy(at, header, infoLength);
+    pixelBytes_ = static_cast<std::uint32_t>(rows);
+    colors_ = colors;
+    return true;
+}
+
+bool DibPacketBuf::setBitmap(const BMP &image, std::int32_t layout, std::uint16_t target,
+                             const ImageBodyParts &parts) {
+    data_.clear();
+    pixelBytes_ = 0;
+    colors_ = 0;
+    if (!image.hasBits())
+        return false;
+    const std::vector<std::uint8_t> info = bitmapInfo(image);
+    if (info.empty())
+        return false;
+    switch (layout) {
+    case 1:
+        return setInfo(info, image.getBitsSize());
+    case 2:
+        return setInfoWithParts(info, image.getBitsSize(), target, parts[0], parts[1]);
+    case 3:
+        return setInfoWithFourParts(info, image.getBitsSize(), target, parts[0], parts[1], parts[2],
+                                    parts[3]);
+    default:
+        return false;
+    }
 }
 
 } // namespace morvane

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -27,15 +28,70 @@ struct ImageBody {
 // the body and the extra data exactly.
 bool readImageBody(const CmdParam &command, ImageBody &out);
 
-// The parts of a body: paper attributes, layer record, the two extra channels; none or
-// empty when absent.
-using ImageBodyParts = std::array<const std::vector<std::uint8_t> *, 4>;
-// The body of layout 1 (head and bitmap info), 2 (with parts 1 and 2) or 3 (with all four)
-// for the image, whose pixel rows travel as the command's extra data; target is the layer a
-// new layer goes above. Empty when the image has no 40-byte header or a part is too long
-// for its length field.
-std::vector<std::uint8_t> makeImageBody(const BMP &image, std::int32_t layout, std::int32_t target,
-                                        const ImageBodyParts &parts);
+// The parts of a body: paper attributes, layer record, the two extra channels; empty when
+// absent.
+using ImageBodyParts = std::array<std::span<const std::uint8_t>, 4>;
+
+// The body of every command that carries an image (a paper from a bitmap or the clipboard, a
+// layer from an image). It is recorded as built: a 44-byte head, the data parts, then the
+// image's BITMAPINFO (40-byte header and 4 bytes per colour entry). The pixel rows are the
+// command's extra data. Layout 1 has no parts, layout 2 the paper and layer attribute blocks,
+// layout 3 those and the layer's two extra channels.
+//
+// The image may come from outside (another program's clipboard, a scanner), so its header is
+// checked before anything is built: only uncompressed or bit-field images, a colour count
+// that fits the depth and the 256-entry table, rows whose size follows from the header (never
+// from its size field) and that the pixel block holds, and parts that fit their lengths.
+class DibPacketBuf {
+public:
+    static constexpr std::int32_t kHeadSize = 44;
+    static constexpr std::int32_t kInfoHeaderSize = 40;
+    static constexpr std::int32_t kMaxColors = 256;
+    static constexpr std::uint32_t kMaxShortPart = 0xFFFF;
+
+    // Layout 1 from a packed bitmap's info header and colour table (info, all bytes
+    // available there) whose rows are pixelBytes long. False, nothing built, for an image
+    // the body cannot describe.
+    bool setInfo(std::span<const std::uint8_t> info, std::uint64_t pixelBytes);
+    // Layout 2: part 1 the paper attributes (may be empty), part 2 the layer attributes.
+    bool setInfoWithParts(std::span<const std::uint8_t> info, std::uint64_t pixelBytes,
+                          std::uint16_t target, std::span<const std::uint8_t> part1,
+                          std::span<const std::uint8_t> part2);
+    // Layout 3: also the two extra channels, both of which must be present.
+    bool setInfoWithFourParts(std::span<const std::uint8_t> info, std::uint64_t pixelBytes,
+                              std::uint16_t target, std::span<const std::uint8_t> part1,
+                              std::span<const std::uint8_t> part2,
+                              std::span<const std::uint8_t> part3,
+                              std::span<const std::uint8_t> part4);
+    // Layout 1, 2 or 3 for a bitmap with rows: its header and colour table wherever it keeps
+    // them, the parts the layout carries (layout 2 parts 1 and 2, layout 3 all four); target
+    // is the layer a new layer goes above. The extra data to send is the bitmap's first
+    // pixelByteCount bytes.
+    bool setBitmap(const BMP &image, std::int32_t layout, std::uint16_t target,
+                   const ImageBodyParts &parts);
+
+    const std::uint8_t *body() const { return data_.data(); }
+    std::int32_t bodyLength() const { return static_cast<std::int32_t>(data_.size()); }
+    std::span<const std::uint8_t> bytes() const { return data_; }
+    // The rows the image's header describes: the command's extra length.
+    std::uint32_t pixelByteCount() const { return pixelBytes_; }
+    std::int32_t colorCount() const { return colors_; }
+    // The resolution the head carries for a pixels-per-metre value.
+    static std::uint16_t dpiOf(std::int32_t pelsPerMeter);
+    // The entries of the colour table the body carries for an info header; -1 when the
+    // header cannot be carried.
+    static std::int32_t colorCountOf(const std::uint8_t *header);
+    // The bytes of the rows an info header describes; 0 when the header cannot be carried.
+    static std::uint64_t rowBytesOf(const std::uint8_t *header);
+
+private:
+    bool build(std::uint8_t layout, std::span<const std::uint8_t> info, std::uint64_t pixelBytes,
+               std::uint16_t target, std::span<const std::span<const std::uint8_t>> parts);
+
+    std::vector<std::uint8_t> data_;
+    std::uint32_t pixelBytes_ = 0;
+    std::int32_t colors_ = 0;
+};
 
 // The canvas of a pasted layer covers the paper as well as its own rectangle.
 Box coverPaper(const Box &rect, Size paper);

@@ -17,6 +17,7 @@
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
 #include "gui/app/dataFolders.h"
+#include "gui/app/fileDialogFolders.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
@@ -312,12 +313,10 @@ bool CZarelApp::InitInstance() {
     docs.saveUndoClean = profile.saveUndoClean;
     docs.paintUpdateAllViews = profile.paintUpdtAllView;
     docs.saveBmp32 = profile.saveBmp32;
-    docs.imageSavePath = profile.imageSavePath;
-    docs.imageSaveFilterIndex = profile.imageSaveFilterIndex;
-    docs.scriptSavePath = profile.scriptSavePath;
     docs.playerSwitch = profile.player;
     docs.quitSwitch = profile.quit;
     docs.accessCheck = accessCheck.get();
+    seedFileDialogFolders(profile);
     docFrame_ = std::make_unique<AppDocFrame>(*mainFrame_);
     CZarelDoc::setFrame(docFrame_.get());
     const ShellCommand command = parseShellCommand(args_);
@@ -357,6 +356,7 @@ int CZarelApp::ExitInstance() {
     preTranslate_.reset();
     reportTotalTime();
     extProfile.save();
+    storeFileDialogFolders(profile);
     // The registry settings are written here, while the desktop still runs, so a program
     // that ends normally never loses them.
     profile.save();

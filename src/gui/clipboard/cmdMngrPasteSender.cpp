@@ -5,8 +5,6 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageBody.h"
 
-#include <limits>
-
 namespace morvane {
 
 namespace {
@@ -16,26 +14,21 @@ constexpr std::uint8_t kCutSelection = 17;
 constexpr std::uint8_t kPaperFromBitmap = 1;
 constexpr std::uint8_t kPaperFromClipboard = 3;
 
-std::vector<std::uint8_t> body(const BMP &image, std::int32_t layout, std::int32_t target,
-                               const ClipBlocks &blocks) {
-    return makeImageBody(
-        image, layout, target,
-        {&blocks.paperAttr, &blocks.layerAttr, &blocks.channel0, &blocks.channel1});
-}
-
 } // namespace
 
-bool CmdMngrPasteSender::send(std::uint8_t group, std::uint8_t code,
-                              const std::vector<std::uint8_t> &body, BMP &image) {
-    if (body.empty() || body.size() > std::size_t{std::numeric_limits<std::int32_t>::max()})
+bool CmdMngrPasteSender::send(std::uint8_t group, std::uint8_t code, std::int32_t layout,
+                              std::int32_t target, const ClipBlocks &blocks, BMP &image) {
+    DibPacketBuf packet;
+    if (!packet.setBitmap(image, layout, static_cast<std::uint16_t>(target),
+                          {blocks.paperAttr, blocks.layerAttr, blocks.channel0, blocks.channel1}))
         return false;
     CmdParam command;
     command.group = group;
     command.code = code;
-    command.body = body.data();
-    command.bodyLength = static_cast<std::int32_t>(body.size());
+    command.body = packet.body();
+    command.bodyLength = packet.bodyLength();
     command.extra = image.getBits();
-    command.extraLength = static_cast<std::int32_t>(image.getBitsSize());
+    command.extraLength = static_cast<std::int32_t>(packet.pixelByteCount());
     return manager_.command(command, live_);
 }
 
@@ -58,16 +51,16 @@ std::int32_t CmdMngrPasteSender::activeLayer() {
 bool CmdMngrPasteSender::newLayerFromClip(std::int32_t target, BMP &image,
                                           const ClipBlocks &blocks) {
     const std::int32_t layout = blocks.hasBothChannels() ? 3 : 2;
-    return send(kGroupLayer, kLayerFromImage, body(image, layout, target, blocks), image);
+    return send(kGroupLayer, kLayerFromImage, layout, target, blocks, image);
 }
 
 bool CmdMngrPasteSender::newPaperFromClip(BMP &image, const ClipBlocks &blocks) {
     const std::int32_t layout = blocks.hasBothChannels() ? 3 : 2;
-    return send(kGroupPaper, kPaperFromClipboard, body(image, layout, 0, blocks), image);
+    return send(kGroupPaper, kPaperFromClipboard, layout, 0, blocks, image);
 }
 
 bool CmdMngrPasteSender::newPaperFromBmp(BMP &image) {
-    return send(kGroupPaper, kPaperFromBitmap, body(image, 1, 0, {}), image);
+    return send(kGroupPaper, kPaperFromBitmap, 1, 0, ClipBlocks{}, image);
 }
 
 } // namespace morvane

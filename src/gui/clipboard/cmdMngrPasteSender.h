@@ -21,8 +21,8 @@ public:
     bool newPaperFromBmp(BMP &image) override;
 
 private:
-    bool send(std::uint8_t group, std::uint8_t code, const std::vector<std::uint8_t> &body,
-              BMP &image);
+    bool send(std::uint8_t group, std::uint8_t code, std::int32_t layout, std::int32_t target,
+              const ClipBlocks &blocks, BMP &image);
 
     CmdMngr &manager_;
     const CmdContext &live_;

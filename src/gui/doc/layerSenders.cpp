@@ -81,13 +81,14 @@ bool LayerSenders::cmdNewLayer(LayerDesc desc) {
     return true;
 }
 
-bool LayerSenders::sendImage(const std::vector<std::uint8_t> &body, BMP &image) {
+bool LayerSenders::sendImage(const DibPacketBuf &packet, BMP &image) {
     constexpr std::uint8_t kFromImage = 16;
-    if (body.empty() || !image.getBits())
+    // An image the body cannot describe leaves the packet empty.
+    if (packet.bodyLength() == 0)
         return false;
-    CmdParam p = layerParam(kFromImage, body.data(), static_cast<std::int32_t>(body.size()));
+    CmdParam p = layerParam(kFromImage, packet.body(), packet.bodyLength());
     p.extra = image.getBits();
-    p.extraLength = static_cast<std::int32_t>(image.getBitsSize());
+    p.extraLength = static_cast<std::int32_t>(packet.pixelByteCount());
     if (!doc_.sendCommand(p, Stamp::None))
         return false;
     doc_.updateAfterCmd(kFromImage);
@@ -97,8 +98,9 @@ bool LayerSenders::sendImage(const std::vector<std::uint8_t> &body, BMP &image) 
 bool LayerSenders::cmdNewLayerFromBmp(std::int32_t target, BMP &image,
                                       const std::vector<std::uint8_t> &paperAttr,
                                       const std::vector<std::uint8_t> &layerAttr) {
-    return sendImage(makeImageBody(image, 2, target, {&paperAttr, &layerAttr, nullptr, nullptr}),
-                     image);
+    DibPacketBuf packet;
+    packet.setBitmap(image, 2, u16(target), {paperAttr, layerAttr, {}, {}});
+    return sendImage(packet, image);
 }
 
 bool LayerSenders::cmdNewLayerFromClip(std::int32_t target, BMP &image,
@@ -106,10 +108,9 @@ bool LayerSenders::cmdNewLayerFromClip(std::int32_t target, BMP &image,
                                        const std::vector<std::uint8_t> &layerAttr,
                                        const std::vector<std::uint8_t> &channel0,
                                        const std::vector<std::uint8_t> &channel1) {
-    if (channel0.empty() || channel1.empty())
-        return false;
-    return sendImage(
-        makeImageBody(image, 3, target, {&paperAttr, &layerAttr, &channel0, &channel1}), image);
+    DibPacketBuf packet;
+    packet.setBitmap(image, 3, u16(target), {paperAttr, layerAttr, channel0, channel1});
+    return sendImage(packet, image);
 }
 
 bool LayerSenders::isIndexOpCode(std::uint8_t code) {

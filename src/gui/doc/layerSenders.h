@@ -10,6 +10,7 @@
 namespace morvane {
 
 class BMP;
+class DibPacketBuf;
 class DocSender;
 struct LayerInfo;
 
@@ -149,7 +150,7 @@ public:
 private:
     bool sendLong(std::uint8_t code, const std::uint8_t *body);
     bool borderOp(std::uint8_t code, std::int32_t layer);
-    bool sendImage(const std::vector<std::uint8_t> &body, BMP &image);
+    bool sendImage(const DibPacketBuf &packet, BMP &image);
     bool transform(std::uint8_t code, const LayerTransformArgs &args);
     bool redrawWanted();
 

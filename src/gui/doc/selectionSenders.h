@@ -10,6 +10,7 @@
 
 namespace morvane {
 
+class BMPIF;
 class DocSender;
 struct CmdGradient;
 
@@ -28,6 +29,27 @@ struct PolygonToolSettings {
     std::int32_t erasePercent = 100;
     std::uint8_t fillOption = 1;
     std::uint8_t eraseOption = 1;
+};
+
+// What the text tool hands over when it sets a text: the rendered one-byte coverage image,
+// the part of it the text covers (in the image's coordinates, which are the paper's), how to
+// paint it and the font and text it was rendered from, which the recording keeps beside it.
+struct TextImageRequest {
+    std::int32_t layer = 0;
+    std::int32_t mask = 0;
+    Point position;
+    std::uint32_t colour = 0;
+    std::uint8_t alpha = 255;
+    // The text tool's font (a LOGFONTA) and its character and line spacings.
+    std::array<std::uint8_t, 60> font{};
+    std::uint16_t charSpacing = 0;
+    std::uint16_t lineSpacing = 0;
+    std::string text;
+    Box rect;
+    BMPIF *image = nullptr;
+    // Made into the selection with this combine mode instead of painted.
+    bool asSelection = false;
+    std::uint8_t combineMode = 2;
 };
 
 // The senders of the selection and mask commands (group 10), the fills and erasures (group
@@ -85,6 +107,11 @@ public:
     bool cmdGradientFill(std::int32_t layer, std::int32_t mask, Point start, Point end,
                          std::uint32_t opacity, const CmdGradient &gradient,
                          const CmdGradient &common);
+
+    // A text image painted into the layer (group 16 code 16, after the can-edit-now test) or
+    // made into the selection (group 10 code 24). Refused, nothing sent, for an image that is
+    // not one byte a pixel or a rectangle that misses it.
+    bool cmdPutText(const TextImageRequest &request);
 
     // Filters, after the can-edit-now test: the 46-byte body as built by filterBody.
     bool cmdFilter(std::uint8_t code, const std::uint8_t *body, const std::uint8_t *params,

@@ -4,10 +4,10 @@
 #include "core/base/bmp.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/imageBody.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
-#include "gui/doc/dibPacket.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docViewState.h"
 #include "gui/doc/guideTransform.h"
@@ -26,26 +26,6 @@ constexpr std::size_t kValueBodySize = 14;
 constexpr std::size_t kResizeBodySize = 26;
 constexpr std::size_t kVisibilityBodySize = 18;
 constexpr std::size_t kNewPaperBodySize = 44;
-
-// The 40-byte header of a bitmap and as many colour entries as the packet will carry, from
-// wherever the bitmap keeps them. Empty when the bitmap cannot supply them.
-std::vector<std::uint8_t> bitmapInfo(const BMP &bitmap) {
-    const std::uint8_t *header = bitmap.infoBytes();
-    if (header == nullptr)
-        return {};
-    const std::int32_t colors = DibPacketBuf::colorCountOf(header);
-    if (colors < 0 || colors > DibPacketBuf::kMaxColors)
-        return {};
-    std::vector<std::uint8_t> info(header, header + BMP::kInfoBytes);
-    if (colors > 0) {
-        const RgbQuad *table = bitmap.colorTable();
-        if (table == nullptr || (bitmap.colorCount < colors && colors != 3))
-            return {};
-        const auto *bytes = reinterpret_cast<const std::uint8_t *>(table);
-        info.insert(info.end(), bytes, bytes + 4 * static_cast<std::size_t>(colors));
-    }
-    return info;
-}
 
 } // namespace
 
@@ -88,32 +68,22 @@ bool CZarelDoc::cmdNewPaper(Size size, std::int32_t dpi, bool keepRecording) {
 }
 
 bool CZarelDoc::cmdNewPaperFromBmp(BMP &bitmap) {
-    const std::vector<std::uint8_t> info = bitmapInfo(bitmap);
     DibPacketBuf packet;
-    if (info.empty() || !bitmap.hasBits() || !packet.setInfo(info, bitmap.getBitsSize()))
+    if (!packet.setBitmap(bitmap, 1, 0, {}))
         return false;
-    return sendCommand(kPaperGroup, 1, {packet.body(), std::size_t(packet.bodyLength())},
-                       {bitmap.getBits(), packet.pixelByteCount()});
+    return sendCommand(kPaperGroup, 1, packet.bytes(), {bitmap.getBits(), packet.pixelByteCount()});
 }
 
 bool CZarelDoc::cmdNewPaperFromClip(const BMP &bitmap, std::span<const std::uint8_t> paperAttr,
                                     std::span<const std::uint8_t> layerAttr,
                                     std::span<const std::uint8_t> channel0,
                                     std::span<const std::uint8_t> channel1) {
-    const std::vector<std::uint8_t> info = bitmapInfo(bitmap);
-    if (info.empty() || !bitmap.hasBits())
-        return false;
-    DibPacketBuf packet;
     // Both extra channels make the long form; with one or none the channels stay behind.
-    const bool built =
-        !channel0.empty() && !channel1.empty()
-            ? packet.setInfoWithFourParts(info, bitmap.getBitsSize(), 0, paperAttr, layerAttr,
-                                          channel0, channel1)
-            : packet.setInfoWithParts(info, bitmap.getBitsSize(), 0, paperAttr, layerAttr);
-    if (!built)
+    const std::int32_t layout = !channel0.empty() && !channel1.empty() ? 3 : 2;
+    DibPacketBuf packet;
+    if (!packet.setBitmap(bitmap, layout, 0, {paperAttr, layerAttr, channel0, channel1}))
         return false;
-    return sendCommand(kPaperGroup, 3, {packet.body(), std::size_t(packet.bodyLength())},
-                       {bitmap.getBits(), packet.pixelByteCount()});
+    return sendCommand(kPaperGroup, 3, packet.bytes(), {bitmap.getBits(), packet.pixelByteCount()});
 }
 
 bool CZarelDoc::cmdLoadPaper(File &file) {

@@ -1,7 +1,8 @@
 // The image-carrying command body: its three layouts, the values taken from the bitmap header
 // and the images it refuses to describe.
-#include "gui/doc/dibPacket.h"
+#include "core/cmd/imageBody.h"
 
+#include "core/base/bmp.h"
 #include "core/base/byteFields.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,30 @@ TEST(DibPacket, RefusesImagesItCannotDescribe) {
     EXPECT_FALSE(packet.setInfoWithFourParts(info, 48, 0, small, huge, small, small));
     // Layout 3 needs both extra channels.
     EXPECT_FALSE(packet.setInfoWithFourParts(info, 48, 0, small, small, small, {}));
+}
+
+TEST(DibPacket, BitmapCarriesItsOwnTableAndRows) {
+    BMP grey;
+    ASSERT_TRUE(grey.create(5, 3, 8));
+    const std::vector<std::uint8_t> none, layer(9, 2);
+    DibPacketBuf packet;
+    ASSERT_TRUE(packet.setBitmap(grey, 2, 4, {none, layer, none, none}));
+    EXPECT_EQ(packet.colorCount(), grey.colorCount);
+    EXPECT_EQ(packet.pixelByteCount(), 8u * 3);
+    EXPECT_EQ(packet.bodyLength(), 44 + 9 + 40 + 4 * grey.colorCount);
+    EXPECT_EQ(getU16(packet.body() + 32), 4);
+    // The table closes the body as the bitmap holds it.
+    const auto *table = reinterpret_cast<const std::uint8_t *>(grey.colorTable());
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(packet.body() + 44 + 9 + 40, packet.body() + packet.bodyLength()),
+        std::vector<std::uint8_t>(table, table + 4 * grey.colorCount));
+
+    BMP noRows;
+    EXPECT_FALSE(packet.setBitmap(noRows, 1, 0, {}));
+    EXPECT_FALSE(packet.setBitmap(grey, 4, 0, {}));
+    // Layout 3 without its channels.
+    EXPECT_FALSE(packet.setBitmap(grey, 3, 0, {none, layer, layer, none}));
+    EXPECT_EQ(packet.bodyLength(), 0);
 }
 
 } // namespace
