@@ -4,39 +4,51 @@
 // main frame would hand it, a clock that makes every stroke point redraw, and the 50th and
 // 99th percentiles of per-event times.
 #include "core/base/blkPlanes.h"
+#include "core/blend/blendDispatch.h"
+#include "core/blend/blendModeTable.h"
+#include "core/brush/strokeContext.h"
+#include "core/cmd/strokeCommands.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
+#include "platform/cpuLevel.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace morvane {
 
-// The frame the documents see: a round pen of the given radius with the default brush, and
-// the view that is painted during strokes (none for the document alone).
+// The frame the documents see: the view that is painted during strokes (none for the
+// document alone).
 class BenchPenFrame : public DocFrame {
 public:
     CZarelView *view = nullptr;
-    std::int32_t radius = 10;
 
     CZarelView *activeView() const override { return view; }
-    PenRecordSource currentPen() const override {
-        PenRecordSource pen;
-        pen.tip.valid = true;
-        pen.tip.size = radius * 100;
-        pen.brush.valid = true;
-        return pen;
-    }
     std::uint32_t foregroundColor() const override { return 0x304050; }
 };
+
+// The document's stroke engine paints with the built-in "ペン" with a round tip of this
+// radius in pixels.
+inline void usePen(CZarelDoc &doc, std::int32_t radius) {
+    PenMethodObj &pen = doc.cmdMngr().strokes().engine().penMethod();
+    if (!pen.loadBuiltin(0))
+        std::abort();
+    pen.valid = 1;
+    pen.tip.valid = 1;
+    pen.tip.params.shape = {radius * 100, 1000, 0, 0};
+}
 
 // Every call is a second later: the stroke throttle then recomposites (and repaints) at each
 // point, which is what the latency of one point means.
@@ -115,5 +127,66 @@ public:
 private:
     std::vector<double> ms_;
 };
+
+// Sends stroke points to a document as strokes of strokeLength points, each point timed from
+// the sender to the recomposited rectangle; the begins and ends are not measured. pointAt(i)
+// gives point i.
+inline void timeStrokePoints(benchmark::State &state, CZarelDoc &doc,
+                             const std::function<CZarelDoc::StrokePoint(std::size_t)> &pointAt,
+                             std::size_t strokeLength) {
+    // The stroke setting the views send: filter kind 2 and the zoom in percent.
+    constexpr std::array<std::uint32_t, 5> kSetting{2, 5, 0, 0, 100};
+    const std::int32_t layer = doc.paper()->currentLayer();
+    Latencies latencies;
+    std::size_t i = 0;
+    std::size_t inStroke = 0;
+    if (!doc.cmdStrokeBegin(layer, pointAt(i), kSetting)) {
+        state.SkipWithError("the stroke did not begin");
+        return;
+    }
+    for (auto _ : state) {
+        if (++inStroke == strokeLength) {
+            state.PauseTiming();
+            doc.cmdStrokeEnd(layer, pointAt(i++));
+            doc.cmdStrokeBegin(layer, pointAt(i), kSetting);
+            inStroke = 0;
+            state.ResumeTiming();
+        }
+        const CZarelDoc::StrokePoint p = pointAt(++i);
+        const auto start = Latencies::Clock::now();
+        if (!doc.cmdStrokeMove(layer, p)) {
+            state.SkipWithError("a point was refused");
+            break;
+        }
+        latencies.add(start, state);
+    }
+    doc.cmdStrokeEnd(layer, pointAt(i));
+    state.SetItemsProcessed(state.iterations());
+    latencies.report(state);
+}
+
+// A benchmark measured per event by the benchmark itself, in milliseconds.
+template <typename... Args>
+void registerTimed(const std::string &name, void (*fn)(benchmark::State &, Args...), Args... args) {
+    benchmark::RegisterBenchmark(name.c_str(), fn, args...)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Runs the registered benchmarks offscreen with the row routines of this processor, the
+// documents seeing `frame` and redrawing at every point.
+inline int runStrokeBenchmarks(int argc, char **argv, DocFrame &frame) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initBlendEngine(detectCpuLevel());
+    BlendModeTable::init();
+    CZarelDoc::setFrame(&frame);
+    everyPointRedraws();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CZarelDoc::setFrame(nullptr);
+    return 0;
+}
 
 } // namespace morvane

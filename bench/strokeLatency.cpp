@@ -6,15 +6,11 @@
 // document's own point-to-recomposite time without a view, and QPainter::drawImage of the
 // same window rectangles from the composite with the view's transform.
 #include "benchStroke.h"
-#include "core/blend/blendDispatch.h"
-#include "core/blend/blendModeTable.h"
 #include "gui/input/brushInput.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/view/zarelView.h"
-#include "platform/cpuLevel.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -163,7 +159,7 @@ double pressureAt(std::size_t i) {
 void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t radius) {
     Canvas &c = canvas();
     penFrame().view = c.view.get();
-    penFrame().radius = radius;
+    usePen(c.doc, radius);
     c.show(display);
     const std::vector<Point> path = wavePath(kPathBox, 4);
     Latencies latencies;
@@ -204,9 +200,7 @@ void documentPoint(benchmark::State &state, std::int32_t radius) {
     Canvas &c = canvas();
     c.show(Shown::Full);
     penFrame().view = nullptr;
-    penFrame().radius = radius;
-    CZarelDoc &doc = c.doc;
-    const std::int32_t layer = doc.paper()->currentLayer();
+    usePen(c.doc, radius);
     const std::vector<Point> path = wavePath(kPathBox, 4);
     const auto paperPoint = [&](std::size_t i) {
         const Point p = path[i % path.size()];
@@ -214,27 +208,7 @@ void documentPoint(benchmark::State &state, std::int32_t radius) {
         return CZarelDoc::StrokePoint{paper.x, paper.y,
                                       static_cast<std::int32_t>(pressureAt(i) * 65536)};
     };
-    const std::array<std::uint32_t, 5> setting{2, 5, 0, 0, 100};
-    Latencies latencies;
-    std::size_t i = 0;
-    std::size_t inStroke = 0;
-    doc.cmdStrokeBegin(layer, paperPoint(i), setting);
-    for (auto _ : state) {
-        if (++inStroke == kStrokeLength) {
-            state.PauseTiming();
-            doc.cmdStrokeEnd(layer, paperPoint(i++));
-            doc.cmdStrokeBegin(layer, paperPoint(i), setting);
-            inStroke = 0;
-            state.ResumeTiming();
-        }
-        const CZarelDoc::StrokePoint p = paperPoint(++i);
-        const auto start = Latencies::Clock::now();
-        doc.cmdStrokeMove(layer, p);
-        latencies.add(start, state);
-    }
-    doc.cmdStrokeEnd(layer, paperPoint(i));
-    state.SetItemsProcessed(state.iterations());
-    latencies.report(state);
+    timeStrokePoints(state, c.doc, paperPoint, kStrokeLength);
 }
 
 // QPainter::drawImage of each point's window rectangle (the segment's box grown by the pen's
@@ -275,33 +249,14 @@ void painterRect(benchmark::State &state, Shown display, std::int32_t radius) {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    initBlendEngine(detectCpuLevel());
-    BlendModeTable::init();
-    CZarelDoc::setFrame(&penFrame());
-    everyPointRedraws();
     for (const std::int32_t radius : {20, 200}) {
         const std::string pen = "/radius:" + std::to_string(radius);
         for (const Shown d : {Shown::Full, Shown::Third, Shown::Rotated}) {
             const std::string at = std::string("/") + displayName(d) + pen;
-            benchmark::RegisterBenchmark(("view/tabletToBackBuffer" + at).c_str(),
-                                         tabletToBackBuffer, d, radius)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("drawImage/sameRect" + at).c_str(), painterRect, d,
-                                         radius)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            registerTimed("view/tabletToBackBuffer" + at, tabletToBackBuffer, d, radius);
+            registerTimed("drawImage/sameRect" + at, painterRect, d, radius);
         }
-        benchmark::RegisterBenchmark(("document/pointToComposite" + pen).c_str(), documentPoint,
-                                     radius)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        registerTimed("document/pointToComposite" + pen, documentPoint, radius);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CZarelDoc::setFrame(nullptr);
-    return 0;
+    return runStrokeBenchmarks(argc, argv, penFrame());
 }

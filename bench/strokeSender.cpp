@@ -4,12 +4,7 @@
 // throttle is made due at each point). Reported: points per second and the 50th and 99th
 // percentile time of one point. Beside it, the composite of the same rectangles alone.
 #include "benchStroke.h"
-#include "core/blend/blendDispatch.h"
-#include "core/blend/blendModeTable.h"
 #include "gui/view/zarelView.h"
-#include "platform/cpuLevel.h"
-
-#include <QApplication>
 
 #include <map>
 #include <memory>
@@ -53,44 +48,12 @@ CZarelDoc::StrokePoint pathPoint(const std::vector<Point> &path, std::size_t i) 
     return {p.x * 65536, p.y * 65536, 0x8000 + static_cast<std::int32_t>((i * 997) % 0x8000)};
 }
 
-// The stroke setting the views send: filter kind 2 and the zoom in percent.
-constexpr std::array<std::uint32_t, 5> kSetting{2, 5, 0, 0, 100};
-
 void strokePoint(benchmark::State &state, std::int32_t layers, std::int32_t radius) {
-    CZarelDoc &doc = document(layers);
-    penFrame().radius = radius;
-    const std::int32_t layer = doc.paper()->currentLayer();
+    usePen(document(layers), radius);
     const std::vector<Point> path = wavePath(kPathBox, 3);
-    Latencies latencies;
-    std::size_t i = 0;
-    std::size_t inStroke = 0;
-    std::int64_t points = 0;
-    if (!doc.cmdStrokeBegin(layer, pathPoint(path, 0), kSetting)) {
-        state.SkipWithError("the stroke did not begin");
-        return;
-    }
-    for (auto _ : state) {
-        if (++inStroke == kStrokeLength) {
-            state.PauseTiming();
-            doc.cmdStrokeEnd(layer, pathPoint(path, i));
-            ++i;
-            doc.cmdStrokeBegin(layer, pathPoint(path, i), kSetting);
-            inStroke = 0;
-            state.ResumeTiming();
-        }
-        ++i;
-        const CZarelDoc::StrokePoint p = pathPoint(path, i);
-        const auto start = Latencies::Clock::now();
-        if (!doc.cmdStrokeMove(layer, p)) {
-            state.SkipWithError("a point was refused");
-            break;
-        }
-        latencies.add(start, state);
-        ++points;
-    }
-    doc.cmdStrokeEnd(layer, pathPoint(path, i));
-    state.SetItemsProcessed(points);
-    latencies.report(state);
+    timeStrokePoints(
+        state, document(layers), [&path](std::size_t i) { return pathPoint(path, i); },
+        kStrokeLength);
 }
 
 // The recomposite of a rectangle of the size one point changes, alone.
@@ -115,28 +78,12 @@ void compositeOnly(benchmark::State &state, std::int32_t layers, std::int32_t ra
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    initBlendEngine(detectCpuLevel());
-    BlendModeTable::init();
-    CZarelDoc::setFrame(&penFrame());
-    everyPointRedraws();
     for (const std::int32_t layers : {10, 50})
         for (const std::int32_t radius : {5, 100}) {
             const std::string suffix =
                 "/layers:" + std::to_string(layers) + "/radius:" + std::to_string(radius);
-            benchmark::RegisterBenchmark(("document/strokePoint" + suffix).c_str(), strokePoint,
-                                         layers, radius)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("composite/pointRect" + suffix).c_str(), compositeOnly,
-                                         layers, radius)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            registerTimed("document/strokePoint" + suffix, strokePoint, layers, radius);
+            registerTimed("composite/pointRect" + suffix, compositeOnly, layers, radius);
         }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CZarelDoc::setFrame(nullptr);
-    return 0;
+    return runStrokeBenchmarks(argc, argv, penFrame());
 }
