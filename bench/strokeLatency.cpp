@@ -30,7 +30,7 @@ constexpr Size kPaper{4000, 3000};
 constexpr Size kClient{1920, 1080};
 constexpr Box kContent{500, 400, 3000, 2200};
 // The path in client coordinates, well inside the window.
-constexpr Box kPathBox{260, 240, 1400, 600};
+constexpr Box kPathBox{360, 240, 1200, 600};
 constexpr std::size_t kStrokeLength = 300;
 
 enum class Shown { Full, Third, Rotated };

@@ -333,6 +333,8 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
     static const CommandTable<CMainFrame> table = {
         {kShowPaperSize, kShowVirtualMemory, &CMainFrame::setBarInfoType,
          &CMainFrame::barInfoTypeRule},
+        {BrushEnds::kSelectModeFirst, BrushEnds::kToggleBlendFirst + BrushEnds::kRangeSize - 1,
+         &CMainFrame::brushCommand},
     };
     return table;
 }

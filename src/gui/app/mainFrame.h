@@ -247,6 +247,8 @@ private:
     void applyBrushInputSettings();
     // The colours back into the profile.
     void storeBrushState();
+    // The brush mode and blend shortcuts, for the brush window.
+    void brushCommand(int id);
 
     ModeMngr modeMngr_;
     std::unique_ptr<TabletInput> tablet_;

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -29,13 +28,8 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
         std::make_unique<TabletInput>(static_cast<TabletHost &>(*this), profile_.tabletFactor);
     tablet_->setTabletType(profile_.tabletType);
     tablet_->setLinearTrans(&tabletLinearTrans);
-    tablet_->setGhostHidePainting(profile_.brushGhostHidePainting);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        // The pen may stray a little beyond the screens before its samples are disbelieved.
-        const QRect all = screen->virtualGeometry();
-        tablet_->setScreenArea(all.left() - 8, all.top() - 8, all.right() + 1 + 8,
-                               all.bottom() + 1 + 8);
-    }
+    const Rect32 &area = profile_.virtualScreenMargin;
+    tablet_->setScreenArea(area.x, area.y, area.x + area.width, area.y + area.height);
     tablet_->install();
     BrushInput::setTablet(tablet_.get());
     applyBrushInputSettings();
@@ -110,6 +104,10 @@ void CMainFrame::storeBrushState() {
     profile_.palPath = colours.palPath;
     profile_.palOpenFilter = colours.palOpenFilter;
     profile_.palSaveFilter = colours.palSaveFilter;
+}
+
+void CMainFrame::brushCommand(int id) {
+    brushEnds_.runCommand(id);
 }
 
 CZarelView *CMainFrame::activePaintView() {

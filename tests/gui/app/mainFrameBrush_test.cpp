@@ -183,6 +183,18 @@ TEST_F(MainFrameBrushTest, TheGhostShowsInTheBackBufferAndGoesFromEveryView) {
     hover({110, 80});
     EXPECT_FALSE(view->ghostOverlay.shown());
     EXPECT_EQ(backBufferAt({110, 80}), paper);
+
+    // Painting with the pen, the ghost follows the pen's points.
+    profile.brushGhostType = BrushGhost::kSolid;
+    frame->applyGhostType();
+    proximity(true);
+    send(QEvent::TabletPress, {150, 100}, 0.5, false);
+    mouse(QEvent::MouseButtonPress, {150, 100});
+    send(QEvent::TabletMove, {160, 104}, 0.5, false);
+    ASSERT_TRUE(BrushInput::of(*view).stroke().isStrokeActive());
+    EXPECT_TRUE(view->ghostOverlay.shown());
+    EXPECT_EQ(view->ghostOverlay.point(), (Point{160, 104}));
+    mouse(QEvent::MouseButtonRelease, {160, 104});
 }
 
 TEST_F(MainFrameBrushTest, TheEraserEndSwitchesTheBrushAndBackAfterTheStroke) {
@@ -217,6 +229,10 @@ TEST_F(MainFrameBrushTest, TheEraserEndSwitchesTheBrushAndBackAfterTheStroke) {
     // The pen end hovering again leaves the brush alone.
     send(QEvent::TabletMove, {90, 60}, 0.0, false);
     EXPECT_TRUE(ends.isPenEnd());
+
+    // The brush mode shortcuts reach the brush through the frame.
+    EXPECT_TRUE(frame->routeCommand(BrushEnds::kSelectModeFirst + 2));
+    EXPECT_EQ(ends.currentMode(), 2);
 }
 
 } // namespace
