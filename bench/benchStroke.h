@@ -174,8 +174,10 @@ void registerTimed(const std::string &name, void (*fn)(benchmark::State &, Args.
 }
 
 // Runs the registered benchmarks offscreen with the row routines of this processor, the
-// documents seeing `frame` and redrawing at every point.
-inline int runStrokeBenchmarks(int argc, char **argv, DocFrame &frame) {
+// documents seeing `frame` and redrawing at every point. `release` drops the documents and
+// views the benchmarks made while the application still exists.
+inline int runStrokeBenchmarks(int argc, char **argv, DocFrame &frame,
+                               const std::function<void()> &release) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initBlendEngine(detectCpuLevel());
@@ -185,6 +187,7 @@ inline int runStrokeBenchmarks(int argc, char **argv, DocFrame &frame) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    release();
     CZarelDoc::setFrame(nullptr);
     return 0;
 }

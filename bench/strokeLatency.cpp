@@ -147,9 +147,16 @@ struct Canvas {
     }
 };
 
-Canvas &canvas() {
-    static Canvas c;
+std::unique_ptr<Canvas> &canvasSlot() {
+    static std::unique_ptr<Canvas> c;
     return c;
+}
+
+Canvas &canvas() {
+    std::unique_ptr<Canvas> &c = canvasSlot();
+    if (!c)
+        c = std::make_unique<Canvas>();
+    return *c;
 }
 
 double pressureAt(std::size_t i) {
@@ -258,5 +265,5 @@ int main(int argc, char **argv) {
         }
         registerTimed("document/pointToComposite" + pen, documentPoint, radius);
     }
-    return runStrokeBenchmarks(argc, argv, penFrame());
+    return runStrokeBenchmarks(argc, argv, penFrame(), [] { canvasSlot().reset(); });
 }

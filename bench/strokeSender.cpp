@@ -32,9 +32,13 @@ struct ViewedDocument {
     CZarelView view{&doc};
 };
 
-CZarelDoc &document(std::int32_t layers) {
+std::map<std::int32_t, std::unique_ptr<ViewedDocument>> &documents() {
     static std::map<std::int32_t, std::unique_ptr<ViewedDocument>> docs;
-    auto &slot = docs[layers];
+    return docs;
+}
+
+CZarelDoc &document(std::int32_t layers) {
+    auto &slot = documents()[layers];
     if (!slot) {
         slot = std::make_unique<ViewedDocument>();
         layeredPaper(slot->doc, kPaper, layers, kContent);
@@ -85,5 +89,5 @@ int main(int argc, char **argv) {
             registerTimed("document/strokePoint" + suffix, strokePoint, layers, radius);
             registerTimed("composite/pointRect" + suffix, compositeOnly, layers, radius);
         }
-    return runStrokeBenchmarks(argc, argv, penFrame());
+    return runStrokeBenchmarks(argc, argv, penFrame(), [] { documents().clear(); });
 }
