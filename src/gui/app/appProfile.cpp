@@ -339,12 +339,26 @@ void AppProfile::exchangeTool(ProfileIO &io) {
     io.num("toolCtrlAltPenSize", toolCtrlAltPenSize, 1);
     io.flag("toolListAutoAppend", toolListAutoAppend, true);
     toolOptions.exchange(io);
-    for (int n = 0; n < 5; ++n)
-        strokePresets[n].exchange(io, n);
+    for (int n = 0; n < static_cast<int>(strokePresets.size()); ++n)
+        strokePresets[static_cast<std::size_t>(n)].exchange(io, n);
     io.unlisted();
     for (int row = 0; row < 18; ++row)
         io.num(numbered("toolBtnIndex%02d", row), toolBtnIndex[row], row == 1 ? 1 : 0);
     io.listed();
+}
+
+bool AppProfile::loadStrokePreset(int n) {
+    if (n < 0 || n >= static_cast<int>(strokePresets.size()))
+        return false;
+    ProfileIO io(store_, ProfileIO::Mode::Load, kSectionNames[kTool]);
+    return strokePresets[static_cast<std::size_t>(n)].exchange(io, n);
+}
+
+bool AppProfile::saveStrokePreset(int n) {
+    if (n < 0 || n >= static_cast<int>(strokePresets.size()))
+        return false;
+    ProfileIO io(store_, ProfileIO::Mode::Save, kSectionNames[kTool]);
+    return strokePresets[static_cast<std::size_t>(n)].exchange(io, n);
 }
 
 void AppProfile::exchangeLayerSelect(ProfileIO &io) {

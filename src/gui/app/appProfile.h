@@ -150,6 +150,11 @@ public:
     bool toolListAutoAppend = true;
     ToolOptions toolOptions;
     std::array<StrokePreset, 5> strokePresets{};
+    // Stroke preset n (0..4) alone from or into the tool section. Loading: false when it is
+    // disabled (then left as it was) or its stored type or sub were out of range. Saving: true
+    // when enabled (only then are its values written). Any other n: false, nothing done.
+    bool loadStrokePreset(int n);
+    bool saveStrokePreset(int n);
     std::array<std::int32_t, 18> toolBtnIndex{};
 
     // layerselect

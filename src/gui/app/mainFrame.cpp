@@ -1,5 +1,6 @@
 #include "gui/app/mainFrame.h"
 
+#include "core/app/brushGhost.h"
 #include "core/base/appException.h"
 #include "core/base/appServices.h"
 #include "core/base/messageSink.h"
@@ -18,6 +19,7 @@
 #include "gui/app/zarelApp.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
 #include "platform/memoryStatus.h"
@@ -88,14 +90,20 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     createToolBar();
     setAcceptDrops(false);
     updateTitle();
+    createBrushGhost();
 }
 
 CMainFrame::~CMainFrame() {
+    // The paper windows still open go after this part of the frame: their activation changes
+    // must not reach it.
+    mdiClient_->disconnect(this);
     // The views outlive no frame, but a view made later must not reach this one's tools.
     if (CZarelView::services().modes == &modeMngr_)
         CZarelView::services() = {};
     if (tablet_)
         BrushInput::setTablet(nullptr);
+    if (BrushGhostOverlay::sharedGhost() == ghost_.get())
+        BrushGhostOverlay::install(nullptr, {});
 }
 
 bool CMainFrame::initObjects() {
@@ -325,6 +333,8 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
     static const CommandTable<CMainFrame> table = {
         {kShowPaperSize, kShowVirtualMemory, &CMainFrame::setBarInfoType,
          &CMainFrame::barInfoTypeRule},
+        {BrushEnds::kSelectModeFirst, BrushEnds::kToggleBlendFirst + BrushEnds::kRangeSize - 1,
+         &CMainFrame::brushCommand},
     };
     return table;
 }
@@ -369,6 +379,7 @@ void CMainFrame::messageBox(const std::string &text) {
 
 void CMainFrame::storeStateToProfile() {
     objects_->storeState(profile_);
+    storeBrushState();
     const QRect normal = normalGeometry();
     const bool known = normal.isValid();
     profile_.appWindowX = known ? normal.x() : 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/brushEnds.h"
+#include "core/app/colorSlots.h"
 #include "core/app/shortcutAccel.h"
 #include "gui/app/tabletLinearTrans.h"
 #include "gui/base/commandTarget.h"
@@ -25,6 +27,7 @@ class QMenu;
 namespace morvane {
 
 class AppProfile;
+class BrushGhost;
 class CChildFrame;
 class CMDIClient;
 class CommandRouter;
@@ -152,6 +155,20 @@ public:
     // The canvas views of every open document.
     std::vector<CZarelView *> canvasViews() const;
 
+    // --- brush ------------------------------------------------------------------------------
+    // The brushes of the pen's two ends and the drawing colours, kept here until the brush and
+    // colour windows that show them exist.
+    BrushEnds &brushEnds() { return brushEnds_; }
+    ColorSlots &colorSlots() { return colorSlots_; }
+    // The one brush ghost every canvas view draws; null when it could not be made.
+    BrushGhost *brushGhost() const { return ghost_.get(); }
+    // Every view drops its ghost and renders the tip anew at the next placement; the number
+    // of views.
+    int eraseGhostInAllViews();
+    // The ghost's display settings from the profile (type, centre cross, cross size), at
+    // start-up and after the options changed them; then eraseGhostInAllViews.
+    void applyGhostType();
+
     // --- messages of the views, tool windows and other instances -----------------------
     // Repaints a window now; 0 when there is none.
     int repaintWindow(QWidget *window, bool erase);
@@ -224,8 +241,20 @@ private:
     // A key through the rows of one accelerator table.
     bool translateWith(std::span<const AccelRow> rows, const QKeyEvent &event);
 
+    // The brush side of the start-up: the ghost, the settings of the brush input and of the
+    // ghost's placement from the profiles.
+    void createBrushGhost();
+    void applyBrushInputSettings();
+    // The colours back into the profile.
+    void storeBrushState();
+    // The brush mode and blend shortcuts, for the brush window.
+    void brushCommand(int id);
+
     ModeMngr modeMngr_;
     std::unique_ptr<TabletInput> tablet_;
+    BrushEnds brushEnds_;
+    ColorSlots colorSlots_;
+    std::unique_ptr<BrushGhost> ghost_;
     CommandTarget *appTarget_ = nullptr;
     ToolWindowKeys *toolKeys_ = nullptr;
     ModalIdleWork *modalIdle_ = nullptr;

@@ -1,13 +1,18 @@
+#include "core/app/brushGhost.h"
 #include "core/base/messageSink.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
+#include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
 #include "gui/input/brushInput.h"
+#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 
 #include <QApplication>
 #include <QCursor>
+
+#include <algorithm>
 
 namespace morvane {
 
@@ -23,18 +28,94 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
         std::make_unique<TabletInput>(static_cast<TabletHost &>(*this), profile_.tabletFactor);
     tablet_->setTabletType(profile_.tabletType);
     tablet_->setLinearTrans(&tabletLinearTrans);
+    const Rect32 &area = profile_.virtualScreenMargin;
+    tablet_->setScreenArea(area.x, area.y, area.x + area.width, area.y + area.height);
     tablet_->install();
     BrushInput::setTablet(tablet_.get());
+    applyBrushInputSettings();
+    colorSlots_.init({profile_.colFg, profile_.colBg, profile_.palPath, profile_.palOpenFilter,
+                      profile_.palSaveFilter});
+    // The brush window's first showing: the pen end paints with the remembered "ペン".
+    brushEnds_.create();
     return true;
+}
+
+void CMainFrame::applyBrushInputSettings() {
+    BrushInputSettings &input = BrushInput::settings();
+    input.mouseAdjustX = ext_.mouseAdjustX;
+    input.mouseAdjustY = ext_.mouseAdjustY;
+    input.mouseAdjustRevX = ext_.mouseAdjustRevX;
+    input.mouseAdjustRevY = ext_.mouseAdjustRevY;
+    input.tabletAdjustX = ext_.tabletAdjustX;
+    input.tabletAdjustY = ext_.tabletAdjustY;
+    input.tabletAdjustRevX = ext_.tabletAdjustRevX;
+    input.tabletAdjustRevY = ext_.tabletAdjustRevY;
+    input.tabletPrsMapMin = ext_.tabletPrsMapMin;
+    input.tabletPrsMapMax = ext_.tabletPrsMapMax;
+    input.brushGhostCsrOnly = profile_.brushGhostCsrOnly;
+    input.toolRBtnSpuit = profile_.toolRBtnSpuit != 0;
+    const ToolOptions &tools = profile_.toolOptions;
+    input.strokeSettings =
+        tools.filters[static_cast<std::size_t>(std::clamp(tools.strokeType, 0, 5))];
+
+    GhostOverlaySettings &ghost = BrushGhostOverlay::settings();
+    ghost.hidePainting = profile_.brushGhostHidePainting;
+    ghost.ignorePeriod = ext_.brushGhostIgnorePeriod;
+    ghost.ignoreSizeMouse = ext_.brushGhostIgnoreSizeMouse;
+    ghost.ignoreSizeTablet = ext_.brushGhostIgnoreSizeTablet;
+}
+
+void CMainFrame::createBrushGhost() {
+    // Large enough for the widest tip the pen window allows, with room for the outline.
+    const std::int32_t side = std::max({1024, 4 * ext_.brushRadiusMax, ext_.brushGhostMax});
+    ghost_ = std::make_unique<BrushGhost>(std::clamp(profile_.brushGhostType, 0, 3), Size{32, 32},
+                                          Size{side, side});
+    applyGhostType();
+    BrushGhostOverlay::install(ghost_.get(), [this](GhostBrush &brush) {
+        const PenMethodObj &current = brushEnds_.current();
+        brush.tip = &current.tip;
+        brush.colour = ghostColourOf(current.params.kind, colorSlots_.foreground);
+        brush.strength = brushEnds_.densityByte();
+        return true;
+    });
+}
+
+void CMainFrame::applyGhostType() {
+    if (!ghost_)
+        return;
+    ghost_->setMode(std::clamp(profile_.brushGhostType, 0, 3));
+    ghost_->setShowCentre(profile_.brushGhostCenter);
+    ghost_->setCrossMax(std::clamp(profile_.brushGhostCrossMax, 0, 100));
+    eraseGhostInAllViews();
+}
+
+int CMainFrame::eraseGhostInAllViews() {
+    const std::vector<CZarelView *> views = canvasViews();
+    for (CZarelView *view : views)
+        view->ghostOverlay.resetGhost();
+    return static_cast<int>(views.size());
+}
+
+void CMainFrame::storeBrushState() {
+    ColorSlotSettings colours;
+    colorSlots_.storeSettings(colours);
+    profile_.colFg = colours.colFg;
+    profile_.colBg = colours.colBg;
+    profile_.palPath = colours.palPath;
+    profile_.palOpenFilter = colours.palOpenFilter;
+    profile_.palSaveFilter = colours.palSaveFilter;
+}
+
+void CMainFrame::brushCommand(int id) {
+    brushEnds_.runCommand(id);
 }
 
 CZarelView *CMainFrame::activePaintView() {
     return activeView();
 }
 
-bool CMainFrame::selectPenSide(bool) {
-    // The brush window switches between the pen and eraser ends once it exists.
-    return false;
+bool CMainFrame::selectPenSide(bool pen) {
+    return brushEnds_.selectEnd(pen);
 }
 
 std::int32_t CMainFrame::currentMode() {

@@ -297,7 +297,10 @@ bool BrushInput::tabletPaint(const TabletSample &sample) {
     if (used) {
         const QPoint at = view_.viewport()->mapFromGlobal(QPoint(sample.x >> 16, sample.y >> 16));
         view_.autoScroll(Point{at.x(), at.y()});
-        view_.ghostOverlay.updateBrushGhost(nullptr, true, true);
+        // The ghost follows the pen, not the system cursor, which may lag behind it.
+        const Point window = tabletToWindow({sample.x, sample.y});
+        Point ghostAt{window.x >> 16, window.y >> 16};
+        view_.ghostOverlay.updateBrushGhost(&ghostAt, true, true);
     }
     return used;
 }

@@ -45,8 +45,6 @@ public:
     void setScreenArea(std::int32_t left, std::int32_t top, std::int32_t right,
                        std::int32_t bottom);
     void setLinearTrans(const TabletLinearTrans *trans) { linearTrans_ = trans; }
-    // The ghost stays where the mouse put it while painting (brushGhostHidePainting).
-    void setGhostHidePainting(bool hide) { ghostHidePainting_ = hide; }
 
     // One tablet event or proximity change; answers whether it was consumed (never for the
     // events themselves, see above).
@@ -74,7 +72,6 @@ private:
     std::int32_t tabletType_ = 0;
     std::int32_t area_[4] = {-32768, -32768, 32767, 32767};
     const TabletLinearTrans *linearTrans_ = nullptr;
-    bool ghostHidePainting_ = true;
     bool installed_ = false;
 };
 

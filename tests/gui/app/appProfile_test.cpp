@@ -201,6 +201,38 @@ TEST_F(AppProfileTest, SavedSettingsComeBackAndNamesIgnoreCase) {
     EXPECT_EQ(q->undoCount, 99);
 }
 
+TEST_F(AppProfileTest, AStrokePresetIsReadAndWrittenAlone) {
+    auto p = loaded();
+    // Saved and read back on its own; a disabled preset writes only its switch and leaves the
+    // values stored before in place.
+    p->strokePresets[1] = {{3, 6, 9, 12, 0}, true};
+    EXPECT_TRUE(p->saveStrokePreset(1));
+    p->strokePresets[1].enabled = false;
+    p->strokePresets[1].params = {4, 3, 0, 0, 0};
+    EXPECT_FALSE(p->saveStrokePreset(1));
+    EXPECT_EQ(store.readInt("tool", "strokeParamSave1Enable", -1), 0);
+    EXPECT_EQ(store.readInt("tool", "strokeParamSave1Sub", -1), 6);
+
+    auto q = loaded();
+    EXPECT_FALSE(q->loadStrokePreset(1)) << "disabled";
+    EXPECT_EQ(q->strokePresets[1].params.type, 254);
+    put("tool", "strokeParamSave1Enable", "1");
+    EXPECT_TRUE(q->loadStrokePreset(1));
+    EXPECT_EQ(q->strokePresets[1].params.type, 3);
+    EXPECT_EQ(q->strokePresets[1].params.sub, 6);
+    EXPECT_EQ(q->strokePresets[1].params.opt0, 9);
+    EXPECT_EQ(q->strokePresets[1].params.opt1, 12);
+    // A stored sub out of its kind's range is brought in and reported.
+    put("tool", "strokeParamSave1Sub", "40");
+    EXPECT_FALSE(q->loadStrokePreset(1));
+    EXPECT_EQ(q->strokePresets[1].params.sub, 16);
+
+    for (int n : {-1, 5}) {
+        EXPECT_FALSE(q->loadStrokePreset(n));
+        EXPECT_FALSE(q->saveStrokePreset(n));
+    }
+}
+
 TEST_F(AppProfileTest, KeyTablesNameEverySettingInOrder) {
     AppProfile p;
     EXPECT_EQ(p.sectionName(AppProfile::kLayerSelect), "layerselect");

@@ -5,6 +5,7 @@
 #include "core/blend/blendDispatch.h"
 #include "gui/app/tabletLinearTrans.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/tabletEvents.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
 #include "gui/input/wintabTablet.h"
@@ -67,32 +68,6 @@ struct FakeFrame : TabletHost, ModeMngrHost {
         return view ? std::vector<ModeChangeTarget *>{view} : std::vector<ModeChangeTarget *>{};
     }
 };
-
-// The test devices live with the application (a static device would outlive it).
-const QPointingDevice &device(QPointingDevice::PointerType type, bool pressure = true) {
-    using Cap = QInputDevice::Capability;
-    const auto make = [](const char *name, qint64 id, QPointingDevice::PointerType t,
-                         QInputDevice::Capabilities caps) {
-        return new QPointingDevice(name, id, QInputDevice::DeviceType::Stylus, t, caps, 1, 2,
-                                   QString(), QPointingDeviceUniqueId(), &guiTestApp());
-    };
-    static const QPointingDevice *pen =
-        make("pen", 1, QPointingDevice::PointerType::Pen, Cap::Position | Cap::Pressure);
-    static const QPointingDevice *eraser =
-        make("eraser", 2, QPointingDevice::PointerType::Eraser, Cap::Position | Cap::Pressure);
-    static const QPointingDevice *flat =
-        make("flat", 3, QPointingDevice::PointerType::Pen, Cap::Position);
-    if (!pressure)
-        return *flat;
-    return type == QPointingDevice::PointerType::Eraser ? *eraser : *pen;
-}
-
-QTabletEvent tabletEvent(QEvent::Type type, QPointF global, double pressure,
-                         const QPointingDevice &dev = device(QPointingDevice::PointerType::Pen),
-                         Qt::MouseButtons buttons = Qt::LeftButton) {
-    return QTabletEvent(type, &dev, global, global, pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
-                        type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
-}
 
 TEST(WintabTablet, EventsBecomeExactSamples) {
     guiTestApp();
@@ -168,7 +143,7 @@ TEST(WintabTablet, EventsBecomeExactSamples) {
         WintabTablet tablet(3);
         QTabletEvent e =
             tabletEvent(c.type, c.global, c.pressure,
-                        device(QPointingDevice::PointerType::Pen, c.hasPressure), c.buttons);
+                        tabletDevice(QPointingDevice::PointerType::Pen, c.hasPressure), c.buttons);
         tablet.readPacket(e);
         EXPECT_EQ(tablet.sample(), c.sample);
     }
@@ -225,9 +200,7 @@ protected:
         QApplication::sendEvent(view->windowHandle(), &e);
     }
     void proximity(bool enter) {
-        QTabletEvent e(enter ? QEvent::TabletEnterProximity : QEvent::TabletLeaveProximity,
-                       &device(QPointingDevice::PointerType::Pen), QPointF(), QPointF(), 0, 0, 0, 0,
-                       0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+        QTabletEvent e = proximityEvent(enter);
         QApplication::sendEvent(qApp, &e);
     }
     void mouse(QEvent::Type type, QPoint at) {
@@ -273,7 +246,7 @@ TEST_F(TabletViewTest, ATabletStrokeTakesThePensPositionsAndPressures) {
     mouse(QEvent::MouseMove, {22, 31}); // the mouse path does nothing while the pen paints
     send(tabletEvent(QEvent::TabletMove, global({25.125, 33}), 0.75));
     send(tabletEvent(QEvent::TabletRelease, global({26, 34}), 0.0,
-                     device(QPointingDevice::PointerType::Pen), Qt::NoButton));
+                     tabletDevice(QPointingDevice::PointerType::Pen), Qt::NoButton));
     mouse(QEvent::MouseButtonRelease, {26, 34});
     EXPECT_EQ(sink.packets, (std::vector<Packet>{{'B', paper(22, 31, 32768)},
                                                  {'M', paper(25.125, 33, 49152)},
@@ -300,7 +273,7 @@ TEST_F(TabletViewTest, PressureMapAndLinearCorrectionApplyToTheStroke) {
 }
 
 TEST_F(TabletViewTest, TheEraserEndSwitchesOnceAndBackAfterTheStroke) {
-    const QPointingDevice &eraser = device(QPointingDevice::PointerType::Eraser);
+    const QPointingDevice &eraser = tabletDevice(QPointingDevice::PointerType::Eraser);
     proximity(true);
     send(tabletEvent(QEvent::TabletMove, global({10, 10}), 0.0, eraser, Qt::NoButton));
     send(tabletEvent(QEvent::TabletMove, global({11, 10}), 0.0, eraser, Qt::NoButton));

@@ -1,0 +1,269 @@
+// Time from a tablet event at a real 1920 x 1080 canvas view in brush mode to the changed
+// rectangle in the view's back buffer: 4000 x 3000 paper, 10 layers of translucent content,
+// pens of radius 20 and 200 pixels, at 100 %, 33 % and rotated by 30 degrees. Every event
+// recomposites and repaints (the redraw throttle is made due at each point), so the figures
+// are the latency of one pen movement. Reported as 50th and 99th percentiles. Beside them, the
+// document's own point-to-recomposite time without a view, and QPainter::drawImage of the
+// same window rectangles from the composite with the view's transform.
+#include "benchStroke.h"
+#include "gui/input/brushInput.h"
+#include "gui/input/tabletInput.h"
+#include "gui/modes/modeMngr.h"
+#include "gui/view/zarelView.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QTransform>
+#include <QWindow>
+
+#include <memory>
+#include <numbers>
+
+namespace {
+
+using namespace morvane;
+
+constexpr Size kPaper{4000, 3000};
+constexpr Size kClient{1920, 1080};
+constexpr Box kContent{500, 400, 3000, 2200};
+// The path in client coordinates, well inside the window.
+constexpr Box kPathBox{360, 240, 1200, 600};
+constexpr std::size_t kStrokeLength = 300;
+
+enum class Shown { Full, Third, Rotated };
+
+const char *displayName(Shown d) {
+    return d == Shown::Full ? "100%" : d == Shown::Third ? "33%" : "rotated30";
+}
+
+BenchPenFrame &penFrame() {
+    static BenchPenFrame frame;
+    return frame;
+}
+
+// The main frame as the tablet handling sees it: the one view paints, the brush is the tool.
+struct Host : TabletHost, ModeMngrHost {
+    CZarelView *view = nullptr;
+    CZarelView *activePaintView() override { return view; }
+    bool selectPenSide(bool) override { return true; }
+    std::int32_t currentMode() override { return 1; }
+    void selectToolInToolBox(ToolPair) override {}
+    void rebuildToolOptions(std::int32_t) override {}
+    std::vector<ModeChangeTarget *> allViews() override {
+        return view ? std::vector<ModeChangeTarget *>{view} : std::vector<ModeChangeTarget *>{};
+    }
+};
+
+struct Canvas {
+    ModeMngr modes;
+    Host host;
+    CZarelDoc doc;
+    std::unique_ptr<CZarelView> view;
+    std::unique_ptr<TabletInput> tablet;
+    QPointingDevice pen{"pen",
+                        1,
+                        QInputDevice::DeviceType::Stylus,
+                        QPointingDevice::PointerType::Pen,
+                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure,
+                        1,
+                        2};
+
+    Canvas() {
+        if (!modes.init({}))
+            std::abort();
+        CZarelView::services() = {&modes, nullptr};
+        modes.setHost(&host);
+        modes.setModeValue(nullptr, {1, 0}, true, false);
+        BrushInput::installHandlers();
+        CZarelView::settings().useAntiAlias = true;
+        view = std::make_unique<CZarelView>(&doc);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setFrameShape(QFrame::NoFrame);
+        view->resize(kClient.w, kClient.h);
+        view->show();
+        layeredPaper(doc, kPaper, 10, kContent);
+        view->onPaperChanged(Box::fromSize(kPaper), 0);
+        view->refreshLayout();
+        view->renderer.budgetMs = 1 << 30;
+        host.view = view.get();
+        tablet = std::make_unique<TabletInput>(host, 3);
+        tablet->install();
+        BrushInput::setTablet(tablet.get());
+        QTabletEvent near(QEvent::TabletEnterProximity, &pen, QPointF(), QPointF(), 0, 0, 0, 0, 0,
+                          0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+        QApplication::sendEvent(qApp, &near);
+    }
+    ~Canvas() {
+        BrushInput::setTablet(nullptr);
+        tablet.reset();
+        view.reset();
+        CZarelView::services() = {};
+    }
+
+    void show(Shown display) {
+        view->setViewAngle(display == Shown::Rotated ? std::numbers::pi / 6 : 0.0);
+        view->setZoomLevel(display == Shown::Third ? 6 : 9);
+        view->redrawNow(true, false, false);
+        while (view->paintPendingSmooth()) {
+        }
+    }
+
+    // The pen's button as the system reports it: the press arms the view for the tablet, the
+    // release ends the stroke at the pen's last sample.
+    void button(QEvent::Type type, Point at) {
+        const QPoint p(at.x, at.y);
+        QMouseEvent e(type, p, view->viewport()->mapToGlobal(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &e);
+    }
+    void move(Point at, double pressure) {
+        const QPointF global = view->viewport()->mapToGlobal(QPointF(at.x + 0.25, at.y + 0.5));
+        const QPointF local = global - QPointF(view->mapToGlobal(QPoint(0, 0)));
+        QTabletEvent e(QEvent::TabletMove, &pen, local, global, pressure, 0, 0, 0, 0, 0,
+                       Qt::NoModifier, Qt::NoButton, Qt::LeftButton);
+        QApplication::sendEvent(view->windowHandle(), &e);
+    }
+
+    // The view's transform from paper to client pixels.
+    QTransform paperToClient() const {
+        const auto paper = [this](std::int32_t x, std::int32_t y) {
+            const Point p = view->renderer.viewToPaper(Point{x * 65536, y * 65536});
+            return QPointF(p.x / 65536.0, p.y / 65536.0);
+        };
+        const QPointF o = paper(0, 0), ex = paper(1000, 0) - o, ey = paper(0, 1000) - o;
+        const QTransform clientToPaper(ex.x() / 1000, ex.y() / 1000, ey.x() / 1000, ey.y() / 1000,
+                                       o.x(), o.y());
+        return clientToPaper.inverted();
+    }
+
+    QImage composite() {
+        XDib32 &p = doc.paper()->composite();
+        return QImage(p.getPixelPtr(0, 0), p.width, p.height, p.stride, QImage::Format_ARGB32);
+    }
+};
+
+std::unique_ptr<Canvas> &canvasSlot() {
+    static std::unique_ptr<Canvas> c;
+    return c;
+}
+
+Canvas &canvas() {
+    std::unique_ptr<Canvas> &c = canvasSlot();
+    if (!c)
+        c = std::make_unique<Canvas>();
+    return *c;
+}
+
+double pressureAt(std::size_t i) {
+    return 0.4 + 0.5 * static_cast<double>((i * 37) % 100) / 100.0;
+}
+
+void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t radius) {
+    Canvas &c = canvas();
+    penFrame().view = c.view.get();
+    usePen(c.doc, radius);
+    c.show(display);
+    const std::vector<Point> path = wavePath(kPathBox, 4);
+    Latencies latencies;
+    std::size_t i = 0;
+    std::size_t inStroke = 0;
+    const auto begin = [&] {
+        c.button(QEvent::MouseButtonPress, path[i % path.size()]);
+        c.move(path[i % path.size()], pressureAt(i));
+    };
+    begin();
+    if (!BrushInput::of(*c.view).stroke().isStrokeActive()) {
+        state.SkipWithError("the tablet did not begin a stroke");
+        return;
+    }
+    for (auto _ : state) {
+        if (++inStroke == kStrokeLength) {
+            state.PauseTiming();
+            c.button(QEvent::MouseButtonRelease, path[i % path.size()]);
+            ++i;
+            begin();
+            inStroke = 0;
+            state.ResumeTiming();
+        }
+        ++i;
+        const Point at = path[i % path.size()];
+        const auto start = Latencies::Clock::now();
+        c.move(at, pressureAt(i));
+        latencies.add(start, state);
+    }
+    c.button(QEvent::MouseButtonRelease, path[i % path.size()]);
+    penFrame().view = nullptr;
+    state.SetItemsProcessed(state.iterations());
+    latencies.report(state);
+}
+
+// The document alone: the same points sent as paper points, recomposited at each one.
+void documentPoint(benchmark::State &state, std::int32_t radius) {
+    Canvas &c = canvas();
+    c.show(Shown::Full);
+    penFrame().view = nullptr;
+    usePen(c.doc, radius);
+    const std::vector<Point> path = wavePath(kPathBox, 4);
+    const auto paperPoint = [&](std::size_t i) {
+        const Point p = path[i % path.size()];
+        const Point paper = c.view->renderer.viewToPaper(Point{p.x * 65536, p.y * 65536});
+        return CZarelDoc::StrokePoint{paper.x, paper.y,
+                                      static_cast<std::int32_t>(pressureAt(i) * 65536)};
+    };
+    timeStrokePoints(state, c.doc, paperPoint, kStrokeLength);
+}
+
+// QPainter::drawImage of each point's window rectangle (the segment's box grown by the pen's
+// radius on the screen) from the composite, with the view's transform and smoothing.
+void painterRect(benchmark::State &state, Shown display, std::int32_t radius) {
+    Canvas &c = canvas();
+    c.show(display);
+    const QTransform toClient = c.paperToClient();
+    const QTransform toPaper = toClient.inverted();
+    const QImage source = c.composite();
+    QImage target(kClient.w, kClient.h, QImage::Format_ARGB32);
+    target.fill(Qt::gray);
+    const std::vector<Point> path = wavePath(kPathBox, 4);
+    const double reach = radius * c.view->renderer.scale / 65536.0 + 2;
+    Latencies latencies;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Point a = path[i % path.size()];
+        const Point b = path[++i % path.size()];
+        const QRect window = QRectF(QPointF(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach),
+                                    QPointF(std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach))
+                                 .toAlignedRect();
+        const QRect paper = toPaper.mapRect(QRectF(window)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const auto start = Latencies::Clock::now();
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setClipRect(window);
+        painter.setTransform(toClient);
+        painter.drawImage(paper.topLeft(), source, paper);
+        painter.end();
+        benchmark::ClobberMemory();
+        latencies.add(start, state);
+    }
+    state.SetItemsProcessed(state.iterations());
+    latencies.report(state);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    for (const std::int32_t radius : {20, 200}) {
+        const std::string pen = "/radius:" + std::to_string(radius);
+        for (const Shown d : {Shown::Full, Shown::Third, Shown::Rotated}) {
+            const std::string at = std::string("/") + displayName(d) + pen;
+            registerTimed("view/tabletToBackBuffer" + at, tabletToBackBuffer, d, radius);
+            registerTimed("drawImage/sameRect" + at, painterRect, d, radius);
+        }
+        registerTimed("document/pointToComposite" + pen, documentPoint, radius);
+    }
+    return runStrokeBenchmarks(argc, argv, penFrame(), [] { canvasSlot().reset(); });
+}
