@@ -85,6 +85,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     line.flags = StatusPane::kLeft;
     line.style = StatusPane::Stretch | StatusPane::NoBorders;
     connect(statusBar_, &StatusBarEx::pressed, this, &CMainFrame::onStatusBarPressed);
+    createMenus();
     createToolBar();
     setAcceptDrops(false);
     updateTitle();
@@ -145,10 +146,16 @@ bool CMainFrame::initObjects() {
 }
 
 void CMainFrame::updateTitle() {
-    QString title = QString::fromStdString(versionedTitle());
+    title_ = QString::fromStdString(versionedTitle());
     if (const CZarelView *view = activeView(); view && view->document())
-        title += QStringLiteral(" - ") + view->document()->title();
-    setWindowTitle(title);
+        title_ += QStringLiteral(" - ") + view->document()->title();
+    setWindowTitle(title_);
+}
+
+void CMainFrame::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && !title_.isEmpty() && windowTitle() != title_)
+        setWindowTitle(title_);
 }
 
 CChildFrame *CMainFrame::activeChildFrame() const {
@@ -325,8 +332,21 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
     static const CommandTable<CMainFrame> table = {
         {kShowPaperSize, kShowVirtualMemory, &CMainFrame::setBarInfoType,
          &CMainFrame::barInfoTypeRule},
+        {kToolRowFirst, kToolRowLast, &CMainFrame::onToolRow, &CMainFrame::toolRowRule},
+        {kSizeLockCommand, kSizeLockCommand, &CMainFrame::toggleSizeLock,
+         &CMainFrame::sizeLockRule},
     };
     return table;
+}
+
+void CMainFrame::toolRowRule(int, CommandState &state) {
+    state.enabled = isEnabled();
+}
+
+void CMainFrame::onToolRow(int id) {
+    // The rows follow the tool however it was chosen (keys, tools, the options).
+    toolGroups_.selectTool(modeMngr_, modeMngr_.currentTool());
+    toolGroups_.selectGroupCommand(modeMngr_, id - kToolRowFirst);
 }
 
 bool CMainFrame::runCommand(int id) {
