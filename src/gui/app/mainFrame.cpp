@@ -92,6 +92,9 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
 }
 
 CMainFrame::~CMainFrame() {
+    // Paper windows still open go with the client area, after this object has ended: their
+    // activation signals must not reach it.
+    disconnect(mdiClient_, nullptr, this, nullptr);
     // The views outlive no frame, but a view made later must not reach this one's tools.
     if (CZarelView::services().modes == &modeMngr_)
         CZarelView::services() = {};
