@@ -15,11 +15,17 @@
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +262,45 @@ TEST_F(AppFileCommands, AFileChangedByAnotherProgramIsReopenedWhenTheUserSaysSo)
     EXPECT_EQ(windows(frame), 1);
     frame.close();
     app.ExitInstance();
+}
+
+TEST(DesktopNewPaperDialog, StartsFromTheLastPaperAndAnswersWhatWasTyped) {
+    guiTestApp();
+    setNewPaperDialog(nullptr);
+    AppProfile profile;
+    profile.newPaper = {1, 254, 100.0f, 50.0f}; // 100 x 50 mm at 254 dpi: 1000 x 500 pixels
+    PaperSizeLimits limits;
+    struct Case {
+        bool ok;
+        int width;
+        bool record;
+    };
+    for (const Case c : {Case{true, 1234, true}, Case{false, 99, false}}) {
+        Size shown{};
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto *width = dialog->findChild<QSpinBox *>(QStringLiteral("width"));
+            auto *height = dialog->findChild<QSpinBox *>(QStringLiteral("height"));
+            ASSERT_TRUE(width && height);
+            shown = {width->value(), height->value()};
+            width->setValue(c.width);
+            dialog->findChild<QCheckBox *>(QStringLiteral("recordScript"))->setChecked(c.record);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            buttons->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        NewPaperChoice choice;
+        EXPECT_EQ(newPaperDialog().ask(nullptr, limits, false, profile, choice), c.ok);
+        EXPECT_EQ(shown, (Size{1000, 500}));
+        if (c.ok) {
+            EXPECT_EQ(choice.unit, 0);
+            EXPECT_EQ(choice.dpi, 254);
+            EXPECT_EQ(choice.widthField, c.width);
+            EXPECT_FLOAT_EQ(choice.pixelWidth, float(c.width));
+            EXPECT_EQ(choice.heightField, 500);
+            EXPECT_EQ(choice.recordScript, c.record);
+        }
+    }
 }
 
 } // namespace
