@@ -115,8 +115,14 @@ bool CMainFrame::initObjects() {
         view.useAutoScroll = profile_.useAutoScroll;
         view.infoUpdtPainting = profile_.infoUpdtPainting;
         const auto appCursor = [](int n) {
+            // Without the application (a frame of its own) the table has no user's brush.
+            static const AppCursors plain = [] {
+                AppCursors table;
+                table.load({});
+                return table;
+            }();
             const CZarelApp *app = CZarelApp::instance();
-            return app != nullptr ? app->cursors.at(n) : QCursor(Qt::CrossCursor);
+            return (app != nullptr ? app->cursors : plain).byNumber(n);
         };
         if (!initModeMngr(appCursor)) {
             messageBox("CMainFrame::initObjects: failed to initialize ModeMngr!\n");

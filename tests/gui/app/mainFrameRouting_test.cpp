@@ -1,6 +1,7 @@
 // The frame's key handling around the shortcuts, its typed error calls, the status line's
 // prompts, the pen-size wheel, the application as the last command target, and the tools it
 // starts with.
+#include "gui/app/appCursors.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
@@ -249,6 +250,37 @@ TEST_F(FrameRouting, RefusedResizesOfferToLiftTheSizeLock) {
     EXPECT_TRUE(frame->routeCommand(CMainFrame::kSizeLockCommand));
     EXPECT_TRUE(profile.lockResize);
     EXPECT_EQ(copies.told, (std::vector<bool>{false, true}));
+}
+
+TEST_F(FrameRouting, EachToolShowsItsCursorOnTheView) {
+    CZarelView view(nullptr);
+    struct Case {
+        ToolPair tool;
+        int resource; // 0: a system shape
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {
+        {{Mode::kZoom, 0}, 131, Qt::BitmapCursor},
+        {{Mode::kZoom, 1}, 132, Qt::BitmapCursor},
+        {{Mode::kEyedropper, 1}, 152, Qt::BitmapCursor},
+        {{Mode::kBucket, 0}, 167, Qt::BitmapCursor},
+        {{Mode::kShapes, 0}, 134, Qt::BitmapCursor},
+        {{Mode::kBrush, 0}, AppCursors::kBrushResource, Qt::BitmapCursor},
+        {{Mode::kViewTools, 0}, 0, Qt::OpenHandCursor},
+        {{Mode::kLayerTools, 4}, 0, Qt::SizeAllCursor},
+        {{Mode::kText, 0}, 0, Qt::IBeamCursor},
+        {{Mode::kLayerTools, 10}, 0, Qt::ArrowCursor},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool.mode * 100 + c.tool.sub);
+        frame->modeMngr().setModeValue(nullptr, c.tool, true, false);
+        const QCursor cursor = view.cursorForMode(false);
+        EXPECT_EQ(cursor.shape(), c.shape);
+        if (c.resource != 0) {
+            EXPECT_EQ(cursor.pixmap().toImage(),
+                      AppCursors::resource(c.resource).pixmap().toImage());
+        }
+    }
 }
 
 } // namespace
