@@ -342,6 +342,8 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
         {kShowPaperSize, kShowVirtualMemory, &CMainFrame::setBarInfoType,
          &CMainFrame::barInfoTypeRule},
         {kToolRowFirst, kToolRowLast, &CMainFrame::onToolRow, &CMainFrame::toolRowRule},
+        {kToolRowToggleFirst, kToolRowToggleLast, &CMainFrame::onToolRowToggle,
+         &CMainFrame::toolRowRule},
         {kSizeLockCommand, kSizeLockCommand, &CMainFrame::toggleSizeLock,
          &CMainFrame::sizeLockRule},
     };
@@ -356,6 +358,11 @@ void CMainFrame::onToolRow(int id) {
     // The rows follow the tool however it was chosen (keys, tools, the options).
     toolGroups_.selectTool(modeMngr_, modeMngr_.currentTool());
     toolGroups_.selectGroupCommand(modeMngr_, id - kToolRowFirst);
+}
+
+void CMainFrame::onToolRowToggle(int id) {
+    toolGroups_.selectTool(modeMngr_, modeMngr_.currentTool());
+    toolGroups_.toggleGroupCommand(modeMngr_, id - kToolRowToggleFirst);
 }
 
 bool CMainFrame::runCommand(int id) {

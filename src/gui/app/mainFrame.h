@@ -156,10 +156,13 @@ public:
 
     // --- tools ----------------------------------------------------------------------------
     ModeMngr &modeMngr() { return modeMngr_; }
-    // The tool box's rows, chosen by their keys (commands 38912 + row).
+    // The tool box's rows, chosen by their keys (commands 38912 + row) and toggled to and back
+    // (38976 + row).
     ToolGroupList &toolGroups() { return toolGroups_; }
     static constexpr int kToolRowFirst = 38912;
     static constexpr int kToolRowLast = 38975;
+    static constexpr int kToolRowToggleFirst = 38976;
+    static constexpr int kToolRowToggleLast = 39039;
     // Builds the tool table (application cursors by number) and installs the mode manager and
     // the frame's services for the canvas views.
     bool initModeMngr(const std::function<QCursor(int)> &appCursor);
@@ -287,6 +290,7 @@ private:
     void setBarInfoType(int id);
     void barInfoTypeRule(int id, CommandState &state);
     void onToolRow(int id);
+    void onToolRowToggle(int id);
     void toggleSizeLock(int id);
     void sizeLockRule(int id, CommandState &state);
     void toolRowRule(int id, CommandState &state);

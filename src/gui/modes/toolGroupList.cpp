@@ -92,4 +92,52 @@ bool ToolGroupList::selectGroupCommand(ModeMngr &modes, std::int32_t group) {
     return next != nullptr && choose(modes, {next->toolMode, next->toolSub});
 }
 
+bool ToolGroupList::toggleGroupCommand(ModeMngr &modes, std::int32_t group) {
+    if (group == toggledGroup_) {
+        const bool unchanged = modes.currentTool() == toggledTo_;
+        toggledGroup_ = -1;
+        if (unchanged)
+            return choose(modes, returnTo_);
+    }
+    return toggleGroup(modes, group);
+}
+
+bool ToolGroupList::toggleGroup(ModeMngr &modes, std::int32_t group) {
+    if (group == currentGroup_)
+        return false;
+    const ToolEntry *entry = currentTool(modes, group);
+    if (entry == nullptr)
+        return false;
+    const ToolPair left = modes.currentTool();
+    const ToolPair tool{entry->toolMode, entry->toolSub};
+    if (tool == left)
+        return false;
+    choose(modes, tool);
+    // The key-held and split forms of the layer tools go back to the tool they stand for.
+    returnTo_ = left;
+    if (left.mode == Mode::kLayerTools) {
+        switch (left.sub) {
+        case 5:
+            returnTo_.sub = 2;
+            break;
+        case 6:
+            returnTo_.sub = 3;
+            break;
+        case 7:
+        case 8:
+        case 9:
+            returnTo_.sub = 4;
+            break;
+        case 10:
+            returnTo_.sub = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    toggledTo_ = modes.currentTool();
+    toggledGroup_ = group;
+    return true;
+}
+
 } // namespace morvane

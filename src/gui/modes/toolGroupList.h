@@ -32,6 +32,11 @@ public:
     // The group's key: its tool becomes current, or, when it already is, the group steps to
     // its next tool (back to the first after the last). False when nothing changed.
     bool selectGroupCommand(ModeMngr &modes, std::int32_t group);
+    // The group's toggle key (command 38976 + group): switches to the group's tool and
+    // remembers the tool it left; the same key again, while that tool is still current, goes
+    // back. False when nothing changed.
+    bool toggleGroupCommand(ModeMngr &modes, std::int32_t group);
+    std::int32_t toggledGroup() const { return toggledGroup_; }
 
 private:
     struct Group {
@@ -39,9 +44,14 @@ private:
         std::int32_t current = 0;
     };
     bool choose(ModeMngr &modes, ToolPair tool);
+    bool toggleGroup(ModeMngr &modes, std::int32_t group);
 
     std::array<Group, kGroupCount> groups_;
     std::int32_t currentGroup_ = -1;
+    // The last toggle: its group (-1 none), the tool it left and the tool it set.
+    std::int32_t toggledGroup_ = -1;
+    ToolPair returnTo_{};
+    ToolPair toggledTo_{};
 };
 
 } // namespace morvane

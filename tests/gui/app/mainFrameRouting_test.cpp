@@ -212,6 +212,11 @@ TEST_F(FrameRouting, ToolRowKeysChooseTheRowsToolsWhileTheFrameIsEnabled) {
     frame->modeMngr().setModeValue(nullptr, {Mode::kShapes, 2}, true, false);
     EXPECT_TRUE(frame->routeCommand(CMainFrame::kToolRowFirst + 3));
     EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{Mode::kShapes, 1}));
+    // The toggle form goes to the row's tool and back.
+    EXPECT_TRUE(frame->routeCommand(CMainFrame::kToolRowToggleFirst + 16));
+    EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{Mode::kEyedropper, 1}));
+    EXPECT_TRUE(frame->routeCommand(CMainFrame::kToolRowToggleFirst + 16));
+    EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{Mode::kShapes, 1}));
     EXPECT_TRUE(app.ran.empty()) << "the rows are the frame's, not the application's";
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace morvane {
 namespace {
 
@@ -63,6 +65,45 @@ TEST_F(ToolGroupListTest, ChoosingAToolElsewhereMovesTheRowToIt) {
     EXPECT_FALSE(groups.setGroupIndex(6, 1));
     EXPECT_TRUE(groups.setGroupIndex(9, 1));
     EXPECT_EQ(groups.currentTool(modes, 9)->toolName, "文字選択");
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST_F(ToolGroupListTest, ToggleKeysSwitchToARowAndBack) {
+    struct Step {
+        const char *what;
+        std::function<void(ModeMngr &, ToolGroupList &)> act;
+        ToolPair after;
+    };
+    const auto toggle = [](std::int32_t group) {
+        return [group](ModeMngr &m, ToolGroupList &g) { g.toggleGroupCommand(m, group); };
+    };
+    const Step steps[] = {
+        {"to the eyedropper", toggle(16), {Mode::kEyedropper, 1}},
+        {"and back to the brush", toggle(16), {Mode::kBrush, 0}},
+        {"to the zoom", toggle(17), {Mode::kZoom, 0}},
+        {"the zoom row's own key changed the tool",
+         [](ModeMngr &m, ToolGroupList &g) { g.selectGroupCommand(m, 17); },
+         {Mode::kZoom, 1}},
+        {"so the toggle is forgotten: the current row stays", toggle(17), {Mode::kZoom, 1}},
+        {"a key-held layer move returns to the plain move",
+         [](ModeMngr &m, ToolGroupList &g) {
+             m.setModeValue(nullptr, {Mode::kLayerTools, 5}, true, false);
+             g.toggleGroupCommand(m, 13);
+         },
+         {Mode::kLayerTools, 1}},
+        {"back", toggle(13), {Mode::kLayerTools, 2}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        groups.selectTool(modes, modes.currentTool());
+        s.act(modes, groups);
+        EXPECT_EQ(modes.currentTool(), s.after);
+    }
 }
 
 } // namespace
