@@ -12,6 +12,7 @@
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/scan/scanAcquire.h"
+#include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -260,6 +262,27 @@ TEST_F(AppFileCommands, AFileChangedByAnotherProgramIsReopenedWhenTheUserSaysSo)
     fs::remove(path);
     EXPECT_FALSE(app.reopenDocument(*reopened));
     EXPECT_EQ(windows(frame), 1);
+    frame.close();
+    app.ExitInstance();
+}
+
+TEST_F(AppFileCommands, ActivatingAViewChecksItsFileOnceTheActivationIsOver) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    RecordingMessageSink::Installed sink;
+    CMainFrame &frame = *app.mainFrame();
+    CZarelDoc *doc = app.OpenDocumentFile(picture(10, 0xFF0000));
+    ASSERT_NE(doc, nullptr);
+    QCoreApplication::processEvents();
+    picture(12, 0x0000FF);
+    sink.queueAnswer(BoxResult::Ok);
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(frame.activeView(), &focusIn);
+    EXPECT_EQ(frame.activeChildFrame()->document(), doc) << "nothing happens inside the event";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::ConfirmWindow).size(), 1u);
+    ASSERT_EQ(windows(frame), 1);
+    EXPECT_EQ(frame.activeChildFrame()->document()->paper()->size(), (Size{12, 8}));
     frame.close();
     app.ExitInstance();
 }
