@@ -313,15 +313,45 @@ void LayerCompositor::planFolder(std::int32_t row, std::int32_t n, std::uint32_t
     }
     walkRows(
         layers_, row + 1, row + 1 + n,
-        [&](std::int32_t c, std::int32_t count) { planFolder(c, count, effective, ov); },
-        [&](std::int32_t c) { return planLayer(c, effective, ov); });
+        [&](std::int32_t c, std::int32_t count) {
+            planFolder(c, count, effective, ov);
+            planTempLayer(c, effective, ov);
+        },
+        [&](std::int32_t c) {
+            const std::int32_t taken = planLayer(c, effective, ov);
+            planTempLayer(c, effective, ov);
+            return taken;
+        });
 }
 
 void LayerCompositor::planStack(std::int32_t start, const ComposeOverrides *ov) {
     walkRows(
         layers_, start, layers_.count(),
-        [&](std::int32_t row, std::int32_t n) { planFolder(row, n, 255, ov); },
-        [&](std::int32_t row) { return planLayer(row, 255, ov); });
+        [&](std::int32_t row, std::int32_t n) {
+            planFolder(row, n, 255, ov);
+            planTempLayer(row, 255, ov);
+        },
+        [&](std::int32_t row) {
+            const std::int32_t taken = planLayer(row, 255, ov);
+            planTempLayer(row, 255, ov);
+            return taken;
+        });
+}
+
+void LayerCompositor::planTempLayer(std::int32_t row, std::uint32_t parent,
+                                    const ComposeOverrides *ov) {
+    if (ov == nullptr || ov->tempIndex != row || !ofKind(ov->tempLayer, 9, 10) ||
+        !ov->tempLayer->visible())
+        return;
+    Draw d;
+    d.image = ov->tempLayer->image();
+    setFromLayer(d.params, *ov->tempLayer);
+    d.params.opacity = scaleOpacity(parent, d.params.opacity);
+    if (d.params.opacity == 0)
+        return;
+    Op op;
+    op.draws.push_back(std::move(d));
+    ops_.push_back(std::move(op));
 }
 
 bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch,

@@ -47,6 +47,10 @@ struct ComposeOverrides {
     // What a transform, filter or move edit works on; while it names the target layer, its
     // copies are drawn in that layer's place (the compositor only reads it).
     const EditTarget *editTarget = nullptr;
+    // A layer outside the stack (the text being typed) drawn directly above the row (with a
+    // folder row: above the whole folder), as its parent folders show that row.
+    std::int32_t tempIndex = -1;
+    const LayerBase *tempLayer = nullptr;
 
     // The edit target names the target layer and its copies hold images: the layer copy for
     // a layer (with or without a margin), the layer copy and the mask copy's place for a mask.
@@ -94,6 +98,8 @@ private:
     void planFolder(std::int32_t row, std::int32_t n, std::uint32_t parent,
                     const ComposeOverrides *ov);
     std::int32_t planLayer(std::int32_t row, std::uint32_t parent, const ComposeOverrides *ov);
+    // The temporary layer's draw after the row it stands above.
+    void planTempLayer(std::int32_t row, std::uint32_t parent, const ComposeOverrides *ov);
     // The texture of a row for this call, or null.
     AlphaModifiers *textureOf(std::int32_t row);
     // A draw of the layer shown for a row: its own mode and border, its opacity times parent

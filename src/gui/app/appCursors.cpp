@@ -1,15 +1,135 @@
 #include "gui/app/appCursors.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
+
+#include <functional>
 
 namespace morvane {
 
+namespace {
+
+// The resource of each table index 1..44 (index 2, the brush, has its own).
+constexpr int kResources[AppCursors::kCount] = {
+    0,   251, AppCursors::kBrushResource,
+    167, 152, 134,
+    135, 136, 224,
+    149, 137, 138,
+    139, 140, 225,
+    153, 154, 158,
+    155, 182, 208,
+    212, 216, 213,
+    218, 219, 214,
+    217, 215, 262,
+    264, 265, 263,
+    289, 291, 292,
+    290, 258, 259,
+    260, 261, 276,
+    277, 278, 279,
+};
+
+constexpr int kSize = 32;
+
+// A 32 x 32 cursor drawn twice: a white outline under black strokes, so it shows on any paper.
+QCursor drawn(QPoint hotSpot, const std::function<void(QPainter &)> &draw) {
+    QPixmap image(kSize, kSize);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap));
+    draw(painter);
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap));
+    draw(painter);
+    painter.end();
+    return QCursor(image, hotSpot.x(), hotSpot.y());
+}
+
+// A cross with an open centre, so the pixel under it stays visible.
+void cross(QPainter &p, QPoint c, int arm) {
+    p.drawLine(c.x() - arm, c.y(), c.x() - 3, c.y());
+    p.drawLine(c.x() + 3, c.y(), c.x() + arm, c.y());
+    p.drawLine(c.x(), c.y() - arm, c.x(), c.y() - 3);
+    p.drawLine(c.x(), c.y() + 3, c.x(), c.y() + arm);
+}
+
+// A magnifier: the lens centred on the hot spot, its handle down to the right.
+QCursor magnifier(bool in) {
+    return drawn({10, 10}, [in](QPainter &p) {
+        p.drawEllipse(QPoint(10, 10), 8, 8);
+        p.drawLine(16, 16, 26, 26);
+        p.drawLine(6, 10, 14, 10);
+        if (in)
+            p.drawLine(10, 6, 10, 14);
+    });
+}
+
+} // namespace
+
+AppCursors::AppCursors() {
+    cursors_.fill(QCursor(Qt::ArrowCursor));
+}
+
+int AppCursors::resourceOf(int index) {
+    return index >= 0 && index < kCount ? kResources[index] : 0;
+}
+
+QCursor AppCursors::resource(int id) {
+    switch (id) {
+    case 131: // zoom in
+        return magnifier(true);
+    case 132: // zoom out
+        return magnifier(false);
+    case 133: // view scroll
+        return QCursor(Qt::OpenHandCursor);
+    case 137: // selection move
+    case 246: // layer move
+        return QCursor(Qt::SizeAllCursor);
+    case 138: // automatic selection: a wand with a spark at its tip
+        return drawn({4, 4}, [](QPainter &p) {
+            p.drawLine(8, 8, 24, 24);
+            cross(p, {4, 4}, 4);
+        });
+    case 152: // eyedropper, the tip at the bottom left
+        return drawn({2, 29}, [](QPainter &p) {
+            p.drawLine(2, 29, 14, 17);
+            p.drawLine(10, 15, 16, 21);
+            p.drawEllipse(QPoint(21, 10), 5, 5);
+        });
+    case 167: // bucket, pouring at the bottom left
+        return drawn({3, 27}, [](QPainter &p) {
+            QPainterPath pail;
+            pail.moveTo(8, 12);
+            pail.lineTo(18, 2);
+            pail.lineTo(29, 13);
+            pail.lineTo(19, 23);
+            pail.closeSubpath();
+            p.drawPath(pail);
+            p.drawLine(8, 12, 3, 22);
+            p.drawLine(3, 22, 3, 27);
+        });
+    case 206: // view rotation: an arc with its arrow head round the hot spot
+        return drawn({15, 15}, [](QPainter &p) {
+            p.drawArc(QRect(5, 5, 20, 20), 30 * 16, 300 * 16);
+            p.drawLine(24, 6, 24, 11);
+            p.drawLine(24, 11, 19, 11);
+            cross(p, {15, 15}, 4);
+        });
+    case kBrushResource: // the brush: a small ring round the pen's point
+        return drawn({15, 15}, [](QPainter &p) {
+            p.drawEllipse(QPoint(15, 15), 3, 3);
+            cross(p, {15, 15}, 9);
+        });
+    default: // the outline, fill and selection tools point precisely
+        return drawn({15, 15}, [](QPainter &p) { cross(p, {15, 15}, 10); });
+    }
+}
+
 int AppCursors::load(const std::string &cursorFile) {
-    // The drawing tools point with a cross; the arrow is for choosing, the four-way arrow for
-    // moving a selection.
-    cursors_.fill(QCursor(Qt::CrossCursor));
     cursors_[0] = QCursor(Qt::ArrowCursor);
-    cursors_[10] = QCursor(Qt::SizeAllCursor);
+    for (int i = 1; i < kCount; ++i)
+        cursors_[static_cast<std::size_t>(i)] = resource(kResources[i]);
     if (!cursorFile.empty()) {
         const QPixmap image(QString::fromStdString(cursorFile));
         if (!image.isNull())
@@ -19,7 +139,11 @@ int AppCursors::load(const std::string &cursorFile) {
 }
 
 const QCursor &AppCursors::at(int index) const {
-    return cursors_[index >= 0 && index < kCount ? index : 0];
+    return cursors_[static_cast<std::size_t>(index >= 0 && index < kCount ? index : 0)];
+}
+
+QCursor AppCursors::byNumber(int number) const {
+    return number < kCount ? at(number) : resource(number);
 }
 
 } // namespace morvane

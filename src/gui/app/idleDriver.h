@@ -12,6 +12,17 @@ namespace morvane {
 // Milliseconds of a steady clock, wrapping like a 32-bit tick count.
 std::uint32_t tickCount();
 
+// The application's idle ticks, read and moved on by its idle passes and by the frame's while
+// a modal dialog runs.
+struct IdleClock {
+    // The last command update of the list windows.
+    std::uint32_t lastIdleUpdate = 0;
+    // The last command update of the frames.
+    std::uint32_t lastCmdUiUpdate = 0;
+    // The last script step that ran; 0 when the last pass advanced no script.
+    std::uint32_t lastScriptStep = 0;
+};
+
 // Runs the application's idle passes whenever the event loop has nothing left to do: each
 // time the event dispatcher is about to block (in the main loop and in every modal loop), one
 // pass runs with a count that grows from 0; while a pass asks for more, a zero timer wakes the

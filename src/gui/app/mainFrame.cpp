@@ -87,6 +87,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     line.flags = StatusPane::kLeft;
     line.style = StatusPane::Stretch | StatusPane::NoBorders;
     connect(statusBar_, &StatusBarEx::pressed, this, &CMainFrame::onStatusBarPressed);
+    createMenus();
     createToolBar();
     setAcceptDrops(false);
     updateTitle();
@@ -94,9 +95,9 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
 }
 
 CMainFrame::~CMainFrame() {
-    // The paper windows still open go after this part of the frame: their activation changes
-    // must not reach it.
-    mdiClient_->disconnect(this);
+    // Paper windows still open go with the client area, after this object has ended: their
+    // activation signals must not reach it.
+    disconnect(mdiClient_, nullptr, this, nullptr);
     // The views outlive no frame, but a view made later must not reach this one's tools.
     if (CZarelView::services().modes == &modeMngr_)
         CZarelView::services() = {};
@@ -119,8 +120,14 @@ bool CMainFrame::initObjects() {
         view.useAutoScroll = profile_.useAutoScroll;
         view.infoUpdtPainting = profile_.infoUpdtPainting;
         const auto appCursor = [](int n) {
+            // Without the application (a frame of its own) the table has no user's brush.
+            static const AppCursors plain = [] {
+                AppCursors table;
+                table.load({});
+                return table;
+            }();
             const CZarelApp *app = CZarelApp::instance();
-            return app != nullptr ? app->cursors.at(n) : QCursor(Qt::CrossCursor);
+            return (app != nullptr ? app->cursors : plain).byNumber(n);
         };
         if (!initModeMngr(appCursor)) {
             messageBox("CMainFrame::initObjects: failed to initialize ModeMngr!\n");
@@ -153,10 +160,16 @@ bool CMainFrame::initObjects() {
 }
 
 void CMainFrame::updateTitle() {
-    QString title = QString::fromStdString(versionedTitle());
+    title_ = QString::fromStdString(versionedTitle());
     if (const CZarelView *view = activeView(); view && view->document())
-        title += QStringLiteral(" - ") + view->document()->title();
-    setWindowTitle(title);
+        title_ += QStringLiteral(" - ") + view->document()->title();
+    setWindowTitle(title_);
+}
+
+void CMainFrame::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && !title_.isEmpty() && windowTitle() != title_)
+        setWindowTitle(title_);
 }
 
 CChildFrame *CMainFrame::activeChildFrame() const {
@@ -335,8 +348,28 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
          &CMainFrame::barInfoTypeRule},
         {BrushEnds::kSelectModeFirst, BrushEnds::kToggleBlendFirst + BrushEnds::kRangeSize - 1,
          &CMainFrame::brushCommand},
+        {kToolRowFirst, kToolRowLast, &CMainFrame::onToolRow, &CMainFrame::toolRowRule},
+        {kToolRowToggleFirst, kToolRowToggleLast, &CMainFrame::onToolRowToggle,
+         &CMainFrame::toolRowRule},
+        {kSizeLockCommand, kSizeLockCommand, &CMainFrame::toggleSizeLock,
+         &CMainFrame::sizeLockRule},
     };
     return table;
+}
+
+void CMainFrame::toolRowRule(int, CommandState &state) {
+    state.enabled = isEnabled();
+}
+
+void CMainFrame::onToolRow(int id) {
+    // The rows follow the tool however it was chosen (keys, tools, the options).
+    toolGroups_.selectTool(modeMngr_, modeMngr_.currentTool());
+    toolGroups_.selectGroupCommand(modeMngr_, id - kToolRowFirst);
+}
+
+void CMainFrame::onToolRowToggle(int id) {
+    toolGroups_.selectTool(modeMngr_, modeMngr_.currentTool());
+    toolGroups_.toggleGroupCommand(modeMngr_, id - kToolRowToggleFirst);
 }
 
 bool CMainFrame::runCommand(int id) {

@@ -3,11 +3,13 @@
 #include "core/app/brushEnds.h"
 #include "core/app/colorSlots.h"
 #include "core/app/shortcutAccel.h"
+#include "gui/app/sizeLockCounter.h"
 #include "gui/app/tabletLinearTrans.h"
 #include "gui/base/commandTarget.h"
 #include "gui/fileio/clipFormats.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/modeMngr.h"
+#include "gui/modes/toolGroupList.h"
 #include "gui/view/viewInputHost.h"
 
 #include <QMainWindow>
@@ -31,10 +33,12 @@ class BrushGhost;
 class CChildFrame;
 class CMDIClient;
 class CommandRouter;
+class CZarelDoc;
 class CZarelView;
 class ExtProfile;
 struct MemoryStatus;
 class FrameObjects;
+struct IdleClock;
 class StatusBarEx;
 class ToolBarEx;
 struct DisplayMode;
@@ -65,14 +69,20 @@ public:
     virtual bool dockDragActive() const = 0;
 };
 
-// What the idle pass of a running modal dialog does beyond the views and the paper.
+// The tool windows' and docking bases' copies of the size lock, which make them refuse a
+// change of their size (and report it to the frame).
+class SizeLockCopies {
+public:
+    virtual ~SizeLockCopies() = default;
+    virtual void setSizeLocked(bool locked) = 0;
+};
+
+// The tool windows' part of an idle pass (the frame does the script, the views and the paper).
 class ModalIdleWork {
 public:
     virtual ~ModalIdleWork() = default;
     // The layer and mask windows' command update; true when either did something.
     virtual bool updateListWindows() { return false; }
-    // One command of a playing script of the active document; true when one was played.
-    virtual bool playScriptStep() { return false; }
     // The preview window draws the paper's preview now.
     virtual void blitPreview() {}
     // The first of the preview, layer, mask and pen windows waiting for a refresh gets it.
@@ -149,6 +159,13 @@ public:
 
     // --- tools ----------------------------------------------------------------------------
     ModeMngr &modeMngr() { return modeMngr_; }
+    // The tool box's rows, chosen by their keys (commands 38912 + row) and toggled to and back
+    // (38976 + row).
+    ToolGroupList &toolGroups() { return toolGroups_; }
+    static constexpr int kToolRowFirst = 38912;
+    static constexpr int kToolRowLast = 38975;
+    static constexpr int kToolRowToggleFirst = 38976;
+    static constexpr int kToolRowToggleLast = 39039;
     // Builds the tool table (application cursors by number) and installs the mode manager and
     // the frame's services for the canvas views.
     bool initModeMngr(const std::function<QCursor(int)> &appCursor);
@@ -181,6 +198,20 @@ public:
     void openPathFromInstance(const QString &path);
     // A view finished its first update: the trimming and rectangle tools refresh every view.
     int onViewReady();
+    // A view of doc became active: when doc is the active view's document and its file was
+    // changed by another program, the user is asked and the document reopened from its file.
+    // The reopening's result (1 reopened, 0 not), or 0.
+    int onFileChanged(CZarelDoc *doc);
+    // A tool window or docking base refused a resize under the size lock (one attempt per
+    // drag): after four attempts within 10 s the user is offered to lift the lock. 1 while
+    // counting, -1 after the clock went back, -3 when no lock is set, -2 when the user kept
+    // it, 2 when it was lifted.
+    int onSizeLock(std::uintptr_t attempt);
+    void setSizeLockCopies(SizeLockCopies *copies) { sizeLockCopies_ = copies; }
+    static constexpr int kSizeLockCommand = 33032;
+    void setDocumentReopener(std::function<bool(CZarelDoc &)> reopen) {
+        reopen_ = std::move(reopen);
+    }
     // The prompt of a menu item in the status line (tool windows' menus): ids below 8192 and
     // pop-ups show the idle prompt; the items of a numbered list share their first id's.
     int showMenuPrompt(int id, bool popup);
@@ -189,9 +220,10 @@ public:
     static int menuPromptId(int id);
     // The text of a prompt id (empty for none).
     void setPromptText(int id, const QString &text) { prompts_[id] = text; }
-    // One idle pass while a modal dialog runs; true when it did something. lastIdleUpdate is
-    // the application's tick of its last list-window update.
-    bool onModalIdle(std::uint32_t &lastIdleUpdate);
+    // One idle pass while a modal dialog runs, so that a playing script, the views' smooth
+    // drawing, the paper's preview and the tool windows go on behind it. True when it did
+    // something (a script step included, so that playback keeps going).
+    bool onModalIdle(IdleClock &clock);
     // The wheel when it steps the pen size; true when taken.
     bool onFrameWheel(int delta);
 
@@ -220,6 +252,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A maximised paper window under the menu bar would add its own title in brackets; the
+    // frame's title already names the document.
+    void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
@@ -251,6 +286,7 @@ private:
     void brushCommand(int id);
 
     ModeMngr modeMngr_;
+    ToolGroupList toolGroups_;
     std::unique_ptr<TabletInput> tablet_;
     BrushEnds brushEnds_;
     ColorSlots colorSlots_;
@@ -258,6 +294,9 @@ private:
     CommandTarget *appTarget_ = nullptr;
     ToolWindowKeys *toolKeys_ = nullptr;
     ModalIdleWork *modalIdle_ = nullptr;
+    std::function<bool(CZarelDoc &)> reopen_;
+    SizeLockCounter sizeLock_;
+    SizeLockCopies *sizeLockCopies_ = nullptr;
     std::map<int, QString> prompts_;
     AppProfile &profile_;
     ExtProfile &ext_;
@@ -267,6 +306,7 @@ private:
     StatusBarEx *statusBar_;
     ToolBarEx *toolBar_;
     int hintTextId_ = -1;
+    QString title_;
     // The memory pane's last write: tick and free amount.
     std::optional<std::uint32_t> memoryShownAt_;
     std::uint64_t memoryShownFree_ = 0;
@@ -274,8 +314,15 @@ private:
     static const CommandTable<CMainFrame> &commandTable();
     void onStatusBarPressed(const QPoint &point);
     void createToolBar();
+    // The File and Edit menus of the menu bar.
+    void createMenus();
     void setBarInfoType(int id);
     void barInfoTypeRule(int id, CommandState &state);
+    void onToolRow(int id);
+    void onToolRowToggle(int id);
+    void toggleSizeLock(int id);
+    void sizeLockRule(int id, CommandState &state);
+    void toolRowRule(int id, CommandState &state);
     void writeMemoryText(const MemoryStatus &status);
 };
 

@@ -1,6 +1,7 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
+#include "gui/app/appProfile.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/statusBarEx.h"
@@ -160,6 +161,40 @@ int CMainFrame::onViewReady() {
     return visited;
 }
 
+int CMainFrame::onFileChanged(CZarelDoc *doc) {
+    // Queued from the view: compared before use, as the document may be gone meanwhile.
+    CZarelView *active = activeView();
+    if (doc == nullptr || active == nullptr || active->document() != doc)
+        return 0;
+    if (!doc->checkExternalChange() || !reopen_)
+        return 0;
+    return reopen_(*doc) ? 1 : 0;
+}
+
+int CMainFrame::onSizeLock(std::uintptr_t attempt) {
+    const std::int32_t counted = sizeLock_.attempt(attempt, tickCount());
+    if (counted != 0)
+        return counted;
+    if (!profile_.lockResize)
+        return -3;
+    sizeLock_.reset();
+    if (threadSink().confirmWindow("ツールウインドウのサイズ変更ロックを解除しますか？", this) !=
+        BoxResult::Ok)
+        return -2;
+    toggleSizeLock(kSizeLockCommand);
+    return 2;
+}
+
+void CMainFrame::toggleSizeLock(int) {
+    profile_.lockResize = !profile_.lockResize;
+    if (sizeLockCopies_ != nullptr)
+        sizeLockCopies_->setSizeLocked(profile_.lockResize);
+}
+
+void CMainFrame::sizeLockRule(int, CommandState &state) {
+    state.checked = profile_.lockResize;
+}
+
 int CMainFrame::menuPromptId(int id) {
     for (const PromptRange &r : kPromptRanges)
         if (id >= r.first && id <= r.last)
@@ -185,17 +220,19 @@ int CMainFrame::showMenuPrompt(int id, bool popup) {
     return 1;
 }
 
-bool CMainFrame::onModalIdle(std::uint32_t &lastIdleUpdate) {
+bool CMainFrame::onModalIdle(IdleClock &clock) {
     const std::uint32_t now = tickCount();
-    if (now - lastIdleUpdate >= 150) {
-        lastIdleUpdate = now;
+    if (now - clock.lastIdleUpdate >= 150) {
+        clock.lastIdleUpdate = now;
         if (modalIdle_ != nullptr && modalIdle_->updateListWindows())
             return true;
     }
-    if (modalIdle_ != nullptr)
-        modalIdle_->playScriptStep();
     const CZarelView *active = activeView();
     CZarelDoc *doc = active != nullptr ? active->document() : nullptr;
+    clock.lastScriptStep = 0;
+    const bool played = doc != nullptr && doc->isPlaying() && doc->playScript();
+    if (played)
+        clock.lastScriptStep = tickCount();
     if (doc != nullptr) {
         bool drew = false;
         for (CZarelView *view : doc->views())
@@ -210,7 +247,7 @@ bool CMainFrame::onModalIdle(std::uint32_t &lastIdleUpdate) {
     }
     if (modalIdle_ != nullptr && modalIdle_->refreshPendingWindow())
         return true;
-    return showMemoryStatus();
+    return showMemoryStatus() || played;
 }
 
 bool CMainFrame::onFrameWheel(int delta) {

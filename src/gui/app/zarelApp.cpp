@@ -13,6 +13,7 @@
 #include "core/fileio/psdFileType.h"
 #include "core/fileio/psdPaperFileLoader.h"
 #include "core/fileio/scriptFileType.h"
+#include "core/paper/paper.h"
 #include "gui/app/appDocFrame.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
@@ -289,6 +290,7 @@ bool CZarelApp::InitInstance() {
                      [this] { OnFileOpen(kFileOpen); });
     QObject::connect(mainFrame_.get(), &CMainFrame::openPathRequested, mainFrame_.get(),
                      [this](const QString &path) { OpenDocumentFile(path.toStdString()); });
+    mainFrame_->setDocumentReopener([this](CZarelDoc &doc) { return reopenDocument(doc); });
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (const auto rect =
             storedFrameRect(profile, screen ? screen->size() : QSize(), profile.virtualScreen))
@@ -302,7 +304,7 @@ bool CZarelApp::InitInstance() {
     preTranslate_ = std::make_unique<PreTranslateFilter>(*this);
     qApp->installEventFilter(preTranslate_.get());
     idle_ = std::make_unique<IdleDriver>([this](int count) { return OnIdle(count); },
-                                         [this] { return lastIdleUpdate; });
+                                         [this] { return idleClock.lastIdleUpdate; });
     // What the documents read of the settings and switches.
     DocSettings &docs = CZarelDoc::settings();
     docs.undoCount = profile.undoCount;
@@ -411,6 +413,9 @@ CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &f
     QObject::connect(frame, &CChildFrame::frameClosed, mainFrame_.get(),
                      &CMainFrame::clearStatusPanes);
     QObject::connect(doc, &CZarelDoc::titleChanged, frame, &QWidget::setWindowTitle);
+    // Checked once the activation is over: the check may ask, and reopening closes the view.
+    QObject::connect(view, &CZarelView::viewActivated, mainFrame_.get(), &CMainFrame::onFileChanged,
+                     Qt::QueuedConnection);
     frame->show();
     if (!fill(*doc)) {
         frame->closing = true;
@@ -440,7 +445,7 @@ bool CZarelApp::OnIdle(int count) {
     // A modal dialog runs its own loop: the frame keeps the work going that the dialog would
     // otherwise hold up, one unit per pass.
     if (mainFrame_ && QApplication::activeModalWidget() != nullptr)
-        return mainFrame_->onModalIdle(lastIdleUpdate);
+        return mainFrame_->onModalIdle(idleClock);
     if (count <= 0) {
         idleUpdateCmdUI(count);
         return true;
@@ -458,9 +463,9 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     if (count > 0)
         return false;
     const std::uint32_t now = tickCount();
-    if (now - lastCmdUiUpdate <= static_cast<std::uint32_t>(kCmdUiThrottleMs))
+    if (now - idleClock.lastCmdUiUpdate <= static_cast<std::uint32_t>(kCmdUiThrottleMs))
         return false;
-    lastCmdUiUpdate = now;
+    idleClock.lastCmdUiUpdate = now;
     if (mainFrame_ && mainFrame_->isVisible()) {
         mainFrame_->updateTitle();
         mainFrame_->updateToolBarUI();
@@ -469,17 +474,30 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     return false;
 }
 
+// One unit of each kind of work per pass: a script command, the views' smooth drawing, a slice
+// of the paper's preview.
 bool CZarelApp::idleWork(int count) {
     if (count == 1) {
         const std::uint32_t now = tickCount();
-        if (now - lastIdleUpdate >= static_cast<std::uint32_t>(kCmdUiThrottleMs))
-            lastIdleUpdate = now;
+        if (now - idleClock.lastIdleUpdate >= static_cast<std::uint32_t>(kCmdUiThrottleMs))
+            idleClock.lastIdleUpdate = now;
     }
-    return idleViews(count);
+    const CZarelView *active = mainFrame_ ? mainFrame_->activeView() : nullptr;
+    CZarelDoc *doc = active != nullptr ? active->document() : nullptr;
+    idleClock.lastScriptStep = 0;
+    const bool played = doc != nullptr && doc->isPlaying() && doc->playScript();
+    if (played)
+        idleClock.lastScriptStep = tickCount();
+    if (idleViews(count))
+        return true;
+    if (doc != nullptr && doc->paper() != nullptr && doc->paper()->previewIdleStep())
+        return true;
+    return (mainFrame_ && mainFrame_->showMemoryStatus()) || played;
 }
 
 const CommandTable<CZarelApp> &CZarelApp::commandTable() {
     static const CommandTable<CZarelApp> table = {
+        {kFileNew, kFileNew, &CZarelApp::OnFileNew},
         {kFileOpen, kFileOpen, &CZarelApp::OnFileOpen},
         {kPasteNewPicture, kPasteNewPicture, &CZarelApp::OnPasteNewPicture,
          &CZarelApp::pasteNewPictureRule},
@@ -535,8 +553,7 @@ bool CZarelApp::idleViews(int) {
     const CZarelView *active = mainFrame_ ? mainFrame_->activeView() : nullptr;
     if (!active || !active->document())
         return false;
-    // A playing script advances one command per pass.
-    bool more = active->document()->playScript();
+    bool more = false;
     for (CZarelView *view : active->document()->views())
         more = view->paintPendingSmooth() || more;
     return more;

@@ -3,6 +3,7 @@
 #include "gui/app/appCursors.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/idleDriver.h"
 #include "gui/base/commandTarget.h"
 #include "platform/accessCheck.h"
 #include "platform/qt/desktopMessageSink.h"
@@ -25,7 +26,6 @@ namespace morvane {
 class CMainFrame;
 class CZarelDoc;
 class DocFrame;
-class IdleDriver;
 
 // One display monitor as start-up found it.
 struct MonitorInfo {
@@ -39,7 +39,8 @@ struct MonitorInfo {
 // saves the settings at the orderly end of the program.
 class CZarelApp : public CommandTarget {
 public:
-    // File > Open.
+    // File > New and File > Open.
+    static constexpr int kFileNew = 57600;
     static constexpr int kFileOpen = 57601;
     // Edit > paste as a new picture, File > open from a scanner.
     static constexpr int kPasteNewPicture = 32851;
@@ -67,6 +68,11 @@ public:
     // A new document in a new child frame, filled by fill (which gets it with its view);
     // null, and no frame left, when fill fails.
     CZarelDoc *openDocumentWith(const std::function<bool(CZarelDoc &)> &fill);
+    // A new document of the application's new-paper size in its own fitted window.
+    CZarelDoc *newDocumentAndFit();
+    // Closes the document without a question and opens its file again; false (a beep, or an
+    // error box when the file does not open) when that cannot be done.
+    bool reopenDocument(CZarelDoc &doc);
 
     // One idle pass (see IdleDriver); true asks for another.
     bool OnIdle(int count);
@@ -82,6 +88,7 @@ public:
     // The commands that need no document, last in the frame's routing.
     bool runCommand(int id) override;
     bool commandState(int id, CommandState &state) override;
+    void OnFileNew(int id);
     void OnFileOpen(int id);
     void OnPasteNewPicture(int id);
     void pasteNewPictureRule(int id, CommandState &state);
@@ -105,8 +112,7 @@ public:
     AppCursors cursors;
     std::vector<MonitorInfo> monitors; // at most 4
     NewPaperParams newPaper{0, 72, 640, 480};
-    std::uint32_t lastIdleUpdate = 0;
-    std::uint32_t lastCmdUiUpdate = 0;
+    IdleClock idleClock;
     std::uint32_t startTime = 0;
     std::uint32_t endTime = 0;
 

@@ -50,6 +50,8 @@ struct PreviewState {
         o.overlayImage = textImage;
         o.overlayColor = textColor;
         o.overlayValue = textStrength;
+        o.tempIndex = tempIndex;
+        o.tempLayer = tempLayer;
         return o;
     }
 };

@@ -267,10 +267,8 @@ std::int32_t CZarelDoc::redrawTimerInterval(double refreshRate) {
 }
 
 std::int32_t CZarelDoc::restartViewTimers() {
-    // The views run their own redraw timers from the display's rate; each is told to start
-    // again with the pending redraws dropped.
     for (CZarelView *view : views_)
-        view->invalidateView();
+        view->restartTimer();
     return static_cast<std::int32_t>(views_.size());
 }
 

@@ -5,32 +5,10 @@
 
 namespace morvane {
 
-namespace {
-
-// The program's own tool cursors by number, as the nearest standard shapes.
-Qt::CursorShape ownCursorShape(std::int32_t number) {
-    switch (number) {
-    case 133: // view scroll
-        return Qt::OpenHandCursor;
-    case 137: // selection move
-    case 246: // layer move
-        return Qt::SizeAllCursor;
-    case 152: // eyedropper
-    case 167: // bucket
-        return Qt::PointingHandCursor;
-    default: // zoom, rotation, the outline and fill tools
-        return Qt::CrossCursor;
-    }
-}
-
-} // namespace
-
 QCursor resolveToolCursor(const ToolModeRow &row, const ToolCursorSource &cursors) {
     if (row.cursorNumber == 0)
         return QCursor(row.systemCursor == kSystemIBeam ? Qt::IBeamCursor : Qt::ArrowCursor);
-    if (row.cursorNumber > kAppCursorCount || !cursors)
-        return QCursor(ownCursorShape(row.cursorNumber));
-    return cursors(row.cursorNumber);
+    return cursors ? cursors(row.cursorNumber) : QCursor(Qt::ArrowCursor);
 }
 
 bool ModeTable::build(std::int32_t modeCount, const ToolModeIndex *index,

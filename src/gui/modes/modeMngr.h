@@ -27,8 +27,8 @@ struct ToolEntry {
 
 using ModeToolList = std::vector<ToolEntry>;
 
-// Gives the cursor of an application cursor number (1..44).
-inline constexpr std::int32_t kAppCursorCount = 44;
+// Gives the cursor of a cursor number: 1..44 the application's table, above that the program's
+// cursor of that resource number.
 using ToolCursorSource = std::function<QCursor(std::int32_t number)>;
 
 // The run-time tool table: one list per mode, index = sub-mode.
@@ -113,8 +113,8 @@ private:
     ModeMngrHost *host_ = nullptr;
 };
 
-// The cursor of a tool table row: the system ones and the program's own by their shape, the
-// application's from the source.
+// The cursor of a tool table row: the system ones by their shape, the others from the source
+// (the arrow without one).
 QCursor resolveToolCursor(const ToolModeRow &row, const ToolCursorSource &cursors);
 
 } // namespace morvane

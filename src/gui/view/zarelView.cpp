@@ -71,16 +71,20 @@ CZarelView::~CZarelView() {
 }
 
 void CZarelView::startOutlineTimer() {
-    timer_.stop();
     outlineTimer_.id = static_cast<std::uint64_t>(gViewCount) + 1;
-    // Two frames of the display per step; a rate below 5 Hz is not believed.
+    connect(&timer_, &QTimer::timeout, this, &CZarelView::onSelectionTimer, Qt::UniqueConnection);
+    restartTimer();
+}
+
+void CZarelView::restartTimer() {
+    timer_.stop();
+    // Two frames of the display per step, read again: the display may have changed.
     std::int32_t rate = settings().refreshRate;
     if (rate == 0)
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             rate = static_cast<std::int32_t>(screen->refreshRate());
-    timer_.setInterval(rate < 5 ? 33 : 2000 / rate);
+    timer_.setInterval(CZarelDoc::redrawTimerInterval(rate));
     outlineTimer_.ticks = 0;
-    connect(&timer_, &QTimer::timeout, this, &CZarelView::onSelectionTimer, Qt::UniqueConnection);
     timer_.start();
 }
 

@@ -136,6 +136,11 @@ public:
     std::uint64_t lowestTimerId() const;
     std::uint64_t timerId() const { return outlineTimer_.id; }
     std::int32_t timerPeriodMs() const { return timer_.interval(); }
+    // Ticks of the outline timer since it last started.
+    std::int32_t timerTicks() const { return outlineTimer_.ticks; }
+    // Starts the outline timer again under its id, from the display's current rate, with the
+    // pending ticks dropped.
+    void restartTimer();
     // Texts of the zoom, rotation and paper-size panes.
     void updateStatusText();
 

@@ -560,3 +560,66 @@ TEST_F(CompositorPreview, PartialRecompositesOfAPreviewAddUpToTheFull) {
 
 } // namespace
 } // namespace morvane
+
+namespace morvane {
+namespace {
+
+// The temporary layer (the text being typed) shows directly above its row, as if the stack held
+// it there, and nowhere when its row is not in the stack.
+TEST_F(CompositorPreview, TemporaryLayerShowsDirectlyAboveItsRow) {
+    const LayerLook temp{kBlendScreen, 190};
+    const LayerLook tempInFolder{kBlendScreen, 190, 1};
+    struct Case {
+        const char *name;
+        std::int32_t tempIndex;
+        std::function<void(Scene &)> build;
+    };
+    const Case cases[] = {
+        {"above the bottom layer", 0,
+         [&](Scene &s) {
+             Scene::add(s.shown, s.painted(kFull, 1));
+             Scene::add(s.shown, s.painted({20, -10, 60, 70}, 3, {kBlendMultiply, 230}));
+             Scene::add(s.expected, s.painted(kFull, 1));
+             Scene::add(s.expected, s.painted({8, 6, 50, 30}, 31, temp));
+             Scene::add(s.expected, s.painted({20, -10, 60, 70}, 3, {kBlendMultiply, 230}));
+         }},
+        {"above a hidden layer", 1,
+         [&](Scene &s) {
+             s.both(kFull, 1);
+             Scene::add(s.shown, s.painted({0, 0, 40, 40}, 4));
+             s.shown.at(1)->attrs().visible = 0;
+             Scene::add(s.expected, s.painted({8, 6, 50, 30}, 31, temp));
+         }},
+        {"inside a half-transparent folder", 2,
+         [&](Scene &s) {
+             s.both(kFull, 1);
+             s.bothFolders(0, 170);
+             Scene::add(s.shown, s.painted({0, 0, 60, 60}, 11, {kBlendNormal, 255, 1}));
+             Scene::add(s.shown, s.painted({20, 20, 60, 50}, 12, {kBlendNormal, 255, 1}));
+             Scene::add(s.expected, s.painted({0, 0, 60, 60}, 11, {kBlendNormal, 255, 1}));
+             Scene::add(s.expected, s.painted({8, 6, 50, 30}, 31, tempInFolder));
+             Scene::add(s.expected, s.painted({20, 20, 60, 50}, 12, {kBlendNormal, 255, 1}));
+         }},
+        {"above a whole folder", 1,
+         [&](Scene &s) {
+             s.both(kFull, 1);
+             s.bothFolders(0, 170);
+             s.both({0, 0, 60, 60}, 11, {kBlendNormal, 255, 1});
+             Scene::add(s.expected, s.painted({8, 6, 50, 30}, 31, temp));
+         }},
+        {"past the stack", 5, [&](Scene &s) { s.both(kFull, 1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        c.build(s);
+        auto layer = s.painted({8, 6, 50, 30}, 31, temp);
+        s.ov.tempIndex = c.tempIndex;
+        s.ov.tempLayer = layer.get();
+        EXPECT_EQ(firstDifference(s.compose(s.shown, &s.ov), s.compose(s.expected, nullptr)),
+                  "none");
+    }
+}
+
+} // namespace
+} // namespace morvane

@@ -1,6 +1,7 @@
 // The frame's key handling around the shortcuts, its typed error calls, the status line's
 // prompts, the pen-size wheel, the application as the last command target, and the tools it
 // starts with.
+#include "gui/app/appCursors.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
@@ -186,6 +187,105 @@ TEST_F(FrameRouting, ViewReadyRefreshesOnlyForTheTrimmingAndTrackerTools) {
     EXPECT_EQ(frame->onViewReady(), 0);
     frame->modeMngr().setModeValue(nullptr, {6, 10}, false, false);
     EXPECT_EQ(frame->onViewReady(), 0); // no views open
+}
+
+TEST_F(FrameRouting, ToolRowKeysChooseTheRowsToolsWhileTheFrameIsEnabled) {
+    // Z is the zoom row's key among the built-in shortcuts.
+    const QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    struct Step {
+        bool enabled;
+        ToolPair after;
+    };
+    const Step steps[] = {
+        {true, {Mode::kZoom, 0}},  // the row's tool
+        {true, {Mode::kZoom, 1}},  // again: the row's next tool
+        {false, {Mode::kZoom, 1}}, // a disabled frame takes the key and does nothing
+        {true, {Mode::kZoom, 0}},
+    };
+    for (const Step &s : steps) {
+        frame->setEnabled(s.enabled);
+        EXPECT_EQ(frame->commandState(CMainFrame::kToolRowFirst + 17).enabled, s.enabled);
+        EXPECT_TRUE(frame->translateShortcut(z));
+        EXPECT_EQ(frame->modeMngr().currentTool(), s.after);
+    }
+    // A tool chosen another way: the row's key starts from that tool.
+    frame->modeMngr().setModeValue(nullptr, {Mode::kShapes, 2}, true, false);
+    EXPECT_TRUE(frame->routeCommand(CMainFrame::kToolRowFirst + 3));
+    EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{Mode::kShapes, 1}));
+    // The toggle form goes to the row's tool and back.
+    EXPECT_TRUE(frame->routeCommand(CMainFrame::kToolRowToggleFirst + 16));
+    EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{Mode::kEyedropper, 1}));
+    EXPECT_TRUE(frame->routeCommand(CMainFrame::kToolRowToggleFirst + 16));
+    EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{Mode::kShapes, 1}));
+    EXPECT_TRUE(app.ran.empty()) << "the rows are the frame's, not the application's";
+}
+
+struct RecordingSizeLocks : SizeLockCopies {
+    std::vector<bool> told;
+    void setSizeLocked(bool locked) override { told.push_back(locked); }
+};
+
+TEST_F(FrameRouting, RefusedResizesOfferToLiftTheSizeLock) {
+    RecordingSizeLocks copies;
+    frame->setSizeLockCopies(&copies);
+    profile.lockResize = true;
+    CommandState state = frame->commandState(CMainFrame::kSizeLockCommand);
+    EXPECT_TRUE(state.checked);
+    struct Round {
+        bool locked;
+        BoxResult answer;
+        int last; // the answer to the fourth attempt
+        bool lockedAfter;
+    };
+    // After a question the count starts again, so each round asks at its fourth attempt.
+    for (const Round r :
+         {Round{true, BoxResult::Cancel, -2, true}, Round{true, BoxResult::Ok, 2, false},
+          Round{false, BoxResult::Ok, -3, false}}) {
+        profile.lockResize = r.locked;
+        sink.clear();
+        sink.queueAnswer(r.answer);
+        for (std::uintptr_t attempt = 1; attempt <= 3; ++attempt)
+            EXPECT_EQ(frame->onSizeLock(attempt), 1);
+        EXPECT_EQ(frame->onSizeLock(4), r.last);
+        EXPECT_EQ(profile.lockResize, r.lockedAfter);
+        EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::ConfirmWindow).size(), r.locked ? 1u : 0u);
+    }
+    EXPECT_EQ(copies.told, (std::vector<bool>{false}));
+    // The Window menu's item switches the lock and every copy.
+    EXPECT_TRUE(frame->routeCommand(CMainFrame::kSizeLockCommand));
+    EXPECT_TRUE(profile.lockResize);
+    EXPECT_EQ(copies.told, (std::vector<bool>{false, true}));
+}
+
+TEST_F(FrameRouting, EachToolShowsItsCursorOnTheView) {
+    CZarelView view(nullptr);
+    struct Case {
+        ToolPair tool;
+        int resource; // 0: a system shape
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {
+        {{Mode::kZoom, 0}, 131, Qt::BitmapCursor},
+        {{Mode::kZoom, 1}, 132, Qt::BitmapCursor},
+        {{Mode::kEyedropper, 1}, 152, Qt::BitmapCursor},
+        {{Mode::kBucket, 0}, 167, Qt::BitmapCursor},
+        {{Mode::kShapes, 0}, 134, Qt::BitmapCursor},
+        {{Mode::kBrush, 0}, AppCursors::kBrushResource, Qt::BitmapCursor},
+        {{Mode::kViewTools, 0}, 0, Qt::OpenHandCursor},
+        {{Mode::kLayerTools, 4}, 0, Qt::SizeAllCursor},
+        {{Mode::kText, 0}, 0, Qt::IBeamCursor},
+        {{Mode::kLayerTools, 10}, 0, Qt::ArrowCursor},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool.mode * 100 + c.tool.sub);
+        frame->modeMngr().setModeValue(nullptr, c.tool, true, false);
+        const QCursor cursor = view.cursorForMode(false);
+        EXPECT_EQ(cursor.shape(), c.shape);
+        if (c.resource != 0) {
+            EXPECT_EQ(cursor.pixmap().toImage(),
+                      AppCursors::resource(c.resource).pixmap().toImage());
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // document modified.
 #include "docTestSupport.h"
 
+#include "core/blend/blendPixel.h"
+#include "core/paper/layers/layerBase.h"
+
 namespace morvane {
 namespace {
 
@@ -51,6 +54,51 @@ TEST_F(PreviewTest, TextPreviewIsRefusedOutsideTheViewAndOnTheStrokedLayer) {
     EXPECT_TRUE(doc->previewTempLayer(0, layer, inside));
     EXPECT_EQ(doc->preview.tempIndex, 0);
     EXPECT_EQ(doc->preview.tempLayer, layer);
+}
+
+// The window image of the view with all drawing done, as idle time would finish it.
+QImage shownImage(CZarelView &view) {
+    view.redrawNow(true, false, false);
+    for (int i = 0; i < 100000 && view.paintPendingSmooth(); ++i) {
+    }
+    return view.grabDisplay();
+}
+
+TEST_F(PreviewTest, TemporaryLayerIsShownAboveItsLayerUntilCleared) {
+    CZarelView::settings().useAntiAlias = false;
+    ASSERT_TRUE(doc->newPaper({32, 32}));
+    view->show();
+    view->refreshLayout();
+    // An opaque red square, as the text tool's layer holds the typed text.
+    const Box square{4, 4, 8, 8};
+    std::unique_ptr<LayerBase> temp =
+        doc->paper()->layers().createLayer(0, square, kLayerTypeNormal, kBlendNormal, 255);
+    ASSERT_NE(temp, nullptr);
+    std::vector<std::uint8_t> row(std::size_t(square.w) * 4, 0);
+    for (std::int32_t x = 0; x < square.w; ++x) {
+        row[4 * x + 2] = 255;
+        row[4 * x + 3] = 255;
+    }
+    for (std::int32_t y = square.y; y < square.y + square.h; ++y)
+        temp->image()->writeRow({square.x, y}, square.w, row.data(), square.w * 4);
+
+    const QImage plain = shownImage(*view);
+    const Rect paper = view->renderer.visibleWindowRect();
+    const auto at = [&](const QImage &image, int x, int y) {
+        return image.pixel(paper.left + x, paper.top + y) & 0xFFFFFF;
+    };
+    Box rect{0, 0, 32, 32};
+    ASSERT_TRUE(doc->previewTempLayer(0, temp.get(), rect));
+    const QImage previewed = shownImage(*view);
+    EXPECT_EQ(at(previewed, 6, 6), 0xFF0000u);
+    EXPECT_EQ(at(previewed, 11, 11), 0xFF0000u);
+    EXPECT_EQ(at(previewed, 20, 20), at(plain, 20, 20));
+    EXPECT_FALSE(doc->IsModified());
+
+    // The next refresh without the record, as after a command, draws the plain stack again.
+    Box all{0, 0, 32, 32};
+    ASSERT_TRUE(doc->previewTempLayer(-1, nullptr, all));
+    EXPECT_EQ(shownImage(*view), plain);
 }
 
 } // namespace

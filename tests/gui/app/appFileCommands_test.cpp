@@ -1,0 +1,330 @@
+// File > New through the menu and its dialog, the menu items' states, and the reopening of a
+// document whose file another program changed.
+#include "core/paper/paper.h"
+#include "gui/app/appProfile.h"
+#include "gui/app/childFrame.h"
+#include "gui/app/mainFrame.h"
+#include "gui/app/mdiClient.h"
+#include "gui/app/menuPreparation.h"
+#include "gui/app/newPaperDialog.h"
+#include "gui/app/zarelApp.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/clipboard/clipboardCommands.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/scan/scanAcquire.h"
+#include "gui/view/zarelView.h"
+#include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ApplyNewPaperChoice, StoresTheSizeInItsUnitAndMakesWholePixelsInsideTheLimits) {
+    PaperSizeLimits limits;
+    limits.maxWidth = 5000;
+    limits.maxHeight = 4000;
+    struct Case {
+        const char *name;
+        NewPaperChoice choice;
+        NewPaperParams stored; // the profile's new paper afterwards
+        Size pixels;
+    };
+    NewPaperChoice pixels;
+    pixels.dpi = 150;
+    pixels.widthField = 640;
+    pixels.heightField = 480;
+    pixels.pixelWidth = 639.95f; // a tenth more keeps the pixel
+    pixels.pixelHeight = 480.0f;
+    NewPaperChoice mm = pixels;
+    mm.unit = 1;
+    mm.widthField = 2100; // tenths of a millimetre
+    mm.heightField = 2970;
+    mm.pixelWidth = 1240.16f;
+    mm.pixelHeight = 1753.93f;
+    NewPaperChoice inches = pixels;
+    inches.unit = 2;
+    inches.widthField = 850; // hundredths of an inch
+    inches.heightField = 1100;
+    NewPaperChoice user = pixels;
+    user.presetId = 15;
+    user.userPreset = NewPaperParams{1, 350, 182.0f, 257.0f};
+    NewPaperChoice tiny = pixels;
+    tiny.pixelWidth = 3.0f;
+    tiny.pixelHeight = 9000.0f;
+    const Case cases[] = {
+        {"pixels", pixels, {0, 150, 640.0f, 480.0f}, {640, 480}},
+        {"millimetres", mm, {1, 150, 210.0f, 297.0f}, {1240, 1754}},
+        {"inches", inches, {2, 150, 8.5f, 11.0f}, {640, 480}},
+        {"the user's preset, at the chosen dpi", user, {1, 150, 182.0f, 257.0f}, {640, 480}},
+        {"kept inside the limits", tiny, {0, 150, 640.0f, 480.0f}, {8, 4000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppProfile profile;
+        NewPaperChoice choice = c.choice;
+        choice.recordScript = true;
+        const NewPaperParams paper = applyNewPaperChoice(choice, limits, profile);
+        EXPECT_EQ(profile.paperDefID, c.choice.presetId);
+        EXPECT_EQ(profile.newPaper.unit, c.stored.unit);
+        EXPECT_EQ(profile.newPaper.dpi, c.stored.dpi);
+        EXPECT_FLOAT_EQ(profile.newPaper.width, c.stored.width);
+        EXPECT_FLOAT_EQ(profile.newPaper.height, c.stored.height);
+        EXPECT_TRUE(profile.recordScript);
+        EXPECT_EQ(paper.dpi, 150);
+        EXPECT_EQ((Size{std::int32_t(paper.width), std::int32_t(paper.height)}), c.pixels);
+    }
+}
+
+// Answers File > New with a fixed size, or cancels.
+struct ScriptedNewPaper : NewPaperDialog {
+    bool ok = true;
+    int asked = 0;
+    bool ask(QWidget *, const PaperSizeLimits &, bool, const AppProfile &,
+             NewPaperChoice &choice) override {
+        ++asked;
+        choice.dpi = 200;
+        choice.widthField = 40;
+        choice.heightField = 30;
+        choice.pixelWidth = 40.0f;
+        choice.pixelHeight = 30.0f;
+        return ok;
+    }
+};
+
+// The application in a home folder of its own, with a sink that answers its questions.
+class AppFileCommands : public ::testing::Test {
+protected:
+    AppFileCommands() {
+        guiTestApp();
+        saved_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ::setenv("HOME", home.path().c_str(), 1);
+        fs::create_directories(home.file("Documents"));
+        setNewPaperDialog(&dialog);
+    }
+    ~AppFileCommands() override {
+        setNewPaperDialog(nullptr);
+        ::setenv("HOME", saved_.c_str(), 1);
+    }
+
+    // A w x 8 24-bit picture of one colour (0xRRGGBB).
+    std::string picture(int w, std::uint32_t color) {
+        const std::string path = home.file("pic.bmp");
+        const int stride = (w * 3 + 3) / 4 * 4;
+        std::string bytes = "BM";
+        const auto put = [&](std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                bytes += static_cast<char>(v >> (8 * i));
+        };
+        put(54 + stride * 8, 4);
+        put(0, 4);
+        put(54, 4);
+        put(40, 4);
+        put(w, 4);
+        put(8, 4);
+        put(1, 2);
+        put(24, 2);
+        for (int i = 0; i < 6; ++i)
+            put(0, 4);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < w; ++x)
+                put(color, 3);
+            bytes += std::string(std::size_t(stride - w * 3), '\0');
+        }
+        writeFileBytes(path, bytes);
+        return path;
+    }
+
+    // The menu bar's item of a command.
+    QAction *menuItem(CMainFrame &frame, int command) {
+        for (QAction *top : frame.menuBar()->actions())
+            if (QMenu *menu = top->menu())
+                for (QAction *item : menu->actions())
+                    if (commandIdOf(*item) == command)
+                        return item;
+        return nullptr;
+    }
+    // The item's state as its menu opens.
+    bool enabledWhenShown(CMainFrame &frame, int command) {
+        QAction *item = menuItem(frame, command);
+        EXPECT_NE(item, nullptr) << command;
+        if (item == nullptr)
+            return false;
+        QMenu *menu = qobject_cast<QMenu *>(item->parent());
+        emit menu->aboutToShow();
+        return item->isEnabled();
+    }
+
+    int windows(CMainFrame &frame) { return int(frame.mdiClient()->subWindowList().size()); }
+
+    TempDir home;
+    ScriptedNewPaper dialog;
+
+private:
+    std::string saved_;
+};
+
+TEST_F(AppFileCommands, FileNewFromTheMenuOpensAWindowOfTheChosenPaper) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame &frame = *app.mainFrame();
+    QAction *item = menuItem(frame, CZarelApp::kFileNew);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("新規作成(&N)...\tCtrl+N"));
+
+    dialog.ok = false;
+    item->trigger();
+    EXPECT_EQ(dialog.asked, 1);
+    EXPECT_EQ(windows(frame), 0) << "a cancelled dialog makes nothing";
+
+    dialog.ok = true;
+    item->trigger();
+    ASSERT_EQ(windows(frame), 1);
+    CZarelDoc *doc = frame.activeChildFrame()->document();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->paper(), nullptr);
+    EXPECT_EQ(doc->paper()->size(), (Size{40, 30}));
+    EXPECT_EQ(doc->views().size(), 1u);
+    EXPECT_EQ(app.profile.newPaper.dpi, 200);
+    EXPECT_FLOAT_EQ(app.profile.newPaper.width, 40.0f);
+    frame.close();
+    app.ExitInstance();
+}
+
+TEST_F(AppFileCommands, PicturesFromTheClipboardOrAScannerAreOfferedWhenThereAreAny) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame &frame = *app.mainFrame();
+    QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+    EXPECT_FALSE(enabledWhenShown(frame, CZarelApp::kPasteNewPicture));
+    auto *data = new QMimeData;
+    data->setData("image/bmp", QByteArray::fromStdString(readFileBytes(picture(10, 0xFF0000))));
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_TRUE(enabledWhenShown(frame, CZarelApp::kPasteNewPicture));
+    EXPECT_EQ(enabledWhenShown(frame, CZarelApp::kOpenScanner), scannerAvailable());
+    // Without a document the document's own commands stay off.
+    EXPECT_FALSE(enabledWhenShown(frame, 32853));
+    QGuiApplication::clipboard()->clear();
+    frame.close();
+    app.ExitInstance();
+}
+
+TEST_F(AppFileCommands, AFileChangedByAnotherProgramIsReopenedWhenTheUserSaysSo) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    RecordingMessageSink::Installed sink;
+    CMainFrame &frame = *app.mainFrame();
+    const std::string path = picture(10, 0xFF0000);
+    CZarelDoc *doc = app.OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(frame.onFileChanged(doc), 0) << "unchanged: nothing is asked";
+    EXPECT_TRUE(sink.texts(RecordingMessageSink::Kind::ConfirmWindow).empty());
+
+    // The other program's picture is wider; the user keeps the open one.
+    picture(12, 0x0000FF);
+    sink.queueAnswer(BoxResult::Cancel);
+    EXPECT_EQ(frame.onFileChanged(doc), 0);
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::ConfirmWindow).size(), 1u);
+    EXPECT_EQ(frame.activeChildFrame()->document(), doc);
+    EXPECT_EQ(frame.onFileChanged(doc), 0) << "one question per change";
+
+    picture(14, 0x00FF00);
+    sink.queueAnswer(BoxResult::Ok);
+    ASSERT_TRUE(doc->cmdPaperColor(0x123456)) << "unsaved changes are dropped";
+    EXPECT_EQ(frame.onFileChanged(doc), 1);
+    ASSERT_EQ(windows(frame), 1);
+    CZarelDoc *reopened = frame.activeChildFrame()->document();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->paper()->size(), (Size{14, 8}));
+    EXPECT_FALSE(reopened->IsModified());
+    EXPECT_EQ(frame.onFileChanged(nullptr), 0);
+
+    // A file that went away cannot be reopened; the document stays.
+    fs::remove(path);
+    EXPECT_FALSE(app.reopenDocument(*reopened));
+    EXPECT_EQ(windows(frame), 1);
+    frame.close();
+    app.ExitInstance();
+}
+
+TEST_F(AppFileCommands, ActivatingAViewChecksItsFileOnceTheActivationIsOver) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    RecordingMessageSink::Installed sink;
+    CMainFrame &frame = *app.mainFrame();
+    CZarelDoc *doc = app.OpenDocumentFile(picture(10, 0xFF0000));
+    ASSERT_NE(doc, nullptr);
+    QCoreApplication::processEvents();
+    picture(12, 0x0000FF);
+    sink.queueAnswer(BoxResult::Ok);
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(frame.activeView(), &focusIn);
+    EXPECT_EQ(frame.activeChildFrame()->document(), doc) << "nothing happens inside the event";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::ConfirmWindow).size(), 1u);
+    ASSERT_EQ(windows(frame), 1);
+    EXPECT_EQ(frame.activeChildFrame()->document()->paper()->size(), (Size{12, 8}));
+    frame.close();
+    app.ExitInstance();
+}
+
+TEST(DesktopNewPaperDialog, StartsFromTheLastPaperAndAnswersWhatWasTyped) {
+    guiTestApp();
+    setNewPaperDialog(nullptr);
+    AppProfile profile;
+    profile.newPaper = {1, 254, 100.0f, 50.0f}; // 100 x 50 mm at 254 dpi: 1000 x 500 pixels
+    PaperSizeLimits limits;
+    struct Case {
+        bool ok;
+        int width;
+        bool record;
+    };
+    for (const Case c : {Case{true, 1234, true}, Case{false, 99, false}}) {
+        Size shown{};
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto *width = dialog->findChild<QSpinBox *>(QStringLiteral("width"));
+            auto *height = dialog->findChild<QSpinBox *>(QStringLiteral("height"));
+            ASSERT_TRUE(width && height);
+            shown = {width->value(), height->value()};
+            width->setValue(c.width);
+            dialog->findChild<QCheckBox *>(QStringLiteral("recordScript"))->setChecked(c.record);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            buttons->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        NewPaperChoice choice;
+        EXPECT_EQ(newPaperDialog().ask(nullptr, limits, false, profile, choice), c.ok);
+        EXPECT_EQ(shown, (Size{1000, 500}));
+        if (c.ok) {
+            EXPECT_EQ(choice.unit, 0);
+            EXPECT_EQ(choice.dpi, 254);
+            EXPECT_EQ(choice.widthField, c.width);
+            EXPECT_FLOAT_EQ(choice.pixelWidth, float(c.width));
+            EXPECT_EQ(choice.heightField, 500);
+            EXPECT_EQ(choice.recordScript, c.record);
+        }
+    }
+}
+
+} // namespace
+} // namespace morvane

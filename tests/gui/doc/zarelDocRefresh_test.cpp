@@ -1,0 +1,42 @@
+// The document's refresh of its views' timers after a display change.
+#include "docTestSupport.h"
+
+namespace morvane {
+namespace {
+
+using RefreshTest = DocFixture;
+
+TEST_F(RefreshTest, TimerRestartKeepsEachViewsIdAndTakesTheNewRate) {
+    CZarelView::settings().refreshRate = 60;
+    Window other;
+    CZarelView second(doc.get());
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    const std::uint64_t ids[] = {view->timerId(), second.timerId()};
+    for (int i = 0; i < 3; ++i) {
+        view->onSelectionTimer();
+        second.onSelectionTimer();
+    }
+    ASSERT_EQ(view->timerTicks(), 3);
+
+    struct Case {
+        std::int32_t rate;
+        std::int32_t period;
+    };
+    for (const Case c : {Case{100, 20}, Case{4, 33}, Case{60, 33}}) {
+        CZarelView::settings().refreshRate = c.rate;
+        EXPECT_EQ(doc->restartViewTimers(), 2);
+        EXPECT_EQ(view->timerPeriodMs(), c.period) << c.rate;
+        EXPECT_EQ(second.timerPeriodMs(), c.period) << c.rate;
+        EXPECT_EQ(view->timerTicks(), 0);
+        EXPECT_EQ(second.timerTicks(), 0);
+        EXPECT_EQ(view->timerId(), ids[0]);
+        EXPECT_EQ(second.timerId(), ids[1]);
+        EXPECT_EQ(other.view->timerPeriodMs(), 33) << "another document's view is left alone";
+    }
+    CZarelView::settings().refreshRate = 100;
+    EXPECT_TRUE(doc->applySetting(2, 0));
+    EXPECT_EQ(view->timerPeriodMs(), 20);
+}
+
+} // namespace
+} // namespace morvane
