@@ -13,8 +13,29 @@ namespace {
 
 // Set while this thread runs an item of a call, so that a call made from inside one runs inline.
 thread_local bool insideItem = false;
+thread_local std::size_t slot = 0;
+
+// Restores the thread's item state when a run ends, however it ends.
+class ItemScope {
+public:
+    explicit ItemScope(std::size_t slotNow) : outer_(insideItem), outerSlot_(slot) {
+        insideItem = true;
+        slot = slotNow;
+    }
+    ~ItemScope() {
+        insideItem = outer_;
+        slot = outerSlot_;
+    }
+    ItemScope(const ItemScope &) = delete;
+    ItemScope &operator=(const ItemScope &) = delete;
+
+private:
+    bool outer_;
+    std::size_t outerSlot_;
+};
 
 void runInline(std::size_t count, const std::function<void(std::size_t)> &fn) {
+    const ItemScope scope(0);
     for (std::size_t i = 0; i < count; ++i)
         fn(i);
 }
@@ -44,6 +65,14 @@ WorkerPool::WorkerPool() {
 
 std::size_t WorkerPool::machineThreads() {
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::size_t WorkerPool::threadsFor(std::size_t count, std::size_t grain) const {
+    return std::clamp<std::size_t>(count / std::max<std::size_t>(grain, 1), 1, threadCount());
+}
+
+std::size_t WorkerPool::threadSlot() {
+    return slot;
 }
 
 std::size_t WorkerPool::threadCount() const {
@@ -91,19 +120,18 @@ void WorkerPool::workerLoop() {
             return;
         seen = generation_;
         Job &job = *job_;
-        ++job.joined;
+        const std::size_t mySlot = ++job.joined;
         ++active_;
         lock.unlock();
-        runItems(job);
+        runItems(job, mySlot);
         lock.lock();
         if (--active_ == 0)
             done_.notify_one();
     }
 }
 
-void WorkerPool::runItems(Job &job) {
-    const bool outer = insideItem;
-    insideItem = true;
+void WorkerPool::runItems(Job &job, std::size_t slotNow) {
+    const ItemScope scope(slotNow);
     for (std::size_t i = job.next++; i < job.count; i = job.next++) {
         // Items are handed out in order, so once one after the failed item comes up, every
         // item a plain loop would have run before the failure has started.
@@ -119,7 +147,6 @@ void WorkerPool::runItems(Job &job) {
             }
         }
     }
-    insideItem = outer;
 }
 
 void WorkerPool::run(std::size_t count, std::size_t grain,
@@ -128,13 +155,21 @@ void WorkerPool::run(std::size_t count, std::size_t grain,
         return;
     if (insideItem || AllocationFaults::armed())
         return runInline(count, fn);
-    std::unique_lock call(callMutex_, std::try_to_lock);
-    if (!call.owns_lock())
-        return runInline(count, fn);
-    const std::size_t threads =
-        std::min(workers_.size() + 1, count / std::max<std::size_t>(grain, 1));
-    if (threads <= 1)
-        return runInline(count, fn);
+    std::size_t threads = threadsFor(count, grain);
+    std::unique_lock call(callMutex_, std::defer_lock);
+    if (threads > 1) {
+        if (!call.try_lock())
+            return runInline(count, fn);
+        threads = std::min(threads, workers_.size() + 1);
+    }
+    if (threads <= 1) {
+        // Too little work to share: a plain loop, whose items may still spread their own.
+        if (call.owns_lock())
+            call.unlock();
+        for (std::size_t i = 0; i < count; ++i)
+            fn(i);
+        return;
+    }
 
     Job job;
     job.fn = &fn;
@@ -146,7 +181,7 @@ void WorkerPool::run(std::size_t count, std::size_t grain,
         ++generation_;
     }
     wake_.notify_all();
-    runItems(job);
+    runItems(job, 0);
     {
         // No worker joins once the job is withdrawn, and the job lives until the last has left.
         std::unique_lock lock(mutex_);

@@ -34,6 +34,12 @@ public:
     void setThreadCount(std::size_t threads);
     // One per processor the machine has.
     static std::size_t machineThreads();
+    // The threads a call of count items and this grain spreads over, the caller's counted.
+    std::size_t threadsFor(std::size_t count, std::size_t grain) const;
+    // Which of its call's threads runs the current item: 0 for the caller and for every item
+    // of a call that runs in one thread, 1 and up for the workers; always below threadsFor()
+    // of that call, so a call can give each thread its own scratch.
+    static std::size_t threadSlot();
 
     // Runs fn(0) .. fn(count - 1), items spread over the threads, at most one thread for every
     // `grain` items. The items must not depend on each other's order. When items throw, the
@@ -51,7 +57,7 @@ private:
     void startWorkers(std::size_t helpers);
     void stopWorkers();
     void workerLoop();
-    static void runItems(Job &job);
+    static void runItems(Job &job, std::size_t slot);
 
     // Held by the caller of run() for the whole call; setThreadCount takes it too.
     mutable std::mutex callMutex_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -54,6 +55,32 @@ TEST(WorkerPool, TheCallerAndEveryWorkerRunAtOnce) {
     EXPECT_TRUE(callerTookOne.load());
 }
 
+TEST(WorkerPool, EachThreadOfACallHasASlotOfItsOwnBelowTheCallsThreadCount) {
+    for (const std::size_t threads : kThreadCounts) {
+        const ScopedThreadCount scoped(threads);
+        for (const std::size_t count : {std::size_t{3}, std::size_t{400}}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(count));
+            const std::size_t slots = WorkerPool::instance().threadsFor(count, 1);
+            ASSERT_EQ(slots, std::min(threads, count));
+            std::vector<std::atomic<bool>> busy(slots);
+            std::atomic<int> clashes{0}, outside{0};
+            parallelFor(count, 1, [&](std::size_t) {
+                const std::size_t slot = WorkerPool::threadSlot();
+                if (slot >= slots) {
+                    ++outside;
+                    return;
+                }
+                if (busy[slot].exchange(true))
+                    ++clashes;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                busy[slot] = false;
+            });
+            EXPECT_EQ(outside.load(), 0);
+            EXPECT_EQ(clashes.load(), 0);
+        }
+    }
+}
+
 TEST(WorkerPool, ReportsTheFirstFailingItemAsAPlainLoopWould) {
     for (const std::size_t threads : kThreadCounts) {
         SCOPED_TRACE(threads);
@@ -86,7 +113,8 @@ TEST(WorkerPool, ANestedCallRunsInlineOnTheOuterItemsThread) {
     parallelFor(16, 1, [&](std::size_t outer) {
         const std::thread::id mine = std::this_thread::get_id();
         parallelFor(64, 1, [&](std::size_t inner) {
-            if (std::this_thread::get_id() != mine)
+            // The inner call has one thread, so its scratch for slot 0 is the only one.
+            if (std::this_thread::get_id() != mine || WorkerPool::threadSlot() != 0)
                 ++strays;
             ++seen[outer * 64 + inner];
         });
