@@ -68,6 +68,8 @@ std::size_t WorkerPool::machineThreads() {
 }
 
 std::size_t WorkerPool::threadsFor(std::size_t count, std::size_t grain) const {
+    if (insideItem || AllocationFaults::armed())
+        return 1;
     return std::clamp<std::size_t>(count / std::max<std::size_t>(grain, 1), 1, threadCount());
 }
 

@@ -34,7 +34,8 @@ public:
     void setThreadCount(std::size_t threads);
     // One per processor the machine has.
     static std::size_t machineThreads();
-    // The threads a call of count items and this grain spreads over, the caller's counted.
+    // The threads a call of count items and this grain made now spreads over, the caller's
+    // counted (1 for a call that runs in one thread).
     std::size_t threadsFor(std::size_t count, std::size_t grain) const;
     // Which of its call's threads runs the current item: 0 for the caller and for every item
     // of a call that runs in one thread, 1 and up for the workers; always below threadsFor()
