@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace morvane {
@@ -56,6 +60,49 @@ TEST(BlockPool, ReleaseUnusedKeepsSlabsWithLiveSlots) {
         pool.release(slots[i]);
     }
     EXPECT_GT(pool.releaseUnused(), 0u);
+}
+
+// Worker threads warping or filtering side by side take and give back blocks at once: every
+// slot handed out is one no other thread holds, and what a thread wrote stays.
+TEST(BlockPool, ThreadsTakingAndGivingBackSlotsAtOnceNeverShareOne) {
+    BlockPool &pool = BlockPool::instance();
+    constexpr int kThreads = 8;
+    constexpr std::size_t kRounds = 300;
+    std::vector<std::vector<void *>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<void *> mine;
+            for (std::size_t i = 0; i < kRounds; ++i) {
+                void *slot = pool.allocate();
+                if (slot == nullptr)
+                    continue;
+                const std::uint32_t tag = static_cast<std::uint32_t>(t) << 16 | i;
+                std::memcpy(static_cast<char *>(slot) + BlockPool::kHeaderBytes, &tag, 4);
+                mine.push_back(slot);
+                if (i % 3 == 0) { // give one back now and then
+                    pool.release(mine.front());
+                    mine.erase(mine.begin());
+                }
+            }
+            kept[t] = std::move(mine);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    std::vector<void *> all;
+    for (int t = 0; t < kThreads; ++t) {
+        for (void *slot : kept[t]) {
+            std::uint32_t tag = 0;
+            std::memcpy(&tag, static_cast<char *>(slot) + BlockPool::kHeaderBytes, 4);
+            EXPECT_EQ(tag >> 16, static_cast<std::uint32_t>(t));
+            all.push_back(slot);
+        }
+    }
+    EXPECT_EQ(all.size(), kThreads * (kRounds - kRounds / 3));
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a slot handed out twice";
+    for (void *slot : all)
+        pool.release(slot);
 }
 
 } // namespace
