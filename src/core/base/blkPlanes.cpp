@@ -214,6 +214,31 @@ bool BlkPlanes::planeRow(std::int32_t i, std::int32_t ox, std::int32_t oy, Plane
     return true;
 }
 
+namespace {
+
+// The blocks of a run from block index (column ox) on: block(index, ox, count) per block, where
+// count pixels of it are wanted; ends early when block answers false. Returns the bytes done.
+template <typename Planes, typename Block>
+std::uint32_t walkRun(std::int64_t index, std::int64_t end, std::int32_t ox, std::int64_t left,
+                      std::int32_t size, Planes &planes, Block &&block) {
+    std::uint32_t done = 0;
+    for (; index < end && left > 0; ++index) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(left, size - ox));
+        if (!block(index, ox, count))
+            break;
+        left -= count;
+        done += static_cast<std::uint32_t>(count) * 4;
+        if (ox != 0) { // the run goes on at the left edge of the next blocks
+            for (auto &p : planes)
+                p.offset -= ox;
+            ox = 0;
+        }
+    }
+    return done;
+}
+
+} // namespace
+
 // The planes are looked up once per run; each block then costs its four records, the
 // interleave and a prefetch of its next row (rows are read top to bottom across many blocks at
 // once, more streams than the hardware prefetcher follows; a block's row may straddle two
@@ -231,38 +256,29 @@ std::uint32_t BlkPlanes::readRowRun(Point pos, std::int32_t n, std::uint8_t *dst
             return 0;
     const bool prefetch = step.oy + 1 < size;
     const bool avx2 = rowsUseAvx2();
-    std::int64_t left = std::min<std::int64_t>(n, max / 4);
-    std::uint32_t done = 0;
-    std::int32_t ox = step.ox;
-    for (std::int64_t index = step.index; index < end && left > 0; ++index) {
-        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(left, size - ox));
-        const std::uint8_t *rows[4];
-        for (std::int32_t i = 0; i < 4; ++i) {
-            const ImgBlock &block = planes[i].blocks[index];
-            if (block.hasData) {
-                rows[i] = block.image->getBits() + planes[i].offset;
-                if (prefetch)
-                    __builtin_prefetch(rows[i] + (size - 1 - ox) + planes[i].next);
-            } else {
-                std::memset(planes[i].scratch, byteOf(block.value, 0),
-                            static_cast<std::size_t>(count));
-                rows[i] = planes[i].scratch;
-            }
-        }
-        if (avx2)
-            interleave4Avx2(rows, dst, count);
-        else
-            interleave4(rows, dst, count);
-        dst += 4 * count;
-        left -= count;
-        done += static_cast<std::uint32_t>(count) * 4;
-        if (ox != 0) { // the run goes on at the left edge of the next blocks
-            for (PlaneRow &p : planes)
-                p.offset -= ox;
-            ox = 0;
-        }
-    }
-    return done;
+    const std::int64_t left = std::min<std::int64_t>(n, max / 4);
+    return walkRun(step.index, end, step.ox, left, size, planes,
+                   [&](std::int64_t index, std::int32_t ox, std::int32_t count) {
+                       const std::uint8_t *rows[4];
+                       for (std::int32_t i = 0; i < 4; ++i) {
+                           const ImgBlock &block = planes[i].blocks[index];
+                           if (block.hasData) {
+                               rows[i] = block.image->getBits() + planes[i].offset;
+                               if (prefetch)
+                                   __builtin_prefetch(rows[i] + (size - 1 - ox) + planes[i].next);
+                           } else {
+                               std::memset(planes[i].scratch, byteOf(block.value, 0),
+                                           static_cast<std::size_t>(count));
+                               rows[i] = planes[i].scratch;
+                           }
+                       }
+                       if (avx2)
+                           interleave4Avx2(rows, dst, count);
+                       else
+                           interleave4(rows, dst, count);
+                       dst += 4 * count;
+                       return true;
+                   });
 }
 
 std::uint32_t BlkPlanes::writeRowRun(Point pos, std::int32_t n, const std::uint8_t *src,
@@ -283,38 +299,29 @@ std::uint32_t BlkPlanes::writeRowRun(Point pos, std::int32_t n, const std::uint8
     }
     const bool prefetch = step.oy + 1 < size;
     const bool avx2 = rowsUseAvx2();
-    std::int64_t left = std::min<std::int64_t>(n, max / 4);
-    std::uint32_t done = 0;
-    std::int32_t ox = step.ox;
-    for (std::int64_t index = step.index; index < end && left > 0; ++index) {
-        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(left, size - ox));
-        std::uint8_t *rows[4];
-        for (std::int32_t i = 0; i < 4; ++i) {
-            if (constant[i]) {
-                rows[i] = planes[i].scratch;
-                continue;
-            }
-            ImgBlock &block = planes[i].blocks[index];
-            if (!block.hasData && !images[i]->allocBlockData(block))
-                return done;
-            rows[i] = block.image->getBits() + planes[i].offset;
-            if (prefetch)
-                __builtin_prefetch(rows[i] + (size - 1 - ox) + planes[i].next, 1);
-        }
-        if (avx2)
-            deinterleave4Avx2(src, rows, count);
-        else
-            deinterleave4(src, rows, count);
-        src += 4 * count;
-        left -= count;
-        done += static_cast<std::uint32_t>(count) * 4;
-        if (ox != 0) {
-            for (PlaneRow &p : planes)
-                p.offset -= ox;
-            ox = 0;
-        }
-    }
-    return done;
+    const std::int64_t left = std::min<std::int64_t>(n, max / 4);
+    return walkRun(step.index, end, step.ox, left, size, planes,
+                   [&](std::int64_t index, std::int32_t ox, std::int32_t count) {
+                       std::uint8_t *rows[4];
+                       for (std::int32_t i = 0; i < 4; ++i) {
+                           if (constant[i]) {
+                               rows[i] = planes[i].scratch;
+                               continue;
+                           }
+                           ImgBlock &block = planes[i].blocks[index];
+                           if (!block.hasData && !images[i]->allocBlockData(block))
+                               return false;
+                           rows[i] = block.image->getBits() + planes[i].offset;
+                           if (prefetch)
+                               __builtin_prefetch(rows[i] + (size - 1 - ox) + planes[i].next, 1);
+                       }
+                       if (avx2)
+                           deinterleave4Avx2(src, rows, count);
+                       else
+                           deinterleave4(src, rows, count);
+                       src += 4 * count;
+                       return true;
+                   });
 }
 
 std::int32_t BlkPlaneBGRA8::readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) {
