@@ -3,6 +3,7 @@
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpWriter.h"
 #include "core/base/planarRows.h"
+#include "platform/cpuLevel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,12 @@ std::int32_t walkRow(const BlockBase &grid, Point pt, std::int32_t n, std::int32
         total += r;
     }
     return static_cast<std::int32_t>(total);
+}
+
+// The row conversions run 32 pixels a step where the processor has AVX2.
+bool rowsUseAvx2() {
+    static const bool avx2 = cpuHasAvx2();
+    return avx2;
 }
 
 std::uint8_t byteOf(std::uint32_t value, std::int32_t i) {
@@ -172,62 +179,154 @@ bool BlkPlanes::rowStep(Point pos, std::int32_t n, std::uint32_t max, RowStep &o
     return out.count > 0;
 }
 
-std::uint32_t BlkPlanes::readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
-                                        std::uint32_t max) {
-    RowStep step;
-    if (planeCount != 4 || !rowStep(pos, n, max, step))
-        return 0;
-    const auto [index, ox, oy, count] = step;
-    const std::uint8_t *rows[4];
-    for (std::int32_t i = 0; i < 4; ++i) {
-        BlkPlaneEntry *e = entry(i);
-        const ImgBlock *block = planeBlock(i, index);
-        if (!block)
-            return 0;
-        if (block->hasData) {
-            rows[i] = block->image->getPixelPtr(ox, oy);
-            // Rows are read top to bottom across many blocks at once, more streams than the
-            // hardware prefetcher follows: ask for this block's next row now.
-            if (oy + 1 < grid.blockSize)
-                __builtin_prefetch(rows[i] + block->image->stride);
-        } else {
-            std::memset(e->scratchBlock, byteOf(block->value, 0), static_cast<std::size_t>(count));
-            rows[i] = e->scratchBlock;
-        }
-    }
-    interleave4(rows, dst, count);
-    return static_cast<std::uint32_t>(count) * 4;
+std::int64_t BlkPlanes::rowRunEnd(Point pos, std::int64_t index, std::int64_t records) const {
+    const std::int64_t rowEnd = index + (grid.firstCol + grid.cols - grid.blockOf(pos.x));
+    return std::min(rowEnd, records);
 }
 
-std::uint32_t BlkPlanes::writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
-                                         std::uint32_t max) {
+std::int64_t BlkPlanes::planeRecords() const {
+    std::int64_t records = INT64_MAX;
+    for (std::int32_t i = 0; i < planeCount; ++i) {
+        const BlkImgChannel *p = plane(i);
+        records = p ? std::min(records, static_cast<std::int64_t>(p->blocks.size())) : 0;
+    }
+    return records;
+}
+
+// Where one row of every block of a plane lies: all blocks of a plane share one row table, so
+// a block's row is its pixels plus one offset.
+struct BlkPlanes::PlaneRow {
+    ImgBlock *blocks = nullptr;
+    std::int64_t offset = 0; // of the row from the block's first pixel, ox added
+    std::int64_t next = 0;   // from a row's last pixel to the next row's last pixel
+    std::uint8_t *scratch = nullptr;
+};
+
+bool BlkPlanes::planeRow(std::int32_t i, std::int32_t ox, std::int32_t oy, PlaneRow &out) const {
+    BlkPlaneEntry *e = entry(i);
+    const std::uint32_t *offsets = e ? e->image->rowOffsets.as<std::uint32_t>() : nullptr;
+    if (!offsets)
+        return false;
+    out.blocks = e->image->blocks.data();
+    out.offset = std::int64_t{offsets[oy]} + ox;
+    out.next = std::int64_t{offsets[1]} - offsets[0];
+    out.scratch = e->scratchBlock;
+    return true;
+}
+
+namespace {
+
+// The blocks of a run from block index (column ox) on: block(index, ox, count) per block, where
+// count pixels of it are wanted; ends early when block answers false. Returns the bytes done.
+template <typename Planes, typename Block>
+std::uint32_t walkRun(std::int64_t index, std::int64_t end, std::int32_t ox, std::int64_t left,
+                      std::int32_t size, Planes &planes, Block &&block) {
+    std::uint32_t done = 0;
+    for (; index < end && left > 0; ++index) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(left, size - ox));
+        if (!block(index, ox, count))
+            break;
+        left -= count;
+        done += static_cast<std::uint32_t>(count) * 4;
+        if (ox != 0) { // the run goes on at the left edge of the next blocks
+            for (auto &p : planes)
+                p.offset -= ox;
+            ox = 0;
+        }
+    }
+    return done;
+}
+
+} // namespace
+
+// The planes are looked up once per run; each block then costs its four records, the
+// interleave and a prefetch of its next row (rows are read top to bottom across many blocks at
+// once, more streams than the hardware prefetcher follows; a block's row may straddle two
+// cache lines, the first of them shared with the row before).
+std::uint32_t BlkPlanes::readRowRun(Point pos, std::int32_t n, std::uint8_t *dst,
+                                    std::uint32_t max) {
     RowStep step;
     if (planeCount != 4 || !rowStep(pos, n, max, step))
         return 0;
-    const auto [index, ox, oy, count] = step;
-    std::uint8_t *rows[4];
-    for (std::int32_t i = 0; i < 4; ++i) {
-        BlkPlaneEntry *e = entry(i);
-        ImgBlock *block = planeBlock(i, index);
-        if (!block)
+    const std::int64_t end = rowRunEnd(pos, step.index, planeRecords());
+    const std::int32_t size = grid.blockSize;
+    PlaneRow planes[4];
+    for (std::int32_t i = 0; i < 4; ++i)
+        if (!planeRow(i, step.ox, step.oy, planes[i]))
             return 0;
-        if (isConstantPlane(i)) {
-            rows[i] = e->scratchBlock; // the constant takes no pixels
-            continue;
-        }
-        if (!block->hasData)
-            e->image->allocBlockData(*block);
-        rows[i] = block->image->getPixelPtr(ox, oy);
-        if (oy + 1 < grid.blockSize) // as in readRowInBlock
-            __builtin_prefetch(rows[i] + block->image->stride, 1);
+    const bool prefetch = step.oy + 1 < size;
+    const bool avx2 = rowsUseAvx2();
+    const std::int64_t left = std::min<std::int64_t>(n, max / 4);
+    return walkRun(step.index, end, step.ox, left, size, planes,
+                   [&](std::int64_t index, std::int32_t ox, std::int32_t count) {
+                       const std::uint8_t *rows[4];
+                       for (std::int32_t i = 0; i < 4; ++i) {
+                           const ImgBlock &block = planes[i].blocks[index];
+                           if (block.hasData) {
+                               rows[i] = block.image->getBits() + planes[i].offset;
+                               if (prefetch)
+                                   __builtin_prefetch(rows[i] + (size - 1 - ox) + planes[i].next);
+                           } else {
+                               std::memset(planes[i].scratch, byteOf(block.value, 0),
+                                           static_cast<std::size_t>(count));
+                               rows[i] = planes[i].scratch;
+                           }
+                       }
+                       if (avx2)
+                           interleave4Avx2(rows, dst, count);
+                       else
+                           interleave4(rows, dst, count);
+                       dst += 4 * count;
+                       return true;
+                   });
+}
+
+std::uint32_t BlkPlanes::writeRowRun(Point pos, std::int32_t n, const std::uint8_t *src,
+                                     std::uint32_t max) {
+    RowStep step;
+    if (planeCount != 4 || !rowStep(pos, n, max, step))
+        return 0;
+    const std::int64_t end = rowRunEnd(pos, step.index, planeRecords());
+    const std::int32_t size = grid.blockSize;
+    PlaneRow planes[4];
+    BlkImgChannel *images[4];
+    bool constant[4];
+    for (std::int32_t i = 0; i < 4; ++i) {
+        if (!planeRow(i, step.ox, step.oy, planes[i]))
+            return 0;
+        images[i] = plane(i);
+        constant[i] = isConstantPlane(i); // the constant takes no pixels
     }
-    deinterleave4(src, rows, count);
-    return static_cast<std::uint32_t>(count) * 4;
+    const bool prefetch = step.oy + 1 < size;
+    const bool avx2 = rowsUseAvx2();
+    const std::int64_t left = std::min<std::int64_t>(n, max / 4);
+    return walkRun(step.index, end, step.ox, left, size, planes,
+                   [&](std::int64_t index, std::int32_t ox, std::int32_t count) {
+                       std::uint8_t *rows[4];
+                       for (std::int32_t i = 0; i < 4; ++i) {
+                           if (constant[i]) {
+                               rows[i] = planes[i].scratch;
+                               continue;
+                           }
+                           ImgBlock &block = planes[i].blocks[index];
+                           if (!block.hasData && !images[i]->allocBlockData(block))
+                               return false;
+                           rows[i] = block.image->getBits() + planes[i].offset;
+                           if (prefetch)
+                               __builtin_prefetch(rows[i] + (size - 1 - ox) + planes[i].next, 1);
+                       }
+                       if (avx2)
+                           deinterleave4Avx2(src, rows, count);
+                       else
+                           deinterleave4(src, rows, count);
+                       src += 4 * count;
+                       return true;
+                   });
 }
 
 std::int32_t BlkPlaneBGRA8::readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) {
     return walkRow(grid, pt, n, max, 4, [&](Point p, std::int32_t left, std::uint32_t room) {
-        const std::uint32_t r = readRowInBlock(p, left, dst, room);
+        const std::uint32_t r = readRowRun(p, left, dst, room);
         dst += r;
         return r;
     });
@@ -236,7 +335,7 @@ std::int32_t BlkPlaneBGRA8::readRow(Point pt, std::int32_t n, std::uint8_t *dst,
 std::int32_t BlkPlaneBGRA8::writeRow(Point pt, std::int32_t n, const std::uint8_t *src,
                                      std::int32_t max) {
     return walkRow(grid, pt, n, max, 4, [&](Point p, std::int32_t left, std::uint32_t room) {
-        const std::uint32_t r = writeRowInBlock(p, left, src, room);
+        const std::uint32_t r = writeRowRun(p, left, src, room);
         src += r;
         return r;
     });
@@ -313,8 +412,8 @@ void BlkPlaneXXXA8::setColor(std::uint32_t color) {
         }
 }
 
-std::uint32_t BlkPlaneXXXA8::readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
-                                            std::uint32_t max) {
+std::uint32_t BlkPlaneXXXA8::readRowRun(Point pos, std::int32_t n, std::uint8_t *dst,
+                                        std::uint32_t max) {
     RowStep step;
     if (planeCount < 4 || !rowStep(pos, n, max, step))
         return 0;
@@ -329,8 +428,8 @@ std::uint32_t BlkPlaneXXXA8::readRowInBlock(Point pos, std::int32_t n, std::uint
     return static_cast<std::uint32_t>(count) * 4;
 }
 
-std::uint32_t BlkPlaneXXXA8::writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
-                                             std::uint32_t max) {
+std::uint32_t BlkPlaneXXXA8::writeRowRun(Point pos, std::int32_t n, const std::uint8_t *src,
+                                         std::uint32_t max) {
     RowStep step;
     if (planeCount < 4 || !rowStep(pos, n, max, step))
         return 0;

@@ -107,11 +107,13 @@ protected:
     explicit BlkPlanes(std::int32_t planeCount, std::int32_t blockSize);
     // The block image of a new plane.
     virtual std::unique_ptr<BlkImgChannel> newPlaneImage(std::int32_t index);
-    // One step of a row read or write: pos is the pixel, n and max what is still wanted.
-    virtual std::uint32_t readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
-                                         std::uint32_t max);
-    virtual std::uint32_t writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
-                                          std::uint32_t max);
+    // One run of a row read or write, from pos over one block or more of its block row: pos
+    // is the pixel, n and max what is still wanted. Returns the bytes done, 0 when pos lies
+    // outside the blocks.
+    virtual std::uint32_t readRowRun(Point pos, std::int32_t n, std::uint8_t *dst,
+                                     std::uint32_t max);
+    virtual std::uint32_t writeRowRun(Point pos, std::int32_t n, const std::uint8_t *src,
+                                      std::uint32_t max);
     // Where one step of a four-byte row lies: the grid index of its block, the offset inside
     // it and the pixel count (to the block's edge, at most n and max / 4).
     struct RowStep {
@@ -121,6 +123,14 @@ protected:
         std::int32_t count = 0;
     };
     bool rowStep(Point pos, std::int32_t n, std::uint32_t max, RowStep &out) const;
+    // Plane i's blocks and the place of row oy, column ox in each of them; false without
+    // the plane.
+    struct PlaneRow;
+    bool planeRow(std::int32_t i, std::int32_t ox, std::int32_t oy, PlaneRow &out) const;
+    // Records every plane has (0 when a plane is missing).
+    std::int64_t planeRecords() const;
+    // The grid index past the last block of pos's block row, at most records.
+    std::int64_t rowRunEnd(Point pos, std::int64_t index, std::int64_t records) const;
     // The record of plane i at a grid index (the same in every plane), or null.
     ImgBlock *planeBlock(std::int32_t i, std::int64_t index) const {
         BlkImgChannel *p = plane(i);
@@ -183,11 +193,11 @@ public:
 
 protected:
     std::unique_ptr<BlkImgChannel> newPlaneImage(std::int32_t index) override;
-    std::uint32_t readRowInBlock(Point pos, std::int32_t n, std::uint8_t *dst,
-                                 std::uint32_t max) override;
+    std::uint32_t readRowRun(Point pos, std::int32_t n, std::uint8_t *dst,
+                             std::uint32_t max) override;
     // Stores only the alpha of the pixels.
-    std::uint32_t writeRowInBlock(Point pos, std::int32_t n, const std::uint8_t *src,
-                                  std::uint32_t max) override;
+    std::uint32_t writeRowRun(Point pos, std::int32_t n, const std::uint8_t *src,
+                              std::uint32_t max) override;
 
 private:
     std::uint32_t color_ = 0;

@@ -9,19 +9,47 @@ namespace morvane {
 namespace {
 
 using Codec = LzHuffmanCodec;
-constexpr int dicSize = Codec::window;
-constexpr int textStart = dicSize + Codec::maxMatch; // first input byte goes here
-constexpr int nil = 0;
-constexpr int percFlag = 0x8000;
 constexpr int literalCountBits = 9;
 constexpr int lengthCountBits = 5;
 constexpr int positionCountBits = 4;
-constexpr int hashBase = 2 * dicSize;
 constexpr int literalTableBits = 12;
 constexpr int smallTableBits = 8;
 
 // ---------------------------------------------------------------------------------------------
 // Encoder
+
+// How hard the match search tries: a chain is followed at most maxChain steps, a quarter of
+// that when the match put off already reaches goodLength.
+constexpr int maxChain = 96;
+constexpr int goodLength = 32;
+// Older than any position of a window: ends every chain.
+constexpr std::int32_t noPosition = INT32_MIN;
+
+std::uint32_t load32(const std::uint8_t *p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+std::uint64_t load64(const std::uint8_t *p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Equal leading bytes of a and b, at most limit (a + limit must be readable; b lies before a).
+int commonLength(const std::uint8_t *a, const std::uint8_t *b, int limit) {
+    int n = 0;
+    while (n + 8 <= limit) {
+        const std::uint64_t x = load64(a + n) ^ load64(b + n);
+        if (x != 0)
+            return n + (__builtin_ctzll(x) >> 3);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
 
 class Encoder {
 public:
@@ -32,14 +60,23 @@ public:
     int written() const { return written_; }
 
 private:
-    // Match search over the trie of the window.
-    void initSlide();
-    int child(int q, std::uint8_t c) const;
-    void makeChild(int q, std::uint8_t c, int r);
-    void split(int old);
-    void insertNode();
-    void deleteNode();
-    void advance(); // next position: slide the window when needed, then insert and search
+    // Match search over the hash chains of the window.
+    std::uint32_t hashAt(int pos) const {
+        const std::uint8_t *p = input_ + pos;
+        const std::uint32_t v =
+            pos + 4 <= length_ ? load32(p) & 0xFFFFFF
+                               : p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
+        return (v * 2654435761u) >> (32 - Codec::hashBits);
+    }
+    // Adds pos (with at least minMatch bytes from it) to its chain.
+    void insert(int pos) {
+        std::int32_t &h = s_.head[hashAt(pos)];
+        s_.chain[pos & (Codec::window - 1)] = h;
+        h = pos;
+    }
+    // The longest match at pos longer than `longer` (0 when there is none); ties go to the
+    // nearest. pos is not yet in the chains.
+    int longestMatch(int pos, int longer, int &distance) const;
 
     // Block coding.
     bool output(int c, int p);
@@ -48,226 +85,63 @@ private:
     void countLengthFreq();
     bool writeSmallLengths(int n, int countBits, int special);
     bool writeLiteralLengths();
+    bool reserve(std::int64_t bytes);
     bool putBits(int n, unsigned x);
-    bool putByte(std::uint8_t b);
+    // putBits into room already reserved: whole 32-bit words go out at once.
+    void putBitsReserved(int n, unsigned x) {
+        bitBuf_ = (bitBuf_ << n) | x;
+        bitCount_ += n;
+        if (bitCount_ >= 32) {
+            bitCount_ -= 32;
+            const std::uint32_t word =
+                __builtin_bswap32(static_cast<std::uint32_t>(bitBuf_ >> bitCount_));
+            std::memcpy(*buffer_ + written_, &word, 4);
+            written_ += 4;
+        }
+    }
 
     Codec::EncoderState &s_;
     std::uint8_t **buffer_;
     int *capacity_;
     int written_ = 0;
-    std::uint32_t bitBuf_ = 0; // pending bits, right aligned
+    std::uint64_t bitBuf_ = 0; // pending bits in the low bitCount_ bits
     int bitCount_ = 0;
 
     const std::uint8_t *input_ = nullptr;
-    int inputLeft_ = 0; // bytes not yet copied into the text buffer
-    int remainder_ = 0; // bytes from pos_ to the end of the text read so far
-    int pos_ = 0;
-    int matchPos_ = 0;
-    int matchLen_ = 0;
-    int avail_ = 0;
-
-    int blockPos_ = 0;
-    int flagPos_ = 0;
-    unsigned flagMask_ = 0;
+    int length_ = 0;
+    int blockCount_ = 0;
 };
 
-void Encoder::initSlide() {
-    for (int i = dicSize; i < dicSize + 256; ++i) {
-        s_.level[i] = 1;
-        s_.position[i] = nil; // roots are never flagged, so position updates stop there
-    }
-    for (int i = dicSize; i < 2 * dicSize; ++i)
-        s_.parent[i] = nil;
-    avail_ = 1;
-    for (int i = 1; i < dicSize - 1; ++i)
-        s_.next[i] = static_cast<std::int16_t>(i + 1);
-    s_.next[dicSize - 1] = nil;
-    std::fill(std::begin(s_.next) + hashBase, std::end(s_.next), std::int16_t(nil));
-}
-
-int Encoder::child(int q, std::uint8_t c) const {
-    int r = s_.next[q + 4 * c + hashBase];
-    // parent[nil] would be the sentinel; comparing against nil keeps the table read-only.
-    while (r != nil && s_.parent[r] != q)
-        r = s_.next[r];
-    return r;
-}
-
-void Encoder::makeChild(int q, std::uint8_t c, int r) {
-    const int h = q + 4 * c + hashBase;
-    const int t = s_.next[h];
-    s_.next[h] = static_cast<std::int16_t>(r);
-    s_.next[r] = static_cast<std::int16_t>(t);
-    s_.prev[t] = static_cast<std::int16_t>(r);
-    s_.prev[r] = static_cast<std::int16_t>(h);
-    s_.parent[r] = static_cast<std::int16_t>(q);
-    ++s_.childCount[q];
-}
-
-void Encoder::split(int old) {
-    const int node = avail_;
-    avail_ = s_.next[node];
-    s_.childCount[node] = 0;
-    int t = s_.prev[old];
-    s_.prev[node] = static_cast<std::int16_t>(t);
-    s_.next[t] = static_cast<std::int16_t>(node);
-    t = s_.next[old];
-    s_.next[node] = static_cast<std::int16_t>(t);
-    s_.prev[t] = static_cast<std::int16_t>(node);
-    s_.parent[node] = s_.parent[old];
-    s_.level[node] = static_cast<std::uint8_t>(matchLen_);
-    s_.position[node] = static_cast<std::uint16_t>(pos_);
-    makeChild(node, s_.text[matchPos_ + matchLen_], old);
-    makeChild(node, s_.text[pos_ + matchLen_], pos_);
-}
-
-// Inserts the string at pos_ and leaves in matchLen_/matchPos_ the longest match against the
-// window, taken from the position recorded in the node where the search ends.
-void Encoder::insertNode() {
-    int q, r;
-    if (matchLen_ >= 4) {
-        // The string at pos_ shares matchLen_ - 1 bytes with the one after the last match:
-        // start from that leaf's ancestor instead of the root.
-        --matchLen_;
-        r = (matchPos_ + 1) | dicSize;
-        while ((q = s_.parent[r]) == nil)
-            r = s_.next[r];
-        while (s_.level[q] >= matchLen_) {
-            r = q;
-            q = s_.parent[q];
+int Encoder::longestMatch(int pos, int longer, int &distance) const {
+    const int limit = std::min(Codec::maxMatch, length_ - pos);
+    if (limit <= longer || limit < Codec::minMatch)
+        return 0;
+    const std::uint8_t *cur = input_ + pos;
+    const int lowest = pos - Codec::window;
+    int best = std::max(longer, Codec::minMatch - 1);
+    int found = 0;
+    int steps = longer >= goodLength ? maxChain / 4 : maxChain;
+    for (std::int32_t cand = s_.head[hashAt(pos)]; cand >= lowest && steps-- > 0;
+         cand = s_.chain[cand & (Codec::window - 1)]) {
+        const std::uint8_t *m = input_ + cand;
+        // The byte that would make the match longer, then the first ones (other strings
+        // share a hash).
+        if (m[best] != cur[best] || m[0] != cur[0] || m[1] != cur[1])
+            continue;
+        const int n = commonLength(cur, m, limit);
+        if (n > best) {
+            best = n;
+            found = n;
+            distance = pos - cand;
+            if (n >= limit)
+                break;
         }
-        // Ancestors learn of the new position lazily: a flagged node has not yet passed its
-        // position on to its parent; an update runs up through flagged nodes only.
-        int t = q;
-        while (s_.position[t] & percFlag) {
-            s_.position[t] = static_cast<std::uint16_t>(pos_);
-            t = s_.parent[t];
-        }
-        if (t < dicSize)
-            s_.position[t] = static_cast<std::uint16_t>(pos_ | percFlag);
-    } else {
-        q = s_.text[pos_] + dicSize;
-        const std::uint8_t c = s_.text[pos_ + 1];
-        if ((r = child(q, c)) == nil) {
-            makeChild(q, c, pos_);
-            matchLen_ = 1;
-            return;
-        }
-        matchLen_ = 2;
     }
-    for (;;) {
-        int limit;
-        if (r >= dicSize) {
-            limit = Codec::maxMatch;
-            matchPos_ = r;
-        } else {
-            limit = s_.level[r];
-            matchPos_ = s_.position[r] & ~percFlag;
-        }
-        if (matchPos_ >= pos_)
-            matchPos_ -= dicSize;
-        const std::uint8_t *t1 = &s_.text[pos_ + matchLen_];
-        const std::uint8_t *t2 = &s_.text[matchPos_ + matchLen_];
-        while (matchLen_ < limit) {
-            if (*t1 != *t2) {
-                split(r);
-                return;
-            }
-            ++matchLen_;
-            ++t1;
-            ++t2;
-        }
-        if (matchLen_ >= Codec::maxMatch)
-            break;
-        s_.position[r] = static_cast<std::uint16_t>(pos_);
-        q = r;
-        if ((r = child(q, *t1)) == nil) {
-            makeChild(q, *t1, pos_);
-            return;
-        }
-        ++matchLen_;
-    }
-    // A full-length match: the new leaf takes the old one's place; the old leaf keeps a link
-    // to its successor so that a later search starting from it finds the tree again.
-    int t = s_.prev[r];
-    s_.prev[pos_] = static_cast<std::int16_t>(t);
-    s_.next[t] = static_cast<std::int16_t>(pos_);
-    t = s_.next[r];
-    s_.next[pos_] = static_cast<std::int16_t>(t);
-    s_.prev[t] = static_cast<std::int16_t>(pos_);
-    s_.parent[pos_] = static_cast<std::int16_t>(q);
-    s_.parent[r] = nil;
-    s_.next[r] = static_cast<std::int16_t>(pos_);
+    return found;
 }
 
-// Removes the leaf of the position that is leaving the window (the one numbered pos_).
-void Encoder::deleteNode() {
-    if (s_.parent[pos_] == nil)
-        return;
-    int r = s_.prev[pos_];
-    int t = s_.next[pos_];
-    s_.next[r] = static_cast<std::int16_t>(t);
-    s_.prev[t] = static_cast<std::int16_t>(r);
-    r = s_.parent[pos_];
-    s_.parent[pos_] = nil;
-    if (r >= dicSize || --s_.childCount[r] > 1)
-        return;
-    // r is left with one child: pass r's position on to the flagged ancestors, then splice
-    // that child into r's place.
-    t = s_.position[r] & ~percFlag;
-    if (t >= pos_)
-        t -= dicSize;
-    int best = t;
-    int q = s_.parent[r];
-    int u;
-    while ((u = s_.position[q]) & percFlag) {
-        u &= ~percFlag;
-        if (u >= pos_)
-            u -= dicSize;
-        best = std::max(best, u);
-        s_.position[q] = static_cast<std::uint16_t>(best | dicSize);
-        q = s_.parent[q];
-    }
-    if (q < dicSize) {
-        if (u >= pos_)
-            u -= dicSize;
-        best = std::max(best, u);
-        s_.position[q] = static_cast<std::uint16_t>(best | dicSize | percFlag);
-    }
-    const int sole = child(r, s_.text[t + s_.level[r]]);
-    t = s_.prev[sole];
-    const int after = s_.next[sole];
-    s_.next[t] = static_cast<std::int16_t>(after);
-    s_.prev[after] = static_cast<std::int16_t>(t);
-    t = s_.prev[r];
-    s_.next[t] = static_cast<std::int16_t>(sole);
-    s_.prev[sole] = static_cast<std::int16_t>(t);
-    t = s_.next[r];
-    s_.prev[t] = static_cast<std::int16_t>(sole);
-    s_.next[sole] = static_cast<std::int16_t>(t);
-    s_.parent[sole] = s_.parent[r];
-    s_.parent[r] = nil;
-    s_.next[r] = static_cast<std::int16_t>(avail_);
-    avail_ = r;
-}
-
-void Encoder::advance() {
-    --remainder_;
-    if (++pos_ == 2 * dicSize) {
-        std::memmove(&s_.text[0], &s_.text[dicSize], textStart);
-        const int n = std::min(inputLeft_, dicSize);
-        std::memcpy(&s_.text[textStart], input_, static_cast<std::size_t>(n));
-        input_ += n;
-        inputLeft_ -= n;
-        remainder_ += n;
-        pos_ = dicSize;
-    }
-    deleteNode();
-    insertNode();
-}
-
-bool Encoder::putByte(std::uint8_t b) {
-    if (written_ == *capacity_) {
+bool Encoder::reserve(std::int64_t bytes) {
+    while (std::int64_t{written_} + bytes > *capacity_) {
         if (*capacity_ > INT_MAX - 4096)
             return false;
         const int grown = *capacity_ + 4096;
@@ -277,7 +151,6 @@ bool Encoder::putByte(std::uint8_t b) {
         *buffer_ = static_cast<std::uint8_t *>(p);
         *capacity_ = grown;
     }
-    (*buffer_)[written_++] = b;
     return true;
 }
 
@@ -287,10 +160,10 @@ bool Encoder::putBits(int n, unsigned x) {
     bitCount_ += n;
     while (bitCount_ >= 8) {
         bitCount_ -= 8;
-        if (!putByte(static_cast<std::uint8_t>(bitBuf_ >> bitCount_)))
+        if (!reserve(1))
             return false;
+        (*buffer_)[written_++] = static_cast<std::uint8_t>(bitBuf_ >> bitCount_);
     }
-    bitBuf_ &= (1u << bitCount_) - 1;
     return true;
 }
 
@@ -500,28 +373,32 @@ bool Encoder::sendBlock() {
     if (!ok)
         return false;
 
-    int pos = 0;
-    unsigned flags = 0;
-    for (unsigned i = 0; i < size; ++i) {
-        if (i % 8 == 0)
-            flags = s_.block[pos++];
-        else
-            flags <<= 1;
-        if (flags & 0x80) {
-            const int c = s_.block[pos++] + 256;
-            const unsigned p = (unsigned(s_.block[pos]) << 8) | s_.block[pos + 1];
-            pos += 2;
-            const int bits = p ? 32 - __builtin_clz(p) : 0;
-            if (!putBits(s_.literalLen[c], s_.literalCode[c]) ||
-                !putBits(s_.smallLen[bits], s_.smallCode[bits]) ||
-                (bits > 1 && !putBits(bits - 1, p)))
-                return false;
-        } else {
-            const int c = s_.block[pos++];
-            if (!putBits(s_.literalLen[c], s_.literalCode[c]))
-                return false;
+    // The codes take a known number of bits: room for all of them first, so that the loop
+    // writes without checking.
+    std::int64_t bits = bitCount_;
+    for (int c = 0; c < Codec::literalSymbols; ++c)
+        bits += std::int64_t{s_.literalFreq[c]} * s_.literalLen[c];
+    for (int b = 0; b < Codec::positionSymbols; ++b)
+        bits += std::int64_t{s_.positionFreq[b]} * (s_.smallLen[b] + std::max(b - 1, 0));
+    if (!reserve(bits / 8))
+        return false;
+    for (int i = 0; i < blockCount_; ++i) {
+        const int c = s_.blockSymbol[i];
+        putBitsReserved(s_.literalLen[c], s_.literalCode[c]);
+        if (c >= 256) {
+            const unsigned p = s_.blockDistance[i];
+            const int b = p ? 32 - __builtin_clz(p) : 0;
+            putBitsReserved(s_.smallLen[b], s_.smallCode[b]);
+            if (b > 1)
+                putBitsReserved(b - 1, p & ((1u << (b - 1)) - 1));
         }
     }
+    // Whole bytes of what is left, as putBits leaves them.
+    while (bitCount_ >= 8) {
+        bitCount_ -= 8;
+        (*buffer_)[written_++] = static_cast<std::uint8_t>(bitBuf_ >> bitCount_);
+    }
+    blockCount_ = 0;
     std::fill_n(s_.literalFreq, Codec::literalSymbols, std::uint16_t(0));
     std::fill_n(s_.positionFreq, Codec::positionSymbols, std::uint16_t(0));
     return true;
@@ -529,62 +406,57 @@ bool Encoder::sendBlock() {
 
 // Adds a literal (c < 256) or a match (c = length + 253, p = distance - 1) to the block.
 bool Encoder::output(int c, int p) {
-    if ((flagMask_ >>= 1) == 0) {
-        flagMask_ = 0x80;
-        if (blockPos_ >= Codec::blockBufferSize - 24) {
-            if (!sendBlock())
-                return false;
-            blockPos_ = 0;
-        }
-        flagPos_ = blockPos_++;
-        s_.block[flagPos_] = 0;
-    }
-    s_.block[blockPos_++] = static_cast<std::uint8_t>(c);
+    if (blockCount_ == Codec::blockCodes && !sendBlock())
+        return false;
+    s_.blockSymbol[blockCount_] = static_cast<std::uint16_t>(c);
+    s_.blockDistance[blockCount_] = static_cast<std::uint16_t>(p);
+    ++blockCount_;
     ++s_.literalFreq[c];
-    if (c >= 256) {
-        s_.block[flagPos_] |= static_cast<std::uint8_t>(flagMask_);
-        s_.block[blockPos_++] = static_cast<std::uint8_t>(p >> 8);
-        s_.block[blockPos_++] = static_cast<std::uint8_t>(p);
+    if (c >= 256)
         ++s_.positionFreq[p ? 32 - __builtin_clz(unsigned(p)) : 0];
-    }
     return true;
 }
 
 bool Encoder::run(const std::uint8_t *input, int inputLength) {
     std::fill_n(s_.literalFreq, Codec::literalSymbols, std::uint16_t(0));
     std::fill_n(s_.positionFreq, Codec::positionSymbols, std::uint16_t(0));
-    std::fill(std::begin(s_.childCount), std::end(s_.childCount), std::uint16_t(0));
-    initSlide();
-    // The whole buffer starts as spaces so that bytes past the input compare the same way
-    // on every run.
-    std::memset(s_.text, ' ', sizeof s_.text);
-    const int first = std::min(inputLength, dicSize);
-    if (first > 0)
-        std::memcpy(&s_.text[textStart], input, static_cast<std::size_t>(first));
-    input_ = input + first;
-    inputLeft_ = inputLength - first;
-    remainder_ = first;
+    std::fill(std::begin(s_.head), std::end(s_.head), noPosition);
+    input_ = input;
+    length_ = inputLength;
+    blockCount_ = 0;
 
-    matchLen_ = 0;
-    pos_ = textStart;
-    insertNode();
-    matchLen_ = std::min(matchLen_, remainder_);
-    while (remainder_ > 0) {
-        int lastLen = matchLen_;
-        const int lastPos = matchPos_;
-        advance();
-        matchLen_ = std::min(matchLen_, remainder_);
-        if (matchLen_ > lastLen || lastLen < Codec::minMatch) {
-            if (!output(s_.text[pos_ - 1], 0))
-                return false;
-        } else {
-            if (!output(lastLen + 256 - Codec::minMatch, (pos_ - lastPos - 2) & (dicSize - 1)))
-                return false;
-            while (--lastLen > 0)
-                advance();
-            matchLen_ = std::min(matchLen_, remainder_);
+    // One-step lazy matching: the match found at pos - 1 (pendingLength, 0 for none) is
+    // taken unless pos starts a longer one, which then waits in its place.
+    int pendingLength = 0, pendingDistance = 0;
+    bool pendingByte = false; // the byte at pos - 1 is not yet sent
+    int pos = 0;
+    while (pos < length_) {
+        int length = 0, distance = 0;
+        if (pos + Codec::minMatch <= length_) {
+            length = longestMatch(pos, pendingLength, distance);
+            insert(pos);
         }
+        if (pendingLength >= Codec::minMatch && length == 0) {
+            if (!output(pendingLength + 256 - Codec::minMatch, pendingDistance - 1))
+                return false;
+            const int end = pos - 1 + pendingLength;
+            const int lastInsert = std::min(end, length_ - Codec::minMatch + 1);
+            for (int q = pos + 1; q < lastInsert; ++q)
+                insert(q);
+            pos = end;
+            pendingLength = 0;
+            pendingByte = false;
+            continue;
+        }
+        if (pendingByte && !output(input_[pos - 1], 0))
+            return false;
+        pendingByte = true;
+        pendingLength = length;
+        pendingDistance = distance;
+        ++pos;
     }
+    if (pendingByte && !output(input_[pos - 1], 0))
+        return false;
     return sendBlock() && putBits(16, 0);
 }
 

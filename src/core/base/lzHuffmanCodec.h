@@ -6,12 +6,13 @@
 namespace morvane {
 
 // The compressed stream of the stored files: a sliding-dictionary coder (2048-byte window,
-// matches of 3..255 bytes, one-step lazy matching) whose output is sent in blocks, each with
+// matches of 3..255 bytes at distances 1..2048) whose output is sent in blocks, each with
 // static canonical Huffman codes of its own. The stream carries neither its compressed nor
 // its expanded length; callers store both beside it.
 //
-// The encoder output is a stored format: for a given input it always writes the same bytes
-// (longest match within the window, found by a trie whose nodes remember recent positions).
+// The encoder output is a stored format: for a given input it always writes the same bytes.
+// Matches are found through hash chains of the window searched to a bounded depth, with
+// one-step lazy matching (a match is put off when the next position starts a longer one).
 class LzHuffmanCodec {
 public:
     static constexpr int window = 2048;
@@ -20,31 +21,28 @@ public:
     static constexpr int literalSymbols = 509; // 0..255 bytes, 256..508 lengths 3..255
     static constexpr int positionSymbols = 12; // bit length of (distance - 1)
     static constexpr int lengthSymbols = 19;   // code-length code
-    static constexpr int blockBufferSize = 8192;
+    static constexpr int hashBits = 13;
+    // Codes per block: the block's code count and every frequency fit in 16 bits.
+    static constexpr int blockCodes = 16384;
 
     // Contract of the C library's realloc: (old buffer, new capacity) -> new buffer, or null
     // with the old buffer left as it was.
     using ReallocFn = void *(*)(void *buffer, std::size_t newCapacity);
 
-    // Working state of one compression (about 100 KB; build it on the heap). Every call
+    // Working state of one compression (about 110 KB; build it on the heap). Every call
     // initialises what it uses, so the object needs no clearing and may be reused.
     struct EncoderState {
         ReallocFn reallocFn = nullptr;
 
-        // Window and lookahead, plus slack so that no read passes the end.
-        std::uint8_t text[2 * window + maxMatch + 1];
-        // Trie of the window: internal nodes 1..window-1, roots window + byte, leaves are
-        // text positions window..2*window-1; children are found through a hash of
-        // (node, next byte) as node + 4 * byte + 2 * window. A node's position is that of a
-        // recent string through it; ancestors learn of new strings lazily.
-        std::uint8_t level[window + 256];
-        std::uint16_t childCount[window + 256];
-        std::uint16_t position[window + 256];
-        std::int16_t parent[2 * window];
-        std::int16_t prev[2 * window];
-        std::int16_t next[3 * window + 5 * 255 + 1];
+        // Hash chains: the latest position of each 3-byte hash, and for every position of
+        // the window the previous one with the same hash (ring indexed by position).
+        std::int32_t head[1 << hashBits];
+        std::int32_t chain[window];
 
-        std::uint8_t block[blockBufferSize];
+        // The codes of the block being gathered: a byte or length symbol, and for a length
+        // the distance - 1.
+        std::uint16_t blockSymbol[blockCodes];
+        std::uint16_t blockDistance[blockCodes];
         std::uint16_t literalFreq[2 * literalSymbols - 1];
         std::uint16_t positionFreq[2 * positionSymbols - 1];
         std::uint16_t lengthFreq[2 * lengthSymbols - 1];

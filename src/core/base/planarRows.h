@@ -80,6 +80,10 @@ inline void deinterleave4(const std::uint8_t *src, std::uint8_t *const planes[4]
     }
 }
 
+// The same conversions 32 pixels a step, for processors where cpuHasAvx2() holds.
+void interleave4Avx2(const std::uint8_t *const planes[4], std::uint8_t *dst, std::int32_t n);
+void deinterleave4Avx2(const std::uint8_t *src, std::uint8_t *const planes[4], std::int32_t n);
+
 // Writes n copies of a four-byte pixel.
 inline void fill32(std::uint8_t *dst, std::uint32_t value, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i)

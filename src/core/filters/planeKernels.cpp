@@ -1,5 +1,6 @@
 #include "core/filters/planeKernels.h"
 #include "core/base/pixelMath.h"
+#include "platform/cpuLevel.h"
 
 #include <cstring>
 #include <vector>
@@ -13,6 +14,11 @@ void boxFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst
     const std::int32_t cols = size.w + k.maskW - 1;
     const std::uint32_t n =
         static_cast<std::uint32_t>(k.maskW) * static_cast<std::uint32_t>(k.maskH);
+    static const bool avx2 = cpuHasAvx2();
+    if (avx2 && n < 65536 && k.maskH <= 257) {
+        boxFilter8Avx2(src, srcStep, dst, dstStep, size, k);
+        return;
+    }
     const std::uint32_t half = n / 2;
     // (sum + half) / n as a multiply by the reciprocal with 40 fraction bits, rounded up: exact
     // for every dividend below 2^40 / n, and the dividends stay below 256 n with n below 2^16.

@@ -23,6 +23,11 @@ struct BoxKernel {
 void boxFilter8(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
                 std::int32_t dstStep, Size size, const BoxKernel &k);
 
+// boxFilter8 for processors where cpuHasAvx2() holds, masks of fewer than 65536 pixels and at
+// most 257 rows (16-bit column sums); boxFilter8 hands such masks to it by itself.
+void boxFilter8Avx2(const std::uint8_t *src, std::int32_t srcStep, std::uint8_t *dst,
+                    std::int32_t dstStep, Size size, const BoxKernel &k);
+
 // The median of the mask (the value of rank n / 2 of the sorted square; masks have an odd
 // pixel count), by column histograms and a two-level mask histogram: cost per pixel does not
 // grow with the mask. The counts are 16-bit: masks hold at most 65535 pixels (a radius of up to

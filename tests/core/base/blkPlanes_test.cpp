@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace morvane {
@@ -86,6 +87,51 @@ TEST(BlkPlanes, RowsCrossBlocksAndStopAtTheRange) {
     // A row that starts left of the grid or runs past it reads nothing.
     EXPECT_EQ(s.readRow(Point{-1, 5}, 2, reinterpret_cast<std::uint8_t *>(row.data()), 16), 0);
     EXPECT_EQ(s.readRow(Point{126, 5}, 4, reinterpret_cast<std::uint8_t *>(row.data()), 16), 0);
+}
+
+// Rows written and read at every kind of start and length over a set whose blocks start left
+// of the origin, some of them never written (uniform), against a flat copy of the pixels.
+TEST(BlkPlanes, RowsMatchAFlatModel) {
+    const Box box{-70, -3, 200, 130};
+    BlkPlaneBGRA8 s;
+    ASSERT_TRUE(s.create(box, true));
+    ASSERT_TRUE(s.fill(0x05060708));
+    std::vector<std::uint32_t> model(std::size_t(box.w) * box.h, 0x05060708);
+    auto at = [&](std::int32_t x, std::int32_t y) -> std::uint32_t & {
+        return model[std::size_t(y - box.y) * box.w + std::size_t(x - box.x)];
+    };
+    std::mt19937 rng(4);
+    std::vector<std::uint32_t> row(std::size_t(box.w));
+    for (int trial = 0; trial < 300; ++trial) {
+        const std::int32_t y = box.y + std::int32_t(rng() % 100); // the bottom blocks stay uniform
+        const std::int32_t x = box.x + std::int32_t(rng() % std::uint32_t(box.w));
+        const std::int32_t n = 1 + std::int32_t(rng() % std::uint32_t(box.x + box.w - x));
+        // Room for fewer pixels than asked (and a byte over) on some rows.
+        const std::int32_t pixels = trial % 3 == 0 ? 1 + std::int32_t(rng() % std::uint32_t(n)) : n;
+        const std::int32_t room = trial % 3 == 0 ? 4 * pixels + 1 : 4 * n;
+        for (std::int32_t i = 0; i < pixels; ++i) {
+            row[std::size_t(i)] = rng();
+            at(x + i, y) = row[std::size_t(i)];
+        }
+        ASSERT_EQ(
+            s.writeRow(Point{x, y}, n, reinterpret_cast<const std::uint8_t *>(row.data()), room),
+            4 * pixels);
+        const std::int32_t rx = box.x + std::int32_t(rng() % std::uint32_t(box.w));
+        const std::int32_t rn = 1 + std::int32_t(rng() % std::uint32_t(box.x + box.w - rx));
+        ASSERT_EQ(s.readRow(Point{rx, y}, rn, reinterpret_cast<std::uint8_t *>(row.data()), 4 * rn),
+                  4 * rn);
+        for (std::int32_t i = 0; i < rn; ++i) {
+            ASSERT_EQ(row[std::size_t(i)], at(rx + i, y)) << rx + i << "," << y;
+        }
+    }
+    for (std::int32_t y = box.y; y < box.y + box.h; ++y) {
+        ASSERT_EQ(s.readRow(Point{box.x, y}, box.w, reinterpret_cast<std::uint8_t *>(row.data()),
+                            4 * box.w),
+                  4 * box.w);
+        for (std::int32_t x = box.x; x < box.x + box.w; ++x) {
+            ASSERT_EQ(row[std::size_t(x - box.x)], at(x, y)) << x << "," << y;
+        }
+    }
 }
 
 TEST(BlkPlanes, SingleColourSetStoresAlphaOnly) {

@@ -90,7 +90,31 @@ TEST(LzHuffmanCodec, RunIsOneLiteralThenCappedMatches) {
     EXPECT_EQ(out, w.bytes);
 }
 
-TEST(LzHuffmanCodec, RoundTrips) {
+// Planar 8-bit layer content, row by row: paper white, a gradient, brushed texture and noise
+// in zones of 500 x 300 pixels.
+Bytes paintedLayer(std::size_t n, std::size_t width = 4000) {
+    Bytes b(n);
+    std::mt19937 rng(11);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t x = i % width, y = i / width;
+        const std::size_t zone = ((x / 500) + (y / 300)) % 4;
+        b[i] = zone == 0   ? 255
+               : zone == 1 ? std::uint8_t((x + y) / 16)
+               : zone == 2 ? std::uint8_t(124 + rng() % 9)
+                           : std::uint8_t(rng());
+    }
+    return b;
+}
+
+struct SizeCase {
+    std::string name;
+    Bytes data;
+    // What the encoder wrote before its match search became hash chains (a trie of the
+    // window): the stream may not grow past it.
+    std::size_t earlierSize;
+};
+
+std::vector<SizeCase> sizeCases() {
     std::mt19937 rng(7);
     auto random = [&](std::size_t n, int range) {
         Bytes b(n);
@@ -131,41 +155,102 @@ TEST(LzHuffmanCodec, RoundTrips) {
                 b.push_back(std::uint8_t(v));
         return b;
     };
-    struct Case {
-        std::string name;
-        Bytes data;
+    // Runs of every length from 1 to 300 in turn, each of the next byte value.
+    auto runLengths = [] {
+        Bytes b;
+        for (int len = 1; len <= 300; ++len)
+            b.insert(b.end(), std::size_t(len), std::uint8_t(len));
+        return b;
     };
-    const std::vector<Case> cases = {
-        {"empty", {}},
-        {"one byte", {0x20}},
-        {"two bytes", {1, 2}},
-        {"spaces", Bytes(1000, ' ')}, // equal to the dictionary's initial fill
-        {"run 300", Bytes(300, 9)},
-        {"run 100000", Bytes(100000, 0)},
-        {"random 200000", random(200000, 256)},
-        {"four symbols", random(70000, 4)},
-        {"all values", allValues()},
-        {"period 2047", periodic(20000, 2047)},
-        {"period 2048", periodic(20000, 2048)},
-        {"period 2049", periodic(20000, 2049)},
-        {"page - 1", image(65535)},
-        {"page", image(65536)},
-        {"page + 1", image(65537)},
-        {"image 1 MB", image(1 << 20)},
-        {"skewed", skewed()},
+    // A random chunk repeated at a distance of exactly the window, with a few bytes changed
+    // so that matches end at every length near the longest.
+    auto windowEcho = [&] {
+        Bytes b = random(6000, 256);
+        for (std::size_t i = 2048; i < b.size(); ++i)
+            b[i] = b[i - 2048];
+        for (std::size_t i = 2048 + 254; i < b.size(); i += 257)
+            b[i] ^= 0x55;
+        return b;
     };
-    for (const auto &c : cases) {
+    std::vector<SizeCase> cases = {
+        {"empty", {}, 8},
+        {"one byte", {0x20}, 8},
+        {"two bytes", {1, 2}, 9},
+        {"spaces", Bytes(1000, ' '), 14}, // equal to the dictionary's initial fill
+        {"run 300", Bytes(300, 9), 13},
+        {"run 100000", Bytes(100000, 0), 61},
+        {"runs of every length", runLengths(), 811},
+        {"random 200000", random(200000, 256), 201145},
+        {"four symbols", random(70000, 4), 20960},
+        {"all values", allValues(), 307},
+        {"period 2047", periodic(20000, 2047), 2241},
+        {"period 2049", periodic(20000, 2049), 20005},
+        {"window echo", windowEcho(), 6010},
+        {"image 1 MB", image(1 << 20), 371557},
+        {"painted layer 1 MB", paintedLayer(1 << 20), 474771},
+        {"skewed", skewed(), 6975},
+    };
+    // Lengths around a match, the window, a block of codes and a page.
+    const Bytes layer = paintedLayer(70000);
+    struct Length {
+        std::size_t n, randomSize, layerSize;
+    };
+    const Length lengths[] = {
+        {3, 13, 8},
+        {4, 15, 10},
+        {254, 301, 11},
+        {255, 302, 11},
+        {256, 303, 11},
+        {257, 301, 11},
+        {2047, 2088, 973},
+        {2048, 2087, 973},
+        {2049, 2090, 973},
+        {2303, 2347, 974},
+        {2304, 2348, 974},
+        {16383, 16514, 7323},
+        {16384, 16508, 7323},
+        {16385, 16510, 7323},
+        {65535, 65950, 29400},
+        {65536, 65948, 29402},
+        {65537, 65953, 29402},
+    };
+    for (const Length &l : lengths) {
+        cases.push_back({"random " + std::to_string(l.n), random(l.n, 256), l.randomSize});
+        cases.push_back({"layer " + std::to_string(l.n), Bytes(layer.begin(), layer.begin() + l.n),
+                         l.layerSize});
+    }
+    return cases;
+}
+
+TEST(LzHuffmanCodec, RoundTripsNoLargerThanBefore) {
+    for (const auto &c : sizeCases()) {
         SCOPED_TRACE(c.name);
         Bytes stream, back;
         const int n = compress(c.data, stream);
         ASSERT_GT(n, 0);
         ASSERT_EQ(expand(stream, back, int(c.data.size())), 0);
         EXPECT_TRUE(back == c.data);
+        EXPECT_LE(std::size_t(n), c.earlierSize);
         // The same bytes always give the same stream, whatever the starting buffer.
         Bytes again;
         ASSERT_EQ(compress(c.data, again, 0), n);
         EXPECT_TRUE(again == stream);
     }
+}
+
+// Data repeating with a period of the whole window can only be matched 2048 bytes back.
+TEST(LzHuffmanCodec, MatchesReachTheWholeWindow) {
+    std::mt19937 rng(9);
+    Bytes seed(2048), data(40000);
+    for (auto &v : seed)
+        v = std::uint8_t(rng());
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = seed[i % seed.size()];
+    Bytes stream, back;
+    ASSERT_GT(compress(data, stream), 0);
+    EXPECT_LT(stream.size(), seed.size() + 512);
+    ASSERT_EQ(expand(stream, back, int(data.size())), 0);
+    EXPECT_TRUE(back == data);
 }
 
 TEST(LzHuffmanCodec, CompressesRepetitiveData) {

@@ -82,6 +82,42 @@ TEST(PlaneKernels, BoxFilterOfTheWidestMasksIsTheRoundedMean) {
     }
 }
 
+// Block-sized outputs (and widths around them) at the radii the blur offers, on noise and on
+// the largest values, against sums taken from a summed-area table of the source.
+TEST(PlaneKernels, BoxFilterOfBlocksIsTheRoundedMean) {
+    const struct {
+        int w, h, r, fill; // fill -1: noise
+    } cases[] = {{64, 64, 5, -1},   {64, 64, 50, -1}, {61, 7, 50, -1}, {70, 9, 3, -1},
+                 {64, 5, 100, 255}, {64, 5, 100, -1}, {9, 9, 0, -1},   {64, 3, 127, 255}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " r " << c.r << " fill " << c.fill);
+        const int sw = c.w + 2 * c.r, sh = c.h + 2 * c.r;
+        std::vector<std::uint8_t> src(std::size_t(sw) * sh);
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x)
+                src[std::size_t(y) * sw + x] =
+                    c.fill >= 0 ? std::uint8_t(c.fill) : test::noiseAt(9, 0, x, y);
+        // table[y][x]: the sum of the source above and left of (x, y).
+        std::vector<std::uint64_t> table(std::size_t(sw + 1) * (sh + 1), 0);
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x)
+                table[std::size_t(y + 1) * (sw + 1) + x + 1] =
+                    src[std::size_t(y) * sw + x] + table[std::size_t(y) * (sw + 1) + x + 1] +
+                    table[std::size_t(y + 1) * (sw + 1) + x] - table[std::size_t(y) * (sw + 1) + x];
+        const int m = 2 * c.r + 1;
+        const BoxKernel k{m, m, c.r, c.r};
+        std::vector<std::uint8_t> out(std::size_t(c.w) * c.h);
+        boxFilter8(src.data() + c.r * sw + c.r, sw, out.data(), c.w, {c.w, c.h}, k);
+        const auto t = [&](int x, int y) { return table[std::size_t(y) * (sw + 1) + x]; };
+        const std::uint64_t n = std::uint64_t(m) * m;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const std::uint64_t sum = t(x + m, y + m) - t(x, y + m) - t(x + m, y) + t(x, y);
+                ASSERT_EQ(out[std::size_t(y) * c.w + x], (sum + n / 2) / n) << x << "," << y;
+            }
+    }
+}
+
 TEST(PlaneKernels, MedianIsTheMiddleOfTheSortedSquare) {
     const Plane src(29, 17, 2);
     for (const auto &k : kKernels) {
