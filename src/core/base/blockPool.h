@@ -18,11 +18,13 @@ namespace morvane {
 class BlockPool {
 public:
     // A slot holds a block image object (kHeaderBytes) followed by one 64 x 64 block of
-    // one-byte pixels; slots start on 64-byte boundaries, pixels on 16-byte ones.
-    static constexpr std::size_t kHeaderBytes = 112;
+    // one-byte pixels. Slots and pixels start on 64-byte boundaries, so each 64-byte pixel row
+    // is exactly one cache line: a row read across many blocks touches one line per block.
+    static constexpr std::size_t kHeaderBytes = 128;
     static constexpr std::size_t kPixelBytes = 64 * 64;
     static constexpr std::size_t kSlotBytes = kHeaderBytes + kPixelBytes;
     static constexpr std::size_t kSlotsPerSlab = 31; // just under 128 KiB a slab
+    static_assert(kSlotBytes % 64 == 0);
 
     static BlockPool &instance();
 

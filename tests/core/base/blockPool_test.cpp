@@ -40,6 +40,20 @@ TEST(BlockPool, KeepsFreedSlabsForReuseUntilAskedToReleaseThem) {
     EXPECT_EQ(pool.releaseUnused(), 0u);
 }
 
+TEST(BlockPool, EveryBlockPixelRowStartsACacheLine) {
+    BlockPool &pool = BlockPool::instance();
+    std::vector<void *> slots;
+    for (std::size_t i = 0; i < 2 * BlockPool::kSlotsPerSlab + 3; ++i) {
+        slots.push_back(pool.allocate());
+        ASSERT_NE(slots.back(), nullptr);
+        const auto pixels =
+            reinterpret_cast<std::uintptr_t>(slots.back()) + BlockPool::kHeaderBytes;
+        EXPECT_EQ(pixels % 64, 0u) << "slot " << i;
+    }
+    for (void *s : slots)
+        pool.release(s);
+}
+
 TEST(BlockPool, ReleaseUnusedKeepsSlabsWithLiveSlots) {
     BlockPool &pool = BlockPool::instance();
     pool.releaseUnused();
