@@ -147,9 +147,55 @@ struct Linear {
     const std::uint8_t *image = nullptr;
     std::ptrdiff_t imageStride = 0;
     std::int64_t originX = 0, originY = 0; // of the copy, in 16.16
+    // An axis-aligned scale samples runs along one source row pair straight from the planes,
+    // with the horizontal taps of the last run kept for the rows after it.
+    bool rows = false;
+    std::int64_t rowStepY = 0; // the source rows (16.16) from one destination row to the next
+    // How far ahead rows are fetched: destination rows, and at least as many source rows.
+    static constexpr int kPrefetchRows = 2;
+    struct RowTaps {
+        LinearRowTaps taps;
+        std::int64_t fx = 0, stepX = 0;
+        int count = -1, width = 0;
+        bool usable = false;
+    };
+    mutable RowTaps rowTaps;
+
     template <int N>
-    int run(const Source &, std::int64_t fx, std::int64_t fy, std::int64_t stepX,
+    int rowRun(const Source &s, std::int64_t fx, std::int64_t fy, std::int64_t stepX, int count,
+               std::uint8_t *const *out) const {
+        RowTaps &r = rowTaps;
+        if (r.fx != fx || r.stepX != stepX || r.count != count || r.width != s.w) {
+            r.fx = fx, r.stepX = stepX, r.count = count, r.width = s.w;
+            r.usable = prepareLinearRowTaps(r.taps, s.w, fx, stepX, count);
+        }
+        if (!r.usable)
+            return 0;
+        const std::int64_t y0 = fy >> 16;
+        const auto ay = static_cast<std::int32_t>((fy >> (16 - kLinearBits)) & (kLinearOne - 1));
+        // The rows a later destination row reads are fetched while this one is worked on:
+        // the runs of a block step down the source a few rows at a time, which the
+        // processor's own prefetching does not foresee.
+        const std::int64_t reach = kPrefetchRows * rowStepY;
+        const std::int64_t least = reach < 0 ? -kPrefetchRows * kOne : kPrefetchRows * kOne;
+        const std::int64_t ahead = std::clamp<std::int64_t>(
+            (fy + (std::abs(reach) < kPrefetchRows * kOne ? least : reach)) >> 16, 0, s.h - 2);
+        for (int c = 0; c < N; ++c)
+            for (std::int64_t y = ahead; y < ahead + 2; ++y)
+                for (std::int32_t x = r.taps.first; x < r.taps.last; x += 64)
+                    __builtin_prefetch(s.p[c] + y * s.stride[c] + x);
+        for (int c = 0; c < N; ++c) {
+            const std::uint8_t *top = s.p[c] + y0 * s.stride[c];
+            warpLinearRowAvx2(top, top + s.stride[c], ay, r.taps, out[c]);
+        }
+        return 8 * r.taps.groups;
+    }
+
+    template <int N>
+    int run(const Source &s, std::int64_t fx, std::int64_t fy, std::int64_t stepX,
             std::int64_t stepY, int count, std::uint8_t *const *out) const {
+        if (rows && stepY == 0)
+            return rowRun<N>(s, fx, fy, stepX, count, out);
         if (!image)
             return 0;
         warpLinearRunAvx2(image, imageStride, N, static_cast<std::int32_t>(fx - originX),
@@ -447,6 +493,14 @@ void interleaveAround(const WarpPlanes &p, ImageRect r, const double inv[6],
     k.originY = std::int64_t(y0) * kOne;
 }
 
+// A scale without rotation or shear, by steps the row kernel's windows hold, on a processor
+// with the vector form: each destination row reads one pair of source rows, at the same
+// horizontal positions on every row.
+bool scalesAlongRows(const double inv[6]) {
+    constexpr double kMaxStep = 4.0;
+    return inv[1] == 0.0 && inv[3] == 0.0 && std::fabs(inv[0]) <= kMaxStep && cpuHasAvx2();
+}
+
 int checkPlanes(const WarpPlanes &p, ImageRect dstRect) {
     if (p.count < 1 || p.count > kWarpMaxPlanes)
         return imageChannelError;
@@ -534,7 +588,10 @@ int warpAffinePlanes8u(const WarpPlanes &planes, ImageRect dstRect, const Affine
     default: {
         Linear k;
         thread_local std::vector<std::uint8_t> copy;
-        interleaveAround(planes, dstRect, inv, copy, k);
+        k.rows = scalesAlongRows(inv);
+        k.rowStepY = std::llround(inv[4] * kOne);
+        if (!k.rows)
+            interleaveAround(planes, dstRect, inv, copy, k);
         affineAll(s, planes, dstRect, inv, k, false);
         break;
     }
