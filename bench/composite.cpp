@@ -15,6 +15,7 @@
 #include "core/paper/layers/layerList.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
+#include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -160,7 +161,9 @@ Scene &normalLayers() {
     return scene;
 }
 
+// The argument "threads": the worker threads the compositor spreads its tiles over.
 void compose(benchmark::State &state, Scene &scene, Box rect) {
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
     // Once untimed: the first composite also pays for the first touch of the image's memory.
     Box warm = rect;
     scene.compositor.composeRect(scene.image, warm);
@@ -270,13 +273,35 @@ void BM_MemcpyStackBytes(benchmark::State &state) {
                             static_cast<std::int64_t>(bytes * scene.pixmanLayers.size()));
 }
 
-BENCHMARK(BM_FullRecomposite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdleStrip200Rows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EmptyLayersFullRecomposite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRecomposite)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_IdleStrip200Rows)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_EmptyLayersFullRecomposite)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PixmanSameStack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyCompositeBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyStackBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TenNormalLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenNormalLayers)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PixmanOverTenLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOnceFloorTenLayers)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/filters/neighbourhoodFilters.h"
+#include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +47,9 @@ Target &target() {
     return t;
 }
 
+// The arguments: the radius and the worker threads the block rows are spread over.
 void blockFilter(benchmark::State &state, bool median) {
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
     Target &t = target();
     FilterWork work;
     const int r = static_cast<int>(state.range(0));
@@ -123,10 +126,24 @@ void BM_BlurSeparableReference(benchmark::State &state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
 }
 
-BENCHMARK(BM_BlurBlocks)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurBlocks)
+    ->ArgNames({"radius", "threads"})
+    ->ArgsProduct({{5, 50}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_BlurSeparableReference)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MedianBlocks)->Arg(5)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MedianBlocks)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MedianBlocks)
+    ->ArgNames({"radius", "threads"})
+    ->ArgsProduct({{5}, {1, 8}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_MedianBlocks)
+    ->ArgNames({"radius", "threads"})
+    ->ArgsProduct({{50}, {1, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

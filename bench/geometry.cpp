@@ -6,6 +6,7 @@
 #include "core/base/planeArray.h"
 #include "core/paper/layers/layerQuarterTurn.h"
 #include "core/tools/transformRender.h"
+#include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -58,9 +59,11 @@ void rotation(double degrees, Matrix3 &m) {
 }
 
 // Fresh: every render goes into a new block set, made (and the last one dropped) outside the
-// timing; otherwise one set is rendered into again and again.
+// timing; otherwise one set is rendered into again and again. The blocks are warped on
+// `threads` worker threads.
 void warp(benchmark::State &state, const PlaneArray4 &planes, const Matrix3 &m, Box target,
-          bool fresh) {
+          bool fresh, std::int64_t threads = 1) {
+    const ScopedThreadCount workers(static_cast<std::size_t>(threads));
     auto dst = std::make_unique<BlkPlaneBGRA8>();
     dst->create(target, true);
     // Memory rendered into before: its blocks are allocated and written once outside the
@@ -133,7 +136,7 @@ Box rotatedTarget() {
 void BM_Rotate15Blocks(benchmark::State &state) {
     Matrix3 m;
     rotation(15.0, m);
-    warp(state, source().planes, m, rotatedTarget(), state.range(0) != 0);
+    warp(state, source().planes, m, rotatedTarget(), state.range(0) != 0, state.range(1));
 }
 void BM_Rotate15EmptyBlocks(benchmark::State &state) {
     static PlaneArray4 empty;
@@ -143,7 +146,7 @@ void BM_Rotate15EmptyBlocks(benchmark::State &state) {
         empty.entryAt(i)->fillAll(0);
     Matrix3 m;
     rotation(15.0, m);
-    warp(state, empty, m, rotatedTarget(), true);
+    warp(state, empty, m, rotatedTarget(), true, state.range(0));
 }
 void BM_Rotate15Pixman(benchmark::State &state) {
     Matrix3 m;
@@ -180,11 +183,11 @@ void BM_QuarterTurnBlit(benchmark::State &state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
 }
 
-// The argument "fresh": 1 renders into new memory every time, 0 into the same again.
+// The argument "fresh": 1 renders into new memory every time, 0 into the same again;
+// "threads": the worker threads of the block warps.
 BENCHMARK(BM_Rotate15Blocks)
-    ->ArgName("fresh")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"fresh", "threads"})
+    ->ArgsProduct({{1, 0}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Rotate15Pixman)
@@ -193,7 +196,12 @@ BENCHMARK(BM_Rotate15Pixman)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_Rotate15EmptyBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate15EmptyBlocks)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ScaleBlocks)
     ->ArgNames({"percent", "fresh"})
     ->ArgsProduct({{50, 200}, {1, 0}})

@@ -22,6 +22,9 @@ public:
     static std::uint64_t counted();
     // Whether the chosen allocation has failed since failAt.
     static bool fired();
+    // Whether allocations are being counted (work that would spread over threads runs in one,
+    // so that the k-th allocation is the same one on every run).
+    static bool armed() { return armed_.load(std::memory_order_relaxed); }
 
     // Asked by the allocators: true when this allocation must give null. Throws std::bad_alloc
     // when it must fail in the throwing form.

@@ -250,8 +250,9 @@ void mergeLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t d
 }
 
 bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
-                    const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
-                    Point dstPos, Point layerPos, const TilePlanes *ahead) {
+                    const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                    const BlendParams &params, Point dstPos, Point layerPos,
+                    const TilePlanes *ahead) {
     const BlendRoutines *routines = params.routines();
     if (routines == nullptr || !routines->complete())
         return false;

@@ -97,8 +97,9 @@ bool fetchTile(const BlkPlanes &planes, const Box &r, TileWork *work, TileFetch 
 // skipped), when given, are fetched into the cache meanwhile. False when the routines are
 // missing.
 bool blendLayerTile(TileWork &work, std::uint8_t *const dst[4], std::ptrdiff_t dstStep,
-                    const TilePlanes &layer, std::int32_t w, std::int32_t h, BlendParams &params,
-                    Point dstPos, Point layerPos, const TilePlanes *ahead = nullptr);
+                    const TilePlanes &layer, std::int32_t w, std::int32_t h,
+                    const BlendParams &params, Point dstPos, Point layerPos,
+                    const TilePlanes *ahead = nullptr);
 
 // The colour planes of a layer tile darkened along the parameters' watercolour border (read
 // at dstPos - shift) in the work's colour planes, or the tile's own planes without a border.

@@ -2,6 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/fileio/blockFile.h"
+#include "platform/parallelFor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -120,6 +121,32 @@ std::int32_t readCmdsBlockBody(File &file, RecordingPages &recording) {
     return BlockCode::kOk;
 }
 
+// Pages of the recording compressed at once before they are written.
+constexpr std::uint32_t kPagesPerBatch = 64;
+
+// A page's compressed bytes.
+struct PackedPage {
+    MallocBuffer bytes;
+    std::size_t size = 0;
+    std::int32_t code = BlockCode::kOk;
+};
+
+void writePackedBcmd(File &file, const PackedPage &page, std::uint32_t offset,
+                     std::uint32_t rawLength) {
+    const auto padded = static_cast<std::uint32_t>((page.size + 3) & ~std::size_t{3});
+    std::uint8_t b[kBcmdHeadSize] = {};
+    putU32(b, kBcmdTag);
+    putU32(b + 4, padded + 24);
+    putU16(b + 8, 1);
+    putU32(b + 12, offset);
+    putU32(b + 16, rawLength);
+    putU32(b + 20, static_cast<std::uint32_t>(page.size));
+    putU32(b + 24, padded);
+    file.write(b, sizeof b);
+    file.write(page.bytes.get(), page.size);
+    BlockFileWriter::writeZeros(file, padded - page.size);
+}
+
 std::int32_t writeCmdsBody(File &file, const RecordingView *recording) {
     if (recording == nullptr || recording->pages.empty() || !recording->recording)
         return BlockCode::kNoData;
@@ -137,12 +164,27 @@ std::int32_t writeCmdsBody(File &file, const RecordingView *recording) {
     file.write(b, sizeof b);
     if (pageCount == 0 || pageCount > recording->pages.size())
         return BlockCode::kBadDataLength;
-    for (std::uint32_t i = 0; i < pageCount; ++i) {
-        const std::uint32_t raw = std::min(used - i * kPageSize, kPageSize);
-        if (recording->pages[i] == nullptr)
-            return BlockCode::kBadDataLength;
-        if (const std::int32_t code = writeBcmdBlock(file, recording->pages[i], i * kPageSize, raw))
-            return code;
+    // Each page is compressed on its own, so a batch of pages is compressed side by side on
+    // the worker threads and then written in order; batches bound the memory held.
+    for (std::uint32_t first = 0; first < pageCount; first += kPagesPerBatch) {
+        const std::uint32_t n = std::min(kPagesPerBatch, pageCount - first);
+        std::vector<PackedPage> packed(n);
+        const auto rawOf = [&](std::uint32_t i) {
+            return std::min(used - i * kPageSize, kPageSize);
+        };
+        parallelFor(n, 1, [&](std::size_t k) {
+            const auto i = first + static_cast<std::uint32_t>(k);
+            if (const std::uint8_t *page = recording->pages[i])
+                packed[k].code = lzhCompress(page, rawOf(i), packed[k].bytes, packed[k].size);
+        });
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint32_t i = first + k;
+            if (recording->pages[i] == nullptr)
+                return BlockCode::kBadDataLength;
+            if (packed[k].code != BlockCode::kOk)
+                return packed[k].code;
+            writePackedBcmd(file, packed[k], i * kPageSize, rawOf(i));
+        }
     }
     return BlockCode::kOk;
 }
@@ -153,22 +195,10 @@ std::int32_t writeBcmdBlock(File &file, const std::uint8_t *page, std::uint32_t 
                             std::uint32_t rawLength) {
     if (rawLength == 0 || rawLength > kPageSize)
         return BlockCode::kBadDataLength;
-    MallocBuffer packed;
-    std::size_t packedSize = 0;
-    if (const std::int32_t code = lzhCompress(page, rawLength, packed, packedSize))
+    PackedPage packed;
+    if (const std::int32_t code = lzhCompress(page, rawLength, packed.bytes, packed.size))
         return code;
-    const auto padded = static_cast<std::uint32_t>((packedSize + 3) & ~std::size_t{3});
-    std::uint8_t b[kBcmdHeadSize] = {};
-    putU32(b, kBcmdTag);
-    putU32(b + 4, padded + 24);
-    putU16(b + 8, 1);
-    putU32(b + 12, offset);
-    putU32(b + 16, rawLength);
-    putU32(b + 20, static_cast<std::uint32_t>(packedSize));
-    putU32(b + 24, padded);
-    file.write(b, sizeof b);
-    file.write(packed.get(), packedSize);
-    BlockFileWriter::writeZeros(file, padded - packedSize);
+    writePackedBcmd(file, packed, offset, rawLength);
     return BlockCode::kOk;
 }
 

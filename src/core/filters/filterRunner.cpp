@@ -1,8 +1,13 @@
 #include "core/filters/filterRunner.h"
 
 #include "core/base/messageSink.h"
+#include "platform/parallelFor.h"
+#include "platform/workerPool.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace morvane {
 
@@ -23,6 +28,30 @@ bool prepareFilterWork(FilterWork &work, const BlkPlanes &dst) {
     return false;
 }
 
+namespace {
+
+// Work planes like the job's for each thread but the caller's that a run over `rows` rows of
+// blocks can use; none when the run takes one thread or they cannot all be had.
+std::vector<std::unique_ptr<FilterWork>> threadWorks(const FilterJob &job, std::size_t rows) {
+    std::vector<std::unique_ptr<FilterWork>> works;
+    const std::size_t threads = WorkerPool::instance().threadsFor(rows, 1);
+    if (threads <= 1 || job.work == nullptr || !job.work->prepared)
+        return works;
+    try {
+        while (works.size() + 1 < threads) {
+            auto work = std::make_unique<FilterWork>();
+            if (!work->prepare(job.work->width, job.work->height))
+                return {};
+            works.push_back(std::move(work));
+        }
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+    return works;
+}
+
+} // namespace
+
 bool runBlockFilter(Box &rect, BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask,
                     FilterBlockFn fn, FilterJob &job) {
     if (!intersectBox(rect, dst.box()) || !intersectBox(rect, src.box())) {
@@ -32,9 +61,27 @@ bool runBlockFilter(Box &rect, BlkPlanes &dst, const PlaneArrayN &src, const Pla
     const BlockBase &g = dst.grid;
     const std::int32_t bx0 = g.blockOf(rect.x), bx1 = g.blockOf(rect.x + rect.w - 1);
     const std::int32_t by0 = g.blockOf(rect.y), by1 = g.blockOf(rect.y + rect.h - 1);
-    for (std::int32_t by = by0; by <= by1; ++by)
+    const auto rows = static_cast<std::size_t>(by1 - by0 + 1);
+    const auto filterRow = [&](std::size_t row, FilterJob &rowJob) {
+        const std::int32_t by = by0 + static_cast<std::int32_t>(row);
         for (std::int32_t bx = bx0; bx <= bx1; ++bx)
-            fn(dst, src, mask, BlockPoint{bx, by}, job);
+            fn(dst, src, mask, BlockPoint{bx, by}, rowJob);
+    };
+    // Every block is filtered from the source alone into its own pixels, so the rows of
+    // blocks are spread over the worker threads, each thread with work planes of its own.
+    const std::vector<std::unique_ptr<FilterWork>> works = threadWorks(job, rows);
+    if (works.empty()) {
+        for (std::size_t row = 0; row < rows; ++row)
+            filterRow(row, job);
+        return true;
+    }
+    parallelFor(rows, 1, [&](std::size_t row) {
+        const std::size_t slot = WorkerPool::threadSlot();
+        FilterJob rowJob = job;
+        if (slot > 0)
+            rowJob.work = works[slot - 1].get();
+        filterRow(row, rowJob);
+    });
     return true;
 }
 

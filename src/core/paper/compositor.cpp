@@ -11,6 +11,8 @@
 #include "core/paper/layers/layerList.h"
 #include "core/paper/layers/layerTextureAdapter.h"
 #include "core/paper/masks/mask.h"
+#include "platform/parallelFor.h"
+#include "platform/workerPool.h"
 
 #include <algorithm>
 #include <array>
@@ -41,6 +43,16 @@ struct LayerCompositor::Op {
     BlendParams group;
 };
 
+// The scratch of one thread composing tiles: the tile work planes and two fetches, the draw
+// blending and the next one, looked up ahead (fetched, with its piece, until it is drawn).
+struct LayerCompositor::TileState {
+    TileWork work;
+    TileFetch fetches[2];
+    std::int32_t slot = 0;
+    const Draw *fetched = nullptr;
+    Box fetchedPiece;
+};
+
 LayerCompositor::LayerCompositor(const LayerList &layers)
     : layers_(layers), textures_(layerTextureLookup()) {}
 
@@ -64,6 +76,9 @@ bool ComposeOverrides::hasEditPreview() const {
 }
 
 namespace {
+
+// Tiles to a thread at least: a few tiles are composed before a wake-up of the workers pays.
+constexpr std::size_t kTilesPerThread = 4;
 
 std::uint32_t scaleOpacity(std::uint32_t parent, std::uint32_t opacity) {
     return parent * opacity / 255;
@@ -324,8 +339,8 @@ void LayerCompositor::planStack(std::int32_t start, const ComposeOverrides *ov) 
         [&](std::int32_t row) { return planLayer(row, 255, ov); });
 }
 
-bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch,
-                                bool acrossBlocks) {
+bool LayerCompositor::fetchDraw(TileState &s, const Draw &d, const Box &tile, Box &piece,
+                                TileFetch &fetch, bool acrossBlocks) const {
     const Point shift = d.params.shift;
     piece = d.flat != nullptr ? d.flat->box() : d.image->box();
     piece.x += shift.x;
@@ -345,25 +360,26 @@ bool LayerCompositor::fetchDraw(const Draw &d, const Box &tile, Box &piece, Tile
         fetch.uniform = fetch.transparent = false;
         return true;
     }
-    return fetchTile(*d.image, {src.x, src.y, piece.w, piece.h}, acrossBlocks ? &work_ : nullptr,
+    return fetchTile(*d.image, {src.x, src.y, piece.w, piece.h}, acrossBlocks ? &s.work : nullptr,
                      fetch) &&
            !fetch.transparent;
 }
 
-void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4],
-                               bool &uniform, std::uint32_t &value, const Draw *next) {
+void LayerCompositor::drawTile(TileState &s, const Draw &d, const Box &tile,
+                               std::uint8_t *const planes[4], bool &uniform, std::uint32_t &value,
+                               const Draw *next) const {
     Box piece;
-    TileFetch *fetchAt = &fetches_[slot_];
-    if (fetched_ == &d) {
+    TileFetch *fetchAt = &s.fetches[s.slot];
+    if (s.fetched == &d) {
         // Looked up while the draw before it blended.
-        piece = fetchedPiece_;
-    } else if (!fetchDraw(d, tile, piece, *fetchAt)) {
-        fetched_ = nullptr;
+        piece = s.fetchedPiece;
+    } else if (!fetchDraw(s, d, tile, piece, *fetchAt)) {
+        s.fetched = nullptr;
         return;
     }
-    fetched_ = nullptr;
+    s.fetched = nullptr;
     const TileFetch &fetch = *fetchAt;
-    BlendParams &params = d.params;
+    const BlendParams &params = d.params;
     // Textures are read where the pixels land.
     const Point at = piece.position();
     if (uniform) {
@@ -372,7 +388,7 @@ void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const pla
             std::uint8_t px[4];
             std::memcpy(px, &value, 4);
             std::uint8_t *const one[4] = {px, px + 1, px + 2, px + 3};
-            blendLayerTile(work_, one, 1, fetch.planes, 1, 1, params, at, at);
+            blendLayerTile(s.work, one, 1, fetch.planes, 1, 1, params, at, at);
             std::memcpy(&value, px, 4);
             return;
         }
@@ -384,12 +400,12 @@ void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const pla
     // ahead on its own soon enough.
     const TilePlanes *ahead = nullptr;
     if (next != nullptr && next->flat == nullptr) {
-        TileFetch &nextFetch = fetches_[slot_ ^ 1];
+        TileFetch &nextFetch = s.fetches[s.slot ^ 1];
         Box nextPiece;
-        if (fetchDraw(*next, tile, nextPiece, nextFetch, false)) {
-            fetched_ = next;
-            fetchedPiece_ = nextPiece;
-            slot_ ^= 1;
+        if (fetchDraw(s, *next, tile, nextPiece, nextFetch, false)) {
+            s.fetched = next;
+            s.fetchedPiece = nextPiece;
+            s.slot ^= 1;
             // The prefetch follows this draw's rows: only a piece of the same shape.
             if (!nextFetch.uniform && nextPiece.size() == piece.size())
                 ahead = &nextFetch.planes;
@@ -398,27 +414,28 @@ void LayerCompositor::drawTile(Draw &d, const Box &tile, std::uint8_t *const pla
     const std::ptrdiff_t offset = (piece.y - tile.y) * kTileSize + (piece.x - tile.x);
     std::uint8_t *const dst[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset,
                                   planes[3] + offset};
-    blendLayerTile(work_, dst, kTileSize, fetch.planes, piece.w, piece.h, params, at, at, ahead);
+    blendLayerTile(s.work, dst, kTileSize, fetch.planes, piece.w, piece.h, params, at, at, ahead);
 }
 
-void LayerCompositor::groupTile(Op &op, const Box &tile, std::uint8_t *const planes[4],
-                                bool &uniform, std::uint32_t value) {
-    const TileSet group(work_, TileWork::kGroup);
+void LayerCompositor::groupTile(TileState &s, const Op &op, const Box &tile,
+                                std::uint8_t *const planes[4], bool &uniform,
+                                std::uint32_t value) const {
+    const TileSet group(s.work, TileWork::kGroup);
     // The base: its first part copied, the others merged over it.
     bool any = false;
-    for (Draw &d : op.draws) {
+    for (const Draw &d : op.draws) {
         Box piece;
         TileFetch fetch;
-        if (!fetchDraw(d, tile, piece, fetch))
+        if (!fetchDraw(s, d, tile, piece, fetch))
             continue;
         if (!any && piece != tile)
             fillPlanes(group.plane, tile.size(), 0);
         const auto at = group.at(piece.x - tile.x, piece.y - tile.y);
         if (any)
-            mergeLayerTile(work_, at.data(), kTileSize, fetch.planes, piece.w, piece.h, d.params,
+            mergeLayerTile(s.work, at.data(), kTileSize, fetch.planes, piece.w, piece.h, d.params,
                            piece.position());
         else
-            copyLayerTile(work_, at.data(), kTileSize, fetch.planes, piece.w, piece.h, d.params,
+            copyLayerTile(s.work, at.data(), kTileSize, fetch.planes, piece.w, piece.h, d.params,
                           piece.position());
         any = true;
     }
@@ -430,8 +447,8 @@ void LayerCompositor::groupTile(Op &op, const Box &tile, std::uint8_t *const pla
                               group.plane[3], kTileSize);
     bool groupUniform = false;
     std::uint32_t unused = 0;
-    for (Draw &d : op.clipped)
-        drawTile(d, tile, group.plane, groupUniform, unused);
+    for (const Draw &d : op.clipped)
+        drawTile(s, d, tile, group.plane, groupUniform, unused);
     if (uniform) {
         fillPlanes(planes, tile.size(), value);
         uniform = false;
@@ -441,13 +458,13 @@ void LayerCompositor::groupTile(Op &op, const Box &tile, std::uint8_t *const pla
         g.row[i] = group.plane[i];
         g.step[i] = kTileSize;
     }
-    blendLayerTile(work_, planes, kTileSize, g, tile.w, tile.h, op.group, tile.position(),
+    blendLayerTile(s.work, planes, kTileSize, g, tile.w, tile.h, op.group, tile.position(),
                    tile.position());
 }
 
-void LayerCompositor::composeTile(XDib32 &dst, const Box &tile, bool fromCache,
-                                  const ComposeOverrides *ov) {
-    const TileSet dest(work_, TileWork::kDest);
+void LayerCompositor::composeTile(TileState &s, XDib32 &dst, const Box &tile, bool fromCache,
+                                  const ComposeOverrides *ov) const {
+    const TileSet dest(s.work, TileWork::kDest);
     bool uniform = true;
     std::uint32_t value = layers_.paperColor() | 0xFF000000u;
     if (fromCache) {
@@ -459,24 +476,51 @@ void LayerCompositor::composeTile(XDib32 &dst, const Box &tile, bool fromCache,
             uniform = false;
         }
     }
-    fetched_ = nullptr;
+    s.fetched = nullptr;
     for (std::size_t i = 0; i < ops_.size(); ++i) {
-        Op &op = ops_[i];
+        const Op &op = ops_[i];
         if (op.isGroup) {
-            groupTile(op, tile, dest.plane, uniform, value);
+            groupTile(s, op, tile, dest.plane, uniform, value);
             continue;
         }
         // The draw after each one, when it is another plain draw.
         const Draw *following =
             i + 1 < ops_.size() && !ops_[i + 1].isGroup ? &ops_[i + 1].draws.front() : nullptr;
         for (std::size_t k = 0; k < op.draws.size(); ++k)
-            drawTile(op.draws[k], tile, dest.plane, uniform, value,
+            drawTile(s, op.draws[k], tile, dest.plane, uniform, value,
                      k + 1 < op.draws.size() ? &op.draws[k + 1] : following);
     }
     if (uniform)
         dst.fillBox(tile, value);
     else
         joinPixels(dst, tile, dest.plane, kTileSize);
+}
+
+std::size_t LayerCompositor::tileStates(std::size_t tiles) {
+    const std::size_t wanted = WorkerPool::instance().threadsFor(tiles, kTilesPerThread);
+    try {
+        while (states_.size() < wanted) {
+            auto state = std::make_unique<TileState>();
+            if (!state->work.ensure())
+                break;
+            states_.push_back(std::move(state));
+        }
+    } catch (const std::bad_alloc &) {
+        // The states made so far serve.
+    }
+    if (states_.empty())
+        return 0;
+    // A call with fewer states than threads runs on one.
+    return states_.size() >= wanted ? wanted : 1;
+}
+
+bool LayerCompositor::usesTextures() const {
+    const auto textured = [](const Draw &d) { return d.params.hasActiveMods(); };
+    return std::any_of(ops_.begin(), ops_.end(), [&](const Op &op) {
+        return (op.baseTexture != nullptr && op.baseTexture->hasActive()) ||
+               std::any_of(op.draws.begin(), op.draws.end(), textured) ||
+               std::any_of(op.clipped.begin(), op.clipped.end(), textured);
+    });
 }
 
 bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides *ov) {
@@ -489,20 +533,36 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
     rect = Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                static_cast<std::int32_t>(std::max<std::int64_t>(0, right - left)),
                static_cast<std::int32_t>(std::max<std::int64_t>(0, bottom - top))};
-    if (rect.isEmpty() || !dst.isValid() || !work_.ensure())
+    if (rect.isEmpty() || !dst.isValid())
+        return false;
+    // Tiles are independent: each is built from the layers alone and written to its own part
+    // of the image, so they are spread over the worker threads, a few to an item.
+    const std::int32_t firstCol = rect.x / kTileSize, firstRow = rect.y / kTileSize;
+    const std::int32_t cols = (rect.x + rect.w - 1) / kTileSize - firstCol + 1;
+    const std::int32_t rows = (rect.y + rect.h - 1) / kTileSize - firstRow + 1;
+    const auto tiles = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+    const std::size_t threads = tileStates(tiles);
+    if (threads == 0)
         return false;
     const std::int32_t start = resumeFromCache(rect, ov);
     ops_.clear();
     textureLists_.clear();
     planStack(start, ov);
-    for (std::int32_t y = rect.y; y < rect.y + rect.h;) {
-        const std::int32_t y1 = std::min(rect.y + rect.h, (y / kTileSize + 1) * kTileSize);
-        for (std::int32_t x = rect.x; x < rect.x + rect.w;) {
-            const std::int32_t x1 = std::min(rect.x + rect.w, (x / kTileSize + 1) * kTileSize);
-            composeTile(dst, {x, y, x1 - x, y1 - y}, start > 0, ov);
-            x = x1;
-        }
-        y = y1;
+    const auto tileAt = [&](std::size_t i) {
+        Box tile{(firstCol + static_cast<std::int32_t>(i % cols)) * kTileSize,
+                 (firstRow + static_cast<std::int32_t>(i / cols)) * kTileSize, kTileSize,
+                 kTileSize};
+        intersectBox(tile, rect);
+        return tile;
+    };
+    if (threads == 1 || usesTextures()) {
+        // Textures build their patterns as they are first read: one thread.
+        for (std::size_t i = 0; i < tiles; ++i)
+            composeTile(*states_.front(), dst, tileAt(i), start > 0, ov);
+    } else {
+        parallelFor(tiles, kTilesPerThread, [&](std::size_t i) {
+            composeTile(*states_[WorkerPool::threadSlot()], dst, tileAt(i), start > 0, ov);
+        });
     }
     ops_.clear();
     textureLists_.clear();

@@ -86,6 +86,7 @@ public:
 private:
     struct Draw;
     struct Op;
+    struct TileState;
 
     // The first row to composite: the row above the cached composite when the cache can be
     // used, else 0.
@@ -112,16 +113,22 @@ private:
     // The part of a draw inside a tile: the piece (destination) and the draw's planes there.
     // False when the draw leaves the tile as it is, or, without acrossBlocks, when its piece
     // crosses blocks (such a piece is read into the work's fetch planes).
-    bool fetchDraw(const Draw &d, const Box &tile, Box &piece, TileFetch &fetch,
-                   bool acrossBlocks = true);
-    void composeTile(XDib32 &dst, const Box &tile, bool fromCache, const ComposeOverrides *ov);
+    bool fetchDraw(TileState &s, const Draw &d, const Box &tile, Box &piece, TileFetch &fetch,
+                   bool acrossBlocks = true) const;
+    void composeTile(TileState &s, XDib32 &dst, const Box &tile, bool fromCache,
+                     const ComposeOverrides *ov) const;
+    // The tile states of the threads a call of `tiles` tiles spreads over (kept between calls);
+    // 0 when not even one can be had.
+    std::size_t tileStates(std::size_t tiles);
+    // Some draw of the plan reads a layer texture.
+    bool usesTextures() const;
     // Blends one draw into the tile planes; uniform: the tile is still one value. The next
     // draw (or null) is looked up meanwhile and its pixels fetched toward the cache.
-    void drawTile(Draw &d, const Box &tile, std::uint8_t *const planes[4], bool &uniform,
-                  std::uint32_t &value, const Draw *next = nullptr);
+    void drawTile(TileState &s, const Draw &d, const Box &tile, std::uint8_t *const planes[4],
+                  bool &uniform, std::uint32_t &value, const Draw *next = nullptr) const;
     // Builds a clipping group's tile and blends it into the tile planes.
-    void groupTile(Op &op, const Box &tile, std::uint8_t *const planes[4], bool &uniform,
-                   std::uint32_t value);
+    void groupTile(TileState &s, const Op &op, const Box &tile, std::uint8_t *const planes[4],
+                   bool &uniform, std::uint32_t value) const;
 
     // The block-plane walk of composeRangeToPlanes: rows consumed after the row.
     std::int32_t planesLayer(BlkPlanes &dst, std::int32_t row, std::uint32_t parent,
@@ -141,13 +148,8 @@ private:
     std::unique_ptr<BlkPlaneBGRA8> groupPlanes_;
     // Set by the block-plane walk when a draw fails.
     bool planesFailed_ = false;
-    TileWork work_;
-    // Two fetches: the draw blending and the next one, looked up ahead (fetched_, with its
-    // piece, until it is drawn).
-    TileFetch fetches_[2];
-    std::int32_t slot_ = 0;
-    const Draw *fetched_ = nullptr;
-    Box fetchedPiece_;
+    // The scratch of each thread that composes tiles.
+    std::vector<std::unique_ptr<TileState>> states_;
     std::vector<Op> ops_;
     // The textures bound for one call.
     std::vector<std::unique_ptr<AlphaModList>> textureLists_;

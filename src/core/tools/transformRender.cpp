@@ -3,8 +3,11 @@
 #include "core/base/appException.h"
 #include "core/base/channel.h"
 #include "platform/imageWarpPlanes.h"
+#include "platform/parallelFor.h"
+#include "platform/workerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -79,13 +82,25 @@ bool clipToTarget(const BlkPlanes &dst, const Box *clip, Box &box) {
     return intersectBox(box, dst.box()) && (!clip || intersectBox(box, *clip));
 }
 
+// Calls fn for every block of box. Each block is warped from the source alone into its own
+// pixels, so the rows of blocks are spread over the worker threads; a row stays in order on
+// one thread, for the source cache that follows it.
 template <typename Fn> void forBlocks(const BlkPlanes &dst, const Box &box, Fn fn) {
     const BlockBase &g = dst.grid;
     const std::int32_t bx0 = g.blockOf(box.x), bx1 = g.blockOf(box.x + box.w - 1);
     const std::int32_t by0 = g.blockOf(box.y), by1 = g.blockOf(box.y + box.h - 1);
-    for (std::int32_t by = by0; by <= by1; ++by)
+    parallelFor(static_cast<std::size_t>(by1 - by0 + 1), 1, [&](std::size_t row) {
+        const std::int32_t by = by0 + static_cast<std::int32_t>(row);
         for (std::int32_t bx = bx0; bx <= bx1; ++bx)
             fn(BlockPoint{bx, by});
+    });
+}
+
+// The rows of blocks forBlocks spreads over box: the threads its call can use.
+std::size_t blockRowThreads(const BlkPlanes &dst, const Box &box) {
+    const BlockBase &g = dst.grid;
+    const std::int32_t rows = g.blockOf(box.y + box.h - 1) - g.blockOf(box.y) + 1;
+    return WorkerPool::instance().threadsFor(static_cast<std::size_t>(rows), 1);
 }
 
 bool drawablePlane(const BlkPlanes &dst) {
@@ -133,7 +148,9 @@ bool uniformIn(const Channel &plane, const Box &box, std::uint8_t &value) {
 }
 
 // Which 64 x 64 tiles of a source plane hold one value, each found out once per render, so
-// that the blocks of a large empty area cost no repeated scans of the source.
+// that the blocks of a large empty area cost no repeated scans of the source. Threads warping
+// blocks side by side share the answers: a tile two threads look at together is scanned twice,
+// both finding the same.
 class UniformTiles {
 public:
     explicit UniformTiles(const Channel *plane) : plane_(plane) {
@@ -142,12 +159,14 @@ public:
         cols_ = (plane->width + kBlock - 1) / kBlock;
         const std::int32_t rows = (plane->height + kBlock - 1) / kBlock;
         try {
-            state_.assign(static_cast<std::size_t>(cols_) * rows, kUnknown);
-            value_.assign(state_.size(), 0);
+            const auto n = static_cast<std::size_t>(cols_) * rows;
+            state_ = std::vector<std::atomic<std::int8_t>>(n);
+            value_ = std::vector<std::atomic<std::uint8_t>>(n);
         } catch (const std::exception &e) {
             if (!isMemoryFailure(e))
                 throw;
             state_.clear(); // every question goes to the pixels
+            value_.clear();
         }
     }
     // uniformIn(plane, box, value) for a box inside the plane, answered from the tiles where
@@ -159,7 +178,7 @@ public:
     }
 
 private:
-    static constexpr std::int8_t kUnknown = -1;
+    static constexpr std::int8_t kUnknown = 0, kUniform = 1, kMixed = 2;
     bool fromTiles(const Box &box, std::uint8_t &value) {
         bool first = true;
         for (std::int32_t ty = box.y / kBlock; ty <= (box.y + box.h - 1) / kBlock; ++ty)
@@ -174,18 +193,22 @@ private:
     }
     bool tile(std::int32_t tx, std::int32_t ty, std::uint8_t &v) {
         const std::size_t i = static_cast<std::size_t>(ty) * cols_ + tx;
-        if (state_[i] == kUnknown) {
+        std::int8_t state = state_[i].load(std::memory_order_acquire);
+        if (state == kUnknown) {
             const Box t{tx * kBlock, ty * kBlock, std::min(kBlock, plane_->width - tx * kBlock),
                         std::min(kBlock, plane_->height - ty * kBlock)};
-            state_[i] = uniformIn(*plane_, t, value_[i]) ? 1 : 0;
+            std::uint8_t found = 0;
+            state = uniformIn(*plane_, t, found) ? kUniform : kMixed;
+            value_[i].store(found, std::memory_order_relaxed);
+            state_[i].store(state, std::memory_order_release);
         }
-        v = value_[i];
-        return state_[i] == 1;
+        v = value_[i].load(std::memory_order_relaxed);
+        return state == kUniform;
     }
     const Channel *plane_;
     std::int32_t cols_ = 0;
-    std::vector<std::int8_t> state_;
-    std::vector<std::uint8_t> value_;
+    std::vector<std::atomic<std::int8_t>> state_;
+    std::vector<std::atomic<std::uint8_t>> value_;
 };
 
 WarpPlanes warpPlanesOf(const Channel *const *sources, int n) {
@@ -407,10 +430,13 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
         if (!drawablePlane(dst))
             return true;
         const Size srcSize{src.box().w, src.box().h};
-        // The source pixels interleaved for the blocks along a row, kept from block to block.
-        WarpSourceCache cache;
+        // The source pixels interleaved for the blocks along a row, kept from block to block:
+        // one for each thread.
+        std::vector<WarpSourceCache> caches;
         std::vector<UniformTiles> tiles;
         try {
+            caches.resize(blockRowThreads(dst, box));
+            tiles.reserve(static_cast<std::size_t>(dst.planeCount));
             for (std::int32_t i = 0; i < dst.planeCount; ++i)
                 tiles.emplace_back(src.entryAt(i));
         } catch (const std::exception &e) {
@@ -436,7 +462,8 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
                            [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
                                std::int32_t first) {
                                warpBlockPlanes(planes, sources, n, bp, m, interpolation,
-                                               tiles.data() + first, &cache);
+                                               tiles.data() + first,
+                                               &caches[WorkerPool::threadSlot()]);
                            });
         });
         result = box;

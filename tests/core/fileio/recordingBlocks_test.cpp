@@ -2,6 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/fileio/blockFile.h"
+#include "platform/workerPool.h"
 #include "support/scratchFileFixture.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,24 @@ TEST_F(RecordingBlocksTest, PagesAreWrittenOneBlockEachAndReadBackByteForByte) {
         EXPECT_EQ(file_.position(), b.size());
         EXPECT_TRUE(skipped.pages.empty());
     }
+}
+
+TEST_F(RecordingBlocksTest, PagesCompressedOnAnyNumberOfThreadsWriteTheSameBytes) {
+    // More pages than one batch compressed side by side.
+    const RecordingPages original = recordingOf(70 * kPage + 123);
+    std::string one;
+    for (const std::size_t threads :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+        SCOPED_TRACE(threads);
+        const ScopedThreadCount scoped(threads);
+        setBytes({});
+        ASSERT_EQ(writeCmdsBlock(file_, &original), 0);
+        if (threads == 1)
+            one = bytes();
+        else
+            EXPECT_TRUE(bytes() == one);
+    }
+    EXPECT_EQ(pages(one).size(), 71u);
 }
 
 TEST_F(RecordingBlocksTest, RecordingsThatCannotBeSavedLeaveTheFileAsItWas) {

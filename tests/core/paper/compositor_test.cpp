@@ -9,6 +9,7 @@
 #include "core/paper/layers/layerList.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
+#include "platform/workerPool.h"
 #include "support/layerStackFixture.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,58 @@ TEST_F(CompositorTest, WidePaperCompositesEveryMode) {
     ASSERT_TRUE(image.create(6000, 3, true));
     ASSERT_TRUE(composeAll(image));
     expectReference(image, "6000 wide");
+}
+
+TEST_F(CompositorTest, EveryThreadCountComposesTheSameImage) {
+    // Many tiles of a stack with every kind of draw: uniform and patchy layers, a clipping
+    // group with a border, a folder, a layer beyond the paper and a moved layer.
+    LayerSpec base, uniform, clipBase, clipped, inFolder, offset, moved;
+    uniform.paint = Paint::Uniform;
+    uniform.mode = kBlendOverlay;
+    clipBase.paint = Paint::Patches;
+    clipBase.mode = kBlendMultiply;
+    clipBase.border = 200;
+    clipped.clipped = true;
+    clipped.mode = kBlendHue;
+    clipped.opacity = 150;
+    inFolder.depth = 1;
+    inFolder.mode = kBlendSoftLight;
+    offset.rect = {-40, 70, 200, 150};
+    offset.opacity = 99;
+    moved.paint = Paint::Patches;
+    build({333, 290}, {base, uniform, clipBase, clipped, folder(0, 180), inFolder, offset, moved},
+          21);
+    ComposeOverrides ov;
+    ov.targetLayer = 7;
+    ov.movePreview = 1;
+    ov.keepOldPlace = 1;
+    ov.moveDx = 37;
+    ov.moveDy = -20;
+    const Box rects[] = {{0, 0, 333, 290}, {13, 50, 300, 201}};
+    for (const Box &rect : rects) {
+        for (const ComposeOverrides *o : std::array<const ComposeOverrides *, 2>{nullptr, &ov}) {
+            XDib32 one;
+            ASSERT_TRUE(one.create(333, 290, true));
+            one.fillAll(0x12345678);
+            {
+                const ScopedThreadCount threads(1);
+                Box r = rect;
+                ASSERT_TRUE(compositor.composeRect(one, r, o));
+            }
+            if (o == nullptr && rect.w == 333)
+                expectReference(one, "one thread");
+            for (const std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+                SCOPED_TRACE(std::to_string(n) + " threads");
+                const ScopedThreadCount threads(n);
+                XDib32 many;
+                ASSERT_TRUE(many.create(333, 290, true));
+                many.fillAll(0x12345678);
+                Box r = rect;
+                ASSERT_TRUE(compositor.composeRect(many, r, o));
+                EXPECT_TRUE(many.equals(one));
+            }
+        }
+    }
 }
 
 TEST_F(CompositorTest, EmptyListAndRectanglesOutside) {

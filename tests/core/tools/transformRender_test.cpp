@@ -1,6 +1,7 @@
 #include "core/tools/transformRender.h"
 
 #include "core/base/channel.h"
+#include "platform/workerPool.h"
 #include "support/warpReference.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -203,6 +206,64 @@ TEST(RenderLayerByMatrix, UniformSourcesCostNoBlockMemory) {
         std::uint8_t v = 0;
         dst.plane(1)->readRow({150, 150}, 1, &v, 1);
         EXPECT_EQ(v, 11);
+    }
+}
+
+// The blocks are warped on the worker threads; any thread count gives the same bytes and the
+// same uniform blocks as one thread.
+TEST(RenderLayerByMatrix, EveryThreadCountWarpsTheSameBytes) {
+    const Box srcBox{-20, -30, 420, 560};
+    PlaneArray4 src;
+    src.create(srcBox, true);
+    // Noise in a checkerboard of 100-pixel squares, one value elsewhere: blocks of both kinds.
+    for (int p = 0; p < 4; ++p)
+        for (int y = 0; y < srcBox.h; ++y)
+            for (int x = 0; x < srcBox.w; ++x)
+                *src.entryAt(p)->getPixelPtr(x, y) =
+                    (x / 100 + y / 100) % 2 ? noise(x + 17 * p, y) : std::uint8_t(40 + p);
+    const double a = 15.0 * std::numbers::pi / 180.0;
+    const Matrix3 m = {std::cos(a), -std::sin(a), 90.5, std::sin(a), std::cos(a), -40.25, 0, 0, 1};
+    const auto fx = [](double v) { return static_cast<std::int32_t>(v * 65536); };
+    const Point corners[4] = {
+        {fx(3.5), fx(-10)}, {fx(430), fx(20)}, {fx(400), fx(600)}, {fx(-30), fx(540)}};
+    const Box dstBox{-128, -128, 704, 832};
+    const auto render = [&](bool byCorners, int interpolation, BlkPlaneBGRA8 &dst) {
+        dst.create(dstBox, true);
+        Box rect = srcBox, result{};
+        return byCorners
+                   ? renderLayerByCorners(dst, src, rect, result, corners, interpolation, nullptr)
+                   : renderLayerByMatrix(dst, src, rect, result, m, interpolation, nullptr);
+    };
+    for (const bool byCorners : {false, true}) {
+        for (const int interpolation : {kInterLinear, kInterCubic, kInterSuper}) {
+            SCOPED_TRACE(std::string(byCorners ? "corners, " : "matrix, ") +
+                         std::to_string(interpolation));
+            BlkPlaneBGRA8 one;
+            {
+                const ScopedThreadCount threads(1);
+                ASSERT_TRUE(render(byCorners, interpolation, one));
+            }
+            for (const std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+                SCOPED_TRACE(std::to_string(n) + " threads");
+                const ScopedThreadCount threads(n);
+                BlkPlaneBGRA8 many;
+                ASSERT_TRUE(render(byCorners, interpolation, many));
+                for (int p = 0; p < 4; ++p) {
+                    const BlkImgChannel &x = *one.plane(p), &y = *many.plane(p);
+                    for (int by = -2; by < 9; ++by)
+                        for (int bx = -2; bx < 7; ++bx)
+                            ASSERT_EQ(x.findBlock({bx, by})->hasData,
+                                      y.findBlock({bx, by})->hasData)
+                                << "plane " << p << " block " << bx << "," << by;
+                    std::vector<std::uint8_t> a(dstBox.w), b(dstBox.w);
+                    for (int row = dstBox.y; row < dstBox.y + dstBox.h; ++row) {
+                        x.readRow({dstBox.x, row}, dstBox.w, a.data(), dstBox.w);
+                        y.readRow({dstBox.x, row}, dstBox.w, b.data(), dstBox.w);
+                        ASSERT_EQ(a, b) << "plane " << p << " row " << row;
+                    }
+                }
+            }
+        }
     }
 }
 
