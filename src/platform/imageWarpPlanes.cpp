@@ -96,6 +96,22 @@ void clipSpan(std::int64_t f0, std::int64_t step, std::int64_t lo, std::int64_t 
         ke = kb;
 }
 
+// clipSpan remembering its last answer: the rows of a scale without rotation start at one x
+// position, so their horizontal clips repeat (and each costs two divisions).
+struct SpanClip {
+    std::int64_t lo, hi;
+    std::int64_t f0 = 0, step = 0;
+    int kbIn = 0, keIn = -1, kbOut = 0, keOut = 0;
+    void clip(std::int64_t f, std::int64_t s, int &kb, int &ke) {
+        if (f != f0 || s != step || kb != kbIn || ke != keIn) {
+            f0 = f, step = s, kbIn = kb, keIn = ke;
+            clipSpan(f, s, lo, hi, kb, ke);
+            kbOut = kb, keOut = ke;
+        }
+        kb = kbOut, ke = keOut;
+    }
+};
+
 std::uint8_t roundFloat(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
@@ -173,17 +189,26 @@ struct Linear {
             return 0;
         const std::int64_t y0 = fy >> 16;
         const auto ay = static_cast<std::int32_t>((fy >> (16 - kLinearBits)) & (kLinearOne - 1));
-        // The rows a later destination row reads are fetched while this one is worked on:
-        // the runs of a block step down the source a few rows at a time, which the
-        // processor's own prefetching does not foresee.
+        // Blocks are warped left to right, each reading a narrow strip of many source rows,
+        // a pattern the processor's own prefetching does not foresee: the rows a later
+        // destination row reads, and the part of this row pair that the next block along
+        // reads, are fetched while this row is worked on.
         const std::int64_t reach = kPrefetchRows * rowStepY;
         const std::int64_t least = reach < 0 ? -kPrefetchRows * kOne : kPrefetchRows * kOne;
         const std::int64_t ahead = std::clamp<std::int64_t>(
             (fy + (std::abs(reach) < kPrefetchRows * kOne ? least : reach)) >> 16, 0, s.h - 2);
-        for (int c = 0; c < N; ++c)
+        const std::int32_t span = r.taps.last - r.taps.first;
+        const std::int32_t nextFirst =
+            std::clamp(stepX >= 0 ? r.taps.last : r.taps.first - span, 0, s.w);
+        const std::int32_t nextLast = std::clamp(nextFirst + span, 0, s.w);
+        for (int c = 0; c < N; ++c) {
             for (std::int64_t y = ahead; y < ahead + 2; ++y)
                 for (std::int32_t x = r.taps.first; x < r.taps.last; x += 64)
                     __builtin_prefetch(s.p[c] + y * s.stride[c] + x);
+            for (std::int64_t y = y0; y < y0 + 2; ++y)
+                for (std::int32_t x = nextFirst; x < nextLast; x += 64)
+                    __builtin_prefetch(s.p[c] + y * s.stride[c] + x);
+        }
         for (int c = 0; c < N; ++c) {
             const std::uint8_t *top = s.p[c] + y0 * s.stride[c];
             warpLinearRowAvx2(top, top + s.stride[c], ay, r.taps, out[c]);
@@ -303,13 +328,14 @@ bool runStart(const double inv[6], int x, int y, std::int64_t &fx, std::int64_t 
 template <typename Fn>
 void forEachRun(ImageRect r, const double inv[6], const Bounds &bx, const Bounds &by, Fn fn) {
     const std::int64_t stepX = std::llround(inv[0] * kOne), stepY = std::llround(inv[3] * kOne);
+    SpanClip across{bx.lo, bx.hi};
     for (int j = r.y; j < r.y + r.height; ++j)
         for (int x0 = r.x; x0 < r.x + r.width; x0 += kRun) {
             std::int64_t fx, fy;
             if (!runStart(inv, x0, j, fx, fy))
                 continue;
             int kb = 0, ke = std::min(kRun, r.x + r.width - x0);
-            clipSpan(fx, stepX, bx.lo, bx.hi, kb, ke);
+            across.clip(fx, stepX, kb, ke);
             clipSpan(fy, stepY, by.lo, by.hi, kb, ke);
             if (kb < ke)
                 fn(j, x0, fx, fy, stepX, stepY, kb, ke);
@@ -320,6 +346,7 @@ template <int N, class K>
 void affineRows(const Source &s, const WarpPlanes &planes, ImageRect r, const double inv[6],
                 const K &kernel, bool nearest) {
     const Bounds bx = boundsFor<K>(s.w, nearest), by = boundsFor<K>(s.h, nearest);
+    SpanClip inner{bx.innerLo, bx.innerHi};
     forEachRun(r, inv, bx, by,
                [&](int j, int x0, std::int64_t fx, std::int64_t fy, std::int64_t stepX,
                    std::int64_t stepY, int kb, int ke) {
@@ -327,7 +354,7 @@ void affineRows(const Source &s, const WarpPlanes &planes, ImageRect r, const do
                    for (int c = 0; c < N; ++c)
                        row[c] = planes.dst[c] + std::ptrdiff_t(j) * planes.dstStride;
                    int ib = kb, ie = ke;
-                   clipSpan(fx, stepX, bx.innerLo, bx.innerHi, ib, ie);
+                   inner.clip(fx, stepX, ib, ie);
                    clipSpan(fy, stepY, by.innerLo, by.innerHi, ib, ie);
                    if (ib >= ie)
                        ib = ie = ke;
