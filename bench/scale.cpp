@@ -106,36 +106,18 @@ void BM_Pixman_Thumb256(benchmark::State &s) {
     pixmanReduce(s, 256, 192);
 }
 
-// The per-pixel scaler works on one thread.
+// The separable scalers on one, two and eight threads; the per-pixel one works on one.
+void onThreads(benchmark::internal::Benchmark *b) {
+    b->ArgName("threads")->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 BENCHMARK(BM_PerPixel_1000)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Separable_1000)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SeparableVector_1000)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Separable_1000)->Apply(onThreads);
+BENCHMARK(BM_SeparableVector_1000)->Apply(onThreads);
 BENCHMARK(BM_Pixman_1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PerPixel_Thumb256)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Separable_Thumb256)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SeparableVector_Thumb256)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Separable_Thumb256)->Apply(onThreads);
+BENCHMARK(BM_SeparableVector_Thumb256)->Apply(onThreads);
 BENCHMARK(BM_Pixman_Thumb256)->Unit(benchmark::kMillisecond);
 
 } // namespace
