@@ -160,17 +160,21 @@ int registerAll() {
             const std::string mode = smooth ? "smooth" : "plain";
             benchmark::RegisterBenchmark(("view/" + mode + "/" + n).c_str(), viewRepaint, z.level,
                                          z.rotated, smooth, false)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime();
             benchmark::RegisterBenchmark(("drawImage/" + mode + "/" + n).c_str(), painterRepaint,
                                          z.level, z.rotated, smooth)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime();
         }
         benchmark::RegisterBenchmark(("view/smoothRebuild/" + n).c_str(), viewRepaint, z.level,
                                      z.rotated, true, true)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime();
         if (!z.rotated)
             benchmark::RegisterBenchmark(("scaled/smooth/" + n).c_str(), scaledRebuild, z.level)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime();
     }
     benchmark::RegisterBenchmark("view/idleStep", idleStep);
     return 0;

@@ -66,6 +66,12 @@ void warp(benchmark::State &state, const PlaneArray4 &planes, const Matrix3 &m, 
     const ScopedThreadCount workers(static_cast<std::size_t>(threads));
     auto dst = std::make_unique<BlkPlaneBGRA8>();
     dst->create(target, true);
+    // Memory rendered into before: its blocks are allocated and written once outside the
+    // timing, as pixman's reused image is filled before its loop.
+    if (!fresh) {
+        Box rect{0, 0, kW, kH}, result{};
+        renderLayerByMatrix(*dst, planes, rect, result, m, kInterLinear, nullptr);
+    }
     for (auto _ : state) {
         if (fresh) {
             state.PauseTiming();

@@ -1,10 +1,12 @@
 // Area-averaging reduction of a 4000 x 3000 32-bit image to 1000 x 750 and to a 256-pixel
 // thumbnail: the per-pixel scaler, the separable scaler (plain and vector forms), and beside
 // them pixman with a separable filter on the same pixels: impulse reconstruction, box
-// sampling, which gives the area average within one level.
+// sampling, which gives the area average within one level. The separable scalers take the
+// number of worker threads their bands spread over as the argument "threads".
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
 #include "core/base/exScaleImageHQ.h"
+#include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -38,6 +40,7 @@ Dib32 &source() {
 }
 
 template <typename Scaler> void reduce(benchmark::State &state, int w, int h) {
+    const ScopedThreadCount workers(static_cast<std::size_t>(state.range(0)));
     Dib32 &src = source();
     Dib32 dst;
     dst.create(w, h, true);
@@ -103,13 +106,18 @@ void BM_Pixman_Thumb256(benchmark::State &s) {
     pixmanReduce(s, 256, 192);
 }
 
-BENCHMARK(BM_PerPixel_1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Separable_1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SeparableVector_1000)->Unit(benchmark::kMillisecond);
+// The separable scalers on one, two and eight threads; the per-pixel one works on one.
+void onThreads(benchmark::internal::Benchmark *b) {
+    b->ArgName("threads")->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_PerPixel_1000)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Separable_1000)->Apply(onThreads);
+BENCHMARK(BM_SeparableVector_1000)->Apply(onThreads);
 BENCHMARK(BM_Pixman_1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PerPixel_Thumb256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Separable_Thumb256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SeparableVector_Thumb256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerPixel_Thumb256)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Separable_Thumb256)->Apply(onThreads);
+BENCHMARK(BM_SeparableVector_Thumb256)->Apply(onThreads);
 BENCHMARK(BM_Pixman_Thumb256)->Unit(benchmark::kMillisecond);
 
 } // namespace

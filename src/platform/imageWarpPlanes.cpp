@@ -96,6 +96,22 @@ void clipSpan(std::int64_t f0, std::int64_t step, std::int64_t lo, std::int64_t 
         ke = kb;
 }
 
+// clipSpan remembering its last answer: the rows of a scale without rotation start at one x
+// position, so their horizontal clips repeat (and each costs two divisions).
+struct SpanClip {
+    std::int64_t lo, hi;
+    std::int64_t f0 = 0, step = 0;
+    int kbIn = 0, keIn = -1, kbOut = 0, keOut = 0;
+    void clip(std::int64_t f, std::int64_t s, int &kb, int &ke) {
+        if (f != f0 || s != step || kb != kbIn || ke != keIn) {
+            f0 = f, step = s, kbIn = kb, keIn = ke;
+            clipSpan(f, s, lo, hi, kb, ke);
+            kbOut = kb, keOut = ke;
+        }
+        kb = kbOut, ke = keOut;
+    }
+};
+
 std::uint8_t roundFloat(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
@@ -147,9 +163,64 @@ struct Linear {
     const std::uint8_t *image = nullptr;
     std::ptrdiff_t imageStride = 0;
     std::int64_t originX = 0, originY = 0; // of the copy, in 16.16
+    // An axis-aligned scale samples runs along one source row pair straight from the planes,
+    // with the horizontal taps of the last run kept for the rows after it.
+    bool rows = false;
+    std::int64_t rowStepY = 0; // the source rows (16.16) from one destination row to the next
+    // How far ahead rows are fetched: destination rows, and at least as many source rows.
+    static constexpr int kPrefetchRows = 2;
+    struct RowTaps {
+        LinearRowTaps taps;
+        std::int64_t fx = 0, stepX = 0;
+        int count = -1, width = 0;
+        bool usable = false;
+    };
+    mutable RowTaps rowTaps;
+
     template <int N>
-    int run(const Source &, std::int64_t fx, std::int64_t fy, std::int64_t stepX,
+    int rowRun(const Source &s, std::int64_t fx, std::int64_t fy, std::int64_t stepX, int count,
+               std::uint8_t *const *out) const {
+        RowTaps &r = rowTaps;
+        if (r.fx != fx || r.stepX != stepX || r.count != count || r.width != s.w) {
+            r.fx = fx, r.stepX = stepX, r.count = count, r.width = s.w;
+            r.usable = prepareLinearRowTaps(r.taps, s.w, fx, stepX, count);
+        }
+        if (!r.usable)
+            return 0;
+        const std::int64_t y0 = fy >> 16;
+        const auto ay = static_cast<std::int32_t>((fy >> (16 - kLinearBits)) & (kLinearOne - 1));
+        // Blocks are warped left to right, each reading a narrow strip of many source rows,
+        // a pattern the processor's own prefetching does not foresee: the rows a later
+        // destination row reads, and the part of this row pair that the next block along
+        // reads, are fetched while this row is worked on.
+        const std::int64_t reach = kPrefetchRows * rowStepY;
+        const std::int64_t least = reach < 0 ? -kPrefetchRows * kOne : kPrefetchRows * kOne;
+        const std::int64_t ahead = std::clamp<std::int64_t>(
+            (fy + (std::abs(reach) < kPrefetchRows * kOne ? least : reach)) >> 16, 0, s.h - 2);
+        const std::int32_t span = r.taps.last - r.taps.first;
+        const std::int32_t nextFirst =
+            std::clamp(stepX >= 0 ? r.taps.last : r.taps.first - span, 0, s.w);
+        const std::int32_t nextLast = std::clamp(nextFirst + span, 0, s.w);
+        for (int c = 0; c < N; ++c) {
+            for (std::int64_t y = ahead; y < ahead + 2; ++y)
+                for (std::int32_t x = r.taps.first; x < r.taps.last; x += 64)
+                    __builtin_prefetch(s.p[c] + y * s.stride[c] + x);
+            for (std::int64_t y = y0; y < y0 + 2; ++y)
+                for (std::int32_t x = nextFirst; x < nextLast; x += 64)
+                    __builtin_prefetch(s.p[c] + y * s.stride[c] + x);
+        }
+        for (int c = 0; c < N; ++c) {
+            const std::uint8_t *top = s.p[c] + y0 * s.stride[c];
+            warpLinearRowAvx2(top, top + s.stride[c], ay, r.taps, out[c]);
+        }
+        return 8 * r.taps.groups;
+    }
+
+    template <int N>
+    int run(const Source &s, std::int64_t fx, std::int64_t fy, std::int64_t stepX,
             std::int64_t stepY, int count, std::uint8_t *const *out) const {
+        if (rows && stepY == 0)
+            return rowRun<N>(s, fx, fy, stepX, count, out);
         if (!image)
             return 0;
         warpLinearRunAvx2(image, imageStride, N, static_cast<std::int32_t>(fx - originX),
@@ -257,13 +328,14 @@ bool runStart(const double inv[6], int x, int y, std::int64_t &fx, std::int64_t 
 template <typename Fn>
 void forEachRun(ImageRect r, const double inv[6], const Bounds &bx, const Bounds &by, Fn fn) {
     const std::int64_t stepX = std::llround(inv[0] * kOne), stepY = std::llround(inv[3] * kOne);
+    SpanClip across{bx.lo, bx.hi};
     for (int j = r.y; j < r.y + r.height; ++j)
         for (int x0 = r.x; x0 < r.x + r.width; x0 += kRun) {
             std::int64_t fx, fy;
             if (!runStart(inv, x0, j, fx, fy))
                 continue;
             int kb = 0, ke = std::min(kRun, r.x + r.width - x0);
-            clipSpan(fx, stepX, bx.lo, bx.hi, kb, ke);
+            across.clip(fx, stepX, kb, ke);
             clipSpan(fy, stepY, by.lo, by.hi, kb, ke);
             if (kb < ke)
                 fn(j, x0, fx, fy, stepX, stepY, kb, ke);
@@ -274,6 +346,7 @@ template <int N, class K>
 void affineRows(const Source &s, const WarpPlanes &planes, ImageRect r, const double inv[6],
                 const K &kernel, bool nearest) {
     const Bounds bx = boundsFor<K>(s.w, nearest), by = boundsFor<K>(s.h, nearest);
+    SpanClip inner{bx.innerLo, bx.innerHi};
     forEachRun(r, inv, bx, by,
                [&](int j, int x0, std::int64_t fx, std::int64_t fy, std::int64_t stepX,
                    std::int64_t stepY, int kb, int ke) {
@@ -281,7 +354,7 @@ void affineRows(const Source &s, const WarpPlanes &planes, ImageRect r, const do
                    for (int c = 0; c < N; ++c)
                        row[c] = planes.dst[c] + std::ptrdiff_t(j) * planes.dstStride;
                    int ib = kb, ie = ke;
-                   clipSpan(fx, stepX, bx.innerLo, bx.innerHi, ib, ie);
+                   inner.clip(fx, stepX, ib, ie);
                    clipSpan(fy, stepY, by.innerLo, by.innerHi, ib, ie);
                    if (ib >= ie)
                        ib = ie = ke;
@@ -447,6 +520,14 @@ void interleaveAround(const WarpPlanes &p, ImageRect r, const double inv[6],
     k.originY = std::int64_t(y0) * kOne;
 }
 
+// A scale without rotation or shear, by steps the row kernel's windows hold, on a processor
+// with the vector form: each destination row reads one pair of source rows, at the same
+// horizontal positions on every row.
+bool scalesAlongRows(const double inv[6]) {
+    constexpr double kMaxStep = 4.0;
+    return inv[1] == 0.0 && inv[3] == 0.0 && std::fabs(inv[0]) <= kMaxStep && cpuHasAvx2();
+}
+
 int checkPlanes(const WarpPlanes &p, ImageRect dstRect) {
     if (p.count < 1 || p.count > kWarpMaxPlanes)
         return imageChannelError;
@@ -534,7 +615,10 @@ int warpAffinePlanes8u(const WarpPlanes &planes, ImageRect dstRect, const Affine
     default: {
         Linear k;
         thread_local std::vector<std::uint8_t> copy;
-        interleaveAround(planes, dstRect, inv, copy, k);
+        k.rows = scalesAlongRows(inv);
+        k.rowStepY = std::llround(inv[4] * kOne);
+        if (!k.rows)
+            interleaveAround(planes, dstRect, inv, copy, k);
         affineAll(s, planes, dstRect, inv, k, false);
         break;
     }

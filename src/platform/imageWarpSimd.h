@@ -21,4 +21,30 @@ void warpLinearRunAvx2(const std::uint8_t *image, std::ptrdiff_t imageStride, in
                        std::int32_t fx, std::int32_t fy, std::int32_t stepX, std::int32_t stepY,
                        int count, std::uint8_t *const *out);
 
+// The horizontal taps of a run along one row of a plane (positions fx + k stepX, 16.16), in
+// groups of eight pixels: for each half group of four, a 16-byte window of the row, the
+// shuffle that spreads each pixel's left and right neighbours from it into 16-bit pairs, and
+// their weights. A run has the same taps on every row and plane of an axis-aligned scale, so
+// they are worked out once for all of them.
+struct LinearRowTaps {
+    static constexpr int kMaxGroups = 32; // a run of 256 pixels
+    int groups = 0;
+    // The bytes of a row that the windows cover: [first, last).
+    std::int32_t first = 0, last = 0;
+    std::int32_t start[2 * kMaxGroups];
+    alignas(32) std::uint8_t shuffle[kMaxGroups][32];
+    alignas(32) std::int16_t weight[kMaxGroups][16];
+};
+
+// Fills taps for the first count / 8 groups of eight pixels of a run over a row of width
+// bytes; false when a window cannot hold its four pixels' taps (steps of more than four
+// pixels, or a row narrower than a window) or a tap lies outside the row.
+bool prepareLinearRowTaps(LinearRowTaps &taps, int width, std::int64_t fx, std::int64_t stepX,
+                          int count);
+
+// Samples the taps' pixels between the rows top and bottom (the next one) at the vertical
+// fraction ay (of 2048) into out, one byte each, exactly as the portable linear kernel does.
+void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                       const LinearRowTaps &taps, std::uint8_t *out);
+
 } // namespace morvane

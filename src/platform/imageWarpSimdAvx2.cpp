@@ -4,9 +4,49 @@
 
 #include "platform/cpuLevel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+
+namespace morvane {
+
+bool prepareLinearRowTaps(LinearRowTaps &taps, int width, std::int64_t fx, std::int64_t stepX,
+                          int count) {
+    constexpr int kWindow = 16;
+    if (width < kWindow || count < 0)
+        return false;
+    taps.groups = std::min(count / 8, LinearRowTaps::kMaxGroups);
+    taps.first = width;
+    taps.last = 0;
+    for (int half = 0; half < 2 * taps.groups; ++half) {
+        std::int64_t x[4];
+        for (int i = 0; i < 4; ++i)
+            x[i] = (fx + (4 * half + i) * stepX) >> 16;
+        const std::int64_t lo = *std::min_element(x, x + 4), hi = *std::max_element(x, x + 4);
+        // The window stays inside the row even where the run ends near its right edge.
+        const std::int64_t start = std::min<std::int64_t>(lo, width - kWindow);
+        if (lo < 0 || hi + 1 >= width || hi + 1 - start >= kWindow)
+            return false;
+        taps.start[half] = static_cast<std::int32_t>(start);
+        taps.first = std::min(taps.first, taps.start[half]);
+        taps.last = std::max(taps.last, taps.start[half] + kWindow);
+        std::uint8_t *shuffle = taps.shuffle[half / 2] + 16 * (half % 2);
+        std::int16_t *weight = taps.weight[half / 2] + 8 * (half % 2);
+        for (int i = 0; i < 4; ++i) {
+            const auto ax = static_cast<std::int16_t>(((fx + (4 * half + i) * stepX) >> 5) & 2047);
+            shuffle[4 * i] = static_cast<std::uint8_t>(x[i] - start);
+            shuffle[4 * i + 1] = 0x80; // a zero high byte
+            shuffle[4 * i + 2] = static_cast<std::uint8_t>(x[i] + 1 - start);
+            shuffle[4 * i + 3] = 0x80;
+            weight[2 * i] = static_cast<std::int16_t>(2048 - ax);
+            weight[2 * i + 1] = ax;
+        }
+    }
+    return true;
+}
+
+} // namespace morvane
 
 MORVANE_TARGET_AVX2_BEGIN
 
@@ -127,6 +167,50 @@ void warpLinearRunAvx2(const std::uint8_t *image, std::ptrdiff_t stride, int pla
             out[c][k] = static_cast<std::uint8_t>(px >> (8 * c));
         fx += stepX;
         fy += stepY;
+    }
+}
+
+namespace {
+
+// Eight pixels of a row pair as 32-bit values rounded to levels: the horizontal taps of both
+// rows, then t 2048 + (b - t) ay as the portable kernel's t (2048 - ay) + b ay.
+inline __m256i linearGroup(const std::uint8_t *top, const std::uint8_t *bottom, __m256i ay,
+                           const LinearRowTaps &taps, int g) {
+    const __m256i shuffle = _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.shuffle[g]));
+    const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.weight[g]));
+    const std::int32_t s0 = taps.start[2 * g], s1 = taps.start[2 * g + 1];
+    const auto windows = [&](const std::uint8_t *row) {
+        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(row + s1),
+                                   reinterpret_cast<const __m128i *>(row + s0));
+    };
+    const __m256i t = _mm256_madd_epi16(_mm256_shuffle_epi8(windows(top), shuffle), weight);
+    const __m256i b = _mm256_madd_epi16(_mm256_shuffle_epi8(windows(bottom), shuffle), weight);
+    const __m256i v =
+        _mm256_add_epi32(_mm256_slli_epi32(t, 11), _mm256_mullo_epi32(_mm256_sub_epi32(b, t), ay));
+    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
+}
+
+} // namespace
+
+void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                       const LinearRowTaps &taps, std::uint8_t *out) {
+    const __m256i ays = _mm256_set1_epi32(ay);
+    int g = 0;
+    for (; g + 2 <= taps.groups; g += 2, out += 16) {
+        const __m256i a = linearGroup(top, bottom, ays, taps, g);
+        const __m256i c = linearGroup(top, bottom, ays, taps, g + 1);
+        // Packing works within 128-bit halves: a0-3 c0-3 | a4-7 c4-7 becomes a0-7 | c0-7.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, c), 0xD8);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(bytes));
+    }
+    if (g < taps.groups) {
+        const __m256i a = linearGroup(top, bottom, ays, taps, g);
+        const __m256i words = _mm256_packus_epi32(a, a);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i *>(out),
+            _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
     }
 }
 

@@ -145,6 +145,74 @@ TEST(PlanarWarps, WarpsThroughOneSourceCacheGiveThePlanesAloneBytes) {
     }
 }
 
+// The linear warp in 16.16 as the portable kernel defines it: runs of 256 pixels stepped from
+// a rounded start, taps clamped to the edge, weights in 2048ths. -1 where nothing is written.
+int linearModel(const RefPlane &p, const double inv[6], ImageRect r, int x, int y) {
+    const int runStart = r.x + (x - r.x) / 256 * 256, k = x - runStart;
+    const std::int64_t fx = std::llround((inv[0] * runStart + inv[1] * y + inv[2]) * 65536.0) +
+                            k * std::llround(inv[0] * 65536.0);
+    const std::int64_t fy = std::llround((inv[3] * runStart + inv[4] * y + inv[5]) * 65536.0) +
+                            k * std::llround(inv[3] * 65536.0);
+    if (fx < 0 || fy < 0 || fx > std::int64_t{p.w - 1} * 65536 ||
+        fy > std::int64_t{p.h - 1} * 65536)
+        return -1;
+    const int x0 = int(fx >> 16), y0 = int(fy >> 16);
+    const std::uint32_t ax = std::uint32_t(fx >> 5) & 2047, ay = std::uint32_t(fy >> 5) & 2047;
+    const std::uint32_t t = p.at(x0, y0) * (2048 - ax) + p.at(x0 + 1, y0) * ax;
+    const std::uint32_t b = p.at(x0, y0 + 1) * (2048 - ax) + p.at(x0 + 1, y0 + 1) * ax;
+    return int((t * (2048 - ay) + b * ay + (1u << 21)) >> 22);
+}
+
+// Scales without rotation read their rows straight from the planes; every byte must be the
+// portable kernel's, over source widths around the row kernel's 16-byte window, destination
+// widths that leave part groups, odd offsets, runs longer than 256, mirrored and steep steps.
+TEST(PlanarWarps, LinearScalesGiveThePortableKernelsBytes) {
+    struct Case {
+        int srcW, srcH;
+        double sx, sy, tx, ty;
+        ImageRect rect;
+        int dstW, dstH;
+    };
+    const Case cases[] = {
+        {70, 50, 2.0, 2.0, 0.3, -0.7, {3, 1, 137, 97}, 141, 99},
+        {70, 50, 0.5, 0.5, 1.25, 0.5, {1, 2, 35, 25}, 37, 28},
+        {70, 50, 1.37, 0.61, -2.2, 3.1, {5, 3, 91, 29}, 99, 33},
+        {70, 50, 0.26, 1.0, 0.0, 0.0, {0, 0, 19, 50}, 20, 50},     // steps of nearly four pixels
+        {70, 50, 0.24, 1.0, 0.0, 0.0, {0, 0, 17, 50}, 20, 50},     // more than four: another path
+        {70, 50, -1.5, 1.5, 104.0, 0.4, {2, 2, 103, 70}, 106, 75}, // mirrored
+        {16, 9, 3.0, 3.0, 0.1, 0.1, {1, 1, 46, 25}, 48, 27},       // one window wide
+        {17, 5, 1.0, 1.0, 0.5, 0.5, {0, 0, 17, 5}, 17, 5},
+        {12, 12, 2.0, 2.0, 0.0, 0.0, {0, 0, 24, 24}, 24, 24}, // narrower than a window
+        {300, 8, 2.0, 1.0, 0.7, 0.0, {3, 0, 597, 8}, 600, 8}, // several runs per row
+    };
+    std::mt19937 rng(21);
+    for (const Case &t : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << t.srcW << "x" << t.srcH << " by " << t.sx << "," << t.sy);
+        std::vector<RefPlane> src(4, RefPlane(t.srcW, t.srcH));
+        for (auto &plane : src)
+            for (auto &v : plane.px)
+                v = std::uint8_t(rng());
+        const AffineCoeffs c = {{t.sx, 0, t.tx}, {0, t.sy, t.ty}};
+        double inv[6];
+        ASSERT_TRUE(invertAffineCoeffs(c, inv));
+        for (int count : {4, 3, 1}) {
+            Target dst(t.dstW, t.dstH);
+            ASSERT_EQ(warpAffinePlanes8u(warpPlanes(src, dst, 0, count), t.rect, c, interLinear),
+                      imageOk);
+            for (int p = 0; p < count; ++p)
+                for (int y = 0; y < t.dstH; ++y)
+                    for (int x = 0; x < t.dstW; ++x) {
+                        const bool inRect = x >= t.rect.x && x < t.rect.x + t.rect.width &&
+                                            y >= t.rect.y && y < t.rect.y + t.rect.height;
+                        const int want = inRect ? linearModel(src[p], inv, t.rect, x, y) : -1;
+                        ASSERT_EQ(dst.at(p, x, y), want < 0 ? 77 : want)
+                            << count << " planes, plane " << p << " at " << x << "," << y;
+                    }
+        }
+    }
+}
+
 TEST(PlanarWarps, FlatImagesStayFlat) {
     std::vector<RefPlane> src(2, RefPlane(30, 20));
     std::fill(src[0].px.begin(), src[0].px.end(), 200);

@@ -1,10 +1,12 @@
 #include "core/base/exScaleImageHQ.h"
 
 #include "core/base/messageSink.h"
+#include "platform/workerPool.h"
 
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace morvane {
@@ -61,6 +63,17 @@ ExScaleImageHQ::ExScaleImageHQ(BMPIF *src, BMPIF *dst, std::int32_t ch)
     }
 }
 
+bool ExScaleImageHQ::Rows::allocate(std::int32_t count) {
+    for (SimdBuf *b : {&cache[0], &cache[1], &cache[2], &sum, &columnScale}) {
+        if (!b->resize(count))
+            return false;
+        std::fill_n(b->data(), count, 0.0f);
+    }
+    std::fill_n(tag, 3, kEmpty);
+    failed = false;
+    return true;
+}
+
 bool ExScaleImageHQ::prepare() {
     if (!ScaleImageHQ::prepare())
         return false;
@@ -68,16 +81,9 @@ bool ExScaleImageHQ::prepare() {
     if (n <= 0 || n > 0x7FFFFFFF)
         return false;
     rowFloats = std::int32_t(n);
-    for (auto &b : cacheRow)
-        if (!b.resize(rowFloats))
-            return false;
-    if (!sumRow.resize(rowFloats) || !columnScale.resize(rowFloats))
-        return false;
-    for (int k = 0; k < 3; ++k) {
-        std::fill_n(cacheRow[k].data(), rowFloats, 0.0f);
-        tag[k] = kEmpty;
-    }
-    return true;
+    rows_.clear();
+    rows_.push_back(std::make_unique<Rows>());
+    return rows_[0]->allocate(rowFloats);
 }
 
 void ExScaleImageHQ::fillChannels(float *column, float value) {
@@ -92,14 +98,13 @@ void ExScaleImageHQ::storeRow(std::uint8_t *dst, const float *row, std::int32_t 
     }
 }
 
-bool ExScaleImageHQ::reduceSourceRow(std::int32_t row, float *out, std::int32_t x,
+bool ExScaleImageHQ::reduceSourceRow(std::int32_t row, float *out, float *scale, std::int32_t x,
                                      std::int32_t step, std::int32_t count) {
     const std::uint8_t *p = srcBMP->rowAt(x >> 16, row);
     if (!p)
         return false;
     __builtin_prefetch(p);
     const std::int32_t bpp = srcBMP->getBytesPerPixel();
-    float *scale = columnScale.data();
     std::fill_n(out, i64{count} * channels, 0.0f);
     i64 left = x;
     for (std::int32_t c = 0; c < count; ++c) {
@@ -119,32 +124,33 @@ bool ExScaleImageHQ::reduceSourceRow(std::int32_t row, float *out, std::int32_t 
     return true;
 }
 
-const float *ExScaleImageHQ::reducedRow(std::int32_t i, int into, std::int32_t x,
+const float *ExScaleImageHQ::reducedRow(Rows &rows, std::int32_t i, int into, std::int32_t x,
                                         std::int32_t count) {
-    if (tag[0] == i)
-        return cacheRow[0].data();
-    if (!reduceSourceRow(i, cacheRow[into].data(), x, stepX, count)) {
-        failed_ = true;
-        tag[into] = kEmpty;
+    if (rows.tag[0] == i)
+        return rows.cache[0].data();
+    if (!reduceSourceRow(i, rows.cache[into].data(), rows.columnScale.data(), x, stepX, count)) {
+        rows.failed = true;
+        rows.tag[into] = kEmpty;
     } else {
-        tag[into] = i;
+        rows.tag[into] = i;
     }
-    return cacheRow[into].data();
+    return rows.cache[into].data();
 }
 
-const float *ExScaleImageHQ::sumSourceRows(std::int32_t x, std::int32_t y, std::int32_t count) {
+const float *ExScaleImageHQ::sumSourceRows(Rows &rows, std::int32_t x, std::int32_t y,
+                                           std::int32_t count) {
     std::int32_t i = y >> 16;
     const i64 end = i64{y} + stepY;
     const i64 whole = (fixedFloor(end) - fixedCeil(y)) >> 16;
     if (whole < 0)
-        return reducedRow(i, 0, x, count);
+        return reducedRow(rows, i, 0, x, count);
 
-    float *sum = sumRow.data();
+    float *sum = rows.sum.data();
     const i64 n = rowFloats;
     float h;
     if (y & 0xFFFF) {
         const float t = float(fixedCeil(y) - y) / 65536.0f;
-        const float *r = reducedRow(i, 0, x, count);
+        const float *r = reducedRow(rows, i, 0, x, count);
         for (i64 k = 0; k < n; ++k)
             sum[k] = r[k] * t;
         h = t;
@@ -154,14 +160,14 @@ const float *ExScaleImageHQ::sumSourceRows(std::int32_t x, std::int32_t y, std::
         h = 0.0f;
     }
     for (i64 w = 0; w < whole; ++w, ++i) {
-        const float *r = reducedRow(i, 1, x, count);
+        const float *r = reducedRow(rows, i, 1, x, count);
         for (i64 k = 0; k < n; ++k)
             sum[k] += r[k];
         h += 1.0f;
     }
     if (const std::int32_t b = std::int32_t(end & 0xFFFF)) {
         const float bw = float(b) / 65536.0f;
-        const float *r = reducedRow(i, 2, x, count);
+        const float *r = reducedRow(rows, i, 2, x, count);
         for (i64 k = 0; k < n; ++k)
             sum[k] += r[k] * bw;
         h += bw;
@@ -169,9 +175,10 @@ const float *ExScaleImageHQ::sumSourceRows(std::int32_t x, std::int32_t y, std::
     for (i64 k = 0; k < n; ++k)
         sum[k] += 0.02f;
     // The last reduced row becomes cache row 0 for the next destination row.
+    std::int32_t *tag = rows.tag;
     const int last = tag[2] != kEmpty ? 2 : tag[1] != kEmpty ? 1 : 0;
     if (last) {
-        std::memcpy(cacheRow[0].data(), cacheRow[last].data(), std::size_t(n) * sizeof(float));
+        std::memcpy(rows.cache[0].data(), rows.cache[last].data(), std::size_t(n) * sizeof(float));
         tag[0] = tag[last];
     }
     tag[1] = tag[2] = kEmpty;
@@ -181,20 +188,51 @@ const float *ExScaleImageHQ::sumSourceRows(std::int32_t x, std::int32_t y, std::
     return sum;
 }
 
-bool ExScaleImageHQ::run() {
-    const Point origin = runOrigin();
-    failed_ = false;
-    i64 y = origin.y;
-    for (std::int32_t i = dstBox.y; i < dstBox.y + dstBox.h; ++i) {
-        const float *row = sumSourceRows(origin.x, std::int32_t(y), dstBox.w);
+bool ExScaleImageHQ::runRows(Rows &rows, std::int32_t first, std::int32_t last, Point origin) {
+    i64 y = origin.y + i64{first - dstBox.y} * stepY;
+    for (std::int32_t i = first; i < last; ++i) {
+        const float *row = sumSourceRows(rows, origin.x, std::int32_t(y), dstBox.w);
         std::uint8_t *d = dstBMP->rowAt(dstBox.x, i);
-        if (failed_ || !d)
+        if (rows.failed || !d)
             return false;
         storeRow(d, row, dstBox.w);
         dstBMP->commitRow(dstBox.x, i, dstBox.w);
         y += stepY;
     }
     return true;
+}
+
+bool ExScaleImageHQ::run() {
+    if (rows_.empty())
+        return false;
+    const Point origin = runOrigin();
+    Rows &own = *rows_[0];
+    own.failed = false;
+    // Rows of flat images are plain memory that any thread may take; other images (block
+    // images through a row cache) stay with one thread.
+    const bool shared = srcBMP->isFlat() && dstBMP->isFlat();
+    const std::int32_t bands = shared ? (dstBox.h + kBandRows - 1) / kBandRows : 1;
+    WorkerPool &pool = WorkerPool::instance();
+    const std::size_t threads = pool.threadsFor(std::size_t(bands), 1);
+    while (rows_.size() < threads) {
+        rows_.push_back(std::make_unique<Rows>());
+        if (!rows_.back()->allocate(rowFloats))
+            return false;
+    }
+    if (bands <= 1 || threads <= 1)
+        return runRows(own, dstBox.y, dstBox.y + dstBox.h, origin);
+    std::atomic<bool> ok{true};
+    pool.run(std::size_t(bands), 1, [&](std::size_t band) {
+        Rows &rows = *rows_[WorkerPool::threadSlot()];
+        // A band reduces its own first rows: what another band left in the cache is no help.
+        std::fill_n(rows.tag, 3, kEmpty);
+        rows.failed = false;
+        const std::int32_t first = dstBox.y + std::int32_t(band) * kBandRows;
+        const std::int32_t last = std::min(first + kBandRows, dstBox.y + dstBox.h);
+        if (!runRows(rows, first, last, origin))
+            ok.store(false, std::memory_order_relaxed);
+    });
+    return ok.load();
 }
 
 bool ExScaleImageHQ32::checkFormat() {
@@ -227,13 +265,12 @@ void ExScaleImageHQ32::storeAverage(std::uint8_t *dst, const float *acc, float a
 
 // The plain horizontal pass without a virtual call per pixel; same operations as the
 // generic pass.
-bool ExScaleImageHQ32::reduceSourceRow(std::int32_t row, float *out, std::int32_t x,
+bool ExScaleImageHQ32::reduceSourceRow(std::int32_t row, float *out, float *scale, std::int32_t x,
                                        std::int32_t step, std::int32_t count) {
     const std::uint8_t *p = srcBMP->rowAt(x >> 16, row);
     if (!p)
         return false;
     __builtin_prefetch(p);
-    float *scale = columnScale.data();
     i64 left = x;
     for (std::int32_t c = 0; c < count; ++c, out += 4, scale += 4) {
         const i64 right = left + step;
@@ -278,13 +315,12 @@ void ExScaleImageHQ32Simd::storeAverage(std::uint8_t *dst, const float *acc, flo
         dst[k] = roundToByte(acc[k] * r + 0.0001f);
 }
 
-bool ExScaleImageHQ32Simd::reduceSourceRow(std::int32_t row, float *out, std::int32_t x,
-                                           std::int32_t step, std::int32_t count) {
+bool ExScaleImageHQ32Simd::reduceSourceRow(std::int32_t row, float *out, float *scale,
+                                           std::int32_t x, std::int32_t step, std::int32_t count) {
     const std::uint8_t *p = srcBMP->rowAt(x >> 16, row);
     if (!p)
         return false;
     __builtin_prefetch(p);
-    float *scale = columnScale.data();
     i64 left = x;
     for (std::int32_t c = 0; c < count; ++c, out += 4, scale += 4) {
         const i64 right = left + step;

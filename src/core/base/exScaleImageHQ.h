@@ -3,6 +3,9 @@
 #include "core/base/alignedArray.h"
 #include "core/base/scaleImageHQ.h"
 
+#include <memory>
+#include <vector>
+
 namespace morvane {
 
 // An aligned float array for the row arithmetic of the separable scalers.
@@ -28,6 +31,10 @@ private:
 // A destination value is truncate((sum over covered rows of weight * horizontal average
 // + 0.02) / total row weight), saturated; when its span lies inside one source row it is the
 // truncated horizontal average. The single-pixel path is that of ScaleImageHQ.
+//
+// Between flat images (rows straight in memory) bands of destination rows run on the worker
+// threads, each with rows of its own; a destination row's value does not depend on which rows
+// were reduced before it, so the result is that of one thread.
 class ExScaleImageHQ : public ScaleImageHQ {
 public:
     ExScaleImageHQ(BMPIF *src, BMPIF *dst, std::int32_t channels);
@@ -40,26 +47,43 @@ public:
     // Converts count pixels of floats to bytes, truncating and saturating to 0..255.
     virtual void storeRow(std::uint8_t *dst, const float *row, std::int32_t count);
 
+    // Destination rows a band of the worker threads takes.
+    static constexpr std::int32_t kBandRows = 16;
+    // The source row a cache row holds; kEmpty when none.
+    static constexpr std::int32_t kEmpty = 0x1000000;
+
+    // The working rows of one thread: three reduced source rows, the vertical sum and the
+    // horizontal scale of each column.
+    struct Rows {
+        SimdBuf cache[3];
+        SimdBuf sum;
+        SimdBuf columnScale;
+        std::int32_t tag[3] = {kEmpty, kEmpty, kEmpty};
+        bool failed = false;
+        // Sizes every row to count floats, zeroed, and empties the cache; false when that fails.
+        bool allocate(std::int32_t count);
+    };
+
     std::int32_t channels;
     std::int32_t rowFloats = 0;
-    SimdBuf cacheRow[3];
-    SimdBuf sumRow;
-    SimdBuf columnScale;
-    // The source row each cache row holds; kEmpty when none.
-    static constexpr std::int32_t kEmpty = 0x1000000;
-    std::int32_t tag[3] = {kEmpty, kEmpty, kEmpty};
 
 protected:
-    // Horizontal pass of source row `row` into out, starting at 16.16 x.
-    virtual bool reduceSourceRow(std::int32_t row, float *out, std::int32_t x, std::int32_t step,
-                                 std::int32_t count);
+    // Horizontal pass of source row `row` into out, starting at 16.16 x; scale receives each
+    // column's horizontal scale.
+    virtual bool reduceSourceRow(std::int32_t row, float *out, float *scale, std::int32_t x,
+                                 std::int32_t step, std::int32_t count);
     // Vertical pass for the destination row whose source span is [y, y + stepY).
-    const float *sumSourceRows(std::int32_t x, std::int32_t y, std::int32_t count);
+    const float *sumSourceRows(Rows &rows, std::int32_t x, std::int32_t y, std::int32_t count);
 
 private:
-    // The cache row that holds source row i, reduced into cache row `into` when none does.
-    const float *reducedRow(std::int32_t i, int into, std::int32_t x, std::int32_t count);
-    bool failed_ = false;
+    // The cache row of rows that holds source row i, reduced into cache row `into` when none
+    // does.
+    const float *reducedRow(Rows &rows, std::int32_t i, int into, std::int32_t x,
+                            std::int32_t count);
+    // Destination rows [first, last) into the destination; false when a row could not be had.
+    bool runRows(Rows &rows, std::int32_t first, std::int32_t last, Point origin);
+    // One per thread taking part; the first is made by prepare.
+    std::vector<std::unique_ptr<Rows>> rows_;
 };
 
 class ExScaleImageHQ32 : public ExScaleImageHQ {
@@ -71,8 +95,8 @@ public:
     void storeAverage(std::uint8_t *dst, const float *acc, float area) override;
 
 protected:
-    bool reduceSourceRow(std::int32_t row, float *out, std::int32_t x, std::int32_t step,
-                         std::int32_t count) override;
+    bool reduceSourceRow(std::int32_t row, float *out, float *scale, std::int32_t x,
+                         std::int32_t step, std::int32_t count) override;
 };
 
 // ExScaleImageHQ32 with vector accumulation: a pixel's four bytes are widened to four floats in
@@ -85,8 +109,8 @@ public:
     void storeAverage(std::uint8_t *dst, const float *acc, float area) override;
 
 protected:
-    bool reduceSourceRow(std::int32_t row, float *out, std::int32_t x, std::int32_t step,
-                         std::int32_t count) override;
+    bool reduceSourceRow(std::int32_t row, float *out, float *scale, std::int32_t x,
+                         std::int32_t step, std::int32_t count) override;
 };
 
 class ExScaleImageHQ8 : public ExScaleImageHQ {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 namespace morvane {
@@ -67,6 +68,70 @@ void buildAxis(std::int32_t first, std::int32_t count, std::int32_t srcLen, std:
     }
 }
 
+// The weights of blendAcross for each column: 256 - f for the left pixel's four channels,
+// f for the right one's.
+void acrossWeights(const std::uint32_t *frac, std::int32_t w, __m128i *weights) {
+    for (std::int32_t i = 0; i < w; ++i)
+        weights[i] = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<std::int16_t>(256 - frac[i])),
+                                        _mm_set1_epi16(static_cast<std::int16_t>(frac[i])));
+}
+
+// One source row across: channel c of column i is a[c] (256 - f) + b[c] f for its left and
+// right pixels a and b (at most 255 * 256, so 16-bit products and sums are exact).
+void blendAcross(const std::uint8_t *in, const std::int32_t *index, const std::int32_t *next,
+                 const std::uint32_t *frac, const __m128i *weights, std::int32_t w,
+                 std::uint16_t *dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto pair = [&](std::int32_t i) {
+        std::int32_t a, b;
+        std::memcpy(&a, in + 4 * index[i], 4);
+        std::memcpy(&b, in + 4 * next[i], 4);
+        const __m128i bytes = _mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b));
+        return _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), weights[i]);
+    };
+    std::int32_t i = 0;
+    for (; i + 2 <= w; i += 2) {
+        const __m128i p = pair(i), q = pair(i + 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 4 * i),
+                         _mm_add_epi16(_mm_unpacklo_epi64(p, q), _mm_unpackhi_epi64(p, q)));
+    }
+    for (; i < w; ++i) {
+        const std::uint8_t *a = in + 4 * index[i], *b = in + 4 * next[i];
+        for (int c = 0; c < 4; ++c)
+            dst[4 * i + c] = static_cast<std::uint16_t>(a[c] * (256 - frac[i]) + b[c] * frac[i]);
+    }
+}
+
+// Two rows across blended down: (top (256 - f) + bottom f + 32768) >> 16 for each of n
+// channels. The 24-bit sum is taken as 256 H + L, H and L being the sums of the high and low
+// bytes' products (each within 16 bits), so that the rounded result is
+// (H + (L >> 8) + 128) >> 8, the last add done halved to stay within 16 bits.
+void blendDown(const std::uint16_t *top, const std::uint16_t *bottom, std::uint32_t f,
+               std::int32_t n, std::uint8_t *out) {
+    const __m128i fv = _mm_set1_epi16(static_cast<std::int16_t>(f));
+    const __m128i gv = _mm_set1_epi16(static_cast<std::int16_t>(256 - f));
+    const __m128i low = _mm_set1_epi16(0xFF), half = _mm_set1_epi16(64);
+    const auto eight = [&](std::int32_t k) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(top + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bottom + k));
+        const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(t, 8), gv),
+                                           _mm_mullo_epi16(_mm_srli_epi16(b, 8), fv));
+        const __m128i lowSum = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(t, low), gv),
+                                             _mm_mullo_epi16(_mm_and_si128(b, low), fv));
+        const __m128i sum = _mm_add_epi16(high, _mm_srli_epi16(lowSum, 8));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(sum, 1), half), 7);
+    };
+    std::int32_t k = 0;
+    for (; k + 16 <= n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k),
+                         _mm_packus_epi16(eight(k), eight(k + 8)));
+    for (; k + 8 <= n; k += 8)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k),
+                         _mm_packus_epi16(eight(k), eight(k)));
+    for (; k < n; ++k)
+        out[k] = static_cast<std::uint8_t>((top[k] * (256 - f) + bottom[k] * f + 32768) >> 16);
+}
+
 void renderUnrotated(DibCore &block, const Box &area, const Box &blockRect, const DibCore &paper,
                      Size imageSize, bool bilinear) {
     std::int32_t xi[64], xn[64], yi[64], yn[64];
@@ -96,23 +161,15 @@ void renderUnrotated(DibCore &block, const Box &area, const Box &blockRect, cons
     const std::int32_t rowCount = lastRow - firstRow + 1;
     thread_local std::vector<std::uint16_t> across;
     across.resize(static_cast<std::size_t>(rowCount) * 64 * 4);
-    for (std::int32_t r = 0; r < rowCount; ++r) {
-        const auto *in = reinterpret_cast<const std::uint8_t *>(paperRow(firstRow + r));
-        std::uint16_t *dst = &across[static_cast<std::size_t>(r) * 256];
-        for (std::int32_t i = 0; i < w; ++i) {
-            const std::uint8_t *a = in + 4 * xi[i], *b = in + 4 * xn[i];
-            for (int c = 0; c < 4; ++c)
-                dst[4 * i + c] = static_cast<std::uint16_t>(a[c] * (256 - xf[i]) + b[c] * xf[i]);
-        }
-    }
-    for (std::int32_t j = 0; j < h; ++j) {
-        const std::uint16_t *top = &across[static_cast<std::size_t>(yi[j] - firstRow) * 256];
-        const std::uint16_t *bottom = &across[static_cast<std::size_t>(yn[j] - firstRow) * 256];
-        const std::uint32_t f = yf[j], g = 256 - f;
-        auto *out = reinterpret_cast<std::uint8_t *>(outRow(j));
-        for (std::int32_t k = 0; k < 4 * w; ++k)
-            out[k] = static_cast<std::uint8_t>((top[k] * g + bottom[k] * f + 32768) >> 16);
-    }
+    __m128i weights[64];
+    acrossWeights(xf, w, weights);
+    for (std::int32_t r = 0; r < rowCount; ++r)
+        blendAcross(reinterpret_cast<const std::uint8_t *>(paperRow(firstRow + r)), xi, xn, xf,
+                    weights, w, &across[static_cast<std::size_t>(r) * 256]);
+    for (std::int32_t j = 0; j < h; ++j)
+        blendDown(&across[static_cast<std::size_t>(yi[j] - firstRow) * 256],
+                  &across[static_cast<std::size_t>(yn[j] - firstRow) * 256], yf[j], 4 * w,
+                  reinterpret_cast<std::uint8_t *>(outRow(j)));
 }
 
 // The source position of block pixel (i, j) of a rotated display: M (p - image centre) +

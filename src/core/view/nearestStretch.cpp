@@ -61,6 +61,18 @@ bool stretchNearest32(DibCore &target, const Rect &area, const DibCore &source, 
             const auto *in = reinterpret_cast<const std::uint32_t *>(source.getPixelPtr(0, sy));
             auto *dst = reinterpret_cast<std::uint32_t *>(out);
             const std::int32_t *map = columns.data();
+            // The next source row is fetched while this one is copied: a reduced view skips
+            // rows, which the processor's own prefetching does not foresee.
+            if (y + 1 < area.bottom) {
+                const std::int32_t next = row(y + 1);
+                if (next != sy) {
+                    const auto *ahead = source.getPixelPtr(0, next);
+                    const std::int32_t first = std::min(map[0], map[w - 1]) * 4;
+                    const std::int32_t last = std::max(map[0], map[w - 1]) * 4;
+                    for (std::int32_t b = first; b <= last; b += 64)
+                        __builtin_prefetch(ahead + b);
+                }
+            }
             for (std::int32_t i = 0; i < w; ++i)
                 dst[i] = in[map[i]];
         }

@@ -4,6 +4,7 @@
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
 #include "core/base/exScaleImageHQ.h"
+#include "platform/workerPool.h"
 #include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,65 @@ TEST(ExScaleImageHQ, FormsAgree) {
                     ASSERT_EQ(plain.at(x, y)[k], simd.at(x, y)[k]);
                     ASSERT_LE(std::abs(plain.at(x, y)[k] - single.at(x, y)[k]), 1);
                 }
+    }
+}
+
+// Bands of destination rows on the worker threads give the bytes of one thread: reductions
+// whose bands start inside a source row, enlargements, boxes at odd places, a last band of a
+// few rows, one and four channels.
+TEST(ExScaleImageHQ, BandsOnThreadsGiveTheBytesOfOneThread) {
+    struct Case {
+        Box from, to;
+    };
+    const Case cases[] = {
+        {{0, 0, 301, 263}, {0, 0, 75, 65}},  // by about four
+        {{3, 5, 290, 250}, {2, 1, 107, 93}}, // by 2.7, off the corners
+        {{1, 2, 57, 40}, {0, 3, 120, 85}},   // enlarged
+        {{0, 0, 301, 263}, {5, 0, 300, 17}}, // one band and one row
+    };
+    Rgba src(301, 263, 5);
+    Grey grey(301, 263);
+    std::mt19937 rng(3);
+    for (int y = 0; y < 263; ++y)
+        for (int x = 0; x < 301; ++x)
+            *grey.image.getPixelPtr(x, y) = std::uint8_t(rng());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.w << "x" << c.to.h);
+        const int w = c.to.x + c.to.w, h = c.to.y + c.to.h;
+        std::vector<std::vector<std::uint8_t>> results;
+        for (std::size_t threads : {1, 2, 8}) {
+            const ScopedThreadCount workers(threads);
+            Rgba plain(w, h), simd(w, h);
+            Grey one(w, h);
+            ExScaleImageHQ32 a(&src.bmp, &plain.bmp);
+            ExScaleImageHQ32Simd b(&src.bmp, &simd.bmp);
+            ExScaleImageHQ8 g(&grey.bmp, &one.bmp);
+            ASSERT_TRUE(a.scale(c.from, c.to));
+            ASSERT_TRUE(b.scale(c.from, c.to));
+            ASSERT_TRUE(g.scale(c.from, c.to));
+            if (threads == 1) {
+                // Bands must also sit where the rows belong: within a level of the
+                // per-pixel form, which shares none of the row code.
+                Rgba single(w, h);
+                ScaleImageHQ32 p(&src.bmp, &single.bmp);
+                ASSERT_TRUE(p.scale(c.from, c.to));
+                for (int y = c.to.y; y < h; ++y)
+                    for (int x = c.to.x; x < w; ++x)
+                        for (int k = 0; k < 4; ++k)
+                            ASSERT_LE(std::abs(plain.at(x, y)[k] - single.at(x, y)[k]), 1)
+                                << x << "," << y;
+            }
+            std::vector<std::uint8_t> bytes;
+            for (int y = 0; y < h; ++y) {
+                bytes.insert(bytes.end(), plain.at(0, y), plain.at(0, y) + 4 * w);
+                bytes.insert(bytes.end(), simd.at(0, y), simd.at(0, y) + 4 * w);
+                for (int x = 0; x < w; ++x)
+                    bytes.push_back(one.at(x, y));
+            }
+            results.push_back(std::move(bytes));
+        }
+        EXPECT_EQ(results[1], results[0]) << "two threads";
+        EXPECT_EQ(results[2], results[0]) << "eight threads";
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -113,6 +114,67 @@ TEST(DisplayBlock, MatchesTheGeneralResampler) {
                 }
             }
         EXPECT_LE(worst, c.tolerance) << std::hex << c.scale << " " << c.angle << " " << c.bilinear;
+    }
+}
+
+// Unrotated bilinear in plain integers: per axis the centre (X + 0.5) * paper / image - 0.5,
+// its floor and the next pixel clamped, the fraction in 256ths (256 moves to the next pixel);
+// across each row to 16 bits, then down with one rounding.
+std::uint32_t bilinearModel(const Dib32 &paper, Size image, std::int32_t x, std::int32_t y) {
+    struct Tap {
+        std::int32_t index, next;
+        std::uint32_t frac;
+    };
+    const auto axis = [](std::int32_t i, std::int32_t srcLen, std::int32_t dstLen) {
+        const double centre = (i + 0.5) * (double(srcLen) / dstLen) - 0.5;
+        const double base = std::floor(centre);
+        const auto k = static_cast<std::int32_t>(base);
+        Tap t{std::clamp(k, 0, srcLen - 1), std::clamp(k + 1, 0, srcLen - 1),
+              static_cast<std::uint32_t>(std::lround((centre - base) * 256.0))};
+        if (t.frac == 256)
+            t = {t.next, t.next, 0};
+        return t;
+    };
+    const Tap tx = axis(x, paper.width, image.w), ty = axis(y, paper.height, image.h);
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const auto across = [&](std::int32_t row) {
+            const std::uint8_t a = paper.getPixelPtr(tx.index, row)[c];
+            const std::uint8_t b = paper.getPixelPtr(tx.next, row)[c];
+            return a * (256 - tx.frac) + b * tx.frac;
+        };
+        const std::uint32_t v =
+            (across(ty.index) * (256 - ty.frac) + across(ty.next) * ty.frac + 32768) >> 16;
+        out |= v << (8 * c);
+    }
+    return out;
+}
+
+// The unrotated bilinear blocks, worked in vectors, give the integer model's bytes: enlarged,
+// at fractions, reduced within a level of two, with part blocks at the image's right and
+// bottom edges, where the taps clamp to the paper.
+TEST(DisplayBlock, UnrotatedBilinearGivesTheIntegerModelsBytes) {
+    guiTestApp();
+    Dib32 paper;
+    ASSERT_TRUE(paper.create(157, 93, true));
+    std::mt19937 rng(11);
+    for (int y = 0; y < paper.height; ++y)
+        for (int x = 0; x < paper.width; ++x)
+            for (int k = 0; k < 4; ++k)
+                paper.getPixelPtr(x, y)[k] = std::uint8_t(rng());
+    const Size sizes[] = {{235, 139}, {314, 186}, {471, 279}, {157, 93}, {200, 101}, {161, 97}};
+    for (const Size size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+        BlkImgDC32 image;
+        ASSERT_TRUE(image.create({0, 0, size.w, size.h}));
+        for (std::int32_t by = 0; by < image.rows; ++by)
+            for (std::int32_t bx = 0; bx < image.cols; ++bx)
+                ASSERT_EQ(renderDisplayBlock(image, {bx, by}, paper, true, nullptr, 0),
+                          kBlockRendered);
+        for (std::int32_t y = 0; y < size.h; ++y)
+            for (std::int32_t x = 0; x < size.w; ++x)
+                ASSERT_EQ(pixelOf(image, x, y), bilinearModel(paper, size, x, y))
+                    << "at " << x << ", " << y;
     }
 }
 
