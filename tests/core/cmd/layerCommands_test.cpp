@@ -314,6 +314,8 @@ TEST_F(LayerCommandsTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere
         {6, shortBody(0)},                      // nothing below
         {7, shortBody(0)},                      // already inside the paper
         {9, shortBody(1)},                      // nothing clipped to it
+        {17, shortBody(1, 0)},                  // cut by a selection without image
+        {17, shortBody(1, 7)},                  // cut by no mask
         {44, shortBody(1)},                     // not a folder
         {45, shortBody(1)},                     // not a folder
         {49, shortBody(1)},                     // not a folder
