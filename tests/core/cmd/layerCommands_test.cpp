@@ -5,10 +5,10 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/cmdPlayer.h"
 #include "core/cmd/imageObject.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/replayRecording.h"
 #include "core/cmd/stampedContext.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/materialParamRecord.h"
@@ -701,19 +701,7 @@ TEST_F(LayerCommandsTest, CutRemovesOnlyTheSelectedPartOfTheLayer) {
     CmdMngr replayed;
     preparePaper(replayed);
     halfSelect(replayed);
-    std::vector<std::uint8_t> recording(mgr.writePosition());
-    mgr.readAcross(0, recording.data(), recording.size());
-    recording.push_back(kGroupPaper);
-    recording.push_back(255);
-    CmdPlayer player;
-    ASSERT_EQ(player.append(0, recording.data(), recording.size()), recording.size());
-    player.setLastPacketStart(static_cast<std::uint32_t>(recording.size()));
-    player.setManager(&replayed);
-    std::uint8_t header[2];
-    std::int32_t played = 0;
-    for (int guard = 0; guard < 100 && (played = player.playCmd(header)) > 0; ++guard) {
-    }
-    ASSERT_EQ(played, CmdPlayer::kEnd);
+    replayRecording(mgr, replayed);
     EXPECT_EQ(snapshot(replayed.paper()), after);
 }
 

@@ -4,8 +4,8 @@
 #include "core/blend/blendModeTable.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/cmdPlayer.h"
 #include "core/cmd/paperCommandFixture.h"
+#include "core/cmd/replayRecording.h"
 #include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>
@@ -136,18 +136,7 @@ protected:
     void replayInto(CmdMngr &target, std::int32_t mode = kAirbrush,
                     const CmdMngr *source = nullptr) {
         preparePaper(target, mode);
-        CmdPlayer player;
-        Bytes all = recording(source ? *source : mgr);
-        all.push_back(kGroupPaper);
-        all.push_back(255);
-        ASSERT_EQ(player.append(0, all.data(), all.size()), all.size());
-        player.setLastPacketStart(static_cast<std::uint32_t>(all.size()));
-        player.setManager(&target);
-        std::uint8_t header[2];
-        std::int32_t result = 0;
-        for (int guard = 0; guard < 1000 && (result = player.playCmd(header)) > 0; ++guard) {
-        }
-        ASSERT_EQ(result, CmdPlayer::kEnd);
+        replayRecording(source ? *source : mgr, target);
     }
 
     RecordingMessageSink sink;
