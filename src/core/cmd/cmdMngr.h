@@ -198,12 +198,24 @@ public:
     std::uint32_t maskMemory(std::int32_t index) const override;
     bool stepRect(Box &out) const override;
     bool strokeRect(Box &out) const override;
+    bool penSizeRange(std::int32_t &low, std::int32_t &high) const override;
     bool changedRect(Box &out) const override;
     std::uint32_t *updateFlags() override { return &updateFlags_; }
     std::int32_t currentMask() const override { return paper_->currentMask(); }
     std::int32_t secondMask() const override { return paper_->secondMask(); }
     std::int32_t maskCount() const override { return paper_->masks().count(); }
+    bool maskInfo(std::int32_t index, MaskInfo &info) const override;
+    bool hasSelection(Box *bounds) const override;
+    bool maskHasPixels(std::int32_t index, Box *bounds) const override;
     bool maskRowMode() const override;
+    std::uint32_t selectionValueAt(Point point) const override;
+    bool maskPreview(std::int32_t index, Channel &image, Size size) const override;
+    void setOutlineOffset(std::int32_t slot, Point offset) override;
+    bool outlineOffset(std::int32_t slot, Point &out) const override;
+    bool advanceOutline(std::int32_t slot) override;
+    bool drawOutline(std::int32_t slot, Dib32 &target, const Box &clip,
+                     OutlineDrawParams &params) override;
+    std::int32_t resetOutline(std::int32_t slot) override;
     std::vector<std::uint8_t> clipboardBlock(ClipBlockBuilder &builder, std::int32_t kind,
                                              std::intptr_t argument, std::int32_t *error) override;
     std::int32_t savePaper(PaperSaveWriter &writer, std::uint32_t options) override;

@@ -8,6 +8,7 @@
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
+#include "core/paper/masks/maskOutline.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -109,6 +110,14 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         visible->count = static_cast<std::uint16_t>(n);
         visible->index = static_cast<std::uint16_t>(std::max(first, 0));
         return true;
+    }
+    case 17: {
+        auto *copy = static_cast<LayerRectCopy *>(in);
+        LayerBase *layer = copy ? layers.at(copy->layer) : nullptr;
+        if (!layer)
+            return false;
+        copy->image = layer->copyFlattened(copy->at, copy->rect);
+        return copy->image != nullptr;
     }
     case 24: {
         auto *visible = static_cast<VisibleCount *>(out);
@@ -239,6 +248,10 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         return true;
     case 37:
         return true;
+    case 40:
+        return in && paper_->prepareEditTarget(*static_cast<EditTarget *>(in));
+    case 41:
+        return in && out && paper_->bindEditTarget(*static_cast<EditTarget *>(in), asInt(out) != 0);
     case 42: {
         // The stroke engine's cache of rendered pen shapes, listed to the debug output.
         if (!in)
@@ -352,6 +365,13 @@ bool CmdMngr::strokeRect(Box &out) const {
     return nonEmpty(strokes_->strokeRect(), out);
 }
 
+bool CmdMngr::penSizeRange(std::int32_t &low, std::int32_t &high) const {
+    const StrokeWalkState &walk = strokes_->engine().pipeline().state();
+    low = walk.minHalfExtent;
+    high = walk.maxHalfExtent;
+    return high >= low;
+}
+
 bool CmdMngr::changedRect(Box &out) const {
     out = changed_;
     return changed_.w >= 1 && changed_.h >= 1;
@@ -359,6 +379,62 @@ bool CmdMngr::changedRect(Box &out) const {
 
 bool CmdMngr::maskRowMode() const {
     return paper_->maskRows().maskEnabled();
+}
+
+bool CmdMngr::maskInfo(std::int32_t index, MaskInfo &info) const {
+    const Mask *mask = paper_->masks().at(index);
+    return mask && mask->getInfo(info);
+}
+
+bool CmdMngr::hasSelection(Box *bounds) const {
+    return maskHasPixels(paper_->currentMask(), bounds);
+}
+
+bool CmdMngr::maskHasPixels(std::int32_t index, Box *bounds) const {
+    const Mask *mask = paper_->masks().at(index);
+    Box found;
+    if (!mask || !mask->contentBounds(found))
+        return false;
+    if (bounds)
+        *bounds = found;
+    return true;
+}
+
+std::uint32_t CmdMngr::selectionValueAt(Point point) const {
+    const Mask *mask = paper_->masks().at(paper_->currentMask());
+    std::uint32_t value = 0;
+    return mask && mask->getPixel(point, value) ? value : 0;
+}
+
+bool CmdMngr::maskPreview(std::int32_t index, Channel &image, Size size) const {
+    const Mask *mask = paper_->masks().at(index);
+    return mask && mask->renderPreview(image, size);
+}
+
+void CmdMngr::setOutlineOffset(std::int32_t slot, Point offset) {
+    MaskOutline &outline = paper_->masks().outline();
+    if (outline.prepareSlot(slot, false))
+        outline.setOffset(slot, offset);
+}
+
+bool CmdMngr::outlineOffset(std::int32_t slot, Point &out) const {
+    const OutlineCache *cache = paper_->masks().outline().cache(slot);
+    out = cache ? Point{cache->offsetX, cache->offsetY} : Point{};
+    return cache != nullptr;
+}
+
+bool CmdMngr::advanceOutline(std::int32_t slot) {
+    return paper_->masks().tickOutline(slot);
+}
+
+bool CmdMngr::drawOutline(std::int32_t slot, Dib32 &target, const Box &clip,
+                          OutlineDrawParams &params) {
+    MaskList &masks = paper_->masks();
+    return masks.at(masks.outlineIndex()) && masks.outline().drawToView(slot, target, clip, params);
+}
+
+std::int32_t CmdMngr::resetOutline(std::int32_t slot) {
+    return paper_->masks().outline().resetSlots(slot);
 }
 
 std::vector<std::uint8_t> CmdMngr::clipboardBlock(ClipBlockBuilder &builder, std::int32_t kind,

@@ -106,23 +106,26 @@ std::int32_t mergeAll(LayerCommandRun &run, std::int32_t b) {
     return run.finish({}, true);
 }
 
-std::int32_t keepInsideMask(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
+// Cut: the part of the layer under the mask is removed (the copy taken to the clipboard
+// beforehand is the document's). The rest of the layer stays as it was.
+std::int32_t cutMaskedPart(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
     const LayerBase *layer = run.layers.at(a);
     const Mask *mask = run.paper.masks().at(b);
     if (!layer || !mask || !mask->hasImage())
         return CmdMngr::kFailed;
     run.applyVisibility(a);
-    Rect inside;
-    run.paper.layerMaskRect(a, b, inside);
-    std::unique_ptr<LayerBase> copy = maskedCopy(run.layers, *layer, *mask, true, false);
+    // Only paint under selected pixels changes.
+    Rect removed;
+    run.paper.layerMaskRect(a, b, removed);
+    std::unique_ptr<LayerBase> rest = maskedCopy(run.layers, *layer, *mask, false, false);
     std::unique_ptr<LayerBase> old;
-    if (!copy || !run.layers.replaceAt(a, std::move(copy), &old))
+    if (!rest || !run.layers.replaceAt(a, std::move(rest), &old))
         return CmdMngr::kFailed;
     run.info.a = a;
     run.info.b = b;
     run.info.obj1 = std::move(old);
     run.markStale(Stale::Same, a);
-    return run.finish(Box::fromRect(inside), true);
+    return run.finish(Box::fromRect(removed), true);
 }
 
 std::int32_t releaseFolder(LayerCommandRun &run, std::int32_t a) {
@@ -310,8 +313,8 @@ std::int32_t shortLayerCommand(CmdMngr &manager, const CmdParam &command) {
         return mergeAll(run, b);
     }
     case 17: {
-        LayerCommandRun run(manager, kLayerOpKeepInsideMask);
-        return keepInsideMask(run, a, b);
+        LayerCommandRun run(manager, kLayerOpCutMasked);
+        return cutMaskedPart(run, a, b);
     }
     case 18:
         return splitLayerCommand(manager, a, b, true, false);

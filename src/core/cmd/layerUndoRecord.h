@@ -63,7 +63,7 @@ enum LayerUndoOp : std::uint8_t {
     kLayerOpCropToPaper = 42,
     kLayerOpAttributes = 43,
     kLayerOpFromImage = 44,
-    kLayerOpKeepInsideMask = 45,
+    kLayerOpCutMasked = 45,
     kLayerOpSplitByMask = 46,
     kLayerOpNewFromMask = 47,
     kLayerOpMatrix = 48,

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "core/base/blkPlanes.h"
 #include "core/base/box.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace morvane {
 
-class BlkPlanes;
+class Channel;
 class CmdStream;
 class Dib32;
 class Paper;
+struct MaskInfo;
+struct OutlineDrawParams;
 class PlaneArray1;
 class PlaneArray4;
 class XDib32;
@@ -41,6 +45,12 @@ struct MaskedAreaQuery {     // query 3, in
 struct LayerAtPointQuery { // query 13, in
     std::int32_t result = -1;
     Point point;
+};
+struct LayerRectCopy { // query 17, in: a flattened copy of part of a layer
+    std::int32_t layer = -1;
+    Point at;                             // where the copy is placed
+    Box rect;                             // the part of the layer, cut to the layer
+    std::unique_ptr<BlkPlaneBGRA8> image; // the copy, the caller's
 };
 struct ClipState { // query 19, out
     std::uint8_t canClip = 0;
@@ -124,7 +134,8 @@ public:
 
     virtual bool isValid() const = 0;
     // The numbered queries; false for a code without an answer. Integer arguments are
-    // std::int32_t, rectangles Box, compound arguments the records above.
+    // std::int32_t, rectangles Box, compound arguments the records above; the edit-target
+    // queries 40 and 41 take an EditTarget, 41 with the i32 cut flag (1 cut, 0 copy) as out.
     virtual bool query(std::int32_t code, void *in, void *out) = 0;
     // The numbered layer operations; false for a code without one.
     virtual bool layerOperation(std::int32_t code, std::intptr_t argument, void *out) = 0;
@@ -148,6 +159,9 @@ public:
     // bleed after it); false when it is empty.
     virtual bool stepRect(Box &out) const = 0;
     virtual bool strokeRect(Box &out) const = 0;
+    // The smallest and largest half extent, in whole pixels, of the dabs the last stroke
+    // placed (0 before any); false when the largest is below the smallest.
+    virtual bool penSizeRange(std::int32_t &low, std::int32_t &high) const = 0;
     // The last command's changed rectangle; false when it is empty.
     virtual bool changedRect(Box &out) const = 0;
     // The last command's update flags (bit 0: the picture is unchanged).
@@ -155,8 +169,52 @@ public:
     virtual std::int32_t currentMask() const = 0;
     virtual std::int32_t secondMask() const = 0;
     virtual std::int32_t maskCount() const = 0;
+    // Name, rectangle and thumbnail of a mask; false when there is no such mask.
+    virtual bool maskInfo(std::int32_t index, MaskInfo &info) const = 0;
+    // Whether the current mask, or the mask at index, selects anything: bounds (when given)
+    // receive the bounds of its selected pixels.
+    virtual bool hasSelection(Box *bounds) const = 0;
+    virtual bool maskHasPixels(std::int32_t index, Box *bounds) const = 0;
     // The selection's mode flag, as the tool word set it.
     virtual bool maskRowMode() const = 0;
+    // The current mask's value at a paper point; 0 outside it or without one.
+    virtual std::uint32_t selectionValueAt(Point point) const = 0;
+    // The whole mask at index drawn into an 8-bit image of the size, its aspect kept; false
+    // when there is no such mask or it has no image.
+    virtual bool maskPreview(std::int32_t index, Channel &image, Size size) const = 0;
+
+    // The selection outline of each view slot: the offset at which the view shows it while it
+    // is moved, the phase of its ants, drawing it, and forgetting a view's state (a negative
+    // slot: every view's; the number of states forgotten). The interface alone has no
+    // outline.
+    virtual void setOutlineOffset(std::int32_t slot, Point offset) {
+        (void)slot;
+        (void)offset;
+    }
+    // False, with (0, 0), when the slot has no state.
+    virtual bool outlineOffset(std::int32_t slot, Point &out) const {
+        (void)slot;
+        out = {};
+        return false;
+    }
+    // Steps the ants of a slot (every slot when negative); false without an outline.
+    virtual bool advanceOutline(std::int32_t slot) {
+        (void)slot;
+        return false;
+    }
+    // Draws a slot's ants into the view's image; false when there is nothing to draw.
+    virtual bool drawOutline(std::int32_t slot, Dib32 &target, const Box &clip,
+                             OutlineDrawParams &params) {
+        (void)slot;
+        (void)target;
+        (void)clip;
+        (void)params;
+        return false;
+    }
+    virtual std::int32_t resetOutline(std::int32_t slot) {
+        (void)slot;
+        return 0;
+    }
 
     // A clipboard block of a kind (0 paper image, 1 paper attributes, 2 and 3 layer
     // attributes, 4 layer image, 5 and 6 a layer's extra channel); empty with code 25 for a

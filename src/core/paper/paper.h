@@ -269,6 +269,11 @@ public:
     // for a layer target, a copy of the layer (grown by the margin). Folders go through
     // their own preparations.
     bool prepareEditTarget(EditTarget &target);
+    // Switches a prepared target between cutting the moving part out (cut) and copying it.
+    // A layer target keeps the layer left behind only for a copy (for a folder, its flattened
+    // copy); a mask target's first working layer becomes the cut-out part or the row itself.
+    // False for a missing layer, or for a mask target whose mask has no image.
+    bool bindEditTarget(EditTarget &target, bool cut);
 
     // Transforms. The body's fields come in params; the four destination corners (16.16) and,
     // for the matrix form, the six affine values come separately, checked by the caller's

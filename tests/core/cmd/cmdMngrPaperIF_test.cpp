@@ -5,12 +5,18 @@
 #include "core/base/planeArray.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
+#include "core/paper/editTarget.h"
 #include "core/paper/layers/layerBase.h"
+#include "core/paper/masks/mask.h"
+#include "core/paper/masks/maskOutline.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -213,6 +219,197 @@ TEST_F(PaperIFTest, PlaneTransfersCheckTheirRecordsBeforeTheCache) {
     EXPECT_EQ(slots[0], ifc->layerCacheSlot(3));
     EXPECT_FALSE(ifc->layerOperation(4, 0, nullptr));
     EXPECT_FALSE(ifc->layerOperation(3, 0, nullptr));
+}
+
+// What no query may change: the layers with their pixels, the masks with theirs, and the
+// current layer and mask.
+struct PaperPrint {
+    std::vector<Box> rects;
+    std::vector<std::uint32_t> pixels;
+    std::int32_t current = 0;
+    std::int32_t currentMask = 0;
+    bool operator==(const PaperPrint &) const = default;
+};
+
+PaperPrint printOf(const Paper &paper) {
+    PaperPrint print{{}, {}, paper.currentLayer(), paper.currentMask()};
+    const auto add = [&](const auto &object, const Box &r) {
+        print.rects.push_back(r);
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y)
+            for (std::int32_t x = r.x; x < r.x + r.w; ++x) {
+                std::uint32_t v = 0;
+                print.pixels.push_back(object.getPixel({x, y}, v) ? v : 0xDEADBEEF);
+            }
+    };
+    for (std::int32_t i = 0; i < paper.layers().count(); ++i)
+        add(*paper.layers().at(i), paper.layers().at(i)->rect());
+    for (std::int32_t i = 0; i < paper.masks().count(); ++i)
+        add(*paper.masks().at(i), paper.masks().at(i)->rect());
+    return print;
+}
+
+// The selection (mask 0) of the fixture: without an image, with an image that selects
+// nothing, or selecting the square {8, 8, 12, 12} inside an image over {4, 4, 24, 24}.
+enum class Selection { None, Nothing, Square };
+
+void select(Paper &paper, Selection s) {
+    Mask &mask = *paper.masks().at(0);
+    if (s == Selection::None)
+        return;
+    ASSERT_TRUE(mask.createImage(paper.size(), Box{4, 4, 24, 24}));
+    if (s == Selection::Square)
+        ASSERT_TRUE(mask.fillRect(Box{8, 8, 12, 12}, 255, 1));
+}
+
+// Every mask and stroke operation and the edit-target and layer-copy queries, on each state
+// of the selection; none of them changes the paper, whatever it answers.
+TEST_F(PaperIFTest, MaskAndTargetOperationsAnswerPerPaperState) {
+    using S = Selection;
+    using Call = std::function<std::int64_t(CmdMngr &)>;
+    const auto target = [](std::uint32_t kind, std::int32_t layer, std::int32_t mask,
+                           std::int32_t flag) -> Call {
+        return [=](CmdMngr &m) -> std::int64_t {
+            EditTarget t;
+            t.kind = kind;
+            t.layerIndex = layer;
+            t.maskIndex = mask;
+            std::int32_t f = flag;
+            return m.query(40, &t, nullptr) && m.query(41, &t, &f);
+        };
+    };
+    const auto copyOf = [](std::int32_t layer, Box rect) -> Call {
+        return [=](CmdMngr &m) -> std::int64_t {
+            LayerRectCopy copy{layer, {0, 0}, rect, nullptr};
+            return m.query(17, &copy, nullptr) && copy.image != nullptr;
+        };
+    };
+    const Call info0 = [](CmdMngr &m) -> std::int64_t {
+        MaskInfo info;
+        return m.maskInfo(0, info) ? info.rect.w : -1;
+    };
+    const Call info5 = [](CmdMngr &m) -> std::int64_t {
+        MaskInfo info;
+        return m.maskInfo(5, info);
+    };
+    const Call selection = [](CmdMngr &m) -> std::int64_t {
+        Box bounds{};
+        return m.hasSelection(&bounds) ? bounds.x * 100 + bounds.w : -1;
+    };
+    const Call pixels7 = [](CmdMngr &m) -> std::int64_t { return m.maskHasPixels(7, nullptr); };
+    const Call inside = [](CmdMngr &m) -> std::int64_t { return m.selectionValueAt({9, 9}); };
+    const Call outside = [](CmdMngr &m) -> std::int64_t { return m.selectionValueAt({30, 9}); };
+    const Call preview = [](CmdMngr &m) -> std::int64_t {
+        Channel image;
+        return m.maskPreview(0, image, {8, 8});
+    };
+    const Call sizes = [](CmdMngr &m) -> std::int64_t {
+        std::int32_t low = -1, high = -1;
+        return m.penSizeRange(low, high) ? low * 1000 + high : -1;
+    };
+    const Call ants = [](CmdMngr &m) -> std::int64_t { return m.advanceOutline(-1); };
+    const Call draw = [](CmdMngr &m) -> std::int64_t {
+        Dib32 view;
+        EXPECT_TRUE(view.create(16, 16, true));
+        OutlineDrawParams params;
+        return m.drawOutline(0, view, Box{0, 0, 16, 16}, params);
+    };
+    const struct Case {
+        const char *what;
+        S state;
+        Call call;
+        std::int64_t expected;
+    } cases[] = {
+        {"mask info without image", S::None, info0, 0},
+        {"mask info", S::Square, info0, 24},
+        {"mask info of a missing mask", S::Square, info5, 0},
+        {"selection without image", S::None, selection, -1},
+        {"selection selecting nothing", S::Nothing, selection, -1},
+        {"selection bounds", S::Square, selection, 812},
+        {"pixels of a missing mask", S::Square, pixels7, 0},
+        {"value without image", S::None, inside, 0},
+        {"value inside", S::Square, inside, 255},
+        {"value outside the mask", S::Square, outside, 0},
+        {"preview without image", S::None, preview, 0},
+        {"preview", S::Nothing, preview, 1},
+        {"pen sizes before any stroke", S::None, sizes, 0},
+        {"ants without an outline", S::Square, ants, 0},
+        {"outline without an outline", S::Square, draw, 0},
+        {"layer target, copy", S::None, target(EditTarget::kLayer, 0, -1, 0), 1},
+        {"layer target, cut", S::None, target(EditTarget::kLayer, 2, -1, 1), 1},
+        {"target of a missing layer", S::None, target(EditTarget::kLayer, 9, -1, 1), 0},
+        {"mask target without image", S::None, target(EditTarget::kMask, 2, 0, 1), 0},
+        {"mask target, cut", S::Square, target(EditTarget::kMask, 2, 0, 1), 1},
+        {"mask target, copy", S::Square, target(EditTarget::kMask, 2, 0, 0), 1},
+        {"copy of a layer", S::None, copyOf(2, {4, 4, 8, 8}), 1},
+        {"copy of a missing layer", S::None, copyOf(9, {4, 4, 8, 8}), 0},
+        {"copy of a folder", S::None, copyOf(1, {4, 4, 8, 8}), 0},
+        {"copy beside the layer", S::None, copyOf(2, {70, 4, 8, 8}), 0},
+    };
+    for (const Case &c : cases) {
+        CmdMngr m;
+        ASSERT_TRUE(m.paper().setup({64, 64}, 72));
+        LayerList &layers = m.paper().layers();
+        ASSERT_EQ(layers.addFolder(0, 255, true, 0, nullptr), 1);
+        ASSERT_EQ(layers.addLayer(1, Box{0, 0, 64, 64}, 0, 255, 1), 2);
+        layers.at(2)->setDepth(1);
+        layers.buildRows();
+        ASSERT_TRUE(layers.at(2)->fillChannels(Box{2, 2, 20, 20}, 0xC0405060u, 15));
+        select(m.paper(), c.state);
+        const PaperPrint before = printOf(m.paper());
+        EXPECT_EQ(c.call(m), c.expected) << c.what;
+        EXPECT_EQ(printOf(m.paper()), before) << c.what;
+    }
+}
+
+TEST_F(PaperIFTest, LayerCopyHoldsTheLayersPixelsAtItsPlace) {
+    LayerBase &layer = *mgr.paper().layers().at(2);
+    ASSERT_TRUE(layer.fillChannels(Box{0, 0, 64, 64}, 0x80102030u, 15));
+    ASSERT_TRUE(layer.fillChannels(Box{6, 6, 3, 3}, 0xFFFFFFFFu, 15));
+    LayerRectCopy copy{2, {40, 50}, Box{4, 5, 8, 6}, nullptr};
+    ASSERT_TRUE(ifc->query(17, &copy, nullptr));
+    ASSERT_NE(copy.image, nullptr);
+    EXPECT_EQ(copy.image->box(), (Box{40, 50, 8, 6}));
+    for (std::int32_t dy = 0; dy < 6; ++dy)
+        for (std::int32_t dx = 0; dx < 8; ++dx) {
+            std::uint32_t want = 0, got = 0;
+            ASSERT_TRUE(layer.getPixel({4 + dx, 5 + dy}, want));
+            ASSERT_TRUE(copy.image->getPixel({40 + dx, 50 + dy}, got));
+            EXPECT_EQ(got, want) << dx << "," << dy;
+        }
+}
+
+TEST_F(PaperIFTest, EachViewKeepsItsOwnOutlineState) {
+    select(mgr.paper(), Selection::Square);
+    ASSERT_TRUE(mgr.paper().loadDrawMask(0, mgr.layerCache(), nullptr));
+    const MaskOutline &outline = mgr.paper().masks().outline();
+    Point offset;
+    EXPECT_FALSE(ifc->outlineOffset(2, offset)) << "a view never seen";
+    ifc->setOutlineOffset(2, {5, -3});
+    ASSERT_TRUE(ifc->outlineOffset(2, offset));
+    EXPECT_EQ(offset, (Point{5, -3}));
+    ifc->setOutlineOffset(MaskOutline::kSlots, {1, 1});
+    EXPECT_FALSE(ifc->outlineOffset(MaskOutline::kSlots, offset));
+    EXPECT_EQ(offset, (Point{0, 0}));
+
+    const std::uint8_t start = outline.cache(2)->pattern;
+    ASSERT_TRUE(ifc->advanceOutline(2));
+    EXPECT_EQ(outline.cache(2)->pattern, static_cast<std::uint8_t>((start >> 1) | (start << 7)));
+    EXPECT_EQ(outline.cache(0)->pattern, start) << "only the view asked for moves";
+
+    Dib32 view;
+    ASSERT_TRUE(view.create(40, 40, true));
+    OutlineDrawParams params;
+    ASSERT_TRUE(ifc->drawOutline(2, view, Box{0, 0, 40, 40}, params));
+    EXPECT_TRUE(outline.cache(2)->valid);
+
+    // Forgetting one view: its offset and mapped points go, the ants keep their phase.
+    EXPECT_EQ(ifc->resetOutline(2), 1);
+    ASSERT_TRUE(ifc->outlineOffset(2, offset));
+    EXPECT_EQ(offset, (Point{0, 0}));
+    EXPECT_FALSE(outline.cache(2)->valid);
+    EXPECT_EQ(outline.cache(2)->pattern, static_cast<std::uint8_t>((start >> 1) | (start << 7)));
+    EXPECT_EQ(ifc->resetOutline(4), 0);
+    EXPECT_EQ(ifc->resetOutline(-1), 2) << "views 0 and 2";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/cmd/imageObject.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/replayRecording.h"
 #include "core/cmd/stampedContext.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/materialParamRecord.h"
@@ -211,23 +212,26 @@ protected:
         BlendModeTable::init();
     }
     void SetUp() override {
-        ASSERT_TRUE(mgr.paper().setup({64, 64}, 72));
-        ASSERT_TRUE(mgr.setup(1, 65536, 500, 500));
-        mgr.undoStack().setLimit(500);
+        preparePaper(mgr);
         stampAll(live);
+    }
+    static void preparePaper(CmdMngr &m) {
+        ASSERT_TRUE(m.paper().setup({64, 64}, 72));
+        ASSERT_TRUE(m.setup(1, 65536, 500, 500));
+        m.undoStack().setLimit(500);
         // Three painted layers: 0 full red, 1 a green square, 2 a blue band.
-        LayerList &layers = mgr.paper().layers();
+        LayerList &layers = m.paper().layers();
         layers.at(0)->fill(0xFFFF0000);
         ASSERT_EQ(layers.addLayer(0, {0, 0, 64, 64}, 0, 255, 1), 1);
         layers.at(1)->fillChannels({8, 8, 16, 16}, 0xFF00FF00, 15);
         ASSERT_EQ(layers.addLayer(1, {0, 0, 64, 64}, 0, 200, 1), 2);
         layers.at(2)->fillChannels({0, 20, 64, 8}, 0x800000FF, 15);
         layers.renumber();
-        mgr.paper().setCurrentLayer(2, false);
+        m.paper().setCurrentLayer(2, false);
         // Mask 1 selects a square across the layers.
         const Box square{16, 16, 24, 24};
-        ASSERT_EQ(mgr.paper().masks().addMask(0, &square), 1);
-        mgr.paper().masks().at(1)->fillRect({20, 20, 12, 12}, 255, 1);
+        ASSERT_EQ(m.paper().masks().addMask(0, &square), 1);
+        m.paper().masks().at(1)->fillRect({20, 20, 12, 12}, 255, 1);
     }
     std::int32_t send(std::uint8_t code, const std::vector<std::uint8_t> &body,
                       const char *name = nullptr) {
@@ -310,6 +314,8 @@ TEST_F(LayerCommandsTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere
         {6, shortBody(0)},                      // nothing below
         {7, shortBody(0)},                      // already inside the paper
         {9, shortBody(1)},                      // nothing clipped to it
+        {17, shortBody(1, 0)},                  // cut by a selection without image
+        {17, shortBody(1, 7)},                  // cut by no mask
         {44, shortBody(1)},                     // not a folder
         {45, shortBody(1)},                     // not a folder
         {49, shortBody(1)},                     // not a folder
@@ -633,6 +639,70 @@ TEST_F(LayerCommandsTest, EachCommandUndoesAndRedoes) {
         SCOPED_TRACE(int(c.code));
         expectExactUndoAndRedo(c.code, c.body);
     }
+}
+
+// A pixel after the part under a mask value m was removed: its alpha falls by the share that
+// is selected, its colour stays.
+std::uint32_t withSelectionRemoved(std::uint32_t pixel, std::uint32_t m) {
+    const std::uint32_t a = pixel >> 24;
+    std::uint32_t left = a;
+    if (a != 0 && m == 255)
+        left = 0;
+    else if (a != 0)
+        left = (255 - m) * a * 255 / (65025 - m * a);
+    return (pixel & 0xFFFFFF) | (left << 24);
+}
+
+// Cut takes away what the selection covers, as strongly as it is selected, and keeps every
+// other pixel of the layer; undo, redo and a replay of the recording agree with it.
+TEST_F(LayerCommandsTest, CutRemovesOnlyTheSelectedPartOfTheLayer) {
+    const auto halfSelect = [](CmdMngr &m) {
+        ASSERT_TRUE(m.paper().masks().at(1)->fillRect({16, 16, 4, 24}, 128, 1));
+    };
+    halfSelect(mgr);
+    const Box area = layers().at(2)->rect();
+    const std::vector<std::uint32_t> old = pixelsOf(*layers().at(2), area);
+    const std::vector<std::uint32_t> selected = pixelsOf(*mgr.paper().masks().at(1), area);
+    const PaperSnap before = snapshot(mgr.paper());
+
+    ASSERT_EQ(send(17, shortBody(2, 1)), 2);
+    const PaperSnap after = snapshot(mgr.paper());
+    ASSERT_EQ(layers().at(2)->rect(), area);
+    const std::vector<std::uint32_t> cut = pixelsOf(*layers().at(2), area);
+    Box changed;
+    ASSERT_TRUE(mgr.changedRect(changed));
+    int removed = 0;
+    int kept = 0;
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        const std::int32_t x = area.x + static_cast<std::int32_t>(i) % area.w;
+        const std::int32_t y = area.y + static_cast<std::int32_t>(i) / area.w;
+        const std::uint32_t m = selected[i] == 0xDEADBEEF ? 0 : selected[i] & 0xFF;
+        ASSERT_EQ(cut[i], withSelectionRemoved(old[i], m)) << x << "," << y;
+        if (cut[i] != old[i]) {
+            ++removed;
+            EXPECT_TRUE(x >= changed.x && x < changed.x + changed.w && y >= changed.y &&
+                        y < changed.y + changed.h)
+                << "a changed pixel outside the refreshed area at " << x << "," << y;
+        } else if (old[i] >> 24 != 0) {
+            ++kept;
+        }
+    }
+    EXPECT_GT(removed, 0);
+    EXPECT_GT(kept, 0) << "the unselected part of the band must survive";
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(after.layers[i], before.layers[i]) << "layer " << i;
+
+    UndoResult result;
+    ASSERT_TRUE(mgr.undo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+    ASSERT_TRUE(mgr.redo(result));
+    EXPECT_EQ(snapshot(mgr.paper()), after);
+
+    CmdMngr replayed;
+    preparePaper(replayed);
+    halfSelect(replayed);
+    replayRecording(mgr, replayed);
+    EXPECT_EQ(snapshot(replayed.paper()), after);
 }
 
 // The folder commands on a folder (row 1) holding the green square and the blue band, the

@@ -4,8 +4,8 @@
 #include "core/blend/blendModeTable.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/cmdPlayer.h"
 #include "core/cmd/paperCommandFixture.h"
+#include "core/cmd/replayRecording.h"
 #include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>
@@ -136,18 +136,7 @@ protected:
     void replayInto(CmdMngr &target, std::int32_t mode = kAirbrush,
                     const CmdMngr *source = nullptr) {
         preparePaper(target, mode);
-        CmdPlayer player;
-        Bytes all = recording(source ? *source : mgr);
-        all.push_back(kGroupPaper);
-        all.push_back(255);
-        ASSERT_EQ(player.append(0, all.data(), all.size()), all.size());
-        player.setLastPacketStart(static_cast<std::uint32_t>(all.size()));
-        player.setManager(&target);
-        std::uint8_t header[2];
-        std::int32_t result = 0;
-        for (int guard = 0; guard < 1000 && (result = player.playCmd(header)) > 0; ++guard) {
-        }
-        ASSERT_EQ(result, CmdPlayer::kEnd);
+        replayRecording(source ? *source : mgr, target);
     }
 
     RecordingMessageSink sink;
@@ -281,6 +270,11 @@ TEST_F(StrokeCommandsTest, PaperInterfaceAnswersForTheLastStroke) {
     Box whole;
     EXPECT_FALSE(mgr.stepRect(step));
     EXPECT_FALSE(mgr.strokeRect(whole));
+    std::int32_t low = -1;
+    std::int32_t high = -1;
+    ASSERT_TRUE(mgr.penSizeRange(low, high));
+    EXPECT_EQ(low, 0) << "no dab yet";
+    EXPECT_EQ(high, 0);
     // Code 1 carries the states the texture and the grain of the stroke start from.
     StrokePacket begin(kGroupStrokeBegin, 1, 1, pathPoint(0));
     putU32(begin.body.data() + 10, 0x13572468u);
@@ -298,6 +292,11 @@ TEST_F(StrokeCommandsTest, PaperInterfaceAnswersForTheLastStroke) {
     EXPECT_GT(dabs, 0);
     ASSERT_TRUE(mgr.stepRect(step));
     ASSERT_TRUE(mgr.strokeRect(whole));
+    // The dabs' half extents: pressure below one shrinks the radius-3 tip, never beyond it.
+    ASSERT_TRUE(mgr.penSizeRange(low, high));
+    EXPECT_GE(low, 1);
+    EXPECT_LE(low, high);
+    EXPECT_LE(high, 3);
     // Both are rounded out to even pixels, and the stroke's covers its last step.
     for (std::int32_t v : {step.x, step.y, step.w, step.h, whole.x, whole.y, whole.w, whole.h})
         EXPECT_EQ(v % 2, 0);

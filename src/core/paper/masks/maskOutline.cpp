@@ -352,4 +352,25 @@ void MaskOutline::setOffset(std::int32_t slot, Point offset) {
     }
 }
 
+std::int32_t MaskOutline::resetSlots(std::int32_t slot) {
+    auto resetOne = [](OutlineCache &c) {
+        c.invalidate();
+        c.offsetX = c.offsetY = 0;
+    };
+    if (slot >= 0) {
+        OutlineCache *c = cache(slot);
+        if (!c)
+            return 0;
+        resetOne(*c);
+        return 1;
+    }
+    std::int32_t count = 0;
+    for (auto &c : caches_)
+        if (c) {
+            resetOne(*c);
+            ++count;
+        }
+    return count;
+}
+
 } // namespace morvane

@@ -99,6 +99,10 @@ public:
     // slot's for a negative slot (true when any slot exists).
     bool tick(std::int32_t slot);
     void setOffset(std::int32_t slot, Point offset);
+    // Forgets what a view knew of the outline (mapped points, bounds, offset) while keeping
+    // its ants' phase: one slot (1 when it had a state), or every slot for a negative one
+    // (the number of states).
+    std::int32_t resetSlots(std::int32_t slot);
 
     OutlinePoints &points() { return points_; }
     const OutlinePoints &points() const { return points_; }
