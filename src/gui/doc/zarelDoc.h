@@ -62,12 +62,10 @@ public:
     virtual bool stepRect(PaperIF &paper, Box &out) { return paper.changedRect(out); }
     // The area the whole stroke changed; false when none.
     virtual bool strokeRect(PaperIF &paper, Box &out) { return paper.changedRect(out); }
-    // The stroke pen's size pair (hundredths of a pixel); false when unknown.
+    // The stroke pen's size pair (the smallest and largest dab half extent, whole pixels);
+    // false when unknown.
     virtual bool penSizeRange(PaperIF &paper, std::int32_t &low, std::int32_t &high) {
-        (void)paper;
-        (void)low;
-        (void)high;
-        return false;
+        return paper.penSizeRange(low, high);
     }
     // Points the last stroke step drew.
     virtual std::int32_t pointsDrawn(PaperIF &paper) {
