@@ -9,6 +9,7 @@
 #include "core/cmd/penRecords.h"
 #include "core/cmd/strokeCommands.h"
 #include "support/recordingMessageSink.h"
+#include "support/roundPen.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using test::PaperSnapshot;
-
-constexpr std::int32_t kPenMode = 0;
 
 // A 64 x 48 paper of a white background and an empty current layer 1.
 void preparePaper(CmdMngr &mgr, bool hooks) {
@@ -35,20 +34,6 @@ void preparePaper(CmdMngr &mgr, bool hooks) {
     mgr.undoStack().setLimit(500);
     if (hooks)
         mgr.setEngineHooks(&StrokeEngineHooks::instance());
-}
-
-// The built-in pen with a fixed round tip: no pressure, no jitter.
-void makePen(PenMethodObj &pen, std::int32_t radius) {
-    ASSERT_TRUE(pen.loadBuiltin(kPenMode));
-    pen.valid = 1;
-    pen.params.pressureRadius = 0;
-    pen.params.pressureDensity = 0;
-    pen.params.taperIn = 0;
-    pen.params.taperOut = 0;
-    PenShapeDesc desc = pen.tip.params;
-    desc.shape = {radius, 1000, 0, 0};
-    desc.curve = {3, 0, 0};
-    ASSERT_TRUE(pen.tip.setParams(desc));
 }
 
 Bytes recording(const CmdMngr &mgr) {
@@ -91,8 +76,8 @@ protected:
     }
     // Two strokes: a red pen of radius 2 at row 12, a blue one of radius 6 at row 36.
     void paintTwo() {
-        makePen(thin, 200);
-        makePen(wide, 600);
+        test::makeRoundPen(thin, 200, 0);
+        test::makeRoundPen(wide, 600, 0);
         stroke(thin, 0xFF0000, 12);
         stroke(wide, 0x0000FF, 36);
     }
@@ -163,7 +148,7 @@ TEST_F(StrokeEngineHooksTest, ReplayedRecordingRebuildsTheBrushesBitForBit) {
 }
 
 TEST_F(StrokeEngineHooksTest, UnchangedBrushWritesNoPenRecordsAgain) {
-    makePen(thin, 200);
+    test::makeRoundPen(thin, 200, 0);
     stroke(thin, 0xFF0000, 12);
     const std::uint64_t before = mgr.writePosition();
     stroke(thin, 0xFF0000, 20);
@@ -174,7 +159,7 @@ TEST_F(StrokeEngineHooksTest, UnchangedBrushWritesNoPenRecordsAgain) {
 }
 
 TEST_F(StrokeEngineHooksTest, ATipSizeTheEngineCannotDrawFailsTheCommandAndChangesNothing) {
-    makePen(thin, 200);
+    test::makeRoundPen(thin, 200, 0);
     stroke(thin, 0xFF0000, 12);
     const PaperSnapshot painted = PaperSnapshot::of(mgr.paper());
     const Bytes recorded = recording(mgr);

@@ -3,6 +3,7 @@
 #include "core/brush/penMethodObj.h"
 #include "core/cmd/penRecords.h"
 #include "docTestSupport.h"
+#include "support/roundPen.h"
 #include "support/tempDir.h"
 
 namespace morvane {
@@ -18,20 +19,6 @@ public:
     }
     std::uint32_t foregroundColor() const override { return foreground; }
 };
-
-// The built-in pen with a fixed round tip of the radius (hundredths of a pixel).
-void makePen(PenMethodObj &pen, std::int32_t radius) {
-    ASSERT_TRUE(pen.loadBuiltin(0));
-    pen.valid = 1;
-    pen.params.pressureRadius = 0;
-    pen.params.pressureDensity = 0;
-    pen.params.taperIn = 0;
-    pen.params.taperOut = 0;
-    PenShapeDesc desc = pen.tip.params;
-    desc.shape = {radius, 1000, 0, 0};
-    desc.curve = {3, 1000, 0}; // full density out to the edge
-    ASSERT_TRUE(pen.tip.setParams(desc));
-}
 
 // The composite's pixel as 0x00RRGGBB.
 std::uint32_t compositeColour(CZarelDoc &doc, std::int32_t x, std::int32_t y) {
@@ -53,8 +40,8 @@ protected:
     void SetUp() override {
         DocFixture::SetUp();
         CZarelDoc::setFrame(&pens);
-        makePen(thin, 200);
-        makePen(wide, 600);
+        test::makeRoundPen(thin, 200, 1000);
+        test::makeRoundPen(wide, 600, 1000);
     }
     void TearDown() override {
         CZarelDoc::setFrame(&frame);
