@@ -183,6 +183,19 @@ TEST_F(StrokeEngineHooksTest, ATipSizeTheEngineCannotDrawFailsTheCommandAndChang
     EXPECT_EQ(pixel(mgr, 30, 30), pixel(mgr, 30, 12));
 }
 
+TEST_F(StrokeEngineHooksTest, AnImageTipWithoutItsImageIsRefusedAndTheTipKept) {
+    test::makeRoundPen(thin, 200, 0);
+    stroke(thin, 0xFF0000, 12);
+    const PenShapeDesc before = mgr.strokes().engine().penMethod().tip.params;
+    std::uint8_t r[14] = {PenShapeObj::Image, 0x1};
+    putU16(r + 2, 100);
+    putU32(r + 6, 4242); // an id the pen-tip map never received
+    EXPECT_FALSE(StrokeEngineHooks::instance().applyPenShape(mgr, r));
+    const PenShapeObj &tip = mgr.strokes().engine().penMethod().tip;
+    EXPECT_EQ(tip.type, PenShapeObj::Generated);
+    EXPECT_EQ(tip.params, before);
+}
+
 TEST(PenRecords, ABrushSurvivesTheRecordsUnchanged) {
     PenMethodObj brush;
     ASSERT_TRUE(brush.loadBuiltin(3));
