@@ -23,21 +23,23 @@ struct PenRecordSource {
         std::uint8_t type = 0; // 0 generated, 1 image
         std::uint32_t serial = 0;
         std::uint16_t zoom = 100;
-        std::uint8_t curveType = 0;
+        // A round generated tip unless the pen classes say otherwise.
+        std::uint8_t curveType = 3;
         std::uint16_t curveA = 0;
         std::uint16_t curveB = 0;
         std::int32_t size = 0; // hundredths of a pixel
         std::uint16_t ratio = 0;
-        std::uint16_t aspect = 0;
+        std::uint16_t aspect = 1000;
         std::uint16_t angle = 0;
-        std::uint8_t optionFlags[3] = {};
+        std::uint8_t optionFlags[3] = {1, 1, 1};
         std::int32_t edgeThreshold = 0; // 16.16
         std::int32_t optionValue = 0;   // 16.16
         const Channel *image = nullptr; // the image of an image tip, when valid
     } tip;
     struct Brush {
         bool valid = false;
-        std::uint8_t kindBlock[8] = {}; // the packed kind block of a brush file
+        // The packed kind block of a brush file (first mode: the line precision, 1 by default).
+        std::uint8_t kindBlock[8] = {0, 0, 0, 0, 1, 0, 0, 0};
         std::int32_t strengths[4] = {};
         std::uint8_t options[15] = {};
         std::uint16_t strokeFlags = 0;

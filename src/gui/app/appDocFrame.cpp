@@ -1,6 +1,7 @@
 #include "gui/app/appDocFrame.h"
 
 #include "core/base/pathUtil.h"
+#include "core/cmd/penRecords.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/fileMruDlg.h"
@@ -46,6 +47,18 @@ bool AppDocFrame::saveFileDialog(std::string &path, const std::string &filter, i
     path = chosen;
     filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
     return true;
+}
+
+PenRecordSource AppDocFrame::currentPen() const {
+    return penRecordSourceOf(frame_.brushEnds().current());
+}
+
+std::uint32_t AppDocFrame::foregroundColor() const {
+    return frame_.colorSlots().foreground;
+}
+
+std::uint32_t AppDocFrame::backgroundColor() const {
+    return frame_.colorSlots().background;
 }
 
 } // namespace morvane

@@ -6,9 +6,9 @@ namespace morvane {
 
 class CMainFrame;
 
-// The documents' view of the main window: its active view, closing frames, and the save
-// dialogs. The parts the frame does not have yet (tool windows, tool modes, grid and guide
-// overlays) keep the base's answers.
+// The documents' view of the main window: its active view, closing frames, the save dialogs,
+// and the brush and colours that strokes paint with. The parts the frame does not have yet (tool
+// windows, tool modes, grid and guide overlays) keep the base's answers.
 class AppDocFrame final : public DocFrame {
 public:
     explicit AppDocFrame(CMainFrame &frame) : frame_(frame) {}
@@ -21,6 +21,11 @@ public:
                         const std::string &title) override;
     // No options dialog yet: the document's last options are kept.
     bool jpegOptionsDialog(JpegOptions &) override { return true; }
+    // What strokes paint with: the brush of the tablet pen's active end and the two colours
+    // of the colour slots.
+    PenRecordSource currentPen() const override;
+    std::uint32_t foregroundColor() const override;
+    std::uint32_t backgroundColor() const override;
 
 private:
     CMainFrame &frame_;

@@ -4,6 +4,7 @@
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/strokeEngineHooks.h"
 #include "core/cmd/undoStack.h"
 #include "core/fileio/docViewCallback.h"
 #include "core/fileio/fileTypeNames.h"
@@ -75,6 +76,7 @@ CZarelDoc::CZarelDoc(QObject *parent) : QObject(parent), strokeStatus_(&gStrokeS
     // A recording with a 1 MiB reserve and 500 positions each way; the undo limit follows the
     // setting.
     cmdMngr_.setup(1, 0x100000, 500, 500);
+    cmdMngr_.setEngineHooks(&StrokeEngineHooks::instance());
     setUndoLimit(settings().undoCount);
     player_.setManager(&cmdMngr_);
     player_.setDocument(this);

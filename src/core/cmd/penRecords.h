@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/cmd/cmdContext.h"
+
+#include <cstdint>
+
+namespace morvane {
+
+class PenMethodObj;
+struct PenMethodParams;
+class PenShapeObj;
+
+// The pen records a brush and its tip give the live context; invalid parts when the brush or
+// its tip is not valid. The image of an image tip is referred to, not copied.
+PenRecordSource penRecordSourceOf(const PenMethodObj &brush);
+
+// The other way: one recorded pen-tip record (density curve, tip size or tip options) into
+// the tip, or one brush record (kind, strengths, options or stroke parameters) into the
+// brush's parameters. Values out of the engine's ranges are limited. False for a record that
+// is neither.
+bool readTipRecord(CtxRec rec, const std::uint8_t *r, PenShapeObj &tip);
+bool readBrushRecord(CtxRec rec, const std::uint8_t *r, PenMethodParams &params);
+
+} // namespace morvane

@@ -1,0 +1,121 @@
+#include "core/cmd/strokeEngineHooks.h"
+
+#include "core/base/byteFields.h"
+#include "core/brush/penSizeLimits.h"
+#include "core/brush/strokeContext.h"
+#include "core/cmd/penRecords.h"
+#include "core/cmd/strokeCommands.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+StrokeContext &engineOf(CmdMngr &mngr) {
+    return mngr.strokes().engine();
+}
+
+PenColors colorsOf(const std::uint8_t *r) {
+    return {getU32(r + 2), getU32(r + 6), getU32(r + 10)};
+}
+
+} // namespace
+
+StrokeEngineHooks &StrokeEngineHooks::instance() {
+    static StrokeEngineHooks hooks;
+    return hooks;
+}
+
+void StrokeEngineHooks::penTextureChanged(CmdMngr &mngr) {
+    PenTipEngine &engine = engineOf(mngr).engine();
+    if (PenShapeStamp *stamp = engine.currentStamp(); stamp && stamp->ready)
+        stamp->rebuildAlpha(&engine);
+}
+
+bool StrokeEngineHooks::applyLayerState(CmdMngr &mngr, const std::uint8_t *r) {
+    PenTipEngine &engine = engineOf(mngr).engine();
+    // A textured stamp that is ready rebuilds its alpha for the new combine mode.
+    engine.ownStamp().setCombine(std::min<std::int32_t>(r[0], 2), true);
+    // On a single-colour layer the pen paints in greys of the colours.
+    engine.greyMode = r[1] != 0 ? 1 : 0;
+    engine.setColors(colorsOf(mngr.context().record(CtxRec::Color)), true);
+    return true;
+}
+
+bool StrokeEngineHooks::applyColor(CmdMngr &mngr, const std::uint8_t *r) {
+    engineOf(mngr).engine().setColors(colorsOf(r), true);
+    return true;
+}
+
+bool StrokeEngineHooks::applyGradient(CmdMngr &mngr, const std::uint8_t *r) {
+    GradMapper &mapper = engineOf(mngr).gradient();
+    GradSettings settings;
+    settings.type = r[0];
+    settings.map = r[1];
+    settings.rep = r[2];
+    settings.repCount = getU16(r + 4);
+    // Settings out of range leave the mapper's previous ones; init checks them.
+    if (mapper.entry())
+        mapper.init(mapper.entry(), &settings);
+    if (mapper.valid())
+        mapper.setLine({getI32(r + 8), getI32(r + 12)}, {getI32(r + 16), getI32(r + 20)});
+    return true;
+}
+
+bool StrokeEngineHooks::applyPenTip(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) {
+    if (rec == CtxRec::TipSize) {
+        // A recording may carry any radius; one the engine cannot draw is refused rather
+        // than painted wrong. The largest is the largest side any tip may be drawn at.
+        const std::int64_t radius = getU16(r) | std::int64_t{getU16(r + 8)} << 16;
+        const PenSizeLimits limits{mngr.paperLimits().maxBrushSize};
+        if (radius <= 0 || radius > std::int64_t{limits.largestSize()} * 100)
+            return false;
+    }
+    return readTipRecord(rec, r, engineOf(mngr).penMethod().tip);
+}
+
+bool StrokeEngineHooks::applyPenShape(CmdMngr &mngr, const std::uint8_t *r) {
+    PenShapeObj &tip = engineOf(mngr).penMethod().tip;
+    const std::int32_t zoom = getU16(r + 2);
+    if (r[0] != PenShapeObj::Image || !(r[1] & 0x1)) {
+        mngr.lastPenShape = -1;
+        if (tip.type == PenShapeObj::Image) {
+            // Back to a generated tip of the same parameters.
+            const PenShapeDesc params = tip.params;
+            tip.image.release();
+            tip.setParams(params);
+            tip.zoom = tip.zoomMin = tip.zoomMax = 100;
+        }
+        return true;
+    }
+    const std::uint32_t id = getU32(r + 6);
+    const CmdMapEntry *entry = mngr.context().penShapes().find(id);
+    if (!entry || entry->state != CmdMapEntry::kDecoded || !entry->image)
+        return false;
+    if (mngr.lastPenShape != static_cast<std::int32_t>(id) || !tip.hasImage()) {
+        if (!tip.image.copyFrom(*entry->image)) {
+            // Whatever the tip holds now is no longer the image of any id.
+            mngr.lastPenShape = -1;
+            return false;
+        }
+        tip.makeImageTip();
+    }
+    tip.setZoomClamped(zoom);
+    mngr.lastPenShape = static_cast<std::int32_t>(id);
+    return true;
+}
+
+bool StrokeEngineHooks::applyBrush(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) {
+    PenMethodObj &method = engineOf(mngr).penMethod();
+    if (!readBrushRecord(rec, r, method.params))
+        return false;
+    method.valid = 1;
+    return true;
+}
+
+void StrokeEngineHooks::finalRefresh(CmdMngr &mngr) {
+    engineOf(mngr).span().selectRowOps();
+}
+
+} // namespace morvane

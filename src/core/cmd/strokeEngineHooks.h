@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/cmd/cmdMngr.h"
+
+namespace morvane {
+
+// Brings the environment records a command runs in to the document's stroke engine: colours,
+// gradient, pen tip and brush. The same hooks serve live commands and replayed scripts, so a
+// recording paints what the live strokes painted. They keep no state of their own: one
+// instance serves every command manager.
+class StrokeEngineHooks final : public CmdEngineHooks {
+public:
+    static StrokeEngineHooks &instance();
+
+    void penTextureChanged(CmdMngr &mngr) override;
+    bool applyLayerState(CmdMngr &mngr, const std::uint8_t *r) override;
+    bool applyColor(CmdMngr &mngr, const std::uint8_t *r) override;
+    bool applyGradient(CmdMngr &mngr, const std::uint8_t *r) override;
+    // False for a radius of 0 or beyond the largest size a tip is drawn at under the
+    // document's limits.
+    bool applyPenTip(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) override;
+    // False, with the tip unchanged, when an image tip's image is not in the pen-tip map.
+    bool applyPenShape(CmdMngr &mngr, const std::uint8_t *r) override;
+    bool applyBrush(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) override;
+    void finalRefresh(CmdMngr &mngr) override;
+};
+
+} // namespace morvane

@@ -1,0 +1,99 @@
+// The brush and the colours the frame offers reach the paper through the stroke commands, and
+// a saved script paints the same strokes again.
+#include "core/brush/penMethodObj.h"
+#include "core/cmd/penRecords.h"
+#include "docTestSupport.h"
+#include "support/roundPen.h"
+#include "support/tempDir.h"
+
+namespace morvane {
+namespace {
+
+// A frame whose pen and foreground colour the test sets.
+class PenFrame : public FakeFrame {
+public:
+    const PenMethodObj *brush = nullptr;
+    std::uint32_t foreground = 0;
+    PenRecordSource currentPen() const override {
+        return brush ? penRecordSourceOf(*brush) : PenRecordSource{};
+    }
+    std::uint32_t foregroundColor() const override { return foreground; }
+};
+
+// The composite's pixel as 0x00RRGGBB.
+std::uint32_t compositeColour(CZarelDoc &doc, std::int32_t x, std::int32_t y) {
+    const std::uint8_t *p = doc.paper()->composite().getPixelPtr(x, y);
+    return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+}
+
+std::vector<std::uint32_t> composite(CZarelDoc &doc) {
+    std::vector<std::uint32_t> all;
+    const Size size = doc.paper()->size();
+    for (std::int32_t y = 0; y < size.h; ++y)
+        for (std::int32_t x = 0; x < size.w; ++x)
+            all.push_back(compositeColour(doc, x, y));
+    return all;
+}
+
+class PenTest : public DocFixture {
+protected:
+    void SetUp() override {
+        DocFixture::SetUp();
+        CZarelDoc::setFrame(&pens);
+        test::makeRoundPen(thin, 200, 1000);
+        test::makeRoundPen(wide, 600, 1000);
+    }
+    void TearDown() override {
+        CZarelDoc::setFrame(&frame);
+        CZarelDoc::setClock(nullptr);
+        DocFixture::TearDown();
+    }
+    void stroke(CZarelDoc &d, const PenMethodObj &brush, std::uint32_t colour, std::int32_t y) {
+        pens.brush = &brush;
+        pens.foreground = colour;
+        const std::int32_t layer = d.cmdMngr().paper().currentLayer();
+        ASSERT_TRUE(d.cmdStrokeBegin(layer, {10 << 16, y << 16, 0x10000}, {0, 0, 0, 0, 100}));
+        ASSERT_TRUE(d.cmdStrokeMove(layer, {30 << 16, y << 16, 0x10000}));
+        ASSERT_TRUE(d.cmdStrokeEnd(layer, {50 << 16, y << 16, 0x10000}));
+    }
+
+    PenFrame pens;
+    PenMethodObj thin;
+    PenMethodObj wide;
+    TempDir dir;
+};
+
+TEST_F(PenTest, StrokesPaintWithTheFramesBrushAndColourAndReplayTheSame) {
+    ASSERT_TRUE(doc->newPaper({64, 48}));
+    stroke(*doc, thin, 0xC01020, 12);
+    stroke(*doc, wide, 0x2040E0, 34);
+    struct Case {
+        std::int32_t x, y;
+        std::uint32_t colour;
+    };
+    for (const Case c : {Case{30, 12, 0xC01020}, Case{30, 16, 0xFFFFFF}, Case{30, 34, 0x2040E0},
+                         Case{30, 38, 0x2040E0}, Case{30, 42, 0xFFFFFF}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(compositeColour(*doc, c.x, c.y), c.colour);
+    }
+    const std::vector<std::uint32_t> live = composite(*doc);
+
+    pens.savePath = dir.file("pens.mvs");
+    ASSERT_TRUE(doc->saveScriptCommand());
+    std::uint32_t now = 1000;
+    CZarelDoc::setClock([&now] { return now; });
+    // The frame now offers another brush and colour: the script must not take them.
+    pens.brush = &thin;
+    pens.foreground = 0x00FF00;
+    Window played;
+    ASSERT_TRUE(played.doc->OnOpenDocument(dir.file("pens.mvs")));
+    for (int passes = 0; played.doc->isPlaying() && passes < 100; ++passes) {
+        now += 300;
+        ASSERT_TRUE(played.doc->playScript());
+    }
+    EXPECT_FALSE(played.doc->isPlaying());
+    EXPECT_EQ(composite(*played.doc), live);
+}
+
+} // namespace
+} // namespace morvane
