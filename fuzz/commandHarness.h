@@ -4,6 +4,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/strokeEngineHooks.h"
 #include "platform/cpuLevel.h"
 #include "quietSink.h"
 
@@ -22,6 +23,7 @@ public:
         initBlendEngine(detectCpuLevel());
         BlendModeTable::init();
         manager.setup(recording, 65536, 100, 100);
+        manager.setEngineHooks(&StrokeEngineHooks::instance());
         test::stampLiveContext(live);
         if (toolWord != 0)
             live.setToolWord(toolWord);

@@ -2,6 +2,7 @@
 // data or image memory failing, for every k, in both forms of failure: each either completes
 // or reports failure with the paper, the recording and the undo history as they were.
 #include "core/cmd/paperCommands.h"
+#include "core/cmd/strokeEngineHooks.h"
 #include "paperCommandFixture.h"
 #include "platform/allocationFaults.h"
 
@@ -98,6 +99,9 @@ protected:
     // Brings a fresh world to just before the step.
     static void prepare(PaperCommandWorld &w, const Case &c, Step step) {
         const Packet &p = c.packet;
+        // The program's own hooks, so a pen or colour record that cannot be applied under
+        // memory pressure is part of the sweep.
+        w.mgr.setEngineHooks(&StrokeEngineHooks::instance());
         ASSERT_NO_FATAL_FAILURE(w.build());
         if (!c.first) {
             ASSERT_TRUE(w.run(Packet(kGroupPaper, 6, 14).u32(2, 0xE0D0C0)));
