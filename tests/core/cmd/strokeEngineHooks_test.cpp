@@ -7,6 +7,7 @@
 #include "core/cmd/cmdPlayer.h"
 #include "core/cmd/paperCommandFixture.h"
 #include "core/cmd/penRecords.h"
+#include "core/cmd/replayRecording.h"
 #include "core/cmd/strokeCommands.h"
 #include "support/recordingMessageSink.h"
 #include "support/roundPen.h"
@@ -83,18 +84,7 @@ protected:
     }
     void replayInto(CmdMngr &target, bool hooks) {
         preparePaper(target, hooks);
-        CmdPlayer player;
-        Bytes all = recording(mgr);
-        all.push_back(kGroupPaper);
-        all.push_back(255);
-        ASSERT_EQ(player.append(0, all.data(), all.size()), all.size());
-        player.setLastPacketStart(static_cast<std::uint32_t>(all.size()));
-        player.setManager(&target);
-        std::uint8_t header[2];
-        std::int32_t result = 0;
-        for (int guard = 0; guard < 100 && (result = player.playCmd(header)) > 0; ++guard) {
-        }
-        ASSERT_EQ(result, CmdPlayer::kEnd);
+        replayRecording(mgr, target);
     }
 
     RecordingMessageSink sink;
