@@ -34,8 +34,9 @@ TEST(ShortcutCatalogue, SlotsAreNumberedByPositionInEveryCategory) {
         for (std::size_t s = 0; s < category->actions.size(); ++s) {
             EXPECT_EQ(category->actions[s].slot, static_cast<std::int32_t>(s));
             // A slot either binds a command with a name or is empty.
-            if (category->actions[s].command != 0)
+            if (category->actions[s].command != 0) {
                 EXPECT_FALSE(category->actions[s].name.empty()) << c << "/" << s;
+            }
         }
     }
     EXPECT_EQ(shortcutCategory(kShortcutCategoryCount), nullptr);

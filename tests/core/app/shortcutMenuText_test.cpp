@@ -36,8 +36,9 @@ TEST(ShortcutMenuText, ItemsShowTheFirstKeyBoundToTheirCommand) {
         std::string out = "untouched";
         EXPECT_EQ(menuItemKeyText(c.command, c.text, entries, KeyboardLayout::us(), out), c.handled)
             << c.name;
-        if (c.handled)
+        if (c.handled) {
             EXPECT_EQ(out, c.result) << c.name;
+        }
     }
     EXPECT_EQ(findEntryByCommand(57643, entries), 0);
     EXPECT_EQ(findEntryByCommand(32774, entries), 3);

@@ -257,8 +257,9 @@ void select(Paper &paper, Selection s) {
     if (s == Selection::None)
         return;
     ASSERT_TRUE(mask.createImage(paper.size(), Box{4, 4, 24, 24}));
-    if (s == Selection::Square)
+    if (s == Selection::Square) {
         ASSERT_TRUE(mask.fillRect(Box{8, 8, 12, 12}, 255, 1));
+    }
 }
 
 // Every mask and stroke operation and the edit-target and layer-copy queries, on each state
