@@ -47,6 +47,19 @@ struct PenMethodParams {
     void clampToRanges();
 };
 
+// The fifteen one-byte dab options in their record order: switches, jitters, minimum density
+// and radius, roughness. Pen records and the tip engine's change test walk the same list.
+inline constexpr std::uint8_t PenMethodParams::*kPenOptionBytes[15] = {
+    &PenMethodParams::switchA,          &PenMethodParams::switchB,
+    &PenMethodParams::tipJitterOff,     &PenMethodParams::colourJitterOff,
+    &PenMethodParams::roughnessJitter,  &PenMethodParams::minRadiusSet,
+    &PenMethodParams::hueJitter,        &PenMethodParams::saturationJitter,
+    &PenMethodParams::lightnessJitter,  &PenMethodParams::angleJitter,
+    &PenMethodParams::radiusJitter,     &PenMethodParams::minDensity,
+    &PenMethodParams::minRadius,        &PenMethodParams::roughness,
+    &PenMethodParams::roughnessDensity,
+};
+
 // One of the 16 brush modes: the triple (kind, variant, pen flag) with its name and icon.
 struct PenMethodMode {
     std::int32_t kind;

@@ -105,17 +105,7 @@ bool PenTipEngine::applyMethod(const PenMethodObj &method) {
                    m.blendVariant != p.blendVariant || m.alphaProtect != p.alphaProtect ||
                    m.colourProtect != p.colourProtect ||
                    std::memcmp(m.modeOptions, p.modeOptions, sizeof m.modeOptions) != 0;
-    const std::uint8_t PenMethodParams::*const optionBytes[] = {
-        &PenMethodParams::switchA,          &PenMethodParams::switchB,
-        &PenMethodParams::tipJitterOff,     &PenMethodParams::colourJitterOff,
-        &PenMethodParams::roughnessJitter,  &PenMethodParams::minRadiusSet,
-        &PenMethodParams::hueJitter,        &PenMethodParams::saturationJitter,
-        &PenMethodParams::lightnessJitter,  &PenMethodParams::angleJitter,
-        &PenMethodParams::radiusJitter,     &PenMethodParams::minDensity,
-        &PenMethodParams::minRadius,        &PenMethodParams::roughness,
-        &PenMethodParams::roughnessDensity,
-    };
-    for (const auto field : optionBytes)
+    for (const auto field : kPenOptionBytes)
         changed = changed || m.*field != p.*field;
     m = p;
     const bool shapeChanged = applyShape(&method.tip, true, true, true);

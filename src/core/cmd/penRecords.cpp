@@ -15,17 +15,6 @@ namespace {
 // The option bytes 0 to 5 travel as these bits of the option record's flag word.
 constexpr int kOptionBits[6] = {0, 1, 8, 9, 10, 12};
 
-std::uint8_t PenMethodParams::*const kOptionBytes[15] = {
-    &PenMethodParams::switchA,          &PenMethodParams::switchB,
-    &PenMethodParams::tipJitterOff,     &PenMethodParams::colourJitterOff,
-    &PenMethodParams::roughnessJitter,  &PenMethodParams::minRadiusSet,
-    &PenMethodParams::hueJitter,        &PenMethodParams::saturationJitter,
-    &PenMethodParams::lightnessJitter,  &PenMethodParams::angleJitter,
-    &PenMethodParams::radiusJitter,     &PenMethodParams::minDensity,
-    &PenMethodParams::minRadius,        &PenMethodParams::roughness,
-    &PenMethodParams::roughnessDensity,
-};
-
 std::uint16_t low16(std::int32_t v) {
     return static_cast<std::uint16_t>(v);
 }
@@ -69,7 +58,7 @@ PenRecordSource penRecordSourceOf(const PenMethodObj &brush) {
             static_cast<std::uint32_t>(low16(p.modeOptions[2 * i])) |
             static_cast<std::uint32_t>(low16(p.modeOptions[2 * i + 1])) << 16);
     for (int i = 0; i < 15; ++i)
-        b.options[i] = p.*kOptionBytes[i];
+        b.options[i] = p.*kPenOptionBytes[i];
     b.strokeFlags =
         static_cast<std::uint16_t>((p.pressureRadius ? 1 : 0) | (p.pressureDensity ? 2 : 0) |
                                    (p.rotateWithStroke ? 0x100 : 0));
@@ -137,10 +126,10 @@ bool readBrushRecord(CtxRec rec, const std::uint8_t *r, PenMethodParams &p) {
     case CtxRec::PenOption: {
         const std::uint16_t flags = getU16(r);
         for (int i = 0; i < 6; ++i)
-            p.*kOptionBytes[i] = static_cast<std::uint8_t>((flags >> kOptionBits[i]) & 1);
+            p.*kPenOptionBytes[i] = static_cast<std::uint8_t>((flags >> kOptionBits[i]) & 1);
         for (int i = 6; i < 14; ++i)
-            p.*kOptionBytes[i] = r[2 + (i - 6)];
-        p.*kOptionBytes[14] = r[10];
+            p.*kPenOptionBytes[i] = r[2 + (i - 6)];
+        p.*kPenOptionBytes[14] = r[10];
         break;
     }
     case CtxRec::StrokeParam: {
