@@ -7,6 +7,7 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modeMngr.h"
+#include "paperViewFixture.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 
@@ -41,12 +42,8 @@ protected:
         CZarelView::services() = {&modes, nullptr};
         modes.setHost(&frame);
         modes.setModeValue(nullptr, {1, 0}, true, false);
-        view = std::make_unique<CZarelView>(&doc);
-        view->setFrameShape(QFrame::NoFrame);
-        view->resize(200, 150);
-        view->show();
-        ASSERT_TRUE(doc.newPaper({400, 300}));
-        view->refreshLayout();
+        view = openPaperView(doc);
+        ASSERT_NE(view, nullptr);
         BrushInput::settings() = BrushInputSettings{};
     }
     void TearDown() override {

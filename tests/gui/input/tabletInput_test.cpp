@@ -10,6 +10,7 @@
 #include "gui/input/brushInput.h"
 #include "gui/input/wintabTablet.h"
 #include "gui/modes/modeMngr.h"
+#include "paperViewFixture.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 
@@ -165,12 +166,8 @@ protected:
         ASSERT_TRUE(modes.init({}));
         CZarelView::services() = {&modes, nullptr};
         modes.setModeValue(nullptr, {1, 0}, true, false);
-        view = std::make_unique<CZarelView>(&doc);
-        view->setFrameShape(QFrame::NoFrame);
-        view->resize(200, 150);
-        view->show();
-        ASSERT_TRUE(doc.newPaper({400, 300}));
-        view->refreshLayout();
+        view = openPaperView(doc);
+        ASSERT_NE(view, nullptr);
         frame.view = view.get();
         modes.setHost(&frame);
         BrushInput::setTargetProvider([this](CZarelView &) { return &sink; });
