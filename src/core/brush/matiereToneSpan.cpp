@@ -54,6 +54,10 @@ bool MatiereToneSpan::patternActive() const {
     return pattern_ && pattern_->isEnabled() && pattern_->isReady();
 }
 
+bool MatiereToneSpan::changesRows() const {
+    return roughThreshold_ != 0 || !keepsColours() || (mask_ && mask_->ready());
+}
+
 std::uint32_t MatiereToneSpan::identityPixel(MatiereToneSpan &, std::int32_t, std::int32_t,
                                              std::uint32_t coverage, std::uint32_t &) {
     return coverage;

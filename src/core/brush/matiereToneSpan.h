@@ -30,6 +30,9 @@ public:
     void applyPatternRow(std::int32_t x, std::int32_t y, std::int32_t n, std::uint8_t *coverage,
                          std::uint32_t *colours);
     bool patternActive() const;
+    // Some stage may change a row's coverage or colours: roughness, gradient, pattern or a
+    // selection row source that is ready.
+    bool changesRows() const;
     std::uint8_t *applyRoughness(std::uint8_t *coverage, std::int32_t n);
 
     static std::uint32_t identityPixel(MatiereToneSpan &span, std::int32_t x, std::int32_t y,

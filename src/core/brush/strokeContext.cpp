@@ -5,6 +5,8 @@
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
 
+#include <utility>
+
 namespace morvane {
 
 namespace {
@@ -26,6 +28,17 @@ StrokeContext::StrokeContext(Paper *paper, LayerCacheCtx *cache)
 }
 
 StrokeContext::~StrokeContext() = default;
+
+bool StrokeContext::bindGradient(const std::uint8_t *stops, std::int32_t count,
+                                 const GradSettings &settings) {
+    // The stops are checked apart from the bound gradient, which the mapper keeps using when
+    // they cannot be mapped.
+    GradObj candidate;
+    if (!candidate.setStops(count, stops) || !candidate.allKeyStops())
+        return false;
+    std::swap(gradientEntry_.gradient(), candidate);
+    return gradient_.init(&gradientEntry_, &settings);
+}
 
 StrokeDrawer *StrokeContext::pickDrawer() {
     const PenMethodParams &p = method_.params;

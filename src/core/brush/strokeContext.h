@@ -51,6 +51,11 @@ public:
     PenTipEngine &engine() { return engine_; }
     MatiereToneSpan &span() { return span_; }
     GradMapper &gradient() { return gradient_; }
+    const GradEntry &gradientEntry() const { return gradientEntry_; }
+    // Binds the gradient mapper to count stops of 32 bytes each with the settings. False, with
+    // the mapper and its gradient as they were, when the stops cannot be mapped (not all of
+    // them key stops, or no valid run at all).
+    bool bindGradient(const std::uint8_t *stops, std::int32_t count, const GradSettings &settings);
     StrokePointPipeline &pipeline() { return pipeline_; }
     bool isOpen() const { return open_; }
     StrokeDrawer *currentDrawer() const { return current_; }
@@ -83,6 +88,8 @@ private:
     Paper *paper_;
     LayerCacheCtx *cache_;
     PenMethodObj method_;
+    // The gradient of the recorded environment; the mapper only points at it.
+    GradEntry gradientEntry_;
     GradMapper gradient_;
     bool open_ = false;
     PenTipEngine engine_;

@@ -1,10 +1,15 @@
 // Group 16: fills and erases of one layer's pixels: the shapes (codes 0 to 3), the gradient
 // fill of a rectangle (7), the area fills at a point (4 and 8), the fill and erase of the
 // selection (5 and 6) and image data painted into a layer (16). The fill operation saves the
-// pixels it is about to change; they go into the undo record.
+// pixels it is about to change; they go into the undo record. Every fill paints through the
+// stroke engine's matiere-tone span, so the brush's roughness and the current pattern show in
+// fills as they do in strokes.
 #include "core/base/byteFields.h"
+#include "core/brush/matiereSpanProcessor.h"
+#include "core/brush/strokeContext.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/pixelUndoRecord.h"
+#include "core/cmd/strokeCommands.h"
 #include "core/paper/shapes/seedFill.h"
 
 #include <vector>
@@ -66,7 +71,7 @@ SeedFillSettings areaSettings(const std::uint8_t *body) {
 
 // Runs the fill; 1 done, 0 nothing to paint, -7 a bad body, -1 failure.
 std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams &params,
-                     Box &changed, FillUndoData &undo) {
+                     SpanProcessor *span, Box &changed, FillUndoData &undo) {
     Paper &paper = manager.paper();
     LayerCacheCtx &cache = manager.layerCache();
     const std::uint8_t *body = command.body;
@@ -76,7 +81,7 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams
     case 7: {
         const Point corners[2] = {{getI32(body + 22), getI32(body + 26)},
                                   {getI32(body + 30), getI32(body + 34)}};
-        return paper.fillShape(command.code, params, corners, 2, nullptr, cache, changed, &undo);
+        return paper.fillShape(command.code, params, corners, 2, span, cache, changed, &undo);
     }
     case 2:
     case 3: {
@@ -84,7 +89,7 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams
         if (!readPolygonPoints(command, getI32(body + 22), points))
             return CmdMngr::kBadParameter;
         return paper.fillShape(command.code, params, points.data(),
-                               static_cast<std::int32_t>(points.size()), nullptr, cache, changed,
+                               static_cast<std::int32_t>(points.size()), span, cache, changed,
                                &undo);
     }
     case 4:
@@ -98,19 +103,19 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams
                                        cache, changed);
         if (found != 1)
             return found == 0 ? 0 : -1;
-        return paper.paintWorkMask(params, cache, nullptr, changed, &undo);
+        return paper.paintWorkMask(params, cache, span, changed, &undo);
     }
     case 5:
     case 6:
-        return paper.fillLayerArea(params, command.code == 6, nullptr, cache, changed, &undo);
+        // Option bit 0 (a plain fill) makes the paper paint without the span.
+        return paper.fillLayerArea(params, command.code == 6, span, cache, changed, &undo);
     case 16: {
         CoverageImageParams image;
         if (!command.extra ||
             !CoverageImageParams::read(body, static_cast<std::size_t>(command.bodyLength),
                                        static_cast<std::size_t>(command.extraLength), image))
             return CmdMngr::kBadParameter;
-        return paper.fillCoverageImage(image, command.extra, nullptr, cache, changed, &undo) ? 1
-                                                                                             : -1;
+        return paper.fillCoverageImage(image, command.extra, span, cache, changed, &undo) ? 1 : -1;
     }
     default:
         return CmdMngr::kBadCode;
@@ -132,7 +137,17 @@ std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &
     info.takeBeforeState(paper);
     Box changed;
     FillUndoData undo;
-    const std::int32_t result = runFill(manager, command, params, changed, undo);
+    MatiereToneSpan &span = manager.strokes().engine().span();
+    MatiereSpanProcessor processor(span);
+    std::int32_t result = 0;
+    if (command.code == 7) {
+        // The gradient fill paints the gradient's colours and never the pattern; the span is
+        // put back whatever happens to the fill.
+        SpanFillGuard guard(span);
+        result = runFill(manager, command, params, &processor, changed, undo);
+    } else {
+        result = runFill(manager, command, params, &processor, changed, undo);
+    }
     if (result == CmdMngr::kBadParameter || result == CmdMngr::kBadCode)
         return result;
     if (result == 0)

@@ -49,17 +49,19 @@ bool StrokeEngineHooks::applyColor(CmdMngr &mngr, const std::uint8_t *r) {
 }
 
 bool StrokeEngineHooks::applyGradient(CmdMngr &mngr, const std::uint8_t *r) {
-    GradMapper &mapper = engineOf(mngr).gradient();
+    StrokeContext &engine = engineOf(mngr);
     GradSettings settings;
     settings.type = r[0];
     settings.map = r[1];
     settings.rep = r[2];
     settings.repCount = getU16(r + 4);
-    // Settings out of range leave the mapper's previous ones; init checks them.
-    if (mapper.entry())
-        mapper.init(mapper.entry(), &settings);
-    if (mapper.valid())
-        mapper.setLine({getI32(r + 8), getI32(r + 12)}, {getI32(r + 16), getI32(r + 20)});
+    // The record carries the stops only when they changed; the recorded context keeps them
+    // all. Stops that cannot be mapped leave the mapper with what it had; settings out of
+    // range keep the mapper's previous ones.
+    const CmdGradient &recorded = mngr.context().gradient();
+    if (!engine.bindGradient(recorded.stops.data(), recorded.last + 1, settings))
+        return true;
+    engine.gradient().setLine({getI32(r + 8), getI32(r + 12)}, {getI32(r + 16), getI32(r + 20)});
     return true;
 }
 
@@ -115,7 +117,12 @@ bool StrokeEngineHooks::applyBrush(CmdMngr &mngr, CtxRec rec, const std::uint8_t
 }
 
 void StrokeEngineHooks::finalRefresh(CmdMngr &mngr) {
-    engineOf(mngr).span().selectRowOps();
+    StrokeContext &engine = engineOf(mngr);
+    engine.span().setPatternSource(&mngr.activePattern());
+    // An engine made anew for a new paper has not seen the gradient the context holds.
+    if (!engine.gradient().valid() && mngr.context().holds(CtxRec::Gradient))
+        applyGradient(mngr, mngr.context().record(CtxRec::Gradient));
+    engine.span().selectRowOps();
 }
 
 } // namespace morvane

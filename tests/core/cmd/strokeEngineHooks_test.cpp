@@ -5,6 +5,7 @@
 #include "core/brush/penMethodObj.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdPlayer.h"
+#include "core/cmd/hookedPaper.h"
 #include "core/cmd/paperCommandFixture.h"
 #include "core/cmd/penRecords.h"
 #include "core/cmd/replayRecording.h"
@@ -21,21 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using test::PaperSnapshot;
-
-// A 64 x 48 paper of a white background and an empty current layer 1.
-void preparePaper(CmdMngr &mgr, bool hooks) {
-    Paper &paper = mgr.paper();
-    ASSERT_TRUE(paper.setup({64, 48}, 72));
-    LayerList &layers = paper.layers();
-    ASSERT_TRUE(layers.at(0)->fillChannels({0, 0, 64, 48}, 0xFFFFFFFF, 15));
-    ASSERT_EQ(layers.addLayer(0, {0, 0, 64, 48}, 0, 255, kLayerTypeNormal), 1);
-    layers.renumber();
-    paper.setCurrentLayer(1, false);
-    ASSERT_TRUE(mgr.setup(1, 65536, 500, 500));
-    mgr.undoStack().setLimit(500);
-    if (hooks)
-        mgr.setEngineHooks(&StrokeEngineHooks::instance());
-}
+using test::preparePaper;
 
 Bytes recording(const CmdMngr &mgr) {
     Bytes all(mgr.writePosition());
