@@ -4,6 +4,7 @@
 #include "core/blend/blendModeTable.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/hookedPaper.h"
 #include "core/cmd/paperCommandFixture.h"
 #include "core/cmd/replayRecording.h"
 #include "support/recordingMessageSink.h"
@@ -26,19 +27,10 @@ constexpr std::int32_t kBleedingWatercolour = 3;
 constexpr std::int32_t kBorderPen = 4;
 constexpr std::int32_t kWatercolourLine = 5;
 
-// A recording manager over a 64 x 48 paper of a white background and an empty layer, whose
-// stroke engine paints with a round tip of radius 3 in a built-in mode.
+// The shared paper (its current layer 1 stays current when a stroke is undone), with a stroke
+// engine that paints with a round tip of radius 3 in a built-in mode.
 void preparePaper(CmdMngr &mgr, std::int32_t mode = kAirbrush) {
-    Paper &paper = mgr.paper();
-    ASSERT_TRUE(paper.setup({64, 48}, 72));
-    LayerList &layers = paper.layers();
-    ASSERT_TRUE(layers.at(0)->fillChannels({0, 0, 64, 48}, 0xFFFFFFFF, 15));
-    ASSERT_EQ(layers.addLayer(0, {0, 0, 64, 48}, 0, 255, kLayerTypeNormal), 1);
-    layers.renumber();
-    // Undoing a stroke leaves the current layer where the stroke put it.
-    paper.setCurrentLayer(1, false);
-    ASSERT_TRUE(mgr.setup(1, 65536, 500, 500));
-    mgr.undoStack().setLimit(500);
+    ASSERT_NO_FATAL_FAILURE(test::preparePaper(mgr, false));
     PenMethodObj &m = mgr.strokes().engine().penMethod();
     m.loadBuiltin(mode);
     m.valid = 1;
