@@ -51,7 +51,6 @@ public:
     PenTipEngine &engine() { return engine_; }
     MatiereToneSpan &span() { return span_; }
     GradMapper &gradient() { return gradient_; }
-    const GradEntry &gradientEntry() const { return gradientEntry_; }
     // Binds the gradient mapper to count stops of 32 bytes each with the settings. False, with
     // the mapper and its gradient as they were, when the stops cannot be mapped (not all of
     // them key stops, or no valid run at all).

@@ -15,6 +15,8 @@ public:
     void penTextureChanged(CmdMngr &mngr) override;
     bool applyLayerState(CmdMngr &mngr, const std::uint8_t *r) override;
     bool applyColor(CmdMngr &mngr, const std::uint8_t *r) override;
+    // Binds the engine's gradient mapper to the recorded context's stops with the record's
+    // settings and line; stops that cannot be mapped leave the mapper as it was.
     bool applyGradient(CmdMngr &mngr, const std::uint8_t *r) override;
     // False for a radius of 0 or beyond the largest size a tip is drawn at under the
     // document's limits.
@@ -22,6 +24,8 @@ public:
     // False, with the tip unchanged, when an image tip's image is not in the pen-tip map.
     bool applyPenShape(CmdMngr &mngr, const std::uint8_t *r) override;
     bool applyBrush(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) override;
+    // Points the engine's tone span at the manager's pattern and chooses its row routines
+    // again; an engine made for a new paper first takes the gradient the context holds.
     void finalRefresh(CmdMngr &mngr) override;
 };
 
