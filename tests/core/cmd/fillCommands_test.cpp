@@ -139,6 +139,10 @@ TEST_F(FillCommandsTest, GradientFillPaintsTheRecordedGradientLiveAndReplayed) {
 TEST_F(FillCommandsTest, GradientFillIsUndoneAndLeavesTheSpanAsItWas) {
     usePattern();
     const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
+    // Nothing to paint: the command is dropped, and the span is back as it was all the same.
+    EXPECT_FALSE(run(shapeFill(7, {70, 4, 8, 8})));
+    EXPECT_FALSE(mgr.strokes().engine().span().gradientOn());
+    EXPECT_TRUE(mgr.activePattern().isEnabled());
     ASSERT_TRUE(run(shapeFill(7, {2, 4, 58, 16})));
     const PaperSnapshot filled = PaperSnapshot::of(mgr.paper());
     const MatiereToneSpan &span = mgr.strokes().engine().span();
@@ -164,6 +168,14 @@ TEST_F(FillCommandsTest, PatternShowsInTheFillsThatPaintThroughTheSpan) {
         {"rectangle", shapeFill(0, {2, 4, 58, 16}), [](std::int32_t) { return kPatternColour; }},
         {"ellipse", shapeFill(1, {2, 4, 58, 16}), [](std::int32_t) { return kPatternColour; }},
         {"gradient rectangle", shapeFill(7, {2, 4, 58, 16}), modelGradient},
+        {"area fill at a point",
+         Packet(kGroupFill, 4, 42)
+             .u16(0, 1)
+             .u32(6, kPaint)
+             .u32(14, 1000)
+             .i32(30, fx(30))
+             .i32(34, fx(12)),
+         [](std::int32_t) { return kPatternColour; }},
         {"selection fill", selectionFill(0), [](std::int32_t) { return kPatternColour; }},
         {"plain selection fill", selectionFill(1), [](std::int32_t) { return kPaint; }},
     };
