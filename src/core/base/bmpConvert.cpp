@@ -121,6 +121,9 @@ bool BMP::convertTo8(const BMP &source) {
             return false;
         state |= kCreated;
     }
+    // A wider pixel format is the same picture: its resolution goes with it.
+    setXPelsPerMeter(source.xPelsPerMeter());
+    setYPelsPerMeter(source.yPelsPerMeter());
     for (std::int32_t i = 0; i < h; ++i) {
         const std::uint8_t *s = source.rowAddress(0, i);
         std::uint8_t *d = rowAddress(0, i);
@@ -155,6 +158,8 @@ bool BMP::copyTo32(BMP &dst, bool alphaFromPalette, std::int32_t sourceType) con
     if (!dst.hasBits()) {
         if (!dst.create(headerWidth(), headerHeight(), 32))
             return false;
+        dst.setXPelsPerMeter(xPelsPerMeter());
+        dst.setYPelsPerMeter(yPelsPerMeter());
     } else if (dst.pixelType != 5) {
         return false;
     }

@@ -650,6 +650,25 @@ TEST(BMP, ConvertTo8AndTo32) {
     EXPECT_FALSE(idx.copyTo32(w, false, 2));
 }
 
+TEST(BMP, WideningKeepsTheResolution) {
+    for (const std::int32_t bits : {1, 4, 8, 16, 24}) {
+        BMP narrow;
+        ASSERT_TRUE(narrow.create(3, 2, bits)) << bits;
+        narrow.setXPelsPerMeter(pelsPerMeterFromDpi(350));
+        narrow.setYPelsPerMeter(pelsPerMeterFromDpi(600));
+        BMP wide;
+        ASSERT_TRUE(narrow.copyTo32(wide, false, BMP::pixelTypeFromBits(bits))) << bits;
+        EXPECT_EQ(dpiFromPelsPerMeter(wide.xPelsPerMeter()), 350) << bits;
+        EXPECT_EQ(dpiFromPelsPerMeter(wide.yPelsPerMeter()), 600) << bits;
+        if (bits <= 8) {
+            BMP eight;
+            ASSERT_TRUE(eight.convertTo8(narrow)) << bits;
+            EXPECT_EQ(dpiFromPelsPerMeter(eight.xPelsPerMeter()), 350) << bits;
+            EXPECT_EQ(dpiFromPelsPerMeter(eight.yPelsPerMeter()), 600) << bits;
+        }
+    }
+}
+
 TEST(BMP, CreateFromDibChecksWhatItCopies) {
     Layout s{.width = 3,
              .height = 2,
