@@ -26,6 +26,10 @@ bool ActiveTextureSource::readRow(std::int32_t x, std::int32_t y, std::int32_t n
     return texture_ != nullptr && texture_->readRowA8(x, y, dst, n);
 }
 
+bool ActiveTextureSource::prepare() const {
+    return texture_ != nullptr && texture_->prepareReads();
+}
+
 LayerTextureLookup layerTextureLookup() {
     return [](const LayerBase &layer) { return layer.textureSource(); };
 }
