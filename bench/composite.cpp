@@ -5,14 +5,22 @@
 // the modes it has no fast path for), a copy of the composite's bytes and a copy of every
 // painted layer's bytes (the bandwidth limit).
 // Then 10 painted normal layers at full opacity, beside a plain loop of pixman OVER over the
-// same layers and the read-once floor (every layer read once, one image written).
+// same layers and the read-once floor (every layer read once, one image written), and the same
+// layers with three of them textured (a grey texture image, a tone, an inverted texture).
+// Last the merges: one painted layer merged down into another, and a clipping group baked
+// into one layer.
 #include "core/base/blkPlanes.h"
+#include "core/base/channel.h"
 #include "core/base/xdib32.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendPixel.h"
+#include "core/blend/blkPlanesMerge.h"
+#include "core/materials/materialItem.h"
 #include "core/paper/compositor.h"
+#include "core/paper/layers/clipGroupMerge.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
+#include "core/paper/layers/layerTextureAdapter.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "platform/workerPool.h"
@@ -21,6 +29,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -161,6 +170,41 @@ Scene &normalLayers() {
     return scene;
 }
 
+// A 64 x 64 grey texture image, inverted when asked.
+std::unique_ptr<TextureItem> grainTexture(bool inverted) {
+    Channel image;
+    image.create(64, 64, true);
+    for (std::int32_t y = 0; y < 64; ++y)
+        for (std::int32_t x = 0; x < 64; ++x)
+            *image.getPixelPtr(x, y) = static_cast<std::uint8_t>(128 + (x * 5 ^ y * 3) % 128);
+    auto item = std::make_unique<TextureItem>();
+    item->assignImage(image, true);
+    item->setInverted(inverted);
+    return item;
+}
+
+// The ten normal layers with layers 1, 4 and 7 textured as the program textures them.
+Scene &texturedLayers() {
+    static Scene scene(true, kNormalStack);
+    static const bool textured = [] {
+        auto tone = std::make_unique<ToneItem>();
+        ToneParams tp;
+        tp.dpi = 600.0f;
+        tp.lines = 60;
+        tp.density = 30.0f;
+        tp.angle = 45.0f;
+        const bool ok = tone->setTone(tp, nullptr, true) &&
+                        scene.list.at(1)->setTexture(grainTexture(false), nullptr) &&
+                        scene.list.at(4)->setTexture(std::move(tone), nullptr) &&
+                        scene.list.at(7)->setTexture(grainTexture(true), nullptr);
+        scene.compositor.setTextureLookup(layerTextureLookup());
+        return ok;
+    }();
+    if (!textured)
+        std::abort();
+    return scene;
+}
+
 // The argument "threads": the worker threads the compositor spreads its tiles over.
 void compose(benchmark::State &state, Scene &scene, Box rect) {
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
@@ -187,6 +231,43 @@ void BM_EmptyLayersFullRecomposite(benchmark::State &state) {
 
 void BM_TenNormalLayers(benchmark::State &state) {
     compose(state, normalLayers(), {0, 0, kW, kH});
+}
+
+void BM_TenLayersThreeTextured(benchmark::State &state) {
+    compose(state, texturedLayers(), {0, 0, kW, kH});
+}
+
+// Merging layer 1 of the ten normal layers down into a copy of layer 0, the whole paper; the
+// copy is merged into again on every run, which is the same work each time.
+void BM_MergeDownWholePaper(benchmark::State &state) {
+    Scene &scene = normalLayers();
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
+    std::unique_ptr<LayerBase> target = scene.list.duplicateLayerObject(scene.list.at(0), 0, true);
+    if (target == nullptr)
+        std::abort();
+    BlendParams destParams, sourceParams;
+    for (auto _ : state) {
+        if (!mergeFrom(*target->image(), *scene.list.at(1)->image(), destParams, sourceParams))
+            std::abort();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
+}
+
+// Baking the clipping group of the mixed stack (a normal base, a screen layer clipped onto
+// it) into a new layer, as merging a clipped layer down does.
+void BM_BakeClipGroup(benchmark::State &state) {
+    Scene &scene = painted();
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
+    const std::int32_t rows[] = {8};
+    for (auto _ : state) {
+        Box bounds;
+        std::unique_ptr<LayerBase> merged = mergeClipGroup(scene.list, 7, rows, 1, bounds);
+        if (merged == nullptr)
+            std::abort();
+        benchmark::DoNotOptimize(merged.get());
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
 }
 
 void pixmanStack(benchmark::State &state, Scene &scene) {
@@ -302,7 +383,25 @@ BENCHMARK(BM_TenNormalLayers)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_TenLayersThreeTextured)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PixmanOverTenLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeDownWholePaper)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BakeClipGroup)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ReadOnceFloorTenLayers)->Unit(benchmark::kMillisecond);
 
 } // namespace

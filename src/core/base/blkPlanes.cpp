@@ -196,10 +196,19 @@ std::int64_t BlkPlanes::planeRecords() const {
 // Where one row of every block of a plane lies: all blocks of a plane share one row table, so
 // a block's row is its pixels plus one offset.
 struct BlkPlanes::PlaneRow {
+    const BlkImgChannel *channel = nullptr;
     ImgBlock *blocks = nullptr;
     std::int64_t offset = 0; // of the row from the block's first pixel, ox added
     std::int64_t next = 0;   // from a row's last pixel to the next row's last pixel
     std::uint8_t *scratch = nullptr;
+
+    // The row in an allocated block, found without reading the block's image object where
+    // the channel's blocks live in pool slots (every block image is top-down, so its first
+    // pixel is its first row).
+    std::uint8_t *pixels(const ImgBlock &block) const {
+        std::ptrdiff_t step = 0;
+        return const_cast<std::uint8_t *>(channel->blockPixels(block, step)) + offset;
+    }
 };
 
 bool BlkPlanes::planeRow(std::int32_t i, std::int32_t ox, std::int32_t oy, PlaneRow &out) const {
@@ -207,6 +216,7 @@ bool BlkPlanes::planeRow(std::int32_t i, std::int32_t ox, std::int32_t oy, Plane
     const std::uint32_t *offsets = e ? e->image->rowOffsets.as<std::uint32_t>() : nullptr;
     if (!offsets)
         return false;
+    out.channel = e->image.get();
     out.blocks = e->image->blocks.data();
     out.offset = std::int64_t{offsets[oy]} + ox;
     out.next = std::int64_t{offsets[1]} - offsets[0];
@@ -263,7 +273,7 @@ std::uint32_t BlkPlanes::readRowRun(Point pos, std::int32_t n, std::uint8_t *dst
                        for (std::int32_t i = 0; i < 4; ++i) {
                            const ImgBlock &block = planes[i].blocks[index];
                            if (block.hasData) {
-                               rows[i] = block.image->getBits() + planes[i].offset;
+                               rows[i] = planes[i].pixels(block);
                                if (prefetch)
                                    __builtin_prefetch(rows[i] + (size - 1 - ox) + planes[i].next);
                            } else {
@@ -311,7 +321,7 @@ std::uint32_t BlkPlanes::writeRowRun(Point pos, std::int32_t n, const std::uint8
                            ImgBlock &block = planes[i].blocks[index];
                            if (!block.hasData && !images[i]->allocBlockData(block))
                                return false;
-                           rows[i] = block.image->getBits() + planes[i].offset;
+                           rows[i] = planes[i].pixels(block);
                            if (prefetch)
                                __builtin_prefetch(rows[i] + (size - 1 - ox) + planes[i].next, 1);
                        }

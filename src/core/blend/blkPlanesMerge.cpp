@@ -1,10 +1,13 @@
 #include "core/blend/blkPlanesMerge.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "core/base/appException.h"
 #include "core/base/blockWalk.h"
 #include "core/base/layerTile.h"
 #include "core/blend/blendDispatch.h"
@@ -13,6 +16,8 @@
 #include "core/blend/blendPixel.h"
 #include "core/blend/blkPlanesBlend.h"
 #include "core/blend/blockPieces.h"
+#include "platform/parallelFor.h"
+#include "platform/workerPool.h"
 
 namespace morvane {
 
@@ -382,21 +387,67 @@ bool prepareMerge(const BlkPlanes &dst, const BlkPlanes &src, const BlendParams 
 
 } // namespace
 
-bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
-               BlendParams &sourceParams) {
-    MergeContext m;
+namespace {
+
+// Destination blocks to a thread at least: a few blocks are merged before a wake-up of the
+// workers pays.
+constexpr std::size_t kBlocksPerThread = 4;
+
+// Runs item(state, i) for items 0 .. count - 1 on the worker pool, each item with the state
+// of the thread running it (prepared first by prepare(state)). Every item writes destination
+// blocks of its own, so their order does not matter. False when a preparation or an item
+// fails; items not yet started then stop, those done keep their blocks (as a plain loop
+// stopped at a failure would leave them).
+template <typename State, typename Prepare, typename Item>
+bool forEachItem(std::size_t count, Prepare prepare, Item item) {
+    std::vector<State> states(WorkerPool::instance().threadsFor(count, kBlocksPerThread));
+    for (State &state : states)
+        if (!prepare(state))
+            return false;
+    std::atomic<bool> failed{false};
+    parallelFor(count, kBlocksPerThread, [&](std::size_t i) {
+        if (!failed.load(std::memory_order_relaxed) && !item(states[WorkerPool::threadSlot()], i))
+            failed.store(true, std::memory_order_relaxed);
+    });
+    return !failed.load();
+}
+
+// A thread's merge context and the scratch behind it.
+struct MergeState {
+    MergeContext context;
     AlignedArray scratch;
-    if (!prepareMerge(dst, src, destParams, sourceParams, m, scratch))
-        return false;
+};
+
+// The pairs of whole blocks of src's rectangle and dst at src's own place.
+std::vector<std::pair<BlockPoint, BlockPoint>> blockPairs(const BlkPlanes &dst,
+                                                          const BlkPlanes &src) {
+    std::vector<std::pair<BlockPoint, BlockPoint>> pairs;
     Point at{src.box().x, src.box().y};
     Box area = src.box();
+    forEachBlockPair(dst.grid, src.grid, at, area, [&](BlockPoint d, BlockPoint s) {
+        pairs.emplace_back(d, s);
+        return true;
+    });
+    return pairs;
+}
+
+} // namespace
+
+bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
+               BlendParams &sourceParams) {
+    MergeState checked;
+    if (!prepareMerge(dst, src, destParams, sourceParams, checked.context, checked.scratch))
+        return false;
     try {
-        bool ok = true;
-        forEachBlockPair(dst.grid, src.grid, at, area, [&](BlockPoint d, BlockPoint s) {
-            ok = ok && mergeBlockPair(m, dst, src, d, s);
-            return ok;
-        });
-        return ok;
+        const auto pairs = blockPairs(dst, src);
+        return forEachItem<MergeState>(
+            pairs.size(),
+            [&](MergeState &t) {
+                return prepareMerge(dst, src, destParams, sourceParams, t.context, t.scratch);
+            },
+            [&](MergeState &t, std::size_t i) {
+                return mergeBlockPair(t.context, dst, src, pairs[i].first, pairs[i].second);
+            });
     } catch (...) {
         return false;
     }
@@ -404,39 +455,65 @@ bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
 
 bool mergeRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box srcBox,
                    BlendParams &destParams, BlendParams &sourceParams) {
-    MergeContext m;
-    AlignedArray scratch;
-    if (!prepareMerge(dst, src, destParams, sourceParams, m, scratch))
+    MergeState checked;
+    if (!prepareMerge(dst, src, destParams, sourceParams, checked.context, checked.scratch))
         return false;
     try {
-        return dst.transferPlanes(src, dstPoint, srcBox, [&](Point d, const Box &s) {
-            return mergePiece(m, dst, src, d, s);
+        // The pieces come destination block by destination block; an item takes all the
+        // pieces of one block, so that no two threads give one block its storage.
+        std::vector<std::pair<Point, Box>> pieces;
+        std::vector<std::size_t> firstPiece;
+        const BlkImgChannel &grid = *dst.plane(0);
+        BlockPoint last{};
+        const bool overlaps = dst.transferPlanes(src, dstPoint, srcBox, [&](Point d, const Box &s) {
+            const BlockPoint block = grid.blockOfPixel(d.x, d.y);
+            if (pieces.empty() || block.col != last.col || block.row != last.row)
+                firstPiece.push_back(pieces.size());
+            last = block;
+            pieces.emplace_back(d, s);
+            return true;
         });
-    } catch (...) {
-        return false;
+        if (!overlaps)
+            return false;
+        firstPiece.push_back(pieces.size());
+        return forEachItem<MergeState>(
+            firstPiece.size() - 1,
+            [&](MergeState &t) {
+                return prepareMerge(dst, src, destParams, sourceParams, t.context, t.scratch);
+            },
+            [&](MergeState &t, std::size_t i) {
+                for (std::size_t k = firstPiece[i]; k < firstPiece[i + 1]; ++k)
+                    if (!mergePiece(t.context, dst, src, pieces[k].first, pieces[k].second))
+                        return false;
+                return true;
+            });
+    } catch (const AppException &e) {
+        // Told as the block walk tells it: a block that could not be given memory.
+        e.reportError();
+    } catch (const std::exception &e) {
+        reportException(e);
     }
+    return false;
 }
 
 bool mergePlaneLists(BlkPlanes &dst, const BlkPlanes &src) {
     if (!dst.isValid() || !src.isValid() || dst.planeCount != 2 || src.planeCount != 2)
         return false;
-    AlignedArray scratch;
-    if (!scratch.resize(std::uint64_t(dst.grid.blockBytes)))
-        return false;
-    Point at{src.box().x, src.box().y};
-    Box area = src.box();
     try {
-        bool ok = true;
-        forEachBlockPair(dst.grid, src.grid, at, area, [&](BlockPoint d, BlockPoint s) {
-            // The alpha first: it reads the destination value plane before the screen
-            // changes it.
-            ok = ok &&
-                 mergeAlphaBlock(*dst.plane(1), d, s, *src.plane(0), *dst.plane(0), *src.plane(1),
-                                 scratch.data()) &&
-                 screenBlockFrom(*dst.plane(0), d, s, *src.plane(0));
-            return ok;
-        });
-        return ok;
+        const auto pairs = blockPairs(dst, src);
+        return forEachItem<AlignedArray>(
+            pairs.size(),
+            [&](AlignedArray &scratch) {
+                return scratch.resize(std::uint64_t(dst.grid.blockBytes));
+            },
+            [&](AlignedArray &scratch, std::size_t i) {
+                const auto [d, s] = pairs[i];
+                // The alpha first: it reads the destination value plane before the screen
+                // changes it.
+                return mergeAlphaBlock(*dst.plane(1), d, s, *src.plane(0), *dst.plane(0),
+                                       *src.plane(1), scratch.data()) &&
+                       screenBlockFrom(*dst.plane(0), d, s, *src.plane(0));
+            });
     } catch (...) {
         return false;
     }

@@ -176,10 +176,19 @@ bool TextureMaterial::applyRows(const Box &rect, BMPIF &image, TextureRowOp op,
     return true;
 }
 
+bool ToneMaterial::patternFits(const ToneParams &params, std::int32_t brightness,
+                               std::int32_t contrast) const {
+    // The pattern keeps its parameters clamped (a density of 40.5 is held as 40): compared
+    // with the parameters as given, such a tone would be built again for every row read.
+    ToneParams held;
+    held.assignClamped(params);
+    return pattern_.isValid() && params.inRange() && pattern_.params().equals(held) &&
+           pattern_.adjust.brightness == brightness && pattern_.adjust.contrast == contrast;
+}
+
 bool ToneMaterial::preparePattern(const ToneParams &params, std::int32_t brightness,
                                   std::int32_t contrast) {
-    if (pattern_.isValid() && pattern_.params().equals(params) &&
-        pattern_.adjust.brightness == brightness && pattern_.adjust.contrast == contrast)
+    if (patternFits(params, brightness, contrast))
         return true;
     pattern_.adjust.brightness = brightness;
     pattern_.adjust.contrast = contrast;
@@ -198,6 +207,13 @@ bool ToneMaterial::readToneRow(std::int32_t x, std::int32_t y, std::uint8_t *row
         for (std::int32_t i = 0; i < n; ++i)
             row[i] = static_cast<std::uint8_t>(255 - row[i]);
     return true;
+}
+
+bool ToneMaterial::prepareReads() {
+    const ToneItem &w = toneWork_;
+    if (currentIndex_ != 1 || !w.hasImage)
+        return true;
+    return preparePattern(w.tone, w.grayTile.brightness, w.grayTile.contrast);
 }
 
 bool ToneMaterial::renderInto(DibCore &image) {

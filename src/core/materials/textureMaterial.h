@@ -37,6 +37,10 @@ public:
     virtual bool readToneRow(std::int32_t, std::int32_t, std::uint8_t *, std::int32_t) {
         return false;
     }
+    // Builds what readRowA8 would build on its first read, so that later reads only read and
+    // may run on several threads at once. False when it cannot be built (reads then retry,
+    // and must stay on one thread).
+    virtual bool prepareReads() { return true; }
 
     const TextureItem &textureWork() const { return textureWork_; }
     const ToneItem &toneWork() const { return toneWork_; }
@@ -56,6 +60,8 @@ public:
         : TextureMaterial(items, std::move(name)) {}
 
     bool readToneRow(std::int32_t x, std::int32_t y, std::uint8_t *row, std::int32_t n) override;
+    // Builds the tone pattern the working tone reads through.
+    bool prepareReads() override;
     // Draws the working tone into an 8-bit (ink values) or 32-bit (grey picture) image.
     bool renderInto(DibCore &image) override;
     // Fills the whole image with the working texture or tone, inverted when the source is.
@@ -66,6 +72,9 @@ public:
 protected:
     // Rebuilds the pattern unless it was built for these parameters and corrections.
     bool preparePattern(const ToneParams &params, std::int32_t brightness, std::int32_t contrast);
+    // The pattern was built for these parameters (as the pattern clamps them) and corrections.
+    bool patternFits(const ToneParams &params, std::int32_t brightness,
+                     std::int32_t contrast) const;
 
     TonePattern pattern_;
 };

@@ -544,15 +544,6 @@ std::size_t LayerCompositor::tileStates(std::size_t tiles) {
     return states_.size() >= wanted ? wanted : 1;
 }
 
-bool LayerCompositor::usesTextures() const {
-    const auto textured = [](const Draw &d) { return d.params.hasActiveMods(); };
-    return std::any_of(ops_.begin(), ops_.end(), [&](const Op &op) {
-        return (op.baseTexture != nullptr && op.baseTexture->hasActive()) ||
-               std::any_of(op.draws.begin(), op.draws.end(), textured) ||
-               std::any_of(op.clipped.begin(), op.clipped.end(), textured);
-    });
-}
-
 bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides *ov) {
     if (layers_.count() == 0)
         return false;
@@ -585,8 +576,9 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
         intersectBox(tile, rect);
         return tile;
     };
-    if (threads == 1 || usesTextures()) {
-        // Textures build their patterns as they are first read: one thread.
+    // Layer textures were prepared for reading when they were bound, so they are read from
+    // every thread alike.
+    if (threads == 1) {
         for (std::size_t i = 0; i < tiles; ++i)
             composeTile(*states_.front(), dst, tileAt(i), start > 0, ov);
     } else {

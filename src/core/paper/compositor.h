@@ -126,8 +126,6 @@ private:
     // The tile states of the threads a call of `tiles` tiles spreads over (kept between calls);
     // 0 when not even one can be had.
     std::size_t tileStates(std::size_t tiles);
-    // Some draw of the plan reads a layer texture.
-    bool usesTextures() const;
     // Blends one draw into the tile planes; uniform: the tile is still one value. The next
     // draw (or null) is looked up meanwhile and its pixels fetched toward the cache.
     void drawTile(TileState &s, const Draw &d, const Box &tile, std::uint8_t *const planes[4],

@@ -4,6 +4,7 @@
 #include "core/base/xdib32.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
+#include "core/materials/materialItem.h"
 #include "core/paper/compositor.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
@@ -11,6 +12,7 @@
 #include "platform/cpuLevel.h"
 #include "platform/workerPool.h"
 #include "support/layerStackFixture.h"
+#include "support/textureFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -331,7 +333,9 @@ TEST_F(CompositorTest, WidePaperCompositesEveryMode) {
 
 TEST_F(CompositorTest, EveryThreadCountComposesTheSameImage) {
     // Many tiles of a stack with every kind of draw: uniform and patchy layers, a clipping
-    // group with a border, a folder, a layer beyond the paper and a moved layer.
+    // group with a border, a folder, a layer beyond the paper and a moved layer; then the
+    // same stack with textures on a layer in the folder (a tone, whose pattern is built on
+    // its first read), on the clipping base (the group's alpha) and on the moved layer.
     LayerSpec base, uniform, clipBase, clipped, inFolder, offset, moved;
     uniform.paint = Paint::Uniform;
     uniform.mode = kBlendOverlay;
@@ -355,27 +359,51 @@ TEST_F(CompositorTest, EveryThreadCountComposesTheSameImage) {
     ov.moveDx = 37;
     ov.moveDy = -20;
     const Box rects[] = {{0, 0, 333, 290}, {13, 50, 300, 201}};
-    for (const Box &rect : rects) {
-        for (const ComposeOverrides *o : std::array<const ComposeOverrides *, 2>{nullptr, &ov}) {
-            XDib32 one;
-            ASSERT_TRUE(one.create(333, 290, true));
-            one.fillAll(0x12345678);
-            {
-                const ScopedThreadCount threads(1);
-                Box r = rect;
-                ASSERT_TRUE(compositor.composeRect(one, r, o));
-            }
-            if (o == nullptr && rect.w == 333)
-                expectReference(one, "one thread");
-            for (const std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
-                SCOPED_TRACE(std::to_string(n) + " threads");
-                const ScopedThreadCount threads(n);
-                XDib32 many;
-                ASSERT_TRUE(many.create(333, 290, true));
-                many.fillAll(0x12345678);
-                Box r = rect;
-                ASSERT_TRUE(compositor.composeRect(many, r, o));
-                EXPECT_TRUE(many.equals(one));
+    XDib32 plain;
+    for (const bool textured : {false, true}) {
+        SCOPED_TRACE(textured ? "textured" : "plain");
+        if (textured) {
+            auto tone = std::make_unique<ToneItem>();
+            ToneParams tp;
+            tp.shape = 3;
+            tp.dpi = 300.0f;
+            tp.lines = 40;
+            tp.density = 35.5f; // held whole by the pattern
+            tp.angle = 30.0f;
+            ASSERT_TRUE(tone->setTone(tp, nullptr, true));
+            ASSERT_TRUE(list.at(5)->setTexture(std::move(tone), nullptr));
+            ASSERT_TRUE(list.at(2)->setTexture(test::rampTexture(5), nullptr));
+            ASSERT_TRUE(list.at(7)->setTexture(test::rampTexture(0, true), nullptr));
+        }
+        for (const Box &rect : rects) {
+            for (const ComposeOverrides *o :
+                 std::array<const ComposeOverrides *, 2>{nullptr, &ov}) {
+                XDib32 one;
+                ASSERT_TRUE(one.create(333, 290, true));
+                one.fillAll(0x12345678);
+                {
+                    const ScopedThreadCount threads(1);
+                    Box r = rect;
+                    ASSERT_TRUE(compositor.composeRect(one, r, o));
+                }
+                if (o == nullptr && rect.w == 333) {
+                    if (!textured) {
+                        expectReference(one, "one thread");
+                        ASSERT_TRUE(plain.copyFrom(one));
+                    } else {
+                        EXPECT_FALSE(one.equals(plain)) << "the textures are drawn";
+                    }
+                }
+                for (const std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+                    SCOPED_TRACE(std::to_string(n) + " threads");
+                    const ScopedThreadCount threads(n);
+                    XDib32 many;
+                    ASSERT_TRUE(many.create(333, 290, true));
+                    many.fillAll(0x12345678);
+                    Box r = rect;
+                    ASSERT_TRUE(compositor.composeRect(many, r, o));
+                    EXPECT_TRUE(many.equals(one));
+                }
             }
         }
     }

@@ -6,10 +6,14 @@
 #include "core/paper/compositor.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
+#include "platform/parallelFor.h"
+#include "platform/workerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace morvane {
 
@@ -44,42 +48,61 @@ template <typename Fn> void forEachTile(const Box &area, Fn fn) {
     }
 }
 
+// Tiles to a thread at least: a few tiles are done before a wake-up of the workers pays.
+constexpr std::size_t kTilesPerThread = 4;
+
+// Runs fn(work, tile) for the pieces of area in one block each, spread over the worker
+// threads, each thread with tile work of its own: a piece writes only its own block, so the
+// result does not depend on the order. False when a call fails (the pieces not yet started
+// are then left) or when the tile work cannot be had.
+template <typename Fn> bool forEachTileOnThreads(const Box &area, Fn fn) {
+    std::vector<Box> tiles;
+    forEachTile(area, [&](const Box &tile) { tiles.push_back(tile); });
+    std::vector<TileWork> works(WorkerPool::instance().threadsFor(tiles.size(), kTilesPerThread));
+    for (TileWork &work : works)
+        if (!work.ensure())
+            return false;
+    std::atomic<bool> failed{false};
+    parallelFor(tiles.size(), kTilesPerThread, [&](std::size_t i) {
+        if (!failed.load(std::memory_order_relaxed) &&
+            !fn(works[WorkerPool::threadSlot()], tiles[i]))
+            failed.store(true, std::memory_order_relaxed);
+    });
+    return !failed.load();
+}
+
 // Blends the source's colours into the colour planes of dst over area; dst's alpha stays.
-bool blendColours(TileWork &work, BlkPlanes &dst, const BlkPlanes &src, Box area,
-                  BlendParams &params) {
+bool blendColours(BlkPlanes &dst, const BlkPlanes &src, Box area, const BlendParams &params) {
     if (!intersectBox(area, dst.box()))
         return true;
-    std::uint8_t *const planes[4] = {work.plane(TileWork::kDest), work.plane(TileWork::kDest + 1),
-                                     work.plane(TileWork::kDest + 2),
-                                     work.plane(TileWork::kDest + 3)};
-    bool ok = true;
-    forEachTile(area, [&](const Box &tile) {
+    return forEachTileOnThreads(area, [&](TileWork &work, const Box &tile) {
+        std::uint8_t *const planes[4] = {
+            work.plane(TileWork::kDest), work.plane(TileWork::kDest + 1),
+            work.plane(TileWork::kDest + 2), work.plane(TileWork::kDest + 3)};
         TileFetch fetch;
-        if (!ok || !fetchTile(src, tile, &work, fetch) || fetch.transparent)
-            return;
+        if (!fetchTile(src, tile, &work, fetch) || fetch.transparent)
+            return true;
         for (std::int32_t i = 0; i < 4; ++i)
             readChannelRect(*dst.plane(i), tile, planes[i], kTileSize);
         blendLayerTile(work, planes, kTileSize, fetch.planes, tile.w, tile.h, params,
                        tile.position(), tile.position());
-        for (std::int32_t c = 0; c < 3 && ok; ++c)
-            ok = writeTilePlane(*dst.plane(c), tile, planes[c]);
+        for (std::int32_t c = 0; c < 3; ++c)
+            if (!writeTilePlane(*dst.plane(c), tile, planes[c]))
+                return false;
+        return true;
     });
-    return ok;
 }
 
 // Darkens the colours of a four-plane layer by its border plane and value, then clears the
 // border plane: the border becomes part of the pixels.
-bool flattenBorder(TileWork &work, LayerBase &layer) {
+bool flattenBorder(LayerBase &layer) {
     BlendParams params;
     setFromLayer(params, layer);
     if (params.borderPlane == nullptr)
         return true;
     BlkPlanes &image = *layer.image();
-    bool ok = true;
-    if (params.darkens()) {
-        forEachTile(image.box(), [&](const Box &tile) {
-            if (!ok)
-                return;
+    if (params.darkens() &&
+        !forEachTileOnThreads(image.box(), [&](TileWork &work, const Box &tile) {
             TilePlanes pixels;
             for (std::int32_t c = 0; c < 3; ++c) {
                 std::uint8_t *read = work.plane(TileWork::kFetch + c);
@@ -89,11 +112,13 @@ bool flattenBorder(TileWork &work, LayerBase &layer) {
             }
             const TilePlanes darkened =
                 borderedColours(work, pixels, tile.w, tile.h, params, tile.position());
-            for (std::int32_t c = 0; c < 3 && ok; ++c)
-                ok = writeTilePlane(*image.plane(c), tile, darkened.row[c]);
-        });
-    }
-    return ok && layer.extraPlanes()->plane(1)->fill(0);
+            for (std::int32_t c = 0; c < 3; ++c)
+                if (!writeTilePlane(*image.plane(c), tile, darkened.row[c]))
+                    return false;
+            return true;
+        }))
+        return false;
+    return layer.extraPlanes()->plane(1)->fill(0);
 }
 
 } // namespace
@@ -101,9 +126,8 @@ bool flattenBorder(TileWork &work, LayerBase &layer) {
 bool flattenLayerBorder(LayerBase &layer) {
     if (!layer.hasImage() || layer.image()->planeCount != 4)
         return false;
-    TileWork work;
     try {
-        return work.ensure() && flattenBorder(work, layer);
+        return flattenBorder(layer);
     } catch (const std::exception &e) {
         if (!isMemoryFailure(e))
             throw;
@@ -121,9 +145,8 @@ std::unique_ptr<LayerBase> mergeClipGroup(LayerList &layers, std::int32_t base,
     std::unique_ptr<LayerBase> merged = layers.duplicateLayerObject(baseLayer, 0, true);
     if (merged == nullptr || !merged->hasImage() || merged->image()->kind() != 9)
         return nullptr;
-    TileWork work;
     try {
-        if (!work.ensure() || !flattenBorder(work, *merged))
+        if (!flattenBorder(*merged))
             return nullptr;
         bool any = false;
         for (std::int32_t i = 0; i < n; ++i) {
@@ -145,7 +168,9 @@ std::unique_ptr<LayerBase> mergeClipGroup(LayerList &layers, std::int32_t base,
             AlphaModList mods;
             if (mods.addForLayer(layers, rows[i], nullptr, textures) == 1)
                 params.mods = &mods;
-            blendColours(work, *merged->image(), *layer->image(), bounds, params);
+            // A colour layer left out would leave a merged layer that looks whole.
+            if (!blendColours(*merged->image(), *layer->image(), bounds, params))
+                return nullptr;
         }
         if (!any)
             out = {0, 0, 8, 8};

@@ -6,6 +6,7 @@
 #include "core/blend/blkPlanesBlend.h"
 #include "core/blend/blkPlanesMerge.h"
 #include "core/paper/compositor.h"
+#include "core/paper/layers/alphaPieces.h"
 #include "core/paper/layers/clipGroupMerge.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
@@ -29,27 +30,21 @@ bool hasBorderPlane(const LayerBase &layer) {
     return p.borderPlane != nullptr;
 }
 
-// Multiplies the alpha plane of a four-plane image by an opacity (floor of a x o / 255).
+// Multiplies the alpha plane of a four-plane image by an opacity (floor of a x o / 255),
+// block by block on the worker threads.
 bool scaleAlpha(BlkPlanes &image, std::uint32_t opacity) {
     if (image.planeCount != 4 || image.kind() == 11)
         return image.planeCount == 4;
-    BlkImgChannel &alpha = *image.plane(3);
-    const Box area = image.box();
-    std::vector<std::uint8_t> row;
     try {
-        row.resize(static_cast<std::size_t>(area.w));
-        const auto bytes = static_cast<std::uint32_t>(area.w);
-        for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
-            if (alpha.readRow({area.x, y}, area.w, row.data(), bytes) != bytes)
-                return false;
-            BlendDispatch::rowMultiplyConst(row.data(), opacity, area.w);
-            if (alpha.writeRow({area.x, y}, area.w, row.data(), bytes) != bytes)
-                return false;
-        }
+        return forEachAlphaPiece(
+            *image.plane(3), image.box(), false,
+            [opacity](std::uint8_t *row, std::ptrdiff_t step, const Box &piece) {
+                for (std::int32_t y = 0; y < piece.h; ++y, row += step)
+                    BlendDispatch::rowMultiplyConst(row, opacity, piece.w);
+            });
     } catch (...) { // a block that cannot be given memory
         return false;
     }
-    return true;
 }
 
 } // namespace

@@ -20,15 +20,11 @@ bool TextureAlphaMod::apply(BlockPoint block, const Box &piece, std::uint8_t *al
     if (piece.x < 0 || piece.y < 0 || piece.w <= 0 || piece.h <= 0 || piece.x + piece.w > kBlock ||
         piece.y + piece.h > kBlock)
         return false;
-    if (!tile_) {
-        tile_.reset(new (std::nothrow) std::uint8_t[kBlock * kBlock]);
-        if (!tile_)
-            return false;
-    }
+    // One row at a time on the stack: blocks textured on other threads have their own.
+    std::uint8_t row[kBlock];
     const std::int32_t x = block.col * kBlock + shift.x + piece.x;
     const std::int32_t y = block.row * kBlock + shift.y + piece.y;
     for (std::int32_t r = 0; r < piece.h; ++r) {
-        std::uint8_t *row = tile_.get() + r * kBlock;
         if (!source_->readRow(x, y + r, piece.w, row))
             std::memset(row, 255, static_cast<std::size_t>(piece.w));
         BlendDispatch::rowMultiply(alpha + r * step, row, piece.w);
@@ -50,7 +46,8 @@ std::int32_t AlphaModList::addForLayer(const LayerList &layers, std::int32_t row
     if (!layer->visible() || layer->attrs().opacity == 0 || !lookup)
         return 0;
     const LayerTextureSource *source = lookup(*layer);
-    if (source == nullptr || !source->enabled())
+    // Prepared here, on the binding thread: the modifier is then read from worker threads.
+    if (source == nullptr || !source->enabled() || !source->prepare())
         return 0;
     auto mod = std::make_unique<TextureAlphaMod>(source);
     mod->layerIndex = row;

@@ -25,6 +25,9 @@ public:
     // n bytes of row y from x; false when the row cannot be read there.
     virtual bool readRow(std::int32_t x, std::int32_t y, std::int32_t n,
                          std::uint8_t *dst) const = 0;
+    // Builds whatever the reads would build on first use, so that rows can then be read from
+    // several threads at once. False when it cannot be built.
+    virtual bool prepare() const { return true; }
 };
 
 // Finds the texture of a layer, or null. Layers do not hold their texture themselves yet, so
@@ -48,7 +51,8 @@ public:
 };
 
 // The layer texture: coverage times texture / 255, the texture read at the layer position
-// plus the shift.
+// plus the shift. Its source is prepared when it is bound, and apply keeps no state, so
+// different blocks may be textured on several threads at once.
 class TextureAlphaMod : public AlphaMod {
 public:
     static constexpr std::int32_t kKind = 2;
@@ -61,14 +65,14 @@ public:
 
 private:
     const LayerTextureSource *source_;
-    std::unique_ptr<std::uint8_t[]> tile_; // 64 x 64, made on first use
 };
 
 // The modifiers bound to the layer being drawn.
 class AlphaModList : public AlphaModifiers {
 public:
     // Binds the list to a row: 1 bound with a texture modifier, 0 nothing to add (hidden,
-    // opacity 0, no enabled texture, or the list is bound to another row), -1 no such layer.
+    // opacity 0, no enabled texture, a texture that cannot be prepared for reading, or the
+    // list is bound to another row), -1 no such layer.
     std::int32_t addForLayer(const LayerList &layers, std::int32_t row,
                              const ComposeOverrides *overrides, const LayerTextureLookup &lookup);
     // Deletes every modifier, last first, and unbinds the list.

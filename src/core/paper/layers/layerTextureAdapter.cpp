@@ -2,14 +2,16 @@
 
 #include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/layerTile.h"
 #include "core/blend/blendDispatch.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/textureMaterial.h"
+#include "core/paper/layers/alphaPieces.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 
+#include <algorithm>
 #include <new>
-#include <vector>
 
 namespace morvane {
 
@@ -24,6 +26,10 @@ bool ActiveTextureSource::ready() const {
 bool ActiveTextureSource::readRow(std::int32_t x, std::int32_t y, std::int32_t n,
                                   std::uint8_t *dst) const {
     return texture_ != nullptr && texture_->readRowA8(x, y, dst, n);
+}
+
+bool ActiveTextureSource::prepare() const {
+    return texture_ != nullptr && texture_->prepareReads();
 }
 
 LayerTextureLookup layerTextureLookup() {
@@ -105,30 +111,24 @@ bool LayerBase::applyTexture(BlkPlanes *image) {
     Box area = rect_;
     if (!intersectBox(area, target->box()))
         return false;
-    BlkImgChannel &alpha = *target->plane(3);
-    std::vector<std::uint8_t> row, texture;
+    // The texture is read where the pixels lie; a texture that could not be prepared for
+    // reading from several threads is read from this one.
+    const LayerTextureSource &texture = *textureSource_;
     try {
-        row.resize(static_cast<std::size_t>(area.w));
-        texture.resize(static_cast<std::size_t>(area.w));
-    } catch (const std::exception &e) {
-        if (!isMemoryFailure(e))
-            throw;
-        return false;
-    }
-    const auto bytes = static_cast<std::uint32_t>(area.w);
-    try {
-        for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
-            if (alpha.readRow({area.x, y}, area.w, row.data(), bytes) != bytes)
-                return false;
-            textureSource_->readRow(area.x, y, area.w, texture.data());
-            BlendDispatch::rowMultiply(row.data(), texture.data(), area.w);
-            if (alpha.writeRow({area.x, y}, area.w, row.data(), bytes) != bytes)
-                return false;
-        }
+        return forEachAlphaPiece(
+            *target->plane(3), area, !texture.prepare(),
+            [&texture](std::uint8_t *row, std::ptrdiff_t step, const Box &piece) {
+                std::uint8_t values[kTileSize];
+                for (std::int32_t y = 0; y < piece.h; ++y, row += step)
+                    for (std::int32_t x = 0; x < piece.w; x += kTileSize) {
+                        const std::int32_t n = std::min(kTileSize, piece.w - x);
+                        texture.readRow(piece.x + x, piece.y + y, n, values);
+                        BlendDispatch::rowMultiply(row + x, values, n);
+                    }
+            });
     } catch (...) { // a block that cannot be given memory
         return false;
     }
-    return true;
 }
 
 bool LayerList::fixLayerTone(std::int32_t index, std::unique_ptr<LayerBase> *old) {

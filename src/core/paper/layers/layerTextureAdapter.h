@@ -17,6 +17,7 @@ public:
     bool enabled() const override;
     bool ready() const override;
     bool readRow(std::int32_t x, std::int32_t y, std::int32_t n, std::uint8_t *dst) const override;
+    bool prepare() const override;
 
 private:
     const PatternParams *item_;

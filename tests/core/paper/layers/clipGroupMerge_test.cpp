@@ -6,12 +6,16 @@
 #include "core/paper/layers/clipGroupMerge.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
+#include "core/paper/layers/layerTextureAdapter.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
+#include "platform/workerPool.h"
+#include "support/textureFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace morvane {
@@ -77,6 +81,43 @@ TEST_F(ClipGroupMergeTest, MergedLayerCompositesLikeTheGroup) {
     list.renumber();
     ASSERT_TRUE(compositor.composeRect(baked, r));
     EXPECT_TRUE(group.equals(baked));
+}
+
+TEST_F(ClipGroupMergeTest, EveryThreadCountBakesTheSameLayer) {
+    // Many tiles: the base's border is flattened and each clipped layer blended tile by tile
+    // on the worker threads; one clipped layer is textured.
+    list.setPaperSize({333, 290});
+    const std::int32_t base = add({-20, 10, 340, 270}, kBlendMultiply);
+    ASSERT_TRUE(list.at(base)->createExtraPlanes());
+    list.at(base)->extraPlanes()->plane(1)->fill(170);
+    list.at(base)->attrs().borderValue = 200;
+    add({7, -5, 300, 250}, kBlendOverlay, true);
+    const std::int32_t textured = add({40, 30, 293, 260}, kBlendColor, true);
+    ASSERT_TRUE(list.at(textured)->setTexture(test::rampTexture(3), nullptr));
+    const std::int32_t rows[] = {1, 2};
+    const auto bytesOn = [&](std::size_t n) {
+        const ScopedThreadCount threads(n);
+        Box bounds;
+        std::unique_ptr<LayerBase> merged =
+            mergeClipGroup(list, base, rows, 2, bounds, layerTextureLookup());
+        std::vector<std::uint32_t> pixels;
+        EXPECT_NE(merged, nullptr);
+        if (merged == nullptr)
+            return pixels;
+        const Box r = merged->rect();
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y)
+            for (std::int32_t x = r.x; x < r.x + r.w; ++x) {
+                std::uint32_t v = 0;
+                EXPECT_TRUE(merged->getPixel({x, y}, v));
+                pixels.push_back(v);
+            }
+        return pixels;
+    };
+    const std::vector<std::uint32_t> one = bytesOn(1);
+    for (const std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+        SCOPED_TRACE(std::to_string(n) + " threads");
+        EXPECT_EQ(bytesOn(n), one);
+    }
 }
 
 TEST_F(ClipGroupMergeTest, RefusalsAndRowsThatDoNotCount) {

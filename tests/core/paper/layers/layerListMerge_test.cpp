@@ -10,6 +10,8 @@
 #include "core/paper/layers/layerList.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
+#include "platform/workerPool.h"
+#include "support/textureFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,72 @@ TEST_F(LayerMerge, FlattenedFolderShowsItsContents) {
     ASSERT_TRUE(list.replaceRun(1, std::move(flat), n, out));
     EXPECT_EQ(names(), (std::vector<std::string>{"paper", "folder", "top"}));
     EXPECT_LE(maxChannelDiff(composite(), before), kTolerance);
+}
+
+TEST_F(LayerMerge, EveryThreadCountMergesTheSameLayer) {
+    // Papers of many blocks, merged on 1, 2, 3 and 8 threads: a textured layer merged down
+    // onto a faint one (the faint one's opacity and the texture go into the alpha block by
+    // block), a folder flattened and the visible layers merged keeping transparency (the
+    // block merges of each layer).
+    Spec faint = layerSpec("faint", kBlendNormal, 170, 0);
+    Spec textured = layerSpec("textured", kBlendMultiply, 230, 0);
+    textured.rect = {-30, 17, 300, 250};
+    Spec inner = layerSpec("inner", kBlendScreen, 200, 1);
+    inner.rect = {5, -9, 280, 240};
+    const auto pixels = [](const LayerBase &layer) {
+        std::vector<std::uint32_t> out;
+        const Box r = layer.rect();
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y)
+            for (std::int32_t x = r.x; x < r.x + r.w; ++x) {
+                std::uint32_t v = 0;
+                EXPECT_TRUE(layer.getPixel({x, y}, v));
+                out.push_back(v);
+            }
+        return out;
+    };
+    const struct {
+        const char *what;
+        std::function<std::vector<std::uint32_t>()> merge;
+    } cases[] = {
+        {"merge down",
+         [&] {
+             EXPECT_EQ(list.mergeDown(2, 1, 0, nullptr, nullptr), 1);
+             return pixels(*list.at(1));
+         }},
+        {"flatten a folder",
+         [&] {
+             std::unique_ptr<LayerBase> flat = list.flattenFolder(3, nullptr, nullptr);
+             EXPECT_NE(flat, nullptr);
+             return flat != nullptr ? pixels(*flat) : std::vector<std::uint32_t>{};
+         }},
+        {"merge all keeping transparency",
+         [&] {
+             XDib32 image;
+             EXPECT_TRUE(image.create(260, 230, true));
+             EXPECT_EQ(list.mergeAll(1, nullptr, image), 5);
+             return pixels(*list.at(0));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> one;
+        for (const std::size_t n :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+            SCOPED_TRACE(std::to_string(n) + " threads");
+            clearList();
+            list.setPaperSize({260, 230});
+            std::mt19937 rng(9);
+            test::buildPaintedStack(
+                list, {Spec{"paper"}, faint, textured, folderSpec("folder", 190), inner}, rng);
+            ASSERT_TRUE(list.at(2)->setTexture(test::rampTexture(4, true), nullptr));
+            const ScopedThreadCount threads(n);
+            const std::vector<std::uint32_t> merged = c.merge();
+            if (n == 1)
+                one = merged;
+            else
+                EXPECT_EQ(merged, one);
+        }
+    }
 }
 
 TEST_F(LayerMerge, BlendLayerIntoMergesPlanesAndRestoresAttributes) {
