@@ -197,20 +197,23 @@ bool missesPaper(const Box &area, const DibCore &paper, const RotatedMap &map) {
 }
 
 // Rotated: source = M (p - image centre) + paper centre for the pixel centre p, with the
-// centres taken half a pixel in as the warp takes them. Rows start from a double position and
-// step in 16.16.
-void renderRotated(DibCore &block, const Box &area, const Box &blockRect, const DibCore &paper,
-                   const RotatedMap &map, bool bilinear, std::uint32_t background) {
+// centres taken half a pixel in as the warp takes them. Rows start from a double position at
+// the block's first column and step in 16.16, so a part of the block (`part`, inside `area`)
+// gets exactly the values a render of the whole block gives it.
+void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &blockRect,
+                   const DibCore &paper, const RotatedMap &map, bool bilinear,
+                   std::uint32_t background) {
     const i64 stepX = std::llround(map.ck * 65536.0), stepY = std::llround(map.sk * 65536.0);
     // Inside when the source lies within half a pixel of the paper's pixel centres.
     const i64 minX = -0x8000, maxX = i64{paper.width} * 65536 - 0x8000;
     const i64 minY = -0x8000, maxY = i64{paper.height} * 65536 - 0x8000;
-    for (std::int32_t j = 0; j < area.h; ++j) {
+    const i64 skip = part.x - area.x;
+    for (std::int32_t j = 0; j < part.h; ++j) {
         auto *out = reinterpret_cast<std::uint32_t *>(
-            block.getPixelPtr(area.x - blockRect.x, area.y - blockRect.y + j));
-        i64 sx = std::llround(map.x(area.x, area.y + j) * 65536.0);
-        i64 sy = std::llround(map.y(area.x, area.y + j) * 65536.0);
-        for (std::int32_t i = 0; i < area.w; ++i, sx += stepX, sy += stepY) {
+            block.getPixelPtr(part.x - blockRect.x, part.y - blockRect.y + j));
+        i64 sx = std::llround(map.x(area.x, part.y + j) * 65536.0) + skip * stepX;
+        i64 sy = std::llround(map.y(area.x, part.y + j) * 65536.0) + skip * stepY;
+        for (std::int32_t i = 0; i < part.w; ++i, sx += stepX, sy += stepY) {
             if (!(sx >= minX && sx < maxX && sy >= minY && sy < maxY)) {
                 out[i] = background;
                 continue;
@@ -253,7 +256,7 @@ bool displayBlockSupported(int scalerKind, bool rotated, bool reduced) {
 
 std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore &paper,
                                 bool bilinear, const RotScaleParams *params,
-                                std::uint32_t background) {
+                                std::uint32_t background, const Box *clip) {
     if (!image.inRange(p))
         return kBlockOutOfRange;
     ImgBlock *block = image.findBlock(p);
@@ -266,6 +269,9 @@ std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore
         return kBlockNoSource;
     const Box blockRect = image.blockRect(p);
     const Box area = image.blockClip(p);
+    Box part = area;
+    if (clip != nullptr && !intersectBox(part, *clip))
+        return kBlockOutsideClip;
     const Size imageSize = image.rect.size();
     const RotatedMap map = params != nullptr ? RotatedMap(paper, imageSize, *params)
                                              : RotatedMap(paper, imageSize, RotScaleParams{});
@@ -277,9 +283,9 @@ std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore
     if (block->image == nullptr)
         return kBlockNoStorage;
     if (params != nullptr)
-        renderRotated(*block->image, area, blockRect, paper, map, bilinear, background);
+        renderRotated(*block->image, area, part, blockRect, paper, map, bilinear, background);
     else
-        renderUnrotated(*block->image, area, blockRect, paper, imageSize, bilinear);
+        renderUnrotated(*block->image, part, blockRect, paper, imageSize, bilinear);
     block->stale = false;
     return kBlockRendered;
 }
