@@ -42,6 +42,32 @@ std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std
     return gather(lerp(lerp(spread(p00), spread(p01), fx), lerp(spread(p10), spread(p11), fx), fy));
 }
 
+// blend() of the pixel pairs at `top` and `bottom` (left, right), all four inside the paper:
+// the same roundings, two pixels across in one register. Every product and sum stays within
+// 16 bits (at most 255 * 256 + 128).
+std::uint32_t blendInside(const std::uint8_t *top, const std::uint8_t *bottom, std::uint32_t fx,
+                          std::uint32_t fy) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    const __m128i t =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(top)), zero);
+    const __m128i b =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(bottom)), zero);
+    // Left pixels of both rows against right pixels of both rows.
+    const __m128i left = _mm_unpacklo_epi64(t, b), right = _mm_unpackhi_epi64(t, b);
+    const __m128i across = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(std::int16_t(256 - fx))),
+                                    _mm_mullo_epi16(right, _mm_set1_epi16(std::int16_t(fx)))),
+                      half),
+        8);
+    const __m128i down = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(std::int16_t(256 - fy))),
+                                    _mm_mullo_epi16(_mm_unpackhi_epi64(across, across),
+                                                    _mm_set1_epi16(std::int16_t(fy)))),
+                      half),
+        8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
+}
+
 // One axis of an unrotated block: the first source index and the 8-bit fraction per pixel.
 // Nearest takes the pixel under the centre exactly, in integers: a centre that falls on a
 // pixel edge (every third pixel at 150 %) goes to the pixel after it.
@@ -229,6 +255,11 @@ void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &
             const auto iy = static_cast<std::int32_t>(sy >> 16);
             const auto fx = static_cast<std::uint32_t>(((sx & 0xFFFF) + 0x80) >> 8);
             const auto fy = static_cast<std::uint32_t>(((sy & 0xFFFF) + 0x80) >> 8);
+            if (ix >= 0 && iy >= 0 && ix < paper.width - 1 && iy < paper.height - 1) {
+                out[i] =
+                    blendInside(paper.getPixelPtr(ix, iy), paper.getPixelPtr(ix, iy + 1), fx, fy);
+                continue;
+            }
             const std::int32_t x0i = std::clamp(ix, 0, paper.width - 1);
             const std::int32_t x1i = std::clamp(ix + 1, 0, paper.width - 1);
             const std::int32_t y0i = std::clamp(iy, 0, paper.height - 1);

@@ -216,8 +216,9 @@ TEST(ViewRendererPartial, ChangedRectanglesMatchAFullRender) {
         ASSERT_TRUE(partial.drawSmooth(shown, all));
         // The fast scaler of a drag differs from the chosen quality: the whole paper is
         // changed under it first, so that the finished image is all its work.
-        if ((c.flags & 4) != 0)
+        if ((c.flags & 4) != 0) {
             ASSERT_TRUE(partial.paperRectChanged(&paper, {0, 0, 400, 300}, 2 | c.flags));
+        }
         // Delayed, every other change is only marked, so that a later change rendered at once
         // meets blocks that are stale beyond it.
         std::uint32_t seed = 2;
