@@ -111,70 +111,21 @@ __m128 pixelFloats(const std::uint8_t *p) {
     return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero));
 }
 
-// Four-channel resampling with the channels of a pixel in one vector: every channel sees the
-// same products and sums, in the same order, as the one-channel loop below, so the bytes are
-// the same.
-void resample4(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis &ya,
-               std::uint8_t *dst, int dstStride, int outW, int outH) {
-    const std::size_t rowFloats = std::size_t(outW) * 4;
-    const int ring = ya.taps + 1;
-    std::vector<float> rows(rowFloats * std::size_t(ring));
-    std::vector<std::int32_t> held(std::size_t(ring), -1);
-    // The source columns the taps reach, converted once per source row.
-    const auto [lowest, highest] = std::minmax_element(xa.index.begin(), xa.index.end());
-    const std::int32_t first = *lowest, span = *highest - *lowest + 1;
-    std::vector<float> pixels(std::size_t(span) * 4);
-    const auto filteredRow = [&](std::int32_t y) -> const float * {
-        const std::size_t slot = std::size_t(y % ring);
-        float *out = &rows[slot * rowFloats];
-        if (held[slot] == y)
-            return out;
-        held[slot] = y;
-        const std::uint8_t *s = src + std::ptrdiff_t(y) * srcStride + std::ptrdiff_t(first) * 4;
-        for (std::int32_t i = 0; i < span; ++i)
-            _mm_storeu_ps(&pixels[std::size_t(i) * 4], pixelFloats(s + std::ptrdiff_t(i) * 4));
-        const std::int32_t *index = xa.index.data();
-        const float *weight = xa.weight.data();
-        for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
-            __m128 acc = _mm_setzero_ps();
-            for (int t = 0; t < xa.taps; ++t)
-                acc = _mm_add_ps(
-                    acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
-                                    _mm_loadu_ps(&pixels[std::size_t(index[t] - first) * 4])));
-            _mm_storeu_ps(out + std::size_t(i) * 4, acc);
-        }
-        return out;
-    };
-    std::vector<const float *> taps(std::size_t(ya.taps));
-    const __m128 half = _mm_set1_ps(0.5f), low = _mm_setzero_ps(), high = _mm_set1_ps(255.0f);
-    for (int j = 0; j < outH; ++j) {
-        const std::size_t base = std::size_t(j) * std::size_t(ya.taps);
-        for (int t = 0; t < ya.taps; ++t)
-            taps[std::size_t(t)] = filteredRow(ya.index[base + std::size_t(t)]);
-        std::uint8_t *d = dst + std::ptrdiff_t(j) * dstStride;
-        // One pixel (four channels) at a time, as toByte rounds each.
-        for (std::size_t k = 0; k < rowFloats; k += 4) {
-            __m128 acc = _mm_setzero_ps();
-            for (int t = 0; t < ya.taps; ++t)
-                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(ya.weight[base + std::size_t(t)]),
-                                                 _mm_loadu_ps(taps[std::size_t(t)] + k)));
-            const __m128i v =
-                _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(acc, half), low), high));
-            const __m128i b = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-            const std::int32_t bytes = _mm_cvtsi128_si32(b);
-            std::memcpy(d + k, &bytes, 4);
-        }
-    }
-}
-
-template <int Ch>
+// One or four channels. Four are worked with a pixel's channels in one vector: every channel
+// sees the same products and sums, in the same order, as a channel worked alone, so the bytes
+// are the same either way.
 void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis &ya,
-              std::uint8_t *dst, int dstStride, int outW, int outH) {
-    const std::size_t rowFloats = std::size_t(outW) * Ch;
+              std::uint8_t *dst, int dstStride, int outW, int outH, int channels) {
+    const bool four = channels == 4;
+    const std::size_t rowFloats = std::size_t(outW) * std::size_t(channels);
     // Horizontally filtered source rows, kept in a ring indexed by source row.
     const int ring = ya.taps + 1;
     std::vector<float> rows(rowFloats * std::size_t(ring));
     std::vector<std::int32_t> held(std::size_t(ring), -1);
+    // Four channels: the source columns the taps reach, converted once per source row.
+    const auto [lowest, highest] = std::minmax_element(xa.index.begin(), xa.index.end());
+    const std::int32_t first = *lowest, span = *highest - *lowest + 1;
+    std::vector<float> pixels(four ? std::size_t(span) * 4 : 0);
     const auto filteredRow = [&](std::int32_t y) -> const float * {
         const std::size_t slot = std::size_t(y % ring);
         float *out = &rows[slot * rowFloats];
@@ -182,31 +133,58 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
             return out;
         held[slot] = y;
         const std::uint8_t *s = src + std::ptrdiff_t(y) * srcStride;
-        for (int i = 0; i < outW; ++i) {
-            const std::size_t base = std::size_t(i) * std::size_t(xa.taps);
-            float acc[Ch] = {};
-            for (int t = 0; t < xa.taps; ++t) {
-                const float wt = xa.weight[base + std::size_t(t)];
-                const std::uint8_t *p = s + std::ptrdiff_t(xa.index[base + std::size_t(t)]) * Ch;
-                for (int c = 0; c < Ch; ++c)
-                    acc[c] += wt * p[c];
+        const std::int32_t *index = xa.index.data();
+        const float *weight = xa.weight.data();
+        if (four) {
+            for (std::int32_t i = 0; i < span; ++i)
+                _mm_storeu_ps(&pixels[std::size_t(i) * 4],
+                              pixelFloats(s + std::ptrdiff_t(first + i) * 4));
+            for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
+                __m128 acc = _mm_setzero_ps();
+                for (int t = 0; t < xa.taps; ++t)
+                    acc = _mm_add_ps(
+                        acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
+                                        _mm_loadu_ps(&pixels[std::size_t(index[t] - first) * 4])));
+                _mm_storeu_ps(out + std::size_t(i) * 4, acc);
             }
-            for (int c = 0; c < Ch; ++c)
-                out[std::size_t(i) * Ch + std::size_t(c)] = acc[c];
+            return out;
+        }
+        for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
+            float acc = 0.0f;
+            for (int t = 0; t < xa.taps; ++t)
+                acc += weight[t] * s[index[t]];
+            out[i] = acc;
         }
         return out;
     };
     std::vector<const float *> taps(std::size_t(ya.taps));
+    const __m128 half = _mm_set1_ps(0.5f), low = _mm_setzero_ps(), high = _mm_set1_ps(255.0f);
     for (int j = 0; j < outH; ++j) {
-        const std::size_t base = std::size_t(j) * std::size_t(ya.taps);
+        const float *weight = &ya.weight[std::size_t(j) * std::size_t(ya.taps)];
         // Rows needed together span fewer than ring rows, so none evicts another here.
         for (int t = 0; t < ya.taps; ++t)
-            taps[std::size_t(t)] = filteredRow(ya.index[base + std::size_t(t)]);
+            taps[std::size_t(t)] =
+                filteredRow(ya.index[std::size_t(j) * std::size_t(ya.taps) + std::size_t(t)]);
         std::uint8_t *d = dst + std::ptrdiff_t(j) * dstStride;
+        if (four) {
+            // One pixel at a time, each channel rounded as toByte rounds it.
+            for (std::size_t k = 0; k < rowFloats; k += 4) {
+                __m128 acc = _mm_setzero_ps();
+                for (int t = 0; t < ya.taps; ++t)
+                    acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
+                                                     _mm_loadu_ps(taps[std::size_t(t)] + k)));
+                const __m128i v =
+                    _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(acc, half), low), high));
+                const std::int32_t bytes =
+                    _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v));
+                std::memcpy(d + k, &bytes, 4);
+            }
+            continue;
+        }
         for (std::size_t k = 0; k < rowFloats; ++k) {
             float acc = 0.0f;
             for (int t = 0; t < ya.taps; ++t)
-                acc += ya.weight[base + std::size_t(t)] * taps[std::size_t(t)][k];
+                acc += weight[t] * taps[std::size_t(t)][k];
             d[k] = toByte(acc);
         }
     }
@@ -251,10 +229,7 @@ int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double origin
         Axis xa, ya;
         buildAxis(xa, dstSize.width, originX, xFraction, interpolation, srcSize.width);
         buildAxis(ya, dstSize.height, originY, yFraction, interpolation, srcSize.height);
-        if (channels == 4)
-            resample4(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height);
-        else
-            resample<1>(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height);
+        resample(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height, channels);
     } catch (const std::bad_alloc &) {
         return imageNoMemory;
     }

@@ -150,18 +150,25 @@ std::uint32_t bilinearModel(const Dib32 &paper, Size image, std::int32_t x, std:
     return out;
 }
 
+// A 157 x 93 paper of random bytes, whose odd size leaves part blocks at the edges.
+bool noisePaper(Dib32 &paper, unsigned seed) {
+    if (!paper.create(157, 93, true))
+        return false;
+    std::mt19937 rng(seed);
+    for (int y = 0; y < paper.height; ++y)
+        for (int x = 0; x < paper.width; ++x)
+            for (int k = 0; k < 4; ++k)
+                paper.getPixelPtr(x, y)[k] = std::uint8_t(rng());
+    return true;
+}
+
 // The unrotated bilinear blocks, worked in vectors, give the integer model's bytes: enlarged,
 // at fractions, reduced within a level of two, with part blocks at the image's right and
 // bottom edges, where the taps clamp to the paper.
 TEST(DisplayBlock, UnrotatedBilinearGivesTheIntegerModelsBytes) {
     guiTestApp();
     Dib32 paper;
-    ASSERT_TRUE(paper.create(157, 93, true));
-    std::mt19937 rng(11);
-    for (int y = 0; y < paper.height; ++y)
-        for (int x = 0; x < paper.width; ++x)
-            for (int k = 0; k < 4; ++k)
-                paper.getPixelPtr(x, y)[k] = std::uint8_t(rng());
+    ASSERT_TRUE(noisePaper(paper, 11));
     const Size sizes[] = {{235, 139}, {314, 186}, {471, 279}, {157, 93}, {200, 101}, {161, 97}};
     for (const Size size : sizes) {
         SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
@@ -216,12 +223,7 @@ std::uint32_t rotatedModel(const Dib32 &paper, Size image, const RotScaleParams 
 TEST(DisplayBlock, RotatedBilinearGivesTheIntegerModelsBytes) {
     guiTestApp();
     Dib32 paper;
-    ASSERT_TRUE(paper.create(157, 93, true));
-    std::mt19937 rng(13);
-    for (int y = 0; y < paper.height; ++y)
-        for (int x = 0; x < paper.width; ++x)
-            for (int k = 0; k < 4; ++k)
-                paper.getPixelPtr(x, y)[k] = std::uint8_t(rng());
+    ASSERT_TRUE(noisePaper(paper, 13));
     struct Case {
         std::int32_t scale;
         double angle;
