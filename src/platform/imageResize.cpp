@@ -17,6 +17,24 @@ struct Axis {
     int taps = 0;
     std::vector<std::int32_t> index; // outLen * taps, clamped into the source
     std::vector<float> weight;       // outLen * taps, each group summing to 1
+    // Per output, the taps from the first to the last of non-zero weight: the sums skip the
+    // rest, whose products are zeros that leave a sum as it is.
+    std::vector<std::int32_t> from, to;
+
+    void trim(int outLen) {
+        from.assign(std::size_t(outLen), 0);
+        to.assign(std::size_t(outLen), 0);
+        for (int i = 0; i < outLen; ++i) {
+            const float *w = &weight[std::size_t(i) * std::size_t(taps)];
+            int a = 0, b = taps;
+            while (a < b && w[a] == 0.0f)
+                ++a;
+            while (b > a && w[b - 1] == 0.0f)
+                --b;
+            from[std::size_t(i)] = a;
+            to[std::size_t(i)] = b;
+        }
+    }
 };
 
 } // namespace
@@ -141,7 +159,7 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
                               pixelFloats(s + std::ptrdiff_t(first + i) * 4));
             for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
                 __m128 acc = _mm_setzero_ps();
-                for (int t = 0; t < xa.taps; ++t)
+                for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
                     acc = _mm_add_ps(
                         acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
                                         _mm_loadu_ps(&pixels[std::size_t(index[t] - first) * 4])));
@@ -151,7 +169,7 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
         }
         for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
             float acc = 0.0f;
-            for (int t = 0; t < xa.taps; ++t)
+            for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
                 acc += weight[t] * s[index[t]];
             out[i] = acc;
         }
@@ -161,8 +179,9 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
     const __m128 half = _mm_set1_ps(0.5f), low = _mm_setzero_ps(), high = _mm_set1_ps(255.0f);
     for (int j = 0; j < outH; ++j) {
         const float *weight = &ya.weight[std::size_t(j) * std::size_t(ya.taps)];
+        const int from = ya.from[std::size_t(j)], to = ya.to[std::size_t(j)];
         // Rows needed together span fewer than ring rows, so none evicts another here.
-        for (int t = 0; t < ya.taps; ++t)
+        for (int t = from; t < to; ++t)
             taps[std::size_t(t)] =
                 filteredRow(ya.index[std::size_t(j) * std::size_t(ya.taps) + std::size_t(t)]);
         std::uint8_t *d = dst + std::ptrdiff_t(j) * dstStride;
@@ -170,7 +189,7 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
             // One pixel at a time, each channel rounded as toByte rounds it.
             for (std::size_t k = 0; k < rowFloats; k += 4) {
                 __m128 acc = _mm_setzero_ps();
-                for (int t = 0; t < ya.taps; ++t)
+                for (int t = from; t < to; ++t)
                     acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
                                                      _mm_loadu_ps(taps[std::size_t(t)] + k)));
                 const __m128i v =
@@ -183,7 +202,7 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
         }
         for (std::size_t k = 0; k < rowFloats; ++k) {
             float acc = 0.0f;
-            for (int t = 0; t < ya.taps; ++t)
+            for (int t = from; t < to; ++t)
                 acc += weight[t] * taps[std::size_t(t)][k];
             d[k] = toByte(acc);
         }
@@ -229,6 +248,8 @@ int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double origin
         Axis xa, ya;
         buildAxis(xa, dstSize.width, originX, xFraction, interpolation, srcSize.width);
         buildAxis(ya, dstSize.height, originY, yFraction, interpolation, srcSize.height);
+        xa.trim(dstSize.width);
+        ya.trim(dstSize.height);
         resample(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height, channels);
     } catch (const std::bad_alloc &) {
         return imageNoMemory;
