@@ -236,9 +236,11 @@ bool ViewRenderer::renderSmoothBlocks(Box &rect, std::uint32_t flags) {
 }
 
 std::int32_t ViewRenderer::changeReach() const {
-    // The smoothing filters read up to two paper pixels beside a pixel's centre (cubic), the
-    // area averaging one output pixel's footprint, the rotation's corners are floored: a few
-    // smooth pixels beyond the changed rectangle, more where the paper is enlarged.
+    // A changed paper pixel reaches every smooth pixel whose filter reads it: up to two smooth
+    // pixels where the paper is reduced (the kernels widen with the reduction, the area
+    // averaging takes one output pixel's footprint), up to two paper pixels at the display
+    // scale where it is enlarged (cubic), plus the floored corners of the changed rectangle
+    // and a rotation's turned taps. Three of each covers every scaler with room.
     return 3 + static_cast<std::int32_t>(std::ceil(3.0 * scaleF));
 }
 
