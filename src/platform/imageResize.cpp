@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 #include <new>
 #include <vector>
 
@@ -15,6 +17,24 @@ struct Axis {
     int taps = 0;
     std::vector<std::int32_t> index; // outLen * taps, clamped into the source
     std::vector<float> weight;       // outLen * taps, each group summing to 1
+    // Per output, the taps from the first to the last of non-zero weight: the sums skip the
+    // rest, whose products are zeros that leave a sum as it is.
+    std::vector<std::int32_t> from, to;
+
+    void trim(int outLen) {
+        from.assign(std::size_t(outLen), 0);
+        to.assign(std::size_t(outLen), 0);
+        for (int i = 0; i < outLen; ++i) {
+            const float *w = &weight[std::size_t(i) * std::size_t(taps)];
+            int a = 0, b = taps;
+            while (a < b && w[a] == 0.0f)
+                ++a;
+            while (b > a && w[b - 1] == 0.0f)
+                --b;
+            from[std::size_t(i)] = a;
+            to[std::size_t(i)] = b;
+        }
+    }
 };
 
 } // namespace
@@ -101,14 +121,29 @@ std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
 }
 
-template <int Ch>
+// The four channels of a pixel as floats.
+__m128 pixelFloats(const std::uint8_t *p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero));
+}
+
+// One or four channels. Four are worked with a pixel's channels in one vector: every channel
+// sees the same products and sums, in the same order, as a channel worked alone, so the bytes
+// are the same either way.
 void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis &ya,
-              std::uint8_t *dst, int dstStride, int outW, int outH) {
-    const std::size_t rowFloats = std::size_t(outW) * Ch;
+              std::uint8_t *dst, int dstStride, int outW, int outH, int channels) {
+    const bool four = channels == 4;
+    const std::size_t rowFloats = std::size_t(outW) * std::size_t(channels);
     // Horizontally filtered source rows, kept in a ring indexed by source row.
     const int ring = ya.taps + 1;
     std::vector<float> rows(rowFloats * std::size_t(ring));
     std::vector<std::int32_t> held(std::size_t(ring), -1);
+    // Four channels: the source columns the taps reach, converted once per source row.
+    const auto [lowest, highest] = std::minmax_element(xa.index.begin(), xa.index.end());
+    const std::int32_t first = *lowest, span = *highest - *lowest + 1;
+    std::vector<float> pixels(four ? std::size_t(span) * 4 : 0);
     const auto filteredRow = [&](std::int32_t y) -> const float * {
         const std::size_t slot = std::size_t(y % ring);
         float *out = &rows[slot * rowFloats];
@@ -116,31 +151,59 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
             return out;
         held[slot] = y;
         const std::uint8_t *s = src + std::ptrdiff_t(y) * srcStride;
-        for (int i = 0; i < outW; ++i) {
-            const std::size_t base = std::size_t(i) * std::size_t(xa.taps);
-            float acc[Ch] = {};
-            for (int t = 0; t < xa.taps; ++t) {
-                const float wt = xa.weight[base + std::size_t(t)];
-                const std::uint8_t *p = s + std::ptrdiff_t(xa.index[base + std::size_t(t)]) * Ch;
-                for (int c = 0; c < Ch; ++c)
-                    acc[c] += wt * p[c];
+        const std::int32_t *index = xa.index.data();
+        const float *weight = xa.weight.data();
+        if (four) {
+            for (std::int32_t i = 0; i < span; ++i)
+                _mm_storeu_ps(&pixels[std::size_t(i) * 4],
+                              pixelFloats(s + std::ptrdiff_t(first + i) * 4));
+            for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
+                __m128 acc = _mm_setzero_ps();
+                for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
+                    acc = _mm_add_ps(
+                        acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
+                                        _mm_loadu_ps(&pixels[std::size_t(index[t] - first) * 4])));
+                _mm_storeu_ps(out + std::size_t(i) * 4, acc);
             }
-            for (int c = 0; c < Ch; ++c)
-                out[std::size_t(i) * Ch + std::size_t(c)] = acc[c];
+            return out;
+        }
+        for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
+            float acc = 0.0f;
+            for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
+                acc += weight[t] * s[index[t]];
+            out[i] = acc;
         }
         return out;
     };
     std::vector<const float *> taps(std::size_t(ya.taps));
+    const __m128 half = _mm_set1_ps(0.5f), low = _mm_setzero_ps(), high = _mm_set1_ps(255.0f);
     for (int j = 0; j < outH; ++j) {
-        const std::size_t base = std::size_t(j) * std::size_t(ya.taps);
+        const float *weight = &ya.weight[std::size_t(j) * std::size_t(ya.taps)];
+        const int from = ya.from[std::size_t(j)], to = ya.to[std::size_t(j)];
         // Rows needed together span fewer than ring rows, so none evicts another here.
-        for (int t = 0; t < ya.taps; ++t)
-            taps[std::size_t(t)] = filteredRow(ya.index[base + std::size_t(t)]);
+        for (int t = from; t < to; ++t)
+            taps[std::size_t(t)] =
+                filteredRow(ya.index[std::size_t(j) * std::size_t(ya.taps) + std::size_t(t)]);
         std::uint8_t *d = dst + std::ptrdiff_t(j) * dstStride;
+        if (four) {
+            // One pixel at a time, each channel rounded as toByte rounds it.
+            for (std::size_t k = 0; k < rowFloats; k += 4) {
+                __m128 acc = _mm_setzero_ps();
+                for (int t = from; t < to; ++t)
+                    acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
+                                                     _mm_loadu_ps(taps[std::size_t(t)] + k)));
+                const __m128i v =
+                    _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(acc, half), low), high));
+                const std::int32_t bytes =
+                    _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v));
+                std::memcpy(d + k, &bytes, 4);
+            }
+            continue;
+        }
         for (std::size_t k = 0; k < rowFloats; ++k) {
             float acc = 0.0f;
-            for (int t = 0; t < ya.taps; ++t)
-                acc += ya.weight[base + std::size_t(t)] * taps[std::size_t(t)][k];
+            for (int t = from; t < to; ++t)
+                acc += weight[t] * taps[std::size_t(t)][k];
             d[k] = toByte(acc);
         }
     }
@@ -185,10 +248,9 @@ int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double origin
         Axis xa, ya;
         buildAxis(xa, dstSize.width, originX, xFraction, interpolation, srcSize.width);
         buildAxis(ya, dstSize.height, originY, yFraction, interpolation, srcSize.height);
-        if (channels == 4)
-            resample<4>(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height);
-        else
-            resample<1>(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height);
+        xa.trim(dstSize.width);
+        ya.trim(dstSize.height);
+        resample(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height, channels);
     } catch (const std::bad_alloc &) {
         return imageNoMemory;
     }

@@ -130,6 +130,31 @@ TEST(ImageResize, ShiftedTilesJoinWithoutSeams) {
         }
 }
 
+// Four channels are resized together in vectors, one channel alone in plain floats: each
+// channel of the four must get exactly the bytes it gets resized alone, reduced and enlarged,
+// for every kind.
+TEST(ImageResize, FourChannelsGiveEachChannelsOwnBytes) {
+    const Image src = randomImage(83, 61, 4, 5);
+    for (int kind : allKinds)
+        for (auto [w, h] : {std::pair{27, 20}, std::pair{41, 30}, std::pair{124, 91},
+                            std::pair{83, 61}, std::pair{9, 57}}) {
+            SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(w) + "x" + std::to_string(h));
+            const Image together = resized(src, w, h, kind);
+            for (int c = 0; c < 4; ++c) {
+                Image plane(src.w, src.h, 1);
+                for (int y = 0; y < src.h; ++y)
+                    for (int x = 0; x < src.w; ++x)
+                        plane.at(x, y) = src.px[std::size_t((y * src.w + x) * 4 + c)];
+                const Image alone = resized(plane, w, h, kind);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(together.px[std::size_t((y * w + x) * 4 + c)],
+                                  alone.px[std::size_t(y * w + x)])
+                            << "channel " << c << " at " << x << ", " << y;
+            }
+        }
+}
+
 TEST(ImageResize, EnlargingNearestRepeatsPixels) {
     Image src(2, 1, 1);
     src.at(0, 0) = 10;

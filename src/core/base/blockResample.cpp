@@ -108,7 +108,10 @@ std::int32_t scaleAreaTiles(BlockImgCore &image, ScaleImage &scaler, ImgBlock &b
     return tally.result();
 }
 
-std::int32_t scalePlatformTiles(ScaleImage &scaler, ImgBlock &block, const Box &area) {
+// The tiles of `area` go into the block at their place in it: `blockAt` is the block's
+// top-left pixel, which a clipped area does not start at.
+std::int32_t scalePlatformTiles(ScaleImage &scaler, ImgBlock &block, const Box &area,
+                                Point blockAt) {
     BMPIF *source = scaler.srcBMP;
     if (!source || scaler.srcSize.w <= 0 || scaler.srcSize.h <= 0)
         return kBlockNoSource;
@@ -125,14 +128,13 @@ std::int32_t scalePlatformTiles(ScaleImage &scaler, ImgBlock &block, const Box &
         return kBlockNoSource;
     const i64 hx = i64(std::trunc(65536.0 / tiles.xFactor));
     const i64 hy = i64(std::trunc(65536.0 / tiles.yFactor));
-    const Point origin{area.x, area.y};
     TileTally tally;
     forEachTile(area, [&](std::int32_t X, std::int32_t Y) {
         const i64 sx0 = (i64{X} * hx) >> 16, sx1 = ((i64{X} + 32) * hx) >> 16;
         const i64 sy0 = (i64{Y} * hy) >> 16, sy1 = ((i64{Y} + 32) * hy) >> 16;
         if (sx1 <= 0 || sx0 >= s.w || sy1 <= 0 || sy0 >= s.h)
             return;
-        tally.add(tiles.resizeTile(*source, adapter, origin, {X, Y, 32, 32}), tiles);
+        tally.add(tiles.resizeTile(*source, adapter, blockAt, {X, Y, 32, 32}), tiles);
     });
     return tally.result();
 }
@@ -331,9 +333,10 @@ std::int32_t scaleIntoBlock(BlockImgCore &image, ScaleImage &scaler, BlockPoint 
     Box area;
     if (const std::int32_t r = startBlock(image, p, clip, block, area))
         return r;
-    const std::int32_t result = scaler.kind() == 3
-                                    ? scaleAreaTiles(image, scaler, *block, area, p, scale)
-                                    : scalePlatformTiles(scaler, *block, area);
+    const std::int32_t result =
+        scaler.kind() == 3
+            ? scaleAreaTiles(image, scaler, *block, area, p, scale)
+            : scalePlatformTiles(scaler, *block, area, image.blockRect(p).position());
     block->stale = false;
     return result;
 }

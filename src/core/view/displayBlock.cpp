@@ -42,6 +42,32 @@ std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std
     return gather(lerp(lerp(spread(p00), spread(p01), fx), lerp(spread(p10), spread(p11), fx), fy));
 }
 
+// blend() of the pixel pairs at `top` and `bottom` (left, right), all four inside the paper:
+// the same roundings, two pixels across in one register. Every product and sum stays within
+// 16 bits (at most 255 * 256 + 128).
+std::uint32_t blendInside(const std::uint8_t *top, const std::uint8_t *bottom, std::uint32_t fx,
+                          std::uint32_t fy) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    const __m128i t =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(top)), zero);
+    const __m128i b =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(bottom)), zero);
+    // Left pixels of both rows against right pixels of both rows.
+    const __m128i left = _mm_unpacklo_epi64(t, b), right = _mm_unpackhi_epi64(t, b);
+    const __m128i across = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(std::int16_t(256 - fx))),
+                                    _mm_mullo_epi16(right, _mm_set1_epi16(std::int16_t(fx)))),
+                      half),
+        8);
+    const __m128i down = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(std::int16_t(256 - fy))),
+                                    _mm_mullo_epi16(_mm_unpackhi_epi64(across, across),
+                                                    _mm_set1_epi16(std::int16_t(fy)))),
+                      half),
+        8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
+}
+
 // One axis of an unrotated block: the first source index and the 8-bit fraction per pixel.
 // Nearest takes the pixel under the centre exactly, in integers: a centre that falls on a
 // pixel edge (every third pixel at 150 %) goes to the pixel after it.
@@ -197,20 +223,23 @@ bool missesPaper(const Box &area, const DibCore &paper, const RotatedMap &map) {
 }
 
 // Rotated: source = M (p - image centre) + paper centre for the pixel centre p, with the
-// centres taken half a pixel in as the warp takes them. Rows start from a double position and
-// step in 16.16.
-void renderRotated(DibCore &block, const Box &area, const Box &blockRect, const DibCore &paper,
-                   const RotatedMap &map, bool bilinear, std::uint32_t background) {
+// centres taken half a pixel in as the warp takes them. Rows start from a double position at
+// the block's first column and step in 16.16, so a part of the block (`part`, inside `area`)
+// gets exactly the values a render of the whole block gives it.
+void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &blockRect,
+                   const DibCore &paper, const RotatedMap &map, bool bilinear,
+                   std::uint32_t background) {
     const i64 stepX = std::llround(map.ck * 65536.0), stepY = std::llround(map.sk * 65536.0);
     // Inside when the source lies within half a pixel of the paper's pixel centres.
     const i64 minX = -0x8000, maxX = i64{paper.width} * 65536 - 0x8000;
     const i64 minY = -0x8000, maxY = i64{paper.height} * 65536 - 0x8000;
-    for (std::int32_t j = 0; j < area.h; ++j) {
+    const i64 skip = part.x - area.x;
+    for (std::int32_t j = 0; j < part.h; ++j) {
         auto *out = reinterpret_cast<std::uint32_t *>(
-            block.getPixelPtr(area.x - blockRect.x, area.y - blockRect.y + j));
-        i64 sx = std::llround(map.x(area.x, area.y + j) * 65536.0);
-        i64 sy = std::llround(map.y(area.x, area.y + j) * 65536.0);
-        for (std::int32_t i = 0; i < area.w; ++i, sx += stepX, sy += stepY) {
+            block.getPixelPtr(part.x - blockRect.x, part.y - blockRect.y + j));
+        i64 sx = std::llround(map.x(area.x, part.y + j) * 65536.0) + skip * stepX;
+        i64 sy = std::llround(map.y(area.x, part.y + j) * 65536.0) + skip * stepY;
+        for (std::int32_t i = 0; i < part.w; ++i, sx += stepX, sy += stepY) {
             if (!(sx >= minX && sx < maxX && sy >= minY && sy < maxY)) {
                 out[i] = background;
                 continue;
@@ -226,6 +255,11 @@ void renderRotated(DibCore &block, const Box &area, const Box &blockRect, const 
             const auto iy = static_cast<std::int32_t>(sy >> 16);
             const auto fx = static_cast<std::uint32_t>(((sx & 0xFFFF) + 0x80) >> 8);
             const auto fy = static_cast<std::uint32_t>(((sy & 0xFFFF) + 0x80) >> 8);
+            if (ix >= 0 && iy >= 0 && ix < paper.width - 1 && iy < paper.height - 1) {
+                out[i] =
+                    blendInside(paper.getPixelPtr(ix, iy), paper.getPixelPtr(ix, iy + 1), fx, fy);
+                continue;
+            }
             const std::int32_t x0i = std::clamp(ix, 0, paper.width - 1);
             const std::int32_t x1i = std::clamp(ix + 1, 0, paper.width - 1);
             const std::int32_t y0i = std::clamp(iy, 0, paper.height - 1);
@@ -253,7 +287,7 @@ bool displayBlockSupported(int scalerKind, bool rotated, bool reduced) {
 
 std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore &paper,
                                 bool bilinear, const RotScaleParams *params,
-                                std::uint32_t background) {
+                                std::uint32_t background, const Box *clip) {
     if (!image.inRange(p))
         return kBlockOutOfRange;
     ImgBlock *block = image.findBlock(p);
@@ -266,6 +300,9 @@ std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore
         return kBlockNoSource;
     const Box blockRect = image.blockRect(p);
     const Box area = image.blockClip(p);
+    Box part = area;
+    if (clip != nullptr && !intersectBox(part, *clip))
+        return kBlockOutsideClip;
     const Size imageSize = image.rect.size();
     const RotatedMap map = params != nullptr ? RotatedMap(paper, imageSize, *params)
                                              : RotatedMap(paper, imageSize, RotScaleParams{});
@@ -277,9 +314,9 @@ std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore
     if (block->image == nullptr)
         return kBlockNoStorage;
     if (params != nullptr)
-        renderRotated(*block->image, area, blockRect, paper, map, bilinear, background);
+        renderRotated(*block->image, area, part, blockRect, paper, map, bilinear, background);
     else
-        renderUnrotated(*block->image, area, blockRect, paper, imageSize, bilinear);
+        renderUnrotated(*block->image, part, blockRect, paper, imageSize, bilinear);
     block->stale = false;
     return kBlockRendered;
 }

@@ -196,19 +196,21 @@ bool ViewRenderer::renderSmoothImage() {
 }
 
 bool ViewRenderer::renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleParams *params,
-                               bool outsideUniform) {
+                               bool outsideUniform, const Box *clip) {
     // The cheap samplings are drawn directly; the smoothing filters go through the scaler.
     const bool reduced = smoothImage.rect.w < paperSize.w || smoothImage.rect.h < paperSize.h;
     const int kind = scaler.kind();
     std::int32_t r;
     if (paperImage != nullptr && displayBlockSupported(kind, params != nullptr, reduced))
         r = renderDisplayBlock(smoothImage, p, *paperImage, kind != 1 && kind != 16, params,
-                               background);
+                               background, clip);
     else if (params != nullptr)
-        r = transformIntoBlock(smoothImage, scaler, p, *params, background);
+        r = transformIntoBlock(smoothImage, scaler, p, *params, background); // always whole
     else
-        r = scaleIntoBlock(smoothImage, scaler, p, invScale, nullptr);
-    if (r == kBlockNoSource && outsideUniform && smoothImage.inRange(p)) {
+        r = scaleIntoBlock(smoothImage, scaler, p, invScale, clip);
+    // Only a whole block may become uniform: a part that misses the paper says nothing of the
+    // rest of the block.
+    if (r == kBlockNoSource && outsideUniform && clip == nullptr && smoothImage.inRange(p)) {
         if (smoothImage.setBlockUniform(p, background) != kBlockRendered)
             return false;
         smoothImage.blockAt(p).stale = false;
@@ -231,6 +233,45 @@ bool ViewRenderer::renderSmoothBlocks(Box &rect, std::uint32_t flags) {
     smoothRotation = rotationDeg;
     smoothScale = scale;
     return true;
+}
+
+std::int32_t ViewRenderer::changeReach() const {
+    // A changed paper pixel reaches every smooth pixel whose filter reads it: up to two smooth
+    // pixels where the paper is reduced (the kernels widen with the reduction, the area
+    // averaging takes one output pixel's footprint), up to two paper pixels at the display
+    // scale where it is enlarged (cubic), plus the floored corners of the changed rectangle
+    // and a rotation's turned taps. Three of each covers every scaler with room.
+    return 3 + static_cast<std::int32_t>(std::ceil(3.0 * scaleF));
+}
+
+Box ViewRenderer::renderChangedArea(const Box &rect, std::uint32_t flags) {
+    Box area = rect;
+    if (!intersectBox(area, smoothImage.rect))
+        return {};
+    RotScaleParams params;
+    if (isRotated())
+        RotScaleParams::init(params, invScale, sin16, cos16, rotationRad, paperSize,
+                             smoothImage.rect.size());
+    const RotScaleParams *rotation = isRotated() ? &params : nullptr;
+    std::unique_ptr<ScaleImage> scaler = chooseScaler(flags);
+    Box touched{};
+    forEachBlockInRect(
+        smoothImage, area,
+        [&](ImgBlock &block, BlockPoint at, const Box &) {
+            // A current block with pixels needs only its changed part; a stale or uniform one
+            // is rendered whole, for it is out of date beyond the change too.
+            const bool current = !block.stale && block.hasData && block.image != nullptr;
+            block.stale = true;
+            if (current && renderBlock(at, *scaler, rotation, true, &area))
+                return true;
+            block.stale = true;
+            renderBlock(at, *scaler, rotation, true, nullptr);
+            return true;
+        },
+        &touched);
+    smoothRotation = rotationDeg;
+    smoothScale = scale;
+    return touched;
 }
 
 std::unique_ptr<ScaleImage> ViewRenderer::makeScaler(std::int32_t type, std::int32_t &factor) {
@@ -402,22 +443,34 @@ bool ViewRenderer::paperRectChanged(DibCore *image, const Box &r, std::uint32_t 
         } else {
             rect = paperRectToBoxRect(r);
         }
-        const Box touched = markStaleBlocks(rect);
+        // Every smooth pixel whose filter reads a changed paper pixel.
+        const std::int32_t reach = changeReach();
+        const Box reached{rect.x - reach, rect.y - reach, rect.w + 2 * reach, rect.h + 2 * reach};
+        Box touched{};
         if ((flags & 2) != 0 || !delayedDisplay) {
-            if (!isRotated()) {
-                const std::int32_t left = rect.x & ~31, top = rect.y & ~31;
-                const std::int32_t right = (rect.x + rect.w + 31) & ~31;
-                const std::int32_t bottom = (rect.y + rect.h + 31) & ~31;
-                rect = {left, top, right - left, bottom - top};
-            }
-            if (smoothHasArea()) {
-                Box render = rect;
-                renderSmoothBlocks(render, flags);
-            }
+            // Rendered now, only where it changed: unrotated the scalers work in 32-pixel
+            // tiles, so the part is whole tiles and every pixel gets the value a render of
+            // its whole block gives it.
+            const auto align = [](const Box &b) {
+                const std::int32_t left = b.x & ~31, top = b.y & ~31;
+                const std::int32_t right = (b.x + b.w + 31) & ~31;
+                const std::int32_t bottom = (b.y + b.h + 31) & ~31;
+                return Box{left, top, right - left, bottom - top};
+            };
+            if (!isRotated())
+                rect = align(rect);
+            if (smoothHasArea())
+                touched = renderChangedArea(isRotated() ? reached : align(reached), flags);
+        } else {
+            touched = markStaleBlocks(reached);
         }
         if ((flags & 0x8000) != 0)
             rect = touched;
         if (isRotated()) {
+            // Layout scale 1.0; the repaint covers the filters' reach, which the smooth
+            // image has just taken.
+            if ((flags & 0x8000) == 0)
+                rect = reached;
             window.left = rect.x - origin.x + paperPos.x;
             window.top = rect.y - origin.y + paperPos.y;
             window.right = window.left + rect.w;

@@ -88,10 +88,16 @@ public:
     std::int32_t budgetMs = kDefaultBudgetMs;
 
 private:
-    // Renders one stale block; uniform background for a block wholly outside the paper when
-    // outsideUniform. True when the block was rendered by this call.
+    // Renders one stale block, or with a clip only its pixels inside the clip (kept exactly as
+    // a whole render makes them); uniform background for a whole block wholly outside the
+    // paper when outsideUniform. True when the block was rendered by this call.
     bool renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleParams *params,
-                     bool outsideUniform);
+                     bool outsideUniform, const Box *clip = nullptr);
+    // How far, in smooth pixels, a changed paper pixel reaches through the current scaler.
+    std::int32_t changeReach() const;
+    // Brings a changed smooth-image rectangle up to date at once: the part inside it of each
+    // block that was current, whole blocks that were stale. The union of the touched blocks.
+    Box renderChangedArea(const Box &rect, std::uint32_t flags);
     // Copies one block of the smooth image to the target at a window position, inside clip.
     void drawSmoothBlock(DibCore &target, BlockPoint p, Point at, const Rect &clip);
     // Marks the smooth blocks touching a smooth-image rectangle stale; the union of their areas.

@@ -150,18 +150,25 @@ std::uint32_t bilinearModel(const Dib32 &paper, Size image, std::int32_t x, std:
     return out;
 }
 
+// A 157 x 93 paper of random bytes, whose odd size leaves part blocks at the edges.
+bool noisePaper(Dib32 &paper, unsigned seed) {
+    if (!paper.create(157, 93, true))
+        return false;
+    std::mt19937 rng(seed);
+    for (int y = 0; y < paper.height; ++y)
+        for (int x = 0; x < paper.width; ++x)
+            for (int k = 0; k < 4; ++k)
+                paper.getPixelPtr(x, y)[k] = std::uint8_t(rng());
+    return true;
+}
+
 // The unrotated bilinear blocks, worked in vectors, give the integer model's bytes: enlarged,
 // at fractions, reduced within a level of two, with part blocks at the image's right and
 // bottom edges, where the taps clamp to the paper.
 TEST(DisplayBlock, UnrotatedBilinearGivesTheIntegerModelsBytes) {
     guiTestApp();
     Dib32 paper;
-    ASSERT_TRUE(paper.create(157, 93, true));
-    std::mt19937 rng(11);
-    for (int y = 0; y < paper.height; ++y)
-        for (int x = 0; x < paper.width; ++x)
-            for (int k = 0; k < 4; ++k)
-                paper.getPixelPtr(x, y)[k] = std::uint8_t(rng());
+    ASSERT_TRUE(noisePaper(paper, 11));
     const Size sizes[] = {{235, 139}, {314, 186}, {471, 279}, {157, 93}, {200, 101}, {161, 97}};
     for (const Size size : sizes) {
         SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
@@ -175,6 +182,104 @@ TEST(DisplayBlock, UnrotatedBilinearGivesTheIntegerModelsBytes) {
             for (std::int32_t x = 0; x < size.w; ++x)
                 ASSERT_EQ(pixelOf(image, x, y), bilinearModel(paper, size, x, y))
                     << "at " << x << ", " << y;
+    }
+}
+
+// Rotated bilinear in plain integers: the 16.16 source position of the block's first column
+// stepped along the row, the taps clamped to the paper, each pair blended across and the two
+// rows blended down, each with its own rounding; beside the paper the background.
+std::uint32_t rotatedModel(const Dib32 &paper, Size image, const RotScaleParams &rp, std::int32_t x,
+                           std::int32_t y, std::uint32_t background) {
+    const double ck = rp.cos * rp.zoom, sk = rp.sin * rp.zoom;
+    const double m = image.w / 2.0 - 0.5, o = image.h / 2.0 - 0.5;
+    const double cx = paper.width / 2.0 - 0.5, cy = paper.height / 2.0 - 0.5;
+    const std::int32_t first = x & ~63;
+    const std::int64_t sx = std::llround((ck * (first - m) - sk * (y - o) + cx) * 65536.0) +
+                            std::int64_t{x - first} * std::llround(ck * 65536.0);
+    const std::int64_t sy = std::llround((sk * (first - m) + ck * (y - o) + cy) * 65536.0) +
+                            std::int64_t{x - first} * std::llround(sk * 65536.0);
+    if (sx < -0x8000 || sx >= std::int64_t{paper.width} * 65536 - 0x8000 || sy < -0x8000 ||
+        sy >= std::int64_t{paper.height} * 65536 - 0x8000)
+        return background;
+    const auto ix = static_cast<std::int32_t>(sx >> 16), iy = static_cast<std::int32_t>(sy >> 16);
+    const std::uint32_t fx = std::min<std::uint32_t>(((sx & 0xFFFF) + 0x80) >> 8, 256);
+    const std::uint32_t fy = std::min<std::uint32_t>(((sy & 0xFFFF) + 0x80) >> 8, 256);
+    const auto at = [&](std::int32_t px, std::int32_t py, int c) {
+        return paper.getPixelPtr(std::clamp(px, 0, paper.width - 1),
+                                 std::clamp(py, 0, paper.height - 1))[c];
+    };
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const auto across = [&](std::int32_t row) {
+            return (at(ix, row, c) * (256 - fx) + at(ix + 1, row, c) * fx + 128) >> 8;
+        };
+        out |= ((across(iy) * (256 - fy) + across(iy + 1) * fy + 128) >> 8) << (8 * c);
+    }
+    return out;
+}
+
+// The rotated bilinear blocks give the integer model's bytes, inside the paper and along its
+// edges, where the taps clamp; a part of a block rendered alone gives the same bytes.
+TEST(DisplayBlock, RotatedBilinearGivesTheIntegerModelsBytes) {
+    guiTestApp();
+    Dib32 paper;
+    ASSERT_TRUE(noisePaper(paper, 13));
+    struct Case {
+        std::int32_t scale;
+        double angle;
+    };
+    const Case cases[] = {{0x10000, std::numbers::pi / 6},
+                          {0x5555, std::numbers::pi / 6},
+                          {0x18000, 2.0},
+                          {0x30000, 4.0}};
+    constexpr std::uint32_t kBackground = 0xFF123456;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.scale << " " << c.angle);
+        const std::int32_t inv = static_cast<std::int32_t>(65536.0 / (c.scale / 65536.0));
+        const auto sin16 = static_cast<std::int32_t>(std::sin(c.angle) * 65536);
+        const auto cos16 = static_cast<std::int32_t>(std::cos(c.angle) * 65536);
+        const Size size = rotatedBoxSize({157, 93}, c.scale, sin16, cos16);
+        RotScaleParams params;
+        RotScaleParams::init(params, inv, sin16, cos16, c.angle, {157, 93}, size);
+        BlkImgDC32 whole, parts;
+        ASSERT_TRUE(whole.create({0, 0, size.w, size.h}));
+        ASSERT_TRUE(parts.create({0, 0, size.w, size.h}));
+        for (std::int32_t by = 0; by < whole.rows; ++by)
+            for (std::int32_t bx = 0; bx < whole.cols; ++bx) {
+                const std::int32_t r =
+                    renderDisplayBlock(whole, {bx, by}, paper, true, &params, kBackground);
+                if (r == kBlockNoSource) {
+                    whole.setBlockUniform({bx, by}, kBackground);
+                    parts.setBlockUniform({bx, by}, kBackground);
+                    continue;
+                }
+                ASSERT_EQ(r, kBlockRendered);
+                // The same block in four parts that do not start at its corner.
+                const Box b = whole.blockRect({bx, by});
+                const Box pieces[] = {{b.x, b.y, 23, 17},
+                                      {b.x + 23, b.y, 41, 17},
+                                      {b.x, b.y + 17, 23, 47},
+                                      {b.x + 23, b.y + 17, 41, 47}};
+                for (const Box &piece : pieces) {
+                    parts.findBlock({bx, by})->stale = true;
+                    const std::int32_t q = renderDisplayBlock(parts, {bx, by}, paper, true, &params,
+                                                              kBackground, &piece);
+                    ASSERT_TRUE(q == kBlockRendered || q == kBlockOutsideClip) << q;
+                }
+            }
+        std::int32_t wrong = 0;
+        for (std::int32_t y = 0; y < size.h; ++y)
+            for (std::int32_t x = 0; x < size.w; ++x) {
+                const ImgBlock *block = whole.findBlock(whole.blockOfPixel(x, y));
+                const std::uint32_t expected =
+                    block->hasData ? rotatedModel(paper, size, params, x, y, kBackground)
+                                   : kBackground;
+                if ((pixelOf(whole, x, y) != expected || pixelOf(parts, x, y) != expected) &&
+                    wrong++ == 0) {
+                    ADD_FAILURE() << "at " << x << ", " << y;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

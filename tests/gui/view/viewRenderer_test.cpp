@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -117,6 +118,157 @@ TEST_F(ViewRendererTest, QualitySwitches) {
     EXPECT_TRUE(renderer.dropSmoothImage());
     EXPECT_FALSE(renderer.antialias);
     EXPECT_FALSE(renderer.dropSmoothImage());
+}
+
+// A pixel of the smooth image, from its block's pixels or its uniform value.
+std::uint32_t smoothPixel(const BlkImgDC32 &image, std::int32_t x, std::int32_t y) {
+    const ImgBlock *block = image.findBlock(image.blockOfPixel(x, y));
+    if (block == nullptr)
+        return 0xDEADBEEF;
+    if (!block->hasData || block->image == nullptr)
+        return block->value;
+    const Point at = image.offsetInBlock({x, y});
+    std::uint32_t v;
+    std::memcpy(&v, block->image->getPixelPtr(at.x, at.y), 4);
+    return v;
+}
+
+// Pixels that differ from their neighbours in every channel, so any pixel taken from the
+// wrong place or left from before a change shows.
+void paintPattern(Dib32 &paper, const Box &area, std::uint32_t seed) {
+    Box b = area;
+    if (!intersectBox(b, Box{0, 0, paper.width, paper.height}))
+        return;
+    for (std::int32_t y = b.y; y < b.y + b.h; ++y)
+        for (std::int32_t x = b.x; x < b.x + b.w; ++x) {
+            std::uint32_t h = (static_cast<std::uint32_t>(x) * 0x9E3779B1u) ^
+                              (static_cast<std::uint32_t>(y) * 0x85EBCA77u) ^ seed;
+            h ^= h >> 15;
+            h *= 0x2C1B3C6Du;
+            h ^= h >> 12;
+            const std::uint32_t v = h | 0xFF000000u;
+            std::memcpy(paper.getPixelPtr(x, y), &v, 4);
+        }
+}
+
+// A stroke's changes rendered at once, each into the changed part of the smooth image only,
+// must leave the smooth image and the repainted view exactly as a render of the finished paper
+// from scratch: at reduced, enlarged and rotated displays, with every scaler.
+TEST(ViewRendererPartial, ChangedRectanglesMatchAFullRender) {
+    guiTestApp();
+    struct Case {
+        const char *name;
+        std::int32_t level;
+        bool rotated;
+        bool antialias;
+        std::int32_t quality;
+        std::uint32_t flags; // besides the paint-now bit
+        bool delayed;
+    };
+    const Case cases[] = {
+        {"33% bilinear", 6, false, true, 0, 0, false},
+        {"33% cubic", 6, false, true, 1, 0, false},
+        {"33% area averaging", 6, false, true, 2, 0, false},
+        {"33% area averaging, fast", 6, false, true, 2, 4, false},
+        {"50% bilinear", 7, false, true, 0, 0, false},
+        {"50% cubic", 7, false, true, 1, 0, false},
+        {"50% area averaging", 7, false, true, 2, 0, false},
+        {"150% bilinear", 10, false, true, 0, 0, false},
+        {"150% cubic", 10, false, true, 1, 0, false},
+        {"150% area averaging", 10, false, true, 2, 0, false},
+        {"rotated nearest", 9, true, false, 0, 0, false},
+        {"rotated bilinear", 9, true, true, 0, 0, false},
+        {"rotated cubic", 9, true, true, 1, 0, false},
+        {"rotated area averaging", 9, true, true, 2, 0, false},
+        {"rotated area averaging, fast", 9, true, true, 2, 4, false},
+        {"rotated 33% bilinear", 6, true, true, 0, 0, false},
+        {"rotated 33% area averaging", 6, true, true, 2, 0, false},
+        {"33% bilinear, delayed", 6, false, true, 0, 0, true},
+        {"rotated bilinear, delayed", 9, true, true, 0, 0, true},
+    };
+    // Across block edges (64 smooth pixels are 192 paper pixels at 33 %, 128 at 50 %), over
+    // the paper's edges, one pixel, and one rectangle changed twice.
+    const Box changes[] = {{180, 120, 30, 20}, {120, 60, 20, 90}, {370, 270, 60, 50},
+                           {-10, -5, 25, 40},  {255, 191, 1, 1},  {180, 120, 30, 20},
+                           {0, 0, 400, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dib32 paper;
+        ASSERT_TRUE(paper.create(400, 300, true));
+        paintPattern(paper, {0, 0, 400, 300}, 1);
+        const auto setUp = [&](ViewRenderer &r, RecordingHost &host) {
+            ASSERT_TRUE(r.bindPaperImage(&paper, {400, 300}));
+            ASSERT_TRUE(r.init(&host, 0x00404040));
+            r.setSmoothMode(c.antialias, c.quality);
+            r.setZoomLevel(c.level, nullptr);
+            if (c.rotated)
+                r.setRotation(std::numbers::pi / 6, nullptr, nullptr);
+            r.relayout();
+        };
+        RecordingHost host;
+        ViewRenderer partial;
+        setUp(partial, host);
+        partial.delayedDisplay = c.delayed;
+        partial.invalidateSmoothImage();
+        Dib32 shown;
+        ASSERT_TRUE(shown.create(200, 150, true));
+        Rect all{0, 0, 200, 150};
+        ASSERT_TRUE(partial.drawSmooth(shown, all));
+        // The fast scaler of a drag differs from the chosen quality: the whole paper is
+        // changed under it first, so that the finished image is all its work.
+        if ((c.flags & 4) != 0) {
+            ASSERT_TRUE(partial.paperRectChanged(&paper, {0, 0, 400, 300}, 2 | c.flags));
+        }
+        // Delayed, every other change is only marked, so that a later change rendered at once
+        // meets blocks that are stale beyond it.
+        std::uint32_t seed = 2;
+        for (const Box &change : changes) {
+            const std::uint32_t now = c.delayed && seed % 2 == 1 ? 0 : 2;
+            paintPattern(paper, change, seed++);
+            ASSERT_TRUE(partial.paperRectChanged(&paper, change, now | c.flags));
+        }
+        // The view repaints what it was told to, as its paint routine would.
+        for (Rect r : host.painted)
+            partial.drawSmooth(shown, r);
+        // Delayed, blocks the view never showed are still stale: rendering what is stale must
+        // bring them up to date as well, and leave alone what is current.
+        if (c.delayed) {
+            Box whole = partial.smoothImage.rect;
+            ASSERT_TRUE(partial.renderSmoothBlocks(whole, 0));
+        }
+
+        RecordingHost freshHost;
+        ViewRenderer fresh;
+        setUp(fresh, freshHost);
+        if ((c.flags & 4) != 0)
+            fresh.setSmoothMode(true, 0); // the fast scaler everywhere
+        Dib32 expected;
+        ASSERT_TRUE(expected.create(200, 150, true));
+        Rect again{0, 0, 200, 150};
+        ASSERT_TRUE(fresh.drawSmooth(expected, again));
+
+        const Box area = fresh.smoothImage.rect;
+        ASSERT_EQ(partial.smoothImage.rect, area);
+        std::int32_t wrong = 0;
+        for (std::int32_t y = area.y; y < area.y + area.h; ++y)
+            for (std::int32_t x = area.x; x < area.x + area.w; ++x) {
+                if (smoothPixel(partial.smoothImage, x, y) !=
+                        smoothPixel(fresh.smoothImage, x, y) &&
+                    wrong++ == 0) {
+                    ADD_FAILURE() << "smooth pixel " << x << ", " << y << " differs";
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "smooth pixels that differ";
+        if (!c.delayed) {
+            const Rect in = partial.visibleWindowRect();
+            for (std::int32_t y = in.top; y < in.bottom; ++y)
+                EXPECT_EQ(std::memcmp(shown.getPixelPtr(in.left, y),
+                                      expected.getPixelPtr(in.left, y),
+                                      4 * static_cast<std::size_t>(in.right - in.left)),
+                          0)
+                    << "view row " << y;
+        }
+    }
 }
 
 } // namespace
