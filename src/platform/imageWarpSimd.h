@@ -47,4 +47,13 @@ bool prepareLinearRowTaps(LinearRowTaps &taps, int width, std::int64_t fx, std::
 void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
                        const LinearRowTaps &taps, std::uint8_t *out);
 
+// The horizontal sums of the taps' pixels along one row, row[x] (2048 - a) + row[x + 1] a, into
+// out (8 groups values), as the separable linear scale keeps them.
+void linearRowSumsAvx2(const std::uint8_t *row, const LinearRowTaps &taps, std::int32_t *out);
+
+// The rounded blend of two rows of such sums, (top (2048 - ay) + bottom ay) / 2^22, for the
+// leading whole groups of eight of count values; returns how many it wrote.
+int blendLinearSumsAvx2(const std::int32_t *top, const std::int32_t *bottom, std::int32_t ay,
+                        int count, std::uint8_t *out);
+
 } // namespace morvane

@@ -214,6 +214,60 @@ void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std:
     }
 }
 
+void linearRowSumsAvx2(const std::uint8_t *row, const LinearRowTaps &taps, std::int32_t *out) {
+    for (int g = 0; g < taps.groups; ++g, out += 8) {
+        const __m256i shuffle =
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.shuffle[g]));
+        const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.weight[g]));
+        const __m256i windows =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(row + taps.start[2 * g + 1]),
+                                reinterpret_cast<const __m128i *>(row + taps.start[2 * g]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
+                            _mm256_madd_epi16(_mm256_shuffle_epi8(windows, shuffle), weight));
+    }
+}
+
+namespace {
+
+// Eight blended values, rounded to levels: t 2048 + (b - t) ay is t (2048 - ay) + b ay.
+inline __m256i blendEight(const std::int32_t *top, const std::int32_t *bottom, __m256i ay) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom));
+    const __m256i v =
+        _mm256_add_epi32(_mm256_slli_epi32(t, 11), _mm256_mullo_epi32(_mm256_sub_epi32(b, t), ay));
+    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
+}
+
+} // namespace
+
+int blendLinearSumsAvx2(const std::int32_t *top, const std::int32_t *bottom, std::int32_t ay,
+                        int count, std::uint8_t *out) {
+    const __m256i ays = _mm256_set1_epi32(ay);
+    // Packing works within 128-bit halves: the bytes of a, b, c, d come out as a0-3 b0-3 c0-3
+    // d0-3 | a4-7 b4-7 c4-7 d4-7, which the last permutation puts in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const __m256i a = blendEight(top + k, bottom + k, ays);
+        const __m256i b = blendEight(top + k + 8, bottom + k + 8, ays);
+        const __m256i c = blendEight(top + k + 16, bottom + k + 16, ays);
+        const __m256i d = blendEight(top + k + 24, bottom + k + 24, ays);
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k),
+                            _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    for (; k + 8 <= count; k += 8) {
+        const __m256i a = blendEight(top + k, bottom + k, ays);
+        const __m256i words = _mm256_packus_epi32(a, a);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i *>(out + k),
+            _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    }
+    return k;
+}
+
 } // namespace morvane
 
 MORVANE_TARGET_AVX2_END

@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/channel.h"
 #include "platform/imageWarpPlanes.h"
+#include "platform/imageWarpScale.h"
 #include "platform/parallelFor.h"
 #include "platform/workerPool.h"
 
@@ -235,28 +236,20 @@ bool openBlocks(BlkImgChannel *const *planes, int n, BlockPoint block, WarpPlane
     return true;
 }
 
-// Warps block of n planes (all of one source size) in one pass. A plane whose source is one
-// value wherever the block's taps can reach takes that value without resampling, and stays
-// (or becomes) a uniform block when the warp covers the whole block or the block already
-// holds that value.
-bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
-                     BlockPoint block, const Matrix3 &matrix, std::int32_t interpolation,
-                     UniformTiles *tiles, WarpSourceCache *cache) {
-    const Size size{sources[0]->width, sources[0]->height};
-    for (int i = 1; i < n; ++i)
-        if (sources[i]->width != size.w || sources[i]->height != size.h)
-            return false;
-    const AffineCoeffs coeffs = {
-        {matrix[0], matrix[1], matrix[2] - static_cast<double>(kBlock) * block.col},
-        {matrix[3], matrix[4], matrix[5] - static_cast<double>(kBlock) * block.row}};
-    const ImageRect whole{0, 0, kBlock, kBlock};
-    const std::int64_t covered = warpAffineCoverage({size.w, size.h}, whole, coeffs, interpolation);
-    if (covered < 0)
-        return false;
-    if (covered == 0)
-        return true;
+// Opens the planes of a block of n planes (all of one source size) that its warp must
+// resample, covering `covered` of its pixels, in wp (their pixels allocated, left uncleared
+// when the warp covers the whole block), and in which (when given) the index among the n of
+// each plane opened. A plane whose source is one value wherever the
+// block's taps can reach takes that value without resampling, and stays (or becomes) a uniform
+// block when the warp covers the whole block or the block already holds that value. False
+// when a block cannot be opened; true with wp.count 0 when no plane is left to resample.
+bool openBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                     BlockPoint block, const Matrix3 &matrix, std::int64_t covered,
+                     UniformTiles *tiles, WarpPlanes &wp, int *which = nullptr) {
+    wp.count = 0;
     Matrix3 inv;
     invertAffine(matrix, inv);
+    const Size size{sources[0]->width, sources[0]->height};
     const Box taps = tapBox(inv, block, size);
     BlkImgChannel *rest[kWarpMaxPlanes];
     const Channel *restSources[kWarpMaxPlanes];
@@ -273,15 +266,60 @@ bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources
                 continue;
             }
         }
+        if (which)
+            which[m] = i;
         rest[m] = planes[i];
         restSources[m++] = sources[i];
     }
     if (m == 0)
         return true;
-    WarpPlanes wp = warpPlanesOf(restSources, m);
+    wp = warpPlanesOf(restSources, m);
+    if (openBlocks(rest, m, block, wp, covered == std::int64_t{kBlock} * kBlock))
+        return true;
+    wp.count = 0;
+    return false;
+}
+
+bool sameSizes(const Channel *const *sources, int n) {
+    for (int i = 1; i < n; ++i)
+        if (sources[i]->width != sources[0]->width || sources[i]->height != sources[0]->height)
+            return false;
+    return true;
+}
+
+// The block's translation taken out of the forward matrix: the coefficients of its warp.
+void blockCoeffs(const Matrix3 &matrix, BlockPoint block, AffineCoeffs coeffs) {
+    coeffs[0][0] = matrix[0];
+    coeffs[0][1] = matrix[1];
+    coeffs[0][2] = matrix[2] - static_cast<double>(kBlock) * block.col;
+    coeffs[1][0] = matrix[3];
+    coeffs[1][1] = matrix[4];
+    coeffs[1][2] = matrix[5] - static_cast<double>(kBlock) * block.row;
+}
+
+// Warps block of n planes (all of one source size) in one pass (see openBlockPlanes for the
+// planes of one value).
+bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                     BlockPoint block, const Matrix3 &matrix, std::int32_t interpolation,
+                     UniformTiles *tiles, WarpSourceCache *cache) {
+    if (!sameSizes(sources, n))
+        return false;
+    AffineCoeffs coeffs;
+    blockCoeffs(matrix, block, coeffs);
+    const ImageRect whole{0, 0, kBlock, kBlock};
+    const std::int64_t covered =
+        warpAffineCoverage({sources[0]->width, sources[0]->height}, whole, coeffs, interpolation);
+    if (covered < 0)
+        return false;
+    if (covered == 0)
+        return true;
+    WarpPlanes wp;
+    if (!openBlockPlanes(planes, sources, n, block, matrix, covered, tiles, wp))
+        return false;
+    if (wp.count == 0)
+        return true;
     wp.cache = cache;
-    return openBlocks(rest, m, block, wp, covered == std::int64_t{kBlock} * kBlock) &&
-           warpAffinePlanes8u(wp, whole, coeffs, interpolation) == imageOk;
+    return warpAffinePlanes8u(wp, whole, coeffs, interpolation) == imageOk;
 }
 
 bool warpQuadPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
@@ -289,10 +327,9 @@ bool warpQuadPlanes(BlkImgChannel *const *planes, const Channel *const *sources,
     const Box &r = quad.srcRect;
     if (r.w <= 1 || r.h <= 1)
         return false;
+    if (!sameSizes(sources, n))
+        return false;
     WarpPlanes wp = warpPlanesOf(sources, n);
-    for (int i = 1; i < n; ++i)
-        if (sources[i]->width != wp.srcSize.width || sources[i]->height != wp.srcSize.height)
-            return false;
     return openBlocks(planes, n, block, wp, false) &&
            warpBilinearPlanes8u(wp, {0, 0, kBlock, kBlock}, {r.x, r.y, r.w, r.h}, quad.quad,
                                 interpolation) == imageOk;
@@ -312,6 +349,199 @@ template <typename Fn> void forPlaneGroups(const BlkPlanes &dst, const PlaneArra
         fn(planes, sources, n, first);
     }
 }
+
+// Whether any source pixel lies under the block's footprint (its inverse image with the
+// margin of the warps): blocks beyond the source are not looked at.
+bool reachesSource(const Matrix3 &inv, BlockPoint bp, Size srcSize) {
+    const double bx[4] = {double(kBlock) * bp.col, double(kBlock) * (bp.col + 1),
+                          double(kBlock) * (bp.col + 1), double(kBlock) * bp.col};
+    const double by[4] = {double(kBlock) * bp.row, double(kBlock) * bp.row,
+                          double(kBlock) * (bp.row + 1), double(kBlock) * (bp.row + 1)};
+    double fx[4], fy[4];
+    for (int i = 0; i < 4; ++i) {
+        fx[i] = inv[0] * bx[i] + inv[1] * by[i] + inv[2];
+        fy[i] = inv[3] * bx[i] + inv[4] * by[i] + inv[5];
+    }
+    Box foot = boundsOf(fx, fy, 4);
+    return clipBoxToSize(foot, srcSize);
+}
+
+// Scales without rotation or shear, with linear interpolation, draw a row of blocks at a time,
+// plane by plane and row by row. The destination rows of a block row read the same source rows
+// across all of its blocks, so the source is read in order and once, and each source row is
+// interpolated across once (into a ring of two rows of sums) for every destination row that
+// blends it. Positions, the pixels drawn and the blocks kept uniform are those of the block
+// warps, which makes the bytes theirs too.
+class LinearScaleRows {
+public:
+    LinearScaleRows(const BlkPlanes &dst, const PlaneArrayN &src, const Matrix3 &m, const Box &box)
+        : dst_(dst), src_(src), m_(m), size_{src.box().w, src.box().h} {
+        const BlockBase &g = dst.grid;
+        col0_ = g.blockOf(box.x);
+        row0_ = g.blockOf(box.y);
+        rows_ = g.blockOf(box.y + box.h - 1) - row0_ + 1;
+        invertAffine(m, inv_);
+        columns_.resize(static_cast<std::size_t>(g.blockOf(box.x + box.w - 1) - col0_ + 1));
+    }
+
+    static bool suits(const Matrix3 &m, std::int32_t interpolation) {
+        return interpolation == kInterLinear && m[1] == 0.0 && m[3] == 0.0;
+    }
+
+    // Works out the columns' horizontal taps; false when the warps refuse the map.
+    bool prepare() {
+        AffineCoeffs c;
+        blockCoeffs(m_, {col0_, row0_}, c);
+        if (warpAffineCoverage({size_.w, size_.h}, {0, 0, kBlock, kBlock}, c, kInterLinear) < 0)
+            return false;
+        const std::int64_t last = std::int64_t{size_.w - 1} * kOne;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            Column &col = columns_[i];
+            blockCoeffs(m_, {col0_ + static_cast<std::int32_t>(i), row0_}, c);
+            double inv[6];
+            invertAffineCoeffs(c, inv);
+            // A block row starts at x = 0, where the other terms of the map vanish.
+            if (!(std::fabs(inv[2]) < kCoordLimit))
+                continue;
+            const std::int64_t fx = std::llround(inv[2] * kOne);
+            const std::int64_t step = std::llround(inv[0] * kOne);
+            for (std::int32_t k = 0; k < kBlock; ++k) {
+                const std::int64_t f = fx + k * step;
+                if (f < 0 || f > last)
+                    continue;
+                if (col.first == col.end)
+                    col.first = k;
+                col.end = k + 1;
+            }
+            if (col.first < col.end)
+                col.span.prepare(size_.w, fx + col.first * step, step, col.end - col.first);
+        }
+        return true;
+    }
+
+    std::int32_t blockRows() const { return rows_; }
+    // The rows of sums one thread draws with.
+    std::size_t scratchSize() const { return 2 * columns_.size() * kBlock; }
+
+    // Draws the blocks of block row `index` (from the first), with the calling thread's
+    // scratch.
+    void drawRow(std::int32_t index, std::vector<UniformTiles> &tiles,
+                 std::vector<std::int32_t> &scratch) {
+        const std::int32_t row = row0_ + index;
+        AffineCoeffs c;
+        blockCoeffs(m_, {col0_, row}, c);
+        double inv[6];
+        invertAffineCoeffs(c, inv);
+        const std::int64_t last = std::int64_t{size_.h - 1} * kOne;
+        std::int64_t fy[kBlock];
+        bool drawn[kBlock];
+        std::int64_t lines = 0;
+        for (std::int32_t j = 0; j < kBlock; ++j) {
+            // Column x = 0 of the block: the x term of the map vanishes.
+            const double sy = inv[4] * j + inv[5];
+            fy[j] = std::llround(sy * kOne);
+            drawn[j] = std::fabs(sy) < kCoordLimit && fy[j] >= 0 && fy[j] <= last;
+            lines += drawn[j];
+        }
+        if (lines == 0)
+            return;
+        forPlaneGroups(dst_, src_,
+                       [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
+                           std::int32_t first) {
+                           if (!sameSizes(sources, n))
+                               return;
+                           Targets targets(columns_.size());
+                           open(planes, sources, n, row, lines, tiles.data() + first, targets);
+                           for (int i = 0; i < n; ++i)
+                               drawPlane(*sources[i], i, targets, fy, drawn, scratch);
+                       });
+    }
+
+private:
+    static constexpr std::int64_t kOne = 65536;
+    struct Column {
+        std::int32_t first = 0, end = 0; // the block's columns the source reaches
+        LinearSpan span;
+    };
+    // The pixels of each plane of a group in the blocks of a row: null where the plane is not
+    // resampled.
+    struct Target {
+        std::uint8_t *px[kWarpMaxPlanes] = {};
+        std::int32_t stride = 0;
+    };
+    using Targets = std::vector<Target>;
+
+    void open(BlkImgChannel *const *planes, const Channel *const *sources, int n, std::int32_t row,
+              std::int64_t lines, UniformTiles *tiles, Targets &targets) {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const Column &col = columns_[i];
+            const BlockPoint bp{col0_ + static_cast<std::int32_t>(i), row};
+            if (col.first == col.end || !reachesSource(inv_, bp, size_))
+                continue;
+            WarpPlanes wp;
+            int which[kWarpMaxPlanes];
+            if (!openBlockPlanes(planes, sources, n, bp, m_, (col.end - col.first) * lines, tiles,
+                                 wp, which))
+                continue;
+            for (int k = 0; k < wp.count; ++k)
+                targets[i].px[which[k]] = wp.dst[k];
+            targets[i].stride = wp.dstStride;
+        }
+    }
+
+    void drawPlane(const Channel &source, int plane, const Targets &targets, const std::int64_t *fy,
+                   const bool *drawn, std::vector<std::int32_t> &scratch) {
+        std::vector<std::size_t> used;
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            if (targets[i].px[plane])
+                used.push_back(i);
+        if (used.empty())
+            return;
+        const std::size_t width = columns_.size() * kBlock;
+        std::int64_t held[2] = {-1, -1}; // the source rows whose sums each half holds
+        const auto sums = [&](int half, std::int64_t y) {
+            held[half] = y;
+            const std::uint8_t *line = source.getPixelPtr(0, static_cast<std::int32_t>(y));
+            for (std::size_t i : used)
+                columns_[i].span.sums(line, scratch.data() + half * width + i * kBlock +
+                                                columns_[i].first);
+        };
+        const auto find = [&](std::int64_t y) { return held[0] == y ? 0 : held[1] == y ? 1 : -1; };
+        for (std::int32_t j = 0; j < kBlock; ++j) {
+            if (!drawn[j])
+                continue;
+            const std::int64_t y = fy[j] >> 16;
+            const auto ay = static_cast<std::int32_t>((fy[j] >> 5) & 2047);
+            // A row blended with no weight is not read: the last row has no row below it.
+            int top = find(y);
+            if (top < 0) {
+                top = ay != 0 && find(y + 1) == 0 ? 1 : 0;
+                sums(top, y);
+            }
+            int bottom = top;
+            if (ay != 0 && (bottom = find(y + 1)) < 0) {
+                bottom = 1 - top;
+                sums(bottom, y + 1);
+            }
+            for (std::size_t i : used) {
+                const Column &col = columns_[i];
+                const std::size_t at = i * kBlock + col.first;
+                blendLinearSums(scratch.data() + top * width + at,
+                                scratch.data() + bottom * width + at, ay, col.end - col.first,
+                                targets[i].px[plane] + std::ptrdiff_t(j) * targets[i].stride +
+                                    col.first);
+            }
+        }
+    }
+
+    const BlkPlanes &dst_;
+    const PlaneArrayN &src_;
+    const Matrix3 &m_;
+    const Size size_;
+    Matrix3 inv_;
+    std::int32_t col0_ = 0, row0_ = 0, rows_ = 0;
+    std::vector<Column> columns_;
+};
 
 } // namespace
 
@@ -444,19 +674,27 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
                 throw;
             return false;
         }
-        forBlocks(dst, box, [&](BlockPoint bp) {
-            // The block's footprint in the source: skip blocks the source cannot reach.
-            const double bx[4] = {double(kBlock) * bp.col, double(kBlock) * (bp.col + 1),
-                                  double(kBlock) * (bp.col + 1), double(kBlock) * bp.col};
-            const double by[4] = {double(kBlock) * bp.row, double(kBlock) * bp.row,
-                                  double(kBlock) * (bp.row + 1), double(kBlock) * (bp.row + 1)};
-            double fx[4], fy[4];
-            for (int i = 0; i < 4; ++i) {
-                fx[i] = inv[0] * bx[i] + inv[1] * by[i] + inv[2];
-                fy[i] = inv[3] * bx[i] + inv[4] * by[i] + inv[5];
+        if (LinearScaleRows::suits(m, interpolation)) {
+            LinearScaleRows rows(dst, src, m, box);
+            if (!rows.prepare())
+                return true;
+            std::vector<std::vector<std::int32_t>> scratch;
+            try {
+                scratch.assign(caches.size(), std::vector<std::int32_t>(rows.scratchSize()));
+            } catch (const std::exception &e) {
+                if (!isMemoryFailure(e))
+                    throw;
+                return false;
             }
-            Box foot = boundsOf(fx, fy, 4);
-            if (!clipBoxToSize(foot, srcSize))
+            parallelFor(static_cast<std::size_t>(rows.blockRows()), 1, [&](std::size_t row) {
+                rows.drawRow(static_cast<std::int32_t>(row), tiles,
+                             scratch[WorkerPool::threadSlot()]);
+            });
+            result = box;
+            return true;
+        }
+        forBlocks(dst, box, [&](BlockPoint bp) {
+            if (!reachesSource(inv, bp, srcSize))
                 return;
             forPlaneGroups(dst, src,
                            [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
