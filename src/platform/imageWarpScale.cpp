@@ -17,31 +17,59 @@ bool vectorForm() {
 
 } // namespace
 
-bool LinearSpan::prepare(int width, std::int64_t fx, std::int64_t step, int count) {
-    const std::int64_t last = std::int64_t{width - 1} << 16;
-    const std::int64_t end = fx + std::int64_t{count - 1} * step;
-    if (width < 1 || count < 1 || std::min(fx, end) < 0 || std::max(fx, end) > last) {
-        count_ = 0;
-        return false;
-    }
+void LinearRowSpans::reset(int width) {
     width_ = width;
-    count_ = count;
-    fx_ = fx;
-    step_ = step;
-    vectorPixels_ =
-        vectorForm() && prepareLinearRowTaps(taps_, width, fx, step, count) ? 8 * taps_.groups : 0;
+    spans_.clear();
+    groups_.clear();
+}
+
+bool LinearRowSpans::add(std::int64_t fx, std::int64_t step, int count, int at) {
+    const std::int64_t last = std::int64_t{width_ - 1} << 16;
+    const std::int64_t end = fx + std::int64_t{count - 1} * step;
+    if (width_ < 1 || count < 1 || std::min(fx, end) < 0 || std::max(fx, end) > last)
+        return false;
+    Span span{fx, step, count, at, static_cast<int>(groups_.size()), 0};
+    if (vectorForm()) {
+        // The groups stop at the first whose taps the vector form cannot take.
+        LinearTapGroup group;
+        for (int k = 0; k + 8 <= count && prepareLinearTapGroup(group, width_, fx + k * step, step);
+             k += 8) {
+            group.at = at + k;
+            groups_.push_back(group);
+        }
+    }
+    span.groupEnd = static_cast<int>(groups_.size());
+    spans_.push_back(span);
     return true;
 }
 
-void LinearSpan::sums(const std::uint8_t *row, std::int32_t *out) const {
-    if (vectorPixels_ > 0)
-        linearRowSumsAvx2(row, taps_, out);
-    for (int k = vectorPixels_; k < count_; ++k) {
-        const std::int64_t f = fx_ + k * step_;
-        const auto x = static_cast<std::int32_t>(f >> 16);
-        const auto a = static_cast<std::int32_t>((f >> (16 - kLinearBits)) & (kLinearOne - 1));
-        const std::int32_t right = std::min(x + 1, width_ - 1);
-        out[k] = row[x] * (kLinearOne - a) + row[right] * a;
+int LinearRowSpans::firstPixel(int i) const {
+    const Span &s = spans_[static_cast<std::size_t>(i)];
+    return static_cast<int>(std::min(s.fx, s.fx + (s.count - 1) * s.step) >> 16);
+}
+
+int LinearRowSpans::endPixel(int i) const {
+    const Span &s = spans_[static_cast<std::size_t>(i)];
+    const auto last = static_cast<int>(std::max(s.fx, s.fx + (s.count - 1) * s.step) >> 16);
+    return std::min(last + 2, width_);
+}
+
+void LinearRowSpans::sums(const std::uint8_t *row, int first, int end, std::int32_t *out) const {
+    if (first >= end)
+        return;
+    const int groupBegin = spans_[static_cast<std::size_t>(first)].groupBegin;
+    const int groupEnd = spans_[static_cast<std::size_t>(end - 1)].groupEnd;
+    if (groupBegin < groupEnd)
+        linearGroupSumsAvx2(row, groups_.data() + groupBegin, groupEnd - groupBegin, out);
+    for (int i = first; i < end; ++i) {
+        const Span &s = spans_[static_cast<std::size_t>(i)];
+        for (int k = 8 * (s.groupEnd - s.groupBegin); k < s.count; ++k) {
+            const std::int64_t f = s.fx + k * s.step;
+            const auto x = static_cast<std::int32_t>(f >> 16);
+            const auto a = static_cast<std::int32_t>((f >> (16 - kLinearBits)) & (kLinearOne - 1));
+            const std::int32_t right = std::min(x + 1, width_ - 1);
+            out[s.at + k] = row[x] * (kLinearOne - a) + row[right] * a;
+        }
     }
 }
 

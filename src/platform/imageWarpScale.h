@@ -3,6 +3,7 @@
 #include "platform/imageWarpSimd.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace morvane {
 
@@ -12,24 +13,34 @@ namespace morvane {
 // (levels times 2048), and two rows of sums are blended into a destination row. The bytes are
 // those of the planar linear warp (warpAffinePlanes8u with interLinear), edge taps included.
 
-// The horizontal taps of a span of destination pixels k = 0 .. count - 1 at the 16.16
-// positions fx + k step along a row of width pixels.
-class LinearSpan {
+// The horizontal taps of a destination row, as spans of pixels (the blocks along it, say),
+// each summed into its own place of a row of sums.
+class LinearRowSpans {
 public:
-    // False (and nothing to sum) when a position lies outside the row's pixel centres,
+    // Forgets every span; the rows summed are width pixels wide.
+    void reset(int width);
+    // Appends a span of count pixels at the 16.16 positions fx + k step, summed into out[at + k]
+    // by sums(). False (nothing appended) when a position lies outside the row's pixel centres,
     // [0, (width - 1) 2^16], or count is not positive.
-    bool prepare(int width, std::int64_t fx, std::int64_t step, int count);
-    int count() const { return count_; }
-    // out[k] = row[x] (2048 - a) + row[x + 1] a for pixel k at x + a / 2048, the right tap
-    // replicating the last pixel.
-    void sums(const std::uint8_t *row, std::int32_t *out) const;
+    bool add(std::int64_t fx, std::int64_t step, int count, int at);
+    int size() const { return static_cast<int>(spans_.size()); }
+    // The pixels of the row span i reads: [firstPixel, endPixel).
+    int firstPixel(int i) const;
+    int endPixel(int i) const;
+    // The sums of spans first .. end - 1 along row: out[at + k] = row[x] (2048 - a) +
+    // row[x + 1] a for pixel k at x + a / 2048, the right tap replicating the last pixel.
+    void sums(const std::uint8_t *row, int first, int end, std::int32_t *out) const;
 
 private:
-    int width_ = 0, count_ = 0;
-    std::int64_t fx_ = 0, step_ = 0;
-    // The leading groups of eight pixels in the vector form (none without it).
-    int vectorPixels_ = 0;
-    LinearRowTaps taps_;
+    struct Span {
+        std::int64_t fx, step;
+        int count, at;
+        // Its leading groups of eight pixels in the vector form: [groupBegin, groupEnd).
+        int groupBegin, groupEnd;
+    };
+    int width_ = 0;
+    std::vector<Span> spans_;
+    std::vector<LinearTapGroup> groups_;
 };
 
 // out[k] = (top[k] (2048 - ay) + bottom[k] ay) / 2^22, rounded: the linear sample between a

@@ -11,36 +11,58 @@
 
 namespace morvane {
 
+bool prepareLinearTapGroup(LinearTapGroup &group, int width, std::int64_t fx, std::int64_t step) {
+    constexpr int kWindow = 16;
+    if (width < kWindow)
+        return false;
+    std::int64_t x[8];
+    for (int i = 0; i < 8; ++i)
+        x[i] = (fx + i * step) >> 16;
+    const std::int64_t lo = *std::min_element(x, x + 8), hi = *std::max_element(x, x + 8);
+    if (lo < 0 || hi + 1 >= width)
+        return false;
+    // One window for the eight where it holds them all, else one for each half; a window
+    // stays inside the row even where the pixels end near its right edge.
+    const bool one = hi + 1 - std::min<std::int64_t>(lo, width - kWindow) < kWindow;
+    for (int half = 0; half < 2; ++half) {
+        const std::int64_t *h = x + 4 * half;
+        const std::int64_t from = one ? lo : *std::min_element(h, h + 4);
+        const std::int64_t to = one ? hi : *std::max_element(h, h + 4);
+        const std::int64_t start = std::min<std::int64_t>(from, width - kWindow);
+        if (to + 1 - start >= kWindow)
+            return false;
+        group.start[half] = static_cast<std::int32_t>(start);
+        std::uint8_t *shuffle = group.shuffle + 16 * half;
+        std::int16_t *weight = group.weight + 8 * half;
+        for (int i = 0; i < 4; ++i) {
+            const auto ax = static_cast<std::int16_t>(((fx + (4 * half + i) * step) >> 5) & 2047);
+            shuffle[4 * i] = static_cast<std::uint8_t>(h[i] - start);
+            shuffle[4 * i + 1] = 0x80; // a zero high byte
+            shuffle[4 * i + 2] = static_cast<std::uint8_t>(h[i] + 1 - start);
+            shuffle[4 * i + 3] = 0x80;
+            weight[2 * i] = static_cast<std::int16_t>(2048 - ax);
+            weight[2 * i + 1] = ax;
+        }
+    }
+    group.at = 0;
+    return true;
+}
+
 bool prepareLinearRowTaps(LinearRowTaps &taps, int width, std::int64_t fx, std::int64_t stepX,
                           int count) {
-    constexpr int kWindow = 16;
-    if (width < kWindow || count < 0)
+    if (width < 16 || count < 0)
         return false;
     taps.groups = std::min(count / 8, LinearRowTaps::kMaxGroups);
     taps.first = width;
     taps.last = 0;
-    for (int half = 0; half < 2 * taps.groups; ++half) {
-        std::int64_t x[4];
-        for (int i = 0; i < 4; ++i)
-            x[i] = (fx + (4 * half + i) * stepX) >> 16;
-        const std::int64_t lo = *std::min_element(x, x + 4), hi = *std::max_element(x, x + 4);
-        // The window stays inside the row even where the run ends near its right edge.
-        const std::int64_t start = std::min<std::int64_t>(lo, width - kWindow);
-        if (lo < 0 || hi + 1 >= width || hi + 1 - start >= kWindow)
+    for (int g = 0; g < taps.groups; ++g) {
+        LinearTapGroup &group = taps.group[g];
+        if (!prepareLinearTapGroup(group, width, fx + 8 * g * stepX, stepX))
             return false;
-        taps.start[half] = static_cast<std::int32_t>(start);
-        taps.first = std::min(taps.first, taps.start[half]);
-        taps.last = std::max(taps.last, taps.start[half] + kWindow);
-        std::uint8_t *shuffle = taps.shuffle[half / 2] + 16 * (half % 2);
-        std::int16_t *weight = taps.weight[half / 2] + 8 * (half % 2);
-        for (int i = 0; i < 4; ++i) {
-            const auto ax = static_cast<std::int16_t>(((fx + (4 * half + i) * stepX) >> 5) & 2047);
-            shuffle[4 * i] = static_cast<std::uint8_t>(x[i] - start);
-            shuffle[4 * i + 1] = 0x80; // a zero high byte
-            shuffle[4 * i + 2] = static_cast<std::uint8_t>(x[i] + 1 - start);
-            shuffle[4 * i + 3] = 0x80;
-            weight[2 * i] = static_cast<std::int16_t>(2048 - ax);
-            weight[2 * i + 1] = ax;
+        group.at = 8 * g;
+        for (const std::int32_t start : group.start) {
+            taps.first = std::min(taps.first, start);
+            taps.last = std::max(taps.last, start + 16);
         }
     }
     return true;
@@ -174,17 +196,19 @@ namespace {
 
 // Eight pixels of a row pair as 32-bit values rounded to levels: the horizontal taps of both
 // rows, then t 2048 + (b - t) ay as the portable kernel's t (2048 - ay) + b ay.
+inline __m256i sumsOf(const std::uint8_t *row, const LinearTapGroup &group) {
+    const __m256i shuffle = _mm256_load_si256(reinterpret_cast<const __m256i *>(group.shuffle));
+    const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i *>(group.weight));
+    const __m256i windows =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(row + group.start[1]),
+                            reinterpret_cast<const __m128i *>(row + group.start[0]));
+    return _mm256_madd_epi16(_mm256_shuffle_epi8(windows, shuffle), weight);
+}
+
 inline __m256i linearGroup(const std::uint8_t *top, const std::uint8_t *bottom, __m256i ay,
                            const LinearRowTaps &taps, int g) {
-    const __m256i shuffle = _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.shuffle[g]));
-    const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.weight[g]));
-    const std::int32_t s0 = taps.start[2 * g], s1 = taps.start[2 * g + 1];
-    const auto windows = [&](const std::uint8_t *row) {
-        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(row + s1),
-                                   reinterpret_cast<const __m128i *>(row + s0));
-    };
-    const __m256i t = _mm256_madd_epi16(_mm256_shuffle_epi8(windows(top), shuffle), weight);
-    const __m256i b = _mm256_madd_epi16(_mm256_shuffle_epi8(windows(bottom), shuffle), weight);
+    const __m256i t = sumsOf(top, taps.group[g]);
+    const __m256i b = sumsOf(bottom, taps.group[g]);
     const __m256i v =
         _mm256_add_epi32(_mm256_slli_epi32(t, 11), _mm256_mullo_epi32(_mm256_sub_epi32(b, t), ay));
     return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
@@ -214,51 +238,47 @@ void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std:
     }
 }
 
-void linearRowSumsAvx2(const std::uint8_t *row, const LinearRowTaps &taps, std::int32_t *out) {
-    for (int g = 0; g < taps.groups; ++g, out += 8) {
-        const __m256i shuffle =
-            _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.shuffle[g]));
-        const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.weight[g]));
-        const __m256i windows =
-            _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(row + taps.start[2 * g + 1]),
-                                reinterpret_cast<const __m128i *>(row + taps.start[2 * g]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
-                            _mm256_madd_epi16(_mm256_shuffle_epi8(windows, shuffle), weight));
-    }
+void linearGroupSumsAvx2(const std::uint8_t *row, const LinearTapGroup *groups, int count,
+                         std::int32_t *out) {
+    for (const LinearTapGroup *end = groups + count; groups != end; ++groups)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + groups->at), sumsOf(row, *groups));
 }
 
 namespace {
 
-// Eight blended values, rounded to levels: t 2048 + (b - t) ay is t (2048 - ay) + b ay.
+// Eight blended values, rounded to levels: t 2048 + (b - t) ay is t (2048 - ay) + b ay. With
+// no weight on the lower row that is t 2048, whose rounding by 2^22 is t's by 2048.
+template <bool Lower>
 inline __m256i blendEight(const std::int32_t *top, const std::int32_t *bottom, __m256i ay) {
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top));
+    if (!Lower)
+        return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_set1_epi32(1 << 10)), 11);
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom));
     const __m256i v =
         _mm256_add_epi32(_mm256_slli_epi32(t, 11), _mm256_mullo_epi32(_mm256_sub_epi32(b, t), ay));
     return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
 }
 
-} // namespace
-
-int blendLinearSumsAvx2(const std::int32_t *top, const std::int32_t *bottom, std::int32_t ay,
-                        int count, std::uint8_t *out) {
+template <bool Lower>
+int blendSums(const std::int32_t *top, const std::int32_t *bottom, std::int32_t ay, int count,
+              std::uint8_t *out) {
     const __m256i ays = _mm256_set1_epi32(ay);
     // Packing works within 128-bit halves: the bytes of a, b, c, d come out as a0-3 b0-3 c0-3
     // d0-3 | a4-7 b4-7 c4-7 d4-7, which the last permutation puts in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int k = 0;
     for (; k + 32 <= count; k += 32) {
-        const __m256i a = blendEight(top + k, bottom + k, ays);
-        const __m256i b = blendEight(top + k + 8, bottom + k + 8, ays);
-        const __m256i c = blendEight(top + k + 16, bottom + k + 16, ays);
-        const __m256i d = blendEight(top + k + 24, bottom + k + 24, ays);
+        const __m256i a = blendEight<Lower>(top + k, bottom + k, ays);
+        const __m256i b = blendEight<Lower>(top + k + 8, bottom + k + 8, ays);
+        const __m256i c = blendEight<Lower>(top + k + 16, bottom + k + 16, ays);
+        const __m256i d = blendEight<Lower>(top + k + 24, bottom + k + 24, ays);
         const __m256i bytes =
             _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k),
                             _mm256_permutevar8x32_epi32(bytes, order));
     }
     for (; k + 8 <= count; k += 8) {
-        const __m256i a = blendEight(top + k, bottom + k, ays);
+        const __m256i a = blendEight<Lower>(top + k, bottom + k, ays);
         const __m256i words = _mm256_packus_epi32(a, a);
         const __m256i bytes = _mm256_packus_epi16(words, words);
         _mm_storel_epi64(
@@ -266,6 +286,14 @@ int blendLinearSumsAvx2(const std::int32_t *top, const std::int32_t *bottom, std
             _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
     }
     return k;
+}
+
+} // namespace
+
+int blendLinearSumsAvx2(const std::int32_t *top, const std::int32_t *bottom, std::int32_t ay,
+                        int count, std::uint8_t *out) {
+    return ay == 0 ? blendSums<false>(top, bottom, ay, count, out)
+                   : blendSums<true>(top, bottom, ay, count, out);
 }
 
 } // namespace morvane

@@ -20,7 +20,7 @@ std::int32_t sumAt(const std::vector<std::uint8_t> &row, std::int64_t f) {
 
 // Spans over rows around the vector form's 16-byte window, of every length around its groups
 // of eight, stepping forwards, backwards, closer than a pixel and further than four (the vector
-// form's limit), ending on the last pixel: every sum is the definition's.
+// form's limit), ending on the last pixel: every sum is the definition's, in its span's place.
 TEST(LinearScaleSpans, SumsAreTheLinearWarpsTaps) {
     struct Case {
         int width;
@@ -30,6 +30,7 @@ TEST(LinearScaleSpans, SumsAreTheLinearWarpsTaps) {
         {300, 0.0, 0.5},   {300, 3.3, 2.0},  {300, 0.7, 0.25},  {300, 1.1, 3.9},
         {300, 2.0, 4.2},   {300, 299, -1.5}, {300, 150, -0.37}, {16, 0.2, 0.2},
         {17, 0.0, 0.2499}, {9, 0.5, 0.1},    {1, 0.0, 0.0},     {40, 0.0, 1.0},
+        {300, 0.3, 2.001}, {300, 0.0, 1.99}, {300, 279.9, 2.0},
     };
     std::mt19937 rng(3);
     for (const Case &c : cases) {
@@ -44,19 +45,54 @@ TEST(LinearScaleSpans, SumsAreTheLinearWarpsTaps) {
                 break;
             SCOPED_TRACE(testing::Message() << c.width << " wide from " << c.start << " by "
                                             << c.step << ", " << count << " pixels");
-            LinearSpan span;
-            ASSERT_TRUE(span.prepare(c.width, fx, step, count));
-            std::vector<std::int32_t> out(static_cast<std::size_t>(count) + 1, -1);
-            span.sums(row.data(), out.data());
+            LinearRowSpans spans;
+            spans.reset(c.width);
+            ASSERT_TRUE(spans.add(fx, step, count, 3));
+            std::vector<std::int32_t> out(static_cast<std::size_t>(count) + 4, -1);
+            spans.sums(row.data(), 0, 1, out.data());
             for (int k = 0; k < count; ++k)
-                ASSERT_EQ(out[k], sumAt(row, fx + k * step)) << "pixel " << k;
-            EXPECT_EQ(out[count], -1) << "written past the span";
+                ASSERT_EQ(out[3 + k], sumAt(row, fx + k * step)) << "pixel " << k;
+            EXPECT_EQ(out[2], -1) << "written before the span";
+            EXPECT_EQ(out[3 + count], -1) << "written past the span";
         }
     }
-    LinearSpan span;
-    EXPECT_FALSE(span.prepare(20, -1, 65536, 4)) << "before the first pixel";
-    EXPECT_FALSE(span.prepare(20, 0, 65536, 21)) << "past the last pixel";
-    EXPECT_FALSE(span.prepare(20, 0, 65536, 0));
+}
+
+// Spans side by side, as the blocks along a row: summing some of them writes theirs alone.
+TEST(LinearScaleSpans, SpansAreSummedByRuns) {
+    std::vector<std::uint8_t> row(500);
+    std::mt19937 rng(4);
+    for (auto &v : row)
+        v = static_cast<std::uint8_t>(rng());
+    LinearRowSpans spans;
+    spans.reset(500);
+    const std::int64_t step = std::llround(1.37 * 65536);
+    struct Placed {
+        std::int64_t fx;
+        int count, at;
+    };
+    std::vector<Placed> placed;
+    int at = 0;
+    for (int i = 0; i < 6; ++i) {
+        // Whole spans of 64 with part spans between them.
+        const int count = i % 2 ? 64 : 13 + 8 * i;
+        const std::int64_t fx = std::int64_t{60 * i} * 65536 + 12345;
+        ASSERT_TRUE(spans.add(fx, step, count, at));
+        placed.push_back({fx, count, at});
+        at += 64;
+    }
+    EXPECT_FALSE(spans.add(std::int64_t{499} * 65536, step, 2, at)) << "past the row";
+    ASSERT_EQ(spans.size(), 6);
+    EXPECT_EQ(spans.firstPixel(1), 60);
+    EXPECT_EQ(spans.endPixel(1), int((placed[1].fx + 63 * step) >> 16) + 2);
+    std::vector<std::int32_t> out(static_cast<std::size_t>(at), -1);
+    spans.sums(row.data(), 1, 4, out.data());
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < placed[i].count; ++k) {
+            const std::int32_t want = i >= 1 && i < 4 ? sumAt(row, placed[i].fx + k * step) : -1;
+            ASSERT_EQ(out[static_cast<std::size_t>(placed[i].at + k)], want)
+                << "span " << i << " pixel " << k;
+        }
 }
 
 // Blends of every length around the vector form's groups, from and to any alignment, at

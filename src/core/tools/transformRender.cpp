@@ -395,6 +395,7 @@ public:
         if (warpAffineCoverage({size_.w, size_.h}, {0, 0, kBlock, kBlock}, c, kInterLinear) < 0)
             return false;
         const std::int64_t last = std::int64_t{size_.w - 1} * kOne;
+        spans_.reset(size_.w);
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             Column &col = columns_[i];
             blockCoeffs(m_, {col0_ + static_cast<std::int32_t>(i), row0_}, c);
@@ -413,8 +414,11 @@ public:
                     col.first = k;
                 col.end = k + 1;
             }
-            if (col.first < col.end)
-                col.span.prepare(size_.w, fx + col.first * step, step, col.end - col.first);
+            if (col.first < col.end && spans_.add(fx + col.first * step, step, col.end - col.first,
+                                                  static_cast<int>(i) * kBlock + col.first))
+                col.span = spans_.size() - 1;
+            else
+                col.first = col.end = 0;
         }
         return true;
     }
@@ -459,9 +463,11 @@ public:
 
 private:
     static constexpr std::int64_t kOne = 65536;
+    // How many destination rows ahead the source rows are fetched.
+    static constexpr std::int32_t kFetchAhead = 2;
     struct Column {
         std::int32_t first = 0, end = 0; // the block's columns the source reaches
-        LinearSpan span;
+        int span = -1;                   // their taps in spans_
     };
     // The pixels of each plane of a group in the blocks of a row: null where the plane is not
     // resampled.
@@ -491,25 +497,48 @@ private:
 
     void drawPlane(const Channel &source, int plane, const Targets &targets, const std::int64_t *fy,
                    const bool *drawn, std::vector<std::int32_t> &scratch) {
-        std::vector<std::size_t> used;
-        for (std::size_t i = 0; i < targets.size(); ++i)
-            if (targets[i].px[plane])
-                used.push_back(i);
-        if (used.empty())
+        // The runs of neighbouring columns the plane is resampled in, as spans [first, end).
+        std::vector<std::pair<int, int>> runs;
+        int left = source.width, right = 0;
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (!targets[i].px[plane])
+                continue;
+            const int span = columns_[i].span;
+            if (!runs.empty() && runs.back().second == span)
+                ++runs.back().second;
+            else
+                runs.emplace_back(span, span + 1);
+            left = std::min(left, spans_.firstPixel(span));
+            right = std::max(right, spans_.endPixel(span));
+        }
+        if (runs.empty())
             return;
         const std::size_t width = columns_.size() * kBlock;
+        // Each source row is a new stream to the processor, found out only after it has
+        // waited for its first lines: the rows a later destination row reads are fetched
+        // while this one is drawn.
+        const auto fetch = [&](std::int32_t j) {
+            if (j >= kBlock || !drawn[j])
+                return;
+            const std::int64_t y = fy[j] >> 16;
+            for (std::int64_t r = y; r <= y + ((fy[j] & 0xFFFF) != 0); ++r) {
+                const std::uint8_t *line = source.getPixelPtr(0, static_cast<std::int32_t>(r));
+                for (int x = left; x < right; x += 64)
+                    __builtin_prefetch(line + x, 0, 1);
+            }
+        };
         std::int64_t held[2] = {-1, -1}; // the source rows whose sums each half holds
         const auto sums = [&](int half, std::int64_t y) {
             held[half] = y;
             const std::uint8_t *line = source.getPixelPtr(0, static_cast<std::int32_t>(y));
-            for (std::size_t i : used)
-                columns_[i].span.sums(line, scratch.data() + half * width + i * kBlock +
-                                                columns_[i].first);
+            for (const auto &[first, end] : runs)
+                spans_.sums(line, first, end, scratch.data() + half * width);
         };
         const auto find = [&](std::int64_t y) { return held[0] == y ? 0 : held[1] == y ? 1 : -1; };
         for (std::int32_t j = 0; j < kBlock; ++j) {
             if (!drawn[j])
                 continue;
+            fetch(j + kFetchAhead);
             const std::int64_t y = fy[j] >> 16;
             const auto ay = static_cast<std::int32_t>((fy[j] >> 5) & 2047);
             // A row blended with no weight is not read: the last row has no row below it.
@@ -523,7 +552,9 @@ private:
                 bottom = 1 - top;
                 sums(bottom, y + 1);
             }
-            for (std::size_t i : used) {
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                if (!targets[i].px[plane])
+                    continue;
                 const Column &col = columns_[i];
                 const std::size_t at = i * kBlock + col.first;
                 blendLinearSums(scratch.data() + top * width + at,
@@ -541,6 +572,7 @@ private:
     Matrix3 inv_;
     std::int32_t col0_ = 0, row0_ = 0, rows_ = 0;
     std::vector<Column> columns_;
+    LinearRowSpans spans_;
 };
 
 } // namespace
