@@ -43,24 +43,14 @@ bool LinearRowSpans::add(std::int64_t fx, std::int64_t step, int count, int at) 
     return true;
 }
 
-int LinearRowSpans::firstPixel(int i) const {
-    const Span &s = spans_[static_cast<std::size_t>(i)];
-    return static_cast<int>(std::min(s.fx, s.fx + (s.count - 1) * s.step) >> 16);
-}
-
-int LinearRowSpans::endPixel(int i) const {
-    const Span &s = spans_[static_cast<std::size_t>(i)];
-    const auto last = static_cast<int>(std::max(s.fx, s.fx + (s.count - 1) * s.step) >> 16);
-    return std::min(last + 2, width_);
-}
-
-void LinearRowSpans::sums(const std::uint8_t *row, int first, int end, std::int32_t *out) const {
+void LinearRowSpans::sums(const std::uint8_t *row, int first, int end, std::int32_t *out,
+                          const std::uint8_t *ahead) const {
     if (first >= end)
         return;
     const int groupBegin = spans_[static_cast<std::size_t>(first)].groupBegin;
     const int groupEnd = spans_[static_cast<std::size_t>(end - 1)].groupEnd;
     if (groupBegin < groupEnd)
-        linearGroupSumsAvx2(row, groups_.data() + groupBegin, groupEnd - groupBegin, out);
+        linearGroupSumsAvx2(row, groups_.data() + groupBegin, groupEnd - groupBegin, out, ahead);
     for (int i = first; i < end; ++i) {
         const Span &s = spans_[static_cast<std::size_t>(i)];
         for (int k = 8 * (s.groupEnd - s.groupBegin); k < s.count; ++k) {

@@ -24,12 +24,12 @@ public:
     // [0, (width - 1) 2^16], or count is not positive.
     bool add(std::int64_t fx, std::int64_t step, int count, int at);
     int size() const { return static_cast<int>(spans_.size()); }
-    // The pixels of the row span i reads: [firstPixel, endPixel).
-    int firstPixel(int i) const;
-    int endPixel(int i) const;
     // The sums of spans first .. end - 1 along row: out[at + k] = row[x] (2048 - a) +
-    // row[x + 1] a for pixel k at x + a / 2048, the right tap replicating the last pixel.
-    void sums(const std::uint8_t *row, int first, int end, std::int32_t *out) const;
+    // row[x + 1] a for pixel k at x + a / 2048, the right tap replicating the last pixel. The
+    // same pixels of the row `ahead` (a row summed later, or null) are fetched meanwhile: each
+    // source row is a new stream to the processor, which would otherwise wait for its lines.
+    void sums(const std::uint8_t *row, int first, int end, std::int32_t *out,
+              const std::uint8_t *ahead = nullptr) const;
 
 private:
     struct Span {

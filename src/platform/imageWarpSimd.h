@@ -60,9 +60,10 @@ void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std:
                        const LinearRowTaps &taps, std::uint8_t *out);
 
 // The horizontal sums of count groups' pixels along one row, row[x] (2048 - a) + row[x + 1] a,
-// the eight of each group into out + its `at`, as the separable linear scale keeps them.
+// the eight of each group into out + its `at`, as the separable linear scale keeps them;
+// the same places of the row `ahead` (when not null) are fetched into the cache meanwhile.
 void linearGroupSumsAvx2(const std::uint8_t *row, const LinearTapGroup *groups, int count,
-                         std::int32_t *out);
+                         std::int32_t *out, const std::uint8_t *ahead);
 
 // The rounded blend of two rows of such sums, (top (2048 - ay) + bottom ay) / 2^22, for the
 // leading whole groups of eight of count values; returns how many it wrote.

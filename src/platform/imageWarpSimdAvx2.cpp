@@ -239,8 +239,16 @@ void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std:
 }
 
 void linearGroupSumsAvx2(const std::uint8_t *row, const LinearTapGroup *groups, int count,
-                         std::int32_t *out) {
-    for (const LinearTapGroup *end = groups + count; groups != end; ++groups)
+                         std::int32_t *out, const std::uint8_t *ahead) {
+    const LinearTapGroup *end = groups + count;
+    if (ahead) {
+        for (; groups != end; ++groups) {
+            _mm_prefetch(reinterpret_cast<const char *>(ahead + groups->start[1]), _MM_HINT_T0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + groups->at),
+                                sumsOf(row, *groups));
+        }
+    }
+    for (; groups != end; ++groups)
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + groups->at), sumsOf(row, *groups));
 }
 

@@ -83,8 +83,6 @@ TEST(LinearScaleSpans, SpansAreSummedByRuns) {
     }
     EXPECT_FALSE(spans.add(std::int64_t{499} * 65536, step, 2, at)) << "past the row";
     ASSERT_EQ(spans.size(), 6);
-    EXPECT_EQ(spans.firstPixel(1), 60);
-    EXPECT_EQ(spans.endPixel(1), int((placed[1].fx + 63 * step) >> 16) + 2);
     std::vector<std::int32_t> out(static_cast<std::size_t>(at), -1);
     spans.sums(row.data(), 1, 4, out.data());
     for (int i = 0; i < 6; ++i)

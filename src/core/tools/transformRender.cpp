@@ -381,6 +381,10 @@ public:
         row0_ = g.blockOf(box.y);
         rows_ = g.blockOf(box.y + box.h - 1) - row0_ + 1;
         invertAffine(m, inv_);
+        // The source row read kFetchAhead destination rows later, at least that many rows on.
+        const double down = std::max(std::fabs(inv_[4]), 1.0) * kFetchAhead;
+        rowsAhead_ = static_cast<std::int64_t>(std::min(std::ceil(down), double(size_.h))) *
+                     (inv_[4] < 0 ? -1 : 1);
         columns_.resize(static_cast<std::size_t>(g.blockOf(box.x + box.w - 1) - col0_ + 1));
     }
 
@@ -464,7 +468,7 @@ public:
 private:
     static constexpr std::int64_t kOne = 65536;
     // How many destination rows ahead the source rows are fetched.
-    static constexpr std::int32_t kFetchAhead = 2;
+    static constexpr std::int64_t kFetchAhead = 2;
     struct Column {
         std::int32_t first = 0, end = 0; // the block's columns the source reaches
         int span = -1;                   // their taps in spans_
@@ -499,7 +503,6 @@ private:
                    const bool *drawn, std::vector<std::int32_t> &scratch) {
         // The runs of neighbouring columns the plane is resampled in, as spans [first, end).
         std::vector<std::pair<int, int>> runs;
-        int left = source.width, right = 0;
         for (std::size_t i = 0; i < targets.size(); ++i) {
             if (!targets[i].px[plane])
                 continue;
@@ -508,37 +511,25 @@ private:
                 ++runs.back().second;
             else
                 runs.emplace_back(span, span + 1);
-            left = std::min(left, spans_.firstPixel(span));
-            right = std::max(right, spans_.endPixel(span));
         }
         if (runs.empty())
             return;
         const std::size_t width = columns_.size() * kBlock;
-        // Each source row is a new stream to the processor, found out only after it has
-        // waited for its first lines: the rows a later destination row reads are fetched
-        // while this one is drawn.
-        const auto fetch = [&](std::int32_t j) {
-            if (j >= kBlock || !drawn[j])
-                return;
-            const std::int64_t y = fy[j] >> 16;
-            for (std::int64_t r = y; r <= y + ((fy[j] & 0xFFFF) != 0); ++r) {
-                const std::uint8_t *line = source.getPixelPtr(0, static_cast<std::int32_t>(r));
-                for (int x = left; x < right; x += 64)
-                    __builtin_prefetch(line + x, 0, 1);
-            }
-        };
         std::int64_t held[2] = {-1, -1}; // the source rows whose sums each half holds
         const auto sums = [&](int half, std::int64_t y) {
             held[half] = y;
-            const std::uint8_t *line = source.getPixelPtr(0, static_cast<std::int32_t>(y));
+            const auto at = [&](std::int64_t r) {
+                return source.getPixelPtr(0, static_cast<std::int32_t>(r));
+            };
+            const std::int64_t later = y + rowsAhead_;
+            const std::uint8_t *ahead = later >= 0 && later < size_.h ? at(later) : nullptr;
             for (const auto &[first, end] : runs)
-                spans_.sums(line, first, end, scratch.data() + half * width);
+                spans_.sums(at(y), first, end, scratch.data() + half * width, ahead);
         };
         const auto find = [&](std::int64_t y) { return held[0] == y ? 0 : held[1] == y ? 1 : -1; };
         for (std::int32_t j = 0; j < kBlock; ++j) {
             if (!drawn[j])
                 continue;
-            fetch(j + kFetchAhead);
             const std::int64_t y = fy[j] >> 16;
             const auto ay = static_cast<std::int32_t>((fy[j] >> 5) & 2047);
             // A row blended with no weight is not read: the last row has no row below it.
@@ -571,6 +562,7 @@ private:
     const Size size_;
     Matrix3 inv_;
     std::int32_t col0_ = 0, row0_ = 0, rows_ = 0;
+    std::int64_t rowsAhead_ = 0;
     std::vector<Column> columns_;
     LinearRowSpans spans_;
 };
