@@ -43,6 +43,13 @@ bool LinearRowSpans::add(std::int64_t fx, std::int64_t step, int count, int at) 
     return true;
 }
 
+std::int32_t LinearRowSpans::sumAt(const std::uint8_t *row, const Span &span, int k) const {
+    const std::int64_t f = span.fx + k * span.step;
+    const auto x = static_cast<std::int32_t>(f >> 16);
+    const auto a = static_cast<std::int32_t>((f >> (16 - kLinearBits)) & (kLinearOne - 1));
+    return row[x] * (kLinearOne - a) + row[std::min(x + 1, width_ - 1)] * a;
+}
+
 void LinearRowSpans::sums(const std::uint8_t *row, int first, int end, std::int32_t *out,
                           const std::uint8_t *ahead) const {
     if (first >= end)
@@ -53,13 +60,20 @@ void LinearRowSpans::sums(const std::uint8_t *row, int first, int end, std::int3
         linearGroupSumsAvx2(row, groups_.data() + groupBegin, groupEnd - groupBegin, out, ahead);
     for (int i = first; i < end; ++i) {
         const Span &s = spans_[static_cast<std::size_t>(i)];
-        for (int k = 8 * (s.groupEnd - s.groupBegin); k < s.count; ++k) {
-            const std::int64_t f = s.fx + k * s.step;
-            const auto x = static_cast<std::int32_t>(f >> 16);
-            const auto a = static_cast<std::int32_t>((f >> (16 - kLinearBits)) & (kLinearOne - 1));
-            const std::int32_t right = std::min(x + 1, width_ - 1);
-            out[s.at + k] = row[x] * (kLinearOne - a) + row[right] * a;
-        }
+        for (int k = 8 * (s.groupEnd - s.groupBegin); k < s.count; ++k)
+            out[s.at + k] = sumAt(row, s, k);
+    }
+}
+
+void LinearRowSpans::samples(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                             int i, std::uint8_t *out, const std::uint8_t *ahead) const {
+    const Span &s = spans_[static_cast<std::size_t>(i)];
+    if (s.groupBegin < s.groupEnd)
+        linearGroupSamplesAvx2(top, bottom, ay, groups_.data() + s.groupBegin,
+                               s.groupEnd - s.groupBegin, out, s.at, ahead);
+    for (int k = 8 * (s.groupEnd - s.groupBegin); k < s.count; ++k) {
+        const std::int32_t t = sumAt(top, s, k), b = ay != 0 ? sumAt(bottom, s, k) : 0;
+        blendLinearSums(&t, &b, ay, 1, out + k);
     }
 }
 

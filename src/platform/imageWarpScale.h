@@ -30,6 +30,11 @@ public:
     // source row is a new stream to the processor, which would otherwise wait for its lines.
     void sums(const std::uint8_t *row, int first, int end, std::int32_t *out,
               const std::uint8_t *ahead = nullptr) const;
+    // The linear samples of span i between row top and the row below it weighted ay / 2048
+    // (not read when ay is 0) straight into out[k], for rows no other destination row reads;
+    // the rows `ahead` (and below it when read) are fetched meanwhile.
+    void samples(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay, int i,
+                 std::uint8_t *out, const std::uint8_t *ahead = nullptr) const;
 
 private:
     struct Span {
@@ -38,6 +43,7 @@ private:
         // Its leading groups of eight pixels in the vector form: [groupBegin, groupEnd).
         int groupBegin, groupEnd;
     };
+    std::int32_t sumAt(const std::uint8_t *row, const Span &span, int k) const;
     int width_ = 0;
     std::vector<Span> spans_;
     std::vector<LinearTapGroup> groups_;

@@ -65,6 +65,14 @@ void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std:
 void linearGroupSumsAvx2(const std::uint8_t *row, const LinearTapGroup *groups, int count,
                          std::int32_t *out, const std::uint8_t *ahead);
 
+// The linear samples of count groups' pixels between row top and the row below it weighted
+// ay / 2048 (not read when ay is 0), rounded, the eight of each group into out + its `at` -
+// base; the same places of the rows `ahead` (when not null) and, when read, the row below it
+// are fetched into the cache meanwhile.
+void linearGroupSamplesAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                            const LinearTapGroup *groups, int count, std::uint8_t *out,
+                            std::int32_t base, const std::uint8_t *ahead);
+
 // The rounded blend of two rows of such sums, (top (2048 - ay) + bottom ay) / 2^22, for the
 // leading whole groups of eight of count values; returns how many it wrote.
 int blendLinearSumsAvx2(const std::int32_t *top, const std::int32_t *bottom, std::int32_t ay,

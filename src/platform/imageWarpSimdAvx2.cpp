@@ -194,8 +194,7 @@ void warpLinearRunAvx2(const std::uint8_t *image, std::ptrdiff_t stride, int pla
 
 namespace {
 
-// Eight pixels of a row pair as 32-bit values rounded to levels: the horizontal taps of both
-// rows, then t 2048 + (b - t) ay as the portable kernel's t (2048 - ay) + b ay.
+// The horizontal sums of a group's eight pixels along a row.
 inline __m256i sumsOf(const std::uint8_t *row, const LinearTapGroup &group) {
     const __m256i shuffle = _mm256_load_si256(reinterpret_cast<const __m256i *>(group.shuffle));
     const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i *>(group.weight));
@@ -205,37 +204,57 @@ inline __m256i sumsOf(const std::uint8_t *row, const LinearTapGroup &group) {
     return _mm256_madd_epi16(_mm256_shuffle_epi8(windows, shuffle), weight);
 }
 
-inline __m256i linearGroup(const std::uint8_t *top, const std::uint8_t *bottom, __m256i ay,
-                           const LinearRowTaps &taps, int g) {
-    const __m256i t = sumsOf(top, taps.group[g]);
-    const __m256i b = sumsOf(bottom, taps.group[g]);
+// Eight blended values rounded to levels: t 2048 + (b - t) ay is the portable kernel's
+// t (2048 - ay) + b ay. With no weight on the lower row that is t 2048, whose rounding by
+// 2^22 is t's by 2048.
+template <bool Lower> inline __m256i blended(__m256i t, __m256i b, __m256i ay) {
+    if (!Lower)
+        return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_set1_epi32(1 << 10)), 11);
     const __m256i v =
         _mm256_add_epi32(_mm256_slli_epi32(t, 11), _mm256_mullo_epi32(_mm256_sub_epi32(b, t), ay));
-    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
+    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
+}
+
+// The low eight bytes of eight values of at most 255.
+inline __m128i bytesOf(__m256i v) {
+    const __m256i words = _mm256_packus_epi32(v, v);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+}
+
+template <bool Lower>
+void groupSamples(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                  const LinearTapGroup *groups, int count, std::uint8_t *out, std::int32_t base,
+                  const std::uint8_t *ahead) {
+    const __m256i ays = _mm256_set1_epi32(ay);
+    const std::ptrdiff_t below = bottom - top;
+    for (const LinearTapGroup *end = groups + count; groups != end; ++groups) {
+        if (ahead) {
+            _mm_prefetch(reinterpret_cast<const char *>(ahead + groups->start[1]), _MM_HINT_T0);
+            if (Lower)
+                _mm_prefetch(reinterpret_cast<const char *>(ahead + below + groups->start[1]),
+                             _MM_HINT_T0);
+        }
+        const __m256i t = sumsOf(top, *groups);
+        const __m256i v = blended<Lower>(t, Lower ? sumsOf(bottom, *groups) : t, ays);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (groups->at - base)), bytesOf(v));
+    }
 }
 
 } // namespace
 
 void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
                        const LinearRowTaps &taps, std::uint8_t *out) {
-    const __m256i ays = _mm256_set1_epi32(ay);
-    int g = 0;
-    for (; g + 2 <= taps.groups; g += 2, out += 16) {
-        const __m256i a = linearGroup(top, bottom, ays, taps, g);
-        const __m256i c = linearGroup(top, bottom, ays, taps, g + 1);
-        // Packing works within 128-bit halves: a0-3 c0-3 | a4-7 c4-7 becomes a0-7 | c0-7.
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, c), 0xD8);
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(bytes));
-    }
-    if (g < taps.groups) {
-        const __m256i a = linearGroup(top, bottom, ays, taps, g);
-        const __m256i words = _mm256_packus_epi32(a, a);
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        _mm_storel_epi64(
-            reinterpret_cast<__m128i *>(out),
-            _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
-    }
+    groupSamples<true>(top, bottom, ay, taps.group, taps.groups, out, 0, nullptr);
+}
+
+void linearGroupSamplesAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                            const LinearTapGroup *groups, int count, std::uint8_t *out,
+                            std::int32_t base, const std::uint8_t *ahead) {
+    if (ay == 0)
+        groupSamples<false>(top, top, ay, groups, count, out, base, ahead);
+    else
+        groupSamples<true>(top, bottom, ay, groups, count, out, base, ahead);
 }
 
 void linearGroupSumsAvx2(const std::uint8_t *row, const LinearTapGroup *groups, int count,
@@ -254,17 +273,11 @@ void linearGroupSumsAvx2(const std::uint8_t *row, const LinearTapGroup *groups, 
 
 namespace {
 
-// Eight blended values, rounded to levels: t 2048 + (b - t) ay is t (2048 - ay) + b ay. With
-// no weight on the lower row that is t 2048, whose rounding by 2^22 is t's by 2048.
 template <bool Lower>
 inline __m256i blendEight(const std::int32_t *top, const std::int32_t *bottom, __m256i ay) {
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top));
-    if (!Lower)
-        return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_set1_epi32(1 << 10)), 11);
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom));
-    const __m256i v =
-        _mm256_add_epi32(_mm256_slli_epi32(t, 11), _mm256_mullo_epi32(_mm256_sub_epi32(b, t), ay));
-    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
+    return blended<Lower>(
+        t, Lower ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom)) : t, ay);
 }
 
 template <bool Lower>
@@ -285,14 +298,9 @@ int blendSums(const std::int32_t *top, const std::int32_t *bottom, std::int32_t 
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k),
                             _mm256_permutevar8x32_epi32(bytes, order));
     }
-    for (; k + 8 <= count; k += 8) {
-        const __m256i a = blendEight<Lower>(top + k, bottom + k, ays);
-        const __m256i words = _mm256_packus_epi32(a, a);
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        _mm_storel_epi64(
-            reinterpret_cast<__m128i *>(out + k),
-            _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
-    }
+    for (; k + 8 <= count; k += 8)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k),
+                         bytesOf(blendEight<Lower>(top + k, bottom + k, ays)));
     return k;
 }
 

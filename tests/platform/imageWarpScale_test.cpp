@@ -20,7 +20,8 @@ std::int32_t sumAt(const std::vector<std::uint8_t> &row, std::int64_t f) {
 
 // Spans over rows around the vector form's 16-byte window, of every length around its groups
 // of eight, stepping forwards, backwards, closer than a pixel and further than four (the vector
-// form's limit), ending on the last pixel: every sum is the definition's, in its span's place.
+// form's limit), ending on the last pixel: every sum is the definition's, in its span's place,
+// and so is every sample taken straight from a row pair.
 TEST(LinearScaleSpans, SumsAreTheLinearWarpsTaps) {
     struct Case {
         int width;
@@ -34,8 +35,10 @@ TEST(LinearScaleSpans, SumsAreTheLinearWarpsTaps) {
     };
     std::mt19937 rng(3);
     for (const Case &c : cases) {
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width));
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width)), below(row);
         for (auto &v : row)
+            v = static_cast<std::uint8_t>(rng());
+        for (auto &v : below)
             v = static_cast<std::uint8_t>(rng());
         const std::int64_t fx = std::llround(c.start * 65536), step = std::llround(c.step * 65536);
         const std::int64_t last = std::int64_t{c.width - 1} << 16;
@@ -54,6 +57,18 @@ TEST(LinearScaleSpans, SumsAreTheLinearWarpsTaps) {
                 ASSERT_EQ(out[3 + k], sumAt(row, fx + k * step)) << "pixel " << k;
             EXPECT_EQ(out[2], -1) << "written before the span";
             EXPECT_EQ(out[3 + count], -1) << "written past the span";
+            for (const std::int32_t ay : {0, 700}) {
+                std::vector<std::uint8_t> px(static_cast<std::size_t>(count) + 1, 0xEE);
+                spans.samples(row.data(), ay != 0 ? below.data() : nullptr, ay, 0, px.data(),
+                              below.data());
+                for (int k = 0; k < count; ++k) {
+                    const std::uint32_t v =
+                        std::uint32_t(sumAt(row, fx + k * step)) * std::uint32_t(2048 - ay) +
+                        std::uint32_t(sumAt(below, fx + k * step)) * std::uint32_t(ay);
+                    ASSERT_EQ(px[k], (v + (1u << 21)) >> 22) << "weight " << ay << " pixel " << k;
+                }
+                EXPECT_EQ(px[count], 0xEE) << "written past the span";
+            }
         }
     }
 }

@@ -527,12 +527,38 @@ private:
                 spans_.sums(at(y), first, end, scratch.data() + half * width, ahead);
         };
         const auto find = [&](std::int64_t y) { return held[0] == y ? 0 : held[1] == y ? 1 : -1; };
+        // The source rows destination row j reads: y, and y + 1 when it has weight (a row
+        // blended with no weight is not read: the last row has no row below it).
+        const auto reads = [&](std::int32_t j, std::int64_t y) {
+            const std::int64_t r = fy[j] >> 16;
+            return drawn[j] && (r == y || ((fy[j] & 0xFFFF) >> 5 != 0 && r + 1 == y));
+        };
         for (std::int32_t j = 0; j < kBlock; ++j) {
             if (!drawn[j])
                 continue;
             const std::int64_t y = fy[j] >> 16;
             const auto ay = static_cast<std::int32_t>((fy[j] >> 5) & 2047);
-            // A row blended with no weight is not read: the last row has no row below it.
+            // Rows that no other destination row reads (as in reductions) are sampled
+            // straight into the blocks.
+            const bool alone =
+                find(y) < 0 && (ay == 0 || find(y + 1) < 0) &&
+                (j + 1 == kBlock || (!reads(j + 1, y) && (ay == 0 || !reads(j + 1, y + 1))));
+            if (alone) {
+                const auto at = [&](std::int64_t r) {
+                    return source.getPixelPtr(0, static_cast<std::int32_t>(r));
+                };
+                const std::int64_t later = y + rowsAhead_;
+                const std::uint8_t *ahead =
+                    later >= 0 && later + (ay != 0) < size_.h ? at(later) : nullptr;
+                for (std::size_t i = 0; i < targets.size(); ++i)
+                    if (targets[i].px[plane])
+                        spans_.samples(at(y), ay != 0 ? at(y + 1) : nullptr, ay, columns_[i].span,
+                                       targets[i].px[plane] +
+                                           std::ptrdiff_t(j) * targets[i].stride +
+                                           columns_[i].first,
+                                       ahead);
+                continue;
+            }
             int top = find(y);
             if (top < 0) {
                 top = ay != 0 && find(y + 1) == 0 ? 1 : 0;
