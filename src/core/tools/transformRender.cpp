@@ -538,6 +538,12 @@ private:
                 continue;
             const std::int64_t y = fy[j] >> 16;
             const auto ay = static_cast<std::int32_t>((fy[j] >> 5) & 2047);
+            // Each block is written a row at a time, a stream of its own that the processor
+            // does not follow across the others: its later rows are fetched for writing.
+            if (j + kFetchAhead < kBlock)
+                for (const Target &t : targets)
+                    if (t.px[plane])
+                        __builtin_prefetch(t.px[plane] + (j + kFetchAhead) * t.stride, 1);
             // Rows that no other destination row reads (as in reductions) are sampled
             // straight into the blocks.
             const bool alone =
