@@ -223,22 +223,43 @@ inline __m128i bytesOf(__m256i v) {
 }
 
 template <bool Lower>
+inline __m256i groupSample(const std::uint8_t *top, const std::uint8_t *bottom, __m256i ay,
+                           const LinearTapGroup &group) {
+    const __m256i t = sumsOf(top, group);
+    return blended<Lower>(t, Lower ? sumsOf(bottom, group) : t, ay);
+}
+
+template <bool Lower>
 void groupSamples(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
                   const LinearTapGroup *groups, int count, std::uint8_t *out, std::int32_t base,
                   const std::uint8_t *ahead) {
     const __m256i ays = _mm256_set1_epi32(ay);
     const std::ptrdiff_t below = bottom - top;
-    for (const LinearTapGroup *end = groups + count; groups != end; ++groups) {
+    const LinearTapGroup *end = groups + count;
+    // Two groups side by side at a time, into one 16-byte store.
+    for (; end - groups >= 2; groups += 2) {
         if (ahead) {
-            _mm_prefetch(reinterpret_cast<const char *>(ahead + groups->start[1]), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(ahead + groups[1].start[1]), _MM_HINT_T0);
             if (Lower)
-                _mm_prefetch(reinterpret_cast<const char *>(ahead + below + groups->start[1]),
+                _mm_prefetch(reinterpret_cast<const char *>(ahead + below + groups[1].start[1]),
                              _MM_HINT_T0);
         }
-        const __m256i t = sumsOf(top, *groups);
-        const __m256i v = blended<Lower>(t, Lower ? sumsOf(bottom, *groups) : t, ays);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (groups->at - base)), bytesOf(v));
+        const __m256i a = groupSample<Lower>(top, bottom, ays, groups[0]);
+        const __m256i c = groupSample<Lower>(top, bottom, ays, groups[1]);
+        std::uint8_t *to = out + (groups[0].at - base);
+        if (groups[1].at != groups[0].at + 8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to), bytesOf(a));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (groups[1].at - base)), bytesOf(c));
+            continue;
+        }
+        // Packing works within 128-bit halves: a0-3 c0-3 | a4-7 c4-7 becomes a0-7 | c0-7.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, c), 0xD8);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm256_castsi256_si128(bytes));
     }
+    if (groups != end)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (groups->at - base)),
+                         bytesOf(groupSample<Lower>(top, bottom, ays, *groups)));
 }
 
 } // namespace
