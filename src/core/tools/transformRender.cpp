@@ -469,6 +469,8 @@ private:
     static constexpr std::int64_t kOne = 65536;
     // How many destination rows ahead the source rows are fetched.
     static constexpr std::int64_t kFetchAhead = 2;
+    // The blocks drawn side by side, row by row.
+    static constexpr std::size_t kStrip = 8;
     struct Column {
         std::int32_t first = 0, end = 0; // the block's columns the source reaches
         int span = -1;                   // their taps in spans_
@@ -499,11 +501,23 @@ private:
         }
     }
 
+    // A plane of the block row, kStrip blocks at a time: a block is written a row at a time,
+    // and writes spread over the rows of many blocks at once go several times slower than
+    // writes along a few.
     void drawPlane(const Channel &source, int plane, const Targets &targets, const std::int64_t *fy,
                    const bool *drawn, std::vector<std::int32_t> &scratch) {
+        for (std::size_t first = 0; first < targets.size(); first += kStrip)
+            drawStrip(source, plane, targets, first, std::min(targets.size(), first + kStrip), fy,
+                      drawn, scratch);
+    }
+
+    // The blocks [from, to) of the row in one plane.
+    void drawStrip(const Channel &source, int plane, const Targets &targets, std::size_t from,
+                   std::size_t to, const std::int64_t *fy, const bool *drawn,
+                   std::vector<std::int32_t> &scratch) {
         // The runs of neighbouring columns the plane is resampled in, as spans [first, end).
         std::vector<std::pair<int, int>> runs;
-        for (std::size_t i = 0; i < targets.size(); ++i) {
+        for (std::size_t i = from; i < to; ++i) {
             if (!targets[i].px[plane])
                 continue;
             const int span = columns_[i].span;
@@ -541,8 +555,8 @@ private:
             // Each block is written a row at a time, a stream of its own that the processor
             // does not follow across the others: its later rows are fetched for writing.
             if (j + kFetchAhead < kBlock)
-                for (const Target &t : targets)
-                    if (t.px[plane])
+                for (std::size_t i = from; i < to; ++i)
+                    if (const Target &t = targets[i]; t.px[plane])
                         __builtin_prefetch(t.px[plane] + (j + kFetchAhead) * t.stride, 1);
             // Rows that no other destination row reads (as in reductions) are sampled
             // straight into the blocks.
@@ -556,7 +570,7 @@ private:
                 const std::int64_t later = y + rowsAhead_;
                 const std::uint8_t *ahead =
                     later >= 0 && later + (ay != 0) < size_.h ? at(later) : nullptr;
-                for (std::size_t i = 0; i < targets.size(); ++i)
+                for (std::size_t i = from; i < to; ++i)
                     if (targets[i].px[plane])
                         spans_.samples(at(y), ay != 0 ? at(y + 1) : nullptr, ay, columns_[i].span,
                                        targets[i].px[plane] +
@@ -575,7 +589,7 @@ private:
                 bottom = 1 - top;
                 sums(bottom, y + 1);
             }
-            for (std::size_t i = 0; i < targets.size(); ++i) {
+            for (std::size_t i = from; i < to; ++i) {
                 if (!targets[i].px[plane])
                     continue;
                 const Column &col = columns_[i];
