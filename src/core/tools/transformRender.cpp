@@ -204,8 +204,10 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
         }
         if (LinearScaleRows::suits(m, interpolation)) {
             LinearScaleRows rows(dst, src, m, box);
-            if (!rows.prepare())
+            if (!rows.prepare()) {
+                result = box; // as the block warps report a map they refuse
                 return true;
+            }
             std::vector<std::vector<std::int32_t>> scratch;
             try {
                 scratch.assign(caches.size(), std::vector<std::int32_t>(rows.scratchSize()));
