@@ -1,7 +1,8 @@
 // Geometry of a 4000 x 3000 four-plane layer: rotation by 15 degrees and scaling to 50 % and
 // 200 % through the block warps (linear), beside pixman's affine transform of the same pixels
 // as one 32-bit image (bilinear filter), each into fresh memory and into memory rendered into
-// before; the rotation of an empty layer of that size; and a quarter turn by stepped row blits.
+// before, and the scales moved off the pixel grid; the rotation of an empty layer of that size; and
+// a quarter turn by stepped row blits.
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/paper/layers/layerQuarterTurn.h"
@@ -167,6 +168,21 @@ void BM_ScalePixman(benchmark::State &state) {
                state.range(1) != 0);
 }
 
+// The same scales moved by a third of a pixel, so that no destination row or column falls on
+// the source's pixel grid and every sample blends four pixels; into memory rendered before.
+constexpr double kThird = 1.0 / 3.0;
+void BM_ScaleShiftedBlocks(benchmark::State &state) {
+    const double f = static_cast<double>(state.range(0)) / 100.0;
+    const Matrix3 m = {f, 0, kThird, 0, f, kThird, 0, 0, 1};
+    warp(state, source().planes, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)},
+         false);
+}
+void BM_ScaleShiftedPixman(benchmark::State &state) {
+    const double f = static_cast<double>(state.range(0)) / 100.0;
+    const Matrix3 m = {f, 0, kThird, 0, f, kThird, 0, 0, 1};
+    pixmanWarp(state, m, {0, 0, static_cast<int>(kW * f), static_cast<int>(kH * f)}, false);
+}
+
 void BM_QuarterTurnBlit(benchmark::State &state) {
     Source &src = source();
     // A quarter turn counter-clockwise: destination (x, y) reads source (W - 1 - y, x).
@@ -210,6 +226,18 @@ BENCHMARK(BM_ScaleBlocks)
 BENCHMARK(BM_ScalePixman)
     ->ArgNames({"percent", "fresh"})
     ->ArgsProduct({{50, 200}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ScaleShiftedBlocks)
+    ->ArgName("percent")
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ScaleShiftedPixman)
+    ->ArgName("percent")
+    ->Arg(50)
+    ->Arg(200)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_QuarterTurnBlit)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,36 +11,58 @@
 
 namespace morvane {
 
+bool prepareLinearTapGroup(LinearTapGroup &group, int width, std::int64_t fx, std::int64_t step) {
+    constexpr int kWindow = 16;
+    if (width < kWindow)
+        return false;
+    std::int64_t x[8];
+    for (int i = 0; i < 8; ++i)
+        x[i] = (fx + i * step) >> 16;
+    const std::int64_t lo = *std::min_element(x, x + 8), hi = *std::max_element(x, x + 8);
+    if (lo < 0 || hi + 1 >= width)
+        return false;
+    // One window for the eight where it holds them all, else one for each half; a window
+    // stays inside the row even where the pixels end near its right edge.
+    const bool one = hi + 1 - std::min<std::int64_t>(lo, width - kWindow) < kWindow;
+    for (int half = 0; half < 2; ++half) {
+        const std::int64_t *h = x + 4 * half;
+        const std::int64_t from = one ? lo : *std::min_element(h, h + 4);
+        const std::int64_t to = one ? hi : *std::max_element(h, h + 4);
+        const std::int64_t start = std::min<std::int64_t>(from, width - kWindow);
+        if (to + 1 - start >= kWindow)
+            return false;
+        group.start[half] = static_cast<std::int32_t>(start);
+        std::uint8_t *shuffle = group.shuffle + 16 * half;
+        std::int16_t *weight = group.weight + 8 * half;
+        for (int i = 0; i < 4; ++i) {
+            const auto ax = static_cast<std::int16_t>(((fx + (4 * half + i) * step) >> 5) & 2047);
+            shuffle[4 * i] = static_cast<std::uint8_t>(h[i] - start);
+            shuffle[4 * i + 1] = 0x80; // a zero high byte
+            shuffle[4 * i + 2] = static_cast<std::uint8_t>(h[i] + 1 - start);
+            shuffle[4 * i + 3] = 0x80;
+            weight[2 * i] = static_cast<std::int16_t>(2048 - ax);
+            weight[2 * i + 1] = ax;
+        }
+    }
+    group.at = 0;
+    return true;
+}
+
 bool prepareLinearRowTaps(LinearRowTaps &taps, int width, std::int64_t fx, std::int64_t stepX,
                           int count) {
-    constexpr int kWindow = 16;
-    if (width < kWindow || count < 0)
+    if (width < 16 || count < 0)
         return false;
     taps.groups = std::min(count / 8, LinearRowTaps::kMaxGroups);
     taps.first = width;
     taps.last = 0;
-    for (int half = 0; half < 2 * taps.groups; ++half) {
-        std::int64_t x[4];
-        for (int i = 0; i < 4; ++i)
-            x[i] = (fx + (4 * half + i) * stepX) >> 16;
-        const std::int64_t lo = *std::min_element(x, x + 4), hi = *std::max_element(x, x + 4);
-        // The window stays inside the row even where the run ends near its right edge.
-        const std::int64_t start = std::min<std::int64_t>(lo, width - kWindow);
-        if (lo < 0 || hi + 1 >= width || hi + 1 - start >= kWindow)
+    for (int g = 0; g < taps.groups; ++g) {
+        LinearTapGroup &group = taps.group[g];
+        if (!prepareLinearTapGroup(group, width, fx + 8 * g * stepX, stepX))
             return false;
-        taps.start[half] = static_cast<std::int32_t>(start);
-        taps.first = std::min(taps.first, taps.start[half]);
-        taps.last = std::max(taps.last, taps.start[half] + kWindow);
-        std::uint8_t *shuffle = taps.shuffle[half / 2] + 16 * (half % 2);
-        std::int16_t *weight = taps.weight[half / 2] + 8 * (half % 2);
-        for (int i = 0; i < 4; ++i) {
-            const auto ax = static_cast<std::int16_t>(((fx + (4 * half + i) * stepX) >> 5) & 2047);
-            shuffle[4 * i] = static_cast<std::uint8_t>(x[i] - start);
-            shuffle[4 * i + 1] = 0x80; // a zero high byte
-            shuffle[4 * i + 2] = static_cast<std::uint8_t>(x[i] + 1 - start);
-            shuffle[4 * i + 3] = 0x80;
-            weight[2 * i] = static_cast<std::int16_t>(2048 - ax);
-            weight[2 * i + 1] = ax;
+        group.at = 8 * g;
+        for (const std::int32_t start : group.start) {
+            taps.first = std::min(taps.first, start);
+            taps.last = std::max(taps.last, start + 16);
         }
     }
     return true;
@@ -172,46 +194,143 @@ void warpLinearRunAvx2(const std::uint8_t *image, std::ptrdiff_t stride, int pla
 
 namespace {
 
-// Eight pixels of a row pair as 32-bit values rounded to levels: the horizontal taps of both
-// rows, then t 2048 + (b - t) ay as the portable kernel's t (2048 - ay) + b ay.
-inline __m256i linearGroup(const std::uint8_t *top, const std::uint8_t *bottom, __m256i ay,
-                           const LinearRowTaps &taps, int g) {
-    const __m256i shuffle = _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.shuffle[g]));
-    const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i *>(taps.weight[g]));
-    const std::int32_t s0 = taps.start[2 * g], s1 = taps.start[2 * g + 1];
-    const auto windows = [&](const std::uint8_t *row) {
-        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(row + s1),
-                                   reinterpret_cast<const __m128i *>(row + s0));
-    };
-    const __m256i t = _mm256_madd_epi16(_mm256_shuffle_epi8(windows(top), shuffle), weight);
-    const __m256i b = _mm256_madd_epi16(_mm256_shuffle_epi8(windows(bottom), shuffle), weight);
+// The horizontal sums of a group's eight pixels along a row.
+inline __m256i sumsOf(const std::uint8_t *row, const LinearTapGroup &group) {
+    const __m256i shuffle = _mm256_load_si256(reinterpret_cast<const __m256i *>(group.shuffle));
+    const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i *>(group.weight));
+    const __m256i windows =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(row + group.start[1]),
+                            reinterpret_cast<const __m128i *>(row + group.start[0]));
+    return _mm256_madd_epi16(_mm256_shuffle_epi8(windows, shuffle), weight);
+}
+
+// Eight blended values rounded to levels: t 2048 + (b - t) ay is the portable kernel's
+// t (2048 - ay) + b ay. With no weight on the lower row that is t 2048, whose rounding by
+// 2^22 is t's by 2048.
+template <bool Lower> inline __m256i blended(__m256i t, __m256i b, __m256i ay) {
+    if (!Lower)
+        return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_set1_epi32(1 << 10)), 11);
     const __m256i v =
         _mm256_add_epi32(_mm256_slli_epi32(t, 11), _mm256_mullo_epi32(_mm256_sub_epi32(b, t), ay));
-    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
+    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 21)), 22);
+}
+
+// The low eight bytes of eight values of at most 255.
+inline __m128i bytesOf(__m256i v) {
+    const __m256i words = _mm256_packus_epi32(v, v);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+}
+
+template <bool Lower>
+inline __m256i groupSample(const std::uint8_t *top, const std::uint8_t *bottom, __m256i ay,
+                           const LinearTapGroup &group) {
+    const __m256i t = sumsOf(top, group);
+    return blended<Lower>(t, Lower ? sumsOf(bottom, group) : t, ay);
+}
+
+template <bool Lower>
+void groupSamples(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                  const LinearTapGroup *groups, int count, std::uint8_t *out, std::int32_t base,
+                  const std::uint8_t *ahead) {
+    const __m256i ays = _mm256_set1_epi32(ay);
+    const std::ptrdiff_t below = bottom - top;
+    const LinearTapGroup *end = groups + count;
+    // Two groups side by side at a time, into one 16-byte store.
+    for (; end - groups >= 2; groups += 2) {
+        if (ahead) {
+            _mm_prefetch(reinterpret_cast<const char *>(ahead + groups[1].start[1]), _MM_HINT_T0);
+            if (Lower)
+                _mm_prefetch(reinterpret_cast<const char *>(ahead + below + groups[1].start[1]),
+                             _MM_HINT_T0);
+        }
+        const __m256i a = groupSample<Lower>(top, bottom, ays, groups[0]);
+        const __m256i c = groupSample<Lower>(top, bottom, ays, groups[1]);
+        std::uint8_t *to = out + (groups[0].at - base);
+        if (groups[1].at != groups[0].at + 8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to), bytesOf(a));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (groups[1].at - base)), bytesOf(c));
+            continue;
+        }
+        // Packing works within 128-bit halves: a0-3 c0-3 | a4-7 c4-7 becomes a0-7 | c0-7.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, c), 0xD8);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm256_castsi256_si128(bytes));
+    }
+    if (groups != end)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (groups->at - base)),
+                         bytesOf(groupSample<Lower>(top, bottom, ays, *groups)));
 }
 
 } // namespace
 
 void warpLinearRowAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
                        const LinearRowTaps &taps, std::uint8_t *out) {
+    groupSamples<true>(top, bottom, ay, taps.group, taps.groups, out, 0, nullptr);
+}
+
+void linearGroupSamplesAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                            const LinearTapGroup *groups, int count, std::uint8_t *out,
+                            std::int32_t base, const std::uint8_t *ahead) {
+    if (ay == 0)
+        groupSamples<false>(top, top, ay, groups, count, out, base, ahead);
+    else
+        groupSamples<true>(top, bottom, ay, groups, count, out, base, ahead);
+}
+
+void linearGroupSumsAvx2(const std::uint8_t *row, const LinearTapGroup *groups, int count,
+                         std::int32_t *out, const std::uint8_t *ahead) {
+    const LinearTapGroup *end = groups + count;
+    if (ahead) {
+        for (; groups != end; ++groups) {
+            _mm_prefetch(reinterpret_cast<const char *>(ahead + groups->start[1]), _MM_HINT_T0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + groups->at),
+                                sumsOf(row, *groups));
+        }
+    }
+    for (; groups != end; ++groups)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + groups->at), sumsOf(row, *groups));
+}
+
+namespace {
+
+template <bool Lower>
+inline __m256i blendEight(const std::int32_t *top, const std::int32_t *bottom, __m256i ay) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top));
+    return blended<Lower>(
+        t, Lower ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom)) : t, ay);
+}
+
+template <bool Lower>
+int blendSums(const std::int32_t *top, const std::int32_t *bottom, std::int32_t ay, int count,
+              std::uint8_t *out) {
     const __m256i ays = _mm256_set1_epi32(ay);
-    int g = 0;
-    for (; g + 2 <= taps.groups; g += 2, out += 16) {
-        const __m256i a = linearGroup(top, bottom, ays, taps, g);
-        const __m256i c = linearGroup(top, bottom, ays, taps, g + 1);
-        // Packing works within 128-bit halves: a0-3 c0-3 | a4-7 c4-7 becomes a0-7 | c0-7.
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, c), 0xD8);
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(bytes));
+    // Packing works within 128-bit halves: the bytes of a, b, c, d come out as a0-3 b0-3 c0-3
+    // d0-3 | a4-7 b4-7 c4-7 d4-7, which the last permutation puts in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const __m256i a = blendEight<Lower>(top + k, bottom + k, ays);
+        const __m256i b = blendEight<Lower>(top + k + 8, bottom + k + 8, ays);
+        const __m256i c = blendEight<Lower>(top + k + 16, bottom + k + 16, ays);
+        const __m256i d = blendEight<Lower>(top + k + 24, bottom + k + 24, ays);
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k),
+                            _mm256_permutevar8x32_epi32(bytes, order));
     }
-    if (g < taps.groups) {
-        const __m256i a = linearGroup(top, bottom, ays, taps, g);
-        const __m256i words = _mm256_packus_epi32(a, a);
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        _mm_storel_epi64(
-            reinterpret_cast<__m128i *>(out),
-            _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
-    }
+    for (; k + 8 <= count; k += 8)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k),
+                         bytesOf(blendEight<Lower>(top + k, bottom + k, ays)));
+    return k;
+}
+
+} // namespace
+
+int blendLinearSumsAvx2(const std::int32_t *top, const std::int32_t *bottom, std::int32_t ay,
+                        int count, std::uint8_t *out) {
+    return ay == 0 ? blendSums<false>(top, bottom, ay, count, out)
+                   : blendSums<true>(top, bottom, ay, count, out);
 }
 
 } // namespace morvane

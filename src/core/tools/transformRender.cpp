@@ -2,63 +2,26 @@
 
 #include "core/base/appException.h"
 #include "core/base/channel.h"
-#include "platform/imageWarpPlanes.h"
+#include "core/tools/blockWarp.h"
+#include "core/tools/linearScaleRows.h"
+#include "core/tools/uniformTiles.h"
 #include "platform/parallelFor.h"
 #include "platform/workerPool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstring>
-#include <limits>
-#include <new>
 #include <vector>
 
 namespace morvane {
 
 namespace {
 
-constexpr std::int32_t kBlock = 64;
-
-// Coordinates the warps accept: anything beyond this is no pixel of any image.
-constexpr double kCoordLimit = 1.0e9;
-
 bool finiteMatrix(const Matrix3 &m) {
     return std::all_of(m, m + 9, [](double v) { return std::isfinite(v); });
 }
 
-std::int32_t truncCoord(double v) {
-    return static_cast<std::int32_t>(std::clamp(v, -kCoordLimit, kCoordLimit));
-}
-
-// The block's pixels, allocated; null outside the grid. A block that cannot be allocated
-// throws the block images' memory failure, which fails the whole render: a warp with a block
-// left out is no result. A block the warp covers whole is not cleared first.
-std::uint8_t *blockPixels(BlkImgChannel &channel, BlockPoint block, std::int32_t &step,
-                          bool whole) {
-    ImgBlock *b = channel.findBlock(block);
-    if (!b || !(whole ? channel.allocBlockForOverwrite(*b) : channel.allocBlockData(*b)) ||
-        !b->image)
-        return nullptr;
-    step = b->image->stride;
-    return b->image->getPixelPtr(0, 0);
-}
-
 double cross(double ax, double ay, double bx, double by) {
     return ax * by - ay * bx;
-}
-
-// The forward box of points (x, y) with the 2.9-pixel margin of the warps.
-Box boundsOf(const double *xs, const double *ys, int n) {
-    const double minX = *std::min_element(xs, xs + n), maxX = *std::max_element(xs, xs + n);
-    const double minY = *std::min_element(ys, ys + n), maxY = *std::max_element(ys, ys + n);
-    const std::int32_t x0 = truncCoord(minX), y0 = truncCoord(minY);
-    const std::int64_t x1 = truncCoord(maxX + 2.9), y1 = truncCoord(maxY + 2.9);
-    const std::int64_t w =
-        std::clamp<std::int64_t>(x1 - x0, 0, std::numeric_limits<std::int32_t>::max());
-    const std::int64_t h =
-        std::clamp<std::int64_t>(y1 - y0, 0, std::numeric_limits<std::int32_t>::max());
-    return {x0, y0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
 }
 
 // Clips the source rectangle to the planes (after moving it to plane coordinates).
@@ -106,211 +69,6 @@ std::size_t blockRowThreads(const BlkPlanes &dst, const Box &box) {
 bool drawablePlane(const BlkPlanes &dst) {
     const BlkImgChannel *p = dst.plane(0);
     return p && (p->getKind() == 1 || p->getKind() == 2);
-}
-
-// The source box that any tap of a block's warp can read: the block's inverse image grown by
-// the widest kernel and a supersampled pixel's footprint, cut to the plane.
-Box tapBox(const Matrix3 &inv, BlockPoint bp, Size plane) {
-    double xs[4], ys[4];
-    for (int i = 0; i < 4; ++i) {
-        const double x = double(kBlock) * (bp.col + (i == 1 || i == 2)) - 0.5;
-        const double y = double(kBlock) * (bp.row + (i >= 2)) - 0.5;
-        xs[i] = inv[0] * x + inv[1] * y + inv[2];
-        ys[i] = inv[3] * x + inv[4] * y + inv[5];
-    }
-    const double grow =
-        4.0 + std::fabs(inv[0]) + std::fabs(inv[1]) + std::fabs(inv[3]) + std::fabs(inv[4]);
-    const double x0 = *std::min_element(xs, xs + 4) - grow;
-    const double x1 = *std::max_element(xs, xs + 4) + grow;
-    const double y0 = *std::min_element(ys, ys + 4) - grow;
-    const double y1 = *std::max_element(ys, ys + 4) + grow;
-    const auto cut = [](double v, std::int32_t n) {
-        return static_cast<std::int32_t>(std::clamp(std::floor(v), 0.0, double(n)));
-    };
-    const std::int32_t l = cut(x0, plane.w), t = cut(y0, plane.h);
-    return {l, t, cut(x1 + 1.0, plane.w) - l, cut(y1 + 1.0, plane.h) - t};
-}
-
-// True with value when every pixel of box holds the same byte.
-bool uniformIn(const Channel &plane, const Box &box, std::uint8_t &value) {
-    if (box.isEmpty())
-        return false;
-    const std::uint8_t *first = plane.getPixelPtr(box.x, box.y);
-    value = first[0];
-    const auto w = static_cast<std::size_t>(box.w);
-    for (std::size_t i = 1; i < w; ++i)
-        if (first[i] != value)
-            return false;
-    for (std::int32_t j = 1; j < box.h; ++j)
-        if (std::memcmp(plane.getPixelPtr(box.x, box.y + j), first, w) != 0)
-            return false;
-    return true;
-}
-
-// Which 64 x 64 tiles of a source plane hold one value, each found out once per render, so
-// that the blocks of a large empty area cost no repeated scans of the source. Threads warping
-// blocks side by side share the answers: a tile two threads look at together is scanned twice,
-// both finding the same.
-class UniformTiles {
-public:
-    explicit UniformTiles(const Channel *plane) : plane_(plane) {
-        if (plane_ == nullptr)
-            return;
-        cols_ = (plane->width + kBlock - 1) / kBlock;
-        const std::int32_t rows = (plane->height + kBlock - 1) / kBlock;
-        try {
-            const auto n = static_cast<std::size_t>(cols_) * rows;
-            state_ = std::vector<std::atomic<std::int8_t>>(n);
-            value_ = std::vector<std::atomic<std::uint8_t>>(n);
-        } catch (const std::exception &e) {
-            if (!isMemoryFailure(e))
-                throw;
-            state_.clear(); // every question goes to the pixels
-            value_.clear();
-        }
-    }
-    // uniformIn(plane, box, value) for a box inside the plane, answered from the tiles where
-    // they are uniform.
-    bool uniform(const Box &box, std::uint8_t &value) {
-        if (plane_ == nullptr || box.isEmpty())
-            return false;
-        return (!state_.empty() && fromTiles(box, value)) || uniformIn(*plane_, box, value);
-    }
-
-private:
-    static constexpr std::int8_t kUnknown = 0, kUniform = 1, kMixed = 2;
-    bool fromTiles(const Box &box, std::uint8_t &value) {
-        bool first = true;
-        for (std::int32_t ty = box.y / kBlock; ty <= (box.y + box.h - 1) / kBlock; ++ty)
-            for (std::int32_t tx = box.x / kBlock; tx <= (box.x + box.w - 1) / kBlock; ++tx) {
-                std::uint8_t v = 0;
-                if (!tile(tx, ty, v) || (!first && v != value))
-                    return false;
-                value = v;
-                first = false;
-            }
-        return true;
-    }
-    bool tile(std::int32_t tx, std::int32_t ty, std::uint8_t &v) {
-        const std::size_t i = static_cast<std::size_t>(ty) * cols_ + tx;
-        std::int8_t state = state_[i].load(std::memory_order_acquire);
-        if (state == kUnknown) {
-            const Box t{tx * kBlock, ty * kBlock, std::min(kBlock, plane_->width - tx * kBlock),
-                        std::min(kBlock, plane_->height - ty * kBlock)};
-            std::uint8_t found = 0;
-            state = uniformIn(*plane_, t, found) ? kUniform : kMixed;
-            value_[i].store(found, std::memory_order_relaxed);
-            state_[i].store(state, std::memory_order_release);
-        }
-        v = value_[i].load(std::memory_order_relaxed);
-        return state == kUniform;
-    }
-    const Channel *plane_;
-    std::int32_t cols_ = 0;
-    std::vector<std::atomic<std::int8_t>> state_;
-    std::vector<std::atomic<std::uint8_t>> value_;
-};
-
-WarpPlanes warpPlanesOf(const Channel *const *sources, int n) {
-    WarpPlanes wp;
-    wp.count = n;
-    wp.srcSize = {sources[0]->width, sources[0]->height};
-    for (int i = 0; i < n; ++i) {
-        wp.src[i] = sources[i]->getPixelPtr(0, 0);
-        wp.srcStride[i] = sources[i]->stride;
-    }
-    return wp;
-}
-
-// Points wp's destinations at the blocks' pixels, allocating uniform blocks (left uncleared
-// when the warp writes the whole block).
-bool openBlocks(BlkImgChannel *const *planes, int n, BlockPoint block, WarpPlanes &wp, bool whole) {
-    for (int i = 0; i < n; ++i) {
-        std::int32_t step = 0;
-        wp.dst[i] = blockPixels(*planes[i], block, step, whole);
-        if (!wp.dst[i] || (i > 0 && step != wp.dstStride))
-            return false;
-        wp.dstStride = step;
-    }
-    return true;
-}
-
-// Warps block of n planes (all of one source size) in one pass. A plane whose source is one
-// value wherever the block's taps can reach takes that value without resampling, and stays
-// (or becomes) a uniform block when the warp covers the whole block or the block already
-// holds that value.
-bool warpBlockPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
-                     BlockPoint block, const Matrix3 &matrix, std::int32_t interpolation,
-                     UniformTiles *tiles, WarpSourceCache *cache) {
-    const Size size{sources[0]->width, sources[0]->height};
-    for (int i = 1; i < n; ++i)
-        if (sources[i]->width != size.w || sources[i]->height != size.h)
-            return false;
-    const AffineCoeffs coeffs = {
-        {matrix[0], matrix[1], matrix[2] - static_cast<double>(kBlock) * block.col},
-        {matrix[3], matrix[4], matrix[5] - static_cast<double>(kBlock) * block.row}};
-    const ImageRect whole{0, 0, kBlock, kBlock};
-    const std::int64_t covered = warpAffineCoverage({size.w, size.h}, whole, coeffs, interpolation);
-    if (covered < 0)
-        return false;
-    if (covered == 0)
-        return true;
-    Matrix3 inv;
-    invertAffine(matrix, inv);
-    const Box taps = tapBox(inv, block, size);
-    BlkImgChannel *rest[kWarpMaxPlanes];
-    const Channel *restSources[kWarpMaxPlanes];
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-        std::uint8_t v = 0;
-        ImgBlock *b = planes[i]->findBlock(block);
-        if (b && (tiles ? tiles[i].uniform(taps, v) : uniformIn(*sources[i], taps, v))) {
-            if (!b->hasData && (b->value & 0xFF) == v)
-                continue;
-            if (covered == std::int64_t{kBlock} * kBlock) {
-                if (planes[i]->setBlockUniform(block, v) < 0)
-                    return false;
-                continue;
-            }
-        }
-        rest[m] = planes[i];
-        restSources[m++] = sources[i];
-    }
-    if (m == 0)
-        return true;
-    WarpPlanes wp = warpPlanesOf(restSources, m);
-    wp.cache = cache;
-    return openBlocks(rest, m, block, wp, covered == std::int64_t{kBlock} * kBlock) &&
-           warpAffinePlanes8u(wp, whole, coeffs, interpolation) == imageOk;
-}
-
-bool warpQuadPlanes(BlkImgChannel *const *planes, const Channel *const *sources, int n,
-                    BlockPoint block, const QuadRecord &quad, std::int32_t interpolation) {
-    const Box &r = quad.srcRect;
-    if (r.w <= 1 || r.h <= 1)
-        return false;
-    WarpPlanes wp = warpPlanesOf(sources, n);
-    for (int i = 1; i < n; ++i)
-        if (sources[i]->width != wp.srcSize.width || sources[i]->height != wp.srcSize.height)
-            return false;
-    return openBlocks(planes, n, block, wp, false) &&
-           warpBilinearPlanes8u(wp, {0, 0, kBlock, kBlock}, {r.x, r.y, r.w, r.h}, quad.quad,
-                                interpolation) == imageOk;
-}
-
-// Calls fn with the destination planes and their source planes, at most four at a time, and
-// the index of the first.
-template <typename Fn> void forPlaneGroups(const BlkPlanes &dst, const PlaneArrayN &src, Fn fn) {
-    for (std::int32_t first = 0; first < dst.planeCount; first += kWarpMaxPlanes) {
-        BlkImgChannel *planes[kWarpMaxPlanes];
-        const Channel *sources[kWarpMaxPlanes];
-        const int n = std::min<std::int32_t>(kWarpMaxPlanes, dst.planeCount - first);
-        for (int i = 0; i < n; ++i) {
-            planes[i] = dst.plane(first + i);
-            sources[i] = src.entryAt(first + i);
-        }
-        fn(planes, sources, n, first);
-    }
 }
 
 } // namespace
@@ -444,19 +202,29 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
                 throw;
             return false;
         }
-        forBlocks(dst, box, [&](BlockPoint bp) {
-            // The block's footprint in the source: skip blocks the source cannot reach.
-            const double bx[4] = {double(kBlock) * bp.col, double(kBlock) * (bp.col + 1),
-                                  double(kBlock) * (bp.col + 1), double(kBlock) * bp.col};
-            const double by[4] = {double(kBlock) * bp.row, double(kBlock) * bp.row,
-                                  double(kBlock) * (bp.row + 1), double(kBlock) * (bp.row + 1)};
-            double fx[4], fy[4];
-            for (int i = 0; i < 4; ++i) {
-                fx[i] = inv[0] * bx[i] + inv[1] * by[i] + inv[2];
-                fy[i] = inv[3] * bx[i] + inv[4] * by[i] + inv[5];
+        if (LinearScaleRows::suits(m, interpolation)) {
+            LinearScaleRows rows(dst, src, m, box);
+            if (!rows.prepare()) {
+                result = box; // as the block warps report a map they refuse
+                return true;
             }
-            Box foot = boundsOf(fx, fy, 4);
-            if (!clipBoxToSize(foot, srcSize))
+            std::vector<std::vector<std::int32_t>> scratch;
+            try {
+                scratch.assign(caches.size(), std::vector<std::int32_t>(rows.scratchSize()));
+            } catch (const std::exception &e) {
+                if (!isMemoryFailure(e))
+                    throw;
+                return false;
+            }
+            parallelFor(static_cast<std::size_t>(rows.blockRows()), 1, [&](std::size_t row) {
+                rows.drawRow(static_cast<std::int32_t>(row), tiles,
+                             scratch[WorkerPool::threadSlot()]);
+            });
+            result = box;
+            return true;
+        }
+        forBlocks(dst, box, [&](BlockPoint bp) {
+            if (!reachesSource(inv, bp, srcSize))
                 return;
             forPlaneGroups(dst, src,
                            [&](BlkImgChannel *const *planes, const Channel *const *sources, int n,
@@ -495,8 +263,8 @@ bool renderLayerByCorners(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, 
             forBlocks(dst, box, [&](BlockPoint bp) {
                 QuadRecord moved = rec;
                 for (int i = 0; i < 4; ++i) {
-                    moved.quad[2 * i] -= static_cast<double>(kBlock) * bp.col;
-                    moved.quad[2 * i + 1] -= static_cast<double>(kBlock) * bp.row;
+                    moved.quad[2 * i] -= static_cast<double>(kWarpBlock) * bp.col;
+                    moved.quad[2 * i + 1] -= static_cast<double>(kWarpBlock) * bp.row;
                 }
                 forPlaneGroups(dst, src,
                                [&](BlkImgChannel *const *planes, const Channel *const *sources,

@@ -175,6 +175,73 @@ TEST(RenderLayerByMatrix, PlaneSetsAndSinglePlanesAgree) {
     }
 }
 
+// Scales without rotation or shear are drawn a row of blocks at a time from rows of
+// horizontal sums; every byte and every uniform block must be what the block-by-block warp
+// gives, on several threads: enlargements and reductions, fractions and exact grids, mirrored
+// axes, steps longer than the vector taps take, and the source's edges inside blocks.
+TEST(RenderLayerByMatrix, ScalesByRowsGiveTheBlockWarpsBytes) {
+    struct Case {
+        const char *what;
+        double sx, sy, tx, ty;
+    };
+    const Case cases[] = {
+        {"twice", 2.0, 2.0, 5.5, -20.25},
+        {"half on the pixel grid", 0.5, 0.5, 0.0, 0.0},
+        {"half between pixels", 0.5, 0.5, 3.3, 2.6},
+        {"mirrored across", -1.5, 1.5, 150.4, 3.0},
+        {"mirrored down", 1.25, -0.75, 2.0, 80.3},
+        {"a fifth by a third", 0.2, 0.3, 1.0, 1.0},
+        {"uneven", 1.37, 0.61, -2.2, 3.1},
+        {"moved by half a pixel", 1.0, 1.0, 0.5, 0.5},
+        {"seven times", 7.3, 7.3, -300.0, -250.0},
+    };
+    const Box srcBox{-40, -10, 150, 110};
+    PlaneArray4 src;
+    src.create(srcBox, true);
+    // Noise in a checkerboard, one value elsewhere; plane 2 is one value throughout.
+    for (int p = 0; p < 4; ++p)
+        for (int y = 0; y < srcBox.h; ++y)
+            for (int x = 0; x < srcBox.w; ++x)
+                *src.entryAt(p)->getPixelPtr(x, y) =
+                    p != 2 && (x / 40 + y / 30) % 2 ? noise(x + 13 * p, y) : std::uint8_t(50 + p);
+    const Box dstBox{-320, -256, 1344, 1088};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Matrix3 m = {c.sx, 0, c.tx, 0, c.sy, c.ty, 0, 0, 1};
+        BlkPlaneBGRA8 rows, blocks;
+        for (BlkPlaneBGRA8 *d : {&rows, &blocks}) {
+            d->create(dstBox, true);
+            d->fill(9);
+        }
+        {
+            const ScopedThreadCount threads(3);
+            Box rect = srcBox, result{};
+            ASSERT_TRUE(renderLayerByMatrix(rows, src, rect, result, m, kInterLinear, nullptr));
+        }
+        for (int p = 0; p < 4; ++p)
+            for (int by = -4; by < 13; ++by)
+                for (int bx = -5; bx < 16; ++bx)
+                    warpAffineBlock(*blocks.plane(p), {bx, by}, *src.entryAt(p), m, kInterLinear);
+        int resampled = 0;
+        for (int p = 0; p < 4; ++p) {
+            const BlkImgChannel &a = *rows.plane(p), &b = *blocks.plane(p);
+            for (int by = -4; by < 13; ++by)
+                for (int bx = -5; bx < 16; ++bx) {
+                    ASSERT_EQ(a.findBlock({bx, by})->hasData, b.findBlock({bx, by})->hasData)
+                        << "plane " << p << " block " << bx << "," << by;
+                    resampled += a.findBlock({bx, by})->hasData;
+                }
+            std::vector<std::uint8_t> x(dstBox.w), y(dstBox.w);
+            for (int row = dstBox.y; row < dstBox.y + dstBox.h; ++row) {
+                a.readRow({dstBox.x, row}, dstBox.w, x.data(), dstBox.w);
+                b.readRow({dstBox.x, row}, dstBox.w, y.data(), dstBox.w);
+                ASSERT_EQ(x, y) << "plane " << p << " row " << row;
+            }
+        }
+        EXPECT_GT(resampled, 3);
+    }
+}
+
 // A source of one value wherever a block's taps reach leaves a wholly covered block uniform
 // (of that value) and a block it cannot reach untouched, however it is resampled.
 TEST(RenderLayerByMatrix, UniformSourcesCostNoBlockMemory) {
