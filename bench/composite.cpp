@@ -41,7 +41,7 @@ namespace {
 constexpr std::int32_t kW = 4000;
 constexpr std::int32_t kH = 3000;
 
-struct Spec {
+struct Recipe {
     std::int32_t type;
     std::int32_t depth;
     bool clipped;
@@ -51,7 +51,7 @@ struct Spec {
     pixman_op_t pixmanOp; // the nearest operator; folders have none
 };
 
-const Spec kMixedStack[] = {
+const Recipe kMixedStack[] = {
     {kLayerTypeNormal, 0, false, kBlendNormal, 255, false, PIXMAN_OP_OVER},
     {kLayerTypeNormal, 0, false, kBlendNormal, 128, false, PIXMAN_OP_OVER},
     {kLayerTypeNormal, 0, false, kBlendMultiply, 255, false, PIXMAN_OP_MULTIPLY},
@@ -64,9 +64,9 @@ const Spec kMixedStack[] = {
     {kLayerTypeNormal, 0, false, kBlendNormal, 255, true, PIXMAN_OP_OVER},
 };
 
-constexpr Spec kNormal = {kLayerTypeNormal, 0, false, kBlendNormal, 255, false, PIXMAN_OP_OVER};
-const Spec kNormalStack[] = {kNormal, kNormal, kNormal, kNormal, kNormal,
-                             kNormal, kNormal, kNormal, kNormal, kNormal};
+constexpr Recipe kNormal = {kLayerTypeNormal, 0, false, kBlendNormal, 255, false, PIXMAN_OP_OVER};
+const Recipe kNormalStack[] = {kNormal, kNormal, kNormal, kNormal, kNormal,
+                               kNormal, kNormal, kNormal, kNormal, kNormal};
 
 // A tiled grey texture, read row by row as a layer's texture image is.
 class Grain : public LayerTextureSource {
@@ -99,12 +99,12 @@ private:
 // A paper with the stack, painted (soft shapes over the whole paper) or empty, and the same
 // layers as premultiplied pixels for pixman.
 struct Scene {
-    template <std::size_t N> Scene(bool painted, const Spec (&stack)[N]) {
+    template <std::size_t N> Scene(bool painted, const Recipe (&stack)[N]) {
         initBlendEngine(detectCpuLevel());
         list.setPaperSize({kW, kH});
         std::mt19937 rng(1);
         std::vector<std::uint8_t> row(static_cast<std::size_t>(kW) * 4);
-        for (const Spec &s : stack) {
+        for (const Recipe &s : stack) {
             auto layer = list.createLayer(list.count(), {0, 0, kW, kH}, s.type, s.mode, s.opacity);
             layer->attrs().depth = s.depth;
             layer->attrs().clipping = s.clipped ? 1 : 0;

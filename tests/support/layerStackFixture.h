@@ -34,7 +34,7 @@ enum class Paint {
 
 // One row of a small test stack: "name", type, depth and flags; the rest only matters to
 // painted stacks.
-struct RowSpec {
+struct RowRecipe {
     const char *name = "";
     std::int32_t type = kLayerTypeNormal;
     std::int32_t depth = 0;
@@ -49,9 +49,9 @@ struct RowSpec {
     std::uint8_t border = 0; // watercolour border value; 0: no border plane
 };
 
-inline std::unique_ptr<LayerBase> makeLayer(LayerList &list, const RowSpec &spec) {
+inline std::unique_ptr<LayerBase> makeLayer(LayerList &list, const RowRecipe &recipe) {
     std::unique_ptr<LayerBase> layer;
-    switch (spec.type) {
+    switch (recipe.type) {
     case kLayerTypeFolder:
         layer = std::make_unique<LayerFolder>(0, &list);
         break;
@@ -62,17 +62,17 @@ inline std::unique_ptr<LayerBase> makeLayer(LayerList &list, const RowSpec &spec
         layer = std::make_unique<Layer>(0, &list);
         break;
     }
-    layer->setName(spec.name);
-    layer->attrs().depth = spec.depth;
-    layer->attrs().clipping = spec.clipped ? 1 : 0;
-    layer->attrs().visible = spec.hidden ? 0 : 1;
-    layer->setCollapsed(spec.collapsed);
+    layer->setName(recipe.name);
+    layer->attrs().depth = recipe.depth;
+    layer->attrs().clipping = recipe.clipped ? 1 : 0;
+    layer->attrs().visible = recipe.hidden ? 0 : 1;
+    layer->setCollapsed(recipe.collapsed);
     return layer;
 }
 
 // Fills a list with image-less layer objects (enough for every tree operation).
-inline void buildStack(LayerList &list, const std::vector<RowSpec> &rows) {
-    for (const RowSpec &row : rows) {
+inline void buildStack(LayerList &list, const std::vector<RowRecipe> &rows) {
+    for (const RowRecipe &row : rows) {
         list.addTail(makeLayer(list, row));
     }
     list.renumber();
@@ -85,7 +85,7 @@ inline std::uint8_t randomAlpha(std::mt19937 &rng) {
 }
 
 // Paints a layer as its row asks; rng draws every value.
-inline void paintLayer(LayerBase &layer, const RowSpec &s, std::mt19937 &rng) {
+inline void paintLayer(LayerBase &layer, const RowRecipe &s, std::mt19937 &rng) {
     BlkPlanes &image = *layer.image();
     const Box r = layer.rect();
     if (s.type == kLayerTypeSingleColor)
@@ -122,10 +122,10 @@ inline void paintLayer(LayerBase &layer, const RowSpec &s, std::mt19937 &rng) {
 
 // Fills a list (its paper size already set) with painted layers made as the program makes
 // them; a row's empty rectangle stands for the whole paper.
-inline void buildPaintedStack(LayerList &list, const std::vector<RowSpec> &rows,
+inline void buildPaintedStack(LayerList &list, const std::vector<RowRecipe> &rows,
                               std::mt19937 &rng) {
     const Size paper = list.paperSize();
-    for (const RowSpec &s : rows) {
+    for (const RowRecipe &s : rows) {
         const Box rect = s.rect.isEmpty() ? Box{0, 0, paper.w, paper.h} : s.rect;
         std::unique_ptr<LayerBase> layer =
             list.createLayer(list.count(), rect, s.type, s.mode, s.opacity);

@@ -21,7 +21,7 @@ struct Block {
     Bytes data;
 };
 
-struct RecordSpec {
+struct RecordRecipe {
     std::int32_t sectionKind = -1;
     std::int32_t dividerKind = -1;
     std::int32_t blendMode = 0;
@@ -37,7 +37,7 @@ struct Resource {
 // per record, records, caller blocks and caller resources as given.
 class PsdReaderTest : public ::testing::Test {
 protected:
-    std::string write(const std::string &name, const std::vector<RecordSpec> &records,
+    std::string write(const std::string &name, const std::vector<RecordRecipe> &records,
                       const std::vector<Resource> &resources = {}) {
         PsdFile psd;
         PsdInfo info;
@@ -52,7 +52,7 @@ protected:
         static std::uint8_t pixels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         PsdWriteCallbacks cb;
         cb.layerAttr = [&](PsdLayerAttr &a) {
-            const RecordSpec &r = records[static_cast<std::size_t>(a.index)];
+            const RecordRecipe &r = records[static_cast<std::size_t>(a.index)];
             a.channelCount = 1;
             a.bounds = {0, 0, 2, 2};
             a.opacity = 255;
@@ -101,8 +101,8 @@ protected:
         return path;
     }
 
-    static std::vector<RecordSpec> kinds(std::initializer_list<std::int32_t> dividers) {
-        std::vector<RecordSpec> out;
+    static std::vector<RecordRecipe> kinds(std::initializer_list<std::int32_t> dividers) {
+        std::vector<RecordRecipe> out;
         for (const std::int32_t d : dividers)
             out.push_back({d < 0 ? 0 : 2, d, 0, {}});
         return out;
@@ -139,7 +139,7 @@ TEST_F(PsdReaderTest, FoldersPairDividersWithTheirFolderRecords) {
     EXPECT_FALSE(psd.findFolder(2, f));
 
     const struct {
-        std::vector<RecordSpec> records;
+        std::vector<RecordRecipe> records;
         std::size_t folders;
         std::int32_t unmatched;
     } cases[] = {
@@ -187,7 +187,7 @@ TEST_F(PsdReaderTest, SectionAndDividerBlocksAreTakenOnlyInTheirExactForms) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.block.key);
         PsdFile psd;
-        ASSERT_EQ(psd.open(write("kinds.psd", {RecordSpec{-1, -1, 99, {c.block}}})), 0);
+        ASSERT_EQ(psd.open(write("kinds.psd", {RecordRecipe{-1, -1, 99, {c.block}}})), 0);
         PsdLayerAttr attr;
         ASSERT_EQ(psd.getLayerAttr(0, attr), 0);
         EXPECT_EQ(attr.sectionKind, c.sectionKind);
@@ -202,7 +202,7 @@ TEST_F(PsdReaderTest, UnicodeNamesAreBoundedByTheirBlock) {
     putBE32(luni.data(), 1000000);
     luni.insert(luni.end(), {0x30, 0xE2, 0x30, 0xEB});
     PsdFile psd;
-    ASSERT_EQ(psd.open(write("luni.psd", {RecordSpec{-1, -1, 0, {{"luni", luni}}}})), 0);
+    ASSERT_EQ(psd.open(write("luni.psd", {RecordRecipe{-1, -1, 0, {{"luni", luni}}}})), 0);
     PsdLayerAttr attr;
     ASSERT_EQ(psd.getLayerAttr(0, attr), 0);
     EXPECT_TRUE(attr.hasUnicodeName);

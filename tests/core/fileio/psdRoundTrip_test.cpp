@@ -17,7 +17,7 @@
 namespace morvane::test {
 namespace {
 
-struct LayerSpec {
+struct LayerRecipe {
     std::int32_t depth;
     bool folder;
     std::int32_t blendMode;
@@ -34,19 +34,19 @@ class PsdRoundTrip : public PaperFileTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(paper.setup({64, 48}, 350));
-        std::vector<LayerSpec> specs;
+        std::vector<LayerRecipe> recipes;
         for (std::int32_t mode = 0; mode <= 22; ++mode)
             if (mode != 2 && mode != 3)
-                specs.push_back({0, false, mode, static_cast<std::uint8_t>(255 - mode * 5),
-                                 mode % 5 == 4, mode % 7 == 6, mode % 3 == 2, nullptr});
-        specs.push_back({0, true, 0, 200, false, false, false, "フォルダ"});
-        specs.push_back({1, false, 1, 255, false, false, false, "中の線画"});
-        specs.push_back({1, true, 0, 255, false, true, false, "内側"});
-        specs.push_back({2, false, 4, 128, false, false, false, "奥"});
-        specs.push_back({1, false, 0, 255, true, false, false, nullptr});
-        specs.push_back({0, false, 0, 255, false, false, false, "top"});
+                recipes.push_back({0, false, mode, static_cast<std::uint8_t>(255 - mode * 5),
+                                   mode % 5 == 4, mode % 7 == 6, mode % 3 == 2, nullptr});
+        recipes.push_back({0, true, 0, 200, false, false, false, "フォルダ"});
+        recipes.push_back({1, false, 1, 255, false, false, false, "中の線画"});
+        recipes.push_back({1, true, 0, 255, false, true, false, "内側"});
+        recipes.push_back({2, false, 4, 128, false, false, false, "奥"});
+        recipes.push_back({1, false, 0, 255, true, false, false, nullptr});
+        recipes.push_back({0, false, 0, 255, false, false, false, "top"});
         std::int32_t seed = 1;
-        for (const LayerSpec &s : specs) {
+        for (const LayerRecipe &s : recipes) {
             LayerDesc desc;
             desc.rect = Box{0, 0, 64, 48};
             desc.blendMode = static_cast<std::uint8_t>(s.blendMode);

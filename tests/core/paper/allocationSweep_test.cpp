@@ -46,7 +46,7 @@ struct World {
         LayerList &list = paper.layers();
         list.removeAt(0);
         std::mt19937 rng(7);
-        const test::RowSpec rows[] = {
+        const test::RowRecipe rows[] = {
             {.name = "bg", .opaque = true},
             {.name = "folder", .type = kLayerTypeFolder},
             {.name = "bordered", .depth = 1, .border = 90},

@@ -28,11 +28,11 @@ namespace {
 using Px = std::array<std::uint8_t, 4>;
 
 using test::Paint;
-using LayerSpec = test::RowSpec;
+using LayerRecipe = test::RowRecipe;
 
-constexpr LayerSpec folder(std::int32_t depth, std::uint8_t opacity, bool visible = true,
-                           std::int32_t mode = kBlendNormal) {
-    LayerSpec s;
+constexpr LayerRecipe folder(std::int32_t depth, std::uint8_t opacity, bool visible = true,
+                             std::int32_t mode = kBlendNormal) {
+    LayerRecipe s;
     s.type = kLayerTypeFolder;
     s.depth = depth;
     s.opacity = opacity;
@@ -43,10 +43,10 @@ constexpr LayerSpec folder(std::int32_t depth, std::uint8_t opacity, bool visibl
 
 class CompositorTest : public ::testing::Test {
 protected:
-    void build(Size paper, const std::vector<LayerSpec> &specs, std::uint32_t seed) {
+    void build(Size paper, const std::vector<LayerRecipe> &recipes, std::uint32_t seed) {
         list.setPaperSize(paper);
         std::mt19937 rng(seed);
-        test::buildPaintedStack(list, specs, rng);
+        test::buildPaintedStack(list, recipes, rng);
     }
 
     // --- The composite computed pixel by pixel from the blend formulas ---------------------
@@ -193,30 +193,30 @@ protected:
 struct StackCase {
     const char *name;
     Size paper;
-    std::vector<LayerSpec> layers;
+    std::vector<LayerRecipe> layers;
 };
 
 std::vector<StackCase> stackCases() {
     std::vector<StackCase> cases;
-    LayerSpec base;
+    LayerRecipe base;
     base.paint = Paint::Random;
     // Every blend mode over a random base, on a paper whose blocks are cut at both edges.
     for (std::int32_t mode = 0; mode <= kBlendDefault; ++mode) {
-        LayerSpec top;
+        LayerRecipe top;
         top.mode = mode;
         top.opacity = mode % 2 == 0 ? 255 : 200;
         cases.push_back({BlendModeTable::modeName(mode), {70, 67}, {base, top}});
     }
-    LayerSpec half = base, none = base, hidden = base;
+    LayerRecipe half = base, none = base, hidden = base;
     half.opacity = 128;
     none.opacity = 0;
     hidden.hidden = true;
     cases.push_back(
         {"opacities 255, 128, 0 and a hidden layer", {70, 70}, {base, half, none, hidden}});
-    LayerSpec inner = base;
+    LayerRecipe inner = base;
     inner.depth = 1;
     inner.opacity = 128;
-    LayerSpec deeper = base;
+    LayerRecipe deeper = base;
     deeper.depth = 2;
     deeper.mode = kBlendScreen;
     cases.push_back({"folder passes through, its own mode unused",
@@ -226,7 +226,7 @@ std::vector<StackCase> stackCases() {
                      {40, 30},
                      {base, folder(0, 255, false), inner, folder(1, 255), deeper}});
     cases.push_back({"folder of opacity 0", {20, 20}, {base, folder(0, 0), inner}});
-    LayerSpec clipBase = base, clipA = base, clipB = base;
+    LayerRecipe clipBase = base, clipA = base, clipB = base;
     clipBase.paint = Paint::Patches;
     clipBase.opacity = 128;
     clipBase.mode = kBlendMultiply;
@@ -236,30 +236,30 @@ std::vector<StackCase> stackCases() {
     clipB.opacity = 128;
     clipB.mode = kBlendHue;
     cases.push_back({"clipping group", {70, 70}, {base, clipBase, clipA, clipB}});
-    LayerSpec hiddenBase = clipBase;
+    LayerRecipe hiddenBase = clipBase;
     hiddenBase.hidden = true;
     cases.push_back({"clipped layers over a hidden base", {30, 30}, {base, hiddenBase, clipA}});
-    LayerSpec hiddenClip = clipA;
+    LayerRecipe hiddenClip = clipA;
     hiddenClip.hidden = true;
-    LayerSpec borderBase = clipBase;
+    LayerRecipe borderBase = clipBase;
     borderBase.border = 200;
     cases.push_back({"hidden clipped layer, base with a border",
                      {64, 64},
                      {base, borderBase, hiddenClip, clipB}});
-    LayerSpec single = base;
+    LayerRecipe single = base;
     single.type = kLayerTypeSingleColor;
     single.opacity = 180;
-    LayerSpec uniform = base;
+    LayerRecipe uniform = base;
     uniform.paint = Paint::Uniform;
     uniform.mode = kBlendOverlay;
     cases.push_back({"single colour and uniform layers", {70, 70}, {uniform, single, uniform}});
-    LayerSpec offset = base, bordered = base;
+    LayerRecipe offset = base, bordered = base;
     offset.rect = {-13, 5, 50, 80};
     bordered.rect = {20, -7, 60, 40};
     bordered.border = 255;
     bordered.mode = kBlendDarken;
     cases.push_back({"layers beyond the paper, a border", {70, 60}, {base, offset, bordered}});
-    LayerSpec inFolder = clipBase, clipInFolder = clipA;
+    LayerRecipe inFolder = clipBase, clipInFolder = clipA;
     inFolder.depth = clipInFolder.depth = 1;
     cases.push_back(
         {"clipping group inside a folder", {8, 8}, {base, folder(0, 100), inFolder, clipInFolder}});
@@ -282,7 +282,7 @@ TEST_F(CompositorTest, StacksMatchThePixelFormulas) {
 }
 
 TEST_F(CompositorTest, PartialRecompositesAddUpToTheFull) {
-    LayerSpec a, b, c, d;
+    LayerRecipe a, b, c, d;
     b.mode = kBlendMultiply;
     b.opacity = 128;
     c.clipped = true;
@@ -318,11 +318,11 @@ TEST_F(CompositorTest, PartialRecompositesAddUpToTheFull) {
 
 TEST_F(CompositorTest, WidePaperCompositesEveryMode) {
     // Rows far wider than one tile, in a mode that is not normal.
-    LayerSpec base, top;
+    LayerRecipe base, top;
     base.paint = Paint::Patches;
     top.mode = kBlendColor;
     top.opacity = 77;
-    LayerSpec screen;
+    LayerRecipe screen;
     screen.mode = kBlendScreen;
     build({6000, 3}, {base, top, screen}, 11);
     XDib32 image;
@@ -336,7 +336,7 @@ TEST_F(CompositorTest, EveryThreadCountComposesTheSameImage) {
     // group with a border, a folder, a layer beyond the paper and a moved layer; then the
     // same stack with textures on a layer in the folder (a tone, whose pattern is built on
     // its first read), on the clipping base (the group's alpha) and on the moved layer.
-    LayerSpec base, uniform, clipBase, clipped, inFolder, offset, moved;
+    LayerRecipe base, uniform, clipBase, clipped, inFolder, offset, moved;
     uniform.paint = Paint::Uniform;
     uniform.mode = kBlendOverlay;
     clipBase.paint = Paint::Patches;
@@ -416,7 +416,7 @@ TEST_F(CompositorTest, EmptyListAndRectanglesOutside) {
     Box r{0, 0, 20, 20};
     EXPECT_FALSE(compositor.composeRect(image, r));
     EXPECT_EQ(*image.pixel32(5, 5), 0x01020304u);
-    build({20, 20}, {LayerSpec{}}, 1);
+    build({20, 20}, {LayerRecipe{}}, 1);
     r = {30, 2, 10, 10};
     EXPECT_FALSE(compositor.composeRect(image, r));
     EXPECT_TRUE(r.isEmpty());
@@ -429,7 +429,7 @@ TEST_F(CompositorTest, EmptyListAndRectanglesOutside) {
 }
 
 TEST_F(CompositorTest, OpacityPreviewInsideAFolderShowsExactlyThePreview) {
-    LayerSpec inner;
+    LayerRecipe inner;
     inner.depth = 1;
     inner.paint = Paint::Uniform;
     build({16, 16}, {folder(0, 128), inner}, 5);
@@ -447,7 +447,7 @@ TEST_F(CompositorTest, OpacityPreviewInsideAFolderShowsExactlyThePreview) {
 }
 
 TEST_F(CompositorTest, MovePreviewKeepsTheOldPlaceAndStaysInsideTheRectangle) {
-    LayerSpec spot;
+    LayerRecipe spot;
     spot.rect = {10, 10, 1, 1};
     spot.paint = Paint::Uniform;
     build({40, 20}, {spot}, 9);
@@ -475,7 +475,7 @@ TEST_F(CompositorTest, MovePreviewKeepsTheOldPlaceAndStaysInsideTheRectangle) {
 }
 
 TEST_F(CompositorTest, OverlayMixesByCoverageTimesValue) {
-    build({8, 8}, {LayerSpec{}}, 2);
+    build({8, 8}, {LayerRecipe{}}, 2);
     XDib32 image;
     ASSERT_TRUE(image.create(8, 8, true));
     PlaneArray1 overlay;
@@ -497,7 +497,7 @@ TEST_F(CompositorTest, OverlayMixesByCoverageTimesValue) {
 }
 
 TEST_F(CompositorTest, CachedCompositeIsUsedOnlyAtAUnitBoundary) {
-    LayerSpec a, b, clipped;
+    LayerRecipe a, b, clipped;
     clipped.clipped = true;
     build({24, 24}, {a, b, clipped}, 4);
     PlaneArray4 cache;
@@ -531,7 +531,7 @@ public:
 };
 
 TEST_F(CompositorTest, TextureMultipliesTheCoverage) {
-    LayerSpec base, top;
+    LayerRecipe base, top;
     top.paint = Paint::Uniform;
     top.opacity = 200;
     top.rect = {-3, 0, 80, 70};
@@ -570,7 +570,7 @@ namespace morvane {
 namespace {
 
 TEST_F(CompositorTest, PlanesFlattenLikeTheCompositeImage) {
-    LayerSpec a, b, inner, clipBase, clipped;
+    LayerRecipe a, b, inner, clipBase, clipped;
     b.mode = kBlendMultiply;
     b.opacity = 128;
     inner.depth = 1;
@@ -598,7 +598,7 @@ TEST_F(CompositorTest, PlanesFlattenLikeTheCompositeImage) {
 TEST_F(CompositorTest, TexturedPlanesFlattenLikeTheCompositeImage) {
     // Textures on a plain layer (in a folder), a clipping base, a clipped layer and a layer in a
     // non-separable mode; borders on a textured layer and on the base.
-    LayerSpec a, inner, clipBase, clipped, hue;
+    LayerRecipe a, inner, clipBase, clipped, hue;
     inner.depth = 1;
     inner.mode = kBlendExclusion;
     inner.opacity = 170;

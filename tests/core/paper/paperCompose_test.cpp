@@ -35,9 +35,9 @@ protected:
             Box rect;
             std::int32_t mode;
             std::uint8_t opacity;
-        } specs[] = {{{0, 0, 150, 260}, kBlendMultiply, 200},
-                     {{-20, 30, 120, 200}, kBlendNormal, 255}};
-        for (const auto &s : specs) {
+        } recipes[] = {{{0, 0, 150, 260}, kBlendMultiply, 200},
+                       {{-20, 30, 120, 200}, kBlendNormal, 255}};
+        for (const auto &s : recipes) {
             const std::int32_t at =
                 list.addLayer(list.count() - 1, s.rect, s.mode, s.opacity, kLayerTypeNormal);
             ASSERT_GE(at, 0);

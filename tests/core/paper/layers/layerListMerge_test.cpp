@@ -27,19 +27,19 @@ namespace {
 using test::maxChannelDiff;
 using test::RationedList;
 
-using Spec = test::RowSpec;
+using Recipe = test::RowRecipe;
 
 // A layer row in a mode, at an opacity and depth.
-Spec layerSpec(const char *name, std::int32_t mode, std::uint8_t opacity, std::int32_t depth) {
-    Spec s{name};
+Recipe layerRecipe(const char *name, std::int32_t mode, std::uint8_t opacity, std::int32_t depth) {
+    Recipe s{name};
     s.mode = mode;
     s.opacity = opacity;
     s.depth = depth;
     return s;
 }
 
-Spec folderSpec(const char *name, std::uint8_t opacity, std::int32_t depth = 0) {
-    Spec s{name};
+Recipe folderRecipe(const char *name, std::uint8_t opacity, std::int32_t depth = 0) {
+    Recipe s{name};
     s.type = kLayerTypeFolder;
     s.opacity = opacity;
     s.depth = depth;
@@ -50,11 +50,11 @@ class LayerMerge : public ::testing::Test {
 protected:
     static constexpr Size kPaper{96, 80};
 
-    void build(const std::vector<Spec> &specs) {
+    void build(const std::vector<Recipe> &recipes) {
         list.setPaperSize(kPaper);
         list.setPaperColor(0xFFF0E0D0);
         std::mt19937 rng(5);
-        test::buildPaintedStack(list, specs, rng);
+        test::buildPaintedStack(list, recipes, rng);
     }
 
     std::vector<std::uint32_t> composite() const { return test::compositeOf(list, kPaper); }
@@ -83,31 +83,31 @@ constexpr int kTolerance = 2;
 TEST_F(LayerMerge, MergeDownShowsWhatTheTwoLayersShowed) {
     struct Case {
         const char *what;
-        Spec lower, upper;
+        Recipe lower, upper;
     };
-    Spec plain{"lower"};
+    Recipe plain{"lower"};
     plain.opaque = true;
-    Spec faint{"lower"};
+    Recipe faint{"lower"};
     faint.opacity = 170;
-    Spec mult{"upper"};
+    Recipe mult{"upper"};
     mult.mode = kBlendMultiply;
     mult.opacity = 200;
-    Spec bordered{"upper"};
+    Recipe bordered{"upper"};
     bordered.border = 200;
     bordered.opacity = 230;
-    Spec single{"lower", kLayerTypeSingleColor};
-    Spec shifted{"upper"};
+    Recipe single{"lower", kLayerTypeSingleColor};
+    Recipe shifted{"upper"};
     shifted.rect = {-10, 20, 60, 50};
-    const Case cases[] = {{"normal over an opaque layer", plain, Spec{"upper"}},
-                          {"normal over a faint layer", faint, Spec{"upper"}},
+    const Case cases[] = {{"normal over an opaque layer", plain, Recipe{"upper"}},
+                          {"normal over a faint layer", faint, Recipe{"upper"}},
                           {"multiply", plain, mult},
                           {"upper with a watercolour border", plain, bordered},
-                          {"onto a single-colour layer", single, Spec{"upper"}},
+                          {"onto a single-colour layer", single, Recipe{"upper"}},
                           {"smaller upper reaching off the paper", faint, shifted}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         clearList();
-        build({Spec{"paper"}, c.lower, c.upper});
+        build({Recipe{"paper"}, c.lower, c.upper});
         const std::vector<std::uint32_t> before = composite();
         const LayerBase *upper = list.at(2);
         std::unique_ptr<LayerBase> oldUpper, oldLower;
@@ -121,9 +121,9 @@ TEST_F(LayerMerge, MergeDownShowsWhatTheTwoLayersShowed) {
 }
 
 TEST_F(LayerMerge, MergeDownKinds) {
-    Spec lower{"lower"};
+    Recipe lower{"lower"};
     lower.opaque = true;
-    Spec upper{"upper"};
+    Recipe upper{"upper"};
     upper.mode = kBlendScreen;
     build({lower, upper});
     const std::vector<std::uint32_t> before = composite();
@@ -151,12 +151,12 @@ TEST_F(LayerMerge, MergeDownKinds) {
 }
 
 TEST_F(LayerMerge, MergeDownOntoItsClippingBaseBakesTheGroup) {
-    Spec clip{"clip"};
+    Recipe clip{"clip"};
     clip.clipped = true;
     clip.mode = kBlendOverlay;
-    Spec clip2{"clip2"};
+    Recipe clip2{"clip2"};
     clip2.clipped = true;
-    build({Spec{"paper"}, Spec{"base"}, clip, clip2});
+    build({Recipe{"paper"}, Recipe{"base"}, clip, clip2});
     const std::vector<std::uint32_t> before = composite();
     ASSERT_EQ(list.mergeDown(2, 1, 0, nullptr, nullptr), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"paper", "base", "clip2"}));
@@ -165,15 +165,15 @@ TEST_F(LayerMerge, MergeDownOntoItsClippingBaseBakesTheGroup) {
 }
 
 TEST_F(LayerMerge, ClipGroupMergeHandsTheGroupOut) {
-    Spec base{"base"};
+    Recipe base{"base"};
     base.opacity = 180;
     base.border = 150;
-    Spec clip{"clip"};
+    Recipe clip{"clip"};
     clip.clipped = true;
-    Spec hiddenClip{"hidden clip"};
+    Recipe hiddenClip{"hidden clip"};
     hiddenClip.clipped = true;
     hiddenClip.hidden = true;
-    build({Spec{"paper"}, base, clip, hiddenClip, Spec{"top"}});
+    build({Recipe{"paper"}, base, clip, hiddenClip, Recipe{"top"}});
     const std::vector<std::uint32_t> before = composite();
     const std::vector<const LayerBase *> was = objects();
     LayerPtrList out;
@@ -192,14 +192,14 @@ TEST_F(LayerMerge, MergeAllShowsTheSamePicture) {
     // paper and a clipping group.
     // The bottom layer is opaque: over transparency the modes other than normal have no
     // backdrop to work on, so a merge keeping transparency shows differently there.
-    Spec bottom{"bottom", kLayerTypeSingleColor};
+    Recipe bottom{"bottom", kLayerTypeSingleColor};
     bottom.opaque = true;
-    Spec inFolder = layerSpec("in folder", kBlendMultiply, 200, 1);
-    Spec hidden{"hidden"};
+    Recipe inFolder = layerRecipe("in folder", kBlendMultiply, 200, 1);
+    Recipe hidden{"hidden"};
     hidden.hidden = true;
-    Spec off{"off"};
+    Recipe off{"off"};
     off.rect = {-16, -8, 60, 50};
-    Spec clip{"clip"};
+    Recipe clip{"clip"};
     clip.clipped = true;
     const struct {
         std::int32_t flags;
@@ -208,7 +208,7 @@ TEST_F(LayerMerge, MergeAllShowsTheSamePicture) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.flags);
         clearList();
-        build({bottom, folderSpec("folder", 150), inFolder, hidden, off, clip});
+        build({bottom, folderRecipe("folder", 150), inFolder, hidden, off, clip});
         const std::vector<std::uint32_t> before = composite();
         XDib32 image;
         ASSERT_TRUE(image.create(kPaper.w, kPaper.h, true));
@@ -226,11 +226,11 @@ TEST_F(LayerMerge, MergeAllShowsTheSamePicture) {
 }
 
 TEST_F(LayerMerge, FlattenedFolderShowsItsContents) {
-    Spec inner = layerSpec("inner", kBlendNormal, 255, 1);
+    Recipe inner = layerRecipe("inner", kBlendNormal, 255, 1);
     inner.rect = {40, 30, 100, 70};
-    Spec sub = layerSpec("sub", kBlendNormal, 160, 2);
-    build({Spec{"paper"}, folderSpec("folder", 120), inner, folderSpec("nested", 200, 1), sub,
-           Spec{"top"}});
+    Recipe sub = layerRecipe("sub", kBlendNormal, 160, 2);
+    build({Recipe{"paper"}, folderRecipe("folder", 120), inner, folderRecipe("nested", 200, 1), sub,
+           Recipe{"top"}});
     const std::vector<std::uint32_t> before = composite();
     std::int32_t n = 0;
     Rect shown;
@@ -250,10 +250,10 @@ TEST_F(LayerMerge, EveryThreadCountMergesTheSameLayer) {
     // onto a faint one (the faint one's opacity and the texture go into the alpha block by
     // block), a folder flattened and the visible layers merged keeping transparency (the
     // block merges of each layer).
-    Spec faint = layerSpec("faint", kBlendNormal, 170, 0);
-    Spec textured = layerSpec("textured", kBlendMultiply, 230, 0);
+    Recipe faint = layerRecipe("faint", kBlendNormal, 170, 0);
+    Recipe textured = layerRecipe("textured", kBlendMultiply, 230, 0);
     textured.rect = {-30, 17, 300, 250};
-    Spec inner = layerSpec("inner", kBlendScreen, 200, 1);
+    Recipe inner = layerRecipe("inner", kBlendScreen, 200, 1);
     inner.rect = {5, -9, 280, 240};
     const auto pixels = [](const LayerBase &layer) {
         std::vector<std::uint32_t> out;
@@ -299,7 +299,7 @@ TEST_F(LayerMerge, EveryThreadCountMergesTheSameLayer) {
             list.setPaperSize({260, 230});
             std::mt19937 rng(9);
             test::buildPaintedStack(
-                list, {Spec{"paper"}, faint, textured, folderSpec("folder", 190), inner}, rng);
+                list, {Recipe{"paper"}, faint, textured, folderRecipe("folder", 190), inner}, rng);
             ASSERT_TRUE(list.at(2)->setTexture(test::rampTexture(4, true), nullptr));
             const ScopedThreadCount threads(n);
             const std::vector<std::uint32_t> merged = c.merge();
@@ -312,10 +312,10 @@ TEST_F(LayerMerge, EveryThreadCountMergesTheSameLayer) {
 }
 
 TEST_F(LayerMerge, BlendLayerIntoMergesPlanesAndRestoresAttributes) {
-    Spec dst{"dst"};
+    Recipe dst{"dst"};
     dst.border = 100;
     dst.opacity = 90;
-    Spec src{"src"};
+    Recipe src{"src"};
     src.border = 100;
     src.mode = kBlendMultiply;
     src.opacity = 40;
@@ -346,10 +346,10 @@ TEST_F(LayerMerge, BlendLayerIntoMergesPlanesAndRestoresAttributes) {
 }
 
 TEST_F(LayerMerge, FailedMergesLeaveTheStackAsItWas) {
-    Spec clip{"clip"};
+    Recipe clip{"clip"};
     clip.clipped = true;
-    build(
-        {Spec{"a"}, Spec{"b"}, clip, folderSpec("f", 255), layerSpec("in", kBlendNormal, 255, 1)});
+    build({Recipe{"a"}, Recipe{"b"}, clip, folderRecipe("f", 255),
+           layerRecipe("in", kBlendNormal, 255, 1)});
     const std::vector<const LayerBase *> was = objects();
     const std::vector<std::uint32_t> before = composite();
     XDib32 image;

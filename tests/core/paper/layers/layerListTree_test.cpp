@@ -12,7 +12,7 @@ namespace {
 using test::buildStack;
 using test::depths;
 using test::names;
-using test::RowSpec;
+using test::RowRecipe;
 
 constexpr std::int32_t N = kLayerTypeNormal;
 constexpr std::int32_t F = kLayerTypeFolder;
@@ -23,7 +23,7 @@ constexpr std::int32_t F = kLayerTypeFolder;
 //   2 F1 folder    6 E  (in F2)
 //   3 C  (in F1)   7 G  (in F2, hidden)
 //                  8 H
-std::vector<RowSpec> sampleStack() {
+std::vector<RowRecipe> sampleStack() {
     return {{"A"},       {"B", N, 0, true},        {"F1", F, 0},
             {"C", N, 1}, {"D", N, 1, true},        {"F2", F, 1, false, false, true},
             {"E", N, 2}, {"G", N, 2, false, true}, {"H"}};

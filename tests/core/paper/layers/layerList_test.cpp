@@ -8,8 +8,8 @@ namespace {
 using test::buildStack;
 using test::names;
 
-std::vector<test::RowSpec> flat(std::initializer_list<const char *> rowNames) {
-    std::vector<test::RowSpec> rows;
+std::vector<test::RowRecipe> flat(std::initializer_list<const char *> rowNames) {
+    std::vector<test::RowRecipe> rows;
     for (const char *n : rowNames) {
         rows.push_back({n});
     }
