@@ -1,9 +1,11 @@
 #include "platform/imageResize.h"
 
+#include "platform/cpuLevel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <new>
 #include <vector>
 
@@ -33,6 +35,39 @@ struct Axis {
                 --b;
             from[std::size_t(i)] = a;
             to[std::size_t(i)] = b;
+        }
+    }
+};
+
+// The horizontal taps of two neighbouring four-channel outputs side by side, for eight-float
+// vectors (left pixel in the low half). The shorter group is padded at its end with zero
+// weights: a sum that starts at +0 never becomes -0, so adding the zero products leaves each
+// lane's sum exactly as the output's own taps make it.
+struct PairTaps {
+    std::vector<std::int32_t> start;       // per pair, its first tap; one more entry ends the last
+    std::vector<std::int32_t> left, right; // per tap, float offsets into the converted row
+    std::vector<float> weight;             // per tap, four copies of each side's weight
+
+    void build(const Axis &a, int outW, std::int32_t first) {
+        const int pairs = outW / 2;
+        start.assign(std::size_t(pairs) + 1, 0);
+        left.clear();
+        right.clear();
+        weight.clear();
+        for (int p = 0; p < pairs; ++p) {
+            const std::size_t l = std::size_t(2 * p), r = l + 1;
+            const int nl = a.to[l] - a.from[l], nr = a.to[r] - a.from[r];
+            for (int k = 0; k < std::max(nl, nr); ++k) {
+                const auto side = [&](std::size_t i, int n, std::vector<std::int32_t> &offset) {
+                    const int t = std::min(a.from[i] + std::min(k, std::max(n - 1, 0)), a.taps - 1);
+                    const std::size_t at = i * std::size_t(a.taps) + std::size_t(t);
+                    offset.push_back((a.index[at] - first) * 4);
+                    weight.insert(weight.end(), 4, k < n ? a.weight[at] : 0.0f);
+                };
+                side(l, nl, left);
+                side(r, nr, right);
+            }
+            start[std::size_t(p) + 1] = std::int32_t(left.size());
         }
     }
 };
@@ -129,6 +164,58 @@ __m128 pixelFloats(const std::uint8_t *p) {
     return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero));
 }
 
+MORVANE_TARGET_AVX2_BEGIN
+
+// The four-channel row loops two pixels to a vector. Each lane does the products and sums of
+// the one-pixel loops in their order (no fused multiply-add), so the bytes are the same.
+
+// Bytes of `count` pixels to floats.
+void pixelsToFloatsAvx2(const std::uint8_t *s, std::int32_t count, float *out) {
+    std::int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i * 4));
+        _mm256_storeu_ps(out + i * 4, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two)));
+    }
+    if (i < count)
+        _mm_storeu_ps(out + i * 4, pixelFloats(s + i * 4));
+}
+
+// The horizontal sums of one row; the last output of an odd width is left to the caller.
+void filterPairsAvx2(const PairTaps &pairs, const float *pixels, float *out) {
+    const std::size_t count = pairs.start.size() - 1;
+    for (std::size_t p = 0; p < count; ++p) {
+        __m256 acc = _mm256_setzero_ps();
+        for (std::int32_t t = pairs.start[p]; t < pairs.start[p + 1]; ++t) {
+            const __m256 both = _mm256_insertf128_ps(
+                _mm256_castps128_ps256(_mm_loadu_ps(pixels + pairs.left[std::size_t(t)])),
+                _mm_loadu_ps(pixels + pairs.right[std::size_t(t)]), 1);
+            acc = _mm256_add_ps(
+                acc, _mm256_mul_ps(_mm256_loadu_ps(&pairs.weight[std::size_t(t) * 8]), both));
+        }
+        _mm256_storeu_ps(out + p * 8, acc);
+    }
+}
+
+// The vertical sums and roundings of `floats` (a multiple of eight) of one output row.
+void verticalPairsAvx2(const float *const *taps, const float *weight, int from, int to,
+                       std::size_t floats, std::uint8_t *d) {
+    const __m256 half = _mm256_set1_ps(0.5f), low = _mm256_setzero_ps(),
+                 high = _mm256_set1_ps(255.0f);
+    for (std::size_t k = 0; k < floats; k += 8) {
+        __m256 acc = _mm256_setzero_ps();
+        for (int t = from; t < to; ++t)
+            acc = _mm256_add_ps(
+                acc, _mm256_mul_ps(_mm256_set1_ps(weight[t]), _mm256_loadu_ps(taps[t] + k)));
+        const __m256i v =
+            _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(acc, half), low), high));
+        const __m128i words =
+            _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + k), _mm_packus_epi16(words, words));
+    }
+}
+
+MORVANE_TARGET_AVX2_END
+
 // One or four channels. Four are worked with a pixel's channels in one vector: every channel
 // sees the same products and sums, in the same order, as a channel worked alone, so the bytes
 // are the same either way.
@@ -144,6 +231,14 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
     const auto [lowest, highest] = std::minmax_element(xa.index.begin(), xa.index.end());
     const std::int32_t first = *lowest, span = *highest - *lowest + 1;
     std::vector<float> pixels(four ? std::size_t(span) * 4 : 0);
+    // With AVX2 the four-channel loops take two pixels at a time; `paired` outputs of each
+    // row go that way, an odd last one the one-pixel way.
+    static const bool avx2 = cpuHasAvx2();
+    const bool wide = four && avx2;
+    const int paired = wide ? outW & ~1 : 0;
+    PairTaps pairs;
+    if (wide)
+        pairs.build(xa, outW, first);
     const auto filteredRow = [&](std::int32_t y) -> const float * {
         const std::size_t slot = std::size_t(y % ring);
         float *out = &rows[slot * rowFloats];
@@ -151,13 +246,19 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
             return out;
         held[slot] = y;
         const std::uint8_t *s = src + std::ptrdiff_t(y) * srcStride;
-        const std::int32_t *index = xa.index.data();
-        const float *weight = xa.weight.data();
         if (four) {
-            for (std::int32_t i = 0; i < span; ++i)
-                _mm_storeu_ps(&pixels[std::size_t(i) * 4],
-                              pixelFloats(s + std::ptrdiff_t(first + i) * 4));
-            for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
+            if (wide) {
+                pixelsToFloatsAvx2(s + std::ptrdiff_t(first) * 4, span, pixels.data());
+                filterPairsAvx2(pairs, pixels.data(), out);
+            } else {
+                for (std::int32_t i = 0; i < span; ++i)
+                    _mm_storeu_ps(&pixels[std::size_t(i) * 4],
+                                  pixelFloats(s + std::ptrdiff_t(first + i) * 4));
+            }
+            const std::size_t done = std::size_t(paired) * std::size_t(xa.taps);
+            const std::int32_t *index = xa.index.data() + done;
+            const float *weight = xa.weight.data() + done;
+            for (int i = paired; i < outW; ++i, index += xa.taps, weight += xa.taps) {
                 __m128 acc = _mm_setzero_ps();
                 for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
                     acc = _mm_add_ps(
@@ -167,6 +268,8 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
             }
             return out;
         }
+        const std::int32_t *index = xa.index.data();
+        const float *weight = xa.weight.data();
         for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
             float acc = 0.0f;
             for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
@@ -187,7 +290,10 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
         std::uint8_t *d = dst + std::ptrdiff_t(j) * dstStride;
         if (four) {
             // One pixel at a time, each channel rounded as toByte rounds it.
-            for (std::size_t k = 0; k < rowFloats; k += 4) {
+            const std::size_t done = std::size_t(paired) * 4;
+            if (wide)
+                verticalPairsAvx2(taps.data(), weight, from, to, done, d);
+            for (std::size_t k = done; k < rowFloats; k += 4) {
                 __m128 acc = _mm_setzero_ps();
                 for (int t = from; t < to; ++t)
                     acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
