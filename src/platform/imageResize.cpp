@@ -40,35 +40,37 @@ struct Axis {
 };
 
 // The horizontal taps of two neighbouring four-channel outputs side by side, for eight-float
-// vectors (left pixel in the low half). The shorter group is padded at its end with zero
-// weights: a sum that starts at +0 never becomes -0, so adding the zero products leaves each
-// lane's sum exactly as the output's own taps make it.
+// vectors (left pixel in the low half). Every pair gets as many taps as the longest group, the
+// shorter groups padded at their end with zero weights: a sum that starts at +0 never becomes
+// -0, so adding the zero products leaves each lane's sum exactly as the output's own taps make
+// it, and one count for all pairs keeps the loop free of mispredicted exits.
 struct PairTaps {
-    std::vector<std::int32_t> start;       // per pair, its first tap; one more entry ends the last
+    int count = 0;                         // taps of every pair
     std::vector<std::int32_t> left, right; // per tap, float offsets into the converted row
     std::vector<float> weight;             // per tap, four copies of each side's weight
 
     void build(const Axis &a, int outW, std::int32_t first) {
         const int pairs = outW / 2;
-        start.assign(std::size_t(pairs) + 1, 0);
+        const auto length = [&](int i) { return a.to[std::size_t(i)] - a.from[std::size_t(i)]; };
+        count = 0;
+        for (int i = 0; i < 2 * pairs; ++i)
+            count = std::max(count, length(i));
         left.clear();
         right.clear();
         weight.clear();
-        for (int p = 0; p < pairs; ++p) {
-            const std::size_t l = std::size_t(2 * p), r = l + 1;
-            const int nl = a.to[l] - a.from[l], nr = a.to[r] - a.from[r];
-            for (int k = 0; k < std::max(nl, nr); ++k) {
-                const auto side = [&](std::size_t i, int n, std::vector<std::int32_t> &offset) {
-                    const int t = std::min(a.from[i] + std::min(k, std::max(n - 1, 0)), a.taps - 1);
-                    const std::size_t at = i * std::size_t(a.taps) + std::size_t(t);
-                    offset.push_back((a.index[at] - first) * 4);
-                    weight.insert(weight.end(), 4, k < n ? a.weight[at] : 0.0f);
-                };
-                side(l, nl, left);
-                side(r, nr, right);
+        const auto side = [&](int i, int k, std::vector<std::int32_t> &offset) {
+            const int n = length(i);
+            const int t =
+                std::min(a.from[std::size_t(i)] + std::min(k, std::max(n - 1, 0)), a.taps - 1);
+            const std::size_t at = std::size_t(i) * std::size_t(a.taps) + std::size_t(t);
+            offset.push_back((a.index[at] - first) * 4);
+            weight.insert(weight.end(), 4, k < n ? a.weight[at] : 0.0f);
+        };
+        for (int p = 0; p < pairs; ++p)
+            for (int k = 0; k < count; ++k) {
+                side(2 * p, k, left);
+                side(2 * p + 1, k, right);
             }
-            start[std::size_t(p) + 1] = std::int32_t(left.size());
-        }
     }
 };
 
@@ -182,10 +184,10 @@ void pixelsToFloatsAvx2(const std::uint8_t *s, std::int32_t count, float *out) {
 
 // The horizontal sums of one row; the last output of an odd width is left to the caller.
 void filterPairsAvx2(const PairTaps &pairs, const float *pixels, float *out) {
-    const std::size_t count = pairs.start.size() - 1;
-    for (std::size_t p = 0; p < count; ++p) {
+    const std::size_t taps = pairs.left.size();
+    for (std::size_t p = 0, t = 0; t < taps; ++p) {
         __m256 acc = _mm256_setzero_ps();
-        for (std::int32_t t = pairs.start[p]; t < pairs.start[p + 1]; ++t) {
+        for (const std::size_t end = t + std::size_t(pairs.count); t < end; ++t) {
             const __m256 both = _mm256_insertf128_ps(
                 _mm256_castps128_ps256(_mm_loadu_ps(pixels + pairs.left[std::size_t(t)])),
                 _mm_loadu_ps(pixels + pairs.right[std::size_t(t)]), 1);
@@ -239,6 +241,11 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
     PairTaps pairs;
     if (wide)
         pairs.build(xa, outW, first);
+    // Rows are filtered top to bottom, and a tile's rows lie far apart in a large image: the
+    // span of a row a little further down is fetched into the cache while this one is worked.
+    constexpr std::int32_t ahead = 2;
+    const std::int32_t lastRow = *std::max_element(ya.index.begin(), ya.index.end());
+    const std::size_t spanBytes = std::size_t(span) * std::size_t(channels);
     const auto filteredRow = [&](std::int32_t y) -> const float * {
         const std::size_t slot = std::size_t(y % ring);
         float *out = &rows[slot * rowFloats];
@@ -246,6 +253,13 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
             return out;
         held[slot] = y;
         const std::uint8_t *s = src + std::ptrdiff_t(y) * srcStride;
+        if (y + ahead <= lastRow) {
+            const char *next = reinterpret_cast<const char *>(
+                s + std::ptrdiff_t(ahead) * srcStride + std::ptrdiff_t(first) * channels);
+            for (std::size_t b = 0; b < spanBytes; b += 64)
+                _mm_prefetch(next + b, _MM_HINT_T0);
+            _mm_prefetch(next + spanBytes - 1, _MM_HINT_T0);
+        }
         if (four) {
             if (wide) {
                 pixelsToFloatsAvx2(s + std::ptrdiff_t(first) * 4, span, pixels.data());
