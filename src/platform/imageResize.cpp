@@ -3,6 +3,8 @@
 #include "platform/cpuLevel.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
@@ -221,8 +223,8 @@ MORVANE_TARGET_AVX2_END
 // One or four channels. Four are worked with a pixel's channels in one vector: every channel
 // sees the same products and sums, in the same order, as a channel worked alone, so the bytes
 // are the same either way.
-void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis &ya,
-              std::uint8_t *dst, int dstStride, int outW, int outH, int channels) {
+void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const PairTaps *pairs,
+              const Axis &ya, std::uint8_t *dst, int dstStride, int outW, int outH, int channels) {
     const bool four = channels == 4;
     const std::size_t rowFloats = std::size_t(outW) * std::size_t(channels);
     // Horizontally filtered source rows, kept in a ring indexed by source row.
@@ -233,14 +235,10 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
     const auto [lowest, highest] = std::minmax_element(xa.index.begin(), xa.index.end());
     const std::int32_t first = *lowest, span = *highest - *lowest + 1;
     std::vector<float> pixels(four ? std::size_t(span) * 4 : 0);
-    // With AVX2 the four-channel loops take two pixels at a time; `paired` outputs of each
-    // row go that way, an odd last one the one-pixel way.
-    static const bool avx2 = cpuHasAvx2();
-    const bool wide = four && avx2;
+    // With AVX2 the four-channel loops take two pixels at a time (the paired taps given);
+    // `paired` outputs of each row go that way, an odd last one the one-pixel way.
+    const bool wide = pairs != nullptr;
     const int paired = wide ? outW & ~1 : 0;
-    PairTaps pairs;
-    if (wide)
-        pairs.build(xa, outW, first);
     // Rows are filtered top to bottom, and a tile's rows lie far apart in a large image: the
     // span of a row a little further down is fetched into the cache while this one is worked.
     constexpr std::int32_t ahead = 2;
@@ -263,7 +261,7 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
         if (four) {
             if (wide) {
                 pixelsToFloatsAvx2(s + std::ptrdiff_t(first) * 4, span, pixels.data());
-                filterPairsAvx2(pairs, pixels.data(), out);
+                filterPairsAvx2(*pairs, pixels.data(), out);
             } else {
                 for (std::int32_t i = 0; i < span; ++i)
                     _mm_storeu_ps(&pixels[std::size_t(i) * 4],
@@ -360,17 +358,86 @@ bool usableFraction(double f) {
     return std::isfinite(f) && f > 0.0 && f < 1e6;
 }
 
+// The inputs that decide an axis's taps.
+struct AxisKey {
+    int outLen;
+    std::uint64_t origin, fraction; // the doubles' bits
+    int interpolation;
+    int srcLen;
+    bool operator==(const AxisKey &) const = default;
+};
+
+// The tiles of a display block share one row axis along each tile row and one column axis down
+// each column, so a thread keeps the last few short axes it built (with their paired taps)
+// instead of working out the same weights for every tile: the same inputs give the same taps,
+// bit for bit. Long axes, of whole-image resizes, are built each time and not held.
+class AxisCache {
+public:
+    static constexpr int kMaxCachedLength = 256;
+
+    struct Entry {
+        AxisKey key{};
+        bool valid = false;
+        Axis axis;
+        PairTaps pairs;
+        bool paired = false;
+    };
+
+    // The taps of the inputs; with wide, their paired taps too. Valid until the next call;
+    // a long axis is built into `spare`.
+    Entry &get(int outLen, double origin, double fraction, int interpolation, int srcLen, bool wide,
+               Entry &spare) {
+        const AxisKey key{outLen, std::bit_cast<std::uint64_t>(origin),
+                          std::bit_cast<std::uint64_t>(fraction), interpolation, srcLen};
+        Entry *e = nullptr;
+        if (outLen <= kMaxCachedLength)
+            for (Entry &c : entries_)
+                if (c.valid && c.key == key)
+                    e = &c;
+        if (!e) {
+            e = outLen <= kMaxCachedLength ? &entries_[next_++ % entries_.size()] : &spare;
+            e->valid = e->paired = false;
+            buildAxis(e->axis, outLen, origin, fraction, interpolation, srcLen);
+            e->axis.trim(outLen);
+            e->key = key;
+            e->valid = e != &spare;
+        }
+        if (wide && !e->paired) {
+            e->pairs.build(e->axis, outLen, lowestIndex(e->axis));
+            e->paired = true;
+        }
+        return *e;
+    }
+
+    static std::int32_t lowestIndex(const Axis &a) {
+        return *std::min_element(a.index.begin(), a.index.end());
+    }
+
+private:
+    std::array<Entry, 16> entries_;
+    std::size_t next_ = 0;
+};
+
+bool wideLoops(int channels) {
+    static const bool avx2 = cpuHasAvx2();
+    return channels == 4 && avx2;
+}
+
 int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double originX, double originY,
         std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction, double yFraction,
         int interpolation, int channels) {
     interpolation &= ~interSmoothEdge;
+    // One cache per direction, so that fetching one axis never drops the other.
+    thread_local AxisCache columns, rows;
     try {
-        Axis xa, ya;
-        buildAxis(xa, dstSize.width, originX, xFraction, interpolation, srcSize.width);
-        buildAxis(ya, dstSize.height, originY, yFraction, interpolation, srcSize.height);
-        xa.trim(dstSize.width);
-        ya.trim(dstSize.height);
-        resample(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height, channels);
+        const bool wide = wideLoops(channels);
+        AxisCache::Entry longX, longY;
+        const AxisCache::Entry &x = columns.get(dstSize.width, originX, xFraction, interpolation,
+                                                srcSize.width, wide, longX);
+        const AxisCache::Entry &y = rows.get(dstSize.height, originY, yFraction, interpolation,
+                                             srcSize.height, false, longY);
+        resample(src, srcStride, x.axis, wide ? &x.pairs : nullptr, y.axis, dst, dstStride,
+                 dstSize.width, dstSize.height, channels);
     } catch (const std::bad_alloc &) {
         return imageNoMemory;
     }

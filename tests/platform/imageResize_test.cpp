@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace morvane {
@@ -189,6 +190,52 @@ TEST(ImageResize, FourChannelsGiveEachChannelsOwnBytes) {
                             << "channel " << ch << " at " << x << ", " << y;
             }
         }
+}
+
+// A thread keeps the taps of the tiles it resized recently. A resize that differs from an
+// earlier one in any one input (origin, fraction, kind, source width, destination width) gets
+// the bytes it gets in a thread that never resized anything.
+TEST(ImageResize, ResultsDoNotDependOnEarlierResizes) {
+    const Image src = randomImage(90, 70, 4, 9);
+    struct Call {
+        const char *name;
+        int srcWidth;
+        double shift, fraction;
+        int kind, dstWidth;
+    };
+    const Call base{"base", 90, 0.0, 3.03, interSuper, 16};
+    const Call variants[] = {
+        {"origin", 90, 0.5, 3.03, interSuper, 16},
+        {"fraction", 90, 0.0, 2.5, interSuper, 16},
+        {"kind", 90, 0.0, 3.03, interCubic, 16},
+        {"source width", 50, 0.0, 3.03, interSuper, 16},
+        {"destination width", 90, 0.0, 3.03, interSuper, 15},
+    };
+    const auto resize = [&](const Call &c) {
+        Image out(16, 16, 4, 0xEE);
+        EXPECT_EQ(resizeShift8uC4(src.px.data(), {c.srcWidth, src.h}, src.stride(),
+                                  {10, 10, c.srcWidth - 10, 50}, out.px.data(), out.stride(),
+                                  {c.dstWidth, 16}, c.fraction, c.fraction, c.shift, c.shift,
+                                  c.kind),
+                  imageOk);
+        return out.px;
+    };
+    const auto inNewThread = [&](const Call &c) {
+        Bytes result;
+        std::thread([&] { result = resize(c); }).join();
+        return result;
+    };
+    const Bytes fresh = inNewThread(base);
+    for (const Call &v : variants) {
+        SCOPED_TRACE(v.name);
+        const Bytes own = inNewThread(v);
+        ASSERT_NE(own, fresh) << "the variant must change the result";
+        std::thread([&] {
+            EXPECT_EQ(resize(base), fresh);
+            EXPECT_EQ(resize(v), own);
+            EXPECT_EQ(resize(base), fresh);
+        }).join();
+    }
 }
 
 TEST(ImageResize, EnlargingNearestRepeatsPixels) {
