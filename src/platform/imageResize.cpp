@@ -370,10 +370,11 @@ struct AxisKey {
 // The tiles of a display block share one row axis along each tile row and one column axis down
 // each column, so a thread keeps the last few short axes it built (with their paired taps)
 // instead of working out the same weights for every tile: the same inputs give the same taps,
-// bit for bit. Long axes, of whole-image resizes, are built each time and not held.
+// bit for bit. Axes spanning many source pixels (whole-image resizes, tiles of strong
+// reductions) are built each time and not held, which bounds what a thread keeps.
 class AxisCache {
 public:
-    static constexpr int kMaxCachedLength = 256;
+    static constexpr double kMaxCachedSpan = 512.0; // source pixels
 
     struct Entry {
         AxisKey key{};
@@ -384,18 +385,19 @@ public:
     };
 
     // The taps of the inputs; with wide, their paired taps too. Valid until the next call;
-    // a long axis is built into `spare`.
+    // an axis that is not held is built into `spare`.
     Entry &get(int outLen, double origin, double fraction, int interpolation, int srcLen, bool wide,
                Entry &spare) {
         const AxisKey key{outLen, std::bit_cast<std::uint64_t>(origin),
                           std::bit_cast<std::uint64_t>(fraction), interpolation, srcLen};
+        const bool held = outLen * std::max(fraction, 1.0) <= kMaxCachedSpan;
         Entry *e = nullptr;
-        if (outLen <= kMaxCachedLength)
+        if (held)
             for (Entry &c : entries_)
                 if (c.valid && c.key == key)
                     e = &c;
         if (!e) {
-            e = outLen <= kMaxCachedLength ? &entries_[next_++ % entries_.size()] : &spare;
+            e = held ? &entries_[next_++ % entries_.size()] : &spare;
             e->valid = e->paired = false;
             buildAxis(e->axis, outLen, origin, fraction, interpolation, srcLen);
             e->axis.trim(outLen);

@@ -46,7 +46,8 @@ const int allKinds[] = {interNearest, interLinear, interCubic, interSuper, inter
 TEST(ImageResize, FlatImageStaysFlat) {
     for (int ch : {1, 4})
         for (int kind : allKinds)
-            for (auto [w, h] : {std::pair{7, 5}, std::pair{40, 40}, std::pair{131, 3}}) {
+            for (auto [w, h] :
+                 {std::pair{7, 5}, std::pair{40, 40}, std::pair{131, 3}, std::pair{600, 2}}) {
                 SCOPED_TRACE(std::to_string(ch) + " ch, kind " + std::to_string(kind) + ", " +
                              std::to_string(w) + "x" + std::to_string(h));
                 const Image src(23, 17, ch, 201);
