@@ -1,9 +1,13 @@
 #include "platform/imageResize.h"
 
+#include "platform/cpuLevel.h"
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <new>
 #include <vector>
 
@@ -34,6 +38,41 @@ struct Axis {
             from[std::size_t(i)] = a;
             to[std::size_t(i)] = b;
         }
+    }
+};
+
+// The horizontal taps of two neighbouring four-channel outputs side by side, for eight-float
+// vectors (left pixel in the low half). Every pair gets as many taps as the longest group, the
+// shorter groups padded at their end with zero weights: a sum that starts at +0 never becomes
+// -0, so adding the zero products leaves each lane's sum exactly as the output's own taps make
+// it, and one count for all pairs keeps the loop free of mispredicted exits.
+struct PairTaps {
+    int count = 0;                         // taps of every pair
+    std::vector<std::int32_t> left, right; // per tap, float offsets into the converted row
+    std::vector<float> weight;             // per tap, four copies of each side's weight
+
+    void build(const Axis &a, int outW, std::int32_t first) {
+        const int pairs = outW / 2;
+        const auto length = [&](int i) { return a.to[std::size_t(i)] - a.from[std::size_t(i)]; };
+        count = 0;
+        for (int i = 0; i < 2 * pairs; ++i)
+            count = std::max(count, length(i));
+        left.clear();
+        right.clear();
+        weight.clear();
+        const auto side = [&](int i, int k, std::vector<std::int32_t> &offset) {
+            const int n = length(i);
+            const int t =
+                std::min(a.from[std::size_t(i)] + std::min(k, std::max(n - 1, 0)), a.taps - 1);
+            const std::size_t at = std::size_t(i) * std::size_t(a.taps) + std::size_t(t);
+            offset.push_back((a.index[at] - first) * 4);
+            weight.insert(weight.end(), 4, k < n ? a.weight[at] : 0.0f);
+        };
+        for (int p = 0; p < pairs; ++p)
+            for (int k = 0; k < count; ++k) {
+                side(2 * p, k, left);
+                side(2 * p + 1, k, right);
+            }
     }
 };
 
@@ -129,11 +168,63 @@ __m128 pixelFloats(const std::uint8_t *p) {
     return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero));
 }
 
+MORVANE_TARGET_AVX2_BEGIN
+
+// The four-channel row loops two pixels to a vector. Each lane does the products and sums of
+// the one-pixel loops in their order (no fused multiply-add), so the bytes are the same.
+
+// Bytes of `count` pixels to floats.
+void pixelsToFloatsAvx2(const std::uint8_t *s, std::int32_t count, float *out) {
+    std::int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i * 4));
+        _mm256_storeu_ps(out + i * 4, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two)));
+    }
+    if (i < count)
+        _mm_storeu_ps(out + i * 4, pixelFloats(s + i * 4));
+}
+
+// The horizontal sums of one row; the last output of an odd width is left to the caller.
+void filterPairsAvx2(const PairTaps &pairs, const float *pixels, float *out) {
+    const std::size_t taps = pairs.left.size();
+    for (std::size_t p = 0, t = 0; t < taps; ++p) {
+        __m256 acc = _mm256_setzero_ps();
+        for (const std::size_t end = t + std::size_t(pairs.count); t < end; ++t) {
+            const __m256 both = _mm256_insertf128_ps(
+                _mm256_castps128_ps256(_mm_loadu_ps(pixels + pairs.left[std::size_t(t)])),
+                _mm_loadu_ps(pixels + pairs.right[std::size_t(t)]), 1);
+            acc = _mm256_add_ps(
+                acc, _mm256_mul_ps(_mm256_loadu_ps(&pairs.weight[std::size_t(t) * 8]), both));
+        }
+        _mm256_storeu_ps(out + p * 8, acc);
+    }
+}
+
+// The vertical sums and roundings of `floats` (a multiple of eight) of one output row.
+void verticalPairsAvx2(const float *const *taps, const float *weight, int from, int to,
+                       std::size_t floats, std::uint8_t *d) {
+    const __m256 half = _mm256_set1_ps(0.5f), low = _mm256_setzero_ps(),
+                 high = _mm256_set1_ps(255.0f);
+    for (std::size_t k = 0; k < floats; k += 8) {
+        __m256 acc = _mm256_setzero_ps();
+        for (int t = from; t < to; ++t)
+            acc = _mm256_add_ps(
+                acc, _mm256_mul_ps(_mm256_set1_ps(weight[t]), _mm256_loadu_ps(taps[t] + k)));
+        const __m256i v =
+            _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(acc, half), low), high));
+        const __m128i words =
+            _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + k), _mm_packus_epi16(words, words));
+    }
+}
+
+MORVANE_TARGET_AVX2_END
+
 // One or four channels. Four are worked with a pixel's channels in one vector: every channel
 // sees the same products and sums, in the same order, as a channel worked alone, so the bytes
 // are the same either way.
-void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis &ya,
-              std::uint8_t *dst, int dstStride, int outW, int outH, int channels) {
+void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const PairTaps *pairs,
+              const Axis &ya, std::uint8_t *dst, int dstStride, int outW, int outH, int channels) {
     const bool four = channels == 4;
     const std::size_t rowFloats = std::size_t(outW) * std::size_t(channels);
     // Horizontally filtered source rows, kept in a ring indexed by source row.
@@ -144,6 +235,15 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
     const auto [lowest, highest] = std::minmax_element(xa.index.begin(), xa.index.end());
     const std::int32_t first = *lowest, span = *highest - *lowest + 1;
     std::vector<float> pixels(four ? std::size_t(span) * 4 : 0);
+    // With AVX2 the four-channel loops take two pixels at a time (the paired taps given);
+    // `paired` outputs of each row go that way, an odd last one the one-pixel way.
+    const bool wide = pairs != nullptr;
+    const int paired = wide ? outW & ~1 : 0;
+    // Rows are filtered top to bottom, and a tile's rows lie far apart in a large image: the
+    // span of a row a little further down is fetched into the cache while this one is worked.
+    constexpr std::int32_t ahead = 2;
+    const std::int32_t lastRow = *std::max_element(ya.index.begin(), ya.index.end());
+    const std::size_t spanBytes = std::size_t(span) * std::size_t(channels);
     const auto filteredRow = [&](std::int32_t y) -> const float * {
         const std::size_t slot = std::size_t(y % ring);
         float *out = &rows[slot * rowFloats];
@@ -151,13 +251,26 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
             return out;
         held[slot] = y;
         const std::uint8_t *s = src + std::ptrdiff_t(y) * srcStride;
-        const std::int32_t *index = xa.index.data();
-        const float *weight = xa.weight.data();
+        if (y + ahead <= lastRow) {
+            const char *next = reinterpret_cast<const char *>(
+                s + std::ptrdiff_t(ahead) * srcStride + std::ptrdiff_t(first) * channels);
+            for (std::size_t b = 0; b < spanBytes; b += 64)
+                _mm_prefetch(next + b, _MM_HINT_T0);
+            _mm_prefetch(next + spanBytes - 1, _MM_HINT_T0);
+        }
         if (four) {
-            for (std::int32_t i = 0; i < span; ++i)
-                _mm_storeu_ps(&pixels[std::size_t(i) * 4],
-                              pixelFloats(s + std::ptrdiff_t(first + i) * 4));
-            for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
+            if (wide) {
+                pixelsToFloatsAvx2(s + std::ptrdiff_t(first) * 4, span, pixels.data());
+                filterPairsAvx2(*pairs, pixels.data(), out);
+            } else {
+                for (std::int32_t i = 0; i < span; ++i)
+                    _mm_storeu_ps(&pixels[std::size_t(i) * 4],
+                                  pixelFloats(s + std::ptrdiff_t(first + i) * 4));
+            }
+            const std::size_t done = std::size_t(paired) * std::size_t(xa.taps);
+            const std::int32_t *index = xa.index.data() + done;
+            const float *weight = xa.weight.data() + done;
+            for (int i = paired; i < outW; ++i, index += xa.taps, weight += xa.taps) {
                 __m128 acc = _mm_setzero_ps();
                 for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
                     acc = _mm_add_ps(
@@ -167,6 +280,8 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
             }
             return out;
         }
+        const std::int32_t *index = xa.index.data();
+        const float *weight = xa.weight.data();
         for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
             float acc = 0.0f;
             for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
@@ -187,7 +302,10 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Axis
         std::uint8_t *d = dst + std::ptrdiff_t(j) * dstStride;
         if (four) {
             // One pixel at a time, each channel rounded as toByte rounds it.
-            for (std::size_t k = 0; k < rowFloats; k += 4) {
+            const std::size_t done = std::size_t(paired) * 4;
+            if (wide)
+                verticalPairsAvx2(taps.data(), weight, from, to, done, d);
+            for (std::size_t k = done; k < rowFloats; k += 4) {
                 __m128 acc = _mm_setzero_ps();
                 for (int t = from; t < to; ++t)
                     acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
@@ -240,17 +358,88 @@ bool usableFraction(double f) {
     return std::isfinite(f) && f > 0.0 && f < 1e6;
 }
 
+// The inputs that decide an axis's taps.
+struct AxisKey {
+    int outLen;
+    std::uint64_t origin, fraction; // the doubles' bits
+    int interpolation;
+    int srcLen;
+    bool operator==(const AxisKey &) const = default;
+};
+
+// The tiles of a display block share one row axis along each tile row and one column axis down
+// each column, so a thread keeps the last few short axes it built (with their paired taps)
+// instead of working out the same weights for every tile: the same inputs give the same taps,
+// bit for bit. Axes spanning many source pixels (whole-image resizes, tiles of strong
+// reductions) are built each time and not held, which bounds what a thread keeps.
+class AxisCache {
+public:
+    static constexpr double kMaxCachedSpan = 512.0; // source pixels
+
+    struct Entry {
+        AxisKey key{};
+        bool valid = false;
+        Axis axis;
+        PairTaps pairs;
+        bool paired = false;
+    };
+
+    // The taps of the inputs; with wide, their paired taps too. Valid until the next call;
+    // an axis that is not held is built into `spare`.
+    Entry &get(int outLen, double origin, double fraction, int interpolation, int srcLen, bool wide,
+               Entry &spare) {
+        const AxisKey key{outLen, std::bit_cast<std::uint64_t>(origin),
+                          std::bit_cast<std::uint64_t>(fraction), interpolation, srcLen};
+        const bool held = outLen * std::max(fraction, 1.0) <= kMaxCachedSpan;
+        Entry *e = nullptr;
+        if (held)
+            for (Entry &c : entries_)
+                if (c.valid && c.key == key)
+                    e = &c;
+        if (!e) {
+            e = held ? &entries_[next_++ % entries_.size()] : &spare;
+            e->valid = e->paired = false;
+            buildAxis(e->axis, outLen, origin, fraction, interpolation, srcLen);
+            e->axis.trim(outLen);
+            e->key = key;
+            e->valid = e != &spare;
+        }
+        if (wide && !e->paired) {
+            e->pairs.build(e->axis, outLen, lowestIndex(e->axis));
+            e->paired = true;
+        }
+        return *e;
+    }
+
+    static std::int32_t lowestIndex(const Axis &a) {
+        return *std::min_element(a.index.begin(), a.index.end());
+    }
+
+private:
+    std::array<Entry, 16> entries_;
+    std::size_t next_ = 0;
+};
+
+bool wideLoops(int channels) {
+    static const bool avx2 = cpuHasAvx2();
+    return channels == 4 && avx2;
+}
+
 int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double originX, double originY,
         std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction, double yFraction,
         int interpolation, int channels) {
     interpolation &= ~interSmoothEdge;
+    // One cache per direction, so that fetching one axis never drops the other.
+    thread_local AxisCache columns, rows;
     try {
-        Axis xa, ya;
-        buildAxis(xa, dstSize.width, originX, xFraction, interpolation, srcSize.width);
-        buildAxis(ya, dstSize.height, originY, yFraction, interpolation, srcSize.height);
-        xa.trim(dstSize.width);
-        ya.trim(dstSize.height);
-        resample(src, srcStride, xa, ya, dst, dstStride, dstSize.width, dstSize.height, channels);
+        const bool wide = wideLoops(channels);
+        AxisCache::Entry longX, longY;
+        const AxisCache::Entry &x = columns.get(dstSize.width, originX, xFraction, interpolation,
+                                                srcSize.width, wide, longX);
+        const AxisCache::Entry &y = rows.get(dstSize.height, originY, yFraction, interpolation,
+                                             srcSize.height, false, longY);
+        resample(src, srcStride, x.axis, wide ? &x.pairs : nullptr, y.axis, dst, dstStride,
+                 dstSize.width, dstSize.height, channels);
     } catch (const std::bad_alloc &) {
         return imageNoMemory;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace morvane {
@@ -45,7 +46,8 @@ const int allKinds[] = {interNearest, interLinear, interCubic, interSuper, inter
 TEST(ImageResize, FlatImageStaysFlat) {
     for (int ch : {1, 4})
         for (int kind : allKinds)
-            for (auto [w, h] : {std::pair{7, 5}, std::pair{40, 40}, std::pair{131, 3}}) {
+            for (auto [w, h] :
+                 {std::pair{7, 5}, std::pair{40, 40}, std::pair{131, 3}, std::pair{600, 2}}) {
                 SCOPED_TRACE(std::to_string(ch) + " ch, kind " + std::to_string(kind) + ", " +
                              std::to_string(w) + "x" + std::to_string(h));
                 const Image src(23, 17, ch, 201);
@@ -130,29 +132,111 @@ TEST(ImageResize, ShiftedTilesJoinWithoutSeams) {
         }
 }
 
-// Four channels are resized together in vectors, one channel alone in plain floats: each
-// channel of the four must get exactly the bytes it gets resized alone, reduced and enlarged,
-// for every kind.
+// Four channels are resized together in vectors (two pixels to a vector where the processor
+// has AVX2, an odd last pixel alone), one channel alone in plain floats: each channel of the
+// four must get exactly the bytes it gets resized alone, for every kind, reduced and enlarged,
+// from the image's corner and from inside it, at widths that leave a pixel over and not.
 TEST(ImageResize, FourChannelsGiveEachChannelsOwnBytes) {
     const Image src = randomImage(83, 61, 4, 5);
+    struct Case {
+        ImageRect from;
+        int w, h;
+        double xFactor, yFactor;
+    };
+    const auto whole = [&](int w, int h) {
+        return Case{src.rect(), w, h, double(w) / src.w, double(h) / src.h};
+    };
+    // The display's tiles at 33 % lower the factor a little so that no tile overflows.
+    constexpr double third = 0.33 - 1e-7;
+    const Case cases[] = {
+        whole(27, 20),
+        whole(41, 30),
+        whole(124, 91),
+        whole(83, 61),
+        whole(9, 57),
+        whole(1, 3),
+        whole(2, 2),
+        {{0, 0, 83, 61}, 27, 20, third, third},
+        {{33, 17, 50, 44}, 16, 14, third, third},
+        {{50, 3, 33, 58}, 11, 19, third, third},
+        {{7, 9, 70, 50}, 21, 16, 0.3, 0.31},
+        {{12, 20, 64, 40}, 16, 10, 0.25, 0.25},
+        {{5, 5, 60, 50}, 43, 36, 0.71, 0.71},
+        {{40, 30, 20, 20}, 32, 32, 1.6, 1.6},
+    };
     for (int kind : allKinds)
-        for (auto [w, h] : {std::pair{27, 20}, std::pair{41, 30}, std::pair{124, 91},
-                            std::pair{83, 61}, std::pair{9, 57}}) {
-            SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(w) + "x" + std::to_string(h));
-            const Image together = resized(src, w, h, kind);
-            for (int c = 0; c < 4; ++c) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(c.w) + "x" +
+                         std::to_string(c.h) + " from " + std::to_string(c.from.x) + ", " +
+                         std::to_string(c.from.y));
+            const auto run = [&](const Image &image) {
+                Image out(c.w, c.h, image.ch, 0xEE);
+                EXPECT_EQ(resize8u(image.px.data(), image.size(), image.stride(), c.from,
+                                   out.px.data(), out.stride(), out.size(), c.xFactor, c.yFactor,
+                                   kind, image.ch),
+                          imageOk);
+                return out;
+            };
+            const Image together = run(src);
+            for (int ch = 0; ch < 4; ++ch) {
                 Image plane(src.w, src.h, 1);
                 for (int y = 0; y < src.h; ++y)
                     for (int x = 0; x < src.w; ++x)
-                        plane.at(x, y) = src.px[std::size_t((y * src.w + x) * 4 + c)];
-                const Image alone = resized(plane, w, h, kind);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                        ASSERT_EQ(together.px[std::size_t((y * w + x) * 4 + c)],
-                                  alone.px[std::size_t(y * w + x)])
-                            << "channel " << c << " at " << x << ", " << y;
+                        plane.at(x, y) = src.px[std::size_t((y * src.w + x) * 4 + ch)];
+                const Image alone = run(plane);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x)
+                        ASSERT_EQ(together.px[std::size_t((y * c.w + x) * 4 + ch)],
+                                  alone.px[std::size_t(y * c.w + x)])
+                            << "channel " << ch << " at " << x << ", " << y;
             }
         }
+}
+
+// A thread keeps the taps of the tiles it resized recently. A resize that differs from an
+// earlier one in any one input (origin, fraction, kind, source width, destination width) gets
+// the bytes it gets in a thread that never resized anything.
+TEST(ImageResize, ResultsDoNotDependOnEarlierResizes) {
+    const Image src = randomImage(90, 70, 4, 9);
+    struct Call {
+        const char *name;
+        int srcWidth;
+        double shift, fraction;
+        int kind, dstWidth;
+    };
+    const Call base{"base", 90, 0.0, 3.03, interSuper, 16};
+    const Call variants[] = {
+        {"origin", 90, 0.5, 3.03, interSuper, 16},
+        {"fraction", 90, 0.0, 2.5, interSuper, 16},
+        {"kind", 90, 0.0, 3.03, interCubic, 16},
+        {"source width", 50, 0.0, 3.03, interSuper, 16},
+        {"destination width", 90, 0.0, 3.03, interSuper, 15},
+    };
+    const auto resize = [&](const Call &c) {
+        Image out(16, 16, 4, 0xEE);
+        EXPECT_EQ(resizeShift8uC4(src.px.data(), {c.srcWidth, src.h}, src.stride(),
+                                  {10, 10, c.srcWidth - 10, 50}, out.px.data(), out.stride(),
+                                  {c.dstWidth, 16}, c.fraction, c.fraction, c.shift, c.shift,
+                                  c.kind),
+                  imageOk);
+        return out.px;
+    };
+    const auto inNewThread = [&](const Call &c) {
+        Bytes result;
+        std::thread([&] { result = resize(c); }).join();
+        return result;
+    };
+    const Bytes fresh = inNewThread(base);
+    for (const Call &v : variants) {
+        SCOPED_TRACE(v.name);
+        const Bytes own = inNewThread(v);
+        ASSERT_NE(own, fresh) << "the variant must change the result";
+        std::thread([&] {
+            EXPECT_EQ(resize(base), fresh);
+            EXPECT_EQ(resize(v), own);
+            EXPECT_EQ(resize(base), fresh);
+        }).join();
+    }
 }
 
 TEST(ImageResize, EnlargingNearestRepeatsPixels) {
