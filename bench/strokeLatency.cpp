@@ -6,6 +6,7 @@
 // document's own point-to-recomposite time without a view, and QPainter::drawImage of the
 // same window rectangles from the composite with the view's transform.
 #include "benchStroke.h"
+#include "benchView.h"
 #include "gui/input/brushInput.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/modeMngr.h"
@@ -78,17 +79,9 @@ struct Canvas {
         modes.setHost(&host);
         modes.setModeValue(nullptr, {1, 0}, true, false);
         BrushInput::installHandlers();
-        CZarelView::settings().useAntiAlias = true;
-        view = std::make_unique<CZarelView>(&doc);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setFrameShape(QFrame::NoFrame);
-        view->resize(kClient.w, kClient.h);
-        view->show();
+        view = openBenchView(doc, kClient);
         layeredPaper(doc, kPaper, 10, kContent);
-        view->onPaperChanged(Box::fromSize(kPaper), 0);
-        view->refreshLayout();
-        view->renderer.budgetMs = 1 << 30;
+        showBenchPaper(*view, kPaper);
         host.view = view.get();
         tablet = std::make_unique<TabletInput>(host, 3);
         tablet->install();

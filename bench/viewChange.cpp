@@ -3,6 +3,7 @@
 // a left-right flip. Beside each, QPainter::drawImage of the same visible pixels with the same
 // transform into an image of the window's size.
 #include "benchPaper.h"
+#include "benchView.h"
 #include "core/blend/blendDispatch.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
@@ -31,18 +32,10 @@ struct Canvas {
     std::unique_ptr<CZarelView> view;
 
     Canvas() {
-        CZarelView::settings().useAntiAlias = true;
-        view = std::make_unique<CZarelView>(&doc);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setFrameShape(QFrame::NoFrame);
-        view->resize(kClient.w, kClient.h);
-        view->show();
+        view = openBenchView(doc, kClient);
         doc.newPaper(kPaper);
         paintBenchPaper(doc.paper()->composite());
-        view->onPaperChanged(Box::fromSize(kPaper), 0);
-        view->refreshLayout();
-        view->renderer.budgetMs = 1 << 30;
+        showBenchPaper(*view, kPaper);
         finish();
     }
 
