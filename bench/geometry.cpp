@@ -61,7 +61,10 @@ void rotation(double degrees, Matrix3 &m) {
 
 // Fresh: every render goes into a new block set, made (and the last one dropped) outside the
 // timing; otherwise one set is rendered into again and again. The blocks are warped on
-// `threads` worker threads.
+// `threads` worker threads. A new set takes its blocks from the block pool, which keeps the
+// slabs the last set gave back, so fresh here measures the program's own cost of a new layer,
+// not first-touch page faults: against pixman, whose fresh image is new memory, only the
+// rows rendered into memory used before compare the same work.
 void warp(benchmark::State &state, const PlaneArray4 &planes, const Matrix3 &m, Box target,
           bool fresh, std::int64_t threads = 1) {
     const ScopedThreadCount workers(static_cast<std::size_t>(threads));
