@@ -108,20 +108,34 @@ class Latencies {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // The event's time, which is also the iteration's.
     void add(Clock::time_point start, benchmark::State &state) {
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(s);
-        ms_.push_back(s * 1000.0);
+        state.SetIterationTime(record(start) / 1000.0);
     }
-    void report(benchmark::State &state) {
+    // The event's time in milliseconds, kept without timing the iteration.
+    double record(Clock::time_point start) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms_.push_back(ms);
+        return ms;
+    }
+    void record(double ms) { ms_.push_back(ms); }
+    double mean() const {
+        double sum = 0;
+        for (const double v : ms_)
+            sum += v;
+        return ms_.empty() ? 0.0 : sum / static_cast<double>(ms_.size());
+    }
+    // The 50th and 99th percentiles as counters, their names after `prefix`.
+    void report(benchmark::State &state, const std::string &prefix = "") {
         if (ms_.empty())
             return;
         std::sort(ms_.begin(), ms_.end());
         const auto at = [this](double q) {
             return ms_[std::min(ms_.size() - 1, static_cast<std::size_t>(q * ms_.size()))];
         };
-        state.counters["p50_ms"] = at(0.50);
-        state.counters["p99_ms"] = at(0.99);
+        state.counters[prefix + "p50_ms"] = at(0.50);
+        state.counters[prefix + "p99_ms"] = at(0.99);
     }
 
 private:

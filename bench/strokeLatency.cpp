@@ -3,11 +3,14 @@
 // pens of radius 20 and 200 pixels, at 100 %, 33 % and rotated by 30 degrees. Every event
 // recomposites and repaints (the redraw throttle is made due at each point), so the figures
 // are the latency of one pen movement. Reported as 50th and 99th percentiles. Beside them, the
-// document's own point-to-recomposite time without a view, and QPainter::drawImage of the
-// same window rectangles from the composite with the view's transform.
+// document's own point-to-recomposite time: a twin document with the same layers and no view
+// is given the very points the view sent, after each event, so both do the same work on the
+// same state and the per-event difference is what the view adds. And QPainter::drawImage of
+// the same window rectangles from the composite with the view's transform.
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"
+#include "gui/input/docStrokeSender.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/view/zarelView.h"
@@ -22,6 +25,8 @@
 
 #include <memory>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,10 +63,51 @@ struct Host : TabletHost, ModeMngrHost {
     }
 };
 
+// The view's strokes go to its document as ever; the twin gets the same begins and ends at
+// once and the moves when the benchmark asks, outside the timed event.
+class TwinSender : public StrokeCommandTarget {
+public:
+    TwinSender(CZarelDoc &doc, CZarelDoc &twin) : doc_(doc), twin_(twin) {}
+    bool cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
+                        const StrokeFilterParams &params) override {
+        const bool ok = doc_.cmdStrokeBegin(layer, point, params);
+        return twin_.cmdStrokeBegin(layer, point, params) && ok;
+    }
+    bool cmdStrokeMove(std::int32_t layer, const StrokePoint &point) override {
+        moves_.emplace_back(layer, point);
+        return doc_.cmdStrokeMove(layer, point);
+    }
+    bool cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) override {
+        const bool ok = doc_.cmdStrokeEnd(layer, point);
+        return replay() && twin_.cmdStrokeEnd(layer, point) && ok;
+    }
+    void prepareStrokeRedraw(std::int32_t scale) override {
+        doc_.prepareStrokeRedraw(scale);
+        twin_.prepareStrokeRedraw(scale);
+    }
+    // The moves the view sent since the last call, given to the twin.
+    bool replay() {
+        bool ok = true;
+        for (const auto &[layer, point] : moves_)
+            ok = twin_.cmdStrokeMove(layer, point) && ok;
+        moves_.clear();
+        return ok;
+    }
+
+private:
+    DocStrokeSender doc_, twin_;
+    std::vector<std::pair<std::int32_t, StrokePoint>> moves_;
+};
+
 struct Canvas {
     ModeMngr modes;
     Host host;
     CZarelDoc doc;
+    CZarelDoc twin;
+    // A document edits only while it has a view: the twin's is never shown or laid out, so it
+    // has nothing to draw.
+    std::unique_ptr<CZarelView> twinView;
+    TwinSender sender{doc, twin};
     std::unique_ptr<CZarelView> view;
     std::unique_ptr<TabletInput> tablet;
     QPointingDevice pen{"pen",
@@ -81,7 +127,10 @@ struct Canvas {
         BrushInput::installHandlers();
         view = openBenchView(doc, kClient);
         layeredPaper(doc, kPaper, 10, kContent);
+        twinView = std::make_unique<CZarelView>(&twin);
+        layeredPaper(twin, kPaper, 10, kContent);
         showBenchPaper(*view, kPaper);
+        BrushInput::setTargetProvider([this](CZarelView &) { return &sender; });
         host.view = view.get();
         tablet = std::make_unique<TabletInput>(host, 3);
         tablet->install();
@@ -91,9 +140,11 @@ struct Canvas {
         QApplication::sendEvent(qApp, &near);
     }
     ~Canvas() {
+        BrushInput::setTargetProvider(nullptr);
         BrushInput::setTablet(nullptr);
         tablet.reset();
         view.reset();
+        twinView.reset();
         CZarelView::services() = {};
     }
 
@@ -160,14 +211,16 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
     Canvas &c = canvas();
     penFrame().view = c.view.get();
     usePen(c.doc, radius);
+    usePen(c.twin, radius);
     c.show(display);
     const std::vector<Point> path = wavePath(kPathBox, 4);
-    Latencies latencies;
+    Latencies latencies, document, adds;
     std::size_t i = 0;
     std::size_t inStroke = 0;
     const auto begin = [&] {
         c.button(QEvent::MouseButtonPress, path[i % path.size()]);
         c.move(path[i % path.size()], pressureAt(i));
+        c.sender.replay();
     };
     begin();
     if (!BrushInput::of(*c.view).stroke().isStrokeActive()) {
@@ -176,39 +229,32 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
     }
     for (auto _ : state) {
         if (++inStroke == kStrokeLength) {
-            state.PauseTiming();
             c.button(QEvent::MouseButtonRelease, path[i % path.size()]);
             ++i;
             begin();
             inStroke = 0;
-            state.ResumeTiming();
         }
         ++i;
         const Point at = path[i % path.size()];
-        const auto start = Latencies::Clock::now();
+        auto start = Latencies::Clock::now();
         c.move(at, pressureAt(i));
-        latencies.add(start, state);
+        const double viewed = latencies.record(start);
+        state.SetIterationTime(viewed / 1000.0);
+        start = Latencies::Clock::now();
+        if (!c.sender.replay()) {
+            state.SkipWithError("the twin document refused a point");
+            break;
+        }
+        adds.record(viewed - document.record(start));
     }
     c.button(QEvent::MouseButtonRelease, path[i % path.size()]);
     penFrame().view = nullptr;
     state.SetItemsProcessed(state.iterations());
+    state.counters["adds_mean_ms"] = adds.mean();
+    state.counters["doc_mean_ms"] = document.mean();
     latencies.report(state);
-}
-
-// The document alone: the same points sent as paper points, recomposited at each one.
-void documentPoint(benchmark::State &state, std::int32_t radius) {
-    Canvas &c = canvas();
-    c.show(Shown::Full);
-    penFrame().view = nullptr;
-    usePen(c.doc, radius);
-    const std::vector<Point> path = wavePath(kPathBox, 4);
-    const auto paperPoint = [&](std::size_t i) {
-        const Point p = path[i % path.size()];
-        const Point paper = c.view->renderer.viewToPaper(Point{p.x * 65536, p.y * 65536});
-        return CZarelDoc::StrokePoint{paper.x, paper.y,
-                                      static_cast<std::int32_t>(pressureAt(i) * 65536)};
-    };
-    timeStrokePoints(state, c.doc, paperPoint, kStrokeLength);
+    document.report(state, "doc_");
+    adds.report(state, "adds_");
 }
 
 // QPainter::drawImage of each point's window rectangle (the segment's box grown by the pen's
@@ -256,7 +302,6 @@ int main(int argc, char **argv) {
             registerTimed("view/tabletToBackBuffer" + at, tabletToBackBuffer, d, radius);
             registerTimed("drawImage/sameRect" + at, painterRect, d, radius);
         }
-        registerTimed("document/pointToComposite" + pen, documentPoint, radius);
     }
     return runStrokeBenchmarks(argc, argv, penFrame(), [] { canvasSlot().reset(); });
 }

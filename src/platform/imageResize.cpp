@@ -184,10 +184,12 @@ void pixelsToFloatsAvx2(const std::uint8_t *s, std::int32_t count, float *out) {
         _mm_storeu_ps(out + i * 4, pixelFloats(s + i * 4));
 }
 
-// The horizontal sums of one row; the last output of an odd width is left to the caller.
-void filterPairsAvx2(const PairTaps &pairs, const float *pixels, float *out) {
-    const std::size_t taps = pairs.left.size();
-    for (std::size_t p = 0, t = 0; t < taps; ++p) {
+// The horizontal sums of pairs [firstPair, endPair) of one row; the last output of an odd
+// width is left to the caller.
+void filterPairsAvx2(const PairTaps &pairs, std::size_t firstPair, std::size_t endPair,
+                     const float *pixels, float *out) {
+    const std::size_t taps = endPair * std::size_t(pairs.count);
+    for (std::size_t p = firstPair, t = firstPair * std::size_t(pairs.count); t < taps; ++p) {
         __m256 acc = _mm256_setzero_ps();
         for (const std::size_t end = t + std::size_t(pairs.count); t < end; ++t) {
             const __m256 both = _mm256_insertf128_ps(
@@ -200,12 +202,13 @@ void filterPairsAvx2(const PairTaps &pairs, const float *pixels, float *out) {
     }
 }
 
-// The vertical sums and roundings of `floats` (a multiple of eight) of one output row.
+// The vertical sums and roundings of floats [begin, end) (multiples of eight) of one output
+// row.
 void verticalPairsAvx2(const float *const *taps, const float *weight, int from, int to,
-                       std::size_t floats, std::uint8_t *d) {
+                       std::size_t begin, std::size_t end, std::uint8_t *d) {
     const __m256 half = _mm256_set1_ps(0.5f), low = _mm256_setzero_ps(),
                  high = _mm256_set1_ps(255.0f);
-    for (std::size_t k = 0; k < floats; k += 8) {
+    for (std::size_t k = begin; k < end; k += 8) {
         __m256 acc = _mm256_setzero_ps();
         for (int t = from; t < to; ++t)
             acc = _mm256_add_ps(
@@ -220,30 +223,51 @@ void verticalPairsAvx2(const float *const *taps, const float *weight, int from, 
 
 MORVANE_TARGET_AVX2_END
 
+// The destination pixels a resize computes: columns [x0, x1) and rows [y0, y1).
+struct Part {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
 // One or four channels. Four are worked with a pixel's channels in one vector: every channel
 // sees the same products and sums, in the same order, as a channel worked alone, so the bytes
-// are the same either way.
+// are the same either way. Only the pixels of `part` are computed and written; each gets the
+// bytes a resize of the whole destination gives it, for an output's taps and sums do not
+// depend on which other outputs are worked.
 void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const PairTaps *pairs,
-              const Axis &ya, std::uint8_t *dst, int dstStride, int outW, int outH, int channels) {
+              const Axis &ya, std::uint8_t *dst, int dstStride, int outW, const Part &part,
+              int channels) {
     const bool four = channels == 4;
     const std::size_t rowFloats = std::size_t(outW) * std::size_t(channels);
+    // With AVX2 the four-channel loops take two pixels at a time (the paired taps given);
+    // outputs below `paired` go that way, an odd last one the one-pixel way. The pairs start
+    // at even outputs, so the part's columns widen to whole pairs.
+    const bool wide = pairs != nullptr;
+    const int paired = wide ? outW & ~1 : 0;
+    const int pairFrom = wide ? std::min(part.x0 & ~1, paired) : part.x0;
+    const int pairTo = wide ? std::min((part.x1 + 1) & ~1, paired) : part.x0;
+    const int singleFrom = wide ? std::max(part.x0, paired) : part.x0;
+    const int colFrom = wide && pairFrom < pairTo ? pairFrom : singleFrom;
+    const int colTo = std::max(pairTo, part.x1);
     // Horizontally filtered source rows, kept in a ring indexed by source row.
     const int ring = ya.taps + 1;
     std::vector<float> rows(rowFloats * std::size_t(ring));
     std::vector<std::int32_t> held(std::size_t(ring), -1);
-    // Four channels: the source columns the taps reach, converted once per source row.
+    // Four channels: the source columns the taps reach, converted once per source row. The
+    // paired taps index from the lowest column of the whole axis; only the columns the part's
+    // outputs reach are converted.
     const auto [lowest, highest] = std::minmax_element(xa.index.begin(), xa.index.end());
     const std::int32_t first = *lowest, span = *highest - *lowest + 1;
+    const auto reached =
+        std::minmax_element(xa.index.begin() + std::ptrdiff_t(colFrom) * xa.taps,
+                            xa.index.begin() + std::ptrdiff_t(colTo) * xa.taps);
+    const std::int32_t partFirst = *reached.first, partSpan = *reached.second - partFirst + 1;
     std::vector<float> pixels(four ? std::size_t(span) * 4 : 0);
-    // With AVX2 the four-channel loops take two pixels at a time (the paired taps given);
-    // `paired` outputs of each row go that way, an odd last one the one-pixel way.
-    const bool wide = pairs != nullptr;
-    const int paired = wide ? outW & ~1 : 0;
+    float *partPixels = pixels.data() + std::size_t(partFirst - first) * 4;
     // Rows are filtered top to bottom, and a tile's rows lie far apart in a large image: the
     // span of a row a little further down is fetched into the cache while this one is worked.
     constexpr std::int32_t ahead = 2;
     const std::int32_t lastRow = *std::max_element(ya.index.begin(), ya.index.end());
-    const std::size_t spanBytes = std::size_t(span) * std::size_t(channels);
+    const std::size_t spanBytes = std::size_t(partSpan) * std::size_t(channels);
     const auto filteredRow = [&](std::int32_t y) -> const float * {
         const std::size_t slot = std::size_t(y % ring);
         float *out = &rows[slot * rowFloats];
@@ -253,24 +277,25 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Pair
         const std::uint8_t *s = src + std::ptrdiff_t(y) * srcStride;
         if (y + ahead <= lastRow) {
             const char *next = reinterpret_cast<const char *>(
-                s + std::ptrdiff_t(ahead) * srcStride + std::ptrdiff_t(first) * channels);
+                s + std::ptrdiff_t(ahead) * srcStride + std::ptrdiff_t(partFirst) * channels);
             for (std::size_t b = 0; b < spanBytes; b += 64)
                 _mm_prefetch(next + b, _MM_HINT_T0);
             _mm_prefetch(next + spanBytes - 1, _MM_HINT_T0);
         }
         if (four) {
             if (wide) {
-                pixelsToFloatsAvx2(s + std::ptrdiff_t(first) * 4, span, pixels.data());
-                filterPairsAvx2(*pairs, pixels.data(), out);
+                pixelsToFloatsAvx2(s + std::ptrdiff_t(partFirst) * 4, partSpan, partPixels);
+                filterPairsAvx2(*pairs, std::size_t(pairFrom / 2), std::size_t(pairTo / 2),
+                                pixels.data(), out);
             } else {
-                for (std::int32_t i = 0; i < span; ++i)
-                    _mm_storeu_ps(&pixels[std::size_t(i) * 4],
-                                  pixelFloats(s + std::ptrdiff_t(first + i) * 4));
+                for (std::int32_t i = 0; i < partSpan; ++i)
+                    _mm_storeu_ps(partPixels + std::size_t(i) * 4,
+                                  pixelFloats(s + std::ptrdiff_t(partFirst + i) * 4));
             }
-            const std::size_t done = std::size_t(paired) * std::size_t(xa.taps);
+            const std::size_t done = std::size_t(singleFrom) * std::size_t(xa.taps);
             const std::int32_t *index = xa.index.data() + done;
             const float *weight = xa.weight.data() + done;
-            for (int i = paired; i < outW; ++i, index += xa.taps, weight += xa.taps) {
+            for (int i = singleFrom; i < part.x1; ++i, index += xa.taps, weight += xa.taps) {
                 __m128 acc = _mm_setzero_ps();
                 for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
                     acc = _mm_add_ps(
@@ -280,9 +305,10 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Pair
             }
             return out;
         }
-        const std::int32_t *index = xa.index.data();
-        const float *weight = xa.weight.data();
-        for (int i = 0; i < outW; ++i, index += xa.taps, weight += xa.taps) {
+        const std::size_t done = std::size_t(part.x0) * std::size_t(xa.taps);
+        const std::int32_t *index = xa.index.data() + done;
+        const float *weight = xa.weight.data() + done;
+        for (int i = part.x0; i < part.x1; ++i, index += xa.taps, weight += xa.taps) {
             float acc = 0.0f;
             for (int t = xa.from[std::size_t(i)]; t < xa.to[std::size_t(i)]; ++t)
                 acc += weight[t] * s[index[t]];
@@ -292,7 +318,7 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Pair
     };
     std::vector<const float *> taps(std::size_t(ya.taps));
     const __m128 half = _mm_set1_ps(0.5f), low = _mm_setzero_ps(), high = _mm_set1_ps(255.0f);
-    for (int j = 0; j < outH; ++j) {
+    for (int j = part.y0; j < part.y1; ++j) {
         const float *weight = &ya.weight[std::size_t(j) * std::size_t(ya.taps)];
         const int from = ya.from[std::size_t(j)], to = ya.to[std::size_t(j)];
         // Rows needed together span fewer than ring rows, so none evicts another here.
@@ -302,10 +328,11 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Pair
         std::uint8_t *d = dst + std::ptrdiff_t(j) * dstStride;
         if (four) {
             // One pixel at a time, each channel rounded as toByte rounds it.
-            const std::size_t done = std::size_t(paired) * 4;
             if (wide)
-                verticalPairsAvx2(taps.data(), weight, from, to, done, d);
-            for (std::size_t k = done; k < rowFloats; k += 4) {
+                verticalPairsAvx2(taps.data(), weight, from, to, std::size_t(pairFrom) * 4,
+                                  std::size_t(pairTo) * 4, d);
+            for (std::size_t k = std::size_t(singleFrom) * 4; k < std::size_t(part.x1) * 4;
+                 k += 4) {
                 __m128 acc = _mm_setzero_ps();
                 for (int t = from; t < to; ++t)
                     acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weight[t]),
@@ -318,7 +345,7 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Pair
             }
             continue;
         }
-        for (std::size_t k = 0; k < rowFloats; ++k) {
+        for (std::size_t k = std::size_t(part.x0); k < std::size_t(part.x1); ++k) {
             float acc = 0.0f;
             for (int t = from; t < to; ++t)
                 acc += weight[t] * taps[std::size_t(t)][k];
@@ -427,8 +454,19 @@ bool wideLoops(int channels) {
 
 int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double originX, double originY,
         std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction, double yFraction,
-        int interpolation, int channels) {
+        int interpolation, int channels, const ImageRect *part) {
     interpolation &= ~interSmoothEdge;
+    Part work{0, dstSize.width, 0, dstSize.height};
+    if (part) {
+        work.x0 = std::clamp(part->x, 0, dstSize.width);
+        work.y0 = std::clamp(part->y, 0, dstSize.height);
+        work.x1 = int(std::clamp<std::int64_t>(std::int64_t(part->x) + part->width, work.x0,
+                                               dstSize.width));
+        work.y1 = int(std::clamp<std::int64_t>(std::int64_t(part->y) + part->height, work.y0,
+                                               dstSize.height));
+        if (work.x0 == work.x1 || work.y0 == work.y1)
+            return imageOk;
+    }
     // One cache per direction, so that fetching one axis never drops the other.
     thread_local AxisCache columns, rows;
     try {
@@ -439,7 +477,7 @@ int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double origin
         const AxisCache::Entry &y = rows.get(dstSize.height, originY, yFraction, interpolation,
                                              srcSize.height, false, longY);
         resample(src, srcStride, x.axis, wide ? &x.pairs : nullptr, y.axis, dst, dstStride,
-                 dstSize.width, dstSize.height, channels);
+                 dstSize.width, work, channels);
     } catch (const std::bad_alloc &) {
         return imageNoMemory;
     }
@@ -450,14 +488,14 @@ int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double origin
 
 int resize8u(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
              std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFactor, double yFactor,
-             int interpolation, int channels) {
+             int interpolation, int channels, const ImageRect *part) {
     if (const int st = checkCommon(src, srcSize, srcStride, srcRect, dst, dstStride, dstSize,
                                    interpolation, channels))
         return st;
     if (!usableFraction(xFactor) || !usableFraction(yFactor))
         return imageFactorError;
     return run(src, srcSize, srcStride, srcRect.x, srcRect.y, dst, dstStride, dstSize,
-               1.0 / xFactor, 1.0 / yFactor, interpolation, channels);
+               1.0 / xFactor, 1.0 / yFactor, interpolation, channels, part);
 }
 
 int resizeFractions(ImageSize srcSize, ImageRect srcRect, double xFactor, double yFactor,
@@ -479,7 +517,8 @@ int resizeFractions(ImageSize srcSize, ImageRect srcRect, double xFactor, double
 
 int resizeShift8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
                     std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction,
-                    double yFraction, double xShift, double yShift, int interpolation) {
+                    double yFraction, double xShift, double yShift, int interpolation,
+                    const ImageRect *part) {
     if (const int st = checkCommon(src, srcSize, srcStride, srcRect, dst, dstStride, dstSize,
                                    interpolation, 4))
         return st;
@@ -487,7 +526,7 @@ int resizeShift8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, I
         !std::isfinite(yShift))
         return imageFactorError;
     return run(src, srcSize, srcStride, srcRect.x + xShift, srcRect.y + yShift, dst, dstStride,
-               dstSize, xFraction, yFraction, interpolation, 4);
+               dstSize, xFraction, yFraction, interpolation, 4, part);
 }
 
 } // namespace morvane

@@ -60,9 +60,13 @@ enum ImageStatus : int {
 // When an axis is reduced, the linear, cubic and Lanczos kernels are stretched by the
 // reduction so that every source pixel contributes (no skipping, no aliasing of fine
 // patterns). Results are rounded to the nearest level and saturated to 0..255.
+//
+// With `part` (in destination pixels), only that part of the destination is worked, plus at
+// most the column on either side that shares its vectors: every pixel written gets the bytes
+// the whole resize gives it, and the rest of the destination is left as it was.
 int resize8u(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
              std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFactor, double yFactor,
-             int interpolation, int channels);
+             int interpolation, int channels, const ImageRect *part = nullptr);
 
 // The weight of a tap at distance x (in source pixels) of the linear, cubic and Lanczos kernels
 // above, before normalisation.
@@ -75,6 +79,7 @@ int resizeFractions(ImageSize srcSize, ImageRect srcRect, double xFactor, double
 // Resize of four-channel pixels with sub-pixel source shifts (see the geometry above).
 int resizeShift8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
                     std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction,
-                    double yFraction, double xShift, double yShift, int interpolation);
+                    double yFraction, double xShift, double yShift, int interpolation,
+                    const ImageRect *part = nullptr);
 
 } // namespace morvane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -191,6 +192,65 @@ TEST(ImageResize, FourChannelsGiveEachChannelsOwnBytes) {
                             << "channel " << ch << " at " << x << ", " << y;
             }
         }
+}
+
+// A part of the destination gets exactly the bytes the whole resize gives it; outside it,
+// at most the column on either side that shares its two-pixel vectors is written (with the
+// whole resize's bytes too) and everything else keeps what was there. Parts start and end
+// at odd and even columns, take the odd last column of an odd width alone, reach past the
+// destination, and miss it.
+TEST(ImageResize, PartGetsTheWholeResizesBytes) {
+    const Image src = randomImage(83, 61, 4, 11);
+    struct Case {
+        const char *name;
+        int w, h;
+        ImageRect part;
+    };
+    const Case cases[] = {
+        {"even to even", 27, 20, {4, 3, 10, 6}},
+        {"odd to odd", 27, 20, {5, 2, 9, 7}},
+        {"odd to even", 28, 21, {3, 0, 8, 21}},
+        {"the odd last column", 27, 20, {26, 5, 1, 4}},
+        {"one pixel", 41, 30, {17, 11, 1, 1}},
+        {"past the corner", 41, 30, {30, 22, 40, 40}},
+        {"before the corner", 41, 30, {-5, -5, 8, 9}},
+        {"everything", 124, 91, {0, 0, 124, 91}},
+        {"outside", 27, 20, {27, 0, 5, 5}},
+        {"empty", 27, 20, {3, 3, 0, 4}},
+    };
+    for (int kind : allKinds)
+        for (int ch : {1, 4})
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(kind) + ", " +
+                             std::to_string(ch) + " channels");
+                Image source(src.w, src.h, ch);
+                for (std::size_t i = 0; i < source.px.size(); ++i)
+                    source.px[i] = src.px[i];
+                Image whole = resized(source, c.w, c.h, kind);
+                Image part(c.w, c.h, ch, 0xEE);
+                ASSERT_EQ(resize8u(source.px.data(), source.size(), source.stride(),
+                                   source.rect(), part.px.data(), part.stride(), part.size(),
+                                   double(c.w) / src.w, double(c.h) / src.h, kind, ch, &c.part),
+                          imageOk);
+                const int x0 = std::max(c.part.x, 0), x1 = std::min(c.part.x + c.part.width, c.w);
+                const int y0 = std::max(c.part.y, 0), y1 = std::min(c.part.y + c.part.height, c.h);
+                const bool some = x0 < x1 && y0 < y1;
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x)
+                        for (int k = 0; k < ch; ++k) {
+                            const std::uint8_t got = part.at(x, y, k);
+                            const bool inside = some && y >= y0 && y < y1 && x >= x0 && x < x1;
+                            const bool beside =
+                                some && y >= y0 && y < y1 && (x == x0 - 1 || x == x1);
+                            if (inside)
+                                ASSERT_EQ(got, whole.at(x, y, k)) << x << ", " << y;
+                            else if (beside)
+                                ASSERT_TRUE(got == 0xEE || got == whole.at(x, y, k))
+                                    << x << ", " << y;
+                            else
+                                ASSERT_EQ(got, 0xEE) << "outside the part at " << x << ", " << y;
+                        }
+            }
 }
 
 // A thread keeps the taps of the tiles it resized recently. A resize that differs from an

@@ -55,15 +55,15 @@ struct TileTally {
     }
 };
 
-// The 32 x 32 tiles of an area, from its top-left corner.
-template <typename Fn> void forEachTile(const Box &area, Fn fn) {
-    const auto count = [](std::int32_t first, std::int32_t length) {
-        return (first + length - 1) / 32 - first / 32 + 1;
-    };
-    const std::int32_t nx = count(area.x, area.w), ny = count(area.y, area.h);
-    for (std::int32_t j = 0; j < ny; ++j)
-        for (std::int32_t i = 0; i < nx; ++i)
-            fn(area.x + 32 * i, area.y + 32 * j);
+// The 32 x 32 tiles of a block (whose top-left pixel is `blockAt`) that meet `area`. The
+// tiles lie where a render of the whole block puts them whatever part is asked for, so a
+// part gets the bytes the whole block gets.
+template <typename Fn> void forEachTile(Point blockAt, const Box &area, Fn fn) {
+    const auto first = [](std::int32_t at, std::int32_t from) { return from + (at - from) / 32 * 32; };
+    const std::int32_t x0 = first(area.x, blockAt.x), y0 = first(area.y, blockAt.y);
+    for (std::int32_t Y = y0; Y < area.y + area.h; Y += 32)
+        for (std::int32_t X = x0; X < area.x + area.w; X += 32)
+            fn(X, Y);
 }
 
 std::int32_t tileInterpolation(int kind, double factor) {
@@ -92,7 +92,7 @@ std::int32_t scaleAreaTiles(BlockImgCore &image, ScaleImage &scaler, ImgBlock &b
     const Size s = source ? source->getSize() : Size{};
     const Box blockRect = image.blockRect(p);
     TileTally tally;
-    forEachTile(area, [&](std::int32_t X, std::int32_t Y) {
+    forEachTile(blockRect.position(), area, [&](std::int32_t X, std::int32_t Y) {
         const i64 x0 = i64{X} * scale, y0 = i64{Y} * scale;
         const i64 x1 = (i64{X} + 32) * scale, y1 = (i64{Y} + 32) * scale;
         if (!(x1 > 0 && x0 < i64{s.w} * 65536 && y1 > 0 && y0 < i64{s.h} * 65536))
@@ -108,8 +108,8 @@ std::int32_t scaleAreaTiles(BlockImgCore &image, ScaleImage &scaler, ImgBlock &b
     return tally.result();
 }
 
-// The tiles of `area` go into the block at their place in it: `blockAt` is the block's
-// top-left pixel, which a clipped area does not start at.
+// The tiles that meet `area` go into the block at their place in it (`blockAt` is the block's
+// top-left pixel); only their pixels inside `area` are worked.
 std::int32_t scalePlatformTiles(ScaleImage &scaler, ImgBlock &block, const Box &area,
                                 Point blockAt) {
     BMPIF *source = scaler.srcBMP;
@@ -129,12 +129,12 @@ std::int32_t scalePlatformTiles(ScaleImage &scaler, ImgBlock &block, const Box &
     const i64 hx = i64(std::trunc(65536.0 / tiles.xFactor));
     const i64 hy = i64(std::trunc(65536.0 / tiles.yFactor));
     TileTally tally;
-    forEachTile(area, [&](std::int32_t X, std::int32_t Y) {
+    forEachTile(blockAt, area, [&](std::int32_t X, std::int32_t Y) {
         const i64 sx0 = (i64{X} * hx) >> 16, sx1 = ((i64{X} + 32) * hx) >> 16;
         const i64 sy0 = (i64{Y} * hy) >> 16, sy1 = ((i64{Y} + 32) * hy) >> 16;
         if (sx1 <= 0 || sx0 >= s.w || sy1 <= 0 || sy0 >= s.h)
             return;
-        tally.add(tiles.resizeTile(*source, adapter, blockAt, {X, Y, 32, 32}), tiles);
+        tally.add(tiles.resizeTile(*source, adapter, blockAt, {X, Y, 32, 32}, &area), tiles);
     });
     return tally.result();
 }

@@ -1,5 +1,6 @@
 #include "core/base/scaleImageResize.h"
 
+#include "core/base/pixelMath.h"
 #include "platform/imageResize.h"
 #include "platform/imageWarp.h"
 
@@ -21,6 +22,14 @@ bool tileInside(BMPIF &dst, Point origin, std::int32_t x, std::int32_t y, std::i
     const Size s = dst.getSize();
     const i64 lx = i64{x} - origin.x, ly = i64{y} - origin.y;
     return w > 0 && h > 0 && lx >= 0 && ly >= 0 && lx + w <= s.w && ly + h <= s.h;
+}
+
+// A part given in destination coordinates, from the tile's corner (the resize clips it to the
+// tile); empty without a part.
+ImageRect tilePart(const Box &tile, const Box *part) {
+    if (!part)
+        return {};
+    return {clamp32(i64{part->x} - tile.x), clamp32(i64{part->y} - tile.y), part->w, part->h};
 }
 
 void fillTile(BMPIF &dst, Point origin, const Box &tile, std::uint32_t value) {
@@ -129,9 +138,9 @@ std::int32_t ScaleImageResizeTile::tileLength(std::int32_t length, double inv, s
 }
 
 bool ScaleImageResizeTile::resizeTile(BMPIF &source, BMPIF &destination, Point origin,
-                                      const Box &tile) {
+                                      const Box &tile, const Box *part) {
     if ((interpolation & ~interSmoothEdge) == interSuper)
-        return resizeTileSuper(source, destination, origin, tile);
+        return resizeTileSuper(source, destination, origin, tile, part);
     clipError = 0;
     if (!destination.isValid())
         return false;
@@ -152,15 +161,16 @@ bool ScaleImageResizeTile::resizeTile(BMPIF &source, BMPIF &destination, Point o
         return false;
     shiftX = tile.x * invXFactor - x0;
     shiftY = tile.y * invYFactor - y0;
+    const ImageRect inTile = tilePart(tile, part);
     status = resizeShift8uC4(
         source.rowAt(0, 0), toImageSize(s), source.getStride(), {x0, y0, x1 - x0, y1 - y0},
         destination.rowAt(tile.x - origin.x, tile.y - origin.y), destination.getStride(), {w, h},
-        invXFactor, invYFactor, shiftX, shiftY, interpolation);
+        invXFactor, invYFactor, shiftX, shiftY, interpolation, part ? &inTile : nullptr);
     return status == imageOk;
 }
 
 bool ScaleImageResizeTile::resizeTileSuper(BMPIF &source, BMPIF &destination, Point origin,
-                                           const Box &tile) {
+                                           const Box &tile, const Box *part) {
     clipError = 0;
     if (!destination.isValid())
         return false;
@@ -177,10 +187,11 @@ bool ScaleImageResizeTile::resizeTileSuper(BMPIF &source, BMPIF &destination, Po
     const std::int32_t h = tileLength(tile.h, invYFactor, y0, y1, s.h, fy);
     if (!tileInside(destination, origin, tile.x, tile.y, w, h))
         return false;
+    const ImageRect inTile = tilePart(tile, part);
     status =
         resize8u(source.rowAt(0, 0), toImageSize(s), source.getStride(), {x0, y0, x1 - x0, y1 - y0},
                  destination.rowAt(tile.x - origin.x, tile.y - origin.y), destination.getStride(),
-                 {w, h}, fx, fy, interpolation, 4);
+                 {w, h}, fx, fy, interpolation, 4, part ? &inTile : nullptr);
     return status == imageOk;
 }
 

@@ -63,9 +63,13 @@ public:
     // Both flat, four bytes per pixel, the destination's size equal to expectedDstSize.
     bool checkFormat() override;
 
-    bool resizeTile(BMPIF &source, BMPIF &destination, Point origin, const Box &tile);
+    // With `part` (destination coordinates), only the tile's pixels inside it are worked (and
+    // at most a neighbouring column), each with the bytes the whole tile gives it.
+    bool resizeTile(BMPIF &source, BMPIF &destination, Point origin, const Box &tile,
+                    const Box *part = nullptr);
     // Needs invXFactor and invYFactor set by the caller (source over destination).
-    bool resizeTileSuper(BMPIF &source, BMPIF &destination, Point origin, const Box &tile);
+    bool resizeTileSuper(BMPIF &source, BMPIF &destination, Point origin, const Box &tile,
+                         const Box *part = nullptr);
     // Rotates and scales the source into the tile around the centres of both images (moved by
     // warpOffset); pixels without a source keep the background value. False (clipError set)
     // when the tile maps wholly outside the source, and false when the warp failed.

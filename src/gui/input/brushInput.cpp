@@ -3,6 +3,7 @@
 #include "core/app/brushGhost.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/input/docStrokeSender.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/viewModeHandlers.h"
 #include "gui/view/zarelView.h"
@@ -10,40 +11,12 @@
 #include <QCursor>
 #include <QObject>
 
-#include <array>
 #include <map>
 #include <memory>
 
 namespace morvane {
 
 namespace {
-
-// The document of the view, through its stroke commands.
-class DocStrokeSender : public StrokeCommandTarget {
-public:
-    explicit DocStrokeSender(CZarelDoc &doc) : doc_(doc) {}
-    bool cmdStrokeBegin(std::int32_t layer, const StrokePoint &p,
-                        const StrokeFilterParams &params) override {
-        const std::array<std::uint32_t, 5> setting{
-            static_cast<std::uint32_t>(params.type), static_cast<std::uint32_t>(params.sub),
-            static_cast<std::uint32_t>(params.opt0), static_cast<std::uint32_t>(params.opt1),
-            static_cast<std::uint32_t>(params.extra)};
-        return doc_.cmdStrokeBegin(layer, {p.x, p.y, p.pressure}, setting);
-    }
-    bool cmdStrokeMove(std::int32_t layer, const StrokePoint &p) override {
-        return doc_.cmdStrokeMove(layer, {p.x, p.y, p.pressure});
-    }
-    bool cmdStrokeEnd(std::int32_t layer, const StrokePoint &p) override {
-        return doc_.cmdStrokeEnd(layer, {p.x, p.y, p.pressure});
-    }
-    void prepareStrokeRedraw(std::int32_t scale) override {
-        doc_.strokeScale = scale;
-        doc_.strokePointCount = 0;
-    }
-
-private:
-    CZarelDoc &doc_;
-};
 
 BrushInput::TargetProvider gProvider;
 TabletInput *gTablet = nullptr;

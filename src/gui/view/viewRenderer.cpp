@@ -448,19 +448,12 @@ bool ViewRenderer::paperRectChanged(DibCore *image, const Box &r, std::uint32_t 
         const Box reached{rect.x - reach, rect.y - reach, rect.w + 2 * reach, rect.h + 2 * reach};
         Box touched{};
         if ((flags & 2) != 0 || !delayedDisplay) {
-            // Rendered now, only where it changed: unrotated the scalers work in 32-pixel
-            // tiles, so the part is whole tiles and every pixel gets the value a render of
-            // its whole block gives it.
-            const auto align = [](const Box &b) {
-                const std::int32_t left = b.x & ~31, top = b.y & ~31;
-                const std::int32_t right = (b.x + b.w + 31) & ~31;
-                const std::int32_t bottom = (b.y + b.h + 31) & ~31;
-                return Box{left, top, right - left, bottom - top};
-            };
+            // Rendered now, only where it changed; every pixel gets the value a render of its
+            // whole block gives it. The repaint covers what was rendered.
             if (!isRotated())
-                rect = align(rect);
+                rect = reached;
             if (smoothHasArea())
-                touched = renderChangedArea(isRotated() ? reached : align(reached), flags);
+                touched = renderChangedArea(reached, flags);
         } else {
             touched = markStaleBlocks(reached);
         }

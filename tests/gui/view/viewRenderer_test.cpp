@@ -82,11 +82,11 @@ TEST_F(ViewRendererTest, ChangedRectangleRepaintsItsScaledReach) {
     ASSERT_EQ(renderer.paperPos, (Point{50, 38}));
     Rect all{0, 0, 200, 150};
     ASSERT_TRUE(renderer.drawSmooth(target, all));
-    // Smooth pixels 25..30 x 15..18, widened to the 32-pixel block (0, 0, 32, 32); back in paper
-    // pixels 0..124, grown by 4 before and 5 after.
+    // Smooth pixels 25..30 x 15..18, grown by the filters' reach of 4 to 21..34 x 11..22; back
+    // in paper pixels 84..136 x 44..88, grown by 4 before and 5 after.
     ASSERT_TRUE(renderer.paperRectChanged(&paper, {100, 60, 20, 10}, 2));
     ASSERT_EQ(host.painted.size(), 1u);
-    EXPECT_EQ(host.painted[0], (Rect{49, 37, 83, 71}));
+    EXPECT_EQ(host.painted[0], (Rect{70, 48, 86, 62}));
     renderer.delayedDisplay = true;
     ASSERT_TRUE(renderer.paperRectChanged(&paper, {100, 60, 20, 10}, 0));
     ASSERT_EQ(host.invalidated.size(), 1u);
@@ -94,7 +94,7 @@ TEST_F(ViewRendererTest, ChangedRectangleRepaintsItsScaledReach) {
     EXPECT_EQ(host.invalidated[0], (Rect{74, 52, 82, 58}));
     host.flipped = true;
     ASSERT_TRUE(renderer.paperRectChanged(&paper, {100, 60, 20, 10}, 2));
-    EXPECT_EQ(host.painted.back(), (Rect{117, 37, 151, 71})) << "mirrored in the client";
+    EXPECT_EQ(host.painted.back(), (Rect{114, 48, 130, 62})) << "mirrored in the client";
 }
 
 TEST_F(ViewRendererTest, OutsideBandsSurroundTheVisiblePaper) {
