@@ -222,24 +222,62 @@ bool missesPaper(const Box &area, const DibCore &paper, const RotatedMap &map) {
     return x1 < -1.0 || y1 < -1.0 || x0 > paper.width || y0 > paper.height;
 }
 
+// The columns [first, end) of a row, from 0 to `width`, whose 16.16 source coordinate v0 + i
+// step lies in [lo, hi); taken a column wider on both sides, for an extra column only costs
+// its render.
+void columnsWithin(i64 v0, i64 step, i64 lo, i64 hi, std::int32_t width, std::int32_t &first,
+                   std::int32_t &end) {
+    if (step == 0) {
+        if (v0 < lo || v0 >= hi)
+            end = first;
+        return;
+    }
+    const double a = double(lo - v0) / double(step), b = double(hi - v0) / double(step);
+    const double from = std::floor(std::min(a, b)) - 1, to = std::ceil(std::max(a, b)) + 1;
+    first = std::max(first, static_cast<std::int32_t>(std::clamp(from, 0.0, double(width))));
+    end = std::min(end, static_cast<std::int32_t>(std::clamp(to, 0.0, double(width))));
+}
+
 // Rotated: source = M (p - image centre) + paper centre for the pixel centre p, with the
 // centres taken half a pixel in as the warp takes them. Rows start from a double position at
 // the block's first column and step in 16.16, so a part of the block (`part`, inside `area`)
-// gets exactly the values a render of the whole block gives it.
+// gets exactly the values a render of the whole block gives it. With `changed`, only the
+// part's pixels whose samples read that paper rectangle are rendered.
 void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &blockRect,
                    const DibCore &paper, const RotatedMap &map, bool bilinear,
-                   std::uint32_t background) {
+                   std::uint32_t background, const Box *changed) {
     const i64 stepX = std::llround(map.ck * 65536.0), stepY = std::llround(map.sk * 65536.0);
     // Inside when the source lies within half a pixel of the paper's pixel centres.
     const i64 minX = -0x8000, maxX = i64{paper.width} * 65536 - 0x8000;
     const i64 minY = -0x8000, maxY = i64{paper.height} * 65536 - 0x8000;
+    // A sample at 16.16 source x reads the columns of x >> 16 and the next one (nearest reads
+    // one of them, the edges the clamped ones), so it reads the changed columns [X0, X1) when
+    // x lies in [X0 - 1, X1) pixels; a pixel more on each side keeps every reader.
+    const auto reads = [](std::int32_t from, std::int32_t length, i64 &lo, i64 &hi) {
+        lo = (i64{from} - 2) * 65536;
+        hi = (i64{from} + length + 1) * 65536;
+    };
+    i64 loX = 0, hiX = 0, loY = 0, hiY = 0;
+    if (changed) {
+        reads(changed->x, changed->w, loX, hiX);
+        reads(changed->y, changed->h, loY, hiY);
+    }
     const i64 skip = part.x - area.x;
     for (std::int32_t j = 0; j < part.h; ++j) {
-        auto *out = reinterpret_cast<std::uint32_t *>(
-            block.getPixelPtr(part.x - blockRect.x, part.y - blockRect.y + j));
         i64 sx = std::llround(map.x(area.x, part.y + j) * 65536.0) + skip * stepX;
         i64 sy = std::llround(map.y(area.x, part.y + j) * 65536.0) + skip * stepY;
-        for (std::int32_t i = 0; i < part.w; ++i, sx += stepX, sy += stepY) {
+        std::int32_t first = 0, end = part.w;
+        if (changed) {
+            columnsWithin(sx, stepX, loX, hiX, part.w, first, end);
+            columnsWithin(sy, stepY, loY, hiY, part.w, first, end);
+            if (first >= end)
+                continue;
+            sx += first * stepX;
+            sy += first * stepY;
+        }
+        auto *out = reinterpret_cast<std::uint32_t *>(
+            block.getPixelPtr(part.x - blockRect.x, part.y - blockRect.y + j));
+        for (std::int32_t i = first; i < end; ++i, sx += stepX, sy += stepY) {
             if (!(sx >= minX && sx < maxX && sy >= minY && sy < maxY)) {
                 out[i] = background;
                 continue;
@@ -287,7 +325,7 @@ bool displayBlockSupported(int scalerKind, bool rotated, bool reduced) {
 
 std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore &paper,
                                 bool bilinear, const RotScaleParams *params,
-                                std::uint32_t background, const Box *clip) {
+                                std::uint32_t background, const Box *clip, const Box *changed) {
     if (!image.inRange(p))
         return kBlockOutOfRange;
     ImgBlock *block = image.findBlock(p);
@@ -314,7 +352,8 @@ std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore
     if (block->image == nullptr)
         return kBlockNoStorage;
     if (params != nullptr)
-        renderRotated(*block->image, area, part, blockRect, paper, map, bilinear, background);
+        renderRotated(*block->image, area, part, blockRect, paper, map, bilinear, background,
+                      changed);
     else
         renderUnrotated(*block->image, part, blockRect, paper, imageSize, bilinear);
     block->stale = false;

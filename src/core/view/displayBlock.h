@@ -29,10 +29,13 @@ bool displayBlockSupported(int scalerKind, bool rotated, bool reduced);
 // Renders one stale block. kBlockRendered, kBlockNotStale, kBlockOutOfRange, kBlockNoStorage,
 // kBlockOutsideClip, or kBlockNoSource when the block maps wholly outside the paper (nothing
 // written). With a clip only the block's pixels inside it are written, each with the value a
-// render of the whole block gives it (the caller vouches for the rest of the block). The
-// block is fresh afterwards unless the result is an error.
+// render of the whole block gives it (the caller vouches for the rest of the block). Rotated,
+// `changed` (paper pixels) narrows that to the pixels inside the clip whose samples read the
+// changed paper rectangle: the others cannot have changed. The block is fresh afterwards
+// unless the result is an error.
 std::int32_t renderDisplayBlock(BlockImgCore &image, BlockPoint p, const DibCore &paper,
                                 bool bilinear, const RotScaleParams *params,
-                                std::uint32_t background, const Box *clip = nullptr);
+                                std::uint32_t background, const Box *clip = nullptr,
+                                const Box *changed = nullptr);
 
 } // namespace morvane

@@ -196,14 +196,14 @@ bool ViewRenderer::renderSmoothImage() {
 }
 
 bool ViewRenderer::renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleParams *params,
-                               bool outsideUniform, const Box *clip) {
+                               bool outsideUniform, const Box *clip, const Box *changed) {
     // The cheap samplings are drawn directly; the smoothing filters go through the scaler.
     const bool reduced = smoothImage.rect.w < paperSize.w || smoothImage.rect.h < paperSize.h;
     const int kind = scaler.kind();
     std::int32_t r;
     if (paperImage != nullptr && displayBlockSupported(kind, params != nullptr, reduced))
         r = renderDisplayBlock(smoothImage, p, *paperImage, kind != 1 && kind != 16, params,
-                               background, clip);
+                               background, clip, changed);
     else if (params != nullptr)
         r = transformIntoBlock(smoothImage, scaler, p, *params, background); // always whole
     else
@@ -244,7 +244,7 @@ std::int32_t ViewRenderer::changeReach() const {
     return 3 + static_cast<std::int32_t>(std::ceil(3.0 * scaleF));
 }
 
-Box ViewRenderer::renderChangedArea(const Box &rect, std::uint32_t flags) {
+Box ViewRenderer::renderChangedArea(const Box &rect, std::uint32_t flags, const Box &changed) {
     Box area = rect;
     if (!intersectBox(area, smoothImage.rect))
         return {};
@@ -262,7 +262,7 @@ Box ViewRenderer::renderChangedArea(const Box &rect, std::uint32_t flags) {
             // is rendered whole, for it is out of date beyond the change too.
             const bool current = !block.stale && block.hasData && block.image != nullptr;
             block.stale = true;
-            if (current && renderBlock(at, *scaler, rotation, true, &area))
+            if (current && renderBlock(at, *scaler, rotation, true, &area, &changed))
                 return true;
             block.stale = true;
             renderBlock(at, *scaler, rotation, true, nullptr);
@@ -453,7 +453,7 @@ bool ViewRenderer::paperRectChanged(DibCore *image, const Box &r, std::uint32_t 
             if (!isRotated())
                 rect = reached;
             if (smoothHasArea())
-                touched = renderChangedArea(reached, flags);
+                touched = renderChangedArea(reached, flags, r);
         } else {
             touched = markStaleBlocks(reached);
         }

@@ -89,15 +89,18 @@ public:
 
 private:
     // Renders one stale block, or with a clip only its pixels inside the clip (kept exactly as
-    // a whole render makes them); uniform background for a whole block wholly outside the
-    // paper when outsideUniform. True when the block was rendered by this call.
+    // a whole render makes them), and of those, where the sampler can tell, only the ones that
+    // read the `changed` paper rectangle; uniform background for a whole block wholly outside
+    // the paper when outsideUniform. True when the block was rendered by this call.
     bool renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleParams *params,
-                     bool outsideUniform, const Box *clip = nullptr);
+                     bool outsideUniform, const Box *clip = nullptr,
+                     const Box *changed = nullptr);
     // How far, in smooth pixels, a changed paper pixel reaches through the current scaler.
     std::int32_t changeReach() const;
     // Brings a changed smooth-image rectangle up to date at once: the part inside it of each
-    // block that was current, whole blocks that were stale. The union of the touched blocks.
-    Box renderChangedArea(const Box &rect, std::uint32_t flags);
+    // block that was current, whole blocks that were stale. `changed` is the paper rectangle
+    // whose change it shows. The union of the touched blocks.
+    Box renderChangedArea(const Box &rect, std::uint32_t flags, const Box &changed);
     // Copies one block of the smooth image to the target at a window position, inside clip.
     void drawSmoothBlock(DibCore &target, BlockPoint p, Point at, const Rect &clip);
     // Marks the smooth blocks touching a smooth-image rectangle stale; the union of their areas.

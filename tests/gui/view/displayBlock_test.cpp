@@ -283,5 +283,79 @@ TEST(DisplayBlock, RotatedBilinearGivesTheIntegerModelsBytes) {
     }
 }
 
+// Told which paper rectangle changed, a rotated block renders every pixel whose samples read
+// it, with the whole render's bytes, and leaves the pixels that read none of it: inside the
+// paper, across its edge, and at a reduced scale.
+TEST(DisplayBlock, RotatedChangeRendersThePixelsThatReadIt) {
+    guiTestApp();
+    struct Case {
+        const char *name;
+        std::int32_t scale;
+        double angle;
+        Box changed;
+    };
+    const Case cases[] = {{"inside", 0x10000, std::numbers::pi / 6, {60, 30, 20, 12}},
+                          {"one pixel", 0x10000, 2.0, {77, 41, 1, 1}},
+                          {"across the corner", 0x18000, 4.0, {-3, -2, 15, 10}},
+                          {"reduced", 0x5555, std::numbers::pi / 6, {100, 50, 40, 30}}};
+    constexpr std::uint32_t kBackground = 0xFF123456, kUntouched = 0x01020304;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dib32 before, after;
+        ASSERT_TRUE(noisePaper(before, 17));
+        ASSERT_TRUE(noisePaper(after, 17));
+        Box inPaper = c.changed;
+        ASSERT_TRUE(intersectBox(inPaper, Box{0, 0, after.width, after.height}));
+        std::mt19937 rng(5);
+        for (std::int32_t y = inPaper.y; y < inPaper.y + inPaper.h; ++y)
+            for (std::int32_t x = inPaper.x; x < inPaper.x + inPaper.w; ++x)
+                for (int k = 0; k < 4; ++k)
+                    after.getPixelPtr(x, y)[k] = std::uint8_t(rng());
+        const std::int32_t inv = static_cast<std::int32_t>(65536.0 / (c.scale / 65536.0));
+        const auto sin16 = static_cast<std::int32_t>(std::sin(c.angle) * 65536);
+        const auto cos16 = static_cast<std::int32_t>(std::cos(c.angle) * 65536);
+        const Size size = rotatedBoxSize({157, 93}, c.scale, sin16, cos16);
+        RotScaleParams params;
+        RotScaleParams::init(params, inv, sin16, cos16, c.angle, {157, 93}, size);
+        BlkImgDC32 image;
+        ASSERT_TRUE(image.create({0, 0, size.w, size.h}));
+        std::int32_t left = 0;
+        for (std::int32_t by = 0; by < image.rows; ++by)
+            for (std::int32_t bx = 0; bx < image.cols; ++bx) {
+                // Rendered from the paper before the change, then every pixel marked, so that
+                // the pixels the changed render skips show.
+                if (renderDisplayBlock(image, {bx, by}, before, true, &params, kBackground) ==
+                    kBlockNoSource)
+                    continue;
+                const Box b = image.blockClip({bx, by});
+                for (std::int32_t y = b.y; y < b.y + b.h; ++y)
+                    for (std::int32_t x = b.x; x < b.x + b.w; ++x) {
+                        const Point at = image.offsetInBlock({x, y});
+                        std::memcpy(image.findBlock({bx, by})->image->getPixelPtr(at.x, at.y),
+                                    &kUntouched, 4);
+                    }
+                image.findBlock({bx, by})->stale = true;
+                const std::int32_t r = renderDisplayBlock(image, {bx, by}, after, true, &params,
+                                                          kBackground, &b, &c.changed);
+                ASSERT_EQ(r, kBlockRendered);
+                for (std::int32_t y = b.y; y < b.y + b.h; ++y)
+                    for (std::int32_t x = b.x; x < b.x + b.w; ++x) {
+                        const std::uint32_t was =
+                            rotatedModel(before, size, params, x, y, kBackground);
+                        const std::uint32_t now =
+                            rotatedModel(after, size, params, x, y, kBackground);
+                        const std::uint32_t got = pixelOf(image, x, y);
+                        if (got == kUntouched) {
+                            ++left;
+                            ASSERT_EQ(was, now) << "a changed pixel was left at " << x << ", " << y;
+                        } else {
+                            ASSERT_EQ(got, now) << "at " << x << ", " << y;
+                        }
+                    }
+            }
+        EXPECT_GT(left, 0) << "the change narrowed nothing";
+    }
+}
+
 } // namespace
 } // namespace morvane
