@@ -447,6 +447,25 @@ private:
     std::size_t next_ = 0;
 };
 
+// Narrows the outputs [lo, hi) of an axis to the hull of those whose taps of non-zero weight
+// read a source pixel in [from, from + length); none leaves hi at lo.
+void narrowToReaders(const Axis &a, int &lo, int &hi, std::int64_t from, std::int64_t length) {
+    int first = hi, last = lo - 1;
+    for (int i = lo; i < hi; ++i) {
+        const std::int32_t *index = &a.index[std::size_t(i) * std::size_t(a.taps)];
+        const int f = a.from[std::size_t(i)], t = a.to[std::size_t(i)];
+        if (f >= t)
+            continue;
+        const auto [least, most] = std::minmax_element(index + f, index + t);
+        if (*most >= from && *least < from + length) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    lo = first;
+    hi = std::max(first, last + 1);
+}
+
 bool wideLoops(int channels) {
     static const bool avx2 = cpuHasAvx2();
     return channels == 4 && avx2;
@@ -454,7 +473,7 @@ bool wideLoops(int channels) {
 
 int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double originX, double originY,
         std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction, double yFraction,
-        int interpolation, int channels, const ImageRect *part) {
+        int interpolation, int channels, const ImageRect *part, const ImageRect *changed) {
     interpolation &= ~interSmoothEdge;
     Part work{0, dstSize.width, 0, dstSize.height};
     if (part) {
@@ -476,6 +495,12 @@ int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double origin
                                                 srcSize.width, wide, longX);
         const AxisCache::Entry &y = rows.get(dstSize.height, originY, yFraction, interpolation,
                                              srcSize.height, false, longY);
+        if (changed) {
+            narrowToReaders(x.axis, work.x0, work.x1, changed->x, changed->width);
+            narrowToReaders(y.axis, work.y0, work.y1, changed->y, changed->height);
+            if (work.x0 == work.x1 || work.y0 == work.y1)
+                return imageOk;
+        }
         resample(src, srcStride, x.axis, wide ? &x.pairs : nullptr, y.axis, dst, dstStride,
                  dstSize.width, work, channels);
     } catch (const std::bad_alloc &) {
@@ -488,14 +513,15 @@ int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double origin
 
 int resize8u(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
              std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFactor, double yFactor,
-             int interpolation, int channels, const ImageRect *part) {
+             int interpolation, int channels, const ImageRect *part,
+             const ImageRect *changed) {
     if (const int st = checkCommon(src, srcSize, srcStride, srcRect, dst, dstStride, dstSize,
                                    interpolation, channels))
         return st;
     if (!usableFraction(xFactor) || !usableFraction(yFactor))
         return imageFactorError;
     return run(src, srcSize, srcStride, srcRect.x, srcRect.y, dst, dstStride, dstSize,
-               1.0 / xFactor, 1.0 / yFactor, interpolation, channels, part);
+               1.0 / xFactor, 1.0 / yFactor, interpolation, channels, part, changed);
 }
 
 int resizeFractions(ImageSize srcSize, ImageRect srcRect, double xFactor, double yFactor,
@@ -518,7 +544,7 @@ int resizeFractions(ImageSize srcSize, ImageRect srcRect, double xFactor, double
 int resizeShift8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
                     std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction,
                     double yFraction, double xShift, double yShift, int interpolation,
-                    const ImageRect *part) {
+                    const ImageRect *part, const ImageRect *changed) {
     if (const int st = checkCommon(src, srcSize, srcStride, srcRect, dst, dstStride, dstSize,
                                    interpolation, 4))
         return st;
@@ -526,7 +552,7 @@ int resizeShift8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, I
         !std::isfinite(yShift))
         return imageFactorError;
     return run(src, srcSize, srcStride, srcRect.x + xShift, srcRect.y + yShift, dst, dstStride,
-               dstSize, xFraction, yFraction, interpolation, 4, part);
+               dstSize, xFraction, yFraction, interpolation, 4, part, changed);
 }
 
 } // namespace morvane

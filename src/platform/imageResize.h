@@ -63,10 +63,13 @@ enum ImageStatus : int {
 //
 // With `part` (in destination pixels), only that part of the destination is worked, plus at
 // most the column on either side that shares its vectors: every pixel written gets the bytes
-// the whole resize gives it, and the rest of the destination is left as it was.
+// the whole resize gives it, and the rest of the destination is left as it was. With
+// `changed` (in source pixels), the part narrows further to the outputs whose taps read that
+// source rectangle: the others would come out as they were.
 int resize8u(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
              std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFactor, double yFactor,
-             int interpolation, int channels, const ImageRect *part = nullptr);
+             int interpolation, int channels, const ImageRect *part = nullptr,
+             const ImageRect *changed = nullptr);
 
 // The weight of a tap at distance x (in source pixels) of the linear, cubic and Lanczos kernels
 // above, before normalisation.
@@ -80,6 +83,6 @@ int resizeFractions(ImageSize srcSize, ImageRect srcRect, double xFactor, double
 int resizeShift8uC4(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
                     std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFraction,
                     double yFraction, double xShift, double yShift, int interpolation,
-                    const ImageRect *part = nullptr);
+                    const ImageRect *part = nullptr, const ImageRect *changed = nullptr);
 
 } // namespace morvane

@@ -253,6 +253,59 @@ TEST(ImageResize, PartGetsTheWholeResizesBytes) {
             }
 }
 
+// Told which source rectangle changed, a resize works the outputs whose taps read it, each with
+// the whole resize's bytes, and leaves the rest: every output the change alters is written,
+// and some are not, for every kind, reduced and enlarged, the change inside the source, at
+// its edge (where the taps clamp) and one pixel.
+TEST(ImageResize, ChangedSourceWorksTheOutputsThatReadIt) {
+    const Image before = randomImage(83, 61, 4, 21);
+    struct Case {
+        const char *name;
+        int w, h;
+        ImageRect changed;
+    };
+    const Case cases[] = {
+        {"reduced, inside", 27, 20, {30, 20, 12, 9}},
+        {"reduced, at the edge", 27, 20, {0, 50, 7, 11}},
+        {"reduced, one pixel", 41, 30, {40, 30, 1, 1}},
+        {"enlarged, inside", 124, 91, {30, 20, 12, 9}},
+        {"enlarged, at the corner", 124, 91, {78, 57, 5, 4}},
+    };
+    constexpr std::uint8_t kUntouched = 0xEE;
+    for (int kind : allKinds)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(kind));
+            Image after = before;
+            std::mt19937 rng(3);
+            for (int y = c.changed.y; y < c.changed.y + c.changed.height; ++y)
+                for (int x = c.changed.x; x < c.changed.x + c.changed.width; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        after.at(x, y, k) = std::uint8_t(rng());
+            Image was = resized(before, c.w, c.h, kind), now = resized(after, c.w, c.h, kind);
+            Image got(c.w, c.h, 4, kUntouched);
+            ASSERT_EQ(resize8u(after.px.data(), after.size(), after.stride(), after.rect(),
+                               got.px.data(), got.stride(), got.size(), double(c.w) / after.w,
+                               double(c.h) / after.h, kind, 4, nullptr, &c.changed),
+                      imageOk);
+            int left = 0;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    bool untouched = true, altered = false;
+                    for (int k = 0; k < 4; ++k) {
+                        untouched = untouched && got.at(x, y, k) == kUntouched;
+                        altered = altered || was.at(x, y, k) != now.at(x, y, k);
+                    }
+                    if (untouched && !altered) {
+                        ++left;
+                        continue;
+                    }
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(got.at(x, y, k), now.at(x, y, k)) << x << ", " << y;
+                }
+            EXPECT_GT(left, 0) << "the change narrowed nothing";
+        }
+}
+
 // A thread keeps the taps of the tiles it resized recently. A resize that differs from an
 // earlier one in any one input (origin, fraction, kind, source width, destination width) gets
 // the bytes it gets in a thread that never resized anything.

@@ -109,9 +109,10 @@ std::int32_t scaleAreaTiles(BlockImgCore &image, ScaleImage &scaler, ImgBlock &b
 }
 
 // The tiles that meet `area` go into the block at their place in it (`blockAt` is the block's
-// top-left pixel); only their pixels inside `area` are worked.
+// top-left pixel); only their pixels inside `area` are worked, and with `changed` only those
+// that read that source rectangle.
 std::int32_t scalePlatformTiles(ScaleImage &scaler, ImgBlock &block, const Box &area,
-                                Point blockAt) {
+                                Point blockAt, const Box *changed) {
     BMPIF *source = scaler.srcBMP;
     if (!source || scaler.srcSize.w <= 0 || scaler.srcSize.h <= 0)
         return kBlockNoSource;
@@ -134,7 +135,8 @@ std::int32_t scalePlatformTiles(ScaleImage &scaler, ImgBlock &block, const Box &
         const i64 sy0 = (i64{Y} * hy) >> 16, sy1 = ((i64{Y} + 32) * hy) >> 16;
         if (sx1 <= 0 || sx0 >= s.w || sy1 <= 0 || sy0 >= s.h)
             return;
-        tally.add(tiles.resizeTile(*source, adapter, blockAt, {X, Y, 32, 32}, &area), tiles);
+        tally.add(tiles.resizeTile(*source, adapter, blockAt, {X, Y, 32, 32}, &area, changed),
+                  tiles);
     });
     return tally.result();
 }
@@ -328,7 +330,7 @@ Size rotatedBoxSize(Size size, std::int32_t scale, std::int32_t sine, std::int32
 }
 
 std::int32_t scaleIntoBlock(BlockImgCore &image, ScaleImage &scaler, BlockPoint p,
-                            const std::int32_t &scale, const Box *clip) {
+                            const std::int32_t &scale, const Box *clip, const Box *changed) {
     ImgBlock *block = nullptr;
     Box area;
     if (const std::int32_t r = startBlock(image, p, clip, block, area))
@@ -336,7 +338,7 @@ std::int32_t scaleIntoBlock(BlockImgCore &image, ScaleImage &scaler, BlockPoint 
     const std::int32_t result =
         scaler.kind() == 3
             ? scaleAreaTiles(image, scaler, *block, area, p, scale)
-            : scalePlatformTiles(scaler, *block, area, image.blockRect(p).position());
+            : scalePlatformTiles(scaler, *block, area, image.blockRect(p).position(), changed);
     block->stale = false;
     return result;
 }

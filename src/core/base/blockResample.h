@@ -53,10 +53,13 @@ enum BlockRenderResult : std::int32_t {
 // Brings one stale block of a four-byte block image (the view's smooth image) up to date from
 // the scaler's source, unrotated, at a 16.16 scale (source pixels per destination pixel). Area
 // averaging (kind 3) runs tile by tile through the scaler; other kinds through the platform's
-// tile resize with factors from the scaler's destination and source sizes. The block is no
-// longer stale afterwards, whatever the tiles gave.
+// tile resize with factors from the scaler's destination and source sizes. With a clip only
+// the block's pixels inside it are worked, each as a render of the whole block makes it, and
+// with `changed` (source pixels), of those the platform's resize works only the ones that
+// read that rectangle. The block is no longer stale afterwards, whatever the tiles gave.
 std::int32_t scaleIntoBlock(BlockImgCore &image, ScaleImage &scaler, BlockPoint blockPoint,
-                            const std::int32_t &scale, const Box *clip);
+                            const std::int32_t &scale, const Box *clip,
+                            const Box *changed = nullptr);
 
 // The same for a rotated display: area averaging per pixel when zoomed out beyond 100/77, by
 // rotating at source resolution and reducing when zoomed in further, and through the

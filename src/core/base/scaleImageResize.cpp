@@ -32,6 +32,10 @@ ImageRect tilePart(const Box &tile, const Box *part) {
     return {clamp32(i64{part->x} - tile.x), clamp32(i64{part->y} - tile.y), part->w, part->h};
 }
 
+ImageRect sourceRect(const Box *b) {
+    return b ? ImageRect{b->x, b->y, b->w, b->h} : ImageRect{};
+}
+
 void fillTile(BMPIF &dst, Point origin, const Box &tile, std::uint32_t value) {
     if (!tileInside(dst, origin, tile.x, tile.y, tile.w, tile.h))
         return;
@@ -138,9 +142,9 @@ std::int32_t ScaleImageResizeTile::tileLength(std::int32_t length, double inv, s
 }
 
 bool ScaleImageResizeTile::resizeTile(BMPIF &source, BMPIF &destination, Point origin,
-                                      const Box &tile, const Box *part) {
+                                      const Box &tile, const Box *part, const Box *changed) {
     if ((interpolation & ~interSmoothEdge) == interSuper)
-        return resizeTileSuper(source, destination, origin, tile, part);
+        return resizeTileSuper(source, destination, origin, tile, part, changed);
     clipError = 0;
     if (!destination.isValid())
         return false;
@@ -161,16 +165,18 @@ bool ScaleImageResizeTile::resizeTile(BMPIF &source, BMPIF &destination, Point o
         return false;
     shiftX = tile.x * invXFactor - x0;
     shiftY = tile.y * invYFactor - y0;
-    const ImageRect inTile = tilePart(tile, part);
+    const ImageRect inTile = tilePart(tile, part), read = sourceRect(changed);
     status = resizeShift8uC4(
         source.rowAt(0, 0), toImageSize(s), source.getStride(), {x0, y0, x1 - x0, y1 - y0},
         destination.rowAt(tile.x - origin.x, tile.y - origin.y), destination.getStride(), {w, h},
-        invXFactor, invYFactor, shiftX, shiftY, interpolation, part ? &inTile : nullptr);
+        invXFactor, invYFactor, shiftX, shiftY, interpolation, part ? &inTile : nullptr,
+        changed ? &read : nullptr);
     return status == imageOk;
 }
 
 bool ScaleImageResizeTile::resizeTileSuper(BMPIF &source, BMPIF &destination, Point origin,
-                                           const Box &tile, const Box *part) {
+                                           const Box &tile, const Box *part,
+                                           const Box *changed) {
     clipError = 0;
     if (!destination.isValid())
         return false;
@@ -187,11 +193,12 @@ bool ScaleImageResizeTile::resizeTileSuper(BMPIF &source, BMPIF &destination, Po
     const std::int32_t h = tileLength(tile.h, invYFactor, y0, y1, s.h, fy);
     if (!tileInside(destination, origin, tile.x, tile.y, w, h))
         return false;
-    const ImageRect inTile = tilePart(tile, part);
-    status =
-        resize8u(source.rowAt(0, 0), toImageSize(s), source.getStride(), {x0, y0, x1 - x0, y1 - y0},
-                 destination.rowAt(tile.x - origin.x, tile.y - origin.y), destination.getStride(),
-                 {w, h}, fx, fy, interpolation, 4, part ? &inTile : nullptr);
+    const ImageRect inTile = tilePart(tile, part), read = sourceRect(changed);
+    status = resize8u(source.rowAt(0, 0), toImageSize(s), source.getStride(),
+                      {x0, y0, x1 - x0, y1 - y0},
+                      destination.rowAt(tile.x - origin.x, tile.y - origin.y),
+                      destination.getStride(), {w, h}, fx, fy, interpolation, 4,
+                      part ? &inTile : nullptr, changed ? &read : nullptr);
     return status == imageOk;
 }
 

@@ -64,12 +64,13 @@ public:
     bool checkFormat() override;
 
     // With `part` (destination coordinates), only the tile's pixels inside it are worked (and
-    // at most a neighbouring column), each with the bytes the whole tile gives it.
+    // at most a neighbouring column), each with the bytes the whole tile gives it; with
+    // `changed` (source coordinates), only those of them that read that source rectangle.
     bool resizeTile(BMPIF &source, BMPIF &destination, Point origin, const Box &tile,
-                    const Box *part = nullptr);
+                    const Box *part = nullptr, const Box *changed = nullptr);
     // Needs invXFactor and invYFactor set by the caller (source over destination).
     bool resizeTileSuper(BMPIF &source, BMPIF &destination, Point origin, const Box &tile,
-                         const Box *part = nullptr);
+                         const Box *part = nullptr, const Box *changed = nullptr);
     // Rotates and scales the source into the tile around the centres of both images (moved by
     // warpOffset); pixels without a source keep the background value. False (clipError set)
     // when the tile maps wholly outside the source, and false when the warp failed.

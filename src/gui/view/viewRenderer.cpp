@@ -207,7 +207,7 @@ bool ViewRenderer::renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleP
     else if (params != nullptr)
         r = transformIntoBlock(smoothImage, scaler, p, *params, background); // always whole
     else
-        r = scaleIntoBlock(smoothImage, scaler, p, invScale, clip);
+        r = scaleIntoBlock(smoothImage, scaler, p, invScale, clip, changed);
     // Only a whole block may become uniform: a part that misses the paper says nothing of the
     // rest of the block.
     if (r == kBlockNoSource && outsideUniform && clip == nullptr && smoothImage.inRange(p)) {
