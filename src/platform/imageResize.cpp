@@ -24,6 +24,21 @@ struct Axis {
     // Per output, the taps from the first to the last of non-zero weight: the sums skip the
     // rest, whose products are zeros that leave a sum as it is.
     std::vector<std::int32_t> from, to;
+    // The indices rise along an output's taps and from output to output, so the lowest is the
+    // first output's first and the highest the last output's last.
+    std::int32_t lowest() const { return index.front(); }
+    std::int32_t highest() const { return index.back(); }
+    // The source pixels output i reads with a non-zero weight: index(i, from) to index(i, to - 1);
+    // false when it reads none.
+    bool reads(int i, std::int32_t &least, std::int32_t &most) const {
+        const std::size_t base = std::size_t(i) * std::size_t(taps);
+        const int f = from[std::size_t(i)], t = to[std::size_t(i)];
+        if (f >= t)
+            return false;
+        least = index[base + std::size_t(f)];
+        most = index[base + std::size_t(t - 1)];
+        return true;
+    }
 
     void trim(int outLen) {
         from.assign(std::size_t(outLen), 0);
@@ -46,10 +61,18 @@ struct Axis {
 // shorter groups padded at their end with zero weights: a sum that starts at +0 never becomes
 // -0, so adding the zero products leaves each lane's sum exactly as the output's own taps make
 // it, and one count for all pairs keeps the loop free of mispredicted exits.
+//
+// Away from the source's edges an output's taps read consecutive pixels. Such a pair is
+// regular: its padded taps read on past the last real one (with zero weights, into the
+// converted row's slack of `count` pixels, which only ever holds finite values), so that every
+// tap of either side is four floats after the one before and the loop steps its addresses
+// instead of loading them. Near the edges, where the taps clamp, the padding repeats the last
+// real tap.
 struct PairTaps {
     int count = 0;                         // taps of every pair
     std::vector<std::int32_t> left, right; // per tap, float offsets into the converted row
     std::vector<float> weight;             // per tap, four copies of each side's weight
+    std::vector<std::uint8_t> regular;     // per pair
 
     void build(const Axis &a, int outW, std::int32_t first) {
         const int pairs = outW / 2;
@@ -60,19 +83,34 @@ struct PairTaps {
         left.clear();
         right.clear();
         weight.clear();
-        const auto side = [&](int i, int k, std::vector<std::int32_t> &offset) {
+        regular.clear();
+        const auto tapAt = [&](int i, int k) {
+            return std::size_t(i) * std::size_t(a.taps) +
+                   std::size_t(std::min(a.from[std::size_t(i)] + k, a.taps - 1));
+        };
+        // The real taps of output i read consecutive pixels.
+        const auto consecutive = [&](int i) {
             const int n = length(i);
-            const int t =
-                std::min(a.from[std::size_t(i)] + std::min(k, std::max(n - 1, 0)), a.taps - 1);
-            const std::size_t at = std::size_t(i) * std::size_t(a.taps) + std::size_t(t);
-            offset.push_back((a.index[at] - first) * 4);
+            for (int k = 1; k < n; ++k)
+                if (a.index[tapAt(i, k)] != a.index[tapAt(i, 0)] + k)
+                    return false;
+            return n > 0;
+        };
+        const auto side = [&](int i, int k, bool steps, std::vector<std::int32_t> &offset) {
+            const int n = length(i);
+            const std::size_t at = tapAt(i, std::min(k, std::max(n - 1, 0)));
+            offset.push_back(steps ? (a.index[tapAt(i, 0)] - first + k) * 4
+                                   : (a.index[at] - first) * 4);
             weight.insert(weight.end(), 4, k < n ? a.weight[at] : 0.0f);
         };
-        for (int p = 0; p < pairs; ++p)
+        for (int p = 0; p < pairs; ++p) {
+            const bool steps = consecutive(2 * p) && consecutive(2 * p + 1);
+            regular.push_back(steps ? 1 : 0);
             for (int k = 0; k < count; ++k) {
-                side(2 * p, k, left);
-                side(2 * p + 1, k, right);
+                side(2 * p, k, steps, left);
+                side(2 * p + 1, k, steps, right);
             }
+        }
     }
 };
 
@@ -188,15 +226,25 @@ void pixelsToFloatsAvx2(const std::uint8_t *s, std::int32_t count, float *out) {
 // width is left to the caller.
 void filterPairsAvx2(const PairTaps &pairs, std::size_t firstPair, std::size_t endPair,
                      const float *pixels, float *out) {
-    const std::size_t taps = endPair * std::size_t(pairs.count);
-    for (std::size_t p = firstPair, t = firstPair * std::size_t(pairs.count); t < taps; ++p) {
+    const std::size_t count = std::size_t(pairs.count);
+    for (std::size_t p = firstPair; p < endPair; ++p) {
+        std::size_t t = p * count;
+        const float *weight = &pairs.weight[t * 8];
         __m256 acc = _mm256_setzero_ps();
-        for (const std::size_t end = t + std::size_t(pairs.count); t < end; ++t) {
-            const __m256 both = _mm256_insertf128_ps(
-                _mm256_castps128_ps256(_mm_loadu_ps(pixels + pairs.left[std::size_t(t)])),
-                _mm_loadu_ps(pixels + pairs.right[std::size_t(t)]), 1);
-            acc = _mm256_add_ps(
-                acc, _mm256_mul_ps(_mm256_loadu_ps(&pairs.weight[std::size_t(t) * 8]), both));
+        if (pairs.regular[p]) {
+            const float *l = pixels + pairs.left[t], *r = pixels + pairs.right[t];
+            for (std::size_t k = 0; k < count; ++k) {
+                const __m256 both = _mm256_insertf128_ps(
+                    _mm256_castps128_ps256(_mm_loadu_ps(l + 4 * k)), _mm_loadu_ps(r + 4 * k), 1);
+                acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(weight + 8 * k), both));
+            }
+        } else {
+            for (std::size_t k = 0; k < count; ++k, ++t) {
+                const __m256 both = _mm256_insertf128_ps(
+                    _mm256_castps128_ps256(_mm_loadu_ps(pixels + pairs.left[t])),
+                    _mm_loadu_ps(pixels + pairs.right[t]), 1);
+                acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(weight + 8 * k), both));
+            }
         }
         _mm256_storeu_ps(out + p * 8, acc);
     }
@@ -248,25 +296,28 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Pair
     const int singleFrom = wide ? std::max(part.x0, paired) : part.x0;
     const int colFrom = wide && pairFrom < pairTo ? pairFrom : singleFrom;
     const int colTo = std::max(pairTo, part.x1);
+    // Scratch kept by the thread from call to call (the display resizes many small parts).
+    thread_local std::vector<float> rows, pixels;
+    thread_local std::vector<std::int32_t> held;
+    thread_local std::vector<const float *> taps;
     // Horizontally filtered source rows, kept in a ring indexed by source row.
     const int ring = ya.taps + 1;
-    std::vector<float> rows(rowFloats * std::size_t(ring));
-    std::vector<std::int32_t> held(std::size_t(ring), -1);
-    // Four channels: the source columns the taps reach, converted once per source row. The
-    // paired taps index from the lowest column of the whole axis; only the columns the part's
-    // outputs reach are converted.
-    const auto [lowest, highest] = std::minmax_element(xa.index.begin(), xa.index.end());
-    const std::int32_t first = *lowest, span = *highest - *lowest + 1;
-    const auto reached =
-        std::minmax_element(xa.index.begin() + std::ptrdiff_t(colFrom) * xa.taps,
-                            xa.index.begin() + std::ptrdiff_t(colTo) * xa.taps);
-    const std::int32_t partFirst = *reached.first, partSpan = *reached.second - partFirst + 1;
-    std::vector<float> pixels(four ? std::size_t(span) * 4 : 0);
+    rows.resize(rowFloats * std::size_t(ring));
+    held.assign(std::size_t(ring), -1);
+    // Four channels: the source columns the taps reach, converted once per source row, with
+    // the paired taps' slack after them. The paired taps index from the lowest column of the
+    // whole axis; only the columns the part's outputs reach are converted.
+    const std::int32_t first = xa.lowest(), span = xa.highest() - first + 1;
+    const std::int32_t partFirst = xa.index[std::size_t(colFrom) * std::size_t(xa.taps)];
+    const std::int32_t partSpan =
+        xa.index[std::size_t(colTo) * std::size_t(xa.taps) - 1] - partFirst + 1;
+    if (four)
+        pixels.resize((std::size_t(span) + std::size_t(pairs ? pairs->count : 0)) * 4);
     float *partPixels = pixels.data() + std::size_t(partFirst - first) * 4;
     // Rows are filtered top to bottom, and a tile's rows lie far apart in a large image: the
     // span of a row a little further down is fetched into the cache while this one is worked.
     constexpr std::int32_t ahead = 2;
-    const std::int32_t lastRow = *std::max_element(ya.index.begin(), ya.index.end());
+    const std::int32_t lastRow = ya.highest();
     const std::size_t spanBytes = std::size_t(partSpan) * std::size_t(channels);
     const auto filteredRow = [&](std::int32_t y) -> const float * {
         const std::size_t slot = std::size_t(y % ring);
@@ -316,7 +367,7 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Pair
         }
         return out;
     };
-    std::vector<const float *> taps(std::size_t(ya.taps));
+    taps.resize(std::size_t(ya.taps));
     const __m128 half = _mm_set1_ps(0.5f), low = _mm_setzero_ps(), high = _mm_set1_ps(255.0f);
     for (int j = part.y0; j < part.y1; ++j) {
         const float *weight = &ya.weight[std::size_t(j) * std::size_t(ya.taps)];
@@ -432,14 +483,10 @@ public:
             e->valid = e != &spare;
         }
         if (wide && !e->paired) {
-            e->pairs.build(e->axis, outLen, lowestIndex(e->axis));
+            e->pairs.build(e->axis, outLen, e->axis.lowest());
             e->paired = true;
         }
         return *e;
-    }
-
-    static std::int32_t lowestIndex(const Axis &a) {
-        return *std::min_element(a.index.begin(), a.index.end());
     }
 
 private:
@@ -452,12 +499,8 @@ private:
 void narrowToReaders(const Axis &a, int &lo, int &hi, std::int64_t from, std::int64_t length) {
     int first = hi, last = lo - 1;
     for (int i = lo; i < hi; ++i) {
-        const std::int32_t *index = &a.index[std::size_t(i) * std::size_t(a.taps)];
-        const int f = a.from[std::size_t(i)], t = a.to[std::size_t(i)];
-        if (f >= t)
-            continue;
-        const auto [least, most] = std::minmax_element(index + f, index + t);
-        if (*most >= from && *least < from + length) {
+        std::int32_t least, most;
+        if (a.reads(i, least, most) && most >= from && least < from + length) {
             first = std::min(first, i);
             last = i;
         }
