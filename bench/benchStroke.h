@@ -114,8 +114,7 @@ public:
     }
     // The event's time in milliseconds, kept without timing the iteration.
     double record(Clock::time_point start) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ms_.push_back(ms);
         return ms;
     }

@@ -223,49 +223,98 @@ void pixelsToFloatsAvx2(const std::uint8_t *s, std::int32_t count, float *out) {
 }
 
 // The horizontal sums of pairs [firstPair, endPair) of one row; the last output of an odd
-// width is left to the caller.
+// width is left to the caller. A pair's sum is a chain of dependent adds, so four pairs are
+// summed side by side (each lane still adds its products in tap order), and four regular
+// pairs step their addresses.
 void filterPairsAvx2(const PairTaps &pairs, std::size_t firstPair, std::size_t endPair,
                      const float *pixels, float *out) {
+    constexpr std::size_t kGroup = 4;
     const std::size_t count = std::size_t(pairs.count);
-    for (std::size_t p = firstPair; p < endPair; ++p) {
-        std::size_t t = p * count;
-        const float *weight = &pairs.weight[t * 8];
-        __m256 acc = _mm256_setzero_ps();
-        if (pairs.regular[p]) {
-            const float *l = pixels + pairs.left[t], *r = pixels + pairs.right[t];
-            for (std::size_t k = 0; k < count; ++k) {
-                const __m256 both = _mm256_insertf128_ps(
-                    _mm256_castps128_ps256(_mm_loadu_ps(l + 4 * k)), _mm_loadu_ps(r + 4 * k), 1);
-                acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(weight + 8 * k), both));
+    std::size_t p = firstPair;
+    for (; p + kGroup <= endPair; p += kGroup) {
+        __m256 acc[kGroup];
+        const float *weight[kGroup];
+        for (std::size_t j = 0; j < kGroup; ++j) {
+            acc[j] = _mm256_setzero_ps();
+            weight[j] = &pairs.weight[(p + j) * count * 8];
+        }
+        if (pairs.regular[p] && pairs.regular[p + 1] && pairs.regular[p + 2] &&
+            pairs.regular[p + 3]) {
+            const float *l[kGroup], *r[kGroup];
+            for (std::size_t j = 0; j < kGroup; ++j) {
+                l[j] = pixels + pairs.left[(p + j) * count];
+                r[j] = pixels + pairs.right[(p + j) * count];
             }
+            for (std::size_t k = 0; k < count; ++k)
+                for (std::size_t j = 0; j < kGroup; ++j) {
+                    const __m256 both =
+                        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(l[j] + 4 * k)),
+                                             _mm_loadu_ps(r[j] + 4 * k), 1);
+                    acc[j] = _mm256_add_ps(acc[j],
+                                           _mm256_mul_ps(_mm256_loadu_ps(weight[j] + 8 * k), both));
+                }
         } else {
-            for (std::size_t k = 0; k < count; ++k, ++t) {
-                const __m256 both = _mm256_insertf128_ps(
-                    _mm256_castps128_ps256(_mm_loadu_ps(pixels + pairs.left[t])),
-                    _mm_loadu_ps(pixels + pairs.right[t]), 1);
-                acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(weight + 8 * k), both));
-            }
+            for (std::size_t k = 0; k < count; ++k)
+                for (std::size_t j = 0; j < kGroup; ++j) {
+                    const std::size_t t = (p + j) * count + k;
+                    const __m256 both = _mm256_insertf128_ps(
+                        _mm256_castps128_ps256(_mm_loadu_ps(pixels + pairs.left[t])),
+                        _mm_loadu_ps(pixels + pairs.right[t]), 1);
+                    acc[j] = _mm256_add_ps(acc[j],
+                                           _mm256_mul_ps(_mm256_loadu_ps(weight[j] + 8 * k), both));
+                }
+        }
+        for (std::size_t j = 0; j < kGroup; ++j)
+            _mm256_storeu_ps(out + (p + j) * 8, acc[j]);
+    }
+    for (; p < endPair; ++p) {
+        const float *weight = &pairs.weight[p * count * 8];
+        __m256 acc = _mm256_setzero_ps();
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t t = p * count + k;
+            const __m256 both =
+                _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pixels + pairs.left[t])),
+                                     _mm_loadu_ps(pixels + pairs.right[t]), 1);
+            acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(weight + 8 * k), both));
         }
         _mm256_storeu_ps(out + p * 8, acc);
     }
 }
 
-// The vertical sums and roundings of floats [begin, end) (multiples of eight) of one output
-// row.
-void verticalPairsAvx2(const float *const *taps, const float *weight, int from, int to,
-                       std::size_t begin, std::size_t end, std::uint8_t *d) {
+// Eight sums rounded and saturated to eight bytes.
+void storeBytesAvx2(__m256 acc, std::uint8_t *d) {
     const __m256 half = _mm256_set1_ps(0.5f), low = _mm256_setzero_ps(),
                  high = _mm256_set1_ps(255.0f);
-    for (std::size_t k = begin; k < end; k += 8) {
+    const __m256i v =
+        _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(acc, half), low), high));
+    const __m128i words =
+        _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(words, words));
+}
+
+// The vertical sums and roundings of floats [begin, end) (multiples of eight) of one output
+// row, four vectors side by side where there are four.
+void verticalPairsAvx2(const float *const *taps, const float *weight, int from, int to,
+                       std::size_t begin, std::size_t end, std::uint8_t *d) {
+    std::size_t k = begin;
+    for (; k + 32 <= end; k += 32) {
+        __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                         _mm256_setzero_ps()};
+        for (int t = from; t < to; ++t) {
+            const __m256 w = _mm256_set1_ps(weight[t]);
+            for (std::size_t j = 0; j < 4; ++j)
+                acc[j] =
+                    _mm256_add_ps(acc[j], _mm256_mul_ps(w, _mm256_loadu_ps(taps[t] + k + 8 * j)));
+        }
+        for (std::size_t j = 0; j < 4; ++j)
+            storeBytesAvx2(acc[j], d + k + 8 * j);
+    }
+    for (; k < end; k += 8) {
         __m256 acc = _mm256_setzero_ps();
         for (int t = from; t < to; ++t)
             acc = _mm256_add_ps(
                 acc, _mm256_mul_ps(_mm256_set1_ps(weight[t]), _mm256_loadu_ps(taps[t] + k)));
-        const __m256i v =
-            _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(acc, half), low), high));
-        const __m128i words =
-            _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + k), _mm_packus_epi16(words, words));
+        storeBytesAvx2(acc, d + k);
     }
 }
 
@@ -522,8 +571,8 @@ int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double origin
     if (part) {
         work.x0 = std::clamp(part->x, 0, dstSize.width);
         work.y0 = std::clamp(part->y, 0, dstSize.height);
-        work.x1 = int(std::clamp<std::int64_t>(std::int64_t(part->x) + part->width, work.x0,
-                                               dstSize.width));
+        work.x1 = int(
+            std::clamp<std::int64_t>(std::int64_t(part->x) + part->width, work.x0, dstSize.width));
         work.y1 = int(std::clamp<std::int64_t>(std::int64_t(part->y) + part->height, work.y0,
                                                dstSize.height));
         if (work.x0 == work.x1 || work.y0 == work.y1)
@@ -556,8 +605,7 @@ int run(const std::uint8_t *src, ImageSize srcSize, int srcStride, double origin
 
 int resize8u(const std::uint8_t *src, ImageSize srcSize, int srcStride, ImageRect srcRect,
              std::uint8_t *dst, int dstStride, ImageSize dstSize, double xFactor, double yFactor,
-             int interpolation, int channels, const ImageRect *part,
-             const ImageRect *changed) {
+             int interpolation, int channels, const ImageRect *part, const ImageRect *changed) {
     if (const int st = checkCommon(src, srcSize, srcStride, srcRect, dst, dstStride, dstSize,
                                    interpolation, channels))
         return st;

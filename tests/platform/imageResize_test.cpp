@@ -228,9 +228,9 @@ TEST(ImageResize, PartGetsTheWholeResizesBytes) {
                     source.px[i] = src.px[i];
                 Image whole = resized(source, c.w, c.h, kind);
                 Image part(c.w, c.h, ch, 0xEE);
-                ASSERT_EQ(resize8u(source.px.data(), source.size(), source.stride(),
-                                   source.rect(), part.px.data(), part.stride(), part.size(),
-                                   double(c.w) / src.w, double(c.h) / src.h, kind, ch, &c.part),
+                ASSERT_EQ(resize8u(source.px.data(), source.size(), source.stride(), source.rect(),
+                                   part.px.data(), part.stride(), part.size(), double(c.w) / src.w,
+                                   double(c.h) / src.h, kind, ch, &c.part),
                           imageOk);
                 const int x0 = std::max(c.part.x, 0), x1 = std::min(c.part.x + c.part.width, c.w);
                 const int y0 = std::max(c.part.y, 0), y1 = std::min(c.part.y + c.part.height, c.h);

@@ -59,7 +59,9 @@ struct TileTally {
 // tiles lie where a render of the whole block puts them whatever part is asked for, so a
 // part gets the bytes the whole block gets.
 template <typename Fn> void forEachTile(Point blockAt, const Box &area, Fn fn) {
-    const auto first = [](std::int32_t at, std::int32_t from) { return from + (at - from) / 32 * 32; };
+    const auto first = [](std::int32_t at, std::int32_t from) {
+        return from + (at - from) / 32 * 32;
+    };
     const std::int32_t x0 = first(area.x, blockAt.x), y0 = first(area.y, blockAt.y);
     for (std::int32_t Y = y0; Y < area.y + area.h; Y += 32)
         for (std::int32_t X = x0; X < area.x + area.w; X += 32)
@@ -111,8 +113,8 @@ std::int32_t scaleAreaTiles(BlockImgCore &image, ScaleImage &scaler, ImgBlock &b
 // The tiles that meet `area` go into the block at their place in it (`blockAt` is the block's
 // top-left pixel); only their pixels inside `area` are worked, and with `changed` only those
 // that read that source rectangle.
-std::int32_t scalePlatformTiles(ScaleImage &scaler, ImgBlock &block, const Box &area,
-                                Point blockAt, const Box *changed) {
+std::int32_t scalePlatformTiles(ScaleImage &scaler, ImgBlock &block, const Box &area, Point blockAt,
+                                const Box *changed) {
     BMPIF *source = scaler.srcBMP;
     if (!source || scaler.srcSize.w <= 0 || scaler.srcSize.h <= 0)
         return kBlockNoSource;

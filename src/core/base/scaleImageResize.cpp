@@ -175,8 +175,7 @@ bool ScaleImageResizeTile::resizeTile(BMPIF &source, BMPIF &destination, Point o
 }
 
 bool ScaleImageResizeTile::resizeTileSuper(BMPIF &source, BMPIF &destination, Point origin,
-                                           const Box &tile, const Box *part,
-                                           const Box *changed) {
+                                           const Box &tile, const Box *part, const Box *changed) {
     clipError = 0;
     if (!destination.isValid())
         return false;
@@ -194,11 +193,10 @@ bool ScaleImageResizeTile::resizeTileSuper(BMPIF &source, BMPIF &destination, Po
     if (!tileInside(destination, origin, tile.x, tile.y, w, h))
         return false;
     const ImageRect inTile = tilePart(tile, part), read = sourceRect(changed);
-    status = resize8u(source.rowAt(0, 0), toImageSize(s), source.getStride(),
-                      {x0, y0, x1 - x0, y1 - y0},
-                      destination.rowAt(tile.x - origin.x, tile.y - origin.y),
-                      destination.getStride(), {w, h}, fx, fy, interpolation, 4,
-                      part ? &inTile : nullptr, changed ? &read : nullptr);
+    status = resize8u(
+        source.rowAt(0, 0), toImageSize(s), source.getStride(), {x0, y0, x1 - x0, y1 - y0},
+        destination.rowAt(tile.x - origin.x, tile.y - origin.y), destination.getStride(), {w, h},
+        fx, fy, interpolation, 4, part ? &inTile : nullptr, changed ? &read : nullptr);
     return status == imageOk;
 }
 

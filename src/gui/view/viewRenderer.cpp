@@ -354,7 +354,12 @@ bool ViewRenderer::drawSmoothCore(DibCore &target, Rect &update) {
     const Rect rangeArea{imageAt.x + bx0 * bs, imageAt.y + by0 * bs, imageAt.x + (bx1 + 1) * bs,
                          imageAt.y + (by1 + 1) * bs};
     update = rangeArea;
+    // A block rendered here goes to the target whole; one that was current only where the
+    // target is being updated.
     const Rect clip = drawClip(target);
+    Rect updateClip;
+    if (!intersectRect(updateClip, clip, inter))
+        updateClip = {};
     Rect painted{};
     Rect completed{};
     bool stopped = false;
@@ -367,7 +372,7 @@ bool ViewRenderer::drawSmoothCore(DibCore &target, Rect &update) {
                     renderBlock({bx, by}, *scaler, isRotated() ? &params : nullptr, isRotated());
             const Point at{imageAt.x + bx * bs, imageAt.y + by * bs};
             if (block != nullptr) {
-                drawSmoothBlock(target, {bx, by}, at, clip);
+                drawSmoothBlock(target, {bx, by}, at, fresh ? clip : updateClip);
                 painted = unionOfRects(painted, Rect{at.x, at.y, at.x + bs, at.y + bs});
             }
             if (fresh && nowMs() >= t0 + budgetMs) {
