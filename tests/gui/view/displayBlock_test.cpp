@@ -185,6 +185,18 @@ TEST(DisplayBlock, UnrotatedBilinearGivesTheIntegerModelsBytes) {
     }
 }
 
+// The display of a 157 x 93 paper (noisePaper) at a 16.16 scale and an angle in radians: its
+// parameters, and in `size` the turned image's size.
+RotScaleParams turnedNoisePaper(std::int32_t scale, double angle, Size &size) {
+    const std::int32_t inv = static_cast<std::int32_t>(65536.0 / (scale / 65536.0));
+    const auto sin16 = static_cast<std::int32_t>(std::sin(angle) * 65536);
+    const auto cos16 = static_cast<std::int32_t>(std::cos(angle) * 65536);
+    size = rotatedBoxSize({157, 93}, scale, sin16, cos16);
+    RotScaleParams params;
+    RotScaleParams::init(params, inv, sin16, cos16, angle, {157, 93}, size);
+    return params;
+}
+
 // Rotated bilinear in plain integers: the 16.16 source position of the block's first column
 // stepped along the row, the taps clamped to the paper, each pair blended across and the two
 // rows blended down, each with its own rounding; beside the paper the background.
@@ -235,12 +247,8 @@ TEST(DisplayBlock, RotatedBilinearGivesTheIntegerModelsBytes) {
     constexpr std::uint32_t kBackground = 0xFF123456;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.scale << " " << c.angle);
-        const std::int32_t inv = static_cast<std::int32_t>(65536.0 / (c.scale / 65536.0));
-        const auto sin16 = static_cast<std::int32_t>(std::sin(c.angle) * 65536);
-        const auto cos16 = static_cast<std::int32_t>(std::cos(c.angle) * 65536);
-        const Size size = rotatedBoxSize({157, 93}, c.scale, sin16, cos16);
-        RotScaleParams params;
-        RotScaleParams::init(params, inv, sin16, cos16, c.angle, {157, 93}, size);
+        Size size;
+        const RotScaleParams params = turnedNoisePaper(c.scale, c.angle, size);
         BlkImgDC32 whole, parts;
         ASSERT_TRUE(whole.create({0, 0, size.w, size.h}));
         ASSERT_TRUE(parts.create({0, 0, size.w, size.h}));
@@ -311,12 +319,8 @@ TEST(DisplayBlock, RotatedChangeRendersThePixelsThatReadIt) {
             for (std::int32_t x = inPaper.x; x < inPaper.x + inPaper.w; ++x)
                 for (int k = 0; k < 4; ++k)
                     after.getPixelPtr(x, y)[k] = std::uint8_t(rng());
-        const std::int32_t inv = static_cast<std::int32_t>(65536.0 / (c.scale / 65536.0));
-        const auto sin16 = static_cast<std::int32_t>(std::sin(c.angle) * 65536);
-        const auto cos16 = static_cast<std::int32_t>(std::cos(c.angle) * 65536);
-        const Size size = rotatedBoxSize({157, 93}, c.scale, sin16, cos16);
-        RotScaleParams params;
-        RotScaleParams::init(params, inv, sin16, cos16, c.angle, {157, 93}, size);
+        Size size;
+        const RotScaleParams params = turnedNoisePaper(c.scale, c.angle, size);
         BlkImgDC32 image;
         ASSERT_TRUE(image.create({0, 0, size.w, size.h}));
         std::int32_t left = 0;
