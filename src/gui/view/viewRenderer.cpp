@@ -126,6 +126,10 @@ bool ViewRenderer::bindPaperImage(DibCore *image, Size size) {
     return tile.setup(size);
 }
 
+bool ViewRenderer::smoothCurrent() const {
+    return smoothHasArea() && smoothRotation == rotationDeg && smoothScale == scale;
+}
+
 void ViewRenderer::invalidateSmoothImage() {
     smoothRotation = 0;
     smoothScale = 0;
@@ -169,7 +173,7 @@ bool ViewRenderer::drawPaper(DibCore &target, Rect &update) {
 bool ViewRenderer::prepareSmoothImage() {
     if (!smoothNeeded())
         return false;
-    if (smoothHasArea() && smoothRotation == rotationDeg && smoothScale == scale)
+    if (smoothCurrent())
         return true;
     const Size size =
         isRotated() ? displayBoxSize(paperSize, scaleF, sinF, cosF)
@@ -269,8 +273,6 @@ Box ViewRenderer::renderChangedArea(const Box &rect, std::uint32_t flags, const 
             return true;
         },
         &touched);
-    smoothRotation = rotationDeg;
-    smoothScale = scale;
     return touched;
 }
 
@@ -457,7 +459,8 @@ bool ViewRenderer::paperRectChanged(DibCore *image, const Box &r, std::uint32_t 
             // whole block gives it. The repaint covers what was rendered.
             if (!isRotated())
                 rect = reached;
-            if (smoothHasArea())
+            // An image of another zoom or angle is rebuilt whole at the next paint.
+            if (smoothCurrent())
                 touched = renderChangedArea(reached, flags, r);
         } else {
             touched = markStaleBlocks(reached);

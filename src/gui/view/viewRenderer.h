@@ -71,6 +71,8 @@ public:
     // The smooth image is needed: rotated, or smoothed at a reduced or fractional scale.
     bool smoothNeeded() const;
     bool smoothHasArea() const { return smoothImage.isValid() && !smoothImage.rect.isEmpty(); }
+    // The smooth image was laid out for the present zoom and angle.
+    bool smoothCurrent() const;
 
     BlockDibDC tile;
     DibCore *paperImage = nullptr;
@@ -93,13 +95,12 @@ private:
     // read the `changed` paper rectangle; uniform background for a whole block wholly outside
     // the paper when outsideUniform. True when the block was rendered by this call.
     bool renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleParams *params,
-                     bool outsideUniform, const Box *clip = nullptr,
-                     const Box *changed = nullptr);
+                     bool outsideUniform, const Box *clip = nullptr, const Box *changed = nullptr);
     // How far, in smooth pixels, a changed paper pixel reaches through the current scaler.
     std::int32_t changeReach() const;
-    // Brings a changed smooth-image rectangle up to date at once: the part inside it of each
-    // block that was current, whole blocks that were stale. `changed` is the paper rectangle
-    // whose change it shows. The union of the touched blocks.
+    // Brings a changed rectangle of the current smooth image up to date at once: the part
+    // inside it of each block that was current, whole blocks that were stale. `changed` is the
+    // paper rectangle whose change it shows. The union of the touched blocks.
     Box renderChangedArea(const Box &rect, std::uint32_t flags, const Box &changed);
     // Copies one block of the smooth image to the target at a window position, inside clip.
     void drawSmoothBlock(DibCore &target, BlockPoint p, Point at, const Rect &clip);

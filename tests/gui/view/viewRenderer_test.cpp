@@ -271,5 +271,50 @@ TEST(ViewRendererPartial, ChangedRectanglesMatchAFullRender) {
     }
 }
 
+// A change that arrives after a zoom, before the view painted at the new zoom, must not pass
+// the old zoom's smooth image off as the new one: the next paint shows what a render at the
+// new zoom from scratch shows.
+TEST(ViewRendererPartial, AChangeAfterAZoomLeavesTheNewImageToThePaint) {
+    guiTestApp();
+    Dib32 paper;
+    ASSERT_TRUE(paper.create(400, 300, true));
+    paintPattern(paper, {0, 0, 400, 300}, 1);
+    const auto setUp = [&](ViewRenderer &r, RecordingHost &host, std::int32_t level) {
+        ASSERT_TRUE(r.bindPaperImage(&paper, {400, 300}));
+        ASSERT_TRUE(r.init(&host, 0x00404040));
+        r.setSmoothMode(true, 0);
+        r.setZoomLevel(level, nullptr);
+        r.relayout();
+    };
+    RecordingHost host;
+    ViewRenderer zoomed;
+    setUp(zoomed, host, 6);
+    Dib32 shown;
+    ASSERT_TRUE(shown.create(200, 150, true));
+    Rect all{0, 0, 200, 150};
+    ASSERT_TRUE(zoomed.drawSmooth(shown, all));
+    zoomed.setZoomLevel(7, nullptr);
+    zoomed.relayout();
+    paintPattern(paper, {100, 80, 40, 30}, 2);
+    ASSERT_TRUE(zoomed.paperRectChanged(&paper, {100, 80, 40, 30}, 2));
+    Rect again{0, 0, 200, 150};
+    ASSERT_TRUE(zoomed.drawSmooth(shown, again));
+
+    RecordingHost freshHost;
+    ViewRenderer fresh;
+    setUp(fresh, freshHost, 7);
+    Dib32 expected;
+    ASSERT_TRUE(expected.create(200, 150, true));
+    Rect whole{0, 0, 200, 150};
+    ASSERT_TRUE(fresh.drawSmooth(expected, whole));
+    ASSERT_EQ(zoomed.smoothImage.rect, fresh.smoothImage.rect);
+    const Rect in = fresh.visibleWindowRect();
+    for (std::int32_t y = in.top; y < in.bottom; ++y)
+        ASSERT_EQ(std::memcmp(shown.getPixelPtr(in.left, y), expected.getPixelPtr(in.left, y),
+                              4 * static_cast<std::size_t>(in.right - in.left)),
+                  0)
+            << "view row " << y;
+}
+
 } // namespace
 } // namespace morvane
