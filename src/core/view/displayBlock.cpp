@@ -2,11 +2,12 @@
 
 #include "core/base/blockResample.h"
 #include "core/base/dibCore.h"
+#include "platform/cpuLevel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <vector>
 
 namespace morvane {
@@ -222,17 +223,122 @@ bool missesPaper(const Box &area, const DibCore &paper, const RotatedMap &map) {
     return x1 < -1.0 || y1 < -1.0 || x0 > paper.width || y0 > paper.height;
 }
 
+// One pixel of a rotated display from its 16.16 source position: the background beside the
+// paper (beyond half a pixel from its pixel centres), else the nearest pixel or the bilinear
+// blend of the four around it, clamped to the paper at its edges.
+struct RotatedSampler {
+    const DibCore &paper;
+    std::uint32_t background;
+    bool bilinear;
+
+    // Both taps of both rows inside the paper, where blendInside applies.
+    bool inside(i64 sx, i64 sy) const {
+        return sx >= 0 && sy >= 0 && (sx >> 16) < paper.width - 1 && (sy >> 16) < paper.height - 1;
+    }
+
+    std::uint32_t at(i64 sx, i64 sy) const {
+        const i64 maxX = i64{paper.width} * 65536 - 0x8000;
+        const i64 maxY = i64{paper.height} * 65536 - 0x8000;
+        if (!(sx >= -0x8000 && sx < maxX && sy >= -0x8000 && sy < maxY))
+            return background;
+        if (!bilinear) {
+            const auto px = static_cast<std::int32_t>((sx + 0x8000) >> 16);
+            const auto py = static_cast<std::int32_t>((sy + 0x8000) >> 16);
+            return load(paper, std::clamp(px, 0, paper.width - 1),
+                        std::clamp(py, 0, paper.height - 1));
+        }
+        const auto ix = static_cast<std::int32_t>(sx >> 16);
+        const auto iy = static_cast<std::int32_t>(sy >> 16);
+        const auto fx = static_cast<std::uint32_t>(((sx & 0xFFFF) + 0x80) >> 8);
+        const auto fy = static_cast<std::uint32_t>(((sy & 0xFFFF) + 0x80) >> 8);
+        if (inside(sx, sy))
+            return blendInside(paper.getPixelPtr(ix, iy), paper.getPixelPtr(ix, iy + 1), fx, fy);
+        const std::int32_t x0i = std::clamp(ix, 0, paper.width - 1);
+        const std::int32_t x1i = std::clamp(ix + 1, 0, paper.width - 1);
+        const std::int32_t y0i = std::clamp(iy, 0, paper.height - 1);
+        const std::int32_t y1i = std::clamp(iy + 1, 0, paper.height - 1);
+        return blend(load(paper, x0i, y0i), load(paper, x1i, y0i), load(paper, x0i, y1i),
+                     load(paper, x1i, y1i), std::min(fx, 256u), std::min(fy, 256u));
+    }
+};
+
+MORVANE_TARGET_AVX2_BEGIN
+
+// blendInside of two pixels at once, one in each half of the vectors: each row's pair is
+// spread as (left, right) 16-bit pairs of a channel, so one multiply-add gives
+// left (256 - f) + right f exactly in 32 bits, and the rounded rows are blended down the same
+// way. The same sums and roundings as blendInside, so the same bytes.
+void blendTwoInsideAvx2(const DibCore &paper, i64 sxA, i64 syA, i64 sxB, i64 syB,
+                        std::uint32_t *out) {
+    const auto rows = [&](i64 sx, i64 sy) {
+        const auto ix = static_cast<std::int32_t>(sx >> 16);
+        const auto iy = static_cast<std::int32_t>(sy >> 16);
+        return _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(paper.getPixelPtr(ix, iy))),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(paper.getPixelPtr(ix, iy + 1))));
+    };
+    // (256 - f) in the low word, f in the high word, for each 32-bit lane of a half.
+    const auto weights = [](i64 a, i64 b) {
+        const auto f = [](i64 v) {
+            const auto w = static_cast<std::int32_t>(((v & 0xFFFF) + 0x80) >> 8);
+            return _mm_set1_epi32((w << 16) | (256 - w));
+        };
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(f(a)), f(b), 1);
+    };
+    const __m256i bytes =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(rows(sxA, syA)), rows(sxB, syB), 1);
+    // Bytes 0-3 are the top left pixel, 4-7 the top right, 8-15 the bottom pair.
+    const __m256i topOrder =
+        _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
+                         -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i bottomOrder = _mm256_add_epi8(topOrder, _mm256_set1_epi16(8));
+    const __m256i wx = weights(sxA, sxB), wy = weights(syA, syB);
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i top = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, topOrder), wx), half), 8);
+    const __m256i bottom = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, bottomOrder), wx), half), 8);
+    // (top, bottom) pairs of each channel.
+    const __m256i both = _mm256_packs_epi32(top, bottom);
+    const __m256i pairs = _mm256_unpacklo_epi16(both, _mm256_srli_si256(both, 8));
+    const __m256i down = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, wy), half), 8);
+    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(down, down), down);
+    out[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(packed)));
+    out[1] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
+}
+
+// A bilinear row of `count` pixels from the 16.16 source position of its first, two at a time
+// where both lie inside the paper.
+void rotatedRowAvx2(const RotatedSampler &sampler, i64 sx, i64 sy, i64 stepX, i64 stepY,
+                    std::uint32_t *out, std::int32_t count) {
+    std::int32_t i = 0;
+    while (i < count) {
+        if (i + 1 < count && sampler.inside(sx, sy) && sampler.inside(sx + stepX, sy + stepY)) {
+            blendTwoInsideAvx2(sampler.paper, sx, sy, sx + stepX, sy + stepY, out + i);
+            i += 2;
+            sx += 2 * stepX;
+            sy += 2 * stepY;
+            continue;
+        }
+        out[i++] = sampler.at(sx, sy);
+        sx += stepX;
+        sy += stepY;
+    }
+}
+
+MORVANE_TARGET_AVX2_END
+
 // The columns [first, end) of a row, from 0 to `width`, whose 16.16 source coordinate v0 + i
-// step lies in [lo, hi); taken a column wider on both sides, for an extra column only costs
-// its render.
-void columnsWithin(i64 v0, i64 step, i64 lo, i64 hi, std::int32_t width, std::int32_t &first,
-                   std::int32_t &end) {
+// step lies in [lo, hi); `inverse` is 1 / step. Taken a column wider on both sides, which
+// covers the rounding of the product and only costs an extra column's render.
+void columnsWithin(i64 v0, i64 step, double inverse, i64 lo, i64 hi, std::int32_t width,
+                   std::int32_t &first, std::int32_t &end) {
     if (step == 0) {
         if (v0 < lo || v0 >= hi)
             end = first;
         return;
     }
-    const double a = double(lo - v0) / double(step), b = double(hi - v0) / double(step);
+    const double a = double(lo - v0) * inverse, b = double(hi - v0) * inverse;
     const double from = std::floor(std::min(a, b)) - 1, to = std::ceil(std::max(a, b)) + 1;
     first = std::max(first, static_cast<std::int32_t>(std::clamp(from, 0.0, double(width))));
     end = std::min(end, static_cast<std::int32_t>(std::clamp(to, 0.0, double(width))));
@@ -247,9 +353,9 @@ void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &
                    const DibCore &paper, const RotatedMap &map, bool bilinear,
                    std::uint32_t background, const Box *changed) {
     const i64 stepX = std::llround(map.ck * 65536.0), stepY = std::llround(map.sk * 65536.0);
-    // Inside when the source lies within half a pixel of the paper's pixel centres.
-    const i64 minX = -0x8000, maxX = i64{paper.width} * 65536 - 0x8000;
-    const i64 minY = -0x8000, maxY = i64{paper.height} * 65536 - 0x8000;
+    const double inverseX = stepX != 0 ? 1.0 / double(stepX) : 0.0;
+    const double inverseY = stepY != 0 ? 1.0 / double(stepY) : 0.0;
+    static const bool wide = cpuHasAvx2();
     // A sample at 16.16 source x reads the columns of x >> 16 and the next one (nearest reads
     // one of them, the edges the clamped ones), so it reads the changed columns [X0, X1) when
     // x lies in [X0 - 1, X1) pixels; a pixel more on each side keeps every reader.
@@ -268,8 +374,8 @@ void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &
         i64 sy = std::llround(map.y(area.x, part.y + j) * 65536.0) + skip * stepY;
         std::int32_t first = 0, end = part.w;
         if (changed) {
-            columnsWithin(sx, stepX, loX, hiX, part.w, first, end);
-            columnsWithin(sy, stepY, loY, hiY, part.w, first, end);
+            columnsWithin(sx, stepX, inverseX, loX, hiX, part.w, first, end);
+            columnsWithin(sy, stepY, inverseY, loY, hiY, part.w, first, end);
             if (first >= end)
                 continue;
             sx += first * stepX;
@@ -277,34 +383,12 @@ void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &
         }
         auto *out = reinterpret_cast<std::uint32_t *>(
             block.getPixelPtr(part.x - blockRect.x, part.y - blockRect.y + j));
-        for (std::int32_t i = first; i < end; ++i, sx += stepX, sy += stepY) {
-            if (!(sx >= minX && sx < maxX && sy >= minY && sy < maxY)) {
-                out[i] = background;
-                continue;
-            }
-            if (!bilinear) {
-                const auto px = static_cast<std::int32_t>((sx + 0x8000) >> 16);
-                const auto py = static_cast<std::int32_t>((sy + 0x8000) >> 16);
-                out[i] = load(paper, std::clamp(px, 0, paper.width - 1),
-                              std::clamp(py, 0, paper.height - 1));
-                continue;
-            }
-            const auto ix = static_cast<std::int32_t>(sx >> 16);
-            const auto iy = static_cast<std::int32_t>(sy >> 16);
-            const auto fx = static_cast<std::uint32_t>(((sx & 0xFFFF) + 0x80) >> 8);
-            const auto fy = static_cast<std::uint32_t>(((sy & 0xFFFF) + 0x80) >> 8);
-            if (ix >= 0 && iy >= 0 && ix < paper.width - 1 && iy < paper.height - 1) {
-                out[i] =
-                    blendInside(paper.getPixelPtr(ix, iy), paper.getPixelPtr(ix, iy + 1), fx, fy);
-                continue;
-            }
-            const std::int32_t x0i = std::clamp(ix, 0, paper.width - 1);
-            const std::int32_t x1i = std::clamp(ix + 1, 0, paper.width - 1);
-            const std::int32_t y0i = std::clamp(iy, 0, paper.height - 1);
-            const std::int32_t y1i = std::clamp(iy + 1, 0, paper.height - 1);
-            out[i] = blend(load(paper, x0i, y0i), load(paper, x1i, y0i), load(paper, x0i, y1i),
-                           load(paper, x1i, y1i), std::min(fx, 256u), std::min(fy, 256u));
-        }
+        const RotatedSampler sampler{paper, background, bilinear};
+        if (bilinear && wide)
+            rotatedRowAvx2(sampler, sx, sy, stepX, stepY, out + first, end - first);
+        else
+            for (std::int32_t i = first; i < end; ++i, sx += stepX, sy += stepY)
+                out[i] = sampler.at(sx, sy);
     }
 }
 
