@@ -4,7 +4,8 @@
 #     that image, pixel for pixel, once the window is up.
 #  2. Started as a script player told to quit, it ends by itself with exit code 0 and leaves
 #     its settings written.
-# Usage: startAndOpen_e2e.sh PROGRAM   (run under xvfb-run)
+# Usage: startAndOpen_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
+# Exit code 75 says the virtual display stopped answering, not that the program failed.
 set -euo pipefail
 program=$1
 convert=/usr/bin/convert
@@ -24,6 +25,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 image=$work/picture.png
 "$convert" -size 40x30 xc:'#12ab34' -fill '#c80a5a' -draw 'rectangle 20,0 39,29' PNG24:"$image"
 
+# The display answers before the program is started, and still answers when no window came.
+displayAnswers() {
+  xdpyinfo >/dev/null 2>&1 && ! grep -q 'could not connect to display' "$work/out.txt" 2>/dev/null
+}
+for _ in $(seq 1 40); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.25; done
+xdpyinfo >/dev/null 2>&1 || { echo "the display $DISPLAY does not answer"; exit 75; }
+
 "$program" "$image" >"$work/out.txt" 2>&1 &
 pid=$!
 found=""
@@ -31,7 +39,10 @@ for _ in $(seq 1 240); do
   if xwininfo -root -tree 2>/dev/null | grep -q 'picture.png'; then found=yes; break; fi
   sleep 0.25
 done
-[ -n "$found" ] || { echo "no window"; cat "$work/out.txt"; exit 1; }
+if [ -z "$found" ]; then
+  displayAnswers || { echo "the display $DISPLAY was lost"; cat "$work/out.txt"; exit 75; }
+  echo "no window"; cat "$work/out.txt"; exit 1
+fi
 
 # The bounding box of each colour on the screen: the image's halves at 100 %.
 box() { "$convert" "$work/shot.png" -fill black +opaque "$1" -format '%@' info: 2>/dev/null; }
