@@ -362,7 +362,7 @@ void resample(const std::uint8_t *src, int srcStride, const Axis &xa, const Pair
         xa.index[std::size_t(colTo) * std::size_t(xa.taps) - 1] - partFirst + 1;
     if (four)
         pixels.resize((std::size_t(span) + std::size_t(pairs ? pairs->count : 0)) * 4);
-    float *partPixels = pixels.data() + std::size_t(partFirst - first) * 4;
+    float *partPixels = four ? pixels.data() + std::size_t(partFirst - first) * 4 : nullptr;
     // Rows are filtered top to bottom, and a tile's rows lie far apart in a large image: the
     // span of a row a little further down is fetched into the cache while this one is worked.
     constexpr std::int32_t ahead = 2;
