@@ -1,6 +1,7 @@
 #include "core/base/alignedArray.h"
 
 #include "platform/allocationFaults.h"
+#include "platform/largeMemory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,14 @@ void AlignedArray::init() {
 }
 
 bool AlignedArray::resize(std::uint64_t n) {
+    return allocate(n, false);
+}
+
+bool AlignedArray::resizeForWrite(std::uint64_t n) {
+    return allocate(n, true);
+}
+
+bool AlignedArray::allocate(std::uint64_t n, bool forWrite) {
     if (raw_ && data_ && n == count_)
         return true;
     release();
@@ -41,7 +50,8 @@ bool AlignedArray::resize(std::uint64_t n) {
     const std::uint64_t bytes = n * elementSize_ + 16;
     if (AllocationFaults::failNow())
         return false;
-    auto *raw = static_cast<std::uint8_t *>(std::malloc(bytes));
+    auto *raw =
+        static_cast<std::uint8_t *>(forWrite ? allocateForWrite(bytes) : std::malloc(bytes));
     if (!raw)
         return false;
     const auto address = reinterpret_cast<std::uintptr_t>(raw);

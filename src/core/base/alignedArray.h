@@ -23,6 +23,9 @@ public:
     // Makes room for n elements. The same count keeps the block and its contents; any other
     // count replaces the block (contents are never kept across a change of count).
     bool resize(std::uint64_t n);
+    // The same for elements the caller is about to write whole (an image): a large block is
+    // faulted in at once, in huge pages where the system has them.
+    bool resizeForWrite(std::uint64_t n);
     // Frees the block; the element size stays.
     void release();
 
@@ -38,6 +41,8 @@ public:
     template <typename T> const T *as() const { return reinterpret_cast<const T *>(data_); }
 
 private:
+    bool allocate(std::uint64_t n, bool forWrite);
+
     std::uint64_t count_ = 0;
     std::uint64_t elementSize_ = 1;
     std::uint64_t byteSize_ = 0;

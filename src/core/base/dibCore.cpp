@@ -57,7 +57,7 @@ bool DibCore::createOwned(std::int32_t w, std::int32_t h, bool topDown) {
     if (!buildRowTable(topDown))
         return false;
     // AlignedArray aligns to 16; 16 more bytes let the data start on a 32-byte boundary.
-    if (!bitsStore.resize(imageBytes() + 16))
+    if (!bitsStore.resizeForWrite(imageBytes() + 16))
         return false;
     std::uint8_t *data = bitsStore.data();
     const std::size_t pad = (32 - (reinterpret_cast<std::uintptr_t>(data) & 31)) & 31;

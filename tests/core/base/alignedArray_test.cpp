@@ -57,6 +57,30 @@ TEST(AlignedArray, HugeCountFailsAndLeavesArrayEmpty) {
     EXPECT_EQ(a.data(), nullptr);
 }
 
+// An array the caller writes whole is faulted in at once when it is large; otherwise it is
+// the same array: aligned data after 0xFF padding, every byte writable, the block kept for the
+// same count, and an impossible count refused with the array left empty.
+TEST(AlignedArray, ForWriteIsTheSameArrayAtEverySize) {
+    for (const std::uint64_t count : {std::uint64_t{10}, std::uint64_t{3} << 20}) {
+        SCOPED_TRACE(count);
+        AlignedArray a(4);
+        ASSERT_TRUE(a.resizeForWrite(count));
+        EXPECT_EQ(a.count(), count);
+        EXPECT_EQ(a.byteSize(), count * 4 + 16);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.data()) % 16, 0u);
+        for (auto p = a.raw(); p < a.data(); ++p)
+            EXPECT_EQ(*p, 0xFF);
+        a.as<std::int32_t>()[count - 1] = 77;
+        const auto *block = a.data();
+        ASSERT_TRUE(a.resizeForWrite(count));
+        EXPECT_EQ(a.data(), block);
+        EXPECT_EQ(a.as<std::int32_t>()[count - 1], 77);
+    }
+    AlignedArray huge(16);
+    EXPECT_FALSE(huge.resizeForWrite(UINT64_MAX / 8));
+    EXPECT_EQ(huge.data(), nullptr);
+}
+
 TEST(ElemBuffer, AllocZeroedClearsAndAllocRejectsOverflow) {
     ElemBuffer b(8);
     ASSERT_TRUE(b.allocZeroed(5));
