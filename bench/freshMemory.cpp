@@ -2,9 +2,13 @@
 // when the pen lifts: four 3600 x 1800 planes, eight copies kept as an undo history keeps
 // them. allocateForWrite faults each block in at once; beside it, plain malloc, whose pages
 // fault in one by one as the writes reach them. The copies are freed outside the measure.
+// malloc would otherwise raise its mapping threshold once the first copies are freed and hand
+// later ones memory it already holds, faulted in: the threshold is pinned, so that every copy
+// on both sides is fresh memory, as the copies a long session keeps are.
 #include "platform/largeMemory.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -51,4 +55,10 @@ BENCHMARK(writeFreshCopies<morvane::allocateForWrite>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(writeFreshCopies<plainMalloc>)->Name("freshCopies/malloc")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

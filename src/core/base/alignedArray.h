@@ -24,7 +24,7 @@ public:
     // count replaces the block (contents are never kept across a change of count).
     bool resize(std::uint64_t n);
     // The same for elements the caller is about to write whole (an image): a large block is
-    // faulted in at once, in huge pages where the system has them.
+    // faulted in at once where the system can.
     bool resizeForWrite(std::uint64_t n);
     // Frees the block; the element size stays.
     void release();
