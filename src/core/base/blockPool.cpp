@@ -30,6 +30,8 @@ void *BlockPool::allocate() {
     Slab *slab = nullptr;
     if (!withSpace_.empty()) {
         slab = withSpace_.back();
+        if (slab->used == 0)
+            --emptySlabs_;
     } else {
         auto fresh = std::make_unique<Slab>();
         // A plain allocation with room to start the first slot on a 64-byte boundary: an
@@ -67,7 +69,8 @@ void BlockPool::release(void *slot) {
     Slab *slab = it->second.get();
     std::memcpy(slot, &slab->freeList, sizeof(void *));
     slab->freeList = slot;
-    --slab->used;
+    if (--slab->used == 0)
+        ++emptySlabs_;
     if (!slab->listed) {
         slab->listed = true;
         withSpace_.push_back(slab);
@@ -76,16 +79,19 @@ void BlockPool::release(void *slot) {
 
 std::uint64_t BlockPool::releaseUnused() {
     std::lock_guard lock(mutex_);
-    std::erase_if(withSpace_, [](const Slab *slab) { return slab->used == 0; });
+    // The commands call this every few dozen steps, with tens of thousands of slabs alive on
+    // a large paper: it looks only at the slabs with space, and at none when none is empty.
+    if (emptySlabs_ == 0)
+        return 0;
+    const auto emptied = std::stable_partition(withSpace_.begin(), withSpace_.end(),
+                                               [](const Slab *slab) { return slab->used != 0; });
     std::uint64_t freed = 0;
-    for (auto it = slabs_.begin(); it != slabs_.end();) {
-        if (it->second->used == 0) {
-            freed += kSlotBytes * kSlotsPerSlab;
-            it = slabs_.erase(it);
-        } else {
-            ++it;
-        }
+    for (auto it = emptied; it != withSpace_.end(); ++it) {
+        slabs_.erase(reinterpret_cast<std::uintptr_t>((*it)->base));
+        freed += kSlotBytes * kSlotsPerSlab;
     }
+    withSpace_.erase(emptied, withSpace_.end());
+    emptySlabs_ = 0;
     return freed;
 }
 

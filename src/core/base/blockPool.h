@@ -50,7 +50,10 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::uintptr_t, std::unique_ptr<Slab>> slabs_;
+    // Every slab with a free slot, the empty ones among them (a slab is listed again when a
+    // slot of it is given back, so an empty slab is always listed).
     std::vector<Slab *> withSpace_;
+    std::size_t emptySlabs_ = 0;
 };
 
 } // namespace morvane

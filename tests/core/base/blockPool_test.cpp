@@ -76,6 +76,41 @@ TEST(BlockPool, ReleaseUnusedKeepsSlabsWithLiveSlots) {
     EXPECT_GT(pool.releaseUnused(), 0u);
 }
 
+// Slabs emptied and taken again in any order, some while others fill: when everything the
+// test took is back, every slab it made goes, and nothing else.
+TEST(BlockPool, ReleaseUnusedFreesEverySlabEmptiedWhateverTheOrder) {
+    BlockPool &pool = BlockPool::instance();
+    pool.releaseUnused();
+    const std::uint64_t before = pool.reservedBytes();
+    const std::size_t n = 5 * BlockPool::kSlotsPerSlab;
+    std::vector<void *> slots;
+    for (std::size_t i = 0; i < n; ++i)
+        slots.push_back(pool.allocate());
+    std::vector<bool> live(n, true);
+    std::vector<void *> taken;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = (i * 7) % n;
+        pool.release(slots[k]);
+        live[k] = false;
+        if (i % 11 == 0) // a slot taken in between, maybe from a slab just emptied
+            taken.push_back(pool.allocate());
+        if (i % 29 == 0) {
+            pool.releaseUnused();
+            // The slots still held are still the holder's (a freed slab would be caught here).
+            for (std::size_t j = 0; j < n; ++j)
+                if (live[j])
+                    std::memset(static_cast<char *>(slots[j]) + BlockPool::kHeaderBytes, 0x33, 64);
+            for (void *t : taken)
+                std::memset(static_cast<char *>(t) + BlockPool::kHeaderBytes, 0x44, 64);
+        }
+    }
+    for (void *s : taken)
+        pool.release(s);
+    pool.releaseUnused();
+    EXPECT_EQ(pool.reservedBytes(), before);
+    EXPECT_EQ(pool.releaseUnused(), 0u);
+}
+
 // Worker threads warping or filtering side by side take and give back blocks at once: every
 // slot handed out is one no other thread holds, and what a thread wrote stays.
 TEST(BlockPool, ThreadsTakingAndGivingBackSlotsAtOnceNeverShareOne) {
