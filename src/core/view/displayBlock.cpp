@@ -230,6 +230,9 @@ struct RotatedSampler {
     const DibCore &paper;
     std::uint32_t background;
     bool bilinear;
+    // Beside the paper from here on (16.16).
+    i64 maxX = i64{paper.width} * 65536 - 0x8000;
+    i64 maxY = i64{paper.height} * 65536 - 0x8000;
 
     // Both taps of both rows inside the paper, where blendInside applies.
     bool inside(i64 sx, i64 sy) const {
@@ -237,8 +240,6 @@ struct RotatedSampler {
     }
 
     std::uint32_t at(i64 sx, i64 sy) const {
-        const i64 maxX = i64{paper.width} * 65536 - 0x8000;
-        const i64 maxY = i64{paper.height} * 65536 - 0x8000;
         if (!(sx >= -0x8000 && sx < maxX && sy >= -0x8000 && sy < maxY))
             return background;
         if (!bilinear) {
@@ -278,12 +279,9 @@ void blendTwoInsideAvx2(const DibCore &paper, i64 sxA, i64 syA, i64 sxB, i64 syB
             _mm_loadl_epi64(reinterpret_cast<const __m128i *>(paper.getPixelPtr(ix, iy + 1))));
     };
     // (256 - f) in the low word, f in the high word, for each 32-bit lane of a half.
-    const auto weights = [](i64 a, i64 b) {
-        const auto f = [](i64 v) {
-            const auto w = static_cast<std::int32_t>(((v & 0xFFFF) + 0x80) >> 8);
-            return _mm_set1_epi32((w << 16) | (256 - w));
-        };
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(f(a)), f(b), 1);
+    const auto weight = [](i64 v) {
+        const auto w = static_cast<std::int32_t>(((v & 0xFFFF) + 0x80) >> 8);
+        return _mm_set1_epi32((w << 16) | (256 - w));
     };
     const __m256i bytes =
         _mm256_inserti128_si256(_mm256_castsi128_si256(rows(sxA, syA)), rows(sxB, syB), 1);
@@ -292,7 +290,10 @@ void blendTwoInsideAvx2(const DibCore &paper, i64 sxA, i64 syA, i64 sxB, i64 syB
         _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
                          -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const __m256i bottomOrder = _mm256_add_epi8(topOrder, _mm256_set1_epi16(8));
-    const __m256i wx = weights(sxA, sxB), wy = weights(syA, syB);
+    const __m256i wx =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(weight(sxA)), weight(sxB), 1);
+    const __m256i wy =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(weight(syA)), weight(syB), 1);
     const __m256i half = _mm256_set1_epi32(128);
     const __m256i top = _mm256_srli_epi32(
         _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, topOrder), wx), half), 8);
@@ -368,6 +369,7 @@ void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &
         reads(changed->x, changed->w, loX, hiX);
         reads(changed->y, changed->h, loY, hiY);
     }
+    const RotatedSampler sampler{paper, background, bilinear};
     const i64 skip = part.x - area.x;
     for (std::int32_t j = 0; j < part.h; ++j) {
         i64 sx = std::llround(map.x(area.x, part.y + j) * 65536.0) + skip * stepX;
@@ -383,7 +385,6 @@ void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &
         }
         auto *out = reinterpret_cast<std::uint32_t *>(
             block.getPixelPtr(part.x - blockRect.x, part.y - blockRect.y + j));
-        const RotatedSampler sampler{paper, background, bilinear};
         if (bilinear && wide)
             rotatedRowAvx2(sampler, sx, sy, stepX, stepY, out + first, end - first);
         else
