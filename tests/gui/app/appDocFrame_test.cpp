@@ -1,6 +1,7 @@
 // What the documents read of the main frame for their strokes: the brush of the pen's active
 // end and the colour slots' two colours.
 #include "core/cmd/penRecords.h"
+#include "core/fileio/jpeg6bFileSaver.h"
 #include "gui/app/appDocFrame.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
@@ -49,6 +50,22 @@ TEST(AppDocFrame, OffersTheActiveEndsBrushAndTheSlotsColours) {
     ASSERT_TRUE(ends.selectEnd(false));
     EXPECT_TRUE(samePen(docs.currentPen(), penRecordSourceOf(ends.current())));
     EXPECT_FALSE(samePen(docs.currentPen(), pen));
+}
+
+TEST(AppDocFrame, WithoutAJpegOptionsDialogTheStoredOptionsAreUsedAndTheStatusLineSaysSo) {
+    guiTestApp();
+    TempDir folder;
+    AppProfile profile;
+    profile.prfPath = folder.path();
+    ExtProfile ext{profile};
+    CMainFrame frame(profile, ext);
+    AppDocFrame docs(frame);
+    JpegOptions options;
+    options.quality = 77;
+    EXPECT_TRUE(docs.jpegOptionsDialog(options));
+    EXPECT_EQ(options.quality, 77);
+    const QString line = frame.statusText(CMainFrame::kStatusPaneCount - 1);
+    EXPECT_TRUE(line.contains("JPEG") && line.contains("77")) << line.toStdString();
 }
 
 } // namespace
