@@ -33,13 +33,21 @@ void readEveryRow(const BlkPlanes &planes) {
                 plane->readRow(Point{r.x, y}, r.w, row.data(), static_cast<std::uint32_t>(r.w));
 }
 
+// Whether the last input loaded with code 0 and read its preview.
+bool g_clean = false;
+
 } // namespace
+
+extern "C" int morvaneFuzzInputWasClean() {
+    return g_clean ? 1 : 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static QuietSink quiet;
     ThreadSinkScope scope(quiet);
     static const bool tables = (initBlendEngine(detectCpuLevel()), BlendModeTable::init(), true);
     (void)tables;
+    g_clean = false;
     static const int fd = memfd_create("paperFile", 0);
     if (fd < 0)
         return 0;
@@ -64,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         args.flags = PaperContent::kLoadPaper;
         std::int32_t code = 0;
         if (BlockFileReader::loadPaperSafe(file, args, code)) {
+            g_clean = code == 0;
             for (std::int32_t i = 0; i < paper.layers().count(); ++i)
                 if (const BlkPlanes *image = paper.layers().at(i)->image())
                     readEveryRow(*image);
@@ -81,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Dib32 thumbnail;
         DibBMPIF image(&thumbnail, true);
         PaperHeader header;
-        BlockFileReader::readPaperPreview(file, image, header);
+        if (BlockFileReader::readPaperPreview(file, image, header) != 0)
+            g_clean = false;
     }
     return 0;
 }

@@ -15,6 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 // Optional in a target, as with libFuzzer.
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
+// Optional in a target: nonzero when the last input was read whole, without any error. A
+// seed whose name begins with "clean-" was saved by the program itself and must be.
+extern "C" __attribute__((weak)) int morvaneFuzzInputWasClean();
 
 namespace {
 
@@ -53,6 +56,7 @@ int main(int argc, char **argv) {
     // Sorted, so that a fault shows on the same input on every run.
     std::sort(inputs.begin(), inputs.end());
     std::vector<char> bytes;
+    std::size_t unclean = 0;
     for (const fs::path &path : inputs) {
         if (!readWhole(path, bytes)) {
             std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -65,7 +69,12 @@ int main(int argc, char **argv) {
         const auto data = std::make_unique<std::uint8_t[]>(bytes.size());
         std::copy(bytes.begin(), bytes.end(), data.get());
         LLVMFuzzerTestOneInput(data.get(), bytes.size());
+        if (path.filename().string().starts_with("clean-") &&
+            !(morvaneFuzzInputWasClean && morvaneFuzzInputWasClean())) {
+            std::fprintf(stderr, "%s: a clean seed did not read without error\n", path.c_str());
+            ++unclean;
+        }
     }
     std::printf("%zu inputs replayed\n", inputs.size());
-    return 0;
+    return unclean == 0 ? 0 : 1;
 }

@@ -120,7 +120,12 @@ void readBitmapInfoHeader(BitmapImageInfo &out, const std::uint8_t *header) {
     const std::int32_t planes = get16(header + 12);
     const std::uint32_t used = readLe32(header + 32);
     const std::uint32_t compression = readLe32(header + 16);
-    out.bitsPerPixel = planes * bits;
+    // Both fields are 16-bit: their product can pass the 32-bit range, and no such image is
+    // one the program reads.
+    const std::int64_t product = std::int64_t{planes} * bits;
+    out.bitsPerPixel = product <= std::numeric_limits<std::int32_t>::max()
+                           ? static_cast<std::int32_t>(product)
+                           : 0;
     if (bits == 1 || bits == 4 || bits == 8)
         out.colorCount =
             used ? static_cast<std::int32_t>(std::min<std::uint32_t>(used, 256)) : 1 << bits;

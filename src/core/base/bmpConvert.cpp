@@ -212,9 +212,11 @@ bool BMP::copyTo32(BMP &dst, bool alphaFromPalette, std::int32_t sourceType) con
                 break;
             case 3: {
                 const std::uint32_t p = std::uint32_t(s[2 * x] | s[2 * x + 1] << 8);
-                d[0] = static_cast<std::uint8_t>(((p & 31) << 3) | 7);
-                d[1] = static_cast<std::uint8_t>(((p >> 5) << 2) | 3);
-                d[2] = static_cast<std::uint8_t>(((p >> 11) << 3) | 7);
+                // Each field's high bits repeat into the low ones: 0 stays 0, full is 255.
+                const std::uint32_t b5 = p & 31, g6 = (p >> 5) & 63, r5 = p >> 11;
+                d[0] = static_cast<std::uint8_t>(b5 << 3 | b5 >> 2);
+                d[1] = static_cast<std::uint8_t>(g6 << 2 | g6 >> 4);
+                d[2] = static_cast<std::uint8_t>(r5 << 3 | r5 >> 2);
                 d[3] = 255;
                 break;
             }

@@ -206,6 +206,24 @@ bool isInstallable(std::int32_t index) {
            index == FileTypeNames::kScript;
 }
 
+// Whether the size a probe read fits the greatest paper. A bottom-up height is negative; the
+// sides are taken in 64 bits so that the most negative one is refused too. Otherwise the text
+// of the limit warning, with the limits and the image's size.
+bool sizeFitsPaper(const ImageFileInfo &info, std::string &text) {
+    const std::int32_t maxSide = PaperLimits::kDefaultMaxSide;
+    const std::int64_t w = std::abs(std::int64_t{info.width});
+    const std::int64_t h = std::abs(std::int64_t{info.height});
+    if (w <= maxSide && h <= maxSide)
+        return true;
+    char buffer[512];
+    std::snprintf(buffer, sizeof(buffer),
+                  "用紙の制限サイズ(W%d, H%d)を超えたファイルは開くことが出来ません！\n"
+                  "\t開こうとした画像サイズ=(W%lld, H%lld)\n",
+                  maxSide, maxSide, static_cast<long long>(w), static_cast<long long>(h));
+    text = buffer;
+    return false;
+}
+
 std::uint16_t le16(const std::uint8_t *p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
@@ -313,14 +331,7 @@ bool loadByType(FileTypeDocument &document, File &file, std::int32_t typeIndex, 
             showUnsupported();
             return false;
         }
-        const std::int32_t maxSide = PaperLimits::kDefaultMaxSide;
-        const std::int32_t w = std::abs(info.width), h = std::abs(info.height);
-        if (w > maxSide || h > maxSide) {
-            char text[512];
-            std::snprintf(text, sizeof(text),
-                          "用紙の制限サイズ(W%d, H%d)を超えたファイルは開くことが出来ません！\n"
-                          "\t開こうとした画像サイズ=(W%d, H%d)\n",
-                          maxSide, maxSide, w, h);
+        if (std::string text; !sizeFitsPaper(info, text)) {
             threadSink().warning(text);
             return false;
         }
@@ -358,12 +369,19 @@ bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info, FileCause *caus
     if (index < 0)
         return false;
     try {
-        if (info) {
-            const FileTypeHandlers handlers = fileTypeHandlers(index);
-            const std::uint64_t start = file.position();
-            if (!handlers.probe || !handlers.probe(file, *info))
-                return false;
-            file.seek(static_cast<std::int64_t>(start), File::SeekFrom::Begin);
+        // The size is checked before any pixel is decoded: a small file may declare an image
+        // far larger than any paper. The reader's callers report the failure; the reason
+        // goes to the log.
+        const FileTypeHandlers handlers = fileTypeHandlers(index);
+        ImageFileInfo probed;
+        ImageFileInfo &header = info ? *info : probed;
+        const std::uint64_t start = file.position();
+        if (!handlers.probe || !handlers.probe(file, header))
+            return false;
+        file.seek(static_cast<std::int64_t>(start), File::SeekFrom::Begin);
+        if (std::string text; !sizeFitsPaper(header, text)) {
+            logError(text);
+            return false;
         }
         switch (index) {
         case FileTypeNames::kBmp:

@@ -373,6 +373,9 @@ private:
                                 std::uint32_t length);
     std::int32_t readChannelRle(PsdChannelData &request, std::uint64_t countsOffset,
                                 std::uint64_t dataOffset, std::uint64_t dataEnd);
+    // ZIP channel data (compression 2), with the per-row delta prediction (3) when predicted.
+    std::int32_t readChannelZip(PsdChannelData &request, std::uint64_t offset, std::uint32_t length,
+                                bool predicted);
     std::int32_t readCompositeRows(BMPIF &target, std::int32_t n);
     bool readExact(std::uint64_t offset, void *buffer, std::size_t size);
     bool readAt(void *buffer, std::size_t size);

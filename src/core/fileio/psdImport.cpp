@@ -112,7 +112,9 @@ public:
 
 private:
     std::int32_t loadLayers();
-    std::int32_t loadLayer(std::int32_t i);
+    // The code of the record's first failed step (0 when it loaded whole); name receives the
+    // name the layer has on the paper.
+    std::int32_t loadLayer(std::int32_t i, std::string &name);
     std::int32_t loadComposite();
     std::int32_t loadMasks();
     std::int32_t loadMask(std::int32_t k, const std::string &name, bool invert);
@@ -124,6 +126,9 @@ private:
 
     PsdFile &psd_;
     PaperFileArgs &args_;
+    // One line per layer or mask that did not load whole, naming it, for the warnings.
+    std::string failedLayers_;
+    std::string failedMasks_;
 };
 
 std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
@@ -161,7 +166,8 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
         step();
     }
     if (code != PsdCode::kOk)
-        threadSink().warning(formatted("レイヤ読み込み中にエラーがありました. (err=%d)\n", code));
+        threadSink().warning(formatted("レイヤ読み込み中にエラーがありました. (err=%d)\n", code) +
+                             failedLayers_);
     LayerList &layers = paper.layers();
     if (layers.count() >= 2)
         paper.removeLayer(0, nullptr);
@@ -177,7 +183,8 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
         if (const std::int32_t maskCode = loadMasks()) {
             code = maskCode;
             threadSink().warning(
-                formatted("マスク読み込み中にエラーがありました. (err=%d)\n", maskCode));
+                formatted("マスク読み込み中にエラーがありました. (err=%d)\n", maskCode) +
+                failedMasks_);
         }
     }
     if (args_.viewState) {
@@ -189,16 +196,24 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
     return code;
 }
 
+// Every record is loaded; the first failure's code is the result and each failed layer is
+// named in the warning, so no missing or partial layer passes for the file's content.
 std::int32_t PsdImporter::loadLayers() {
-    std::int32_t code = PsdCode::kOk;
+    std::int32_t first = PsdCode::kOk;
     for (std::int32_t i = 0; i < psd_.layerCount; ++i) {
-        code = loadLayer(i);
+        std::string name = formatted("(*レイヤ %d)", i);
+        if (const std::int32_t code = loadLayer(i, name)) {
+            if (first == PsdCode::kOk)
+                first = code;
+            failedLayers_ +=
+                "レイヤ(" + name + ")の読み込みに失敗しました. " + formatted("(err=%d)\n", code);
+        }
         step();
     }
-    return code;
+    return first;
 }
 
-std::int32_t PsdImporter::loadLayer(std::int32_t i) {
+std::int32_t PsdImporter::loadLayer(std::int32_t i, std::string &name) {
     PsdLayerAttr attr;
     if (const std::int32_t code = psd_.getLayerAttr(i, attr))
         return code;
@@ -244,6 +259,7 @@ std::int32_t PsdImporter::loadLayer(std::int32_t i) {
     } else if (psd_.findEnclosingFolder(i, range)) {
         desc.depth = static_cast<std::uint16_t>(range.depth + 1);
     }
+    name = desc.name;
     announceProgress(args_.progress, "%s を読み込んでいます...", desc.name);
     const std::int32_t position = layers.addLayerFromDesc(desc);
     if (position < 0)
@@ -255,15 +271,21 @@ std::int32_t PsdImporter::loadLayer(std::int32_t i) {
     BlkPlanes *planes = layer.image();
     if (planes == nullptr || planes->planeCount < 4)
         return PsdCode::kLayerCreate;
+    // The first channel that fails decides the code: a later one that loads does not hide it.
     std::int32_t code = PsdCode::kOk;
+    const auto failed = [&code](std::int32_t c) {
+        if (code == PsdCode::kOk)
+            code = c;
+    };
     bool written = false, alphaWritten = false;
     for (std::int32_t c = 0; c < attr.channelCount; ++c) {
         PsdChannelData request;
         request.layerIndex = i;
         request.channelIndex = c;
-        code = psd_.readLayerChannel(request);
-        if (code != PsdCode::kOk)
+        if (const std::int32_t read = psd_.readLayerChannel(request)) {
+            failed(read);
             continue;
+        }
         switch (request.channelId) {
         case 0:
         case 1:
@@ -291,12 +313,12 @@ std::int32_t PsdImporter::loadLayer(std::int32_t i) {
                 announceProgress(args_.progress, "レイヤマスクを無視しました (%s)\n", desc.name);
             break;
         default:
-            code = PsdCode::kChannelIndex;
+            failed(PsdCode::kChannelIndex);
             break;
         }
     }
     if (!written)
-        return PsdCode::kNoChannelWritten;
+        return code != PsdCode::kOk ? code : PsdCode::kNoChannelWritten;
     const Box bounds{attr.bounds.left, attr.bounds.top,
                      static_cast<std::int32_t>(attr.bounds.width()),
                      static_cast<std::int32_t>(attr.bounds.height())};
@@ -378,7 +400,9 @@ std::int32_t PsdImporter::loadMasks() {
     resource(1007, display);
     std::size_t at = 0;
     std::int32_t n = 1;
-    std::int32_t code = PsdCode::kNoChannelWritten;
+    // The first failure is the result, as for layers; 19 when no mask was made at all.
+    std::int32_t first = PsdCode::kOk;
+    bool made = false;
     const bool merged = (psd_.flags & PsdFlag::kMergedAlpha) != 0;
     for (std::int32_t k = psd_.colorChannels; k < psd_.channelCount; ++k) {
         std::string name;
@@ -396,11 +420,18 @@ std::int32_t PsdImporter::loadMasks() {
         if (merged && k == psd_.colorChannels)
             continue;
         const bool invert = entry + 14 <= display.size() && display[entry + 12] == 0;
-        code = loadMask(k, name, invert);
+        if (const std::int32_t code = loadMask(k, name, invert)) {
+            if (first == PsdCode::kOk)
+                first = code;
+            failedMasks_ +=
+                "マスク(" + name + ")の読み込みに失敗しました. " + formatted("(err=%d)\n", code);
+        } else {
+            made = true;
+        }
         ++n;
         step();
     }
-    return code;
+    return first != PsdCode::kOk ? first : made ? PsdCode::kOk : PsdCode::kNoChannelWritten;
 }
 
 std::int32_t PsdImporter::loadMask(std::int32_t k, const std::string &name, bool invert) {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
+#include <zlib.h>
 
 namespace morvane {
 
@@ -39,6 +41,9 @@ bool decodeRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t coun
 // Gives the request a buffer of `need` bytes: its own when large enough, else a new one.
 std::int32_t prepareBuffer(PsdChannelData &request, std::uint64_t need) {
     request.delivered = 0;
+    // Sizes travel as 32-bit counts; a channel larger than that is no image the program holds.
+    if (need > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return PsdCode::kNoMemory;
     if (request.data == nullptr) {
         request.owned.assign(static_cast<std::size_t>(need), 0);
         request.data = request.owned.data();
@@ -122,6 +127,54 @@ std::int32_t PsdFile::readChannelRle(PsdChannelData &request, std::uint64_t coun
     return PsdCode::kOk;
 }
 
+std::int32_t PsdFile::readChannelZip(PsdChannelData &request, std::uint64_t offset,
+                                     std::uint32_t length, bool predicted) {
+    // The prediction adds each sample to the one before it in its row, in samples of the
+    // depth: bytes at 8 bits, big-endian words at 16. Other depths store no such rows.
+    if (depth != 1 && depth != 8 && depth != 16 && depth != 32)
+        return fail(PsdCode::kBadDepth);
+    if (predicted && depth != 8 && depth != 16)
+        return fail(PsdCode::kBadDepth);
+    const std::int64_t w = request.width, h = request.height;
+    const std::int64_t rowBytes = (w * depth + 7) / 8;
+    const auto need = static_cast<std::uint64_t>(rowBytes * h);
+    if (const std::int32_t code = prepareBuffer(request, need))
+        return fail(code);
+    if (need == 0)
+        return PsdCode::kOk;
+    std::vector<std::uint8_t> packed(length);
+    if (length == 0 || !readExact(offset, packed.data(), packed.size()))
+        return fail(PsdCode::kImageShort);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return fail(PsdCode::kNoMemory);
+    z.next_in = packed.data();
+    z.avail_in = length;
+    z.next_out = request.data;
+    z.avail_out = static_cast<uInt>(need);
+    inflate(&z, Z_FINISH);
+    const std::uint64_t produced = z.total_out;
+    inflateEnd(&z);
+    // A stream that is damaged or ends before the plane is full leaves no usable channel.
+    if (produced != need)
+        return fail(PsdCode::kImageShort);
+    if (predicted) {
+        for (std::int64_t y = 0; y < h; ++y) {
+            std::uint8_t *row = request.data + y * rowBytes;
+            if (depth == 8) {
+                for (std::int64_t x = 1; x < rowBytes; ++x)
+                    row[x] = static_cast<std::uint8_t>(row[x] + row[x - 1]);
+            } else {
+                for (std::int64_t x = 1; x < w; ++x)
+                    putBE16(row + 2 * x, static_cast<std::uint16_t>(getBE16(row + 2 * x) +
+                                                                    getBE16(row + 2 * x - 2)));
+            }
+        }
+    }
+    request.delivered = static_cast<std::int32_t>(need);
+    return PsdCode::kOk;
+}
+
 std::int32_t PsdFile::readLayerChannel(PsdChannelData &request) {
     if ((flags & (kPixelsNeed | PsdFlag::kLayers)) != (kPixelsNeed | PsdFlag::kLayers))
         return fail(PsdCode::kNotReady);
@@ -154,6 +207,10 @@ std::int32_t PsdFile::readLayerChannel(PsdChannelData &request) {
     if (channel.compression == 1)
         return readChannelRle(request, channel.dataOffset,
                               channel.dataOffset + std::uint64_t{2} * box.height(), end);
+    if (channel.compression == 2 || channel.compression == 3)
+        return readChannelZip(request, channel.dataOffset,
+                              static_cast<std::uint32_t>(channel.dataLength),
+                              channel.compression == 3);
     return fail(PsdCode::kBadCompression);
 }
 
@@ -225,13 +282,21 @@ std::int32_t PsdFile::readCompositeRows(BMPIF &target, std::int32_t n) {
     const auto w = static_cast<std::int32_t>(width);
     const std::int32_t rowBytes = oneBit ? (w + 7) / 8 : w;
     const std::int32_t targetRowBytes = std::min(rowBytes, target.getRowBytes());
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes) * 4);
+    // The file's channels are red, green, blue (and the merged alpha); the target's pixels
+    // are blue, green, red (and alpha).
+    static constexpr std::int32_t kColourByte[4] = {2, 1, 0, 3};
+    const bool colour = !oneBit && n >= 3;
     for (std::int32_t k = 0; k < n; ++k) {
         PsdChannelData request;
         request.channelIndex = k;
         if (const std::int32_t code = readImageChannel(request))
             return code;
-        // The channel read leaves rows it could not fill zero.
+        // A raw section shorter than its planes gives a shorter buffer; an RLE read leaves
+        // the rows it could not fill zero in a buffer of the whole plane.
+        if (static_cast<std::uint64_t>(request.bufferSize) <
+            std::uint64_t{static_cast<std::uint32_t>(rowBytes)} * height)
+            return fail(PsdCode::kImageShort);
+        const std::int32_t to = colour ? kColourByte[k] : k;
         for (std::int32_t y = 0; y < static_cast<std::int32_t>(height); ++y) {
             const std::uint8_t *src = request.data + static_cast<std::size_t>(y) * rowBytes;
             std::uint8_t *dst = target.rowAt(0, y);
@@ -242,7 +307,7 @@ std::int32_t PsdFile::readCompositeRows(BMPIF &target, std::int32_t n) {
                 continue;
             }
             for (std::int32_t x = 0; x < w; ++x)
-                dst[x * bytes + k] = src[x];
+                dst[x * bytes + to] = src[x];
         }
     }
     return PsdCode::kOk;

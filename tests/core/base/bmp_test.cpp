@@ -24,7 +24,8 @@ namespace {
 using testbmp::Color;
 using testbmp::Layout;
 
-// Colours whose low bits survive the 5- and 6-bit readings unchanged.
+// Colours whose low bits survive the 5- and 6-bit masked readings unchanged; the plain 5-6-5
+// reading repeats each field's high bits instead (expand565).
 const std::vector<Color> kColors = {
     {0x07, 0x47, 0x87, 0x10}, {0xFF, 0x07, 0x07, 0x20}, {0x07, 0xFF, 0x07, 0x30},
     {0x07, 0x07, 0xFF, 0x40}, {0xC7, 0x87, 0x47, 0x50}, {0xFF, 0xFF, 0xFF, 0x60},
@@ -36,6 +37,17 @@ const std::vector<Color> kColors = {
 
 std::uint32_t indexAt(int x, int y, int n) {
     return static_cast<std::uint32_t>((x + 2 * y) % n);
+}
+
+// A colour as a 5-6-5 pixel reads back: each field's high bits repeated into its low bits.
+Color expand565(Color c) {
+    const auto five = [](std::uint8_t v) {
+        return static_cast<std::uint8_t>((v >> 3) << 3 | v >> 5);
+    };
+    const auto six = [](std::uint8_t v) {
+        return static_cast<std::uint8_t>((v >> 2) << 2 | v >> 6);
+    };
+    return {five(c.r), six(c.g), five(c.b), c.a};
 }
 
 // Fills the layout's pixels from the colour grid; returns the expected decoded colours.
@@ -52,7 +64,10 @@ std::vector<std::vector<Color>> fillPixels(Layout &s, int paletteSize, bool alph
             s.colors[y][x] = kColors[i];
             Color c = s.bits <= 8 ? s.palette[i] : kColors[i];
             c.a = alphaKept ? kColors[i].a : 255;
-            expect[y][x] = c;
+            expect[y][x] =
+                s.bits == 16 && s.masks == std::vector<std::uint32_t>{0xF800, 0x07E0, 0x1F}
+                    ? expand565(c)
+                    : c;
         }
     return expect;
 }
@@ -637,7 +652,7 @@ TEST(BMP, ConvertTo8AndTo32) {
     BMP out;
     ASSERT_TRUE(w.copyTo32(out, false, 3));
     EXPECT_EQ(pixel32(out, 0, 0), (Color{255, 255, 255, 255}));
-    EXPECT_EQ(pixel32(out, 1, 0), (Color{7, 3, 7, 255}));
+    EXPECT_EQ(pixel32(out, 1, 0), (Color{0, 0, 0, 255}));
 
     // Alpha from the table's fourth byte when asked.
     BMP idx;
@@ -648,6 +663,40 @@ TEST(BMP, ConvertTo8AndTo32) {
     EXPECT_EQ(pixel32(o2, 0, 0), (Color{3, 2, 1, 4}));
     // A destination of another depth is never written as if it were 32-bit.
     EXPECT_FALSE(idx.copyTo32(w, false, 2));
+}
+
+// 5-6-5 pixels widen by repeating each field's high bits: black stays 0, a full field is 255,
+// as the masked reading gives them.
+TEST(BMP, FiveSixFivePixelsSpanTheWholeRange) {
+    const Color black{0, 0, 0, 255}, white{255, 255, 255, 255}, red{255, 0, 0, 255},
+        green{0, 255, 0, 255}, blue{0, 0, 255, 255}, grey{0x84, 0x82, 0x84, 255};
+    Layout s{
+        .width = 6, .height = 1, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}};
+    s.colors = {{black, white, red, green, blue, grey}};
+    const auto bytes = testbmp::file(s);
+    BMP bmp;
+    ASSERT_TRUE(bmp.loadMemory(bytes.data(), bytes.size()));
+    ASSERT_EQ(bmp.pixelType, 3);
+    BMP out;
+    ASSERT_TRUE(bmp.copyTo32(out, false, 3));
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(pixel32(out, x, 0), s.colors[0][static_cast<std::size_t>(x)]) << x;
+}
+
+// Planes and bit count are 16-bit fields; their product passes the 32-bit range.
+TEST(BMP, InfoHeaderWithHugePlanesAndBitsDoesNotOverflow) {
+    std::uint8_t header[40] = {40};
+    header[4] = 2;
+    header[8] = 2;
+    for (const int at : {12, 13, 14, 15})
+        header[at] = 0xFF;
+    BitmapImageInfo info;
+    readBitmapInfoHeader(info, header);
+    EXPECT_EQ(info.bitsPerPixel, 0);
+    header[12] = 1;
+    header[13] = 0;
+    readBitmapInfoHeader(info, header);
+    EXPECT_EQ(info.bitsPerPixel, 65535);
 }
 
 TEST(BMP, WideningKeepsTheResolution) {

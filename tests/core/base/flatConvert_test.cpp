@@ -126,8 +126,11 @@ std::uint32_t bmpPixel(int bits, int x, int y) {
         return entry(v & 15);
     case 8:
         return entry(v);
-    case 16:
-        return 0xFF000000u | (((31 - v) << 3) | 7) << 16 | ((2 * v << 2) | 3) << 8 | (v << 3 | 7);
+    case 16: {
+        // 5-6-5 fields widen by repeating their high bits.
+        const std::uint32_t r = 31 - v, g = 2 * v, b = v;
+        return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
     case 24:
         return 0xFF000000u | (3 * v) << 16 | (2 * v) << 8 | v;
     default:

@@ -5,6 +5,7 @@
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/fileTypeTables.h"
 #include "core/fileio/jpeg6bFileLoader.h"
+#include "core/fileio/jpeg6bFileSaver.h"
 #include "core/fileio/pngFileLoader.h"
 #include "core/fileio/pngFileSaver.h"
 #include "imageFixtures.h"
@@ -146,6 +147,81 @@ TEST(FileTypeTables, ImagesAbovePaperLimitsAreRefused) {
             EXPECT_EQ(sink.texts(Kind::Warning), std::vector<std::string>{text});
             EXPECT_EQ(doc.sessions, 0);
         }
+    }
+}
+
+// Headers whose fields overflow 32-bit arithmetic: the most negative height, and planes and
+// bits of 65535 each. Neither may pass the size check nor trap in the probe.
+TEST(FileTypeTables, OverflowingBmpHeadersAreRefused) {
+    TempDir dir;
+    std::string bytes(14 + 40 + 4, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, 0x4D42, 2);
+    put(2, static_cast<std::uint32_t>(bytes.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 1, 4);
+    put(22, 0x80000000u, 4); // height -2^31
+    put(26, 1, 2);
+    put(28, 24, 2);
+    const std::string tall = dir.file("tall.bmp");
+    ASSERT_TRUE(writeFileBytes(tall, bytes));
+    put(22, 1, 4);
+    put(26, 0xFFFF, 2);
+    put(28, 0xFFFF, 2);
+    const std::string deep = dir.file("deep.bmp");
+    ASSERT_TRUE(writeFileBytes(deep, bytes));
+
+    RecordingMessageSink::Installed sink;
+    FakeDocument doc;
+    Box out;
+    EXPECT_FALSE(open(doc, tall, out));
+    EXPECT_EQ(sink.texts(Kind::Warning),
+              std::vector<std::string>{
+                  "用紙の制限サイズ(W12000, H12000)を超えたファイルは開くことが出来ません！\n"
+                  "\t開こうとした画像サイズ=(W1, H2147483648)\n"});
+    File file(deep, File::ModeRead);
+    ImageFileInfo info;
+    ASSERT_TRUE(probeBmpFile(file, info));
+    EXPECT_EQ(info.bitsPerPixel, 0);
+    EXPECT_FALSE(open(doc, deep, out));
+    EXPECT_EQ(doc.sessions, 0);
+}
+
+// A small file may declare an image far beyond any paper: it is refused from its header,
+// before a row is decoded or its bitmap made.
+TEST(FileTypeTables, ReadImageFileChecksTheSizeBeforeDecoding) {
+    TempDir dir;
+    BMP source;
+    makePattern(source, 16, 8, 24);
+    const std::string path = dir.file("huge.jpg");
+    {
+        File out(path, File::ModeCreate | File::ModeWrite);
+        ASSERT_TRUE(Jpeg6bFileSaverBmp(source).save(out, JpegOptions{}));
+    }
+    std::string bytes = readFileBytes(path);
+    const std::size_t sof = bytes.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (const std::size_t at : {sof + 5, sof + 7}) { // height, width: 30000
+        bytes[at] = static_cast<char>(0x75);
+        bytes[at + 1] = static_cast<char>(0x30);
+    }
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    for (const bool withInfo : {false, true}) {
+        RecordingMessageSink::Installed sink;
+        BMP bitmap;
+        ImageFileInfo info;
+        File file(path, File::ModeRead);
+        EXPECT_FALSE(readImageFile(bitmap, file, withInfo ? &info : nullptr));
+        EXPECT_FALSE(bitmap.hasBits());
+        if (withInfo) {
+            EXPECT_EQ(info.width, 30000);
+        }
+        EXPECT_NE(sink.joined(Kind::Error).find("W30000, H30000"), std::string::npos);
+        EXPECT_TRUE(sink.texts(Kind::Warning).empty());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskList.h"
 #include "paperFileFixture.h"
+#include "psdFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,34 @@ TEST_F(PsdRoundTrip, LayersFoldersModesMasksAndGuidesComeBack) {
     EXPECT_EQ(loadedView.guidesApplied, 1);
 }
 
+// Other programs store layer channels ZIP-compressed: the same file with every channel so
+// stored, with and without prediction, opens as the same layers.
+TEST_F(PsdRoundTrip, AZipCompressedCopyOpensAsTheSameLayers) {
+    ASSERT_EQ(savePsd("paper.psd"), 0);
+    ASSERT_TRUE(writeFileBytes(dir.file("zip.psd"), zipCompressedCopy(dir.file("paper.psd"))));
+    PsdFile zip;
+    ASSERT_EQ(zip.open(dir.file("zip.psd")), 0);
+    std::int32_t counts[4] = {};
+    for (const PsdLayerRec &record : zip.layers)
+        for (const PsdChannelRec &channel : record.channels)
+            ++counts[std::clamp(channel.compression, 0, 3)];
+    EXPECT_EQ(counts[0] + counts[1], 0);
+    EXPECT_GT(counts[2], 0);
+    EXPECT_GT(counts[3], 0);
+
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadPsdFile("paper.psd", code));
+    ASSERT_EQ(code, 0);
+    const std::unique_ptr<Paper> plain = std::move(loaded);
+    ASSERT_TRUE(loadPsdFile("zip.psd", code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(sink.joined(RecordingMessageSink::Kind::Warning), "");
+    ASSERT_EQ(loaded->layers().count(), plain->layers().count());
+    for (std::int32_t i = 0; i < plain->layers().count(); ++i)
+        expectSameLayer(*plain->layers().at(i), *loaded->layers().at(i));
+    ASSERT_EQ(loaded->masks().count(), plain->masks().count());
+}
+
 TEST_F(PsdRoundTrip, AddAndSubtractTakeTheirNearestKeys) {
     paper.layers().at(1)->attrs().blendMode = 2;
     paper.layers().at(2)->attrs().blendMode = 3;
@@ -225,9 +254,9 @@ TEST_F(PsdRoundTrip, TheCompositeReadsBackAsTheImageOfThePaper) {
         for (std::int32_t x = 0; x < 64; ++x) {
             const std::uint8_t *a = composite.getPixelPtr(x, y);
             const std::uint8_t *b = image.rowAddress(x, y);
-            ASSERT_EQ(b[0], a[2]);
+            ASSERT_EQ(b[0], a[0]);
             ASSERT_EQ(b[1], a[1]);
-            ASSERT_EQ(b[2], a[0]) << x << "," << y;
+            ASSERT_EQ(b[2], a[2]) << x << "," << y;
         }
 }
 

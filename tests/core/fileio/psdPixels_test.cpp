@@ -1,0 +1,238 @@
+// The PSD reader against files as other programs lay them out: short composites, the colour
+// order of the composite, layers that fail and ZIP-compressed channels.
+#include "core/base/blkImgChannel.h"
+#include "core/base/bmp.h"
+#include "core/base/bmpifAdapters.h"
+#include "core/fileio/psdFile.h"
+#include "core/fileio/psdImport.h"
+#include "fuzzSeeds.h"
+#include "paperFileFixture.h"
+#include "psdFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace morvane::test {
+namespace {
+
+using Kind = RecordingMessageSink::Kind;
+
+// An RGB file of width x height with a raw composite of the given bytes.
+PsdBytes rgb(std::uint32_t width, std::uint32_t height, std::string composite) {
+    PsdBytes psd;
+    psd.width = width;
+    psd.height = height;
+    psd.composite = std::move(composite);
+    return psd;
+}
+
+std::string plane(std::size_t n, char value) {
+    return std::string(n, value);
+}
+
+class PsdPixels : public PaperTest {
+protected:
+    std::string write(const std::string &name, const PsdBytes &psd) {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(writeFileBytes(path, psd.build()));
+        return path;
+    }
+
+    // Loads the file into a new paper; the load's result.
+    bool import(const std::string &path, std::int32_t &code) {
+        PaperFileArgs args;
+        args.paper = &paper;
+        args.flags = PaperContent::kLayers | PaperContent::kMasks;
+        return loadPsdSafe(path, args, code);
+    }
+
+    std::string rowOf(const BlkImgChannel &channel, std::int32_t y, std::int32_t w) {
+        std::string row(static_cast<std::size_t>(w), '\0');
+        channel.readRow(Point{0, y}, w, reinterpret_cast<std::uint8_t *>(row.data()),
+                        static_cast<std::uint32_t>(w));
+        return row;
+    }
+
+    TempDir dir;
+    RecordingMessageSink::Installed sink;
+};
+
+// A raw composite shorter than its planes is refused with code 69; nothing is read past the
+// section (the 41-byte file holds one byte of a 4 x 4 image).
+TEST_F(PsdPixels, AShortRawCompositeIsRefusedNotOverread) {
+    const struct {
+        std::size_t bytes;
+        std::int32_t code;
+    } cases[] = {{0, 69}, {1, 69}, {47, 69}, {48, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string path = write("short.psd", rgb(4, 4, plane(c.bytes, '\x40')));
+        if (c.bytes == 1) {
+            EXPECT_EQ(readFileBytes(path).size(), 41u);
+            keepFuzzSeed("psdRead", "composite-short.psd", path);
+        }
+        PsdFile psd;
+        ASSERT_EQ(psd.open(path), 0);
+        BMP image;
+        BmpBMPIF target(&image);
+        EXPECT_EQ(psd.readComposite(target), c.code);
+        BMP preview;
+        BmpBMPIF previewTarget(&preview);
+        ImageFileInfo info;
+        std::int32_t code = -1;
+        EXPECT_EQ(getPsdImage(path, previewTarget, info, code), c.code == 0);
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+// The composite's red, green and blue channels land in the red, green and blue bytes of the
+// blue-green-red bitmap, raw or RLE.
+TEST_F(PsdPixels, ARedCompositeReadsBackRed) {
+    // Two pixels: red, then blue.
+    PsdBytes raw = rgb(2, 1,
+                       std::string("\xFF\x00"
+                                   "\x00\x00"
+                                   "\x00\xFF",
+                                   6));
+    PsdBytes rle = rgb(2, 1, {});
+    rle.compositeCompression = 1;
+    // Three row counts of 3, then each row as one literal run of 2 bytes.
+    rle.composite = std::string("\x00\x03\x00\x03\x00\x03", 6) + std::string("\x01\xFF\x00"
+                                                                             "\x01\x00\x00"
+                                                                             "\x01\x00\xFF",
+                                                                             9);
+    for (const PsdBytes &file : {raw, rle}) {
+        SCOPED_TRACE(file.compositeCompression);
+        BMP image;
+        BmpBMPIF target(&image);
+        ImageFileInfo info;
+        std::int32_t code = -1;
+        ASSERT_TRUE(getPsdImage(write("red.psd", file), target, info, code)) << code;
+        const std::uint8_t *red = image.rowAddress(0, 0);
+        EXPECT_EQ(std::vector<int>(red, red + 6), (std::vector<int>{0, 0, 255, 255, 0, 0}));
+    }
+}
+
+// Every layer that fails is named in the warning and the load's code is the first failure's:
+// a cut bottom layer, and a red layer whose green channel is cut, under a whole top layer.
+TEST_F(PsdPixels, EveryFailedLayerIsNamed) {
+    const std::string full = plane(8, '\x80');
+    const PsdChannelBytes cut{0, 1, "\x01"}; // a row-count table of one byte
+    PsdBytes file = rgb(4, 2, plane(24, '\x10'));
+    PsdChannelBytes cutGreen = cut;
+    cutGreen.id = 1;
+    PsdChannelBytes cutBlue = cut;
+    cutBlue.id = 2;
+    file.layers = {
+        {0, 0, 4, 2, "bottom", {cut, cutGreen, cutBlue}},
+        {0, 0, 4, 2, "red", {{0, 0, plane(8, '\xFF')}, cutGreen, {2, 0, plane(8, 0)}}},
+        {0, 0, 4, 2, "top", {{0, 0, full}, {1, 0, full}, {2, 0, full}}},
+    };
+    std::int32_t code = -1;
+    const std::string path = write("cut.psd", file);
+    keepFuzzSeed("psdRead", "layers-cut.psd", path);
+    ASSERT_TRUE(import(path, code));
+    EXPECT_EQ(code, 69);
+    EXPECT_EQ(sink.texts(Kind::Warning),
+              std::vector<std::string>{"レイヤ読み込み中にエラーがありました. (err=69)\n"
+                                       "レイヤ(bottom)の読み込みに失敗しました. (err=69)\n"
+                                       "レイヤ(red)の読み込みに失敗しました. (err=69)\n"});
+    ASSERT_EQ(paper.layers().count(), 3);
+    EXPECT_EQ(rowOf(*paper.layers().at(1)->image()->plane(2), 0, 4), plane(4, '\xFF'));
+    EXPECT_EQ(rowOf(*paper.layers().at(2)->image()->plane(1), 1, 4), plane(4, '\x80'));
+
+    // A whole file loads without a warning.
+    file.layers.erase(file.layers.begin(), file.layers.begin() + 2);
+    Paper other(&limits);
+    PaperFileArgs args;
+    args.paper = &other;
+    args.flags = PaperContent::kLayers;
+    sink.clear();
+    ASSERT_TRUE(loadPsdSafe(write("whole.psd", file), args, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(sink.texts(Kind::Warning).empty());
+}
+
+// Samples that use the whole range of their depth, so that the prediction wraps.
+std::string samplesOf(std::int32_t w, std::int32_t h, std::int32_t depth, std::int32_t seed) {
+    std::string out;
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            const auto v = static_cast<std::uint32_t>(x * 40503 + y * 7919 + seed * 104729);
+            if (depth == 16)
+                out += static_cast<char>(v >> 11);
+            out += static_cast<char>(v >> 3);
+        }
+    return out;
+}
+
+TEST_F(PsdPixels, ZipChannelsDecodeWithAndWithoutPrediction) {
+    constexpr std::int32_t w = 5, h = 3;
+    for (const std::int32_t depth : {8, 16})
+        for (const bool predicted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, predicted " << predicted);
+            const std::size_t rowBytes = w * depth / 8;
+            const std::string samples = samplesOf(w, h, depth, predicted ? 2 : 1);
+            const std::string zipped = zipChannel(samples, rowBytes, depth, predicted);
+            PsdBytes file = rgb(w, h, plane(rowBytes * h * 3, 0));
+            file.depth = static_cast<std::uint16_t>(depth);
+            const std::int16_t compression = predicted ? 3 : 2;
+            file.layers = {{0,
+                            0,
+                            w,
+                            h,
+                            "zip",
+                            {{0, compression, zipped},
+                             {1, compression, zipped.substr(0, zipped.size() - 6)},
+                             {2, 4, zipped}}}};
+            const std::string path = write("zip.psd", file);
+            keepFuzzSeed("psdRead",
+                         "zip" + std::to_string(depth) + (predicted ? "-predicted" : "") + ".psd",
+                         path);
+            PsdFile psd;
+            ASSERT_EQ(psd.open(path), 0);
+            PsdChannelData whole;
+            ASSERT_EQ(psd.readLayerChannel(whole), 0);
+            EXPECT_EQ(whole.compression, compression);
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(whole.data),
+                                  static_cast<std::size_t>(whole.delivered)),
+                      samples);
+            PsdChannelData cut;
+            cut.channelIndex = 1;
+            EXPECT_EQ(psd.readLayerChannel(cut), 69) << "a stream that ends early";
+            PsdChannelData unknown;
+            unknown.channelIndex = 2;
+            EXPECT_EQ(psd.readLayerChannel(unknown), 9);
+        }
+}
+
+// An 8-bit file whose layer channels are all ZIP-compressed opens with their pixels.
+TEST_F(PsdPixels, ZipLayersOpenWithTheirPixels) {
+    constexpr std::int32_t w = 6, h = 4;
+    PsdBytes file = rgb(w, h, plane(w * h * 3, 0));
+    PsdLayerBytes layer{0, 0, w, h, "zip", {}};
+    for (const std::int16_t id : {0, 1, 2, -1})
+        layer.channels.push_back({id, static_cast<std::int16_t>(id % 2 ? 3 : 2),
+                                  zipChannel(samplesOf(w, h, 8, id + 5), w, 8, id % 2 != 0)});
+    file.layers = {layer};
+    std::int32_t code = -1;
+    const std::string path = write("ziplayer.psd", file);
+    keepFuzzSeed("psdRead", "zip-layer.psd", path);
+    ASSERT_TRUE(import(path, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(sink.texts(Kind::Warning).empty());
+    ASSERT_EQ(paper.layers().count(), 1);
+    const BlkPlanes &planes = *paper.layers().at(0)->image();
+    const std::int32_t planeOf[] = {3, 2, 1, 0}; // by channel id + 1
+    for (const std::int16_t id : {0, 1, 2, -1}) {
+        const std::string samples = samplesOf(w, h, 8, id + 5);
+        for (std::int32_t y = 0; y < h; ++y)
+            EXPECT_EQ(rowOf(*planes.plane(planeOf[id + 1]), y, w), samples.substr(y * w, w))
+                << "channel " << id << " row " << y;
+    }
+}
+
+} // namespace
+} // namespace morvane::test
