@@ -73,6 +73,12 @@ CZarelView::~CZarelView() {
     --gLiveViews;
 }
 
+void CZarelView::forgetDocument() {
+    doc_ = nullptr;
+    // The guide list was the document's.
+    gridGuides_->guideOverlay.setList(nullptr);
+}
+
 void CZarelView::startOutlineTimer() {
     outlineTimer_.id = static_cast<std::uint64_t>(gViewCount) + 1;
     connect(&timer_, &QTimer::timeout, this, &CZarelView::onSelectionTimer, Qt::UniqueConnection);
@@ -147,6 +153,8 @@ bool CZarelView::OnInitialUpdate() {
 void CZarelView::refreshLayout() {
     fitFrameToPaper();
     renderer.relayout();
+    updateTransform(false, false);
+    guideStep(true);
     updateStatusText();
     invalidateView();
     outlineStale_ = true;

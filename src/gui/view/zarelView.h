@@ -143,7 +143,7 @@ public:
 
     CZarelDoc *document() const { return doc_; }
     // The document is going away before its views: they stop reaching it.
-    void forgetDocument() { doc_ = nullptr; }
+    void forgetDocument();
     // Binds the display engine to the document's paper and lays it out; false (error 36
     // shown, frame asked to close) when the engine cannot start.
     bool OnInitialUpdate();

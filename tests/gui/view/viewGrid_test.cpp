@@ -116,7 +116,7 @@ TEST_F(ViewGridTest, CommandStatesFollowTheView) {
          0,
          {{kGrid, true, false},
           {kSnapOff, true, true},
-          {kSnapCross, false, false},
+          {kSnapCross, true, false}, // the default grid has both families
           {kGuides, false, false},
           {kAntialias, true, false},
           {kQuality, false, false},
@@ -332,6 +332,21 @@ TEST_F(ViewGridTest, DenseGridFarOutShowsNothingAndNeverHangs) {
     EXPECT_FALSE(view->gridGuides().projectGrid());
     view->runCommand(kGrid);
     EXPECT_FALSE(view->gridGuides().gridShown());
+}
+
+TEST_F(ViewGridTest, AViewOutlivingItsDocumentDropsTheGuideList) {
+    auto other = std::make_unique<CZarelDoc>();
+    CZarelView late(other.get());
+    late.resize(100, 80);
+    late.show();
+    ASSERT_TRUE(other->newPaper({50, 40}));
+    late.refreshLayout();
+    late.gridGuides().addGuideAndShow({10, 0, 0, 100});
+    ASSERT_EQ(other->guides.size(), 1u);
+    other.reset();
+    EXPECT_EQ(late.gridGuides().guideOverlay.list(), nullptr);
+    late.grabDisplay();
+    EXPECT_FALSE(late.gridGuides().addGuide({5, 0, 0, 1}));
 }
 
 } // namespace
