@@ -116,7 +116,8 @@ GridOptDlg::GridOptDlg(QWidget *parent, const GridSettings &settings, std::int32
     apply_ = new QCheckBox(QStringLiteral("現在の用紙にも変更を反映する(&U)"), this);
     apply_->setObjectName(QStringLiteral("1170"));
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    // Enter in a number field accepts the dialog.
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
     layout->addWidget(gridBox);
     layout->addWidget(guideBox);

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -65,7 +66,8 @@ AddGuideDlg::AddGuideDlg(QWidget *parent, const GuideLine &last, Size paper) : Q
     form->addRow(QStringLiteral("位置(&Y)"), y_);
     form->addRow(QStringLiteral("角度(&D)"), angle_);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    // Enter in a number field accepts the dialog.
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
     layout->addWidget(kindBox);
     layout->addLayout(form);
