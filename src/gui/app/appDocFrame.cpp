@@ -7,6 +7,7 @@
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/fileMruDlg.h"
+#include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {
@@ -73,6 +74,37 @@ std::uint32_t AppDocFrame::foregroundColor() const {
 
 std::uint32_t AppDocFrame::backgroundColor() const {
     return frame_.colorSlots().background;
+}
+
+void AppDocFrame::applyGrid(CZarelView *view, const GridSettings &grid, bool shown) {
+    if (view == nullptr)
+        return;
+    ViewGridGuides &g = view->gridGuides();
+    g.setGridShown(false);
+    g.applyGridSettings(grid);
+    if (shown && g.projectGrid())
+        g.setGridShown(true);
+}
+
+GuideHeader AppDocFrame::guideHeader(const CZarelView *view) const {
+    if (view == nullptr)
+        return {};
+    return const_cast<CZarelView *>(view)->gridGuides().guideHeader();
+}
+
+bool AppDocFrame::applyGuides(CZarelView *view, const GuideHeader &header,
+                              const std::vector<GuideLine> &lines) {
+    return view != nullptr && view->gridGuides().applyGuideRecord(header, lines);
+}
+
+void AppDocFrame::setSelectionShown(CZarelView *view, bool shown) {
+    if (view != nullptr)
+        view->setSelectionShown(shown, true);
+}
+
+void AppDocFrame::reprojectGuides(CZarelView *view, const std::vector<GuideLine> &) {
+    if (view != nullptr)
+        view->refreshOverlay(false, true);
 }
 
 } // namespace morvane

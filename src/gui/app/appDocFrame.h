@@ -8,7 +8,7 @@ class CMainFrame;
 
 // The documents' view of the main window: its active view, closing frames, the save dialogs,
 // and the brush and colours that strokes paint with. The parts the frame does not have yet (tool
-// windows, tool modes, grid and guide overlays) keep the base's answers.
+// windows, tool modes) keep the base's answers.
 class AppDocFrame final : public DocFrame {
 public:
     explicit AppDocFrame(CMainFrame &frame) : frame_(frame) {}
@@ -28,6 +28,13 @@ public:
     PenRecordSource currentPen() const override;
     std::uint32_t foregroundColor() const override;
     std::uint32_t backgroundColor() const override;
+    // The grid, guides and selection outline of a view.
+    void applyGrid(CZarelView *view, const GridSettings &grid, bool shown) override;
+    GuideHeader guideHeader(const CZarelView *view) const override;
+    bool applyGuides(CZarelView *view, const GuideHeader &header,
+                     const std::vector<GuideLine> &lines) override;
+    void setSelectionShown(CZarelView *view, bool shown) override;
+    void reprojectGuides(CZarelView *view, const std::vector<GuideLine> &lines) override;
 
 private:
     CMainFrame &frame_;

@@ -6,6 +6,7 @@
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
 #include "gui/input/brushInput.h"
+#include "gui/tools/viewTools.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 
@@ -22,6 +23,7 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
     modeMngr_.setHost(this);
     CZarelView::services() = {&modeMngr_, this};
     BrushInput::installHandlers();
+    ViewTools::install();
     // The tablet's events reach the brush through an application-wide filter; the mouse
     // events Qt makes of them still begin and end the strokes.
     tablet_ =

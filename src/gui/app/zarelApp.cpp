@@ -280,6 +280,13 @@ bool CZarelApp::InitInstance() {
     view.antSpeed = profile.antSpeed;
     view.barInfoType = profile.barInfoType;
     view.prevRotFlipLR = extProfile.prevRotFlipLR;
+    view.grid = profile.grid;
+    view.guidelineOpaque = profile.guidelineOpaque;
+    view.guidelineColor = profile.guidelineColor;
+    view.toolMoveRot = profile.toolMoveRot != 0;
+    view.toolIgnoreDrag = profile.toolIgnoreDrag;
+    view.lowDragQuality = profile.lowDragQuality;
+    view.customColors = &profile.customColors;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         view.refreshRate = static_cast<std::int32_t>(screen->refreshRate());
 

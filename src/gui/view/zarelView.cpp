@@ -4,6 +4,7 @@
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/viewGridGuides.h"
 #include "platform/keyboardLayout.h"
 
 #include <QGuiApplication>
@@ -55,6 +56,8 @@ CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent),
     setFocusPolicy(Qt::StrongFocus);
     if (doc_ != nullptr)
         doc_->addView(this);
+    gridGuides_ = std::make_unique<ViewGridGuides>(*this);
+    overlays_ = gridGuides_.get();
     ++gViewCount;
     ++gLiveViews;
     setMode(services().modes != nullptr ? services().modes->currentMode() : 0);
@@ -68,6 +71,12 @@ CZarelView::~CZarelView() {
     if (doc_ != nullptr)
         doc_->removeView(this);
     --gLiveViews;
+}
+
+void CZarelView::forgetDocument() {
+    doc_ = nullptr;
+    // The guide list was the document's.
+    gridGuides_->guideOverlay.setList(nullptr);
 }
 
 void CZarelView::startOutlineTimer() {
@@ -144,6 +153,8 @@ bool CZarelView::OnInitialUpdate() {
 void CZarelView::refreshLayout() {
     fitFrameToPaper();
     renderer.relayout();
+    updateTransform(false, false);
+    guideStep(true);
     updateStatusText();
     invalidateView();
     outlineStale_ = true;
@@ -400,9 +411,8 @@ bool CZarelView::fitToWindow(bool noEnlarge, bool noShrink) {
     return afterViewChange(renderer.fitToWindow(noEnlarge, noShrink), 0);
 }
 
-bool CZarelView::setViewAngle(double radians, const Point *anchor) {
-    return afterViewChange(renderer.setRotation(radians, anchor, nullptr),
-                           ModeNotify::kRotationBit);
+bool CZarelView::setViewAngle(double radians, const Point *anchor, const Point *centre) {
+    return afterViewChange(renderer.setRotation(radians, anchor, centre), ModeNotify::kRotationBit);
 }
 
 bool CZarelView::setQuarterTurns(std::int32_t count) {
@@ -429,7 +439,39 @@ QImage CZarelView::grabDisplay() const {
     if (!backBuffer_.isValid())
         return {};
     const QImage &image = const_cast<DibDC32 &>(backBuffer_).surface();
-    return flipped_ ? image.mirrored(true, false) : image.copy();
+    QImage shown = image.copy();
+    {
+        QPainter painter(&shown);
+        const_cast<CZarelView *>(this)->paintOverlays(painter, QRegion(shown.rect()), false);
+    }
+    return flipped_ ? shown.mirrored(true, false) : shown;
+}
+
+void CZarelView::paintOverlays(QPainter &painter, const QRegion &region, bool mirrored) {
+    gridGuides_->paint(painter, region, mirrored);
+    if (modeHandlers == nullptr || modeHandlers->overlay == nullptr)
+        return;
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setClipRegion(region);
+    if (mirrored) {
+        // The tools draw in the unmirrored window's coordinates.
+        painter.translate(clientSize_.w, 0);
+        painter.scale(-1, 1);
+    }
+    modeHandlers->overlay(*this, painter);
+    painter.restore();
+}
+
+void CZarelView::setSelectionShown(bool on, bool invalidate) {
+    selectionShown_ = on;
+    outlineStale_ = true;
+    if (invalidate)
+        invalidateView();
+}
+
+void CZarelView::repaintOverlay() {
+    viewport()->update();
 }
 
 bool CZarelView::event(QEvent *event) {
@@ -509,6 +551,7 @@ void CZarelView::paintEvent(QPaintEvent *event) {
             painter.drawImage(r.topLeft(), image.copy(src).mirrored(true, false));
         }
     }
+    paintOverlays(painter, event->region(), flipped_);
 }
 
 void CZarelView::resizeEvent(QResizeEvent *event) {

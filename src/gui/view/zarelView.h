@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/tools/gridSettings.h"
 #include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
 #include "gui/modes/modeMngr.h"
@@ -16,13 +17,19 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+class QDialog;
 class QMenu;
+class QPainter;
 
 namespace morvane {
 
 class CZarelDoc;
+class ViewGridGuides;
 
 // The application settings the canvas view reads. The shell fills them from its profile at
 // start-up and after the options dialog; the defaults are those of a new profile.
@@ -54,7 +61,22 @@ struct ViewSettings {
     bool useAutoScroll = false;
     // The information window follows the cursor during a stroke.
     bool infoUpdtPainting = false;
+    // A new view's grid and guide style (opacity percent, colour 0x00BBGGRR).
+    GridSettings grid{};
+    std::int32_t guidelineOpaque = 50;
+    std::uint32_t guidelineColor = 0xFF0000;
+    // The view tools: the right button of the scroll tool rotates and that of the rotate tool
+    // scrolls; a drag starts beyond this many pixels; a drag shows the quick display.
+    bool toolMoveRot = false;
+    std::int32_t toolIgnoreDrag = 3;
+    bool lowDragQuality = true;
+    // The colour dialog's 16 custom colours shared by the program (0x00BBGGRR); none: the
+    // dialog's own.
+    std::array<std::uint32_t, 16> *customColors = nullptr;
 };
+
+// Runs a view's modal dialog: QDialog::Accepted or Rejected. Tests answer in its place.
+using ViewDialogRunner = std::function<int(QDialog &)>;
 
 // The shared services of all canvas views, installed by the main frame.
 struct ViewServices {
@@ -115,12 +137,13 @@ public:
 
     static ViewSettings &settings();
     static ViewServices &services();
+    static ViewDialogRunner &dialogRunner();
     // Views made since start; never goes down, so timer ids stay unique.
     static std::int32_t viewCount();
 
     CZarelDoc *document() const { return doc_; }
     // The document is going away before its views: they stop reaching it.
-    void forgetDocument() { doc_ = nullptr; }
+    void forgetDocument();
     // Binds the display engine to the document's paper and lays it out; false (error 36
     // shown, frame asked to close) when the engine cannot start.
     bool OnInitialUpdate();
@@ -173,7 +196,8 @@ public:
     bool setFreeScale(std::int32_t scale, const Point *anchor = nullptr);
     bool zoomToRect(const morvane::Box &windowRect);
     bool fitToWindow(bool noEnlarge, bool noShrink);
-    bool setViewAngle(double radians, const Point *anchor = nullptr);
+    // centre: the paper point that stays where it is (none: the anchor's or the client centre's).
+    bool setViewAngle(double radians, const Point *anchor = nullptr, const Point *centre = nullptr);
     bool setQuarterTurns(std::int32_t count);
     // A quarter-turn choice of the rotation menu (k 0..3), swapped for a flipped view as the
     // settings ask.
@@ -207,7 +231,16 @@ public:
     void notifyViewChange(std::uint32_t bits);
     // Display quality: antialias on or off and the smooth quality.
     bool setAntialias(bool on, std::int32_t quality);
+    // The selection outline shown or hidden; invalidate repaints the view.
+    void setSelectionShown(bool on, bool invalidate);
+    bool selectionShown() const { return selectionShown_; }
+    // The grid, the guides and the snap mode of this view.
+    ViewGridGuides &gridGuides() { return *gridGuides_; }
+    // The tool's overlay (and the grid and guides) painted again over the unchanged paper.
+    void repaintOverlay();
 
+    // The grid, the guides and the tool's overlay over the painted paper, inside region.
+    void paintOverlays(QPainter &painter, const QRegion &region, bool mirrored);
     // The window image as it is shown (mirrored when flipped), for tests and printing.
     QImage grabDisplay() const;
     const DibDC32 &backBuffer() const { return backBuffer_; }
@@ -316,6 +349,25 @@ private:
     void zoomStepRule(int id, CommandState &state);
     void zoom100Rule(int id, CommandState &state);
     void flipRule(int id, CommandState &state);
+    // The View menu's display, grid, guide and snapping commands.
+    void onAntialias(int id);
+    void onQuality(int id);
+    void onDelayedDisplay(int id);
+    void onSelectionShown(int id);
+    void onPin(int id);
+    void onGridShown(int id);
+    void onGridDialog(int id);
+    void onSnap(int id);
+    void onAddGuide(int id);
+    void onGuidesShown(int id);
+    void antialiasRule(int id, CommandState &state);
+    void qualityRule(int id, CommandState &state);
+    void delayedDisplayRule(int id, CommandState &state);
+    void selectionShownRule(int id, CommandState &state);
+    void pinRule(int id, CommandState &state);
+    void gridShownRule(int id, CommandState &state);
+    void snapRule(int id, CommandState &state);
+    void guidesShownRule(int id, CommandState &state);
 
     // ViewHost
     bool hostAlive() const override { return !closing_; }
@@ -346,6 +398,7 @@ private:
     bool keyDown(QKeyEvent *event);
 
     ViewOverlays *overlays_ = nullptr;
+    std::unique_ptr<ViewGridGuides> gridGuides_;
     // The display a temporary tool started from.
     struct {
         std::int32_t scale = 0;

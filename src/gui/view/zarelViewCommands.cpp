@@ -34,6 +34,16 @@ const CommandTable<CZarelView> &CZarelView::commandTable() {
         {kRotateStepPlus, kRotateStepMinus, &CZarelView::onUnitRotate},
         {kScrollUp, kScrollRight, &CZarelView::onScrollCommand},
         {kFlip, kFlip, &CZarelView::onFlip, &CZarelView::flipRule},
+        {32774, 32774, &CZarelView::onAntialias, &CZarelView::antialiasRule},
+        {32890, 32890, &CZarelView::onQuality, &CZarelView::qualityRule},
+        {32775, 32775, &CZarelView::onDelayedDisplay, &CZarelView::delayedDisplayRule},
+        {32834, 32834, &CZarelView::onSelectionShown, &CZarelView::selectionShownRule},
+        {32896, 32897, &CZarelView::onPin, &CZarelView::pinRule},
+        {33331, 33331, &CZarelView::onGridShown, &CZarelView::gridShownRule},
+        {33332, 33332, &CZarelView::onGridDialog},
+        {33335, 33338, &CZarelView::onSnap, &CZarelView::snapRule},
+        {33344, 33344, &CZarelView::onAddGuide},
+        {33345, 33345, &CZarelView::onGuidesShown, &CZarelView::guidesShownRule},
     };
     return table;
 }

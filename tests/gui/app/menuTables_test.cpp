@@ -262,7 +262,7 @@ TEST_F(MenuBarOfTheProgram, EveryCommandHasAHandlerOrIsNamedAsWaitingAndShownDis
     EXPECT_FALSE(enabledWhenShown(frame, 57607));
     EXPECT_FALSE(enabledWhenShown(frame, 32966));
     EXPECT_TRUE(enabledWhenShown(frame, 32783));
-    EXPECT_FALSE(enabledWhenShown(frame, 33331));
+    EXPECT_TRUE(enabledWhenShown(frame, 33331));
     closeUnsaved(app);
 }
 

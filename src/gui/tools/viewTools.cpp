@@ -1,0 +1,264 @@
+// The dispatch of mode 4's handlers by the sub-mode, the scroll tool and the rotate tool.
+#include "gui/tools/viewTools.h"
+
+#include "gui/modes/modeMngr.h"
+#include "gui/modes/toolModeTable.h"
+#include "gui/view/zarelView.h"
+
+#include <QMenu>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace morvane {
+
+namespace {
+
+enum Sub : std::int32_t { kScroll = 0, kRotate = 1, kPenSize = 2, kGuide = 3 };
+
+std::map<const CZarelView *, std::unique_ptr<ViewToolState>> gStates;
+
+std::int32_t subOf(const CZarelView &) {
+    ModeMngr *modes = CZarelView::services().modes;
+    return modes != nullptr ? modes->rememberedSub(Mode::kViewTools) : 0;
+}
+
+bool moveRot() {
+    return CZarelView::settings().toolMoveRot;
+}
+
+void scrollStep(CZarelView &view, Point point) {
+    ViewToolState &s = ViewToolState::of(view);
+    if (point == s.current)
+        return;
+    view.scrollByDelta({s.current.x - point.x, s.current.y - point.y}, true);
+    s.current = point;
+}
+
+// After the rotation went back without the view's own change path: layout, status, repaint.
+void afterRotationReset(CZarelView &view) {
+    view.applyViewChange(ModeNotify::kRotationBit);
+    view.updateStatusText();
+    view.invalidateView();
+}
+
+bool press(CZarelView &view, std::uint32_t keys, Point point) {
+    ViewToolState &s = ViewToolState::of(view);
+    s.current = point;
+    switch (subOf(view)) {
+    case kRotate:
+        return ViewTools::beginViewRotate(view);
+    case kPenSize:
+        return ViewTools::penSizePress(view, point);
+    case kGuide:
+        return ViewTools::grabGuide(view, point, (keys & KeyFlag::kControl) != 0) ||
+               ViewTools::grabGridPoint(view, point);
+    default:
+        return true;
+    }
+}
+
+bool move(CZarelView &view, std::uint32_t, Point point) {
+    switch (subOf(view)) {
+    case kRotate:
+        return ViewTools::dragViewRotate(view, point);
+    case kPenSize:
+        return ViewTools::dragPenSize(view, point);
+    case kGuide:
+        return ViewTools::dragGuide(view, point);
+    default:
+        scrollStep(view, point);
+        return true;
+    }
+}
+
+bool release(CZarelView &view, std::uint32_t, const Point *point) {
+    const std::int32_t sub = subOf(view);
+    if (point == nullptr && (view.inputFlags & CZarelView::kReleased) == 0) {
+        ViewTools::cancelViewDrag(view, sub);
+        return false;
+    }
+    switch (sub) {
+    case kRotate:
+        return ViewTools::endViewRotate(view, point);
+    case kPenSize:
+        ViewToolState::of(view).outline.clear();
+        view.repaintOverlay();
+        return true;
+    case kGuide: {
+        const ViewToolState &s = ViewToolState::of(view);
+        if (point == nullptr)
+            ViewTools::cancelGuideDrag(view);
+        else if (s.guideKind == ViewToolState::kMoveGrid)
+            ViewTools::dropGridPoint(view, *point);
+        else if (s.guideKind != ViewToolState::kNone)
+            ViewTools::dropGuide(view, *point);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool rightPress(CZarelView &view, std::uint32_t, Point point) {
+    const std::int32_t sub = subOf(view);
+    if (sub == kGuide)
+        return ViewTools::guideMenu(view, point);
+    if (!moveRot())
+        return false;
+    ViewToolState::of(view).current = point;
+    if (sub == kScroll)
+        return ViewTools::beginViewRotate(view);
+    return true;
+}
+
+bool rightMove(CZarelView &view, std::uint32_t, Point point) {
+    if (!moveRot())
+        return false;
+    switch (subOf(view)) {
+    case kScroll:
+        return ViewTools::dragViewRotate(view, point);
+    case kRotate:
+        scrollStep(view, point);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool rightRelease(CZarelView &view, std::uint32_t, const Point *point) {
+    const std::int32_t sub = subOf(view);
+    if (sub == kGuide)
+        return true;
+    if (!moveRot())
+        return false;
+    if (sub == kScroll) {
+        if (point == nullptr)
+            ViewTools::cancelViewDrag(view, kRotate);
+        else
+            ViewTools::endViewRotate(view, point);
+    }
+    return true;
+}
+
+bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
+    constexpr std::uint32_t kVirtualEscape = 0x1B;
+    if (key != kVirtualEscape)
+        return false;
+    if ((view.inputFlags & CZarelView::kLeftDown) != 0) {
+        view.endButton(CZarelView::kLeft, 0, nullptr);
+        return true;
+    }
+    if ((view.inputFlags & CZarelView::kRightDown) != 0 && moveRot()) {
+        view.endButton(CZarelView::kRight, 0, nullptr);
+        return true;
+    }
+    return false;
+}
+
+bool overlay(CZarelView &view, QPainter &painter) {
+    switch (subOf(view)) {
+    case kPenSize:
+        ViewTools::drawPenSizeCircle(view, painter);
+        return true;
+    case kGuide:
+        ViewTools::drawGuideDrag(view, painter);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ViewToolState &ViewToolState::of(CZarelView &view) {
+    auto it = gStates.find(&view);
+    if (it != gStates.end())
+        return *it->second;
+    const CZarelView *key = &view;
+    QObject::connect(&view, &QObject::destroyed, [key] { gStates.erase(key); });
+    return *gStates.emplace(key, std::make_unique<ViewToolState>()).first->second;
+}
+
+namespace ViewTools {
+
+MenuRunner &menuRunner() {
+    static MenuRunner runner = [](QMenu &menu, QPoint screen) {
+        const QAction *chosen = menu.exec(screen);
+        return chosen != nullptr ? chosen->data().toInt() : 0;
+    };
+    return runner;
+}
+
+void install() {
+    ViewModeHandlers row;
+    row.leftPress = &press;
+    row.leftMove = &move;
+    row.leftRelease = &release;
+    row.rightPress = &rightPress;
+    row.rightMove = &rightMove;
+    row.rightRelease = &rightRelease;
+    row.keyDown = &keyDown;
+    row.overlay = &overlay;
+    installModeHandlers(Mode::kViewTools, row);
+}
+
+bool beginViewRotate(CZarelView &view) {
+    ViewToolState &s = ViewToolState::of(view);
+    s.pressRotation = view.renderer.rotationRad;
+    const QSize size = view.viewport()->size();
+    const Point centre{size.width() / 2, size.height() / 2};
+    s.anchor = view.renderer.paperPointAt(&centre, true, true);
+    return true;
+}
+
+bool dragViewRotate(CZarelView &view, Point point) {
+    ViewToolState &s = ViewToolState::of(view);
+    const std::int32_t ignore = CZarelView::settings().toolIgnoreDrag;
+    if ((view.inputFlags & CZarelView::kRepaintAtEnd) == 0 &&
+        std::abs(point.x - view.pressPoint.x) <= ignore &&
+        std::abs(point.y - view.pressPoint.y) <= ignore)
+        return true;
+    if (point == s.current)
+        return true;
+    const QSize size = view.viewport()->size();
+    const double cx = size.width() / 2, cy = size.height() / 2;
+    const double ax = view.pressPoint.x - cx, ay = view.pressPoint.y - cy;
+    const double bx = point.x - cx, by = point.y - cy;
+    const double theta = std::atan2(ax * by - bx * ay, bx * ax + by * ay);
+    if (view.setViewAngle(s.pressRotation - theta, nullptr, &s.anchor))
+        view.inputFlags |= CZarelView::kRepaintAtEnd;
+    s.current = point;
+    return true;
+}
+
+bool endViewRotate(CZarelView &view, const Point *) {
+    const std::uint32_t moved =
+        CZarelView::kAtCursor | CZarelView::kRepaintAtEnd | CZarelView::kPressUsedUp;
+    if ((view.inputFlags & moved) == 0 && view.renderer.setRotation(0.0, nullptr, nullptr))
+        afterRotationReset(view);
+    return true;
+}
+
+void cancelViewDrag(CZarelView &view, std::int32_t sub) {
+    ViewToolState &s = ViewToolState::of(view);
+    if (sub == kRotate || sub == kScroll) {
+        if (sub == kRotate && view.renderer.rotationRad != s.pressRotation &&
+            view.renderer.setRotation(s.pressRotation, nullptr, nullptr))
+            afterRotationReset(view);
+        view.inputFlags &= ~CZarelView::kRepaintAtEnd;
+        return;
+    }
+    if (sub == kGuide)
+        cancelGuideDrag(view);
+    if (sub == kPenSize) {
+        s.outline.clear();
+        view.repaintOverlay();
+    }
+}
+
+} // namespace ViewTools
+
+} // namespace morvane

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# End to end: the View menu switches the grid on, adds a guide line through the add-guide
+# dialog, and flips the view; each step shows on the screen where it should.
+# Usage: viewGrid_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+image=$E2E_WORK/flat.png
+"$E2E_CONVERT" -size 160x120 xc:'#3c8ad2' PNG24:"$image"
+e2e_start "$image"
+
+box=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/before.png"
+  box=$(e2e_box "$E2E_WORK/before.png" '#3c8ad2')
+  [ "${box%%+*}" = "160x120" ] && break
+  sleep 0.25
+done
+[ "${box%%+*}" = "160x120" ] || e2e_fail "picture not shown at 100 %: $box"
+pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
+
+# The columns of row ROW of image FILE, counted from screen column LEFT, within the picture's
+# width, whose pixel is bluer than the picture: where a guide line in the default guide colour
+# (blue) runs.
+blue_columns() {
+  "$E2E_CONVERT" "$1" -crop "160x1+${3:-$x}+$2" +repage -alpha off txt:- |
+    awk -F'[,:() ]+' 'NR > 1 { if ($3 < 50 && $5 > 225) print $1 }' | tr '\n' ' '
+}
+
+# View > Grid and guides > Grid display: the grid's lines every 100 pixels from the picture's
+# corner darken the picture there and nowhere else.
+e2e_key alt+v r g
+grid=""
+for _ in $(seq 1 20); do
+  e2e_shot "$E2E_WORK/grid.png"
+  grid=$(e2e_pixel "$E2E_WORK/grid.png" $((x + 100)) $((y + 60)))
+  [ "$grid" != "#3c8ad2" ] && break
+  sleep 0.25
+done
+[ "$grid" != "#3c8ad2" ] || e2e_fail "no grid line at paper x 100"
+[ "$(e2e_pixel "$E2E_WORK/grid.png" $((x + 50)) $((y + 60)))" = "#3c8ad2" ] ||
+  e2e_fail "the grid drew where it has no line"
+
+# View > Grid and guides > Add guide line...: a vertical guide at x 30.
+e2e_key alt+v r l
+e2e_wait_dialog 'ガイド線の追加'
+e2e_key alt+v alt+x ctrl+a
+e2e_type 30
+e2e_key Return
+# The title search also matches the main window's title here, so the dialog's own window is
+# watched instead.
+for _ in $(seq 1 40); do
+  xdotool search --onlyvisible --pid "$E2E_PID" --name 'ガイド線の追加' 2>/dev/null |
+    grep -qx "$E2E_DIALOG" || break
+  sleep 0.25
+done
+xdotool search --onlyvisible --pid "$E2E_PID" --name 'ガイド線の追加' 2>/dev/null |
+  grep -qx "$E2E_DIALOG" && e2e_fail "the add-guide dialog did not close"
+cols=""
+for _ in $(seq 1 20); do
+  e2e_shot "$E2E_WORK/guide.png"
+  cols=$(blue_columns "$E2E_WORK/guide.png" $((y + 60)))
+  [ -n "$cols" ] && break
+  sleep 0.25
+done
+[ "$cols" = "30 " ] || e2e_fail "the guide is not at picture column 30: '$cols'"
+
+# View > Flip: the whole view is mirrored, the picture with its guide. The grid's line at the
+# picture's left edge is now at its right edge, so the picture's own colour spans 159 columns
+# from its new left edge.
+e2e_focus "$E2E_WIN"
+e2e_key alt+v p
+for _ in $(seq 1 20); do
+  e2e_shot "$E2E_WORK/flipped.png"
+  box=$(e2e_box "$E2E_WORK/flipped.png" '#3c8ad2')
+  pos=${box#*+}; left=${pos%%+*}
+  cols=$(blue_columns "$E2E_WORK/flipped.png" $((y + 60)) "$left")
+  [ "$cols" = "129 " ] && break
+  sleep 0.25
+done
+[ "$cols" = "129 " ] || e2e_fail "the flipped guide is not at picture column 129: '$cols'"
+e2e_alive "after the flip"
+e2e_pass
