@@ -5,6 +5,7 @@
 #include "gui/app/childFrame.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/fileMruDlg.h"
+#include "gui/toolwnd/textInputWnd.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {
@@ -51,6 +52,10 @@ bool AppDocFrame::saveFileDialog(std::string &path, const std::string &filter, i
 
 PenRecordSource AppDocFrame::currentPen() const {
     return penRecordSourceOf(frame_.brushEnds().current());
+}
+
+bool AppDocFrame::fontInputOpen() const {
+    return FontWnd::blocksCommands();
 }
 
 std::uint32_t AppDocFrame::foregroundColor() const {

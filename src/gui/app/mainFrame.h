@@ -3,6 +3,8 @@
 #include "core/app/brushEnds.h"
 #include "core/app/colorSlots.h"
 #include "core/app/shortcutAccel.h"
+#include "gui/app/frameToolHost.h"
+#include "gui/doc/selectionDialogs.h"
 #include "gui/app/sizeLockCounter.h"
 #include "gui/app/tabletLinearTrans.h"
 #include "gui/base/commandTarget.h"
@@ -266,6 +268,7 @@ private:
     void beep() override;
     bool pointerOverMainFrame() override;
     void clearDragInfo() override;
+    void pickColourAt(CZarelView &view, Point point) override;
     // TabletHost
     CZarelView *activePaintView() override;
     bool selectPenSide(bool pen) override;
@@ -280,6 +283,8 @@ private:
     // ghost's placement from the profiles.
     void createBrushGhost();
     void applyBrushInputSettings();
+    // The dialogs of the Selection menu and of the mask properties.
+    void installSelectionDialogs();
     // The colours back into the profile.
     void storeBrushState();
     // The brush mode and blend shortcuts, for the brush window.
@@ -290,6 +295,9 @@ private:
     std::unique_ptr<TabletInput> tablet_;
     BrushEnds brushEnds_;
     ColorSlots colorSlots_;
+    // The area tools' link to the colour slots and the brush.
+    std::unique_ptr<FrameToolHost> toolHost_;
+    std::unique_ptr<SelectionDialogs> selectionDialogs_;
     std::unique_ptr<BrushGhost> ghost_;
     CommandTarget *appTarget_ = nullptr;
     ToolWindowKeys *toolKeys_ = nullptr;

@@ -5,7 +5,13 @@
 #include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/dialogs/maskPropertiesDlg.h"
+#include "gui/dialogs/selectionLoadSaveDlg.h"
+#include "gui/doc/docMenuCommands.h"
+#include "gui/doc/documentSender.h"
+#include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/tools/toolFamilies.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 
@@ -22,6 +28,11 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
     modeMngr_.setHost(this);
     CZarelView::services() = {&modeMngr_, this};
     BrushInput::installHandlers();
+    AreaTools::installHandlers();
+    toolHost_ = std::make_unique<FrameToolHost>(colorSlots_, brushEnds_);
+    AreaTools::setHost(toolHost_.get());
+    FrameToolHost::loadFontSettings(profile_);
+    installSelectionDialogs();
     // The tablet's events reach the brush through an application-wide filter; the mouse
     // events Qt makes of them still begin and end the strokes.
     tablet_ =
@@ -38,6 +49,25 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
     // The brush window's first showing: the pen end paints with the remembered "ペン".
     brushEnds_.create();
     return true;
+}
+
+void CMainFrame::installSelectionDialogs() {
+    // The Selection menu's load and save, and the mask and selection properties.
+    selectionDialogs_ = std::make_unique<DesktopSelectionDialogs>(
+        [this]() -> PaperIF * {
+            CZarelView *view = activeView();
+            CZarelDoc *doc = view != nullptr ? view->document() : nullptr;
+            return doc != nullptr && doc->paper() != nullptr ? &doc->paperIF() : nullptr;
+        },
+        this);
+    setSelectionDialogs(selectionDialogs_.get());
+    DocumentSender::setMaskPropertiesDialog(
+        [](QWidget *parent, PaperIF &paper, std::int32_t mask, std::string &name) {
+            MaskPropDlg dialog(parent, mask, &paper, mask > 0);
+            if (mask == 0)
+                dialog.setTitle(QString::fromUtf8("選択範囲のプロパティ"));
+            return dialog.exec() == QDialog::Accepted && mask > 0 && dialog.nameChanged(name);
+        });
 }
 
 void CMainFrame::applyBrushInputSettings() {
@@ -57,6 +87,8 @@ void CMainFrame::applyBrushInputSettings() {
     const ToolOptions &tools = profile_.toolOptions;
     input.strokeSettings =
         tools.filters[static_cast<std::size_t>(std::clamp(tools.strokeType, 0, 5))];
+
+    FrameToolHost::applySettings(profile_, ext_);
 
     GhostOverlaySettings &ghost = BrushGhostOverlay::settings();
     ghost.hidePainting = profile_.brushGhostHidePainting;
@@ -104,6 +136,7 @@ void CMainFrame::storeBrushState() {
     profile_.palPath = colours.palPath;
     profile_.palOpenFilter = colours.palOpenFilter;
     profile_.palSaveFilter = colours.palSaveFilter;
+    FrameToolHost::storeFontSettings(profile_);
 }
 
 void CMainFrame::brushCommand(int id) {
@@ -151,6 +184,10 @@ void CMainFrame::beep() {
 bool CMainFrame::pointerOverMainFrame() {
     const QWidget *under = QApplication::widgetAt(QCursor::pos());
     return under != nullptr && under->window() == this;
+}
+
+void CMainFrame::pickColourAt(CZarelView &view, Point point) {
+    pickColor(view, 0, point);
 }
 
 void CMainFrame::clearDragInfo() {

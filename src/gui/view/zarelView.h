@@ -344,6 +344,8 @@ private:
     // Ends a press through its release handler: steps shared by every release path.
     bool releaseHandlerOf(std::int32_t button, std::uint32_t keys, const Point *point);
     bool keyDown(QKeyEvent *event);
+    // The back buffer with the current tool's overlay (rubber band) drawn over a copy of it.
+    const QImage &composeOverlay();
 
     ViewOverlays *overlays_ = nullptr;
     // The display a temporary tool started from.
@@ -368,6 +370,8 @@ private:
     DibDC32 backBuffer_;
     // Screen areas whose buffer content is out of date.
     QRegion stale_;
+    // The last frame shown with a tool overlay.
+    QImage overlayFrame_;
 };
 
 } // namespace morvane
