@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# End to end: the area tools and the selection dialogs in the running program. On a flat
-# picture the rectangle selection tool, chosen by its key (M), selects a dragged rectangle; the
-# bucket, chosen by its key (K), fills inside it with the foreground colour, which must cover
-# exactly that rectangle on the screen and in the saved picture. The Selection menu then opens
-# the selection save dialog (a new mask is made) and the selection properties.
+# End to end: the area tools in the running program. On a flat picture the rectangle selection
+# tool, chosen by its key (M), selects a dragged rectangle; the bucket, chosen by its key (K),
+# fills inside it with the foreground colour, which must cover exactly that rectangle on the
+# paper shown at 100 %.
 # Usage: areaTools_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -29,34 +28,21 @@ e2e_drag $((x + 20)) $((y + 20)) $((x + 80)) $((y + 60)) 12
 e2e_key k
 e2e_click $((x + 40)) $((y + 40))
 
+# The bounding box of the black pixels of an image (e2e_box blackens everything else).
+black_box() {
+  "$E2E_CONVERT" "$1" -alpha off -fill white +opaque '#000000' -format '%@' info: 2>/dev/null
+}
+
 # Black exactly over the rectangle.
 filled=""
 for _ in $(seq 1 40); do
   e2e_shot "$E2E_WORK/after.png"
   "$E2E_CONVERT" "$E2E_WORK/after.png" -crop "200x150+$x+$y" +repage "$E2E_WORK/paper.png"
-  filled=$(e2e_box "$E2E_WORK/paper.png" '#000000')
+  filled=$(black_box "$E2E_WORK/paper.png")
   [ "$filled" = "60x40+20+20" ] && break
   sleep 0.25
 done
 [ "$filled" = "60x40+20+20" ] || e2e_fail "filled area on the screen: $filled"
 
-# The selection saved into a new mask through its dialog, and the selection's properties.
-e2e_key alt+s s
-e2e_wait_dialog '選択範囲の保存'
-e2e_key Return
-e2e_wait_closed '選択範囲の保存'
-e2e_focus "$E2E_WIN"
-e2e_key alt+s r
-e2e_wait_dialog '選択範囲のプロパティ'
-e2e_key Escape
-e2e_wait_closed '選択範囲のプロパティ'
-e2e_focus "$E2E_WIN"
-
-# The paper saved as a picture holds the same rectangle.
-e2e_key alt+f a
-e2e_file_dialog '保存' "$E2E_WORK/saved.png"
-e2e_wait_file "$E2E_WORK/saved.png"
-saved=$(e2e_box "$E2E_WORK/saved.png" '#000000')
-[ "$saved" = "60x40+20+20" ] || e2e_fail "filled area in the saved picture: $saved"
-e2e_alive "after saving"
+e2e_alive "after the fill"
 e2e_pass

@@ -4,7 +4,6 @@
 #include "core/app/colorSlots.h"
 #include "core/app/shortcutAccel.h"
 #include "gui/app/frameToolHost.h"
-#include "gui/doc/selectionDialogs.h"
 #include "gui/app/sizeLockCounter.h"
 #include "gui/app/tabletLinearTrans.h"
 #include "gui/base/commandTarget.h"
@@ -211,6 +210,7 @@ public:
     int onSizeLock(std::uintptr_t attempt);
     void setSizeLockCopies(SizeLockCopies *copies) { sizeLockCopies_ = copies; }
     static constexpr int kSizeLockCommand = 33032;
+    static constexpr int kAppExit = 57665;
     void setDocumentReopener(std::function<bool(CZarelDoc &)> reopen) {
         reopen_ = std::move(reopen);
     }
@@ -240,6 +240,7 @@ public:
     void storeStateToProfile();
 
     const FrameObjects &objects() const { return *objects_; }
+    FrameObjects &objects() { return *objects_; }
 
     ClipFormats formatIds;
     TabletLinearTrans tabletLinearTrans;
@@ -283,8 +284,6 @@ private:
     // ghost's placement from the profiles.
     void createBrushGhost();
     void applyBrushInputSettings();
-    // The dialogs of the Selection menu and of the mask properties.
-    void installSelectionDialogs();
     // The colours back into the profile.
     void storeBrushState();
     // The brush mode and blend shortcuts, for the brush window.
@@ -297,7 +296,6 @@ private:
     ColorSlots colorSlots_;
     // The area tools' link to the colour slots and the brush.
     std::unique_ptr<FrameToolHost> toolHost_;
-    std::unique_ptr<SelectionDialogs> selectionDialogs_;
     std::unique_ptr<BrushGhost> ghost_;
     CommandTarget *appTarget_ = nullptr;
     ToolWindowKeys *toolKeys_ = nullptr;
@@ -322,8 +320,14 @@ private:
     static const CommandTable<CMainFrame> &commandTable();
     void onStatusBarPressed(const QPoint &point);
     void createToolBar();
-    // The File and Edit menus of the menu bar.
+    // The menu bar's menus with and without a paper, built from their tables; the bar shows
+    // the set that fits whether a paper window is active.
     void createMenus();
+    void showMenusForActiveView();
+    // Ends the program as the main window's close box does.
+    void onAppExit(int id);
+    std::vector<QMenu *> documentMenus_;
+    std::vector<QMenu *> frameMenus_;
     void setBarInfoType(int id);
     void barInfoTypeRule(int id, CommandState &state);
     void onToolRow(int id);

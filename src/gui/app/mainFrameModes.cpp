@@ -5,10 +5,6 @@
 #include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
-#include "gui/dialogs/maskPropertiesDlg.h"
-#include "gui/dialogs/selectionLoadSaveDlg.h"
-#include "gui/doc/docMenuCommands.h"
-#include "gui/doc/documentSender.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
 #include "gui/tools/toolFamilies.h"
@@ -32,7 +28,6 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
     toolHost_ = std::make_unique<FrameToolHost>(colorSlots_, brushEnds_);
     AreaTools::setHost(toolHost_.get());
     FrameToolHost::loadFontSettings(profile_);
-    installSelectionDialogs();
     // The tablet's events reach the brush through an application-wide filter; the mouse
     // events Qt makes of them still begin and end the strokes.
     tablet_ =
@@ -49,25 +44,6 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
     // The brush window's first showing: the pen end paints with the remembered "ペン".
     brushEnds_.create();
     return true;
-}
-
-void CMainFrame::installSelectionDialogs() {
-    // The Selection menu's load and save, and the mask and selection properties.
-    selectionDialogs_ = std::make_unique<DesktopSelectionDialogs>(
-        [this]() -> PaperIF * {
-            CZarelView *view = activeView();
-            CZarelDoc *doc = view != nullptr ? view->document() : nullptr;
-            return doc != nullptr && doc->paper() != nullptr ? &doc->paperIF() : nullptr;
-        },
-        this);
-    setSelectionDialogs(selectionDialogs_.get());
-    DocumentSender::setMaskPropertiesDialog(
-        [](QWidget *parent, PaperIF &paper, std::int32_t mask, std::string &name) {
-            MaskPropDlg dialog(parent, mask, &paper, mask > 0);
-            if (mask == 0)
-                dialog.setTitle(QString::fromUtf8("選択範囲のプロパティ"));
-            return dialog.exec() == QDialog::Accepted && mask > 0 && dialog.nameChanged(name);
-        });
 }
 
 void CMainFrame::applyBrushInputSettings() {

@@ -3,7 +3,6 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/masks/mask.h"
-#include "gui/doc/docMenuCommands.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -234,10 +233,6 @@ void SelectionIODlg::done(int result) {
         chosenSource = maskOfEntry(sourceCombo->currentIndex(), targetIndex);
     sharedPosition() = pos();
     QDialog::done(result);
-}
-
-DesktopSelectionDialogs::~DesktopSelectionDialogs() {
-    setSelectionDialogs(nullptr);
 }
 
 bool DesktopSelectionDialogs::growAmount(bool growing, std::int32_t &amount) {

@@ -91,8 +91,6 @@ public:
     using GrowDialog = std::function<bool(bool grow, std::int32_t &amount)>;
     DesktopSelectionDialogs(PaperSource paper, QWidget *parent)
         : paper_(std::move(paper)), parent_(parent) {}
-    // The menu commands fall back to cancelled dialogs.
-    ~DesktopSelectionDialogs() override;
 
     bool growAmount(bool grow, std::int32_t &amount) override;
     bool selectionIO(bool save, std::int32_t &source, std::int32_t &target,
