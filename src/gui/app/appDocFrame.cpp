@@ -7,6 +7,7 @@
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/fileMruDlg.h"
+#include "gui/toolwnd/textInputWnd.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
 
@@ -66,6 +67,10 @@ PenShapeCacheHolder *AppDocFrame::penShapeCache() const {
 
 PenRecordSource AppDocFrame::currentPen() const {
     return penRecordSourceOf(frame_.brushEnds().current());
+}
+
+bool AppDocFrame::fontInputOpen() const {
+    return FontWnd::blocksCommands();
 }
 
 std::uint32_t AppDocFrame::foregroundColor() const {

@@ -1,8 +1,14 @@
 #include "gui/app/frameDialogs.h"
 
+#include "gui/dialogs/maskPropertiesDlg.h"
+#include "gui/dialogs/selectionLoadSaveDlg.h"
+#include "gui/doc/docFrame.h"
 #include "gui/doc/docMenuCommands.h"
+#include "gui/doc/documentSender.h"
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/view/zarelView.h"
 
 namespace morvane {
 
@@ -49,12 +55,33 @@ FrameDialogs::~FrameDialogs() {
     setPaperDialogs(nullptr);
     setLayerFileDialogs(nullptr);
     setWebSizeDialog(nullptr);
+    DocumentSender::setMaskPropertiesDialog({});
 }
 
-void FrameDialogs::install(QWidget &) {
+void FrameDialogs::install(QWidget &parent) {
     // Each real dialog joins here as it exists: made with the frame as its parent, installed
     // with its set...Dialogs call and marked ready.
     installed_ = true;
+
+    // The selection save and load, over the paper of the active view's document.
+    selection_ = std::make_unique<DesktopSelectionDialogs>(
+        []() -> PaperIF * {
+            CZarelView *view = CZarelDoc::frame().activeView();
+            CZarelDoc *doc = view != nullptr ? view->document() : nullptr;
+            return doc != nullptr && doc->paper() != nullptr ? &doc->paperIF() : nullptr;
+        },
+        &parent);
+    setSelectionDialogs(selection_.get());
+    setReady(MenuDialog::SelectionIO);
+    // The mask and selection properties; only a stored mask's name can be edited.
+    DocumentSender::setMaskPropertiesDialog(
+        [](QWidget *owner, PaperIF &paper, std::int32_t mask, std::string &name) {
+            MaskPropDlg dialog(owner, mask, &paper, mask > 0);
+            if (mask == 0)
+                dialog.setTitle(QString::fromUtf8("選択範囲のプロパティ"));
+            return dialog.exec() == QDialog::Accepted && mask > 0 && dialog.nameChanged(name);
+        });
+    setReady(MenuDialog::MaskProperties);
 }
 
 bool FrameDialogs::commandReady(int id) const {

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "gui/doc/selectionDialogs.h"
+
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace morvane {
+
 
 // The dialogs the document's menu commands open. A command whose dialog the desktop does not
 // have yet is disabled in the menus and dropped from keys, rather than run against a dialog
@@ -59,6 +63,7 @@ private:
     static std::size_t index(MenuDialog d) { return static_cast<std::size_t>(d); }
 
     std::bitset<static_cast<std::size_t>(MenuDialog::Count)> ready_;
+    std::unique_ptr<SelectionDialogs> selection_;
     bool installed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "core/app/brushEnds.h"
 #include "core/app/colorSlots.h"
 #include "core/app/shortcutAccel.h"
+#include "gui/app/frameToolHost.h"
 #include "gui/app/sizeLockCounter.h"
 #include "gui/app/tabletLinearTrans.h"
 #include "gui/base/commandTarget.h"
@@ -268,6 +269,7 @@ private:
     void beep() override;
     bool pointerOverMainFrame() override;
     void clearDragInfo() override;
+    void pickColourAt(CZarelView &view, Point point) override;
     // TabletHost
     CZarelView *activePaintView() override;
     bool selectPenSide(bool pen) override;
@@ -292,6 +294,8 @@ private:
     std::unique_ptr<TabletInput> tablet_;
     BrushEnds brushEnds_;
     ColorSlots colorSlots_;
+    // The area tools' link to the colour slots and the brush.
+    std::unique_ptr<FrameToolHost> toolHost_;
     std::unique_ptr<BrushGhost> ghost_;
     CommandTarget *appTarget_ = nullptr;
     ToolWindowKeys *toolKeys_ = nullptr;

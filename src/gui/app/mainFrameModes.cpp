@@ -5,7 +5,9 @@
 #include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/tools/toolFamilies.h"
 #include "gui/tools/viewTools.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
@@ -24,6 +26,10 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
     CZarelView::services() = {&modeMngr_, this};
     BrushInput::installHandlers();
     ViewTools::install();
+    AreaTools::installHandlers();
+    toolHost_ = std::make_unique<FrameToolHost>(colorSlots_, brushEnds_);
+    AreaTools::setHost(toolHost_.get());
+    FrameToolHost::loadFontSettings(profile_);
     // The tablet's events reach the brush through an application-wide filter; the mouse
     // events Qt makes of them still begin and end the strokes.
     tablet_ =
@@ -59,6 +65,8 @@ void CMainFrame::applyBrushInputSettings() {
     const ToolOptions &tools = profile_.toolOptions;
     input.strokeSettings =
         tools.filters[static_cast<std::size_t>(std::clamp(tools.strokeType, 0, 5))];
+
+    FrameToolHost::applySettings(profile_, ext_);
 
     GhostOverlaySettings &ghost = BrushGhostOverlay::settings();
     ghost.hidePainting = profile_.brushGhostHidePainting;
@@ -106,6 +114,7 @@ void CMainFrame::storeBrushState() {
     profile_.palPath = colours.palPath;
     profile_.palOpenFilter = colours.palOpenFilter;
     profile_.palSaveFilter = colours.palSaveFilter;
+    FrameToolHost::storeFontSettings(profile_);
 }
 
 void CMainFrame::brushCommand(int id) {
@@ -153,6 +162,10 @@ void CMainFrame::beep() {
 bool CMainFrame::pointerOverMainFrame() {
     const QWidget *under = QApplication::widgetAt(QCursor::pos());
     return under != nullptr && under->window() == this;
+}
+
+void CMainFrame::pickColourAt(CZarelView &view, Point point) {
+    pickColor(view, 0, point);
 }
 
 void CMainFrame::clearDragInfo() {

@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "gui/doc/docFrame.h"
+#include "gui/doc/selectionSenders.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
@@ -161,7 +162,35 @@ std::uint32_t DocumentSender::effectDensity() {
 
 void DocumentSender::editLayerProperties(std::int32_t) {}
 
-void DocumentSender::editMaskProperties(std::int32_t) {}
+namespace {
+
+DocumentSender::MaskPropertiesDialog &maskPropertiesDialog() {
+    static DocumentSender::MaskPropertiesDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+void DocumentSender::setMaskPropertiesDialog(MaskPropertiesDialog dialog) {
+    maskPropertiesDialog() = std::move(dialog);
+}
+
+void DocumentSender::editMaskProperties(std::int32_t mask) {
+    if (doc_.propertyDialogOpen || !maskPropertiesDialog() || doc_.paper() == nullptr)
+        return;
+    std::string name;
+    doc_.propertyDialogOpen = true;
+    const bool renamed = maskPropertiesDialog()(dialogParent(), doc_.paperIF(), mask, name);
+    doc_.propertyDialogOpen = false;
+    if (!renamed || mask <= 0)
+        return;
+    constexpr std::uint32_t kFolderOk = 0x40;
+    if (checkEditable(kFolderOk) != 0) {
+        beep();
+        return;
+    }
+    SelectionSenders(*this).cmdRenameMask(mask, name);
+}
 
 bool DocumentSender::propertiesOpen() {
     return doc_.propertyDialogOpen;

@@ -2,15 +2,25 @@
 
 #include "gui/doc/docSender.h"
 
+#include <functional>
+#include <string>
+
 namespace morvane {
 
 class CZarelDoc;
+class PaperIF;
 
 // The senders' view of a real document: its command manager and live context, its sending
 // frame and refreshes, the main frame's colours and the keyboard's modifier keys.
 class DocumentSender : public DocSender {
 public:
     explicit DocumentSender(CZarelDoc &doc) : doc_(doc) {}
+
+    // The mask properties dialog the desktop installs: true with the new name when the user
+    // renamed the mask (mask 0, the selection, has no name to edit).
+    using MaskPropertiesDialog =
+        std::function<bool(QWidget *parent, PaperIF &paper, std::int32_t mask, std::string &name)>;
+    static void setMaskPropertiesDialog(MaskPropertiesDialog dialog);
 
     CmdMngr &manager() override;
     CmdContext &liveContext() override;

@@ -6,6 +6,7 @@
 #include "gui/input/docStrokeSender.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/viewModeHandlers.h"
+#include "gui/tools/toolFamilies.h"
 #include "gui/view/zarelView.h"
 
 #include <QCursor>
@@ -40,10 +41,15 @@ bool brushRelease(CZarelView &view, std::uint32_t, const Point *point) {
     return BrushInput::of(view).release(point);
 }
 
-bool brushRightPress(CZarelView &, std::uint32_t, Point) {
-    // The eyedropper of the right button comes with the area tools; until then the right
-    // button is left to the view as with the setting off.
-    return false;
+// With the setting on the right button picks a colour: Shift keeps the right button's
+// background pick, without it the pick goes to the foreground as the left button's would.
+bool brushRightPress(CZarelView &view, std::uint32_t keys, Point point) {
+    if (!BrushInput::settings().toolRBtnSpuit)
+        return false;
+    if ((keys & KeyFlag::kShift) == 0)
+        keys = (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton;
+    pickColor(view, keys, point);
+    return true;
 }
 
 bool brushHover(CZarelView &view, std::uint32_t keys, Point point) {

@@ -542,7 +542,7 @@ void CZarelView::paintEvent(QPaintEvent *event) {
     ghostOverlay.afterRepaint(todo);
     QPainter painter(viewport());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const QImage &image = backBuffer_.surface();
+    const QImage &image = composeOverlay();
     for (const QRect &r : event->region()) {
         if (!flipped_) {
             painter.drawImage(r.topLeft(), image, r);
@@ -552,6 +552,20 @@ void CZarelView::paintEvent(QPaintEvent *event) {
         }
     }
     paintOverlays(painter, event->region(), flipped_);
+}
+
+const QImage &CZarelView::composeOverlay() {
+    const QImage &buffer = backBuffer_.surface();
+    if ((inputFlags & kOverlayDrawn) == 0 || modeHandlers == nullptr ||
+        modeHandlers->overlay == nullptr) {
+        overlayFrame_ = QImage();
+        return buffer;
+    }
+    // The tool's rubber band goes over a copy, so the buffer keeps only the paper.
+    overlayFrame_ = buffer.copy();
+    QPainter painter(&overlayFrame_);
+    modeHandlers->overlay(*this, painter);
+    return overlayFrame_;
 }
 
 void CZarelView::resizeEvent(QResizeEvent *event) {

@@ -396,6 +396,8 @@ private:
     // Ends a press through its release handler: steps shared by every release path.
     bool releaseHandlerOf(std::int32_t button, std::uint32_t keys, const Point *point);
     bool keyDown(QKeyEvent *event);
+    // The back buffer with the current tool's overlay (rubber band) drawn over a copy of it.
+    const QImage &composeOverlay();
 
     ViewOverlays *overlays_ = nullptr;
     std::unique_ptr<ViewGridGuides> gridGuides_;
@@ -421,6 +423,8 @@ private:
     DibDC32 backBuffer_;
     // Screen areas whose buffer content is out of date.
     QRegion stale_;
+    // The last frame shown with a tool overlay.
+    QImage overlayFrame_;
 };
 
 } // namespace morvane

@@ -1,0 +1,62 @@
+// Mode 3, the eyedropper: the colour under the pointer into the foreground slot, or with the
+// right button into the background slot; sub-mode 1 keeps picking while the button is held.
+#include "core/base/xdib32.h"
+#include "core/cmd/paperIF.h"
+#include "gui/tools/areaToolHost.h"
+#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolFamilies.h"
+
+namespace morvane {
+
+namespace {
+
+using namespace ToolCommon;
+
+bool eyedropperPress(CZarelView &view, std::uint32_t keys, Point point) {
+    return pickColor(view, keys, point);
+}
+
+bool eyedropperMove(CZarelView &view, std::uint32_t keys, Point point) {
+    return subMode(view) == 1 && pickColor(view, keys, point);
+}
+
+} // namespace
+
+bool pickColor(CZarelView &view, std::uint32_t keys, Point point) {
+    if (view.strokeInProgress)
+        return false;
+    PaperIF *paper = ToolCommon::paper(view);
+    if (paper == nullptr)
+        return false;
+    const Point at = paperPixel(view, point);
+    std::uint32_t pixel = 0;
+    if ((keys & KeyFlag::kControl) != 0) {
+        if (!paper->layerPixel(paper->activeLayer(), at, pixel))
+            return false;
+    } else {
+        XDib32 *composite = paper->compositeImage();
+        if (composite == nullptr || composite->bits == nullptr || at.x < 0 || at.y < 0 ||
+            at.x >= composite->width || at.y >= composite->height)
+            return false;
+        const std::uint8_t *p = composite->bits + composite->rowOffsets[at.y] + 4 * at.x;
+        pixel = p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
+    }
+    // B, G, R bytes of the pixel: 0x00RRGGBB with the alpha dropped.
+    const std::uint32_t colour = pixel & 0xFFFFFF;
+    if ((keys & KeyFlag::kRButton) != 0)
+        AreaTools::host().setBackground(colour);
+    else if ((AreaTools::host().foreground() & 0xFFFFFF) != colour)
+        AreaTools::host().setForeground(colour);
+    return true;
+}
+
+void installEyedropperHandlers() {
+    ViewModeHandlers row;
+    row.leftPress = &eyedropperPress;
+    row.leftMove = &eyedropperMove;
+    row.rightPress = &eyedropperPress;
+    row.rightMove = &eyedropperMove;
+    installModeHandlers(Mode::kEyedropper, row);
+}
+
+} // namespace morvane

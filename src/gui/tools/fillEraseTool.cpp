@@ -1,0 +1,141 @@
+// Mode 8, the area fill and erase tools: a box, polygon, ellipse or free outline filled with
+// the foreground colour, or erased, as one fill command.
+#include "core/cmd/cmdMngr.h"
+#include "gui/doc/docSender.h"
+#include "gui/doc/packetBody.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/tools/areaToolHost.h"
+#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolFamilies.h"
+
+namespace morvane {
+
+namespace {
+
+using namespace ToolCommon;
+
+std::int32_t sub(const CZarelView &view) {
+    const std::int32_t s = subMode(view);
+    return s >= 0 && s <= 7 ? s : 0;
+}
+
+OutlineKind kindOf(std::int32_t s) {
+    return static_cast<OutlineKind>(s % 4);
+}
+
+bool commitFillBox(CZarelView &view, Point a, Point p, bool ellipse, bool erase) {
+    if (a == p)
+        return false;
+    if (!ellipse) {
+        const std::int32_t m = outlineZoomFactor(view.renderer.scale);
+        a = snapBoxCorner(a, m);
+        p = snapBoxCorner(p, m);
+    }
+    AreaOutline &outline = AreaOutline::of(view);
+    Point first = outline.windowToPaper(a), second = outline.windowToPaper(p);
+    commandCorners(first, second, view.constrainKeyDown(), fromCentre(), !ellipse);
+    if (ellipse) {
+        const double dx = (second.x - first.x) / 65536.0, dy = (second.y - first.y) / 65536.0;
+        if (dx * dx + dy * dy < 3.0)
+            return false;
+    }
+    DocSender *doc = AreaTools::senderOf(view);
+    if (doc == nullptr)
+        return false;
+    const AreaToolConfig &c = AreaTools::config();
+    const bool antialias = ellipse ? (erase ? c.erasePolygonAntialias : c.fillPolygonAntialias)
+                                   : (erase ? c.eraseBoxAntialias : c.fillBoxAntialias);
+    const std::int32_t percent = hookedFromBrush(view) ? AreaTools::host().brushOpacity()
+                                 : erase               ? c.eraseOpaque
+                                                       : c.fillOpaque;
+    CmdMngr &m = doc->manager();
+    const std::uint8_t code = ellipse ? 1 : 0;
+    PacketBody<38> b;
+    b.u16(0, static_cast<std::uint16_t>(m.activeLayer()));
+    b.u16(2, static_cast<std::uint16_t>(m.currentMask()));
+    b.u16(4, static_cast<std::uint16_t>((erase ? 32 : 0) | (antialias ? 0 : 4)));
+    b.u32(6, doc->currentColor()).i32(14, percent * 10);
+    b.i32(22, first.x).i32(26, first.y).i32(30, second.x).i32(34, second.y);
+    SelectionSenders senders(*doc);
+    if (!senders.cmdFillCommand(code, b.data(), b.length(), nullptr, 0))
+        return false;
+    doc->updateAfterFillCmd(code);
+    return true;
+}
+
+bool commitFillPolygon(CZarelView &view, Point end, bool erase) {
+    const std::vector<Point> points = AreaOutline::of(view).toPaper(end, 3);
+    DocSender *doc = AreaTools::senderOf(view);
+    if (points.empty() || doc == nullptr)
+        return false;
+    const AreaToolConfig &c = AreaTools::config();
+    PolygonToolSettings tool;
+    tool.fillPercent = c.fillOpaque;
+    tool.erasePercent = c.eraseOpaque;
+    tool.fillOption = c.fillPolygonAntialias ? 1 : 0;
+    tool.eraseOption = c.erasePolygonAntialias ? 1 : 0;
+    CmdMngr &m = doc->manager();
+    return SelectionSenders(*doc).cmdFillPolygon(m.activeLayer(), m.currentMask(), points, erase,
+                                                 tool);
+}
+
+bool fillPress(CZarelView &view, std::uint32_t, Point point) {
+    return AreaOutline::of(view).begin(point, kindOf(sub(view)));
+}
+
+bool fillMove(CZarelView &view, std::uint32_t, Point point) {
+    return AreaOutline::of(view).update(point, kindOf(sub(view)), view.constrainKeyDown(),
+                                        fromCentre());
+}
+
+bool fillRelease(CZarelView &view, std::uint32_t, const Point *point) {
+    return AreaOutline::of(view).release(point, kindOf(sub(view)), view.constrainKeyDown());
+}
+
+bool fillHover(CZarelView &view, std::uint32_t keys, Point point) {
+    AreaOutline &outline = AreaOutline::of(view);
+    if (outline.polygonOpen())
+        return outline.movePolygonPoint(point, view.constrainKeyDown());
+    view.defaultHover(keys, &point);
+    return false;
+}
+
+bool fillOverlay(CZarelView &view, QPainter &painter) {
+    return drawOutline(view, painter, kindOf(sub(view)));
+}
+
+bool fillCommit(CZarelView &view, Point anchor, Point end) {
+    if (ViewInputHost *h = CZarelView::services().host)
+        h->clearDragInfo();
+    const std::int32_t s = sub(view);
+    const bool erase = s >= 4;
+    switch (s % 4) {
+    case 0:
+        return commitFillBox(view, anchor, end, false, erase);
+    case 2:
+        return commitFillBox(view, anchor, end, true, erase);
+    default:
+        return commitFillPolygon(view, end, erase);
+    }
+}
+
+} // namespace
+
+void installFillEraseHandlers() {
+    ViewModeHandlers row;
+    row.leftPress = &fillPress;
+    row.leftMove = &fillMove;
+    row.leftRelease = &fillRelease;
+    row.doubleClick = &outlineDoubleClick;
+    row.rightPress = &outlineRightPress;
+    row.hover = &fillHover;
+    row.keyDown = &outlineKeyDown;
+    row.overlay = &fillOverlay;
+    row.commit = &fillCommit;
+    row.endReset = &outlineEndReset;
+    // An open polygon keeps its paper positions across zoom and rotation here too.
+    row.notify = &outlineNotify;
+    installModeHandlers(Mode::kFillErase, row);
+}
+
+} // namespace morvane

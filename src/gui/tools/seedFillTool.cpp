@@ -1,0 +1,86 @@
+// Mode 5, the bucket and the automatic selection: one click sends the flood fill or the
+// selection of the region of similar colour at the clicked paper point.
+#include "core/cmd/cmdMngr.h"
+#include "gui/doc/docSender.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/tools/areaToolHost.h"
+#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolFamilies.h"
+
+namespace morvane {
+
+namespace {
+
+using namespace ToolCommon;
+
+constexpr std::uint32_t kFolderOk = 0x40;
+constexpr std::uint32_t kDraws = 0x1;
+
+AreaToolSettings fillSettings(std::int32_t limit, std::int32_t target, bool antialias) {
+    AreaToolSettings s;
+    s.lastOn = antialias;
+    s.first = static_cast<std::uint16_t>(limit);
+    s.second = static_cast<std::uint8_t>(target);
+    // The reference colour is not stored; -1 travels as it is.
+    s.third = 0xFFFF;
+    return s;
+}
+
+bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
+    const std::int32_t sub = subMode(view);
+    if (sub != 0 && sub != 1)
+        return true;
+    DocSender *doc = AreaTools::senderOf(view);
+    if (doc == nullptr)
+        return false;
+    CmdMngr &m = doc->manager();
+    const std::int32_t layer = m.activeLayer(), mask = m.currentMask();
+    const Point at = view.renderer.viewToPaper(Point{window.x * 65536, window.y * 65536});
+    const Point pixel{at.x >> 16, at.y >> 16};
+    const AreaToolConfig &c = AreaTools::config();
+    if (sub == 1) {
+        if (!editable(*doc, kFolderOk))
+            return false;
+        if (!clickDeselect(view, window)) {
+            if (at.x < 0 || at.y < 0 || !insidePaper(view, pixel))
+                return false;
+            SelectionSenders(*doc).cmdSelectArea(
+                c.wandConnect ? 20 : 21, layer, mask, combineMode(view), at,
+                fillSettings(c.wandLimit, c.wandTarget, c.wandAntialias));
+        }
+    } else {
+        if (!editable(*doc, kDraws))
+            return false;
+        const std::int32_t percent =
+            hookedFromBrush(view) ? AreaTools::host().brushOpacity() : c.seedfillOpaque;
+        if (at.x < 0 || at.y < 0 || !insidePaper(view, pixel))
+            return false;
+        SelectionSenders(*doc).cmdFillArea(
+            c.seedfillConnect ? 4 : 8, layer, mask, at,
+            fillSettings(c.seedfillLimit, c.seedfillTarget, c.seedfillAntialias),
+            static_cast<std::uint32_t>(percent * 10));
+    }
+    repaintAfterClick(view);
+    return true;
+}
+
+// The bucket's right button picks the colour like the eyedropper's left one (Shift keeps the
+// right button's background pick).
+bool seedFillRightPress(CZarelView &view, std::uint32_t keys, Point point) {
+    if (subMode(view) != 0 || !AreaTools::config().toolRBtnSpuit)
+        return false;
+    if ((keys & KeyFlag::kShift) == 0)
+        keys = (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton;
+    return pickColor(view, keys, point);
+}
+
+} // namespace
+
+void installSeedFillHandlers() {
+    ViewModeHandlers row;
+    row.leftPress = &seedFillClick;
+    row.rightPress = &seedFillRightPress;
+    installModeHandlers(Mode::kBucket, row);
+}
+
+} // namespace morvane

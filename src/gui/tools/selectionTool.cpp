@@ -1,0 +1,214 @@
+// Mode 9, the selection tools: rectangle, polygon, ellipse and free outline, each committed as
+// one selection command combined with the existing selection by Shift and Alt.
+#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperIF.h"
+#include "gui/doc/docSender.h"
+#include "gui/doc/packetBody.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/tools/areaToolHost.h"
+#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolFamilies.h"
+
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+using namespace ToolCommon;
+
+constexpr std::uint32_t kFolderOk = 0x40;
+
+OutlineKind kindOf(std::int32_t sub) {
+    switch (sub) {
+    case 1:
+        return OutlineKind::kPolygon;
+    case 2:
+        return OutlineKind::kEllipse;
+    case 3:
+        return OutlineKind::kFree;
+    default:
+        return OutlineKind::kBox;
+    }
+}
+
+// Squares, circles and 15-degree edges only while nothing is selected: with a selection
+// Shift adds.
+bool selectConstrainKey(CZarelView &view) {
+    if (paperHasSelection(view))
+        return false;
+    return hookedFromBrush(view) ? ctrlDown() : shiftDown();
+}
+
+std::uint8_t hardEdge(bool rectangle) {
+    const AreaToolConfig &c = AreaTools::config();
+    return (rectangle ? c.selBoxAntialias : c.selPolygonAntialias) ? 0 : 1;
+}
+
+bool commitSelectBox(CZarelView &view, Point a, Point p, bool ellipse) {
+    if (a == p)
+        return false;
+    DocSender *doc = AreaTools::senderOf(view);
+    if (doc == nullptr || !editable(*doc, kFolderOk))
+        return false;
+    AreaOutline &outline = AreaOutline::of(view);
+    if (!ellipse) {
+        const std::int32_t m = outlineZoomFactor(view.renderer.scale);
+        a = snapBoxCorner(a, m);
+        p = snapBoxCorner(p, m);
+    }
+    Point first = outline.windowToPaper(a), second = outline.windowToPaper(p);
+    commandCorners(first, second, selectConstrainKey(view), fromCentre(), !ellipse);
+    CmdMngr &m = doc->manager();
+    const std::int32_t layer = m.activeLayer(), mask = m.currentMask();
+    const std::uint8_t mode = combineMode(view);
+    SelectionSenders senders(*doc);
+    if (ellipse) {
+        const double dx = (second.x - first.x) / 65536.0, dy = (second.y - first.y) / 65536.0;
+        if (dx * dx + dy * dy < 3.0)
+            return false;
+        return senders.cmdSelectShape(layer, mask, mode, hardEdge(false), first, second);
+    }
+    PacketBody<22> b;
+    b.u16(0, static_cast<std::uint16_t>(layer)).u16(2, static_cast<std::uint16_t>(mask));
+    b.u8(4, mode).u8(5, hardEdge(true));
+    b.i32(6, first.x).i32(10, first.y).i32(14, second.x).i32(18, second.y);
+    if (!senders.cmdSelectionCommand(16, b.data(), b.length(), nullptr, 0))
+        return false;
+    doc->updateAfterSelectionCmd(mask, 16);
+    return true;
+}
+
+bool commitSelectPolygon(CZarelView &view, Point end) {
+    const std::vector<Point> points = AreaOutline::of(view).toPaper(end, 3);
+    if (points.empty())
+        return false;
+    DocSender *doc = AreaTools::senderOf(view);
+    if (doc == nullptr || !editable(*doc, kFolderOk))
+        return false;
+    CmdMngr &m = doc->manager();
+    const std::int32_t mask = m.currentMask();
+    PacketBody<10> b;
+    b.u16(0, static_cast<std::uint16_t>(m.activeLayer())).u16(2, static_cast<std::uint16_t>(mask));
+    b.u8(4, combineMode(view)).u8(5, hardEdge(false));
+    b.u32(6, static_cast<std::uint32_t>(points.size()));
+    std::vector<std::uint8_t> extra(points.size() * 8);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        putI32(extra.data() + 8 * i, points[i].x);
+        putI32(extra.data() + 8 * i + 4, points[i].y);
+    }
+    SelectionSenders senders(*doc);
+    if (!senders.cmdSelectionCommand(18, b.data(), b.length(), extra.data(),
+                                     static_cast<std::int32_t>(extra.size())))
+        return false;
+    doc->updateAfterSelectionCmd(mask, 18);
+    return true;
+}
+
+bool selectPress(CZarelView &view, std::uint32_t, Point point) {
+    return AreaOutline::of(view).begin(point, kindOf(subMode(view)));
+}
+
+bool selectMove(CZarelView &view, std::uint32_t, Point point) {
+    return AreaOutline::of(view).update(point, kindOf(subMode(view)), selectConstrainKey(view),
+                                        fromCentre());
+}
+
+bool selectRelease(CZarelView &view, std::uint32_t, const Point *point) {
+    AreaOutline &outline = AreaOutline::of(view);
+    if (point != nullptr && (view.inputFlags & CZarelView::kRepaintAtEnd) == 0 &&
+        snapToZoomGrid(*point, outlineZoomFactor(view.renderer.scale)) == outline.anchor &&
+        clickDeselect(view, *point)) {
+        outline.endOutline();
+        outline.count = 0;
+        return true;
+    }
+    return outline.release(point, kindOf(subMode(view)), selectConstrainKey(view));
+}
+
+bool selectHover(CZarelView &view, std::uint32_t keys, Point point) {
+    AreaOutline &outline = AreaOutline::of(view);
+    if (outline.polygonOpen())
+        return outline.movePolygonPoint(point, selectConstrainKey(view));
+    view.defaultHover(keys, &point);
+    return false;
+}
+
+// The arrow keys move the selection by one pixel while no outline is being drawn.
+bool selectKeyDown(CZarelView &view, std::uint32_t key, std::int32_t repeat, std::uint32_t data) {
+    constexpr std::uint32_t kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
+    const bool idle = (view.inputFlags & (CZarelView::kLeftDown | CZarelView::kRightDown |
+                                          CZarelView::kMiddleDown | CZarelView::kToolState)) == 0 &&
+                      !AreaOutline::of(view).polygonOpen();
+    if (idle && key >= kLeft && key <= kDown) {
+        const Point step = key == kLeft    ? Point{-1, 0}
+                           : key == kUp    ? Point{0, -1}
+                           : key == kRight ? Point{1, 0}
+                                           : Point{0, 1};
+        DocSender *doc = AreaTools::senderOf(view);
+        if (doc == nullptr || !paperHasSelection(view) || !editable(*doc, kFolderOk))
+            return true;
+        SelectionSenders(*doc).cmdOffsetSelection(doc->manager().currentMask(), step);
+        view.redrawNow(true, false, false);
+        return true;
+    }
+    return outlineKeyDown(view, key, repeat, data);
+}
+
+bool selectOverlay(CZarelView &view, QPainter &painter) {
+    const std::int32_t sub = subMode(view);
+    if (sub < 0 || sub > 3)
+        return false;
+    return drawOutline(view, painter, kindOf(sub));
+}
+
+bool selectCommit(CZarelView &view, Point anchor, Point end) {
+    if (ViewInputHost *h = CZarelView::services().host)
+        h->clearDragInfo();
+    switch (subMode(view)) {
+    case 0:
+        return commitSelectBox(view, anchor, end, false);
+    case 1:
+    case 3:
+        return commitSelectPolygon(view, end);
+    case 2:
+        return commitSelectBox(view, anchor, end, true);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool clickDeselect(CZarelView &view, Point window) {
+    if (!AreaTools::config().toolSelectClkDel || shiftDown() || ctrlDown() || altDown())
+        return false;
+    PaperIF *paper = ToolCommon::paper(view);
+    if (paper == nullptr || !paper->hasSelection(nullptr))
+        return false;
+    if (paper->selectionValueAt(paperPixel(view, window)) != 0)
+        return false;
+    DocSender *doc = AreaTools::senderOf(view);
+    if (doc == nullptr)
+        return false;
+    SelectionSenders(*doc).cmdDeselect(doc->manager().currentMask());
+    return true;
+}
+
+void installSelectionHandlers() {
+    ViewModeHandlers row;
+    row.leftPress = &selectPress;
+    row.leftMove = &selectMove;
+    row.leftRelease = &selectRelease;
+    row.doubleClick = &outlineDoubleClick;
+    row.rightPress = &outlineRightPress;
+    row.hover = &selectHover;
+    row.keyDown = &selectKeyDown;
+    row.overlay = &selectOverlay;
+    row.commit = &selectCommit;
+    row.endReset = &outlineEndReset;
+    row.notify = &outlineNotify;
+    installModeHandlers(Mode::kSelection, row);
+}
+
+} // namespace morvane

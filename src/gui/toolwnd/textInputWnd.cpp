@@ -1,0 +1,468 @@
+#include "gui/toolwnd/textInputWnd.h"
+
+#include "core/base/alignedImage.h"
+#include "core/base/bmpifAdapters.h"
+#include "core/base/messageSink.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/tools/freeTypeFace.h"
+#include "gui/dialogs/selectionLoadSaveDlg.h"
+#include "gui/doc/docSender.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/tools/areaToolHost.h"
+#include "gui/tools/toolCommon.h"
+#include "gui/view/zarelView.h"
+#include "platform/cp932.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace morvane {
+
+namespace {
+
+FontWnd *gWindow = nullptr;
+bool gCommitInProgress = false;
+
+// The character sets a writing system of the font database stands for, as the text window
+// lists them (Latin faces also cover the Turkish, Baltic and Central European sets).
+struct CharsetOfSystem {
+    QFontDatabase::WritingSystem system;
+    std::int32_t charSets[4];
+};
+constexpr CharsetOfSystem kCharsets[] = {
+    {QFontDatabase::Latin, {0, 162, 186, 238}},
+    {QFontDatabase::Symbol, {2, -1, -1, -1}},
+    {QFontDatabase::Japanese, {128, -1, -1, -1}},
+    {QFontDatabase::Korean, {129, -1, -1, -1}},
+    {QFontDatabase::SimplifiedChinese, {134, -1, -1, -1}},
+    {QFontDatabase::TraditionalChinese, {136, -1, -1, -1}},
+    {QFontDatabase::Greek, {161, -1, -1, -1}},
+    {QFontDatabase::Vietnamese, {163, -1, -1, -1}},
+    {QFontDatabase::Hebrew, {177, -1, -1, -1}},
+    {QFontDatabase::Arabic, {178, -1, -1, -1}},
+    {QFontDatabase::Cyrillic, {204, -1, -1, -1}},
+    {QFontDatabase::Thai, {222, -1, -1, -1}},
+};
+
+// The file and face index fontconfig gives for a family and style.
+bool fontFile(const std::string &family, bool bold, bool italic, std::string &path,
+              std::int32_t &index) {
+    FcPattern *pattern = FcPatternCreate();
+    if (pattern == nullptr)
+        return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr)
+        return false;
+    FcChar8 *file = nullptr;
+    int faceIndex = 0;
+    const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
+    if (found) {
+        path = reinterpret_cast<const char *>(file);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex) != FcResultMatch)
+            faceIndex = 0;
+        index = faceIndex;
+    }
+    FcPatternDestroy(match);
+    return found;
+}
+
+} // namespace
+
+FontSettings &FontWnd::settings() {
+    static FontSettings values;
+    return values;
+}
+
+FontWnd *FontWnd::current() {
+    return gWindow;
+}
+
+bool FontWnd::blocksCommands() {
+    return gWindow != nullptr && !gCommitInProgress;
+}
+
+const char *FontWnd::charsetName(std::int32_t charSet) {
+    switch (charSet) {
+    case 0:
+        return "欧文";
+    case 1:
+        return "デフォルト";
+    case 2:
+        return "シンボル";
+    case 77:
+        return "MAC";
+    case 128:
+        return "日本語";
+    case 129:
+        return "ハングル";
+    case 130:
+        return "ハングル(JOHAB)";
+    case 134:
+        return "簡体字";
+    case 136:
+        return "繁体字";
+    case 161:
+        return "ギリシャ語";
+    case 162:
+        return "トルコ語";
+    case 163:
+        return "ベトナム語";
+    case 177:
+        return "ヘブライ語";
+    case 178:
+        return "アラビア語";
+    case 186:
+        return "バルト語";
+    case 204:
+        return "ロシア語";
+    case 222:
+        return "タイ語";
+    case 238:
+        return "東欧";
+    case 255:
+        return "OEM";
+    default:
+        return nullptr;
+    }
+}
+
+bool FontWnd::showTextWindow(CZarelView *view, Point paperPoint, std::uint32_t colour,
+                             std::uint8_t density, bool selection) {
+    if (gWindow != nullptr) {
+        if (view == nullptr || gWindow->view() == view) {
+            gWindow->point_ = paperPoint;
+            gWindow->showNormal();
+            return true;
+        }
+        closeTextWindow();
+    }
+    if (view == nullptr || view->document() == nullptr || view->document()->paper() == nullptr) {
+        AreaTools::host().beep();
+        return false;
+    }
+    auto *window = new FontWnd(view, paperPoint, colour, density, selection);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    threadSink().info("FontWnd: created.\n");
+    return true;
+}
+
+void FontWnd::closeTextWindow() {
+    gCommitInProgress = false;
+    if (gWindow != nullptr)
+        gWindow->close();
+}
+
+FontWnd::FontWnd(CZarelView *view, Point paperPoint, std::uint32_t colour, std::uint8_t density,
+                 bool selection)
+    : QDialog(view), view_(view), point_(paperPoint), colour_(colour), density_(density),
+      selection_(selection) {
+    setWindowTitle(QString::fromUtf8(selection ? "文字選択" : "文字入力"));
+    setModal(false);
+    buildControls();
+    loadSettings();
+    gWindow = this;
+}
+
+CZarelView *FontWnd::view() const {
+    return view_;
+}
+
+FontWnd::~FontWnd() {
+    if (gWindow == this) {
+        gWindow = nullptr;
+        gCommitInProgress = false;
+    }
+    threadSink().info("FontWnd: destroyed.\n");
+}
+
+void FontWnd::closeEvent(QCloseEvent *event) {
+    if (gWindow == this) {
+        gWindow = nullptr;
+        gCommitInProgress = false;
+    }
+    QDialog::closeEvent(event);
+}
+
+void FontWnd::buildControls() {
+    auto *grid = new QGridLayout(this);
+    faceList = new QComboBox(this);
+    charsetList = new QComboBox(this);
+    auto spin = [this](std::int32_t lo, std::int32_t hi, std::int32_t value) {
+        auto *s = new QSpinBox(this);
+        s->setRange(lo, hi);
+        s->setValue(value);
+        return s;
+    };
+    sizeEdit = spin(5, 1000, 12);
+    spacingEdit = spin(-1000, 1000, 0);
+    leadingEdit = spin(-1000, 1000, 0);
+    italicBox = new QCheckBox(QString::fromUtf8("イタリック(&I)"), this);
+    boldBox = new QCheckBox(QString::fromUtf8("ボールド(&B)"), this);
+    verticalBox = new QCheckBox(QString::fromUtf8("縦書き(&V)"), this);
+    textEdit = new QPlainTextEdit(this);
+    previewBox = new QCheckBox(QString::fromUtf8("プレビュー(&P)"), this);
+    useFontBox = new QCheckBox(QString::fromUtf8("選択フォントで表示(&E)"), this);
+    okButton = new QPushButton(QString::fromUtf8("実行"), this);
+    cancelButton = new QPushButton(QString::fromUtf8("キャンセル"), this);
+    okButton->setDefault(true);
+    // The canvas preview needs the paper's preview holder, which the paper does not offer.
+    previewBox->setEnabled(false);
+
+    grid->addWidget(new QLabel(QString::fromUtf8("フォント(&F)"), this), 0, 0);
+    grid->addWidget(faceList, 0, 1, 1, 3);
+    grid->addWidget(charsetList, 0, 4);
+    grid->addWidget(new QLabel(QString::fromUtf8("サイズ(&S)"), this), 1, 0);
+    grid->addWidget(sizeEdit, 1, 1);
+    grid->addWidget(new QLabel(QString::fromUtf8("字間(&C)"), this), 1, 2);
+    grid->addWidget(spacingEdit, 1, 3);
+    grid->addWidget(new QLabel(QString::fromUtf8("行間(&L)"), this), 1, 4);
+    grid->addWidget(leadingEdit, 1, 5);
+    grid->addWidget(italicBox, 2, 0, 1, 2);
+    grid->addWidget(boldBox, 2, 2, 1, 2);
+    grid->addWidget(verticalBox, 2, 4, 1, 2);
+    grid->addWidget(textEdit, 3, 0, 1, 6);
+    grid->addWidget(previewBox, 4, 0, 1, 2);
+    grid->addWidget(useFontBox, 4, 2, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    grid->addLayout(buttons, 5, 0, 1, 6);
+    grid->setRowStretch(3, 1);
+
+    connect(okButton, &QPushButton::clicked, this, &FontWnd::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &FontWnd::reject);
+    connect(faceList, &QComboBox::currentIndexChanged, this, [this] { onFaceChanged(); });
+    for (QCheckBox *box : {italicBox, boldBox, useFontBox, verticalBox})
+        connect(box, &QCheckBox::toggled, this, [this] { refreshFont(); });
+    connect(sizeEdit, &QSpinBox::valueChanged, this, [this] { refreshFont(); });
+}
+
+void FontWnd::fillFaceList() {
+    const QSignalBlocker block(faceList);
+    faceList->clear();
+    for (const QString &family : QFontDatabase::families())
+        if (!family.startsWith(QLatin1Char('@')) && faceList->findText(family) < 0)
+            faceList->addItem(family);
+}
+
+void FontWnd::fillCharsetList(const QString &face) {
+    charsetList->clear();
+    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(face);
+    for (const CharsetOfSystem &c : kCharsets) {
+        if (!systems.contains(c.system))
+            continue;
+        for (std::int32_t set : c.charSets)
+            if (set >= 0 && charsetList->findData(set) < 0)
+                charsetList->addItem(QString::fromUtf8(charsetName(set)), set);
+    }
+    if (charsetList->count() == 0) {
+        charsetList->addItem(QStringLiteral("-"), 0);
+        charsetList->setCurrentIndex(0);
+        return;
+    }
+    std::int32_t index = charsetList->findData(settings().charSet);
+    if (index < 0)
+        index = charsetList->findData(0);
+    charsetList->setCurrentIndex(std::max(index, 0));
+}
+
+void FontWnd::onFaceChanged() {
+    const QString face = faceList->currentText();
+    fillCharsetList(face);
+    // Vertical writing needs a face that sets Japanese (the "@" faces are its vertical forms).
+    const bool verticalOk = QFontDatabase::writingSystems(face).contains(QFontDatabase::Japanese);
+    verticalBox->setEnabled(verticalOk);
+    if (!verticalOk)
+        verticalBox->setChecked(false);
+    refreshFont();
+}
+
+void FontWnd::refreshFont() {
+    QFont shown = font();
+    if (useFontBox->isChecked()) {
+        shown = QFont(faceList->currentText());
+        shown.setPixelSize(std::clamp(sizeEdit->value(), 5, 200));
+        shown.setBold(boldBox->isChecked());
+        shown.setItalic(italicBox->isChecked());
+    }
+    textEdit->setFont(shown);
+}
+
+void FontWnd::loadSettings() {
+    const FontSettings &s = settings();
+    fillFaceList();
+    std::int32_t face = faceList->findText(QString::fromStdString(s.faceName));
+    if (face < 0)
+        face = faceList->findText(font().family());
+    {
+        const QSignalBlocker block(faceList);
+        faceList->setCurrentIndex(std::max(face, 0));
+    }
+    sizeEdit->setValue(std::clamp(std::abs(s.size), 5, 1000));
+    spacingEdit->setValue(std::clamp(s.spacing, -1000, 1000));
+    leadingEdit->setValue(std::clamp(s.leading, -1000, 1000));
+    boldBox->setChecked(s.bold);
+    italicBox->setChecked(s.italic);
+    useFontBox->setChecked(s.useFont);
+    textEdit->setPlainText(QString::fromStdString(s.text));
+    onFaceChanged();
+    verticalBox->setChecked(s.vertical && verticalBox->isEnabled());
+}
+
+void FontWnd::saveSettings() {
+    FontSettings &s = settings();
+    s.faceName = faceList->currentText().toStdString();
+    s.charSet = charsetList->currentData().toInt();
+    s.size = sizeEdit->value();
+    s.spacing = spacingEdit->value();
+    s.leading = leadingEdit->value();
+    s.bold = boldBox->isChecked();
+    s.italic = italicBox->isChecked();
+    s.vertical = verticalBox->isChecked();
+    s.useFont = useFontBox->isChecked();
+    s.preview = previewBox->isChecked();
+    s.text = textEdit->toPlainText().toStdString();
+}
+
+std::array<std::uint8_t, 60> FontWnd::logFont() const {
+    std::array<std::uint8_t, 60> f{};
+    auto put32 = [&f](std::size_t at, std::int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            f[at + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+    };
+    put32(0, -sizeEdit->value());
+    put32(16, boldBox->isChecked() ? 700 : 400);
+    f[20] = italicBox->isChecked() ? 1 : 0;
+    f[23] = static_cast<std::uint8_t>(charsetList->currentData().toInt());
+    std::string face = utf8ToCp932(faceList->currentText().toStdString());
+    if (verticalBox->isChecked())
+        face = "@" + face;
+    face.resize(cp932FitLength(face, 31));
+    std::memcpy(f.data() + 28, face.data(), face.size());
+    return f;
+}
+
+std::string FontWnd::cp932Text() const {
+    std::string text;
+    for (const char c : textEdit->toPlainText().toStdString()) {
+        if (c == '\n')
+            text += "\r\n";
+        else
+            text += c;
+    }
+    return utf8ToCp932(text);
+}
+
+std::unique_ptr<GlyphSource> FontWnd::openFont() const {
+    std::string path;
+    std::int32_t index = 0;
+    if (!fontFile(faceList->currentText().toStdString(), boldBox->isChecked(),
+                  italicBox->isChecked(), path, index))
+        return nullptr;
+    auto face = std::make_unique<FreeTypeFace>();
+    if (!face->open(path, index, sizeEdit->value(), boldBox->isChecked(), italicBox->isChecked(),
+                    verticalBox->isChecked()))
+        return nullptr;
+    return face;
+}
+
+void FontWnd::accept() {
+    saveSettings();
+    commit();
+    close();
+}
+
+void FontWnd::reject() {
+    close();
+}
+
+bool FontWnd::commit() {
+    const AreaToolConfig &c = AreaTools::config();
+    colour_ = AreaTools::host().foreground();
+    density_ = ToolCommon::percentToAlpha(selection_ ? 100 : c.textOpaque);
+    return sendText();
+}
+
+bool FontWnd::sendText() {
+    CZarelView *v = view_;
+    if (v == nullptr || v->document() == nullptr || v->document()->paper() == nullptr)
+        return false;
+    const std::string text = cp932Text();
+    if (text.empty())
+        return false;
+    const std::unique_ptr<GlyphSource> font = openFont();
+    DocSender *doc = AreaTools::senderOf(*v);
+    if (font == nullptr || doc == nullptr) {
+        AreaTools::host().beep();
+        return false;
+    }
+    CmdMngr &m = doc->manager();
+    AlignedImage coverage{1};
+    if (!coverage.create8u(m.paperSize()))
+        return false;
+    for (std::int32_t y = 0; y < coverage.height; ++y)
+        std::fill_n(coverage.row(y), coverage.width, 0);
+    CoveragePlane plane{coverage.row(0), coverage.width, coverage.height,
+                        static_cast<std::int32_t>(coverage.rowStep)};
+    TextSetting setting;
+    setting.origin = point_;
+    setting.charSpacing = spacingEdit->value();
+    setting.lineSpacing = leadingEdit->value();
+    setting.density = density_;
+    const TextRenderResult drawn = renderText(*font, text, setting, &plane);
+    if (drawn.glyphs == 0)
+        return false;
+    std::uint8_t combine = 2;
+    if (selection_ && m.hasSelection(nullptr)) {
+        SelectionIODlg dialog(v, &m);
+        if (!dialog.runFixed(QString::fromUtf8("文字選択範囲の作成"), QString::fromUtf8("文字選択"),
+                             QString::fromUtf8("選択範囲")))
+            return false;
+        combine = SelectionIODlg::operationOf(dialog.method);
+    }
+    AlignedImageBMPIF image{&coverage};
+    TextImageRequest request;
+    request.layer = m.activeLayer();
+    request.mask = m.currentMask();
+    request.position = {point_.x * 65536, point_.y * 65536};
+    request.colour = colour_;
+    request.alpha = density_;
+    request.font = logFont();
+    request.charSpacing = static_cast<std::uint16_t>(spacingEdit->value());
+    request.lineSpacing = static_cast<std::uint16_t>(leadingEdit->value());
+    request.text = cp932ToUtf8(text);
+    request.rect = drawn.rect;
+    request.image = &image;
+    request.asSelection = selection_;
+    request.combineMode = combine;
+    gCommitInProgress = true;
+    const bool sent = SelectionSenders(*doc).cmdPutText(request);
+    gCommitInProgress = false;
+    return sent;
+}
+
+} // namespace morvane

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/base/box.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace morvane {
+
+class CZarelView;
+class GlyphSource;
+
+// The text tools' font settings, kept in the profile between uses; the text itself stays in
+// memory for the run.
+struct FontSettings {
+    std::string faceName;
+    std::int32_t charSet = 1;
+    std::int32_t size = 12;
+    std::int32_t spacing = 0;
+    std::int32_t leading = 0;
+    bool bold = false;
+    bool italic = false;
+    bool vertical = false;
+    bool useFont = false;
+    bool preview = false;
+    std::string text;
+};
+
+// The text input window: the modeless dialog ("文字入力", or "文字選択" for the text selection
+// tool) in which the user types the text and picks its face, character set, size, spacing,
+// line spacing, italic, bold and vertical writing; 実行 renders the text into a coverage image
+// at the clicked paper pixel and sends it to the view's document as one command. At most one
+// exists; while it does, the documents refuse other commands.
+class FontWnd : public QDialog {
+    Q_OBJECT
+
+public:
+    FontWnd(CZarelView *view, Point paperPoint, std::uint32_t colour, std::uint8_t density,
+            bool selection);
+    ~FontWnd() override;
+
+    static FontSettings &settings();
+    // The one window, or null.
+    static FontWnd *current();
+    // A document may not run commands now: the window is open and is not sending its text.
+    static bool blocksCommands();
+    // Opens the window for a view at a paper pixel, or moves the open one there; a window of
+    // another view is closed first. False when none could be made.
+    static bool showTextWindow(CZarelView *view, Point paperPoint, std::uint32_t colour,
+                               std::uint8_t density, bool selection);
+    // Closes the window (leaving the mode, a view going away).
+    static void closeTextWindow();
+
+    CZarelView *view() const;
+    Point point() const { return point_; }
+
+    // The LOGFONTA record of the current choice (the face "@..." for vertical writing).
+    std::array<std::uint8_t, 60> logFont() const;
+    // The typed text as CP932 with CR LF line ends.
+    std::string cp932Text() const;
+    // The chosen font opened at the chosen size; null when the face's file cannot be read.
+    std::unique_ptr<GlyphSource> openFont() const;
+    // 実行: the values checked, saved, the text sent; false when nothing was sent.
+    bool commit();
+
+    // Controls, by the ids of the window's layout.
+    QComboBox *faceList = nullptr;      // 1073
+    QComboBox *charsetList = nullptr;   // 1074
+    QSpinBox *sizeEdit = nullptr;       // 1075
+    QSpinBox *spacingEdit = nullptr;    // 1076
+    QSpinBox *leadingEdit = nullptr;    // 1077
+    QPlainTextEdit *textEdit = nullptr; // 1078
+    QCheckBox *italicBox = nullptr;     // 1079
+    QCheckBox *boldBox = nullptr;       // 1080
+    QCheckBox *useFontBox = nullptr;    // 1081
+    QCheckBox *previewBox = nullptr;    // 1082
+    QCheckBox *verticalBox = nullptr;   // 1083
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+
+    // The names of the character sets offered for a face (0 "欧文", 128 "日本語", ...).
+    static const char *charsetName(std::int32_t charSet);
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+protected:
+    // The window stops being the program's text window as soon as it closes.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void loadSettings();
+    void saveSettings();
+    void fillFaceList();
+    void fillCharsetList(const QString &face);
+    void onFaceChanged();
+    void refreshFont();
+    bool sendText();
+
+    QPointer<CZarelView> view_;
+    Point point_;
+    std::uint32_t colour_;
+    std::uint8_t density_;
+    bool selection_;
+};
+
+} // namespace morvane

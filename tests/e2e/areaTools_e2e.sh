@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# End to end: the area tools in the running program. On a flat picture the rectangle selection
+# tool, chosen by its key (M), selects a dragged rectangle; the bucket, chosen by its key (K),
+# fills inside it with the foreground colour, which must cover exactly that rectangle on the
+# paper shown at 100 %.
+# Usage: areaTools_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+image=$E2E_WORK/flat.png
+"$E2E_CONVERT" -size 200x150 xc:'#12ab34' PNG24:"$image"
+e2e_start "$image"
+
+box=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/before.png"
+  box=$(e2e_box "$E2E_WORK/before.png" '#12ab34')
+  [ "${box%%+*}" = "200x150" ] && break
+  sleep 0.25
+done
+[ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
+pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
+
+# The rectangle selection by its key, a drag from paper (20, 20) to (80, 60), then the bucket.
+xdotool mousemove $((x + 100)) $((y + 100))
+e2e_key m
+e2e_drag $((x + 20)) $((y + 20)) $((x + 80)) $((y + 60)) 12
+e2e_key k
+e2e_click $((x + 40)) $((y + 40))
+
+# The bounding box of the black pixels of an image (e2e_box blackens everything else).
+black_box() {
+  "$E2E_CONVERT" "$1" -alpha off -fill white +opaque '#000000' -format '%@' info: 2>/dev/null
+}
+
+# Black exactly over the rectangle.
+filled=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/after.png"
+  "$E2E_CONVERT" "$E2E_WORK/after.png" -crop "200x150+$x+$y" +repage "$E2E_WORK/paper.png"
+  filled=$(black_box "$E2E_WORK/paper.png")
+  [ "$filled" = "60x40+20+20" ] && break
+  sleep 0.25
+done
+[ "$filled" = "60x40+20+20" ] || e2e_fail "filled area on the screen: $filled"
+
+e2e_alive "after the fill"
+e2e_pass

@@ -1,0 +1,198 @@
+// The text tools: a click opens the text window at the paper pixel, 実行 renders the typed text
+// with the chosen face and sends it as one command whose image is the rendered coverage.
+#include "gui/toolwnd/textInputWnd.h"
+
+#include "core/blend/blendDispatch.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/tools/freeTypeFace.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/doc/documentSender.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/modes/modeMngr.h"
+#include "gui/tools/areaToolHost.h"
+#include "gui/view/zarelView.h"
+#include "platform/cpuLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+#include <memory>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+struct NoFrame : ModeMngrHost {
+    void selectToolInToolBox(ToolPair) override {}
+    void rebuildToolOptions(std::int32_t) override {}
+    std::vector<ModeChangeTarget *> allViews() override { return {}; }
+};
+
+class RecordingSender : public DocumentSender {
+public:
+    using DocumentSender::DocumentSender;
+    struct Sent {
+        std::uint8_t group, code;
+        std::vector<std::uint8_t> body, extra;
+    };
+    bool sendCommand(const CmdParam &command, Stamp stamp) override {
+        Sent s{command.group, command.code, {}, {}};
+        if (command.body)
+            s.body.assign(command.body, command.body + command.bodyLength);
+        if (command.extra)
+            s.extra.assign(command.extra, command.extra + command.extraLength);
+        sent.push_back(s);
+        return DocumentSender::sendCommand(command, stamp);
+    }
+    std::vector<Sent> sent;
+};
+
+const char *const kFaceFile = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+class TextToolTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        guiTestApp();
+        initBlendEngine(detectCpuLevel());
+        AreaTools::installHandlers();
+    }
+    static void TearDownTestSuite() {
+        for (std::int32_t m : {2, 3, 5, 7, 8, 9, 10})
+            resetModeHandlers(m);
+    }
+    void SetUp() override {
+        AreaTools::config() = AreaToolConfig{};
+        ASSERT_TRUE(modes.init({}));
+        CZarelView::services() = {&modes, nullptr};
+        modes.setHost(&frame);
+        view = std::make_unique<CZarelView>(&doc);
+        view->setFrameShape(QFrame::NoFrame);
+        view->resize(300, 240);
+        view->show();
+        ASSERT_TRUE(doc.newPaper({200, 160}));
+        view->refreshLayout();
+        sender = std::make_unique<RecordingSender>(doc);
+        AreaTools::setSenderProvider([this](CZarelView &) { return sender.get(); });
+        FontWnd::settings() = FontSettings{};
+        FontWnd::settings().faceName = "IPAGothic";
+        FontWnd::settings().size = 24;
+    }
+    void TearDown() override {
+        FontWnd::closeTextWindow();
+        QApplication::processEvents();
+        AreaTools::setSenderProvider({});
+        view.reset();
+        CZarelView::services() = {};
+    }
+    void clickAt(std::int32_t x, std::int32_t y) {
+        const QPoint p(view->renderer.paperPos.x + x, view->renderer.paperPos.y + y);
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, p, view->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        }
+    }
+    void tool(std::int32_t sub) {
+        modes.setModeValue(nullptr, {10, sub}, true, false);
+        view->setMode(10);
+    }
+
+    ModeMngr modes;
+    NoFrame frame;
+    CZarelDoc doc;
+    std::unique_ptr<CZarelView> view;
+    std::unique_ptr<RecordingSender> sender;
+};
+
+TEST_F(TextToolTest, AClickOpensOneWindowAndASecondClickMovesItsPoint) {
+    tool(0);
+    clickAt(30, 40);
+    FontWnd *window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->point(), (Point{30, 40}));
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("文字入力"));
+    EXPECT_TRUE(FontWnd::blocksCommands());
+    clickAt(50, 60);
+    EXPECT_EQ(FontWnd::current(), window);
+    EXPECT_EQ(window->point(), (Point{50, 60}));
+    clickAt(250, 60); // outside the paper
+    EXPECT_EQ(window->point(), (Point{50, 60}));
+}
+
+TEST_F(TextToolTest, ExecuteSendsTheRenderedText) {
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("IPAGothic")));
+    tool(0);
+    clickAt(20, 60);
+    FontWnd *window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    window->textEdit->setPlainText(QString::fromUtf8("文字\nA"));
+    window->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(FontWnd::current(), nullptr);
+    ASSERT_EQ(sender->sent.size(), 1u);
+    const auto &sent = sender->sent.back();
+    EXPECT_EQ(sent.group, 16);
+    EXPECT_EQ(sent.code, 16);
+
+    // The same text rendered here: its rectangle and coverage are the command's.
+    FreeTypeFace face;
+    ASSERT_TRUE(face.open(kFaceFile, 0, 24, false, false, false));
+    std::vector<std::uint8_t> plane(200 * 160, 0);
+    CoveragePlane target{plane.data(), 200, 160, 200};
+    TextSetting setting;
+    setting.origin = {20, 60};
+    const TextRenderResult drawn = renderText(face, "\x95\xb6\x8e\x9a\r\nA", setting, &target);
+    ASSERT_GT(drawn.glyphs, 0);
+    auto i32 = [&](std::size_t at) {
+        return static_cast<std::int32_t>(sent.body[at] | sent.body[at + 1] << 8 |
+                                         sent.body[at + 2] << 16 | sent.body[at + 3] << 24);
+    };
+    EXPECT_EQ(i32(6), drawn.rect.x);
+    EXPECT_EQ(i32(10), drawn.rect.y);
+    EXPECT_EQ(i32(14), drawn.rect.w);
+    EXPECT_EQ(i32(18), drawn.rect.h);
+    std::vector<std::uint8_t> expected(sent.extra.size(), 0);
+    for (std::int32_t y = 0; y < drawn.rect.h; ++y)
+        for (std::int32_t x = 0; x < drawn.rect.w; ++x)
+            expected[static_cast<std::size_t>(y * drawn.rect.w + x)] =
+                plane[static_cast<std::size_t>((drawn.rect.y + y) * 200 + drawn.rect.x + x)];
+    EXPECT_EQ(sent.extra, expected);
+    // The second line starts one line pitch below the first.
+    EXPECT_GE(drawn.rect.h, face.height() + 1);
+}
+
+TEST_F(TextToolTest, TextSelectionWithoutASelectionReplacesWithoutAsking) {
+    tool(1);
+    clickAt(20, 60);
+    FontWnd *window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("文字選択"));
+    window->textEdit->setPlainText(QStringLiteral("T"));
+    window->accept();
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(sender->sent.back().group, 10);
+    EXPECT_EQ(sender->sent.back().code, 24);
+    EXPECT_TRUE(doc.paperIF().hasSelection(nullptr));
+}
+
+TEST_F(TextToolTest, LeavingTheModeClosesTheWindow) {
+    tool(0);
+    clickAt(20, 60);
+    ASSERT_NE(FontWnd::current(), nullptr);
+    ModeChange change;
+    change.prevMode = 10;
+    change.newMode = 1;
+    view->applyModeChange(change);
+    QApplication::processEvents();
+    EXPECT_EQ(FontWnd::current(), nullptr);
+}
+
+} // namespace
+} // namespace morvane
