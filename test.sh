@@ -1,18 +1,39 @@
 #!/usr/bin/env bash
 # Builds the test build (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test.
+# With --tsan (or MORVANE_SANITIZE=thread) it builds a ThreadSanitizer build instead and runs
+# the tests of the worker pool, of the parallel loops and the random command sequences.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/ensure-deps.sh"
-build="$root/build/test"
+sanitize=${MORVANE_SANITIZE:-address}
+if [ "${1:-}" = "--tsan" ]; then
+  sanitize=thread
+  shift
+fi
 # ccache, where installed, lets several checkouts and rebuilds share their compiled objects.
 launcher=""
 command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+export QT_QPA_PLATFORM=offscreen
+if [ "$sanitize" = "thread" ]; then
+  build="$root/build/tsan"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DMORVANE_SANITIZE=OFF $launcher >/dev/null
+  cmake --build "$build" ${MORVANE_BUILD_JOBS:+-j "$MORVANE_BUILD_JOBS"} \
+    --target test_platform test_core_cmd
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+  cd "$build"
+  ctest --output-on-failure -j "${MORVANE_TEST_JOBS:-$(nproc)}" \
+    -R 'WorkerPool|ParallelFor|CommandSequenceProperty' "$@"
+  exit
+fi
+build="$root/build/test"
 # -O1 with line tables keeps sanitizer reports readable and the build quick.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DMORVANE_SANITIZE=ON $launcher >/dev/null
 cmake --build "$build" ${MORVANE_BUILD_JOBS:+-j "$MORVANE_BUILD_JOBS"}
-export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp

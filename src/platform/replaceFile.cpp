@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,16 +23,34 @@ namespace {
 
 // The longest name a folder entry may have on the file systems we write to.
 constexpr std::size_t kMaxNameBytes = 255;
-// What mkstemp appends, and the dot that hides the temporary file.
-constexpr std::size_t kTempExtra = 8;
+// What marks a save's temporary file: ".<name>.~save-<pid>-XXXXXX". The process id tells a
+// later save whether the file was left by a save that can no longer finish.
+constexpr char kTempMark[] = ".~save-";
+// The leading dot, the mark, a process id of at most 10 digits, the dash and mkstemp's six.
+constexpr std::size_t kTempExtra = 1 + sizeof kTempMark - 1 + 10 + 1 + 6;
+// Links followed before a path counts as a loop.
+constexpr int kMaxLinks = 40;
 
-// The file a write to path lands in: the end of its chain of links, or path itself when it
-// does not exist yet.
+// The file a write to path lands in: the end of its chain of links (also when that end does
+// not exist yet, so a dangling link stays a link and its target is created), or path itself.
 std::string writeTarget(const std::string &path) {
+    std::string at = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        std::vector<char> link(static_cast<std::size_t>(PATH_MAX) + 1);
+        const ssize_t n = ::readlink(at.c_str(), link.data(), link.size() - 1);
+        if (n <= 0)
+            break;
+        const std::string next(link.data(), static_cast<std::size_t>(n));
+        const std::size_t slash = at.find_last_of('/');
+        at = next[0] == '/' || slash == std::string::npos ? next : at.substr(0, slash + 1) + next;
+    }
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr)
+    if (::realpath(at.c_str(), resolved) != nullptr)
         return resolved;
-    return path;
+    return at;
 }
 
 mode_t processUmask() {
@@ -44,49 +65,39 @@ bool fail(FileCause *out, FileCause cause) {
     return false;
 }
 
-// Copies every byte of the file at from over the file at to, in place (to keeps its inode and
-// so every hard link to it).
-bool copyInPlace(const std::string &from, const std::string &to, FileCause &cause) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        cause = fileCauseFromErrno(errno);
-        return false;
-    }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
-    if (out < 0) {
-        cause = fileCauseFromErrno(errno);
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    off_t total = 0;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; done < n && ok;) {
-            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
+// Removes the temporary files that saves of prefix's target left behind when their process
+// ended before they could finish (killed, or the machine went down). Those of a process
+// still running may be its save in progress and stay.
+void removeStaleTemps(const std::string &folder, const std::string &prefix) noexcept {
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> stale;
+    try {
+        while (const dirent *e = ::readdir(dir)) {
+            const std::string_view name = e->d_name;
+            if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
                 continue;
-            ok = w > 0;
-            done += w > 0 ? w : 0;
+            // The process id, the dash, six characters and nothing more.
+            const std::string_view rest = name.substr(prefix.size());
+            const std::size_t dash = rest.find('-');
+            if (dash == 0 || dash == std::string_view::npos || dash > 10 ||
+                rest.size() != dash + 7 || rest.find_first_not_of("0123456789") != dash)
+                continue;
+            const long pid = std::strtol(std::string(rest.substr(0, dash)).c_str(), nullptr, 10);
+            if (pid > 0 && pid <= INT_MAX && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+                errno == ESRCH)
+                stale.emplace_back(name);
         }
-        if (!ok)
-            break;
-        total += n;
+    } catch (...) {
+        // Short of memory: what was found so far goes, the rest waits for the next save.
     }
-    if (!ok || ::ftruncate(out, total) != 0 || ::fsync(out) != 0) {
-        cause = errno ? fileCauseFromErrno(errno) : FileCause::Generic;
-        ok = false;
+    ::closedir(dir);
+    try {
+        for (const std::string &name : stale)
+            ::unlink((folder + name).c_str());
+    } catch (...) {
     }
-    ::close(out);
-    ::close(in);
-    return ok;
 }
 
 } // namespace
@@ -121,7 +132,11 @@ std::string makeTempBeside(const std::string &target, FileCause &cause) {
     const std::string folder =
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string pattern = folder + "." + cutToNameLimit(name, kTempExtra) + ".XXXXXX";
+    const std::string prefix = "." + cutToNameLimit(name, kTempExtra) + kTempMark;
+    removeStaleTemps(folder, prefix);
+    const std::string pattern = folder + prefix + std::to_string(::getpid()) + "-XXXXXX";
+    // The result is sized before the file exists, so nothing can fail once it does.
+    std::string made(pattern.size(), '\0');
     std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back('\0');
     const int fd = ::mkstemp(temp.data());
@@ -130,35 +145,24 @@ std::string makeTempBeside(const std::string &target, FileCause &cause) {
         return {};
     }
     ::close(fd);
-    return temp.data();
+    std::copy(temp.begin(), temp.end() - 1, made.begin());
+    return made;
 }
 
 bool commitReplace(const std::string &tempPath, const ReplaceTarget &target, FileCause *cause) {
     FileCause why = FileCause::Generic;
-    bool ok = ::chmod(tempPath.c_str(), static_cast<mode_t>(target.mode)) == 0;
-    if (!ok) {
+    // A file with other hard links is replaced like any other: an in-place copy killed
+    // half-way would leave every name with a partial file, while the rename leaves the old
+    // content whole under the other names (the caller says so).
+    if (::chmod(tempPath.c_str(), static_cast<mode_t>(target.mode)) != 0) {
         why = fileCauseFromErrno(errno);
-    } else if (target.exists && target.hasOtherLinks) {
-        // A rename would split the file from its other names: the complete new content is
-        // copied over the file itself, with a copy of the old content to put back when that
-        // fails part-way.
-        const std::string backup = makeTempBeside(target.path, why);
-        ok = !backup.empty() && copyInPlace(target.path, backup, why);
-        if (ok && !copyInPlace(tempPath, target.path, why)) {
-            FileCause ignored;
-            copyInPlace(backup, target.path, ignored);
-            ok = false;
-        }
-        if (!backup.empty())
-            std::remove(backup.c_str());
     } else if (std::rename(tempPath.c_str(), target.path.c_str()) != 0) {
         why = fileCauseFromErrno(errno);
-        ok = false;
     } else {
         return true;
     }
     std::remove(tempPath.c_str());
-    return ok || fail(cause, why);
+    return fail(cause, why);
 }
 
 bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn, FileCause *cause) {
@@ -166,15 +170,21 @@ bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn,
     if (!checkReplaceTarget(path, target, cause))
         return false;
     FileCause why = FileCause::Generic;
-    const std::string tempPath = makeTempBeside(target.path, why);
+    std::string tempPath;
+    try {
+        tempPath = makeTempBeside(target.path, why);
+    } catch (...) {
+        // makeTempBeside makes the file only once nothing else can fail.
+    }
     if (tempPath.empty())
         return fail(cause, why);
+    bool ok = false;
     File file;
-    FileException openError(FileCause::Generic, 0, tempPath);
-    bool ok = file.open(tempPath, File::ModeReadWrite | File::ShareExclusive, &openError);
-    if (!ok)
-        why = openError.cause();
     try {
+        FileException openError(FileCause::Generic, 0, tempPath);
+        ok = file.open(tempPath, File::ModeReadWrite | File::ShareExclusive, &openError);
+        if (!ok)
+            why = openError.cause();
         ok = ok && fn(file);
         if (ok) {
             file.flush();

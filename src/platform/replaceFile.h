@@ -11,14 +11,17 @@ enum class FileCause : std::int32_t;
 
 // Writes path by calling fn on a new file beside it, then renames that file over path. A false
 // result or an exception from fn (a failed write) removes the new file and gives false, so the
-// file that was there stays as it was. A symbolic link is written through: its target is
-// replaced and the link stays. A file with other hard links keeps them: the complete new
-// content is copied over it in place (its old content is put back when that fails). An
-// existing file keeps its permission bits; a new one gets those the process's umask allows. A
-// path that names something other than a regular file, a file the user may not write, or a
-// write-protected one (no write permission at all) is refused before fn runs. The new file
-// gets a unique name in the same folder, ".<name>.XXXXXX" with the name cut to fit the 255-byte
-// limit, so no other file beside path is touched. On failure cause (when given) receives why.
+// file that was there stays as it was. A symbolic link is written through, also a dangling
+// one: its target is replaced or created and the link stays. A file with other hard links is
+// replaced by the rename too, so a save cut off at any point leaves every name with a whole
+// file: the other names keep the old content (hasOtherLinks of checkReplaceTarget tells the
+// caller, who says so). An existing file keeps its permission bits; a new one gets those the
+// process's umask allows. A path that names something other than a regular file, a file the
+// user may not write, or a write-protected one (no write permission at all) is refused before
+// fn runs. The new file is named ".<name>.~save-<pid>-XXXXXX" in the same folder, the name
+// cut to fit the 255-byte limit, so no other file beside path is touched; such files left by
+// a process that has ended (a save killed half-way) are removed by the next save of the same
+// name. On failure cause (when given) receives why.
 bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn,
                  FileCause *cause = nullptr);
 
@@ -45,13 +48,13 @@ struct ReplaceTarget {
 // a refused target gives false with FileCause::AccessDenied.
 bool checkReplaceTarget(const std::string &path, ReplaceTarget &out, FileCause *cause = nullptr);
 
-// A new, empty file beside the target named ".<name>.XXXXXX", the name cut to fit the
-// 255-byte limit; its path, empty on failure (cause says why).
+// A new, empty file beside the target named ".<name>.~save-<pid>-XXXXXX", the name cut to
+// fit the 255-byte limit, after removing such files of ended processes; its path, empty on
+// failure (cause says why).
 std::string makeTempBeside(const std::string &target, FileCause &cause);
 
-// Puts the complete file at tempPath in the target's place with the target's mode: a rename,
-// or for a file with other hard links a copy over it in place (its old content put back when
-// that fails). The file at tempPath is gone afterwards, whatever the result.
+// Puts the complete file at tempPath in the target's place with the target's mode, by a
+// rename. The file at tempPath is gone afterwards, whatever the result.
 bool commitReplace(const std::string &tempPath, const ReplaceTarget &target,
                    FileCause *cause = nullptr);
 

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -92,7 +94,7 @@ TEST(ReplaceFile, RefusesWhatItMayNotReplaceAndLeavesItAsItWas) {
     EXPECT_EQ(modeOf(protectedFile) & 07777, 0444u);
 }
 
-TEST(ReplaceFile, WritesThroughASymbolicLinkAndKeepsHardLinks) {
+TEST(ReplaceFile, WritesThroughSymbolicLinksAndLeavesOtherHardLinksTheOldContent) {
     TempDir dir;
     const std::string target = dir.file("target.bin");
     const std::string link = dir.file("link.bin");
@@ -100,22 +102,66 @@ TEST(ReplaceFile, WritesThroughASymbolicLinkAndKeepsHardLinks) {
     ASSERT_TRUE(writeFileBytes(target, "old"));
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+    ReplaceTarget found;
+    ASSERT_TRUE(checkReplaceTarget(link, found));
+    EXPECT_TRUE(found.hasOtherLinks) << "the caller learns that other names keep the old file";
 
     ASSERT_TRUE(writeText(link, "through the link"));
     EXPECT_TRUE(S_ISLNK(modeOf(link))) << "the link stays a link";
     EXPECT_EQ(readFileBytes(target), "through the link");
-    EXPECT_EQ(readFileBytes(second), "through the link") << "the hard link shares the content";
-
-    ASSERT_TRUE(writeText(second, "short"));
-    EXPECT_EQ(readFileBytes(target), "short") << "the old, longer content is cut";
-    struct stat a {
-    }, b{};
-    ASSERT_EQ(::stat(target.c_str(), &a), 0);
-    ASSERT_EQ(::stat(second.c_str(), &b), 0);
-    EXPECT_EQ(a.st_ino, b.st_ino);
-    EXPECT_EQ(a.st_nlink, 2u);
+    EXPECT_EQ(readFileBytes(second), "old") << "the other name keeps a whole, old file";
     EXPECT_EQ(entries(dir.path()),
               (std::vector<std::string>{"link.bin", "second-name.bin", "target.bin"}));
+
+    // A dangling link stays a link: the file it names is created.
+    const std::string dangling = dir.file("dangling.bin");
+    const std::string made = dir.file("made-by-save.bin");
+    ASSERT_EQ(::symlink("made-by-save.bin", dangling.c_str()), 0);
+    ASSERT_TRUE(writeText(dangling, "new file"));
+    EXPECT_TRUE(S_ISLNK(modeOf(dangling)));
+    EXPECT_EQ(readFileBytes(made), "new file");
+}
+
+// A save killed at each stage leaves the old or the new file whole under every name, and the
+// temporary files it left are removed by the next save of the same name.
+TEST(ReplaceFile, ASaveKilledAtAnyStageLeavesWholeFilesAndTheNextSaveClearsItsLeftovers) {
+    TempDir dir;
+    const std::string path = dir.file("doc.bin");
+    const std::string second = dir.file("other-name.bin");
+    const std::string neighbour = dir.file(".doc.bin.XXXXXX");
+    const std::string oldText(100000, 'o'), newText(150000, 'n');
+    ASSERT_TRUE(writeFileBytes(path, oldText));
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    ASSERT_TRUE(writeFileBytes(neighbour, "not ours"));
+    // Stages: before writing, half-way through the write, after the whole write.
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(stage);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            replaceFile(path, [&](File &file) {
+                if (stage >= 1)
+                    file.write(newText.data(), stage == 1 ? newText.size() / 2 : newText.size());
+                if (stage == 2)
+                    file.flush();
+                ::kill(::getpid(), SIGKILL);
+                return true;
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(readFileBytes(path), oldText);
+        EXPECT_EQ(readFileBytes(second), oldText);
+        EXPECT_EQ(entries(dir.path()).size(), 4u) << "the killed save left its temporary file";
+    }
+    ASSERT_TRUE(writeText(path, "saved"));
+    EXPECT_EQ(readFileBytes(path), "saved");
+    EXPECT_EQ(readFileBytes(second), oldText);
+    EXPECT_EQ(readFileBytes(neighbour), "not ours");
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{".doc.bin.XXXXXX", "doc.bin", "other-name.bin"}));
 }
 
 TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {

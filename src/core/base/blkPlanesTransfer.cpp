@@ -289,7 +289,8 @@ bool BlkPlanes::extractPlanes(Box &b, std::unique_ptr<PlaneArrayN> &out) {
         for (std::int32_t i = 0; i < planeCount; ++i) {
             BlkImgChannel *p = plane(i);
             Channel *f = flat->entryAt(i);
-            if (!p || p->getKind() != 1 || !f)
+            // A plane without storage (a single-colour layer's colour) reads as its value.
+            if (!p || (p->getKind() != 1 && p->getKind() != 2) || !f)
                 return false;
             // Reading gives uniform blocks out as their value, without allocating them.
             for (std::int32_t y = 0; y < b.h; ++y)

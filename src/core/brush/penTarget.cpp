@@ -32,6 +32,9 @@ bool PenTarget::syncFromEngine() {
     if (engine_) {
         colors = engine_->colors;
         settings = engine_->settings;
+        // The stamp taken when the engine was attached may have left the engine's cache since
+        // (a new outline empties it): only the one the engine holds now is alive.
+        stamp_ = engine_->stamp;
     }
     return selectCallbacks();
 }

@@ -57,7 +57,7 @@ public:
     // The four bytes B, G, R, A under the cursor.
     virtual const std::uint8_t *pixel();
     virtual bool prepareRows();
-    // Takes the engine's colours and brush settings, then selectCallbacks.
+    // Takes the engine's colours, brush settings and current stamp, then selectCallbacks.
     virtual bool syncFromEngine();
     virtual bool beginDab();
     virtual bool endDab();

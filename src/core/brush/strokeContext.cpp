@@ -109,10 +109,14 @@ std::int32_t StrokeContext::drawPoints(std::int32_t n, const StrokePoint &point,
 bool StrokeContext::commitRect(std::int32_t n) {
     const Box area = strokeUpdateRect();
     LayerList &layers = paper_->layers();
-    if (n != cache_->cachedLayer() || n < 0 || n >= layers.count())
-        return false;
     LayerBase *layer = layers.at(n);
     if (!layer || layer->type() < 1 || layer->type() > 3)
+        return false;
+    // A stroke that painted nothing on the layer (all of it off the layer) has nothing to
+    // write back.
+    if (Box onLayer = area; !intersectBox(onLayer, layer->rect()))
+        return true;
+    if (n != cache_->cachedLayer())
         return false;
     // Only the tiles the stroke painted are copied and reduced into the thumbnail: a long
     // stroke's bounding box is mostly pixels it never touched.

@@ -254,7 +254,8 @@ private:
     void adoptLoadedPaper(std::unique_ptr<Paper> paper, LoadedRecording &recording);
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);
     // Fills the request with a thumbnail and, with the recording, the end marker that the
-    // file's recording ends with, runs the writer and takes the marker off again.
+    // file's recording ends with, runs the writer and takes the marker off again, also when
+    // the writer throws (then 2 for no memory, 7 for another exception).
     std::int32_t runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,
                          const std::function<std::int32_t(const SaveRequest &)> &write);
 

@@ -1,3 +1,4 @@
+#include "core/base/appException.h"
 #include "core/base/planeTransfers.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
@@ -484,6 +485,22 @@ std::vector<std::uint8_t> CmdMngr::clipboardBlock(ClipBlockBuilder &builder, std
     return block;
 }
 
+namespace {
+
+// The code of the object and file error table for the exception being handled: no memory
+// (2) or another exception (7).
+std::int32_t saveFailureCode() noexcept {
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return isMemoryFailure(e) ? 2 : 7;
+    } catch (...) {
+        return 7;
+    }
+}
+
+} // namespace
+
 std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,
                               const std::function<std::int32_t(const SaveRequest &)> &write) {
     Dib32 thumbnail;
@@ -491,10 +508,19 @@ std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::u
     request.paper = paper_.get();
     request.contents = contents;
     request.options = options;
-    if (paper_->renderPreviewTo(thumbnail))
-        request.thumbnail = &thumbnail;
-    if (!withRecording)
-        return write(request);
+    try {
+        if (paper_->renderPreviewTo(thumbnail))
+            request.thumbnail = &thumbnail;
+    } catch (...) {
+        return saveFailureCode();
+    }
+    if (!withRecording) {
+        try {
+            return write(request);
+        } catch (...) {
+            return saveFailureCode();
+        }
+    }
     // The file's recording ends with the end marker; the live one never keeps it.
     const std::uint32_t count = commandCount();
     const std::uint32_t last = lastPacketStart();
@@ -507,7 +533,13 @@ std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::u
     setLastPacketStart(writePosition());
     setCommandCount(count + 1);
     request.recorder = this;
-    const std::int32_t code = write(request);
+    // The marker leaves the live recording whatever the writer does, a throw included.
+    std::int32_t code = 0;
+    try {
+        code = write(request);
+    } catch (...) {
+        code = saveFailureCode();
+    }
     setCommandCount(count);
     setLastPacketStart(last);
     setWritePosition(end);

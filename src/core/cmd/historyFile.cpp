@@ -83,11 +83,11 @@ bool HistoryFile::renameGeneration(std::int32_t from, std::int32_t to) {
     return moveFile(pathOf(generationName(from), from), pathOf(generationName(to), to));
 }
 
-bool HistoryFile::keepTarget(bool copy) {
+bool HistoryFile::keepTarget() {
     const std::string target = pathOf(baseName_, 0);
     const std::string first = pathOf(generationName(1), 1);
     deleteFile(first);
-    if (!copy && ::link(target.c_str(), first.c_str()) == 0)
+    if (::link(target.c_str(), first.c_str()) == 0)
         return true;
     return copyOver(target, first);
 }
@@ -147,9 +147,8 @@ bool HistoryFile::commit(const std::string &tempPath, const ReplaceTarget &targe
         for (std::int32_t n = std::min(count_, maxGenerations_ - 1); n >= 1; --n)
             if (!renameGeneration(n, n + 1))
                 return false;
-        // A file with other names is copied over in place, so its generation must be a copy
-        // of its own rather than one more name of it.
-        if (!keepTarget(target.hasOtherLinks))
+        // The new file is renamed over the target, so the old one lives on as one more name.
+        if (!keepTarget())
             return false;
     }
     return commitReplace(tempPath, target);
@@ -161,6 +160,9 @@ bool HistoryFile::save(const std::string &path) {
     ReplaceTarget target;
     if (!checkReplaceTarget(path, target))
         return false;
+    if (target.hasOtherLinks)
+        logInfo("HistoryFile: the other names of \"" + target.path +
+                "\" keep its former content.\n");
     std::string tempPath;
     try {
         const bool backups = open(target.path);

@@ -29,8 +29,8 @@ public:
     // Writes the file at path. False when the write failed or produced nothing, when the
     // generations could not be shifted, or for a path that replaceFile refuses (not a file the
     // user may write, or a write-protected one); the file at path is then as it was. The file
-    // is replaced as replaceFile replaces it: through links, keeping its mode and its hard
-    // links.
+    // is replaced as replaceFile replaces it: through links, keeping its mode; other hard
+    // links keep the old content.
     bool save(const std::string &path);
 
     std::int32_t maxGenerations() const { return maxGenerations_; }
@@ -65,8 +65,8 @@ protected:
     static bool deleteFile(const std::string &path);
     bool renameGeneration(std::int32_t from, std::int32_t to);
     // Keeps the target as generation 1 without moving it: a hard link, or a copy where a
-    // link cannot be made or copy asks for one.
-    bool keepTarget(bool copy = false);
+    // link cannot be made.
+    bool keepTarget();
 
     const std::string &folder() const { return folder_; }
     const std::string &baseName() const { return baseName_; }

@@ -102,6 +102,11 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
     LayerAttrBody body;
     if (!body.read(command.body, static_cast<std::size_t>(command.bodyLength)))
         return CmdMngr::kBadParameter;
+    // Only values a paper file can hold: the layer blend modes and colour protection off
+    // (0) or on (255).
+    if (body.blendMode > kLastLayerBlendMode ||
+        (body.colorProtect != 0 && body.colorProtect != 255))
+        return CmdMngr::kBadParameter;
     const std::int32_t index = command.body[0] | (command.body[1] << 8);
     LayerCommandRun run(manager, kLayerOpAttributes);
     LayerBase *layer = run.layers.at(index);

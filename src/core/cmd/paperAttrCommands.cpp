@@ -46,6 +46,9 @@ struct AttrCommand {
 
     std::int32_t resolution() {
         const std::int32_t dpi = getU16(body);
+        // A resolution the paper file cannot hold is refused, not clamped later.
+        if (dpi < Paper::kMinResolution || dpi > Paper::kMaxResolution)
+            return CmdMngr::kBadParameter;
         info.a = paper.resolution();
         info.b = dpi;
         paper.setResolution(dpi);

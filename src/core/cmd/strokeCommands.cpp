@@ -83,6 +83,12 @@ std::int32_t StrokeCommands::checkShape(const CmdParam &command) {
     if (!command.body || command.bodyLength != size || !command.extra ||
         command.extraLength != static_cast<std::int32_t>(kPointSize))
         return CmdMngr::kBadParameter;
+    // A point far off any paper (a damaged recording) is refused before the engine works
+    // with it: within this range every difference of two coordinates fits 32 bits.
+    const StrokePoint p = readPoint(command.extra);
+    for (const std::int64_t v : {p.x, p.y, p.pressure})
+        if (v < -kPointLimit || v > kPointLimit)
+            return CmdMngr::kBadParameter;
     return 0;
 }
 

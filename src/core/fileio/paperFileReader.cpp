@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::uint32_t kLayerRecordSize = LayerHead::kRecordSize;
 constexpr std::uint32_t kMaskRecordSize = 72;
-constexpr std::int32_t kLastBlendMode = 22;
 
 std::string hex8(std::uint64_t v) {
     char text[24];
@@ -95,7 +94,8 @@ LayerDesc layerDescOf(const LayerHead &h, const std::string &name, std::int32_t 
     desc.index =
         static_cast<std::uint16_t>(std::clamp<std::int64_t>(getU32(r), 0, std::max(0, count - 1)));
     desc.rect = Box{getI32(r + 24), getI32(r + 28), getI32(r + 32), getI32(r + 36)};
-    desc.blendMode = static_cast<std::uint8_t>(std::min<std::int32_t>(r[10], kLastBlendMode));
+    desc.blendMode =
+        static_cast<std::uint8_t>(std::min<std::int32_t>(r[10], std::int32_t{kLastLayerBlendMode}));
     desc.opacity = r[11];
     desc.depth = getU16(r + 14);
     desc.flags = (h.flags & 0x7u) | ((h.flags & 0x80) ? LayerDesc::kFolder : 0u) |
@@ -161,7 +161,7 @@ std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink
     info.attrs.visible = (h.flags & 0x1) ? 1 : 0;
     info.attrs.alphaProtect = (h.flags & 0x2) ? 1 : 0;
     info.attrs.colorProtect = r[20];
-    info.attrs.blendMode = std::min<std::int32_t>(r[10], kLastBlendMode);
+    info.attrs.blendMode = std::min<std::int32_t>(r[10], std::int32_t{kLastLayerBlendMode});
     info.attrs.opacity = r[11];
     info.attrs.borderValue = (h.flags & 0x200) ? r[22] : 128;
     info.attrs.clipping = (h.flags & 0x4) ? 1 : 0;

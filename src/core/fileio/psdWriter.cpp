@@ -712,6 +712,9 @@ std::int32_t PsdFile::save(const std::string &target, const PsdWriteCallbacks *c
         return fail(PsdCode::kNotReady);
     std::int32_t code = PsdCode::kCannotOpen;
     FileCause cause = FileCause::None;
+    // Everything that can fail goes before the file is replaced: once it is, the save has
+    // succeeded.
+    path = target;
     const bool replaced = replaceFile(
         target,
         [&](File &out) {
@@ -722,7 +725,6 @@ std::int32_t PsdFile::save(const std::string &target, const PsdWriteCallbacks *c
             return code == PsdCode::kOk;
         },
         &cause);
-    path = target;
     if (!replaced && code == PsdCode::kOk)
         code = PsdCode::kCannotOpen;
     if (!replaced && code == PsdCode::kCannotOpen)

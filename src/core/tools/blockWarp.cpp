@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -20,6 +21,15 @@ std::int32_t truncCoord(double v) {
 std::uint8_t *blockPixels(BlkImgChannel &channel, BlockPoint block, std::int32_t &step,
                           bool whole) {
     ImgBlock *b = channel.findBlock(block);
+    // A plane without storage binds one image to every block and keeps nothing written to
+    // it. The blocks of one render are warped on several threads at once, so each thread
+    // writes such a plane's pixels to a block of its own instead of the shared image.
+    if (b && channel.getKind() == 2) {
+        thread_local std::vector<std::uint8_t> discarded;
+        discarded.resize(std::size_t{kWarpBlock} * kWarpBlock);
+        step = kWarpBlock;
+        return discarded.data();
+    }
     if (!b || !(whole ? channel.allocBlockForOverwrite(*b) : channel.allocBlockData(*b)) ||
         !b->image)
         return nullptr;

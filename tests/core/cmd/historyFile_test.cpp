@@ -165,7 +165,7 @@ TEST_F(HistoryFileTest, ALinkIsWrittenThroughAndTheFileKeepsItsMode) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST_F(HistoryFileTest, AWriteProtectedFileIsRefusedAndHardLinksStay) {
+TEST_F(HistoryFileTest, AWriteProtectedFileIsRefusedAndOtherHardLinksKeepTheOldFile) {
     makeGenerations({});
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     EXPECT_FALSE(save(2, "new"));
@@ -173,8 +173,8 @@ TEST_F(HistoryFileTest, AWriteProtectedFileIsRefusedAndHardLinksStay) {
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"pic.mvs"}));
     ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
 
-    // Another name of the file sees the new content; the generation is a copy of the old one,
-    // not one more name of the file.
+    // The new file is renamed into place, so another name of the file keeps the old,
+    // whole content, as does the generation.
     const std::string other = dir.file("other.mvs");
     ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
     for (const int generations : {2, 0}) {
@@ -182,7 +182,7 @@ TEST_F(HistoryFileTest, AWriteProtectedFileIsRefusedAndHardLinksStay) {
         const std::string text = "new" + std::to_string(generations);
         ASSERT_TRUE(save(generations, text));
         EXPECT_EQ(readFileBytes(target), text);
-        EXPECT_EQ(readFileBytes(other), text);
+        EXPECT_EQ(readFileBytes(other), "0");
     }
     EXPECT_EQ(readFileBytes(gen(1)), "0");
 }

@@ -196,8 +196,11 @@ TEST_F(PaperCommandTest, BackgroundLayerGoesUnderTheStackAndTheCurrentLayerStays
 }
 
 TEST_F(PaperCommandTest, ColourAndResolutionValuesAreStoredAsSentAndUndoneEvenWhenUnchanged) {
-    ASSERT_TRUE(run(Packet(kGroupPaper, 7, 14).u16(0, 0)));
-    EXPECT_EQ(mgr.paper().resolution(), 0);
+    // A resolution a paper file cannot hold is refused; one it can is stored as sent.
+    for (const std::uint16_t dpi : {0, 35, 1201})
+        EXPECT_FALSE(run(Packet(kGroupPaper, 7, 14).u16(0, dpi))) << dpi;
+    ASSERT_TRUE(run(Packet(kGroupPaper, 7, 14).u16(0, 1200)));
+    EXPECT_EQ(mgr.paper().resolution(), 1200);
     // The same colour again (another fourth byte): the picture stays, the record still undoes.
     const std::uint32_t colour = mgr.paper().paperColor();
     ASSERT_TRUE(run(Packet(kGroupPaper, 6, 14).u32(2, colour & 0xFFFFFF)));

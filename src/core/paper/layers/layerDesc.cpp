@@ -56,7 +56,7 @@ std::string LayerDesc::nameExtraData() const {
 }
 
 bool LayerDesc::isSane(const PaperLimits &limits) const {
-    if (blendMode > 23) {
+    if (blendMode > kLastLayerBlendMode) {
         return false;
     }
     if ((flags & kFolder) != 0) {

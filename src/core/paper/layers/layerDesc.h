@@ -8,6 +8,9 @@
 
 namespace morvane {
 
+// The last of the layer blend modes (0..22); a paper file holds no other.
+inline constexpr std::uint8_t kLastLayerBlendMode = 22;
+
 struct PaperLimits;
 
 // The flat description from which a layer or folder is made: the 54-byte body of the

@@ -1,0 +1,123 @@
+// The faults random sequences found, each as the short sequence that showed it.
+#include "commandSequence.h"
+#include "core/brush/strokePoint.h"
+#include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace morvane::test {
+namespace {
+
+using sequence::Action;
+
+class CommandSequenceCases : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BlendModeTable::init(); }
+    void SetUp() override { ASSERT_TRUE(doc.start()); }
+
+    static Action stroke(std::int32_t layer, std::vector<StrokePoint> points) {
+        Action x;
+        x.kind = Action::Kind::Stroke;
+        x.a = layer;
+        for (const StrokePoint &p : points) {
+            std::uint8_t bytes[12];
+            putI32(bytes, p.x);
+            putI32(bytes + 4, p.y);
+            putI32(bytes + 8, p.pressure);
+            x.extra.insert(x.extra.end(), bytes, bytes + 12);
+        }
+        return x;
+    }
+    static Action pen(std::int32_t kind, std::int32_t radius, std::int32_t flattening) {
+        Action x;
+        x.kind = Action::Kind::Pen;
+        x.a = kind;
+        x.b = radius;
+        x.c = flattening;
+        return x;
+    }
+    static Action attributes(std::uint8_t blendMode, std::uint8_t colorProtect) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = 8;
+        x.body.assign(42, 0);
+        putU16(x.body.data(), 1);
+        LayerAttrBody a;
+        a.blendMode = blendMode;
+        a.colorProtect = colorProtect;
+        a.flags = LayerAttrBody::kVisible;
+        a.write(x.body.data());
+        return x;
+    }
+    static Action resolution(std::uint16_t dpi) {
+        Action x;
+        x.group = kGroupPaper;
+        x.code = 7;
+        x.body.assign(14, 0);
+        putU16(x.body.data(), dpi);
+        return x;
+    }
+
+    TempDir dir;
+    RecordingMessageSink sink;
+    ThreadSinkScope scope{sink};
+    sequence::Document doc;
+};
+
+// Values a paper file cannot hold are refused by the command with -7: nothing is recorded,
+// nothing changes, and the history stays.
+TEST_F(CommandSequenceCases, ValuesAPaperFileCannotHoldAreRefusedAtTheCommand) {
+    const struct {
+        const char *what;
+        Action action;
+    } cases[] = {
+        {"blend mode 23", attributes(23, 0)},
+        {"colour protection 1", attributes(0, 1)},
+        {"resolution 17", resolution(17)},
+        {"resolution 1201", resolution(1201)},
+        {"a stroke point at INT_MIN", stroke(1, {{INT_MIN, 5 << 16, 0x8000}})},
+        {"a stroke point past the coordinate limit", stroke(1, {{4 << 16, 1 << 30, 0x8000}})},
+    };
+    doc.apply(resolution(144));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const sequence::Snapshot before = sequence::Snapshot::of(doc.mgr.paper());
+        const std::uint32_t written = doc.mgr.writePosition();
+        const std::size_t undo = doc.mgr.undoStack().undoList().size();
+        doc.apply(c.action);
+        EXPECT_TRUE(sequence::Snapshot::of(doc.mgr.paper()) == before);
+        EXPECT_EQ(doc.mgr.writePosition(), written);
+        EXPECT_EQ(doc.mgr.undoStack().undoList().size(), undo);
+    }
+    // The values in range pass.
+    doc.apply(attributes(22, 255));
+    EXPECT_EQ(doc.mgr.paper().layers().at(1)->attrs().blendMode, 22);
+    EXPECT_EQ(doc.mgr.paper().layers().at(1)->attrs().colorProtect, 255);
+}
+
+// Each keeps the four promises (under AddressSanitizer, the first also proves the stamp a
+// target lands is alive).
+TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
+    const struct {
+        const char *what;
+        std::vector<Action> actions;
+    } cases[] = {
+        {"a new outline empties the pen-shape cache between two strokes",
+         {stroke(1, {{10 << 16, 10 << 16, 0x8000}, {20 << 16, 12 << 16, 0x9000}}), pen(0, 636, 992),
+          stroke(1, {{12 << 16, 14 << 16, 0x8000}, {30 << 16, 20 << 16, 0xA000}}), pen(4, 636, 900),
+          stroke(1, {{5 << 16, 5 << 16, 0x8000}, {35 << 16, 25 << 16, 0xA000}})}},
+        {"a stroke wholly off the paper is refused and keeps the history",
+         {resolution(96), stroke(0, {{39 << 16, 60 << 16, 0x8000}, {80 << 16, 70 << 16, 0x8000}})}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const sequence::Verdict v = sequence::check(c.actions, dir.path());
+        EXPECT_TRUE(v) << v.promise << ": " << v.detail;
+    }
+}
+
+} // namespace
+} // namespace morvane::test
