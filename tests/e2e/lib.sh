@@ -109,7 +109,7 @@ e2e_drag() {
 e2e_wait_dialog() {
   E2E_DIALOG=""
   for _ in $(seq 1 80); do
-    E2E_DIALOG=$(xdotool search --onlyvisible --pid "$E2E_PID" --name "$1" 2>/dev/null \
+    E2E_DIALOG=$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --pid "$E2E_PID" --name "$1" 2>/dev/null \
       | grep -v "^$E2E_WIN\$" | tail -n 1 || true)
     [ -n "$E2E_DIALOG" ] && break
     sleep 0.25
@@ -119,10 +119,12 @@ e2e_wait_dialog() {
   sleep 0.3
 }
 
-# Waits until no visible window of the program matches PATTERN.
+# Waits until the window found by the last e2e_wait_dialog (titled like PATTERN, for the
+# message) is no longer shown. It watches that window itself: a title pattern can also match
+# the main window, whose title names the document.
 e2e_wait_closed() {
   for _ in $(seq 1 80); do
-    xdotool search --onlyvisible --pid "$E2E_PID" --name "$1" >/dev/null 2>&1 || return 0
+    xwininfo -id "$E2E_DIALOG" 2>/dev/null | grep -q 'IsViewable' || return 0
     sleep 0.25
   done
   e2e_fail "the window titled like '$1' did not close"
