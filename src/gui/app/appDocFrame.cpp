@@ -4,6 +4,7 @@
 #include "core/cmd/penRecords.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/mainFrame.h"
+#include "gui/app/zarelApp.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/view/zarelView.h"
 
@@ -24,6 +25,11 @@ void AppDocFrame::closeFrameOf(CZarelView *view) {
 
 void AppDocFrame::closeMainWindow() {
     QMetaObject::invokeMethod(&frame_, &QWidget::close, Qt::QueuedConnection);
+}
+
+void AppDocFrame::setFailedExit() {
+    if (CZarelApp *app = CZarelApp::instance())
+        app->setExitCode(CZarelApp::kFailedRun);
 }
 
 void AppDocFrame::focusMainFrame() {

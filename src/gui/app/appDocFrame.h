@@ -16,6 +16,7 @@ public:
     CZarelView *activeView() const override;
     void closeFrameOf(CZarelView *view) override;
     void closeMainWindow() override;
+    void setFailedExit() override;
     void focusMainFrame() override;
     bool saveFileDialog(std::string &path, const std::string &filter, int &filterIndex,
                         const std::string &title) override;
