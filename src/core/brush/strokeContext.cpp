@@ -109,6 +109,11 @@ std::int32_t StrokeContext::drawPoints(std::int32_t n, const StrokePoint &point,
 bool StrokeContext::commitRect(std::int32_t n) {
     const Box area = strokeUpdateRect();
     LayerList &layers = paper_->layers();
+    // A stroke that reached no pixel of the paper (all of it beside the paper) wrote nothing:
+    // there is nothing to write back.
+    Box onPaper = area;
+    if (!intersectBox(onPaper, Box::fromSize(paper_->size())))
+        return n >= 0 && n < layers.count();
     if (n != cache_->cachedLayer() || n < 0 || n >= layers.count())
         return false;
     LayerBase *layer = layers.at(n);
