@@ -426,6 +426,9 @@ CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &f
     QObject::connect(frame, &CChildFrame::frameClosed, mainFrame_.get(),
                      &CMainFrame::clearStatusPanes);
     QObject::connect(doc, &CZarelDoc::titleChanged, frame, &QWidget::setWindowTitle);
+    // The main window names the active paper: a script's progress and end show there too,
+    // even when no other event follows the last played command.
+    QObject::connect(doc, &CZarelDoc::titleChanged, mainFrame_.get(), &CMainFrame::updateTitle);
     // Checked once the activation is over: the check may ask, and reopening closes the view.
     QObject::connect(view, &CZarelView::viewActivated, mainFrame_.get(), &CMainFrame::onFileChanged,
                      Qt::QueuedConnection);

@@ -212,6 +212,27 @@ TEST_F(ZarelAppTest, NewPapersAreNamedUntitledWithANumber) {
     app.ExitInstance();
 }
 
+// The File menu's script items follow the active paper: saving and stopping a recording only
+// while it records, pausing only while a script plays.
+TEST_F(ZarelAppTest, TheFileMenusScriptItemsFollowTheRecording) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame *frame = app.mainFrame();
+    for (const bool record : {true, false}) {
+        SCOPED_TRACE(record ? "recording" : "not recording");
+        app.profile.recordScript = record;
+        CZarelDoc *doc = app.newDocumentAndFit();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->cmdMngr().isRecording(), record);
+        EXPECT_EQ(frame->commandState(CZarelDoc::kIdSaveScript).enabled, record);
+        EXPECT_EQ(frame->commandState(CZarelDoc::kIdStopRecording).enabled, record);
+        EXPECT_FALSE(frame->commandState(CZarelDoc::kIdPauseScript).enabled);
+        doc->SetModifiedFlag(false);
+    }
+    frame->close();
+    app.ExitInstance();
+}
+
 // Closing the main window asks each modified paper once, in turn; a Cancel keeps every paper
 // open, and a close asked for again while a question is up changes nothing.
 TEST_F(ZarelAppTest, ClosingTheFrameAsksEachModifiedPaperAndEndsWhenAllMayGo) {
