@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Morvane (optimised, with debug information) and starts it
-# on the X display with the given arguments: ./run.sh [FILE...] [-player] [-quit] [-time]
+# on the X display with the given arguments: ./run.sh [FILE] [-player] [-quit] [-time]
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/ensure-deps.sh"

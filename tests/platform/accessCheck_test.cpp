@@ -1,5 +1,6 @@
 #include "platform/accessCheck.h"
 #include "support/tempDir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,20 @@ TEST(AccessCheck, AnswersOnlyOnceLoadedAndGivenAUser) {
     EXPECT_EQ(mask, kGenericReadRights | kGenericWriteRights);
     EXPECT_EQ(check.effectiveRights(dir.file("missing"), 1, mask), 0);
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write everywhere";
-    ::chmod(dir.path().c_str(), 0500);
-    ASSERT_EQ(check.effectiveRights(dir.path(), 1, mask), 1);
-    ::chmod(dir.path().c_str(), 0700);
-    EXPECT_EQ(mask, kGenericReadRights);
+    // A folder without write rights, seen by a user whom the rights bind.
+    EXPECT_EQ(checkAsUnprivileged({dir.path()},
+                                  [&]() -> std::string {
+                                      ::chmod(dir.path().c_str(), 0500);
+                                      std::uint32_t rights = 0;
+                                      const int found =
+                                          check.effectiveRights(dir.path(), 1, rights);
+                                      ::chmod(dir.path().c_str(), 0700);
+                                      if (found != 1 || rights != kGenericReadRights)
+                                          return "result " + std::to_string(found) + ", rights " +
+                                                 std::to_string(rights);
+                                      return {};
+                                  }),
+              "");
 }
 
 } // namespace

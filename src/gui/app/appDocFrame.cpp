@@ -6,6 +6,7 @@
 #include "gui/app/childFrame.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
+#include "gui/app/zarelApp.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/toolwnd/textInputWnd.h"
 #include "gui/view/viewGridGuides.h"
@@ -28,6 +29,11 @@ void AppDocFrame::closeFrameOf(CZarelView *view) {
 
 void AppDocFrame::closeMainWindow() {
     QMetaObject::invokeMethod(&frame_, &QWidget::close, Qt::QueuedConnection);
+}
+
+void AppDocFrame::setFailedExit() {
+    if (CZarelApp *app = CZarelApp::instance())
+        app->setExitCode(CZarelApp::kFailedRun);
 }
 
 void AppDocFrame::focusMainFrame() {

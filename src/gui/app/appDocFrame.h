@@ -18,6 +18,7 @@ public:
     bool fontInputOpen() const override;
     void closeFrameOf(CZarelView *view) override;
     void closeMainWindow() override;
+    void setFailedExit() override;
     void focusMainFrame() override;
     bool saveFileDialog(std::string &path, const std::string &filter, int &filterIndex,
                         const std::string &title) override;

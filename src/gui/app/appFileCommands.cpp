@@ -32,7 +32,18 @@ CZarelDoc *CZarelApp::newDocumentAndFit() {
                          static_cast<std::int32_t>(newPaper.height)};
     docs.newPaperDpi = newPaper.dpi;
     docs.newPaperKeepsRecording = profile.recordScript;
-    return openDocumentWith([](CZarelDoc &doc) { return doc.OnNewDocument(); });
+    return newDocumentWith([](CZarelDoc &doc) { return doc.OnNewDocument(); });
+}
+
+CZarelDoc *CZarelApp::newDocumentWith(const std::function<bool(CZarelDoc &)> &fill) {
+    const QString name = QStringLiteral("Untitled%1").arg(untitledCount_ + 1);
+    CZarelDoc *doc = openDocumentWith([&](CZarelDoc &made) {
+        made.SetTitle(name);
+        return fill(made);
+    });
+    if (doc != nullptr)
+        ++untitledCount_;
+    return doc;
 }
 
 bool CZarelApp::reopenDocument(CZarelDoc &doc) {

@@ -68,21 +68,21 @@ void CChildFrame::fillClient() {
     setGeometry(QRect(QPoint(0, 0), availableSize()));
 }
 
+bool CChildFrame::queryCloseDocument(CZarelDoc &doc) {
+    if (!doc.isPlaying())
+        return doc.SaveModified();
+    if (threadSink().confirmWindow("スクリプトの再生を中止して閉じますか？") != BoxResult::Ok)
+        return false;
+    doc.player().playing = false;
+    return true;
+}
+
 void CChildFrame::closeEvent(QCloseEvent *event) {
     // The document's last frame asks before a playing script or unsaved changes go.
     CZarelDoc *doc = document();
-    if (doc != nullptr && doc->views().size() <= 1) {
-        if (doc->isPlaying()) {
-            if (threadSink().confirmWindow("スクリプトの再生を中止して閉じますか？") !=
-                BoxResult::Ok) {
-                event->ignore();
-                return;
-            }
-            doc->player().playing = false;
-        } else if (!doc->SaveModified()) {
-            event->ignore();
-            return;
-        }
+    if (doc != nullptr && doc->views().size() <= 1 && !queryCloseDocument(*doc)) {
+        event->ignore();
+        return;
     }
     const bool wasMaximized = isMaximized();
     closing = true;

@@ -29,6 +29,11 @@ public:
     // The client area's size less the frame border, the room a restored frame may take.
     QSize availableSize() const;
 
+    // Asks whether the document's playing script may stop or its unsaved changes may go
+    // (saving them on Yes); false when the user keeps the document. A script that may stop
+    // is stopped.
+    static bool queryCloseDocument(CZarelDoc &doc);
+
     bool closing = false;
     CZarelView *previewView = nullptr;
 

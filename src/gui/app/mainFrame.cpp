@@ -25,10 +25,13 @@
 #include "platform/memoryStatus.h"
 #include "platform/qt/keyStrokes.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -78,6 +81,12 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
         statusBar_->pane(i).width = kWidths[i];
         statusBar_->pane(i).flags = StatusPane::kCentred;
     }
+    // The widest text each pane shows: the largest free zoom, an angle of three digits, the
+    // largest paper and memory figures. A pane never cuts its text in a larger font.
+    statusBar_->fitPaneWidth(0, {QStringLiteral("1600.0%"), QStringLiteral("(??%)")});
+    statusBar_->fitPaneWidth(1, {QStringLiteral("  359.9°")});
+    statusBar_->fitPaneWidth(
+        2, {QStringLiteral("w88888 x h88888"), QStringLiteral("VMem 888888/888888MB")});
     statusBar_->pane(3).draw = [this](QPainter &painter, int, const QRect &inner) {
         QStyleOption option;
         option.initFrom(statusBar_);
@@ -438,13 +447,50 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
     setFocus();
     storeStateToProfile();
     objects_->saveShortcuts();
-    // A document may still refuse to close; the program then goes on.
-    mdiClient_->closeAllSubWindows();
-    if (!mdiClient_->subWindowList().isEmpty()) {
+    if (!closeAllDocuments()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+    // The program ends with its main window, whatever other window is still up.
+    QCoreApplication::quit();
+}
+
+bool CMainFrame::closeAllDocuments() {
+    // A close asked for while the questions are up (their boxes run the events) waits for
+    // the one under way.
+    if (closingDocuments_)
+        return false;
+    closingDocuments_ = true;
+    std::vector<QPointer<CChildFrame>> frames;
+    std::vector<QPointer<CZarelDoc>> docs;
+    for (QMdiSubWindow *window : mdiClient_->subWindowList()) {
+        auto *frame = qobject_cast<CChildFrame *>(window);
+        if (frame == nullptr)
+            continue;
+        frames.emplace_back(frame);
+        CZarelDoc *doc = frame->document();
+        if (doc != nullptr && std::find(docs.begin(), docs.end(), doc) == docs.end())
+            docs.emplace_back(doc);
+    }
+    // Every document is asked first, each once; one the user keeps keeps them all open.
+    bool agreed = true;
+    for (const QPointer<CZarelDoc> &doc : docs)
+        if (doc && !CChildFrame::queryCloseDocument(*doc)) {
+            agreed = false;
+            break;
+        }
+    if (agreed) {
+        // Answered: the windows close without asking again.
+        for (const QPointer<CZarelDoc> &doc : docs)
+            if (doc)
+                doc->SetModifiedFlag(false);
+        for (const QPointer<CChildFrame> &frame : frames)
+            if (frame)
+                frame->close();
+    }
+    closingDocuments_ = false;
+    return agreed && mdiClient_->subWindowList().isEmpty();
 }
 
 } // namespace morvane

@@ -255,6 +255,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Asks every document whether it may close (a script stop or unsaved changes), each once,
+    // and closes them all when none was kept; true when no paper window is left.
+    bool closeAllDocuments();
     // A maximised paper window under the menu bar would add its own title in brackets; the
     // frame's title already names the document.
     void changeEvent(QEvent *event) override;
@@ -313,6 +316,8 @@ private:
     ToolBarEx *toolBar_;
     int hintTextId_ = -1;
     QString title_;
+    // The documents are being asked and closed for the frame's close.
+    bool closingDocuments_ = false;
     // The memory pane's last write: tick and free amount.
     std::optional<std::uint32_t> memoryShownAt_;
     std::uint64_t memoryShownFree_ = 0;

@@ -1,5 +1,6 @@
 #include "gui/app/statusBarEx.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -46,6 +47,18 @@ StatusPane StatusBarEx::defaultPane() const {
 
 void StatusBarEx::setIndicators(int count) {
     panes_.assign(static_cast<std::size_t>(std::max(count, 0)), defaultPane());
+    update();
+}
+
+void StatusBarEx::fitPaneWidth(int index, const QStringList &longest) {
+    if (index < 0 || index >= paneCount())
+        return;
+    StatusPane &p = pane(index);
+    const QFontMetrics metrics(p.font);
+    // Both borders and a little air on either side of the text.
+    constexpr int kAir = 3;
+    for (const QString &text : longest)
+        p.width = std::max(p.width, metrics.horizontalAdvance(text) + 2 * (kBorder + kAir));
     update();
 }
 

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QStatusBar>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -57,6 +58,9 @@ public:
     StatusPane &pane(int index) { return panes_.at(static_cast<std::size_t>(index)); }
     const StatusPane &pane(int index) const { return panes_.at(static_cast<std::size_t>(index)); }
 
+    // Widens the pane, when needed, so that the widest of the texts fits inside its borders in
+    // the pane's font; the given width stays the least.
+    void fitPaneWidth(int index, const QStringList &longest);
     // The enabled text (the disabled one cleared); repaints.
     void setPaneText(int index, const QString &text);
     // The text shown in the pane now.

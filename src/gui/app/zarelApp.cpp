@@ -22,6 +22,7 @@
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/base/fileMruDlg.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
@@ -335,19 +336,31 @@ bool CZarelApp::InitInstance() {
     else
         mainFrame_->show();
 
-    if (command.kind == ShellCommand::Open && !OpenDocumentFile(command.fileName)) {
-        // A player told to quit ends as a played script ends: through the frame's close.
-        if (!(profile.player && profile.quit))
-            return false;
-        writeLog("playScript: script end.\n");
-        QMetaObject::invokeMethod(mainFrame_.get(), &QWidget::close, Qt::QueuedConnection);
-    }
+    if (command.kind == ShellCommand::Open && !openCommandLineFile(command.fileName))
+        return false;
     writeLog(rectText("MainWindow", mainFrame_->frameGeometry()));
     if (screen)
         writeLog(rectText("Desktop", screen->geometry()));
     const Rect32 &vs = profile.virtualScreen;
     writeLog(format("VirtualScreen: pos(%d, %d), size(%d, %d)\n", vs.x, vs.y, vs.width, vs.height));
     writeLog("CZarelApp::InitInstance: leave.\n");
+    return true;
+}
+
+bool CZarelApp::openCommandLineFile(const std::string &path) {
+    const CZarelDoc *doc = OpenDocumentFile(path);
+    const bool unattended = profile.player && profile.quit;
+    if (doc != nullptr && (!unattended || doc->isPlaying()))
+        return true;
+    // The document said why it did not open; the run still failed at what it was asked.
+    exitCode_ = kFailedRun;
+    if (!unattended)
+        return false;
+    if (doc != nullptr)
+        threadSink().warning("スクリプトファイル以外は再生できません。\n    file=" + path + "\n");
+    // A player told to quit ends as a played script ends: through the frame's close.
+    writeLog("playScript: script end.\n");
+    QMetaObject::invokeMethod(mainFrame_.get(), &QWidget::close, Qt::QueuedConnection);
     return true;
 }
 
@@ -359,7 +372,7 @@ int CZarelApp::Run() {
 
 int CZarelApp::ExitInstance() {
     if (exited_)
-        return 0;
+        return exitCode_;
     exited_ = true;
     idle_.reset();
     preTranslate_.reset();
@@ -369,7 +382,7 @@ int CZarelApp::ExitInstance() {
     // The registry settings are written here, while the desktop still runs, so a program
     // that ends normally never loses them.
     profile.save();
-    return 0;
+    return exitCode_;
 }
 
 void CZarelApp::reportTotalTime() {
@@ -420,6 +433,9 @@ CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &f
     QObject::connect(frame, &CChildFrame::frameClosed, mainFrame_.get(),
                      &CMainFrame::clearStatusPanes);
     QObject::connect(doc, &CZarelDoc::titleChanged, frame, &QWidget::setWindowTitle);
+    // The main window names the active paper: a script's progress and end show there too,
+    // even when no other event follows the last played command.
+    QObject::connect(doc, &CZarelDoc::titleChanged, mainFrame_.get(), &CMainFrame::updateTitle);
     // Checked once the activation is over: the check may ask, and reopening closes the view.
     QObject::connect(view, &CZarelView::viewActivated, mainFrame_.get(), &CMainFrame::onFileChanged,
                      Qt::QueuedConnection);
@@ -522,10 +538,29 @@ bool CZarelApp::commandState(int id, CommandState &state) {
 }
 
 void CZarelApp::OnFileOpen(int) {
-    const QString path = QFileDialog::getOpenFileName(
-        mainFrame_.get(), QString(), QString::fromStdString(profile.imageLoadPath));
-    if (!path.isEmpty())
+    // Each type the program reads, all of its images at once, and every file; the chosen
+    // filter is remembered by its number from 1.
+    static constexpr const char *kFilter =
+        "モルバン paper file (*.mvp)|*.mvp|BMP files (*.bmp)|*.bmp|JPEG files (*.jpg;*.jpeg)|"
+        "*.jpg;*.jpeg|PNG files (*.png)|*.png|GIF files (*.gif)|*.gif|PSD files (*.psd)|*.psd|"
+        "画像 files (*.mvp;*.bmp;*.jpg;*.png;*.gif;*.psd)|*.mvp;*.bmp;*.jpg;*.jpeg;*.png;*.gif;"
+        "*.psd|All files (*)|*||";
+    FileMruDlg dlg(true, {}, {}, kFilter, mainFrame_.get());
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    if (!profile.imageLoadPath.empty())
+        dlg.setDirectory(QString::fromStdString(profile.imageLoadPath));
+    const QStringList filters = dlg.nameFilters();
+    if (profile.imageLoadFilterIndex >= 1 && profile.imageLoadFilterIndex <= filters.size())
+        dlg.selectNameFilter(filters[profile.imageLoadFilterIndex - 1]);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    profile.imageLoadFilterIndex =
+        static_cast<std::int32_t>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+    const QStringList paths = dlg.selectedFiles();
+    for (const QString &path : paths)
         OpenDocumentFile(path.toStdString());
+    if (!paths.isEmpty())
+        profile.imageLoadPath = getFolder(paths.back().toStdString());
 }
 
 void CZarelApp::pasteNewPictureRule(int, CommandState &state) {
@@ -533,7 +568,7 @@ void CZarelApp::pasteNewPictureRule(int, CommandState &state) {
 }
 
 void CZarelApp::OnPasteNewPicture(int) {
-    openDocumentWith([](CZarelDoc &doc) {
+    newDocumentWith([](CZarelDoc &doc) {
         doc.newFromClipboard = true;
         return doc.OnNewDocument();
     });
@@ -548,7 +583,7 @@ void CZarelApp::OnOpenScanner(int) {
     BMP image;
     if (!acquireFromScanner(mainFrame_.get(), scanner, image))
         return;
-    openDocumentWith([&image](CZarelDoc &doc) {
+    newDocumentWith([&image](CZarelDoc &doc) {
         doc.scannedImage = &image;
         const bool made = doc.OnNewDocument();
         doc.scannedImage = nullptr;

@@ -61,6 +61,11 @@ public:
     int Run();
     // Releases what start-up built and saves both settings; the exit code.
     int ExitInstance();
+    // The exit code of a run that failed at what it was asked to do: a file named on the
+    // command line that did not open, or a played script that failed. Zero until then.
+    void setExitCode(int code) { exitCode_ = code; }
+    int exitCode() const { return exitCode_; }
+    static constexpr int kFailedRun = 1;
 
     // Opens a document in a new child frame, or activates the one already showing the path;
     // null when it cannot be opened.
@@ -68,6 +73,10 @@ public:
     // A new document in a new child frame, filled by fill (which gets it with its view);
     // null, and no frame left, when fill fails.
     CZarelDoc *openDocumentWith(const std::function<bool(CZarelDoc &)> &fill);
+    // A new document, named as the document template names untitled documents ("Untitled1",
+    // "Untitled2", ...: a number is used up only by a document that was made), in a new
+    // child frame; fill makes its paper. Null as openDocumentWith.
+    CZarelDoc *newDocumentWith(const std::function<bool(CZarelDoc &)> &fill);
     // A new document of the application's new-paper size in its own fitted window.
     CZarelDoc *newDocumentAndFit();
     // Closes the document without a question and opens its file again; false (a beep, or an
@@ -95,6 +104,9 @@ public:
     void OnOpenScanner(int id);
     void scannerRule(int id, CommandState &state);
 
+    // Opens the file named on the command line; false ends the program. A player told to quit
+    // quits when the file does not open or is no script; either sets the failed exit code.
+    bool openCommandLineFile(const std::string &path);
     bool openLogInDataFolder();
     bool checkMachine();
     void logMonitors();
@@ -126,6 +138,8 @@ private:
     std::unique_ptr<DocFrame> docFrame_;
     std::unique_ptr<QObject> preTranslate_;
     bool exited_ = false;
+    int exitCode_ = 0;
+    int untitledCount_ = 0;
 };
 
 } // namespace morvane

@@ -74,6 +74,8 @@ public:
     virtual void closeFrameOf(CZarelView *view) { (void)view; }
     // Closes the main window (the program ends).
     virtual void closeMainWindow() {}
+    // The program will end with a failed status (a played script failed).
+    virtual void setFailedExit() {}
     // The paper rectangle that the view shows; the whole paper when unknown.
     virtual bool visiblePaperRect(const CZarelView *view, Box &inOut) const {
         (void)view;

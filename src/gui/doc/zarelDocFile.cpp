@@ -24,6 +24,8 @@ namespace morvane {
 
 namespace {
 
+constexpr std::int32_t kReadFailed = 16;
+
 // Save As filter index (1-based) of each file type, and the extension of each filter.
 constexpr std::int32_t kFilterOfType[] = {1, 2, 3, 4, 5, 0, 0};
 constexpr const char *kExtOfFilter[] = {"", ".mvp", ".bmp", ".jpg", ".png", ".psd"};
@@ -88,7 +90,7 @@ std::int32_t CZarelDoc::loadFile(File &file, std::int32_t &type) {
     try {
         Box out;
         if (!loadByType(*this, file, type, out))
-            return 16;
+            return kReadFailed;
     } catch (const std::bad_alloc &) {
         return 5;
     } catch (const FileException &e) {
@@ -130,11 +132,13 @@ bool CZarelDoc::OnOpenDocument(const std::string &path) {
         errorReporter().reportFileException(error, path + "\n");
         return false;
     }
-    // An empty file is never read.
+    // An empty file is never read; the user still learns why nothing opened.
     std::uint64_t size = 0;
     std::int64_t time = 0;
-    if (!fileStatus(path, size, time) || size == 0)
+    if (!fileStatus(path, size, time) || size == 0) {
+        threadSink().warning(AppException::messageOf(kReadFailed) + " file=" + path + "\n");
         return false;
+    }
     fileSize = 0;
     std::int32_t type = -1;
     const std::int32_t code = loadFile(file, type);

@@ -62,6 +62,9 @@ void CZarelDoc::afterPlayback(bool failed, std::uint8_t group, std::uint8_t code
                       "CmdPlayer::playCmd: コマンドの再生に失敗しました！ (%02x:%02x)\n", group,
                       code);
         threadSink().warning(text);
+        // A player run that was asked to play the script did not.
+        if (settings().playerSwitch)
+            frame().setFailedExit();
     } else {
         logTrace("playScript: script end.\n");
     }

@@ -2,6 +2,7 @@
 
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
+#include "core/paper/masks/maskOutline.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/viewGridGuides.h"
@@ -367,12 +368,32 @@ void CZarelView::onSelectionTimer() {
     const std::int32_t pace = kPace[std::clamp(settings().antSpeed, 0, 2)];
     if (outlineTimer_.ticks % pace != 0)
         return;
-    if (doc_ == nullptr || doc_->paper() == nullptr || !renderer.isReady())
+    if (doc_ == nullptr || doc_->paper() == nullptr || !renderer.isReady() || !ensureBackBuffer())
         return;
-    // The paper keeps no animated selection outline yet; the step is where it will advance
-    // (only from the document's view with the lowest timer id) and be drawn.
-    if (timerId() == lowestTimerId())
-        outlineStale_ = false;
+    PaperIF &paper = doc_->paperIF();
+    // The ants march once per period however many views show the document.
+    if (timerId() == lowestTimerId() && !paper.advanceOutline(-1))
+        return;
+    OutlineDrawParams params;
+    params.rebuild = outlineStale_;
+    outlineStale_ = false;
+    params.mapPoint = [](void *view, Point point, bool isStart) {
+        return static_cast<CZarelView *>(view)->outlinePointToWindow(point, isStart ? 1 : 0);
+    };
+    params.mapContext = this;
+    params.segmentLength = renderer.scale;
+    params.stepX = renderer.sin16;
+    params.stepY = renderer.cos16;
+    // The ants go straight into the buffer; the next repaint of the paper there wipes them.
+    const morvane::Box clip{0, 0, clientSize_.w, clientSize_.h};
+    if (!paper.drawOutline(viewIndex(), backBuffer_, clip, params))
+        return;
+    const Rect &b = params.outBounds;
+    Rect screen{b.left - 1, b.top - 1, b.right + 1, b.bottom + 1};
+    if (flipped_)
+        screen = {clientSize_.w - screen.right, screen.top, clientSize_.w - screen.left,
+                  screen.bottom};
+    viewport()->update(toQRect(screen));
 }
 
 bool CZarelView::afterViewChange(bool changed, std::uint32_t notifyBits) {

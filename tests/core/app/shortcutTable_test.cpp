@@ -2,6 +2,7 @@
 #include "core/app/shortcutTable.h"
 #include "platform/keyboardLayout.h"
 #include "support/tempDir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -60,16 +61,22 @@ TEST(ShortcutTable, AnEmptyTableLeavesTheFileAlone) {
 }
 
 TEST(ShortcutTable, AFailedSaveKeepsTheOldFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
     TempDir profile;
     const std::string path = ShortcutTable::defaultPath(profile.path());
     ASSERT_TRUE(writeFileBytes(path, "old"));
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    ShortcutTable table;
-    table.loadDefault(profile.path());
-    EXPECT_FALSE(table.saveDefault(profile.path()));
-    EXPECT_EQ(readFileBytes(path), "old");
+    // A read-only file binds only a user who is not the superuser.
+    EXPECT_EQ(checkAsUnprivileged({profile.path()},
+                                  [&]() -> std::string {
+                                      ShortcutTable table;
+                                      table.loadDefault(profile.path());
+                                      if (table.saveDefault(profile.path()))
+                                          return "the save succeeded";
+                                      if (readFileBytes(path) != "old")
+                                          return "the old file changed";
+                                      return {};
+                                  }),
+              "");
 }
 
 } // namespace

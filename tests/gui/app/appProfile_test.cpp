@@ -4,6 +4,7 @@
 #include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -341,16 +342,24 @@ TEST_F(AppProfileTest, StoredFoldersAreCheckedAtEveryStart) {
 }
 
 TEST_F(AppProfileTest, AProfileFolderWithoutWriteRightsIsReplaced) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write everywhere";
     const std::string prf = home.file("locked");
     fs::create_directories(prf);
     ::chmod(prf.c_str(), 0500);
     put("config", "prfPath", prf.c_str());
-    auto p = loaded();
+    // Folder rights bind only a user who is not the superuser.
+    EXPECT_EQ(checkAsUnprivileged({home.path(), program.path()},
+                                  [&]() -> std::string {
+                                      auto p = loaded();
+                                      ::chmod(prf.c_str(), 0700);
+                                      if (p->prfPath != docs("profile"))
+                                          return "profile folder " + p->prfPath;
+                                      if (sink.joined(Kind::Warning).find("path=" + prf) ==
+                                          std::string::npos)
+                                          return "no warning naming " + prf;
+                                      return {};
+                                  }),
+              "");
     ::chmod(prf.c_str(), 0700);
-    EXPECT_EQ(p->prfPath, docs("profile"));
-    EXPECT_NE(sink.joined(Kind::Warning).find("path=" + prf), std::string::npos);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -116,11 +117,20 @@ protected:
 TEST_F(MainFrameCommands, StatusPanesRunLeftToRightAndTheLineStretches) {
     StatusBarEx &bar = *frame->statusBarEx();
     ASSERT_EQ(bar.paneCount(), 5);
+    // The least widths; a pane grows so that its longest text fits inside its borders.
     const int widths[4] = {35, 38, 120, 8};
+    const char *longest[3] = {"1600.0%", "  359.9°", "VMem 888888/888888MB"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(bar.paneRect(i).width(), widths[i]) << i;
+        EXPECT_GE(bar.paneRect(i).width(), widths[i]) << i;
         EXPECT_LT(bar.paneRect(i).right(), bar.paneRect(i + 1).left()) << i;
+        if (i < 3) {
+            EXPECT_LE(
+                QFontMetrics(bar.pane(i).font).horizontalAdvance(QString::fromUtf8(longest[i])),
+                bar.paneRect(i).width() - 2)
+                << i;
+        }
     }
+    EXPECT_EQ(bar.paneRect(3).width(), 8);
     // The line reaches to the size grip of a window that is not maximised.
     const int grip = bar.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &bar);
     EXPECT_EQ(bar.paneRect(4).right(), bar.width() - grip);

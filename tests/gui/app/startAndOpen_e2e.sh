@@ -2,8 +2,8 @@
 # End to end: the built program on a virtual X display, with its own home folder.
 #  1. It opens a small image named on the command line; a screenshot of the display must show
 #     that image, pixel for pixel, once the window is up.
-#  2. Started as a script player told to quit, it ends by itself with exit code 0 and leaves
-#     its settings written.
+#  2. Started as a script player told to quit with a script it cannot play, it ends by itself
+#     with exit code 1 and leaves its settings written.
 # Usage: startAndOpen_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 # Exit code 75 says the virtual display stopped answering, not that the program failed.
 set -euo pipefail
@@ -61,11 +61,13 @@ done
 kill "$pid"; wait "$pid" 2>/dev/null || true
 [ -n "$ok" ] || { echo "image not found on screen: left=$left right=$right"; exit 1; }
 
-# A script the program cannot play yet still ends the player run cleanly.
+# A script the program cannot play ends the player run with a failed status, its settings
+# still written.
 printf 'MVS\n' >"$work/script.mvs"
 rm -rf "$XDG_CONFIG_HOME"
-timeout 60 "$program" -player -QUIT "$work/script.mvs" >"$work/out2.txt" 2>&1 || {
-  code=$?; echo "player run ended with $code"; cat "$work/out2.txt"; exit 1; }
+code=0
+timeout 60 "$program" -player -QUIT "$work/script.mvs" >"$work/out2.txt" 2>&1 || code=$?
+[ "$code" = 1 ] || { echo "player run ended with $code"; cat "$work/out2.txt"; exit 1; }
 settings=$XDG_CONFIG_HOME/Vestrel/Morvane.ini
 grep -qi '^prfflags=1795' "$settings" || { echo "settings not saved"; cat "$settings"; exit 1; }
 grep -q '^saveTime=' "$HOME/Documents/Morvane/profile/extend64.ini" || {

@@ -9,6 +9,7 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
+#include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
 #include <QClipboard>
@@ -16,13 +17,18 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -121,7 +127,7 @@ TEST_F(ZarelAppTest, AFirstStartMakesTheFoldersOpensTheFileAndSavesTheSettingsAt
         EXPECT_FALSE(app.idleViews(2));
 
         frame->close();
-        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(app.ExitInstance(), 0) << "a run that did what it was asked";
     }
     QSettings saved(home.file(".config/Vestrel/Morvane.ini").c_str(), QSettings::IniFormat);
     EXPECT_EQ(saved.value("config/prfflags").toInt(), 0x703);
@@ -129,22 +135,151 @@ TEST_F(ZarelAppTest, AFirstStartMakesTheFoldersOpensTheFileAndSavesTheSettingsAt
               home.file("Documents/Morvane"));
 }
 
-TEST_F(ZarelAppTest, AFileThatCannotBeOpenedEndsTheStartUnlessAPlayerIsToQuit) {
+TEST_F(ZarelAppTest, AFileThatCannotBeOpenedEndsTheStartWithAFailedExitCode) {
     {
         CZarelApp plain({"morvane", home.file("none.mvs")});
         // Someone is there to read why the file did not open.
         whenModalShows<QMessageBox>([](QMessageBox *box) { box->accept(); });
         EXPECT_FALSE(plain.InitInstance());
-        plain.ExitInstance();
+        EXPECT_EQ(plain.ExitInstance(), CZarelApp::kFailedRun);
     }
-    CZarelApp player({"morvane", "-player", "-quit", home.file("none.mvs")});
-    ASSERT_TRUE(player.InitInstance());
-    EXPECT_TRUE(player.mainFrame()->isVisible());
-    QEventLoop loop;
-    QTimer::singleShot(100, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_FALSE(player.mainFrame()->isVisible());
-    player.ExitInstance();
+    // A player told to quit quits, failed, when its file does not open or is no script.
+    const std::string pic = picture();
+    for (const std::string &file : {pic, home.file("none.mvs")}) {
+        SCOPED_TRACE(file);
+        CZarelApp player({"morvane", "-player", "-quit", file});
+        RecordingMessageSink::Installed said;
+        ASSERT_TRUE(player.InitInstance());
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_FALSE(player.mainFrame()->isVisible());
+        EXPECT_EQ(player.ExitInstance(), CZarelApp::kFailedRun);
+        if (file == pic) {
+            EXPECT_NE(said.joined(RecordingMessageSink::Kind::Warning).find(pic), std::string::npos)
+                << said.joined(RecordingMessageSink::Kind::Warning);
+        }
+    }
+}
+
+// Answers every message box that shows with the next answer, and keeps its text.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(std::vector<QMessageBox::StandardButton> answers,
+                        std::function<void()> onFirst = {})
+        : answers_(std::move(answers)), onFirst_(std::move(onFirst)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr || box == last_)
+                return;
+            last_ = box;
+            texts.push_back(box->text().toStdString());
+            if (texts.size() == 1 && onFirst_)
+                onFirst_();
+            const std::size_t i = texts.size() - 1;
+            box->button(i < answers_.size() ? answers_[i] : QMessageBox::Cancel)->click();
+        });
+        timer_.start(5);
+    }
+    std::vector<std::string> texts;
+
+private:
+    std::vector<QMessageBox::StandardButton> answers_;
+    std::function<void()> onFirst_;
+    QTimer timer_;
+    QPointer<QMessageBox> last_;
+};
+
+// New papers are numbered as untitled documents: the names show in the window titles and
+// the save question.
+TEST_F(ZarelAppTest, NewPapersAreNamedUntitledWithANumber) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame *frame = app.mainFrame();
+    for (const char *name : {"Untitled1", "Untitled2"}) {
+        CZarelDoc *doc = app.newDocumentAndFit();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->title(), name);
+        EXPECT_EQ(frame->activeChildFrame()->windowTitle(), name);
+        EXPECT_TRUE(frame->windowTitle().endsWith(QString(" - ") + name))
+            << frame->windowTitle().toStdString();
+    }
+    frame->activeChildFrame()->document()->SetModifiedFlag(true);
+    BoxAnswers answers({QMessageBox::No});
+    frame->close();
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], "Untitled2 への変更を保存しますか？");
+    app.ExitInstance();
+}
+
+// The File menu's script items follow the active paper: saving and stopping a recording only
+// while it records, pausing only while a script plays.
+TEST_F(ZarelAppTest, TheFileMenusScriptItemsFollowTheRecording) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame *frame = app.mainFrame();
+    for (const bool record : {true, false}) {
+        SCOPED_TRACE(record ? "recording" : "not recording");
+        app.profile.recordScript = record;
+        CZarelDoc *doc = app.newDocumentAndFit();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->cmdMngr().isRecording(), record);
+        EXPECT_EQ(frame->commandState(CZarelDoc::kIdSaveScript).enabled, record);
+        EXPECT_EQ(frame->commandState(CZarelDoc::kIdStopRecording).enabled, record);
+        EXPECT_FALSE(frame->commandState(CZarelDoc::kIdPauseScript).enabled);
+        doc->SetModifiedFlag(false);
+    }
+    frame->close();
+    app.ExitInstance();
+}
+
+// Closing the main window asks each modified paper once, in turn; a Cancel keeps every paper
+// open, and a close asked for again while a question is up changes nothing.
+TEST_F(ZarelAppTest, ClosingTheFrameAsksEachModifiedPaperAndEndsWhenAllMayGo) {
+    using B = QMessageBox::StandardButton;
+    const struct Case {
+        std::vector<bool> modified;
+        std::vector<B> answers;
+        bool closeAgain;
+        std::size_t questions;
+        bool closed;
+    } cases[] = {
+        {{true, true, false}, {B::No, B::No}, false, 2, true},
+        {{true, false, true}, {B::No, B::No}, true, 2, true},
+        {{true, true, true}, {B::No, B::Cancel}, false, 2, false},
+        {{true, true, true}, {B::Cancel}, true, 1, false},
+        {{false, false, false}, {}, false, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        CZarelApp app({"morvane"});
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame *frame = app.mainFrame();
+        for (const bool modified : c.modified)
+            app.newDocumentAndFit()->SetModifiedFlag(modified);
+        BoxAnswers answers(c.answers, [&] {
+            if (c.closeAgain)
+                frame->close();
+        });
+        frame->close();
+        EXPECT_EQ(answers.texts.size(), c.questions);
+        EXPECT_EQ(frame->isVisible(), !c.closed);
+        const auto left = frame->mdiClient()->subWindowList().size();
+        EXPECT_EQ(left, c.closed ? 0 : static_cast<qsizetype>(c.modified.size()));
+        if (!c.closed) {
+            // Every paper is as it was, modified ones included; then they may go.
+            std::size_t modified = 0;
+            for (QMdiSubWindow *window : frame->mdiClient()->subWindowList()) {
+                CZarelDoc *doc = qobject_cast<CChildFrame *>(window)->document();
+                modified += doc->IsModified() ? 1 : 0;
+                doc->SetModifiedFlag(false);
+            }
+            EXPECT_EQ(modified, static_cast<std::size_t>(
+                                    std::count(c.modified.begin(), c.modified.end(), true)));
+            frame->close();
+        }
+        app.ExitInstance();
+    }
 }
 
 TEST_F(ZarelAppTest, PasteAsANewPictureOpensADocumentOfTheClipboardsPicture) {

@@ -84,7 +84,11 @@ public:
     std::vector<GuideLine> appliedGuides;
     int gridsApplied = 0;
     int selectionShown = -1;
+    int mainWindowCloses = 0;
+    bool failedExit = false;
 
+    void closeMainWindow() override { ++mainWindowCloses; }
+    void setFailedExit() override { failedExit = true; }
     void refreshToolWindow(int index, int) override { ++refreshed[index]; }
     int toolMode() const override { return mode; }
     int toolSubMode() const override { return subMode; }

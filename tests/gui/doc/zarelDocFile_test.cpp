@@ -6,6 +6,7 @@
 #include "platform/accessCheck.h"
 #include "platform/file.h"
 #include "support/tempDir.h"
+#include "support/unprivileged.h"
 
 #include <QFileInfo>
 
@@ -216,6 +217,39 @@ TEST_F(FileTest, ScriptPlaysBackOneCommandPerPassIntoTheSamePaper) {
     EXPECT_TRUE(played.doc->cmdPaperColor(0x000000));
 }
 
+// A player run whose script has a command that fails says which command failed, ends with a
+// failed status and, told to quit, closes the program; a script that plays through fails
+// nothing.
+TEST_F(FileTest, APlayerRunWhoseScriptFailsEndsFailed) {
+    ASSERT_TRUE(doc->newPaper({8, 8}));
+    ASSERT_TRUE(doc->cmdPaperColor(0x204060));
+    frame.savePath = dir.file("colour.mvs");
+    ASSERT_TRUE(doc->saveScriptCommand());
+    DocSettings &s = CZarelDoc::settings();
+    const DocSettings saved = s;
+    s.playerSwitch = true;
+    s.quitSwitch = true;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "fails" : "plays");
+        frame.failedExit = false;
+        frame.mainWindowCloses = 0;
+        sink.shown.clear();
+        Window played;
+        ASSERT_TRUE(played.doc->OnOpenDocument(frame.savePath));
+        // The paper colour command (group 4, code 6) cannot be carried out.
+        if (fails)
+            played.doc->cmdMngr().setHandler(
+                4, 6, [](CmdMngr &, CmdParam &, const CmdContext &) { return CmdMngr::kFailed; });
+        for (int i = 0; i < 100 && played.doc->isPlaying(); ++i)
+            played.doc->playScript();
+        EXPECT_FALSE(played.doc->isPlaying());
+        EXPECT_EQ(frame.failedExit, fails);
+        EXPECT_EQ(sink.showed("コマンドの再生に失敗しました！ (04:06)"), fails);
+        EXPECT_EQ(frame.mainWindowCloses, 1);
+    }
+    s = saved;
+}
+
 TEST_F(FileTest, PausedScriptOnlyRefreshesItsTitle) {
     ASSERT_TRUE(doc->newPaper({8, 8}));
     ASSERT_TRUE(doc->cmdPaperColor(0x204060));
@@ -285,14 +319,16 @@ TEST_F(FileTest, OpenSaysWhyAFileCannotBeRead) {
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(c.path);
-            // An administrator reads every file.
-            if (c.asUserOnly && ::geteuid() == 0)
-                continue;
-            sink.shown.clear();
-            EXPECT_FALSE(doc->OnOpenDocument(c.path));
-            EXPECT_TRUE(sink.showed(fileCauseText(c.cause)));
-            EXPECT_TRUE(sink.showed(c.path));
-            EXPECT_TRUE(doc->filePath().empty());
+            const auto check = [&]() -> std::string {
+                sink.shown.clear();
+                if (doc->OnOpenDocument(c.path))
+                    return "opened";
+                if (!sink.showed(fileCauseText(c.cause)) || !sink.showed(c.path))
+                    return "the cause or the path was not shown";
+                return doc->filePath().empty() ? "" : "the document took the path";
+            };
+            // Only a user whom the rights bind is refused the locked file.
+            EXPECT_EQ(c.asUserOnly ? checkAsUnprivileged({dir.path()}, check) : check(), "");
         }
     }
 }
@@ -317,8 +353,11 @@ TEST_F(FileTest, ReadFailuresOfImagesGiveTheFileExceptionCode) {
 }
 
 TEST_F(FileTest, EmptyAndUnknownFilesOpenNothing) {
+    // An empty file says why it did not open, as a file that breaks off does.
     ASSERT_TRUE(writeFileBytes(dir.file("empty.png"), ""));
     EXPECT_FALSE(doc->OnOpenDocument(dir.file("empty.png")));
+    EXPECT_TRUE(sink.showed("(16)"));
+    EXPECT_TRUE(sink.showed(dir.file("empty.png")));
     ASSERT_TRUE(writeFileBytes(dir.file("notes.txt"), "text"));
     EXPECT_FALSE(doc->OnOpenDocument(dir.file("notes.txt")));
     EXPECT_TRUE(sink.showed("(18)"));

@@ -393,6 +393,38 @@ TEST_F(CanvasViewTest, ViewsOfADocumentHaveTheirOwnTimersAndIndices) {
     EXPECT_EQ(doc.views().size(), 1u);
 }
 
+// Select all: the outline timer draws marching ants along the paper's edge, in black and
+// white, and moves them on each step; a view that shows no selection draws none.
+TEST_F(CanvasViewTest, TheOutlineTimerDrawsTheSelectionsAnts) {
+    CZarelView *view = patternView({40, 30}, {100, 80});
+    const Rect paper = view->renderer.visibleWindowRect();
+    ASSERT_EQ(paper.right - paper.left, 40);
+    const auto antsOnTopEdge = [&](const QImage &image) {
+        std::string ants;
+        for (std::int32_t x = paper.left; x < paper.right; ++x) {
+            const std::uint32_t c = image.pixel(x, paper.top) & 0xFFFFFF;
+            ants += c == 0 ? 'B' : c == 0xFFFFFF ? 'W' : '.';
+        }
+        return ants;
+    };
+    const auto step = [&] {
+        // At the default pace the ants move on every second tick.
+        view->onSelectionTimer();
+        view->onSelectionTimer();
+        return antsOnTopEdge(view->grabDisplay());
+    };
+    EXPECT_EQ(step(), std::string(40, '.')) << "no selection, no ants";
+
+    ASSERT_TRUE(doc.runCommand(32827));
+    const std::string first = step();
+    EXPECT_EQ(first.find('.'), std::string::npos) << first;
+    EXPECT_NE(first.find('B'), std::string::npos) << first;
+    EXPECT_NE(first.find('W'), std::string::npos) << first;
+    const std::string second = step();
+    EXPECT_NE(second, first) << "the ants march";
+    EXPECT_EQ(second.substr(1), first.substr(0, 39)) << first << " then " << second;
+}
+
 TEST_F(CanvasViewTest, CtrlWithThePlusOrMinusKeyZooms) {
     struct Case {
         std::int32_t scanCode;
