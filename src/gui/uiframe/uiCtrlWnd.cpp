@@ -4,6 +4,7 @@
 #include "gui/uiframe/toolTips.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiPart.h"
+#include "gui/uiframe/uiToolBarPart.h"
 #include "platform/qt/settingsStore.h"
 
 #include <QApplication>
@@ -509,6 +510,38 @@ bool UICtrlWnd::sendCommand(int code, int id, QObject *control) {
             return true;
         return onWindowCommand(id);
     });
+}
+
+int UICtrlWnd::updateToolBarUI(int controlId, CommandTarget *target, bool disableIfNoHandler) {
+    UIToolBarCtrl *bar = nullptr;
+    for (int i = 0; i < parts.count() && !bar; ++i)
+        if (auto *tb = dynamic_cast<UIToolBarPart *>(parts.part(i));
+            tb && tb->controlId() == controlId)
+            bar = tb->control();
+    if (!bar)
+        return -1;
+    for (int i = 0; i < bar->buttonCount(); ++i) {
+        const UIToolButton &b = bar->button(i);
+        if (b.style & uitb::kSeparator)
+            continue;
+        CommandState state;
+        bool known = ownCommandState(b.command, state);
+        if (!known && target)
+            known = target->commandState(b.command, state);
+        if (!known) {
+            if (!disableIfNoHandler)
+                continue;
+            state = CommandState{false, false};
+        }
+        std::uint8_t s = b.state;
+        s = state.enabled ? (s | uitb::kEnabled)
+                          : static_cast<std::uint8_t>(s & ~(uitb::kEnabled | uitb::kPressed));
+        s = static_cast<std::uint8_t>(s & ~(uitb::kChecked | uitb::kIndeterminate));
+        if (state.checked)
+            s |= uitb::kChecked;
+        bar->setState(b.command, s);
+    }
+    return bar->buttonCount();
 }
 
 // --- placement -------------------------------------------------------------------------------

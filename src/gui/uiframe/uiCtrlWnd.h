@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "gui/base/commandTarget.h"
 #include "gui/uiframe/dockWndDefault.h"
 #include "gui/uiframe/uiPartList.h"
 
@@ -19,7 +20,6 @@ class QMenuBar;
 
 namespace morvane {
 
-class CommandTarget;
 class CZarelDoc;
 class SettingsStore;
 class ToolTips;
@@ -137,6 +137,8 @@ public:
     virtual bool clearHint();
     // The window's own commands, after the parts and the frame declined; false when unknown.
     virtual bool onWindowCommand(int id);
+    // The window's own rule for a command of its buttons; false when it has none.
+    virtual bool ownCommandState(int, CommandState &) { return false; }
     // The tooltip of the point: its id and text, -1 when none (windows with tooltips).
     virtual int toolHitTest(const Point &point, QString *text) const;
 
