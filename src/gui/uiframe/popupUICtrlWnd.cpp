@@ -25,8 +25,9 @@ bool PopupUICtrlWnd::fitToMonitor() {
     return clampToMonitor && keepWindowOnMonitor(this);
 }
 
+// A pop-up opened again keeps the parts of its first opening.
 int PopupUICtrlWnd::run() {
-    if (!buildPopupParts())
+    if (parts.empty() && !buildPopupParts())
         return 0;
     Box own{0, 0, width(), height()};
     adjustRect(own);

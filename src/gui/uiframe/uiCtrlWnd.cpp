@@ -346,6 +346,7 @@ bool UICtrlWnd::initFromDialog(const UIPartDesc *descriptions, int count) {
 
 int UICtrlWnd::exec() {
     modalRun_ = true;
+    modalEnding_ = false;
     modalResult_ = 0;
     setWindowModality(Qt::ApplicationModal);
     struct Clear {
@@ -365,10 +366,13 @@ int UICtrlWnd::exec() {
     return modalResult_;
 }
 
+// The first end of a run wins; later ones before the loop returns change nothing.
 void UICtrlWnd::endModal(int result) {
+    if (!modalLoop_ || modalEnding_)
+        return;
+    modalEnding_ = true;
     modalResult_ = result;
-    if (modalLoop_)
-        modalLoop_->exit(result);
+    modalLoop_->exit(result);
 }
 
 // --- virtual operations -----------------------------------------------------------------------
@@ -843,8 +847,8 @@ void UICtrlWnd::hideEvent(QHideEvent *event) {
     if (parts.captureIndex() >= 0)
         parts.captureChanged();
     // A pop-up closed by the window system ends its modal run as cancelled.
-    if (modalRun_ && modalLoop_ && modalLoop_->isRunning())
-        modalLoop_->exit(modalResult_);
+    if (modalRun_)
+        endModal(0);
     QWidget::hideEvent(event);
     if (!modalRun_) {
         QWidget *to =

@@ -276,6 +276,7 @@ private:
     UIWndStyle style_;
     bool popupMode_ = false;
     bool modalRun_ = false;
+    bool modalEnding_ = false;
     int modalResult_ = 0;
     bool resizable_ = false;
     bool refreshPending_ = false;
