@@ -140,37 +140,27 @@ static UIMouseMsg upMsg(Qt::MouseButton b) {
     return UIMouseMsg::kLButtonUp;
 }
 
-void UIClientArea::mousePressEvent(QMouseEvent *e) {
+void UIClientArea::buttonMessage(UIMouseMsg msg, QMouseEvent *e, const char *what) {
+    UICtrlWnd &window = window_;
     const Point p = pointOf(e->position());
     const std::uint32_t keys = keysOf(e->buttons(), e->modifiers());
-    const UIMouseMsg msg = downMsg(e->button(), false);
-    window_.guarded("WM_BUTTONDOWN", [&] {
-        if (!window_.filterClientMouse(msg, keys, p) && !window_.parts.dispatchMouse(msg, keys, p))
-            window_.clientMouse(msg, keys, p);
+    window.guarded(what, [&] {
+        if (!window.filterClientMouse(msg, keys, p) && !window.parts.dispatchMouse(msg, keys, p))
+            window.clientMouse(msg, keys, p);
         return true;
     });
+}
+
+void UIClientArea::mousePressEvent(QMouseEvent *e) {
+    buttonMessage(downMsg(e->button(), false), e, "WM_BUTTONDOWN");
 }
 
 void UIClientArea::mouseDoubleClickEvent(QMouseEvent *e) {
-    const Point p = pointOf(e->position());
-    const std::uint32_t keys = keysOf(e->buttons(), e->modifiers());
-    const UIMouseMsg msg = downMsg(e->button(), true);
-    window_.guarded("WM_BUTTONDBLCLK", [&] {
-        if (!window_.filterClientMouse(msg, keys, p) && !window_.parts.dispatchMouse(msg, keys, p))
-            window_.clientMouse(msg, keys, p);
-        return true;
-    });
+    buttonMessage(downMsg(e->button(), true), e, "WM_BUTTONDBLCLK");
 }
 
 void UIClientArea::mouseReleaseEvent(QMouseEvent *e) {
-    const Point p = pointOf(e->position());
-    const std::uint32_t keys = keysOf(e->buttons(), e->modifiers());
-    const UIMouseMsg msg = upMsg(e->button());
-    window_.guarded("WM_BUTTONUP", [&] {
-        if (!window_.filterClientMouse(msg, keys, p) && !window_.parts.dispatchMouse(msg, keys, p))
-            window_.clientMouse(msg, keys, p);
-        return true;
-    });
+    buttonMessage(upMsg(e->button()), e, "WM_BUTTONUP");
 }
 
 void UIClientArea::mouseMoveEvent(QMouseEvent *e) {

@@ -77,6 +77,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // A button message: the window's filter, then the parts, then the window's own handling.
+    void buttonMessage(UIMouseMsg msg, QMouseEvent *e, const char *what);
+
     UICtrlWnd &window_;
 };
 

@@ -189,11 +189,14 @@ bool UISliderPart::onKeyDown(int vk, int, std::uint32_t) {
     return true;
 }
 
+bool UISliderPart::takesPress(const Point &point) const {
+    const Box &hit = hitBox_;
+    return interactive_ && !disabled_ && point.x >= hit.x && point.y >= hit.y &&
+           point.x < hit.x + hit.w && point.y < hit.y + hit.h;
+}
+
 bool UISliderPart::onLButtonDown(std::uint32_t, const Point &point) {
-    Box hit = hitBox_;
-    if (!interactive_ || disabled_ ||
-        !(point.x >= hit.x && point.y >= hit.y && point.x < hit.x + hit.w &&
-          point.y < hit.y + hit.h))
+    if (!takesPress(point))
         return false;
     if (!capture(&point, false))
         return false;
@@ -222,10 +225,7 @@ bool UISliderPart::onLButtonUp(std::uint32_t, const Point &point) {
 }
 
 bool UISliderPart::onRButtonDown(std::uint32_t, const Point &point) {
-    const Box &hit = hitBox_;
-    if (!interactive_ || disabled_ ||
-        !(point.x >= hit.x && point.y >= hit.y && point.x < hit.x + hit.w &&
-          point.y < hit.y + hit.h))
+    if (!takesPress(point))
         return false;
     if (captured_)
         return true;

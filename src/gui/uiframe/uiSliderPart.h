@@ -93,6 +93,9 @@ public:
     static bool paintGradientTrack(UIPartHandler &handler, DibDC32 &buffer, const Box &box);
 
 private:
+    // A button press there reaches the slider: it takes input, is enabled and the point lies
+    // in the hit box.
+    bool takesPress(const Point &point) const;
     int thumbUnder(const Point &point);
     void setDragRange(int thumb);
     std::int32_t clampDrag(std::int32_t value) const;
