@@ -1,0 +1,43 @@
+#include "gui/uiframe/mainFrameToolHost.h"
+
+#include "gui/app/childFrame.h"
+#include "gui/app/mainFrame.h"
+
+namespace morvane {
+
+QWidget *MainFrameToolHost::frameWindow() {
+    return &frame_;
+}
+
+bool MainFrameToolHost::routeCommand(int id) {
+    return frame_.routeCommand(id);
+}
+
+bool MainFrameToolHost::translateKey(QObject *receiver, QKeyEvent &event) {
+    return frame_.preTranslateKey(receiver, event);
+}
+
+bool MainFrameToolHost::setHintPaneText(int hintId, const QString &text) {
+    hintId_ = hintId;
+    return frame_.setHintPaneText(hintId, text);
+}
+
+void MainFrameToolHost::sizeLockRefused(std::uintptr_t attempt) {
+    frame_.onSizeLock(attempt);
+}
+
+CZarelDoc *MainFrameToolHost::activeDocument() {
+    CChildFrame *child = frame_.activeChildFrame();
+    return child && !child->closing ? child->document() : nullptr;
+}
+
+bool MainFrameToolHost::runCommand(int id) {
+    return frame_.routeCommand(id);
+}
+
+bool MainFrameToolHost::commandState(int id, CommandState &state) {
+    state = frame_.commandState(id);
+    return true;
+}
+
+} // namespace morvane

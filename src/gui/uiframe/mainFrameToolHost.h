@@ -1,0 +1,39 @@
+#pragma once
+
+#include "gui/uiframe/toolWndFrame.h"
+
+namespace morvane {
+
+class CMainFrame;
+
+// The main frame as the tool windows see it: commands and their states through the frame's
+// routing, keys through its shortcuts, hints in its status line's pane 4, size-lock refusals
+// to its counter.
+class MainFrameToolHost : public ToolWndFrame, private CommandTarget {
+public:
+    explicit MainFrameToolHost(CMainFrame &frame) : frame_(frame) {}
+
+    QWidget *frameWindow() override;
+    bool routeCommand(int id) override;
+    CommandTarget *commandTarget() override { return this; }
+    bool translateKey(QObject *receiver, QKeyEvent &event) override;
+    bool setHintPaneText(int hintId, const QString &text) override;
+    int hintPaneId() const override { return hintId_; }
+    // The information window and the views' cursor overlays come with their windows; until
+    // then there is nothing to clear.
+    void clearInfoCursor(bool) override {}
+    void eraseViewOverlay() override {}
+    void sizeLockRefused(std::uintptr_t attempt) override;
+    // The tool-window manager keeps the docking flags once it exists.
+    void setDockable(int, bool) override {}
+    CZarelDoc *activeDocument() override;
+
+private:
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
+
+    CMainFrame &frame_;
+    int hintId_ = -1;
+};
+
+} // namespace morvane

@@ -1,0 +1,268 @@
+#include "gui/uiframe/popupBar.h"
+
+#include "gui/uiframe/monitorFit.h"
+#include "gui/uiframe/uiLabelPart.h"
+#include "gui/uiframe/uiNumField.h"
+#include "gui/uiframe/uiPartTables.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <vector>
+
+namespace morvane {
+
+void BarNumber::set(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int32_t dec) {
+    min = std::min(lo, hi);
+    max = std::max(lo, hi);
+    decimals = dec;
+    value = std::clamp(v, min, max);
+}
+
+// --- the slider's handler --------------------------------------------------------------------
+
+bool PopupBar::Slider::getRange(UISliderThumb *thumb) {
+    thumb->min = bar_.sliderParams_.defaultMin;
+    thumb->max = bar_.sliderParams_.defaultMax;
+    thumb->value = bar_.currentValue();
+    return true;
+}
+
+void PopupBar::Slider::dragStarted(std::int32_t) {
+    dragging_ = true;
+    dragged_.reset();
+}
+
+void PopupBar::Slider::dragEnded(const std::int32_t *value) {
+    dragging_ = false;
+    dragged_.reset();
+    if (value)
+        bar_.setValue(*value);
+}
+
+bool PopupBar::Slider::getValue(std::int32_t *value) {
+    *value = dragging_ && dragged_ ? *dragged_ : bar_.currentValue();
+    return true;
+}
+
+bool PopupBar::Slider::setValue(std::int32_t value) {
+    if (dragging_ && dragged_ == value)
+        return false;
+    dragged_ = value;
+    bar_.setValue(value);
+    return true;
+}
+
+bool PopupBar::Slider::stepValue(std::int32_t value) {
+    return bar_.setValue(std::clamp(value, bar_.format.min, bar_.format.max));
+}
+
+// --- the bar ---------------------------------------------------------------------------------
+
+PopupBar::PopupBar() {
+    sliderParams_.handler = &slider_;
+    textParams_.font.font = &uiFontMedium();
+}
+
+void PopupBar::computeSize() {
+    barSize = vertical ? Size{kVerticalSize.w, kVerticalSize.h + (barLength - 100)}
+                       : Size{kHorizontalSize.w + (barLength - 100), kHorizontalSize.h};
+}
+
+void PopupBar::fillSliderParams(UISliderParams &params) {
+    params.defaultValue = startValue;
+    params.defaultMin = format.min;
+    params.defaultMax = format.max;
+    params.orientation = vertical ? 2 : 0;
+}
+
+void PopupBar::placeAtPart(QWidget *owner, const UIPart &part, Point *position, Box *ownerArea) {
+    computeSize();
+    const Box r = part.rect();
+    const QPoint topLeft = owner ? owner->mapToGlobal(QPoint(r.x, r.y)) : QPoint(r.x, r.y);
+    *position = {topLeft.x() - barSize.w / 2, topLeft.y() + r.h};
+    *ownerArea = {topLeft.x() - 70, topLeft.y(), r.w + 140, r.h};
+}
+
+void PopupBar::setupAt(Point position, const Box &ownerArea) {
+    fillSliderParams(sliderParams_);
+    computeSize();
+    ownerRect = vertical ? Box{}
+                         : Box{ownerArea.x - position.x, ownerArea.y - position.y, ownerArea.w,
+                               ownerArea.h};
+    initialRect = {position.x, position.y, barSize.w, barSize.h};
+}
+
+QString PopupBar::formatValue() const {
+    return UINumField::formatValue(format.value, format.decimals);
+}
+
+void PopupBar::showValueText() {
+    if (parts.count() < 2)
+        return;
+    if (auto *text = dynamic_cast<UILabelPart *>(parts.part(1))) {
+        text->setText(formatValue().toStdString());
+        parts.invalidatePart(1);
+    }
+}
+
+bool PopupBar::setValue(std::int32_t value) {
+    if (value == currentValue())
+        return false;
+    format.value = std::clamp(value, format.min, format.max);
+    showValueText();
+    return true;
+}
+
+bool PopupBar::hasChanged() {
+    changed = format.value != startValue;
+    return changed;
+}
+
+bool PopupBar::buildPopupParts() {
+    const Box monitor = monitorBoxAt({initialRect.x, initialRect.y});
+    const int right = initialRect.x + initialRect.w;
+    mirrored = mirrorAllowed && initialRect.x >= monitor.x && right - (monitor.x + monitor.w) > 4;
+    std::vector<UIPartDesc> table(popupBarParts().begin(), popupBarParts().end());
+    const int grow = barLength - 100;
+    UIPartDesc &slider = table[0];
+    UIPartDesc &text = table[1];
+    if (mirrored) {
+        slider.x = 39;
+        text.x = 0;
+    }
+    slider.width += grow;
+    if (!mirrored)
+        text.x += grow;
+    ownerRect.w += grow;
+    slider.params = &sliderParams_;
+    text.params = &textParams_;
+    if (!initFromDialog(table.data(), static_cast<int>(table.size())))
+        return false;
+    showValueText();
+    return true;
+}
+
+bool PopupBar::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
+    if (msg == UIMouseMsg::kLButtonDown) {
+        const Box &o = ownerRect;
+        if (point.x >= o.x && point.y >= o.y && point.x < o.x + o.w && point.y < o.y + o.h) {
+            clickPoint = point;
+            clickedOwner = true;
+            endModal(0);
+            return true;
+        }
+    }
+    return PopupUICtrlWnd::filterClientMouse(msg, keys, point);
+}
+
+// --- the value bar ---------------------------------------------------------------------------
+
+PopupValueBar::PopupValueBar(std::int32_t valueStyle) : style(std::clamp(valueStyle, 0, 2)) {
+    vertical = style == 2;
+    atCursor = style != 0;
+}
+
+void PopupValueBar::placeAtPart(QWidget *owner, const UIPart &part, Point *position,
+                                Box *ownerArea) {
+    const QPoint cursor = QCursor::pos();
+    cursorAtOpen = {cursor.x(), cursor.y()};
+    if (vertical) {
+        const Box r = part.rect();
+        const QPoint topLeft = owner ? owner->mapToGlobal(QPoint(r.x, r.y)) : QPoint(r.x, r.y);
+        *ownerArea = {topLeft.x(), topLeft.y(), r.w, r.h};
+        fillSliderParams(sliderParams_);
+        computeSize();
+        *position = {cursorAtOpen.x - barSize.w / 2 - 2, cursorAtOpen.y - 11 - barLength};
+        return;
+    }
+    PopupBar::placeAtPart(owner, part, position, ownerArea);
+    if (style != 0) {
+        const QPoint top =
+            owner ? owner->mapToGlobal(QPoint(0, part.rect().y)) : QPoint(0, part.rect().y);
+        position->y = top.y();
+    }
+}
+
+bool PopupValueBar::buildPopupParts() {
+    if (style != 0)
+        clampToMonitor = false;
+    bool built = false;
+    if (vertical) {
+        UIPartDesc slider = popupValueBarParts()[0];
+        slider.height += barLength - 100;
+        slider.params = &sliderParams_;
+        built = initFromDialog(&slider, 1);
+    } else {
+        built = PopupBar::buildPopupParts();
+    }
+    if (!built)
+        return false;
+    if (atCursor && !placeValueUnderCursor()) {
+        atCursor = false;
+        return false;
+    }
+    return true;
+}
+
+bool PopupValueBar::placeValueUnderCursor() {
+    auto *slider = dynamic_cast<UISliderPart *>(parts.part(0));
+    if (!slider || format.max - format.min < 1)
+        return false;
+    const Box t = slider->track();
+    const std::int64_t v = currentValue() - static_cast<std::int64_t>(format.min);
+    const std::int64_t span = static_cast<std::int64_t>(format.max) - format.min;
+    QPoint at = pos();
+    if (vertical) {
+        const int p = t.y + static_cast<int>((t.h - 1) - v * (t.h - 1) / span);
+        at.setY(cursorAtOpen.y - p);
+    } else {
+        const int p = t.x + static_cast<int>(v * t.w / span);
+        at.setX(cursorAtOpen.x - p);
+        at.setY(cursorAtOpen.y - (t.y + t.h / 2));
+    }
+    move(at);
+    clampToItsMonitor();
+    return true;
+}
+
+bool PopupValueBar::clampToItsMonitor() {
+    if (style == 0)
+        return false;
+    const QRect g = geometry();
+    const Box m = monitorBoxAt({g.x() + g.width() / 2, g.y() + g.height() / 2});
+    auto shiftOf = [](int pos, int len, int start, int mlen) {
+        if (pos < start)
+            return start - pos;
+        if (pos + len > start + mlen)
+            return -(pos + len - (start + mlen));
+        return 0;
+    };
+    const int dx = shiftOf(g.x(), g.width(), m.x, m.w);
+    const int dy = shiftOf(g.y(), g.height(), m.y, m.h);
+    if (dx == 0 && dy == 0)
+        return false;
+    move(g.x() + dx, g.y() + dy);
+    // Moving the pointer works where the window system lets programs do it (X11).
+    QCursor::setPos(QCursor::pos() + QPoint(dx, dy));
+    cursorAtOpen.x += dx;
+    cursorAtOpen.y += dy;
+    return true;
+}
+
+void PopupValueBar::afterOpen() {
+    if (!atCursor)
+        return;
+    auto *slider = dynamic_cast<UISliderPart *>(parts.part(0));
+    if (!slider)
+        return;
+    const QPoint local = clientArea()->mapFromGlobal(QPoint(cursorAtOpen.x, cursorAtOpen.y));
+    const Point p{local.x(), local.y()};
+    const Box t = slider->track();
+    slider->setRightButtonDrag(sliderFlag);
+    if (slider->isInteractive() && p.x >= t.x && p.y >= t.y && p.x < t.x + t.w && p.y < t.y + t.h)
+        slider->capture(&p, false);
+}
+
+} // namespace morvane

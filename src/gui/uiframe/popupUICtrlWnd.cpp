@@ -1,0 +1,65 @@
+#include "gui/uiframe/popupUICtrlWnd.h"
+
+#include "gui/uiframe/monitorFit.h"
+
+#include <QTimer>
+
+namespace morvane {
+
+PopupUICtrlWnd::PopupUICtrlWnd() {
+    UIWndStyle style;
+    style.caption = false;
+    style.sysMenu = false;
+    style.thickFrame = false;
+    style.popup = true;
+    setWndStyle(style);
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    // A part that gives the mouse up hands it back to the pop-up, not to nobody.
+    parts.captureReleased = [this] {
+        if (isVisible())
+            takeMouse();
+    };
+}
+
+bool PopupUICtrlWnd::fitToMonitor() {
+    return clampToMonitor && keepWindowOnMonitor(this);
+}
+
+// A pop-up opened again keeps the parts of its first opening.
+int PopupUICtrlWnd::run() {
+    if (parts.empty() && !buildPopupParts())
+        return 0;
+    Box own{0, 0, width(), height()};
+    adjustRect(own);
+    ownRect = own;
+    fitToMonitor();
+    return exec();
+}
+
+void PopupUICtrlWnd::showEvent(QShowEvent *event) {
+    UICtrlWnd::showEvent(event);
+    takeMouse();
+    afterOpen();
+}
+
+void PopupUICtrlWnd::takeMouse() {
+    if (clientArea() && parts.captureIndex() < 0)
+        clientArea()->grabMouse();
+}
+
+bool PopupUICtrlWnd::insideAreas(const Point &p) const {
+    auto in = [&p](const Box &b) {
+        return p.x >= b.x && p.y >= b.y && p.x < b.x + b.w && p.y < b.y + b.h;
+    };
+    return in(ownRect) || in(ownerRect);
+}
+
+bool PopupUICtrlWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t, const Point &point) {
+    if (msg == UIMouseMsg::kMove && !insideAreas(point) && parts.captureIndex() < 0) {
+        endModal(0);
+        return true;
+    }
+    return false;
+}
+
+} // namespace morvane

@@ -1,0 +1,99 @@
+#include "gui/uiframe/uiNumEditPart.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace morvane {
+
+std::int32_t UINumEditPart::autoStep(std::int32_t range) {
+    if (range <= 30)
+        return 1;
+    if (range <= 50)
+        return 2;
+    if (range <= 99)
+        return 5;
+    return 10;
+}
+
+bool UINumEditPart::createImpl() {
+    params_ = dynamic_cast<UINumEditParams *>(desc_.params);
+    if (!params_ || !params_->handler)
+        return false;
+    handler_ = params_->handler;
+    resolvePartFont(&params_->font);
+    auto *numField = new UINumField;
+    if (!createChild(numField, params_->baseId, params_->fixedId))
+        return false;
+    numField->onUpdate = [this] { notify(uien::kUpdate); };
+    numField->onFinished = [this] { notify(uien::kKillFocus); };
+    numField->set(params_->value, params_->min, params_->max, params_->decimals);
+    numField->showValue();
+    return update();
+}
+
+bool UINumEditPart::update() {
+    UINumField *f = field();
+    if (!f)
+        return false;
+    handler_->sender = this;
+    std::int32_t value = params_->value, min = params_->min, max = params_->max,
+                 decimals = params_->decimals;
+    if (!handler_->getNumber(&value, &min, &max, &decimals)) {
+        value = params_->value;
+        min = params_->min;
+        max = params_->max;
+        decimals = params_->decimals;
+    }
+    std::int32_t step = autoStep(static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(max) - min, INT32_MIN, INT32_MAX)));
+    f->set(value, min, max, decimals);
+    std::int32_t own = step;
+    if (handler_->getStep(&own))
+        step = own;
+    f->setStep(step);
+    f->showValue();
+    return true;
+}
+
+bool UINumEditPart::onCommand(int code, int id, QObject *control) {
+    if (id != controlId_ || !edit_ || control != edit_)
+        return false;
+    handler_->sender = this;
+    if (code == uien::kKillFocus) {
+        handler_->editFinished();
+    } else if (code == uien::kUpdate && field()->readValue()) {
+        handler_->valueChanged(field()->value());
+    }
+    return true;
+}
+
+bool UINumEditPart::setValue(std::int32_t v) {
+    UINumField *f = field();
+    if (!f)
+        return false;
+    if (!f->setValue(v, true))
+        return false;
+    handler_->sender = this;
+    handler_->valueChanged(f->value());
+    return true;
+}
+
+bool UINumEditPart::onMouseWheel(std::uint32_t keys, int delta, const Point &point) {
+    UINumField *f = field();
+    if (!f || !f->isVisible())
+        return false;
+    const QRect r = f->geometry();
+    if (!r.contains(point.x, point.y))
+        return false;
+    return f->stepValue(
+        keys, static_cast<std::int32_t>(static_cast<std::int64_t>(f->step()) * delta / 120));
+}
+
+bool UINumEditPart::draw(DibDC32 &, const Box &clip) {
+    if (!meetsClip(clip))
+        return false;
+    update();
+    return true;
+}
+
+} // namespace morvane

@@ -1,0 +1,299 @@
+#include "gui/uiframe/uiPartList.h"
+
+#include "gui/uiframe/uiButtonPart.h"
+#include "gui/uiframe/uiCanvasPart.h"
+#include "gui/uiframe/uiCheckPart.h"
+#include "gui/uiframe/uiChoicePart.h"
+#include "gui/uiframe/uiImagePart.h"
+#include "gui/uiframe/uiLabelPart.h"
+#include "gui/uiframe/uiNumEditPart.h"
+#include "gui/uiframe/uiSliderPart.h"
+#include "gui/uiframe/uiTextEditPart.h"
+#include "gui/uiframe/uiToolBarPart.h"
+
+#include <QWidget>
+
+namespace morvane {
+
+std::uint32_t pixelOfColor(ColorRef color, std::uint8_t alpha) {
+    const std::uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+    return (static_cast<std::uint32_t>(alpha) << 24) | (r << 16) | (g << 8) | b;
+}
+
+ColorRef colorOfPixel(std::uint32_t pixel) {
+    const std::uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return r | (g << 8) | (b << 16);
+}
+
+std::unique_ptr<UIPart> makeUIPart(std::int32_t kind) {
+    switch (kind) {
+    case kUILabel:
+        return std::make_unique<UILabelPart>();
+    case kUIButton:
+        return std::make_unique<UIButtonPart>();
+    case kUIToolBar:
+        return std::make_unique<UIToolBarPart>();
+    case kUIImage:
+        return std::make_unique<UIImagePart>();
+    case kUICanvas:
+        return std::make_unique<UICanvasPart>();
+    case kUITextEdit:
+        return std::make_unique<UITextEditPart>();
+    case kUINumEdit:
+        return std::make_unique<UINumEditPart>();
+    case kUIChoice:
+        return std::make_unique<UIChoicePart>();
+    case kUICheck:
+        return std::make_unique<UICheckPart>();
+    case kUISlider:
+        return std::make_unique<UISliderPart>();
+    default:
+        return nullptr;
+    }
+}
+
+// The background is opaque in the buffer, so text and edges drawn over it blend with it.
+UIPartList::UIPartList() {
+    setBgColor(0xF0F0F0);
+}
+
+UIPartList::~UIPartList() {
+    // Parts with child controls destroy them; the owner may already be going.
+    parts_.clear();
+}
+
+void UIPartList::setBgColor(ColorRef color) {
+    bgColor_ = color & 0xFFFFFF;
+    bgPixel_ = pixelOfColor(bgColor_, 0xFF);
+}
+
+bool UIPartList::addPart(const UIPartDesc &desc) {
+    std::unique_ptr<UIPart> part = makeUIPart(desc.kind);
+    if (!part || !part->create(desc, this))
+        return false;
+    parts_.push_back(std::move(part));
+    return true;
+}
+
+UIPart *UIPartList::part(int index) const {
+    return validIndex(index) ? parts_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+bool UIPartList::resizeBuffer() {
+    if (!owner_)
+        return false;
+    const int w = std::max(owner_->width(), 10), h = std::max(owner_->height(), 10);
+    if (bufferValid_ && buffer_.isValid() && buffer_.width == w && buffer_.height == h)
+        return true;
+    if (!buffer_.isValid() || buffer_.width != w || buffer_.height != h) {
+        if (!buffer_.create(w, h, true))
+            return false;
+    }
+    bufferValid_ = false;
+    buffer_.fillAll(bgPixel_);
+    return true;
+}
+
+void UIPartList::repaintOwner() {
+    if (owner_ && owner_->isVisible())
+        owner_->repaint();
+}
+
+bool UIPartList::invalidatePart(int index) {
+    UIPart *p = part(index);
+    if (!p || !p->isCreated())
+        return false;
+    if (buffer_.isValid()) {
+        if (p->isShown()) {
+            p->draw(buffer_, p->rect());
+        } else {
+            Box b = p->rect();
+            if (clipBoxToSize(b, {buffer_.width, buffer_.height}))
+                buffer_.fillBox(b, bgPixel_);
+        }
+    }
+    repaintOwner();
+    return true;
+}
+
+int UIPartList::paint(DibDC32 &buffer, const Box &clip) {
+    buffer.fillAll(bgPixel_);
+    int drawn = 0;
+    for (auto &p : parts_)
+        if (p->isCreated() && p->isShown() && p->draw(buffer, clip))
+            ++drawn;
+    return drawn;
+}
+
+int UIPartList::onSize() {
+    if (!layoutOnSize || parts_.empty())
+        return 0;
+    int laidOut = 0;
+    bool changed = false;
+    for (auto &p : parts_) {
+        if (!p->isCreated())
+            continue;
+        ++laidOut;
+        if (p->layout())
+            changed = true;
+    }
+    if (changed) {
+        resizeBuffer();
+        bufferValid_ = false;
+        repaintOwner();
+    }
+    return laidOut;
+}
+
+bool UIPartList::dispatchMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
+    if (parts_.empty() || !active)
+        return false;
+    auto offer = [&](UIPart &p) {
+        switch (msg) {
+        case UIMouseMsg::kMove:
+            return p.onMouseMove(keys, point);
+        case UIMouseMsg::kLButtonDown:
+            return p.onLButtonDown(keys, point);
+        case UIMouseMsg::kLButtonUp:
+            return p.onLButtonUp(keys, point);
+        case UIMouseMsg::kLButtonDblClk:
+            return p.onLButtonDblClk(keys, point);
+        case UIMouseMsg::kRButtonDown:
+            return p.onRButtonDown(keys, point);
+        case UIMouseMsg::kRButtonUp:
+            return p.onRButtonUp(keys, point);
+        case UIMouseMsg::kRButtonDblClk:
+            return p.onRButtonDblClk(keys, point);
+        case UIMouseMsg::kMButtonDown:
+            return p.onMButtonDown(keys, point);
+        case UIMouseMsg::kMButtonUp:
+            return p.onMButtonUp(keys, point);
+        case UIMouseMsg::kMButtonDblClk:
+            return p.onMButtonDblClk(keys, point);
+        }
+        return false;
+    };
+    if (validIndex(captureIndex_)) {
+        UIPart *p = part(captureIndex_);
+        if (p->isCreated() && p->isShown())
+            offer(*p);
+        return true;
+    }
+    // A part may change the list (a handler rebuilding the window); walk by index.
+    for (int i = 0; i < count(); ++i) {
+        UIPart *p = part(i);
+        if (p->isCreated() && p->isShown() && offer(*p))
+            return true;
+    }
+    return false;
+}
+
+bool UIPartList::dispatchWheel(std::uint32_t keys, int delta, const Point &point) {
+    if (parts_.empty())
+        return false;
+    for (int i = 0; i < count(); ++i) {
+        UIPart *p = part(i);
+        if (p->isCreated() && p->isShown() && !p->isDisabled() &&
+            p->onMouseWheel(keys, delta, point))
+            break;
+    }
+    return true;
+}
+
+bool UIPartList::dispatchKey(int vk, int repeat, std::uint32_t keyFlags) {
+    if (parts_.empty() || !active)
+        return false;
+    for (int i = 0; i < count(); ++i) {
+        UIPart *p = part(i);
+        if (p->isCreated() && p->isShown() && p->onKeyDown(vk, repeat, keyFlags))
+            return true;
+    }
+    return false;
+}
+
+bool UIPartList::dispatchCommand(int code, int id, QObject *control) {
+    for (int i = 0; i < count(); ++i) {
+        UIPart *p = part(i);
+        if (p->isCreated() && p->isShown() && p->onCommand(code, id, control))
+            return true;
+    }
+    return false;
+}
+
+bool UIPartList::dispatchVScroll(int code, int pos, QObject *scrollBar) {
+    if (parts_.empty() || !active || !scrollBar)
+        return false;
+    for (int i = 0; i < count(); ++i) {
+        UIPart *p = part(i);
+        if (p->isCreated() && p->isShown() && p->onVScroll(code, pos, scrollBar))
+            return true;
+    }
+    return false;
+}
+
+bool UIPartList::notify(int code, int id, QObject *control) {
+    return commandSink ? commandSink(code, id, control) : dispatchCommand(code, id, control);
+}
+
+void UIPartList::captureChanged() {
+    if (parts_.empty())
+        return;
+    for (int i = 0; i < count(); ++i) {
+        UIPart *p = part(i);
+        if (p->isCreated())
+            p->onCaptureChanged();
+    }
+    if (validIndex(captureIndex_))
+        dropCapture();
+}
+
+bool UIPartList::setCursorAt(const Point &point) {
+    if (parts_.empty())
+        return false;
+    if (active) {
+        for (int i = 0; i < count(); ++i) {
+            UIPart *p = part(i);
+            if (p->isCreated() && p->isShown() && p->contains(point) && p->onSetCursor(point))
+                return true;
+        }
+    }
+    if (owner_)
+        owner_->setCursor(Qt::ArrowCursor);
+    return true;
+}
+
+bool UIPartList::closeRequested() {
+    if (parts_.empty())
+        return false;
+    if (owner_)
+        owner_->window()->hide();
+    return true;
+}
+
+int UIPartList::partAt(const Point &point) const {
+    for (int i = 0; i < count(); ++i) {
+        const UIPart *p = part(i);
+        if (p->isCreated() && p->isShown() && p->contains(point))
+            return i;
+    }
+    return -1;
+}
+
+bool UIPartList::takeCapture(int index) {
+    if (!validIndex(index))
+        return false;
+    captureIndex_ = index;
+    if (owner_ && owner_->isVisible())
+        owner_->grabMouse();
+    return true;
+}
+
+void UIPartList::dropCapture() {
+    captureIndex_ = -1;
+    if (owner_ && QWidget::mouseGrabber() == owner_)
+        owner_->releaseMouse();
+    if (captureReleased)
+        captureReleased();
+}
+
+} // namespace morvane

@@ -1,0 +1,451 @@
+#include "gui/base/guiTestApp.h"
+#include "gui/uiframe/uiCanvasPart.h"
+#include "gui/uiframe/uiCheckPart.h"
+#include "gui/uiframe/uiChoicePart.h"
+#include "gui/uiframe/uiImagePart.h"
+#include "gui/uiframe/uiLabelPart.h"
+#include "gui/uiframe/uiNumEditPart.h"
+#include "gui/uiframe/uiTextEditPart.h"
+#include "gui/uiframe/uiToolBarPart.h"
+#include "uiTestSupport.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace morvane {
+namespace {
+
+class UIPartsTest : public ::testing::Test {
+protected:
+    void SetUp() override { guiTestApp(); }
+    UICtrlWnd wnd;
+};
+
+// Counts the pixels of a box that differ from the background.
+int inkIn(UIPartList &list, const Box &b) {
+    int n = 0;
+    for (int y = b.y; y < b.y + b.h; ++y)
+        for (int x = b.x; x < b.x + b.w; ++x)
+            n += *list.buffer().pixel32(x, y) != list.bgPixel();
+    return n;
+}
+
+TEST_F(UIPartsTest, ADisabledButtonVanishesAndTakesNoClick) {
+    CountingButtons handler;
+    UIButtonParams params;
+    params.handler = &handler;
+    const UIPartDesc d =
+        partDesc(0, kUIButton, {10, 10, 60, 20}, 0, &params, uitext::kCentredLine, "閉じる");
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(100, 60), &d, 1));
+    UIPart &button = *wnd.parts.part(0);
+    wnd.parts.invalidatePart(0);
+    EXPECT_GT(inkIn(wnd.parts, button.rect()), 0);
+    button.setEnabled(false);
+    wnd.parts.invalidatePart(0);
+    EXPECT_EQ(inkIn(wnd.parts, button.rect()), 0);
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {30, 20}));
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, {30, 20}));
+    EXPECT_TRUE(handler.clicks.empty());
+}
+
+class CheckHandler : public UICheckHandler {
+public:
+    std::int32_t currentValue(std::int32_t value) override { return forced >= 0 ? forced : value; }
+    std::int32_t toggled(std::int32_t value) override { return value > 0 ? 0 : 1; }
+    bool rightClicked(std::uint32_t, std::int32_t *value) override {
+        *value = 5;
+        return true;
+    }
+    std::int32_t forced = -1;
+};
+
+TEST_F(UIPartsTest, TheCheckBoxHasItsSquareAndTextWhereTheyBelongAndItsHandlerOwnsTheValue) {
+    CheckHandler handler;
+    UICheckParams params;
+    params.handler = &handler;
+    params.textDx = 3;
+    const UIPartDesc d =
+        partDesc(0, kUICheck, {10, 20, 80, 16}, 0, &params, uitext::kLeftLine, "反転");
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(120, 60), &d, 1));
+    auto &check = *static_cast<UICheckPart *>(wnd.parts.part(0));
+    EXPECT_EQ(check.boxRect(), (Box{10, 22, 14, 14}));
+    EXPECT_EQ(check.textRect().x, 25 + 3);
+    EXPECT_EQ(check.value(), 0);
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {12, 25}));
+    EXPECT_EQ(check.value(), 1);
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, {12, 25}));
+    EXPECT_EQ(check.value(), 5);
+    handler.forced = 0;
+    wnd.parts.invalidatePart(0);
+    EXPECT_EQ(check.value(), 0);
+    // A checked box has a mark inside its white square.
+    auto marked = [&] {
+        int n = 0;
+        for (int y = 25; y < 33; ++y)
+            for (int x = 13; x < 21; ++x)
+                n += *wnd.parts.buffer().pixel32(x, y) != 0xFFFFFFFFu;
+        return n;
+    };
+    EXPECT_EQ(marked(), 0);
+    handler.forced = 1;
+    wnd.parts.invalidatePart(0);
+    EXPECT_GT(marked(), 0);
+    check.setEnabled(false);
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {12, 25}));
+}
+
+TEST_F(UIPartsTest, LabelsAlignTheirTextByStyle) {
+    UIPartParams params;
+    const UIPartDesc table[] = {
+        partDesc(0, kUILabel, {0, 0, 200, 20}, 0, &params, uitext::kRightLine, "100"),
+        partDesc(1, kUILabel, {0, 30, 200, 20}, 0, &params, uitext::kLeftLine, "100"),
+        partDesc(2, kUILabel, {0, 60, 200, 20}, 0, nullptr, uitext::kLeftLine, "100"),
+    };
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(200, 80), table, 3));
+    wnd.parts.paint(wnd.parts.buffer(), {0, 0, 200, 80});
+    EXPECT_EQ(inkIn(wnd.parts, {0, 0, 100, 20}), 0);
+    EXPECT_GT(inkIn(wnd.parts, {100, 0, 100, 20}), 0);
+    EXPECT_GT(inkIn(wnd.parts, {0, 30, 100, 20}), 0);
+    EXPECT_EQ(inkIn(wnd.parts, {100, 30, 100, 20}), 0);
+    EXPECT_GT(inkIn(wnd.parts, {0, 60, 100, 20}), 0);
+    static_cast<UILabelPart *>(wnd.parts.part(0))->setText("");
+    wnd.parts.invalidatePart(0);
+    EXPECT_EQ(inkIn(wnd.parts, {0, 0, 200, 20}), 0);
+}
+
+class ImageHandler : public UIImageHandler {
+public:
+    std::int32_t getOpacity(std::int32_t) override { return opacity; }
+    const Dib32 *getImage(std::int32_t, Box *, Point *) override { return image; }
+    void mouseDown(std::uint32_t, const Point &) override { ++downs; }
+    void mouseUp(std::uint32_t keys, const Point &) override { upKeys = keys; }
+    std::int32_t opacity = 255;
+    const Dib32 *image = nullptr;
+    int downs = 0;
+    std::uint32_t upKeys = 0;
+};
+
+TEST_F(UIPartsTest, AnImagePartLaysItsImageOverTheBackgroundByOpacity) {
+    ImageHandler handler;
+    UIImageParams params;
+    params.handler = &handler;
+    const UIPartDesc d = partDesc(0, kUIImage, {10, 10, 8, 8}, 0, &params);
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(60, 40), &d, 1));
+    UIPart &part = *wnd.parts.part(0);
+    DibDC32 &buffer = wnd.parts.buffer();
+    EXPECT_FALSE(part.draw(buffer, part.rect()));
+    EXPECT_EQ(*buffer.pixel32(12, 12), wnd.parts.bgPixel());
+    Dib32 image;
+    ASSERT_TRUE(image.create(8, 8, true));
+    image.fillAll(0xFF102030);
+    handler.image = &image;
+    handler.opacity = 0;
+    EXPECT_TRUE(part.draw(buffer, part.rect()));
+    EXPECT_EQ(*buffer.pixel32(12, 12), wnd.parts.bgPixel());
+    handler.opacity = 255;
+    EXPECT_TRUE(part.draw(buffer, part.rect()));
+    EXPECT_EQ(*buffer.pixel32(12, 12) & 0xFFFFFF, 0x102030u);
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {12, 12}));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kRButtonUp, 0, {50, 30}));
+    EXPECT_EQ(handler.upKeys, uikey::kRButton);
+    part.setEnabled(false);
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {12, 12}));
+    EXPECT_EQ(handler.downs, 1);
+}
+
+class CanvasHandler : public UICanvasHandler {
+public:
+    void leftDown(const Point &p, bool *capture) override {
+        downs.push_back(p);
+        *capture = true;
+    }
+    void rightDoubleClick(const Point &) override { ++rightDoubles; }
+    void drag(const Point &p) override { drags.push_back(p); }
+    void buttonUp(const Point &p) override { ups.push_back(p); }
+    void dragCancelled() override { ++cancels; }
+    void paint(DibDC32 &image) override { painted = image.size(); }
+    std::vector<Point> downs, drags, ups;
+    int rightDoubles = 0, cancels = 0;
+    Size painted;
+};
+
+TEST_F(UIPartsTest, ACanvasPartTracksTheMouseInItsOwnCoordinates) {
+    CanvasHandler handler;
+    UICanvasParams params;
+    params.handler = &handler;
+    const UIPartDesc d = partDesc(0, kUICanvas, {120, 60, 100, 50}, uiflag::kGrowWidth, &params);
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(240, 130), &d, 1));
+    wnd.show();
+    UIPartList &list = wnd.parts;
+    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {130, 70}));
+    EXPECT_EQ(handler.downs.back(), (Point{10, 10}));
+    EXPECT_EQ(list.captureIndex(), 0);
+    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {5, 5}));
+    EXPECT_EQ(handler.drags.back(), (Point{-115, -55}));
+    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {125, 62}));
+    EXPECT_EQ(handler.ups.back(), (Point{5, 2}));
+    EXPECT_EQ(list.captureIndex(), -1);
+    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kRButtonDblClk, uikey::kRButton, {130, 70}));
+    EXPECT_EQ(handler.rightDoubles, 1);
+    EXPECT_EQ(list.captureIndex(), -1);
+    // Esc while dragging cancels.
+    list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {130, 70});
+    EXPECT_TRUE(list.dispatchKey(uivk::kEscape, 0, 0));
+    EXPECT_EQ(handler.cancels, 1);
+    EXPECT_EQ(list.captureIndex(), -1);
+    // A wider window makes the image wider before the next draw.
+    const Size extra = UICtrlWnd::frameExtraSize(wnd.wndStyle(), false);
+    wnd.resize(260 + extra.w, 130 + extra.h);
+    wnd.parts.invalidatePart(0);
+    EXPECT_EQ(handler.painted, (Size{120, 50}));
+}
+
+class ChoiceHandler : public UIChoiceHandler {
+public:
+    ChoiceHandler() {
+        for (int i = 0; i < 3; ++i)
+            menu.addAction(QStringLiteral("choice %1").arg(i))->setData(500 + i);
+    }
+    QMenu *getMenu() override { return &menu; }
+    bool canOpen() override { return open; }
+    bool select(std::int32_t index) override {
+        selected.push_back(index);
+        return true;
+    }
+    QString itemText(std::int32_t index) override { return QStringLiteral("item %1").arg(index); }
+    bool getSelection(std::int32_t *index) override {
+        *index = current;
+        return true;
+    }
+    QMenu menu;
+    bool open = true;
+    std::int32_t current = 1;
+    std::vector<int> selected;
+};
+
+TEST_F(UIPartsTest, AChoicePartOpensItsMenuAndReportsTheChoice) {
+    ChoiceHandler handler;
+    UIChoiceParams params;
+    params.handler = &handler;
+    params.commandBase = 500;
+    const UIPartDesc d =
+        partDesc(0, kUIChoice, {10, 10, 100, 20}, 0, &params, uitext::kCentredLine);
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(140, 60), &d, 1));
+    wnd.show();
+    auto &choice = *static_cast<UIChoicePart *>(wnd.parts.part(0));
+    EXPECT_EQ(choice.current(), 501);
+    // Choose the current item again: still reported.
+    QTimer::singleShot(0, [&handler] {
+        handler.menu.setActiveAction(handler.menu.actions()[1]);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&handler.menu, &enter);
+    });
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {20, 15}));
+    EXPECT_EQ(handler.selected, std::vector<int>{1});
+    handler.open = false;
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {20, 15}));
+    EXPECT_EQ(handler.selected.size(), 1u);
+    choice.setEnabled(false);
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {20, 15}));
+}
+
+TEST_F(UIPartsTest, ChoiceMenusOpenWhereThereIsRoom) {
+    struct Case {
+        const char *what;
+        Box rect;
+        std::uint32_t flags;
+        int items;
+        Point point;
+        std::uint32_t flagsOut;
+    };
+    const Box low{100, 900, 80, 20};
+    const Box high{100, 50, 80, 20};
+    const Case cases[] = {
+        {"below", high, 0, 5, {100, 70}, 0},
+        {"centred below", high, uitpm::kCenterAlign, 5, {140, 70}, uitpm::kCenterAlign},
+        {"above near the bottom", low, 0, 5, {100, 900}, uitpm::kBottomAlign},
+        {"asked above, no room", high, uitpm::kBottomAlign, 5, {100, 70}, 0},
+        {"asked above, room", low, uitpm::kBottomAlign, 5, {100, 900}, uitpm::kBottomAlign},
+        {"empty menu counts 160", {100, 830, 80, 20}, 0, 0, {100, 830}, uitpm::kBottomAlign},
+        {"empty menu fits", {100, 800, 80, 20}, 0, 0, {100, 820}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChoiceMenuPlace place = choiceMenuPlace(c.rect, {}, c.flags, c.items, 19, 984);
+        EXPECT_EQ(place.point, c.point);
+        EXPECT_EQ(place.flags, c.flagsOut);
+    }
+}
+
+class NumHandler : public UINumEditHandler {
+public:
+    bool getNumber(std::int32_t *value, std::int32_t *min, std::int32_t *max,
+                   std::int32_t *decimals) override {
+        if (!known)
+            return false;
+        *value = v;
+        *min = lo;
+        *max = hi;
+        *decimals = 0;
+        return true;
+    }
+    void valueChanged(std::int32_t value) override { changes.push_back(value); }
+    bool known = true;
+    std::int32_t v = 10, lo = 0, hi = 100;
+    std::vector<int> changes;
+};
+
+TEST_F(UIPartsTest, ANumericFieldStepsByItsRange) {
+    struct Case {
+        int max;
+        int step;
+    };
+    const Case cases[] = {{30, 1}, {31, 2}, {50, 2}, {51, 5}, {99, 5}, {100, 10}, {5000, 10}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.max);
+        UICtrlWnd w;
+        NumHandler handler;
+        handler.hi = c.max;
+        UINumEditParams params;
+        params.handler = &handler;
+        const UIPartDesc d = partDesc(0, kUINumEdit, {10, 10, 60, 20}, 0, &params);
+        ASSERT_TRUE(w.create(nullptr, nullptr, windowDefaults(100, 40), &d, 1));
+        w.show();
+        auto &part = *static_cast<UINumEditPart *>(w.parts.part(0));
+        EXPECT_EQ(part.field()->step(), c.step);
+        // A wheel notch over the field through the window's wheel path.
+        EXPECT_TRUE(w.parts.dispatchWheel(0, 120, {20, 15}));
+        EXPECT_EQ(part.field()->value(), 10 + c.step);
+        ASSERT_FALSE(handler.changes.empty());
+        EXPECT_EQ(handler.changes.back(), 10 + c.step);
+    }
+}
+
+TEST_F(UIPartsTest, ANumericFieldShowsItsBlockWithoutAHandlerNumberAndTellsOnlyChanges) {
+    NumHandler handler;
+    handler.known = false;
+    UINumEditParams params;
+    params.handler = &handler;
+    params.value = 250;
+    params.min = 0;
+    params.max = 200;
+    params.fixedId = 1234;
+    const UIPartDesc d = partDesc(0, kUINumEdit, {10, 10, 60, 20}, 0, &params);
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(100, 40), &d, 1));
+    auto &part = *static_cast<UINumEditPart *>(wnd.parts.part(0));
+    EXPECT_EQ(part.control()->text(), QStringLiteral("200"));
+    EXPECT_EQ(part.controlId(), 1234);
+    EXPECT_FALSE(part.setValue(200));
+    EXPECT_TRUE(handler.changes.empty());
+    EXPECT_TRUE(part.setValue(-5));
+    EXPECT_EQ(part.control()->text(), QStringLiteral("0"));
+    EXPECT_EQ(handler.changes, std::vector<int>{0});
+    // Typing a number tells the handler.
+    part.control()->setText(QStringLiteral("42"));
+    emit part.control()->textEdited(QStringLiteral("42"));
+    EXPECT_EQ(handler.changes.back(), 42);
+}
+
+class TextHandler : public UITextEditHandler {
+public:
+    bool getText(std::string *text) override {
+        *text = "名前";
+        return true;
+    }
+    void textChanged(const std::string &text) override { changes.push_back(text); }
+    void editFinished() override { ++finished; }
+    std::vector<std::string> changes;
+    int finished = 0;
+};
+
+TEST_F(UIPartsTest, ATextFieldReportsEveryEditAndMovesButNeverResizesWithItsPart) {
+    TextHandler handler;
+    UITextEditParams params;
+    params.handler = &handler;
+    params.baseId = 700;
+    const UIPartDesc table[] = {
+        partDesc(0, kUILabel, {0, 0, 10, 10}),
+        partDesc(1, kUITextEdit, {10, 10, 60, 20}, uiflag::kGrowWidth | uiflag::kMoveY, &params),
+    };
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(100, 40), table, 2));
+    wnd.show();
+    auto &part = *static_cast<UITextEditPart *>(wnd.parts.part(1));
+    EXPECT_EQ(part.controlId(), 701);
+    EXPECT_EQ(part.control()->text(), QStringLiteral("名前"));
+    part.control()->setText(QStringLiteral("abc"));
+    emit part.control()->textEdited(QStringLiteral("abc"));
+    EXPECT_EQ(handler.changes, std::vector<std::string>{"abc"});
+    const Size extra = UICtrlWnd::frameExtraSize(wnd.wndStyle(), false);
+    wnd.resize(140 + extra.w, 60 + extra.h);
+    EXPECT_EQ(part.rect(), (Box{10, 30, 100, 20}));
+    EXPECT_EQ(part.control()->geometry(), QRect(10, 30, 60, 20));
+    part.setShown(false);
+    EXPECT_FALSE(part.control()->isVisible());
+}
+
+class Buttons : public UIPartHandler {};
+
+TEST_F(UIPartsTest, AToolBarTakesTheExtentOfItsButtonsAndTheirStatesFollowTheRules) {
+    QImage strip(48, 16, QImage::Format_ARGB32);
+    strip.fill(Qt::darkGray);
+    const UIToolButton buttons[] = {
+        {0, 901, uitb::kEnabled, 0},
+        {0, 0, 0, uitb::kSeparator},
+        {1, 902, uitb::kEnabled, uitb::kCheck},
+        {2, 903, uitb::kEnabled, 0},
+    };
+    Buttons handler;
+    UIToolBarParams params;
+    params.controlId = 920;
+    params.bitmap = &strip;
+    params.buttons = buttons;
+    params.buttonCount = 4;
+    params.buttonWidth = 16;
+    params.buttonHeight = 16;
+    params.handler = &handler;
+    const UIPartDesc d = partDesc(0, kUIToolBar, {2, 2, 500, 500}, 0, &params);
+    FakeToolFrame frame;
+    ASSERT_TRUE(wnd.create(&frame, nullptr, windowDefaults(200, 60), &d, 1));
+    wnd.show();
+    auto &part = *static_cast<UIToolBarPart *>(wnd.parts.part(0));
+    const QPoint corner = part.control()->lastButtonCorner();
+    EXPECT_EQ(part.rect(), (Box{2, 2, corner.x(), corner.y()}));
+    EXPECT_EQ(part.desc().width, corner.x());
+    EXPECT_LT(corner.x(), 200);
+    // A press reaches the frame's routing as the button's command.
+    part.control()->action(0)->trigger();
+    EXPECT_EQ(frame.routed, std::vector<int>{901});
+
+    class Rules : public CommandTarget {
+    public:
+        bool runCommand(int) override { return false; }
+        bool commandState(int id, CommandState &state) override {
+            if (id == 901)
+                state = {false, false};
+            else if (id == 902)
+                state = {true, true};
+            else
+                return false;
+            return true;
+        }
+    } rules;
+    EXPECT_EQ(wnd.updateToolBarUI(920, &rules, true), 4);
+    EXPECT_EQ(part.control()->state(901) & uitb::kEnabled, 0);
+    EXPECT_EQ(part.control()->state(902), uitb::kEnabled | uitb::kChecked);
+    EXPECT_TRUE(part.control()->action(2)->isChecked());
+    EXPECT_EQ(part.control()->state(903), 0);
+    EXPECT_EQ(wnd.updateToolBarUI(921, &rules, true), -1);
+
+    // No bitmap or no buttons: the part, and the window, fail.
+    UICtrlWnd other;
+    params.buttonCount = 0;
+    EXPECT_FALSE(other.create(nullptr, nullptr, windowDefaults(200, 60), &d, 1));
+}
+
+} // namespace
+} // namespace morvane
