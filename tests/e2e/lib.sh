@@ -1,0 +1,184 @@
+# Shared steps of the end-to-end tests: the built program on a virtual X display, with its own
+# home folder, driven by real X input (xdotool, through the XTEST extension) and watched through
+# screenshots (ImageMagick) and the files it writes.
+#
+# Usage, in a test `tests/e2e/NAME_e2e.sh PROGRAM` (run under onVirtualDisplay.sh by CTest):
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_setup "$1"
+#   e2e_start "$E2E_WORK/picture.png"     # waits for the main window and focuses it
+#   e2e_key alt+l n                       # keys one after another, as a user presses them
+#   e2e_wait_dialog '新規レイヤ'            # a window whose title matches appears
+#   e2e_pass
+# A step that fails calls e2e_fail, which prints the program's output and exits 1. Exit code 75
+# tells onVirtualDisplay.sh that the display was lost, not that the program failed.
+set -euo pipefail
+
+E2E_CONVERT=/usr/bin/convert
+
+# Makes the temporary home, checks the display, and remembers the program.
+e2e_setup() {
+  E2E_PROGRAM=$1
+  E2E_WORK=$(mktemp -d)
+  E2E_PID=""
+  trap e2e_cleanup EXIT
+  export HOME=$E2E_WORK/home XDG_CONFIG_HOME=$E2E_WORK/home/.config \
+    XDG_DATA_HOME=$E2E_WORK/home/.local/share XDG_CACHE_HOME=$E2E_WORK/home/.cache \
+    XDG_RUNTIME_DIR=$E2E_WORK/run XDG_DOCUMENTS_DIR=$E2E_WORK/home/Documents
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset QT_QPA_PLATFORM
+  # The X keyboard library reads a name with strndup beyond its terminator, which strict string
+  # checks of the sanitizer report inside the system library; our own code keeps the rest.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+  for _ in $(seq 1 40); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.25; done
+  xdpyinfo >/dev/null 2>&1 || { echo "the display $DISPLAY does not answer"; exit 75; }
+}
+
+e2e_cleanup() {
+  if [ -n "${E2E_PID:-}" ]; then kill "$E2E_PID" 2>/dev/null || true; fi
+  rm -rf "${E2E_WORK:?}"
+}
+
+# Prints why, with the program's output, and fails; a lost display exits 75 instead.
+e2e_fail() {
+  if ! xdpyinfo >/dev/null 2>&1; then echo "the display $DISPLAY was lost"; exit 75; fi
+  echo "FAILED: $*"
+  if [ -f "$E2E_WORK/out.txt" ]; then echo "--- program output"; tail -n 60 "$E2E_WORK/out.txt"; fi
+  exit 1
+}
+
+e2e_pass() { echo "passed"; }
+
+# Starts the program with ARGS, waits for its main window, focuses it and moves it to the
+# top-left corner at a known size, so that coordinates in the tests are stable.
+e2e_start() {
+  "$E2E_PROGRAM" "$@" >"$E2E_WORK/out.txt" 2>&1 &
+  E2E_PID=$!
+  E2E_WIN=""
+  for _ in $(seq 1 240); do
+    E2E_WIN=$(xdotool search --onlyvisible --pid "$E2E_PID" --name 'モルバン' 2>/dev/null | head -n 1 || true)
+    [ -n "$E2E_WIN" ] && break
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window came"
+    sleep 0.25
+  done
+  [ -n "$E2E_WIN" ] || e2e_fail "no main window"
+  xdotool windowmove "$E2E_WIN" 0 0 windowsize "$E2E_WIN" 1000 740 2>/dev/null || true
+  e2e_focus "$E2E_WIN"
+  sleep 0.5
+}
+
+# Gives WINDOW the keyboard focus (there is no window manager to do it).
+e2e_focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" || true
+}
+
+# Presses each key (xdotool names: ctrl+z, alt+f, Return, Escape, a) in turn, with a pause
+# after each so that menus and dialogs can open.
+e2e_key() {
+  local k
+  for k in "$@"; do
+    xdotool key --clearmodifiers "$k"
+    sleep "${E2E_KEY_PAUSE:-0.3}"
+  done
+}
+
+# Types TEXT into the focused widget.
+e2e_type() { xdotool type --delay 20 -- "$1"; sleep 0.2; }
+
+# Coordinates are those of the display (as in e2e_shot's screenshots).
+# Moves the pointer to X,Y and clicks BUTTON (default 1).
+e2e_click() {
+  xdotool mousemove "$1" "$2" sleep 0.1 click "${3:-1}"
+  sleep 0.3
+}
+
+# Drags with the left button from X1,Y1 to X2,Y2 in STEPS moves.
+e2e_drag() {
+  local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-10} i
+  xdotool mousemove "$x1" "$y1" sleep 0.1 mousedown 1
+  for i in $(seq 1 "$steps"); do
+    xdotool mousemove $((x1 + (x2 - x1) * i / steps)) \
+      $((y1 + (y2 - y1) * i / steps)) sleep 0.02
+  done
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+# Waits until a visible window of the program whose title matches the regular expression
+# PATTERN exists, focuses it and sets E2E_DIALOG to its id.
+e2e_wait_dialog() {
+  E2E_DIALOG=""
+  for _ in $(seq 1 80); do
+    E2E_DIALOG=$(xdotool search --onlyvisible --pid "$E2E_PID" --name "$1" 2>/dev/null \
+      | grep -v "^$E2E_WIN\$" | tail -n 1 || true)
+    [ -n "$E2E_DIALOG" ] && break
+    sleep 0.25
+  done
+  [ -n "$E2E_DIALOG" ] || e2e_fail "no window titled like '$1'"
+  e2e_focus "$E2E_DIALOG"
+  sleep 0.3
+}
+
+# Waits until no visible window of the program matches PATTERN.
+e2e_wait_closed() {
+  for _ in $(seq 1 80); do
+    xdotool search --onlyvisible --pid "$E2E_PID" --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.25
+  done
+  e2e_fail "the window titled like '$1' did not close"
+}
+
+# In a file dialog that has just opened (titled like PATTERN), enters PATH as the file name and
+# accepts it.
+e2e_file_dialog() {
+  e2e_wait_dialog "$1"
+  xdotool key --clearmodifiers ctrl+a
+  e2e_type "$2"
+  e2e_key Return
+  e2e_wait_closed "$1"
+}
+
+# Waits until FILE exists with a size that has stopped changing.
+e2e_wait_file() {
+  local last=-1 size
+  for _ in $(seq 1 120); do
+    if [ -f "$1" ]; then
+      size=$(stat -c %s "$1")
+      [ "$size" -gt 0 ] && [ "$size" = "$last" ] && return 0
+      last=$size
+    fi
+    sleep 0.25
+  done
+  e2e_fail "the file $1 was not written"
+}
+
+# Takes a screenshot of the whole display into FILE (PNG).
+e2e_shot() { import -window root "$1"; }
+
+# Prints the colour of pixel X,Y of the image FILE as #rrggbb (alpha dropped).
+e2e_pixel() {
+  "$E2E_CONVERT" "$1" -alpha off -format "#%[hex:p{$2,$3}]" info: | cut -c1-7 | tr 'A-F' 'a-f'
+}
+
+# Prints the bounding box WxH+X+Y of the pixels of colour COLOUR in the image FILE, or nothing.
+e2e_box() {
+  "$E2E_CONVERT" "$1" -alpha off -fill black +opaque "$2" -format '%@' info: 2>/dev/null
+}
+
+# Prints how many pixels of two images of the same size differ.
+e2e_diff_count() {
+  "$E2E_CONVERT" "$1" "$2" -alpha off -compose difference -composite -threshold 0 \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Fails unless the program is still running.
+e2e_alive() { kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended: $*"; }
+
+# Ends the program (as a close would not wait on save prompts) and forgets it.
+e2e_stop() {
+  if [ -n "${E2E_PID:-}" ]; then
+    kill "$E2E_PID" 2>/dev/null || true
+    wait "$E2E_PID" 2>/dev/null || true
+    E2E_PID=""
+  fi
+}
