@@ -3,6 +3,7 @@
 // keys are brought up to date as a menu opens.
 #include "gui/app/mainFrame.h"
 #include "gui/app/menuPreparation.h"
+#include "gui/app/recentFilesMenu.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -21,10 +22,18 @@ struct MenuItem {
 constexpr MenuItem kFileMenu[] = {
     {57600, "新規作成(&N)...\tCtrl+N"},
     {57601, "開く(&O)...\tCtrl+O"},
+    {32849, "スクリプトを開く(&E)..."},
+    {32927, "復帰(&L)"},
     {32893, "スキャナから開く(&I)..."},
     {0, nullptr},
     {57602, "閉じる(&C)"},
     {57603, "上書き保存(&S)\tCtrl+S"},
+    {0, nullptr},
+    {57607, "印刷(&P)...\tCtrl+P"},
+    {57609, "印刷プレビュー(&V)..."},
+    {57606, "プリンタの設定(&R)..."},
+    {0, nullptr},
+    {57616, "最近使ったファイル"},
 };
 
 constexpr MenuItem kEditMenu[] = {
@@ -55,7 +64,8 @@ QMenu *addCommandMenu(CMainFrame &frame, const QString &title, std::span<const M
 } // namespace
 
 void CMainFrame::createMenus() {
-    addCommandMenu(*this, QStringLiteral("ファイル(&F)"), kFileMenu);
+    QMenu *file = addCommandMenu(*this, QStringLiteral("ファイル(&F)"), kFileMenu);
+    connect(file, &QMenu::aboutToShow, this, [this, file] { updateRecentFileMenu(*file, *this); });
     addCommandMenu(*this, QStringLiteral("編集(&E)"), kEditMenu);
 }
 

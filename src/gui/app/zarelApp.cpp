@@ -22,6 +22,7 @@
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
@@ -31,7 +32,6 @@
 #include "platform/cpuLevel.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -387,7 +387,10 @@ CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
             return frame->document();
         }
     }
-    return openDocumentWith([&path](CZarelDoc &doc) { return doc.OnOpenDocument(path); });
+    CZarelDoc *doc = openDocumentWith([&path](CZarelDoc &doc) { return doc.OnOpenDocument(path); });
+    if (doc != nullptr)
+        recentFiles().add(path);
+    return doc;
 }
 
 CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &fill) {
@@ -502,6 +505,10 @@ const CommandTable<CZarelApp> &CZarelApp::commandTable() {
         {kPasteNewPicture, kPasteNewPicture, &CZarelApp::OnPasteNewPicture,
          &CZarelApp::pasteNewPictureRule},
         {kOpenScanner, kOpenScanner, &CZarelApp::OnOpenScanner, &CZarelApp::scannerRule},
+        {kOpenScript, kOpenScript, &CZarelApp::OnOpenScript},
+        {kFileRevert, kFileRevert, &CZarelApp::OnFileRevert},
+        {kPrintSetup, kPrintSetup, &CZarelApp::OnPrintSetup},
+        {kRecentFile, kRecentFile + 15, &CZarelApp::OnRecentFile, &CZarelApp::recentFileRule},
     };
     return table;
 }
@@ -512,13 +519,6 @@ bool CZarelApp::runCommand(int id) {
 
 bool CZarelApp::commandState(int id, CommandState &state) {
     return commandTable().state(*this, id, state);
-}
-
-void CZarelApp::OnFileOpen(int) {
-    const QString path = QFileDialog::getOpenFileName(
-        mainFrame_.get(), QString(), QString::fromStdString(profile.imageLoadPath));
-    if (!path.isEmpty())
-        OpenDocumentFile(path.toStdString());
 }
 
 void CZarelApp::pasteNewPictureRule(int, CommandState &state) {

@@ -20,6 +20,8 @@ enum ViewCommand : int {
     kScrollUp = 33000,
     kScrollRight = 33003,
     kFlip = 32857,
+    kPrint = 57607,
+    kPrintPreview = 57609,
 };
 
 } // namespace
@@ -34,6 +36,7 @@ const CommandTable<CZarelView> &CZarelView::commandTable() {
         {kRotateStepPlus, kRotateStepMinus, &CZarelView::onUnitRotate},
         {kScrollUp, kScrollRight, &CZarelView::onScrollCommand},
         {kFlip, kFlip, &CZarelView::onFlip, &CZarelView::flipRule},
+        {kPrint, kPrintPreview, &CZarelView::onPrint},
     };
     return table;
 }
