@@ -13,8 +13,10 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -129,6 +131,13 @@ PrevFileDlg::PrevFileDlg(bool open, std::string_view defaultExt, std::string_vie
     if (auto *grid = qobject_cast<QGridLayout *>(layout()))
         grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
     connect(this, &QFileDialog::currentChanged, this, &PrevFileDlg::onSelection);
+    // A name typed (or completed) in the name field is previewed as well.
+    if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        connect(name, &QLineEdit::textChanged, this, [this](const QString &text) {
+            const QString path = directory().filePath(text);
+            if (QFileInfo(path).isFile())
+                onSelection(path);
+        });
     connect(check_, &QCheckBox::toggled, this,
             [this] { onSelection(QString::fromStdString(currentPath_)); });
 }
