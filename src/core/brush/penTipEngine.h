@@ -84,6 +84,7 @@ public:
     bool cacheEnabled() const { return cacheEnabled_ != 0; }
     // The main frame's cache of standard shapes, which must outlive this engine.
     void setSharedCache(PenShapeCacheHolder *shared);
+    PenShapeCacheHolder *sharedCache() const { return sharedCache_; }
     void applyShapeValues(const PenShapeValues &values) { shape_ = values; }
     void applyStampOptions(const PenTipOptions &options);
 

@@ -2,7 +2,9 @@
 
 #include "core/base/pathUtil.h"
 #include "core/cmd/penRecords.h"
+#include "core/fileio/jpeg6bFileSaver.h"
 #include "gui/app/childFrame.h"
+#include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/view/zarelView.h"
@@ -47,6 +49,18 @@ bool AppDocFrame::saveFileDialog(std::string &path, const std::string &filter, i
     path = chosen;
     filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
     return true;
+}
+
+bool AppDocFrame::jpegOptionsDialog(JpegOptions &options) {
+    frame_.setStatusText(CMainFrame::kStatusPaneCount - 1,
+                         QStringLiteral("JPEGオプションの設定画面がないため、前回の設定 (画質 %1) "
+                                        "で保存します")
+                             .arg(options.quality));
+    return true;
+}
+
+PenShapeCacheHolder *AppDocFrame::penShapeCache() const {
+    return frame_.objects().penShapeCache();
 }
 
 PenRecordSource AppDocFrame::currentPen() const {

@@ -19,8 +19,10 @@ public:
     void focusMainFrame() override;
     bool saveFileDialog(std::string &path, const std::string &filter, int &filterIndex,
                         const std::string &title) override;
-    // No options dialog yet: the document's last options are kept.
-    bool jpegOptionsDialog(JpegOptions &) override { return true; }
+    // No options dialog yet: the document's last options are kept, and the status line says
+    // so.
+    bool jpegOptionsDialog(JpegOptions &options) override;
+    PenShapeCacheHolder *penShapeCache() const override;
     // What strokes paint with: the brush of the tablet pen's active end and the two colours
     // of the colour slots.
     PenRecordSource currentPen() const override;

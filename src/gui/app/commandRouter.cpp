@@ -74,7 +74,7 @@ constexpr int kSystemCommands = 0xF000;
 } // namespace
 
 bool CommandRouter::route(int id) {
-    if (busy_)
+    if (busy_ || !open(id))
         return false;
     busy_ = true;
     struct Clear {
@@ -100,8 +100,10 @@ bool CommandRouter::route(int id) {
 CommandState CommandRouter::state(int id) {
     CommandState state;
     for (CommandTarget *target : chain_())
-        if (target && target->commandState(id, state))
+        if (target && target->commandState(id, state)) {
+            state.enabled = state.enabled && open(id);
             return state;
+        }
     state.enabled = id >= kSystemCommands;
     return state;
 }

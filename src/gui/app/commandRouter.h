@@ -25,19 +25,26 @@ public:
 class CommandRouter {
 public:
     using Chain = std::function<std::vector<CommandTarget *>()>;
+    // Whether a command can run now at all (its dialog exists); false disables it everywhere.
+    using Gate = std::function<bool(int id)>;
 
     CommandRouter(Chain chain, ToolWindowDirectory &toolWindows)
         : chain_(std::move(chain)), toolWindows_(toolWindows) {}
 
-    // Runs the command; false when it was dropped or no target has it.
+    // Runs the command; false when it was dropped, the gate closes it or no target has it.
     bool route(int id);
     // The state a menu item shows: the first target's that has the id; without one the item
-    // is disabled, except the window system's own commands (0xF000 and above).
+    // is disabled, except the window system's own commands (0xF000 and above); a command the
+    // gate closes is disabled.
     CommandState state(int id);
     bool busy() const { return busy_; }
+    void setGate(Gate gate) { gate_ = std::move(gate); }
 
 private:
+    bool open(int id) const { return !gate_ || gate_(id); }
+
     Chain chain_;
+    Gate gate_;
     ToolWindowDirectory &toolWindows_;
     bool busy_ = false;
 };

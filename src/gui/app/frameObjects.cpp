@@ -1,10 +1,67 @@
 #include "gui/app/frameObjects.h"
 
+#include "core/brush/penShapeCacheHolder.h"
+#include "core/brush/penTipEngine.h"
+#include "core/materials/materialList.h"
+#include "core/materials/textureMaterial.h"
 #include "gui/app/appProfile.h"
+#include "gui/doc/docMenuCommands.h"
+#include "gui/doc/layerToneCommands.h"
+#include "gui/doc/waitCursor.h"
 #include "platform/keyboardLayout.h"
 #include "platform/qt/x11KeyboardLayout.h"
 
 namespace morvane {
+
+namespace {
+
+// The standard shapes and the engine that renders them. They live until the program ends:
+// the documents' engines hold lent shapes until they go, which may be after the frame.
+struct SharedPenShapes {
+    PenTipEngine engine;
+    PenShapeCacheHolder holder;
+};
+
+SharedPenShapes &sharedPenShapes() {
+    static SharedPenShapes shapes;
+    return shapes;
+}
+
+// The paper-tone holder as the layer tone commands use it, until the tone list window shows it.
+class HolderToneSet : public PaperToneSet {
+public:
+    explicit HolderToneSet(ToneMaterial &holder) : holder_(holder) {}
+
+    const PatternParams *currentItem() override { return holder_.currentItem(); }
+    bool shown() override { return false; }
+    std::int32_t findItem(const PatternParams &item) override { return holder_.indexOfEqual(item); }
+    std::int32_t appendCopy(const PatternParams &item) override {
+        return holder_.insertCopy(holder_.count(), item);
+    }
+    std::int32_t currentIndex() override { return holder_.currentIndex(); }
+    void selectNewItem(std::int32_t position) override { holder_.select(position); }
+    void selectItem(std::int32_t position) override { holder_.select(position); }
+
+private:
+    ToneMaterial &holder_;
+};
+
+} // namespace
+
+struct FrameObjects::Tones {
+    MaterialItemList items;
+    ToneMaterial holder{&items, "paperTone"};
+    HolderToneSet set{holder};
+    bool installed = false;
+};
+
+FrameObjects::FrameObjects(const AppProfile &profile)
+    : profile_(profile), tones_(std::make_unique<Tones>()), paperTones_(&tones_->holder) {}
+
+FrameObjects::~FrameObjects() {
+    if (tones_->installed)
+        setPaperToneSet(nullptr);
+}
 
 void FrameObjects::loadShortcuts() {
     if (const auto kind = readX11KeyboardLayout())
@@ -17,6 +74,29 @@ void FrameObjects::saveShortcuts() {
     // Without a profile folder there is no place for the user's keys.
     if (!profile_.prfPath.empty())
         shortcuts_.saveDefault(profile_.prfPath);
+}
+
+void FrameObjects::prefillPenShapeCache() {
+    const WaitCursor wait;
+    SharedPenShapes &shapes = sharedPenShapes();
+    shapes.holder.bindEngine(&shapes.engine);
+    // Shapes up to 200 pixels are shared; those up to 50 are built now.
+    shapes.holder.prebuild(200 << 16, 50 << 16);
+    penShapesFilled_ = true;
+}
+
+PenShapeCacheHolder *FrameObjects::penShapeCache() const {
+    return penShapesFilled_ ? &sharedPenShapes().holder : nullptr;
+}
+
+void FrameObjects::installPaperTones() {
+    ToneMaterial &holder = tones_->holder;
+    if (holder.count() == 0)
+        holder.addDefaults();
+    const std::int32_t last = profile_.lastToneIndex;
+    holder.select(holder.isValidIndex(last) ? last : 0);
+    setPaperToneSet(&tones_->set);
+    tones_->installed = true;
 }
 
 std::unique_ptr<FrameObjects> makeFrameObjects(AppProfile &profile, ExtProfile &) {

@@ -2,6 +2,7 @@
 
 #include "core/app/shortcutTable.h"
 #include "gui/app/commandRouter.h"
+#include "gui/app/frameDialogs.h"
 
 #include <memory>
 
@@ -9,6 +10,9 @@ namespace morvane {
 
 class AppProfile;
 class ExtProfile;
+class PaperToneSet;
+class PenShapeCacheHolder;
+class ToneMaterial;
 
 // The main frame's long-lived objects that later parts of the program supply: the tool windows and
 // their docking, the colour slots, the material selection, the keyboard shortcuts and the pen
@@ -16,8 +20,8 @@ class ExtProfile;
 // shortcuts; for the objects that are not there yet every step succeeds and does nothing.
 class FrameObjects : public ToolWindowDirectory {
 public:
-    explicit FrameObjects(const AppProfile &profile) : profile_(profile) {}
-    virtual ~FrameObjects() = default;
+    explicit FrameObjects(const AppProfile &profile);
+    virtual ~FrameObjects();
 
     // Start-up, in order.
     virtual bool createToolWindows() { return true; }
@@ -32,7 +36,12 @@ public:
     virtual void installMatiereCombine() {}
     // Reads default.scs (else the built-in keys) for the keyboard the window system has.
     virtual void loadShortcuts();
-    virtual void prefillPenShapeCache() {}
+    // Builds the 31 standard round pen shapes of radius 20 to 50 pixels that the documents'
+    // stroke engines then share.
+    virtual void prefillPenShapeCache();
+    // Installs the paper-tone set (the built-in tones until the tone list loads its set) for
+    // the layer tone commands.
+    virtual void installPaperTones();
 
     // Close, in order. False from queryClose keeps the program running.
     virtual bool queryClose() { return true; }
@@ -42,6 +51,13 @@ public:
     virtual void saveShortcuts();
 
     const ShortcutTable &shortcuts() const { return shortcuts_; }
+    // The shared pen shapes once prefilled; none before.
+    PenShapeCacheHolder *penShapeCache() const;
+    // The main window's paper-tone holder.
+    ToneMaterial &paperTones() { return *paperTones_; }
+    // The dialogs the document's commands open, installed at start-up.
+    FrameDialogs &dialogs() { return dialogs_; }
+    const FrameDialogs &dialogs() const { return dialogs_; }
     // The tool windows own the commands of their menus; none exists yet.
     CommandTarget *toolWindowTarget(int /*index*/, bool /*mustBeVisible*/) override {
         return nullptr;
@@ -51,6 +67,11 @@ public:
 private:
     const AppProfile &profile_;
     ShortcutTable shortcuts_;
+    FrameDialogs dialogs_;
+    struct Tones;
+    std::unique_ptr<Tones> tones_;
+    ToneMaterial *paperTones_;
+    bool penShapesFilled_ = false;
 };
 
 // Makes the frame's objects; replaced as the parts that own them arrive.

@@ -58,6 +58,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
                 dynamic_cast<CommandTarget *>(activeChildFrame()), this, appTarget_};
         },
         *objects_);
+    router_->setGate([this](int id) { return objects_->dialogs().commandReady(id); });
     formatIds.registerAll();
     formatIds.owner = this;
     setCentralWidget(mdiClient_);
@@ -145,10 +146,12 @@ bool CMainFrame::initObjects() {
         if (profile_.lastPenToneMode == 1 || profile_.lastPenToneMode == 2)
             objects_->applyPenToneMode(profile_.lastPenToneMode);
         objects_->initMaterialSelection();
+        objects_->installPaperTones();
         modeMngr_.setModeValue(nullptr, {Mode::kBrush, 0}, true, false);
         objects_->startBrushSet();
         objects_->installMatiereCombine();
         objects_->loadShortcuts();
+        objects_->dialogs().install(*this);
         if (tabletLinearTrans.parse(ext_.tabletLinearTransX, ext_.tabletLinearTransY))
             writeLog(" tabletLinearTransform: " + tabletLinearTrans.describe() + "\n");
         else
@@ -353,6 +356,7 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
          &CMainFrame::toolRowRule},
         {kSizeLockCommand, kSizeLockCommand, &CMainFrame::toggleSizeLock,
          &CMainFrame::sizeLockRule},
+        {kAppExit, kAppExit, &CMainFrame::onAppExit},
     };
     return table;
 }

@@ -209,6 +209,7 @@ public:
     int onSizeLock(std::uintptr_t attempt);
     void setSizeLockCopies(SizeLockCopies *copies) { sizeLockCopies_ = copies; }
     static constexpr int kSizeLockCommand = 33032;
+    static constexpr int kAppExit = 57665;
     void setDocumentReopener(std::function<bool(CZarelDoc &)> reopen) {
         reopen_ = std::move(reopen);
     }
@@ -238,6 +239,7 @@ public:
     void storeStateToProfile();
 
     const FrameObjects &objects() const { return *objects_; }
+    FrameObjects &objects() { return *objects_; }
 
     ClipFormats formatIds;
     TabletLinearTrans tabletLinearTrans;
@@ -314,8 +316,14 @@ private:
     static const CommandTable<CMainFrame> &commandTable();
     void onStatusBarPressed(const QPoint &point);
     void createToolBar();
-    // The File and Edit menus of the menu bar.
+    // The menu bar's menus with and without a paper, built from their tables; the bar shows
+    // the set that fits whether a paper window is active.
     void createMenus();
+    void showMenusForActiveView();
+    // Ends the program as the main window's close box does.
+    void onAppExit(int id);
+    std::vector<QMenu *> documentMenus_;
+    std::vector<QMenu *> frameMenus_;
     void setBarInfoType(int id);
     void barInfoTypeRule(int id, CommandState &state);
     void onToolRow(int id);

@@ -11,6 +11,7 @@
 
 namespace morvane {
 
+class PenShapeCacheHolder;
 class CZarelView;
 // The grid and guides as a paper file stores them (core/fileio/docViewCallback.h).
 struct GridSettings;
@@ -109,6 +110,9 @@ public:
     virtual PenRecordSource currentPen() const { return {}; }
     // The current gradient of the frame's list (the default gradient when none is chosen).
     virtual CmdGradient gradient() const { return {}; }
+    // The main frame's cache of standard pen shapes that the stroke engines share; none
+    // while it is not filled. It outlives every document.
+    virtual PenShapeCacheHolder *penShapeCache() const { return nullptr; }
     // The current entry of the stroke settings as stored.
     virtual std::array<std::uint32_t, 5> strokeSetting() const { return {}; }
 

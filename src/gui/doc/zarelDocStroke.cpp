@@ -4,6 +4,8 @@
 #include "core/base/appException.h"
 #include "core/base/byteFields.h"
 #include "core/blend/blendModeTable.h"
+#include "core/brush/strokeContext.h"
+#include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/waitCursor.h"
@@ -73,6 +75,13 @@ bool CZarelDoc::stampStrokeContext() {
         pen.brush.valid = true;
     }
     context_.setPenParams(pen);
+    if (cmdMngr_.isValid()) {
+        // A new paper gives the command manager a new stroke engine: it shares the frame's
+        // shapes from its first stroke.
+        PenTipEngine &engine = cmdMngr_.strokes().engine().engine();
+        if (engine.sharedCache() != f.penShapeCache())
+            engine.setSharedCache(f.penShapeCache());
+    }
     std::uint32_t neutral = 0;
     LayerInfo info;
     const std::int32_t mode = cmdMngr_.isValid() && cmdMngr_.layerInfo(cmdMngr_.activeLayer(), info)

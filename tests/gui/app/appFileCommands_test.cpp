@@ -256,8 +256,8 @@ TEST_F(AppFileCommands, PicturesFromTheClipboardOrAScannerAreOfferedWhenThereAre
     QGuiApplication::clipboard()->setMimeData(data);
     EXPECT_TRUE(enabledWhenShown(frame, CZarelApp::kPasteNewPicture));
     EXPECT_EQ(enabledWhenShown(frame, CZarelApp::kOpenScanner), scannerAvailable());
-    // Without a document the document's own commands stay off.
-    EXPECT_FALSE(enabledWhenShown(frame, 32853));
+    // Without a document its menus are not shown.
+    EXPECT_EQ(menuItem(frame, 32853), nullptr);
     QGuiApplication::clipboard()->clear();
     frame.close();
     app.ExitInstance();

@@ -1,0 +1,67 @@
+#include "gui/app/frameDialogs.h"
+
+#include "gui/doc/docMenuCommands.h"
+#include "gui/doc/layerFileCommands.h"
+#include "gui/doc/saveForWeb.h"
+
+namespace morvane {
+
+namespace {
+
+struct CommandDialog {
+    int first;
+    int last;
+    MenuDialog dialog;
+};
+
+constexpr CommandDialog kCommandDialogs[] = {
+    {32966, 32966, MenuDialog::NewLayer},           {32928, 32928, MenuDialog::LayerOffset},
+    {32891, 32891, MenuDialog::LayerScale},         {32892, 32892, MenuDialog::LayerRotation},
+    {32923, 32923, MenuDialog::SelectionToOpacity}, {32963, 32964, MenuDialog::GrowAmount},
+    {32830, 32831, MenuDialog::SelectionIO},        {33112, 33112, MenuDialog::FilterColour},
+    {33116, 33116, MenuDialog::FilterContrast},     {33117, 33117, MenuDialog::FilterGamma},
+    {33124, 33124, MenuDialog::FilterLevels},       {33283, 33283, MenuDialog::FilterValue},
+    {33286, 33288, MenuDialog::FilterValue},        {32836, 32836, MenuDialog::PaperSize},
+    {32931, 32931, MenuDialog::PaperMargin},        {32858, 32858, MenuDialog::PaperResolution},
+    {32859, 32859, MenuDialog::PaperDpi},           {33248, 33249, MenuDialog::LayerFiles},
+    {33303, 33303, MenuDialog::LayerFiles},         {33228, 33228, MenuDialog::WebSize},
+    {57607, 57607, MenuDialog::Printing},           {57609, 57609, MenuDialog::Printing},
+    {32837, 32837, MenuDialog::LayerProperties},    {32838, 32838, MenuDialog::MaskProperties},
+    {33104, 33104, MenuDialog::MaskProperties},
+};
+
+} // namespace
+
+std::optional<MenuDialog> dialogOfCommand(int id) {
+    for (const CommandDialog &c : kCommandDialogs)
+        if (id >= c.first && id <= c.last)
+            return c.dialog;
+    return std::nullopt;
+}
+
+FrameDialogs::~FrameDialogs() {
+    if (!installed_)
+        return;
+    // The document's commands fall back to their cancelling stand-ins.
+    setLayerDialogs(nullptr);
+    setSelectionDialogs(nullptr);
+    setFilterDialogs(nullptr);
+    setPaperDialogs(nullptr);
+    setLayerFileDialogs(nullptr);
+    setWebSizeDialog(nullptr);
+}
+
+void FrameDialogs::install(QWidget &) {
+    // Each real dialog joins here as it exists: made with the frame as its parent, installed
+    // with its set...Dialogs call and marked ready.
+    installed_ = true;
+    // Printing and its preview are the canvas view's own.
+    setReady(MenuDialog::Printing);
+}
+
+bool FrameDialogs::commandReady(int id) const {
+    const std::optional<MenuDialog> dialog = dialogOfCommand(id);
+    return !dialog || ready(*dialog);
+}
+
+} // namespace morvane

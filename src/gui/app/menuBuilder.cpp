@@ -1,0 +1,53 @@
+#include "gui/app/menuBuilder.h"
+
+#include "gui/app/menuPreparation.h"
+#include "gui/app/menuTables.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace morvane {
+
+QMenu *buildMenu(const MenuTable &table, QWidget *parent, const MenuHooks &hooks) {
+    auto *menu = new QMenu(QString::fromUtf8(table.title), parent);
+    for (const MenuRow &row : table.rows) {
+        if (row.submenu != nullptr) {
+            menu->addMenu(buildMenu(*row.submenu, menu, hooks));
+            continue;
+        }
+        if (row.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QString text = QString::fromUtf8(row.text);
+        if (row.keys != nullptr)
+            text += QLatin1Char('\t') + QString::fromUtf8(row.keys);
+        QAction *action = makeCommandAction(text, row.id, menu);
+        if (hooks.send)
+            QObject::connect(action, &QAction::triggered, menu,
+                             [send = hooks.send, id = row.id] { send(id); });
+        menu->addAction(action);
+    }
+    if (hooks.prepare)
+        QObject::connect(menu, &QMenu::aboutToShow, menu,
+                         [prepare = hooks.prepare, menu] { prepare(*menu); });
+    return menu;
+}
+
+std::vector<QMenu *> buildMenus(std::span<const MenuTable *const> tables, QWidget *parent,
+                                const MenuHooks &hooks) {
+    std::vector<QMenu *> menus;
+    menus.reserve(tables.size());
+    for (const MenuTable *table : tables)
+        menus.push_back(buildMenu(*table, parent, hooks));
+    return menus;
+}
+
+void showMenus(QMenuBar &bar, const std::vector<QMenu *> &menus) {
+    // The bar's entries are the menus' own actions: clearing it leaves the menus as they are.
+    bar.clear();
+    for (QMenu *menu : menus)
+        bar.addMenu(menu);
+}
+
+} // namespace morvane
