@@ -1,5 +1,5 @@
-// The application's File commands that make or remake a document window: File > New and the
-// reopening of a document whose file changed.
+// The application's File commands: New, Open and open a script, revert, the recent files,
+// printing, and the reopening of a document whose file changed.
 #include "core/base/appLimits.h"
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
@@ -8,10 +8,17 @@
 #include "gui/app/mdiClient.h"
 #include "gui/app/newPaperDialog.h"
 #include "gui/app/zarelApp.h"
+#include "gui/base/fileMruDlg.h"
+#include "gui/base/recentFileList.h"
+#include "gui/dialogs/prevFileDlg.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/paperPrint.h"
+#include "gui/view/zarelView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+
+#include <cstdio>
 
 namespace morvane {
 
@@ -24,6 +31,86 @@ void CZarelApp::OnFileNew(int) {
         return;
     newPaper = applyNewPaperChoice(choice, paperLimits(), profile);
     newDocumentAndFit();
+}
+
+namespace {
+
+// The filters of File > Open (1 paper files, 2 BMP, 3 JPEG, 4 PNG, 5 GIF, 6 PSD, 7 all images,
+// 8 all files) and of open script.
+std::string openFilter() {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "%s (*.%s)|*.%s|BMP files (*.bmp)|*.bmp|JPEG files (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
+                  "PNG files (*.png)|*.png|GIF files (*.gif)|*.gif|PSD files (*.psd)|*.psd|画像 "
+                  "files (*.%s;*.bmp;*.jpg;*.png;*.gif;*.psd)|*.%s;*.bmp;*.jpg;*.jpeg;*.png;*.gif;"
+                  "*.psd|All files (*)|*||",
+                  "モルバン paper file", "mvp", "mvp", "mvp", "mvp");
+    return buf;
+}
+
+constexpr const char *kScriptFilter = "モルバン script file (*.mvs)|*.mvs|All files (*)|*||";
+
+} // namespace
+
+void CZarelApp::OnFileOpen(int) {
+    PrevFileMruDlg dlg(true, {}, openFilter(), mainFrame_.get());
+    dlg.setObjectName(QStringLiteral("fileOpenDlg"));
+    dlg.setWindowTitle(QStringLiteral("開く"));
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    if (!profile.imageLoadPath.empty())
+        dlg.setDirectory(QString::fromStdString(profile.imageLoadPath));
+    selectFilterIndex(dlg, profile.imageLoadFilterIndex);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = dlg.selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    for (const QString &path : chosen)
+        OpenDocumentFile(path.toStdString());
+    profile.imageLoadFilterIndex = selectedFilterIndex(dlg);
+    profile.imageLoadPath = getFolder(chosen.back().toStdString());
+}
+
+void CZarelApp::OnOpenScript(int) {
+    PrevFileMruDlg dlg(true, "mvs", kScriptFilter, mainFrame_.get());
+    dlg.setObjectName(QStringLiteral("scriptOpenDlg"));
+    dlg.setWindowTitle(QStringLiteral("スクリプトを開く"));
+    if (!profile.scriptLoadPath.empty())
+        dlg.setDirectory(QString::fromStdString(profile.scriptLoadPath));
+    std::string path;
+    if (!execFileDialog(dlg, path))
+        return;
+    profile.scriptLoadPath = getFolder(path);
+    OpenDocumentFile(path);
+}
+
+void CZarelApp::OnFileRevert(int) {
+    CZarelView *view = mainFrame_->activeView();
+    CZarelDoc *doc = view != nullptr ? view->document() : nullptr;
+    if (doc == nullptr || doc->pathName().empty() || classifyPath(doc->pathName()) != kPathFile)
+        return;
+    if (doc->IsModified() && threadSink().confirmWindow("すべての変更を破棄して開き直しますか？\n",
+                                                        mainFrame_.get()) != BoxResult::Ok)
+        return;
+    reopenDocument(*doc);
+}
+
+void CZarelApp::OnPrintSetup(int) {
+    printerSetup(mainFrame_.get());
+}
+
+void CZarelApp::recentFileRule(int id, CommandState &state) {
+    state.enabled = static_cast<std::size_t>(id - kRecentFile) < recentFiles().entries().size();
+}
+
+void CZarelApp::OnRecentFile(int id) {
+    const auto index = static_cast<std::size_t>(id - kRecentFile);
+    if (index >= recentFiles().entries().size())
+        return;
+    const std::string path = recentFiles().entries()[index];
+    // A file that is gone leaves the list.
+    if (OpenDocumentFile(path) == nullptr && classifyPath(path) != kPathFile)
+        recentFiles().remove(index);
 }
 
 CZarelDoc *CZarelApp::newDocumentAndFit() {

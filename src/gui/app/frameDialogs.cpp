@@ -82,6 +82,8 @@ void FrameDialogs::install(QWidget &parent) {
             return dialog.exec() == QDialog::Accepted && mask > 0 && dialog.nameChanged(name);
         });
     setReady(MenuDialog::MaskProperties);
+    // Printing and its preview are the canvas view's own.
+    setReady(MenuDialog::Printing);
 }
 
 bool FrameDialogs::commandReady(int id) const {

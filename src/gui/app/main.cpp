@@ -1,5 +1,8 @@
+#include "gui/app/mainFrame.h"
+#include "gui/app/singleInstance.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/screenDisplayMode.h"
+#include "gui/dialogs/progDlg.h"
 #include "platform/qt/guardedApplication.h"
 
 #include <string>
@@ -7,11 +10,26 @@
 
 int main(int argc, char **argv) {
     using namespace morvane;
+    // The application once it is made; paths handed over before its main window exists fail.
+    CZarelApp *running = nullptr;
     GuardedApplication qapp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vestrel"));
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     setDisplayModeQuery(queryScreenDisplayMode);
+    // A second start hands its file to the running instance and ends before it reads or writes
+    // any setting (with Ctrl held it runs on).
+    if (!claimSingleInstance(
+            std::vector<std::string>(argv, argv + argc),
+            [&running](const std::string &path) {
+                return running && running->mainFrame() && running->OpenDocumentFile(path);
+            },
+            [&running]() -> QWidget * { return running ? running->mainFrame() : nullptr; }))
+        return 0;
+    // Long reads and writes show the progress window.
+    static DesktopProgressDialogs progress;
+    setProgressDialogs(&progress);
     CZarelApp app(std::vector<std::string>(argv, argv + argc));
+    running = &app;
     if (!app.InitInstance())
         return app.ExitInstance();
     return app.Run();

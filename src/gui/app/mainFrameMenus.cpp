@@ -5,9 +5,11 @@
 #include "gui/app/mdiClient.h"
 #include "gui/app/menuBuilder.h"
 #include "gui/app/menuTables.h"
+#include "gui/app/recentFilesMenu.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 #include <algorithm>
@@ -19,6 +21,10 @@ void CMainFrame::createMenus() {
                           [this](QMenu &menu) { preparePopupMenu(menu); }};
     documentMenus_ = buildMenus(documentMenuBar(), this, hooks);
     frameMenus_ = buildMenus(frameMenuBar(), this, hooks);
+    // The File menus list the recent files as they open.
+    for (QMenu *file : {documentMenus_.front(), frameMenus_.front()})
+        connect(file, &QMenu::aboutToShow, this,
+                [this, file] { updateRecentFileMenu(*file, *this); });
     showMenusForActiveView();
     connect(mdiClient_, &QMdiArea::subWindowActivated, this, [this] { showMenusForActiveView(); });
 }

@@ -28,6 +28,8 @@ constexpr MenuRow kFileRows[] = {
     item(57609, "印刷プレビュー(&V)..."),
     item(57606, "プリンタの設定(&R)..."),
     separator(),
+    item(57616, "最近使ったファイル"),
+    separator(),
     item(57665, "アプリケーションの終了(&X)"),
 };
 constexpr MenuTable kFile{"ファイル(&F)", kFileRows};
@@ -40,6 +42,8 @@ constexpr MenuRow kFrameFileRows[] = {
     item(32849, "スクリプトを開く(&E)..."),
     separator(),
     item(57606, "プリンタの設定(&R)..."),
+    separator(),
+    item(57616, "最近使ったファイル"),
     separator(),
     item(57665, "アプリケーションの終了(&X)"),
 };
@@ -413,11 +417,6 @@ constexpr const MenuTable *kDocumentBar[] = {&kFile,      &kEdit,   &kLayer,
 constexpr const MenuTable *kFrameBar[] = {&kFrameFile, &kFrameEdit};
 
 constexpr WaitingCommand kWaiting[] = {
-    {32849, "script opening (application file commands)"},
-    {32927, "reverting to the file (application file commands)"},
-    {57606, "printer set-up (printing)"},
-    {57607, "printing"},
-    {57609, "print preview (printing)"},
     {33479, "free transform (view free transform)"},
 };
 

@@ -1,73 +1,40 @@
 #include "gui/app/newPaperDialog.h"
 
 #include "gui/app/appProfile.h"
-
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QSpinBox>
+#include "gui/dialogs/newPaperDlg.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace morvane {
 
 namespace {
 
-// A side of the profile's last paper in pixels.
-int pixelsOf(float size, std::int32_t unit, std::int32_t dpi) {
-    if (unit == 1)
-        return static_cast<int>(std::lround(size / 25.4f * static_cast<float>(dpi)));
-    if (unit == 2)
-        return static_cast<int>(std::lround(size * static_cast<float>(dpi)));
-    return static_cast<int>(size);
-}
-
-// The desktop's dialog: the size in pixels, the resolution and the script switch.
+// The desktop's dialog: presets, the size in its unit, the resolution and the script switch.
 class DesktopNewPaperDialog : public NewPaperDialog {
 public:
-    bool ask(QWidget *parent, const PaperSizeLimits &limits, bool, const AppProfile &profile,
-             NewPaperChoice &choice) override {
-        QDialog dialog(parent);
-        dialog.setObjectName(QStringLiteral("newPaperDialog"));
-        dialog.setWindowTitle(QStringLiteral("新規作成"));
-        auto *form = new QFormLayout(&dialog);
-        const NewPaperParams &last = profile.newPaper;
-        auto *width = new QSpinBox(&dialog);
-        width->setObjectName(QStringLiteral("width"));
-        width->setRange(limits.minWidth, limits.maxWidth);
-        width->setValue(pixelsOf(last.width, last.unit, last.dpi));
-        auto *height = new QSpinBox(&dialog);
-        height->setObjectName(QStringLiteral("height"));
-        height->setRange(limits.minHeight, limits.maxHeight);
-        height->setValue(pixelsOf(last.height, last.unit, last.dpi));
-        auto *dpi = new QSpinBox(&dialog);
-        dpi->setObjectName(QStringLiteral("dpi"));
-        dpi->setRange(limits.minDpi, limits.maxDpi);
-        dpi->setValue(last.dpi);
-        auto *record = new QCheckBox(QStringLiteral("スクリプトを記録する(&S)"), &dialog);
-        record->setObjectName(QStringLiteral("recordScript"));
-        record->setChecked(profile.recordScript);
-        form->addRow(QStringLiteral("幅"), width);
-        form->addRow(QStringLiteral("高さ"), height);
-        form->addRow(QStringLiteral("解像度"), dpi);
-        form->addRow(record);
-        auto *buttons =
-            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        form->addRow(buttons);
+    bool ask(QWidget *parent, const PaperSizeLimits &limits, bool variant,
+             const AppProfile &profile, NewPaperChoice &choice) override {
+        NewPaperStart start;
+        start.presetId = profile.paperDefID;
+        start.paper = profile.newPaper;
+        start.recordScript = profile.recordScript;
+        start.presetFolder = profile.prfPath;
+        NewPaperDlg dialog(parent, limits, variant, start);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         choice = NewPaperChoice{};
-        choice.unit = 0;
-        choice.dpi = dpi->value();
-        choice.widthField = width->value();
-        choice.heightField = height->value();
-        choice.pixelWidth = static_cast<float>(width->value());
-        choice.pixelHeight = static_cast<float>(height->value());
-        choice.recordScript = record->isChecked();
+        choice.presetId = dialog.currentPresetId;
+        PaperPreset user;
+        if (dialog.presets().findById(kUserPresetId, user) >= 0)
+            choice.userPreset = static_cast<const NewPaperParams &>(user);
+        choice.unit = dialog.shownUnit;
+        choice.dpi = dialog.dpi;
+        choice.widthField = dialog.widthField();
+        choice.heightField = dialog.heightField();
+        choice.pixelWidth = dialog.pixelWidth;
+        choice.pixelHeight = dialog.pixelHeight;
+        choice.recordScript = dialog.recordScript;
+        choice.presetFile = dialog.presetFile;
         return true;
     }
 };
@@ -107,6 +74,8 @@ NewPaperParams applyNewPaperChoice(const NewPaperChoice &choice, const PaperSize
         profile.newPaper.height = fieldInUnit(choice.heightField, choice.unit);
     }
     profile.recordScript = choice.recordScript;
+    if (!choice.presetFile.empty())
+        profile.paperSetFile = choice.presetFile;
     // A tenth of a pixel more, so a size that came out just under a whole pixel keeps it.
     const auto side = [](float pixels, std::int32_t min, std::int32_t max) {
         return std::clamp(static_cast<std::int32_t>(pixels + 0.1f), min, max);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -25,6 +26,8 @@ struct NewPaperChoice {
     float pixelWidth = 640.0f;
     float pixelHeight = 480.0f;
     bool recordScript = false;
+    // The preset file the dialog read or wrote; empty when it used none.
+    std::string presetFile;
 };
 
 // The dialog of File > New. The desktop's own is installed by default; tests install theirs.

@@ -22,7 +22,7 @@
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
-#include "gui/base/fileMruDlg.h"
+#include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
@@ -32,7 +32,6 @@
 #include "platform/cpuLevel.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -407,7 +406,10 @@ CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
             return frame->document();
         }
     }
-    return openDocumentWith([&path](CZarelDoc &doc) { return doc.OnOpenDocument(path); });
+    CZarelDoc *doc = openDocumentWith([&path](CZarelDoc &doc) { return doc.OnOpenDocument(path); });
+    if (doc != nullptr)
+        recentFiles().add(path);
+    return doc;
 }
 
 CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &fill) {
@@ -525,6 +527,10 @@ const CommandTable<CZarelApp> &CZarelApp::commandTable() {
         {kPasteNewPicture, kPasteNewPicture, &CZarelApp::OnPasteNewPicture,
          &CZarelApp::pasteNewPictureRule},
         {kOpenScanner, kOpenScanner, &CZarelApp::OnOpenScanner, &CZarelApp::scannerRule},
+        {kOpenScript, kOpenScript, &CZarelApp::OnOpenScript},
+        {kFileRevert, kFileRevert, &CZarelApp::OnFileRevert},
+        {kPrintSetup, kPrintSetup, &CZarelApp::OnPrintSetup},
+        {kRecentFile, kRecentFile + 15, &CZarelApp::OnRecentFile, &CZarelApp::recentFileRule},
     };
     return table;
 }
@@ -535,32 +541,6 @@ bool CZarelApp::runCommand(int id) {
 
 bool CZarelApp::commandState(int id, CommandState &state) {
     return commandTable().state(*this, id, state);
-}
-
-void CZarelApp::OnFileOpen(int) {
-    // Each type the program reads, all of its images at once, and every file; the chosen
-    // filter is remembered by its number from 1.
-    static constexpr const char *kFilter =
-        "モルバン paper file (*.mvp)|*.mvp|BMP files (*.bmp)|*.bmp|JPEG files (*.jpg;*.jpeg)|"
-        "*.jpg;*.jpeg|PNG files (*.png)|*.png|GIF files (*.gif)|*.gif|PSD files (*.psd)|*.psd|"
-        "画像 files (*.mvp;*.bmp;*.jpg;*.png;*.gif;*.psd)|*.mvp;*.bmp;*.jpg;*.jpeg;*.png;*.gif;"
-        "*.psd|All files (*)|*||";
-    FileMruDlg dlg(true, {}, {}, kFilter, mainFrame_.get());
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    if (!profile.imageLoadPath.empty())
-        dlg.setDirectory(QString::fromStdString(profile.imageLoadPath));
-    const QStringList filters = dlg.nameFilters();
-    if (profile.imageLoadFilterIndex >= 1 && profile.imageLoadFilterIndex <= filters.size())
-        dlg.selectNameFilter(filters[profile.imageLoadFilterIndex - 1]);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    profile.imageLoadFilterIndex =
-        static_cast<std::int32_t>(filters.indexOf(dlg.selectedNameFilter())) + 1;
-    const QStringList paths = dlg.selectedFiles();
-    for (const QString &path : paths)
-        OpenDocumentFile(path.toStdString());
-    if (!paths.isEmpty())
-        profile.imageLoadPath = getFolder(paths.back().toStdString());
 }
 
 void CZarelApp::pasteNewPictureRule(int, CommandState &state) {

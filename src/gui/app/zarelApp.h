@@ -45,6 +45,12 @@ public:
     // Edit > paste as a new picture, File > open from a scanner.
     static constexpr int kPasteNewPicture = 32851;
     static constexpr int kOpenScanner = 32893;
+    // File > open a script, revert, printer set-up and the recent files (the first of sixteen
+    // ids). Printing itself is the canvas view's.
+    static constexpr int kOpenScript = 32849;
+    static constexpr int kFileRevert = 32927;
+    static constexpr int kPrintSetup = 57606;
+    static constexpr int kRecentFile = 57616;
 
     // The program's arguments (argv[0] first). Starts the log and installs the sink.
     explicit CZarelApp(std::vector<std::string> args);
@@ -99,6 +105,11 @@ public:
     bool commandState(int id, CommandState &state) override;
     void OnFileNew(int id);
     void OnFileOpen(int id);
+    void OnOpenScript(int id);
+    void OnFileRevert(int id);
+    void OnPrintSetup(int id);
+    void OnRecentFile(int id);
+    void recentFileRule(int id, CommandState &state);
     void OnPasteNewPicture(int id);
     void pasteNewPictureRule(int id, CommandState &state);
     void OnOpenScanner(int id);

@@ -1,6 +1,14 @@
 #include "gui/base/fileMruDlg.h"
 
 #include "core/base/pathUtil.h"
+#include "gui/base/recentFileList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
 
 namespace morvane {
 
@@ -24,6 +32,45 @@ FileMruDlg::FileMruDlg(bool open, std::string_view defaultExt, std::string_view 
         setNameFilters(filters);
     if (!initialName.empty())
         selectFile(qstr(initialName));
+    addFavouriteFolderButton(*this);
+}
+
+void addFavouriteFolderButton(QFileDialog &dlg) {
+    auto *button = new QToolButton(&dlg);
+    button->setObjectName(QStringLiteral("favouriteFolders"));
+    button->setIcon(dlg.style()->standardIcon(QStyle::SP_DirLinkIcon));
+    button->setToolTip(QStringLiteral("お気に入りフォルダ"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(button);
+    button->setMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&dlg, menu] {
+        menu->clear();
+        QObject::connect(
+            menu->addAction(QStringLiteral("フォルダを登録")), &QAction::triggered, &dlg,
+            [&dlg] { favouriteFolders().add(dlg.directory().absolutePath().toStdString()); });
+        menu->addSeparator();
+        RecentFileList &folders = favouriteFolders();
+        if (folders.entries().empty()) {
+            menu->addAction(QStringLiteral("お気に入りフォルダ"))->setEnabled(false);
+            return;
+        }
+        for (std::size_t i = 0; i < folders.entries().size(); ++i) {
+            const std::string folder = folders.entries()[i];
+            QAction *item = menu->addAction(qstr(folders.displayText(i)));
+            QObject::connect(item, &QAction::triggered, &dlg, [&dlg, folder, i] {
+                if (!QDir(qstr(folder)).exists()) {
+                    QApplication::beep();
+                    favouriteFolders().remove(i);
+                    return;
+                }
+                dlg.setDirectory(qstr(folder));
+                favouriteFolders().add(folder);
+            });
+        }
+    });
+    // Qt's own dialog lays its top row out in a grid: the button goes at its right end.
+    if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout()))
+        grid->addWidget(button, 0, grid->columnCount());
 }
 
 QStringList nameFiltersFromFilterText(std::string_view filter) {

@@ -12,7 +12,7 @@ namespace morvane {
 
 // The program's plain open or save dialog. Always Qt's own dialog, never the desktop's, so
 // that the program can add its controls to it and the dialog behaves alike everywhere. Save
-// dialogs ask before overwriting.
+// dialogs ask before overwriting. A folder button at the top opens the favourite folders.
 class FileMruDlg : public QFileDialog {
     Q_OBJECT
 public:
@@ -21,6 +21,11 @@ public:
     FileMruDlg(bool open, std::string_view defaultExt, std::string_view initialName,
                std::string_view filter, QWidget *parent);
 };
+
+// Puts the favourite-folder button into a file dialog of Qt's own: its menu registers the
+// dialog's current folder ("フォルダを登録") and lists the favourite folders, which the dialog
+// changes to when one is chosen; a folder that is gone is dropped from the list with a beep.
+void addFavouriteFolderButton(QFileDialog &dlg);
 
 // The name filters of a filter text: "Brush set(*.pbs)|*.pbs||" gives "Brush set(*.pbs)",
 // "Images|*.png;*.jpg||" gives "Images (*.png *.jpg)". The list stops at the first empty

@@ -346,6 +346,8 @@ private:
     void onUnitRotate(int id);
     void onScrollCommand(int id);
     void onFlip(int id);
+    // File > print (57607), print directly (57608) and print preview (57609).
+    void onPrint(int id);
     void zoomStepRule(int id, CommandState &state);
     void zoom100Rule(int id, CommandState &state);
     void flipRule(int id, CommandState &state);

@@ -20,6 +20,8 @@ enum ViewCommand : int {
     kScrollUp = 33000,
     kScrollRight = 33003,
     kFlip = 32857,
+    kPrint = 57607,
+    kPrintPreview = 57609,
 };
 
 } // namespace
@@ -44,6 +46,7 @@ const CommandTable<CZarelView> &CZarelView::commandTable() {
         {33335, 33338, &CZarelView::onSnap, &CZarelView::snapRule},
         {33344, 33344, &CZarelView::onAddGuide},
         {33345, 33345, &CZarelView::onGuidesShown, &CZarelView::guidesShownRule},
+        {kPrint, kPrintPreview, &CZarelView::onPrint},
     };
     return table;
 }

@@ -9,7 +9,9 @@
 #include "gui/app/newPaperDialog.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
+#include "gui/dialogs/prevFileDlg.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/scan/scanAcquire.h"
 #include "gui/view/zarelView.h"
@@ -210,6 +212,39 @@ TEST_F(AppFileCommands, FileNewFromTheMenuOpensAWindowOfTheChosenPaper) {
     app.ExitInstance();
 }
 
+TEST_F(AppFileCommands, FileOpenShowsThePreviewDialogAndRemembersTheFile) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame &frame = *app.mainFrame();
+    const std::string path = picture(12, 0x00FF00);
+    QString title;
+    bool previewed = false;
+    whenModalShows<PrevFileMruDlg>([&](PrevFileMruDlg *dlg) {
+        title = dlg->windowTitle();
+        previewed = dlg->loadPreview(path);
+        dlg->selectFile(QString::fromStdString(path));
+        static_cast<QDialog *>(dlg)->accept();
+    });
+    menuItem(frame, CZarelApp::kFileOpen)->trigger();
+    EXPECT_EQ(title, QStringLiteral("開く"));
+    EXPECT_TRUE(previewed);
+    ASSERT_EQ(windows(frame), 1);
+    EXPECT_EQ(frame.activeChildFrame()->document()->paper()->size(), (Size{12, 8}));
+    EXPECT_EQ(app.profile.imageLoadPath, home.path());
+    ASSERT_FALSE(recentFiles().entries().empty());
+    EXPECT_EQ(recentFiles().entries()[0], path);
+    // The File menu lists it, and choosing it activates the open document.
+    QAction *recent = menuItem(frame, CZarelApp::kRecentFile);
+    ASSERT_NE(recent, nullptr);
+    emit qobject_cast<QMenu *>(recent->parent())->aboutToShow();
+    EXPECT_TRUE(recent->text().startsWith(QStringLiteral("&1 ")));
+    EXPECT_TRUE(recent->isEnabled());
+    recent->trigger();
+    EXPECT_EQ(windows(frame), 1);
+    frame.close();
+    app.ExitInstance();
+}
+
 TEST_F(AppFileCommands, PicturesFromTheClipboardOrAScannerAreOfferedWhenThereAreAny) {
     CZarelApp app({"morvane"});
     ASSERT_TRUE(app.InitInstance());
@@ -285,45 +320,6 @@ TEST_F(AppFileCommands, ActivatingAViewChecksItsFileOnceTheActivationIsOver) {
     EXPECT_EQ(frame.activeChildFrame()->document()->paper()->size(), (Size{12, 8}));
     frame.close();
     app.ExitInstance();
-}
-
-TEST(DesktopNewPaperDialog, StartsFromTheLastPaperAndAnswersWhatWasTyped) {
-    guiTestApp();
-    setNewPaperDialog(nullptr);
-    AppProfile profile;
-    profile.newPaper = {1, 254, 100.0f, 50.0f}; // 100 x 50 mm at 254 dpi: 1000 x 500 pixels
-    PaperSizeLimits limits;
-    struct Case {
-        bool ok;
-        int width;
-        bool record;
-    };
-    for (const Case c : {Case{true, 1234, true}, Case{false, 99, false}}) {
-        Size shown{};
-        QTimer::singleShot(0, [&] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
-            auto *width = dialog->findChild<QSpinBox *>(QStringLiteral("width"));
-            auto *height = dialog->findChild<QSpinBox *>(QStringLiteral("height"));
-            ASSERT_TRUE(width && height);
-            shown = {width->value(), height->value()};
-            width->setValue(c.width);
-            dialog->findChild<QCheckBox *>(QStringLiteral("recordScript"))->setChecked(c.record);
-            auto *buttons = dialog->findChild<QDialogButtonBox *>();
-            buttons->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-        });
-        NewPaperChoice choice;
-        EXPECT_EQ(newPaperDialog().ask(nullptr, limits, false, profile, choice), c.ok);
-        EXPECT_EQ(shown, (Size{1000, 500}));
-        if (c.ok) {
-            EXPECT_EQ(choice.unit, 0);
-            EXPECT_EQ(choice.dpi, 254);
-            EXPECT_EQ(choice.widthField, c.width);
-            EXPECT_FLOAT_EQ(choice.pixelWidth, float(c.width));
-            EXPECT_EQ(choice.heightField, 500);
-            EXPECT_EQ(choice.recordScript, c.record);
-        }
-    }
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST(MenuTables, BuildEachMenuInOrderWithItsSeparatorsAndSubMenus) {
     const std::vector<QMenu *> bar = buildMenus(documentMenuBar(), &owner, {});
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"ファイル(&F)", "57600 57601 32893 32849 57602 | 57603 57604 33228 32927 | 33138 32975 "
-                         "32848 | 57607 57609 57606 | 57665"},
+                         "32848 | 57607 57609 57606 | 57616 | 57665"},
         {"編集(&E)", "57643 32787 32864 | 57634 32852 57635 32853 32851 | 32967 33074 33075 | "
                      "32845 32846 | 32931 32836 32858 | 32859 32919 32965"},
         {"レイヤ(&L)",
@@ -257,9 +257,9 @@ TEST_F(MenuBarOfTheProgram, EveryCommandHasAHandlerOrIsNamedAsWaitingAndShownDis
         if (!handled || !frame.objects().dialogs().commandReady(id))
             EXPECT_FALSE(frame.commandState(id).enabled) << id;
     }
-    // The menus show both: the print items wait for printing, the new-layer dialog for its
-    // dialog; a command without a dialog runs.
-    EXPECT_FALSE(enabledWhenShown(frame, 57607));
+    // The menus show both: the new-layer item waits for its dialog; printing and a command
+    // without a dialog run.
+    EXPECT_TRUE(enabledWhenShown(frame, 57607));
     EXPECT_FALSE(enabledWhenShown(frame, 32966));
     EXPECT_TRUE(enabledWhenShown(frame, 32783));
     EXPECT_TRUE(enabledWhenShown(frame, 33331));

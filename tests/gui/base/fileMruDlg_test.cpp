@@ -1,11 +1,14 @@
 #include "gui/base/fileMruDlg.h"
+#include "gui/base/recentFileList.h"
 #include "guiTestApp.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMenu>
 #include <QMessageBox>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -95,6 +98,43 @@ TEST_F(FileMruDialog, CancelChangesNothing) {
     EXPECT_FALSE(runFileMruDialog(nullptr, false, "t", "png", "", folder, path, "x"));
     EXPECT_EQ(path, "before");
     EXPECT_EQ(folder, dir_.string());
+}
+
+TEST_F(FileMruDialog, TheFolderButtonRegistersAndOpensFavouriteFolders) {
+    FileMruDlg dlg(true, {}, {}, "All (*)|*||", nullptr);
+    auto *button = dlg.findChild<QToolButton *>(QStringLiteral("favouriteFolders"));
+    ASSERT_NE(button, nullptr);
+    QMenu *menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    const auto shown = [menu] {
+        emit menu->aboutToShow();
+        return menu->actions();
+    };
+    const std::string sub = (dir_ / "sub").string();
+    const std::string gone = (dir_ / "gone").string();
+    fs::create_directories(gone);
+    dlg.setDirectory(QString::fromStdString(gone));
+    shown()[0]->trigger(); // "フォルダを登録"
+    dlg.setDirectory(QString::fromStdString(sub));
+    shown()[0]->trigger();
+    EXPECT_EQ(favouriteFolders().entries()[0], sub);
+    EXPECT_EQ(favouriteFolders().entries()[1], gone);
+    EXPECT_EQ(shown()[0]->text(), QStringLiteral("フォルダを登録"));
+    // Choosing a folder changes to it and moves it to the top.
+    dlg.setDirectory(QDir::rootPath());
+    shown()[3]->trigger();
+    EXPECT_EQ(dlg.directory().absolutePath().toStdString(), gone);
+    EXPECT_EQ(favouriteFolders().entries()[0], gone);
+    // A folder that is gone leaves the list.
+    fs::remove(gone);
+    shown()[2]->trigger();
+    EXPECT_EQ(favouriteFolders().entries()[0], sub);
+    EXPECT_EQ(favouriteFolders().entries().size(), 1u);
+    while (!favouriteFolders().entries().empty())
+        favouriteFolders().remove(0);
+    const QList<QAction *> empty = shown();
+    ASSERT_EQ(empty.size(), 3);
+    EXPECT_FALSE(empty[2]->isEnabled());
 }
 
 TEST(FileMruFilter, NameFiltersFromFilterText) {

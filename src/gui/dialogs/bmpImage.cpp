@@ -1,0 +1,61 @@
+#include "gui/dialogs/bmpImage.h"
+
+#include "core/fileio/fileTypeTables.h"
+#include "core/fileio/imageFileInfo.h"
+
+#include <QPainter>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace morvane {
+
+bool bmpToImage(BMP &read, const PngColorKey &key, QColor background, QImage &out) {
+    BMP wide;
+    BMP *source = &read;
+    const std::int32_t bits = BMP::bitsOfPixelType(read.pixelType);
+    bool composite = bits == 32;
+    if (bits <= 8 && key.indexValid && read.colorTable() && key.index >= 0 &&
+        key.index < read.colorCount) {
+        RgbQuad *table = read.colorTable();
+        for (std::int32_t i = 0; i < read.colorCount; ++i)
+            table[i].reserved = i == key.index ? 0 : 255;
+        if (!read.copyTo32(wide, true, read.pixelType))
+            return false;
+        source = &wide;
+        composite = true;
+    } else if (key.colourValid && keyColorToAlpha(read, wide, key)) {
+        source = &wide;
+        composite = true;
+    } else if (bits != 32) {
+        if (!read.copyTo32(wide, false, read.pixelType))
+            return false;
+        source = &wide;
+    } else if (key.colourValid) {
+        keyColorToAlpha(read, wide, key); // a 32-bit bitmap is changed in place
+    }
+    const std::int32_t w = source->headerWidth();
+    const std::int32_t h = std::abs(source->headerHeight());
+    if (w <= 0 || h <= 0)
+        return false;
+    QImage image(w, h, QImage::Format_ARGB32);
+    if (image.isNull())
+        return false;
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t *row = source->rowAddress(0, y);
+        if (row == nullptr)
+            return false;
+        std::memcpy(image.scanLine(y), row, static_cast<std::size_t>(w) * 4);
+    }
+    if (!composite) {
+        out = image.convertToFormat(QImage::Format_RGB32);
+        return true;
+    }
+    out = QImage(w, h, QImage::Format_RGB32);
+    out.fill(background);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, image);
+    return true;
+}
+
+} // namespace morvane

@@ -1,0 +1,241 @@
+#include "gui/dialogs/prevFileDlg.h"
+
+#include "core/base/pathUtil.h"
+#include "core/fileio/fileTypeTables.h"
+#include "core/fileio/imageFileInfo.h"
+#include "core/fileio/paperFileReader.h"
+#include "core/fileio/paperHeader.h"
+#include "core/fileio/psdFile.h"
+#include "core/fileio/psdImport.h"
+#include "gui/base/fileMruDlg.h"
+#include "gui/dialogs/bmpImage.h"
+#include "platform/file.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace morvane {
+
+namespace {
+
+constexpr QSize kPreviewArea(200, 150);
+
+std::string lowerExt(const std::string &path) {
+    std::string ext = getFileExt(path);
+    if (!ext.empty() && ext.front() == '.')
+        ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+} // namespace
+
+bool readPreviewImage(const std::string &path, QColor background, QImage &image,
+                      PreviewInfo &info) {
+    File file;
+    if (!file.open(path, File::ModeRead | File::ShareDenyWrite))
+        return false;
+    const std::string ext = lowerExt(path);
+    BMP read;
+    PngColorKey key;
+    PreviewInfo found;
+    if (ext == "mvp" || ext == "mvs") {
+        BmpBMPIF target(&read);
+        PaperHeader header;
+        if (BlockFileReader::readPaperPreview(file, target, header) != 0)
+            return false;
+        found = {32, static_cast<std::int32_t>(header.width),
+                 static_cast<std::int32_t>(header.height), header.dpi};
+    } else if (ext == "psd") {
+        file.close();
+        ImageFileInfo fileInfo;
+        std::int32_t code = 0;
+        if (!getPsdThumbnail(path, read, fileInfo, code)) {
+            BmpBMPIF target(&read);
+            if (!getPsdImage(path, target, fileInfo, code))
+                return false;
+            read.swapRedBlue();
+        }
+        ImageFileInfo typeInfo;
+        if (getPsdType(path, typeInfo))
+            fileInfo = typeInfo;
+        found = {fileInfo.bitsPerPixel, fileInfo.width, fileInfo.height, fileInfo.xDpi};
+        // The merged image keeps the transparency in its first alpha channel.
+        PsdInfo psd;
+        if (found.bitsPerPixel == 24 && getPsdType(path, psd) && psd.layerCount != 0)
+            found.bitsPerPixel = 32;
+    } else {
+        ImageFileInfo fileInfo;
+        fileInfo.transparencyKey = &key;
+        if (!readImageFile(read, file, &fileInfo))
+            return false;
+        found = {fileInfo.bitsPerPixel, fileInfo.width, fileInfo.height, fileInfo.xDpi};
+    }
+    if (!bmpToImage(read, key, background, image))
+        return false;
+    info = found;
+    return true;
+}
+
+QImage fitPreview(const QImage &image, QSize area, QColor background) {
+    if (image.width() <= area.width() && image.height() <= area.height())
+        return image;
+    QImage out(area, QImage::Format_RGB32);
+    out.fill(background);
+    // Qt's smooth scaling averages the source pixels under each target pixel when it reduces.
+    const QImage scaled = image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&out);
+    painter.drawImage((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2,
+                      scaled);
+    return out;
+}
+
+PrevFileDlg::PrevFileDlg(bool open, std::string_view defaultExt, std::string_view filter,
+                         QWidget *parent)
+    : QFileDialog(parent), background_(palette().color(QPalette::Button)),
+      check_(new QCheckBox(QStringLiteral("プレビュー(&P)"))), area_(new QWidget),
+      info_(new QLabel) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    setDefaultSuffix(
+        QString::fromUtf8(defaultExt.data(), static_cast<qsizetype>(defaultExt.size())));
+    const QStringList filters = nameFiltersFromFilterText(filter);
+    if (!filters.isEmpty())
+        setNameFilters(filters);
+    check_->setObjectName(QStringLiteral("preview"));
+    check_->setChecked(true);
+    area_->setObjectName(QStringLiteral("previewArea"));
+    area_->setFixedSize(kPreviewArea);
+    area_->installEventFilter(this);
+    info_->setObjectName(QStringLiteral("previewInfo"));
+    info_->setAlignment(Qt::AlignCenter);
+    info_->setMinimumHeight(2 * info_->fontMetrics().height());
+    auto *panel = new QWidget(this);
+    auto *column = new QVBoxLayout(panel);
+    column->addWidget(check_);
+    column->addWidget(area_);
+    column->addWidget(info_);
+    column->addStretch(1);
+    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
+        grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
+    connect(this, &QFileDialog::currentChanged, this, &PrevFileDlg::onSelection);
+    // A name typed (or completed) in the name field is previewed as well.
+    if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        connect(name, &QLineEdit::textChanged, this, [this](const QString &text) {
+            const QString path = directory().filePath(text);
+            if (QFileInfo(path).isFile())
+                onSelection(path);
+        });
+    connect(check_, &QCheckBox::toggled, this,
+            [this] { onSelection(QString::fromStdString(currentPath_)); });
+}
+
+bool PrevFileDlg::showPreview() const {
+    return check_->isChecked();
+}
+
+void PrevFileDlg::setShowPreview(bool on) {
+    check_->setChecked(on);
+}
+
+QSize PrevFileDlg::previewArea() const {
+    return area_->size();
+}
+
+void PrevFileDlg::onSelection(const QString &path) {
+    currentPath_ = path.toStdString();
+    loadPreview(currentPath_);
+    updateInfoText();
+    area_->update();
+}
+
+bool PrevFileDlg::loadPreview(const std::string &path) {
+    if (path.empty())
+        return false;
+    if (QString::fromStdString(path).compare(QString::fromStdString(previewPath_),
+                                             Qt::CaseInsensitive) == 0)
+        return true;
+    if (!showPreview())
+        return false;
+    QImage image;
+    PreviewInfo info;
+    ++reads;
+    if (classifyPath(path) != kPathFile || !readPreviewImage(path, background_, image, info)) {
+        preview_ = QImage();
+        return false;
+    }
+    preview_ = fitPreview(image, previewArea(), background_);
+    imageInfo_ = info;
+    previewPath_ = path;
+    return true;
+}
+
+void PrevFileDlg::updateInfoText() {
+    if (!showPreview() || preview_.isNull()) {
+        info_->clear();
+        return;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "w%4d x h%4d\n%dbpp, %ddpi", imageInfo_.width,
+                  imageInfo_.height, imageInfo_.bitsPerPixel, imageInfo_.dpi);
+    info_->setText(QString::fromLatin1(text));
+}
+
+bool PrevFileDlg::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == area_ && event->type() == QEvent::Paint) {
+        QPainter painter(area_);
+        painter.fillRect(area_->rect(), background_);
+        if (showPreview() && !preview_.isNull())
+            painter.drawImage(std::max(0, (area_->width() - preview_.width()) / 2),
+                              std::max(0, (area_->height() - preview_.height()) / 2), preview_);
+        return true;
+    }
+    return QFileDialog::eventFilter(watched, event);
+}
+
+PrevFileMruDlg::PrevFileMruDlg(bool open, std::string_view defaultExt, std::string_view filter,
+                               QWidget *parent)
+    : PrevFileDlg(open, defaultExt, filter, parent) {
+    addFavouriteFolderButton(*this);
+}
+
+std::int32_t selectedFilterIndex(const QFileDialog &dlg) {
+    return static_cast<std::int32_t>(dlg.nameFilters().indexOf(dlg.selectedNameFilter())) + 1;
+}
+
+void selectFilterIndex(QFileDialog &dlg, std::int32_t index) {
+    const QStringList filters = dlg.nameFilters();
+    if (index >= 1 && index <= filters.size())
+        dlg.selectNameFilter(filters[index - 1]);
+}
+
+bool openFileWithPreview(QWidget *parent, std::string_view title, std::string_view filter,
+                         std::int32_t &filterIndex, std::string &folder, std::string &path) {
+    PrevFileMruDlg dlg(true, {}, filter, parent);
+    if (!title.empty())
+        dlg.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    if (!folder.empty())
+        dlg.setDirectory(QString::fromStdString(folder));
+    selectFilterIndex(dlg, filterIndex);
+    std::string chosen;
+    if (!execFileDialog(dlg, chosen))
+        return false;
+    path = chosen;
+    folder = getFolder(chosen);
+    filterIndex = selectedFilterIndex(dlg);
+    return true;
+}
+
+} // namespace morvane

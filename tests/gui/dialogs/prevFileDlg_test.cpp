@@ -1,0 +1,96 @@
+#include "gui/dialogs/prevFileDlg.h"
+
+#include "gui/base/guiTestApp.h"
+#include "support/tempDir.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace morvane {
+namespace {
+
+const QColor kFace(0x40, 0x50, 0x60);
+
+QImage flat(int w, int h, QRgb colour) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+TEST(PrevFileDlgTest, PreviewsFitTheAreaAndAreNeverEnlarged) {
+    guiTestApp();
+    const QSize area(200, 150);
+    const QImage small = fitPreview(flat(100, 80, 0xFF0000FF), area, kFace);
+    EXPECT_EQ(small.size(), QSize(100, 80));
+    const QImage wide = fitPreview(flat(400, 100, 0xFFFF0000), area, kFace);
+    ASSERT_EQ(wide.size(), area);
+    // 200 x 50, centred vertically: 50 rows of background above and below.
+    EXPECT_EQ(wide.pixel(100, 49), kFace.rgb());
+    EXPECT_EQ(wide.pixel(100, 50), 0xFFFF0000u);
+    EXPECT_EQ(wide.pixel(100, 99), 0xFFFF0000u);
+    EXPECT_EQ(wide.pixel(100, 100), kFace.rgb());
+    const QImage tall = fitPreview(flat(100, 300, 0xFF00FF00), area, kFace);
+    EXPECT_EQ(tall.pixel(74, 75), kFace.rgb());
+    EXPECT_EQ(tall.pixel(75, 75), 0xFF00FF00u);
+}
+
+TEST(PrevFileDlgTest, ReadsPicturesWithTheirInfoAndShowsTransparencyOverTheFace) {
+    guiTestApp();
+    TempDir dir;
+    QImage argb(300, 100, QImage::Format_ARGB32);
+    argb.fill(0x00000000);
+    for (int x = 0; x < 150; ++x)
+        for (int y = 0; y < 100; ++y)
+            argb.setPixel(x, y, 0xFF112233);
+    const std::string png = dir.file("half.png");
+    ASSERT_TRUE(argb.save(QString::fromStdString(png)));
+    QImage image;
+    PreviewInfo info;
+    ASSERT_TRUE(readPreviewImage(png, kFace, image, info));
+    EXPECT_EQ(info.width, 300);
+    EXPECT_EQ(info.height, 100);
+    EXPECT_EQ(info.bitsPerPixel, 32);
+    EXPECT_EQ(image.pixel(10, 10), 0xFF112233u);
+    EXPECT_EQ(image.pixel(290, 10), kFace.rgb());
+    const std::string junk = dir.file("junk.png");
+    writeFileBytes(junk, "not a picture");
+    EXPECT_FALSE(readPreviewImage(junk, kFace, image, info));
+    EXPECT_FALSE(readPreviewImage(dir.file("missing.jpg"), kFace, image, info));
+}
+
+TEST(PrevFileDlgTest, TheSameFileIsReadOnceAndTheBoxHidesThePreview) {
+    guiTestApp();
+    TempDir dir;
+    const std::string bmp = dir.file("pic.bmp");
+    QImage picture = flat(640, 480, 0xFF808000);
+    picture.setDotsPerMeterX(3780); // 96 dpi
+    picture.setDotsPerMeterY(3780);
+    ASSERT_TRUE(picture.save(QString::fromStdString(bmp)));
+    PrevFileMruDlg dlg(true, {}, "BMP files (*.bmp)|*.bmp||", nullptr);
+    ASSERT_TRUE(dlg.loadPreview(bmp));
+    dlg.updateInfoText();
+    EXPECT_EQ(dlg.infoLabel()->text(), QStringLiteral("w 640 x h 480\n24bpp, 96dpi"));
+    EXPECT_EQ(dlg.preview().size(), dlg.previewArea());
+    EXPECT_TRUE(dlg.loadPreview(bmp));
+    EXPECT_EQ(dlg.reads, 1);
+    dlg.setShowPreview(false);
+    EXPECT_TRUE(dlg.infoLabel()->text().isEmpty());
+    dlg.setShowPreview(true);
+    EXPECT_EQ(dlg.reads, 1);
+    EXPECT_FALSE(dlg.infoLabel()->text().isEmpty());
+    EXPECT_FALSE(dlg.loadPreview(dir.file("gone.bmp")));
+    EXPECT_TRUE(dlg.preview().isNull());
+}
+
+TEST(PrevFileDlgTest, FilterIndexesAreOneBased) {
+    guiTestApp();
+    PrevFileDlg dlg(true, {}, "A (*.a)|*.a|B (*.b)|*.b|C (*.c)|*.c||", nullptr);
+    selectFilterIndex(dlg, 2);
+    EXPECT_EQ(selectedFilterIndex(dlg), 2);
+    selectFilterIndex(dlg, 9);
+    EXPECT_EQ(selectedFilterIndex(dlg), 2);
+}
+
+} // namespace
+} // namespace morvane
