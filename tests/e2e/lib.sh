@@ -56,7 +56,7 @@ e2e_start() {
   E2E_PID=$!
   E2E_WIN=""
   for _ in $(seq 1 240); do
-    E2E_WIN=$(xdotool search --all --onlyvisible --pid "$E2E_PID" --name 'モルバン' 2>/dev/null | head -n 1 || true)
+    E2E_WIN=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name 'モルバン' 2>/dev/null | head -n 1 || true)
     [ -n "$E2E_WIN" ] && break
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window came"
     sleep 0.25
