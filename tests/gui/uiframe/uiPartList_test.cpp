@@ -9,7 +9,8 @@ namespace {
 
 class UIPartListTest : public ::testing::Test {
 protected:
-    void SetUp() override { guiTestApp(); }
+    // The application comes first: the fixture's windows are members made before SetUp.
+    QApplication &app_ = guiTestApp();
 };
 
 // A part's rectangle after the window's client area went from its base size to another.

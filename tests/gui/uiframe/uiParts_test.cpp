@@ -22,7 +22,8 @@ namespace {
 
 class UIPartsTest : public ::testing::Test {
 protected:
-    void SetUp() override { guiTestApp(); }
+    // The application comes first: the fixture's windows are members made before SetUp.
+    QApplication &app_ = guiTestApp();
     UICtrlWnd wnd;
 };
 

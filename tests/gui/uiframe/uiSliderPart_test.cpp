@@ -9,7 +9,8 @@ namespace {
 // A window with one slider part; the handler and parameters live in the fixture.
 class SliderTest : public ::testing::Test {
 protected:
-    void SetUp() override { guiTestApp(); }
+    // The application comes first: the fixture's windows are members made before SetUp.
+    QApplication &app_ = guiTestApp();
 
     UISliderPart &build(int orientation, Box r, int thumbs = 1) {
         params.orientation = orientation;
