@@ -44,27 +44,8 @@ void FrameToolHost::beep() {
 
 void FrameToolHost::applySettings(const AppProfile &profile, const ExtProfile &ext) {
     AreaToolConfig &c = AreaTools::config();
-    const ToolOptions &t = profile.toolOptions;
-    c.boxFromCenter = t.boxFromCenter;
-    c.circleFromCenter = t.circleFromCenter;
-    c.selBoxAntialias = t.selBoxAntialias;
-    c.selPolygonAntialias = t.selPolygonAntialias;
-    c.fillBoxAntialias = t.fillBoxAntialias;
-    c.fillPolygonAntialias = t.fillPolygonAntialias;
-    c.eraseBoxAntialias = t.eraseBoxAntialias;
-    c.erasePolygonAntialias = t.erasePolygonAntialias;
-    c.fillOpaque = t.fillOpaque;
-    c.eraseOpaque = t.eraseOpaque;
-    c.seedfillOpaque = t.seedfillOpaque;
-    c.textOpaque = t.textOpaque;
-    c.seedfillLimit = t.seedfillLimit;
-    c.seedfillTarget = t.seedfillTarget;
-    c.seedfillAntialias = t.seedfillAntialias;
-    c.seedfillConnect = t.seedfillConnect;
-    c.wandLimit = t.wandLimit;
-    c.wandTarget = t.wandTarget;
-    c.wandAntialias = t.wandAntialias;
-    c.wandConnect = t.wandConnect;
+    const ToolOptionValues &t = profile.toolOptions;
+    static_cast<ToolOptionValues &>(c) = t;
     c.toolSelectClkDel = profile.toolSelectClkDel != 0;
     c.toolRBtnSpuit = profile.toolRBtnSpuit != 0;
     c.toolLBtnDragZoom = profile.toolLBtnDragZoom != 0;

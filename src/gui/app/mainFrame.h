@@ -273,6 +273,8 @@ private:
     bool pointerOverMainFrame() override;
     void clearDragInfo() override;
     void pickColourAt(CZarelView &view, Point point) override;
+    bool hasSelection(const CZarelDoc *doc) override;
+    bool pressMovesSelection(CZarelView &view, Point point) override;
     // TabletHost
     CZarelView *activePaintView() override;
     bool selectPenSide(bool pen) override;

@@ -7,6 +7,7 @@
 #include "gui/app/mdiClient.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/tools/layerToolState.h"
 #include "gui/tools/toolFamilies.h"
 #include "gui/tools/viewTools.h"
 #include "gui/view/brushGhostOverlay.h"
@@ -166,6 +167,15 @@ bool CMainFrame::pointerOverMainFrame() {
 
 void CMainFrame::pickColourAt(CZarelView &view, Point point) {
     pickColor(view, 0, point);
+}
+
+bool CMainFrame::hasSelection(const CZarelDoc *doc) {
+    auto *d = const_cast<CZarelDoc *>(doc);
+    return d != nullptr && d->paper() != nullptr && d->paperIF().hasSelection(nullptr);
+}
+
+bool CMainFrame::pressMovesSelection(CZarelView &view, Point point) {
+    return LayerTools::pressMovesSelection(view, point);
 }
 
 void CMainFrame::clearDragInfo() {

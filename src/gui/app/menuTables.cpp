@@ -416,9 +416,7 @@ constexpr const MenuTable *kDocumentBar[] = {&kFile,      &kEdit,   &kLayer,
                                              &kSelection, &kFilter, &kView};
 constexpr const MenuTable *kFrameBar[] = {&kFrameFile, &kFrameEdit};
 
-constexpr WaitingCommand kWaiting[] = {
-    {33479, "free transform (view free transform)"},
-};
+constexpr std::span<const WaitingCommand> kWaiting{};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/strokeFilterParams.h"
+#include "gui/tools/toolOptionValues.h"
 
 #include <array>
 #include <cstdint>
@@ -10,40 +11,11 @@ namespace morvane {
 class PenMethodObj;
 class ProfileIO;
 
-// The drawing tools' options, kept in the tool section of the settings.
-struct ToolOptions {
+// The drawing tools' options, kept in the tool section of the settings: the stroke filters and
+// the values the tools read.
+struct ToolOptions : ToolOptionValues {
     std::int32_t strokeType = 1;
     std::array<StrokeFilterParams, 6> filters{}; // entry k for filter kind k
-    bool boxFromCenter = false;
-    bool circleFromCenter = false;
-    bool selBoxAntialias = false;
-    bool selPolygonAntialias = true;
-    bool fillBoxAntialias = false;
-    bool fillPolygonAntialias = true;
-    bool eraseBoxAntialias = false;
-    bool erasePolygonAntialias = true;
-    bool tformAntialias = true;
-    std::int32_t gradOpaque = 100;
-    std::int32_t gradColOpaque0 = 100;
-    std::int32_t gradColOpaque1 = 100;
-    bool gradEnbOpaque = true;
-    bool gradColSingle = false;
-    std::int32_t fillOpaque = 100;
-    std::int32_t eraseOpaque = 100;
-    std::int32_t seedfillOpaque = 100;
-    std::int32_t seedfillLimit = 10;
-    std::int32_t seedfillTarget = 0;
-    std::int32_t seedfillTargetRef = -1; // not stored
-    bool seedfillAntialias = false;
-    bool seedfillConnect = true;
-    std::int32_t textOpaque = 100;
-    std::int32_t wandLimit = 10;
-    std::int32_t wandTarget = 0;
-    std::int32_t wandTargetRef = -1; // not stored
-    bool wandAntialias = false;
-    bool wandConnect = true;
-    bool moveAutoSel = false;
-    bool tformAutoSel = false;
 
     // The construction values: every filter entry type 254 and zero, then validated.
     void init();

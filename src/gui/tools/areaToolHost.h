@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "gui/tools/toolOptionValues.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,35 +11,10 @@ namespace morvane {
 class CZarelView;
 class DocSender;
 
-// The tool settings the area, zoom, eyedropper, bucket and text tools read. The shell fills
-// them from its profile at start-up and after the options dialog; the defaults are those of a
-// new profile.
-struct AreaToolConfig {
-    // Boxes and ellipses drawn from their centre.
-    bool boxFromCenter = false;
-    bool circleFromCenter = false;
-    // Antialiased edges of the selection, fill and erase tools.
-    bool selBoxAntialias = false;
-    bool selPolygonAntialias = true;
-    bool fillBoxAntialias = false;
-    bool fillPolygonAntialias = true;
-    bool eraseBoxAntialias = false;
-    bool erasePolygonAntialias = true;
-    // Percent.
-    std::int32_t fillOpaque = 100;
-    std::int32_t eraseOpaque = 100;
-    std::int32_t seedfillOpaque = 100;
-    std::int32_t textOpaque = 100;
-    // The bucket's and the automatic selection's colour range, compared image, antialiasing
-    // and contiguity.
-    std::int32_t seedfillLimit = 10;
-    std::int32_t seedfillTarget = 0;
-    bool seedfillAntialias = false;
-    bool seedfillConnect = true;
-    std::int32_t wandLimit = 10;
-    std::int32_t wandTarget = 0;
-    bool wandAntialias = false;
-    bool wandConnect = true;
+// The tool settings the area, zoom, eyedropper, bucket, text and layer tools read: the tool
+// options of the profile and the shell's other tool switches. The shell fills them at start-up
+// and after the options dialog; the defaults are those of a new profile.
+struct AreaToolConfig : ToolOptionValues {
     // A plain click outside the selection deselects.
     bool toolSelectClkDel = true;
     // The bucket's right button picks a colour.
@@ -83,8 +59,8 @@ using SenderProvider = std::function<DocSender *(CZarelView &)>;
 void setSenderProvider(SenderProvider provider);
 DocSender *senderOf(CZarelView &view);
 
-// Installs the handler tables of the zoom (2), eyedropper (3), bucket (5), shape (7), fill and
-// erase (8), selection (9) and text (10) modes.
+// Installs the handler tables of the zoom (2), eyedropper (3), bucket (5), layer tools (6),
+// shape (7), fill and erase (8), selection (9) and text (10) modes.
 void installHandlers();
 
 } // namespace AreaTools

@@ -4,6 +4,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
 #include "gui/tools/areaToolHost.h"
+#include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon.h"
 #include "gui/tools/toolFamilies.h"
 
@@ -68,6 +69,7 @@ void installHandlers() {
     installFillEraseHandlers();
     installSelectionHandlers();
     installTextHandlers();
+    LayerTools::install();
 }
 
 } // namespace AreaTools

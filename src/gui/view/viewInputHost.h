@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "gui/base/commandTarget.h"
 
 #include <cstdint>
 
@@ -36,6 +37,16 @@ public:
     virtual void showCursorPosition(Point, Point) {}
     // The drag origin and extent in paper pixels.
     virtual bool showDrag(Point, Point) { return false; }
+};
+
+// The menu commands the tools give every view (free transform, the tracker's rectangles): asked
+// before the view's own commands.
+class ViewToolCommands {
+public:
+    virtual ~ViewToolCommands() = default;
+    // False when the command is not one of the tools'.
+    virtual bool run(CZarelView &view, int id) = 0;
+    virtual bool state(CZarelView &view, int id, CommandState &state) = 0;
 };
 
 // The grid and guide overlays of one view, which follow every change of the display mapping.

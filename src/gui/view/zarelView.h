@@ -82,6 +82,7 @@ using ViewDialogRunner = std::function<int(QDialog &)>;
 struct ViewServices {
     ModeMngr *modes = nullptr;
     ViewInputHost *host = nullptr;
+    ViewToolCommands *toolCommands = nullptr;
 };
 
 // The canvas window of a document: one per child frame. It owns the display engine and one

@@ -52,11 +52,14 @@ const CommandTable<CZarelView> &CZarelView::commandTable() {
 }
 
 bool CZarelView::runCommand(int id) {
-    return commandTable().run(*this, id);
+    ViewToolCommands *tools = services().toolCommands;
+    return (tools != nullptr && tools->run(*this, id)) || commandTable().run(*this, id);
 }
 
 bool CZarelView::commandState(int id, CommandState &state) {
-    return commandTable().state(*this, id, state);
+    ViewToolCommands *tools = services().toolCommands;
+    return (tools != nullptr && tools->state(*this, id, state)) ||
+           commandTable().state(*this, id, state);
 }
 
 void CZarelView::onZoomStep(int id) {

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "core/base/box.h"
+#include "core/tools/transformFrame.h"
+#include "gui/modes/modeMngr.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QMenu;
+class QPainter;
+class QPoint;
+
+namespace morvane {
+
+class CZarelView;
+class CZarelDoc;
+class DocSender;
+
+// The state of mode 6 (gradient, trimming, moves, splits, rect tracker, transform) in one view.
+struct LayerToolState {
+    // --- moves -------------------------------------------------------------------------
+    // Press point (window) rounded down to the integer zoom factor, the last handled point and
+    // the paper pixel under the press.
+    Point dragStart{};
+    Point lastPoint{};
+    Point paperStart{};
+    // The move in paper pixels, and what the key moves had gathered before this drag.
+    Point offset{};
+    Point savedOffset{};
+    // The content that moves, where the preview redraws.
+    Box layerBounds{};
+    bool copy = false;
+    bool refused = false;
+    bool moved = false;
+    // Arrow keys move, Enter commits, Escape cancels; presses add drags to it.
+    bool keyMove = false;
+    // The selected part is split off: the document's edit target holds it.
+    bool split = false;
+    bool pressing = false;
+
+    // --- the frame of the tracker and the transform ---------------------------------------
+    bool frameShown = false;
+    FrameCorners paper{};
+    // While a handle is grabbed: the paper frame, the window frame (16.16) and the window
+    // point of the press, and the whole-pixel window corners that follow the pointer.
+    std::int32_t zone = FrameZone::kNone;
+    bool outer = false;
+    bool freeDrag = false;
+    FrameCorners pressPaper{};
+    FrameCorners pressWindow{};
+    Point pressPoint{};
+    std::array<Point, 4> dragCorners{};
+
+    // --- the rect tracker ---------------------------------------------------------------
+    Box cropRect{};
+    // The tool the tracker replaced; mode -1 none.
+    ToolPair trackerSaved{-1, -1};
+    Box pressBox{};
+
+    // --- the transform ------------------------------------------------------------------
+    Box source{};
+    bool selection = false;
+    bool freeMode = false;
+    // The free-transform command entered the tool; the tool to go back to.
+    bool freeTransform = false;
+    ToolPair freeSaved{0, 0};
+    // The transform copies the source instead of cutting it (Alt at the first press).
+    bool keepSource = false;
+    // Tool changes this view has heard of (entered or left mode 6).
+    std::uint32_t notices = 0;
+
+    static LayerToolState &of(CZarelView &view);
+};
+
+// The steps of mode 6 the handler table, the menus and the tests reach.
+namespace LayerTools {
+
+// Installs mode 6's handlers and the views' tool commands (free transform, tracker boxes).
+void install();
+
+// Shows a pop-up menu at a screen point: the chosen item's data, or 0. Tests answer in its
+// place.
+using MenuRunner = std::function<int(QMenu &menu, const QPoint &screen)>;
+MenuRunner &menuRunner();
+
+// The frame in window 16.16 as shown now.
+FrameCorners windowFrame(CZarelView &view);
+// Paper 16.16 under a window point, and back.
+Point windowToPaper(CZarelView &view, Point window);
+// The frame of the tracker or the transform with its handles, into the window image.
+bool drawFrame(CZarelView &view, QPainter &painter);
+
+// Moves (sub-modes 2 to 9).
+bool movePress(CZarelView &view, std::int32_t sub, Point point);
+bool moveDrag(CZarelView &view, std::int32_t sub, Point point);
+bool moveRelease(CZarelView &view, std::int32_t sub, const Point *point);
+bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key);
+bool moveDoubleClick(CZarelView &view, std::int32_t sub);
+bool layerMenu(CZarelView &view, Point point);
+// Ends a move without committing: previews cleared, key mode left.
+void endMove(CZarelView &view);
+// After a zoom or rotation: the selection offset of the view follows.
+void reprojectMove(CZarelView &view);
+// The topmost visible layer with colour under a window point, -1 for none or the active one.
+std::int32_t layerUnderPoint(CZarelView &view, Point point);
+// Whether a plain press at a window point lies inside the selection (the selection tools then
+// move the selection).
+bool pressMovesSelection(CZarelView &view, Point point);
+
+// The rect tracker (sub-mode 10) and trimming (1).
+bool startRectTracker(CZarelView &view, Point a, Point b);
+bool startTrackerRect(CZarelView &view, const Box &rect);
+bool reopenTracker(CZarelView &view);
+bool trackerFromDrag(CZarelView &view, Point start, Point end);
+bool fitTrackerToPaper(CZarelView &view);
+bool cropToTracker(CZarelView &view);
+bool endRectTracker(CZarelView &view, bool runEnd);
+bool trackerPress(CZarelView &view, Point point);
+bool trackerDrag(CZarelView &view, Point point);
+bool trackerRelease(CZarelView &view, const Point *point);
+bool trackerKey(CZarelView &view, std::uint32_t key);
+bool trackerAltKey(CZarelView &view, std::uint32_t key);
+std::int32_t trackerZone(CZarelView &view, Point point);
+// The crop menu (33360, 33361, 33362, 33367) at a screen point.
+bool cropMenu(CZarelView &view, Point point);
+
+// The gradient (0): a dragged line filled with the current gradient.
+bool commitGradient(CZarelView &view, Point start, Point end);
+
+// The transform (sub-mode 11).
+bool beginTransform(CZarelView &view, bool keepIfSame, bool cut);
+bool transformPress(CZarelView &view, Point point);
+bool transformDrag(CZarelView &view, Point point);
+bool transformRelease(CZarelView &view, const Point *point);
+bool transformKey(CZarelView &view, std::uint32_t key);
+bool transformAltKey(CZarelView &view, std::uint32_t key);
+bool commitTransform(CZarelView &view, std::int32_t nextLayer);
+bool resetTransform(CZarelView &view);
+bool repeatLastTransform(CZarelView &view);
+// Forgets the transform remembered for repeating (as at program start).
+void forgetLastTransform();
+bool nudgeTransform(CZarelView &view, std::int32_t dx, std::int32_t dy);
+void endTransformTool(CZarelView &view);
+std::int32_t transformZone(CZarelView &view, Point point, bool &outer, bool &free);
+bool enterFreeTransform(CZarelView &view);
+bool leaveFreeTransform(CZarelView &view);
+bool transformActive(CZarelView &view);
+
+// The free-corner key of the frames: Ctrl, or Shift when Alt does not pick colours.
+bool freeCornerKey(CZarelView &view);
+// Repaints the whole view at once.
+void repaint(CZarelView &view);
+// The mode manager's sub-mode of mode 6.
+std::int32_t subOf(const CZarelView &view);
+ToolPair currentTool();
+bool switchTool(CZarelView &view, ToolPair tool);
+
+} // namespace LayerTools
+
+} // namespace morvane

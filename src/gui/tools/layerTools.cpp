@@ -1,0 +1,521 @@
+// Mode 6: the handler table that dispatches by sub-mode to the gradient, trimming, move, split,
+// rect tracker and transform tools, the frame they share, and the views' tool commands.
+#include "core/cmd/cmdMngr.h"
+#include "core/paper/layers/layerInfo.h"
+#include "gui/base/commandTarget.h"
+#include "gui/doc/docFrame.h"
+#include "gui/doc/docSender.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/tools/areaOutline.h"
+#include "gui/tools/areaToolHost.h"
+#include "gui/tools/layerToolState.h"
+#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolFamilies.h"
+#include "gui/view/zarelView.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+
+namespace morvane {
+
+namespace {
+
+using namespace ToolCommon;
+
+constexpr std::uint32_t kVkEscape = 0x1B;
+
+std::map<const CZarelView *, std::unique_ptr<LayerToolState>> gStates;
+
+OutlineKind outlineKindOf(std::int32_t sub) {
+    return sub == 0 ? OutlineKind::kLine : OutlineKind::kBox;
+}
+
+bool isMove(std::int32_t sub) {
+    return sub >= 2 && sub <= 9;
+}
+
+bool leftPress(CZarelView &view, std::uint32_t, Point point) {
+    const std::int32_t sub = LayerTools::subOf(view);
+    if (sub <= 1)
+        return AreaOutline::of(view).begin(point, outlineKindOf(sub));
+    if (isMove(sub))
+        return LayerTools::movePress(view, sub, point);
+    return sub == 10 ? LayerTools::trackerPress(view, point)
+                     : LayerTools::transformPress(view, point);
+}
+
+bool leftMove(CZarelView &view, std::uint32_t, Point point) {
+    const std::int32_t sub = LayerTools::subOf(view);
+    if (sub <= 1)
+        return AreaOutline::of(view).update(point, outlineKindOf(sub), view.constrainKeyDown(),
+                                            false);
+    if (isMove(sub))
+        return LayerTools::moveDrag(view, sub, point);
+    return sub == 10 ? LayerTools::trackerDrag(view, point)
+                     : LayerTools::transformDrag(view, point);
+}
+
+bool leftRelease(CZarelView &view, std::uint32_t, const Point *point) {
+    const std::int32_t sub = LayerTools::subOf(view);
+    if (sub <= 1) {
+        AreaOutline &outline = AreaOutline::of(view);
+        // A click without movement draws no gradient and starts no tracker.
+        if (point != nullptr && *point == outline.anchor) {
+            outline.endOutline();
+            return true;
+        }
+        return outline.release(point, outlineKindOf(sub), view.constrainKeyDown());
+    }
+    if (isMove(sub))
+        return LayerTools::moveRelease(view, sub, point);
+    return sub == 10 ? LayerTools::trackerRelease(view, point)
+                     : LayerTools::transformRelease(view, point);
+}
+
+bool doubleClick(CZarelView &view, std::uint32_t, Point) {
+    const std::int32_t sub = LayerTools::subOf(view);
+    if (sub == 1)
+        return LayerTools::reopenTracker(view);
+    if (isMove(sub))
+        return LayerTools::moveDoubleClick(view, sub);
+    if (sub == 10) {
+        LayerTools::cropToTracker(view);
+        return LayerTools::endRectTracker(view, true);
+    }
+    return sub == 11 && LayerTools::commitTransform(view, -1);
+}
+
+bool rightPress(CZarelView &view, std::uint32_t keys, Point point) {
+    switch (LayerTools::subOf(view)) {
+    case 0:
+        if (!AreaTools::config().toolRBtnSpuit)
+            return false;
+        // The right button picks into the foreground unless Shift asks for the background.
+        return pickColor(view, shiftDown() ? keys : (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton,
+                         point);
+    case 1:
+    case 10:
+        // The tool options' crop menu, while that window is not there, at the pointer.
+        return LayerTools::cropMenu(view, point);
+    case 4:
+    case 11:
+        return LayerTools::layerMenu(view, point);
+    default:
+        return false;
+    }
+}
+
+QCursor zoneCursor(CZarelView &view, std::int32_t zone, bool outer) {
+    if (outer) {
+        // Rotating from the corners, shearing and moving edges from the sides.
+        if (FrameZone::corner(zone) >= 0)
+            return QCursor(Qt::CrossCursor);
+        return FrameZone::edge(zone) >= 0 ? QCursor(Qt::PointingHandCursor)
+                                          : QCursor(Qt::ArrowCursor);
+    }
+    const bool flipped = view.isFlipped();
+    switch (zone) {
+    case 0:
+    case 8:
+        return QCursor(flipped ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor);
+    case 2:
+    case 6:
+        return QCursor(flipped ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+    case 1:
+    case 7:
+        return QCursor(Qt::SizeVerCursor);
+    case 3:
+    case 5:
+        return QCursor(Qt::SizeHorCursor);
+    case FrameZone::kInside:
+        return QCursor(Qt::SizeAllCursor);
+    case FrameZone::kBand:
+        return QCursor(Qt::CrossCursor);
+    default:
+        return QCursor(Qt::ArrowCursor);
+    }
+}
+
+bool hover(CZarelView &view, std::uint32_t keys, Point point) {
+    view.defaultHover(keys, &point);
+    const std::int32_t sub = LayerTools::subOf(view);
+    LayerToolState &s = LayerToolState::of(view);
+    QCursor cursor;
+    if (sub == 10 && s.frameShown) {
+        cursor = zoneCursor(view, LayerTools::trackerZone(view, point), false);
+    } else if (sub == 11 && s.frameShown) {
+        bool outer = false, free = false;
+        const std::int32_t zone = s.zone != FrameZone::kNone
+                                      ? s.zone
+                                      : LayerTools::transformZone(view, point, outer, free);
+        cursor = zoneCursor(view, zone, s.zone != FrameZone::kNone ? s.outer : outer);
+    } else if ((sub == 4 || sub == 9) && paperHasSelection(view) &&
+               LayerTools::pressMovesSelection(view, point)) {
+        cursor = QCursor(Qt::SizeAllCursor);
+    } else {
+        return false;
+    }
+    view.cursor = cursor;
+    view.viewport()->setCursor(cursor);
+    return true;
+}
+
+bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
+    const std::int32_t sub = LayerTools::subOf(view);
+    if (sub <= 1) {
+        if (key != kVkEscape || (view.inputFlags & CZarelView::kLeftDown) == 0)
+            return false;
+        AreaOutline::of(view).endOutline();
+        view.endButton(CZarelView::kLeft, 0, nullptr);
+        return true;
+    }
+    if (isMove(sub))
+        return LayerTools::moveKey(view, sub, key);
+    return sub == 10 ? LayerTools::trackerKey(view, key) : LayerTools::transformKey(view, key);
+}
+
+bool sysKeyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
+    const std::int32_t sub = LayerTools::subOf(view);
+    if (sub == 10)
+        return LayerTools::trackerAltKey(view, key);
+    return sub == 11 && LayerTools::transformAltKey(view, key);
+}
+
+bool overlay(CZarelView &view, QPainter &painter) {
+    const std::int32_t sub = LayerTools::subOf(view);
+    if (sub <= 1)
+        return drawOutline(view, painter, outlineKindOf(sub));
+    return (sub == 10 || sub == 11) && LayerTools::drawFrame(view, painter);
+}
+
+bool commit(CZarelView &view, Point anchor, Point end) {
+    if (ViewInputHost *h = CZarelView::services().host)
+        h->clearDragInfo();
+    switch (LayerTools::subOf(view)) {
+    case 0:
+        return LayerTools::commitGradient(view, anchor, end);
+    case 1:
+        return LayerTools::trackerFromDrag(view, anchor, end);
+    default:
+        return false;
+    }
+}
+
+bool endReset(CZarelView &view, const Point *point) {
+    const std::int32_t sub = LayerTools::subOf(view);
+    if (sub <= 1)
+        AreaOutline::of(view).endOutline();
+    else if (isMove(sub))
+        LayerTools::endMove(view);
+    else if (sub == 10 && LayerToolState::of(view).frameShown)
+        LayerTools::endRectTracker(view, false);
+    return view.releaseButtons(point);
+}
+
+bool notify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeChange *change) {
+    const ToolPair transform{Mode::kLayerTools, 11};
+    if (code == ModeNotify::kEntered || code == ModeNotify::kLeft)
+        ++LayerToolState::of(view).notices;
+    switch (code) {
+    case ModeNotify::kEntered:
+        if (change != nullptr && ToolPair{change->newMode, change->newSub} == transform)
+            return LayerTools::beginTransform(view, change->temporary != 0, true);
+        if (change != nullptr && change->newMode == Mode::kLayerTools && change->newSub == -1 &&
+            LayerTools::subOf(view) == 11)
+            return LayerTools::beginTransform(view, false, true);
+        return false;
+    case ModeNotify::kLeft:
+        if (change != nullptr && ToolPair{change->prevMode, change->prevSub} == transform &&
+            change->temporary == 0) {
+            LayerTools::endTransformTool(view);
+            return true;
+        }
+        return false;
+    case ModeNotify::kAfterUndoRedo:
+        if (LayerTools::currentTool() == transform) {
+            LayerToolState::of(view).frameShown = false;
+            return LayerTools::beginTransform(view, false, true);
+        }
+        return false;
+    case ModeNotify::kViewChanged:
+        if ((bits & (ModeNotify::kScaleBit | ModeNotify::kRotationBit)) != 0)
+            LayerTools::reprojectMove(view);
+        view.invalidateView();
+        return true;
+    case ModeNotify::kViewDestroyed:
+        LayerTools::endMove(view);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The commands of the tools that the views answer.
+enum ToolCommand : int {
+    kFreeTransform = 33479,
+    kFreeTransformBar = 33480,
+    kTrackPaper = 33360,
+    kTrackLayer = 33361,
+    kTrackContent = 33362,
+    kTrackFit = 33367,
+};
+
+bool emptyFolder(CZarelView &view) {
+    PaperIF *p = paper(view);
+    if (p == nullptr)
+        return false;
+    LayerInfo info;
+    resetLayerInfo(info, LayerInfo::kFolder);
+    return p->layerInfo(p->activeLayer(), info) && info.isFolder && info.folderChildCount == 0;
+}
+
+bool scriptPlaying(CZarelView &view) {
+    CZarelDoc *doc = view.document();
+    return doc == nullptr || doc->isPlaying();
+}
+
+bool layerRect(CZarelView &view, Box &out) {
+    PaperIF *p = paper(view);
+    LayerInfo info;
+    resetLayerInfo(info, 0);
+    if (p == nullptr || !p->layerInfo(p->activeLayer(), info))
+        return false;
+    out = info.rect;
+    return true;
+}
+
+bool contentRect(CZarelView &view, Box &out) {
+    PaperIF *p = paper(view);
+    std::int32_t layer = p != nullptr ? p->activeLayer() : -1;
+    return p != nullptr && p->query(10, &layer, &out) && !out.isEmpty();
+}
+
+class ToolCommands final : public ViewToolCommands {
+public:
+    bool run(CZarelView &view, int id) override {
+        switch (id) {
+        case kFreeTransform:
+            if (LayerToolState::of(view).freeTransform)
+                LayerTools::leaveFreeTransform(view);
+            else
+                LayerTools::enterFreeTransform(view);
+            return true;
+        case kFreeTransformBar:
+            // The tool bar's button enters, commits the transform in progress, or (when
+            // nothing changed) leaves.
+            if (!LayerTools::transformActive(view))
+                LayerTools::enterFreeTransform(view);
+            else
+                LayerTools::commitTransform(view, -1);
+            return true;
+        case kTrackPaper: {
+            const Size s = view.renderer.paperSize;
+            LayerTools::startTrackerRect(view, {0, 0, s.w, s.h});
+            return true;
+        }
+        case kTrackLayer: {
+            Box r;
+            if (layerRect(view, r))
+                LayerTools::startTrackerRect(view, r);
+            return true;
+        }
+        case kTrackContent: {
+            Box r;
+            if (contentRect(view, r))
+                LayerTools::startTrackerRect(view, r);
+            return true;
+        }
+        case kTrackFit:
+            LayerTools::fitTrackerToPaper(view);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool state(CZarelView &view, int id, CommandState &state) override {
+        switch (id) {
+        case kFreeTransform:
+        case kFreeTransformBar:
+            state.enabled = !emptyFolder(view);
+            state.checked = LayerToolState::of(view).freeTransform;
+            return true;
+        case kTrackPaper:
+            state.enabled = !scriptPlaying(view);
+            return true;
+        case kTrackLayer: {
+            Box r;
+            state.enabled =
+                !scriptPlaying(view) && layerRect(view, r) && r.size() != view.renderer.paperSize;
+            return true;
+        }
+        case kTrackContent: {
+            Box r, l;
+            state.enabled = !scriptPlaying(view) && contentRect(view, r) &&
+                            r.size() != view.renderer.paperSize &&
+                            (!layerRect(view, l) || r.size() != l.size());
+            return true;
+        }
+        case kTrackFit: {
+            Box r = LayerToolState::of(view).cropRect;
+            bool changed = false;
+            state.enabled = TrackerBox::fitToPaper(r, view.renderer.paperSize, changed) && changed;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+LayerToolState &LayerToolState::of(CZarelView &view) {
+    auto it = gStates.find(&view);
+    if (it != gStates.end())
+        return *it->second;
+    const CZarelView *key = &view;
+    QObject::connect(&view, &QObject::destroyed, [key] { gStates.erase(key); });
+    return *gStates.emplace(key, std::make_unique<LayerToolState>()).first->second;
+}
+
+namespace LayerTools {
+
+void install() {
+    ViewModeHandlers row;
+    row.doubleClicks = true;
+    row.leftPress = &leftPress;
+    row.leftMove = &leftMove;
+    row.leftRelease = &leftRelease;
+    row.doubleClick = &doubleClick;
+    row.rightPress = &rightPress;
+    row.hover = &hover;
+    row.keyDown = &keyDown;
+    row.sysKeyDown = &sysKeyDown;
+    row.overlay = &overlay;
+    row.commit = &commit;
+    row.endReset = &endReset;
+    row.notify = &notify;
+    installModeHandlers(Mode::kLayerTools, row);
+    static ToolCommands commands;
+    CZarelView::services().toolCommands = &commands;
+}
+
+MenuRunner &menuRunner() {
+    static MenuRunner runner = [](QMenu &menu, const QPoint &screen) {
+        const QAction *chosen = menu.exec(screen);
+        return chosen != nullptr ? chosen->data().toInt() : 0;
+    };
+    return runner;
+}
+
+std::int32_t subOf(const CZarelView &view) {
+    const std::int32_t s = subMode(view);
+    return s >= 0 && s <= 11 ? s : 0;
+}
+
+ToolPair currentTool() {
+    const ModeMngr *modes = CZarelView::services().modes;
+    return modes != nullptr ? modes->currentTool() : ToolPair{};
+}
+
+bool switchTool(CZarelView &view, ToolPair tool) {
+    ModeMngr *modes = CZarelView::services().modes;
+    if (modes == nullptr)
+        return false;
+    LayerToolState &s = LayerToolState::of(view);
+    const ToolPair before = modes->currentTool();
+    const std::uint32_t notices = s.notices;
+    modes->setModeValue(nullptr, tool, false, false);
+    // A view the manager does not reach (no frame to list it) is told directly.
+    if (s.notices == notices && before != tool) {
+        ModeChange change;
+        change.prevMode = before.mode;
+        change.prevSub = before.sub;
+        change.newMode = tool.mode;
+        change.newSub = tool.sub;
+        view.applyModeChange(change);
+    }
+    return modes->currentTool() == tool;
+}
+
+bool freeCornerKey(CZarelView &) {
+    const bool ctrlKey = CZarelView::settings().toolAltSpuit;
+    return ctrlKey ? ctrlDown() : shiftDown();
+}
+
+void repaint(CZarelView &view) {
+    view.invalidateView();
+    view.viewport()->repaint();
+}
+
+Point windowToPaper(CZarelView &view, Point window) {
+    return view.renderer.viewToPaper(Point{window.x * 65536, window.y * 65536});
+}
+
+FrameCorners windowFrame(CZarelView &view) {
+    const FrameCorners &p = LayerToolState::of(view).paper;
+    FrameCorners out;
+    view.renderer.paperQuadToView(p.data(), true, out.data());
+    return out;
+}
+
+bool drawFrame(CZarelView &view, QPainter &painter) {
+    LayerToolState &s = LayerToolState::of(view);
+    auto *image = dynamic_cast<QImage *>(painter.device());
+    if (!s.frameShown || image == nullptr)
+        return false;
+    const FrameShape shape = s.zone != FrameZone::kNone ? FrameShape::ofPixels(s.dragCorners)
+                                                        : FrameShape::of(windowFrame(view));
+    // The dotted outline is not clipped: the frame may reach beyond the paper.
+    const std::array<Point, 4> everywhere{
+        Point{-0x40000000, -0x40000000}, Point{0x3FFFFFFF, -0x40000000},
+        Point{0x3FFFFFFF, 0x3FFFFFFF}, Point{-0x40000000, 0x3FFFFFFF}};
+    std::int32_t phase = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Point a = shape.corners[i], b = shape.corners[(i + 1) % 4];
+        plotDottedLine(*image, Point{a.x * 65536, a.y * 65536}, Point{b.x * 65536, b.y * 65536},
+                       everywhere, phase);
+    }
+    for (const Point &h : shape.handles) {
+        painter.fillRect(h.x - 3, h.y - 3, 7, 7, Qt::black);
+        painter.fillRect(h.x - 2, h.y - 2, 5, 5, Qt::white);
+    }
+    return true;
+}
+
+bool commitGradient(CZarelView &view, Point start, Point end) {
+    DocSender *doc = AreaTools::senderOf(view);
+    CZarelDoc *document = view.document();
+    if (doc == nullptr || document == nullptr)
+        return false;
+    Point a = windowToPaper(view, start);
+    Point b = windowToPaper(view, end);
+    if (view.constrainKeyDown()) {
+        // Multiples of 15 degrees in paper space, the length kept.
+        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+        const double step = std::numbers::pi / 12.0;
+        const double angle = std::round(std::atan2(dy, dx) / step) * step;
+        const double len = std::hypot(dx, dy);
+        b = {a.x + static_cast<std::int32_t>(std::lround(len * std::cos(angle))),
+             a.y + static_cast<std::int32_t>(std::lround(len * std::sin(angle)))};
+    }
+    const std::int32_t percent =
+        hookedFromBrush(view) ? AreaTools::host().brushOpacity() : AreaTools::config().gradOpaque;
+    CmdMngr &m = doc->manager();
+    const CmdGradient gradient = CZarelDoc::frame().gradient();
+    return SelectionSenders(*doc).cmdGradientFill(
+        m.activeLayer(), m.currentMask(), a, b,
+        static_cast<std::uint32_t>(std::clamp(percent, 0, 100) * 10), gradient, gradient);
+}
+
+} // namespace LayerTools
+
+} // namespace morvane

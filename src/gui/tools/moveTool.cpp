@@ -1,0 +1,418 @@
+// Mode 6, sub-modes 2 to 9: the active layer, the selection or both dragged or moved by the
+// arrow keys with a live preview, the selected part split off into its own move, and each move
+// committed as one command.
+#include "core/cmd/cmdMngr.h"
+#include "core/paper/layers/layerInfo.h"
+#include "gui/doc/docSender.h"
+#include "gui/doc/layerSenders.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/tools/areaToolHost.h"
+#include "gui/tools/layerToolState.h"
+#include "gui/tools/toolCommon.h"
+
+#include <QMenu>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+using namespace ToolCommon;
+
+constexpr std::uint32_t kVkReturn = 0x0D;
+constexpr std::uint32_t kVkEscape = 0x1B;
+constexpr std::uint32_t kVkLeft = 0x25;
+constexpr std::uint32_t kVkDown = 0x28;
+constexpr std::int32_t kLayerMenuBase = 1050;
+
+bool movesLayer(std::int32_t sub) {
+    return sub == 2 || sub == 4 || sub == 5 || sub == 7 || sub == 8 || sub == 9;
+}
+
+bool movesSelection(std::int32_t sub) {
+    return sub == 3 || sub == 6 || sub == 4 || sub == 7 || sub == 8 || sub == 9;
+}
+
+std::int32_t zoomFactor(CZarelView &view) {
+    return std::max(view.renderer.scale >> 16, 1);
+}
+
+Point snapDown(Point p, std::int32_t m) {
+    const auto down = [m](std::int32_t v) { return v >= 0 ? v / m * m : -((-v + m - 1) / m * m); };
+    return {down(p.x), down(p.y)};
+}
+
+// The window vector of a paper offset under the view's scale, rotation and scroll.
+Point windowVector(CZarelView &view, Point offset) {
+    const Point in[4] = {Point{0, 0}, Point{offset.x * 65536, offset.y * 65536}, Point{}, Point{}};
+    Point out[4];
+    view.renderer.paperQuadToView(in, true, out);
+    return {(out[1].x - out[0].x) >> 16, (out[1].y - out[0].y) >> 16};
+}
+
+void setSelectionOffset(CZarelView &view, Point windowOffset) {
+    if (PaperIF *p = paper(view))
+        p->setOutlineOffset(view.viewIndex(), windowOffset);
+}
+
+bool layerInfoOf(CZarelView &view, LayerInfo &info) {
+    PaperIF *p = paper(view);
+    resetLayerInfo(info, LayerInfo::kFolder);
+    return p != nullptr && p->layerInfo(p->activeLayer(), info);
+}
+
+Box boundsOf(CZarelView &view) {
+    PaperIF *p = paper(view);
+    Box r;
+    std::int32_t layer = p != nullptr ? p->activeLayer() : -1;
+    if (p != nullptr && p->query(22, &layer, &r) && !r.isEmpty())
+        return r;
+    const Size s = view.renderer.paperSize;
+    return {0, 0, s.w, s.h};
+}
+
+bool checkLayerVisible(CZarelView &view) {
+    LayerInfo info;
+    if (layerInfoOf(view, info) && info.attrs.visible != 0)
+        return true;
+    if (DocSender *doc = AreaTools::senderOf(view))
+        doc->warn("非表示レイヤは移動できません！\n");
+    return false;
+}
+
+// Shows the layer at the offset; false when nothing changed.
+bool previewLayerAt(CZarelView &view, Point offset) {
+    LayerToolState &s = LayerToolState::of(view);
+    CZarelDoc *doc = view.document();
+    PaperIF *p = paper(view);
+    if (doc == nullptr || p == nullptr)
+        return false;
+    if (offset == s.offset && doc->preview.moveOn != 0)
+        return false;
+    s.offset = offset;
+    Box rect = view.renderer.visiblePaperRect();
+    doc->previewLayerMove(p->activeLayer(), offset, &rect, s.copy ? 1 : 0);
+    s.moved = true;
+    return true;
+}
+
+void clearPreviews(CZarelView &view) {
+    CZarelDoc *doc = view.document();
+    if (doc == nullptr)
+        return;
+    if (doc->preview.moveOn != 0 || doc->preview.editTarget != nullptr) {
+        Box rect = view.renderer.visiblePaperRect();
+        doc->setPreviewImage(nullptr, nullptr);
+        doc->previewLayerMove(-1, {0, 0}, &rect, 0);
+    }
+    if (doc->editTarget.kind != EditTarget::kNone)
+        doc->editTarget.reset();
+}
+
+// The selected part, cut (Alt not held) or copied, becomes the document's edit target, which
+// the preview moves in place of the layer.
+bool beginLayerSplit(CZarelView &view, const Point *point) {
+    LayerToolState &s = LayerToolState::of(view);
+    CZarelDoc *doc = view.document();
+    PaperIF *p = paper(view);
+    if (doc == nullptr || p == nullptr || !p->hasSelection(nullptr))
+        return false;
+    LayerInfo info;
+    if (!layerInfoOf(view, info) || (info.isFolder && info.folderChildCount <= 0))
+        return false;
+    if (point != nullptr && p->selectionValueAt(paperPixel(view, *point)) == 0)
+        return false;
+    EditTarget &t = doc->editTarget;
+    t.reset();
+    t.layerIndex = p->activeLayer();
+    t.maskIndex = p->currentMask();
+    t.margin = 0;
+    t.kind = EditTarget::kMask;
+    t.copyOption = altDown() ? 0 : 1;
+    t.shiftOption = shiftDown() ? 1 : 0;
+    if (!p->query(40, &t, nullptr)) {
+        t.reset();
+        return false;
+    }
+    s.split = true;
+    doc->setPreviewImage(&t, nullptr);
+    return true;
+}
+
+void resetMove(LayerToolState &s) {
+    s.offset = {};
+    s.savedOffset = {};
+    s.moved = false;
+    s.keyMove = false;
+    s.split = false;
+    s.copy = false;
+    s.refused = false;
+    s.pressing = false;
+}
+
+bool commitMove(CZarelView &view, std::int32_t sub, Point offset) {
+    LayerToolState &s = LayerToolState::of(view);
+    DocSender *doc = AreaTools::senderOf(view);
+    PaperIF *p = paper(view);
+    if (doc == nullptr || p == nullptr)
+        return false;
+    const std::int32_t layer = p->activeLayer(), mask = p->currentMask();
+    const bool split = s.split;
+    const bool keepSource = split && view.document()->editTarget.copyOption == 0;
+    const bool second = split && view.document()->editTarget.shiftOption != 0;
+    const bool copy = s.copy;
+    setSelectionOffset(view, {0, 0});
+    clearPreviews(view);
+    LayerInfo info;
+    const bool folder = layerInfoOf(view, info) && info.isFolder;
+    LayerSenders layers(*doc);
+    bool done = false;
+    if (split) {
+        done = folder ? layers.cmdMoveSelectedPartFolder(layer, mask, offset, keepSource, second)
+                      : layers.cmdMoveSelectedPart(layer, mask, offset, keepSource, second);
+    } else if (sub == 3 || sub == 6) {
+        done = SelectionSenders(*doc).cmdOffsetSelection(mask, offset);
+    } else if (folder) {
+        done = layers.cmdOffsetFolder(layer, offset);
+    } else if ((sub == 4 || sub == 7) && p->hasSelection(nullptr)) {
+        done = layers.cmdOffsetLayerSel(layer, mask, offset, copy ? 1 : 0);
+    } else {
+        done = layers.cmdOffsetLayer(layer, offset, copy ? 1 : 0);
+    }
+    resetMove(s);
+    if (ViewInputHost *h = CZarelView::services().host)
+        h->clearDragInfo();
+    LayerTools::repaint(view);
+    return done;
+}
+
+void applyOffset(CZarelView &view, std::int32_t sub, Point offset) {
+    LayerToolState &s = LayerToolState::of(view);
+    if (movesLayer(sub) && !s.refused)
+        previewLayerAt(view, offset);
+    s.offset = offset;
+    if (movesSelection(sub) && paperHasSelection(view)) {
+        setSelectionOffset(view, windowVector(view, offset));
+        s.moved = true;
+    }
+    LayerTools::repaint(view);
+}
+
+} // namespace
+
+namespace LayerTools {
+
+bool pressMovesSelection(CZarelView &view, Point point) {
+    PaperIF *p = paper(view);
+    return p != nullptr && p->hasSelection(nullptr) &&
+           p->selectionValueAt(paperPixel(view, point)) > 0;
+}
+
+std::int32_t layerUnderPoint(CZarelView &view, Point point) {
+    PaperIF *p = paper(view);
+    CZarelDoc *doc = view.document();
+    if (p == nullptr || doc == nullptr)
+        return -1;
+    const Point at = paperPixel(view, point);
+    for (std::int32_t i = p->layerCount() - 1; i >= 0; --i) {
+        LayerInfo info;
+        resetLayerInfo(info, 0);
+        if (!p->layerInfo(i, info) || info.attrs.visible == 0 || info.isFolder)
+            continue;
+        Point q = at;
+        if (doc->preview.moveOn != 0 && doc->preview.layerIndex == i)
+            q = {at.x - doc->preview.moveDx, at.y - doc->preview.moveDy};
+        std::uint32_t pixel = 0;
+        if (p->layerPixel(i, q, pixel) && (pixel >> 24) != 0)
+            return i == p->activeLayer() ? -1 : i;
+    }
+    return -1;
+}
+
+bool layerMenu(CZarelView &view, Point point) {
+    PaperIF *p = paper(view);
+    DocSender *doc = AreaTools::senderOf(view);
+    if (p == nullptr || doc == nullptr)
+        return false;
+    const Point at = paperPixel(view, point);
+    if (!insidePaper(view, at))
+        return false;
+    QMenu menu;
+    for (std::int32_t i = p->layerCount() - 1; i >= 0; --i) {
+        LayerInfo info;
+        resetLayerInfo(info, 0);
+        std::uint32_t pixel = 0;
+        if (!p->layerInfo(i, info) || info.attrs.visible == 0 || info.isFolder ||
+            !p->layerPixel(i, at, pixel) || (pixel >> 24) == 0)
+            continue;
+        menu.addAction(QString::fromStdString(info.name))->setData(kLayerMenuBase + i);
+    }
+    if (menu.isEmpty())
+        return false;
+    const QPoint screen = view.viewport()->mapToGlobal(QPoint(point.x, point.y));
+    const std::int32_t chosen = menuRunner()(menu, screen) - kLayerMenuBase;
+    if (chosen < 0 || chosen == p->activeLayer())
+        return chosen >= 0;
+    if (subOf(view) == 11 && transformActive(view)) {
+        commitTransform(view, chosen);
+        return true;
+    }
+    LayerSenders(*doc).setActiveLayer(chosen);
+    if (subOf(view) == 11)
+        beginTransform(view, false, !altDown());
+    return true;
+}
+
+bool movePress(CZarelView &view, std::int32_t sub, Point point) {
+    LayerToolState &s = LayerToolState::of(view);
+    PaperIF *p = paper(view);
+    if (p == nullptr)
+        return false;
+    s.pressing = true;
+    s.lastPoint = point;
+    s.paperStart = paperPixel(view, point);
+    s.dragStart = snapDown(point, zoomFactor(view));
+    s.layerBounds = boundsOf(view);
+    // A key move in progress goes on: this drag adds to what it gathered.
+    s.savedOffset = s.keyMove ? s.offset : Point{};
+    if (s.keyMove)
+        return true;
+    s.refused = false;
+    s.offset = {};
+    if (sub == 3 || sub == 6) {
+        if (!p->hasSelection(nullptr))
+            s.refused = true;
+        return true;
+    }
+    if (sub == 4 && AreaTools::config().moveAutoSel) {
+        const std::int32_t under = layerUnderPoint(view, point);
+        if (under >= 0)
+            if (DocSender *doc = AreaTools::senderOf(view))
+                LayerSenders(*doc).setActiveLayer(under);
+        s.layerBounds = boundsOf(view);
+    }
+    s.copy = sub == 4 && altDown();
+    if (!checkLayerVisible(view)) {
+        s.refused = true;
+        s.offset = {};
+        return true;
+    }
+    if (sub == 4 || sub == 8)
+        beginLayerSplit(view, &point);
+    if (ctrlDown() && (view.inputFlags & CZarelView::kHooked) == 0)
+        s.keyMove = true;
+    return true;
+}
+
+bool moveDrag(CZarelView &view, std::int32_t sub, Point point) {
+    LayerToolState &s = LayerToolState::of(view);
+    if (!s.pressing || point == s.lastPoint)
+        return true;
+    s.lastPoint = point;
+    if (s.refused)
+        return true;
+    const Point now = paperPixel(view, point);
+    const Point offset{now.x - s.paperStart.x + s.savedOffset.x,
+                       now.y - s.paperStart.y + s.savedOffset.y};
+    applyOffset(view, sub, offset);
+    view.showDragInfo(s.dragStart, point);
+    return true;
+}
+
+bool moveRelease(CZarelView &view, std::int32_t sub, const Point *point) {
+    LayerToolState &s = LayerToolState::of(view);
+    if (!s.pressing) {
+        // The release of a press that never reached this tool, or a broken drag.
+        if (point == nullptr && !s.keyMove)
+            endMove(view);
+        return false;
+    }
+    s.pressing = false;
+    if (point == nullptr) {
+        endMove(view);
+        return true;
+    }
+    if (s.keyMove)
+        return true;
+    const Point now = paperPixel(view, *point);
+    const Point offset =
+        *point == s.lastPoint ? s.offset : Point{now.x - s.paperStart.x, now.y - s.paperStart.y};
+    if (s.refused || (offset.x == 0 && offset.y == 0)) {
+        endMove(view);
+        return true;
+    }
+    commitMove(view, sub, offset);
+    return true;
+}
+
+bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
+    LayerToolState &s = LayerToolState::of(view);
+    if (s.pressing) {
+        if (key != kVkEscape)
+            return false;
+        endMove(view);
+        view.endButton(CZarelView::kLeft, 0, nullptr);
+        return true;
+    }
+    const bool arrow = key >= kVkLeft && key <= kVkDown;
+    if (!s.keyMove) {
+        if (!arrow || (view.inputFlags & CZarelView::kHooked) != 0)
+            return false;
+        if ((sub == 3 || sub == 6) && !paperHasSelection(view))
+            return false;
+        if (movesLayer(sub) && !checkLayerVisible(view))
+            return true;
+        s.layerBounds = boundsOf(view);
+        s.copy = sub == 4 && altDown();
+        if (sub == 4)
+            beginLayerSplit(view, nullptr);
+        s.keyMove = true;
+        s.offset = {};
+    } else if (key == kVkReturn) {
+        return commitMove(view, sub, s.offset) || true;
+    } else if (key == kVkEscape) {
+        endMove(view);
+        return true;
+    } else if (!arrow) {
+        return false;
+    }
+    static constexpr Point kSteps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+    const Point step = kSteps[key - kVkLeft];
+    const std::int32_t k = shiftDown() ? 10 : 1;
+    applyOffset(view, sub, {s.offset.x + step.x * k, s.offset.y + step.y * k});
+    return true;
+}
+
+bool moveDoubleClick(CZarelView &view, std::int32_t sub) {
+    LayerToolState &s = LayerToolState::of(view);
+    if (!s.keyMove)
+        return false;
+    commitMove(view, sub, s.offset);
+    return true;
+}
+
+void endMove(CZarelView &view) {
+    LayerToolState &s = LayerToolState::of(view);
+    const bool due = s.moved || s.keyMove || s.split;
+    setSelectionOffset(view, {0, 0});
+    clearPreviews(view);
+    resetMove(s);
+    if (ViewInputHost *h = CZarelView::services().host)
+        h->clearDragInfo();
+    if (due)
+        repaint(view);
+}
+
+void reprojectMove(CZarelView &view) {
+    LayerToolState &s = LayerToolState::of(view);
+    const std::int32_t sub = subOf(view);
+    if ((s.keyMove || s.pressing) && movesSelection(sub) && paperHasSelection(view))
+        setSelectionOffset(view, windowVector(view, s.offset));
+}
+
+} // namespace LayerTools
+
+} // namespace morvane

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# End to end: moving, transforming and cropping in the running program, on a picture with a red
+# 40 x 30 block at (20, 20) over a transparent layer, shown at 100 %.
+#  1. The selected-layer move, chosen by its key (V), drags the block by (60, 40).
+#  2. Layer > Transform > Free transform shows the frame; its bottom-right handle dragged by
+#     (40, 30) and Enter make the block 80 x 60.
+#  3. The trimming tool, chosen by its key (U), drags a box that the rect tracker takes; the
+#     arrow keys move it and Enter crops the paper to it.
+# Each step is checked on the screen.
+# Usage: moveTransform_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+image=$E2E_WORK/block.png
+"$E2E_CONVERT" -size 200x150 xc:none -fill '#ff0000' -draw 'rectangle 20,20 59,49' \
+  PNG32:"$image"
+e2e_start "$image"
+
+# The red block's box on the screen, waiting until it has the size wanted.
+red_box() {
+  local want=$1 box=""
+  for _ in $(seq 1 40); do
+    e2e_shot "$E2E_WORK/shot.png"
+    box=$(e2e_box "$E2E_WORK/shot.png" '#ff0000')
+    [ "${box%%+*}" = "$want" ] && break
+    sleep 0.25
+  done
+  echo "$box"
+}
+
+box=$(red_box 40x30)
+[ "${box%%+*}" = "40x30" ] || e2e_fail "picture not shown at 100 %: $box"
+pos=${box#*+}
+x=$((${pos%%+*} - 20))
+y=$((${pos#*+} - 20))
+
+# 1. The move tool by its key, a drag from the block's middle.
+xdotool mousemove $((x + 100)) $((y + 100))
+e2e_key v
+e2e_drag $((x + 40)) $((y + 35)) $((x + 100)) $((y + 75)) 12
+box=$(red_box 40x30)
+[ "$box" = "40x30+$((x + 80))+$((y + 60))" ] || e2e_fail "the block did not move by (60, 40): $box"
+
+# 2. Free transform from the Layer menu, the bottom-right handle at the block's corner.
+e2e_key alt+l h f
+sleep 0.5
+e2e_drag $((x + 120)) $((y + 90)) $((x + 160)) $((y + 120)) 12
+e2e_key Return
+box=$(red_box 80x60)
+[ "$box" = "80x60+$((x + 80))+$((y + 60))" ] || e2e_fail "the transform did not scale the block: $box"
+
+# 3. Trimming: a box from paper (60, 50) to (170, 130), moved right by 10 pixels with Shift and
+# the arrow key, then cropped: the paper becomes 110 x 80 with the block at (10, 10).
+e2e_key u
+e2e_drag $((x + 60)) $((y + 50)) $((x + 170)) $((y + 130)) 12
+e2e_key shift+Right Return
+box=$(red_box 80x60)
+[ "${box%%+*}" = "80x60" ] || e2e_fail "the block was lost by the crop: $box"
+pos=${box#*+}
+px=$((${pos%%+*} - 10))
+py=$((${pos#*+} - 10))
+# The paper: white around the block, 110 x 80, with its top-left 10 pixels before the block's.
+"$E2E_CONVERT" "$E2E_WORK/shot.png" -crop "140x110+$((px - 15))+$((py - 15))" +repage \
+  "$E2E_WORK/paper.png"
+# Everything that differs from the grey around the paper.
+paper=$("$E2E_CONVERT" "$E2E_WORK/paper.png" -alpha off -format '%@' info: 2>/dev/null)
+[ "$paper" = "110x80+15+15" ] || e2e_fail "the paper was not cropped to 110 x 80: $paper"
+
+e2e_alive "after the crop"
+e2e_pass

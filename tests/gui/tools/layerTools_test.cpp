@@ -1,0 +1,382 @@
+// The tools of mode 6 on a real canvas view: layer and selection moves by drag and by keys, the
+// split of a selected part, the transform frame, the rect tracker's crop and extension and the
+// gradient, each compared with the command the document receives and the paper it leaves.
+#include "core/base/byteFields.h"
+#include "core/blend/blendDispatch.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/paper/layers/layerInfo.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/doc/documentSender.h"
+#include "gui/doc/layerSenders.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/modes/modeMngr.h"
+#include "gui/modes/modifierState.h"
+#include "gui/tools/areaToolHost.h"
+#include "gui/tools/layerToolState.h"
+#include "gui/view/zarelView.h"
+#include "platform/cpuLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+struct NoFrame : ModeMngrHost {
+    void selectToolInToolBox(ToolPair) override {}
+    void rebuildToolOptions(std::int32_t) override {}
+    std::vector<ModeChangeTarget *> allViews() override { return {}; }
+};
+
+struct Keys : ModifierState {
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+    Qt::KeyboardModifiers modifiers() const override { return held; }
+    bool spaceDown() const override { return false; }
+};
+
+class RecordingSender : public DocumentSender {
+public:
+    using DocumentSender::DocumentSender;
+    struct Sent {
+        std::uint8_t group, code;
+        std::vector<std::uint8_t> body;
+    };
+    bool sendCommand(const CmdParam &command, Stamp stamp) override {
+        Sent s{command.group, command.code, {}};
+        if (command.body)
+            s.body.assign(command.body, command.body + command.bodyLength);
+        sent.push_back(s);
+        return DocumentSender::sendCommand(command, stamp);
+    }
+    void warn(const std::string &text) override { warnings.push_back(text); }
+    void beep() override { ++beeps; }
+    std::vector<Sent> sent;
+    std::vector<std::string> warnings;
+    int beeps = 0;
+};
+
+class LayerToolsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        guiTestApp();
+        initBlendEngine(detectCpuLevel());
+        AreaTools::installHandlers();
+    }
+    static void TearDownTestSuite() {
+        for (std::int32_t m : {2, 3, 5, 6, 7, 8, 9, 10})
+            resetModeHandlers(m);
+    }
+
+    void SetUp() override {
+        CZarelView::settings() = ViewSettings{};
+        AreaTools::config() = AreaToolConfig{};
+        ModifierState::install(&keys);
+        ASSERT_TRUE(modes.init({}));
+        CZarelView::services() = {&modes, nullptr};
+        LayerTools::install();
+        modes.setHost(&frame);
+        view = std::make_unique<CZarelView>(&doc);
+        view->setFrameShape(QFrame::NoFrame);
+        view->resize(300, 240);
+        view->show();
+        ASSERT_TRUE(doc.newPaper({200, 160}));
+        view->refreshLayout();
+        ASSERT_EQ(view->renderer.scale, 0x10000);
+        origin = view->renderer.paperPos;
+        sender = std::make_unique<RecordingSender>(doc);
+        AreaTools::setSenderProvider([this](CZarelView &) { return sender.get(); });
+        // A red 40 x 30 block at (20, 20) on a transparent layer.
+        ASSERT_TRUE(LayerSenders(*sender).cmdSetLayerAlphaAll(active(), 0));
+        selectBox(20, 20, 40, 30);
+        ASSERT_TRUE(SelectionSenders(*sender).cmdFill(active(), mask(), 0xFFFF0000, 1000, 0));
+        SelectionSenders(*sender).cmdDeselect(mask());
+        sender->sent.clear();
+        view->setMode(0);
+    }
+    void TearDown() override {
+        AreaTools::setSenderProvider({});
+        ModifierState::install(nullptr);
+        view.reset();
+        CZarelView::services() = {};
+    }
+
+    std::int32_t active() { return doc.cmdMngr().activeLayer(); }
+    std::int32_t mask() { return doc.cmdMngr().currentMask(); }
+
+    void selectBox(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+        tool(9, 0);
+        drag(at(x, y), at(x + w, y + h));
+    }
+
+    void tool(std::int32_t mode, std::int32_t sub) {
+        modes.setModeValue(nullptr, {mode, sub}, true, false);
+        view->setMode(mode);
+    }
+
+    QPoint at(std::int32_t x, std::int32_t y) const { return {origin.x + x, origin.y + y}; }
+
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                      : type == QEvent::MouseMove && !pressed_
+                                          ? Qt::NoButton
+                                          : Qt::MouseButtons(button);
+        QMouseEvent e(type, p, view->viewport()->mapToGlobal(p),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, keys.held);
+        QApplication::sendEvent(view->viewport(), &e);
+    }
+    void drag(QPoint a, QPoint b) {
+        pressed_ = true;
+        mouse(QEvent::MouseButtonPress, a);
+        mouse(QEvent::MouseMove, QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2));
+        mouse(QEvent::MouseMove, b);
+        pressed_ = false;
+        mouse(QEvent::MouseButtonRelease, b);
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        keys.held = m;
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(view.get(), &e);
+        keys.held = Qt::NoModifier;
+    }
+
+    // The paper's composite as bytes.
+    std::vector<std::uint8_t> composite() {
+        XDib32 *image = doc.paperIF().compositeImage();
+        const std::uint8_t *p = image->getPixelPtr(0, 0);
+        return {p, p + static_cast<std::size_t>(image->stride) * image->height};
+    }
+    std::uint32_t layerPixel(std::int32_t x, std::int32_t y) {
+        std::uint32_t v = 0;
+        doc.paperIF().layerPixel(active(), {x, y}, v);
+        return v;
+    }
+    const RecordingSender::Sent &last() {
+        static const RecordingSender::Sent none{};
+        return sender->sent.empty() ? none : sender->sent.back();
+    }
+    Point offsetOf(const RecordingSender::Sent &s) {
+        return {static_cast<std::int32_t>(getU32(s.body.data() + 4)),
+                static_cast<std::int32_t>(getU32(s.body.data() + 8))};
+    }
+
+    Keys keys;
+    ModeMngr modes;
+    NoFrame frame;
+    CZarelDoc doc;
+    std::unique_ptr<CZarelView> view;
+    std::unique_ptr<RecordingSender> sender;
+    Point origin;
+    bool pressed_ = false;
+};
+
+TEST_F(LayerToolsTest, ALayerDragBecomesOneMoveWhichUndoRestores) {
+    const std::vector<std::uint8_t> before = composite();
+    tool(6, 2);
+    drag(at(30, 30), at(55, 40));
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(last().group, 8);
+    EXPECT_EQ(last().code, 4);
+    EXPECT_EQ(offsetOf(last()), (Point{25, 10}));
+    EXPECT_EQ(layerPixel(45, 30) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(layerPixel(20, 20) >> 24, 0u);
+    // No preview is left behind.
+    EXPECT_EQ(doc.preview.moveOn, 0);
+    ASSERT_TRUE(doc.doUndo(true));
+    EXPECT_EQ(composite(), before);
+    ASSERT_TRUE(doc.doUndo(false));
+    EXPECT_EQ(layerPixel(45, 30) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(LayerToolsTest, ADragOnAZoomedViewMovesByPaperPixels) {
+    ASSERT_TRUE(view->setZoomLevel(kZoomLevel100 + 1 == kZoomLevelCount ? kZoomLevel100
+                                                                        : kZoomLevel100 + 1));
+    const std::int32_t scale = view->renderer.scale;
+    ASSERT_GT(scale, 0x10000);
+    tool(6, 2);
+    const Point a = view->renderer.paperToWindowInt({30, 30}, true, true);
+    const Point b = view->renderer.paperToWindowInt({50, 40}, true, true);
+    drag(QPoint(a.x, a.y), QPoint(b.x, b.y));
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(offsetOf(last()), (Point{20, 10}));
+}
+
+TEST_F(LayerToolsTest, ClicksWithoutMovementAndHiddenLayersSendNothing) {
+    tool(6, 2);
+    drag(at(30, 30), at(30, 30));
+    EXPECT_TRUE(sender->sent.empty());
+    LayerInfo info;
+    resetLayerInfo(info, 0);
+    ASSERT_TRUE(doc.cmdMngr().layerInfo(active(), info));
+    info.attrs.visible = 0;
+    ASSERT_TRUE(LayerSenders(*sender).cmdSetLayerAttr(active(), info));
+    sender->sent.clear();
+    drag(at(30, 30), at(60, 60));
+    EXPECT_TRUE(sender->sent.empty());
+    ASSERT_EQ(sender->warnings.size(), 1u);
+    EXPECT_EQ(sender->warnings[0], "非表示レイヤは移動できません！\n");
+}
+
+TEST_F(LayerToolsTest, ArrowKeysMoveTheLayerAndEnterCommitsOnce) {
+    tool(6, 2);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(sender->sent.empty());
+    EXPECT_EQ(doc.preview.moveOn, 1);
+    EXPECT_EQ(doc.preview.moveDx, 2);
+    EXPECT_EQ(doc.preview.moveDy, 10);
+    // A drag in the key mode adds to the gathered offset.
+    drag(at(100, 100), at(103, 100));
+    EXPECT_TRUE(sender->sent.empty());
+    key(Qt::Key_Return);
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(last().code, 4);
+    EXPECT_EQ(offsetOf(last()), (Point{5, 10}));
+    // Escape after arrows sends nothing and removes the preview.
+    key(Qt::Key_Left);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(doc.preview.moveOn, 0);
+}
+
+TEST_F(LayerToolsTest, TheSelectionMovesAndAPressInsideItSplitsThePart) {
+    selectBox(20, 20, 20, 10);
+    sender->sent.clear();
+    tool(6, 3);
+    drag(at(25, 25), at(35, 45));
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(last().group, 10);
+    EXPECT_EQ(last().code, 7);
+    EXPECT_NE(doc.paperIF().selectionValueAt({30, 40}), 0u);
+    EXPECT_EQ(doc.paperIF().selectionValueAt({20, 20}), 0u);
+
+    // The selected part (now 30..50 x 40..50, half of it red) is cut and moved.
+    sender->sent.clear();
+    tool(6, 4);
+    drag(at(32, 42), at(132, 82));
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(last().group, 8);
+    EXPECT_EQ(last().code, 20);
+    EXPECT_EQ(offsetOf(last()), (Point{100, 40}));
+    EXPECT_EQ(layerPixel(135, 85) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(layerPixel(35, 45) >> 24, 0u);
+    EXPECT_EQ(layerPixel(25, 25) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(doc.editTarget.kind, EditTarget::kNone);
+}
+
+TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatrix) {
+    ASSERT_TRUE(view->runCommand(33479));
+    EXPECT_EQ(modes.currentTool(), (ToolPair{6, 11}));
+    LayerToolState &s = LayerToolState::of(*view);
+    ASSERT_TRUE(s.frameShown);
+    // The layer's content: the red block.
+    EXPECT_EQ(s.source, (Box{20, 20, 40, 30}));
+    // Corner 2 (bottom-right handle) dragged by (40, 30): twice the size.
+    drag(at(60, 50), at(100, 80));
+    EXPECT_EQ(s.paper[2], (Point{100 * 65536, 80 * 65536}));
+    EXPECT_TRUE(sender->sent.empty());
+    key(Qt::Key_Return);
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(last().group, 8);
+    EXPECT_EQ(last().code, 14);
+    EXPECT_EQ(layerPixel(95, 75) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(layerPixel(15, 15) >> 24, 0u);
+    // The free transform ends with its commit, back to the tool it was entered from.
+    EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
+    EXPECT_FALSE(s.frameShown);
+}
+
+TEST_F(LayerToolsTest, EnterWithoutAChangeRepeatsTheLastTransform) {
+    LayerTools::forgetLastTransform();
+    ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+    // Untouched, with nothing to repeat yet: a beep and no command.
+    key(Qt::Key_Return);
+    EXPECT_TRUE(sender->sent.empty());
+    EXPECT_EQ(sender->beeps, 1);
+    // Shift+Right moves the frame by 10 pixels; Enter commits and the tool begins anew.
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Return);
+    ASSERT_EQ(sender->sent.size(), 1u);
+    const LayerToolState &s = LayerToolState::of(*view);
+    ASSERT_TRUE(s.frameShown);
+    EXPECT_EQ(s.source, (Box{30, 20, 40, 30}));
+    // Enter on the untouched frame repeats the move; Enter again commits it.
+    key(Qt::Key_Return);
+    EXPECT_EQ(s.paper[0], (Point{40 * 65536, 20 * 65536}));
+    key(Qt::Key_Return);
+    ASSERT_EQ(sender->sent.size(), 2u);
+    EXPECT_EQ(layerPixel(45, 25) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(layerPixel(35, 25) >> 24, 0u);
+}
+
+TEST_F(LayerToolsTest, ASelectionAtTheRightEndKeepsItsLastColumnInTheSource) {
+    // One pixel at the right and bottom end of the layer's rectangle (the paper).
+    selectBox(199, 159, 1, 1);
+    ASSERT_TRUE(view->runCommand(33479));
+    // At least 8 by 8, ending at the layer's right and bottom end.
+    EXPECT_EQ(LayerToolState::of(*view).source, (Box{192, 152, 8, 8}));
+}
+
+TEST_F(LayerToolsTest, TheTrackerCropsAndWithShiftExtendsThePaper) {
+    ASSERT_TRUE(view->runCommand(33360));
+    EXPECT_EQ(modes.currentTool(), (ToolPair{6, 10}));
+    LayerToolState &s = LayerToolState::of(*view);
+    EXPECT_EQ(s.cropRect, (Box{0, 0, 200, 160}));
+    // Enter over the whole paper beeps and crops nothing.
+    key(Qt::Key_Return);
+    EXPECT_EQ(sender->beeps, 1);
+    EXPECT_TRUE(sender->sent.empty());
+
+    ASSERT_TRUE(LayerTools::startTrackerRect(*view, {10, 20, 100, 50}));
+    // Alt+Right with Shift: ten pixels wider; the arrow: one to the right.
+    QKeyEvent wider(QEvent::KeyPress, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    keys.held = Qt::AltModifier | Qt::ShiftModifier;
+    QApplication::sendEvent(view.get(), &wider);
+    keys.held = Qt::NoModifier;
+    key(Qt::Key_Right);
+    EXPECT_EQ(s.cropRect, (Box{11, 20, 110, 50}));
+    key(Qt::Key_Return);
+    EXPECT_EQ(doc.cmdMngr().paperSize(), (Size{110, 50}));
+    // The red block was at (20, 20): now at (9, 0).
+    EXPECT_EQ(layerPixel(9, 0) & 0xFFFFFF, 0xFF0000u);
+
+    ASSERT_TRUE(LayerTools::startTrackerRect(*view, {-10, 0, 130, 50}));
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(doc.cmdMngr().paperSize(), (Size{130, 50}));
+    EXPECT_EQ(layerPixel(19, 0) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(LayerToolsTest, TrimmingHandsItsBoxToTheTrackerAndAnEdgeDragSettles) {
+    tool(6, 1);
+    drag(at(10, 10), at(110, 60));
+    EXPECT_EQ(modes.currentTool(), (ToolPair{6, 10}));
+    LayerToolState &s = LayerToolState::of(*view);
+    EXPECT_EQ(s.cropRect, (Box{10, 10, 100, 50}));
+    // The right edge dragged to 3 pixels from the left: 8 wide at release.
+    drag(at(110, 35), at(13, 35));
+    EXPECT_EQ(s.cropRect, (Box{10, 10, 8, 50}));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(modes.currentTool(), (ToolPair{6, 1}));
+    EXPECT_TRUE(sender->sent.empty());
+}
+
+TEST_F(LayerToolsTest, AGradientFollowsTheDraggedLine) {
+    tool(6, 0);
+    drag(at(10, 10), at(10, 10));
+    EXPECT_TRUE(sender->sent.empty());
+    drag(at(10, 10), at(150, 10));
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(last().group, 16);
+    EXPECT_EQ(last().code, 7);
+}
+
+} // namespace
+} // namespace morvane
