@@ -16,7 +16,7 @@ image=$E2E_WORK/block.png
   PNG32:"$image"
 e2e_start "$image"
 
-# The red block's box on the screen, waiting until it has the size wanted.
+# The pure red block's box on the screen, waiting until it has the size wanted.
 red_box() {
   local want=$1 box=""
   for _ in $(seq 1 40); do
@@ -46,16 +46,21 @@ e2e_key alt+l h f
 sleep 0.5
 e2e_drag $((x + 120)) $((y + 90)) $((x + 160)) $((y + 120)) 12
 e2e_key Return
-box=$(red_box 80x60)
-[ "$box" = "80x60+$((x + 80))+$((y + 60))" ] || e2e_fail "the transform did not scale the block: $box"
+# Bilinear resampling leaves the last column and row of the doubled block half covered (pink
+# over the white paper): the pure red is 79 x 59 from the same corner.
+box=$(red_box 79x59)
+[ "$box" = "79x59+$((x + 80))+$((y + 60))" ] || e2e_fail "the transform did not scale the block: $box"
 
 # 3. Trimming: a box from paper (60, 50) to (170, 130), moved right by 10 pixels with Shift and
 # the arrow key, then cropped: the paper becomes 110 x 80 with the block at (10, 10).
 e2e_key u
 e2e_drag $((x + 60)) $((y + 50)) $((x + 170)) $((y + 130)) 12
-e2e_key shift+Right Return
-box=$(red_box 80x60)
-[ "${box%%+*}" = "80x60" ] || e2e_fail "the block was lost by the crop: $box"
+# Shift is held down around the arrow, as a hand would: the tool reads the keyboard's state.
+xdotool keydown shift sleep 0.2 key Right sleep 0.2 keyup shift
+sleep 0.3
+e2e_key Return
+box=$(red_box 79x59)
+[ "${box%%+*}" = "79x59" ] || e2e_fail "the block was lost by the crop: $box"
 pos=${box#*+}
 px=$((${pos%%+*} - 10))
 py=$((${pos#*+} - 10))
