@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -270,6 +271,31 @@ TEST_F(LayerToolsTest, TheSelectionMovesAndAPressInsideItSplitsThePart) {
     EXPECT_EQ(layerPixel(35, 45) >> 24, 0u);
     EXPECT_EQ(layerPixel(25, 25) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(doc.editTarget.kind, EditTarget::kNone);
+}
+
+// The frame's answer to where a press moves the selection.
+struct SelectionMoveHost : ViewInputHost {
+    bool pressMovesSelection(CZarelView &view, Point point) override {
+        return LayerTools::pressMovesSelection(view, point);
+    }
+};
+
+TEST_F(LayerToolsTest, APressInsideTheSelectionWithTheSelectionToolMovesIt) {
+    SelectionMoveHost host;
+    CZarelView::services().host = &host;
+    selectBox(20, 20, 20, 10);
+    sender->sent.clear();
+    // The view asks where the pointer is when the button goes down.
+    QCursor::setPos(view->viewport()->mapToGlobal(at(25, 25)));
+    drag(at(25, 25), at(45, 35));
+    CZarelView::services().host = nullptr;
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(last().group, 10);
+    EXPECT_EQ(last().code, 7);
+    EXPECT_NE(doc.paperIF().selectionValueAt({40, 30}), 0u);
+    EXPECT_EQ(doc.paperIF().selectionValueAt({20, 20}), 0u);
+    // The selection tool is back after the move.
+    EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
 }
 
 TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatrix) {
