@@ -8,6 +8,8 @@
 #include "core/filters/neighbourhoodFilters.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
+#include "gui/doc/docMenuCommands.h"
+#include "gui/filters/desktopFilterDialogs.h"
 #include "gui/filters/fltDlgBar1.h"
 #include "gui/filters/fltDlgContrast.h"
 #include "gui/filters/fltDlgGamma.h"
@@ -199,6 +201,59 @@ TEST_F(FltDlgTest, ANewLayerIsPreviewedWhenTheActiveLayerChanges) {
         EXPECT_EQ(doc->preview.editTarget, &dialog.target().edit);
         EXPECT_FALSE(samePixels(*dialog.target().planes(), *layer()->image(), layer()->rect()));
     });
+}
+
+// The frame's active view is the fixture's, as the menus find it.
+class ViewFrame : public FakeFrame {
+public:
+    CZarelView *shown = nullptr;
+    CZarelView *activeView() const override { return shown; }
+};
+
+TEST_F(FltDlgTest, MenuCommandsSendWhatTheDialogsConfirmed) {
+    ViewFrame menuFrame;
+    menuFrame.shown = view.get();
+    CZarelDoc::setFrame(&menuFrame);
+    DesktopFilterDialogs dialogs(nullptr);
+    setFilterDialogs(&dialogs);
+    FilterMemory::instance() = FilterMemory{};
+    const Box all = layer()->rect();
+    // Saturation alone: the command takes hue, lightness, saturation in that order.
+    auto expected = engine(
+        0,
+        [&](BlkPlanes &dst, const PlaneArrayN &src, Box &r) {
+            CurvePair10 curves;
+            curves.reset();
+            FilterWork work;
+            return filterHLS(dst, src, nullptr, r, HlsParams{0, 0, -60}, curves, work);
+        },
+        all);
+    whenModalShows<FltDlgHLS>([](FltDlgHLS *d) {
+        d->field(1)->setText(QStringLiteral("-60"));
+        d->accept();
+    });
+    EXPECT_TRUE(doc->runCommand(33112));
+    EXPECT_EQ(FilterMemory::instance().colour, (std::array<std::int32_t, 3>{0, 0, -60}));
+    EXPECT_TRUE(samePixels(*layer()->image(), *expected->image(), all));
+    // The mosaic remembers its value and preview switch; cancelling changes nothing.
+    whenModalShows<FltDlgBar1>([](FltDlgBar1 *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("preview"))->click();
+        d->field()->setText(QStringLiteral("4"));
+        d->accept();
+    });
+    EXPECT_TRUE(doc->runCommand(33288));
+    EXPECT_EQ(FilterMemory::instance().mosaic, 4);
+    EXPECT_FALSE(FilterMemory::instance().singlePreview[3]);
+    EXPECT_TRUE(FilterMemory::instance().singlePreview[0]);
+    whenModalShows<FltDlgBar1>([](FltDlgBar1 *d) {
+        EXPECT_EQ(d->value, 4);
+        d->field()->setText(QStringLiteral("9"));
+        d->reject();
+    });
+    EXPECT_TRUE(doc->runCommand(33288));
+    EXPECT_EQ(FilterMemory::instance().mosaic, 4);
+    setFilterDialogs(nullptr);
+    CZarelDoc::setFrame(&frame);
 }
 
 TEST(FltDlgGammaScale, LogarithmicSliderPositions) {
