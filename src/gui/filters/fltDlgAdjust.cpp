@@ -20,8 +20,8 @@ FltDlgAdjust::FltDlgAdjust(QWidget *parent, CZarelDoc &doc, const char *title,
     auto *rows = new QGridLayout;
     for (int i = 0; i < count(); ++i) {
         links_[static_cast<std::size_t>(i)] = std::make_unique<FltDlgValueLink>(*this, i);
-        NumEdit *f = addValueRow(*rows, i, spec(i).label, *links_[static_cast<std::size_t>(i)],
-                                 spec(i).name);
+        NumEdit *f = addValueRow(*rows, i, entry(i).label, *links_[static_cast<std::size_t>(i)],
+                                 entry(i).name);
         fields_[static_cast<std::size_t>(i)] = f;
         watchField(f, [this, i] { onEdit(i); });
     }
@@ -36,7 +36,7 @@ FltDlgAdjust::FltDlgAdjust(QWidget *parent, CZarelDoc &doc, const char *title,
 FltDlgAdjust::Values FltDlgAdjust::neutral() const {
     Values v{};
     for (int i = 0; i < count(); ++i)
-        v[static_cast<std::size_t>(i)] = spec(i).neutral;
+        v[static_cast<std::size_t>(i)] = entry(i).neutral;
     return v;
 }
 
@@ -45,8 +45,8 @@ bool FltDlgAdjust::prepare() {
     for (int i = 0; i < count(); ++i) {
         NumEdit *f = field(i);
         f->step = 1;
-        f->format.set(values[static_cast<std::size_t>(i)], spec(i).min, spec(i).max,
-                      spec(i).decimals);
+        f->format.set(values[static_cast<std::size_t>(i)], entry(i).min, entry(i).max,
+                      entry(i).decimals);
         values[static_cast<std::size_t>(i)] = f->format.value;
         f->showValue();
     }
@@ -54,8 +54,8 @@ bool FltDlgAdjust::prepare() {
 }
 
 void FltDlgAdjust::sliderRange(int i, std::int32_t &min, std::int32_t &max) const {
-    min = spec(i).min;
-    max = spec(i).max;
+    min = entry(i).min;
+    max = entry(i).max;
 }
 
 std::int32_t FltDlgAdjust::toSlider(int, std::int32_t v) const {
@@ -114,7 +114,7 @@ void FltDlgAdjust::onEdit(int i) {
 void FltDlgAdjust::onReset() {
     // Every value back to neutral by its slider position; one render after the last.
     for (int i = 0; i < count(); ++i)
-        setValue(i, toSlider(i, spec(i).neutral), i == count() - 1);
+        setValue(i, toSlider(i, entry(i).neutral), i == count() - 1);
 }
 
 bool FltDlgAdjust::renderPreview(bool force) {

@@ -60,7 +60,7 @@ protected:
     void put(int i, std::int32_t v);
     void onReset();
     int count() const { return static_cast<int>(table_.size()); }
-    const AdjustValue &spec(int i) const { return table_[static_cast<std::size_t>(i)]; }
+    const AdjustValue &entry(int i) const { return table_[static_cast<std::size_t>(i)]; }
     Values neutral() const;
 
     FilterWork work_;
