@@ -6,11 +6,11 @@
 #include "core/base/byteFields.h"
 #include "core/base/planeArray.h"
 #include "core/cmd/paperCommands.h"
+#include "core/filters/filterSource.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerFilter.h"
 
 #include <climits>
-#include <cstring>
 
 namespace morvane {
 
@@ -87,29 +87,6 @@ std::int32_t marginOf(std::int32_t code, const LayerFilterParams &p) {
     }
 }
 
-// The layer's planes over a rectangle that may reach beyond them; 0 where they have nothing.
-std::unique_ptr<PlaneArrayN> sourcePlanes(BlkPlanes &planes, const Box &area) {
-    auto flat = std::make_unique<PlaneArrayN>(planes.planeCount);
-    if (!flat->create(area, true))
-        return nullptr;
-    const auto width = static_cast<std::size_t>(area.w);
-    for (std::int32_t i = 0; i < planes.planeCount; ++i)
-        for (std::int32_t y = 0; y < area.h; ++y)
-            std::memset(flat->entryAt(i)->getPixelPtr(0, y), 0, width);
-    Box inner = area;
-    std::unique_ptr<PlaneArrayN> part;
-    if (!planes.extractPlanes(inner, part))
-        return nullptr;
-    if (!part)
-        return flat;
-    const auto n = static_cast<std::size_t>(inner.w);
-    for (std::int32_t i = 0; i < planes.planeCount; ++i)
-        for (std::int32_t y = 0; y < inner.h; ++y)
-            std::memcpy(flat->entryAt(i)->getPixelPtr(inner.x - area.x, inner.y - area.y + y),
-                        part->entryAt(i)->getPixelPtr(0, y), n);
-    return flat;
-}
-
 std::uint8_t filterOp(std::int32_t code) {
     return static_cast<std::uint8_t>(code <= kFilterSharpenStrength ? 52 + code : 51 + code);
 }
@@ -149,7 +126,7 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     Box rect{getI32(body + 6), getI32(body + 10), getI32(body + 14), getI32(body + 18)};
     std::unique_ptr<LayerBase> filtered;
     const std::int32_t prepared = failOnMemoryFailure(-12, [&]() -> std::int32_t {
-        std::unique_ptr<PlaneArrayN> source = sourcePlanes(*layer->image(), grown);
+        std::unique_ptr<PlaneArrayN> source = flatPlanesOver(*layer->image(), grown);
         if (!source)
             return -12;
         // The selection limits the filter only while its mode is on.

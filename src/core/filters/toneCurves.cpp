@@ -151,23 +151,27 @@ void CurvePair10::setHue(std::int32_t h) {
 
 // ---- Histograms ----------------------------------------------------------------------------
 
+void findLevelExtremes(LevelHistogram &h) {
+    h.minLevel = h.maxLevel = 0;
+    h.minCount = h.maxCount = h.counts[0];
+    for (std::uint32_t i = 1; i < 256; ++i) {
+        if (h.counts[i] < h.minCount) {
+            h.minCount = h.counts[i];
+            h.minLevel = i;
+        }
+        if (h.counts[i] > h.maxCount) {
+            h.maxCount = h.counts[i];
+            h.maxLevel = i;
+        }
+    }
+}
+
 void sumLevelHistograms(LevelHistogram h[4]) {
     LevelHistogram &sum = h[3];
     for (int i = 0; i < 256; ++i)
         sum.counts[i] =
             addSaturating(addSaturating(h[0].counts[i], h[1].counts[i]), h[2].counts[i]);
-    sum.minLevel = sum.maxLevel = 0;
-    sum.minCount = sum.maxCount = sum.counts[0];
-    for (std::uint32_t i = 1; i < 256; ++i) {
-        if (sum.counts[i] < sum.minCount) {
-            sum.minCount = sum.counts[i];
-            sum.minLevel = i;
-        }
-        if (sum.counts[i] > sum.maxCount) {
-            sum.maxCount = sum.counts[i];
-            sum.maxLevel = i;
-        }
-    }
+    findLevelExtremes(sum);
     sum.total = h[0].total + h[1].total + h[2].total;
 }
 

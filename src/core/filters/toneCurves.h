@@ -83,6 +83,10 @@ struct LevelHistogram {
     std::uint32_t total = 0;
 };
 
+// Refreshes the extremes of a histogram from its counts: the smallest and largest count and
+// the first level holding each.
+void findLevelExtremes(LevelHistogram &h);
+
 // histograms[3] becomes the saturating sum of red, green and blue (0..2), with its extremes
 // (first level on ties) and the sum of the three totals.
 void sumLevelHistograms(LevelHistogram histograms[4]);

@@ -1,5 +1,6 @@
 #include "gui/app/frameDialogs.h"
 
+#include "gui/dialogs/desktopPaperDialogs.h"
 #include "gui/dialogs/maskPropertiesDlg.h"
 #include "gui/dialogs/selectionLoadSaveDlg.h"
 #include "gui/doc/docFrame.h"
@@ -8,6 +9,7 @@
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/filters/desktopFilterDialogs.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {
@@ -44,6 +46,8 @@ std::optional<MenuDialog> dialogOfCommand(int id) {
             return c.dialog;
     return std::nullopt;
 }
+
+FrameDialogs::FrameDialogs() = default;
 
 FrameDialogs::~FrameDialogs() {
     if (!installed_)
@@ -82,6 +86,25 @@ void FrameDialogs::install(QWidget &parent) {
             return dialog.exec() == QDialog::Accepted && mask > 0 && dialog.nameChanged(name);
         });
     setReady(MenuDialog::MaskProperties);
+    // The filter dialogs with their live preview.
+    filters_ = std::make_unique<DesktopFilterDialogs>(&parent);
+    setFilterDialogs(filters_.get());
+    for (MenuDialog d :
+         {MenuDialog::FilterColour, MenuDialog::FilterContrast, MenuDialog::FilterGamma,
+          MenuDialog::FilterLevels, MenuDialog::FilterValue})
+        setReady(d);
+    // The paper's size, margins and resolution; the layer's offset and scaling and the web
+    // image's output size share the size dialogs.
+    paper_ = std::make_unique<DesktopPaperDialogs>(&parent);
+    setPaperDialogs(paper_.get());
+    layerGeometry_ = std::make_unique<DesktopLayerGeometryDialogs>(&parent);
+    setLayerDialogs(layerGeometry_.get());
+    webSize_ = std::make_unique<DesktopWebSizeDialog>(&parent);
+    setWebSizeDialog(webSize_.get());
+    for (MenuDialog d :
+         {MenuDialog::PaperSize, MenuDialog::PaperMargin, MenuDialog::PaperResolution,
+          MenuDialog::LayerOffset, MenuDialog::LayerScale, MenuDialog::WebSize})
+        setReady(d);
     // Printing and its preview are the canvas view's own.
     setReady(MenuDialog::Printing);
 }

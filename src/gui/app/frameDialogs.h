@@ -11,6 +11,10 @@ class QWidget;
 
 namespace morvane {
 
+class FilterDialogs;
+class LayerDialogs;
+class PaperDialogs;
+class WebSizeDialog;
 
 // The dialogs the document's menu commands open. A command whose dialog the desktop does not
 // have yet is disabled in the menus and dropped from keys, rather than run against a dialog
@@ -47,7 +51,7 @@ std::optional<MenuDialog> dialogOfCommand(int id);
 // are installed at start-up as they exist and removed again when the frame goes.
 class FrameDialogs {
 public:
-    FrameDialogs() = default;
+    FrameDialogs();
     ~FrameDialogs();
     FrameDialogs(const FrameDialogs &) = delete;
     FrameDialogs &operator=(const FrameDialogs &) = delete;
@@ -64,6 +68,10 @@ private:
 
     std::bitset<static_cast<std::size_t>(MenuDialog::Count)> ready_;
     std::unique_ptr<SelectionDialogs> selection_;
+    std::unique_ptr<FilterDialogs> filters_;
+    std::unique_ptr<PaperDialogs> paper_;
+    std::unique_ptr<LayerDialogs> layerGeometry_;
+    std::unique_ptr<WebSizeDialog> webSize_;
     bool installed_ = false;
 };
 

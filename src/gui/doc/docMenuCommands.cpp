@@ -48,7 +48,7 @@ public:
     bool contrast(FilterMemory &, std::optional<Box> &) override { return false; }
     bool gamma(FilterMemory &, bool, std::optional<Box> &) override { return false; }
     bool levels(FilterMemory &, bool, std::optional<Box> &) override { return false; }
-    bool single(Single, std::int32_t, std::int32_t &, std::optional<Box> &) override {
+    bool single(Single, std::int32_t, std::int32_t &, bool &, std::optional<Box> &) override {
         return false;
     }
 };
@@ -129,9 +129,9 @@ public:
     bool levels(FilterMemory &memory, bool single, std::optional<Box> &target) override {
         return installedFilterDialogs->levels(memory, single, target);
     }
-    bool single(Single kind, std::int32_t margin, std::int32_t &value,
+    bool single(Single kind, std::int32_t margin, std::int32_t &value, bool &preview,
                 std::optional<Box> &target) override {
-        return installedFilterDialogs->single(kind, margin, value, target);
+        return installedFilterDialogs->single(kind, margin, value, preview, target);
     }
 };
 

@@ -14,7 +14,7 @@ using LevelValues = std::array<std::int32_t, 6>;
 
 // What the Filter menu remembers of its dialogs for the whole run, shared by all documents.
 struct FilterMemory {
-    std::array<std::int32_t, 3> colour{0, 0, 0}; // hue, saturation, lightness
+    std::array<std::int32_t, 3> colour{0, 0, 0}; // hue, lightness, saturation (as sent)
     bool colourPreview = true;
     std::array<std::int32_t, 2> contrast{0, 0}; // brightness, contrast
     bool contrastPreview = true;
@@ -30,7 +30,8 @@ struct FilterMemory {
     std::int32_t blur = 5;
     std::int32_t median = 5;
     std::int32_t mosaic = 10;
-    bool singlePreview = true;
+    // Preview of the sharpen, blur, median and mosaic dialogs, in the order of Single.
+    std::array<bool, 4> singlePreview{true, true, true, true};
 
     static FilterMemory &instance() {
         static FilterMemory memory;
@@ -51,8 +52,9 @@ public:
     // singleColour: the layer is a single-colour layer (the three values move together).
     virtual bool gamma(FilterMemory &memory, bool singleColour, std::optional<Box> &target) = 0;
     virtual bool levels(FilterMemory &memory, bool singleColour, std::optional<Box> &target) = 0;
-    // One value with the margin the filter's working copy reaches beyond the layer.
-    virtual bool single(Single kind, std::int32_t margin, std::int32_t &value,
+    // One value with the margin the filter's working copy reaches beyond the layer, and the
+    // dialog's preview switch.
+    virtual bool single(Single kind, std::int32_t margin, std::int32_t &value, bool &preview,
                         std::optional<Box> &target) = 0;
 };
 

@@ -146,9 +146,11 @@ void FilterMenuCommands::onDialogFilter(int id) {
         if (!known)
             return;
         std::int32_t value = memory.mosaic;
-        if (!dialogs_.single(FilterDialogs::Single::Mosaic, 0, value, target))
+        bool preview = memory.singlePreview[3];
+        if (!dialogs_.single(FilterDialogs::Single::Mosaic, 0, value, preview, target))
             return;
         memory.mosaic = value;
+        memory.singlePreview[3] = preview;
         if (value > 1)
             senders_.cmdFilterWithParams(7, layer, mask, target,
                                          record({info.writableChannels(), value, value, 0, 0}));
@@ -173,9 +175,12 @@ void FilterMenuCommands::onDialogFilter(int id) {
         if (s.id != id)
             continue;
         std::int32_t value = memory.*s.value;
-        if (!dialogs_.single(s.kind, s.margin, value, target))
+        bool &remembered = memory.singlePreview[static_cast<std::size_t>(s.kind)];
+        bool preview = remembered;
+        if (!dialogs_.single(s.kind, s.margin, value, preview, target))
             return;
         memory.*s.value = value;
+        remembered = preview;
         if (value != 0)
             senders_.cmdFilterValue(s.code, layer, mask, target, value);
         return;

@@ -23,7 +23,7 @@ public:
     bool levels(FilterMemory &m, bool, std::optional<Box> &target) override {
         return answer(m, target);
     }
-    bool single(Single, std::int32_t margin, std::int32_t &value,
+    bool single(Single, std::int32_t margin, std::int32_t &value, bool &,
                 std::optional<Box> &target) override {
         seenMargin = margin;
         seenValue = value;

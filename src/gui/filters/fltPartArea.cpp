@@ -1,0 +1,102 @@
+#include "gui/filters/fltPartArea.h"
+
+#include "gui/base/dibDC32.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace morvane {
+
+namespace {
+
+std::uint32_t keysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    std::uint32_t k = 0;
+    k |= (buttons & Qt::LeftButton) ? uikey::kLButton : 0;
+    k |= (buttons & Qt::RightButton) ? uikey::kRButton : 0;
+    k |= (buttons & Qt::MiddleButton) ? uikey::kMButton : 0;
+    k |= (mods & Qt::ShiftModifier) ? uikey::kShift : 0;
+    k |= (mods & Qt::ControlModifier) ? uikey::kControl : 0;
+    return k;
+}
+
+Point pointOf(const QPointF &p) {
+    return {static_cast<int>(p.x()), static_cast<int>(p.y())};
+}
+
+} // namespace
+
+FltPartArea::FltPartArea(QWidget *parent, Size size) : QWidget(parent) {
+    setFixedSize(size.w, size.h);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    parts.setOwner(this);
+    parts.setBaseSize(size);
+    parts.layoutOnSize = false;
+    const QColor face = palette().color(QPalette::Window);
+    parts.setBgColor(static_cast<ColorRef>(face.red() | face.green() << 8 | face.blue() << 16));
+}
+
+bool FltPartArea::addPart(const UIPartDesc &desc) {
+    if (!parts.resizeBuffer())
+        return false;
+    const bool added = parts.addPart(desc);
+    parts.setBufferValid(false);
+    update();
+    return added;
+}
+
+void FltPartArea::paintEvent(QPaintEvent *) {
+    DibDC32 &buffer = parts.buffer();
+    if (parts.empty() || !buffer.isValid())
+        return;
+    if (!parts.bufferValid()) {
+        parts.paint(buffer, Box{0, 0, buffer.width, buffer.height});
+        parts.setBufferValid(true);
+    }
+    const QImage opaque(buffer.surface().constBits(), buffer.width, buffer.height, buffer.stride,
+                        QImage::Format_RGB32);
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), opaque);
+}
+
+void FltPartArea::mousePressEvent(QMouseEvent *e) {
+    const UIMouseMsg msg =
+        e->button() == Qt::RightButton ? UIMouseMsg::kRButtonDown : UIMouseMsg::kLButtonDown;
+    parts.dispatchMouse(msg, keysOf(e->buttons(), e->modifiers()), pointOf(e->position()));
+}
+
+void FltPartArea::mouseReleaseEvent(QMouseEvent *e) {
+    const UIMouseMsg msg =
+        e->button() == Qt::RightButton ? UIMouseMsg::kRButtonUp : UIMouseMsg::kLButtonUp;
+    parts.dispatchMouse(msg, keysOf(e->buttons(), e->modifiers()), pointOf(e->position()));
+}
+
+void FltPartArea::mouseMoveEvent(QMouseEvent *e) {
+    parts.dispatchMouse(UIMouseMsg::kMove, keysOf(e->buttons(), e->modifiers()),
+                        pointOf(e->position()));
+}
+
+void FltPartArea::wheelEvent(QWheelEvent *e) {
+    parts.dispatchWheel(keysOf(e->buttons(), e->modifiers()), e->angleDelta().y(),
+                        pointOf(e->position()));
+    e->accept();
+}
+
+void FltPartArea::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape && parts.captureIndex() >= 0 &&
+        parts.dispatchKey(uivk::kEscape, 0, 0))
+        return;
+    QWidget::keyPressEvent(e);
+}
+
+bool FltPartArea::event(QEvent *e) {
+    // A drag ends as with a lost capture when the surface is hidden.
+    if (e->type() == QEvent::Hide && parts.captureIndex() >= 0)
+        parts.captureChanged();
+    return QWidget::event(e);
+}
+
+} // namespace morvane

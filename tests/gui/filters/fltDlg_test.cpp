@@ -1,0 +1,361 @@
+// The filter dialogs: their live preview against the engine's filter on the same rectangle,
+// the slider scales, one dialog at a time, the shared position and what OK hands back.
+#include "../doc/docTestSupport.h"
+
+#include "core/filters/colourFilters.h"
+#include "core/filters/filterRunner.h"
+#include "core/filters/filterSource.h"
+#include "core/filters/neighbourhoodFilters.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerList.h"
+#include "gui/doc/docMenuCommands.h"
+#include "gui/filters/desktopFilterDialogs.h"
+#include "gui/filters/fltDlgBar1.h"
+#include "gui/filters/fltDlgContrast.h"
+#include "gui/filters/fltDlgGamma.h"
+#include "gui/filters/fltDlgHLS.h"
+#include "gui/filters/fltDlgLevel.h"
+#include "gui/uiframe/numEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+
+namespace morvane {
+namespace {
+
+class FltDlgTest : public DocFixture {
+protected:
+    void SetUp() override {
+        DocFixture::SetUp();
+        ASSERT_TRUE(doc->newPaper({96, 80}));
+        // Stripes of three colours, half transparent at the bottom.
+        BlkPlanes *planes = layer()->image();
+        ASSERT_NE(planes, nullptr);
+        planes->fillBox({0, 0, 96, 80}, 0xFF204080u, 0xF);
+        planes->fillBox({0, 20, 96, 20}, 0xFFC01030u, 0xF);
+        planes->fillBox({30, 0, 20, 80}, 0xFF50E0A0u, 0xF);
+        planes->fillBox({0, 60, 96, 20}, 0x80304050u, 0xF);
+    }
+
+    LayerBase *layer() { return doc->paper()->layers().at(doc->cmdMngr().activeLayer()); }
+
+    // Runs the dialog's loop with body inside it; body ends the loop.
+    template <class Dialog> int run(Dialog &dialog, std::function<void()> body) {
+        QTimer::singleShot(0, &dialog, [&dialog, body] {
+            body();
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        return dialog.exec();
+    }
+
+    // The planes of box of two plane sets are equal.
+    static bool samePixels(BlkPlanes &a, BlkPlanes &b, Box box) {
+        Box ba = box, bb = box;
+        std::unique_ptr<PlaneArrayN> pa, pb;
+        if (!a.extractPlanes(ba, pa) || !b.extractPlanes(bb, pb) || !pa || !pb)
+            return false;
+        for (std::int32_t i = 0; i < 4; ++i)
+            for (std::int32_t y = 0; y < ba.h; ++y)
+                if (std::memcmp(pa->entryAt(i)->getPixelPtr(0, y),
+                                pb->entryAt(i)->getPixelPtr(0, y),
+                                static_cast<std::size_t>(ba.w)) != 0)
+                    return false;
+        return true;
+    }
+
+    // The engine's result of a filter over rect on a fresh copy of the layer.
+    std::unique_ptr<LayerBase>
+    engine(std::int32_t margin,
+           const std::function<bool(BlkPlanes &, const PlaneArrayN &, Box &)> &filter, Box rect) {
+        LayerList &layers = doc->paper()->layers();
+        auto copy = layers.duplicateLayerObject(layer(), 0, false);
+        const Box area = layer()->rect();
+        auto source = flatPlanesOver(*layer()->image(), {area.x - margin, area.y - margin,
+                                                         area.w + 2 * margin, area.h + 2 * margin});
+        EXPECT_TRUE(filter(*copy->image(), *source, rect));
+        return copy;
+    }
+};
+
+TEST_F(FltDlgTest, ContrastPreviewMatchesTheEngineOverTheVisiblePart) {
+    frame.visible = {10, 5, 50, 40};
+    FltDlgContrast dialog(nullptr, *doc);
+    dialog.values = {0, 0, 0};
+    Box shown;
+    const int result = run(dialog, [&] {
+        ASSERT_TRUE(dialog.running());
+        dialog.field(0)->setText(QStringLiteral("40"));
+        dialog.field(1)->setText(QStringLiteral("-25"));
+        EXPECT_EQ(doc->preview.editTarget, &dialog.target().edit);
+        BrightContrastCurves curves;
+        curves.reset();
+        FilterWork work;
+        auto expected = engine(
+            0,
+            [&](BlkPlanes &dst, const PlaneArrayN &src, Box &r) {
+                return filterBrightContrast(dst, src, nullptr, r, {40, -25}, curves, kFilterColour,
+                                            work);
+            },
+            frame.visible);
+        EXPECT_TRUE(samePixels(*dialog.target().planes(), *expected->image(), frame.visible));
+        dialog.accept();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.values[0], 40);
+    EXPECT_EQ(dialog.values[1], -25);
+    EXPECT_EQ(dialog.filterRect(), (Box{0, 0, 96, 80}));
+    // The preview is gone and the layer untouched: the command does the real work.
+    EXPECT_EQ(doc->preview.editTarget, nullptr);
+    EXPECT_FALSE(dialog.target().ready());
+}
+
+TEST_F(FltDlgTest, BlurAndMosaicPreviewsMatchTheEngine) {
+    struct Case {
+        FltDlgBar1::Kind kind;
+        std::int32_t margin;
+        std::int32_t value;
+    };
+    for (const Case c :
+         {Case{FltDlgBar1::Kind::Blur, 100, 3}, Case{FltDlgBar1::Kind::Median, 50, 2},
+          Case{FltDlgBar1::Kind::Sharpen, 2, 60}, Case{FltDlgBar1::Kind::Mosaic, 0, 7}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        FltDlgBar1 dialog(nullptr, *doc, c.kind, c.margin);
+        dialog.value = c.value;
+        const Box clip = layer()->rect();
+        run(dialog, [&] {
+            FilterWork work;
+            auto expected = engine(
+                c.margin,
+                [&](BlkPlanes &dst, const PlaneArrayN &src, Box &r) {
+                    switch (c.kind) {
+                    case FltDlgBar1::Kind::Blur:
+                        return filterBlur(dst, src, nullptr, r, c.value, kFilterColour, work,
+                                          &clip);
+                    case FltDlgBar1::Kind::Median:
+                        return filterMedian(dst, src, nullptr, r, c.value, kFilterColour, work,
+                                            &clip);
+                    case FltDlgBar1::Kind::Sharpen:
+                        return filterSharpen(dst, src, nullptr, r, c.value, kFilterColour, work,
+                                             &clip);
+                    case FltDlgBar1::Kind::Mosaic:
+                        return filterMosaic(dst, src, nullptr, r,
+                                            MosaicSetting{0xF, c.value, c.value, 0, 0}, work,
+                                            &clip);
+                    }
+                    return false;
+                },
+                clip);
+            EXPECT_TRUE(samePixels(*dialog.target().planes(), *expected->image(), clip));
+        });
+    }
+}
+
+TEST_F(FltDlgTest, PreviewOffShowsTheLayerAndResetReturnsToTheOpeningValue) {
+    FltDlgBar1 dialog(nullptr, *doc, FltDlgBar1::Kind::Mosaic, 0);
+    dialog.value = 12;
+    run(dialog, [&] {
+        const Box all = layer()->rect();
+        EXPECT_FALSE(samePixels(*dialog.target().planes(), *layer()->image(), all));
+        (dialog.findChild<QCheckBox *>(QStringLiteral("preview")))->click();
+        EXPECT_FALSE(dialog.preview);
+        EXPECT_TRUE(samePixels(*dialog.target().planes(), *layer()->image(), all));
+        dialog.field()->setText(QStringLiteral("300"));
+        EXPECT_EQ(dialog.value, kMaxMosaicCell); // clamped by the field
+        (dialog.findChild<QPushButton *>(QStringLiteral("reset")))->click();
+        EXPECT_EQ(dialog.value, 12);
+        EXPECT_EQ(dialog.field()->text(), QStringLiteral("12"));
+    });
+}
+
+TEST_F(FltDlgTest, OneFilterDialogAtATimeAndAllOpenWhereTheLastClosed) {
+    FltDlgHLS first(nullptr, *doc);
+    int second = -1;
+    run(first, [&] {
+        EXPECT_EQ(FltDlg::active(), &first);
+        FltDlgContrast other(nullptr, *doc);
+        second = other.exec();
+        first.move(140, 90);
+        first.accept();
+    });
+    EXPECT_EQ(second, QDialog::Rejected);
+    EXPECT_EQ(FltDlg::active(), nullptr);
+    EXPECT_EQ(FltDlg::lastPosition(), first.pos());
+    FltDlgContrast next(nullptr, *doc);
+    run(next, [&] { EXPECT_EQ(next.pos(), FltDlg::lastPosition()); });
+}
+
+TEST_F(FltDlgTest, ANewLayerIsPreviewedWhenTheActiveLayerChanges) {
+    FltDlgContrast dialog(nullptr, *doc);
+    dialog.values = {30, 0, 0};
+    run(dialog, [&] {
+        EXPECT_FALSE(dialog.selectLayer(7)); // no such layer: the old target stays
+        EXPECT_EQ(dialog.layerIndex(), 0);
+        EXPECT_TRUE(dialog.target().ready());
+        EXPECT_TRUE(dialog.selectLayer(0));
+        EXPECT_EQ(doc->preview.editTarget, &dialog.target().edit);
+        EXPECT_FALSE(samePixels(*dialog.target().planes(), *layer()->image(), layer()->rect()));
+    });
+}
+
+// The frame's active view is the fixture's, as the menus find it.
+class ViewFrame : public FakeFrame {
+public:
+    CZarelView *shown = nullptr;
+    CZarelView *activeView() const override { return shown; }
+};
+
+TEST_F(FltDlgTest, MenuCommandsSendWhatTheDialogsConfirmed) {
+    ViewFrame menuFrame;
+    menuFrame.shown = view.get();
+    CZarelDoc::setFrame(&menuFrame);
+    DesktopFilterDialogs dialogs(nullptr);
+    setFilterDialogs(&dialogs);
+    FilterMemory::instance() = FilterMemory{};
+    const Box all = layer()->rect();
+    // Saturation alone: the command takes hue, lightness, saturation in that order.
+    auto expected = engine(
+        0,
+        [&](BlkPlanes &dst, const PlaneArrayN &src, Box &r) {
+            CurvePair10 curves;
+            curves.reset();
+            FilterWork work;
+            return filterHLS(dst, src, nullptr, r, HlsParams{0, 0, -60}, curves, work);
+        },
+        all);
+    whenModalShows<FltDlgHLS>([](FltDlgHLS *d) {
+        d->field(1)->setText(QStringLiteral("-60"));
+        d->accept();
+    });
+    EXPECT_TRUE(doc->runCommand(33112));
+    EXPECT_EQ(FilterMemory::instance().colour, (std::array<std::int32_t, 3>{0, 0, -60}));
+    EXPECT_TRUE(samePixels(*layer()->image(), *expected->image(), all));
+    // The mosaic remembers its value and preview switch; cancelling changes nothing.
+    whenModalShows<FltDlgBar1>([](FltDlgBar1 *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("preview"))->click();
+        d->field()->setText(QStringLiteral("4"));
+        d->accept();
+    });
+    EXPECT_TRUE(doc->runCommand(33288));
+    EXPECT_EQ(FilterMemory::instance().mosaic, 4);
+    EXPECT_FALSE(FilterMemory::instance().singlePreview[3]);
+    EXPECT_TRUE(FilterMemory::instance().singlePreview[0]);
+    whenModalShows<FltDlgBar1>([](FltDlgBar1 *d) {
+        EXPECT_EQ(d->value, 4);
+        d->field()->setText(QStringLiteral("9"));
+        d->reject();
+    });
+    EXPECT_TRUE(doc->runCommand(33288));
+    EXPECT_EQ(FilterMemory::instance().mosaic, 4);
+    setFilterDialogs(nullptr);
+    CZarelDoc::setFrame(&frame);
+}
+
+TEST(FltDlgGammaScale, LogarithmicSliderPositions) {
+    struct Case {
+        std::int32_t gamma, position;
+    };
+    for (const Case c : {Case{10, 0}, Case{100, 100}, Case{1000, 200}, Case{5, 0}, Case{2000, 200}})
+        EXPECT_EQ(FltDlgGamma::positionOf(c.gamma), c.position) << c.gamma;
+    for (const Case c :
+         {Case{100, 100}, Case{31, 50}, Case{316, 150}, Case{10, -5}, Case{1000, 250}})
+        EXPECT_EQ(FltDlgGamma::gammaAt(c.position), c.gamma) << c.position;
+}
+
+TEST_F(FltDlgTest, LinkedGammaMovesAllThreeAndTickingSnapsToTheGrid) {
+    FltDlgGamma dialog(nullptr, *doc, false);
+    dialog.linked = false;
+    dialog.values = {150, 100, 100};
+    run(dialog, [&] {
+        (dialog.linkBox())->click();
+        EXPECT_EQ(dialog.values, (FltDlgAdjust::Values{147, 147, 147}));
+        dialog.field(0)->setText(QStringLiteral("1.50"));
+        EXPECT_EQ(dialog.values, (FltDlgAdjust::Values{150, 150, 150}));
+        dialog.accept();
+    });
+    EXPECT_TRUE(dialog.linked);
+}
+
+TEST_F(FltDlgTest, GammaOnASingleColourLayerShowsOneAlphaValue) {
+    FltDlgGamma dialog(nullptr, *doc, true);
+    dialog.linked = false;
+    run(dialog, [&] {
+        EXPECT_TRUE(dialog.linked);
+        EXPECT_FALSE(dialog.field(1)->isEnabled());
+        EXPECT_FALSE(dialog.linkBox()->isEnabled());
+    });
+}
+
+TEST(FltDlgLevelKnobs, GammaKnobBetweenTheInputEnds) {
+    struct Case {
+        LevelSetting s;
+        std::int32_t position;
+    };
+    for (const Case &c : {Case{{0, 0, 100, 255, 0, 255}, 127}, Case{{0, 0, 10, 255, 0, 255}, 255},
+                          Case{{0, 0, 1000, 255, 0, 255}, 0}, Case{{0, 20, 5, 120, 0, 255}, 120},
+                          Case{{0, 50, 100, 50, 0, 255}, 50}})
+        EXPECT_EQ(FltDlgLevel::gammaKnobPosition(c.s), c.position) << c.s.gamma;
+    EXPECT_EQ(FltDlgLevel::gammaAtKnob({0, 0, 100, 255, 0, 255}, 255), 10);
+    EXPECT_EQ(FltDlgLevel::gammaAtKnob({0, 0, 100, 255, 0, 255}, 0), 1000);
+    EXPECT_EQ(FltDlgLevel::gammaAtKnob({0, 40, 100, 40, 0, 255}, 40), 10);
+}
+
+TEST(FltDlgLevelHistogram, FewPixelsDrawFullHeightAndManyScaleToTheCap) {
+    DibDC32 image;
+    ASSERT_TRUE(image.create(256, 20, true));
+    LevelHistogram h;
+    h.counts[3] = 1;
+    h.counts[9] = 5;
+    h.total = 6;
+    h.maxCount = 5;
+    FltDlgLevel::drawHistogram(h, image);
+    const auto black = [&](int x, int y) { return (image.surface().pixel(x, y) & 0xFFFFFF) == 0; };
+    EXPECT_TRUE(black(3, 0));
+    EXPECT_TRUE(black(9, 0));
+    EXPECT_FALSE(black(4, 19));
+    h.counts[3] = 8000;
+    h.counts[9] = 50;
+    h.total = 8050;
+    h.maxCount = 8000;
+    FltDlgLevel::drawHistogram(h, image); // cap 100: 50 is half height
+    EXPECT_TRUE(black(3, 0));
+    EXPECT_FALSE(black(9, 9));
+    EXPECT_TRUE(black(9, 10));
+}
+
+TEST_F(FltDlgTest, LevelsShiftCopiesTheChannelAndOkRefusesCrossedInputs) {
+    FltDlgLevel dialog(nullptr, *doc, false);
+    dialog.channel = 1;
+    int result = -1;
+    result = run(dialog, [&] {
+        EXPECT_EQ(dialog.histogram(3).total, 3u * 96 * 80);
+        dialog.field(0)->setText(QStringLiteral("30"));
+        EXPECT_EQ(dialog.settings[1].inLow, 30);
+        dialog.selectChannel(2, false);
+        EXPECT_EQ(dialog.settings[2].inLow, 0);
+        dialog.selectChannel(1, false);
+        dialog.selectChannel(3, true);
+        EXPECT_EQ(dialog.settings[3].inLow, 30);
+        EXPECT_EQ(dialog.settings[3].channel, 3);
+        dialog.field(0)->setText(QStringLiteral("200"));
+        dialog.field(2)->setText(QStringLiteral("100"));
+        dialog.field(1)->setText(QStringLiteral("0.05"));
+        EXPECT_EQ(dialog.current().gamma, 10); // the mended lower bound
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(sink.showed("入力レベル"));
+        dialog.field(2)->setText(QStringLiteral("250"));
+        dialog.accept();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.channel, 3);
+    EXPECT_EQ(dialog.current().inHigh, 250);
+}
+
+} // namespace
+} // namespace morvane
