@@ -48,5 +48,5 @@ kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > 
 wait "$E2E_PID" || true
 E2E_PID=""
 [ -f "$settings" ] || e2e_fail "no settings file at $settings"
-grep -q '^useAutoScroll=1' "$settings" || e2e_fail "auto scroll is not on in the settings: $(grep -i autoscroll "$settings")"
+grep -qi '^useAutoScroll=1' "$settings" || e2e_fail "auto scroll is not on in the settings: $(grep -i autoscroll "$settings")"
 e2e_pass

@@ -99,9 +99,10 @@ TEST_F(ShellFileTypesTest, AnotherProgramThatOpensTheTypeKeepsIt) {
     ASSERT_TRUE(
         writeFileBytes(home.file("config/mimeapps.list"),
                        "[Default Applications]\napplication/x-tolvek-pict=other.desktop\n"));
+    // The desktop tools take a default only when its program is installed.
     std::filesystem::create_directories(home.file("data/applications"));
     ASSERT_TRUE(writeFileBytes(home.file("data/applications/other.desktop"),
-                               "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\n"
+                               "[Desktop Entry]\nType=Application\nName=Other\nExec=true %f\n"
                                "MimeType=application/x-tolvek-pict;\n"));
     ASSERT_TRUE(registerShellFileType(registry, kPaperFileType));
     EXPECT_EQ(run("xdg-mime", {"query", "default", "application/x-tolvek-pict"}), "other.desktop");

@@ -69,8 +69,18 @@ KeyInButton::KeyInButton(ShortcutDlg &dialog, QWidget *parent)
 }
 
 void KeyInButton::setWaiting(bool waiting) {
+    if (waiting == waiting_)
+        return;
     waiting_ = waiting;
     setText(waiting ? QStringLiteral("入力待ち") : QStringLiteral("キー入力(&I)"));
+    // The next key is the button's wherever the focus was (a click by its mnemonic leaves it
+    // where it was).
+    if (waiting) {
+        setFocus(Qt::OtherFocusReason);
+        grabKeyboard();
+    } else {
+        releaseKeyboard();
+    }
 }
 
 bool KeyInButton::event(QEvent *event) {
