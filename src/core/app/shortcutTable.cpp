@@ -39,6 +39,15 @@ bool ShortcutTable::rebuildAccel(const KeyboardLayout &layout) {
     return hasAccel();
 }
 
+bool ShortcutTable::replaceEntries(std::vector<ShortcutEntry> entries,
+                                   const KeyboardLayout &layout) {
+    if (entries.empty())
+        return false;
+    entries_ = std::move(entries);
+    rebuildAccel(layout);
+    return true;
+}
+
 bool ShortcutTable::saveDefault(std::string_view profileFolder) const {
     if (entries_.empty())
         return false;

@@ -24,6 +24,9 @@ public:
     // Normalises every entry for the layout and rebuilds the rows; true when there are rows.
     // Without rows keys reach only the frame's own accelerators.
     bool rebuildAccel(const KeyboardLayout &layout);
+    // The shortcut editor's bindings become the entries and the rows are rebuilt for the
+    // layout; an empty list leaves the table as it was and gives false.
+    bool replaceEntries(std::vector<ShortcutEntry> entries, const KeyboardLayout &layout);
     // Writes the entries to default.scs beside the old file, renamed over it when complete,
     // and logs the outcome. False for an empty list (the file is left alone) or a failure.
     bool saveDefault(std::string_view profileFolder) const;

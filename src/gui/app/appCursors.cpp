@@ -1,9 +1,13 @@
 #include "gui/app/appCursors.h"
 
+#include "core/base/cursorFile.h"
+
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
 #include <functional>
 
 namespace morvane {
@@ -126,15 +130,41 @@ QCursor AppCursors::resource(int id) {
     }
 }
 
+std::optional<QCursor> AppCursors::loadCursorFile(const std::string &path) {
+    QFile file(QString::fromStdString(path));
+    // A cursor is small; anything much larger is no cursor file.
+    constexpr qint64 kMaxBytes = 4 << 20;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes)
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    CursorImage image;
+    if (readCursorFile({reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                        static_cast<std::size_t>(bytes.size())},
+                       image) != CursorCode::kOk)
+        return std::nullopt;
+    QImage picture;
+    if (!image.png.empty()) {
+        picture.loadFromData(image.png.data(), static_cast<int>(image.png.size()), "PNG");
+        if (picture.isNull() || picture.width() > kCursorMaxSide ||
+            picture.height() > kCursorMaxSide)
+            return std::nullopt;
+    } else {
+        picture = QImage(image.pixels.data(), image.width, image.height, image.width * 4,
+                         QImage::Format_ARGB32)
+                      .copy();
+    }
+    const int hotX = std::min(image.hotX, picture.width() - 1);
+    const int hotY = std::min(image.hotY, picture.height() - 1);
+    return QCursor(QPixmap::fromImage(picture), hotX, hotY);
+}
+
 int AppCursors::load(const std::string &cursorFile) {
     cursors_[0] = QCursor(Qt::ArrowCursor);
     for (int i = 1; i < kCount; ++i)
         cursors_[static_cast<std::size_t>(i)] = resource(kResources[i]);
-    if (!cursorFile.empty()) {
-        const QPixmap image(QString::fromStdString(cursorFile));
-        if (!image.isNull())
-            cursors_[2] = QCursor(image, image.width() / 2, image.height() / 2);
-    }
+    if (!cursorFile.empty())
+        if (const std::optional<QCursor> user = loadCursorFile(cursorFile))
+            cursors_[2] = *user;
     return kCount;
 }
 

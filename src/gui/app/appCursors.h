@@ -3,6 +3,7 @@
 #include <QCursor>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace morvane {
@@ -18,10 +19,12 @@ public:
 
     AppCursors();
 
-    // Fills the table; the brush cursor comes from cursorFile when it names an image that
-    // loads. Returns the number of cursors.
+    // Fills the table; the brush cursor comes from cursorFile when it names a cursor file
+    // (".cur", or the first frame of an ".ani") that loads. Returns the number of cursors.
     int load(const std::string &cursorFile);
     const QCursor &at(int index) const;
+    // The cursor of a cursor file, with its hot spot; none when it cannot be read.
+    static std::optional<QCursor> loadCursorFile(const std::string &path);
     // A cursor number of the tool table: 1..44 the table's entry, above that the resource.
     QCursor byNumber(int number) const;
     // The program's cursor of a resource number: a picture for the tools' own cursors, the

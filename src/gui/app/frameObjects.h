@@ -51,6 +51,7 @@ public:
     virtual void saveShortcuts();
 
     const ShortcutTable &shortcuts() const { return shortcuts_; }
+    ShortcutTable &shortcuts() { return shortcuts_; }
     // The shared pen shapes once prefilled; none before.
     PenShapeCacheHolder *penShapeCache() const;
     // The main window's paper-tone holder.

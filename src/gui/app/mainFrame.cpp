@@ -13,6 +13,7 @@
 #include "gui/app/frameObjects.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mdiClient.h"
+#include "gui/app/optionEffects.h"
 #include "gui/app/menuPreparation.h"
 #include "gui/app/statusBarEx.h"
 #include "gui/app/toolBarEx.h"
@@ -119,16 +120,7 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::initObjects() {
     return runGuarded("CMainFrame::initObjects", false, [this] {
-        ViewSettings &view = CZarelView::settings();
-        view.toolAltSpuit = profile_.toolAltSpuit != 0;
-        view.toolIDLBtnShiftPaint = profile_.toolIDLBtnShiftPaint;
-        view.toolPaintCtrlMove = profile_.toolPaintCtrlMove != 0;
-        view.toolCtrlAltPenSize = profile_.toolCtrlAltPenSize != 0;
-        view.toolRBtnSpuit = profile_.toolRBtnSpuit != 0;
-        view.toolMBtnFunc = profile_.toolMBtnFunc;
-        view.toolWheelFunc = profile_.toolWheelFunc;
-        view.useAutoScroll = profile_.useAutoScroll;
-        view.infoUpdtPainting = profile_.infoUpdtPainting;
+        publishViewSettings(profile_, ext_);
         const auto appCursor = [](int n) {
             // Without the application (a frame of its own) the table has no user's brush.
             static const AppCursors plain = [] {
@@ -366,6 +358,11 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
         {kSizeLockCommand, kSizeLockCommand, &CMainFrame::toggleSizeLock,
          &CMainFrame::sizeLockRule},
         {kAppExit, kAppExit, &CMainFrame::onAppExit},
+        {kOptions, kOptions, &CMainFrame::onOptions},
+        {kShortcutEditor, kShortcutEditor, &CMainFrame::onShortcutEditor},
+        {kHelp, kHelp, &CMainFrame::onHelp},
+        {kSupportPage, kSupportPage, &CMainFrame::onSupportPage},
+        {kAppAbout, kAppAbout, &CMainFrame::onAppAbout},
     };
     return table;
 }

@@ -38,6 +38,8 @@ class CZarelDoc;
 class CZarelView;
 class ExtProfile;
 struct MemoryStatus;
+struct OptionSnapshot;
+class WintabTablet;
 class FrameObjects;
 struct IdleClock;
 class StatusBarEx;
@@ -239,6 +241,20 @@ public:
     // Writes the frame's placement and the objects' state into the settings.
     void storeStateToProfile();
 
+    // --- options, shortcuts, help -------------------------------------------------------
+    static constexpr int kOptions = 32865;
+    static constexpr int kShortcutEditor = 32988;
+    static constexpr int kHelp = 32929;
+    static constexpr int kSupportPage = 32933;
+    static constexpr int kAppAbout = 57664;
+    // What the options sheet stored takes effect: the pages in the order general, tools, pens,
+    // files (applied flags by OptionSheet::Page), against the settings before the sheet.
+    void applyOptionChanges(const OptionSnapshot &before, const std::array<bool, 6> &applied);
+    // Takes the shortcut editor's bindings as the new table; false (nothing changed) for none.
+    bool takeShortcuts(std::vector<ShortcutEntry> entries);
+    // The tablet as the options and About show it; null without one.
+    const WintabTablet *wintabTablet() const;
+
     const FrameObjects &objects() const { return *objects_; }
     FrameObjects &objects() { return *objects_; }
 
@@ -343,6 +359,11 @@ private:
     void sizeLockRule(int id, CommandState &state);
     void toolRowRule(int id, CommandState &state);
     void writeMemoryText(const MemoryStatus &status);
+    void onOptions(int id);
+    void onShortcutEditor(int id);
+    void onHelp(int id);
+    void onSupportPage(int id);
+    void onAppAbout(int id);
 };
 
 } // namespace morvane

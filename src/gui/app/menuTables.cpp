@@ -30,6 +30,9 @@ constexpr MenuRow kFileRows[] = {
     separator(),
     item(57616, "最近使ったファイル"),
     separator(),
+    item(32865, "環境設定(&F)..."),
+    item(32988, "ショートカットキー設定(&U)..."),
+    separator(),
     item(57665, "アプリケーションの終了(&X)"),
 };
 constexpr MenuTable kFile{"ファイル(&F)", kFileRows};
@@ -44,6 +47,9 @@ constexpr MenuRow kFrameFileRows[] = {
     item(57606, "プリンタの設定(&R)..."),
     separator(),
     item(57616, "最近使ったファイル"),
+    separator(),
+    item(32865, "環境設定(&F)..."),
+    item(32988, "ショートカットキー設定(&U)..."),
     separator(),
     item(57665, "アプリケーションの終了(&X)"),
 };
@@ -410,11 +416,21 @@ constexpr MenuRow kViewRows[] = {
 };
 constexpr MenuTable kView{"表示(&V)", kViewRows};
 
+// --- Help ---------------------------------------------------------------------------------
+
+constexpr MenuRow kHelpRows[] = {
+    item(32929, "ヘルプを開く(&H)", "F1"),
+    item(32933, "ホームページを開く(&W)"),
+    separator(),
+    item(57664, "バージョン情報(&A)..."),
+};
+constexpr MenuTable kHelp{"ヘルプ(&H)", kHelpRows};
+
 // --- Bars ---------------------------------------------------------------------------------
 
-constexpr const MenuTable *kDocumentBar[] = {&kFile,      &kEdit,   &kLayer,
-                                             &kSelection, &kFilter, &kView};
-constexpr const MenuTable *kFrameBar[] = {&kFrameFile, &kFrameEdit};
+constexpr const MenuTable *kDocumentBar[] = {&kFile,   &kEdit, &kLayer, &kSelection,
+                                             &kFilter, &kView, &kHelp};
+constexpr const MenuTable *kFrameBar[] = {&kFrameFile, &kFrameEdit, &kHelp};
 
 constexpr std::span<const WaitingCommand> kWaiting{};
 

@@ -22,6 +22,8 @@
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/app/optionEffects.h"
+#include "gui/app/shellFileTypes.h"
 #include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/paperFileType.h"
@@ -261,6 +263,11 @@ bool CZarelApp::InitInstance() {
     loadExtProfile();
     if (extProfile.updateFromNewer(profile.programFolder))
         writeLog(" extend.ini file updated.\n");
+    // The desktop's file types, when the user asked for them (2 was the class library's own
+    // registration of the same types).
+    if ((extProfile.regShellFileType == 1 || extProfile.regShellFileType == 2) &&
+        !registerShellFileTypes(ShellRegistry::forCurrentUser()))
+        writeLog(" failed to register shell file type...(1)\n");
 
     const Switches switches = parseSwitches(args_);
     profile.player = switches.player;
@@ -271,21 +278,8 @@ bool CZarelApp::InitInstance() {
                                             : " MasterBrushCache: disable.\n");
     cursors.load(profile.cursorFile);
     setPngSoftwareName("Morvane");
+    publishViewSettings(profile, extProfile);
     ViewSettings &view = CZarelView::settings();
-    view.docBgCol = ((profile.docBgCol & 0xFF) << 16) | (profile.docBgCol & 0xFF00) |
-                    ((profile.docBgCol >> 16) & 0xFF);
-    view.useAntiAlias = profile.useAntiAlias;
-    view.useAntiAliasHQ = profile.useAntiAliasHQ;
-    view.typeAntiAliasHQ = profile.typeAntiAliasHQ;
-    view.antSpeed = profile.antSpeed;
-    view.barInfoType = profile.barInfoType;
-    view.prevRotFlipLR = extProfile.prevRotFlipLR;
-    view.grid = profile.grid;
-    view.guidelineOpaque = profile.guidelineOpaque;
-    view.guidelineColor = profile.guidelineColor;
-    view.toolMoveRot = profile.toolMoveRot != 0;
-    view.toolIgnoreDrag = profile.toolIgnoreDrag;
-    view.lowDragQuality = profile.lowDragQuality;
     view.customColors = &profile.customColors;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         view.refreshRate = static_cast<std::int32_t>(screen->refreshRate());
@@ -313,15 +307,8 @@ bool CZarelApp::InitInstance() {
     idle_ = std::make_unique<IdleDriver>([this](int count) { return OnIdle(count); },
                                          [this] { return idleClock.lastIdleUpdate; });
     // What the documents read of the settings and switches.
+    publishDocSettings(profile);
     DocSettings &docs = CZarelDoc::settings();
-    docs.undoCount = profile.undoCount;
-    docs.historyCount = profile.historyCount;
-    docs.backupPath = profile.backupPath;
-    docs.psdSaveClean = profile.psdSaveClean;
-    docs.psdSaveNoSelect = profile.psdSaveNoSelect;
-    docs.saveUndoClean = profile.saveUndoClean;
-    docs.paintUpdateAllViews = profile.paintUpdtAllView;
-    docs.saveBmp32 = profile.saveBmp32;
     docs.playerSwitch = profile.player;
     docs.quitSwitch = profile.quit;
     docs.accessCheck = accessCheck.get();

@@ -75,7 +75,7 @@ TEST(MenuTables, BuildEachMenuInOrderWithItsSeparatorsAndSubMenus) {
     const std::vector<QMenu *> bar = buildMenus(documentMenuBar(), &owner, {});
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"ファイル(&F)", "57600 57601 32893 32849 57602 | 57603 57604 33228 32927 | 33138 32975 "
-                         "32848 | 57607 57609 57606 | 57616 | 57665"},
+                         "32848 | 57607 57609 57606 | 57616 | 32865 32988 | 57665"},
         {"編集(&E)", "57643 32787 32864 | 57634 32852 57635 32853 32851 | 32967 33074 33075 | "
                      "32845 32846 | 32931 32836 32858 | 32859 32919 32965"},
         {"レイヤ(&L)",
@@ -93,6 +93,7 @@ TEST(MenuTables, BuildEachMenuInOrderWithItsSeparatorsAndSubMenus) {
         {"表示(&V)", "32771 32772 32894 32895 33004 | 32857 | 32774 32890 32775 | 32896 32897 | "
                      "[グリッド・ガイド(&R): 33331 33332 | 33335 33336 33337 33338 | 33345 "
                      "33344]"},
+        {"ヘルプ(&H)", "32929 32933 | 57664"},
     };
     ASSERT_EQ(bar.size(), expected.size());
     for (std::size_t i = 0; i < bar.size(); ++i) {
@@ -219,15 +220,17 @@ TEST_F(MenuBarOfTheProgram, ShowsTheDocumentsMenusOnlyWhileAPaperIsOpen) {
     CZarelApp app({"morvane"});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame &frame = *app.mainFrame();
-    EXPECT_EQ(titles(frame), (std::vector<std::string>{"ファイル(&F)", "編集(&E)"}));
+    EXPECT_EQ(titles(frame),
+              (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "ヘルプ(&H)"}));
     ASSERT_NE(app.OpenDocumentFile(picture()), nullptr);
     EXPECT_EQ(titles(frame),
               (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "レイヤ(&L)", "選択範囲(&S)",
-                                        "フィルタ(&T)", "表示(&V)"}));
+                                        "フィルタ(&T)", "表示(&V)", "ヘルプ(&H)"}));
     ASSERT_NE(menuItem(frame, 57602), nullptr);
     menuItem(frame, 57602)->trigger();
     EXPECT_TRUE(frame.mdiClient()->subWindowList().isEmpty());
-    EXPECT_EQ(titles(frame), (std::vector<std::string>{"ファイル(&F)", "編集(&E)"}));
+    EXPECT_EQ(titles(frame),
+              (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "ヘルプ(&H)"}));
     closeUnsaved(app);
 }
 

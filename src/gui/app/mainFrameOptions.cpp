@@ -1,0 +1,109 @@
+// The frame's options, shortcut, help and About commands.
+#include "core/base/appServices.h"
+#include "gui/app/appCursors.h"
+#include "gui/app/appProfile.h"
+#include "gui/app/desktopOpen.h"
+#include "gui/app/extProfile.h"
+#include "gui/app/frameObjects.h"
+#include "gui/app/mainFrame.h"
+#include "gui/app/optionEffects.h"
+#include "gui/app/shellFileTypes.h"
+#include "gui/app/zarelApp.h"
+#include "gui/dialogs/aboutDlg.h"
+#include "gui/dialogs/options/optionPage.h"
+#include "gui/dialogs/options/optionSheet.h"
+#include "gui/dialogs/options/shortcutDlg.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/modes/toolModeTable.h"
+#include "gui/view/zarelView.h"
+#include "platform/keyboardLayout.h"
+
+#include <set>
+
+namespace morvane {
+
+const WintabTablet *CMainFrame::wintabTablet() const {
+    return tablet_ ? &tablet_->tablet() : nullptr;
+}
+
+void CMainFrame::onOptions(int) {
+    const OptionSnapshot before = OptionSnapshot::of(profile_, ext_);
+    std::array<bool, OptionSheet::kPageCount> applied{};
+    {
+        OptionSheet sheet(profile_, ext_, wintabTablet(), this);
+        // Whatever Apply stored counts also when the sheet is then cancelled.
+        sheet.exec();
+        for (int i = 0; i < OptionSheet::kPageCount; ++i)
+            applied[static_cast<std::size_t>(i)] = sheet.page(i).applied();
+    }
+    // The hint line is drawn again at the next hint.
+    hintTextId_ = -1;
+    applyOptionChanges(before, applied);
+}
+
+void CMainFrame::applyOptionChanges(const OptionSnapshot &before,
+                                    const std::array<bool, 6> &applied) {
+    const auto was = [&](int page) { return applied[static_cast<std::size_t>(page)]; };
+    // The views, documents and brush input read their copies of the settings.
+    publishViewSettings(profile_, ext_);
+    publishDocSettings(profile_);
+    applyBrushInputSettings();
+    if (was(OptionSheet::kStd)) {
+        std::set<CZarelDoc *> docs;
+        for (CZarelView *view : canvasViews())
+            if (view->document() != nullptr)
+                docs.insert(view->document());
+        for (CZarelDoc *doc : docs) {
+            if (profile_.undoCount != before.undoCount)
+                doc->applySetting(0, profile_.undoCount);
+            if (profile_.docBgCol != before.docBgCol)
+                doc->applySetting(1, 0x10400);
+            if (profile_.antSpeed != before.antSpeed)
+                doc->applySetting(2, 0);
+        }
+    }
+    if (was(OptionSheet::kPen)) {
+        if (CZarelApp *app = CZarelApp::instance()) {
+            app->cursors.load(profile_.cursorFile);
+            modeMngr_.setToolCursor({Mode::kBrush, 0}, app->cursors.at(2));
+        }
+        if (profile_.brushGhostType != before.brushGhostType ||
+            profile_.brushGhostCrossMax != before.brushGhostCrossMax ||
+            profile_.brushGhostCenter != before.brushGhostCenter)
+            applyGhostType();
+    }
+    if (was(OptionSheet::kFile)) {
+        if (!samePathText(profile_.prfPath, before.prfPath))
+            ext_.locateFile();
+        if (ext_.regShellFileType != before.regShellFileType && ext_.regShellFileType == 1 &&
+            !registerShellFileTypes(ShellRegistry::forCurrentUser()))
+            writeLog(" failed to register shell file type...(1)\n");
+    }
+}
+
+bool CMainFrame::takeShortcuts(std::vector<ShortcutEntry> entries) {
+    return objects_->shortcuts().replaceEntries(std::move(entries), activeKeyboardLayout());
+}
+
+void CMainFrame::onShortcutEditor(int) {
+    ShortcutDlg dialog(this, objects_->shortcuts().entries(), activeKeyboardLayout(),
+                       &profile_.userPath);
+    if (dialog.exec() == QDialog::Accepted)
+        takeShortcuts(dialog.collect());
+}
+
+void CMainFrame::onHelp(int) {
+    openHelpFile(this, profile_.programFolder);
+}
+
+void CMainFrame::onSupportPage(int) {
+    openSupportPage();
+}
+
+void CMainFrame::onAppAbout(int) {
+    AboutDlg dialog(this, QString::fromStdString(versionedTitle()),
+                    {wintabTablet(), profile_.tabletType, profile_.tabletFactor});
+    dialog.exec();
+}
+
+} // namespace morvane

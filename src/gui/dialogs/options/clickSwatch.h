@@ -1,0 +1,21 @@
+#pragma once
+
+#include "gui/dialogs/bmViewWnd.h"
+
+#include <functional>
+
+namespace morvane {
+
+// A colour swatch that reports a left click on it, as a clickable static control does.
+class ClickSwatch : public BMViewWnd {
+public:
+    ClickSwatch(QWidget *parent, std::function<void()> clicked);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> clicked_;
+};
+
+} // namespace morvane

@@ -1,0 +1,123 @@
+// What the frame does with the options sheet's results: each changed setting reaches the open
+// documents, the views, the brush ghost and the brush input.
+#include "core/app/brushGhost.h"
+#include "gui/app/appProfile.h"
+#include "gui/app/extProfile.h"
+#include "gui/app/mainFrame.h"
+#include "gui/app/optionEffects.h"
+#include "gui/app/zarelApp.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/dialogs/options/optionSheet.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/input/brushInput.h"
+#include "gui/view/zarelView.h"
+#include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace morvane {
+namespace {
+
+class OptionEffects : public ::testing::Test {
+protected:
+    OptionEffects() {
+        saved_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ::setenv("HOME", home.path().c_str(), 1);
+        std::filesystem::create_directories(home.file("Documents"));
+    }
+    ~OptionEffects() override { ::setenv("HOME", saved_.c_str(), 1); }
+
+    std::string picture() {
+        const std::string path = home.file("pic.png");
+        QImage image(12, 8, QImage::Format_RGB32);
+        image.fill(0x336699);
+        image.save(QString::fromStdString(path));
+        return path;
+    }
+    static void closeUnsaved(CZarelApp &app) {
+        RecordingMessageSink::Installed sink;
+        for (int i = 0; i < 8; ++i)
+            sink.queueAnswer(BoxResult::No);
+        app.mainFrame()->close();
+        app.ExitInstance();
+    }
+
+    QApplication &app_ = guiTestApp();
+    TempDir home;
+
+private:
+    std::string saved_;
+};
+
+// A setting the sheet stored, the page that stored it, and where it must show.
+struct Effect {
+    const char *name;
+    int page;
+    std::function<void(AppProfile &, ExtProfile &)> change;
+    std::function<bool(CMainFrame &, CZarelDoc &)> seen;
+};
+
+TEST_F(OptionEffects, EachAppliedSettingTakesEffectInTheOpenProgram) {
+    const std::vector<Effect> effects = {
+        {"undo count", OptionSheet::kStd, [](AppProfile &p, ExtProfile &) { p.undoCount = 7; },
+         [](CMainFrame &, CZarelDoc &d) { return d.cmdMngr().undoStack().limit() == 7u; }},
+        {"background colour", OptionSheet::kStd,
+         [](AppProfile &p, ExtProfile &) { p.docBgCol = 0x0000FF; },
+         [](CMainFrame &, CZarelDoc &) { return CZarelView::settings().docBgCol == 0xFF0000u; }},
+        {"backup generations", OptionSheet::kFile,
+         [](AppProfile &p, ExtProfile &) { p.historyCount = 9; },
+         [](CMainFrame &, CZarelDoc &) { return CZarelDoc::settings().historyCount == 9; }},
+        {"wheel function", OptionSheet::kTool,
+         [](AppProfile &p, ExtProfile &) { p.toolWheelFunc = 2; },
+         [](CMainFrame &, CZarelDoc &) { return CZarelView::settings().toolWheelFunc == 2; }},
+        {"ghost display", OptionSheet::kPen,
+         [](AppProfile &p, ExtProfile &) { p.brushGhostType = 3; },
+         [](CMainFrame &f, CZarelDoc &) { return f.brushGhost()->mode() == 3; }},
+        {"pressure range", OptionSheet::kTablet,
+         [](AppProfile &, ExtProfile &e) { e.tabletPrsMapMin = 200; },
+         [](CMainFrame &, CZarelDoc &) { return BrushInput::settings().tabletPrsMapMin == 200; }},
+        {"mouse offset", OptionSheet::kTablet,
+         [](AppProfile &, ExtProfile &e) { e.mouseAdjustX = -8; },
+         [](CMainFrame &, CZarelDoc &) { return BrushInput::settings().mouseAdjustX == -8; }},
+    };
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame &frame = *app.mainFrame();
+    CZarelDoc *doc = app.OpenDocumentFile(picture());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(frame.brushGhost(), nullptr);
+    for (const Effect &e : effects) {
+        const OptionSnapshot before = OptionSnapshot::of(app.profile, app.extProfile);
+        e.change(app.profile, app.extProfile);
+        EXPECT_FALSE(e.seen(frame, *doc)) << e.name << " shows before it is applied";
+        std::array<bool, 6> applied{};
+        applied[static_cast<std::size_t>(e.page)] = true;
+        frame.applyOptionChanges(before, applied);
+        EXPECT_TRUE(e.seen(frame, *doc)) << e.name;
+    }
+    closeUnsaved(app);
+}
+
+TEST_F(OptionEffects, AnUnchangedUndoCountKeepsTheHistory) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CZarelDoc *doc = app.OpenDocumentFile(picture());
+    ASSERT_NE(doc, nullptr);
+    const OptionSnapshot before = OptionSnapshot::of(app.profile, app.extProfile);
+    doc->cmdMngr().undoStack().setLimit(3);
+    app.profile.useAntiAlias = !app.profile.useAntiAlias;
+    app.mainFrame()->applyOptionChanges(before, {true, false, false, false, false, false});
+    EXPECT_EQ(doc->cmdMngr().undoStack().limit(), 3u);
+    EXPECT_EQ(CZarelView::settings().useAntiAlias, app.profile.useAntiAlias);
+    closeUnsaved(app);
+}
+
+} // namespace
+} // namespace morvane
