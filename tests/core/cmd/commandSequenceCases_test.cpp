@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace morvane::test {
 namespace {
@@ -50,6 +51,26 @@ protected:
         a.colorProtect = colorProtect;
         a.flags = LayerAttrBody::kVisible;
         a.write(x.body.data());
+        return x;
+    }
+    // A command as the shrunk sequences print it: group, code and the body in hex.
+    static Action recorded(std::uint8_t group, std::uint8_t code, const std::string &hex) {
+        Action x;
+        x.group = group;
+        x.code = code;
+        for (std::size_t i = 0; i < hex.size();) {
+            if (hex[i] == ' ') {
+                ++i;
+                continue;
+            }
+            x.body.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            i += 2;
+        }
+        return x;
+    }
+    static Action undo() {
+        Action x;
+        x.kind = Action::Kind::Undo;
         return x;
     }
     static Action resolution(std::uint16_t dpi) {
@@ -111,6 +132,20 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
           stroke(1, {{5 << 16, 5 << 16, 0x8000}, {35 << 16, 25 << 16, 0xA000}})}},
         {"a stroke wholly off the paper is refused and keeps the history",
          {resolution(96), stroke(0, {{39 << 16, 60 << 16, 0x8000}, {80 << 16, 70 << 16, 0x8000}})}},
+        {"a flood-fill selection into a new mask leaves it unnamed (seed 2)",
+         {recorded(kGroupSelection, 21,
+                   "01000100 01000000 11000000 0000820c 03006c3b 10000000 0000")}},
+        {"a rectangle selection into a new mask leaves it unnamed (seed 19)",
+         {recorded(kGroupLayer, 34, "00000000 00070000 94b8e400 00000000 00000000"),
+          recorded(kGroupSelection, 16, "02000100 01005c53 0700ceda 080044a5 0300ef9b 1600")}},
+        {"an undone new layer gives its default name back (seed 3)",
+         {recorded(kGroupPaper, 23, "00000100 000000ff 00004030 2000"), undo(),
+          recorded(kGroupLayer, 34, "01000000 008a0000 4ef68e00 00000000 00000000")}},
+        {"the attributes command keeps a layer out of a folder that is not there (seed 17)",
+         {recorded(kGroupPaper, 23, "00000300 020000ff 00004030 2000"),
+          recorded(kGroupLayer, 8,
+                   "02000000 0000156e 01000201 000000b1 00000000 00000000 00000000 00000000 "
+                   "00000000 00000000 0000")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
