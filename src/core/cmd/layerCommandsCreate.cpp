@@ -112,6 +112,9 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
     LayerBase *layer = run.layers.at(index);
     if (!layer)
         return CmdMngr::kFailed;
+    // The depth follows the folders the layer sits in; only the move commands change it.
+    if (body.depth != layer->depth())
+        return CmdMngr::kBadParameter;
     if (!takeName(manager, command, kAttributesNameSlot))
         return -10;
     const LayerAttrs oldAttrs = layer->attrs();

@@ -180,6 +180,10 @@ std::int32_t moveFolder(CmdMngr &m, const LongBody &v) {
     const std::int32_t oldDepth = folder->depth();
     const std::int32_t depth = depthOf(v.c);
     const std::int32_t members = membersOf(v.c);
+    // Only a whole folder moves: a plain layer or a part of a folder would leave layers whose
+    // depth has no folder around it.
+    if (!folder->isFolder() || members != run.layers.descendantCount(v.a))
+        return CmdMngr::kBadParameter;
     run.applyVisibility(v.a);
     const std::int32_t result = run.layers.moveLayers(v.a, v.b, depth, members);
     if (result < 0)

@@ -7,8 +7,14 @@ namespace morvane {
 UndoState UndoState::of(const Paper *paper) {
     if (!paper)
         return {};
-    return {paper->currentLayer(), paper->layers().count(), paper->currentMask(),
-            paper->secondMask(), paper->masks().count()};
+    return {paper->currentLayer(),
+            paper->layers().count(),
+            paper->currentMask(),
+            paper->secondMask(),
+            paper->masks().count(),
+            paper->layers().nameCounter(),
+            paper->layers().folderCounter(),
+            paper->masks().nameCounter()};
 }
 
 void UndoInfo::takeBeforeState(Paper &paper) {

@@ -17,8 +17,12 @@ struct UndoState {
     std::int32_t currentMask = -1;
     std::int32_t secondMask = -1;
     std::int32_t maskCount = 0;
+    // The default-name counters of the layers, folders and masks; -1 when not taken.
+    std::int32_t layerNames = -1;
+    std::int32_t folderNames = -1;
+    std::int32_t maskNames = -1;
 
-    // The paper's state; {-1, 0, -1, -1, 0} without a paper.
+    // The paper's state; {-1, 0, -1, -1, 0, -1, -1, -1} without a paper.
     static UndoState of(const Paper *paper);
     bool operator==(const UndoState &) const = default;
 };

@@ -22,7 +22,10 @@ bool UndoRecord::undo(UndoResult &result) {
     result.record = this;
     result.kind = kind_;
     result.op = op_;
-    return apply(result, kUndo);
+    if (!apply(result, kUndo))
+        return false;
+    restoreNameCounters(kUndo);
+    return true;
 }
 
 bool UndoRecord::redo(UndoResult &result) {
@@ -31,7 +34,10 @@ bool UndoRecord::redo(UndoResult &result) {
     result.record = this;
     result.kind = kind_;
     result.op = op_;
-    return apply(result, kRedo);
+    if (!apply(result, kRedo))
+        return false;
+    restoreNameCounters(kRedo);
+    return true;
 }
 
 bool UndoRecord::getTransform(std::int32_t, double[6]) const {
@@ -56,6 +62,19 @@ void UndoRecord::restoreMasks(std::int32_t direction) {
     const UndoState &s = direction == kRedo ? after_ : before_;
     paper_->setCurrentMask(s.currentMask);
     paper_->setSecondMask(s.secondMask);
+}
+
+// A command that drew a default name gives its number back when undone, so the next new
+// layer or mask is named as it would be had the command never run (a replayed recording,
+// which holds no undone commands, names it so too).
+void UndoRecord::restoreNameCounters(std::int32_t direction) {
+    const UndoState &s = direction == kRedo ? after_ : before_;
+    if (!paper_)
+        return;
+    if (s.layerNames >= 0 && s.folderNames >= 0)
+        layers_->setNameCounters(s.layerNames, s.folderNames);
+    if (s.maskNames >= 0)
+        masks_->setNameCounter(s.maskNames);
 }
 
 void UndoRecord::finishLayerOp(UndoResult &result, std::int32_t direction, const Box &rect) {

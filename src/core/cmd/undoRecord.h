@@ -80,6 +80,8 @@ protected:
     void restoreCurrentLayer(std::int32_t direction);
     // The current and second mask from the state of the direction, clamped to the list.
     void restoreMasks(std::int32_t direction);
+    // The default-name counters from the state of the direction, where it holds them.
+    void restoreNameCounters(std::int32_t direction);
     // Ends a layer operation: current layer, row table, the rectangle or a whole-paper redraw,
     // and the layer bits.
     void finishLayerOp(UndoResult &result, std::int32_t direction, const Box &rect);

@@ -251,8 +251,8 @@ std::int32_t readMask(File &file, Paper &paper, std::string &name, ProgressSink 
         logError("readMask: irregular data type.\n");
         return BlockCode::kWrongType;
     }
-    if ((h.flags & 2) != 0)
-        mask.setName(name);
+    // A mask saved without a name stays unnamed rather than taking the list's next default.
+    mask.setName((h.flags & 2) != 0 ? name : std::string());
     if (!mask.hasImage())
         return BlockCode::kOk;
     if (mask.image()->kind() != 8 || mask.image()->planeCount != 1)

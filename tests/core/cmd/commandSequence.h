@@ -4,7 +4,7 @@
 // strokes, pen changes, undo and redo) on a small paper, and the four promises every sequence
 // must keep:
 //   undo-all    undoing everything gives the paper the sequence started from, bit for bit;
-//   redo-all    redoing everything then gives the last paper;
+//   redo-all    redoing what undo-all undid then gives the last paper;
 //   script      the recording saved as a script and replayed into a new document gives the
 //               last paper;
 //   paper file  the paper saved as a paper file and opened through the open command gives
@@ -852,12 +852,15 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
             fail("paper file", "the opened paper differs: " + Snapshot::difference(last, s));
     }
 
+    // Redo-all redoes what undo-all undid, not the records a sequence ending in undo steps
+    // left undone.
     UndoResult result;
-    while (doc.mgr.undo(result)) {
-    }
+    std::size_t undone = 0;
+    while (doc.mgr.undo(result))
+        ++undone;
     if (const Snapshot s = Snapshot::of(doc.mgr.paper(), false); !(s == first))
         fail("undo-all", "the paper differs from the first: " + Snapshot::difference(first, s));
-    while (doc.mgr.redo(result)) {
+    for (std::size_t i = 0; i < undone && doc.mgr.redo(result); ++i) {
     }
     if (const Snapshot s = Snapshot::of(doc.mgr.paper(), false); !(s == lastAnyLayer))
         fail("redo-all",

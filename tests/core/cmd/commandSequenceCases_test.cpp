@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace morvane::test {
 namespace {
@@ -52,6 +53,68 @@ protected:
         a.write(x.body.data());
         return x;
     }
+    // A command as the shrunk sequences print it: group, code and the body in hex.
+    static Action recorded(std::uint8_t group, std::uint8_t code, const std::string &hex) {
+        Action x;
+        x.group = group;
+        x.code = code;
+        for (std::size_t i = 0; i < hex.size();) {
+            if (hex[i] == ' ') {
+                ++i;
+                continue;
+            }
+            x.body.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            i += 2;
+        }
+        return x;
+    }
+    static Action undo() {
+        Action x;
+        x.kind = Action::Kind::Undo;
+        return x;
+    }
+    static Action attributesWithDepth(std::uint16_t depth) {
+        Action x = attributes(0, 0);
+        putU16(x.body.data() + 8, depth);
+        return x;
+    }
+    // Layer code 41: the folder at `from` and its `members` layers moved to `to`, at `depth`.
+    static Action moveFolder(std::int32_t from, std::int32_t to, std::int32_t depth,
+                             std::int32_t members) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = 41;
+        x.body.assign(20, 0);
+        putU16(x.body.data(), static_cast<std::uint16_t>(from));
+        putU16(x.body.data() + 2, static_cast<std::uint16_t>(to));
+        putU32(x.body.data() + 4, static_cast<std::uint32_t>(depth | (members << 16)));
+        return x;
+    }
+    static Action newFolder(std::uint16_t below) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = 0;
+        x.body.assign(LayerDesc::kSize, 0);
+        LayerDesc desc;
+        desc.index = below;
+        desc.rect = {0, 0, 40, 32};
+        desc.opacity = 255;
+        desc.flags = LayerDesc::kVisible | LayerDesc::kFolder;
+        desc.write(x.body.data());
+        return x;
+    }
+    // Paper code 10: the paper trimmed to w x h from (x, y).
+    static Action trim(std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h) {
+        Action x;
+        x.group = kGroupPaper;
+        x.code = 10;
+        x.body.assign(26, 0);
+        putU32(x.body.data() + 2, static_cast<std::uint32_t>(x0));
+        putU32(x.body.data() + 6, static_cast<std::uint32_t>(y0));
+        putU32(x.body.data() + 10, static_cast<std::uint32_t>(w));
+        putU32(x.body.data() + 14, static_cast<std::uint32_t>(h));
+        return x;
+    }
     static Action resolution(std::uint16_t dpi) {
         Action x;
         x.group = kGroupPaper;
@@ -80,6 +143,8 @@ TEST_F(CommandSequenceCases, ValuesAPaperFileCannotHoldAreRefusedAtTheCommand) {
         {"resolution 1201", resolution(1201)},
         {"a stroke point at INT_MIN", stroke(1, {{INT_MIN, 5 << 16, 0x8000}})},
         {"a stroke point past the coordinate limit", stroke(1, {{4 << 16, 1 << 30, 0x8000}})},
+        {"a depth the layer's folders do not give it", attributesWithDepth(1)},
+        {"a folder move of a plain layer", moveFolder(1, 0, 1, 1)},
     };
     doc.apply(resolution(144));
     for (const auto &c : cases) {
@@ -111,6 +176,23 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
           stroke(1, {{5 << 16, 5 << 16, 0x8000}, {35 << 16, 25 << 16, 0xA000}})}},
         {"a stroke wholly off the paper is refused and keeps the history",
          {resolution(96), stroke(0, {{39 << 16, 60 << 16, 0x8000}, {80 << 16, 70 << 16, 0x8000}})}},
+        {"a folder on a trimmed paper",
+         {newFolder(1), trim(-3, -2, 30, 25),
+          stroke(1, {{2 << 16, 2 << 16, 0x8000}, {9 << 16, 7 << 16, 0x9000}})}},
+        {"a flood-fill selection into a new mask leaves it unnamed (seed 2)",
+         {recorded(kGroupSelection, 21,
+                   "01000100 01000000 11000000 0000820c 03006c3b 10000000 0000")}},
+        {"a rectangle selection into a new mask leaves it unnamed (seed 19)",
+         {recorded(kGroupLayer, 34, "00000000 00070000 94b8e400 00000000 00000000"),
+          recorded(kGroupSelection, 16, "02000100 01005c53 0700ceda 080044a5 0300ef9b 1600")}},
+        {"an undone new layer gives its default name back (seed 3)",
+         {recorded(kGroupPaper, 23, "00000100 000000ff 00004030 2000"), undo(),
+          recorded(kGroupLayer, 34, "01000000 008a0000 4ef68e00 00000000 00000000")}},
+        {"the attributes command keeps a layer out of a folder that is not there (seed 17)",
+         {recorded(kGroupPaper, 23, "00000300 020000ff 00004030 2000"),
+          recorded(kGroupLayer, 8,
+                   "02000000 0000156e 01000201 000000b1 00000000 00000000 00000000 00000000 "
+                   "00000000 00000000 0000")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

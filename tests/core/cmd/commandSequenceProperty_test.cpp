@@ -33,12 +33,8 @@ TEST_P(CommandSequenceProperty, UndoRedoScriptAndPaperFileGiveThePaperBack) {
                   << sequence::describe(minimal);
 }
 
-// A few seconds of seeds in every run; bench/commandSequences runs the long one. Seeds 2, 3,
-// 17 and 19 still break a promise (a mask without a name, the layer name counter after an
-// undo, a layer depth without its folder) and join the list once those are mended.
-INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequenceProperty,
-                         ::testing::Values(1u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u,
-                                           16u, 18u, 20u, 21u, 22u, 23u, 24u));
+// A few seconds of seeds in every run; bench/commandSequences runs the long one.
+INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequenceProperty, ::testing::Range(1u, 25u));
 
 } // namespace
 } // namespace morvane::test

@@ -23,11 +23,12 @@ namespace {
 
 // The new layer for one old layer: of its type, created over the canvas box with its
 // attributes, filled by fillPixels(new layer, canvas box), then given the old attributes
-// and a thumbnail for the new paper.
+// and a thumbnail for the new paper. A folder covers the new paper, wherever its layers go.
 template <class FillFn>
 std::unique_ptr<LayerBase> remadeLayer(LayerList &list, std::int32_t position, const LayerBase &old,
                                        Size newSize, const Box &target, FillFn fillPixels) {
-    const Box canvas = unionOfBoxes(target, Box::fromSize(newSize));
+    const Box canvas =
+        old.isFolder() ? Box::fromSize(newSize) : unionOfBoxes(target, Box::fromSize(newSize));
     if (!isBlockImageRect(canvas))
         return nullptr;
     std::unique_ptr<LayerBase> layer = list.newLayerObject(position, old.type());
