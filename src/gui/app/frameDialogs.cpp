@@ -1,10 +1,14 @@
 #include "gui/app/frameDialogs.h"
 
+#include "core/paper/layers/layerDesc.h"
+#include "gui/dialogs/layerPropDlg.h"
 #include "gui/dialogs/maskPropertiesDlg.h"
+#include "gui/dialogs/newLayerDlg.h"
 #include "gui/dialogs/selectionLoadSaveDlg.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docMenuCommands.h"
 #include "gui/doc/documentSender.h"
+#include "gui/doc/layerDialogs.h"
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"
 #include "gui/doc/zarelDoc.h"
@@ -36,6 +40,31 @@ constexpr CommandDialog kCommandDialogs[] = {
     {33104, 33104, MenuDialog::MaskProperties},
 };
 
+// The Layer menu's dialogs that exist: the new layer dialog; the others answer cancelled
+// (their commands stay disabled until they are ready).
+class DesktopLayerDialogs : public LayerDialogs {
+public:
+    explicit DesktopLayerDialogs(QWidget &parent) : parent_(parent) {}
+    bool newLayer(LayerDesc &desc) override {
+        NewLayerDlg dialog(&parent_);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        desc.blendMode = dialog.layerDesc.blendMode;
+        desc.opacity = dialog.layerDesc.opacity;
+        desc.flags = dialog.layerDesc.flags;
+        desc.color = dialog.layerDesc.color;
+        desc.name = dialog.layerDesc.name;
+        return true;
+    }
+    bool layerOffset(Size, Point &) override { return false; }
+    bool layerScale(Size, std::int32_t, Size &) override { return false; }
+    bool layerRotation(std::int32_t &) override { return false; }
+    bool selectionToOpacity(std::int32_t &) override { return false; }
+
+private:
+    QWidget &parent_;
+};
+
 } // namespace
 
 std::optional<MenuDialog> dialogOfCommand(int id) {
@@ -56,6 +85,7 @@ FrameDialogs::~FrameDialogs() {
     setLayerFileDialogs(nullptr);
     setWebSizeDialog(nullptr);
     DocumentSender::setMaskPropertiesDialog({});
+    DocumentSender::setLayerPropertiesDialog({});
 }
 
 void FrameDialogs::install(QWidget &parent) {
@@ -82,6 +112,20 @@ void FrameDialogs::install(QWidget &parent) {
             return dialog.exec() == QDialog::Accepted && mask > 0 && dialog.nameChanged(name);
         });
     setReady(MenuDialog::MaskProperties);
+    // The new layer dialog of the Layer menu.
+    layers_ = std::make_unique<DesktopLayerDialogs>(parent);
+    setLayerDialogs(layers_.get());
+    setReady(MenuDialog::NewLayer);
+    // The layer properties, from the Layer menu and the layer window.
+    DocumentSender::setLayerPropertiesDialog(
+        [](QWidget *owner, PaperIF &paper, std::int32_t layer, LayerInfo &info) {
+            LayerPropDlg dialog(owner, layer, &paper);
+            if (!dialog.loaded || dialog.exec() != QDialog::Accepted)
+                return false;
+            info = dialog.editedInfo();
+            return true;
+        });
+    setReady(MenuDialog::LayerProperties);
     // Printing and its preview are the canvas view's own.
     setReady(MenuDialog::Printing);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/doc/layerDialogs.h"
 #include "gui/doc/selectionDialogs.h"
 
 #include <bitset>
@@ -10,7 +11,6 @@
 class QWidget;
 
 namespace morvane {
-
 
 // The dialogs the document's menu commands open. A command whose dialog the desktop does not
 // have yet is disabled in the menus and dropped from keys, rather than run against a dialog
@@ -64,6 +64,7 @@ private:
 
     std::bitset<static_cast<std::size_t>(MenuDialog::Count)> ready_;
     std::unique_ptr<SelectionDialogs> selection_;
+    std::unique_ptr<LayerDialogs> layers_;
     bool installed_ = false;
 };
 
