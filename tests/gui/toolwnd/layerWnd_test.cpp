@@ -194,8 +194,8 @@ TEST_F(LayerWndTest, DoubleClickFoldsAFolderWithoutACommand) {
     wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDblClk, uikey::kLButton, icon);
     EXPECT_EQ(info(folder).collapsed, 1);
     EXPECT_EQ(doc->latestUndoSerial(), serial);
-    if (info(folder).folderChildCount > 0)
-        EXPECT_LT(wnd->listHandler().stack().rowCount(), rowsOpen);
+    ASSERT_GT(info(folder).folderChildCount, 0);
+    EXPECT_LT(wnd->listHandler().stack().rowCount(), rowsOpen);
 }
 
 TEST_F(LayerWndTest, PropertiesDialogSendsOnlyAChange) {
