@@ -67,8 +67,10 @@ LayerPropDlg::LayerPropDlg(QWidget *parent, std::int32_t layerIndex, PaperIF *pa
         grid->addWidget(new QLabel(fact.value, this), r, 2);
         ++r;
     }
-    grid->addWidget(new QLabel(QString::fromUtf8("名前(&N)"), this), 4, 0);
+    auto *nameLabel = new QLabel(QString::fromUtf8("名前(&N)"), this);
+    grid->addWidget(nameLabel, 4, 0);
     nameEdit = new QLineEdit(nameText, this);
+    nameLabel->setBuddy(nameEdit);
     nameEdit->setMaxLength(kMaxName);
     grid->addWidget(nameEdit, 4, 1, 1, 3);
 
@@ -81,14 +83,18 @@ LayerPropDlg::LayerPropDlg(QWidget *parent, std::int32_t layerIndex, PaperIF *pa
     // A folder has no blend mode of its own.
     modeButton->setVisible(!info.isFolder);
 
-    grid->addWidget(new QLabel(QString::fromUtf8("不透明度(&O)"), this), 6, 0);
+    auto *opacityLabel = new QLabel(QString::fromUtf8("不透明度(&O)"), this);
+    grid->addWidget(opacityLabel, 6, 0);
     opacitySlider = percentSlider(this);
     opacityField = percentField(this);
+    opacityLabel->setBuddy(opacityField);
     grid->addWidget(opacitySlider, 6, 1, 1, 2);
     grid->addWidget(opacityField, 6, 3);
-    grid->addWidget(new QLabel(QString::fromUtf8("水彩境界(&E)"), this), 7, 0);
+    auto *borderLabel = new QLabel(QString::fromUtf8("水彩境界(&E)"), this);
+    grid->addWidget(borderLabel, 7, 0);
     borderSlider = percentSlider(this);
     borderField = percentField(this);
+    borderLabel->setBuddy(borderField);
     grid->addWidget(borderSlider, 7, 1, 1, 2);
     grid->addWidget(borderField, 7, 3);
     const std::int32_t opacity = std::min(byteToPercent(info.attrs.opacity), 100);
