@@ -4,11 +4,13 @@
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
+#include "gui/app/menuTables.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/toolwnd/layerWnd.h"
+#include "gui/toolwnd/listPopupMenu.h"
 #include "gui/toolwnd/opacityPercent.h"
 #include "gui/uiframe/uiBitmaps.h"
 
@@ -204,6 +206,14 @@ void LayerListHandler::rightDown(const Point &point, bool *) {
         return;
     if (layer != paper->activeLayer())
         wnd_.selectLayer(layer);
+    LayerInfo info;
+    if (!readInfo(*paper, layer, info, 0))
+        return;
+    const MenuTable &table = info.isFolder    ? layerFolderPopupMenu()
+                             : info.type == 2 ? singleColorLayerPopupMenu()
+                                              : layerPopupMenu();
+    const Box part = wnd_.parts.part(LayerWnd::kListPart)->rect();
+    openListPopupMenu(wnd_, table, QPoint(part.x + point.x, part.y + point.y));
 }
 
 void LayerListHandler::leftDoubleClick(const Point &point) {

@@ -4,11 +4,13 @@
 #include "core/cmd/paperIF.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
+#include "gui/app/menuTables.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/toolwnd/layerList.h"
+#include "gui/toolwnd/listPopupMenu.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "gui/view/zarelView.h"
@@ -138,6 +140,20 @@ void MaskListHandler::leftDoubleClick(const Point &point) {
     const std::int32_t row = rowAt(point);
     if (row >= 0)
         wnd_.showProperties(row);
+}
+
+void MaskListHandler::rightDown(const Point &point, bool *) {
+    if (wnd_.paper() == nullptr || !wnd_.canEdit())
+        return;
+    const std::int32_t row = rowAt(point);
+    if (row >= 0 && row != wnd_.panel())
+        wnd_.selectPanel(row);
+    // Outside the rows only the new mask is offered.
+    const MenuTable &table = row < 0    ? newMaskPopupMenu()
+                             : row == 0 ? selectionEntryPopupMenu()
+                                        : maskEntryPopupMenu();
+    const Box part = wnd_.parts.part(MaskWnd::kListPart)->rect();
+    openListPopupMenu(wnd_, table, QPoint(part.x + point.x, part.y + point.y));
 }
 
 void MaskListHandler::drag(const Point &point) {

@@ -28,6 +28,7 @@ public:
     explicit MaskListHandler(MaskWnd &wnd) : wnd_(wnd) {}
     void leftDown(const Point &point, bool *capture) override;
     void leftDoubleClick(const Point &point) override;
+    void rightDown(const Point &point, bool *capture) override;
     void drag(const Point &point) override;
     void buttonUp(const Point &point) override;
     void dragCancelled() override;

@@ -10,7 +10,10 @@
 #include "gui/toolwnd/opacityPercent.h"
 #include "gui/uiframe/uiTestSupport.h"
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
+#include <QTimer>
 
 namespace morvane {
 namespace {
@@ -234,6 +237,27 @@ TEST_F(LayerWndTest, AltClickOnAnEyeShowsOnlyThatLayerThenAll) {
     click(rowPoint(0, 8, 8));
     for (std::int32_t i = 0; i < paper().layerCount(); ++i)
         EXPECT_EQ(info(i).attrs.visible, 1) << i;
+}
+
+TEST_F(LayerWndTest, RightClickSelectsAndOpensTheRowsMenu) {
+    add(33268);
+    add(32783);
+    const std::int32_t folderRow = wnd->listHandler().stack().listRowOf(1);
+    QStringList items;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions())
+                items << a->text();
+            menu->close();
+        }
+    });
+    poll.start(10);
+    wnd->parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, rowPoint(folderRow, 100));
+    EXPECT_EQ(paper().activeLayer(), 1);
+    // The folder's menu, with the folder commands.
+    EXPECT_TRUE(items.contains(QString::fromUtf8("レイヤフォルダの解除(&U)")))
+        << items.join(u'|').toStdString();
 }
 
 TEST_F(LayerWndTest, ListDrawing) {
