@@ -173,6 +173,18 @@ void applyButtonPermutation(std::vector<UIToolButton> &buttons, std::string &tex
     permutation.format(text);
 }
 
+void setListToolBar(UIToolBarParams &params, std::int32_t controlId,
+                    std::vector<UIToolButton> &buttons, const QImage &images,
+                    UIPartHandler &handler) {
+    params.controlId = controlId;
+    params.buttonCount = static_cast<std::int32_t>(buttons.size());
+    params.bitmap = &images;
+    params.buttons = buttons.data();
+    params.buttonWidth = 16;
+    params.buttonHeight = 16;
+    params.handler = &handler;
+}
+
 // --- the blend-mode pop-up ------------------------------------------------------------------
 
 QMenu *BlendPopupHandler::getMenu() {
@@ -310,13 +322,7 @@ LayerWnd::LayerWnd(Settings settings, QWidget *parent)
     protectParams_.handler = &protect_;
     listParams_.handler = &list_;
     listParams_.background = 0xE0E0E0;
-    toolBarParams_.controlId = kToolBarId;
-    toolBarParams_.buttonCount = static_cast<std::int32_t>(buttons_.size());
-    toolBarParams_.bitmap = &toolImages_;
-    toolBarParams_.buttons = buttons_.data();
-    toolBarParams_.buttonWidth = 16;
-    toolBarParams_.buttonHeight = 16;
-    toolBarParams_.handler = &toolBarHandler_;
+    setListToolBar(toolBarParams_, kToolBarId, buttons_, toolImages_, toolBarHandler_);
     descs_.assign(std::begin(kParts), std::end(kParts));
     UIPartParams *params[] = {&labelParams_,   &blendParams_, &labelParams_,
                               &opacityParams_, &labelParams_, &protectParams_,

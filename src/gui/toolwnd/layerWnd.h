@@ -189,6 +189,11 @@ private:
 // form "(a,b)", or empty.
 void applyButtonPermutation(std::vector<UIToolButton> &buttons, std::string &text);
 
+// The parameters of a list window's tool bar of 16 x 16 buttons.
+void setListToolBar(UIToolBarParams &params, std::int32_t controlId,
+                    std::vector<UIToolButton> &buttons, const QImage &images,
+                    UIPartHandler &handler);
+
 // The tool bar's pictures: count 16 x 16 images side by side, drawn by the program.
 QImage layerToolImages();
 QImage maskToolImages();

@@ -288,13 +288,7 @@ MaskWnd::MaskWnd(ListWndSettings settings, QWidget *parent)
     toolImages_ = maskToolImages();
     listParams_.handler = &list_;
     listParams_.background = 0xE0E0E0;
-    toolBarParams_.controlId = kToolBarId;
-    toolBarParams_.buttonCount = static_cast<std::int32_t>(buttons_.size());
-    toolBarParams_.bitmap = &toolImages_;
-    toolBarParams_.buttons = buttons_.data();
-    toolBarParams_.buttonWidth = 16;
-    toolBarParams_.buttonHeight = 16;
-    toolBarParams_.handler = &toolBarHandler_;
+    setListToolBar(toolBarParams_, kToolBarId, buttons_, toolImages_, toolBarHandler_);
     descs_.assign(std::begin(kParts), std::end(kParts));
     descs_[0].params = &listParams_;
     descs_[1].params = &toolBarParams_;
