@@ -391,6 +391,10 @@ bool LayerWnd::activeInfo(LayerInfo &info, std::int32_t request) const {
     return p != nullptr && p->layerInfo(p->activeLayer(), info);
 }
 
+std::int32_t LayerWnd::updateCmdUI(CommandTarget *target, bool disableIfNoHandler) {
+    return std::max(updateToolBarUI(kToolBarId, target, disableIfNoHandler), 0);
+}
+
 void LayerWnd::refresh(bool deferred) {
     if (!deferred)
         list_.rebuild();

@@ -106,6 +106,8 @@ public:
 
     std::int32_t windowIndex() const override { return kIndex; }
     void refresh(bool deferred) override;
+    // The tool bar's buttons by the commands' rules.
+    std::int32_t updateCmdUI(CommandTarget *target, bool disableIfNoHandler) override;
     bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
                   std::uint32_t *hintId) override;
 

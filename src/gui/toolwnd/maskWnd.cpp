@@ -311,6 +311,11 @@ bool MaskWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDef
     return true;
 }
 
+UIToolBarCtrl *MaskWnd::toolBar() const {
+    auto *part = dynamic_cast<UIToolBarPart *>(parts.part(kToolBarPart));
+    return part != nullptr ? part->control() : nullptr;
+}
+
 PaperIF *MaskWnd::paper() const {
     CZarelDoc *doc = activeDoc();
     if (doc == nullptr || doc->paper() == nullptr || !doc->paperIF().isValid())
@@ -356,6 +361,10 @@ void MaskWnd::showProperties(std::int32_t row) {
         return;
     DocumentSender(*activeDoc()).editMaskProperties(row);
     refresh(false);
+}
+
+std::int32_t MaskWnd::updateCmdUI(CommandTarget *target, bool disableIfNoHandler) {
+    return std::max(updateToolBarUI(kToolBarId, target, disableIfNoHandler), 0);
 }
 
 void MaskWnd::refresh(bool deferred) {

@@ -77,6 +77,8 @@ public:
 
     std::int32_t windowIndex() const override { return kIndex; }
     void refresh(bool deferred) override;
+    // The tool bar's buttons by the commands' rules.
+    std::int32_t updateCmdUI(CommandTarget *target, bool disableIfNoHandler) override;
     bool onWindowCommand(int id) override;
     bool ownCommandState(int id, CommandState &state) override;
     bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
@@ -94,6 +96,7 @@ public:
     std::function<Qt::KeyboardModifiers()> modifiers;
     MaskListHandler &listHandler() { return list_; }
     const std::vector<UIToolButton> &toolButtons() const { return buttons_; }
+    UIToolBarCtrl *toolBar() const;
     const ListWndSettings &settings() const { return settings_; }
 
 private:

@@ -91,6 +91,12 @@ TEST_F(MaskWndTest, InvertAndDeleteFollowThePanel) {
     ASSERT_TRUE(doc->doUndo(true));
     EXPECT_EQ(paper().maskCount(), 3);
     EXPECT_FALSE(wnd->onWindowCommand(12345));
+    // The tool bar's delete button follows its rule: nothing to clear on the empty selection.
+    wnd->selectPanel(0);
+    wnd->updateCmdUI(nullptr, false);
+    ASSERT_NE(wnd->toolBar(), nullptr);
+    EXPECT_FALSE(wnd->toolBar()->state(MaskWnd::kDelete) & uitb::kEnabled);
+    EXPECT_TRUE(wnd->toolBar()->state(MaskWnd::kInvert) & uitb::kEnabled);
 }
 
 TEST_F(MaskWndTest, PreviewDragsCombineAndCopyAndRowDragsReorder) {
