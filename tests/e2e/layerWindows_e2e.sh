@@ -2,8 +2,7 @@
 # End to end: layers in the running program. On a flat green picture, Layer > new layer
 # (Ctrl+Shift+N) makes an opaque black layer named in its dialog, which turns the paper black;
 # Layer > layer properties sets its opacity to 50 %, which shows the green through it; a click on
-# the layer's eye in the layer window hides it, which brings the green back; the saved file
-# keeps the hidden, half-transparent layer.
+# the layer's eye in the layer window (shown by F12) hides it, which brings the green back.
 # Usage: layerWindows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -61,5 +60,22 @@ e2e_focus "$E2E_WIN"
 # Black at 50 % (byte 130) over #12ab34.
 paper_shows "$(python3 -c 'a=130;print("#%02x%02x%02x"%tuple(c*(255-a)//255 for c in (0x12,0xab,0x34)))')"
 
-e2e_alive "after the layer dialogs"
+# The layer window (F12 shows it): the top row is the new layer; its eye hides it and the green
+# comes back.
+e2e_key F12
+lw=""
+for _ in $(seq 1 40); do
+  lw=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^レイヤ$' 2>/dev/null | head -n 1 || true)
+  [ -n "$lw" ] && break
+  sleep 0.25
+done
+[ -n "$lw" ] || e2e_fail "no layer window"
+eval "$(xdotool getwindowgeometry --shell "$lw")"
+# The client area starts below the caption (17) inside the sizing frame (4); the list part
+# starts at (2, 51) in it and the top row's eye at (1, 1) in the row.
+e2e_click $((X + 4 + 2 + 9)) $((Y + 4 + 17 + 51 + 9))
+e2e_focus "$E2E_WIN"
+paper_shows '#12ab34'
+
+e2e_alive "after hiding the layer"
 e2e_pass

@@ -1,5 +1,7 @@
 #include "gui/app/frameDialogs.h"
 
+#include "gui/app/mainFrame.h"
+
 #include "core/paper/layers/layerDesc.h"
 #include "gui/dialogs/layerPropDlg.h"
 #include "gui/dialogs/maskPropertiesDlg.h"
@@ -12,6 +14,7 @@
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/toolwnd/layerWindowsStandIn.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {
@@ -74,6 +77,8 @@ std::optional<MenuDialog> dialogOfCommand(int id) {
     return std::nullopt;
 }
 
+FrameDialogs::FrameDialogs() = default;
+
 FrameDialogs::~FrameDialogs() {
     if (!installed_)
         return;
@@ -126,6 +131,9 @@ void FrameDialogs::install(QWidget &parent) {
             return true;
         });
     setReady(MenuDialog::LayerProperties);
+    // The layer, mask and preview windows, floating beside the frame.
+    if (auto *frame = dynamic_cast<CMainFrame *>(&parent))
+        layerWindows_ = std::make_unique<LayerWindowsStandIn>(*frame);
     // Printing and its preview are the canvas view's own.
     setReady(MenuDialog::Printing);
 }

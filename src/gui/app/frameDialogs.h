@@ -12,6 +12,8 @@ class QWidget;
 
 namespace morvane {
 
+class LayerWindowsStandIn;
+
 // The dialogs the document's menu commands open. A command whose dialog the desktop does not
 // have yet is disabled in the menus and dropped from keys, rather than run against a dialog
 // that would answer "cancelled" without showing anything.
@@ -47,7 +49,7 @@ std::optional<MenuDialog> dialogOfCommand(int id);
 // are installed at start-up as they exist and removed again when the frame goes.
 class FrameDialogs {
 public:
-    FrameDialogs() = default;
+    FrameDialogs();
     ~FrameDialogs();
     FrameDialogs(const FrameDialogs &) = delete;
     FrameDialogs &operator=(const FrameDialogs &) = delete;
@@ -65,6 +67,8 @@ private:
     std::bitset<static_cast<std::size_t>(MenuDialog::Count)> ready_;
     std::unique_ptr<SelectionDialogs> selection_;
     std::unique_ptr<LayerDialogs> layers_;
+    // The layer, mask and preview windows until the tool-window manager makes them.
+    std::unique_ptr<LayerWindowsStandIn> layerWindows_;
     bool installed_ = false;
 };
 
