@@ -1,15 +1,21 @@
 #include "gui/app/frameDialogs.h"
 
 #include "gui/dialogs/desktopPaperDialogs.h"
+#include "gui/app/mainFrame.h"
+
+#include "core/paper/layers/layerDesc.h"
+#include "gui/dialogs/layerPropDlg.h"
 #include "gui/dialogs/maskPropertiesDlg.h"
 #include "gui/dialogs/selectionLoadSaveDlg.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docMenuCommands.h"
 #include "gui/doc/documentSender.h"
+#include "gui/doc/layerDialogs.h"
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/filters/desktopFilterDialogs.h"
+#include "gui/toolwnd/layerWindowsStandIn.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {
@@ -38,6 +44,7 @@ constexpr CommandDialog kCommandDialogs[] = {
     {33104, 33104, MenuDialog::MaskProperties},
 };
 
+
 } // namespace
 
 std::optional<MenuDialog> dialogOfCommand(int id) {
@@ -60,6 +67,7 @@ FrameDialogs::~FrameDialogs() {
     setLayerFileDialogs(nullptr);
     setWebSizeDialog(nullptr);
     DocumentSender::setMaskPropertiesDialog({});
+    DocumentSender::setLayerPropertiesDialog({});
 }
 
 void FrameDialogs::install(QWidget &parent) {
@@ -93,18 +101,32 @@ void FrameDialogs::install(QWidget &parent) {
          {MenuDialog::FilterColour, MenuDialog::FilterContrast, MenuDialog::FilterGamma,
           MenuDialog::FilterLevels, MenuDialog::FilterValue})
         setReady(d);
-    // The paper's size, margins and resolution; the layer's offset and scaling and the web
-    // image's output size share the size dialogs.
+    // The paper's size, margins and resolution; the new layer; the layer's offset and scaling
+    // and the web image's output size share the size dialogs.
     paper_ = std::make_unique<DesktopPaperDialogs>(&parent);
     setPaperDialogs(paper_.get());
-    layerGeometry_ = std::make_unique<DesktopLayerGeometryDialogs>(&parent);
-    setLayerDialogs(layerGeometry_.get());
+    layers_ = std::make_unique<DesktopLayerDialogs>(&parent);
+    setLayerDialogs(layers_.get());
     webSize_ = std::make_unique<DesktopWebSizeDialog>(&parent);
     setWebSizeDialog(webSize_.get());
     for (MenuDialog d :
          {MenuDialog::PaperSize, MenuDialog::PaperMargin, MenuDialog::PaperResolution,
-          MenuDialog::LayerOffset, MenuDialog::LayerScale, MenuDialog::WebSize})
+          MenuDialog::NewLayer, MenuDialog::LayerOffset, MenuDialog::LayerScale,
+          MenuDialog::WebSize})
         setReady(d);
+    // The layer properties, from the Layer menu and the layer window.
+    DocumentSender::setLayerPropertiesDialog(
+        [](QWidget *owner, PaperIF &paper, std::int32_t layer, LayerInfo &info) {
+            LayerPropDlg dialog(owner, layer, &paper);
+            if (!dialog.loaded || dialog.exec() != QDialog::Accepted)
+                return false;
+            info = dialog.editedInfo();
+            return true;
+        });
+    setReady(MenuDialog::LayerProperties);
+    // The layer, mask and preview windows, floating beside the frame.
+    if (auto *frame = dynamic_cast<CMainFrame *>(&parent))
+        layerWindows_ = std::make_unique<LayerWindowsStandIn>(*frame);
     // Printing and its preview are the canvas view's own.
     setReady(MenuDialog::Printing);
 }

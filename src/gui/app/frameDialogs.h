@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/doc/layerDialogs.h"
 #include "gui/doc/selectionDialogs.h"
 
 #include <bitset>
@@ -15,6 +16,7 @@ class FilterDialogs;
 class LayerDialogs;
 class PaperDialogs;
 class WebSizeDialog;
+class LayerWindowsStandIn;
 
 // The dialogs the document's menu commands open. A command whose dialog the desktop does not
 // have yet is disabled in the menus and dropped from keys, rather than run against a dialog
@@ -70,8 +72,10 @@ private:
     std::unique_ptr<SelectionDialogs> selection_;
     std::unique_ptr<FilterDialogs> filters_;
     std::unique_ptr<PaperDialogs> paper_;
-    std::unique_ptr<LayerDialogs> layerGeometry_;
     std::unique_ptr<WebSizeDialog> webSize_;
+    std::unique_ptr<LayerDialogs> layers_;
+    // The layer, mask and preview windows until the tool-window manager makes them.
+    std::unique_ptr<LayerWindowsStandIn> layerWindows_;
     bool installed_ = false;
 };
 

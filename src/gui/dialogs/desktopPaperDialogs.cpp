@@ -1,6 +1,8 @@
 #include "gui/dialogs/desktopPaperDialogs.h"
 
+#include "core/paper/layers/layerDesc.h"
 #include "core/paper/paperLimits.h"
+#include "gui/dialogs/newLayerDlg.h"
 #include "gui/dialogs/paperSizeDlgs.h"
 #include "gui/dialogs/resolutionDlg.h"
 
@@ -47,7 +49,19 @@ bool DesktopPaperDialogs::resolution(Size current, std::int32_t dpi, Size &size)
     return askSize(parent_, nullptr, current, dpi, paperLimits(), size);
 }
 
-bool DesktopLayerGeometryDialogs::layerOffset(Size paper, Point &offset) {
+bool DesktopLayerDialogs::newLayer(LayerDesc &desc) {
+    NewLayerDlg dialog(parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    desc.blendMode = dialog.layerDesc.blendMode;
+    desc.opacity = dialog.layerDesc.opacity;
+    desc.flags = dialog.layerDesc.flags;
+    desc.color = dialog.layerDesc.color;
+    desc.name = dialog.layerDesc.name;
+    return true;
+}
+
+bool DesktopLayerDialogs::layerOffset(Size paper, Point &offset) {
     LayerOffsetDlg dialog(parent_, paper);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -55,7 +69,7 @@ bool DesktopLayerGeometryDialogs::layerOffset(Size paper, Point &offset) {
     return true;
 }
 
-bool DesktopLayerGeometryDialogs::layerScale(Size paper, std::int32_t dpi, Size &size) {
+bool DesktopLayerDialogs::layerScale(Size paper, std::int32_t dpi, Size &size) {
     return askSize(parent_, "レイヤの拡大縮小", paper, dpi, paperLimits(), size);
 }
 

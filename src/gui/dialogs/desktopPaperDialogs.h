@@ -23,11 +23,12 @@ private:
     QWidget *parent_;
 };
 
-// The Layer menu's offset and scaling dialogs; the layer's other dialogs answer cancelled.
-class DesktopLayerGeometryDialogs : public LayerDialogs {
+// The Layer menu's new layer, offset and scaling dialogs; the layer's other dialogs answer
+// cancelled (their commands stay disabled until they are ready).
+class DesktopLayerDialogs : public LayerDialogs {
 public:
-    explicit DesktopLayerGeometryDialogs(QWidget *parent) : parent_(parent) {}
-    bool newLayer(LayerDesc &) override { return false; }
+    explicit DesktopLayerDialogs(QWidget *parent) : parent_(parent) {}
+    bool newLayer(LayerDesc &desc) override;
     bool layerOffset(Size paper, Point &offset) override;
     bool layerScale(Size paper, std::int32_t dpi, Size &size) override;
     bool layerRotation(std::int32_t &) override { return false; }

@@ -2,7 +2,10 @@
 
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/paperIF.h"
+#include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docFrame.h"
+#include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
@@ -160,9 +163,12 @@ std::uint32_t DocumentSender::effectDensity() {
     return 1000;
 }
 
-void DocumentSender::editLayerProperties(std::int32_t) {}
-
 namespace {
+
+DocumentSender::LayerPropertiesDialog &layerPropertiesDialog() {
+    static DocumentSender::LayerPropertiesDialog dialog;
+    return dialog;
+}
 
 DocumentSender::MaskPropertiesDialog &maskPropertiesDialog() {
     static DocumentSender::MaskPropertiesDialog dialog;
@@ -173,6 +179,32 @@ DocumentSender::MaskPropertiesDialog &maskPropertiesDialog() {
 
 void DocumentSender::setMaskPropertiesDialog(MaskPropertiesDialog dialog) {
     maskPropertiesDialog() = std::move(dialog);
+}
+
+void DocumentSender::setLayerPropertiesDialog(LayerPropertiesDialog dialog) {
+    layerPropertiesDialog() = std::move(dialog);
+}
+
+void DocumentSender::editLayerProperties(std::int32_t layer) {
+    // One properties dialog per document at a time.
+    if (doc_.propertyDialogOpen || !layerPropertiesDialog() || doc_.paper() == nullptr)
+        return;
+    LayerInfo edited;
+    doc_.propertyDialogOpen = true;
+    const bool ok = layerPropertiesDialog()(dialogParent(), doc_.paperIF(), layer, edited);
+    doc_.propertyDialogOpen = false;
+    LayerInfo current;
+    resetLayerInfo(current, 0);
+    // Only a change is sent, against the layer as it is now.
+    if (!ok || !doc_.paperIF().isValid() || !doc_.paperIF().layerInfo(layer, current) ||
+        edited.equals(current))
+        return;
+    constexpr std::uint32_t kFolderOk = 0x40;
+    if (checkEditable(kFolderOk) != 0) {
+        beep();
+        return;
+    }
+    LayerSenders(*this).cmdSetLayerAttr(layer, edited);
 }
 
 void DocumentSender::editMaskProperties(std::int32_t mask) {

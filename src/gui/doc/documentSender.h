@@ -9,6 +9,7 @@ namespace morvane {
 
 class CZarelDoc;
 class PaperIF;
+struct LayerInfo;
 
 // The senders' view of a real document: its command manager and live context, its sending
 // frame and refreshes, the main frame's colours and the keyboard's modifier keys.
@@ -21,6 +22,11 @@ public:
     using MaskPropertiesDialog =
         std::function<bool(QWidget *parent, PaperIF &paper, std::int32_t mask, std::string &name)>;
     static void setMaskPropertiesDialog(MaskPropertiesDialog dialog);
+    // The layer properties dialog the desktop installs: true with the edited attributes and
+    // name when the user pressed OK.
+    using LayerPropertiesDialog =
+        std::function<bool(QWidget *parent, PaperIF &paper, std::int32_t layer, LayerInfo &info)>;
+    static void setLayerPropertiesDialog(LayerPropertiesDialog dialog);
 
     CmdMngr &manager() override;
     CmdContext &liveContext() override;

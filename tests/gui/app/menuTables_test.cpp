@@ -260,10 +260,11 @@ TEST_F(MenuBarOfTheProgram, EveryCommandHasAHandlerOrIsNamedAsWaitingAndShownDis
         if (!handled || !frame.objects().dialogs().commandReady(id))
             EXPECT_FALSE(frame.commandState(id).enabled) << id;
     }
-    // The menus show both: the new-layer item waits for its dialog; printing and a command
-    // without a dialog run.
+    // The menus show both: the layer offset item waits for its dialog; printing, the new
+    // layer dialog and a command without a dialog run.
     EXPECT_TRUE(enabledWhenShown(frame, 57607));
-    EXPECT_FALSE(enabledWhenShown(frame, 32966));
+    EXPECT_FALSE(enabledWhenShown(frame, 32928));
+    EXPECT_TRUE(enabledWhenShown(frame, 32966));
     EXPECT_TRUE(enabledWhenShown(frame, 32783));
     EXPECT_TRUE(enabledWhenShown(frame, 33331));
     closeUnsaved(app);
@@ -278,6 +279,8 @@ TEST_F(MenuBarOfTheProgram, ACommandWaitingForItsDialogRunsOnceTheDialogIsThere)
     NamingLayerDialogs dialogs;
     setLayerDialogs(&dialogs);
     const std::int32_t layers = doc->paper()->layers().count();
+    // The new layer dialog as if it were not there yet.
+    frame.objects().dialogs().setReady(MenuDialog::NewLayer, false);
 
     // Not through the menu, and not through a key either.
     EXPECT_FALSE(frame.routeCommand(32966));

@@ -1,0 +1,234 @@
+#include "gui/dialogs/layerPropDlg.h"
+
+#include "core/base/dib32.h"
+#include "core/blend/blendModeTable.h"
+#include "core/cmd/paperIF.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerDesc.h"
+#include "gui/toolwnd/blendModeMenu.h"
+#include "gui/toolwnd/opacityPercent.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+constexpr int kPreviewScale = 3; // the 32 x 32 thumbnail shown at 96 x 96
+constexpr int kMaxName = 512;
+
+QSlider *percentSlider(QWidget *parent) {
+    auto *slider = new QSlider(Qt::Horizontal, parent);
+    slider->setRange(0, 100);
+    slider->setSingleStep(1);
+    return slider;
+}
+
+QSpinBox *percentField(QWidget *parent) {
+    auto *field = new QSpinBox(parent);
+    field->setRange(0, 100);
+    return field;
+}
+
+} // namespace
+
+LayerPropDlg::LayerPropDlg(QWidget *parent, std::int32_t layerIndex, PaperIF *paper)
+    : QDialog(parent), layerIndex_(layerIndex), paper_(paper) {
+    loadLayer();
+    setWindowTitle(QString::fromUtf8("%1のプロパティ")
+                       .arg(QString::fromUtf8(layerTypeName(loaded ? info.type : 1))));
+    auto *grid = new QGridLayout(this);
+    previewLabel_ = new QLabel(this);
+    previewLabel_->setFixedSize(32 * kPreviewScale + 4, 32 * kPreviewScale + 4);
+    previewLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    previewLabel_->setAlignment(Qt::AlignCenter);
+    grid->addWidget(previewLabel_, 0, 0, 4, 1);
+    const struct {
+        const char *label;
+        const QString &value;
+    } facts[] = {{"表示サイズ：", displaySize},
+                 {"保持サイズ：", heldSize},
+                 {"表示位置：", displayPosition},
+                 {"メモリ：", memoryText}};
+    int r = 0;
+    for (const auto &fact : facts) {
+        grid->addWidget(new QLabel(QString::fromUtf8(fact.label), this), r, 1);
+        grid->addWidget(new QLabel(fact.value, this), r, 2);
+        ++r;
+    }
+    auto *nameLabel = new QLabel(QString::fromUtf8("名前(&N)"), this);
+    grid->addWidget(nameLabel, 4, 0);
+    nameEdit = new QLineEdit(nameText, this);
+    nameLabel->setBuddy(nameEdit);
+    nameEdit->setMaxLength(kMaxName);
+    grid->addWidget(nameEdit, 4, 1, 1, 3);
+
+    grid->addWidget(new QLabel(QString::fromUtf8("演算モード"), this), 5, 0);
+    modeButton =
+        new QPushButton(QString::fromUtf8(BlendModeTable::modeName(info.attrs.blendMode)), this);
+    modeMenu_ = makeBlendModeMenu(this, kFirstModeId);
+    connect(modeButton, &QPushButton::clicked, this, &LayerPropDlg::openModeMenu);
+    grid->addWidget(modeButton, 5, 1, 1, 2);
+    // A folder has no blend mode of its own.
+    modeButton->setVisible(!info.isFolder);
+
+    auto *opacityLabel = new QLabel(QString::fromUtf8("不透明度(&O)"), this);
+    grid->addWidget(opacityLabel, 6, 0);
+    opacitySlider = percentSlider(this);
+    opacityField = percentField(this);
+    opacityLabel->setBuddy(opacityField);
+    grid->addWidget(opacitySlider, 6, 1, 1, 2);
+    grid->addWidget(opacityField, 6, 3);
+    auto *borderLabel = new QLabel(QString::fromUtf8("水彩境界(&E)"), this);
+    grid->addWidget(borderLabel, 7, 0);
+    borderSlider = percentSlider(this);
+    borderField = percentField(this);
+    borderLabel->setBuddy(borderField);
+    grid->addWidget(borderSlider, 7, 1, 1, 2);
+    grid->addWidget(borderField, 7, 3);
+    const std::int32_t opacity = std::min(byteToPercent(info.attrs.opacity), 100);
+    const std::int32_t border = std::min(byteToPercent(info.attrs.borderValue), 100);
+    opacitySlider->setValue(opacity);
+    opacityField->setValue(opacity);
+    borderSlider->setValue(border);
+    borderField->setValue(border);
+    // Without watercolour planes there is no border to set.
+    const bool planes = loaded && info.hasExtraPlanes != 0;
+    borderSlider->setVisible(planes);
+    borderField->setEnabled(planes);
+
+    connect(opacitySlider, &QSlider::valueChanged, this, &LayerPropDlg::setOpacityPercent);
+    connect(opacityField, &QSpinBox::valueChanged, this, &LayerPropDlg::setOpacityPercent);
+    connect(borderSlider, &QSlider::valueChanged, this, &LayerPropDlg::setBorderPercent);
+    connect(borderField, &QSpinBox::valueChanged, this, &LayerPropDlg::setBorderPercent);
+
+    auto *box = new QDialogButtonBox(this);
+    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    box->addButton(QString::fromUtf8("キャンセル"), QDialogButtonBox::RejectRole);
+    grid->addWidget(box, 8, 0, 1, 4);
+    connect(box, &QDialogButtonBox::accepted, this, &LayerPropDlg::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &LayerPropDlg::reject);
+    redrawPreview();
+}
+
+void LayerPropDlg::loadLayer() {
+    resetLayerInfo(info, LayerInfo::kExtraPlanes | LayerInfo::kMemory);
+    if (paper_ == nullptr || !paper_->layerInfo(layerIndex_, info))
+        return;
+    loaded = true;
+    const Size paper = paper_->paperSize();
+    displaySize = QStringLiteral("%1 x %2").arg(paper.w).arg(paper.h);
+    heldSize = QStringLiteral("%1 x %2").arg(info.rect.w).arg(info.rect.h);
+    displayPosition = QStringLiteral("( %1, %2 )").arg(-info.rect.x).arg(-info.rect.y);
+    memoryText = QStringLiteral("%1KB").arg(info.memory >> 10);
+    nameText = QString::fromStdString(info.name);
+}
+
+LayerInfo LayerPropDlg::editedInfo() const {
+    LayerInfo edited = info;
+    edited.name = nameText.toStdString();
+    return edited;
+}
+
+void LayerPropDlg::openModeMenu() {
+    checkBlendModeMenu(*modeMenu_, kFirstModeId, info.attrs.blendMode);
+    QAction *chosen = modeMenu_->exec(modeButton->mapToGlobal(QPoint(0, modeButton->height())));
+    if (chosen != nullptr)
+        onModeCommand(chosen->data().toInt());
+}
+
+bool LayerPropDlg::onModeCommand(std::int32_t id) {
+    if (id < kFirstModeId || id > kFirstModeId + kLastLayerBlendMode)
+        return false;
+    info.attrs.blendMode = id - kFirstModeId;
+    modeButton->setText(QString::fromUtf8(BlendModeTable::modeName(info.attrs.blendMode)));
+    return true;
+}
+
+void LayerPropDlg::setOpacityPercent(std::int32_t percent) {
+    percent = std::clamp(percent, 0, 100);
+    // The slider and the field follow each other; the byte keeps the table's value.
+    if (byteToPercent(info.attrs.opacity) != percent || opacityField->value() != percent ||
+        opacitySlider->value() != percent) {
+        info.attrs.opacity = percentToByte(percent);
+        const QSignalBlocker a(opacitySlider), b(opacityField);
+        opacitySlider->setValue(percent);
+        opacityField->setValue(percent);
+        redrawPreview();
+    }
+}
+
+void LayerPropDlg::setBorderPercent(std::int32_t percent) {
+    percent = std::clamp(percent, 0, 100);
+    info.attrs.borderValue = percentToByte(percent);
+    const QSignalBlocker a(borderSlider), b(borderField);
+    borderSlider->setValue(percent);
+    borderField->setValue(percent);
+}
+
+QImage LayerPropDlg::preview() const {
+    if (!loaded || info.isFolder || info.thumbnail == nullptr || !info.thumbnail->isValid())
+        return {};
+    const Dib32 &thumb = *info.thumbnail;
+    const int tw = thumb.width, th = std::abs(thumb.height);
+    QImage image(tw, th, QImage::Format_ARGB32);
+    const std::uint32_t opacity = info.attrs.opacity;
+    for (int y = 0; y < th; ++y) {
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < tw; ++x) {
+            // 8-pixel cells, the top-left one 0xC8C8C8.
+            const int back = ((x >> 3) + (y >> 3)) % 2 == 0 ? 0xC8 : 0xE0;
+            const std::uint32_t src = *thumb.pixel32(x, y);
+            const std::uint32_t a = (src >> 24) * opacity / 255;
+            const auto mix = [&](int shift) {
+                const int s = static_cast<int>((src >> shift) & 0xFF);
+                return back + (s - back) * static_cast<int>(a) / 255;
+            };
+            out[x] = qRgb(mix(16), mix(8), mix(0));
+        }
+    }
+    // The paper's place over the held image.
+    if (info.rect.w > 0 && info.rect.h > 0 && paper_ != nullptr) {
+        const Size paper = paper_->paperSize();
+        const Box place = info.thumbPlacement;
+        const auto px = [&](std::int64_t v) {
+            return static_cast<int>(place.x + v * place.w / info.rect.w);
+        };
+        const auto py = [&](std::int64_t v) {
+            return static_cast<int>(place.y + v * place.h / info.rect.h);
+        };
+        const QRect frame(QPoint(px(-info.rect.x), py(-info.rect.y)),
+                          QPoint(px(paper.w - info.rect.x) - 1, py(paper.h - info.rect.y) - 1));
+        QPainter painter(&image);
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawRect(frame);
+    }
+    return image;
+}
+
+void LayerPropDlg::redrawPreview() {
+    const QImage image = preview();
+    if (image.isNull())
+        previewLabel_->clear();
+    else
+        previewLabel_->setPixmap(QPixmap::fromImage(image.scaled(
+            image.size() * kPreviewScale, Qt::KeepAspectRatio, Qt::FastTransformation)));
+}
+
+void LayerPropDlg::accept() {
+    nameText = nameEdit->text();
+    QDialog::accept();
+}
+
+} // namespace morvane

@@ -1,0 +1,423 @@
+#include "gui/toolwnd/maskWnd.h"
+
+#include "core/base/channel.h"
+#include "core/cmd/paperIF.h"
+#include "core/paper/masks/mask.h"
+#include "core/paper/paper.h"
+#include "gui/app/menuTables.h"
+#include "gui/doc/docFrame.h"
+#include "gui/doc/documentSender.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/toolwnd/layerList.h"
+#include "gui/toolwnd/listPopupMenu.h"
+#include "gui/uiframe/toolWndFrame.h"
+#include "gui/uiframe/uiBitmaps.h"
+#include "gui/view/zarelView.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+using namespace uiflag;
+
+constexpr std::int32_t kListMinHeight = 68;
+
+const UIPartDesc kParts[] = {
+    {0, kUICanvas, 2, 3, 187, 206, 0, kListMinHeight, 0, 0, 0x6,
+     kGrowWidth | kGrowHeight | kKeepWidth | kMinHeight, nullptr, nullptr},
+    {1, kUIToolBar, 3, 208, 216, 16, 0, 0, 0, 3 + kListMinHeight + 1, 0, kMoveY | kMinY, nullptr,
+     nullptr},
+};
+
+const UIToolButton kButtons[] = {
+    {0, 33241, uitb::kEnabled, 0},
+    {1, 33081, uitb::kEnabled, 0},
+    {0, 0, uitb::kEnabled, uitb::kSeparator},
+    {2, 33294, uitb::kEnabled, 0},
+    {3, 33295, uitb::kEnabled, 0},
+    {0, 0, uitb::kEnabled, uitb::kSeparator},
+    {4, 33246, uitb::kEnabled, 0},
+    {5, MaskWnd::kInvert, uitb::kEnabled, 0},
+    {6, MaskWnd::kDelete, uitb::kEnabled, 0},
+};
+
+} // namespace
+
+// --- the list ---------------------------------------------------------------------------------
+
+std::int32_t MaskListHandler::rowCount() const {
+    PaperIF *p = wnd_.paper();
+    return p != nullptr ? std::max(p->maskCount(), 0) : 0;
+}
+
+void MaskListHandler::scrollTo(std::int32_t row) {
+    const UIPart *part = wnd_.parts.part(MaskWnd::kListPart);
+    const std::int32_t shown = part != nullptr ? std::max(1, part->rect().h / kRowHeight) : 1;
+    topRow_ = std::clamp(row, 0, std::max(0, rowCount() - shown));
+}
+
+std::int32_t MaskListHandler::rowAt(const Point &point) const {
+    if (point.y < 0)
+        return -1;
+    const std::int32_t row = topRow_ + point.y / kRowHeight;
+    return row < rowCount() ? row : -1;
+}
+
+std::int32_t MaskListHandler::zoneAt(std::int32_t row, const Point &p) const {
+    PaperIF *paper = wnd_.paper();
+    const UIPart *part = wnd_.parts.part(MaskWnd::kListPart);
+    const std::int32_t w = part != nullptr ? part->rect().w : 187;
+    const bool current = paper != nullptr && row == paper->currentMask();
+    const Box a[] = {{1, 1, 32, 32}, {}, {}, {38, 7, w - 38, 16}, {35, 1, w - 35, 32}};
+    const Box b[] = {
+        {23, 1, 32, 32}, {1, 1, 17, 15}, {1, 16, 17, 17}, {60, 7, w - 60, 16}, {57, 1, w - 57, 32}};
+    const Box *zones = current ? b : a;
+    for (std::int32_t z = 0; z < 5; ++z) {
+        const Box &r = zones[z];
+        if (p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h)
+            return z;
+    }
+    return -1;
+}
+
+void MaskListHandler::leftDown(const Point &point, bool *capture) {
+    source_ = dragRow_ = -1;
+    PaperIF *paper = wnd_.paper();
+    const std::int32_t row = rowAt(point);
+    if (paper == nullptr || row < 0)
+        return;
+    const Point in{point.x, point.y - (row - topRow_) * kRowHeight};
+    const std::int32_t zone = zoneAt(row, in);
+    const Qt::KeyboardModifiers keys = wnd_.modifiers();
+    CZarelDoc *doc = wnd_.activeDoc();
+    switch (zone) {
+    case 0:
+        if (!paper->maskHasPixels(row, nullptr))
+            return;
+        if (!wnd_.canEdit())
+            return;
+        source_ = row;
+        break;
+    case 1:
+        if (CZarelView *view = doc->getActiveView())
+            CZarelDoc::frame().setSelectionShown(view, !view->selectionShown());
+        wnd_.refresh(false);
+        return;
+    case 2:
+        doc->selectionEnabled = !doc->selectionEnabled;
+        wnd_.refresh(false);
+        return;
+    case 3:
+    case 4:
+        if (row > 0 && (keys & Qt::ControlModifier)) {
+            wnd_.maskToSelection(row, modifierOperation(true, keys & Qt::ShiftModifier,
+                                                        keys & Qt::AltModifier,
+                                                        !paper->hasSelection(nullptr)));
+            return;
+        }
+        if (row != wnd_.panel())
+            wnd_.selectPanel(row);
+        if (!wnd_.canEdit())
+            return;
+        dragRow_ = row;
+        break;
+    default:
+        return;
+    }
+    start_ = now_ = point;
+    moved_ = false;
+    *capture = true;
+}
+
+void MaskListHandler::leftDoubleClick(const Point &point) {
+    const std::int32_t row = rowAt(point);
+    if (row >= 0)
+        wnd_.showProperties(row);
+}
+
+void MaskListHandler::rightDown(const Point &point, bool *) {
+    if (wnd_.paper() == nullptr || !wnd_.canEdit())
+        return;
+    const std::int32_t row = rowAt(point);
+    if (row >= 0 && row != wnd_.panel())
+        wnd_.selectPanel(row);
+    // Outside the rows only the new mask is offered.
+    const MenuTable &table = row < 0    ? newMaskPopupMenu()
+                             : row == 0 ? selectionEntryPopupMenu()
+                                        : maskEntryPopupMenu();
+    const Box part = wnd_.parts.part(MaskWnd::kListPart)->rect();
+    openListPopupMenu(wnd_, table, QPoint(part.x + point.x, part.y + point.y));
+}
+
+void MaskListHandler::drag(const Point &point) {
+    now_ = point;
+    if (std::abs(point.x - start_.x) > 2 || std::abs(point.y - start_.y) > 2)
+        moved_ = true;
+    if (UIPart *part = wnd_.parts.part(MaskWnd::kListPart))
+        part->update();
+}
+
+void MaskListHandler::buttonUp(const Point &point) {
+    const std::int32_t source = source_, from = dragRow_;
+    source_ = dragRow_ = -1;
+    PaperIF *paper = wnd_.paper();
+    CZarelDoc *doc = wnd_.activeDoc();
+    const std::int32_t rows = rowCount();
+    if (!moved_ || paper == nullptr || doc == nullptr || rows <= 0) {
+        wnd_.refresh(false);
+        return;
+    }
+    const std::int32_t y = point.y + topRow_ * kRowHeight;
+    const std::int32_t over = std::clamp(y / kRowHeight, 0, rows - 1);
+    const std::int32_t inRow = y - over * kRowHeight;
+    const bool onto = inRow >= kEdgeZone && inRow < kRowHeight - kEdgeZone;
+    DocumentSender sender(*doc);
+    SelectionSenders senders(sender);
+    if (source >= 0 && paper->maskHasPixels(source, nullptr)) {
+        const Qt::KeyboardModifiers keys = wnd_.modifiers();
+        if (onto && over != source) {
+            // Without Ctrl, or onto an empty row, the source replaces the target.
+            std::int32_t op =
+                modifierOperation(keys & Qt::ControlModifier, keys & Qt::ShiftModifier,
+                                  keys & Qt::AltModifier, false);
+            if (op == 0 || !paper->maskHasPixels(over, nullptr))
+                op = 2;
+            senders.cmdMaskTransfer(source, over, static_cast<std::uint8_t>(op));
+        } else if (!onto) {
+            // A copy goes in between the rows; nothing goes in front of the selection.
+            const std::int32_t position = (y + kRowHeight / 2) / kRowHeight;
+            if (position > 0)
+                senders.cmdDuplicateMask(source, std::min(position, rows));
+        }
+    } else if (from > 0 && !onto) {
+        const std::int32_t gap = std::clamp((y + kRowHeight / 2) / kRowHeight, 0, rows);
+        const std::int32_t to = gap > from ? gap - 1 : gap;
+        if (to != from && to > 0)
+            senders.cmdMaskOrder(from, to);
+    }
+    wnd_.refresh(false);
+}
+
+void MaskListHandler::dragCancelled() {
+    source_ = dragRow_ = -1;
+    wnd_.refresh(false);
+}
+
+void MaskListHandler::paint(DibDC32 &image) {
+    scrollTo(topRow_);
+    for (std::int32_t r = topRow_; r < rowCount(); ++r) {
+        const Box box{0, (r - topRow_) * kRowHeight, image.width, kRowHeight};
+        if (box.y >= std::abs(image.height))
+            break;
+        drawRow(image, r, box);
+    }
+}
+
+void MaskListHandler::drawRow(DibDC32 &image, std::int32_t row, const Box &box) {
+    PaperIF *paper = wnd_.paper();
+    MaskInfo info;
+    if (paper == nullptr || !paper->maskInfo(row, info))
+        return;
+    CZarelDoc *doc = wnd_.activeDoc();
+    const bool current = row == paper->currentMask() && doc->getActiveView() != nullptr;
+    const bool dragged = (row == source_ || row == dragRow_) && moved_;
+    QPainter p(&image.surface());
+    p.translate(box.x, box.y);
+    const int w = box.w;
+    p.fillRect(0, 0, w, kRowHeight,
+               dragged               ? QColor(168, 168, 231)
+               : row == wnd_.panel() ? QColor(200, 200, 231)
+                                     : QColor(224, 224, 224));
+    const int shift = current ? 22 : 0;
+    if (current) {
+        p.end();
+        CZarelView *view = doc->getActiveView();
+        UiBitmaps::draw(image, {box.x + 1, box.y + 1}, view->selectionShown() ? 1 : 2);
+        p.begin(&image.surface());
+        p.translate(box.x, box.y);
+        p.setPen(QColor(102, 102, 102));
+        p.drawLine(19, 1, 19, kRowHeight - 2);
+        // The selection's switch: faint while the selection is in force.
+        p.setPen(QPen(QColor(200, 0, 0, doc->selectionEnabled ? 50 : 255), 2));
+        p.drawEllipse(4, 19, 10, 10);
+        p.drawLine(5, 29, 13, 19);
+    }
+    // The mask's reduced image in grey.
+    if (info.thumbnail != nullptr && info.thumbnail->bits != nullptr) {
+        const Channel &t = *info.thumbnail;
+        const Box place = info.thumbBox;
+        QImage grey(t.width, t.height, QImage::Format_RGB32);
+        for (std::int32_t y = 0; y < t.height; ++y) {
+            const std::uint8_t *src = t.bits + t.rowOffsets[y];
+            auto *out = reinterpret_cast<QRgb *>(grey.scanLine(y));
+            for (std::int32_t x = 0; x < t.width; ++x)
+                out[x] = qRgb(src[x], src[x], src[x]);
+        }
+        const QRect target(1 + shift + place.x, 1 + place.y, place.w, place.h);
+        p.drawImage(target, grey, QRect(place.x, place.y, place.w, place.h));
+        p.setPen(QColor(68, 68, 68));
+        p.drawRect(target.adjusted(-1, -1, 0, 0));
+    }
+    p.setPen(QColor(119, 119, 119));
+    p.drawRect(0, 0, w - 1, kRowHeight - 1);
+    p.setPen(QColor(16, 16, 16));
+    p.setFont(row == wnd_.panel() ? wnd_.boldFont() : wnd_.normalFont());
+    QString name = info.name != nullptr ? QString::fromStdString(*info.name)
+                                        : QString::fromUtf8(row == 0 ? "選択範囲" : "");
+    if (wnd_.settings().showMaskIndex && row >= 1 && row <= 10)
+        name = QStringLiteral("%1 (#%2)").arg(name).arg(row);
+    const QRect nameBox(38 + shift, 7, std::max(0, w - 38 - shift), 16);
+    p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(name, Qt::ElideRight, nameBox.width()));
+}
+
+// --- the window -------------------------------------------------------------------------------
+
+MaskWnd::MaskWnd(ListWndSettings settings, QWidget *parent)
+    : UICtrlWnd("選択範囲", parent), settings_(std::move(settings)) {
+    modifiers = [] { return QGuiApplication::keyboardModifiers(); };
+    buttons_.assign(std::begin(kButtons), std::end(kButtons));
+    applyButtonPermutation(buttons_, settings_.buttonPermutation);
+    toolImages_ = maskToolImages();
+    listParams_.handler = &list_;
+    listParams_.background = 0xE0E0E0;
+    setListToolBar(toolBarParams_, kToolBarId, buttons_, toolImages_, toolBarHandler_);
+    descs_.assign(std::begin(kParts), std::end(kParts));
+    descs_[0].params = &listParams_;
+    descs_[1].params = &toolBarParams_;
+}
+
+MaskWnd::~MaskWnd() = default;
+
+std::span<const UIPartDesc> MaskWnd::partTable() {
+    return kParts;
+}
+
+std::span<const UIToolButton> MaskWnd::defaultToolButtons() {
+    return kButtons;
+}
+
+bool MaskWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
+    if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
+        return false;
+    refresh(false);
+    return true;
+}
+
+UIToolBarCtrl *MaskWnd::toolBar() const {
+    auto *part = dynamic_cast<UIToolBarPart *>(parts.part(kToolBarPart));
+    return part != nullptr ? part->control() : nullptr;
+}
+
+PaperIF *MaskWnd::paper() const {
+    CZarelDoc *doc = activeDoc();
+    if (doc == nullptr || doc->paper() == nullptr || !doc->paperIF().isValid())
+        return nullptr;
+    return &doc->paperIF();
+}
+
+bool MaskWnd::canEdit() {
+    CZarelDoc *doc = activeDoc();
+    if (doc != nullptr && doc->checkEditable(0))
+        return true;
+    QApplication::beep();
+    return false;
+}
+
+std::int32_t MaskWnd::panel() const {
+    PaperIF *p = paper();
+    return p != nullptr ? p->secondMask() : 0;
+}
+
+std::int32_t MaskWnd::selectPanel(std::int32_t row) {
+    PaperIF *p = paper();
+    if (p == nullptr || !canEdit())
+        return panel();
+    const std::int32_t count = p->maskCount();
+    activeDoc()->paper()->setSecondMask(count > 0 ? std::clamp(row, 0, count - 1) : 0);
+    refresh(false);
+    return panel();
+}
+
+bool MaskWnd::maskToSelection(std::int32_t row, std::int32_t operation) {
+    if (row <= 0 || operation == 0 || paper() == nullptr || !canEdit())
+        return false;
+    DocumentSender sender(*activeDoc());
+    const bool sent =
+        SelectionSenders(sender).cmdMaskTransfer(row, 0, static_cast<std::uint8_t>(operation));
+    refresh(false);
+    return sent;
+}
+
+void MaskWnd::showProperties(std::int32_t row) {
+    if (activeDoc() == nullptr)
+        return;
+    DocumentSender(*activeDoc()).editMaskProperties(row);
+    refresh(false);
+}
+
+std::int32_t MaskWnd::updateCmdUI(CommandTarget *target, bool disableIfNoHandler) {
+    return std::max(updateToolBarUI(kToolBarId, target, disableIfNoHandler), 0);
+}
+
+void MaskWnd::refresh(bool deferred) {
+    UICtrlWnd::refresh(deferred);
+}
+
+bool MaskWnd::onWindowCommand(int id) {
+    PaperIF *p = paper();
+    if (id != kInvert && id != kDelete && id != kSelectionToMaskKey)
+        return false;
+    if (p == nullptr || !canEdit())
+        return true;
+    DocumentSender sender(*activeDoc());
+    SelectionSenders senders(sender);
+    const std::int32_t panelRow = panel();
+    if (id == kSelectionToMaskKey) {
+        // The selection as a new mask, handled by the document.
+        if (frame() != nullptr)
+            frame()->routeCommand(33081);
+    } else if (id == kInvert) {
+        if (panelRow > 0 || p->hasSelection(nullptr))
+            senders.cmdInvert(panelRow);
+        else
+            senders.cmdSelection();
+    } else if (panelRow > 0) {
+        senders.cmdDeleteMask(panelRow);
+    } else if (p->hasSelection(nullptr)) {
+        senders.cmdDeselect(-2);
+    } else {
+        QApplication::beep();
+    }
+    refresh(false);
+    return true;
+}
+
+bool MaskWnd::ownCommandState(int id, CommandState &state) {
+    if (id != kInvert && id != kDelete)
+        return false;
+    PaperIF *p = paper();
+    CZarelDoc *doc = activeDoc();
+    const bool editable = p != nullptr && doc != nullptr && doc->checkEditable(0);
+    state.enabled = editable && (id == kInvert || panel() > 0 || p->hasSelection(nullptr));
+    return true;
+}
+
+bool MaskWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text, std::uint32_t *) {
+    if (text == nullptr)
+        return false;
+    if (partIndex == kListPart)
+        *text = QString::fromUtf8("選択範囲・マスク一覧 ： [右クリック]メニュー");
+    else
+        text->clear();
+    return true;
+}
+
+} // namespace morvane

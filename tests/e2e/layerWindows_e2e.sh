@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# End to end: layers in the running program. On a flat green picture, Layer > new layer
+# (Ctrl+Shift+N) makes an opaque black layer named in its dialog, which turns the paper black;
+# Layer > layer properties sets its opacity to 50 %, which shows the green through it; a click on
+# the layer's eye in the layer window (shown by F12) hides it, which brings the green back.
+# Usage: layerWindows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+image=$E2E_WORK/flat.png
+"$E2E_CONVERT" -size 200x150 xc:'#12ab34' PNG24:"$image"
+e2e_start "$image"
+
+# Where the paper is on the screen, found by its colour at 100 %.
+box=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/before.png"
+  box=$(e2e_box "$E2E_WORK/before.png" '#12ab34')
+  [ "${box%%+*}" = "200x150" ] && break
+  sleep 0.25
+done
+[ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
+pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
+cx=$((x + 100)); cy=$((y + 75))
+
+# Waits until the paper's centre shows COLOUR (#rrggbb, each channel within 3).
+paper_shows() {
+  local want=$1 got=""
+  for _ in $(seq 1 40); do
+    e2e_shot "$E2E_WORK/now.png"
+    got=$(e2e_pixel "$E2E_WORK/now.png" "$cx" "$cy")
+    if [ -n "$got" ] && python3 - "$want" "$got" <<'PY'
+import sys
+a, b = (bytes.fromhex(s.lstrip('#')) for s in sys.argv[1:3])
+sys.exit(0 if all(abs(p - q) <= 3 for p, q in zip(a, b)) else 1)
+PY
+    then return 0; fi
+    sleep 0.25
+  done
+  e2e_fail "the paper shows $got, not $want"
+}
+
+# The new layer dialog: a name, black, not transparent.
+e2e_key ctrl+shift+n
+e2e_wait_dialog 'レイヤの新規作成'
+e2e_type "e2e層"
+e2e_key alt+c Down alt+t Return
+e2e_wait_closed 'レイヤの新規作成'
+e2e_focus "$E2E_WIN"
+paper_shows '#000000'
+
+# The layer properties from the Layer menu: opacity 50 %.
+e2e_key alt+l z
+e2e_wait_dialog 'のプロパティ'
+e2e_key alt+o ctrl+a
+e2e_type "50"
+e2e_key Return
+e2e_wait_closed 'のプロパティ'
+e2e_focus "$E2E_WIN"
+# Black at 50 % (byte 130) over #12ab34.
+paper_shows "$(python3 -c 'a=130;print("#%02x%02x%02x"%tuple(c*(255-a)//255 for c in (0x12,0xab,0x34)))')"
+
+# The layer window (F12 shows it): the top row is the new layer; its eye hides it and the green
+# comes back.
+e2e_key F12
+lw=""
+for _ in $(seq 1 40); do
+  lw=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^レイヤ$' 2>/dev/null | head -n 1 || true)
+  [ -n "$lw" ] && break
+  sleep 0.25
+done
+[ -n "$lw" ] || e2e_fail "no layer window"
+eval "$(xdotool getwindowgeometry --shell "$lw")"
+# The client area starts below the caption (17) inside the sizing frame (4); the list part
+# starts at (2, 51) in it and the top row's eye at (1, 1) in the row.
+e2e_click $((X + 4 + 2 + 9)) $((Y + 4 + 17 + 51 + 9))
+e2e_focus "$E2E_WIN"
+paper_shows '#12ab34'
+
+e2e_alive "after hiding the layer"
+e2e_pass

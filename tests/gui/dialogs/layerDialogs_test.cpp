@@ -1,0 +1,138 @@
+// The new layer dialog's choices and what they make, and the layer properties dialog over a
+// real paper: its facts, the opacity in per cent, the preview and the edited record.
+#include "gui/dialogs/layerPropDlg.h"
+#include "gui/dialogs/newLayerDlg.h"
+
+#include "core/blend/blendDispatch.h"
+#include "core/cmd/cmdMngr.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/doc/documentSender.h"
+#include "gui/doc/zarelDoc.h"
+#include "platform/cpuLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+namespace morvane {
+namespace {
+
+class NewLayerDlgTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        guiTestApp();
+        initBlendEngine(detectCpuLevel());
+    }
+    void SetUp() override { NewLayerDlg::lastChoices() = {}; }
+    void TearDown() override { NewLayerDlg::lastChoices() = {}; }
+};
+
+TEST_F(NewLayerDlgTest, FirstOpeningAndTheNeutralColourItem) {
+    NewLayerDlg dialog(nullptr);
+    EXPECT_TRUE(dialog.transparentCheck->isChecked());
+    EXPECT_FALSE(dialog.clipCheck->isChecked());
+    EXPECT_EQ(dialog.blendMode(), 0);
+    ASSERT_EQ(dialog.colorList->count(), 2);
+    EXPECT_EQ(dialog.colorList->currentIndex(), 0);
+    // Overlay has a neutral grey: a third item, chosen; back to normal falls back to white.
+    dialog.colorList->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.onModeCommand(NewLayerDlg::kFirstModeId + 5));
+    ASSERT_EQ(dialog.colorList->count(), 3);
+    EXPECT_EQ(dialog.colorList->currentIndex(), 2);
+    EXPECT_EQ(dialog.modeButton->text(), QString::fromUtf8("オーバーレイ"));
+    EXPECT_TRUE(dialog.onModeCommand(NewLayerDlg::kFirstModeId));
+    ASSERT_EQ(dialog.colorList->count(), 2);
+    EXPECT_EQ(dialog.colorList->currentIndex(), 0);
+    EXPECT_FALSE(dialog.onModeCommand(999));
+    EXPECT_FALSE(dialog.onModeCommand(NewLayerDlg::kFirstModeId + 23));
+}
+
+TEST_F(NewLayerDlgTest, ResultsAndRememberedChoices) {
+    const struct {
+        int color;
+        bool transparent;
+        bool clip;
+        const char *name;
+        std::uint32_t expectedColor;
+    } cases[] = {
+        {1, true, false, "", 0x00000000u},
+        {0, false, true, "線画", 0xFFFFFFFFu},
+        {2, false, false, "x", 0xFF808080u}, // overlay's neutral grey, opaque
+    };
+    for (const auto &c : cases) {
+        NewLayerDlg dialog(nullptr);
+        if (c.color == 2)
+            dialog.onModeCommand(NewLayerDlg::kFirstModeId + 5);
+        dialog.colorList->setCurrentIndex(c.color);
+        dialog.transparentCheck->setChecked(c.transparent);
+        dialog.clipCheck->setChecked(c.clip);
+        dialog.nameEdit->setText(QString::fromUtf8(c.name));
+        dialog.accept();
+        EXPECT_EQ(dialog.layerDesc.color, c.expectedColor) << c.name;
+        EXPECT_EQ(dialog.layerDesc.opacity, 255);
+        EXPECT_EQ((dialog.layerDesc.flags & LayerDesc::kClipping) != 0, c.clip);
+        EXPECT_TRUE(dialog.layerDesc.flags & LayerDesc::kVisible);
+        EXPECT_EQ(dialog.layerDesc.name, c.name);
+    }
+    // The next opening shows the last OK's choices; a cancelled one changes nothing.
+    NewLayerDlg next(nullptr);
+    EXPECT_EQ(next.blendMode(), 5);
+    EXPECT_FALSE(next.transparentCheck->isChecked());
+    EXPECT_EQ(next.colorList->currentIndex(), 2);
+    next.transparentCheck->setChecked(true);
+    next.reject();
+    EXPECT_FALSE(NewLayerDlg::lastChoices().transparent);
+}
+
+class LayerPropDlgTest : public NewLayerDlgTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(doc.newPaper({64, 48})); }
+    CZarelDoc doc;
+    DocumentSender sender{doc};
+};
+
+TEST_F(LayerPropDlgTest, ShowsTheLayerAndEditsACopy) {
+    const std::int32_t layer = doc.cmdMngr().activeLayer();
+    LayerPropDlg dialog(nullptr, layer, &doc.paperIF());
+    ASSERT_TRUE(dialog.loaded);
+    EXPECT_EQ(dialog.displaySize, QStringLiteral("64 x 48"));
+    EXPECT_EQ(dialog.displayPosition, QStringLiteral("( 0, 0 )"));
+    EXPECT_EQ(dialog.opacityField->value(), 100);
+    EXPECT_FALSE(dialog.preview().isNull());
+    // The field and the slider follow each other; 0 % stores the byte 2.
+    dialog.opacityField->setValue(0);
+    EXPECT_EQ(dialog.opacitySlider->value(), 0);
+    EXPECT_EQ(dialog.info.attrs.opacity, 2);
+    dialog.opacitySlider->setValue(50);
+    EXPECT_EQ(dialog.opacityField->value(), 50);
+    EXPECT_EQ(dialog.info.attrs.opacity, 130);
+    EXPECT_TRUE(dialog.onModeCommand(LayerPropDlg::kFirstModeId + 1));
+    EXPECT_FALSE(dialog.onModeCommand(LayerPropDlg::kFirstModeId + 23));
+    dialog.nameEdit->setText(QString::fromUtf8("背景"));
+    dialog.accept();
+    const LayerInfo edited = dialog.editedInfo();
+    EXPECT_EQ(edited.name, "背景");
+    EXPECT_EQ(edited.attrs.blendMode, 1);
+    // The paper is untouched until the caller sends the record.
+    LayerInfo now;
+    resetLayerInfo(now, 0);
+    ASSERT_TRUE(doc.paperIF().layerInfo(layer, now));
+    EXPECT_EQ(now.attrs.opacity, 255);
+    EXPECT_EQ(now.attrs.blendMode, 0);
+}
+
+TEST_F(LayerPropDlgTest, AMissingLayerLoadsNothing) {
+    LayerPropDlg dialog(nullptr, 40, &doc.paperIF());
+    EXPECT_FALSE(dialog.loaded);
+    EXPECT_TRUE(dialog.preview().isNull());
+    LayerPropDlg none(nullptr, 0, nullptr);
+    EXPECT_FALSE(none.loaded);
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,281 @@
+// The layer window over a real document: rows of a stack with a folder, the eye, selection,
+// blend mode, protections, the throttled opacity preview, drags that reorder the stack, folding,
+// and the properties dialog.
+#include "gui/toolwnd/layerWnd.h"
+
+#include "core/cmd/paperIF.h"
+#include "core/paper/layers/layerInfo.h"
+#include "gui/doc/docTestSupport.h"
+#include "gui/doc/documentSender.h"
+#include "gui/toolwnd/opacityPercent.h"
+#include "gui/uiframe/uiTestSupport.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QTimer>
+
+namespace morvane {
+namespace {
+
+class DocToolFrame : public FakeToolFrame {
+public:
+    CZarelDoc *activeDocument() override { return doc; }
+    CZarelDoc *doc = nullptr;
+};
+
+class LayerWndTest : public DocFixture {
+protected:
+    void SetUp() override {
+        DocFixture::SetUp();
+        ASSERT_TRUE(doc->newPaper({64, 48}));
+        toolFrame.doc = doc.get();
+        DockWndDefault defaults = windowDefaults(190, 250);
+        defaults.index = LayerWnd::kIndex;
+        wnd = std::make_unique<LayerWnd>();
+        wnd->modifiers = [this] { return keys; };
+        wnd->clock = [this] { return now; };
+        ASSERT_TRUE(wnd->createWindow(&toolFrame, nullptr, defaults));
+    }
+    void TearDown() override {
+        wnd.reset();
+        DocFixture::TearDown();
+    }
+
+    // Adds a layer (32783) or a folder (33268) above the active layer, as the tool bar does.
+    void add(int command) {
+        ASSERT_TRUE(doc->runCommand(command));
+        wnd->refresh(false);
+    }
+    PaperIF &paper() { return doc->paperIF(); }
+    LayerInfo info(std::int32_t layer) {
+        LayerInfo i;
+        resetLayerInfo(i, LayerInfo::kFolder);
+        EXPECT_TRUE(paper().layerInfo(layer, i));
+        return i;
+    }
+    // A point of list row r in client coordinates, x from the row's left edge.
+    Point rowPoint(std::int32_t r, std::int32_t x, std::int32_t y = 17) {
+        const Box list = wnd->parts.part(LayerWnd::kListPart)->rect();
+        return {list.x + x, list.y + r * LayerListHandler::kRowHeight + y};
+    }
+    void click(Point p) {
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, p);
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, p);
+    }
+    void dragRow(Point from, Point to) {
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, from);
+        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {from.x, from.y + 3});
+        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, to);
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, to);
+    }
+    std::vector<std::int32_t> depths() {
+        std::vector<std::int32_t> d;
+        for (std::int32_t i = 0; i < paper().layerCount(); ++i)
+            d.push_back(info(i).attrs.depth);
+        return d;
+    }
+
+    DocToolFrame toolFrame;
+    std::unique_ptr<LayerWnd> wnd;
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+    std::int64_t now = 1000;
+};
+
+TEST_F(LayerWndTest, RowsFollowTheStackAndTheEyeHidesWithUndo) {
+    add(32783);
+    EXPECT_EQ(wnd->listHandler().stack().rowCount(), 2);
+    // The top row is the new layer; its eye hides it, undo shows it again.
+    const std::int32_t top = paper().layerCount() - 1;
+    click(rowPoint(0, 8, 8));
+    EXPECT_EQ(info(top).attrs.visible, 0);
+    ASSERT_TRUE(doc->doUndo(true));
+    EXPECT_EQ(info(top).attrs.visible, 1);
+    // A click on the bottom row's name makes it active; no command.
+    const std::uint32_t serial = doc->latestUndoSerial();
+    click(rowPoint(1, 100));
+    EXPECT_EQ(paper().activeLayer(), 0);
+    EXPECT_EQ(doc->latestUndoSerial(), serial);
+}
+
+TEST_F(LayerWndTest, BlendModeAndProtectionsSendAttributes) {
+    auto *choice = wnd->parts.part(LayerWnd::kBlendPart);
+    ASSERT_NE(choice, nullptr);
+    BlendPopupHandler blend(*wnd);
+    blend.sender = choice;
+    EXPECT_TRUE(blend.select(1));
+    EXPECT_EQ(info(paper().activeLayer()).attrs.blendMode, 1);
+    const std::uint32_t serial = doc->latestUndoSerial();
+    EXPECT_FALSE(blend.select(1)) << "the same mode again sends nothing";
+    EXPECT_EQ(doc->latestUndoSerial(), serial);
+    EXPECT_EQ(blend.itemText(0), QString::fromUtf8("乗算"));
+
+    click({wnd->parts.part(LayerWnd::kColorProtectPart)->rect().x + 3, 14});
+    EXPECT_EQ(info(paper().activeLayer()).attrs.colorProtect, 255);
+    click({wnd->parts.part(LayerWnd::kAlphaProtectPart)->rect().x + 3, 14});
+    EXPECT_EQ(info(paper().activeLayer()).attrs.alphaProtect, 1);
+
+    // A folder has neither a mode to choose nor protections.
+    add(33268);
+    ASSERT_TRUE(info(paper().activeLayer()).isFolder);
+    EXPECT_EQ(blend.itemText(0), QString::fromUtf8("[フォルダ]"));
+    EXPECT_FALSE(blend.canOpen());
+    EXPECT_TRUE(wnd->parts.part(LayerWnd::kColorProtectPart)->isDisabled());
+}
+
+TEST_F(LayerWndTest, OpacityPreviewIsThrottledAndTheReleaseSendsOnce) {
+    const std::uint32_t serial = doc->latestUndoSerial();
+    wnd->opacityDragStarted();
+    wnd->opacityDragTo(80);
+    EXPECT_EQ(wnd->lastShownPercent(), 80);
+    EXPECT_EQ(wnd->previewByte, percentToByte(80));
+    // Within 200 ms the positions wait; only the last one is kept.
+    now += 50;
+    wnd->opacityDragTo(60);
+    now += 50;
+    wnd->opacityDragTo(40);
+    EXPECT_EQ(wnd->lastShownPercent(), 80);
+    EXPECT_EQ(wnd->pendingPercent(), 40);
+    EXPECT_TRUE(wnd->previewTimer().isActive());
+    now += 50;
+    wnd->deferredPreview();
+    EXPECT_EQ(wnd->lastShownPercent(), 80) << "still inside the interval";
+    now += 60;
+    wnd->deferredPreview();
+    EXPECT_EQ(wnd->lastShownPercent(), 40);
+    EXPECT_EQ(wnd->pendingPercent(), -1);
+    EXPECT_EQ(doc->latestUndoSerial(), serial) << "previews are no commands";
+    const std::int32_t final = 0;
+    wnd->opacityDragEnded(&final);
+    EXPECT_EQ(info(paper().activeLayer()).attrs.opacity, 2) << "0 % stores the byte 2";
+    EXPECT_NE(doc->latestUndoSerial(), serial);
+    EXPECT_EQ(wnd->previewLayer, -1);
+
+    // A cancelled drag sends nothing.
+    const std::uint32_t after = doc->latestUndoSerial();
+    wnd->opacityDragStarted();
+    now += 500;
+    wnd->opacityDragTo(70);
+    wnd->opacityDragEnded(nullptr);
+    EXPECT_EQ(doc->latestUndoSerial(), after);
+    EXPECT_EQ(info(paper().activeLayer()).attrs.opacity, 2);
+}
+
+TEST_F(LayerWndTest, DragsReorderAndNestLayers) {
+    // Stack: 0 paper layer, 1 layer, 2 folder {3 layer}: a layer added over a folder joins it.
+    add(32783);
+    add(33268);
+    add(32783);
+    ASSERT_EQ(paper().layerCount(), 4);
+    ASSERT_TRUE(info(2).isFolder);
+    ASSERT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 0, 1}));
+    const LayerStack &stack = wnd->listHandler().stack();
+    // Layer 1 dropped onto the folder's row becomes its lowest member.
+    dragRow(rowPoint(stack.listRowOf(1), 100), rowPoint(stack.listRowOf(2), 100));
+    ASSERT_TRUE(info(1).isFolder);
+    EXPECT_EQ(info(1).folderChildCount, 2);
+    EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 1, 1}));
+    // The bottom layer dragged above the folder's top member stays in the folder unless the
+    // pointer moved a full level left.
+    const Point bottom = rowPoint(stack.rowCount() - 1, 100);
+    dragRow(bottom, rowPoint(0, 100 - 15, 2));
+    EXPECT_TRUE(info(0).isFolder);
+    EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 1, 1, 0}));
+    ASSERT_TRUE(doc->doUndo(true));
+    EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 1, 1}));
+}
+
+TEST_F(LayerWndTest, DoubleClickFoldsAFolderWithoutACommand) {
+    add(33268);
+    add(32783);
+    const std::int32_t folder = 1;
+    ASSERT_TRUE(info(folder).isFolder);
+    const std::int32_t rowsOpen = wnd->listHandler().stack().rowCount();
+    const std::uint32_t serial = doc->latestUndoSerial();
+    const std::int32_t row = wnd->listHandler().stack().listRowOf(folder);
+    const Point icon = rowPoint(row, 10 * wnd->listHandler().stack().indentLevels(folder) + 30);
+    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDblClk, uikey::kLButton, icon);
+    EXPECT_EQ(info(folder).collapsed, 1);
+    EXPECT_EQ(doc->latestUndoSerial(), serial);
+    ASSERT_GT(info(folder).folderChildCount, 0);
+    EXPECT_LT(wnd->listHandler().stack().rowCount(), rowsOpen);
+}
+
+TEST_F(LayerWndTest, PropertiesDialogSendsOnlyAChange) {
+    int opened = 0;
+    DocumentSender::setLayerPropertiesDialog(
+        [&](QWidget *, PaperIF &p, std::int32_t layer, LayerInfo &edited) {
+            ++opened;
+            EXPECT_TRUE(doc->propertyDialogOpen);
+            resetLayerInfo(edited, 0);
+            p.layerInfo(layer, edited);
+            if (opened == 2)
+                edited.name = "影";
+            return true;
+        });
+    const std::int32_t active = paper().activeLayer();
+    EXPECT_FALSE(wnd->showProperties(active)) << "an unchanged record sends nothing";
+    EXPECT_TRUE(wnd->showProperties(active));
+    EXPECT_EQ(info(active).name, "影");
+    EXPECT_FALSE(doc->propertyDialogOpen);
+    // While a dialog is open no second one opens.
+    doc->propertyDialogOpen = true;
+    EXPECT_FALSE(wnd->showProperties(active));
+    EXPECT_EQ(opened, 2);
+    doc->propertyDialogOpen = false;
+    DocumentSender::setLayerPropertiesDialog({});
+}
+
+TEST_F(LayerWndTest, AltClickOnAnEyeShowsOnlyThatLayerThenAll) {
+    add(32783);
+    add(32783);
+    keys = Qt::AltModifier;
+    click(rowPoint(0, 8, 8));
+    const std::int32_t top = paper().layerCount() - 1;
+    for (std::int32_t i = 0; i < paper().layerCount(); ++i)
+        EXPECT_EQ(info(i).attrs.visible != 0, i == top) << i;
+    click(rowPoint(0, 8, 8));
+    for (std::int32_t i = 0; i < paper().layerCount(); ++i)
+        EXPECT_EQ(info(i).attrs.visible, 1) << i;
+}
+
+TEST_F(LayerWndTest, RightClickSelectsAndOpensTheRowsMenu) {
+    add(33268);
+    add(32783);
+    const std::int32_t folderRow = wnd->listHandler().stack().listRowOf(1);
+    QStringList items;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions())
+                items << a->text();
+            menu->close();
+        }
+    });
+    poll.start(10);
+    wnd->parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, rowPoint(folderRow, 100));
+    EXPECT_EQ(paper().activeLayer(), 1);
+    // The folder's menu, with the folder commands.
+    EXPECT_TRUE(items.contains(QString::fromUtf8("レイヤフォルダの解除(&U)")))
+        << items.join(u'|').toStdString();
+}
+
+TEST_F(LayerWndTest, ListDrawing) {
+    add(33268);
+    add(32783);
+    wnd->refresh(false);
+    DibDC32 &buffer = wnd->parts.buffer();
+    wnd->parts.paint(buffer, Box{0, 0, buffer.width, std::abs(buffer.height)});
+    const QImage shot = buffer.surface().copy(QRect(2, 51, 187, 3 * 34));
+    const char *dir = std::getenv("LAYER_LIST_SHOT");
+    if (dir != nullptr)
+        shot.save(QString::fromUtf8(dir) + QStringLiteral("/layerList.png"));
+    // The active row's background, and the frame of every row.
+    const std::int32_t activeRow = wnd->listHandler().stack().listRowOf(paper().activeLayer());
+    const std::int32_t indent = 10 * wnd->listHandler().stack().indentLevels(paper().activeLayer());
+    EXPECT_EQ(QColor(shot.pixel(indent + 150, activeRow * 34 + 5)), QColor(200, 200, 231));
+    EXPECT_EQ(QColor(shot.pixel(indent, activeRow * 34 + 20)), QColor(119, 119, 119));
+}
+
+} // namespace
+} // namespace morvane

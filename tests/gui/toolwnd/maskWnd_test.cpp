@@ -1,0 +1,121 @@
+// The mask window over a real paper with a selection and two masks: choosing a row, Ctrl+click
+// into the selection, invert and delete with undo, dragging a preview onto a row and reordering.
+#include "gui/toolwnd/maskWnd.h"
+
+#include "core/cmd/paperIF.h"
+#include "gui/doc/docTestSupport.h"
+#include "gui/doc/documentSender.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/uiframe/uiTestSupport.h"
+
+namespace morvane {
+namespace {
+
+class MaskDocFrame : public FakeToolFrame {
+public:
+    CZarelDoc *activeDocument() override { return doc; }
+    CZarelDoc *doc = nullptr;
+};
+
+class MaskWndTest : public DocFixture {
+protected:
+    void SetUp() override {
+        DocFixture::SetUp();
+        ASSERT_TRUE(doc->newPaper({64, 48}));
+        DocumentSender sender(*doc);
+        SelectionSenders s(sender);
+        // Masks 1 and 2 from a full selection, then the selection cleared.
+        ASSERT_TRUE(s.cmdSelection());
+        ASSERT_TRUE(s.cmdMaskTransfer(0, paper().maskCount(), 1));
+        ASSERT_TRUE(s.cmdMaskTransfer(0, paper().maskCount(), 1));
+        ASSERT_TRUE(s.cmdDeselect(-2));
+        toolFrame.doc = doc.get();
+        DockWndDefault defaults = windowDefaults(190, 230);
+        defaults.index = MaskWnd::kIndex;
+        wnd = std::make_unique<MaskWnd>();
+        wnd->modifiers = [this] { return keys; };
+        ASSERT_TRUE(wnd->createWindow(&toolFrame, nullptr, defaults));
+    }
+    void TearDown() override {
+        wnd.reset();
+        DocFixture::TearDown();
+    }
+    PaperIF &paper() { return doc->paperIF(); }
+    Point rowPoint(std::int32_t row, std::int32_t x, std::int32_t y = 17) {
+        const Box list = wnd->parts.part(MaskWnd::kListPart)->rect();
+        return {list.x + x, list.y + row * MaskListHandler::kRowHeight + y};
+    }
+    void press(Point p) {
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, p);
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, p);
+    }
+    void drag(Point from, Point to) {
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, from);
+        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {from.x, from.y + 4});
+        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, to);
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, to);
+    }
+
+    MaskDocFrame toolFrame;
+    std::unique_ptr<MaskWnd> wnd;
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+};
+
+TEST_F(MaskWndTest, ChoosingARowAndTakingAMaskIntoTheSelection) {
+    ASSERT_EQ(wnd->listHandler().rowCount(), 3);
+    const std::uint32_t serial = doc->latestUndoSerial();
+    press(rowPoint(2, 120));
+    EXPECT_EQ(wnd->panel(), 2);
+    EXPECT_EQ(doc->latestUndoSerial(), serial) << "choosing a row is no command";
+    EXPECT_FALSE(paper().hasSelection(nullptr));
+    keys = Qt::ControlModifier;
+    press(rowPoint(1, 120));
+    EXPECT_TRUE(paper().hasSelection(nullptr));
+    EXPECT_EQ(wnd->panel(), 2) << "Ctrl+click combines without choosing";
+}
+
+TEST_F(MaskWndTest, InvertAndDeleteFollowThePanel) {
+    // An empty selection inverted selects everything; deleting then clears it.
+    wnd->selectPanel(0);
+    CommandState state;
+    ASSERT_TRUE(wnd->ownCommandState(MaskWnd::kDelete, state));
+    EXPECT_FALSE(state.enabled) << "nothing to clear";
+    EXPECT_TRUE(wnd->onWindowCommand(MaskWnd::kInvert));
+    EXPECT_TRUE(paper().hasSelection(nullptr));
+    EXPECT_TRUE(wnd->onWindowCommand(MaskWnd::kDelete));
+    EXPECT_FALSE(paper().hasSelection(nullptr));
+    // On a mask's row, delete removes the mask; undo brings it back.
+    wnd->selectPanel(2);
+    EXPECT_TRUE(wnd->onWindowCommand(MaskWnd::kDelete));
+    EXPECT_EQ(paper().maskCount(), 2);
+    ASSERT_TRUE(doc->doUndo(true));
+    EXPECT_EQ(paper().maskCount(), 3);
+    EXPECT_FALSE(wnd->onWindowCommand(12345));
+    // The tool bar's delete button follows its rule: nothing to clear on the empty selection.
+    wnd->selectPanel(0);
+    wnd->updateCmdUI(nullptr, false);
+    ASSERT_NE(wnd->toolBar(), nullptr);
+    EXPECT_FALSE(wnd->toolBar()->state(MaskWnd::kDelete) & uitb::kEnabled);
+    EXPECT_TRUE(wnd->toolBar()->state(MaskWnd::kInvert) & uitb::kEnabled);
+}
+
+TEST_F(MaskWndTest, PreviewDragsCombineAndCopyAndRowDragsReorder) {
+    // Mask 1's preview dropped onto the selection's row replaces the selection.
+    const Point preview1 = rowPoint(1, 12);
+    drag(preview1, rowPoint(0, 100));
+    EXPECT_TRUE(paper().hasSelection(nullptr));
+    // Dropped between rows 1 and 2, it inserts a copy as a new mask.
+    drag(preview1, rowPoint(2, 100, 0));
+    EXPECT_EQ(paper().maskCount(), 4);
+    // A row dragged to another place reorders the masks.
+    MaskInfo before;
+    ASSERT_TRUE(paper().maskInfo(3, before));
+    const std::string name = before.name != nullptr ? *before.name : std::string();
+    drag(rowPoint(3, 120), rowPoint(1, 120, 0));
+    MaskInfo after;
+    ASSERT_TRUE(paper().maskInfo(1, after));
+    EXPECT_EQ(after.name != nullptr ? *after.name : std::string(), name);
+}
+
+} // namespace
+} // namespace morvane
