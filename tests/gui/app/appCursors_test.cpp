@@ -63,19 +63,48 @@ TEST(AppCursors, ToolCursorsAreTheirOwnPicturesWithTheirPoints) {
         << "a number without a picture points precisely";
 }
 
-TEST(AppCursors, TheBrushCursorComesFromTheUsersImageWhenItLoads) {
+// A cursor file of one 32-bit red picture of w x h with its hot spot: the directory, its one
+// entry, the bitmap header (height doubled for the mask) and the pixels.
+std::string cursorFileBytes(std::uint32_t w, std::uint32_t h, std::uint32_t hotX,
+                            std::uint32_t hotY) {
+    const std::pair<std::uint32_t, int> fields[] = {{0, 2},     {2, 2},    {1, 2},
+                                                    {w, 1},     {h, 1},    {0, 2},
+                                                    {hotX, 2},  {hotY, 2}, {40 + w * h * 4, 4},
+                                                    {22, 4},    {40, 4},   {w, 4},
+                                                    {2 * h, 4}, {1, 2},    {32, 2},
+                                                    {0, 4},     {0, 4},    {0, 4},
+                                                    {0, 4},     {0, 4},    {0, 4}};
+    std::string b;
+    const auto put = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    for (const auto &[value, bytes] : fields)
+        put(value, bytes);
+    for (std::uint32_t i = 0; i < w * h; ++i)
+        put(0xFFFF0000u, 4);
+    return b;
+}
+
+TEST(AppCursors, TheBrushCursorComesFromTheUsersCursorFileWhenItLoads) {
     guiTestApp();
     TempDir dir;
-    QImage picture(20, 10, QImage::Format_ARGB32);
-    picture.fill(Qt::red);
-    const std::string file = dir.file("brush.png");
-    ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+    const std::string file = dir.file("brush.cur");
+    ASSERT_TRUE(writeFileBytes(file, cursorFileBytes(20, 10, 3, 4)));
     AppCursors cursors;
     cursors.load(file);
     EXPECT_EQ(cursors.at(2).pixmap().size(), QSize(20, 10));
-    EXPECT_EQ(cursors.at(2).hotSpot(), QPoint(10, 5));
-    cursors.load(dir.file("missing.png"));
-    EXPECT_EQ(imageOf(cursors.at(2)), imageOf(AppCursors::resource(AppCursors::kBrushResource)));
+    EXPECT_EQ(cursors.at(2).hotSpot(), QPoint(3, 4));
+    EXPECT_EQ(cursors.at(2).pixmap().toImage().pixel(5, 5), 0xFFFF0000u);
+    // A missing file, and a picture that is no cursor file, leave the program's own.
+    for (const std::string &other : {dir.file("missing.cur"), dir.file("brush.png")}) {
+        QImage picture(20, 10, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        picture.save(QString::fromStdString(dir.file("brush.png")));
+        cursors.load(other);
+        EXPECT_EQ(imageOf(cursors.at(2)), imageOf(AppCursors::resource(AppCursors::kBrushResource)))
+            << other;
+    }
 }
 
 } // namespace

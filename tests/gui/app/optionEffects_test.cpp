@@ -27,12 +27,21 @@ namespace {
 
 class OptionEffects : public ::testing::Test {
 protected:
+    // A home and a settings folder of the test's own, so that no stored setting of another
+    // run is there before the change.
     OptionEffects() {
-        saved_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char *was = std::getenv(name);
+            saved_.emplace_back(name, was ? was : "");
+        }
         ::setenv("HOME", home.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
         std::filesystem::create_directories(home.file("Documents"));
     }
-    ~OptionEffects() override { ::setenv("HOME", saved_.c_str(), 1); }
+    ~OptionEffects() override {
+        for (const auto &[name, value] : saved_)
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
 
     std::string picture() {
         const std::string path = home.file("pic.png");
@@ -53,7 +62,7 @@ protected:
     TempDir home;
 
 private:
-    std::string saved_;
+    std::vector<std::pair<std::string, std::string>> saved_;
 };
 
 // A setting the sheet stored, the page that stored it, and where it must show.
