@@ -24,6 +24,18 @@ std::int32_t membersOf(std::int32_t c) {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(c) >> 16) & 0xFFFF);
 }
 
+// Whether every layer sits at the top level or right inside a folder: a row is at most one
+// level deeper than the row under it, and only when that row is a folder.
+bool eachDepthHasItsFolder(const LayerList &layers) {
+    for (std::int32_t i = 0; i < layers.count(); ++i) {
+        const LayerBase *below = i > 0 ? layers.at(i - 1) : nullptr;
+        const std::int32_t room = below ? below->depth() + (below->isFolder() ? 1 : 0) : 0;
+        if (layers.at(i)->depth() > room)
+            return false;
+    }
+    return true;
+}
+
 // Every replacement of one layer ends alike: the old layer to the record, the cache.
 std::int32_t replaced(LayerCommandRun &run, std::int32_t a, std::unique_ptr<LayerBase> old,
                       const Box &rect, Stale rule) {
@@ -164,6 +176,14 @@ std::int32_t moveToLevel(CmdMngr &m, const LongBody &v) {
     const std::int32_t moved = run.paper.moveLayerToDepth(v.a, v.b, depth);
     if (moved < 0)
         return CmdMngr::kFailed;
+    // A depth with no folder around it at the new place is refused; the layer goes back.
+    if (!eachDepthHasItsFolder(run.layers)) {
+        run.layers.moveLayer(moved, v.a);
+        run.layers.at(v.a)->setDepth(oldDepth);
+        run.layers.renumber();
+        run.paper.setCurrentLayer(run.info.before.currentLayer, false);
+        return CmdMngr::kBadParameter;
+    }
     run.info.a = v.a;
     run.info.b = moved;
     run.info.c = oldDepth;

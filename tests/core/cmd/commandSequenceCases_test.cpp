@@ -90,6 +90,12 @@ protected:
         putU32(x.body.data() + 4, static_cast<std::uint32_t>(depth | (members << 16)));
         return x;
     }
+    // Layer code 40: the layer at `from` moved to `to`, at `depth`.
+    static Action moveToDepth(std::int32_t from, std::int32_t to, std::int32_t depth) {
+        Action x = moveFolder(from, to, depth, 0);
+        x.code = 40;
+        return x;
+    }
     static Action newFolder(std::uint16_t below) {
         Action x;
         x.group = kGroupLayer;
@@ -145,6 +151,7 @@ TEST_F(CommandSequenceCases, ValuesAPaperFileCannotHoldAreRefusedAtTheCommand) {
         {"a stroke point past the coordinate limit", stroke(1, {{4 << 16, 1 << 30, 0x8000}})},
         {"a depth the layer's folders do not give it", attributesWithDepth(1)},
         {"a folder move of a plain layer", moveFolder(1, 0, 1, 1)},
+        {"a move into a folder that is not there", moveToDepth(1, 0, 1)},
     };
     doc.apply(resolution(144));
     for (const auto &c : cases) {
