@@ -51,7 +51,7 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
 
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
-      objects_(makeFrameObjects(profile, ext)), statusBar_(new StatusBarEx(this)),
+      objects_(makeFrameObjects(*this, profile, ext)), statusBar_(new StatusBarEx(this)),
       toolBar_(new ToolBarEx(QStringLiteral("ツールバー"), this)) {
     router_ = std::make_unique<CommandRouter>(
         [this] {
@@ -383,11 +383,11 @@ void CMainFrame::onToolRowToggle(int id) {
 }
 
 bool CMainFrame::runCommand(int id) {
-    return commandTable().run(*this, id);
+    return commandTable().run(*this, id) || windowCommandTable().run(*this, id);
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
-    return commandTable().state(*this, id, state);
+    return commandTable().state(*this, id, state) || windowCommandTable().state(*this, id, state);
 }
 
 void CMainFrame::preparePopupMenu(QMenu &menu) {

@@ -255,6 +255,15 @@ public:
     // The tablet as the options and About show it; null without one.
     const WintabTablet *wintabTablet() const;
 
+    // --- tool windows (the Window menu) ---------------------------------------------------
+    // Hides every tool window or brings back those it hid (the Tab key).
+    void toggleHideAll();
+    // Asks to end the pop-up mode of list window n and shows it docked again; false when the
+    // user kept it or n is no window.
+    bool releasePopupMode(int n);
+    // The window index of a show command, -1 for other ids.
+    static int toolWindowOfCommand(int id);
+
     const FrameObjects &objects() const { return *objects_; }
     FrameObjects &objects() { return *objects_; }
 
@@ -358,6 +367,13 @@ private:
     void toggleSizeLock(int id);
     void sizeLockRule(int id, CommandState &state);
     void toolRowRule(int id, CommandState &state);
+    static const CommandTable<CMainFrame> &windowCommandTable();
+    void onShowToolWindow(int id);
+    void showToolWindowRule(int id, CommandState &state);
+    void onHideAll(int id);
+    void hideAllRule(int id, CommandState &state);
+    void onHideSome(int id);
+    void hideSomeRule(int id, CommandState &state);
     void writeMemoryText(const MemoryStatus &status);
     void onOptions(int id);
     void onShortcutEditor(int id);
