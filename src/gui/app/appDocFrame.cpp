@@ -9,6 +9,8 @@
 #include "gui/app/zarelApp.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/toolwnd/textInputWnd.h"
+#include "gui/uiframe/toolWndMngr.h"
+#include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
 
@@ -73,6 +75,19 @@ PenShapeCacheHolder *AppDocFrame::penShapeCache() const {
 
 PenRecordSource AppDocFrame::currentPen() const {
     return penRecordSourceOf(frame_.brushEnds().current());
+}
+
+void AppDocFrame::refreshToolWindow(int index, int argument) {
+    (void)argument;
+    if (ToolWndMngr *mngr = frame_.objects().toolWndMngr())
+        if (UICtrlWnd *w = mngr->window(index))
+            w->refresh(false);
+}
+
+void AppDocFrame::refreshMaskWindowNow() {
+    if (ToolWndMngr *mngr = frame_.objects().toolWndMngr())
+        if (UICtrlWnd *w = mngr->window(kMaskWnd))
+            w->refresh(false);
 }
 
 bool AppDocFrame::fontInputOpen() const {

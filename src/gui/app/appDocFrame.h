@@ -7,8 +7,8 @@ namespace morvane {
 class CMainFrame;
 
 // The documents' view of the main window: its active view, closing frames, the save dialogs,
-// and the brush and colours that strokes paint with. The parts the frame does not have yet (tool
-// windows, tool modes) keep the base's answers.
+// and the brush and colours that strokes paint with, the tool windows that show the document.
+// The parts the frame does not have yet (tool modes) keep the base's answers.
 class AppDocFrame final : public DocFrame {
 public:
     explicit AppDocFrame(CMainFrame &frame) : frame_(frame) {}
@@ -38,6 +38,10 @@ public:
                      const std::vector<GuideLine> &lines) override;
     void setSelectionShown(CZarelView *view, bool shown) override;
     void reprojectGuides(CZarelView *view, const std::vector<GuideLine> &lines) override;
+    // The tool window of that index shows the active document again (the document calls this
+    // from its idle refresh).
+    void refreshToolWindow(int index, int argument) override;
+    void refreshMaskWindowNow() override;
 
 private:
     CMainFrame &frame_;

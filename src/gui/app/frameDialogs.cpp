@@ -1,9 +1,7 @@
 #include "gui/app/frameDialogs.h"
 
-#include "gui/dialogs/desktopPaperDialogs.h"
-#include "gui/app/mainFrame.h"
-
 #include "core/paper/layers/layerDesc.h"
+#include "gui/dialogs/desktopPaperDialogs.h"
 #include "gui/dialogs/layerPropDlg.h"
 #include "gui/dialogs/maskPropertiesDlg.h"
 #include "gui/dialogs/selectionLoadSaveDlg.h"
@@ -15,7 +13,6 @@
 #include "gui/doc/saveForWeb.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/filters/desktopFilterDialogs.h"
-#include "gui/toolwnd/layerWindowsStandIn.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {
@@ -124,9 +121,6 @@ void FrameDialogs::install(QWidget &parent) {
             return true;
         });
     setReady(MenuDialog::LayerProperties);
-    // The layer, mask and preview windows, floating beside the frame.
-    if (auto *frame = dynamic_cast<CMainFrame *>(&parent))
-        layerWindows_ = std::make_unique<LayerWindowsStandIn>(*frame);
     // Printing and its preview are the canvas view's own.
     setReady(MenuDialog::Printing);
 }

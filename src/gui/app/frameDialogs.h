@@ -16,7 +16,6 @@ class FilterDialogs;
 class LayerDialogs;
 class PaperDialogs;
 class WebSizeDialog;
-class LayerWindowsStandIn;
 
 // The dialogs the document's menu commands open. A command whose dialog the desktop does not
 // have yet is disabled in the menus and dropped from keys, rather than run against a dialog
@@ -74,8 +73,6 @@ private:
     std::unique_ptr<PaperDialogs> paper_;
     std::unique_ptr<WebSizeDialog> webSize_;
     std::unique_ptr<LayerDialogs> layers_;
-    // The layer, mask and preview windows until the tool-window manager makes them.
-    std::unique_ptr<LayerWindowsStandIn> layerWindows_;
     bool installed_ = false;
 };
 

@@ -296,7 +296,7 @@ std::int32_t ProtectCheckHandler::toggled(std::int32_t value) {
 // --- the window -----------------------------------------------------------------------------
 
 LayerWnd::LayerWnd(Settings settings, QWidget *parent)
-    : UICtrlWnd("レイヤ", parent), settings_(std::move(settings)) {
+    : DockUICtrlWnd("レイヤ", parent), settings_(std::move(settings)) {
     modifiers = [] { return QGuiApplication::keyboardModifiers(); };
     clock = [] {
         static QElapsedTimer timer;

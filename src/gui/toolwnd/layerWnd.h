@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/uiframe/dockUICtrlWnd.h"
+
 #include "gui/toolwnd/layerList.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCheckPart.h"
@@ -76,7 +78,7 @@ struct ListWndSettings {
 // blend mode, opacity (previewed live while the knob moves) and protections, and a tool bar of
 // the layer commands in the user's button order. It never changes the paper itself: every edit
 // is a document command sent after the can-edit-now test, and a refused edit beeps.
-class LayerWnd : public UICtrlWnd {
+class LayerWnd : public DockUICtrlWnd {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 2;

@@ -281,7 +281,7 @@ void MaskListHandler::drawRow(DibDC32 &image, std::int32_t row, const Box &box) 
 // --- the window -------------------------------------------------------------------------------
 
 MaskWnd::MaskWnd(ListWndSettings settings, QWidget *parent)
-    : UICtrlWnd("選択範囲", parent), settings_(std::move(settings)) {
+    : DockUICtrlWnd("選択範囲", parent), settings_(std::move(settings)) {
     modifiers = [] { return QGuiApplication::keyboardModifiers(); };
     buttons_.assign(std::begin(kButtons), std::end(kButtons));
     applyButtonPermutation(buttons_, settings_.buttonPermutation);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/uiframe/dockUICtrlWnd.h"
+
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCtrlWnd.h"
@@ -57,7 +59,7 @@ private:
 // The mask window: the selection and the masks of the active document's paper, with the
 // selection and mask commands in its tool bar. It keeps no data: it asks the paper and sends
 // document commands after the can-edit-now test.
-class MaskWnd : public UICtrlWnd {
+class MaskWnd : public DockUICtrlWnd {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 3;

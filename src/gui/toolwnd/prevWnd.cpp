@@ -393,7 +393,7 @@ void PrevWnd::pressButton(int part) {
 PrevWnd::PrevWnd(QWidget *parent) : PrevWnd(Settings{}, parent) {}
 
 PrevWnd::PrevWnd(Settings settings, QWidget *parent)
-    : UICtrlWnd("プレビュー", parent), settings_(settings) {
+    : DockUICtrlWnd("プレビュー", parent), settings_(settings) {
     zoomMenu_ = new QMenu(this);
     for (std::int32_t i = 0; i < kZoomLevelCount; ++i) {
         QAction *a = zoomMenu_->addAction(QString::fromUtf8(kZoomTable[i].label));

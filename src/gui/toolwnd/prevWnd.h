@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/uiframe/dockUICtrlWnd.h"
+
 #include "gui/uiframe/uiButtonPart.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiChoicePart.h"
@@ -104,7 +106,7 @@ private:
 // The preview window (navigator): a reduced image of the active document's paper with the
 // active view's visible area, from which the view is scrolled, zoomed, turned, flipped and
 // smoothed. It keeps no document state: every action goes to the active view.
-class PrevWnd : public UICtrlWnd {
+class PrevWnd : public DockUICtrlWnd {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 1;

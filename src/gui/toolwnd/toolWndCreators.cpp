@@ -2,6 +2,9 @@
 // title; building one replaces the body of its creator below.
 #include "gui/toolwnd/toolWndCreators.h"
 
+#include "gui/toolwnd/layerWnd.h"
+#include "gui/toolwnd/maskWnd.h"
+#include "gui/toolwnd/prevWnd.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
 namespace morvane {
@@ -15,6 +18,13 @@ std::unique_ptr<UICtrlWnd> emptyToolWnd(const ToolWndEnv &env) {
     return w;
 }
 
+// Creates a built window from its record; null when it cannot be made.
+template <class Wnd> std::unique_ptr<UICtrlWnd> made(std::unique_ptr<Wnd> w, const ToolWndEnv &env) {
+    if (!w->createWindow(env.frame, env.parent, env.record))
+        return nullptr;
+    return w;
+}
+
 // 0 "toolBox"
 std::unique_ptr<UICtrlWnd> createToolBox(const ToolWndEnv &env) {
     return emptyToolWnd(env);
@@ -22,17 +32,17 @@ std::unique_ptr<UICtrlWnd> createToolBox(const ToolWndEnv &env) {
 
 // 1 "prevWnd"
 std::unique_ptr<UICtrlWnd> createPrevWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    return made(std::make_unique<PrevWnd>(), env);
 }
 
 // 2 "layerWnd"
 std::unique_ptr<UICtrlWnd> createLayerWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    return made(std::make_unique<LayerWnd>(), env);
 }
 
 // 3 "maskWnd"
 std::unique_ptr<UICtrlWnd> createMaskWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    return made(std::make_unique<MaskWnd>(), env);
 }
 
 // 4 "optWnd"
