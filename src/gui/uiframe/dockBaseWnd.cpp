@@ -697,6 +697,11 @@ void DockBaseWnd::hideEvent(QHideEvent *event) {
 }
 
 void DockBaseWnd::closeEvent(QCloseEvent *event) {
+    // The window system's close hides the base; the application's close at its end passes.
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
     event->ignore();
     hide();
 }

@@ -810,7 +810,12 @@ void UICtrlWnd::closeByCaption() {
 
 void UICtrlWnd::closeEvent(QCloseEvent *event) {
     // The window system's close only hides a tool window; tool windows live as long as the
-    // main frame.
+    // main frame. The application's own close of every window at its end is accepted, or the
+    // program could not quit.
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
     event->ignore();
     closeByCaption();
 }
