@@ -39,6 +39,7 @@ class CZarelView;
 class ExtProfile;
 struct MemoryStatus;
 class FrameObjects;
+class FrameBrushWindows;
 struct IdleClock;
 class StatusBarEx;
 class ToolBarEx;
@@ -239,6 +240,9 @@ public:
     // Writes the frame's placement and the objects' state into the settings.
     void storeStateToProfile();
 
+    // The tool box, options and brush windows with the frame's brush and tool commands.
+    FrameBrushWindows &brushWindows() { return *brushWindows_; }
+
     const FrameObjects &objects() const { return *objects_; }
     FrameObjects &objects() { return *objects_; }
 
@@ -311,6 +315,7 @@ private:
     ExtProfile &ext_;
     CMDIClient *mdiClient_;
     std::unique_ptr<FrameObjects> objects_;
+    std::unique_ptr<FrameBrushWindows> brushWindows_;
     std::unique_ptr<CommandRouter> router_;
     StatusBarEx *statusBar_;
     ToolBarEx *toolBar_;
