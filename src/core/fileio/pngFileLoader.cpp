@@ -53,6 +53,14 @@ bool PngFileLoader::createReader() {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+    // libpng buffers these chunks whole at the size their header declares before reading a
+    // byte of them, so a few hundred hostile bytes could ask for gigabytes. Nothing here reads
+    // them: libpng skips them unread, chunk by chunk, and a declared size past the end of the
+    // file fails as a short read.
+    static const png_byte kUnread[] = {'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0,
+                                       't', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0,
+                                       'i', 'T', 'X', 't', 0, 'e', 'X', 'I', 'f', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnread, 6);
     return true;
 }
 

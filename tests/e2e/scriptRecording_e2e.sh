@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# End to end: a recording survives to a replay. A new paper made with "record script" is painted
+# on, gets a layer and a second stroke; File > save script writes the recording, File > save as
+# the picture. Started again with the script and -player, the program replays it into a new paper
+# whose picture is the same, pixel for pixel; with -player -quit it replays and ends with 0.
+# Usage: scriptRecording_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+script=$E2E_WORK/strokes.mvs
+recorded=$E2E_WORK/recorded.png
+replayed=$E2E_WORK/replayed.png
+
+# Sets x and y to where the white 800 x 600 paper is shown on the display; fails when it is not.
+paper_origin() {
+  local box=""
+  for _ in $(seq 1 40); do
+    e2e_shot "$E2E_WORK/screen.png"
+    "$E2E_CONVERT" "$E2E_WORK/screen.png" -crop 980x640+0+60 +repage "$E2E_WORK/client.png"
+    box=$(e2e_box "$E2E_WORK/client.png" '#ffffff')
+    [ "${box%%+*}" = "800x600" ] && break
+    sleep 0.25
+  done
+  [ "${box%%+*}" = "800x600" ] || e2e_fail "no 800 x 600 paper on the screen: $box"
+  local pos=${box#*+}
+  x=${pos%%+*}
+  y=$((${pos#*+} + 60))
+}
+
+# The File menu's item with the mnemonic KEY (two items share R: the first is taken), then a
+# file dialog that gets PATH.
+file_command() {
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+f "$1"
+  [ "$1" = r ] && e2e_key Return
+  e2e_wait_dialog '.'
+  xdotool key --clearmodifiers ctrl+a
+  e2e_type "$2"
+  e2e_key Return
+  e2e_wait_file "$2"
+  e2e_wait_closed "the file dialog"
+}
+
+# 1. Record: File > New with the preset "800 x 600" and "スクリプトを記録する" ticked.
+e2e_start
+e2e_key alt+f n
+e2e_wait_dialog '用紙の新規作成'
+e2e_type 8
+e2e_key alt+s Return
+e2e_wait_closed '用紙の新規作成'
+paper_origin
+e2e_drag $((x + 100)) $((y + 100)) $((x + 500)) $((y + 300)) 20
+# Layer > add a standard layer, and a second stroke on it.
+e2e_key alt+l s
+e2e_drag $((x + 100)) $((y + 400)) $((x + 600)) $((y + 150)) 20
+file_command r "$script"
+file_command a "$recorded"
+e2e_stop
+
+# 2. Replay with -player: the program stays open on the replayed paper, which is saved as well
+# once the screen has settled.
+e2e_start "$script" -player
+before=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/settled.png"
+  [ -n "$before" ] && [ "$(e2e_diff_count "$before" "$E2E_WORK/settled.png")" = 0 ] && break
+  cp "$E2E_WORK/settled.png" "$E2E_WORK/previous.png"
+  before=$E2E_WORK/previous.png
+  sleep 0.5
+done
+file_command a "$replayed"
+e2e_stop
+[ "$(identify -format '%wx%h' "$replayed")" = 800x600 ] || e2e_fail "the replay is not 800 x 600"
+changed=$(e2e_diff_count "$recorded" "$replayed")
+[ "$changed" = 0 ] || e2e_fail "the replay differs from the recording in $changed pixels"
+# The strokes are there at all: the picture is not plain white.
+[ "$("$E2E_CONVERT" "$recorded" -alpha off -fill black +opaque '#ffffff' -format '%[fx:round(mean*w*h)]' info:)" -lt 480000 ] ||
+  e2e_fail "the recorded picture has no strokes"
+
+# 3. -player -quit replays and ends by itself, with success.
+status=0
+timeout 60 "$E2E_PROGRAM" "$script" -player -quit >"$E2E_WORK/quit.txt" 2>&1 || status=$?
+[ "$status" = 0 ] || e2e_fail "-player -quit ended with $status: $(tail -n 20 "$E2E_WORK/quit.txt")"
+e2e_pass
