@@ -4,9 +4,13 @@
 #include "core/base/messageSink.h"
 #include "core/blend/blendModeTable.h"
 #include "core/brush/mtdParamDesc.h"
+#include "core/brush/penMethodIcon.h"
+#include "gui/uiframe/uiBitmaps.h"
+#include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiLabelPart.h"
 
 #include <QApplication>
+#include <QPainter>
 
 #include <span>
 
@@ -73,6 +77,7 @@ bool MtdWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
         choiceParams_[i].commandBase = i == 3 ? kPrecisionBase : kMenuBase;
     }
     choiceParams_[0].menuDx = -3;
+    choiceParams_[0].textDx = 14;
     checkParams_.handler = &rotate_;
     descs_.clear();
     const auto row = [this](std::int32_t first, const char *text, Box label, Box number,
@@ -86,6 +91,8 @@ bool MtdWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
         d.kind = kUIChoice;
         d.style = uitext::kCentredLine;
         d.params = params;
+        if (id == kModeChoice || id == kBlendChoice)
+            d.flags |= uiflag::kClippedDraw;
         descs_.push_back(d);
     };
     row(0, "濃度", {6, 10, 30, 14}, {34, 10, 25, 16}, {59, 10, 12, 16});
@@ -112,7 +119,15 @@ bool MtdWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     if (!UICtrlWnd::create(frame, owner, record, descs_.data(), static_cast<int>(descs_.size())))
         return false;
     parts.setBgColor(kButtonFaceColor);
-    if (!fieldArrowImage().isValid()) {
+    bool icons = modeIcons_.width == 16 * kPenMethodModeCount && modeIcons_.height == 16;
+    if (!icons && modeIcons_.create(16 * kPenMethodModeCount, 16, true)) {
+        modeIcons_.fillAll(0);
+        icons = true;
+        for (std::int32_t m = 0; m < kPenMethodModeCount; ++m)
+            drawPenMethodIcon(modeIcons_, {16, 16}, m,
+                              [](std::int32_t n) { return &UiBitmaps::entry(n).image; });
+    }
+    if (!fieldArrowImage().isValid() || !icons) {
         threadSink().warning("MtdWnd::create: failed to create buttons!");
         return false;
     }
@@ -432,6 +447,48 @@ bool MtdWnd::Choices::getSelection(std::int32_t *index) {
         *index = b.params.linePrecision;
         return true;
     }
+}
+
+bool MtdWnd::Choices::drawPart(DibDC32 &buffer, const Box &) {
+    if (part_ != kModeChoice && part_ != kBlendChoice)
+        return false;
+    // The part draws itself first (the clipped-draw flag keeps it from coming back here).
+    sender->draw(buffer, sender->rect());
+    const Box r = sender->rect();
+    const PenMethodObj &b = wnd_.brush();
+    QPainter p(&buffer.surface());
+    p.setBrush(Qt::NoBrush);
+    if (part_ == kBlendChoice) {
+        const BlendToggle &t = wnd_.ends_.blendToggle();
+        std::int32_t shown = 0;
+        if (t.inForce() && !t.undoing && getSelection(&shown) &&
+            shown == 256 * t.requestedVariant + t.requestedBlend) {
+            p.setPen(QColor(255, 0, 255));
+            p.drawRect(r.x + 1, r.y + 1, r.w - 3, r.h - 3);
+        }
+        return true;
+    }
+    const std::int32_t mode = wnd_.ends_.currentMode();
+    const Box icon{r.x - 3, r.y, 16, 16};
+    if (b.valid && mode >= 0 && mode < kPenMethodModeCount && wnd_.modeIcons_.isValid()) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int dx = icon.x + x, dy = icon.y + y;
+                if (dx < 0 || dy < 0 || dx >= buffer.width || dy >= buffer.height)
+                    continue;
+                const std::uint32_t s = *wnd_.modeIcons_.pixel32(mode * 16 + x, y);
+                if (s >> 24)
+                    *buffer.pixel32(dx, dy) = s | 0xFF000000u;
+            }
+        const ModeToggle &t = wnd_.ends_.modeToggle();
+        if (t.inForce() && !t.undoing && mode == t.requestedMode) {
+            p.setPen(QColor(255, 0, 255));
+            p.drawRect(icon.x + 1, icon.y + 1, icon.w - 3, icon.h - 3);
+        }
+    }
+    p.setPen(QColor(0x55, 0x55, 0x55));
+    p.drawRect(icon.x, icon.y, icon.w - 1, icon.h - 1);
+    return true;
 }
 
 std::int32_t MtdWnd::Rotate::currentValue(std::int32_t) {

@@ -100,6 +100,8 @@ private:
         bool select(std::int32_t index) override;
         QString itemText(std::int32_t index) override;
         bool getSelection(std::int32_t *index) override;
+        // The mode part adds the mode's icon, the mode and blend parts the toggle's frame.
+        bool drawPart(DibDC32 &buffer, const Box &box) override;
 
     private:
         MtdWnd &wnd_;
@@ -139,6 +141,8 @@ private:
     std::array<UIChoiceParams, 4> choiceParams_;
     UICheckParams checkParams_;
     std::vector<UIPartDesc> descs_;
+    // The sixteen 16 x 16 brush-mode icons side by side.
+    Dib32 modeIcons_;
     QMenu modeMenu_;
     QMenu blendMenu_;
     QMenu extMenu_;

@@ -101,6 +101,10 @@ TEST_F(BrushWindowsTest, TheModeOptionRowsAndTheBlendPartFollowTheBrushMode) {
         EXPECT_EQ(shown(mtd, MtdWnd::kBlendChoice), c.blend);
     }
     EXPECT_EQ(mtd.choiceHandler(MtdWnd::kModeChoice).itemText(2), "水彩");
+    // The mode's icon sits left of its name, in a grey frame.
+    ASSERT_TRUE(mtd.parts.invalidatePart(MtdWnd::kModeChoice));
+    const Box r = mtd.parts.part(MtdWnd::kModeChoice)->rect();
+    EXPECT_EQ(*mtd.parts.buffer().pixel32(r.x - 3, r.y) & 0xFFFFFF, 0x555555u);
 }
 
 TEST_F(BrushWindowsTest, TheFilterModesExtendedChoiceBringsItsOwnRows) {

@@ -34,8 +34,9 @@ TEST(PenRadiusStepsTest, TheRadiusBarMapsPositionsToSizesAndBack) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.position);
         EXPECT_EQ(sliderPosToSize(c.position, 500), c.tenths);
-        if (c.position > 0)
+        if (c.position > 0) {
             EXPECT_EQ(sizeToBarPos(c.tenths, 500), c.position);
+        }
     }
     // At a 200-pixel limit the finer pieces run to the end of the track.
     EXPECT_EQ(sliderPosToSize(130, 200), 2000);

@@ -52,8 +52,9 @@ TEST_F(ToolBoxHintsTest, HintsFollowTheSettingsAndTheDocument) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tool.mode * 100 + c.tool.sub);
         const std::string text = hint(c.tool, c.settings, c.state);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(text, c.expected);
+        }
         EXPECT_LE(utf8ToCp932(text).size(), kToolHintBytes);
     }
     EXPECT_NE(hint({9, 0}, quiet, selected).find("選択追加"), std::string::npos);
