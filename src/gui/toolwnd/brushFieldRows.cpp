@@ -153,6 +153,21 @@ UIPartDesc arrowPartDesc(std::int32_t id, const Box &box, UIImageParams *params)
     return d;
 }
 
+UIPartDesc checkPartDesc(std::int32_t id, const Box &box, const char *text, UICheckParams *params) {
+    UIPartDesc d = labelPartDesc(id, box, text);
+    d.kind = kUICheck;
+    d.params = params;
+    return d;
+}
+
+void appendFieldRow(std::vector<UIPartDesc> &descs, std::int32_t first, const char *text,
+                    const Box &label, const Box &number, const Box &arrow, UINumEditParams *numbers,
+                    UIImageParams *arrows) {
+    descs.push_back(labelPartDesc(first, label, text));
+    descs.push_back(numberPartDesc(first + 1, number, numbers));
+    descs.push_back(arrowPartDesc(first + 2, arrow, arrows));
+}
+
 bool hintChanged(const UICtrlWnd &window, std::uint32_t hintId) {
     return !window.frame() || static_cast<int>(hintId) != window.frame()->hintPaneId();
 }

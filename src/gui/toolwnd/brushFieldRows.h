@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/base/dib32.h"
+#include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiImagePart.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "gui/uiframe/uiNumEditPart.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QMenu;
 
@@ -84,6 +86,12 @@ UINumEditPart *numberPart(UICtrlWnd &window, std::int32_t part);
 UIPartDesc labelPartDesc(std::int32_t id, const Box &box, const char *text);
 UIPartDesc numberPartDesc(std::int32_t id, const Box &box, UINumEditParams *params);
 UIPartDesc arrowPartDesc(std::int32_t id, const Box &box, UIImageParams *params);
+UIPartDesc checkPartDesc(std::int32_t id, const Box &box, const char *text, UICheckParams *params);
+// Appends a row: its label, number field and arrow button with the ids first, first + 1 and
+// first + 2.
+void appendFieldRow(std::vector<UIPartDesc> &descs, std::int32_t first, const char *text,
+                    const Box &label, const Box &number, const Box &arrow, UINumEditParams *numbers,
+                    UIImageParams *arrows);
 
 // Whether a hint of this id may be shown: it differs from the one on show.
 bool hintChanged(const UICtrlWnd &window, std::uint32_t hintId);

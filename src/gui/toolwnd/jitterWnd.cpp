@@ -15,16 +15,12 @@ bool JitterWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault
     checkParams_.handler = &checks_;
     descs_.clear();
     const auto check = [this](std::int32_t id, Box box, const char *text) {
-        UIPartDesc d = labelPartDesc(id, box, text);
-        d.kind = kUICheck;
-        d.params = &checkParams_;
-        descs_.push_back(d);
+        descs_.push_back(checkPartDesc(id, box, text, &checkParams_));
     };
     const auto field = [this](std::int32_t first, const char *text, std::int32_t labelX,
                               std::int32_t labelW, std::int32_t x, std::int32_t y) {
-        descs_.push_back(labelPartDesc(first, {labelX, y, labelW, 14}, text));
-        descs_.push_back(numberPartDesc(first + 1, {x, y, 25, 16}, &numberParams_));
-        descs_.push_back(arrowPartDesc(first + 2, {x + 25, y, 12, 16}, &arrowParams_));
+        appendFieldRow(descs_, first, text, {labelX, y, labelW, 14}, {x, y, 25, 16},
+                       {x + 25, y, 12, 16}, &numberParams_, &arrowParams_);
     };
     check(kPenCheck, {6, 10, 24, 14}, "筆");
     field(1, "位置%", 33, 50, 61, 10);

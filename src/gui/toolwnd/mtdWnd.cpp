@@ -82,9 +82,7 @@ bool MtdWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     descs_.clear();
     const auto row = [this](std::int32_t first, const char *text, Box label, Box number,
                             Box arrow) {
-        descs_.push_back(labelPartDesc(first, label, text));
-        descs_.push_back(numberPartDesc(first + 1, number, &numberParams_));
-        descs_.push_back(arrowPartDesc(first + 2, arrow, &arrowParams_));
+        appendFieldRow(descs_, first, text, label, number, arrow, &numberParams_, &arrowParams_);
     };
     const auto choice = [this](std::int32_t id, Box box, UIChoiceParams *params) {
         UIPartDesc d = labelPartDesc(id, box, nullptr);
@@ -107,10 +105,7 @@ bool MtdWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     row(21, "荒さ%", {67, 86, 30, 14}, {93, 86, 25, 16}, {117, 86, 12, 16});
     row(24, "入り", {6, 67, 25, 14}, {26, 67, 24, 16}, {50, 67, 12, 16});
     row(27, "抜き", {6, 86, 25, 14}, {26, 86, 24, 16}, {50, 86, 12, 16});
-    UIPartDesc check = labelPartDesc(kRotate, {171, 86, 40, 14}, "回転");
-    check.kind = kUICheck;
-    check.params = &checkParams_;
-    descs_.push_back(check);
+    descs_.push_back(checkPartDesc(kRotate, {171, 86, 40, 14}, "回転", &checkParams_));
     choice(kPrecision, {171, 67, 48, 16}, &choiceParams_[3]);
 
     DockWndDefault record = defaults;

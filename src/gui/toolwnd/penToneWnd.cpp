@@ -30,10 +30,7 @@ bool PenToneWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefaul
     combine.style = uitext::kCentredLine;
     combine.params = &combineParams_;
     descs_.push_back(combine);
-    UIPartDesc check = labelPartDesc(kOwnTone, {57, 30, 60, 14}, "個別保存");
-    check.kind = kUICheck;
-    check.params = &checkParams_;
-    descs_.push_back(check);
+    descs_.push_back(checkPartDesc(kOwnTone, {57, 30, 60, 14}, "個別保存", &checkParams_));
     DockWndDefault record = defaults;
     record.width = kClientSize.w;
     record.height = kClientSize.h;

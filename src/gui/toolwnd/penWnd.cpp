@@ -79,9 +79,7 @@ bool PenWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     descs_.push_back(preview);
     const auto row = [this](std::int32_t first, const char *text, Box label, Box number,
                             Box arrow) {
-        descs_.push_back(labelPartDesc(first, label, text));
-        descs_.push_back(numberPartDesc(first + 1, number, &numberParams_));
-        descs_.push_back(arrowPartDesc(first + 2, arrow, &arrowParams_));
+        appendFieldRow(descs_, first, text, label, number, arrow, &numberParams_, &arrowParams_);
     };
     row(1, "半径", {67, 10, 30, 14}, {98, 10, 35, 16}, {133, 10, 12, 16});
     row(4, "扁平率", {152, 10, 32, 14}, {185, 10, 25, 16}, {210, 10, 12, 16});
@@ -89,10 +87,7 @@ bool PenWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     descs_.push_back(arrowPartDesc(kCurveButton, {65, 36, 23, 23}, &curveParams_));
     row(11, "add", {92, 30, 18, 14}, {108, 30, 25, 16}, {133, 30, 12, 16});
     row(14, "flat", {92, 48, 18, 14}, {108, 48, 25, 16}, {133, 48, 12, 16});
-    UIPartDesc check = labelPartDesc(kBinarise, {152, 48, 30, 14}, "2値");
-    check.kind = kUICheck;
-    check.params = &checkParams_;
-    descs_.push_back(check);
+    descs_.push_back(checkPartDesc(kBinarise, {152, 48, 30, 14}, "2値", &checkParams_));
     descs_.push_back(numberPartDesc(kThreshold, {185, 48, 25, 16}, &numberParams_));
     descs_.push_back(arrowPartDesc(kThreshold + 1, {210, 48, 12, 16}, &arrowParams_));
 

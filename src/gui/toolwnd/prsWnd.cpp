@@ -24,9 +24,7 @@ bool PrsWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     }
     const auto row = [this](std::int32_t first, const char *text, Box label, Box number,
                             Box arrow) {
-        descs_.push_back(labelPartDesc(first, label, text));
-        descs_.push_back(numberPartDesc(first + 1, number, &numberParams_));
-        descs_.push_back(arrowPartDesc(first + 2, arrow, &arrowParams_));
+        appendFieldRow(descs_, first, text, label, number, arrow, &numberParams_, &arrowParams_);
     };
     row(2, "最小%", {53, 28, 30, 14}, {82, 28, 24, 16}, {106, 28, 12, 16});
     row(5, "最小%", {53, 10, 30, 14}, {82, 10, 24, 16}, {106, 10, 12, 16});

@@ -47,7 +47,7 @@ protected:
     }
 
     QApplication &app_ = guiTestApp();
-    HintFrame frame;
+    FakeToolFrame frame;
     BrushEnds ends;
     CountingSet set;
     PenWnd pen;

@@ -36,7 +36,7 @@ protected:
     int top(int part) { return opt.partBox(part).y; }
 
     QApplication &app_ = guiTestApp();
-    HintFrame frame;
+    FakeToolFrame frame;
     ModeMngr modes;
     ToolOptions options;
     FakeOptHost host;

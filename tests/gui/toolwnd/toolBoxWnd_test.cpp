@@ -47,11 +47,11 @@ protected:
         return {2 + 25 * (group % 2) + 12, 2 + 25 * (group / 2) + 12};
     }
     void press(int group, Qt::MouseButton button = Qt::LeftButton) {
-        sendPress(wnd->clientArea(), buttonCentre(group), button);
+        sendMouse(wnd->clientArea(), QEvent::MouseButtonPress, button, buttonCentre(group), button);
     }
     void release(int group) {
-        sendPress(wnd->clientArea(), buttonCentre(group), Qt::LeftButton,
-                  QEvent::MouseButtonRelease);
+        sendMouse(wnd->clientArea(), QEvent::MouseButtonRelease, Qt::LeftButton,
+                  buttonCentre(group));
     }
     struct Popup {
         std::int32_t group;
@@ -63,7 +63,7 @@ protected:
     ModeMngr modes;
     ToolGroupList rows;
     FakeToolBoxHost host;
-    HintFrame frame;
+    FakeToolFrame frame;
     std::unique_ptr<ToolWnd> wnd;
     std::int64_t now = 1000;
     std::int32_t pick = -1;
@@ -176,11 +176,12 @@ TEST_F(ToolBoxWndTest, ThePaperToneCheckSwitchesTheToneAndDoubleClicksReachTheVi
     ASSERT_NE(button, nullptr);
     const Box check = ToolWnd::materialCheckRect(button->rect().h);
     EXPECT_EQ(check, (Box{2, 9, 12, 12}));
-    sendPress(wnd->clientArea(), QPoint(button->rect().x + 5, button->rect().y + 12),
-              Qt::LeftButton);
+    sendMouse(wnd->clientArea(), QEvent::MouseButtonPress, Qt::LeftButton,
+              QPoint(button->rect().x + 5, button->rect().y + 12), Qt::LeftButton);
     EXPECT_NE(host.tone.isEnabled(), before);
     // A double click on the zoom button shows the paper at 100 %.
-    sendPress(wnd->clientArea(), buttonCentre(17), Qt::LeftButton, QEvent::MouseButtonDblClick);
+    sendMouse(wnd->clientArea(), QEvent::MouseButtonDblClick, Qt::LeftButton, buttonCentre(17),
+              Qt::LeftButton);
     EXPECT_EQ(host.viewCommands, (std::vector<int>{32894}));
 }
 
