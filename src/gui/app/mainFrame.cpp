@@ -150,6 +150,8 @@ bool CMainFrame::initObjects() {
             messageBox("CMainFrame::initObjects: failed to create tool palettes!\n");
             return false;
         }
+        if (!brushWindows_->makeStandalone())
+            return false;
         objects_->connectColorSlots();
         objects_->readRecentLists();
         objects_->initColorSlots();

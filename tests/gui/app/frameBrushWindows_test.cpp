@@ -7,7 +7,6 @@
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/guiTestApp.h"
-#include "gui/uiframe/mainFrameToolHost.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "platform/cpuLevel.h"
 #include "support/tempDir.h"
@@ -18,15 +17,6 @@
 
 namespace morvane {
 namespace {
-
-DockWndDefault record(int index, const char *title) {
-    DockWndDefault d;
-    d.index = index;
-    d.x = 40;
-    d.y = 40;
-    d.title = title;
-    return d;
-}
 
 class FrameBrushWindowsTest : public ::testing::Test {
 protected:
@@ -39,23 +29,15 @@ protected:
         profile.prfPath = folder.path();
         frame = std::make_unique<CMainFrame>(profile, ext);
         ASSERT_TRUE(frame->initObjects());
-        host = std::make_unique<MainFrameToolHost>(*frame);
+        // The frame made its windows while it started.
         FrameBrushWindows &w = frame->brushWindows();
-        brush = w.makeMtdWnd(host.get(), nullptr, record(5, "ブラシ"));
-        pen = w.makePenWnd(host.get(), nullptr, record(7, "ペン先"));
-        options = w.makeOptWnd(host.get(), nullptr, record(4, "オプション"));
-        box = w.makeToolBox(host.get(), nullptr, record(0, "ツールボックス"));
-        ASSERT_TRUE(brush && pen && options && box);
+        pen = w.penTip();
+        options = w.options();
+        box = w.toolBox();
+        ASSERT_TRUE(w.brushWindow() && pen && options && box);
         box->show();
     }
-    void TearDown() override {
-        box.reset();
-        options.reset();
-        pen.reset();
-        brush.reset();
-        host.reset();
-        frame.reset();
-    }
+    void TearDown() override { frame.reset(); }
     void pressButton(int group) {
         const QPoint at(2 + 25 * (group % 2) + 12, 2 + 25 * (group / 2) + 12);
         QWidget *client = box->clientArea();
@@ -72,12 +54,13 @@ protected:
     AppProfile profile;
     ExtProfile ext{profile};
     std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<MainFrameToolHost> host;
-    std::unique_ptr<UICtrlWnd> brush, pen, options, box;
+    PenWnd *pen = nullptr;
+    OptWnd *options = nullptr;
+    ToolWnd *box = nullptr;
 };
 
 TEST_F(FrameBrushWindowsTest, AToolBoxPressChangesTheFramesToolAndTheOptionsPage) {
-    auto &opt = static_cast<OptWnd &>(*options);
+    OptWnd &opt = *options;
     pressButton(6);
     EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{5, 0}));
     EXPECT_TRUE(opt.parts.part(OptWnd::kRange)->isShown());
@@ -91,7 +74,7 @@ TEST_F(FrameBrushWindowsTest, AToolBoxPressChangesTheFramesToolAndTheOptionsPage
 }
 
 TEST_F(FrameBrushWindowsTest, TheFramesKeysReachThePenTipAndTheBrushDensity) {
-    auto &tip = static_cast<PenWnd &>(*pen);
+    PenWnd &tip = *pen;
     ASSERT_TRUE(tip.setShapeParam(PenWnd::kRadius, 1000));
     EXPECT_EQ(frame->brushEnds().current().tip.params.shape.radius, 1000);
     frame->routeCommand(32941);
