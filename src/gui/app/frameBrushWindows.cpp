@@ -131,6 +131,8 @@ void FrameBrushWindows::linkBrushWindows() {
         penTip_->setLinks(brush_, this);
         penTip_->setShape(brush_->ends().current().tip);
     }
+    if (options_)
+        options_->setBrushWindow(brush_);
     brush_->onDensityChanged = [this] {
         if (options_ && options_->densityRowShown())
             options_->setDensityRowState(true);
@@ -164,9 +166,9 @@ bool FrameBrushWindows::makeStandalone() {
         DockWndDefault record;
     } windows[] = {
         {&FrameBrushWindows::makeToolBox, record(0, 20, 50, "toolBox", "ツールボックス")},
+        {&FrameBrushWindows::makeOptWnd, record(4, 300, 50, "optWnd", "オプション")},
         {&FrameBrushWindows::makeMtdWnd, record(5, 60, 158, "penMtd", "ブラシ")},
         {&FrameBrushWindows::makePenWnd, record(7, 60, 50, "penShp", "ペン先")},
-        {&FrameBrushWindows::makeOptWnd, record(4, 300, 50, "optWnd", "オプション")},
         {&FrameBrushWindows::makeJitterWnd, record(14, 65, 155, "jitterWnd", "ジッター")},
         {&FrameBrushWindows::makePrsWnd, record(15, 75, 165, "prsWnd", "筆圧")},
         {&FrameBrushWindows::makePenToneWnd, record(17, 248, 50, "penToneWnd", "マチエール")},

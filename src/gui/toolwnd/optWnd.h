@@ -85,6 +85,8 @@ public:
     bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
                   std::uint32_t *hintId) override;
 
+    // The brush window, whose density pages 1 and 3 show; may come after the window.
+    void setBrushWindow(MtdWnd *brush) { brush_ = brush; }
     void rebuildForMode();
     // The value and range of a value part on the current page; false when it has none.
     bool getPartValue(std::int32_t part, std::int32_t &value, std::int32_t &min, std::int32_t &max);
