@@ -65,6 +65,12 @@ e2e_start() {
   xdotool windowmove "$E2E_WIN" 0 0 windowsize "$E2E_WIN" 1000 740 2>/dev/null || true
   e2e_focus "$E2E_WIN"
   sleep 0.5
+  # The tool windows float over the paper; tests that watch the paper hide them all (Tab).
+  # A test of the tool windows sets E2E_TOOL_WINDOWS=1 to keep them.
+  if [ -z "${E2E_TOOL_WINDOWS:-}" ]; then
+    xdotool key --clearmodifiers Tab
+    sleep 0.5
+  fi
 }
 
 # Gives WINDOW the keyboard focus (there is no window manager to do it).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End to end: the tool box and the pen-tip window in the running program, shown by the Tab key.
-# On a flat picture the bucket, chosen in the tool box, fills the paper (undone); the brush,
+# End to end: the tool box and the pen-tip window in the running program. On a flat
+# picture the bucket, chosen in the tool box, fills the paper (undone); the brush,
 # chosen in the tool box, paints a stroke; after the pen-tip window's radius field is set to
 # 20 pixels the same stroke is far wider.
 # Usage: toolWindows52_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
@@ -39,7 +39,7 @@ done
 [ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 
-# Tab shows the tool windows.
+# The tool windows start hidden here; Tab brings them back.
 e2e_key Tab
 tool_window 'ツール' 950 60
 box_x=$TOOL_X
@@ -95,7 +95,7 @@ sleep 0.5
 
 # The radius field of the pen-tip window (part 2 at 98, 10): 20.0 pixels.
 e2e_click $((pen_x + 98 + 17)) $((pen_y + 10 + 8))
-xdotool key ctrl+a
+xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 xdotool type --delay 80 "20"
 xdotool key Return
 sleep 0.5

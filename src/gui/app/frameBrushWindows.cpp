@@ -14,12 +14,9 @@
 #include "gui/toolwnd/penToneWnd.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/prsWnd.h"
-#include "gui/uiframe/mainFrameToolHost.h"
-#include "gui/uiframe/uiBitmaps.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
 
-#include <algorithm>
 
 namespace morvane {
 
@@ -144,51 +141,6 @@ void FrameBrushWindows::linkBrushWindows() {
             brush_->addViewer(viewer);
             viewer->brushChanged(brush_->ends().current(), true);
         }
-}
-
-bool FrameBrushWindows::makeStandalone() {
-    initToolWndResources();
-    UiBitmaps::loadAll();
-    standaloneHost_ = std::make_unique<MainFrameToolHost>(frame_);
-    const auto record = [](int index, int x, int y, const char *key, const char *title) {
-        DockWndDefault d;
-        d.index = index;
-        d.x = x;
-        d.y = y;
-        d.profileKey = key;
-        d.title = title;
-        return d;
-    };
-    using Maker = std::unique_ptr<UICtrlWnd> (FrameBrushWindows::*)(ToolWndFrame *, QWidget *,
-                                                                    const DockWndDefault &);
-    const struct {
-        Maker make;
-        DockWndDefault record;
-    } windows[] = {
-        {&FrameBrushWindows::makeToolBox, record(0, 20, 50, "toolBox", "ツールボックス")},
-        {&FrameBrushWindows::makeOptWnd, record(4, 300, 50, "optWnd", "オプション")},
-        {&FrameBrushWindows::makeMtdWnd, record(5, 60, 158, "penMtd", "ブラシ")},
-        {&FrameBrushWindows::makePenWnd, record(7, 60, 50, "penShp", "ペン先")},
-        {&FrameBrushWindows::makeJitterWnd, record(14, 65, 155, "jitterWnd", "ジッター")},
-        {&FrameBrushWindows::makePrsWnd, record(15, 75, 165, "prsWnd", "筆圧")},
-        {&FrameBrushWindows::makePenToneWnd, record(17, 248, 50, "penToneWnd", "マチエール")},
-    };
-    for (const auto &w : windows) {
-        std::unique_ptr<UICtrlWnd> made = (this->*w.make)(standaloneHost_.get(), &frame_, w.record);
-        if (!made)
-            return false;
-        standalone_.push_back(std::move(made));
-    }
-    frame_.setToolWindowKeys(this);
-    toolChanged(frame_.modeMngr().currentTool());
-    return true;
-}
-
-void FrameBrushWindows::toggleHideAll() {
-    const bool show = std::any_of(standalone_.begin(), standalone_.end(),
-                                  [](const auto &w) { return w->isHidden(); });
-    for (const auto &w : standalone_)
-        w->setVisible(show);
 }
 
 // --- tool changes -----------------------------------------------------------------------------

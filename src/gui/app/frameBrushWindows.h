@@ -1,7 +1,6 @@
 #pragma once
 
 #include "gui/app/frameBrushCommands.h"
-#include "gui/app/mainFrame.h"
 #include "gui/toolwnd/brushWndLinks.h"
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/toolwnd/optWnd.h"
@@ -27,10 +26,7 @@ struct DockWndDefault;
 // windows: it makes them (the tool-window manager owns them), links them to each other and to
 // the frame's tools, brushes, colours and materials, keeps the matiere tone's on/off and scope,
 // and runs the frame's brush and tool commands that act on them.
-class FrameBrushWindows : public ToolBoxHost,
-                          public OptWndHost,
-                          public PenToneControl,
-                          private ToolWindowKeys {
+class FrameBrushWindows : public ToolBoxHost, public OptWndHost, public PenToneControl {
 public:
     FrameBrushWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext);
     ~FrameBrushWindows() override;
@@ -49,10 +45,6 @@ public:
                                              const DockWndDefault &record);
     std::unique_ptr<UICtrlWnd> makePenToneWnd(ToolWndFrame *tf, QWidget *parent,
                                               const DockWndDefault &record);
-
-    // Makes the seven windows itself, hidden, until the tool-window manager does; the Tab key
-    // shows and hides them.
-    bool makeStandalone();
 
     ToolWnd *toolBox() const { return toolBox_; }
     OptWnd *options() const { return options_; }
@@ -82,10 +74,6 @@ public:
     void setToneOn(bool on) override;
 
 private:
-    // ToolWindowKeys, for the windows made by makeStandalone.
-    void toggleHideAll() override;
-    bool onKeyStateChanged(int) override { return false; }
-    bool dockDragActive() const override { return false; }
     void linkBrushWindows();
 
     CMainFrame &frame_;
@@ -99,8 +87,6 @@ private:
     QPointer<PrsWnd> pressure_;
     QPointer<JitterWnd> jitter_;
     QPointer<PenToneWnd> penTone_;
-    std::unique_ptr<ToolWndFrame> standaloneHost_;
-    std::vector<std::unique_ptr<UICtrlWnd>> standalone_;
     std::int32_t combineMode_ = 1;
     bool toneOn_ = false;
 };

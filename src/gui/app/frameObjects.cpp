@@ -99,8 +99,4 @@ void FrameObjects::installPaperTones() {
     tones_->installed = true;
 }
 
-std::unique_ptr<FrameObjects> makeFrameObjects(AppProfile &profile, ExtProfile &) {
-    return std::make_unique<FrameObjects>(profile);
-}
-
 } // namespace morvane

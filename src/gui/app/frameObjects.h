@@ -9,10 +9,13 @@
 namespace morvane {
 
 class AppProfile;
+class CMainFrame;
+class DockBaseList;
 class ExtProfile;
 class PaperToneSet;
 class PenShapeCacheHolder;
 class ToneMaterial;
+class ToolWndMngr;
 
 // The main frame's long-lived objects that later parts of the program supply: the tool windows and
 // their docking, the colour slots, the material selection, the keyboard shortcuts and the pen
@@ -50,6 +53,10 @@ public:
     virtual void saveLayout() {}
     virtual void saveShortcuts();
 
+    // The tool windows and their docking bases; null until they exist.
+    virtual ToolWndMngr *toolWndMngr() { return nullptr; }
+    virtual DockBaseList *dockBases() { return nullptr; }
+
     const ShortcutTable &shortcuts() const { return shortcuts_; }
     // The shared pen shapes once prefilled; none before.
     PenShapeCacheHolder *penShapeCache() const;
@@ -74,7 +81,8 @@ private:
     bool penShapesFilled_ = false;
 };
 
-// Makes the frame's objects; replaced as the parts that own them arrive.
-std::unique_ptr<FrameObjects> makeFrameObjects(AppProfile &profile, ExtProfile &ext);
+// Makes the frame's objects: the tool windows with their docking, the shortcuts and the rest.
+std::unique_ptr<FrameObjects> makeFrameObjects(CMainFrame &frame, AppProfile &profile,
+                                               ExtProfile &ext);
 
 } // namespace morvane

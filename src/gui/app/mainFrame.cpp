@@ -51,9 +51,8 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
 
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
-      objects_(makeFrameObjects(profile, ext)),
       brushWindows_(std::make_unique<FrameBrushWindows>(*this, profile, ext)),
-      statusBar_(new StatusBarEx(this)),
+      objects_(makeFrameObjects(*this, profile, ext)), statusBar_(new StatusBarEx(this)),
       toolBar_(new ToolBarEx(QStringLiteral("ツールバー"), this)) {
     router_ = std::make_unique<CommandRouter>(
         [this] {
@@ -150,8 +149,6 @@ bool CMainFrame::initObjects() {
             messageBox("CMainFrame::initObjects: failed to create tool palettes!\n");
             return false;
         }
-        if (!brushWindows_->makeStandalone())
-            return false;
         objects_->connectColorSlots();
         objects_->readRecentLists();
         objects_->initColorSlots();
@@ -391,11 +388,13 @@ void CMainFrame::onToolRowToggle(int id) {
 }
 
 bool CMainFrame::runCommand(int id) {
-    return commandTable().run(*this, id) || brushWindows_->commands().runCommand(id);
+    return commandTable().run(*this, id) || windowCommandTable().run(*this, id) ||
+           brushWindows_->commands().runCommand(id);
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
     return commandTable().state(*this, id, state) ||
+           windowCommandTable().state(*this, id, state) ||
            brushWindows_->commands().commandState(id, state);
 }
 

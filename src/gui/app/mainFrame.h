@@ -243,6 +243,15 @@ public:
     // The tool box, options and brush windows with the frame's brush and tool commands.
     FrameBrushWindows &brushWindows() { return *brushWindows_; }
 
+    // --- tool windows (the Window menu) ---------------------------------------------------
+    // Hides every tool window or brings back those it hid (the Tab key).
+    void toggleHideAll();
+    // Asks to end the pop-up mode of list window n and shows it docked again; false when the
+    // user kept it or n is no window.
+    bool releasePopupMode(int n);
+    // The window index of a show command, -1 for other ids.
+    static int toolWindowOfCommand(int id);
+
     const FrameObjects &objects() const { return *objects_; }
     FrameObjects &objects() { return *objects_; }
 
@@ -314,8 +323,9 @@ private:
     AppProfile &profile_;
     ExtProfile &ext_;
     CMDIClient *mdiClient_;
-    std::unique_ptr<FrameObjects> objects_;
+    // Before the objects, which own the windows that use it.
     std::unique_ptr<FrameBrushWindows> brushWindows_;
+    std::unique_ptr<FrameObjects> objects_;
     std::unique_ptr<CommandRouter> router_;
     StatusBarEx *statusBar_;
     ToolBarEx *toolBar_;
@@ -345,6 +355,13 @@ private:
     void toggleSizeLock(int id);
     void sizeLockRule(int id, CommandState &state);
     void toolRowRule(int id, CommandState &state);
+    static const CommandTable<CMainFrame> &windowCommandTable();
+    void onShowToolWindow(int id);
+    void showToolWindowRule(int id, CommandState &state);
+    void onHideAll(int id);
+    void hideAllRule(int id, CommandState &state);
+    void onHideSome(int id);
+    void hideSomeRule(int id, CommandState &state);
     void writeMemoryText(const MemoryStatus &status);
 };
 

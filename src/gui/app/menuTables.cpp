@@ -410,14 +410,56 @@ constexpr MenuRow kViewRows[] = {
 };
 constexpr MenuTable kView{"表示(&V)", kViewRows};
 
+// --- Window -------------------------------------------------------------------------------
+
+constexpr MenuRow kWindowRows[] = {
+    item(33082, "ツールボックスを表示(&X)"),
+    item(32786, "プレビューを表示(&P)"),
+    item(32782, "レイヤを表示(&L)"),
+    item(32841, "選択範囲を表示(&S)"),
+    item(32842, "オプションを表示(&O)"),
+    item(33209, "情報を表示(&I)"),
+    separator(),
+    item(32789, "ペン先を表示(&2)"),
+    item(32800, "ペン先集を表示(&9)"),
+    item(32790, "ブラシを表示(&3)"),
+    item(32826, "ブラシ集を表示(&1)"),
+    item(33064, "筆圧を表示(&4)"),
+    item(33051, "ジッターを表示(&5)"),
+    item(33174, "ペントーンを表示(&6)"),
+    item(33150, "半径リストを表示(&0)"),
+    separator(),
+    item(32791, "RGBカラーを表示(&R)"),
+    item(32792, "HSVカラーを表示(&H)"),
+    item(32799, "色相カラーを表示(&U)"),
+    item(32798, "カラーパレットを表示(&C)"),
+    separator(),
+    item(33179, "用紙トーンを表示(&T)"),
+    item(33181, "マチエールトーンを表示(&A)"),
+    item(33386, "グラデーションを表示(&G)"),
+    item(33445, "パターンを表示(&K)"),
+    separator(),
+    item(32856, "すべてのツールを隠す(&D)", "Tab"),
+    item(33230, "一部のツールを隠す(&H)"),
+    item(33235, "一部隠すツールの設定(&R)..."),
+    item(33032, "ツールサイズ変更の禁止(&E)"),
+    separator(),
+    item(33127, "ツール配置の保存(&W)..."),
+    item(33092, "すべてのツール配置を初期化(&I)"),
+};
+constexpr MenuTable kWindow{"ウインドウ(&W)", kWindowRows};
+
 // --- Bars ---------------------------------------------------------------------------------
 
-constexpr const MenuTable *kDocumentBar[] = {&kFile,      &kEdit,   &kLayer,
-                                             &kSelection, &kFilter, &kView};
-constexpr const MenuTable *kFrameBar[] = {&kFrameFile, &kFrameEdit};
+constexpr const MenuTable *kDocumentBar[] = {&kFile,   &kEdit, &kLayer, &kSelection,
+                                             &kFilter, &kView, &kWindow};
+constexpr const MenuTable *kFrameBar[] = {&kFrameFile, &kFrameEdit, &kWindow};
 
 constexpr WaitingCommand kWaiting[] = {
     {33479, "free transform (view free transform)"},
+    {33235, "hide-some settings dialog"},
+    {33127, "saved tool layouts"},
+    {33092, "saved tool layouts"},
 };
 
 } // namespace

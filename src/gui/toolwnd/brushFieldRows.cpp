@@ -4,7 +4,6 @@
 #include "gui/uiframe/popupBar.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiCtrlWnd.h"
-#include "gui/uiframe/uiNumField.h"
 
 #include <QAction>
 #include <QImage>
@@ -36,8 +35,11 @@ public:
     QString formatValue() const override {
         if (!scaled_)
             return PopupValueBar::formatValue();
-        return UINumField::formatValue(owner_.barValue(part_.desc().id, currentValue()),
-                                       number_.decimals);
+        double scale = 1;
+        for (std::int32_t d = 0; d < number_.decimals; ++d)
+            scale *= 10;
+        return QString::number(owner_.barValue(part_.desc().id, currentValue()) / scale, 'f',
+                               number_.decimals);
     }
 
 private:

@@ -5,7 +5,7 @@
 
 namespace morvane {
 
-JitterWnd::JitterWnd(BrushEditLink *brush) : UICtrlWnd("ジッター"), brush_(brush) {}
+JitterWnd::JitterWnd(BrushEditLink *brush) : DockUICtrlWnd("ジッター"), brush_(brush) {}
 
 bool JitterWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     numberParams_.handler = &numbers_;

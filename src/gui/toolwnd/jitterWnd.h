@@ -3,7 +3,7 @@
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/toolwnd/brushWndLinks.h"
 #include "gui/uiframe/uiCheckPart.h"
-#include "gui/uiframe/uiCtrlWnd.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <vector>
 
@@ -13,7 +13,7 @@ namespace morvane {
 // the position, radius and angle of the dabs, the hue, saturation and brightness of the brush
 // colour, and the density of the parts the roughness thins out. Every value is a field of the
 // brush window's current brush.
-class JitterWnd : public UICtrlWnd, public FieldOwner, public BrushViewer {
+class JitterWnd : public DockUICtrlWnd, public FieldOwner, public BrushViewer {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 14;

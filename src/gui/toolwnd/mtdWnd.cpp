@@ -48,7 +48,7 @@ std::int32_t optionRowOf(std::int32_t part) {
 
 } // namespace
 
-MtdWnd::MtdWnd(BrushEnds &ends) : UICtrlWnd("ブラシ"), ends_(ends) {
+MtdWnd::MtdWnd(BrushEnds &ends) : DockUICtrlWnd("ブラシ"), ends_(ends) {
     ends_.setListener(this);
     for (std::int32_t m = 0; m < kPenMethodModeCount; ++m) {
         QAction *a = modeMenu_.addAction(QString::fromUtf8(brushModeRow(m)->name));

@@ -5,7 +5,7 @@
 #include "gui/toolwnd/brushWndLinks.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
-#include "gui/uiframe/uiCtrlWnd.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <QMenu>
 
@@ -19,7 +19,7 @@ namespace morvane {
 // brush mode, blend and extended mode, the mode's own options, roughness, tapers, rotation
 // with the stroke, line precision). It shows and edits the frame's brush ends, hands every
 // change to the windows that show the brush and reports each edit to the brush set.
-class MtdWnd : public UICtrlWnd, public BrushEndsListener, public BrushEditLink, public FieldOwner {
+class MtdWnd : public DockUICtrlWnd, public BrushEndsListener, public BrushEditLink, public FieldOwner {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 5;

@@ -44,7 +44,7 @@ bool averagingType(std::int32_t type) {
 } // namespace
 
 OptWnd::OptWnd(ModeMngr &modes, ToolOptions &options, MtdWnd *brush, OptWndHost &host)
-    : UICtrlWnd("オプション"), modes_(modes), options_(options), brush_(brush), host_(host) {
+    : DockUICtrlWnd("オプション"), modes_(modes), options_(options), brush_(brush), host_(host) {
     for (std::int32_t t = 0; t < 6; ++t)
         typeMenu_.addAction(QString::fromUtf8(kStrokeNames[t]))->setData(kStrokeBase + t);
     const struct {

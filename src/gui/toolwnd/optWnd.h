@@ -6,7 +6,7 @@
 #include "gui/toolwnd/brushWndLinks.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
-#include "gui/uiframe/uiCtrlWnd.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiSliderPart.h"
 
 #include <QMenu>
@@ -44,7 +44,7 @@ public:
 // edited in place. Its rows depend on the page of the current tool and are laid out again
 // after every tool change. The values live in the settings, in the brush window (the brush
 // density) and, for the position and size rows, in the window while a drag reports them.
-class OptWnd : public UICtrlWnd, public FieldOwner, public BrushViewer {
+class OptWnd : public DockUICtrlWnd, public FieldOwner, public BrushViewer {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 4;

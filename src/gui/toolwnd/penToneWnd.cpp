@@ -9,7 +9,7 @@
 namespace morvane {
 
 PenToneWnd::PenToneWnd(PenTipLink *tip, BrushEditLink *brush, PenToneControl *tone)
-    : UICtrlWnd("マチエール"), tip_(tip), brush_(brush), tone_(tone) {
+    : DockUICtrlWnd("マチエール"), tip_(tip), brush_(brush), tone_(tone) {
     combineMenu_.addAction(QStringLiteral("外周"))->setData(kMenuBase + 1);
     combineMenu_.addAction(QStringLiteral("全体"))->setData(kMenuBase + 2);
 }

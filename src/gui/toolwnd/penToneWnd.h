@@ -4,7 +4,7 @@
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
-#include "gui/uiframe/uiCtrlWnd.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <QMenu>
 
@@ -17,7 +17,7 @@ namespace morvane {
 // with while painting. A button shows the selected tone with a check box that turns the tone
 // on and off; a choice sets how the tone meets the pen tip ("外周" or "全体"); a check box
 // makes the current brush keep its own tone.
-class PenToneWnd : public UICtrlWnd, public BrushViewer {
+class PenToneWnd : public DockUICtrlWnd, public BrushViewer {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 17;

@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-PenWnd::PenWnd() : UICtrlWnd("ペン先") {
+PenWnd::PenWnd() : DockUICtrlWnd("ペン先") {
     const PenShapeObj builtIn(getDefaultPenShape(1, nullptr));
     tip_.assign(builtIn);
     runCurvePalette = [this](Point screen) {
@@ -448,14 +448,14 @@ std::int32_t PenWnd::Binarise::toggled(std::int32_t value) {
 // --- placement, hints, commands ---------------------------------------------------------------
 
 bool PenWnd::restorePlacement() {
-    const bool placed = UICtrlWnd::restorePlacement();
+    const bool placed = DockUICtrlWnd::restorePlacement();
     if (previewSetting)
         setPreviewMode(*previewSetting ? 1 : 0);
     return placed;
 }
 
 int PenWnd::savePlacement() {
-    const int saved = UICtrlWnd::savePlacement();
+    const int saved = DockUICtrlWnd::savePlacement();
     if (previewSetting)
         *previewSetting = previewMode_ != 0;
     return saved;

@@ -7,7 +7,7 @@
 #include "gui/toolwnd/brushWndLinks.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCheckPart.h"
-#include "gui/uiframe/uiCtrlWnd.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <array>
 #include <functional>
@@ -19,7 +19,7 @@ namespace morvane {
 // image tip, zoom; flattening; angle; density curve with add and flat; binarisation) with a
 // live preview of one dab. It keeps its own copy of the tip, which the brush window copies into
 // the brush whenever the brush is used. It also carries the matiere tone's scope commands.
-class PenWnd : public UICtrlWnd, public PenTipLink, public FieldOwner, public CommandTarget {
+class PenWnd : public DockUICtrlWnd, public PenTipLink, public FieldOwner, public CommandTarget {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 7;

@@ -6,7 +6,7 @@
 namespace morvane {
 
 PrsWnd::PrsWnd(BrushEditLink *brush, PenTipLink *tip)
-    : UICtrlWnd("筆圧"), brush_(brush), tip_(tip) {}
+    : DockUICtrlWnd("筆圧"), brush_(brush), tip_(tip) {}
 
 bool PrsWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     numberParams_.handler = &numbers_;

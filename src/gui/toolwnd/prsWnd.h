@@ -3,7 +3,7 @@
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/toolwnd/brushWndLinks.h"
 #include "gui/uiframe/uiCheckPart.h"
-#include "gui/uiframe/uiCtrlWnd.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <vector>
 
@@ -13,7 +13,7 @@ namespace morvane {
 // brush's density and radius, the density and radius at the weakest pressure and the
 // hardness of the pressure curve. It keeps nothing of its own: every part reads and writes
 // the brush window's current brush.
-class PrsWnd : public UICtrlWnd, public FieldOwner, public BrushViewer {
+class PrsWnd : public DockUICtrlWnd, public FieldOwner, public BrushViewer {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 15;

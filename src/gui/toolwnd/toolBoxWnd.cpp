@@ -89,7 +89,7 @@ private:
 } // namespace
 
 ToolWnd::ToolWnd(ModeMngr &modes, ToolGroupList &rows, ToolBoxHost &host, std::int32_t holdDelay)
-    : UICtrlWnd("ツール"), modes_(modes), rows_(rows), host_(host),
+    : DockUICtrlWnd("ツール"), modes_(modes), rows_(rows), host_(host),
       holdDelayMs_(std::clamp(holdDelay, 0, 20) * 100) {
     clock = steadyMs;
     holdTimer_.setInterval(100);
@@ -218,14 +218,14 @@ void ToolWnd::storeRowChoices(std::array<std::int32_t, 18> &stored) const {
 }
 
 bool ToolWnd::restorePlacement() {
-    const bool placed = UICtrlWnd::restorePlacement();
+    const bool placed = DockUICtrlWnd::restorePlacement();
     if (auto *stored = host_.storedRowChoices())
         loadRowChoices(*stored);
     return placed;
 }
 
 int ToolWnd::savePlacement() {
-    const int saved = UICtrlWnd::savePlacement();
+    const int saved = DockUICtrlWnd::savePlacement();
     if (auto *stored = host_.storedRowChoices())
         storeRowChoices(*stored);
     return saved;

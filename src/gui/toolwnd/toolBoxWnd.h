@@ -4,7 +4,7 @@
 #include "gui/modes/toolGroupList.h"
 #include "gui/toolwnd/toolBoxHints.h"
 #include "gui/uiframe/uiCanvasPart.h"
-#include "gui/uiframe/uiCtrlWnd.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiImagePart.h"
 
 #include <QTimer>
@@ -66,7 +66,7 @@ public:
 // and the paper-tone, pattern and gradient buttons below them. A press makes the row's tool
 // current; holding the button (or a right press) opens a strip with every tool of the row.
 // The current tool is the mode manager's: the box only follows it (selectTool).
-class ToolWnd : public UICtrlWnd {
+class ToolWnd : public DockUICtrlWnd {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/base/box.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -19,5 +22,22 @@ struct DockWndDefault {
     std::string profileKey;
     std::string title;
 };
+
+// The number of tool windows of the main frame; a window's index (0..21) is its identity.
+inline constexpr int kToolWndCount = 22;
+
+// The 22 records in index order. The start-up fits them to the screen and takes the tool box's
+// dockable flag from the settings before the windows are made.
+std::array<DockWndDefault, kToolWndCount> &dockWndDefaults();
+// The screen the default positions are laid out for (1280 x 1024 until fitted).
+Size &referenceScreenSize();
+
+// Moves a rectangle {x, y, width, height} laid out for the reference screen onto a screen of
+// the given size: one reaching the right half moves right by the width difference, one in the
+// lower half moves down by the height difference. True when it moved.
+bool fitRectToScreen(Box &rect, Size screen, Size reference);
+// Fits the 22 records to the primary screen once; the reference becomes that screen when any
+// record moved. Calling it again finds nothing to do.
+void fitDockDefaultsToScreen(Size screen);
 
 } // namespace morvane

@@ -2,6 +2,7 @@
 
 #include "gui/app/childFrame.h"
 #include "gui/app/mainFrame.h"
+#include "gui/uiframe/toolWndMngr.h"
 
 namespace morvane {
 
@@ -24,6 +25,11 @@ bool MainFrameToolHost::setHintPaneText(int hintId, const QString &text) {
 
 void MainFrameToolHost::sizeLockRefused(std::uintptr_t attempt) {
     frame_.onSizeLock(attempt);
+}
+
+void MainFrameToolHost::setDockable(int windowIndex, bool dockable) {
+    if (mngr_)
+        mngr_->setDockable(windowIndex, dockable);
 }
 
 CZarelDoc *MainFrameToolHost::activeDocument() {

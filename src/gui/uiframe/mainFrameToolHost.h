@@ -5,6 +5,7 @@
 namespace morvane {
 
 class CMainFrame;
+class ToolWndMngr;
 
 // The main frame as the tool windows see it: commands and their states through the frame's
 // routing, keys through its shortcuts, hints in its status line's pane 4, size-lock refusals
@@ -24,8 +25,9 @@ public:
     void clearInfoCursor(bool) override {}
     void eraseViewOverlay() override {}
     void sizeLockRefused(std::uintptr_t attempt) override;
-    // The tool-window manager keeps the docking flags once it exists.
-    void setDockable(int, bool) override {}
+    void setDockable(int windowIndex, bool dockable) override;
+    // The manager that keeps the windows' docking flags.
+    void setManager(ToolWndMngr *mngr) { mngr_ = mngr; }
     CZarelDoc *activeDocument() override;
 
 private:
@@ -33,6 +35,7 @@ private:
     bool commandState(int id, CommandState &state) override;
 
     CMainFrame &frame_;
+    ToolWndMngr *mngr_ = nullptr;
     int hintId_ = -1;
 };
 

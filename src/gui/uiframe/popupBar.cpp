@@ -1,8 +1,8 @@
 #include "gui/uiframe/popupBar.h"
 
+#include "core/base/numFormat.h"
 #include "gui/uiframe/monitorFit.h"
 #include "gui/uiframe/uiLabelPart.h"
-#include "gui/uiframe/uiNumField.h"
 #include "gui/uiframe/uiPartTables.h"
 
 #include <QCursor>
@@ -95,7 +95,9 @@ void PopupBar::setupAt(Point position, const Box &ownerArea) {
 }
 
 QString PopupBar::formatValue() const {
-    return UINumField::formatValue(format.value, format.decimals);
+    NumFormat shown;
+    shown.set(format.value, format.min, format.max, format.decimals);
+    return QString::fromStdString(shown.show());
 }
 
 void PopupBar::showValueText() {

@@ -168,6 +168,7 @@ public:
     std::int32_t readParams(std::string_view section);
     std::int32_t writeParams(std::string_view section);
     void setProfile(SettingsStore *profile, std::string key);
+    SettingsStore *profile() const { return profile_; }
     const std::string &profileKey() const { return profileKey_; }
     bool placementValid() const { return placementValid_; }
     bool placementVisible() const { return placementVisible_; }

@@ -1,9 +1,47 @@
 #include "gui/uiframe/uiNumEditPart.h"
 
+#include <QFocusEvent>
+
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace morvane {
+
+namespace {
+
+// The part's field: a numeric edit that also says when it loses the focus.
+class PartNumEdit : public NumEdit {
+public:
+    std::function<void()> onFinished;
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override {
+        NumEdit::focusOutEvent(event);
+        if (onFinished)
+            onFinished();
+    }
+};
+
+Qt::KeyboardModifiers modifiersOf(std::uint32_t keys) {
+    Qt::KeyboardModifiers m;
+    if (keys & uikey::kControl)
+        m |= Qt::ControlModifier;
+    if (keys & uikey::kShift)
+        m |= Qt::ShiftModifier;
+    return m;
+}
+
+Qt::MouseButtons buttonsOf(std::uint32_t keys) {
+    Qt::MouseButtons b;
+    if (keys & uikey::kLButton)
+        b |= Qt::LeftButton;
+    if (keys & uikey::kRButton)
+        b |= Qt::RightButton;
+    return b;
+}
+
+} // namespace
 
 std::int32_t UINumEditPart::autoStep(std::int32_t range) {
     if (range <= 30)
@@ -21,18 +59,18 @@ bool UINumEditPart::createImpl() {
         return false;
     handler_ = params_->handler;
     resolvePartFont(&params_->font);
-    auto *numField = new UINumField;
+    auto *numField = new PartNumEdit;
     if (!createChild(numField, params_->baseId, params_->fixedId))
         return false;
-    numField->onUpdate = [this] { notify(uien::kUpdate); };
-    numField->onFinished = [this] { notify(uien::kKillFocus); };
-    numField->set(params_->value, params_->min, params_->max, params_->decimals);
+    numField->format.set(params_->value, params_->min, params_->max, params_->decimals);
     numField->showValue();
+    QObject::connect(numField, &NumEdit::editUpdate, numField, [this] { notify(uien::kUpdate); });
+    numField->onFinished = [this] { notify(uien::kKillFocus); };
     return update();
 }
 
 bool UINumEditPart::update() {
-    UINumField *f = field();
+    NumEdit *f = field();
     if (!f)
         return false;
     handler_->sender = this;
@@ -46,11 +84,11 @@ bool UINumEditPart::update() {
     }
     std::int32_t step = autoStep(static_cast<std::int32_t>(
         std::clamp<std::int64_t>(static_cast<std::int64_t>(max) - min, INT32_MIN, INT32_MAX)));
-    f->set(value, min, max, decimals);
+    f->format.set(value, min, max, decimals);
     std::int32_t own = step;
     if (handler_->getStep(&own))
         step = own;
-    f->setStep(step);
+    f->step = step;
     f->showValue();
     return true;
 }
@@ -61,32 +99,33 @@ bool UINumEditPart::onCommand(int code, int id, QObject *control) {
     handler_->sender = this;
     if (code == uien::kKillFocus) {
         handler_->editFinished();
-    } else if (code == uien::kUpdate && field()->readValue()) {
-        handler_->valueChanged(field()->value());
+    } else if (code == uien::kUpdate && field()->readValue(false)) {
+        handler_->valueChanged(field()->format.value);
     }
     return true;
 }
 
 bool UINumEditPart::setValue(std::int32_t v) {
-    UINumField *f = field();
+    NumEdit *f = field();
     if (!f)
         return false;
     if (!f->setValue(v, true))
         return false;
     handler_->sender = this;
-    handler_->valueChanged(f->value());
+    handler_->valueChanged(f->format.value);
     return true;
 }
 
 bool UINumEditPart::onMouseWheel(std::uint32_t keys, int delta, const Point &point) {
-    UINumField *f = field();
+    NumEdit *f = field();
     if (!f || !f->isVisible())
         return false;
     const QRect r = f->geometry();
     if (!r.contains(point.x, point.y))
         return false;
     return f->stepValue(
-        keys, static_cast<std::int32_t>(static_cast<std::int64_t>(f->step()) * delta / 120));
+        modifiersOf(keys), buttonsOf(keys),
+        static_cast<std::int32_t>(static_cast<std::int64_t>(f->step) * delta / 120));
 }
 
 bool UINumEditPart::draw(DibDC32 &, const Box &clip) {

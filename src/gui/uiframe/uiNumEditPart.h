@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gui/uiframe/numEdit.h"
 #include "gui/uiframe/uiEditPartBase.h"
-#include "gui/uiframe/uiNumField.h"
 
 namespace morvane {
 
@@ -42,7 +42,7 @@ public:
     // Shows v (clamped); true and the handler told when the value changed.
     bool setValue(std::int32_t v);
 
-    UINumField *field() const { return static_cast<UINumField *>(edit_.data()); }
+    NumEdit *field() const { return static_cast<NumEdit *>(edit_.data()); }
     // The step of a range max - min: 1 up to 30, 2 up to 50, 5 up to 99, else 10.
     static std::int32_t autoStep(std::int32_t range);
 

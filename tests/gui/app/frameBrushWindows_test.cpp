@@ -66,7 +66,7 @@ TEST_F(FrameBrushWindowsTest, AToolBoxPressChangesTheFramesToolAndTheOptionsPage
     EXPECT_TRUE(opt.parts.part(OptWnd::kRange)->isShown());
     profile.toolOptions.seedfillOpaque = 70;
     opt.refresh(false);
-    EXPECT_EQ(numberPart(opt, OptWnd::kDensityField)->field()->value(), 70);
+    EXPECT_EQ(numberPart(opt, OptWnd::kDensityField)->field()->format.value, 70);
     pressButton(0);
     EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{1, 0}));
     EXPECT_FALSE(opt.parts.part(OptWnd::kRange)->isShown());

@@ -93,6 +93,9 @@ TEST(MenuTables, BuildEachMenuInOrderWithItsSeparatorsAndSubMenus) {
         {"表示(&V)", "32771 32772 32894 32895 33004 | 32857 | 32774 32890 32775 | 32896 32897 | "
                      "[グリッド・ガイド(&R): 33331 33332 | 33335 33336 33337 33338 | 33345 "
                      "33344]"},
+        {"ウインドウ(&W)", "33082 32786 32782 32841 32842 33209 | 32789 32800 32790 32826 33064 "
+                           "33051 33174 33150 | 32791 32792 32799 32798 | 33179 33181 33386 "
+                           "33445 | 32856 33230 33235 33032 | 33127 33092"},
     };
     ASSERT_EQ(bar.size(), expected.size());
     for (std::size_t i = 0; i < bar.size(); ++i) {
@@ -219,15 +222,17 @@ TEST_F(MenuBarOfTheProgram, ShowsTheDocumentsMenusOnlyWhileAPaperIsOpen) {
     CZarelApp app({"morvane"});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame &frame = *app.mainFrame();
-    EXPECT_EQ(titles(frame), (std::vector<std::string>{"ファイル(&F)", "編集(&E)"}));
+    EXPECT_EQ(titles(frame),
+              (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "ウインドウ(&W)"}));
     ASSERT_NE(app.OpenDocumentFile(picture()), nullptr);
     EXPECT_EQ(titles(frame),
               (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "レイヤ(&L)", "選択範囲(&S)",
-                                        "フィルタ(&T)", "表示(&V)"}));
+                                        "フィルタ(&T)", "表示(&V)", "ウインドウ(&W)"}));
     ASSERT_NE(menuItem(frame, 57602), nullptr);
     menuItem(frame, 57602)->trigger();
     EXPECT_TRUE(frame.mdiClient()->subWindowList().isEmpty());
-    EXPECT_EQ(titles(frame), (std::vector<std::string>{"ファイル(&F)", "編集(&E)"}));
+    EXPECT_EQ(titles(frame),
+              (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "ウインドウ(&W)"}));
     closeUnsaved(app);
 }
 

@@ -61,7 +61,7 @@ TEST_F(BrushWindowsTest, TheBrushFieldsStoreTheirUnitsAndReportEachEdit) {
     enter(mtd, MtdWnd::kSpacing, 55);
     EXPECT_EQ(params().spacing, 550);
     mtd.refresh(false);
-    EXPECT_EQ(numberPart(mtd, MtdWnd::kSpacing)->field()->value(), 55);
+    EXPECT_EQ(numberPart(mtd, MtdWnd::kSpacing)->field()->format.value, 55);
     FieldNumber density;
     ASSERT_TRUE(mtd.fieldNumber(MtdWnd::kDensity, density));
     EXPECT_EQ(density.min, 1);
@@ -70,7 +70,7 @@ TEST_F(BrushWindowsTest, TheBrushFieldsStoreTheirUnitsAndReportEachEdit) {
     EXPECT_FALSE(mtd.setDensity(101));
     EXPECT_TRUE(mtd.setDensity(37));
     EXPECT_EQ(params().density, 370);
-    EXPECT_EQ(numberPart(mtd, MtdWnd::kDensity)->field()->value(), 37);
+    EXPECT_EQ(numberPart(mtd, MtdWnd::kDensity)->field()->format.value, 37);
     enter(mtd, MtdWnd::kTaperIn, 12);
     EXPECT_EQ(params().taperIn, 12);
     EXPECT_GT(set.commits, before + 2);
@@ -154,7 +154,7 @@ TEST_F(BrushWindowsTest, ThePenTipFieldsReachTheBrushTheStrokeTakes) {
     ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 1000));
     ASSERT_TRUE(pen.stepRadius(true, 0));
     EXPECT_EQ(pen.editedTip().params.shape.radius, 1125);
-    EXPECT_EQ(numberPart(pen, PenWnd::kRadius)->field()->value(), 112);
+    EXPECT_EQ(numberPart(pen, PenWnd::kRadius)->field()->format.value, 112);
     // The radius bar: position 80 is 100 pixels.
     EXPECT_EQ(pen.barValue(PenWnd::kRadius, 80), 1000);
 }

@@ -149,7 +149,7 @@ TEST_F(OptWndTest, ATypedTrackerWidthIsKeptAtEightPixels) {
     numberPart(opt, OptWnd::kW)->setValue(3);
     ASSERT_FALSE(host.trackers.empty());
     EXPECT_EQ(host.trackers.back(), (Box{10, 20, 8, 50}));
-    EXPECT_EQ(numberPart(opt, OptWnd::kW)->field()->value(), 8);
+    EXPECT_EQ(numberPart(opt, OptWnd::kW)->field()->format.value, 8);
 }
 
 } // namespace

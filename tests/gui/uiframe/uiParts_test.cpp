@@ -318,10 +318,10 @@ TEST_F(UIPartsTest, ANumericFieldStepsByItsRange) {
         ASSERT_TRUE(w.create(nullptr, nullptr, windowDefaults(100, 40), &d, 1));
         w.show();
         auto &part = *static_cast<UINumEditPart *>(w.parts.part(0));
-        EXPECT_EQ(part.field()->step(), c.step);
+        EXPECT_EQ(part.field()->step, c.step);
         // A wheel notch over the field through the window's wheel path.
         EXPECT_TRUE(w.parts.dispatchWheel(0, 120, {20, 15}));
-        EXPECT_EQ(part.field()->value(), 10 + c.step);
+        EXPECT_EQ(part.field()->format.value, 10 + c.step);
         ASSERT_FALSE(handler.changes.empty());
         EXPECT_EQ(handler.changes.back(), 10 + c.step);
     }

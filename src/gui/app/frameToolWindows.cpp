@@ -1,0 +1,110 @@
+#include "gui/app/frameToolWindows.h"
+
+#include "core/base/profileStore.h"
+#include "gui/app/appProfile.h"
+#include "gui/app/extProfile.h"
+#include "gui/toolwnd/toolWndCreators.h"
+#include "gui/uiframe/dockLayout.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/uiframe/uiBitmaps.h"
+#include "gui/uiframe/uiCtrlWnd.h"
+#include "platform/qt/settingsStore.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace morvane {
+
+std::unique_ptr<FrameObjects> makeFrameObjects(CMainFrame &frame, AppProfile &profile,
+                                               ExtProfile &ext) {
+    return std::make_unique<FrameToolWindows>(frame, profile, ext);
+}
+
+FrameToolWindows::FrameToolWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext)
+    : FrameObjects(profile), frame_(frame), profile_(profile), ext_(ext), host_(frame),
+      bases_(&frame, &host_) {}
+
+FrameToolWindows::~FrameToolWindows() {
+    if (DockUICtrlWnd::baseList() == &bases_)
+        DockUICtrlWnd::setBaseList(nullptr);
+}
+
+bool FrameToolWindows::createToolWindows() {
+    initToolWndResources();
+    UiBitmaps::loadAll();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        fitDockDefaultsToScreen({screen->size().width(), screen->size().height()});
+    dockWndDefaults()[0].dockable = ext_.toolBoxDockable;
+    DockUICtrlWnd::setBaseList(&bases_);
+    host_.setManager(&mngr_);
+    setSizeLocked(profile_.lockResize);
+    frame_.setToolWindowKeys(this);
+    frame_.setSizeLockCopies(this);
+    return mngr_.createAll(&host_, &frame_, &bases_, toolWndCreators(),
+                           dynamic_cast<SettingsStore *>(appProfileStore()), &frame_);
+}
+
+void FrameToolWindows::loadDockingLayout() {
+    auto *store = dynamic_cast<SettingsStore *>(appProfileStore());
+    if (!store || !loadDockLayout(*store, {}, bases_, mngr_))
+        buildDefaultDockLayout(bases_, mngr_);
+}
+
+void FrameToolWindows::loadToolWindowStates() {
+    mngr_.loadStates({});
+}
+
+bool FrameToolWindows::queryClose() {
+    for (int i = 0; i < kToolWndCount; ++i)
+        if (UICtrlWnd *w = mngr_.window(i); w && !w->queryClose())
+            return false;
+    return true;
+}
+
+void FrameToolWindows::restoreHiddenTools() {
+    if (mngr_.hideAllActive)
+        frame_.toggleHideAll();
+    if (mngr_.visSets.applied)
+        mngr_.visSets.apply(false);
+}
+
+void FrameToolWindows::saveLayout() {
+    if (auto *store = dynamic_cast<SettingsStore *>(appProfileStore()))
+        saveDockLayout(*store, {}, bases_);
+    mngr_.saveStates({});
+}
+
+CommandTarget *FrameToolWindows::toolWindowTarget(int index, bool mustBeVisible) {
+    UICtrlWnd *w = mngr_.window(index);
+    if (!w || (mustBeVisible && !mngr_.refreshShown(index)))
+        return nullptr;
+    return dynamic_cast<CommandTarget *>(w);
+}
+
+bool FrameToolWindows::toolWindowHasFocus(int index) {
+    const UICtrlWnd *w = mngr_.window(index);
+    return w && w->isActiveWindow();
+}
+
+void FrameToolWindows::toggleHideAll() {
+    frame_.toggleHideAll();
+}
+
+bool FrameToolWindows::onKeyStateChanged(int index) {
+    UICtrlWnd *w = mngr_.window(index);
+    if (!w || !w->isVisible())
+        return false;
+    w->update();
+    return true;
+}
+
+bool FrameToolWindows::dockDragActive() const {
+    return gDockDragActive || gTabDragActive;
+}
+
+void FrameToolWindows::setSizeLocked(bool locked) {
+    gToolSizeLocked = locked;
+    gDockSizeLocked = locked;
+}
+
+} // namespace morvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gui/app/frameObjects.h"
+#include "gui/app/mainFrame.h"
+#include "gui/uiframe/dockBaseList.h"
+#include "gui/uiframe/mainFrameToolHost.h"
+#include "gui/uiframe/toolWndMngr.h"
+
+namespace morvane {
+
+// The frame's objects with the tool windows: the 22 windows of the manager, the docking bases
+// they gather in, and the frame services the windows call.
+class FrameToolWindows : public FrameObjects, private ToolWindowKeys, private SizeLockCopies {
+public:
+    FrameToolWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext);
+    ~FrameToolWindows() override;
+
+    bool createToolWindows() override;
+    void loadDockingLayout() override;
+    void loadToolWindowStates() override;
+    bool queryClose() override;
+    void restoreHiddenTools() override;
+    void saveLayout() override;
+    CommandTarget *toolWindowTarget(int index, bool mustBeVisible) override;
+    bool toolWindowHasFocus(int index) override;
+    ToolWndMngr *toolWndMngr() override { return &mngr_; }
+    DockBaseList *dockBases() override { return &bases_; }
+
+private:
+    // ToolWindowKeys
+    void toggleHideAll() override;
+    bool onKeyStateChanged(int index) override;
+    bool dockDragActive() const override;
+    // SizeLockCopies
+    void setSizeLocked(bool locked) override;
+
+    CMainFrame &frame_;
+    AppProfile &profile_;
+    ExtProfile &ext_;
+    MainFrameToolHost host_;
+    DockBaseList bases_;
+    ToolWndMngr mngr_;
+};
+
+} // namespace morvane

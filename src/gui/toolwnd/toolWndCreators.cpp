@@ -1,0 +1,159 @@
+// One creator per tool window. A window that is not built yet is an empty tool window with its
+// title; building one replaces the body of its creator below.
+#include "gui/toolwnd/toolWndCreators.h"
+
+#include "gui/app/frameBrushWindows.h"
+#include "gui/app/mainFrame.h"
+
+#include "gui/uiframe/dockUICtrlWnd.h"
+
+namespace morvane {
+
+namespace {
+
+std::unique_ptr<UICtrlWnd> emptyToolWnd(const ToolWndEnv &env) {
+    auto w = std::make_unique<DockUICtrlWnd>(env.record.title);
+    if (!w->create(env.frame, env.parent, env.record, nullptr, 0))
+        return nullptr;
+    return w;
+}
+
+// 0 "toolBox"
+std::unique_ptr<UICtrlWnd> createToolBox(const ToolWndEnv &env) {
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makeToolBox(env.frame, env.parent, env.record);
+}
+
+// 1 "prevWnd"
+std::unique_ptr<UICtrlWnd> createPrevWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 2 "layerWnd"
+std::unique_ptr<UICtrlWnd> createLayerWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 3 "maskWnd"
+std::unique_ptr<UICtrlWnd> createMaskWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 4 "optWnd"
+std::unique_ptr<UICtrlWnd> createOptWnd(const ToolWndEnv &env) {
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makeOptWnd(env.frame, env.parent, env.record);
+}
+
+// 5 "penMtd"
+std::unique_ptr<UICtrlWnd> createMtdWnd(const ToolWndEnv &env) {
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makeMtdWnd(env.frame, env.parent, env.record);
+}
+
+// 6 "penMtdList"
+std::unique_ptr<UICtrlWnd> createMtdListWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 7 "penShp"
+std::unique_ptr<UICtrlWnd> createPenWnd(const ToolWndEnv &env) {
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makePenWnd(env.frame, env.parent, env.record);
+}
+
+// 8 "penShpList"
+std::unique_ptr<UICtrlWnd> createShpListWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 9 "rgbWnd"
+std::unique_ptr<UICtrlWnd> createRgbWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 10 "hsvWnd"
+std::unique_ptr<UICtrlWnd> createHsvWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 11 "hueWnd"
+std::unique_ptr<UICtrlWnd> createHueWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 12 "palWnd"
+std::unique_ptr<UICtrlWnd> createPalWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 13 "toneListWnd"
+std::unique_ptr<UICtrlWnd> createToneListWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 14 "jitterWnd" (the brush window, 5, exists already)
+std::unique_ptr<UICtrlWnd> createJitterWnd(const ToolWndEnv &env) {
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makeJitterWnd(env.frame, env.parent, env.record);
+}
+
+// 15 "prsWnd" (the brush window, 5, exists already)
+std::unique_ptr<UICtrlWnd> createPrsWnd(const ToolWndEnv &env) {
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makePrsWnd(env.frame, env.parent, env.record);
+}
+
+// 16 "radiusListWnd"
+std::unique_ptr<UICtrlWnd> createRadiusListWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 17 "penToneWnd" (the pen window, 7, and the brush window, 5, exist already)
+std::unique_ptr<UICtrlWnd> createPenToneWnd(const ToolWndEnv &env) {
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makePenToneWnd(env.frame, env.parent, env.record);
+}
+
+// 18 "penToneListWnd"
+std::unique_ptr<UICtrlWnd> createPenToneListWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 19 "infoWnd"
+std::unique_ptr<UICtrlWnd> createInfoWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 20 "gradListWnd"
+std::unique_ptr<UICtrlWnd> createGradListWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+// 21 "patListWnd"
+std::unique_ptr<UICtrlWnd> createPatListWnd(const ToolWndEnv &env) {
+    return emptyToolWnd(env);
+}
+
+constexpr ToolWndCreator kCreators[kToolWndCount] = {
+    createToolBox,     createPrevWnd,       createLayerWnd,   createMaskWnd,        createOptWnd,
+    createMtdWnd,      createMtdListWnd,    createPenWnd,     createShpListWnd,     createRgbWnd,
+    createHsvWnd,      createHueWnd,        createPalWnd,     createToneListWnd,    createJitterWnd,
+    createPrsWnd,      createRadiusListWnd, createPenToneWnd, createPenToneListWnd, createInfoWnd,
+    createGradListWnd, createPatListWnd,
+};
+
+} // namespace
+
+const ToolWndCreator *toolWndCreators() {
+    return kCreators;
+}
+
+} // namespace morvane
