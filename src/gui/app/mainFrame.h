@@ -41,6 +41,7 @@ struct MemoryStatus;
 struct OptionSnapshot;
 class WintabTablet;
 class FrameObjects;
+class FrameBrushWindows;
 struct IdleClock;
 class StatusBarEx;
 class ToolBarEx;
@@ -255,6 +256,9 @@ public:
     // The tablet as the options and About show it; null without one.
     const WintabTablet *wintabTablet() const;
 
+    // The tool box, options and brush windows with the frame's brush and tool commands.
+    FrameBrushWindows &brushWindows() { return *brushWindows_; }
+
     // --- tool windows (the Window menu) ---------------------------------------------------
     // Hides every tool window or brings back those it hid (the Tab key).
     void toggleHideAll();
@@ -337,6 +341,8 @@ private:
     AppProfile &profile_;
     ExtProfile &ext_;
     CMDIClient *mdiClient_;
+    // Before the objects, which own the windows that use it.
+    std::unique_ptr<FrameBrushWindows> brushWindows_;
     std::unique_ptr<FrameObjects> objects_;
     std::unique_ptr<CommandRouter> router_;
     StatusBarEx *statusBar_;

@@ -3,6 +3,7 @@
 #include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameBrushWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
 #include "gui/doc/zarelDoc.h"
@@ -143,12 +144,12 @@ std::vector<CZarelView *> CMainFrame::canvasViews() const {
     return views;
 }
 
-void CMainFrame::selectToolInToolBox(ToolPair) {
-    // The tool box marks the tool once it exists.
+void CMainFrame::selectToolInToolBox(ToolPair tool) {
+    brushWindows_->toolChanged(tool);
 }
 
 void CMainFrame::rebuildToolOptions(std::int32_t) {
-    // The tool options window shows the page once it exists.
+    brushWindows_->rebuildOptions();
 }
 
 std::vector<ModeChangeTarget *> CMainFrame::allViews() {

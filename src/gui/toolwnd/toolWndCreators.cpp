@@ -2,6 +2,8 @@
 // title; building one replaces the body of its creator below.
 #include "gui/toolwnd/toolWndCreators.h"
 
+#include "gui/app/frameBrushWindows.h"
+#include "gui/app/mainFrame.h"
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/toolwnd/maskWnd.h"
 #include "gui/toolwnd/prevWnd.h"
@@ -19,7 +21,8 @@ std::unique_ptr<UICtrlWnd> emptyToolWnd(const ToolWndEnv &env) {
 }
 
 // Creates a built window from its record; null when it cannot be made.
-template <class Wnd> std::unique_ptr<UICtrlWnd> made(std::unique_ptr<Wnd> w, const ToolWndEnv &env) {
+template <class Wnd>
+std::unique_ptr<UICtrlWnd> made(std::unique_ptr<Wnd> w, const ToolWndEnv &env) {
     if (!w->createWindow(env.frame, env.parent, env.record))
         return nullptr;
     return w;
@@ -27,7 +30,9 @@ template <class Wnd> std::unique_ptr<UICtrlWnd> made(std::unique_ptr<Wnd> w, con
 
 // 0 "toolBox"
 std::unique_ptr<UICtrlWnd> createToolBox(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makeToolBox(env.frame, env.parent, env.record);
 }
 
 // 1 "prevWnd"
@@ -47,12 +52,16 @@ std::unique_ptr<UICtrlWnd> createMaskWnd(const ToolWndEnv &env) {
 
 // 4 "optWnd"
 std::unique_ptr<UICtrlWnd> createOptWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makeOptWnd(env.frame, env.parent, env.record);
 }
 
 // 5 "penMtd"
 std::unique_ptr<UICtrlWnd> createMtdWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makeMtdWnd(env.frame, env.parent, env.record);
 }
 
 // 6 "penMtdList"
@@ -62,7 +71,9 @@ std::unique_ptr<UICtrlWnd> createMtdListWnd(const ToolWndEnv &env) {
 
 // 7 "penShp"
 std::unique_ptr<UICtrlWnd> createPenWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makePenWnd(env.frame, env.parent, env.record);
 }
 
 // 8 "penShpList"
@@ -97,12 +108,16 @@ std::unique_ptr<UICtrlWnd> createToneListWnd(const ToolWndEnv &env) {
 
 // 14 "jitterWnd" (the brush window, 5, exists already)
 std::unique_ptr<UICtrlWnd> createJitterWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makeJitterWnd(env.frame, env.parent, env.record);
 }
 
 // 15 "prsWnd" (the brush window, 5, exists already)
 std::unique_ptr<UICtrlWnd> createPrsWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makePrsWnd(env.frame, env.parent, env.record);
 }
 
 // 16 "radiusListWnd"
@@ -112,7 +127,9 @@ std::unique_ptr<UICtrlWnd> createRadiusListWnd(const ToolWndEnv &env) {
 
 // 17 "penToneWnd" (the pen window, 7, and the brush window, 5, exist already)
 std::unique_ptr<UICtrlWnd> createPenToneWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushWindows().makePenToneWnd(env.frame, env.parent, env.record);
 }
 
 // 18 "penToneListWnd"

@@ -1,0 +1,249 @@
+#include "gui/app/frameBrushWindows.h"
+
+#include "core/app/shortcutCatalogue.h"
+#include "core/cmd/paperIF.h"
+#include "core/materials/textureMaterial.h"
+#include "core/paper/layers/layerInfo.h"
+#include "gui/app/appProfile.h"
+#include "gui/app/extProfile.h"
+#include "gui/app/frameObjects.h"
+#include "gui/app/mainFrame.h"
+#include "gui/doc/zarelDoc.h"
+#include "gui/toolwnd/jitterWnd.h"
+#include "gui/toolwnd/mtdWnd.h"
+#include "gui/toolwnd/penToneWnd.h"
+#include "gui/toolwnd/penWnd.h"
+#include "gui/toolwnd/prsWnd.h"
+#include "gui/view/zarelView.h"
+#include "platform/keyboardLayout.h"
+
+
+namespace morvane {
+
+FrameBrushWindows::FrameBrushWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext)
+    : frame_(frame), profile_(profile), ext_(ext), commands_(profile, frame.colorSlots()) {
+    combineMode_ = profile.lastPenToneMode == 2 ? 2 : 1;
+    commands_.densityWait = ext.keyOpaqueWait;
+    commands_.options = [this] { return options(); };
+    commands_.penTip = [this] { return penTip(); };
+    commands_.toolBox = [this] { return toolBox(); };
+    commands_.paperTone = [this]() -> MaterialObject * {
+        return material(MaterialButton::kPaperTone);
+    };
+    commands_.pattern = [] { return nullptr; };
+    commands_.scriptPlaying = [this] {
+        const CZarelView *view = frame_.activeView();
+        return view && view->document() && view->document()->isPlaying();
+    };
+}
+
+FrameBrushWindows::~FrameBrushWindows() {
+    profile_.lastPenToneMode = combineMode_;
+}
+
+// --- making the windows -----------------------------------------------------------------------
+
+std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeToolBox(ToolWndFrame *tf, QWidget *parent,
+                                                          const DockWndDefault &record) {
+    auto w = std::make_unique<ToolWnd>(frame_.modeMngr(), frame_.toolGroups(), *this,
+                                       ext_.toolLHoldPopup);
+    if (!w->create(tf, parent, record))
+        return nullptr;
+    toolBox_ = w.get();
+    return w;
+}
+
+std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeOptWnd(ToolWndFrame *tf, QWidget *parent,
+                                                         const DockWndDefault &record) {
+    auto w = std::make_unique<OptWnd>(frame_.modeMngr(), profile_.toolOptions, brush_, *this);
+    if (!w->create(tf, parent, record))
+        return nullptr;
+    options_ = w.get();
+    linkBrushWindows();
+    return w;
+}
+
+std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeMtdWnd(ToolWndFrame *tf, QWidget *parent,
+                                                         const DockWndDefault &record) {
+    auto w = std::make_unique<MtdWnd>(frame_.brushEnds());
+    w->setBarStyle(profile_.toolBarPopup);
+    if (!w->create(tf, parent, record))
+        return nullptr;
+    brush_ = w.get();
+    linkBrushWindows();
+    return w;
+}
+
+std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePenWnd(ToolWndFrame *tf, QWidget *parent,
+                                                         const DockWndDefault &record) {
+    auto w = std::make_unique<PenWnd>();
+    w->previewSetting = &profile_.penGradePrev;
+    w->previewSizeMax = ext_.brushPrevSizeMax;
+    if (!w->create(tf, parent, record))
+        return nullptr;
+    penTip_ = w.get();
+    QObject::connect(&frame_, &CMainFrame::penRadiusStepRequested, w.get(),
+                     [pen = w.get()](int direction) { pen->stepRadius(direction > 0, 1); });
+    linkBrushWindows();
+    return w;
+}
+
+std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePrsWnd(ToolWndFrame *tf, QWidget *parent,
+                                                         const DockWndDefault &record) {
+    auto w = std::make_unique<PrsWnd>(brush_, penTip_);
+    w->setBarStyle(profile_.toolBarPopup);
+    if (!w->create(tf, parent, record))
+        return nullptr;
+    pressure_ = w.get();
+    linkBrushWindows();
+    return w;
+}
+
+std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeJitterWnd(ToolWndFrame *tf, QWidget *parent,
+                                                            const DockWndDefault &record) {
+    auto w = std::make_unique<JitterWnd>(brush_);
+    w->setBarStyle(profile_.toolBarPopup);
+    if (!w->create(tf, parent, record))
+        return nullptr;
+    jitter_ = w.get();
+    linkBrushWindows();
+    return w;
+}
+
+std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePenToneWnd(ToolWndFrame *tf, QWidget *parent,
+                                                             const DockWndDefault &record) {
+    auto w = std::make_unique<PenToneWnd>(penTip_, brush_, this);
+    if (!w->create(tf, parent, record))
+        return nullptr;
+    penTone_ = w.get();
+    linkBrushWindows();
+    return w;
+}
+
+void FrameBrushWindows::linkBrushWindows() {
+    if (!brush_)
+        return;
+    if (penTip_) {
+        brush_->setPenTip(penTip_);
+        penTip_->setLinks(brush_, this);
+        penTip_->setShape(brush_->ends().current().tip);
+    }
+    if (options_)
+        options_->setBrushWindow(brush_);
+    brush_->onDensityChanged = [this] {
+        if (options_ && options_->densityRowShown())
+            options_->setDensityRowState(true);
+    };
+    // Each viewer once, in the order the windows were made.
+    BrushViewer *viewers[] = {options_.data(), pressure_.data(), jitter_.data(), penTone_.data()};
+    for (BrushViewer *viewer : viewers)
+        if (viewer && !brush_->hasViewer(viewer)) {
+            brush_->addViewer(viewer);
+            viewer->brushChanged(brush_->ends().current(), true);
+        }
+}
+
+// --- tool changes -----------------------------------------------------------------------------
+
+void FrameBrushWindows::toolChanged(ToolPair tool) {
+    if (toolBox_)
+        toolBox_->selectTool(tool);
+}
+
+void FrameBrushWindows::rebuildOptions() {
+    if (options_)
+        options_->rebuildForMode();
+}
+
+// --- ToolBoxHost ------------------------------------------------------------------------------
+
+ToolHintSettings FrameBrushWindows::hintSettings() {
+    ToolHintSettings s;
+    s.altSpuit = profile_.toolAltSpuit != 0;
+    s.rightButtonSpuit = profile_.toolRBtnSpuit != 0;
+    s.shiftPaintTool = profile_.toolIDLBtnShiftPaint;
+    s.paintCtrlMove = profile_.toolPaintCtrlMove != 0;
+    s.moveAutoSel = profile_.toolOptions.moveAutoSel;
+    s.middleButtonTool = profile_.toolMBtnFunc;
+    s.dragZoom = profile_.toolLBtnDragZoom != 0;
+    s.moveRotates = profile_.toolMoveRot != 0;
+    s.clickDeletes = profile_.toolSelectClkDel != 0;
+    return s;
+}
+
+ToolHintState FrameBrushWindows::hintState() {
+    ToolHintState state;
+    CZarelView *view = frame_.activeView();
+    if (view && view->document())
+        state.hasSelection = view->document()->paperIF().hasSelection(nullptr);
+    return state;
+}
+
+bool FrameBrushWindows::sendViewCommand(std::int32_t id) {
+    if (!frame_.activeView())
+        return false;
+    return frame_.routeCommand(id);
+}
+
+void FrameBrushWindows::refreshViews(std::uint32_t) {
+    for (CZarelView *view : frame_.canvasViews())
+        view->viewport()->update();
+}
+
+QString FrameBrushWindows::shortcutKey(std::int32_t index) {
+    for (const ShortcutEntry &e : frame_.objects().shortcuts().entries())
+        if (e.category == ShortcutCategoryIndex::kToolBox && e.item == index && e.key != 0) {
+            std::string text;
+            if (e.keyText(text, activeKeyboardLayout()))
+                return QString::fromStdString(text);
+        }
+    return {};
+}
+
+std::array<std::int32_t, 18> *FrameBrushWindows::storedRowChoices() {
+    return &profile_.toolBtnIndex;
+}
+
+MaterialObject *FrameBrushWindows::material(MaterialButton which) {
+    if (which == MaterialButton::kPaperTone)
+        return &frame_.objects().paperTones();
+    return nullptr;
+}
+
+// --- OptWndHost -------------------------------------------------------------------------------
+
+bool FrameBrushWindows::paperLayers(std::vector<std::string> &names, std::int32_t &active) {
+    CZarelView *view = frame_.activeView();
+    if (!view || !view->document())
+        return false;
+    PaperIF &paper = view->document()->paperIF();
+    if (!paper.isValid())
+        return false;
+    names.clear();
+    for (std::int32_t i = 0; i < paper.layerCount(); ++i) {
+        LayerInfo info;
+        names.push_back(paper.layerInfo(i, info) ? info.name : std::string("*layer error*"));
+    }
+    active = paper.activeLayer();
+    return true;
+}
+
+void FrameBrushWindows::routeCommand(std::int32_t id) {
+    frame_.routeCommand(id);
+}
+
+// --- PenToneControl ---------------------------------------------------------------------------
+
+void FrameBrushWindows::setCombineMode(std::int32_t mode) {
+    combineMode_ = mode;
+    if (penTone_)
+        penTone_->setCombineMode(mode, true);
+}
+
+void FrameBrushWindows::setToneOn(bool on) {
+    toneOn_ = on;
+    if (penTone_)
+        penTone_->setToneOn(on, true);
+}
+
+} // namespace morvane

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "gui/app/frameBrushCommands.h"
+#include "gui/toolwnd/brushWndLinks.h"
+#include "gui/toolwnd/mtdWnd.h"
+#include "gui/toolwnd/optWnd.h"
+#include "gui/toolwnd/penWnd.h"
+#include "gui/toolwnd/toolBoxWnd.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace morvane {
+
+class AppProfile;
+class CMainFrame;
+class ExtProfile;
+class JitterWnd;
+class PenToneWnd;
+class PrsWnd;
+class ToolWndFrame;
+struct DockWndDefault;
+
+// The frame's side of the tool box, the options, brush, pen-tip, pressure, jitter and pen-tone
+// windows: it makes them (the tool-window manager owns them), links them to each other and to
+// the frame's tools, brushes, colours and materials, keeps the matiere tone's on/off and scope,
+// and runs the frame's brush and tool commands that act on them.
+class FrameBrushWindows : public ToolBoxHost, public OptWndHost, public PenToneControl {
+public:
+    FrameBrushWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext);
+    ~FrameBrushWindows() override;
+
+    std::unique_ptr<UICtrlWnd> makeToolBox(ToolWndFrame *tf, QWidget *parent,
+                                           const DockWndDefault &record);
+    std::unique_ptr<UICtrlWnd> makeOptWnd(ToolWndFrame *tf, QWidget *parent,
+                                          const DockWndDefault &record);
+    std::unique_ptr<UICtrlWnd> makeMtdWnd(ToolWndFrame *tf, QWidget *parent,
+                                          const DockWndDefault &record);
+    std::unique_ptr<UICtrlWnd> makePenWnd(ToolWndFrame *tf, QWidget *parent,
+                                          const DockWndDefault &record);
+    std::unique_ptr<UICtrlWnd> makePrsWnd(ToolWndFrame *tf, QWidget *parent,
+                                          const DockWndDefault &record);
+    std::unique_ptr<UICtrlWnd> makeJitterWnd(ToolWndFrame *tf, QWidget *parent,
+                                             const DockWndDefault &record);
+    std::unique_ptr<UICtrlWnd> makePenToneWnd(ToolWndFrame *tf, QWidget *parent,
+                                              const DockWndDefault &record);
+
+    ToolWnd *toolBox() const { return toolBox_; }
+    OptWnd *options() const { return options_; }
+    MtdWnd *brushWindow() const { return brush_; }
+    PenWnd *penTip() const { return penTip_; }
+    FrameBrushCommands &commands() { return commands_; }
+    // The tool change reached the frame: the tool box marks the tool, the options window
+    // shows its page.
+    void toolChanged(ToolPair tool);
+    void rebuildOptions();
+
+    // ToolBoxHost
+    ToolHintSettings hintSettings() override;
+    ToolHintState hintState() override;
+    bool sendViewCommand(std::int32_t id) override;
+    void refreshViews(std::uint32_t flags) override;
+    QString shortcutKey(std::int32_t index) override;
+    std::array<std::int32_t, 18> *storedRowChoices() override;
+    MaterialObject *material(MaterialButton which) override;
+    // OptWndHost
+    bool paperLayers(std::vector<std::string> &names, std::int32_t &active) override;
+    void routeCommand(std::int32_t id) override;
+    // PenToneControl
+    std::int32_t combineMode() const override { return combineMode_; }
+    void setCombineMode(std::int32_t mode) override;
+    bool toneOn() const override { return toneOn_; }
+    void setToneOn(bool on) override;
+
+private:
+    void linkBrushWindows();
+
+    CMainFrame &frame_;
+    AppProfile &profile_;
+    ExtProfile &ext_;
+    FrameBrushCommands commands_;
+    QPointer<ToolWnd> toolBox_;
+    QPointer<OptWnd> options_;
+    QPointer<MtdWnd> brush_;
+    QPointer<PenWnd> penTip_;
+    QPointer<PrsWnd> pressure_;
+    QPointer<JitterWnd> jitter_;
+    QPointer<PenToneWnd> penTone_;
+    std::int32_t combineMode_ = 1;
+    bool toneOn_ = false;
+};
+
+} // namespace morvane

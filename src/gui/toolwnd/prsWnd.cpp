@@ -1,0 +1,134 @@
+#include "gui/toolwnd/prsWnd.h"
+
+#include "core/base/messageSink.h"
+#include "core/brush/penMethodObj.h"
+
+namespace morvane {
+
+PrsWnd::PrsWnd(BrushEditLink *brush, PenTipLink *tip)
+    : DockUICtrlWnd("筆圧"), brush_(brush), tip_(tip) {}
+
+bool PrsWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
+    numberParams_.handler = &numbers_;
+    numberParams_.baseId = 2120;
+    arrowParams_.handler = &arrows_;
+    arrowParams_.initialOpacity = 255;
+    checkParams_.handler = &checks_;
+    descs_.clear();
+    for (const auto &[id, box, text] :
+         {std::tuple{0, Box{9, 28, 40, 14}, "濃度"}, std::tuple{1, Box{9, 10, 40, 14}, "半径"}}) {
+        UIPartDesc d = labelPartDesc(id, box, text);
+        d.kind = kUICheck;
+        d.params = &checkParams_;
+        descs_.push_back(d);
+    }
+    const auto row = [this](std::int32_t first, const char *text, Box label, Box number,
+                            Box arrow) {
+        appendFieldRow(descs_, first, text, label, number, arrow, &numberParams_, &arrowParams_);
+    };
+    row(2, "最小%", {53, 28, 30, 14}, {82, 28, 24, 16}, {106, 28, 12, 16});
+    row(5, "最小%", {53, 10, 30, 14}, {82, 10, 24, 16}, {106, 10, 12, 16});
+    row(8, "硬さ補正", {142, 10, 40, 14}, {181, 10, 27, 16}, {208, 10, 12, 16});
+    DockWndDefault record = defaults;
+    record.width = kClientSize.w;
+    record.height = kClientSize.h;
+    if (!UICtrlWnd::create(frame, owner, record, descs_.data(), static_cast<int>(descs_.size())))
+        return false;
+    parts.setBgColor(kButtonFaceColor);
+    if (!fieldArrowImage().isValid()) {
+        threadSink().warning("PrsWnd::create: failed to create buttons!");
+        return false;
+    }
+    return true;
+}
+
+bool PrsWnd::setField(std::int32_t part, std::int32_t v) {
+    PenMethodObj *brush = brush_ ? brush_->editedBrush() : nullptr;
+    if (!brush)
+        return false;
+    PenMethodParams &p = brush->params;
+    switch (part) {
+    case kDensityCheck:
+        p.pressureDensity = v != 0;
+        break;
+    case kRadiusCheck:
+        p.pressureRadius = v != 0;
+        break;
+    case kMinDensity:
+        p.minDensity = static_cast<std::uint8_t>(std::clamp(v, 0, 100));
+        break;
+    case kMinRadius:
+        p.minRadius = static_cast<std::uint8_t>(std::clamp(v, 0, 100));
+        p.minRadiusSet = 1;
+        break;
+    case kHardness:
+        p.hardness = std::clamp(v, 5, 600);
+        break;
+    default:
+        return false;
+    }
+    brush_->reportEdit();
+    // The minimum-pressure-radius preview shows the minimum radius.
+    if ((part == kRadiusCheck || part == kMinRadius) && tip_ && tip_->previewMode() == 0)
+        tip_->redrawPreview();
+    return true;
+}
+
+bool PrsWnd::fieldNumber(std::int32_t part, FieldNumber &out) {
+    const PenMethodObj *brush = brush_ ? brush_->editedBrush() : nullptr;
+    if (!brush)
+        return false;
+    const PenMethodParams &p = brush->params;
+    switch (part) {
+    case kMinDensity:
+        out = {p.minDensity, 0, 100, 0};
+        return true;
+    case kMinRadius:
+        out = {p.minRadius, 0, 100, 0};
+        return true;
+    case kHardness:
+        out = {p.hardness, 5, 600, 2};
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::int32_t PrsWnd::Checks::currentValue(std::int32_t) {
+    const PenMethodObj *brush = wnd_.brush_ ? wnd_.brush_->editedBrush() : nullptr;
+    if (!brush || !sender)
+        return -1;
+    const std::int32_t part = sender->desc().id;
+    if (part == kDensityCheck)
+        return brush->params.pressureDensity ? 1 : 0;
+    if (part == kRadiusCheck)
+        return brush->params.pressureRadius ? 1 : 0;
+    return -1;
+}
+
+std::int32_t PrsWnd::Checks::toggled(std::int32_t value) {
+    const bool on = value <= 0;
+    if (sender)
+        wnd_.setField(sender->desc().id, on);
+    return on ? 1 : 0;
+}
+
+bool PrsWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text, std::uint32_t *hintId) {
+    if (!hintChanged(*this, *hintId))
+        return false;
+    const char *s = "";
+    if (partIndex == 0)
+        s = "筆圧 濃度 ： 筆圧の強さをブラシの濃度に対応させます";
+    else if (partIndex == 1)
+        s = "筆圧 半径 ： 筆圧の強さを半径の大きさに対応させます";
+    else if (partIndex >= 2 && partIndex <= 4)
+        s = "筆圧 最小濃度% ： 筆圧が一番弱いときの濃度を設定します";
+    else if (partIndex >= 5 && partIndex <= 7)
+        s = "筆圧 最小半径% ： 筆圧が一番弱いときの半径を 半径に対する% で設定します";
+    else if (partIndex >= 8 && partIndex <= 10)
+        s = "筆圧 硬さ補正 ： 筆圧に対する濃度変化を調整します ： 1.0 以上=硬い、1.0 以下=軟らい";
+    *text = QString::fromUtf8(s);
+    return true;
+}
+
+} // namespace morvane

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# End to end: the tool box and the pen-tip window in the running program. On a flat
+# picture the bucket, chosen in the tool box, fills the paper (undone); the brush,
+# chosen in the tool box, paints a stroke; after the pen-tip window's radius field is set to
+# 20 pixels the same stroke is far wider.
+# Usage: toolWindows52_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+image=$E2E_WORK/flat.png
+"$E2E_CONVERT" -size 200x150 xc:'#3c8ad2' PNG24:"$image"
+e2e_start "$image"
+
+# A tool window by its exact title, moved to X,Y; its client area starts 3 pixels in from the
+# left and below the 17-pixel caption (3 + 17).
+TOOL_X=0
+TOOL_Y=0
+tool_window() {
+  local id=""
+  for _ in $(seq 1 80); do
+    id=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    sleep 0.25
+  done
+  [ -n "$id" ] || e2e_fail "no tool window titled '$1'"
+  xdotool windowmove "$id" "$2" "$3" 2>/dev/null || true
+  sleep 0.3
+  TOOL_X=$(($2 + 3))
+  TOOL_Y=$(($3 + 20))
+}
+
+box=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/before.png"
+  box=$(e2e_box "$E2E_WORK/before.png" '#3c8ad2')
+  [ "${box%%+*}" = "200x150" ] && break
+  sleep 0.25
+done
+[ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
+pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
+
+# The tool windows start hidden here; Tab brings them back.
+e2e_key Tab
+tool_window 'ツール' 950 60
+box_x=$TOOL_X
+box_y=$TOOL_Y
+tool_window 'ペン先' 720 520
+pen_x=$TOOL_X
+pen_y=$TOOL_Y
+
+# The bucket: row 6 (left column, fourth row) of the tool box, then a click on the paper.
+e2e_click $((box_x + 14)) $((box_y + 2 + 75 + 12))
+e2e_click $((x + 100)) $((y + 75))
+filled=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/filled.png"
+  filled=$(e2e_pixel "$E2E_WORK/filled.png" $((x + 100)) $((y + 75)))
+  [ "$filled" != "#3c8ad2" ] && break
+  sleep 0.25
+done
+[ "$filled" != "#3c8ad2" ] || e2e_fail "the bucket chosen in the tool box did not fill the paper"
+e2e_focus "$E2E_WIN"
+e2e_key ctrl+z
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/undone.png"
+  [ "$(e2e_pixel "$E2E_WORK/undone.png" $((x + 100)) $((y + 75)))" = "#3c8ad2" ] && break
+  sleep 0.25
+done
+[ "$(e2e_pixel "$E2E_WORK/undone.png" $((x + 100)) $((y + 75)))" = "#3c8ad2" ] ||
+  e2e_fail "the fill was not undone"
+
+# The height of a stroke across the picture where it crosses the paper's middle columns (far
+# from where the pointer and the brush outline stop): the box of the pixels there that are no
+# longer the picture's colour.
+stroke_height() {
+  e2e_drag $((x + 30)) $((y + 75)) $((x + 170)) $((y + 75)) 20
+  local found=""
+  for _ in $(seq 1 20); do
+    e2e_shot "$E2E_WORK/stroke.png"
+    found=$("$E2E_CONVERT" "$E2E_WORK/stroke.png" -crop "3x150+$((x + 99))+$y" +repage -alpha off \
+      -fill black +opaque '#3c8ad2' -fill white -opaque '#3c8ad2' -format '%@' info: 2>/dev/null)
+    case "$found" in 3x*) break ;; esac
+    sleep 0.25
+  done
+  case "$found" in 3x*) found=${found#3x}; echo "${found%%+*}" ;; *) echo 0 ;; esac
+}
+
+# The brush: row 0 of the tool box.
+e2e_click $((box_x + 14)) $((box_y + 14))
+thin=$(stroke_height)
+[ "$thin" -gt 0 ] || e2e_fail "the brush chosen in the tool box painted nothing"
+e2e_focus "$E2E_WIN"
+e2e_key ctrl+z
+sleep 0.5
+
+# The radius field of the pen-tip window (part 2 at 98, 10): 20.0 pixels.
+e2e_click $((pen_x + 98 + 17)) $((pen_y + 10 + 8))
+xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+xdotool type --delay 80 "20"
+xdotool key Return
+sleep 0.5
+wide=$(stroke_height)
+[ "$wide" -ge 36 ] && [ "$wide" -gt $((thin * 2)) ] ||
+  e2e_fail "a 20-pixel radius did not widen the stroke ($thin then $wide pixels high)"
+e2e_alive "after painting"
+e2e_pass

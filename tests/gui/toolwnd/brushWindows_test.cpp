@@ -1,0 +1,242 @@
+#include "core/brush/penMethodObj.h"
+#include "gui/toolwnd/jitterWnd.h"
+#include "gui/toolwnd/mtdWnd.h"
+#include "gui/toolwnd/penWnd.h"
+#include "gui/toolwnd/prsWnd.h"
+#include "gui/uiframe/uiLabelPart.h"
+#include "toolWndTestSupport.h"
+
+namespace morvane {
+namespace {
+
+// A brush set that counts the edits reported to it.
+class CountingSet : public BrushSetLink {
+public:
+    void refresh(bool) override {}
+    void commitEdits(bool, bool) override { ++commits; }
+    const PenMethodObj *activeSetBrush(bool, std::int32_t &) override { return nullptr; }
+    int commits = 0;
+};
+
+class BrushWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mtd.setPenTip(&pen);
+        mtd.setBrushSet(&set);
+        pen.setLinks(&mtd, nullptr);
+        mtd.addViewer(&prs);
+        mtd.addViewer(&jitter);
+        ASSERT_TRUE(pen.create(&frame, nullptr, toolRecord(7, "ペン先")));
+        ASSERT_TRUE(mtd.create(&frame, nullptr, toolRecord(5, "ブラシ")));
+        ASSERT_TRUE(prs.create(&frame, nullptr, toolRecord(15, "筆圧")));
+        ASSERT_TRUE(jitter.create(&frame, nullptr, toolRecord(14, "ジッター")));
+        ends.selectMode(0, false, false, false);
+        mtd.showBrush(ends.current(), true);
+    }
+    PenMethodParams &params() { return ends.current().params; }
+    std::string label(UICtrlWnd &w, int part) {
+        const auto *l = dynamic_cast<const UILabelPart *>(w.parts.part(part));
+        return l ? l->text() : "?";
+    }
+    bool shown(UICtrlWnd &w, int part) { return w.parts.part(part)->isShown(); }
+    // A value as the user enters it into a number field.
+    void enter(UICtrlWnd &w, int part, int value) {
+        UINumEditPart *field = numberPart(w, part);
+        ASSERT_NE(field, nullptr);
+        field->setValue(value);
+    }
+
+    QApplication &app_ = guiTestApp();
+    FakeToolFrame frame;
+    BrushEnds ends;
+    CountingSet set;
+    PenWnd pen;
+    MtdWnd mtd{ends};
+    PrsWnd prs{&mtd, &pen};
+    JitterWnd jitter{&mtd};
+};
+
+TEST_F(BrushWindowsTest, TheBrushFieldsStoreTheirUnitsAndReportEachEdit) {
+    const int before = set.commits;
+    enter(mtd, MtdWnd::kSpacing, 55);
+    EXPECT_EQ(params().spacing, 550);
+    mtd.refresh(false);
+    EXPECT_EQ(numberPart(mtd, MtdWnd::kSpacing)->field()->format.value, 55);
+    FieldNumber density;
+    ASSERT_TRUE(mtd.fieldNumber(MtdWnd::kDensity, density));
+    EXPECT_EQ(density.min, 1);
+    EXPECT_EQ(density.max, 100);
+    EXPECT_FALSE(mtd.setDensity(0));
+    EXPECT_FALSE(mtd.setDensity(101));
+    EXPECT_TRUE(mtd.setDensity(37));
+    EXPECT_EQ(params().density, 370);
+    EXPECT_EQ(numberPart(mtd, MtdWnd::kDensity)->field()->format.value, 37);
+    enter(mtd, MtdWnd::kTaperIn, 12);
+    EXPECT_EQ(params().taperIn, 12);
+    EXPECT_GT(set.commits, before + 2);
+}
+
+TEST_F(BrushWindowsTest, TheModeOptionRowsAndTheBlendPartFollowTheBrushMode) {
+    struct Case {
+        std::int32_t mode;
+        std::vector<std::string> rows; // "---" alone: a disabled row 0
+        bool blend;
+    } cases[] = {
+        {0, {"にじみ"}, true}, {1, {"---"}, true},      {2, {"混合", "定着", "補充"}, true},
+        {7, {"---"}, false},   {11, {"露出量"}, false}, {15, {"色相", "彩度", "明度"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        // The mode already current is no change.
+        EXPECT_EQ(mtd.choiceHandler(MtdWnd::kModeChoice).select(c.mode), c.mode != 0);
+        for (int row = 0; row < 3; ++row) {
+            const int labelPart = 9 + 3 * row;
+            if (row < static_cast<int>(c.rows.size())) {
+                EXPECT_EQ(label(mtd, labelPart), c.rows[static_cast<std::size_t>(row)]);
+                EXPECT_EQ(numberPart(mtd, labelPart + 1)->isDisabled(), c.rows[0] == "---");
+            } else {
+                EXPECT_FALSE(shown(mtd, labelPart));
+            }
+        }
+        EXPECT_EQ(shown(mtd, MtdWnd::kBlendChoice), c.blend);
+    }
+    EXPECT_EQ(mtd.choiceHandler(MtdWnd::kModeChoice).itemText(2), "水彩");
+    // The mode's icon sits left of its name, in a grey frame.
+    ASSERT_TRUE(mtd.parts.invalidatePart(MtdWnd::kModeChoice));
+    const Box r = mtd.parts.part(MtdWnd::kModeChoice)->rect();
+    EXPECT_EQ(*mtd.parts.buffer().pixel32(r.x - 3, r.y) & 0xFFFFFF, 0x555555u);
+}
+
+TEST_F(BrushWindowsTest, TheFilterModesExtendedChoiceBringsItsOwnRows) {
+    ASSERT_TRUE(mtd.choiceHandler(MtdWnd::kModeChoice).select(14));
+    EXPECT_TRUE(mtd.hasExtModes());
+    ASSERT_TRUE(mtd.choiceHandler(MtdWnd::kExtChoice).select(4));
+    EXPECT_EQ(mtd.choiceHandler(MtdWnd::kExtChoice).itemText(4), "ガンマ(成分)");
+    EXPECT_EQ(label(mtd, 9), "R");
+    EXPECT_EQ(label(mtd, 12), "G");
+    EXPECT_EQ(label(mtd, 15), "B");
+    FieldNumber red;
+    ASSERT_TRUE(mtd.fieldNumber(MtdWnd::kOption0, red));
+    EXPECT_EQ(red.decimals, 2);
+    ASSERT_TRUE(mtd.choiceHandler(MtdWnd::kExtChoice).select(6));
+    EXPECT_EQ(label(mtd, 9), "---");
+}
+
+TEST_F(BrushWindowsTest, PrecisionAndBlendChoicesShowTheirNames) {
+    UIChoiceHandler &precision = mtd.choiceHandler(MtdWnd::kPrecision);
+    ASSERT_TRUE(precision.select(2));
+    EXPECT_EQ(params().linePrecision, 2);
+    EXPECT_EQ(precision.itemText(2), "高精度");
+    EXPECT_EQ(precision.itemText(7), "(?精度)");
+    EXPECT_FALSE(mtd.setPrecision(4));
+    ASSERT_TRUE(ends.setBlend(0, 1, false));
+    std::int32_t index = -1;
+    ASSERT_TRUE(mtd.choiceHandler(MtdWnd::kBlendChoice).getSelection(&index));
+    EXPECT_EQ(index, 256);
+    EXPECT_TRUE(mtd.choiceHandler(MtdWnd::kBlendChoice).itemText(index).endsWith("(透)"));
+}
+
+TEST_F(BrushWindowsTest, ThePenTipFieldsReachTheBrushTheStrokeTakes) {
+    enter(pen, PenWnd::kRadius, 125);
+    EXPECT_EQ(pen.editedTip().params.shape.radius, 1250);
+    EXPECT_EQ(ends.prepareStrokeBrush(nullptr).tip.params.shape.radius, 1250);
+    EXPECT_FALSE(pen.setShapeParam(PenWnd::kRadius, 5));
+    enter(pen, PenWnd::kFlattening, 0);
+    EXPECT_EQ(pen.editedTip().params.shape.flattening, 1000);
+    enter(pen, PenWnd::kFlattening, 99);
+    EXPECT_EQ(pen.editedTip().params.shape.flattening, 10);
+    enter(pen, PenWnd::kAngle, 45);
+    EXPECT_EQ(ends.prepareStrokeBrush(nullptr).tip.params.shape.angle, 450);
+    // Stepping from 10 pixels.
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 1000));
+    ASSERT_TRUE(pen.stepRadius(false, 1));
+    EXPECT_EQ(pen.editedTip().params.shape.radius, 900);
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 1000));
+    ASSERT_TRUE(pen.stepRadius(true, 0));
+    EXPECT_EQ(pen.editedTip().params.shape.radius, 1125);
+    EXPECT_EQ(numberPart(pen, PenWnd::kRadius)->field()->format.value, 112);
+    // The radius bar: position 80 is 100 pixels.
+    EXPECT_EQ(pen.barValue(PenWnd::kRadius, 80), 1000);
+}
+
+TEST_F(BrushWindowsTest, BinarisationKeepsItsThresholdWhileOff) {
+    const PenTipOptions &options = pen.editedTip().params.options;
+    ASSERT_EQ(options.binLevel, 0);
+    EXPECT_EQ(pen.toggleBinarise(0), 1);
+    EXPECT_EQ(options.binLevel, 80 << 16);
+    enter(pen, PenWnd::kThreshold, 120);
+    EXPECT_EQ(options.binLevel, 120 << 16);
+    EXPECT_EQ(pen.toggleBinarise(1), 0);
+    EXPECT_EQ(options.binLevel, 0);
+    EXPECT_EQ(options.storedBinLevel, 120 << 16);
+    enter(pen, PenWnd::kThreshold, 90);
+    EXPECT_EQ(options.binLevel, 0);
+    EXPECT_EQ(options.storedBinLevel, 90 << 16);
+    EXPECT_EQ(pen.toggleBinarise(0), 1);
+    EXPECT_EQ(options.binLevel, 90 << 16);
+}
+
+TEST_F(BrushWindowsTest, ThePreviewIsTheEnginesDabAndShowsTheMinimumRadius) {
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 1000));
+    const DibDC32 &shown = pen.previewImage();
+    ASSERT_TRUE(shown.isValid());
+    DibDC32 same;
+    ASSERT_TRUE(same.create(shown.width, shown.height, true));
+    same.fillAll(*shown.pixel32(0, 0));
+    PenIconRenderer engine(nullptr);
+    ASSERT_TRUE(engine.setTarget(&same));
+    PreviewPenShape tip;
+    ASSERT_TRUE(tip.assign(pen.editedTip()));
+    tip.params.options.curve = 1;
+    ASSERT_TRUE(engine.setShape(tip, 0));
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            ASSERT_EQ(*shown.pixel32(x, y), *same.pixel32(x, y)) << x << "," << y;
+    // The minimum-pressure-radius display: grey at full size, black at half.
+    params().pressureRadius = 1;
+    params().minRadiusSet = 1;
+    params().minRadius = 50;
+    pen.setPreviewMode(0);
+    const int c = shown.width / 2;
+    EXPECT_EQ(*shown.pixel32(c, c) & 0xFFFFFF, 0u);
+    const std::uint32_t ring = *shown.pixel32(c + 8, c) & 0xFF;
+    EXPECT_NEAR(static_cast<int>(ring), 0x80, 8);
+}
+
+TEST_F(BrushWindowsTest, ThePressureFieldsWriteTheBrush) {
+    FieldNumber hardness;
+    ASSERT_TRUE(prs.fieldNumber(PrsWnd::kHardness, hardness));
+    EXPECT_EQ(hardness.decimals, 2);
+    EXPECT_EQ(hardness.min, 5);
+    EXPECT_EQ(hardness.max, 600);
+    enter(prs, PrsWnd::kHardness, 150);
+    EXPECT_EQ(params().hardness, 150);
+    params().minRadiusSet = 0;
+    enter(prs, PrsWnd::kMinRadius, 37);
+    EXPECT_EQ(params().minRadius, 37);
+    EXPECT_EQ(params().minRadiusSet, 1);
+    EXPECT_TRUE(prs.setField(PrsWnd::kRadiusCheck, 1));
+    EXPECT_EQ(params().pressureRadius, 1);
+    EXPECT_FALSE(prs.setField(4, 1));
+}
+
+TEST_F(BrushWindowsTest, TheJitterColourRowFollowsTheModeAndRoughnessGatesItsCheck) {
+    EXPECT_FALSE(jitter.colorRowShown());
+    EXPECT_FALSE(shown(jitter, JitterWnd::kHue));
+    EXPECT_EQ(jitter.parts.part(JitterWnd::kRoughnessCheck)->rect().y, 28);
+    EXPECT_TRUE(jitter.parts.part(JitterWnd::kRoughnessCheck)->isDisabled());
+    ASSERT_TRUE(mtd.choiceHandler(MtdWnd::kModeChoice).select(2));
+    EXPECT_TRUE(jitter.colorRowShown());
+    EXPECT_EQ(jitter.parts.part(JitterWnd::kRoughnessCheck)->rect().y, 47);
+    enter(mtd, MtdWnd::kRoughness, 30);
+    EXPECT_FALSE(jitter.parts.part(JitterWnd::kRoughnessCheck)->isDisabled());
+    enter(jitter, JitterWnd::kPosition, 250);
+    EXPECT_EQ(params().positionJitter, 250);
+    ASSERT_TRUE(jitter.setField(JitterWnd::kPenCheck, 0));
+    EXPECT_EQ(params().tipJitterOff, 1);
+    EXPECT_EQ(params().positionJitter, 250);
+    EXPECT_EQ(jitter.barLength(JitterWnd::kPosition), 125);
+}
+
+} // namespace
+} // namespace morvane
