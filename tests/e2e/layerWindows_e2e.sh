@@ -2,7 +2,7 @@
 # End to end: layers in the running program. On a flat green picture, Layer > new layer
 # (Ctrl+Shift+N) makes an opaque black layer named in its dialog, which turns the paper black;
 # Layer > layer properties sets its opacity to 50 %, which shows the green through it; a click on
-# the layer's eye in the layer window (shown by F12) hides it, which brings the green back.
+# the layer's eye in the layer window (shown by Tab) hides it, which brings the green back.
 # Usage: layerWindows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -60,9 +60,9 @@ e2e_focus "$E2E_WIN"
 # Black at 50 % (byte 130) over #12ab34.
 paper_shows "$(python3 -c 'a=130;print("#%02x%02x%02x"%tuple(c*(255-a)//255 for c in (0x12,0xab,0x34)))')"
 
-# The layer window (F12 shows it): the top row is the new layer; its eye hides it and the green
-# comes back.
-e2e_key F12
+# The layer window (Tab brings back the tool windows the start hid): the top row is the new
+# layer; its eye hides it, and with the tool windows hidden again the green comes back.
+e2e_key Tab
 lw=""
 for _ in $(seq 1 40); do
   lw=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^レイヤ$' 2>/dev/null | head -n 1 || true)
@@ -75,6 +75,7 @@ eval "$(xdotool getwindowgeometry --shell "$lw")"
 # starts at (2, 51) in it and the top row's eye at (1, 1) in the row.
 e2e_click $((X + 4 + 2 + 9)) $((Y + 4 + 17 + 51 + 9))
 e2e_focus "$E2E_WIN"
+e2e_key Tab
 paper_shows '#12ab34'
 
 e2e_alive "after hiding the layer"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: moving, transforming and cropping in the running program, on a picture with a red
 # 40 x 30 block at (20, 20) over a transparent layer, shown at 100 %.
-#  1. The selected-layer move, chosen by its key (V), drags the block by (60, 40).
+#  1. The selected-layer move, chosen by its key (V, twice), drags the block by (60, 40).
 #  2. Layer > Transform > Free transform shows the frame; its bottom-right handle dragged by
 #     (40, 30) and Enter make the block 80 x 60.
 #  3. The trimming tool, chosen by its key (U), drags a box that the rect tracker takes; the
@@ -16,13 +16,17 @@ image=$E2E_WORK/block.png
   PNG32:"$image"
 e2e_start "$image"
 
-# The pure red block's box on the screen, waiting until it has the size wanted.
+# The pure red block's box on the screen, waiting until it is the one wanted: a size (WxH), or
+# a size and place (WxH+X+Y).
 red_box() {
   local want=$1 box=""
   for _ in $(seq 1 40); do
     e2e_shot "$E2E_WORK/shot.png"
     box=$(e2e_box "$E2E_WORK/shot.png" '#ff0000')
-    [ "${box%%+*}" = "$want" ] && break
+    case $want in
+      *+*) [ "$box" = "$want" ] && break ;;
+      *) [ "${box%%+*}" = "$want" ] && break ;;
+    esac
     sleep 0.25
   done
   echo "$box"
@@ -34,11 +38,12 @@ pos=${box#*+}
 x=$((${pos%%+*} - 20))
 y=$((${pos#*+} - 20))
 
-# 1. The move tool by its key, a drag from the block's middle.
+# 1. The move tool by its key, a drag from the block's middle. The tool box's move group starts
+# on its transform tool; V again turns it to the selected-layer move.
 xdotool mousemove $((x + 100)) $((y + 100))
-e2e_key v
+e2e_key v v
 e2e_drag $((x + 40)) $((y + 35)) $((x + 100)) $((y + 75)) 12
-box=$(red_box 40x30)
+box=$(red_box "40x30+$((x + 80))+$((y + 60))")
 [ "$box" = "40x30+$((x + 80))+$((y + 60))" ] || e2e_fail "the block did not move by (60, 40): $box"
 
 # 2. Free transform from the Layer menu, the bottom-right handle at the block's corner.
@@ -48,7 +53,7 @@ e2e_drag $((x + 120)) $((y + 90)) $((x + 160)) $((y + 120)) 12
 e2e_key Return
 # Bilinear resampling leaves the last column and row of the doubled block half covered (pink
 # over the white paper): the pure red is 79 x 59 from the same corner.
-box=$(red_box 79x59)
+box=$(red_box "79x59+$((x + 80))+$((y + 60))")
 [ "$box" = "79x59+$((x + 80))+$((y + 60))" ] || e2e_fail "the transform did not scale the block: $box"
 
 # 3. Trimming: a box from paper (60, 50) to (170, 130), moved right by 10 pixels with Shift and

@@ -22,21 +22,21 @@ until_count() {
   return 1
 }
 
-until_count 'ツールボックス' 1 || e2e_fail "the tool box is not shown at start"
+until_count 'ツール' 1 || e2e_fail "the tool box is not shown at start"
 e2e_focus "$E2E_WIN"
 e2e_key alt+w x
-until_count 'ツールボックス' 0 || e2e_fail "the Window menu did not hide the tool box"
+until_count 'ツール' 0 || e2e_fail "the Window menu did not hide the tool box"
 e2e_focus "$E2E_WIN"
 e2e_key alt+w x
-until_count 'ツールボックス' 1 || e2e_fail "the Window menu did not show the tool box again"
+until_count 'ツール' 1 || e2e_fail "the Window menu did not show the tool box again"
 
 e2e_focus "$E2E_WIN"
 e2e_key Tab
-until_count 'ツールボックス' 0 || e2e_fail "Tab did not hide the tool windows"
+until_count 'ツール' 0 || e2e_fail "Tab did not hide the tool windows"
 until_count 'パターン' 0 || e2e_fail "Tab did not hide the pattern window"
 e2e_focus "$E2E_WIN"
 e2e_key Tab
-until_count 'ツールボックス' 1 || e2e_fail "Tab did not bring the tool windows back"
+until_count 'ツール' 1 || e2e_fail "Tab did not bring the tool windows back"
 
 # The pattern and gradient windows float at the start; put them apart and drag one onto the
 # other by its caption.
