@@ -112,9 +112,15 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
     LayerBase *layer = run.layers.at(index);
     if (!layer)
         return CmdMngr::kFailed;
-    // The depth follows the folders the layer sits in; only the move commands change it.
-    if (body.depth != layer->depth())
-        return CmdMngr::kBadParameter;
+    // A new depth must keep the layer inside a folder, and a folder's members inside it.
+    if (body.depth != layer->depth()) {
+        const std::int32_t depth = layer->depth();
+        layer->setDepth(body.depth);
+        const bool nested = run.layers.depthsNested();
+        layer->setDepth(depth);
+        if (!nested)
+            return CmdMngr::kBadParameter;
+    }
     if (!takeName(manager, command, kAttributesNameSlot))
         return -10;
     const LayerAttrs oldAttrs = layer->attrs();

@@ -24,18 +24,6 @@ std::int32_t membersOf(std::int32_t c) {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(c) >> 16) & 0xFFFF);
 }
 
-// Whether every layer sits at the top level or right inside a folder: a row is at most one
-// level deeper than the row under it, and only when that row is a folder.
-bool eachDepthHasItsFolder(const LayerList &layers) {
-    for (std::int32_t i = 0; i < layers.count(); ++i) {
-        const LayerBase *below = i > 0 ? layers.at(i - 1) : nullptr;
-        const std::int32_t room = below ? below->depth() + (below->isFolder() ? 1 : 0) : 0;
-        if (layers.at(i)->depth() > room)
-            return false;
-    }
-    return true;
-}
-
 // Every replacement of one layer ends alike: the old layer to the record, the cache.
 std::int32_t replaced(LayerCommandRun &run, std::int32_t a, std::unique_ptr<LayerBase> old,
                       const Box &rect, Stale rule) {
@@ -177,7 +165,7 @@ std::int32_t moveToLevel(CmdMngr &m, const LongBody &v) {
     if (moved < 0)
         return CmdMngr::kFailed;
     // A depth with no folder around it at the new place is refused; the layer goes back.
-    if (!eachDepthHasItsFolder(run.layers)) {
+    if (!run.layers.depthsNested()) {
         run.layers.moveLayer(moved, v.a);
         run.layers.at(v.a)->setDepth(oldDepth);
         run.layers.renumber();
@@ -200,14 +188,24 @@ std::int32_t moveFolder(CmdMngr &m, const LongBody &v) {
     const std::int32_t oldDepth = folder->depth();
     const std::int32_t depth = depthOf(v.c);
     const std::int32_t members = membersOf(v.c);
-    // Only a whole folder moves: a plain layer or a part of a folder would leave layers whose
-    // depth has no folder around it.
-    if (!folder->isFolder() || members != run.layers.descendantCount(v.a))
+    // A run moves whole: a folder with all its members, or a plain layer alone. A part of a
+    // folder would leave layers whose depth has no folder around them.
+    if (members != run.layers.descendantCount(v.a))
         return CmdMngr::kBadParameter;
     run.applyVisibility(v.a);
     const std::int32_t result = run.layers.moveLayers(v.a, v.b, depth, members);
     if (result < 0)
         return CmdMngr::kFailed;
+    // A depth with no folder around it at the new place is refused; the run goes back, as its
+    // undo would take it.
+    if (!run.layers.depthsNested()) {
+        if (result < v.a)
+            run.layers.moveLayers(result, v.a + members, oldDepth, members);
+        else
+            run.layers.moveLayers(result - members, v.a, oldDepth, members);
+        run.paper.setCurrentLayer(run.info.before.currentLayer, false);
+        return CmdMngr::kBadParameter;
+    }
     run.paper.setCurrentLayer(v.b < v.a ? result : result - members, false);
     run.info.a = v.a;
     run.info.b = result;

@@ -263,10 +263,10 @@ TEST_F(MenuBarOfTheProgram, EveryCommandHasAHandlerOrIsNamedAsWaitingAndShownDis
         if (!handled || !frame.objects().dialogs().commandReady(id))
             EXPECT_FALSE(frame.commandState(id).enabled) << id;
     }
-    // The menus show both: the layer offset item waits for its dialog; printing, the new
+    // The menus show both: the layer rotation item waits for its dialog; printing, the new
     // layer dialog and a command without a dialog run.
     EXPECT_TRUE(enabledWhenShown(frame, 57607));
-    EXPECT_FALSE(enabledWhenShown(frame, 32928));
+    EXPECT_FALSE(enabledWhenShown(frame, 32892));
     EXPECT_TRUE(enabledWhenShown(frame, 32966));
     EXPECT_TRUE(enabledWhenShown(frame, 32783));
     EXPECT_TRUE(enabledWhenShown(frame, 33331));

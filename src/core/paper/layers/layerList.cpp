@@ -85,6 +85,16 @@ std::int32_t LayerList::descendantCount(std::int32_t index) const {
     return n;
 }
 
+bool LayerList::depthsNested() const {
+    for (std::int32_t i = 0; i < count(); ++i) {
+        const LayerBase *below = i > 0 ? at(i - 1) : nullptr;
+        const std::int32_t room = below ? below->depth() + (below->isFolder() ? 1 : 0) : 0;
+        if (at(i)->depth() > room)
+            return false;
+    }
+    return true;
+}
+
 std::int32_t LayerList::buildRows() {
     rowsBuilt_ = -1;
     rows_.assign(layers_.size(), LayerRow{});

@@ -98,6 +98,10 @@ public:
     std::int32_t findAncestorAtDepth(std::int32_t index, std::int32_t depth) const;
     // Descendants of a folder row: the following rows deeper than it.
     std::int32_t descendantCount(std::int32_t index) const;
+    // Whether every layer sits at the top level or right inside a folder: a row is at most one
+    // level deeper than the row under it, and only when that row is a folder. The paper file
+    // can hold no other order.
+    bool depthsNested() const;
 
     // --- Making layers and copies ------------------------------------------------------
     // A new layer object of type 1, 2 or 3 owned by this list, without images; none else.
