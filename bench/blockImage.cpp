@@ -1,4 +1,5 @@
-// Memory and throughput of block images and block plane sets on a 4000 x 3000 layer.
+// Memory and throughput of block images and block plane sets on a 4000 x 3000 layer. Memory
+// is resident growth in a fresh process, beside four flat planes of the same pixels.
 // Copies are reported in bytes per second beside a plain memcpy of the same bytes; row
 // transfers beside the same rows copied to or from one row buffer.
 #include "core/base/blkPlanes.h"
@@ -7,11 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace morvane {
@@ -20,11 +23,6 @@ namespace {
 constexpr std::int32_t kW = 4000;
 constexpr std::int32_t kH = 3000;
 constexpr std::int64_t kPixelBytes = std::int64_t{kW} * kH * 4;
-
-std::int64_t heapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<std::int64_t>(m.uordblks + m.hblkhd);
-}
 
 // A row of varied pixels, so that no block collapses to one value.
 std::vector<std::uint32_t> paintRow(std::int32_t y) {
@@ -41,21 +39,84 @@ void paint(BlkPlaneBGRA8 &s) {
     }
 }
 
-void BM_MemoryOfLayer(benchmark::State &state) {
-    const bool painted = state.range(0) != 0;
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        const std::int64_t before = heapInUse();
+// Resident bytes of the process, from /proc/self/statm.
+std::int64_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return std::int64_t{resident} * ::sysconf(_SC_PAGESIZE);
+}
+
+// Run in a fresh process (this program started again with --layer-memory=kind), so that no
+// slab or heap page kept from earlier work hides what the layer costs. Kind 0: an empty block
+// layer; 1: a painted block layer; 2: the peer, four flat planes written with the same pixels.
+// Prints the growth of resident bytes, or -1 when the pixels read back differ.
+int layerMemoryChild(int kind) {
+    const std::int64_t before = residentBytes();
+    std::int64_t grown = 0;
+    bool same = true;
+    if (kind == 2) {
+        std::vector<std::unique_ptr<std::uint8_t[]>> planes;
+        for (int i = 0; i < 4; ++i)
+            planes.emplace_back(new std::uint8_t[static_cast<std::size_t>(kW) * kH]);
+        for (std::int32_t y = 0; y < kH; ++y) {
+            const auto row = paintRow(y);
+            for (int i = 0; i < 4; ++i)
+                for (std::int32_t x = 0; x < kW; ++x)
+                    planes[static_cast<std::size_t>(i)][static_cast<std::size_t>(y) * kW + x] =
+                        static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)] >> (8 * i));
+        }
+        grown = residentBytes() - before;
+        benchmark::DoNotOptimize(planes.data());
+    } else {
         auto s = std::make_unique<BlkPlaneBGRA8>();
         s->create(Box{0, 0, kW, kH}, true);
-        if (painted)
+        if (kind == 1)
             paint(*s);
-        bytes = heapInUse() - before;
-        benchmark::DoNotOptimize(s.get());
+        grown = residentBytes() - before;
+        std::vector<std::uint32_t> back(kW);
+        for (std::int32_t y = 0; y < kH && kind == 1; ++y)
+            same = same &&
+                   s->readRow(Point{0, y}, kW, reinterpret_cast<std::uint8_t *>(back.data()),
+                              kW * 4) > 0 &&
+                   back == paintRow(y);
     }
-    state.counters["heap_MB"] = static_cast<double>(bytes) / 1e6;
-    state.counters["over_pixels_pct"] =
-        painted ? 100.0 * static_cast<double>(bytes - kPixelBytes) / kPixelBytes : 0.0;
+    std::printf("%lld\n", static_cast<long long>(same ? grown : -1));
+    return 0;
+}
+
+std::string selfPath;
+
+std::int64_t layerMemoryInFreshProcess(int kind) {
+    const std::string command = "'" + selfPath + "' --layer-memory=" + std::to_string(kind);
+    long long bytes = -1;
+    if (FILE *f = ::popen(command.c_str(), "r")) {
+        if (std::fscanf(f, "%lld", &bytes) != 1)
+            bytes = -1;
+        ::pclose(f);
+    }
+    return bytes;
+}
+
+// Ours: a 4000 x 3000 block layer, empty (argument 0) or painted (1); peer: four flat planes
+// holding the same pixels. Each is measured as resident growth in a fresh process.
+void BM_MemoryOfLayer(benchmark::State &state) {
+    const bool painted = state.range(0) != 0;
+    std::int64_t bytes = 0, flat = 0;
+    for (auto _ : state) {
+        bytes = layerMemoryInFreshProcess(painted ? 1 : 0);
+        flat = layerMemoryInFreshProcess(2);
+    }
+    if (bytes < 0 || flat <= 0) {
+        state.SkipWithError("the measuring process failed or read back other pixels");
+        return;
+    }
+    state.counters["rss_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["flat_rss_MB"] = static_cast<double>(flat) / 1e6;
+    state.counters["ours_per_flat"] = static_cast<double>(bytes) / static_cast<double>(flat);
 }
 BENCHMARK(BM_MemoryOfLayer)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -173,4 +234,16 @@ BENCHMARK(BM_ContentBounds)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace morvane
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--layer-memory=", 15) == 0)
+        return morvane::layerMemoryChild(std::atoi(argv[1] + 15));
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    morvane::selfPath.assign(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
-// Compression and expansion speed of the stored block stream beside zlib level 6 on the same
-// bytes (one z_stream reused through deflateReset): 64 KiB pages (command-stream pages) and a
-// 48 MB layer-like image object.
+// Ours: the stored block stream's codec compresses / expands the bytes into one kept buffer;
+// peer: zlib level 6 on the same bytes (one z_stream reused through deflateReset, one buffer).
+// Both round trips are checked to give the input back. 64 KiB pages (command-stream pages)
+// and a 48 MB layer-like image object.
 #include "core/base/lzHuffmanCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -74,19 +75,26 @@ void report(benchmark::State &state, std::size_t raw, std::size_t packed) {
     state.counters["ratio"] = double(raw) / double(packed);
 }
 
+// The output buffer is sized once from an untimed first encode and kept across the
+// iterations, as zlib's side writes into one buffer of deflateBound bytes: neither side's
+// timing holds the growth of its output. The packed bytes are checked to expand back to in.
 void lzEncode(benchmark::State &state, const Bytes &in) {
     auto st = std::make_unique<LzHuffmanCodec::EncoderState>();
     st->reallocFn = growBuffer;
-    std::size_t packed = 0;
+    int cap = static_cast<int>(lzCompress(in).size()) + 65536;
+    auto *buf = static_cast<std::uint8_t *>(std::malloc(std::size_t(cap)));
+    int n = 0;
     for (auto _ : state) {
-        int cap = 65536;
-        auto *buf = static_cast<std::uint8_t *>(std::malloc(std::size_t(cap)));
-        const int n = LzHuffmanCodec::encode(*st, in.data(), int(in.size()), &buf, &cap);
+        n = LzHuffmanCodec::encode(*st, in.data(), int(in.size()), &buf, &cap);
         benchmark::DoNotOptimize(buf);
-        std::free(buf);
-        packed = std::size_t(n);
     }
-    report(state, in.size(), packed);
+    auto dec = std::make_unique<LzHuffmanCodec::DecoderState>();
+    Bytes back(in.size());
+    if (n <= 0 || LzHuffmanCodec::decode(*dec, buf, n, back.data(), int(back.size())) != 0 ||
+        back != in)
+        state.SkipWithError("round trip failed");
+    std::free(buf);
+    report(state, in.size(), std::size_t(n > 0 ? n : 0));
 }
 
 void lzDecode(benchmark::State &state, const Bytes &in) {
@@ -124,6 +132,10 @@ void zlibEncode(benchmark::State &state, const Bytes &in) {
         benchmark::DoNotOptimize(out.data());
     }
     deflateEnd(&z);
+    Bytes back(in.size());
+    uLongf n = back.size();
+    if (uncompress(back.data(), &n, out.data(), packed) != Z_OK || back != in)
+        state.SkipWithError("round trip failed");
     report(state, in.size(), packed);
 }
 
@@ -135,6 +147,8 @@ void zlibDecode(benchmark::State &state, const Bytes &in) {
         uncompress(out.data(), &n, packed.data(), packed.size());
         benchmark::ClobberMemory();
     }
+    if (out != in)
+        state.SkipWithError("round trip failed");
     report(state, in.size(), packed.size());
 }
 

@@ -1,6 +1,7 @@
-// Blur and median of a 4000 x 3000 layer with radius 5 and 50 on the block runner (three
-// colour planes, the whole layer), and beside the blur a straightforward separable box blur
-// of the same three planes (a horizontal then a vertical running sum over flat planes).
+// Ours: blur and median of a 4000 x 3000 layer with radius 5 and 50 on the block runner (three
+// colour planes, the whole layer). Peer of the blur: a separable box blur of the same three
+// flat planes (horizontal then vertical running sums, one rounded division by the area),
+// checked to give the same bytes as ours before it is timed.
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/filters/neighbourhoodFilters.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -70,30 +72,31 @@ void BM_MedianBlocks(benchmark::State &state) {
     blockFilter(state, true);
 }
 
-// x / d for the sums of the blur (below 2^32 / 2^8) as a multiply by a reciprocal with 40
-// fraction bits, exact for every x below 2^40 / d.
+// x / d for the sums of the blur (below 2^24) as a multiply by a reciprocal with 40 fraction
+// bits, exact for every x below 2^40 / d.
 struct Reciprocal {
     explicit Reciprocal(std::uint64_t d) : inv(((std::uint64_t{1} << 40) + d - 1) / d) {}
     std::uint32_t operator()(std::uint64_t x) const { return std::uint32_t((x * inv) >> 40); }
     std::uint64_t inv;
 };
 
-// Separable box blur of one flat plane into out (running sums divided through reciprocal
-// multiplies), rounding like the block filter.
-void separableBlur(const Channel &src, int m, int r, std::vector<std::uint8_t> &tmp,
+// Separable box blur of one flat plane into out: unrounded horizontal running sums of each row
+// (below 2^16 for radii up to 128), then vertical running sums of those, divided once by the
+// mask's area with rounding, which is the mean the block filter gives.
+void separableBlur(const Channel &src, int m, int r, std::vector<std::uint16_t> &tmp,
                    std::vector<std::uint8_t> &out) {
     const int n = 2 * r + 1;
-    const Reciprocal byRow(static_cast<std::uint64_t>(n));
-    const Reciprocal byArea(static_cast<std::uint64_t>(n) * n);
+    const std::uint32_t area = static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(n);
+    const Reciprocal byArea(area);
     const int tw = kW, th = kH + 2 * r;
     for (int y = 0; y < th; ++y) {
         const std::uint8_t *s = src.getPixelPtr(m - r, m - r + y);
         std::uint32_t sum = 0;
         for (int i = 0; i < n; ++i)
             sum += s[i];
-        std::uint8_t *d = tmp.data() + static_cast<std::size_t>(y) * tw;
+        std::uint16_t *d = tmp.data() + static_cast<std::size_t>(y) * tw;
         for (int x = 0; x < tw; ++x) {
-            d[x] = static_cast<std::uint8_t>(byRow(sum + n / 2));
+            d[x] = static_cast<std::uint16_t>(sum);
             sum += static_cast<std::uint32_t>(s[x + n]) - s[x];
         }
     }
@@ -103,21 +106,46 @@ void separableBlur(const Channel &src, int m, int r, std::vector<std::uint8_t> &
             col[static_cast<std::size_t>(x)] += tmp[static_cast<std::size_t>(j) * tw + x];
     for (int y = 0; y < kH; ++y) {
         std::uint8_t *d = out.data() + static_cast<std::size_t>(y) * kW;
-        const std::uint8_t *in = tmp.data() + static_cast<std::size_t>(y + n) * tw;
-        const std::uint8_t *outRow = tmp.data() + static_cast<std::size_t>(y) * tw;
+        const std::uint16_t *in = tmp.data() + static_cast<std::size_t>(y + n) * tw;
+        const std::uint16_t *outRow = tmp.data() + static_cast<std::size_t>(y) * tw;
         for (int x = 0; x < kW; ++x) {
-            d[x] = static_cast<std::uint8_t>(byArea(col[static_cast<std::size_t>(x)] + n * n / 2));
+            d[x] = static_cast<std::uint8_t>(byArea(col[static_cast<std::size_t>(x)] + area / 2));
             if (y + 1 < kH)
                 col[static_cast<std::size_t>(x)] += static_cast<std::uint32_t>(in[x]) - outRow[x];
         }
     }
 }
 
+// True when plane i of the block filter's blur of radius r equals the reference's.
+bool sameAsBlocks(Target &t, int r, std::vector<std::uint16_t> &tmp,
+                  std::vector<std::uint8_t> &out) {
+    FilterWork work;
+    Box rect = kLayer;
+    if (!filterBlur(t.dst, t.src, nullptr, rect, r, 7, work, &kLayer))
+        return false;
+    Box box = kLayer;
+    std::unique_ptr<PlaneArrayN> ours;
+    if (!t.dst.extractPlanes(box, ours) || !ours)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        separableBlur(*t.src.entryAt(i), 51, r, tmp, out);
+        for (int y = 0; y < kH; ++y)
+            if (std::memcmp(ours->entryAt(i)->getPixelPtr(0, y),
+                            out.data() + static_cast<std::size_t>(y) * kW, kW) != 0)
+                return false;
+    }
+    return true;
+}
+
 void BM_BlurSeparableReference(benchmark::State &state) {
     Target &t = target();
     const int r = static_cast<int>(state.range(0));
-    std::vector<std::uint8_t> tmp(static_cast<std::size_t>(kW) * (kH + 2 * r + 1));
+    std::vector<std::uint16_t> tmp(static_cast<std::size_t>(kW) * (kH + 2 * r + 1));
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kW) * kH);
+    if (!sameAsBlocks(t, r, tmp, out)) {
+        state.SkipWithError("the reference blur differs from the block filter");
+        return;
+    }
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i)
             separableBlur(*t.src.entryAt(i), 51, r, tmp, out);

@@ -1,6 +1,9 @@
-// Saving and opening paper files beside zlib level 6 over the same plane bytes: a 4000 x 3000
-// paper with 20 painted layers and a 12000 x 12000 paper with sparse layers. The counters give
-// the file size and what one more empty layer adds to it.
+// Ours: saving / opening a paper file on 1 and 8 worker threads; peer: zlib level 6
+// compressing / expanding the same plane bytes in the same 128 KiB runs on 1 thread, each
+// expanded run into a buffer of its own as ours fills new blocks. The opened paper and the
+// expanded runs are checked to hold the saved bytes. A 4000 x 3000 paper with 20 painted
+// layers and a 12000 x 12000 paper with sparse layers; the counters give the file size and
+// what one more empty layer adds to it. The files are removed at the end.
 #include "core/base/blkPlanes.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
@@ -10,11 +13,13 @@
 #include "core/paper/paper.h"
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
+#include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -74,7 +79,35 @@ struct Prepared {
     std::uint64_t emptyLayerBytes = 0;
     // The pixel bytes of every allocated block, gathered as the writer's data runs are.
     std::vector<Bytes> chunks;
+    ~Prepared() {
+        if (!path.empty())
+            std::remove(path.c_str());
+    }
 };
+
+// The bytes the data runs compress: 128 KiB of allocated blocks at a time, plane by plane.
+std::vector<Bytes> gatherChunks(Paper &paper) {
+    std::vector<Bytes> chunks;
+    for (std::int32_t l = 0; l < paper.layers().count(); ++l) {
+        const BlkPlanes &planes = *paper.layers().at(l)->image();
+        for (std::int32_t plane = 0; plane < 4; ++plane) {
+            Bytes chunk;
+            for (const ImgBlock &block : planes.plane(plane)->blocks) {
+                if (!block.hasData)
+                    continue;
+                const DibCore &image = *block.image;
+                for (std::int32_t y = 0; y < image.height; ++y)
+                    chunk.insert(chunk.end(), image.getPixelPtr(0, y),
+                                 image.getPixelPtr(0, y) + image.width);
+                if (chunk.size() >= 131072)
+                    chunks.push_back(std::move(chunk)), chunk.clear();
+            }
+            if (!chunk.empty())
+                chunks.push_back(std::move(chunk));
+        }
+    }
+    return chunks;
+}
 
 std::uint64_t saveTo(Paper &paper, const std::string &path) {
     PaperFileArgs args;
@@ -121,25 +154,7 @@ Prepared &prepared(const Scene &scene) {
             }
         paper.layers().at(l)->compact();
     }
-    // The same bytes the data runs compress: 128 KiB of allocated blocks at a time.
-    for (std::int32_t l = 0; l < paper.layers().count(); ++l) {
-        const BlkPlanes &planes = *paper.layers().at(l)->image();
-        for (std::int32_t plane = 0; plane < 4; ++plane) {
-            Bytes chunk;
-            for (const ImgBlock &block : planes.plane(plane)->blocks) {
-                if (!block.hasData)
-                    continue;
-                const DibCore &image = *block.image;
-                for (std::int32_t y = 0; y < image.height; ++y)
-                    chunk.insert(chunk.end(), image.getPixelPtr(0, y),
-                                 image.getPixelPtr(0, y) + image.width);
-                if (chunk.size() >= 131072)
-                    p.chunks.push_back(std::move(chunk)), chunk.clear();
-            }
-            if (!chunk.empty())
-                p.chunks.push_back(std::move(chunk));
-        }
-    }
+    p.chunks = gatherChunks(paper);
     p.path = "/tmp/morvane-bench-" + std::to_string(::getpid()) + "-" + scene.name + ".mvp";
     p.fileBytes = saveTo(paper, p.path);
     // What one more empty layer costs in the file.
@@ -164,8 +179,10 @@ void counters(benchmark::State &state, const Prepared &p) {
     state.SetBytesProcessed(static_cast<std::int64_t>(raw) * state.iterations());
 }
 
+// The arguments: the scene and the worker threads.
 void BM_PaperSave(benchmark::State &state) {
     Prepared &p = prepared(kScenes[state.range(0)]);
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
     File file(p.path + ".save", File::ModeCreate | File::ModeReadWrite);
     for (auto _ : state) {
         file.setLength(0);
@@ -183,6 +200,8 @@ void BM_PaperSave(benchmark::State &state) {
 
 void BM_PaperOpen(benchmark::State &state) {
     Prepared &p = prepared(kScenes[state.range(0)]);
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
+    bool same = true;
     for (auto _ : state) {
         File file(p.path, File::ModeRead);
         Paper paper(&p.limits);
@@ -193,7 +212,12 @@ void BM_PaperOpen(benchmark::State &state) {
         if (!BlockFileReader::loadPaperSafe(file, args, code) || code != 0)
             state.SkipWithError("open failed");
         benchmark::DoNotOptimize(paper.layers().count());
+        state.PauseTiming();
+        same = same && gatherChunks(paper) == p.chunks;
+        state.ResumeTiming();
     }
+    if (!same)
+        state.SkipWithError("the opened paper differs from the saved one");
     counters(state, p);
 }
 
@@ -221,20 +245,39 @@ void BM_ZlibUncompress(benchmark::State &state) {
         out.resize(n);
         packed.push_back(std::move(out));
     }
-    Bytes raw(131072 + 4096);
+    bool same = true;
     for (auto _ : state) {
+        std::vector<std::unique_ptr<std::uint8_t[]>> runs;
+        runs.reserve(packed.size());
         for (std::size_t i = 0; i < packed.size(); ++i) {
-            uLongf n = raw.size();
-            uncompress(raw.data(), &n, packed[i].data(), packed[i].size());
-            benchmark::DoNotOptimize(raw.data());
+            uLongf n = p.chunks[i].size();
+            runs.emplace_back(new std::uint8_t[n]);
+            if (uncompress(runs.back().get(), &n, packed[i].data(), packed[i].size()) != Z_OK ||
+                n != p.chunks[i].size())
+                same = false;
+            benchmark::DoNotOptimize(runs.back().get());
         }
+        state.PauseTiming();
+        for (std::size_t i = 0; i < packed.size(); ++i)
+            same = same && std::memcmp(runs[i].get(), p.chunks[i].data(), p.chunks[i].size()) == 0;
+        state.ResumeTiming();
     }
+    if (!same)
+        state.SkipWithError("the expanded runs differ from the saved bytes");
     counters(state, p);
 }
 
-BENCHMARK(BM_PaperSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PaperSave)
+    ->ArgNames({"scene", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_ZlibCompress6)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PaperOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PaperOpen)
+    ->ArgNames({"scene", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_ZlibUncompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

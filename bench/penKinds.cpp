@@ -1,6 +1,8 @@
-// Dabs per second of every pen kind through the pen-tip engine onto a stroke target, at radius
-// 5, 20 and 100 pixels, beside libmypaint drawing dabs of the same radius and hardness (half
-// the radius solid, then a linear falloff) on a surface of the same size.
+// Ours: one dab per iteration of every pen kind through the pen-tip engine onto a stroke
+// target (stamps of a radius are cached and reused); peer: libmypaint drawing one dab per
+// iteration of the same radius with hardness 0.5 (opacity 1 - (d/R)^2 over the whole radius,
+// its mask worked out per dab) on a surface of the same size. Equal dab counts at radius 2, 5,
+// 20 and 100; the two dab profiles differ, so no pixels are compared.
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
@@ -76,7 +78,7 @@ void BM_PenKindDab(benchmark::State &state) {
     state.SetLabel(method.name);
 }
 BENCHMARK(BM_PenKindDab)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15}, {5, 20, 100}});
+    ->ArgsProduct({{0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15}, {2, 5, 20, 100}});
 
 // The same dabs through libmypaint: each dab is queued and rendered (end_atomic) on its own.
 void BM_LibMyPaintDab(benchmark::State &state) {
@@ -96,7 +98,7 @@ void BM_LibMyPaintDab(benchmark::State &state) {
     mypaint_surface_unref(surface);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LibMyPaintDab)->Arg(5)->Arg(20)->Arg(100);
+BENCHMARK(BM_LibMyPaintDab)->Arg(2)->Arg(5)->Arg(20)->Arg(100);
 
 } // namespace
 

@@ -1,6 +1,8 @@
-// Saving and opening a 4000 x 3000 paper of 20 painted layers as PSD, beside writing the same
-// channel bytes raw (read from the layers' planes the same way) and beside our PackBits
-// encode of the same rows. The counters give the file size.
+// Saving and opening a 4000 x 3000 paper of 20 painted layers as PSD. Peers of the save:
+// writing the same channel bytes raw (read from the layers' planes the same way) and our
+// PackBits encode of the same rows. Peer of the open: reading the file's bytes raw and
+// expanding the same PackBits rows with our decoder into one buffer per channel, checked
+// to give the layers' channel bytes. The counters give the file size.
 #include "core/base/blkPlanes.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -163,6 +166,77 @@ void BM_PackBitsEncodeChannels(benchmark::State &state) {
     channelBytes(state);
 }
 
+// A plain PackBits row decoder: false on a run past either end.
+bool unpackRow(const std::uint8_t *in, std::size_t n, std::uint8_t *out, std::size_t w) {
+    std::size_t i = 0, o = 0;
+    while (i < n) {
+        const std::uint8_t h = in[i++];
+        if (h < 128) {
+            const std::size_t c = std::size_t{h} + 1;
+            if (i + c > n || o + c > w)
+                return false;
+            std::memcpy(out + o, in + i, c);
+            i += c, o += c;
+        } else if (h > 128) {
+            const std::size_t c = 257 - std::size_t{h};
+            if (i >= n || o + c > w)
+                return false;
+            std::memset(out + o, in[i++], c);
+            o += c;
+        }
+    }
+    return o == w;
+}
+
+// The open's peer: the file read raw, then every channel's PackBits rows (encoded before the
+// timing and checked by a plain decoder to expand back to the channel) expanded by our codec
+// into a buffer of its own: the floor of an open with our decoder.
+void BM_RawReadAndUnpack(benchmark::State &state) {
+    Prepared &p = prepared();
+    const auto w = static_cast<std::size_t>(kSize.w);
+    std::vector<Bytes> packed;
+    std::vector<std::vector<std::int32_t>> lengths;
+    bool same = true;
+    Bytes buffer, check(w * static_cast<std::size_t>(kSize.h));
+    Bytes out(w * 2);
+    PackBitsCodec codec;
+    forEachChannel(*p.paper, buffer, [&](const Bytes &b) {
+        packed.emplace_back();
+        lengths.emplace_back();
+        for (std::int32_t y = 0; y < kSize.h; ++y) {
+            codec.setOutput(out.data(), static_cast<std::int32_t>(out.size()));
+            const std::int32_t n = codec.encodeRow(kSize.w, b.data() + w * y);
+            packed.back().insert(packed.back().end(), out.data(), out.data() + n);
+            lengths.back().push_back(n);
+            same =
+                unpackRow(out.data(), static_cast<std::size_t>(n), check.data() + w * y, w) && same;
+        }
+        same = same && check == b;
+    });
+    for (auto _ : state) {
+        File file(p.path, File::ModeRead);
+        Bytes bytes(file.length());
+        if (file.read(bytes.data(), bytes.size()) != bytes.size())
+            same = false;
+        std::vector<std::unique_ptr<std::uint8_t[]>> planes;
+        for (std::size_t c = 0; c < packed.size(); ++c) {
+            planes.emplace_back(new std::uint8_t[w * kSize.h]);
+            const std::uint8_t *in = packed[c].data();
+            for (std::int32_t y = 0; y < kSize.h; ++y) {
+                const auto n = static_cast<std::size_t>(lengths[c][static_cast<std::size_t>(y)]);
+                codec.setOutput(planes.back().get() + w * y, kSize.w);
+                same = codec.decode(static_cast<std::int32_t>(n), in) && same;
+                in += n;
+            }
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    if (!same)
+        state.SkipWithError("the expanded channels differ from the layers'");
+    state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
+    channelBytes(state);
+}
+
 void BM_PsdOpen(benchmark::State &state) {
     Prepared &p = prepared();
     for (auto _ : state) {
@@ -210,6 +284,7 @@ BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RawChannelWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PackBitsEncodeChannels)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RawReadAndUnpack)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PackBitsEncode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
