@@ -14,6 +14,20 @@ constexpr int kDockingFailed = 44;
 constexpr int kMemoryException = 5;
 constexpr int kUnknownException = 8;
 
+// Runs one docking step and answers its result. An exception is reported by its kind and then,
+// as a step that failed, with the docking failure; the answer is then false.
+template <class Step> bool guardedDockStep(Step &&step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc &) {
+        showErrorCode(kMemoryException);
+    } catch (...) {
+        showErrorCode(kUnknownException);
+    }
+    showErrorCode(kDockingFailed);
+    return false;
+}
+
 } // namespace
 
 DockBaseList::DockBaseList(QWidget *ownerFrame, ToolWndFrame *frame)
@@ -50,7 +64,7 @@ int DockBaseList::findWnd(const QWidget *window, int *pane, int *tab) const {
 }
 
 bool DockBaseList::dockTogether(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code) {
-    try {
+    return guardedDockStep([&] {
         auto b = std::make_unique<DockBaseWnd>(*this, owner_);
         if (!b->create(target, dropped, code)) {
             b->relayout();
@@ -59,13 +73,7 @@ bool DockBaseList::dockTogether(DockUICtrlWnd &target, DockUICtrlWnd &dropped, i
         }
         bases_.push_back(std::move(b));
         return true;
-    } catch (const std::bad_alloc &) {
-        showErrorCode(kMemoryException);
-    } catch (...) {
-        showErrorCode(kUnknownException);
-    }
-    showErrorCode(kDockingFailed);
-    return false;
+    });
 }
 
 DockBaseWnd *DockBaseList::addEmptyBase(const QRect &clientScreenRect) {
@@ -104,7 +112,7 @@ bool DockBaseList::dissolveIfSingle(DockBaseWnd *b) {
 
 bool DockBaseList::moveTabTo(DockBaseWnd &target, int pane, int code, DockBaseWnd &source,
                              DockTabPos from) {
-    try {
+    return guardedDockStep([&] {
         if (&target == &source && source.paneTabCount(from.pane) == 1) {
             if (pane == from.pane || (code == dockplace::kPaneAbove && pane == from.pane + 1) ||
                 (code == dockplace::kPaneBelow && from.pane == pane + 1) ||
@@ -128,18 +136,12 @@ bool DockBaseList::moveTabTo(DockBaseWnd &target, int pane, int code, DockBaseWn
         if (window && !source.insertTab(*window, 0, -1))
             window->floatAt(std::nullopt);
         return false;
-    } catch (const std::bad_alloc &) {
-        showErrorCode(kMemoryException);
-    } catch (...) {
-        showErrorCode(kUnknownException);
-    }
-    showErrorCode(kDockingFailed);
-    return false;
+    });
 }
 
 bool DockBaseList::dockTabOnWindow(DockUICtrlWnd &target, DockBaseWnd &source, DockTabPos from,
                                    int code) {
-    try {
+    return guardedDockStep([&] {
         auto b = std::make_unique<DockBaseWnd>(*this, owner_);
         std::unique_ptr<DockTab> tab = source.removeTab(from, true);
         if (!tab || !tab->window)
@@ -154,28 +156,16 @@ bool DockBaseList::dockTabOnWindow(DockUICtrlWnd &target, DockBaseWnd &source, D
         }
         showErrorCode(kDockingFailed);
         return false;
-    } catch (const std::bad_alloc &) {
-        showErrorCode(kMemoryException);
-    } catch (...) {
-        showErrorCode(kUnknownException);
-    }
-    showErrorCode(kDockingFailed);
-    return false;
+    });
 }
 
 bool DockBaseList::floatTab(DockBaseWnd &b, DockTabPos pos, std::optional<QPoint> point) {
-    try {
+    return guardedDockStep([&] {
         if (!b.floatTab(pos, point))
             return false;
         dissolveIfSingle(&b);
         return true;
-    } catch (const std::bad_alloc &) {
-        showErrorCode(kMemoryException);
-    } catch (...) {
-        showErrorCode(kUnknownException);
-    }
-    showErrorCode(kDockingFailed);
-    return false;
+    });
 }
 
 bool DockBaseList::isBaseVisible(int n) const {
