@@ -80,8 +80,17 @@ wait_gone '^開く$'
 wait_title 'picture.png' "File > Open did not open the picture"
 
 # 3. Print: without a printer the page goes to print.pdf in the home folder.
-e2e_focus "$E2E_WIN"
-e2e_key alt+f p
+# On a busy machine the menu keys can reach the main window before it has the focus back from
+# the closing file dialog: ask again once when no print dialog came.
+for attempt in 1 2; do
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+f p
+  for _ in $(seq 1 20); do
+    [ -n "$(windows_titled 'Print|印刷' | grep -v "^$E2E_WIN\$")" ] && break 2
+    sleep 0.25
+  done
+  e2e_key Escape Escape
+done
 e2e_wait_dialog 'Print|印刷'
 e2e_key Return
 e2e_wait_file "$HOME/print.pdf"
