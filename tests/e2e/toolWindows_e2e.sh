@@ -3,8 +3,17 @@
 #  - Window > show tool box (ウインドウ(&W) > ツールボックスを表示(&X)) hides the floating tool box
 #    and shows it again.
 #  - Tab hides every tool window and brings them back.
+#  - At a first start the layer and selection windows sit in a docking base of the built-in
+#    layout, not in windows of their own.
 #  - Dragging the gradient window by its caption onto the pattern window docks both into a new
 #    docking base: the two stop being windows of their own and one base shows them as tabs.
+#  - Window > save tool layout (ツール配置の保存(&W)...) saves the arrangement as "e2e"; after a
+#    base was dragged away, Window > load tool layout > &1 e2e puts it back.
+#  - Window > hide-some settings (一部隠すツールの設定(&R)...): the tool box's state is set to
+#    "閉じる" in its list; Window > hide some tools (一部のツールを隠す(&H)) then hides the tool
+#    box, and again brings it back.
+#  - Window > delete tool layout > &1 e2e, confirmed, empties the list the program writes at its
+#    end; the saved layout's own values stay.
 # Usage: toolWindows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -23,6 +32,8 @@ until_count() {
 }
 
 until_count 'ツール' 1 || e2e_fail "the tool box is not shown at start"
+until_count '選択範囲' 1 || e2e_fail "no docking base holds the selection window at start"
+until_count 'レイヤ' 0 || e2e_fail "the layer window is not docked at start"
 e2e_focus "$E2E_WIN"
 e2e_key alt+w x
 until_count 'ツール' 0 || e2e_fail "the Window menu did not hide the tool box"
@@ -51,4 +62,70 @@ until_count 'パターン' 0 || e2e_fail "the pattern window is still a window o
 base=$(visible 'グラデーション' | head -n 1)
 [ -n "$base" ] && [ "$base" != "$gradient" ] || e2e_fail "no docking base holds the two windows"
 e2e_alive "after docking"
+
+# The screen place of a window: sets X and Y.
+place() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+
+selection=$(visible '選択範囲' | head -n 1)
+place "$selection"
+saved_x=$X
+saved_y=$Y
+e2e_focus "$E2E_WIN"
+e2e_key alt+w w
+e2e_wait_dialog 'ツール配置の保存'
+e2e_type e2e
+e2e_key Return
+e2e_wait_closed 'ツール配置の保存'
+# Away by its caption.
+e2e_drag $((saved_x + 30)) $((saved_y + 8)) $((saved_x - 170)) $((saved_y + 58)) 10
+place "$selection"
+[ "$X" -ne "$saved_x" ] || e2e_fail "the docking base did not move"
+e2e_focus "$E2E_WIN"
+# Two items share A: the second is the sub-menu of the saved layouts.
+e2e_key alt+w a a Return 1
+# The bases are built anew: the selection's base is another window now.
+back=""
+for _ in $(seq 1 40); do
+  selection=$(visible '選択範囲' | head -n 1)
+  if [ -n "$selection" ] && place "$selection" 2>/dev/null; then
+    [ "$X" -eq "$saved_x" ] && [ "$Y" -eq "$saved_y" ] && back=1 && break
+  fi
+  sleep 0.25
+done
+[ -n "$back" ] || e2e_fail "loading the layout did not put the base back ($X,$Y, saved $saved_x,$saved_y)"
+
+# The display states: row 0 (the tool box), the state column, "閉じる" from the dropped list.
+e2e_focus "$E2E_WIN"
+e2e_key alt+w r r Return
+e2e_wait_dialog '表示状態の選択'
+place "$E2E_DIALOG"
+e2e_click $((X + 180)) $((Y + 39))
+e2e_key Up Return
+e2e_key Return
+e2e_wait_closed '表示状態の選択'
+e2e_focus "$E2E_WIN"
+e2e_key alt+w h h Return
+until_count 'ツール' 0 || e2e_fail "hiding some tools did not hide the tool box set to 閉じる"
+until_count '選択範囲' 1 || e2e_fail "hiding some tools hid a base whose windows stay shown"
+e2e_focus "$E2E_WIN"
+e2e_key alt+w h h Return
+until_count 'ツール' 1 || e2e_fail "the tool box did not come back"
+
+e2e_focus "$E2E_WIN"
+e2e_key alt+w e e Return 1
+e2e_wait_dialog 'モルバン'
+e2e_key Return
+e2e_wait_closed 'モルバン'
+settings=$XDG_CONFIG_HOME/Vestrel/Morvane.ini
+e2e_focus "$E2E_WIN"
+e2e_key alt+f x
+for _ in $(seq 1 80); do
+  kill -0 "$E2E_PID" 2>/dev/null || break
+  sleep 0.25
+done
+kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > Exit"
+wait "$E2E_PID" || true
+E2E_PID=""
+grep -qi '^countmru=0' "$settings" || e2e_fail "the deleted layout is still listed: $(grep -i -A3 '^\[layout\]' "$settings")"
+grep -qF 'e2e\screenw=' "$settings" || e2e_fail "the saved layout's values are gone"
 e2e_pass

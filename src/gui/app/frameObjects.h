@@ -13,6 +13,7 @@ class CMainFrame;
 class DockBaseList;
 class ExtProfile;
 class PaperToneSet;
+class RecentFileListEx;
 class PenShapeCacheHolder;
 class ToneMaterial;
 class ToolWndMngr;
@@ -56,6 +57,8 @@ public:
     // The tool windows and their docking bases; null until they exist.
     virtual ToolWndMngr *toolWndMngr() { return nullptr; }
     virtual DockBaseList *dockBases() { return nullptr; }
+    // The names of the saved tool layouts; null without tool windows.
+    virtual RecentFileListEx *toolLayouts() { return nullptr; }
 
     const ShortcutTable &shortcuts() const { return shortcuts_; }
     ShortcutTable &shortcuts() { return shortcuts_; }

@@ -44,9 +44,16 @@ bool FrameToolWindows::createToolWindows() {
                            dynamic_cast<SettingsStore *>(appProfileStore()), &frame_);
 }
 
+void FrameToolWindows::readRecentLists() {
+    if (ProfileStore *store = appProfileStore())
+        layouts_.readList(*store);
+}
+
 void FrameToolWindows::loadDockingLayout() {
+    // Nothing stored (a first start, or settings without a docking key) gives the built-in
+    // bases; a stored layout of no base means the user undocked everything.
     auto *store = dynamic_cast<SettingsStore *>(appProfileStore());
-    if (!store || !loadDockLayout(*store, {}, bases_, mngr_))
+    if (!store || loadDockLayout(*store, {}, bases_, mngr_) < 0)
         buildDefaultDockLayout(bases_, mngr_);
 }
 
@@ -69,8 +76,10 @@ void FrameToolWindows::restoreHiddenTools() {
 }
 
 void FrameToolWindows::saveLayout() {
-    if (auto *store = dynamic_cast<SettingsStore *>(appProfileStore()))
+    if (auto *store = dynamic_cast<SettingsStore *>(appProfileStore())) {
         saveDockLayout(*store, {}, bases_);
+        layouts_.writeList(*store);
+    }
     mngr_.saveStates({});
 }
 

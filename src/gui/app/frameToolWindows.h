@@ -2,6 +2,7 @@
 
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
+#include "gui/app/recentFileListEx.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/mainFrameToolHost.h"
 #include "gui/uiframe/toolWndMngr.h"
@@ -16,6 +17,7 @@ public:
     ~FrameToolWindows() override;
 
     bool createToolWindows() override;
+    void readRecentLists() override;
     void loadDockingLayout() override;
     void loadToolWindowStates() override;
     bool queryClose() override;
@@ -25,6 +27,7 @@ public:
     bool toolWindowHasFocus(int index) override;
     ToolWndMngr *toolWndMngr() override { return &mngr_; }
     DockBaseList *dockBases() override { return &bases_; }
+    RecentFileListEx *toolLayouts() override { return &layouts_; }
 
 private:
     // ToolWindowKeys
@@ -40,6 +43,8 @@ private:
     MainFrameToolHost host_;
     DockBaseList bases_;
     ToolWndMngr mngr_;
+    // The names of the saved tool layouts, read at start-up and written at close.
+    RecentFileListEx layouts_{"layout", "layout%d", 32};
 };
 
 } // namespace morvane

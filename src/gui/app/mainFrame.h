@@ -268,6 +268,18 @@ public:
     // The window index of a show command, -1 for other ids.
     static int toolWindowOfCommand(int id);
 
+    // --- saved tool layouts ---------------------------------------------------------------
+    // The frame's normal rectangle, maximised state and the virtual screen under section.
+    bool writeFramePlacement(const std::string &section);
+    // 1 applied; 0 saved on another screen arrangement (or no store), nothing applied; -1
+    // values missing.
+    int readFramePlacement(const std::string &section);
+    // The frame, the docking bases and the tool windows under "layout\name".
+    bool saveToolLayout(const std::string &name);
+    // Brings them back; true also when the layout was saved for another screen and is
+    // skipped.
+    bool loadToolLayout(const std::string &name);
+
     const FrameObjects &objects() const { return *objects_; }
     FrameObjects &objects() { return *objects_; }
 
@@ -380,6 +392,16 @@ private:
     void hideAllRule(int id, CommandState &state);
     void onHideSome(int id);
     void hideSomeRule(int id, CommandState &state);
+    void onHideSomeSettings(int id);
+    void hideSomeSettingsRule(int id, CommandState &state);
+    void onSaveToolLayout(int id);
+    void onLoadToolLayout(int id);
+    void onDeleteToolLayout(int id);
+    void onResetToolLayouts(int id);
+    void toolLayoutRule(int id, CommandState &state);
+    void toolLayoutListRule(int id, CommandState &state);
+    // The load and delete sub-menus list the saved layouts as they open.
+    void connectToolLayoutMenus(const std::vector<QMenu *> &menus);
     void writeMemoryText(const MemoryStatus &status);
     void onOptions(int id);
     void onShortcutEditor(int id);

@@ -25,6 +25,8 @@ void CMainFrame::createMenus() {
     for (QMenu *file : {documentMenus_.front(), frameMenus_.front()})
         connect(file, &QMenu::aboutToShow, this,
                 [this, file] { updateRecentFileMenu(*file, *this); });
+    connectToolLayoutMenus(documentMenus_);
+    connectToolLayoutMenus(frameMenus_);
     showMenusForActiveView();
     connect(mdiClient_, &QMdiArea::subWindowActivated, this, [this] { showMenusForActiveView(); });
 }

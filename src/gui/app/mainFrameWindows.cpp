@@ -3,6 +3,7 @@
 #include "core/base/messageSink.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
+#include "gui/dialogs/twinVisDlg.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/zarelView.h"
@@ -23,6 +24,8 @@ constexpr std::array<int, kToolWndCount> kShowCommands = {
 constexpr int kHideAll = 32856;
 constexpr int kHideSomeFirst = 33230;
 constexpr int kHideSomeLast = 33234;
+constexpr int kHideSomeSettingsFirst = 33235;
+constexpr int kHideSomeSettingsLast = 33239;
 
 // The list windows that can become pop-ups instead of docking.
 bool popupCapable(int n) {
@@ -69,6 +72,12 @@ const CommandTable<CMainFrame> &CMainFrame::windowCommandTable() {
             show(kShowCommands[21]),
             {kHideAll, kHideAll, &CMainFrame::onHideAll, &CMainFrame::hideAllRule},
             {kHideSomeFirst, kHideSomeLast, &CMainFrame::onHideSome, &CMainFrame::hideSomeRule},
+            {kHideSomeSettingsFirst, kHideSomeSettingsLast, &CMainFrame::onHideSomeSettings,
+             &CMainFrame::hideSomeSettingsRule},
+            {33127, 33127, &CMainFrame::onSaveToolLayout, &CMainFrame::toolLayoutRule},
+            {33092, 33092, &CMainFrame::onResetToolLayouts, &CMainFrame::toolLayoutRule},
+            {38848, 38879, &CMainFrame::onLoadToolLayout, &CMainFrame::toolLayoutListRule},
+            {38880, 38911, &CMainFrame::onDeleteToolLayout, &CMainFrame::toolLayoutListRule},
         };
     }();
     return table;
@@ -165,6 +174,25 @@ void CMainFrame::hideSomeRule(int, CommandState &state) {
     ToolWndMngr *mngr = objects_->toolWndMngr();
     state.enabled = mngr != nullptr;
     state.checked = mngr && mngr->visSets.applied;
+}
+
+void CMainFrame::onHideSomeSettings(int) {
+    ToolWndMngr *mngr = objects_->toolWndMngr();
+    if (!mngr)
+        return;
+    std::array<QString, kToolWndCount> titles;
+    for (int i = 0; i < kToolWndCount; ++i)
+        titles[static_cast<std::size_t>(i)] = QString::fromStdString(mngr->slot(i).record.title);
+    TwinVisDlg dialog(this, titles, {QStringLiteral("閉じる"), QStringLiteral("表示")});
+    dialog.visStates = mngr->hideSomeSet;
+    if (dialog.exec() == QDialog::Accepted)
+        mngr->hideSomeSet = dialog.visStates;
+}
+
+void CMainFrame::hideSomeSettingsRule(int, CommandState &state) {
+    // The set cannot change under the windows it hides.
+    ToolWndMngr *mngr = objects_->toolWndMngr();
+    state.enabled = mngr && !mngr->visSets.applied;
 }
 
 } // namespace morvane

@@ -2,6 +2,8 @@
 // new command joins a menu by a row here, and its handler joins the command routing.
 #include "gui/app/menuTables.h"
 
+#include <array>
+
 namespace morvane {
 
 namespace {
@@ -418,6 +420,13 @@ constexpr MenuTable kView{"表示(&V)", kViewRows};
 
 // --- Window -------------------------------------------------------------------------------
 
+// The saved tool layouts as the sub-menus open; the item stays with its own text, disabled,
+// while none is saved.
+constexpr MenuRow kLoadLayoutRows[] = {item(38848, "(なし)")};
+constexpr MenuTable kLoadLayout{"ツール配置の読み込み(&A)", kLoadLayoutRows};
+constexpr MenuRow kDeleteLayoutRows[] = {item(38880, "(なし)")};
+constexpr MenuTable kDeleteLayout{"ツール配置の削除(&E)", kDeleteLayoutRows};
+
 constexpr MenuRow kWindowRows[] = {
     item(33082, "ツールボックスを表示(&X)"),
     item(32786, "プレビューを表示(&P)"),
@@ -451,6 +460,8 @@ constexpr MenuRow kWindowRows[] = {
     item(33032, "ツールサイズ変更の禁止(&E)"),
     separator(),
     item(33127, "ツール配置の保存(&W)..."),
+    submenu(kLoadLayout),
+    submenu(kDeleteLayout),
     item(33092, "すべてのツール配置を初期化(&I)"),
 };
 constexpr MenuTable kWindow{"ウインドウ(&W)", kWindowRows};
@@ -471,11 +482,8 @@ constexpr const MenuTable *kDocumentBar[] = {&kFile,   &kEdit, &kLayer, &kSelect
                                              &kFilter, &kView, &kWindow, &kHelp};
 constexpr const MenuTable *kFrameBar[] = {&kFrameFile, &kFrameEdit, &kWindow, &kHelp};
 
-constexpr WaitingCommand kWaiting[] = {
-    {33235, "hide-some settings dialog"},
-    {33127, "saved tool layouts"},
-    {33092, "saved tool layouts"},
-};
+// Every item has its handler now; a new one waiting for its handler is listed here.
+constexpr std::array<WaitingCommand, 0> kWaiting{};
 
 } // namespace
 

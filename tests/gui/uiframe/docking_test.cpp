@@ -9,11 +9,15 @@
 #include "uiTestSupport.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <string>
 
 namespace morvane {
@@ -37,6 +41,33 @@ void drag(QWidget *w, const QPoint &press, std::initializer_list<QPoint> path) {
     send(w, QEvent::MouseButtonRelease, last, Qt::NoButton);
 }
 
+// A dockable window with a menu behind its pane's menu button (the colour windows have one).
+class MenuWnd : public DockUICtrlWnd {
+public:
+    using DockUICtrlWnd::DockUICtrlWnd;
+    QMenu *tabMenu() override { return &menu; }
+    QMenu menu;
+
+    static std::unique_ptr<UICtrlWnd> create(const ToolWndEnv &env) {
+        auto w = std::make_unique<MenuWnd>(env.record.title);
+        w->menu.addAction(QStringLiteral("item"));
+        if (!w->DockUICtrlWnd::create(env.frame, env.parent, env.record, nullptr, 0))
+            return nullptr;
+        return w;
+    }
+};
+
+// The program's creators, with the hue window (11) one with a pane menu.
+const ToolWndCreator *testCreators() {
+    static const std::array<ToolWndCreator, kToolWndCount> creators = [] {
+        std::array<ToolWndCreator, kToolWndCount> c{};
+        std::copy_n(toolWndCreators(), kToolWndCount, c.begin());
+        c[11] = &MenuWnd::create;
+        return c;
+    }();
+    return creators.data();
+}
+
 class Docking : public ::testing::Test {
 protected:
     Docking() {
@@ -45,7 +76,7 @@ protected:
         DockUICtrlWnd::setBaseList(bases.get());
         for (int i = 0; i < kToolWndCount; ++i)
             dockWndDefaults()[static_cast<std::size_t>(i)].shown = false;
-        EXPECT_TRUE(mngr.createAll(&frame, nullptr, bases.get(), toolWndCreators(), store.get()));
+        EXPECT_TRUE(mngr.createAll(&frame, nullptr, bases.get(), testCreators(), store.get()));
         for (int i = 0; i < kToolWndCount; ++i)
             dockWndDefaults()[static_cast<std::size_t>(i)].shown = true;
     }
@@ -128,9 +159,10 @@ TEST_F(Docking, ADropOnAWindowMakesABaseByTheBandItLandsIn) {
         EXPECT_EQ(tree(), c.tree) << c.band;
         ASSERT_EQ(bases->count(), 1) << c.band;
         EXPECT_TRUE(target.docked && dropped.docked) << c.band;
-        if (c.y == 50)
+        if (c.y == 50) {
             EXPECT_EQ(target.clientArea()->mapToGlobal(QPoint(0, 0)), targetClient)
                 << "the target's content keeps its place";
+        }
         bases->relayoutAll();
         EXPECT_FALSE(target.docked || dropped.docked);
     }
@@ -205,6 +237,133 @@ TEST_F(Docking, TabsMoveBetweenPanesAndBasesAndOutAndTheLastButOneDissolvesTheBa
     EXPECT_FALSE(hsv.docked);
     EXPECT_FALSE(layer.docked);
     EXPECT_TRUE(hsv.isVisible() && layer.isVisible());
+}
+
+// 9 rgbWnd above 11 hueWnd (with a pane menu) in one base; the screen point at client (x, y)
+// of the base.
+class DockedPanes : public Docking {
+protected:
+    DockedPanes() {
+        auto &rgb = place(9, 100, 100);
+        auto &hue = place(11, 500, 100);
+        drag(&hue, caption(hue), {clientAt(rgb, rgb.clientArea()->height() - 1)});
+        base = bases->base(0);
+    }
+    QPoint at(int x, int y) const {
+        return base->mapToGlobal(base->clientRect().topLeft() + QPoint(x, y));
+    }
+    const QRect &pane(int p) const { return base->panes[static_cast<std::size_t>(p)]->rect; }
+    // A mouse move without a button, as the user points.
+    void point(const QPoint &screen) { send(base, QEvent::MouseMove, screen, Qt::NoButton); }
+
+    DockBaseWnd *base = nullptr;
+};
+
+TEST_F(DockedPanes, TheSplitterMovesTheBorderBetweenPanesWithinTheirSmallestHeights) {
+    ASSERT_EQ(tree(), "[ rgbWnd* | hueWnd* ]");
+    struct Case {
+        const char *what;
+        int dy;
+        int expected; // change of the upper pane's height
+    } const cases[] = {
+        {"down", 30, 30},
+        {"up", -20, -20},
+        // A move that would leave a pane 32 pixels high or less is ignored.
+        {"far down", 2000, 0},
+    };
+    for (const Case &c : cases) {
+        const int upper = pane(0).height();
+        const int lower = pane(1).height();
+        const QPoint start = at(20, pane(0).bottom() - 1);
+        drag(base, start, {start + QPoint(0, c.dy / 2), start + QPoint(0, c.dy)});
+        EXPECT_FALSE(base->splitTracker.isDragging()) << c.what;
+        EXPECT_FALSE(base->splitTracker.isOutlineShown()) << c.what;
+        EXPECT_EQ(pane(0).height() - upper, c.expected) << c.what;
+        EXPECT_EQ(pane(0).height() + pane(1).height(), upper + lower) << c.what;
+        EXPECT_EQ(pane(1).top(), pane(0).bottom() + 1) << c.what;
+    }
+    // Far up the band stops at the upper pane's smallest height below the cursor, which held
+    // it 2 pixels above the border.
+    const QPoint start = at(20, pane(0).bottom() - 1);
+    drag(base, start, {start - QPoint(0, 2000)});
+    EXPECT_EQ(pane(0).height(), DockBaseWnd::kMinPaneHeight + 2);
+}
+
+TEST_F(DockedPanes, LosingTheMouseEndsASplitterDragWithoutAChange) {
+    const QRect before = pane(0);
+    const QPoint start = at(20, pane(0).bottom() - 1);
+    send(base, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(base, QEvent::MouseMove, start + QPoint(0, 25), Qt::LeftButton);
+    ASSERT_TRUE(base->splitTracker.isOutlineShown());
+    QEvent ungrab(QEvent::UngrabMouse);
+    QApplication::sendEvent(base, &ungrab);
+    EXPECT_FALSE(base->splitTracker.isDragging());
+    EXPECT_FALSE(base->splitTracker.isOutlineShown());
+    send(base, QEvent::MouseButtonRelease, start + QPoint(0, 25), Qt::NoButton);
+    EXPECT_EQ(pane(0), before);
+}
+
+TEST_F(DockedPanes, ThePaneMenuButtonOpensTheSelectedWindowsMenu) {
+    auto &hue = dynamic_cast<MenuWnd &>(dock(11));
+    // The rgb pane has no menu: a press there is on the tab bar only.
+    send(base, QEvent::MouseButtonPress, at(pane(0).right() - 5, pane(0).top() + 6),
+         Qt::LeftButton);
+    send(base, QEvent::MouseButtonRelease, at(pane(0).right() - 5, pane(0).top() + 6),
+         Qt::NoButton);
+    EXPECT_FALSE(hue.menu.isVisible());
+    send(base, QEvent::MouseButtonPress, at(pane(1).right() - 5, pane(1).top() + 6),
+         Qt::LeftButton);
+    EXPECT_TRUE(hue.menu.isVisible());
+    EXPECT_EQ(base->menuPane, 1);
+    hue.menu.hide();
+    send(base, QEvent::MouseButtonRelease, at(pane(1).right() - 5, pane(1).top() + 6),
+         Qt::NoButton);
+}
+
+TEST_F(DockedPanes, TheStatusBarNamesWhatThePointerIsOver) {
+    const QRect p1 = pane(1);
+    const QPoint tab = at(p1.left() + base->panes[1]->tabs[0]->box.left() + 3, p1.top() + 5);
+    struct Case {
+        const char *what;
+        QPoint screen;
+        std::function<void()> before;
+        std::uint32_t id;
+        const char *text;
+    } const cases[] = {
+        {"the menu button",
+         at(p1.right() - 5, p1.top() + 6),
+         {},
+         0xE0000008u,
+         "ドッキング メニューボタン ： [クリック]メニューを開く"},
+        {"a tab",
+         tab,
+         {},
+         0xE0000001u,
+         "ドッキング タブ ： "
+         "[タブをドラッグ]ドッキング状態の変更、[ダブルクリック]タブを折りたたむ"},
+        {"a folded pane's bar", at(p1.right() - 40, p1.top() + 6), [this] { base->toggleFold(1); },
+         0xE0000002u, "ドッキングウインドウ ： [ダブルクリック]タブの折りたたみ解除"},
+        {"the caption",
+         base->mapToGlobal(QPoint(30, 8)),
+         {},
+         0xE00000F0u,
+         "タイトルバー ： [ダブルクリック]タブをすべて折りたたむ"},
+        {"the caption of a base folded whole", base->mapToGlobal(QPoint(30, 8)),
+         [this] { base->foldAll(true); }, 0xE00000F1u,
+         "タイトルバー ： [ダブルクリック]タブの折りたたみ解除"},
+    };
+    for (const Case &c : cases) {
+        if (c.before)
+            c.before();
+        frame.hintId = -1;
+        point(c.screen);
+        EXPECT_EQ(static_cast<std::uint32_t>(frame.hintId), c.id) << c.what;
+        EXPECT_EQ(frame.hintText.toStdString(), c.text) << c.what;
+        // The same place again writes nothing new.
+        const int writes = frame.hintWrites;
+        point(c.screen);
+        EXPECT_EQ(frame.hintWrites, writes) << c.what;
+    }
 }
 
 TEST_F(Docking, FoldingAPaneTakesItsHeightFromTheBaseAndUnfoldingGivesItBack) {

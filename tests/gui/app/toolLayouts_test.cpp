@@ -1,0 +1,299 @@
+// Saved tool layouts: the list of their names, the names a user may give, and in the running
+// program the built-in bases at a first start, a layout saved and loaded with the main window's
+// place, one saved on another screen skipped, a broken one dropped, and the Window menu's items.
+#include "gui/app/frameObjects.h"
+#include "gui/app/mainFrame.h"
+#include "gui/app/menuPreparation.h"
+#include "gui/app/recentFileListEx.h"
+#include "gui/app/toolLayoutNames.h"
+#include "gui/app/zarelApp.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/uiframe/dockBaseList.h"
+#include "gui/uiframe/toolWndMngr.h"
+#include "platform/qt/settingsStore.h"
+#include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace morvane {
+namespace {
+
+// A store of plain texts.
+class MapStore : public ProfileStore {
+public:
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view def) override {
+        const auto it = values.find(std::string(section) + "/" + std::string(key));
+        return it == values.end() ? std::string(def) : it->second;
+    }
+    bool writeString(std::string_view section, std::string_view key,
+                     std::string_view value) override {
+        values[std::string(section) + "/" + std::string(key)] = value;
+        return true;
+    }
+    std::map<std::string, std::string> values;
+};
+
+std::vector<std::string> names(const RecentFileListEx &list) {
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < list.count(); ++i)
+        all.push_back(list.entry(i));
+    return all;
+}
+
+TEST(RecentFileListEx, StoringKeepsPlacesAndAddingMovesToTheFront) {
+    RecentFileListEx list("layout", "layout%d", 3);
+    EXPECT_EQ(list.store("a"), 0u);
+    EXPECT_EQ(list.store("b"), 1u);
+    EXPECT_EQ(list.store("A"), 0u) << "names compare without letter case";
+    EXPECT_EQ(names(list), (std::vector<std::string>{"A", "b"}));
+    list.store("c");
+    EXPECT_EQ(list.store("d"), 2u) << "a full list gives its last place";
+    EXPECT_EQ(names(list), (std::vector<std::string>{"A", "b", "d"}));
+    list.add("B");
+    EXPECT_EQ(names(list), (std::vector<std::string>{"B", "A", "d"}));
+    list.add("new");
+    EXPECT_EQ(names(list), (std::vector<std::string>{"new", "B", "A"}));
+    list.remove(1);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"new", "A"}));
+}
+
+TEST(RecentFileListEx, TheStoredFormKeepsItsCountAndReadsNoMoreThanIt) {
+    MapStore store;
+    RecentFileListEx list("layout", "layout%d", 32);
+    for (const char *n : {"one", "two", "three"})
+        list.store(n);
+    list.writeList(store);
+    EXPECT_EQ(store.values["layout/countMRU"], "3");
+    EXPECT_EQ(store.values["layout/layout2"], "two");
+    list.remove(0);
+    list.writeList(store);
+    EXPECT_EQ(store.values["layout/countMRU"], "2");
+    EXPECT_EQ(store.values["layout/layout3"], "") << "the old value beyond the count is gone";
+
+    struct Case {
+        const char *count;
+        std::vector<std::string> expected;
+    } const cases[] = {
+        {"50", {"two", "three"}},
+        {"1", {"two"}},
+        {"x", {}},
+        {"-4", {}},
+    };
+    for (const Case &c : cases) {
+        store.values["layout/countMRU"] = c.count;
+        RecentFileListEx read("layout", "layout%d", 32);
+        read.readList(store);
+        EXPECT_EQ(names(read), c.expected) << c.count;
+    }
+}
+
+TEST(RecentFileListEx, TheMenuNumbersTheNamesCyclicallyAndShowsAmpersands) {
+    QApplication &app = guiTestApp();
+    (void)app;
+    QMenu menu;
+    QAction *own = makeCommandAction(QStringLiteral("(なし)"), 38848, &menu);
+    menu.addAction(own);
+    RecentFileListEx list("layout", "layout%d", 32);
+    std::vector<int> sent;
+    const auto send = [&sent](int id) { sent.push_back(id); };
+    list.updateMenu(menu, 38848, send);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_FALSE(own->isEnabled());
+    for (int i = 0; i < 11; ++i)
+        list.store("n" + std::to_string(i));
+    list.store("a&b");
+    list.updateMenu(menu, 38848, send);
+    const QList<QAction *> items = menu.actions();
+    ASSERT_EQ(items.size(), 12);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&1 n0"));
+    EXPECT_EQ(items[9]->text(), QStringLiteral("&0 n9"));
+    EXPECT_EQ(items[10]->text(), QStringLiteral("&1 n10"));
+    EXPECT_EQ(items[11]->text(), QStringLiteral("&2 a&&b"));
+    items[11]->trigger();
+    EXPECT_EQ(sent, std::vector<int>{38848 + 11});
+    while (list.count() > 0)
+        list.remove(0);
+    list.updateMenu(menu, 38848, send);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(own->text(), QStringLiteral("(なし)"));
+    EXPECT_FALSE(own->isEnabled());
+}
+
+TEST(ToolLayoutNames, OnlyTheLiveLayoutsOwnSectionsAndEmptyNamesAreRefused) {
+    struct Case {
+        const char *typed;
+        const char *name; // null: refused
+    } const cases[] = {
+        {"  作業用  ", "作業用"}, {"", nullptr},       {" \t ", nullptr},
+        {" docking ", nullptr},   {"WINDOW", nullptr}, {"dockingA", "dockingA"},
+        {"a\\b", "a\\b"},
+    };
+    for (const Case &c : cases) {
+        const auto name = checkedToolLayoutName(c.typed);
+        if (c.name)
+            EXPECT_EQ(name, std::optional<std::string>(c.name)) << c.typed;
+        else
+            EXPECT_FALSE(name) << c.typed;
+    }
+    EXPECT_EQ(toolLayoutSection("a\\b"), "layout\\a\\b");
+}
+
+// The program in a home and settings folder of its own.
+class ToolLayoutsInTheProgram : public ::testing::Test {
+protected:
+    ToolLayoutsInTheProgram() {
+        guiTestApp();
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME"})
+            saved_[name] = std::getenv(name) ? std::getenv(name) : "";
+        ::setenv("HOME", home.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
+        // The settings find their folder once per process: each test gets its own.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString(home.file(".config")));
+        std::filesystem::create_directories(home.file("Documents"));
+    }
+    ~ToolLayoutsInTheProgram() override {
+        for (const auto &[name, value] : saved_)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        const std::string config = saved_["XDG_CONFIG_HOME"].empty() ? saved_["HOME"] + "/.config"
+                                                                     : saved_["XDG_CONFIG_HOME"];
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString(config));
+    }
+    void start() {
+        app = std::make_unique<CZarelApp>(std::vector<std::string>{"morvane"});
+        ASSERT_TRUE(app->InitInstance());
+        frame = app->mainFrame();
+        bases = frame->objects().dockBases();
+        mngr = frame->objects().toolWndMngr();
+        layouts = frame->objects().toolLayouts();
+        ASSERT_TRUE(bases && mngr && layouts);
+    }
+    void stop() {
+        RecordingMessageSink::Installed sink;
+        for (int i = 0; i < 4; ++i)
+            sink.queueAnswer(BoxResult::No);
+        frame->close();
+        app->ExitInstance();
+        app.reset();
+    }
+    // Which windows are docked, by index, as a text of 0 and 1.
+    std::string docked() const {
+        std::string s;
+        for (int i = 0; i < kToolWndCount; ++i)
+            s += bases->findWnd(mngr->window(i), nullptr, nullptr) >= 0 ? '1' : '0';
+        return s;
+    }
+
+    TempDir home;
+    std::map<std::string, std::string> saved_;
+    std::unique_ptr<CZarelApp> app;
+    CMainFrame *frame = nullptr;
+    DockBaseList *bases = nullptr;
+    ToolWndMngr *mngr = nullptr;
+    RecentFileListEx *layouts = nullptr;
+};
+
+TEST_F(ToolLayoutsInTheProgram, AFirstStartDocksTheToolWindowsInTheBuiltInBases) {
+    start();
+    EXPECT_EQ(bases->count(), 5);
+    EXPECT_EQ(docked(), "0111111111111011110100");
+    EXPECT_TRUE(mngr->window(0)->isVisible()) << "the tool box floats";
+    // Undocked at close, they stay undocked at the next start.
+    bases->relayoutAll();
+    stop();
+    start();
+    EXPECT_EQ(bases->count(), 0);
+    stop();
+}
+
+TEST_F(ToolLayoutsInTheProgram, ASavedLayoutBringsBackTheFrameAndTheBasesAndSurvivesARestart) {
+    start();
+    frame->setGeometry(40, 50, 700, 500);
+    ASSERT_TRUE(frame->saveToolLayout("Work"));
+    layouts->store("Work");
+    const std::string saved = docked();
+    bases->relayoutAll();
+    frame->setGeometry(10, 20, 600, 400);
+    EXPECT_TRUE(frame->loadToolLayout("WORK")) << "names compare without letter case";
+    EXPECT_EQ(frame->geometry(), QRect(40, 50, 700, 500));
+    EXPECT_EQ(docked(), saved);
+    EXPECT_EQ(bases->count(), 5);
+    stop();
+    start();
+    EXPECT_EQ(layouts->entry(0), "Work");
+    stop();
+}
+
+TEST_F(ToolLayoutsInTheProgram, ALayoutOfAnotherScreenIsSkippedAndABrokenOneIsDropped) {
+    start();
+    ASSERT_TRUE(frame->saveToolLayout("other"));
+    layouts->store("other");
+    layouts->store("gone");
+    auto *store = dynamic_cast<SettingsStore *>(appProfileStore());
+    ASSERT_NE(store, nullptr);
+    store->writeInt("layout\\other", "screenW", 99999);
+    bases->relayoutAll();
+    const QRect place = frame->geometry();
+    EXPECT_TRUE(frame->loadToolLayout("other"));
+    EXPECT_EQ(bases->count(), 0) << "nothing at all is applied";
+    EXPECT_EQ(frame->geometry(), place);
+
+    RecordingMessageSink::Installed sink;
+    EXPECT_TRUE(frame->routeCommand(38848 + 1));
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning),
+              std::vector<std::string>{
+                  "ツール配置 \"gone\" の読み込みに失敗しました！\nこの配置は削除されます...\n"});
+    EXPECT_EQ(names(*layouts), std::vector<std::string>{"other"});
+    stop();
+}
+
+TEST_F(ToolLayoutsInTheProgram, TheWindowMenuSavesDeletesAndResets) {
+    start();
+    layouts->store("a");
+    layouts->store("b");
+    {
+        RecordingMessageSink::Installed sink;
+        sink.queueAnswer(BoxResult::Cancel);
+        frame->routeCommand(38880);
+        EXPECT_EQ(names(*layouts), (std::vector<std::string>{"a", "b"}));
+        sink.queueAnswer(BoxResult::Ok);
+        frame->routeCommand(38880);
+        EXPECT_EQ(names(*layouts), std::vector<std::string>{"b"});
+        EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Confirm).back(),
+                  "ツール配置 \"a\" を削除してよろしいですか？\n");
+    }
+    bases->relayoutAll();
+    EXPECT_TRUE(frame->commandState(33092).enabled);
+    frame->routeCommand(33092);
+    EXPECT_EQ(bases->count(), 5);
+    // While windows are hidden, the layout commands and the set's settings wait.
+    frame->toggleHideAll();
+    EXPECT_FALSE(frame->commandState(33127).enabled);
+    EXPECT_FALSE(frame->commandState(33092).enabled);
+    frame->toggleHideAll();
+    mngr->hideSomeSet.fill(1);
+    mngr->hideSomeSet[9] = 0;
+    frame->routeCommand(33230);
+    ASSERT_TRUE(mngr->visSets.applied);
+    EXPECT_FALSE(frame->commandState(33235).enabled);
+    EXPECT_FALSE(frame->commandState(33127).enabled);
+    frame->routeCommand(33230);
+    EXPECT_TRUE(frame->commandState(33235).enabled);
+    EXPECT_TRUE(frame->commandState(33127).enabled);
+    EXPECT_FALSE(frame->commandState(38849).enabled) << "no second saved layout";
+    stop();
+}
+
+} // namespace
+} // namespace morvane
