@@ -8,6 +8,8 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
 image=$E2E_WORK/flat.png
+# The layer window as a window of its own.
+e2e_float_tools
 "$E2E_CONVERT" -size 200x150 xc:'#12ab34' PNG24:"$image"
 e2e_start "$image"
 

@@ -73,6 +73,13 @@ e2e_start() {
   fi
 }
 
+# Before e2e_start: settings that keep every tool window floating at its usual place (a stored
+# docking layout of no base), for tests that drive a tool window by its own window.
+e2e_float_tools() {
+  mkdir -p "$XDG_CONFIG_HOME/Vestrel"
+  printf '[docking]\nbasecount=0\n' >>"$XDG_CONFIG_HOME/Vestrel/Morvane.ini"
+}
+
 # Gives WINDOW the keyboard focus (there is no window manager to do it).
 e2e_focus() {
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" || true

@@ -8,10 +8,8 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
 image=$E2E_WORK/flat.png
-# Settings that keep every tool window floating (a docking layout of no base), so that the
-# pen-tip window is a window of its own at its usual place.
-mkdir -p "$XDG_CONFIG_HOME/Vestrel"
-printf '[docking]\nbasecount=0\n' >"$XDG_CONFIG_HOME/Vestrel/Morvane.ini"
+# The pen-tip window as a window of its own at its usual place.
+e2e_float_tools
 "$E2E_CONVERT" -size 200x150 xc:'#3c8ad2' PNG24:"$image"
 e2e_start "$image"
 
