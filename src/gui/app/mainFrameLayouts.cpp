@@ -28,11 +28,8 @@ namespace morvane {
 
 namespace {
 
-constexpr int kSaveLayout = 33127;
-constexpr int kResetLayouts = 33092;
 constexpr int kLoadLayoutFirst = 38848;
 constexpr int kDeleteLayoutFirst = 38880;
-constexpr int kLayoutSlots = 32;
 
 // The placement values in the order they are written and read.
 constexpr std::array<const char *, 9> kPlacementKeys = {
