@@ -41,6 +41,7 @@ struct MemoryStatus;
 struct OptionSnapshot;
 class WintabTablet;
 class FrameObjects;
+class FrameBrushSet;
 class FrameBrushWindows;
 struct IdleClock;
 class StatusBarEx;
@@ -258,6 +259,8 @@ public:
 
     // The tool box, options and brush windows with the frame's brush and tool commands.
     FrameBrushWindows &brushWindows() { return *brushWindows_; }
+    // The brush-set window with the frame's brush-set keys.
+    FrameBrushSet &brushSet() { return *brushSet_; }
 
     // --- tool windows (the Window menu) ---------------------------------------------------
     // Hides every tool window or brings back those it hid (the Tab key).
@@ -343,6 +346,7 @@ private:
     CMDIClient *mdiClient_;
     // Before the objects, which own the windows that use it.
     std::unique_ptr<FrameBrushWindows> brushWindows_;
+    std::unique_ptr<FrameBrushSet> brushSet_;
     std::unique_ptr<FrameObjects> objects_;
     std::unique_ptr<CommandRouter> router_;
     StatusBarEx *statusBar_;

@@ -2,6 +2,7 @@
 // title; building one replaces the body of its creator below.
 #include "gui/toolwnd/toolWndCreators.h"
 
+#include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/toolwnd/layerWnd.h"
@@ -66,7 +67,9 @@ std::unique_ptr<UICtrlWnd> createMtdWnd(const ToolWndEnv &env) {
 
 // 6 "penMtdList"
 std::unique_ptr<UICtrlWnd> createMtdListWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushSet().makeWindow(env.frame, env.parent, env.record);
 }
 
 // 7 "penShp"

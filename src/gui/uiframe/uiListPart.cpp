@@ -244,30 +244,32 @@ void UIListPart::drawCell(DibDC32 &buffer, std::int32_t index, std::int32_t sele
 }
 
 void UIListPart::drawBuiltInLabel(DibDC32 &buffer, const Box &box, const QString &text) {
-    QPainter painter(&buffer.surface());
-    painter.setClipRect(qRectOf(area_));
-    const Box fill{box.x, box.y, box.w, box.h + (shared() ? 1 : 0)};
-    fillBox(painter, fill, kLabelFill);
-    painter.setPen(qColorOf(kLabelFrame));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(fill.x, fill.y, fill.w - 1, fill.h - 1));
-    if (text.isEmpty())
-        return;
-    if (labelScale_ > 1 && labelCache_.isValid()) {
-        labelCache_.fillAll(pixelOfColor(kLabelFill, 0xFF));
-        {
-            QPainter big(&labelCache_.surface());
-            QFont f = font_;
-            f.setPixelSize(std::max(1, font_.pixelSize()) * labelScale_);
-            drawPartText(big, {0, 0, labelCache_.width, labelCache_.height}, text,
-                         uitext::kLeftLine, f, 0x000000);
+    // Drawn into the item cache first: the text painter clips to the label alone, and a label
+    // half scrolled out of the list must stay inside it.
+    const Box fill{0, 0, box.w, std::min(box.h + (shared() ? 1 : 0), itemCache_.height)};
+    {
+        QPainter painter(&itemCache_.surface());
+        fillBox(painter, fill, kLabelFill);
+        painter.setPen(qColorOf(kLabelFrame));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(0, 0, fill.w - 1, fill.h - 1));
+        if (!text.isEmpty() && labelScale_ > 1 && labelCache_.isValid()) {
+            labelCache_.fillAll(pixelOfColor(kLabelFill, 0xFF));
+            {
+                QPainter big(&labelCache_.surface());
+                QFont f = font_;
+                f.setPixelSize(std::max(1, font_.pixelSize()) * labelScale_);
+                drawPartText(big, {0, 0, labelCache_.width, labelCache_.height}, text,
+                             uitext::kLeftLine, f, 0x000000);
+            }
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(2, 2, box.w - 4, box.h - 4), labelCache_.surface());
+        } else if (!text.isEmpty()) {
+            drawPartText(painter, {2, 0, box.w - 2, box.h}, text, uitext::kLeftLine, font_,
+                         0x000000);
         }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(box.x + 2, box.y + 2, box.w - 4, box.h - 4), labelCache_.surface());
-        return;
     }
-    drawPartText(painter, {box.x + 2, box.y, box.w - 2, box.h}, text, uitext::kLeftLine, font_,
-                 0x000000);
+    blitCache(buffer, itemCache_, fill, box.x, box.y);
 }
 
 std::int32_t UIListPart::clickMode(bool dragging, bool onItem, bool belowCount,
