@@ -12,6 +12,7 @@
 #include "gui/app/extProfile.h"
 #include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
+#include "gui/app/frameGradients.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mdiClient.h"
@@ -55,6 +56,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
       brushWindows_(std::make_unique<FrameBrushWindows>(*this, profile, ext)),
       brushSet_(std::make_unique<FrameBrushSet>(*this, profile)),
+      gradients_(std::make_unique<FrameGradients>(*this, profile)),
       objects_(makeFrameObjects(*this, profile, ext)), statusBar_(new StatusBarEx(this)),
       toolBar_(new ToolBarEx(QStringLiteral("ツールバー"), this)) {
     router_ = std::make_unique<CommandRouter>(

@@ -4,6 +4,7 @@
 
 #include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
+#include "gui/app/frameGradients.h"
 #include "gui/app/mainFrame.h"
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/toolwnd/maskWnd.h"
@@ -147,7 +148,9 @@ std::unique_ptr<UICtrlWnd> createInfoWnd(const ToolWndEnv &env) {
 
 // 20 "gradListWnd"
 std::unique_ptr<UICtrlWnd> createGradListWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->gradients().makeWindow(env.frame, env.parent, env.record);
 }
 
 // 21 "patListWnd"
