@@ -11,6 +11,7 @@
 #include "gui/app/menuTables.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/materials/materialListMenus.h"
+#include "gui/materials/recentSets.h"
 #include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPartList.h"
@@ -960,6 +961,7 @@ bool GradListWnd::commandState(int id, CommandState &state) {
 
 bool GradListWnd::restorePlacement() {
     const bool placed = DockUICtrlWnd::restorePlacement();
+    recent_ = readRecentSets("gradFileMRU", "gradFile%d");
     const AppProfile &p = host_.profile();
     if (QString::fromStdString(p.lastGradFile)
                 .compare(QString::fromStdString(setPath_), Qt::CaseInsensitive) == 0 &&
@@ -978,6 +980,7 @@ int GradListWnd::savePlacement() {
     if (listPart())
         param0 = listPart()->iconSizeKind() + 1;
     const int saved = DockUICtrlWnd::savePlacement();
+    writeRecentSets("gradFileMRU", "gradFile%d", recent_);
     AppProfile &p = host_.profile();
     p.lastGradFile = setPath_;
     p.lastGradIndex = set().current;

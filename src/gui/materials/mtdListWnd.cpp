@@ -8,6 +8,7 @@
 #include "gui/base/fileMruDlg.h"
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/materials/materialListMenus.h"
+#include "gui/materials/recentSets.h"
 #include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "gui/uiframe/uiDraw.h"
@@ -898,6 +899,7 @@ bool MtdListWnd::commandState(int id, CommandState &state) {
 
 bool MtdListWnd::restorePlacement() {
     const bool placed = DockUICtrlWnd::restorePlacement();
+    files_.recent = readRecentSets("pbsFileMRU", "pbsFile%d");
     if (param0 > 0 && listPart()) {
         listPart()->setIconSize(std::clamp(param0 - 1, 0, 2));
         listPart()->refresh();
@@ -928,6 +930,7 @@ bool MtdListWnd::applyLastState() {
 int MtdListWnd::savePlacement() {
     param0 = iconSizeKind() + 1;
     const int saved = DockUICtrlWnd::savePlacement();
+    writeRecentSets("pbsFileMRU", "pbsFile%d", files_.recent);
     AppProfile &p = host_.profile();
     if (files_.changed)
         return saved;
