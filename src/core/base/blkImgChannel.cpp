@@ -530,8 +530,9 @@ bool BlkImgDummyChannel::allocBlockData(ImgBlock &block) {
         if (!sharedImage_.create(blockSize, blockSize, true))
             return false;
         sharedImage_.fillAll(value);
-        block.stale = false;
     }
+    // Every record that attaches reads the shared constant block: none is stale.
+    block.stale = false;
     block.image = &sharedImage_;
     block.hasData = true;
     return true;

@@ -17,7 +17,7 @@ template <typename F> void PenMethodSet::forEachIndex(F f) {
     f(brushIndex);
     f(eraserIndex);
     if (slotIndex >= 0)
-        for (Slot &s : slots)
+        for (Slot &s : places)
             f(s.entry);
 }
 
@@ -87,7 +87,7 @@ std::int32_t PenMethodSet::move(std::int32_t from, std::int32_t to) {
         brushIndex = b;
     setEraserIndex(shift(eraserIndex));
     if (slotIndex >= 0)
-        for (Slot &s : slots)
+        for (Slot &s : places)
             s.entry = shift(s.entry);
     clampIndices();
     return moved;
@@ -111,12 +111,13 @@ std::int32_t PenMethodSet::setSlots(std::int32_t current, const std::int32_t *va
     const std::int32_t defaults[kSlotCount] = {brushIndex, eraserIndex, std::min(last, 2),
                                                std::min(last, 3), std::min(last, 4)};
     for (std::int32_t i = 0; i < kSlotCount; ++i)
-        slots[i] = {defaults[i], 0};
-    slotIndex = std::clamp(current, 0, kSlotCount);
+        places[i] = {defaults[i], 0};
+    // The active place indexes the five places: -1 (none) to 4.
+    slotIndex = std::clamp(current, -1, kSlotCount - 1);
     for (std::int32_t i = 0; i < n; ++i)
-        slots[i].entry = std::min(values[i], last);
-    if (slotIndex < kSlotCount) {
-        const std::int32_t e = slots[slotIndex].entry;
+        places[i].entry = std::min(values[i], last);
+    if (slotIndex >= 0) {
+        const std::int32_t e = places[slotIndex].entry;
         if (e >= 0 && e <= last)
             brushIndex = e;
     }

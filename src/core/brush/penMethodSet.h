@@ -39,7 +39,8 @@ public:
     // Moves the entry at from in front of the entry at to; its new position or -1.
     std::int32_t move(std::int32_t from, std::int32_t to);
     bool setEraserIndex(std::int32_t index);
-    // Resets the five slots, selects current (5 = no slot) and takes the first n values.
+    // Resets the five slots, selects current (clamped to -1 = none .. 4) and takes the first n
+    // values.
     std::int32_t setSlots(std::int32_t current, const std::int32_t *values, std::int32_t n);
     bool hasTextures() const;
     std::int32_t nameUnnamedFrom(std::int32_t start);
@@ -59,7 +60,8 @@ public:
     std::int32_t brushIndex = -1;
     std::int32_t eraserIndex = -1;
     std::int32_t slotIndex = -1; // -1: the slots are not set up
-    Slot slots[kSlotCount];
+    // The five brush places (the user's brush slots 1 to 5).
+    Slot places[kSlotCount];
     std::int32_t nameCounters[16] = {};
 
 private:

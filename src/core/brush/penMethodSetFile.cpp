@@ -33,7 +33,7 @@ std::int32_t PenMethodSet::save(File &f) const {
         putU16(h + 42, kSlotCount);
         putU16(h + 44, static_cast<std::uint16_t>(slotIndex));
         for (std::int32_t i = 0; i < kSlotCount; ++i)
-            h[46 + 2 * i] = static_cast<std::uint8_t>(slots[i].entry);
+            h[46 + 2 * i] = static_cast<std::uint8_t>(places[i].entry);
     } else {
         putU16(h + 44, 0xFFFF);
     }
@@ -89,9 +89,8 @@ std::int32_t PenMethodSet::readPack(File &f, std::int32_t &entriesRead) {
         const std::int32_t n = std::min<std::int32_t>(getU16(h + 42), kSlotCount);
         if (n >= 1) {
             std::int32_t current = static_cast<std::int16_t>(getU16(h + 44));
-            // Only slots the file gives can be current; 5 keeps meaning "no slot".
-            if (current != kSlotCount)
-                current = std::clamp(current, 0, n - 1);
+            // Only slots the file gives can be current; 5 means "no slot".
+            current = current == kSlotCount ? -1 : std::clamp(current, 0, n - 1);
             std::int32_t values[kSlotCount];
             for (std::int32_t i = 0; i < n; ++i)
                 values[i] = h[46 + 2 * i];

@@ -63,9 +63,10 @@ bool PenMethodSetFiles::offerSave() {
         threadSink().confirmExecute("ブラシ集は変更されています。\n保存しますか？\n");
     if (answer == BoxResult::Cancel)
         return false;
-    // Whether the save went through does not matter: the user chose to go on.
+    // Yes asks for the changes to be kept: a save that is cancelled or fails stops the
+    // operation as Cancel would, so they are not lost.
     if (answer == BoxResult::Yes)
-        saveSetAs();
+        return saveSetAs();
     return true;
 }
 
@@ -127,6 +128,8 @@ bool PenMethodSetFiles::loadSetFile(const std::string &path, bool add) {
         set_.eraserIndex = -1;
         set_.slotIndex = -1;
         changed = false;
+        // The set no longer comes from the old file; a read that fails names none.
+        currentPath.clear();
     }
     std::int32_t read = 0;
     File file;

@@ -236,11 +236,6 @@ bool GradObj::reverseFrom(const GradObj &other) {
     lastKey_ = other.lastKey_;
     keyCount_ = other.keyCount_;
     name_ = other.name_;
-    auto takeColour = [](GradStop &to, const GradStop &from) {
-        to.flags = static_cast<std::uint16_t>((to.flags & ~7u) | (from.flags & 7u));
-        to.color = from.color;
-        to.colorSource = from.colorSource;
-    };
     if (n == 1) {
         stop(0) = other.stop(0);
         return true;
@@ -248,17 +243,17 @@ bool GradObj::reverseFrom(const GradObj &other) {
     if (n == 2) {
         stop(0) = other.stop(0);
         stop(1) = other.stop(1);
-        takeColour(stop(0), other.stop(1));
-        takeColour(stop(1), other.stop(0));
+        stop(0).copyOptions(other.stop(1));
+        stop(1).copyOptions(other.stop(0));
         return true;
     }
     for (std::int32_t k = 0; k < n - 1; ++k) {
         GradStop s = other.stop(n - 2 - k);
-        takeColour(s, other.stop(n - 1 - k));
+        s.copyOptions(other.stop(n - 1 - k));
         stop(k) = s;
     }
     stop(n - 1) = other.stop(n - 1);
-    takeColour(stop(n - 1), other.stop(0));
+    stop(n - 1).copyOptions(other.stop(0));
     reindex();
     return normalize();
 }

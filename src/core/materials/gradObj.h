@@ -36,6 +36,14 @@ struct GradStop {
     // The colour with its opacity in the top byte.
     std::uint32_t colorWithOpacity() const { return (color & 0xFFFFFFu) | (opacity() << 24); }
 
+    // Takes the colour attributes of another stop: flag bits 0 to 2, the colour source and
+    // the colour with its opacity byte.
+    void copyOptions(const GradStop &other) {
+        flags = static_cast<std::uint16_t>((flags & ~7u) | (other.flags & 7u));
+        colorSource = other.colorSource;
+        color = other.color;
+    }
+
     // Moves the boundary between a stop and its left neighbour to t, keeping the two
     // intervals' total weight and span; false unless t lies in the left stop's reach.
     static bool moveBoundary(GradStop &stop, GradStop &left, std::int32_t t);

@@ -4,6 +4,7 @@
 #include "core/cmd/penRecords.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "gui/app/childFrame.h"
+#include "gui/app/frameGradients.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/zarelApp.h"
@@ -100,6 +101,10 @@ std::uint32_t AppDocFrame::foregroundColor() const {
 
 std::uint32_t AppDocFrame::backgroundColor() const {
     return frame_.colorSlots().background;
+}
+
+CmdGradient AppDocFrame::gradient() const {
+    return frame_.gradients().commandGradient();
 }
 
 void AppDocFrame::applyGrid(CZarelView *view, const GridSettings &grid, bool shown) {

@@ -30,6 +30,7 @@ public:
     // of the colour slots.
     PenRecordSource currentPen() const override;
     std::uint32_t foregroundColor() const override;
+    CmdGradient gradient() const override;
     std::uint32_t backgroundColor() const override;
     // The grid, guides and selection outline of a view.
     void applyGrid(CZarelView *view, const GridSettings &grid, bool shown) override;

@@ -41,6 +41,8 @@ struct MemoryStatus;
 struct OptionSnapshot;
 class WintabTablet;
 class FrameObjects;
+class FrameBrushSet;
+class FrameGradients;
 class FrameBrushWindows;
 struct IdleClock;
 class StatusBarEx;
@@ -258,6 +260,10 @@ public:
 
     // The tool box, options and brush windows with the frame's brush and tool commands.
     FrameBrushWindows &brushWindows() { return *brushWindows_; }
+    // The brush-set window with the frame's brush-set keys.
+    FrameBrushSet &brushSet() { return *brushSet_; }
+    // The gradient set and its window; the gradient tool draws with its current gradient.
+    FrameGradients &gradients() { return *gradients_; }
 
     // --- tool windows (the Window menu) ---------------------------------------------------
     // Hides every tool window or brings back those it hid (the Tab key).
@@ -355,6 +361,8 @@ private:
     CMDIClient *mdiClient_;
     // Before the objects, which own the windows that use it.
     std::unique_ptr<FrameBrushWindows> brushWindows_;
+    std::unique_ptr<FrameBrushSet> brushSet_;
+    std::unique_ptr<FrameGradients> gradients_;
     std::unique_ptr<FrameObjects> objects_;
     std::unique_ptr<CommandRouter> router_;
     StatusBarEx *statusBar_;

@@ -2,7 +2,9 @@
 // title; building one replaces the body of its creator below.
 #include "gui/toolwnd/toolWndCreators.h"
 
+#include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
+#include "gui/app/frameGradients.h"
 #include "gui/app/mainFrame.h"
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/toolwnd/maskWnd.h"
@@ -66,7 +68,9 @@ std::unique_ptr<UICtrlWnd> createMtdWnd(const ToolWndEnv &env) {
 
 // 6 "penMtdList"
 std::unique_ptr<UICtrlWnd> createMtdListWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->brushSet().makeWindow(env.frame, env.parent, env.record);
 }
 
 // 7 "penShp"
@@ -144,7 +148,9 @@ std::unique_ptr<UICtrlWnd> createInfoWnd(const ToolWndEnv &env) {
 
 // 20 "gradListWnd"
 std::unique_ptr<UICtrlWnd> createGradListWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->gradients().makeWindow(env.frame, env.parent, env.record);
 }
 
 // 21 "patListWnd"

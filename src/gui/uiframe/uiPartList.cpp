@@ -6,6 +6,7 @@
 #include "gui/uiframe/uiChoicePart.h"
 #include "gui/uiframe/uiImagePart.h"
 #include "gui/uiframe/uiLabelPart.h"
+#include "gui/uiframe/uiListPart.h"
 #include "gui/uiframe/uiNumEditPart.h"
 #include "gui/uiframe/uiSliderPart.h"
 #include "gui/uiframe/uiTextEditPart.h"
@@ -47,6 +48,10 @@ std::unique_ptr<UIPart> makeUIPart(std::int32_t kind) {
         return std::make_unique<UICheckPart>();
     case kUISlider:
         return std::make_unique<UISliderPart>();
+    case kUIRowList:
+        return std::make_unique<UIRowListPart>();
+    case kUIList:
+        return std::make_unique<UIListPart>();
     default:
         return nullptr;
     }

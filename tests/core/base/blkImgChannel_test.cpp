@@ -210,6 +210,23 @@ TEST(BlkImgChannel, BlockPixelsAreWhereTheBlockImageHasThem) {
     }
 }
 
+TEST(BlkImgDummyChannel, EveryAttachedBlockIsFreshAndCountingRestoresTheConstant) {
+    BlkImgDummyChannel d;
+    ASSERT_TRUE(d.create(Box{0, 0, 200, 64}, true));
+    d.value = 77;
+    for (ImgBlock &b : d.blocks) {
+        b.stale = true;
+        ASSERT_TRUE(d.allocBlockData(b));
+        EXPECT_FALSE(b.stale);
+        EXPECT_EQ(b.image, d.blocks[0].image);
+    }
+    // Something wrote into the shared block behind the channel's back.
+    *d.blocks[1].image->getPixelPtr(5, 5) = 3;
+    DibCore *shared = d.blocks[1].image;
+    d.countUniformBlocks();
+    EXPECT_EQ(*shared->getPixelPtr(5, 5), 77);
+}
+
 TEST(BlkImgDummyChannel, ReadsItsValueAndIgnoresWrites) {
     BlkImgDummyChannel d;
     ASSERT_TRUE(d.create(Box{0, 0, 300, 300}, true));

@@ -220,7 +220,7 @@ TEST_F(BrushFileTest, SetRoundTrip) {
     EXPECT_EQ(back.eraserIndex, 8);
     EXPECT_EQ(back.slotIndex, 2);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(back.slots[i].entry, set.slots[i].entry);
+        EXPECT_EQ(back.places[i].entry, set.places[i].entry);
 
     // Reading into a set that holds entries shifts the indices and keeps the old slots.
     file.seekToBegin();
@@ -228,7 +228,7 @@ TEST_F(BrushFileTest, SetRoundTrip) {
     EXPECT_EQ(back.count(), 32);
     EXPECT_EQ(back.brushIndex, 16 + 13);
     EXPECT_EQ(back.eraserIndex, 16 + 8);
-    EXPECT_EQ(back.slots[0].entry, 4);
+    EXPECT_EQ(back.places[0].entry, 4);
 }
 
 TEST_F(BrushFileTest, SavedCopiesAreWrittenInsteadOfEditedBrushes) {

@@ -231,16 +231,20 @@ TEST(PenMethodSet, Slots) {
     set.brushIndex = 1;
     set.eraserIndex = 2;
     const std::int32_t values[] = {3, 9};
-    EXPECT_EQ(set.setSlots(-1, values, 2), 2);
+    EXPECT_EQ(set.setSlots(0, values, 2), 2);
     EXPECT_EQ(set.slotIndex, 0);
-    EXPECT_EQ(set.slots[0].entry, 3);
-    EXPECT_EQ(set.slots[1].entry, 3); // limited to the last entry
-    EXPECT_EQ(set.slots[4].entry, 3);
+    EXPECT_EQ(set.places[0].entry, 3);
+    EXPECT_EQ(set.places[1].entry, 3); // limited to the last entry
+    EXPECT_EQ(set.places[4].entry, 3);
     EXPECT_EQ(set.brushIndex, 3);
+    // The active place never indexes past the five places: -1 is none, above 4 is 4.
     set.brushIndex = 1;
-    EXPECT_EQ(set.setSlots(7, values, 1), 1);
-    EXPECT_EQ(set.slotIndex, 5);
+    EXPECT_EQ(set.setSlots(-3, values, 1), 1);
+    EXPECT_EQ(set.slotIndex, -1);
     EXPECT_EQ(set.brushIndex, 1);
+    EXPECT_EQ(set.setSlots(7, values, 1), 1);
+    EXPECT_EQ(set.slotIndex, 4);
+    EXPECT_EQ(set.brushIndex, 3);
     EXPECT_EQ(set.setSlots(0, values, 0), 0);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -130,7 +132,7 @@ TEST_F(PenMethodSetFilesTest, WrittenSetReadsBackWithItsBrushesPlacesAndIcons) {
     EXPECT_EQ(back.eraserIndex, 5);
     EXPECT_EQ(back.slotIndex, 2);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(back.slots[i].entry, places[i]) << i;
+        EXPECT_EQ(back.places[i].entry, places[i]) << i;
     for (std::int32_t i = 0; i < set.count(); ++i)
         EXPECT_EQ(back.at(i)->current()->params, set.at(i)->current()->params) << i;
     EXPECT_EQ(reader.currentPath, path);
@@ -299,12 +301,28 @@ TEST_F(PenMethodSetFilesTest, SaveQuestionDecidesWhetherTheSetIsReplaced) {
     EXPECT_TRUE(host.titles.empty());
     sink.queueAnswer(BoxResult::Cancel);
     EXPECT_FALSE(files().queryClose());
-    // Yes, then the save dialog is cancelled: the chosen file is opened all the same.
+    // Yes, then the save dialog is cancelled: that is a cancel, the changed set stays.
+    const std::int32_t before = set.count();
     sink.queueAnswer(BoxResult::Yes);
-    host.paths = {"", path};
+    host.paths = {""};
+    EXPECT_FALSE(files().chooseSetFile(false));
+    EXPECT_EQ(host.titles, (std::vector<std::string>{"ブラシ集の保存"}));
+    EXPECT_EQ(set.count(), before);
+    EXPECT_TRUE(files().changed);
+    sink.queueAnswer(BoxResult::Yes);
+    EXPECT_FALSE(files().queryClose());
+    // Yes with a save that goes through, then the chosen file replaces the set.
+    sink.queueAnswer(BoxResult::Yes);
+    host.paths = {dir.file("kept.pbs"), path};
     EXPECT_TRUE(files().chooseSetFile(false));
-    EXPECT_EQ(host.titles, (std::vector<std::string>{"ブラシ集の保存", "ブラシ集を開く"}));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("kept.pbs")));
     EXPECT_EQ(set.count(), 2);
+    EXPECT_EQ(files().currentPath, path);
+    // A replacing read that fails does not leave the set named after the old file.
+    sink.queueAnswer(BoxResult::Ok);
+    EXPECT_FALSE(files().loadSetFile(dir.file("missing.pbs"), false));
+    EXPECT_NE(files().currentPath, path);
+    ASSERT_TRUE(files().loadSetFile(path, false));
     EXPECT_FALSE(files().changed);
     EXPECT_TRUE(files().queryClose());
     // Saving as names the current file's title first.

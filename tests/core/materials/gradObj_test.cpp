@@ -219,5 +219,20 @@ TEST(GradList, BindsColoursAndMovesEntries) {
     EXPECT_EQ(list.clear(), 2);
 }
 
+TEST(GradObj, CopyOptionsTakesTheColourAttributesOnly) {
+    GradStop target;
+    target.flags = 0x8 | GradStop::kKey;
+    target.weight = 5;
+    GradStop source;
+    source.flags = GradStop::kOpacity | 0x1;
+    source.colorSource = 2;
+    source.color = 0x80112233;
+    target.copyOptions(source);
+    EXPECT_EQ(target.flags, 0x8 | GradStop::kOpacity | 0x1);
+    EXPECT_EQ(target.colorSource, 2);
+    EXPECT_EQ(target.color, 0x80112233u);
+    EXPECT_EQ(target.weight, 5);
+}
+
 } // namespace
 } // namespace morvane

@@ -1,0 +1,77 @@
+#include "gui/app/frameGradients.h"
+
+#include "gui/app/frameBrushWindows.h"
+#include "gui/app/mainFrame.h"
+#include "gui/materials/gradEditDlg.h"
+
+#include <vector>
+
+namespace morvane {
+
+FrameGradients::FrameGradients(CMainFrame &frame, AppProfile &profile)
+    : frame_(frame), profile_(profile) {}
+
+std::unique_ptr<UICtrlWnd> FrameGradients::makeWindow(ToolWndFrame *tf, QWidget *parent,
+                                                      const DockWndDefault &record) {
+    auto w = std::make_unique<GradListWnd>(*this);
+    if (!w->createWindow(tf, parent, record))
+        return nullptr;
+    window_ = w.get();
+    return w;
+}
+
+CmdGradient commandGradientOf(const GradEntry &entry, const GradSettings &settings) {
+    CmdGradient out;
+    const GradObj &g = entry.gradient();
+    if (g.isValid()) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(g.last() + 1) *
+                                        CmdGradient::kStopSize);
+        for (std::int32_t i = 0; i <= g.last(); ++i)
+            g.stop(i).write(bytes.data() + static_cast<std::size_t>(i) * CmdGradient::kStopSize);
+        out.setStops(bytes.data(), g.last() + 1);
+    }
+    out.ownSettings = true;
+    out.type = settings.type;
+    out.backAndForth = settings.map;
+    out.repeatMethod = settings.rep;
+    out.repeatCount = settings.repCount;
+    return out;
+}
+
+CmdGradient FrameGradients::commandGradient() {
+    gradients_.bindColors(foreground(), background());
+    const GradEntry &entry = gradients_.currentEntry();
+    const GradSettings &settings = gradients_.effectiveSettings(entry);
+    if (&entry == &gradients_.fixedEntry()) {
+        CmdGradient two = commandGradientOf(entry, settings);
+        two.setTwoColors(foreground() & 0xFFFFFF, background() & 0xFFFFFF);
+        return two;
+    }
+    return commandGradientOf(entry, settings);
+}
+
+std::uint32_t FrameGradients::foreground() {
+    return frame_.colorSlots().foreground;
+}
+
+std::uint32_t FrameGradients::background() {
+    return frame_.colorSlots().background;
+}
+
+void FrameGradients::showStatus(const std::string &text) {
+    frame_.setStatusText(CMainFrame::kStatusPaneCount - 1, QString::fromStdString(text));
+}
+
+void FrameGradients::gradientChanged() {
+    if (ToolWnd *box = frame_.brushWindows().toolBox())
+        box->refreshGradientButton();
+}
+
+bool FrameGradients::editGradient(QWidget *owner, GradEntry &entry) {
+    GradEditDlg dlg(owner, entry, foreground(), background());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    return entry.assign(dlg.entry());
+}
+
+} // namespace morvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/base/box.h"
+#include "core/base/dib32.h"
+#include "core/brush/penIconRenderer.h"
+
+#include <cstdint>
+
+class QFont;
+class QString;
+
+namespace morvane {
+
+class DibDC32;
+class PenMethodObj;
+
+// Draws the icon of a brush in the brush-set list: one dab of its pen tip rendered into a
+// 48 x 48 image and cached in the tip as grey at the icon size, so that repainting the list
+// copies the cache instead of rendering again. The size label goes over the icon.
+class BrushIconPainter : private PenIconOwner {
+public:
+    static constexpr std::int32_t kTargetSide = 48;
+
+    BrushIconPainter();
+
+    // Renders (or takes from the cache) the icon of the brush at side x side into rect of the
+    // image; false when the tip cannot be rendered. clipped tells whether the tip is larger
+    // than the icon shows.
+    bool draw(const PenMethodObj &brush, std::int32_t side, DibDC32 &image, const Box &rect,
+              bool *clipped);
+    // The render target of the last draw that rendered.
+    const Dib32 &target() const { return target_; }
+    // Renders the icon into the target without the cache; false on failure.
+    bool render(const PenMethodObj &brush, std::int32_t side, bool *clipped);
+
+private:
+    bool acceptsShape(const PenShapeObj &) const override { return true; }
+
+    Dib32 target_;
+    PenIconRenderer renderer_;
+};
+
+// Draws text with a light halo: the box behind it lightened towards white and the text drawn
+// in white at four one-pixel offsets, then in colour (0x00BBGGRR). right aligns it to the box's
+// right edge.
+void drawHaloText(DibDC32 &image, const QFont &font, const Box &box, const QString &text,
+                  bool right, std::uint32_t colour);
+
+} // namespace morvane

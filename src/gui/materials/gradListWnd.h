@@ -1,0 +1,174 @@
+#pragma once
+
+#include "core/materials/gradList.h"
+#include "gui/base/commandTarget.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/uiframe/uiCanvasPart.h"
+#include "gui/uiframe/uiCheckPart.h"
+#include "gui/uiframe/uiChoicePart.h"
+#include "gui/uiframe/uiListPart.h"
+#include "gui/uiframe/uiNumEditPart.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QMenuBar;
+
+namespace morvane {
+
+class AppProfile;
+class Dib32;
+
+// What the gradient window needs of the frame: the gradient set, the settings, the drawing
+// colours, the status bar, the file dialogs and the gradient editor.
+class GradListHost {
+public:
+    virtual ~GradListHost() = default;
+    virtual GradList &gradients() = 0;
+    virtual AppProfile &profile() = 0;
+    // The drawing colours, 0x00RRGGBB.
+    virtual std::uint32_t foreground() = 0;
+    virtual std::uint32_t background() = 0;
+    virtual void showStatus(const std::string &text) = 0;
+    // The current gradient or its settings changed (the tool box's gradient button).
+    virtual void gradientChanged() {}
+    // The file dialogs, starting in folder and storing the chosen folder back; empty when
+    // cancelled.
+    virtual std::string chooseFile(QWidget *owner, bool open, const char *title,
+                                   std::string &folder, const std::string &initialName);
+    // Edits entry in the gradient editor; true when the user confirmed.
+    virtual bool editGradient(QWidget *owner, GradEntry &entry);
+};
+
+// Draws a gradient into rect of image with settings (the shared ones when null): the
+// repetitions a small picture can show, over a checkerboard when a stop is translucent.
+bool drawGradient(Dib32 &image, const Box &rect, const GradEntry &entry,
+                  const GradSettings &settings);
+
+// The gradient window "グラデーション": the frame's gradient set as icons, the fixed
+// two-colour gradient first. A click chooses the gradient the gradient tool draws with; the
+// keys with it set own settings, insert, duplicate and delete; a drag reorders; the choices
+// below set the type, mapping and repetition; sets are read from and written to ".gds" files.
+class GradListWnd : public DockUICtrlWnd, public CommandTarget {
+public:
+    static constexpr std::int32_t kWindowIndex = 20;
+    enum Command : int {
+        kIconSmall = 33390,
+        kIconStandard = 33391,
+        kIconLarge = 33392,
+        kNew = 33393,
+        kChange = 33394,
+        kDuplicate = 33395,
+        kDelete = 33396,
+        kNewAtEnd = 33397,
+        kOpen = 33410,
+        kAdd = 33411,
+        kSaveAs = 33412,
+        kOverwrite = 33413,
+        kStartupSet = 33414,
+        kRecentFirst = 39552,
+        kRecentLast = 39583,
+        kChooserFirst = 1500,
+        kTypeFirst = 33420,
+        kMapFirst = 33427,
+        kRepFirst = 33431,
+    };
+    static constexpr std::int32_t kRecentCount = 32;
+
+    explicit GradListWnd(GradListHost &host);
+    ~GradListWnd() override;
+
+    bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &record);
+    std::int32_t windowIndex() const override { return kWindowIndex; }
+    QMenuBar *windowMenu() override;
+    QMenu *tabMenu() override;
+    bool queryClose() override;
+    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+                  std::uint32_t *hintId) override;
+    bool restorePlacement() override;
+    int savePlacement() override;
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
+
+    GradList &set() { return host_.gradients(); }
+    UIListPart *listPart() const;
+    // Item 0 is the fixed gradient, item n entry n - 1.
+    std::int32_t currentItem() const;
+    std::int32_t itemCount() const { return host_.gradients().count() + 1; }
+    const GradEntry *entryOfItem(std::int32_t item) const;
+    bool modified() const { return modified_; }
+    const std::string &setPath() const { return setPath_; }
+    const std::vector<std::string> &recent() const { return recent_; }
+
+    // --- the list commands (modes of the list's clicks) --------------------------------------
+    bool selectItem(std::int32_t item, bool force);
+    void selectChanged(std::int32_t item);
+    bool ownSettingsOn(std::int32_t item);
+    bool insertCopy(std::int32_t item);
+    bool duplicateItem(std::int32_t item);
+    bool deleteItem(std::int32_t item);
+    bool moveItem(std::int32_t from, std::int32_t to);
+    // New (change false) or change an entry in the editor; the item made or changed, -1.
+    std::int32_t editItem(std::int32_t item, bool change, std::int32_t insertAt);
+    // The effective settings of the current item and their change by one value.
+    GradSettings effectiveSettings() const;
+    bool applySettings(const GradSettings &settings);
+    bool setOwnSettings(bool on);
+
+    // --- files --------------------------------------------------------------------------------
+    std::int32_t loadStartupSet();
+    bool loadSet(const std::string &path, bool add);
+    bool saveSetAs();
+    bool writeSet(const std::string &path);
+    void overwriteSet();
+    void setStartupSet();
+    // The save question: false when the user cancels (or a chosen save did not happen).
+    bool offerSave();
+    bool setIconSizeKind(std::int32_t kind);
+
+private:
+    class ListHandler;
+    class ChooserHandler;
+    class SettingChoice;
+    class RepeatCount;
+    class OwnCheck;
+    class Preview;
+
+    void buildParts();
+    void redrawAll();
+    void addRecent(const std::string &path);
+    void prepareMenu(QMenu &menu);
+    void fillRecentMenu(QMenu &menu);
+    QMenu *buildOwnMenu(const struct MenuTable &table, QWidget *parent);
+    void showItemMenu(std::int32_t item);
+    bool drawItem(std::int32_t item, DibDC32 &image, const Box &rect);
+
+    GradListHost &host_;
+    std::unique_ptr<ListHandler> list_;
+    std::unique_ptr<ChooserHandler> chooser_;
+    std::unique_ptr<SettingChoice> typeChoice_, mapChoice_, repChoice_;
+    std::unique_ptr<RepeatCount> repeat_;
+    std::unique_ptr<OwnCheck> own_;
+    std::unique_ptr<Preview> preview_;
+    UIListParams listParams_;
+    UIChoiceParams chooserParams_, typeParams_, mapParams_, repParams_;
+    UINumEditParams repeatParams_;
+    UICheckParams ownParams_;
+    UICanvasParams previewParams_;
+    std::vector<UIPartDesc> descs_;
+    bool modified_ = false;
+    bool busy_ = false;
+    std::string setPath_;
+    std::vector<std::string> recent_;
+    std::int32_t matchedItem_ = -1;
+    std::int32_t nameCounter_ = 0;
+    std::int32_t iconSide_ = 32;
+    QPointer<QMenuBar> menuBar_;
+    QPointer<QMenu> paneMenu_;
+};
+
+} // namespace morvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <span>
+
+namespace morvane {
+
+struct MenuTable;
+
+// The menus of the brush-set and gradient list windows. The recent-set sub-menus are filled
+// as they open from the windows' recent lists.
+
+// The brush-set window: its menu bar, the pane menu (everything in one menu) and the list's
+// context menus on the blank area, on an item with auto-save on and with auto-save off.
+std::span<const MenuTable *const> brushSetMenuBar();
+const MenuTable &brushSetPaneMenu();
+const MenuTable &brushSetBlankMenu();
+const MenuTable &brushSetItemMenuAutoSave();
+const MenuTable &brushSetItemMenu();
+// The title of the brush-set window's recent-set sub-menu.
+inline constexpr const char *kBrushSetRecentTitle = "最近使用したブラシ集(&L)";
+
+// The gradient window: its menu bar, the pane menu and the context menus on an item and on the
+// blank area.
+std::span<const MenuTable *const> gradientMenuBar();
+const MenuTable &gradientPaneMenu();
+const MenuTable &gradientItemMenu();
+const MenuTable &gradientBlankMenu();
+inline constexpr const char *kGradientRecentTitle = "最近使用したグラデーション集(&L)";
+
+} // namespace morvane

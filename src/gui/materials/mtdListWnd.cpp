@@ -1,0 +1,952 @@
+#include "gui/materials/mtdListWnd.h"
+
+#include "core/base/messageSink.h"
+#include "gui/app/appProfile.h"
+#include "gui/app/menuBuilder.h"
+#include "gui/app/menuPreparation.h"
+#include "gui/app/menuTables.h"
+#include "gui/base/fileMruDlg.h"
+#include "gui/dialogs/textInputDlg.h"
+#include "gui/materials/materialListMenus.h"
+#include "gui/materials/recentSets.h"
+#include "gui/uiframe/materialListTables.h"
+#include "gui/uiframe/uiBitmaps.h"
+#include "gui/uiframe/uiDraw.h"
+#include "gui/uiframe/uiPartList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace morvane {
+
+namespace {
+
+// The pictures of the shared set the two buttons and the cells use.
+constexpr int kSavePicture = 12;
+constexpr int kRevertPicture = 13;
+constexpr int kOverflowPicture = 10;
+constexpr std::int32_t kIconSides[3] = {24, 32, 48};
+
+constexpr ColorRef kMatchFrame = 0x0000FF;
+constexpr ColorRef kCurrentFrame = 0x0000AA;
+constexpr ColorRef kPlainFrame = 0x333333;
+
+std::string sizeText(const PenMethodObj &brush) {
+    std::string text;
+    brush.tip.sizeLabel(text);
+    return text;
+}
+
+void frameBox(DibDC32 &image, const Box &r, ColorRef colour) {
+    QPainter painter(&image.surface());
+    painter.setPen(qColorOf(colour));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(r.x, r.y, r.w - 1, r.h - 1));
+}
+
+QFont labelFont() {
+    QFont f;
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(9);
+    return f;
+}
+
+} // namespace
+
+std::string BrushSetHost::chooseFile(bool open, const char *title, const char *extension,
+                                     const std::string &filter, std::string &folder,
+                                     const std::string &initialName) {
+    std::string path;
+    if (!runFileMruDialog(QApplication::activeWindow(), open, title, extension, filter, folder,
+                          path, initialName))
+        return {};
+    return path;
+}
+
+bool BrushSetHost::askName(QWidget *owner, std::string &name) {
+    TextInputDlg dlg(owner, "名前(&N)", name);
+    dlg.caption = "名前の変更";
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    name = dlg.text;
+    return true;
+}
+
+// --- the handlers -------------------------------------------------------------------------
+
+class MtdListWnd::ListHandler : public UIListHandler {
+public:
+    explicit ListHandler(MtdListWnd &w) : w_(w) {}
+    std::int32_t itemCount() override { return w_.set_.count(); }
+    std::int32_t rowHeight() override { return w_.iconSide_ + kLabelHeight; }
+    Size cellSize(std::int32_t kind) override {
+        const std::int32_t side = kIconSides[std::clamp(kind, 0, 2)];
+        w_.iconSide_ = side;
+        return {side, side};
+    }
+    bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect, std::int32_t) override {
+        return w_.drawCell(index, cache, rect);
+    }
+    QString labelText(std::int32_t index, DibDC32 &, const Box &) override {
+        const PenMethodObj *b = w_.brushAt(index);
+        return b ? QString::fromStdString(b->name) : QString();
+    }
+    std::int32_t selectedIndex() override { return w_.currentIndex(); }
+    bool rightPress(std::int32_t index, const Point &inRow) override {
+        w_.showItemMenu(index, inRow);
+        return true;
+    }
+    bool pressOutside(std::uint32_t, const Point &point) override {
+        // A right press on the blank area opens the append menu.
+        if (QApplication::mouseButtons() & Qt::RightButton)
+            w_.showItemMenu(-1, point);
+        return false;
+    }
+    void doubleClick(std::int32_t index, const Point &) override { w_.renameBrush(index); }
+    bool doAction(std::int32_t mode, std::int32_t index, std::int32_t second,
+                  const Point &) override {
+        switch (mode) {
+        case kClickPlain:
+            w_.activateEntry(index, false, true);
+            break;
+        case kClickShift:
+            if (index < w_.set_.count())
+                w_.storeClicked(index);
+            else
+                w_.insertBrush(w_.set_.count());
+            break;
+        case kClickShiftCtrl:
+            w_.insertBrush(std::min(index, w_.set_.count()));
+            break;
+        case kClickCtrlAlt:
+            w_.duplicateBrush(index);
+            break;
+        case kClickCtrlOrAlt:
+            w_.deleteBrush(index);
+            break;
+        case kClickMove:
+            w_.moveBrush(index, second);
+            break;
+        default:
+            return false;
+        }
+        return true;
+    }
+    bool isItemAt(std::int32_t index, const Point &, const void *) override {
+        return index >= 0 && index < w_.set_.count();
+    }
+
+private:
+    MtdListWnd &w_;
+};
+
+class MtdListWnd::ChooserHandler : public UIChoiceHandler {
+public:
+    explicit ChooserHandler(MtdListWnd &w) : w_(w) {}
+    QMenu *getMenu() override {
+        delete w_.chooserMenu_;
+        w_.chooserMenu_ = new QMenu(&w_);
+        for (std::int32_t i = 0; i < w_.set_.count(); ++i) {
+            const PenMethodObj *b = w_.brushAt(i);
+            const QString text =
+                b ? QString::fromStdString(b->name + " (" + sizeText(*b) + ")") : "---";
+            QAction *a = w_.chooserMenu_->addAction(text);
+            a->setData(kMenuFirst + i);
+            a->setCheckable(true);
+            a->setChecked(i == w_.currentIndex());
+        }
+        return w_.chooserMenu_;
+    }
+    bool select(std::int32_t index) override { return w_.activateEntry(index, false, true); }
+    QString itemText(std::int32_t) override { return w_.chooserText(); }
+    bool getSelection(std::int32_t *index) override {
+        *index = w_.currentIndex();
+        return *index >= 0;
+    }
+
+private:
+    MtdListWnd &w_;
+};
+
+class MtdListWnd::ButtonHandler : public UIImageHandler {
+public:
+    explicit ButtonHandler(MtdListWnd &w) : w_(w) {}
+    std::int32_t getOpacity(std::int32_t id) override {
+        if (id == 1)
+            return w_.canSave() ? 255 : 80;
+        const PenMethodObj *b = w_.brushAt(w_.currentIndex());
+        return b && b->savedCopy && b->savedCopy->valid ? 255 : 80;
+    }
+    const Dib32 *getImageAt(std::int32_t id, Point *offset) override {
+        *offset = {0, 0};
+        const UiBitmapEntry &e = UiBitmaps::entry(id == 1 ? kSavePicture : kRevertPicture);
+        return e.image.isValid() ? &e.image : nullptr;
+    }
+    void mouseUp(std::uint32_t, const Point &) override {
+        if (sender && sender->desc().id == 1)
+            w_.saveCurrent();
+        else
+            w_.revertBrush();
+    }
+
+private:
+    MtdListWnd &w_;
+};
+
+// The brush ends reach the set through this.
+class MtdListWnd::SetLink : public BrushSetLink {
+public:
+    explicit SetLink(MtdListWnd &w) : w_(w) {}
+    void refresh(bool keepRead) override { w_.refreshList(keepRead); }
+    void commitEdits(bool store, bool refresh) override { w_.commitEdits(store, refresh); }
+    const PenMethodObj *activeSetBrush(bool isPenEnd, std::int32_t &setIndex) override {
+        setIndex = isPenEnd ? w_.set_.brushIndex : w_.set_.eraserIndex;
+        return w_.brushAt(setIndex);
+    }
+
+private:
+    MtdListWnd &w_;
+};
+
+// The set files' view of the desktop.
+class MtdListWnd::FilesHost : public PenMethodSetHost {
+public:
+    explicit FilesHost(MtdListWnd &w) : w_(w) {}
+    std::string startupSetPath() const override { return w_.host_.profile().methodFile; }
+    void setStartupSetPath(const std::string &path) override {
+        w_.host_.profile().methodFile = path;
+    }
+    bool askBeforeOverwrite() const override { return w_.host_.profile().checkOvwtPack; }
+    std::string defaultSetPath() override {
+        AppProfile &p = w_.host_.profile();
+        std::string path =
+            (std::filesystem::path(p.userPath) / (std::string("default") + ".pbs")).string();
+        return p.resolveMaterialFile(path) ? path : std::string();
+    }
+    std::string chooseFileToOpen(const char *title, const std::string &filter) override {
+        return w_.host_.chooseFile(true, title, ".pbs", filter, w_.host_.profile().methodPath, {});
+    }
+    std::string chooseFileToSave(const char *title, const std::string &filter,
+                                 const std::string &initialName) override {
+        return w_.host_.chooseFile(false, title, ".pbs", filter, w_.host_.profile().methodPath,
+                                   initialName);
+    }
+    std::string chooseIconFile(const char *title, const std::string &filter) override {
+        return w_.host_.chooseFile(true, title, ".bmp", filter, w_.host_.profile().methodPath, {});
+    }
+    void showStatus(const std::string &text) override { w_.host_.showStatus(text); }
+    void beep() override { QApplication::beep(); }
+    std::int32_t iconSide() const override { return w_.iconSide_; }
+    void setReloaded() override { w_.loadSetEntry(); }
+    void iconsChanged() override {
+        if (UIListPart *l = w_.listPart())
+            l->refresh();
+    }
+
+private:
+    MtdListWnd &w_;
+};
+
+// --- the window -----------------------------------------------------------------------------
+
+MtdListWnd::MtdListWnd(BrushSetHost &host)
+    : DockUICtrlWnd("ブラシ集"), host_(host), filesHost_(std::make_unique<FilesHost>(*this)),
+      files_(set_, *filesHost_), link_(std::make_unique<SetLink>(*this)),
+      list_(std::make_unique<ListHandler>(*this)),
+      chooser_(std::make_unique<ChooserHandler>(*this)),
+      buttons_(std::make_unique<ButtonHandler>(*this)) {
+    files_.loadInitialSet();
+    host_.brushEnds().setBrushSet(link_.get());
+    buildParts();
+}
+
+MtdListWnd::~MtdListWnd() {
+    host_.brushEnds().setBrushSet(nullptr);
+}
+
+void MtdListWnd::buildParts() {
+    const auto table = mtdListWndParts();
+    descs_.assign(table.begin(), table.end());
+    chooserParams_.handler = chooser_.get();
+    chooserParams_.commandBase = kMenuFirst;
+    buttonParams_.handler = buttons_.get();
+    buttonParams_.keyColor = 0x01000000u | colorOfPixel(UiBitmaps::kYellowKey);
+    listParams_.handler = list_.get();
+    listParams_.scrollBarId = 905;
+    listParams_.labelHeight = kLabelHeight;
+    listParams_.font.height = 10;
+    listParams_.cellWidth = listParams_.cellHeight = iconSide_;
+    listParams_.shiftBeyondItems = host_.profile().toolListAutoAppend;
+    descs_[0].params = &chooserParams_;
+    descs_[1].params = &buttonParams_;
+    descs_[2].params = &buttonParams_;
+    descs_[3].params = &listParams_;
+}
+
+bool MtdListWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &record) {
+    if (!create(frame, owner, record, descs_.data(), static_cast<int>(descs_.size())))
+        return false;
+    loadIntoBrushWindow();
+    return true;
+}
+
+UIListPart *MtdListWnd::listPart() const {
+    return dynamic_cast<UIListPart *>(parts.part(3));
+}
+
+std::int32_t MtdListWnd::currentIndex() const {
+    return host_.brushEnds().isPenEnd() ? set_.brushIndex : set_.eraserIndex;
+}
+
+PenMethodObj *MtdListWnd::brushAt(std::int32_t i) const {
+    const PenMethodEntry *e = set_.at(i);
+    PenMethodObj *b = e ? e->current() : nullptr;
+    return b && b->valid ? b : nullptr;
+}
+
+std::int32_t MtdListWnd::iconSizeKind() const {
+    return iconSide_ <= 24 ? 0 : iconSide_ <= 32 ? 1 : 2;
+}
+
+// --- selection and the edit protocol ------------------------------------------------------
+
+bool MtdListWnd::setCurrentIndex(std::int32_t index) {
+    if (host_.brushEnds().isPenEnd()) {
+        if (index < 0 || index >= set_.count())
+            return false;
+        set_.brushIndex = index;
+        if (set_.slotIndex >= 0 && set_.slotIndex < PenMethodSet::kSlotCount)
+            set_.places[set_.slotIndex].entry = index;
+        return true;
+    }
+    if (set_.count() == 0)
+        return false;
+    set_.eraserIndex = std::clamp(index, 0, set_.count() - 1);
+    return true;
+}
+
+bool MtdListWnd::activateEntry(std::int32_t index, bool scroll, bool autoSaveFirst) {
+    PenMethodObj *brush = brushAt(index);
+    if (!brush)
+        return false;
+    if (autoSaveFirst && host_.profile().methodAutoSave && !hasToggleInForce())
+        storeIntoEntry(currentIndex(), true);
+    setCurrentIndex(index);
+    host_.brushEnds().setCurrentBrush(*brush);
+    match_ = index;
+    if (scroll)
+        if (UIListPart *l = listPart())
+            l->ensureVisible(index);
+    refreshList(false);
+    host_.useBrushTool();
+    return true;
+}
+
+bool MtdListWnd::storeIntoEntry(std::int32_t index, bool keepBackup) {
+    PenMethodObj *p = brushAt(index);
+    const PenMethodObj *edited = host_.editedBrush();
+    if (!edited)
+        edited = &host_.brushEnds().current();
+    if (!p || !edited->valid)
+        return false;
+    if (p == edited)
+        return true;
+    if (keepBackup) {
+        if (!(p->savedCopy && p->savedCopy->valid) && !p->equals(*edited))
+            p->makeSavedCopy();
+    } else {
+        p->savedCopy.reset();
+    }
+    std::unique_ptr<PenMethodObj> backup = std::move(p->savedCopy);
+    const bool copied = copyBrush(*p, *edited);
+    p->savedCopy = std::move(backup);
+    return copied;
+}
+
+bool MtdListWnd::hasToggleInForce() const {
+    const PenMethodObj *b = brushAt(currentIndex());
+    if (!b)
+        return false;
+    const BrushEnds &ends = host_.brushEnds();
+    return (ends.modeToggle().inForce() &&
+            ends.modeToggle().brushId == static_cast<std::int32_t>(b->id)) ||
+           (ends.blendToggle().inForce() &&
+            ends.blendToggle().brushId == static_cast<std::int32_t>(b->id));
+}
+
+bool MtdListWnd::commitEdits(bool store, bool flag) {
+    const bool autoSave = host_.profile().methodAutoSave;
+    if (store && autoSave && !hasToggleInForce()) {
+        storeIntoEntry(currentIndex(), true);
+        refreshList(false);
+        return false;
+    }
+    if (!store && autoSave && (!flag || !hasToggleInForce()))
+        return false;
+    if (match_ == -1)
+        return false;
+    match_ = -1;
+    refreshList(false);
+    return true;
+}
+
+void MtdListWnd::refreshList(bool reread) {
+    if (reread) {
+        const PenMethodObj *p = brushAt(currentIndex());
+        const PenMethodObj *edited = host_.editedBrush();
+        if (!edited)
+            edited = &host_.brushEnds().current();
+        match_ = p && edited->valid && p->equals(*edited) ? currentIndex() : -1;
+    }
+    redrawParts();
+}
+
+void MtdListWnd::redrawParts() {
+    if (!isReady())
+        return;
+    for (int i = 0; i < 3; ++i)
+        parts.invalidatePart(i);
+    if (UIListPart *l = listPart())
+        l->refresh();
+}
+
+bool MtdListWnd::loadIntoBrushWindow() {
+    BrushEnds &ends = host_.brushEnds();
+    if (!ends.loadBrushPair(set_))
+        return false;
+    if (UIListPart *l = listPart())
+        l->ensureVisible(currentIndex());
+    refreshList(true);
+    return true;
+}
+
+void MtdListWnd::loadSetEntry() {
+    const std::int32_t current = currentIndex();
+    if (PenMethodObj *b = brushAt(current)) {
+        setCurrentIndex(current);
+        host_.brushEnds().setCurrentBrush(*b);
+        match_ = current;
+        host_.useBrushTool();
+    }
+    loadIntoBrushWindow();
+    host_.toolBoxChanged();
+}
+
+// --- slots and steps ------------------------------------------------------------------------
+
+bool MtdListWnd::selectSlot(std::int32_t slot) {
+    if (set_.slotIndex < 0 || slot < 0 || slot >= PenMethodSet::kSlotCount ||
+        set_.places[slot].entry < 0)
+        return false;
+    bool changed = false;
+    if (slot != set_.slotIndex) {
+        set_.slotIndex = slot;
+        changed = activateEntry(set_.places[slot].entry, true, true);
+    }
+    host_.useBrushTool();
+    host_.toolBoxChanged();
+    return changed;
+}
+
+bool MtdListWnd::stepBrush(std::int32_t direction) {
+    const std::int32_t n = set_.count();
+    if (n < 2)
+        return false;
+    const std::int32_t c = currentIndex();
+    const std::int32_t next =
+        direction == 0 ? (c + 1 >= n ? 0 : c + 1) : (c - 1 < 0 ? n - 1 : c - 1);
+    if (!activateEntry(next, true, true))
+        return false;
+    host_.useBrushTool();
+    return true;
+}
+
+// --- list commands --------------------------------------------------------------------------
+
+bool MtdListWnd::storeClicked(std::int32_t i) {
+    if (!storeIntoEntry(i, false))
+        return false;
+    setCurrentIndex(i);
+    match_ = i;
+    refreshList(true);
+    setChanged();
+    return true;
+}
+
+bool MtdListWnd::insertBrush(std::int32_t i) {
+    const PenMethodObj *edited = host_.editedBrush();
+    if (!edited)
+        edited = &host_.brushEnds().current();
+    const std::int32_t added = set_.insertNew(i, edited);
+    if (added < 0)
+        return false;
+    setCurrentIndex(added);
+    match_ = added;
+    setChanged();
+    redrawParts();
+    return true;
+}
+
+bool MtdListWnd::duplicateBrush(std::int32_t i) {
+    // An entry without a brush duplicates nothing and changes nothing.
+    const PenMethodObj *b = brushAt(i);
+    if (!b)
+        return false;
+    const std::int32_t added = set_.insertNew(i + 1, b);
+    if (added < 0)
+        return false;
+    setCurrentIndex(added);
+    match_ = added;
+    setChanged();
+    redrawParts();
+    return true;
+}
+
+bool MtdListWnd::deleteBrush(std::int32_t i) {
+    const std::int32_t c = currentIndex();
+    if (!set_.remove(i))
+        return false;
+    if (i < c)
+        setCurrentIndex(c - 1);
+    const std::int32_t now = std::clamp(currentIndex(), 0, std::max(0, set_.count() - 1));
+    if (PenMethodObj *b = brushAt(now)) {
+        setCurrentIndex(now);
+        host_.brushEnds().setCurrentBrush(*b);
+        match_ = now;
+        host_.useBrushTool();
+    }
+    setChanged();
+    redrawParts();
+    return true;
+}
+
+bool MtdListWnd::moveBrush(std::int32_t from, std::int32_t to) {
+    const std::int32_t at = set_.move(from, to);
+    if (at < 0)
+        return false;
+    setCurrentIndex(at);
+    match_ = at;
+    setChanged();
+    redrawParts();
+    return true;
+}
+
+bool MtdListWnd::renameBrush(std::int32_t i, const std::string *name) {
+    PenMethodObj *b = brushAt(i);
+    if (!b)
+        return false;
+    std::string text = b->name;
+    if (name)
+        text = *name;
+    else if (!host_.askName(this, text))
+        return false;
+    b->setName(text.c_str());
+    if (i == currentIndex())
+        if (PenMethodObj *edited = host_.editedBrush())
+            edited->setName(text.c_str());
+    refreshList(false);
+    setChanged();
+    return true;
+}
+
+bool MtdListWnd::canSave() {
+    const PenMethodObj *p = brushAt(currentIndex());
+    if (!p || hasToggleInForce())
+        return false;
+    const PenMethodObj *edited = host_.editedBrush();
+    if (!edited)
+        edited = &host_.brushEnds().current();
+    return !(p->equals(*edited) && !(p->savedCopy && p->savedCopy->valid));
+}
+
+bool MtdListWnd::saveCurrent() {
+    const std::int32_t c = currentIndex();
+    if (!storeIntoEntry(c, false)) {
+        threadSink().warning("アイテムの構成に失敗しました！ (61)\n");
+        return false;
+    }
+    setCurrentIndex(c);
+    match_ = c;
+    refreshList(true);
+    setChanged();
+    return true;
+}
+
+bool MtdListWnd::revertBrush() {
+    const std::int32_t c = currentIndex();
+    PenMethodObj *p = brushAt(c);
+    if (!p || !p->savedCopy || !p->savedCopy->valid)
+        return false;
+    std::unique_ptr<PenMethodObj> backup = std::move(p->savedCopy);
+    if (!copyBrush(*p, *backup)) {
+        p->savedCopy = std::move(backup);
+        return false;
+    }
+    return activateEntry(c, true, false);
+}
+
+bool MtdListWnd::setAutoSave(bool on) {
+    AppProfile &profile = host_.profile();
+    const bool was = profile.methodAutoSave;
+    profile.methodAutoSave = on;
+    if (on && !was && !hasToggleInForce()) {
+        storeIntoEntry(currentIndex(), true);
+        refreshList(false);
+    }
+    return on != was;
+}
+
+bool MtdListWnd::setIconSizeKind(std::int32_t kind) {
+    UIListPart *l = listPart();
+    if (!l || kind < 0 || kind > 2 || kind == l->iconSizeKind())
+        return false;
+    l->setIconSize(kind);
+    l->refresh();
+    return true;
+}
+
+QString MtdListWnd::chooserText() const {
+    const PenMethodObj *b = brushAt(currentIndex());
+    if (!b || b->name.empty())
+        return QStringLiteral("(---)");
+    return QString::fromStdString(b->name + " (" + sizeText(*b) + ")");
+}
+
+std::int32_t MtdListWnd::dropImageIcons() {
+    const std::int32_t kept = set_.dropTipCaches();
+    if (kept > 0)
+        if (UIListPart *l = listPart())
+            l->refresh();
+    return kept;
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
+    PenMethodEntry *entry = set_.at(index);
+    const PenMethodObj *brush = brushAt(index);
+    if (!entry || !brush)
+        return false;
+    cache.fillBox(rect, 0xFFF8F8F8);
+    if (entry->storedIcon.isValid() && entry->ensureIcon(rect.w, rect.h) &&
+        entry->displayIcon.isValid()) {
+        Box src{0, 0, std::min(rect.w, entry->displayIcon.width),
+                std::min(rect.h, entry->displayIcon.height)};
+        for (std::int32_t y = 0; y < src.h; ++y)
+            for (std::int32_t x = 0; x < src.w; ++x)
+                *cache.pixel32(rect.x + x, rect.y + y) =
+                    *entry->displayIcon.pixel32(x, y) | 0xFF000000u;
+    } else {
+        bool clipped = false;
+        if (icons_.draw(*brush, iconSide_, cache, rect, &clipped)) {
+            const QString size = QString::fromStdString(sizeText(*brush));
+            if (iconSide_ <= 24)
+                drawHaloText(cache, labelFont(), {rect.x + 2, rect.y, rect.w - 4, 11}, size, true,
+                             0);
+            else
+                drawHaloText(cache, labelFont(), {rect.x + 2, rect.y + rect.h - 11, rect.w - 4, 11},
+                             size, false, 0);
+            if (clipped)
+                UiBitmaps::draw(cache,
+                                iconSide_ <= 24 ? Point{rect.x, rect.y + rect.h - 7}
+                                                : Point{rect.x + rect.w - 9, rect.y},
+                                kOverflowPicture);
+        }
+    }
+    frameBox(cache, rect,
+             index == match_           ? kMatchFrame
+             : index == currentIndex() ? kCurrentFrame
+                                       : kPlainFrame);
+    return true;
+}
+
+// --- menus, hints, commands ------------------------------------------------------------------
+
+void MtdListWnd::prepareMenu(QMenu &menu) {
+    for (QAction *action : menu.actions()) {
+        if (QMenu *sub = action->menu()) {
+            if (sub->title() == QString::fromUtf8(kBrushSetRecentTitle))
+                fillRecentMenu(*sub);
+            continue;
+        }
+        const int id = commandIdOf(*action);
+        if (id <= 0)
+            continue;
+        CommandState state;
+        commandState(id, state);
+        action->setEnabled(state.enabled);
+        action->setCheckable(state.checked || action->isCheckable());
+        action->setChecked(state.checked);
+    }
+}
+
+void MtdListWnd::fillRecentMenu(QMenu &menu) {
+    menu.clear();
+    for (std::size_t n = 0; n < files_.recent.size(); ++n) {
+        const int id = kRecentFirst + static_cast<int>(n);
+        QString name = QString::fromStdString(files_.recent[n]);
+        if (name.size() > 30)
+            name = QStringLiteral("...") + name.right(27);
+        QAction *a = makeCommandAction(QStringLiteral("&%1 %2").arg(n + 1).arg(name), id, &menu);
+        QObject::connect(a, &QAction::triggered, &menu, [this, id] { runCommand(id); });
+        menu.addAction(a);
+    }
+    if (files_.recent.empty())
+        menu.addAction(QStringLiteral("使用したブラシ集"))->setEnabled(false);
+}
+
+QMenu *MtdListWnd::buildOwnMenu(const MenuTable &table, QWidget *parent) {
+    MenuHooks hooks;
+    hooks.send = [this](int id) { runCommand(id); };
+    hooks.prepare = [this](QMenu &menu) { prepareMenu(menu); };
+    return buildMenu(table, parent, hooks);
+}
+
+QMenuBar *MtdListWnd::windowMenu() {
+    if (!menuBar_) {
+        menuBar_ = new QMenuBar(this);
+        for (const MenuTable *table : brushSetMenuBar())
+            menuBar_->addMenu(buildOwnMenu(*table, menuBar_));
+    }
+    return menuBar_;
+}
+
+QMenu *MtdListWnd::tabMenu() {
+    if (!paneMenu_)
+        paneMenu_ = buildOwnMenu(brushSetPaneMenu(), this);
+    return paneMenu_;
+}
+
+void MtdListWnd::showItemMenu(std::int32_t index, const Point &) {
+    const bool onItem = activateEntry(index, true, false);
+    const MenuTable &table = !onItem                          ? brushSetBlankMenu()
+                             : host_.profile().methodAutoSave ? brushSetItemMenuAutoSave()
+                                                              : brushSetItemMenu();
+    std::unique_ptr<QMenu> menu(buildOwnMenu(table, nullptr));
+    menu->exec(QCursor::pos());
+}
+
+bool MtdListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+                          std::uint32_t *hintId) {
+    static const char *const kFixed[] = {
+        "ブラシ設定 ポップアップ選択",
+        "ブラシ設定 保存 ： 変更されたブラシ設定を上書き保存します",
+        "ブラシ設定 元に戻す ：変更されたブラシ設定を最初の状態に戻します ",
+    };
+    if (partIndex >= 0 && partIndex < 3) {
+        *text = QString::fromUtf8(kFixed[partIndex]);
+        *hintId = static_cast<std::uint32_t>(partIndex);
+        return true;
+    }
+    UIListPart *l = listPart();
+    if (partIndex != 3 || !l || !point)
+        return false;
+    const std::int32_t hit = l->hitTest(*point, nullptr);
+    if (hit < 0)
+        return false;
+    const std::int32_t item = std::min(hit, set_.count());
+    *hintId = 0x80000000u | (static_cast<std::uint32_t>(item & 0xFFF) << 16) | 3u;
+    const PenMethodObj *b = brushAt(item);
+    if (!b) {
+        *text = QString::fromUtf8(host_.profile().toolListAutoAppend
+                                      ? "ブラシ集 : [クリック]新規追加"
+                                      : "ブラシ集 : [Shift+クリック]新規追加");
+        return true;
+    }
+    *text = QStringLiteral("ブラシ%1： %2 (r=%3)")
+                .arg(item + 1)
+                .arg(QString::fromStdString(b->name), QString::fromStdString(sizeText(*b))) +
+            QString::fromUtf8(" ： [クリック]取得、[Alt+クリック]削除、[Shift+クリック]保存、"
+                              "[Ctrl+Shift+クリック]挿入、[Ctrl+Alt+クリック]複製、[ドラッグ]移動");
+    return true;
+}
+
+bool MtdListWnd::queryClose() {
+    return files_.queryClose();
+}
+
+bool MtdListWnd::runCommand(int id) {
+    CommandState state;
+    if (!commandState(id, state))
+        return false;
+    if (!state.enabled)
+        return true;
+    const std::int32_t c = currentIndex();
+    switch (id) {
+    case kSave:
+        saveCurrent();
+        break;
+    case kRename:
+        renameBrush(c);
+        break;
+    case kAppend:
+        if (!appendBrush())
+            threadSink().warning("アイテムの追加に失敗しました！ (57)\n");
+        break;
+    case kDuplicate:
+        if (!duplicateBrush(c))
+            threadSink().warning("アイテムの複製に失敗しました！ (58)\n");
+        break;
+    case kDelete:
+        if (!deleteBrush(c))
+            threadSink().warning("アイテムの削除に失敗しました！ (59)\n");
+        break;
+    case kRevert:
+        revertBrush();
+        break;
+    case kAutoSave:
+        setAutoSave(!host_.profile().methodAutoSave);
+        break;
+    case kIconSmall:
+    case kIconStandard:
+    case kIconLarge:
+        setIconSizeKind(id == kIconSmall ? 0 : id == kIconStandard ? 1 : 2);
+        break;
+    case kOpen:
+    case kAdd:
+        files_.chooseSetFile(id == kAdd);
+        break;
+    case kSaveAs:
+        files_.saveSetAs();
+        break;
+    case kOverwrite:
+        files_.overwriteSet();
+        break;
+    case kStartupSet:
+        files_.setStartupSet();
+        break;
+    case kImportIcon:
+        files_.importIcon();
+        break;
+    case kClearIcon:
+        files_.clearIcon();
+        break;
+    default:
+        files_.openRecent(id - kRecentFirst, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+        break;
+    }
+    return true;
+}
+
+bool MtdListWnd::commandState(int id, CommandState &state) {
+    state = CommandState{};
+    const std::int32_t c = currentIndex();
+    const bool inSet = c >= 0 && c < set_.count();
+    auto exists = [](const std::string &path) {
+        std::error_code error;
+        return !path.empty() && std::filesystem::exists(path, error);
+    };
+    switch (id) {
+    case kSave:
+        state.enabled = brushAt(c) && !hasToggleInForce();
+        return true;
+    case kRename:
+    case kDuplicate:
+    case kDelete:
+        state.enabled = inSet;
+        return true;
+    case kAppend:
+    case kOpen:
+    case kAdd:
+        return true;
+    case kRevert: {
+        const PenMethodObj *b = brushAt(c);
+        state.enabled = b && b->savedCopy && b->savedCopy->valid;
+        return true;
+    }
+    case kAutoSave:
+        state.checked = host_.profile().methodAutoSave;
+        return true;
+    case kIconSmall:
+    case kIconStandard:
+    case kIconLarge:
+        state.checked = iconSizeKind() == (id == kIconSmall ? 0 : id == kIconStandard ? 1 : 2);
+        return true;
+    case kSaveAs:
+        state.enabled = set_.count() > 0;
+        return true;
+    case kOverwrite:
+        state.enabled = set_.count() > 0 && files_.changed && exists(files_.currentPath);
+        return true;
+    case kStartupSet:
+        state.enabled = exists(files_.currentPath);
+        return true;
+    case kImportIcon:
+        state.enabled = set_.at(set_.brushIndex) != nullptr;
+        return true;
+    case kClearIcon: {
+        const PenMethodEntry *e = set_.at(set_.brushIndex);
+        state.enabled = e && e->storedIcon.isValid() && e->displayIcon.isValid();
+        return true;
+    }
+    default:
+        if (id >= kRecentFirst && id <= kRecentLast) {
+            state.enabled = id - kRecentFirst < static_cast<int>(files_.recent.size());
+            return true;
+        }
+        return false;
+    }
+}
+
+// --- placement ------------------------------------------------------------------------------
+
+bool MtdListWnd::restorePlacement() {
+    const bool placed = DockUICtrlWnd::restorePlacement();
+    files_.recent = readRecentSets("pbsFileMRU", "pbsFile%d");
+    if (param0 > 0 && listPart()) {
+        listPart()->setIconSize(std::clamp(param0 - 1, 0, 2));
+        listPart()->refresh();
+    }
+    applyLastState();
+    return placed;
+}
+
+bool MtdListWnd::applyLastState() {
+    const AppProfile &p = host_.profile();
+    if (p.lastMethodFile.empty() ||
+        QString::fromStdString(p.lastMethodFile)
+                .compare(QString::fromStdString(files_.currentPath), Qt::CaseInsensitive) != 0)
+        return false;
+    const std::int32_t n = set_.count();
+    if (n == 0)
+        return false;
+    if (p.lastMethodIndex >= 0 && p.lastMethodIndex < n)
+        set_.brushIndex = p.lastMethodIndex;
+    set_.eraserIndex = std::clamp(p.lastMethodIndex2, 0, n - 1);
+    if (p.lastMethodCntPlace > 0)
+        set_.setSlots(p.lastMethodActPlace, p.lastMethodPlace.data(),
+                      std::min(p.lastMethodCntPlace, PenMethodSet::kSlotCount));
+    loadIntoBrushWindow();
+    return true;
+}
+
+int MtdListWnd::savePlacement() {
+    param0 = iconSizeKind() + 1;
+    const int saved = DockUICtrlWnd::savePlacement();
+    writeRecentSets("pbsFileMRU", "pbsFile%d", files_.recent);
+    AppProfile &p = host_.profile();
+    if (files_.changed)
+        return saved;
+    p.lastMethodFile = files_.currentPath;
+    p.lastMethodIndex = set_.brushIndex;
+    p.lastMethodIndex2 = set_.eraserIndex;
+    if (set_.slotIndex >= 0) {
+        p.lastMethodActPlace = set_.slotIndex;
+        p.lastMethodCntPlace = PenMethodSet::kSlotCount;
+        for (std::int32_t i = 0; i < PenMethodSet::kSlotCount; ++i)
+            p.lastMethodPlace[static_cast<std::size_t>(i)] = set_.places[i].entry;
+    } else {
+        p.lastMethodActPlace = -1;
+        p.lastMethodCntPlace = 0;
+    }
+    return saved;
+}
+
+} // namespace morvane

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "core/app/brushEnds.h"
+#include "core/brush/penMethodSet.h"
+#include "core/fileio/penMethodSetFiles.h"
+#include "gui/base/commandTarget.h"
+#include "gui/base/dibDC32.h"
+#include "gui/materials/brushIconPainter.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/uiframe/uiChoicePart.h"
+#include "gui/uiframe/uiImagePart.h"
+#include "gui/uiframe/uiListPart.h"
+
+#include <QPointer>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QMenuBar;
+
+namespace morvane {
+
+class AppProfile;
+
+// What the brush-set window needs of the frame: the brushes of the pen's two ends, the
+// settings, the brush window's edited brush, the tool and the status bar.
+class BrushSetHost {
+public:
+    virtual ~BrushSetHost() = default;
+    virtual BrushEnds &brushEnds() = 0;
+    virtual AppProfile &profile() = 0;
+    // The brush window's brush with the pen-tip window's tip copied in; null without the
+    // brush window.
+    virtual PenMethodObj *editedBrush() = 0;
+    // Makes the brush the current tool unless it is.
+    virtual void useBrushTool() = 0;
+    // The tool box shows the active brush slot.
+    virtual void toolBoxChanged() {}
+    // Pane 4 of the status bar (its hint forgotten first).
+    virtual void showStatus(const std::string &text) = 0;
+    // The file dialogs, starting in folder and storing the chosen folder back; the chosen path,
+    // empty when cancelled.
+    virtual std::string chooseFile(bool open, const char *title, const char *extension,
+                                   const std::string &filter, std::string &folder,
+                                   const std::string &initialName);
+    // The rename dialog: false when cancelled.
+    virtual bool askName(QWidget *owner, std::string &name);
+};
+
+// The brush-set window "ブラシ集": the brush set every brush comes from, shown as icons. A
+// click takes a brush into the brush window, the keys with it save, insert, duplicate and
+// delete; a drag reorders. The brush window's edits go into the current entry at once
+// (auto-save) or on an explicit save; five slots switch between brushes; the set is read
+// from and written to ".pbs" files.
+class MtdListWnd : public DockUICtrlWnd, public CommandTarget {
+public:
+    static constexpr std::int32_t kWindowIndex = 6;
+    enum Command : int {
+        kSave = 32814,
+        kAppend = 32815,
+        kDelete = 32817,
+        kIconSmall = 32818,
+        kIconStandard = 32819,
+        kDuplicate = 32820,
+        kSaveAs = 32821,
+        kOpen = 32822,
+        kAdd = 32823,
+        kImportIcon = 32824,
+        kClearIcon = 32825,
+        kIconLarge = 32860,
+        kRename = 32960,
+        kStartupSet = 33069,
+        kAutoSave = 33111,
+        kRevert = 33170,
+        kOverwrite = 33214,
+        kRecentFirst = 39456,
+        kRecentLast = 39487,
+        kMenuFirst = 1300,
+    };
+    // Height of the label strip of each cell.
+    static constexpr std::int32_t kLabelHeight = 12;
+
+    explicit MtdListWnd(BrushSetHost &host);
+    ~MtdListWnd() override;
+
+    // The window with its four parts; the set was loaded when the window was made.
+    bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &record);
+
+    std::int32_t windowIndex() const override { return kWindowIndex; }
+    QMenuBar *windowMenu() override;
+    QMenu *tabMenu() override;
+    bool queryClose() override;
+    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+                  std::uint32_t *hintId) override;
+    bool restorePlacement() override;
+    int savePlacement() override;
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
+
+    PenMethodSet &set() { return set_; }
+    PenMethodSetFiles &files() { return files_; }
+    UIListPart *listPart() const;
+    // The entry the active end of the pen uses: the brush index for the pen end, the eraser
+    // index for the eraser end.
+    std::int32_t currentIndex() const;
+    // The current index while the brush window holds that entry's brush unchanged; -1 else.
+    std::int32_t matchIndex() const { return match_; }
+    // The brush of entry i, or null.
+    PenMethodObj *brushAt(std::int32_t i) const;
+
+    // --- the brush operations -----------------------------------------------------------
+    bool setCurrentIndex(std::int32_t index);
+    bool activateEntry(std::int32_t index, bool scroll, bool autoSaveFirst);
+    bool storeIntoEntry(std::int32_t index, bool keepBackup);
+    bool hasToggleInForce() const;
+    // The edit protocol: store true stores an edit at once when auto-save is on.
+    bool commitEdits(bool store, bool flag);
+    // Redraws the window; reread first tests whether the brush window holds the current
+    // entry's brush unchanged.
+    void refreshList(bool reread);
+    bool loadIntoBrushWindow();
+    bool selectSlot(std::int32_t slot);
+    // Direction 0 the next entry, 1 the previous one, wrapping.
+    bool stepBrush(std::int32_t direction);
+    bool storeClicked(std::int32_t i);
+    bool insertBrush(std::int32_t i);
+    bool appendBrush() { return insertBrush(set_.count()); }
+    bool duplicateBrush(std::int32_t i);
+    bool deleteBrush(std::int32_t i);
+    bool moveBrush(std::int32_t from, std::int32_t to);
+    // With a name given, no dialog is shown.
+    bool renameBrush(std::int32_t i, const std::string *name = nullptr);
+    bool canSave();
+    bool saveCurrent();
+    bool revertBrush();
+    bool setAutoSave(bool on);
+    // Icon size kind 0 small (24), 1 standard (32), 2 large (48).
+    bool setIconSizeKind(std::int32_t kind);
+    std::int32_t iconSizeKind() const;
+    std::int32_t iconSide() const { return iconSide_; }
+    // The caption of the brush chooser: "(---)" without a current brush or name.
+    QString chooserText() const;
+    // Applies the state stored at the last close when it belongs to the set that was loaded.
+    bool applyLastState();
+    // The frame's repaint of the list after the options sheet dropped image icons.
+    std::int32_t dropImageIcons();
+
+private:
+    class ListHandler;
+    class ChooserHandler;
+    class ButtonHandler;
+    class SetLink;
+    class FilesHost;
+
+    void buildParts();
+    void setChanged() { files_.changed = true; }
+    void redrawParts();
+    void loadSetEntry();
+    bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect);
+    void showItemMenu(std::int32_t index, const Point &inCell);
+    void fillRecentMenu(QMenu &menu);
+    void prepareMenu(QMenu &menu);
+    QMenu *buildOwnMenu(const struct MenuTable &table, QWidget *parent);
+
+    BrushSetHost &host_;
+    PenMethodSet set_;
+    std::unique_ptr<FilesHost> filesHost_;
+    PenMethodSetFiles files_;
+    std::unique_ptr<SetLink> link_;
+    std::unique_ptr<ListHandler> list_;
+    std::unique_ptr<ChooserHandler> chooser_;
+    std::unique_ptr<ButtonHandler> buttons_;
+    UIListParams listParams_;
+    UIChoiceParams chooserParams_;
+    UIImageParams buttonParams_;
+    std::vector<UIPartDesc> descs_;
+    std::int32_t match_ = -1;
+    std::int32_t iconSide_ = 32;
+    BrushIconPainter icons_;
+    QPointer<QMenuBar> menuBar_;
+    QPointer<QMenu> paneMenu_;
+    QMenu *chooserMenu_ = nullptr;
+};
+
+} // namespace morvane

@@ -1,0 +1,310 @@
+#include "gui/uiframe/uiListPart.h"
+
+#include "gui/uiframe/uiDraw.h"
+#include "gui/uiframe/uiPartList.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace morvane {
+
+namespace {
+
+constexpr ColorRef kLabelFill = 0xF8F8F8;
+constexpr ColorRef kLabelFrame = 0x202020;
+constexpr ColorRef kLabelSeparator = 0xAAAAAA;
+// The grid's insertion bar: this wide at the drop cell's left edge, exclusive-or with magenta.
+constexpr std::int32_t kBarWidth = 3;
+constexpr std::uint32_t kBarXor = 0x00FF00FF;
+
+} // namespace
+
+bool UIListPart::createImpl() {
+    auto *params = dynamic_cast<UIListParams *>(desc_.params);
+    if (!params || !params->handler)
+        return false;
+    icons_ = params->iconHandler ? params->iconHandler : params->handler;
+    icons_->sender = this;
+    layout_ = params->layout;
+    iconSize_ = params->iconSize;
+    labelHeight_ = std::max(0, params->labelHeight);
+    labelScale_ = std::max(1, params->labelScale);
+    sharedBorders_ = params->sharedBorders;
+    cellWidth_ = std::max(2, params->cellWidth);
+    cellHeight_ = std::max(2, params->cellHeight + labelHeight_);
+    resolvePartFont(&params->font);
+    if (!sizeLabelCache())
+        return false;
+    return UIRowListPart::createImpl();
+}
+
+bool UIListPart::sizeLabelCache() {
+    if (labelHeight_ <= 0 || labelScale_ <= 1)
+        return true;
+    const std::int32_t w = labelScale_ * cellWidth_, h = labelScale_ * labelHeight_;
+    if (labelCache_.isValid() && labelCache_.width == w && labelCache_.height == h)
+        return true;
+    return labelCache_.create(w, h, true);
+}
+
+void UIListPart::setIconSize(std::int32_t iconSizeKind) {
+    iconSize_ = iconSizeKind;
+    icons_->sender = this;
+    const Size s = icons_->cellSize(iconSizeKind);
+    const std::int32_t w = std::max(2, s.w), h = std::max(2, s.h + labelHeight_);
+    if (w == cellWidth_ && h == cellHeight_)
+        return;
+    cellWidth_ = w;
+    cellHeight_ = h;
+    sizeLabelCache();
+    icons_->sender = this;
+    icons_->iconSizeChanged();
+}
+
+void UIListPart::computeListArea() {
+    UIRowListPart::computeListArea();
+    if (!grid()) {
+        listWidth_ = area_.w;
+        return;
+    }
+    const std::int32_t usable = area_.w;
+    columns_ = std::max(1, shared() ? (usable - 1) / (cellWidth_ - 1) : usable / cellWidth_);
+    listWidth_ = shared() ? (cellWidth_ - 1) * columns_ + 1 : columns_ * cellWidth_;
+}
+
+bool UIListPart::recount() {
+    setIconSize(iconSize_);
+    computeListArea();
+    handler_->sender = this;
+    count_ = std::max(0, handler_->itemCount());
+    if (grid()) {
+        rowHeight_ = cellHeight_;
+        const std::int64_t rows = count_ / columns_ + 1;
+        std::int64_t total = rows * rowHeight_;
+        if (shared())
+            total -= rows - 1;
+        totalHeight_ = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
+    } else {
+        rowHeight_ = std::max(1, handler_->rowHeight());
+        totalHeight_ = static_cast<std::int32_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(rowHeight_) * count_, INT32_MAX));
+    }
+    maxScroll_ = std::max(0, totalHeight_ - area_.h);
+    return true;
+}
+
+void UIListPart::refresh() {
+    if (!created_)
+        return;
+    recount();
+    afterLayout();
+    placeScrollBar();
+    update();
+    if (owner_)
+        owner_->update();
+}
+
+std::int32_t UIListPart::wheelStep() const {
+    return shared() ? rowHeight_ - 1 : rowHeight_;
+}
+
+Box UIListPart::cellBox(std::int32_t index) const {
+    const std::int32_t row = index / columns_, col = index % columns_;
+    return {area_.x + col * pitch(cellWidth_), area_.y + row * pitch(cellHeight_) - scrollPos_,
+            cellWidth_, cellHeight_};
+}
+
+std::int32_t UIListPart::hitTest(const Point &point, Point *inRow) const {
+    if (!grid())
+        return UIRowListPart::hitTest(point, inRow);
+    if (point.x < area_.x || point.y < area_.y ||
+        point.x >= area_.x + std::min(listWidth_, area_.w) || point.y >= area_.y + area_.h)
+        return -1;
+    const std::int32_t dx = point.x - area_.x, dy = point.y - area_.y + scrollPos_;
+    auto step = [this](std::int32_t d, std::int32_t size) {
+        return shared() ? (d > 0 ? (d - 1) / (size - 1) : 0) : d / size;
+    };
+    const std::int32_t col = std::min(step(dx, cellWidth_), columns_ - 1);
+    const std::int32_t row = step(dy, cellHeight_);
+    if (inRow)
+        *inRow = {dx - col * pitch(cellWidth_), dy - row * pitch(cellHeight_)};
+    return row * columns_ + col;
+}
+
+bool UIListPart::ensureVisible(std::int32_t index) {
+    if (!grid())
+        return UIRowListPart::ensureVisible(index);
+    if (index < 0 || index >= count_)
+        return false;
+    const std::int32_t top = (index / columns_) * pitch(cellHeight_);
+    const std::int32_t bottom = top + cellHeight_;
+    if (top < scrollPos_)
+        return scrollTo(top);
+    if (bottom > scrollPos_ + area_.h)
+        return scrollTo(bottom - area_.h);
+    return false;
+}
+
+bool UIListPart::redrawItem(std::int32_t index) {
+    if (!grid())
+        return UIRowListPart::redrawItem(index);
+    if (index < 0 || index >= count_)
+        return false;
+    const Box cell = cellBox(index);
+    if (cell.y + cell.h <= area_.y || cell.y >= area_.y + area_.h)
+        return false;
+    return update();
+}
+
+bool UIListPart::onMouseMove(std::uint32_t keys, const Point &point) {
+    const bool handled = UIRowListPart::onMouseMove(keys, point);
+    if (captured_ && owner_)
+        owner_->setCursor(Qt::DragMoveCursor);
+    return handled;
+}
+
+std::int32_t UIListPart::dropIndexAt(const Point &point, std::int32_t current) {
+    if (!grid())
+        return UIRowListPart::dropIndexAt(point, current);
+    std::int32_t index = hitTest(point, nullptr);
+    if (index < 0)
+        return -1;
+    // Past the last item is the end of the list.
+    index = std::min(index, count_);
+    return index == current ? -1 : index;
+}
+
+void UIListPart::drawDropMark(DibDC32 &buffer, std::int32_t from, std::int32_t to) {
+    if (!grid()) {
+        UIRowListPart::drawDropMark(buffer, from, to);
+        return;
+    }
+    if (to == from || to == from + 1 || to < 0 || to > count_)
+        return;
+    const Box cell = cellBox(to);
+    Box bar{cell.x, cell.y, kBarWidth, cell.h};
+    if (!intersectBox(bar, area_) || !clipBoxToSize(bar, {buffer.width, buffer.height}))
+        return;
+    for (std::int32_t y = bar.y; y < bar.y + bar.h; ++y) {
+        auto *row = reinterpret_cast<std::uint32_t *>(buffer.bits + y * buffer.stride);
+        for (std::int32_t x = bar.x; x < bar.x + bar.w; ++x)
+            row[x] ^= kBarXor;
+    }
+    markDrawn_ = true;
+}
+
+void UIListPart::drawItems(DibDC32 &buffer) {
+    if (!grid()) {
+        UIRowListPart::drawItems(buffer);
+        return;
+    }
+    if (!itemCache_.isValid() || count_ <= 0)
+        return;
+    icons_->sender = this;
+    const std::int32_t selected = icons_->selectedIndex();
+    const std::int32_t step = pitch(cellHeight_);
+    const std::int32_t firstRow = scrollPos_ / step;
+    const std::int32_t lastRow = (scrollPos_ + area_.h - 1) / step;
+    const std::int32_t first = firstRow * columns_;
+    const std::int32_t end = std::min(count_, (lastRow + 1) * columns_);
+    const bool selectedLast = shared() && selected >= first && selected < end;
+    for (std::int32_t i = first; i < end; ++i)
+        if (!(selectedLast && i == selected))
+            drawCell(buffer, i, selected);
+    if (selectedLast)
+        drawCell(buffer, selected, selected);
+}
+
+void UIListPart::drawCell(DibDC32 &buffer, std::int32_t index, std::int32_t selected) {
+    const Box cell = cellBox(index);
+    const std::int32_t pressed = captured_ ? pressed_ : -1;
+    const Box iconRect{0, 0, cellWidth_, cellHeight_ - labelHeight_};
+    icons_->sender = this;
+    if (icons_->drawCell(index, itemCache_, iconRect, pressed))
+        blitCache(buffer, itemCache_, iconRect, cell.x, cell.y + labelHeight_);
+    if (labelHeight_ <= 0)
+        return;
+    const Box labelRect{0, 0, cellWidth_, labelHeight_};
+    icons_->sender = this;
+    const QString text = icons_->labelText(index, itemCache_, labelRect);
+    icons_->sender = this;
+    if (icons_->drawLabel(index, itemCache_, labelRect, text, pressed))
+        blitCache(buffer, itemCache_, labelRect, cell.x, cell.y);
+    else
+        drawBuiltInLabel(buffer, {cell.x, cell.y, cellWidth_, labelHeight_}, text);
+    if (index != selected) {
+        QPainter painter(&buffer.surface());
+        painter.setClipRect(qRectOf(area_));
+        fillBox(painter, {cell.x, cell.y + labelHeight_, cellWidth_, 1}, kLabelSeparator);
+    }
+}
+
+void UIListPart::drawBuiltInLabel(DibDC32 &buffer, const Box &box, const QString &text) {
+    // Drawn into the item cache first: the text painter clips to the label alone, and a label
+    // half scrolled out of the list must stay inside it.
+    const Box fill{0, 0, box.w, std::min(box.h + (shared() ? 1 : 0), itemCache_.height)};
+    {
+        QPainter painter(&itemCache_.surface());
+        fillBox(painter, fill, kLabelFill);
+        painter.setPen(qColorOf(kLabelFrame));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(0, 0, fill.w - 1, fill.h - 1));
+        if (!text.isEmpty() && labelScale_ > 1 && labelCache_.isValid()) {
+            labelCache_.fillAll(pixelOfColor(kLabelFill, 0xFF));
+            {
+                QPainter big(&labelCache_.surface());
+                QFont f = font_;
+                f.setPixelSize(std::max(1, font_.pixelSize()) * labelScale_);
+                drawPartText(big, {0, 0, labelCache_.width, labelCache_.height}, text,
+                             uitext::kLeftLine, f, 0x000000);
+            }
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(2, 2, box.w - 4, box.h - 4), labelCache_.surface());
+        } else if (!text.isEmpty()) {
+            drawPartText(painter, {2, 0, box.w - 2, box.h}, text, uitext::kLeftLine, font_,
+                         0x000000);
+        }
+    }
+    blitCache(buffer, itemCache_, fill, box.x, box.y);
+}
+
+std::int32_t UIListPart::clickMode(bool dragging, bool onItem, bool belowCount,
+                                   Qt::KeyboardModifiers keys, bool shiftBeyond) {
+    if (dragging)
+        return UIListHandler::kClickMove;
+    const bool shift = keys & Qt::ShiftModifier, ctrl = keys & Qt::ControlModifier,
+               alt = keys & Qt::AltModifier;
+    if (onItem) {
+        if (shift && ctrl)
+            return UIListHandler::kClickShiftCtrl;
+        if (shift)
+            return UIListHandler::kClickShift;
+        if (ctrl && alt)
+            return UIListHandler::kClickCtrlAlt;
+        if (ctrl || alt)
+            return UIListHandler::kClickCtrlOrAlt;
+        return UIListHandler::kClickPlain;
+    }
+    if (belowCount)
+        return UIListHandler::kClickNone;
+    return (shift || shiftBeyond) ? UIListHandler::kClickShift : UIListHandler::kClickNone;
+}
+
+std::int32_t UIListPart::clickModeFromKeys(std::int32_t index, const Point &point,
+                                           const void *data) {
+    Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
+    if (pressKeys_ & uikey::kShift)
+        keys |= Qt::ShiftModifier;
+    if (pressKeys_ & uikey::kControl)
+        keys |= Qt::ControlModifier;
+    icons_->sender = this;
+    const bool onItem = icons_->isItemAt(index, point, data);
+    const auto *params = listParams();
+    return clickMode(captured_, onItem, index < count_, keys, params && params->shiftBeyondItems);
+}
+
+} // namespace morvane

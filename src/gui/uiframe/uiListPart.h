@@ -1,0 +1,72 @@
+#pragma once
+
+#include "gui/uiframe/uiRowListPart.h"
+
+#include <Qt>
+
+namespace morvane {
+
+// A list of icons (kind 11): a grid of equal cells, each with an optional text label above its
+// icon, or rows as in a row list. The icon operations of the handler draw the cells; presses
+// become click modes read from the keys (clickModeFromKeys).
+class UIListPart : public UIRowListPart {
+public:
+    std::int32_t kind() const override { return kUIList; }
+    bool createImpl() override;
+    void refresh() override;
+    bool onMouseMove(std::uint32_t keys, const Point &point) override;
+    bool redrawItem(std::int32_t index) override;
+    bool ensureVisible(std::int32_t index) override;
+    std::int32_t hitTest(const Point &point, Point *inRow) const override;
+    void computeListArea() override;
+    bool recount() override;
+    void drawItems(DibDC32 &buffer) override;
+    std::int32_t dropIndexAt(const Point &point, std::int32_t current) override;
+    void drawDropMark(DibDC32 &buffer, std::int32_t from, std::int32_t to) override;
+
+    // A new icon size kind from the user: the cell takes the handler's size for it. The window
+    // refreshes afterwards.
+    void setIconSize(std::int32_t iconSizeKind);
+    // The click mode of a press on index with the keys held now (UIListHandler::ClickMode).
+    std::int32_t clickModeFromKeys(std::int32_t index, const Point &point, const void *data);
+    // The same from given facts: a drag is captured, the press is on an item, the index is
+    // below the count, the list counts Shift below the items as a click.
+    static std::int32_t clickMode(bool dragging, bool onItem, bool belowCount,
+                                  Qt::KeyboardModifiers keys, bool shiftBeyond);
+
+    UIListHandler *iconHandler() const { return icons_; }
+    bool grid() const { return layout_ == 1; }
+    bool shared() const { return grid() && sharedBorders_; }
+    std::int32_t iconSizeKind() const { return iconSize_; }
+    std::int32_t cellWidth() const { return cellWidth_; }
+    // The cell height, label included.
+    std::int32_t cellHeight() const { return cellHeight_; }
+    std::int32_t labelHeight() const { return labelHeight_; }
+    // The width the cells take (grid), else the list area's.
+    std::int32_t listWidth() const { return listWidth_; }
+    // The cell of index in client pixels (scrolling counted), label included.
+    Box cellBox(std::int32_t index) const;
+
+protected:
+    std::int32_t wheelStep() const override;
+
+private:
+    // The distance from one cell's start to the next along a side of this size.
+    std::int32_t pitch(std::int32_t size) const { return shared() ? size - 1 : size; }
+    void drawCell(DibDC32 &buffer, std::int32_t index, std::int32_t selected);
+    void drawBuiltInLabel(DibDC32 &buffer, const Box &box, const QString &text);
+    bool sizeLabelCache();
+
+    UIListHandler *icons_ = nullptr;
+    std::int32_t layout_ = 1;
+    std::int32_t iconSize_ = 1;
+    std::int32_t cellWidth_ = 32;
+    std::int32_t cellHeight_ = 32;
+    std::int32_t labelHeight_ = 0;
+    std::int32_t labelScale_ = 1;
+    bool sharedBorders_ = true;
+    std::int32_t listWidth_ = 0;
+    DibDC32 labelCache_;
+};
+
+} // namespace morvane

@@ -1,0 +1,316 @@
+#include "core/app/brushEnds.h"
+#include "core/base/messageSink.h"
+#include "gui/app/appProfile.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/materials/gradEditDlg.h"
+#include "gui/materials/gradListWnd.h"
+#include "gui/materials/mtdListWnd.h"
+#include "gui/uiframe/dockWndDefault.h"
+#include "support/recordingMessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace morvane {
+namespace {
+
+// A temporary folder removed with the fixture.
+struct TempFolder {
+    TempFolder() {
+        path = std::filesystem::temp_directory_path() /
+               ("listWindows" + std::to_string(::getpid()) + "_" +
+                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(path);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string file(const char *name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+class BrushHost : public BrushSetHost, public GradListHost {
+public:
+    BrushEnds &brushEnds() override { return ends; }
+    AppProfile &profile() override { return settings; }
+    PenMethodObj *editedBrush() override { return &ends.current(); }
+    void useBrushTool() override { ++toolSwitches; }
+    void showStatus(const std::string &text) override { status = text; }
+    std::string chooseFile(bool, const char *, const char *, const std::string &, std::string &,
+                           const std::string &) override {
+        return nextPath();
+    }
+    // GradListHost
+    GradList &gradients() override { return list; }
+    std::uint32_t foreground() override { return 0x000000; }
+    std::uint32_t background() override { return 0xFFFFFF; }
+    std::string chooseFile(QWidget *, bool, const char *, std::string &,
+                           const std::string &) override {
+        return nextPath();
+    }
+    bool editGradient(QWidget *, GradEntry &) override { return editAnswer; }
+
+    std::string nextPath() {
+        if (paths.empty())
+            return {};
+        std::string p = paths.front();
+        paths.pop_front();
+        return p;
+    }
+
+    BrushEnds ends;
+    AppProfile settings;
+    GradList list;
+    int toolSwitches = 0;
+    std::string status;
+    std::deque<std::string> paths; // dialog answers; empty cancels
+    bool editAnswer = true;
+};
+
+class ListWindowsTest : public ::testing::Test {
+protected:
+    ListWindowsTest() {
+        host.settings.userPath = folder.path.string();
+        host.settings.methodFile.clear();
+        host.settings.gradFile.clear();
+    }
+    QApplication &app_ = guiTestApp();
+    RecordingMessageSink sink;
+    ThreadSinkScope scope{sink};
+    TempFolder folder;
+    BrushHost host;
+};
+
+// --- brush set -------------------------------------------------------------------------------
+
+TEST_F(ListWindowsTest, TheBrushSetStartsWithTheBuiltInBrushesAndLoadsOneIntoTheBrush) {
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    EXPECT_EQ(w.set().count(), 16);
+    EXPECT_EQ(w.currentIndex(), 0);
+    EXPECT_EQ(w.matchIndex(), 0);
+    EXPECT_TRUE(host.ends.current().equals(*w.brushAt(0)));
+    EXPECT_EQ(w.listPart()->count(), 16);
+    EXPECT_EQ(w.chooserText().left(2), QStringLiteral("ペン"));
+}
+
+TEST_F(ListWindowsTest, EditsAreStoredAtOnceWithAutoSaveAndRevertBringsTheBackupBack) {
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    const std::int32_t radius = w.brushAt(0)->tip.params.shape.radius;
+    struct Case {
+        bool autoSave;
+        bool stored;
+        std::int32_t match;
+    } cases[] = {{true, true, 0}, {false, false, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.autoSave);
+        ASSERT_TRUE(w.activateEntry(0, false, false));
+        host.settings.methodAutoSave = c.autoSave;
+        host.ends.current().tip.params.shape.radius += 300;
+        w.commitEdits(true, true);
+        EXPECT_EQ(w.brushAt(0)->tip.params.shape.radius ==
+                      host.ends.current().tip.params.shape.radius,
+                  c.stored);
+        EXPECT_EQ(w.matchIndex(), c.match);
+        if (c.autoSave) {
+            ASSERT_TRUE(w.brushAt(0)->savedCopy);
+            EXPECT_TRUE(w.revertBrush());
+            EXPECT_FALSE(w.brushAt(0)->savedCopy);
+            EXPECT_EQ(w.brushAt(0)->tip.params.shape.radius, radius);
+        } else {
+            // Choosing another brush loses the edit; the entry kept its brush.
+            EXPECT_TRUE(w.activateEntry(1, false, true));
+            EXPECT_EQ(w.brushAt(0)->tip.params.shape.radius, radius);
+        }
+    }
+    EXPECT_FALSE(w.files().changed);
+}
+
+TEST_F(ListWindowsTest, SlotsStepsAndTheEraserEnd) {
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    PenMethodSet &set = w.set();
+    ASSERT_EQ(set.slotIndex, 0);
+    // Slots: out of range and the active slot do nothing.
+    EXPECT_FALSE(w.selectSlot(5));
+    EXPECT_FALSE(w.selectSlot(0));
+    EXPECT_TRUE(w.selectSlot(3));
+    EXPECT_EQ(w.currentIndex(), set.places[3].entry);
+    // Steps wrap at both ends.
+    ASSERT_TRUE(w.activateEntry(15, false, false));
+    EXPECT_TRUE(w.stepBrush(0));
+    EXPECT_EQ(w.currentIndex(), 0);
+    EXPECT_TRUE(w.stepBrush(1));
+    EXPECT_EQ(w.currentIndex(), 15);
+    // The active slot follows a selection with the pen end.
+    EXPECT_EQ(set.places[3].entry, 15);
+    // With the eraser end the eraser index changes, the slots stay.
+    host.ends.selectEnd(false);
+    EXPECT_TRUE(w.activateEntry(4, false, false));
+    EXPECT_EQ(set.eraserIndex, 4);
+    EXPECT_EQ(set.brushIndex, 15);
+    EXPECT_EQ(set.places[3].entry, 15);
+}
+
+TEST_F(ListWindowsTest, ListCommandsChangeTheSetAndMarkItChanged) {
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    PenMethodSet &set = w.set();
+    const std::uint32_t third = w.brushAt(2)->id;
+    // Duplicating past the brushes fails and changes nothing.
+    EXPECT_FALSE(w.duplicateBrush(40));
+    EXPECT_EQ(w.currentIndex(), 0);
+    EXPECT_FALSE(w.files().changed);
+    EXPECT_TRUE(w.duplicateBrush(2));
+    EXPECT_EQ(set.count(), 17);
+    EXPECT_EQ(w.currentIndex(), 3);
+    EXPECT_TRUE(w.files().changed);
+    // Deleting an entry before the current one keeps the same brush current.
+    EXPECT_TRUE(w.deleteBrush(0));
+    EXPECT_EQ(w.currentIndex(), 2);
+    // A move right after itself is refused; a real one reorders.
+    EXPECT_FALSE(w.moveBrush(1, 2));
+    EXPECT_TRUE(w.moveBrush(1, 5));
+    EXPECT_EQ(w.brushAt(4)->id, third);
+    const std::string name = "マイブラシ";
+    EXPECT_TRUE(w.renameBrush(4, &name));
+    EXPECT_EQ(w.brushAt(4)->name, name);
+    // The drag of the list is the same move.
+    UIListPart &list = *w.listPart();
+    EXPECT_EQ(list.iconHandler()->doAction(UIListHandler::kClickMove, 4, 0, {}), true);
+    EXPECT_EQ(w.brushAt(0)->name, name);
+}
+
+TEST_F(ListWindowsTest, TheSetIsSavedAndOpenedAgainFromItsCommands) {
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    const std::string path = folder.file("mine.pbs");
+    const std::string first = "first";
+    ASSERT_TRUE(w.renameBrush(1, &first));
+    host.paths = {path};
+    EXPECT_TRUE(w.runCommand(MtdListWnd::kSaveAs));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(w.files().changed);
+    EXPECT_TRUE(w.deleteBrush(1));
+    host.paths = {path};
+    sink.queueAnswer(BoxResult::No);
+    EXPECT_TRUE(w.runCommand(MtdListWnd::kOpen));
+    EXPECT_EQ(w.set().count(), 16);
+    EXPECT_EQ(w.brushAt(1)->name, "first");
+    EXPECT_EQ(w.files().currentPath, path);
+    CommandState state;
+    ASSERT_TRUE(w.commandState(MtdListWnd::kOverwrite, state));
+    EXPECT_FALSE(state.enabled);
+}
+
+// --- gradients -------------------------------------------------------------------------------
+
+TEST_F(ListWindowsTest, AnEmptyGradientSetShowsTheFixedGradientAndDuplicatesItToTheTop) {
+    GradListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[20]));
+    EXPECT_EQ(w.itemCount(), 1);
+    EXPECT_EQ(w.currentItem(), 0);
+    CommandState state;
+    ASSERT_TRUE(w.commandState(GradListWnd::kDelete, state));
+    EXPECT_FALSE(state.enabled);
+    EXPECT_TRUE(w.runCommand(GradListWnd::kDuplicate));
+    ASSERT_EQ(w.set().count(), 1);
+    EXPECT_EQ(w.set().entry(0)->gradient().name(), "グラデーション 1");
+    EXPECT_EQ(w.currentItem(), 1);
+    EXPECT_TRUE(w.modified());
+}
+
+TEST_F(ListWindowsTest, GradientListCommands) {
+    GradListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[20]));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(w.duplicateItem(0));
+    // Items 1..4; name them by position.
+    for (int i = 0; i < 4; ++i)
+        w.set().entry(i)->setName(std::to_string(i + 1).c_str());
+    // Dropping right after itself does nothing; item 3 before item 1 becomes item 1.
+    EXPECT_FALSE(w.moveItem(2, 3));
+    EXPECT_TRUE(w.moveItem(3, 1));
+    EXPECT_EQ(w.set().entry(0)->gradient().name(), "3");
+    EXPECT_EQ(w.currentItem(), 1);
+    // Deleting the last item while it is current selects the one before it.
+    ASSERT_TRUE(w.selectItem(4, false));
+    EXPECT_TRUE(w.deleteItem(4));
+    EXPECT_EQ(w.currentItem(), 3);
+    // Deleting an item before the current one keeps the same gradient.
+    const std::string current = w.entryOfItem(3)->gradient().name();
+    EXPECT_TRUE(w.deleteItem(1));
+    EXPECT_EQ(w.entryOfItem(w.currentItem())->gradient().name(), current);
+}
+
+TEST_F(ListWindowsTest, SettingsGoToTheSharedOrTheOwnSettings) {
+    GradListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[20]));
+    ASSERT_TRUE(w.duplicateItem(0));
+    ASSERT_TRUE(w.writeSet(folder.file("g.gds")));
+    EXPECT_FALSE(w.modified());
+    // Without own settings the shared ones change and the set is not modified.
+    EXPECT_TRUE(w.applySettings({0, 0, 1, 3}));
+    EXPECT_EQ(w.set().shared.rep, 1);
+    EXPECT_FALSE(w.modified());
+    // The angular type forces counted repetition.
+    EXPECT_TRUE(w.applySettings({1, 0, 1, 3}));
+    EXPECT_EQ(w.set().shared.rep, 0);
+    EXPECT_FALSE(w.applySettings({3, 0, 0, 1}));
+    EXPECT_TRUE(w.setOwnSettings(true));
+    EXPECT_TRUE(w.applySettings({2, 1, 0, 4}));
+    EXPECT_EQ(w.set().entry(0)->settings, (GradSettings{2, 1, 0, 4}));
+    EXPECT_TRUE(w.modified());
+}
+
+TEST_F(ListWindowsTest, GradientSetsRoundTripAndAYesWithoutASaveKeepsTheChanges) {
+    GradListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[20]));
+    ASSERT_TRUE(w.duplicateItem(0));
+    ASSERT_TRUE(w.duplicateItem(1));
+    const std::string path = folder.file("two.gds");
+    host.paths = {path};
+    ASSERT_TRUE(w.saveSetAs());
+    ASSERT_TRUE(w.duplicateItem(1));
+    ASSERT_EQ(w.set().count(), 3);
+    // Yes, then the save dialog is cancelled: the open stops, the changes stay.
+    sink.queueAnswer(BoxResult::Yes);
+    host.paths = {""};
+    EXPECT_TRUE(w.runCommand(GradListWnd::kOpen));
+    EXPECT_EQ(w.set().count(), 3);
+    EXPECT_TRUE(w.modified());
+    // The file replaces the set.
+    ASSERT_TRUE(w.loadSet(path, false));
+    EXPECT_EQ(w.set().count(), 2);
+    EXPECT_EQ(w.setPath(), path);
+    EXPECT_FALSE(w.modified());
+    // A replacing read that fails leaves no path.
+    EXPECT_FALSE(w.loadSet(folder.file("missing.gds"), false));
+    EXPECT_TRUE(w.setPath().empty());
+}
+
+TEST_F(ListWindowsTest, TheEditorInsertsAndMovesStops) {
+    GradEntry entry;
+    ASSERT_TRUE(entry.gradient().setTwoColors(0x000000, 0xFFFFFF, false));
+    GradEditDlg dlg(nullptr, entry, 0x000000, 0xFFFFFF);
+    EXPECT_EQ(GradEditDlg::openEditor(), &dlg);
+    GradObj &g = dlg.entry().gradient();
+    ASSERT_EQ(g.insertStop(0x8000), 1);
+    dlg.selectStop(1);
+    EXPECT_EQ(g.stop(1).color & 0xFFFFFF, 0x7F7F7Fu);
+    // 100 % is clamped to 256 units before the last stop.
+    EXPECT_TRUE(dlg.setStopPosition(1000));
+    EXPECT_EQ(g.stop(1).pos, 0xFF00);
+    dlg.setStopSource(2);
+    EXPECT_EQ(g.stop(1).color & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_TRUE(dlg.runCommand(GradEditDlg::kDelete));
+    EXPECT_EQ(g.last(), 1);
+    // The first and last stops cannot be deleted.
+    EXPECT_FALSE(dlg.runCommand(GradEditDlg::kDelete));
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,398 @@
+#include "gui/base/guiTestApp.h"
+#include "gui/uiframe/materialListTables.h"
+#include "gui/uiframe/uiListPart.h"
+#include "uiTestSupport.h"
+
+#include <QScrollBar>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+// A list of coloured items that logs what the part asks and does. Items are the values 0..n-1;
+// a plain click selects, a move (mode 6) reorders.
+class ListLog : public UIListHandler {
+public:
+    std::int32_t itemCount() override { return static_cast<std::int32_t>(items.size()); }
+    std::int32_t rowHeight() override { return rowH; }
+    bool press(std::int32_t index, const Point &inRow, bool *startDrag) override {
+        if (useIconPress)
+            return UIListHandler::press(index, inRow, startDrag);
+        *startDrag = true;
+        return true;
+    }
+    void move(std::int32_t from, std::int32_t to) override {
+        moves.push_back({from, to});
+        if (useIconPress)
+            UIListHandler::move(from, to);
+    }
+    bool doAction(std::int32_t mode, std::int32_t index, std::int32_t second,
+                  const Point &) override {
+        actions.push_back({mode, index, second});
+        if (mode == kClickPlain) {
+            selected = index;
+            return true;
+        }
+        if (mode == kClickMove && index >= 0 && index < itemCount() && second >= 0 &&
+            second <= itemCount()) {
+            const int v = items[static_cast<std::size_t>(index)];
+            items.erase(items.begin() + index);
+            items.insert(items.begin() + (second > index ? second - 1 : second), v);
+            selected = second > index ? second - 1 : second;
+            return true;
+        }
+        return false;
+    }
+    Size cellSize(std::int32_t) override { return cell; }
+    bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect, std::int32_t) override {
+        cache.fillBox(rect, colorOf(index));
+        return true;
+    }
+    bool drawItem(std::int32_t index, DibDC32 &cache, const Box &rect, std::int32_t) override {
+        cache.fillBox(rect, colorOf(index));
+        return true;
+    }
+    std::int32_t selectedIndex() override { return selected; }
+    std::uint32_t colorOf(std::int32_t index) const {
+        return 0xFF000000u | static_cast<std::uint32_t>(items[static_cast<std::size_t>(index)] + 1);
+    }
+
+    std::vector<int> items;
+    std::int32_t rowH = 20;
+    Size cell{32, 32};
+    bool useIconPress = false;
+    std::int32_t selected = -1;
+    std::vector<std::pair<int, int>> moves;
+    std::vector<std::array<int, 3>> actions;
+};
+
+class UIListPartTest : public ::testing::Test {
+protected:
+    QApplication &app_ = guiTestApp();
+    UICtrlWnd wnd;
+    ListLog log;
+    UIListParams params;
+
+    // Builds a window with one list part whose list area is areaW x areaH.
+    template <class P> P &make(int kind, int count, int areaW, int areaH) {
+        log.items.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            log.items[static_cast<std::size_t>(i)] = i;
+        params.handler = &log;
+        const int sbw = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const UIPartDesc d =
+            partDesc(0, kind, {10, 10, areaW + sbw + 4, areaH + 4}, 0, &params, 0x6);
+        EXPECT_TRUE(
+            wnd.create(nullptr, nullptr, windowDefaults(areaW + sbw + 40, areaH + 40), &d, 1));
+        wnd.show();
+        auto &part = *static_cast<P *>(wnd.parts.part(0));
+        EXPECT_EQ(part.scrollBarWidth(), sbw);
+        return part;
+    }
+    bool mouse(UIMouseMsg msg, Point p) {
+        return wnd.parts.dispatchMouse(msg, msg == UIMouseMsg::kLButtonUp ? 0 : uikey::kLButton, p);
+    }
+};
+
+TEST_F(UIListPartTest, RowsScrollByLinePageWheelAndThumbWithinTheirRange) {
+    auto &list = make<UIRowListPart>(kUIRowList, 10, 120, 100);
+    EXPECT_EQ(list.listArea(), (Box{12, 12, 120, 100}));
+    EXPECT_EQ(list.totalHeight(), 200);
+    EXPECT_EQ(list.maxScroll(), 100);
+    EXPECT_TRUE(list.scrollBar()->isVisible());
+    struct Step {
+        int code, pos, expected;
+    } steps[] = {
+        {UIRowListPart::kPageDown, 0, 20},  {UIRowListPart::kLineDown, 0, 22},
+        {UIRowListPart::kLineUp, 0, 20},    {UIRowListPart::kBottom, 0, 100},
+        {UIRowListPart::kPageDown, 0, 100}, {UIRowListPart::kThumbTrack, 37, 37},
+        {UIRowListPart::kTop, 0, 0},        {UIRowListPart::kPageUp, 0, 0},
+    };
+    for (const Step &s : steps) {
+        EXPECT_TRUE(list.onVScroll(s.code, s.pos, list.scrollBar()));
+        EXPECT_EQ(list.scrollPos(), s.expected) << s.code;
+        EXPECT_EQ(list.scrollBar()->value(), s.expected);
+    }
+    // The wheel, one notch down, scrolls a row; outside the list it does nothing.
+    wnd.parts.dispatchWheel(0, -120, {20, 20});
+    EXPECT_EQ(list.scrollPos(), 20);
+    EXPECT_FALSE(list.onMouseWheel(0, -120, {200, 20}));
+    // Dragging the bar's own page step moves by a row, not by the bar's page.
+    list.scrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(list.scrollPos(), 40);
+    // Hit test counts the scroll.
+    Point in;
+    EXPECT_EQ(list.hitTest({20, 15}, &in), 2);
+    EXPECT_EQ(in, (Point{8, 3}));
+    EXPECT_TRUE(list.ensureVisible(0));
+    EXPECT_EQ(list.scrollPos(), 0);
+    EXPECT_TRUE(list.ensureVisible(9));
+    EXPECT_EQ(list.scrollPos(), 100);
+    EXPECT_FALSE(list.ensureVisible(8));
+    // Fewer items than fit: no bar, no scroll, no hit past the last.
+    log.items.resize(3);
+    list.refresh();
+    EXPECT_EQ(list.maxScroll(), 0);
+    EXPECT_EQ(list.scrollPos(), 0);
+    EXPECT_FALSE(list.scrollBar()->isVisible());
+    EXPECT_EQ(list.hitTest({20, 12 + 70}, nullptr), -1);
+}
+
+TEST_F(UIListPartTest, ARowDragDropsBetweenRowsByTheEdgeZones) {
+    log.rowH = 24;
+    auto &list = make<UIRowListPart>(kUIRowList, 8, 120, 8 * 24);
+    const int top = list.listArea().y;
+    // Press on row 1, move down into row 5 and release: the upper edge gives the gap after row
+    // 4, the lower edge row 5. Moving up into row 0: lower edge row 1 (nothing), upper row 0.
+    struct Case {
+        int pressRow, releaseRow, yInRow, expectedTo;
+    } cases[] = {{1, 5, 3, 4}, {1, 5, 20, 5}, {4, 0, 3, 0}, {4, 2, 20, 3}};
+    for (const Case &c : cases) {
+        log.moves.clear();
+        ASSERT_TRUE(mouse(UIMouseMsg::kLButtonDown, {30, top + c.pressRow * 24 + 12}));
+        EXPECT_TRUE(list.dragging());
+        const Point at{30, top + c.releaseRow * 24 + c.yInRow};
+        mouse(UIMouseMsg::kMove, at);
+        EXPECT_TRUE(list.insertMode());
+        EXPECT_EQ(list.dropItem(), c.expectedTo);
+        mouse(UIMouseMsg::kLButtonUp, at);
+        EXPECT_FALSE(list.dragging());
+        ASSERT_EQ(log.moves.size(), 1u);
+        EXPECT_EQ(log.moves[0], (std::pair<int, int>{c.pressRow, c.expectedTo}));
+    }
+    // A click without moving moves nothing; Esc cancels a drag.
+    log.moves.clear();
+    mouse(UIMouseMsg::kLButtonDown, {30, top + 30});
+    mouse(UIMouseMsg::kLButtonUp, {30, top + 30});
+    mouse(UIMouseMsg::kLButtonDown, {30, top + 30});
+    mouse(UIMouseMsg::kMove, {30, top + 5 * 24 + 3});
+    EXPECT_TRUE(wnd.parts.dispatchKey(uivk::kEscape, 0, 0));
+    EXPECT_FALSE(list.dragging());
+    mouse(UIMouseMsg::kLButtonUp, {30, top + 5 * 24 + 3});
+    EXPECT_TRUE(log.moves.empty());
+}
+
+TEST_F(UIListPartTest, ADragHeldAboveTheListScrollsItUpFourPixelsPerMove) {
+    auto &list = make<UIRowListPart>(kUIRowList, 20, 120, 100);
+    list.scrollTo(60);
+    const int top = list.listArea().y;
+    mouse(UIMouseMsg::kLButtonDown, {30, top + 10});
+    mouse(UIMouseMsg::kMove, {30, top - 4});
+    EXPECT_EQ(list.scrollPos(), 56);
+    mouse(UIMouseMsg::kMove, {30, top - 4});
+    EXPECT_EQ(list.scrollPos(), 52);
+    // Within three pixels nothing scrolls.
+    mouse(UIMouseMsg::kMove, {30, top - 3});
+    EXPECT_EQ(list.scrollPos(), 52);
+    mouse(UIMouseMsg::kMove, {30, top + 100 + 3});
+    EXPECT_EQ(list.scrollPos(), 56);
+    mouse(UIMouseMsg::kLButtonUp, {30, top + 10});
+}
+
+TEST_F(UIListPartTest, IconGridGeometryAndHitTests) {
+    struct Case {
+        bool shared;
+        int usable, columns, listWidth;
+    } cases[] = {{true, 100, 3, 94}, {false, 100, 3, 96}, {true, 20, 1, 32}, {false, 64, 2, 64}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.usable);
+        UICtrlWnd w;
+        ListLog h;
+        h.items.assign(7, 0);
+        UIListParams p;
+        p.handler = &h;
+        p.sharedBorders = c.shared;
+        const int sbw = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const UIPartDesc d = partDesc(0, kUIList, {0, 0, c.usable + sbw + 4, 104}, 0, &p, 0x6);
+        ASSERT_TRUE(w.create(nullptr, nullptr, windowDefaults(200, 120), &d, 1));
+        auto &list = *static_cast<UIListPart *>(w.parts.part(0));
+        EXPECT_EQ(list.columns(), c.columns);
+        EXPECT_EQ(list.listWidth(), c.listWidth);
+        // 7 items: rows = 7 / columns + 1.
+        const int rows = 7 / c.columns + 1;
+        EXPECT_EQ(list.totalHeight(), rows * 32 - (c.shared ? rows - 1 : 0));
+    }
+    auto &list = make<UIListPart>(kUIList, 7, 100, 100);
+    const Point o{list.listArea().x, list.listArea().y};
+    struct Hit {
+        Point p;
+        int index;
+        Point in;
+    } hits[] = {
+        {{0, 0}, 0, {0, 0}},     {{31, 5}, 0, {31, 5}},  {{32, 5}, 1, {1, 5}},
+        {{93, 31}, 2, {31, 31}}, {{10, 32}, 3, {10, 1}}, {{70, 70}, 8, {8, 8}},
+    };
+    for (const Hit &h : hits) {
+        Point in;
+        EXPECT_EQ(list.hitTest({o.x + h.p.x, o.y + h.p.y}, &in), h.index) << h.p.x << "," << h.p.y;
+        EXPECT_EQ(in, h.in);
+    }
+    EXPECT_EQ(list.hitTest({o.x + 96, o.y}, nullptr), -1);
+    EXPECT_EQ(list.hitTest({o.x - 1, o.y}, nullptr), -1);
+    // A new icon size changes the cells once and tells the handler.
+    log.cell = {48, 40};
+    list.setIconSize(2);
+    EXPECT_EQ(list.cellWidth(), 48);
+    EXPECT_EQ(list.cellHeight(), 40);
+    list.refresh();
+    EXPECT_EQ(list.columns(), 2);
+    EXPECT_EQ(list.rowHeight(), 40);
+    // The wheel steps a row less the shared border.
+    log.items.assign(40, 0);
+    list.refresh();
+    wnd.parts.dispatchWheel(0, -120, {o.x + 5, o.y + 5});
+    EXPECT_EQ(list.scrollPos(), 39);
+}
+
+TEST_F(UIListPartTest, ClickModesFollowTheKeys) {
+    using H = UIListHandler;
+    const auto shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    struct Case {
+        bool dragging, onItem, below;
+        Qt::KeyboardModifiers keys;
+        bool shiftBeyond;
+        int mode;
+    } cases[] = {
+        {true, true, true, Qt::NoModifier, false, H::kClickMove},
+        {false, true, true, Qt::NoModifier, false, H::kClickPlain},
+        {false, true, true, shift | ctrl, false, H::kClickShiftCtrl},
+        {false, true, true, shift, false, H::kClickShift},
+        {false, true, true, ctrl | alt, false, H::kClickCtrlAlt},
+        {false, true, true, ctrl, false, H::kClickCtrlOrAlt},
+        {false, true, true, alt, false, H::kClickCtrlOrAlt},
+        {false, false, true, shift, true, H::kClickNone},
+        {false, false, false, Qt::NoModifier, false, H::kClickNone},
+        {false, false, false, shift, false, H::kClickShift},
+        {false, false, false, Qt::NoModifier, true, H::kClickShift},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(UIListPart::clickMode(c.dragging, c.onItem, c.below, c.keys, c.shiftBeyond),
+                  c.mode);
+}
+
+TEST_F(UIListPartTest, DraggingTheSelectedIconReordersWithAMarkAtTheGap) {
+    log.useIconPress = true;
+    auto &list = make<UIListPart>(kUIList, 5, 100, 100);
+    QWidget *client = wnd.clientArea();
+    auto centre = [&](int index) {
+        const Box b = list.cellBox(index);
+        return QPoint(b.x + b.w / 2, b.y + b.h / 2);
+    };
+    // The first click selects item 1 without a drag; pressing it again starts one.
+    auto press = [&](QPoint p) {
+        sendMouse(client, QEvent::MouseButtonPress, Qt::LeftButton, p, Qt::LeftButton);
+    };
+    auto drag = [&](QPoint p) {
+        sendMouse(client, QEvent::MouseMove, Qt::NoButton, p, Qt::LeftButton);
+    };
+    auto release = [&](QPoint p) {
+        sendMouse(client, QEvent::MouseButtonRelease, Qt::LeftButton, p);
+    };
+    press(centre(1));
+    release(centre(1));
+    EXPECT_EQ(log.selected, 1);
+    EXPECT_FALSE(list.dragging());
+    press(centre(1));
+    EXPECT_TRUE(list.dragging());
+    drag(centre(4));
+    EXPECT_EQ(list.dropItem(), 4);
+    // The mark is the magenta exclusive-or bar at the left edge of the drop cell.
+    wnd.parts.invalidatePart(0);
+    const Box cell = list.cellBox(4);
+    EXPECT_EQ(*wnd.parts.buffer().pixel32(cell.x + 1, cell.y + 10), log.colorOf(4) ^ 0x00FF00FFu);
+    EXPECT_EQ(*wnd.parts.buffer().pixel32(cell.x + 3, cell.y + 10), log.colorOf(4));
+    release(centre(4));
+    EXPECT_FALSE(list.dragging());
+    EXPECT_EQ(log.items, (std::vector<int>{0, 2, 3, 1, 4}));
+    EXPECT_EQ(log.selected, 3);
+    // A drop past the last item moves to the end.
+    press(centre(3));
+    drag(centre(7));
+    EXPECT_EQ(list.dropItem(), 5);
+    release(centre(7));
+    EXPECT_EQ(log.items, (std::vector<int>{0, 2, 3, 4, 1}));
+}
+
+TEST_F(UIListPartTest, CellsAndLabelsDrawWhereTheyBelong) {
+    params.labelHeight = 12;
+    auto &list = make<UIListPart>(kUIList, 4, 100, 100);
+    log.selected = 1;
+    wnd.parts.invalidatePart(0);
+    DibDC32 &buf = wnd.parts.buffer();
+    for (int i = 0; i < 4; ++i) {
+        const Box c = list.cellBox(i);
+        EXPECT_EQ(c.h, 44);
+        // The icon lies under the label; the label is the built-in light one.
+        EXPECT_EQ(*buf.pixel32(c.x + 10, c.y + 12 + 20), log.colorOf(i)) << i;
+        EXPECT_EQ(*buf.pixel32(c.x + 28, c.y + 5), pixelOfColor(0xF8F8F8, 0xFF)) << i;
+        // Every cell but the selected one has its separator under the label; the selected
+        // one, drawn last, keeps the frame of its label there.
+        EXPECT_EQ(*buf.pixel32(c.x + 10, c.y + 12),
+                  pixelOfColor(i == 1 ? 0x202020 : 0xAAAAAA, 0xFF))
+            << i;
+    }
+    // Past the items the list colour shows.
+    const Box after = list.cellBox(5);
+    EXPECT_EQ(*buf.pixel32(after.x + 10, after.y + 30), pixelOfColor(0xE0E0E0, 0xFF));
+}
+
+TEST_F(UIListPartTest, ListPartsRefuseAMissingHandlerOrBlock) {
+    UIListParams noHandler;
+    for (int kind : {kUIRowList, kUIList}) {
+        UICtrlWnd w;
+        const UIPartDesc withoutBlock = partDesc(0, kind, {0, 0, 80, 80});
+        const UIPartDesc withoutHandler = partDesc(0, kind, {0, 0, 80, 80}, 0, &noHandler);
+        w.create(nullptr, nullptr, windowDefaults(100, 100), nullptr, 0);
+        EXPECT_FALSE(w.parts.addPart(withoutBlock));
+        EXPECT_FALSE(w.parts.addPart(withoutHandler));
+    }
+}
+
+TEST(MaterialListTables, RecordsAreNumberedAndThePatternWindowHasItsOwnEnd) {
+    for (const NamedPartTable &t : materialListPartTables())
+        for (std::size_t i = 0; i < t.parts.size(); ++i)
+            EXPECT_EQ(t.parts[i].id, static_cast<int>(i)) << t.owner;
+    const auto pat = patListWndParts(), obj = patObjListWndParts();
+    ASSERT_EQ(pat.size(), 16u);
+    ASSERT_EQ(obj.size(), 20u);
+    EXPECT_STREQ(pat[14].text, "色置換");
+    EXPECT_EQ(pat[15].kind, kUIChoice);
+    EXPECT_STREQ(obj[14].text, "明度");
+    EXPECT_STREQ(obj[17].text, "コントラスト");
+    for (std::size_t i = 0; i < 14; ++i)
+        EXPECT_EQ(std::memcmp(&pat[i], &obj[i], sizeof(UIPartDesc)), 0) << i;
+    EXPECT_EQ(mtdListWndParts()[3].kind, kUIList);
+    EXPECT_EQ(shpListWndParts()[1].kind, kUIList);
+    EXPECT_EQ(radiusListWndParts()[0].height, 129);
+}
+
+TEST_F(UIListPartTest, AResizedGradientListWindowGrowsAndMovesItsPartsByTheirFlags) {
+    // Labels stand in for every part: layout follows the flags alone.
+    std::vector<UIPartDesc> table(gradListWndParts().begin(), gradListWndParts().end());
+    for (UIPartDesc &d : table)
+        d.kind = kUILabel;
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(192, 172), table.data(),
+                           static_cast<int>(table.size())));
+    wnd.parts.setBaseSize({192, 172});
+    wnd.clientArea()->resize(192 + 20, 172 + 30);
+    wnd.parts.onSize();
+    for (const UIPartDesc &d : table) {
+        const Box r = wnd.parts.part(d.id)->rect();
+        const bool grows = d.id == 0 || d.id == 1 || d.id == 2 || d.id == 4 || d.id == 7;
+        const bool movesX = d.id == 5 || d.id == 8 || d.id == 9;
+        EXPECT_EQ(r.w, d.width + (grows ? 20 : 0)) << d.id;
+        EXPECT_EQ(r.x, d.x + (movesX ? 20 : 0)) << d.id;
+        EXPECT_EQ(r.h, d.height + (d.id == 0 ? 30 : 0)) << d.id;
+        EXPECT_EQ(r.y, d.y + (d.id == 0 ? 0 : 30)) << d.id;
+    }
+}
+
+} // namespace
+} // namespace morvane
