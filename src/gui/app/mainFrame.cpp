@@ -11,6 +11,7 @@
 #include "gui/app/commandRouter.h"
 #include "gui/app/extProfile.h"
 #include "gui/app/frameBrushWindows.h"
+#include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mdiClient.h"
@@ -53,6 +54,7 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
       brushWindows_(std::make_unique<FrameBrushWindows>(*this, profile, ext)),
+      materialWindows_(std::make_unique<FrameMaterialWindows>(*this, profile, ext)),
       objects_(makeFrameObjects(*this, profile, ext)), statusBar_(new StatusBarEx(this)),
       toolBar_(new ToolBarEx(QStringLiteral("ツールバー"), this)) {
     router_ = std::make_unique<CommandRouter>(
@@ -386,13 +388,14 @@ void CMainFrame::onToolRowToggle(int id) {
 
 bool CMainFrame::runCommand(int id) {
     return commandTable().run(*this, id) || windowCommandTable().run(*this, id) ||
-           brushWindows_->commands().runCommand(id);
+           brushWindows_->commands().runCommand(id) || materialWindows_->runCommand(id);
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
     return commandTable().state(*this, id, state) ||
            windowCommandTable().state(*this, id, state) ||
-           brushWindows_->commands().commandState(id, state);
+           brushWindows_->commands().commandState(id, state) ||
+           materialWindows_->commandState(id, state);
 }
 
 void CMainFrame::preparePopupMenu(QMenu &menu) {

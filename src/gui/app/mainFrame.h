@@ -42,6 +42,7 @@ struct OptionSnapshot;
 class WintabTablet;
 class FrameObjects;
 class FrameBrushWindows;
+class FrameMaterialWindows;
 struct IdleClock;
 class StatusBarEx;
 class ToolBarEx;
@@ -258,6 +259,8 @@ public:
 
     // The tool box, options and brush windows with the frame's brush and tool commands.
     FrameBrushWindows &brushWindows() { return *brushWindows_; }
+    // The pattern, tone, pen radius and pen-tip set windows with the frame's material keys.
+    FrameMaterialWindows &materialWindows() { return *materialWindows_; }
 
     // --- tool windows (the Window menu) ---------------------------------------------------
     // Hides every tool window or brings back those it hid (the Tab key).
@@ -343,6 +346,7 @@ private:
     CMDIClient *mdiClient_;
     // Before the objects, which own the windows that use it.
     std::unique_ptr<FrameBrushWindows> brushWindows_;
+    std::unique_ptr<FrameMaterialWindows> materialWindows_;
     std::unique_ptr<FrameObjects> objects_;
     std::unique_ptr<CommandRouter> router_;
     StatusBarEx *statusBar_;
