@@ -36,8 +36,18 @@ tool_window() {
     sleep 0.25
   done
   [ -n "$WIN_ID" ] || e2e_fail "no tool window titled '$title'"
-  xdotool windowmove "$WIN_ID" "$x" "$y" 2>/dev/null || true
+  xdotool windowmove "$WIN_ID" "$x" "$y" windowraise "$WIN_ID" 2>/dev/null || true
   sleep 0.4
+}
+
+# Focuses the tool window WIN, opens the menu of its menu bar at X,Y with a click and presses
+# KEYS in it.
+menu_at() {
+  local win=$1 x=$2 y=$3
+  shift 3
+  e2e_focus "$win"
+  e2e_click "$x" "$y"
+  e2e_key "$@"
 }
 
 # A crop W x H at X,Y of the display into FILE.
@@ -56,12 +66,13 @@ pos=${box#*+}; px=${pos%%+*}; py=${pos#*+}
 # --- the pen radius list --------------------------------------------------------------------
 tool_window 'ペン先$' 740 560
 pen_x=740; pen_y=560
-tool_window '半径リスト' 760 300 0
-radius_id=$WIN_ID
-crop 740 300 240 230 "$E2E_WORK/radius.png"
-list=$(e2e_box "$E2E_WORK/radius.png" '#e0e0e0')
+# The windows are placed where they cover neither the picture nor each other.
+tool_window '半径リスト' 300 440 0
+crop 300 440 190 200 "$E2E_WORK/radius.png"
+# The icons are drawn on #f8f8f8: their box starts at the first cell.
+list=$(e2e_box "$E2E_WORK/radius.png" '#f8f8f8')
 [ -n "$list" ] || e2e_fail "the radius list shows no icon list"
-lpos=${list#*+}; lx=$((740 + ${lpos%%+*})); ly=$((300 + ${lpos#*+}))
+lpos=${list#*+}; lx=$((300 + ${lpos%%+*})); ly=$((440 + ${lpos#*+}))
 crop "$pen_x" "$pen_y" 240 100 "$E2E_WORK/pen-before.png"
 e2e_click $((lx + 14)) $((ly + 14))
 changed=0
@@ -75,33 +86,32 @@ done
 e2e_alive "after the radius click"
 
 # --- the paper-tone list: the tone editor and the set file ----------------------------------
-tool_window '用紙トーン' 300 300 t
+tool_window '用紙トーン' 520 440 t
 tone_id=$WIN_ID
-e2e_focus "$tone_id"
-e2e_key alt+t n
+# The menu bar of a window placed at X,Y: its first menu at X+35,Y+29, the view menu at
+# X+100,Y+29. Out of pop-up mode first, so that the window stays when others take the focus.
+menu_at "$tone_id" 620 469 p
+menu_at "$tone_id" 555 469 n
 e2e_wait_dialog 'トーンエディタ'
 e2e_key Return
 e2e_wait_closed 'トーンエディタ'
 set=$E2E_WORK/tones.tns
-e2e_focus "$tone_id"
-e2e_key alt+t v
+menu_at "$tone_id" 555 469 v
 e2e_file_dialog 'トーン集の保存' "$set"
 e2e_wait_file "$set"
 [ "$(head -c 4 "$set")" = "PTXR" ] || e2e_fail "the tone set is no set file"
 count=$(od -An -tu2 -j16 -N2 "$set" | tr -d ' ')
 [ "$count" = "4" ] || e2e_fail "the saved set holds $count tones, not the built-in three and the new one"
 # Delete one tone, then open the saved set again (without saving the change).
-e2e_focus "$tone_id"
-e2e_key alt+t d
-crop 300 300 200 240 "$E2E_WORK/tones-deleted.png"
-e2e_focus "$tone_id"
-e2e_key alt+t o
+menu_at "$tone_id" 555 469 d
+crop 520 440 190 200 "$E2E_WORK/tones-deleted.png"
+menu_at "$tone_id" 555 469 o
 e2e_wait_dialog '実行確認'
 e2e_key n
 e2e_file_dialog 'トーン集を開く' "$set"
 reloaded=0
 for _ in $(seq 1 20); do
-  crop 300 300 200 240 "$E2E_WORK/tones-reloaded.png"
+  crop 520 440 190 200 "$E2E_WORK/tones-reloaded.png"
   reloaded=$(e2e_diff_count "$E2E_WORK/tones-deleted.png" "$E2E_WORK/tones-reloaded.png")
   [ "$reloaded" -gt 20 ] && break
   sleep 0.25
@@ -110,12 +120,12 @@ done
 e2e_alive "after the tone set"
 
 # --- the pattern list: import, switch on, fill -----------------------------------------------
-tool_window 'パターン' 520 300 k
-e2e_focus "$WIN_ID"
-e2e_key alt+p i
+tool_window 'パターン' 560 180 k
+menu_at "$WIN_ID" 660 209 p
+menu_at "$WIN_ID" 595 209 i
 e2e_file_dialog 'パターン画像の取り込み' "$red"
-tool_window 'ツール' 950 60
-box_x=$((950 + 3)); box_y=$((60 + 20))
+tool_window 'ツール' 485 60
+box_x=$((485 + 3)); box_y=$((60 + 20))
 e2e_click $((box_x + 13)) $((box_y + 281))
 # The bucket (row 6) fills the paper with the pattern.
 e2e_click $((box_x + 14)) $((box_y + 2 + 75 + 12))

@@ -256,6 +256,7 @@ void PatListWnd::afterSetLoaded() {
 bool PatListWnd::importImageFile(const std::string &path) {
     Dib32 image;
     if (holder_ == nullptr || !loadImageFile(image, path, true)) {
+        logError("PatListWnd: cannot read the image file " + path + "\n");
         showAppError(56);
         return false;
     }

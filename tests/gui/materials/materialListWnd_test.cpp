@@ -161,5 +161,24 @@ TEST(PatListWndTest, ColourReplacementTakesTheColours) {
     EXPECT_TRUE(wnd.isChanged());
 }
 
+TEST(PatListWndTest, AnImageFileBecomesANamedPattern) {
+    QApplication &app = guiTestApp();
+    (void)app;
+    RecordingMessageSink::Installed sink;
+    FakeToolFrame frame;
+    AppProfile profile;
+    MaterialItemList items;
+    PatternMaterial holder(&items, "パターン");
+    PatListWnd wnd(profile, &holder, nullptr);
+    ASSERT_TRUE(wnd.createWindow(&frame, nullptr, toolRecord(21, "パターン")));
+    const std::string path = std::string(std::getenv("MORVANE_TEST_DATA")) + "/fileio/png_rgb8.png";
+    ASSERT_TRUE(wnd.importImageFile(path)) << sink.joined(RecordingMessageSink::Kind::Warning);
+    ASSERT_EQ(holder.count(), 1);
+    EXPECT_EQ(holder.itemAt(0)->name, "png_rgb8");
+    EXPECT_EQ(holder.currentIndex(), 0);
+    EXPECT_FALSE(wnd.importImageFile(path + ".missing"));
+    EXPECT_EQ(holder.count(), 1);
+}
+
 } // namespace
 } // namespace morvane
