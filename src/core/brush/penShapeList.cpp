@@ -153,6 +153,13 @@ std::int32_t PenShapeList::insertCopy(std::int32_t position, const PenShapeObj *
     });
 }
 
+bool PenShapeList::removeAt(std::int32_t position) {
+    if (position < 0 || position >= count())
+        return false;
+    tips_.erase(tips_.begin() + position);
+    return true;
+}
+
 std::int32_t PenShapeList::move(std::int32_t from, std::int32_t to) {
     if (from < 0 || from >= count() || to < 0)
         return -1;

@@ -32,6 +32,9 @@ public:
     // Takes the tip (null for an empty position); -1 when position is outside 0..count.
     std::int32_t insertAt(std::int32_t position, std::unique_ptr<PenShapeObj> tip);
     std::int32_t append(std::unique_ptr<PenShapeObj> tip);
+    // Destroys the tip at position (false outside the list), or every tip.
+    bool removeAt(std::int32_t position);
+    void clear() { tips_.clear(); }
     // Moves the tip at from before the tip at to; its new index.
     std::int32_t move(std::int32_t from, std::int32_t to);
     // Names the unnamed tips from first on "円形n" or "画像n", counting on in counters[type].

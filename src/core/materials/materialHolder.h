@@ -81,6 +81,14 @@ public:
     virtual bool isReady() const = 0;
     virtual bool renderInto(DibCore &image) = 0;
     virtual bool fillImage(DibCore &image) = 0;
+    // Appends the items of the set file at path and takes its current index; count receives
+    // the items read. Codes of MaterialItemList::readSet, 10 when the file cannot be opened.
+    virtual std::int32_t loadSetFile(const std::string &path, std::int32_t &count);
+    // Writes the items as a set file beside path and renames it over path, so a failed save
+    // leaves the old file. Codes: 3 empty, 10 the file cannot be created, else writeSet's.
+    virtual std::int32_t saveSetFile(const std::string &path);
+    // The item list a set file reads into and writes from; none for a holder without one.
+    virtual MaterialItemList *setItems() const { return nullptr; }
 
 protected:
     bool enabled_ = false;
@@ -147,6 +155,7 @@ public:
     virtual bool setSource(PatternParams *item) = 0;
     PatternParams *source() const { return source_; }
     MaterialItemList *items() const { return items_; }
+    MaterialItemList *setItems() const override { return items_; }
 
 protected:
     MaterialItemList *items_;

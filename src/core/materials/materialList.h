@@ -8,6 +8,8 @@
 
 namespace morvane {
 
+class File;
+
 // The ordered list of material items a material holder works on. The list owns its items.
 // Indices are int32; -1 answers failure.
 class MaterialItemList {
@@ -52,6 +54,18 @@ public:
 
     // The three built-in tones.
     static ToneParams defaultTone(std::int32_t i);
+
+    // Writes the list as a "PTXR" set at the file's position: the 40-byte header, then one
+    // item block per entry with an image, in list order. Results are codes of the object and
+    // file error table: 0, 3 nothing written, 40 more entries than a set holds (65,535), 4, 5
+    // and 6 for exceptions, 28 when the file could not be cut back. On failure the file is
+    // cut back to where the set began.
+    std::int32_t writeSet(File &file, std::int32_t current) const;
+    // Appends the items of a set read at the file's position; damaged blocks are skipped.
+    // count receives the items appended, current the header's current index (only with 0).
+    // Codes: 0, 3 no item, 13 short header, 32 tag, 33 block length, 36 header size, 37
+    // version, 4, 5, 6.
+    std::int32_t readSet(File &file, std::int32_t &count, std::int32_t &current);
 
 private:
     std::int32_t insertNew(std::int32_t index, std::unique_ptr<PatternParams> item,

@@ -2,9 +2,11 @@
 
 #include "core/base/pathUtil.h"
 #include "core/cmd/penRecords.h"
+#include "core/materials/textureMaterial.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/frameGradients.h"
+#include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/zarelApp.h"
@@ -19,6 +21,17 @@ namespace morvane {
 
 CZarelView *AppDocFrame::activeView() const {
     return frame_.activeView();
+}
+
+FrameSnapshot AppDocFrame::frameSnapshot() const {
+    FrameSnapshot s;
+    MaterialObject &tones = frame_.objects().paperTones();
+    MaterialObject &patterns = frame_.materialWindows().patterns();
+    s.paperToneInUse = tones.isEnabled() && tones.isReady();
+    s.paperTone = s.paperToneInUse ? tones.currentItem() : nullptr;
+    s.patternInUse = patterns.isEnabled() && patterns.isReady();
+    s.pattern = s.patternInUse ? patterns.currentItem() : nullptr;
+    return s;
 }
 
 void AppDocFrame::closeFrameOf(CZarelView *view) {

@@ -14,6 +14,8 @@ public:
     explicit AppDocFrame(CMainFrame &frame) : frame_(frame) {}
 
     CZarelView *activeView() const override;
+    // The frame's paper tone and pattern while they are switched on.
+    FrameSnapshot frameSnapshot() const override;
     // The text input window is open and not sending its text.
     bool fontInputOpen() const override;
     void closeFrameOf(CZarelView *view) override;

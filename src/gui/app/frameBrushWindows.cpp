@@ -6,6 +6,7 @@
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/doc/zarelDoc.h"
@@ -14,6 +15,7 @@
 #include "gui/toolwnd/penToneWnd.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/prsWnd.h"
+#include "gui/uiframe/toolWndMngr.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
 
@@ -30,7 +32,7 @@ FrameBrushWindows::FrameBrushWindows(CMainFrame &frame, AppProfile &profile, Ext
     commands_.paperTone = [this]() -> MaterialObject * {
         return material(MaterialButton::kPaperTone);
     };
-    commands_.pattern = [] { return nullptr; };
+    commands_.pattern = [this]() -> MaterialObject * { return material(MaterialButton::kPattern); };
     commands_.scriptPlaying = [this] {
         const CZarelView *view = frame_.activeView();
         return view && view->document() && view->document()->isPlaying();
@@ -207,7 +209,48 @@ std::array<std::int32_t, 18> *FrameBrushWindows::storedRowChoices() {
 MaterialObject *FrameBrushWindows::material(MaterialButton which) {
     if (which == MaterialButton::kPaperTone)
         return &frame_.objects().paperTones();
+    if (which == MaterialButton::kPattern)
+        return &frame_.materialWindows().patterns();
     return nullptr;
+}
+
+namespace {
+
+// The list window of a material button: paper tones 13, patterns 21, gradients 20.
+int materialListIndex(MaterialButton which) {
+    return which == MaterialButton::kPaperTone ? 13 : which == MaterialButton::kPattern ? 21 : 20;
+}
+
+UICtrlWnd *materialListWindow(CMainFrame &frame, MaterialButton which) {
+    ToolWndMngr *mngr = frame.objects().toolWndMngr();
+    return mngr ? mngr->window(materialListIndex(which)) : nullptr;
+}
+
+} // namespace
+
+ToolBoxHost::ListWindow FrameBrushWindows::listWindow(MaterialButton which) {
+    ListWindow list;
+    if (UICtrlWnd *w = materialListWindow(frame_, which)) {
+        list.exists = true;
+        list.popup = w->isPopupMode();
+        list.visible = w->isVisible();
+    }
+    return list;
+}
+
+void FrameBrushWindows::openListBeside(MaterialButton which, QWidget *anchor, const Box &box) {
+    if (UICtrlWnd *w = materialListWindow(frame_, which))
+        w->showBeside(anchor, box);
+}
+
+void FrameBrushWindows::showListWindow(MaterialButton which) {
+    if (ToolWndMngr *mngr = frame_.objects().toolWndMngr())
+        mngr->showWnd(materialListIndex(which), true);
+}
+
+bool FrameBrushWindows::drawListItem(MaterialButton which, DibDC32 &image) {
+    return which == MaterialButton::kPattern &&
+           frame_.materialWindows().patterns().fillImage(image);
 }
 
 // --- OptWndHost -------------------------------------------------------------------------------

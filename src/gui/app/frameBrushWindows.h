@@ -64,6 +64,10 @@ public:
     QString shortcutKey(std::int32_t index) override;
     std::array<std::int32_t, 18> *storedRowChoices() override;
     MaterialObject *material(MaterialButton which) override;
+    ListWindow listWindow(MaterialButton which) override;
+    void openListBeside(MaterialButton which, QWidget *anchor, const Box &box) override;
+    void showListWindow(MaterialButton which) override;
+    bool drawListItem(MaterialButton which, DibDC32 &image) override;
     // OptWndHost
     bool paperLayers(std::vector<std::string> &names, std::int32_t &active) override;
     void routeCommand(std::int32_t id) override;

@@ -50,7 +50,7 @@ private:
 
 struct FrameObjects::Tones {
     MaterialItemList items;
-    ToneMaterial holder{&items, "paperTone"};
+    ToneMaterial holder{&items, "用紙トーン"};
     HolderToneSet set{holder};
     bool installed = false;
 };

@@ -13,6 +13,7 @@
 #include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
+#include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mdiClient.h"
@@ -57,6 +58,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
       brushWindows_(std::make_unique<FrameBrushWindows>(*this, profile, ext)),
       brushSet_(std::make_unique<FrameBrushSet>(*this, profile)),
       gradients_(std::make_unique<FrameGradients>(*this, profile)),
+      materialWindows_(std::make_unique<FrameMaterialWindows>(*this, profile, ext)),
       objects_(makeFrameObjects(*this, profile, ext)), statusBar_(new StatusBarEx(this)),
       toolBar_(new ToolBarEx(QStringLiteral("ツールバー"), this)) {
     router_ = std::make_unique<CommandRouter>(
@@ -390,14 +392,15 @@ void CMainFrame::onToolRowToggle(int id) {
 
 bool CMainFrame::runCommand(int id) {
     return commandTable().run(*this, id) || windowCommandTable().run(*this, id) ||
-           brushWindows_->commands().runCommand(id) || brushSet_->runCommand(id);
+           brushWindows_->commands().runCommand(id) || brushSet_->runCommand(id) ||
+           materialWindows_->runCommand(id);
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
     return commandTable().state(*this, id, state) ||
            windowCommandTable().state(*this, id, state) ||
            brushWindows_->commands().commandState(id, state) ||
-           brushSet_->commandState(id, state);
+           brushSet_->commandState(id, state) || materialWindows_->commandState(id, state);
 }
 
 void CMainFrame::preparePopupMenu(QMenu &menu) {

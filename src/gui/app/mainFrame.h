@@ -44,6 +44,7 @@ class FrameObjects;
 class FrameBrushSet;
 class FrameGradients;
 class FrameBrushWindows;
+class FrameMaterialWindows;
 struct IdleClock;
 class StatusBarEx;
 class ToolBarEx;
@@ -264,6 +265,8 @@ public:
     FrameBrushSet &brushSet() { return *brushSet_; }
     // The gradient set and its window; the gradient tool draws with its current gradient.
     FrameGradients &gradients() { return *gradients_; }
+    // The pattern, tone, pen radius and pen-tip set windows with the frame's material keys.
+    FrameMaterialWindows &materialWindows() { return *materialWindows_; }
 
     // --- tool windows (the Window menu) ---------------------------------------------------
     // Hides every tool window or brings back those it hid (the Tab key).
@@ -363,6 +366,7 @@ private:
     std::unique_ptr<FrameBrushWindows> brushWindows_;
     std::unique_ptr<FrameBrushSet> brushSet_;
     std::unique_ptr<FrameGradients> gradients_;
+    std::unique_ptr<FrameMaterialWindows> materialWindows_;
     std::unique_ptr<FrameObjects> objects_;
     std::unique_ptr<CommandRouter> router_;
     StatusBarEx *statusBar_;

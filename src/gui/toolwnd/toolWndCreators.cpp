@@ -5,6 +5,7 @@
 #include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
+#include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/toolwnd/maskWnd.h"
@@ -82,7 +83,9 @@ std::unique_ptr<UICtrlWnd> createPenWnd(const ToolWndEnv &env) {
 
 // 8 "penShpList"
 std::unique_ptr<UICtrlWnd> createShpListWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->materialWindows().makeShpList(env.frame, env.parent, env.record);
 }
 
 // 9 "rgbWnd"
@@ -107,7 +110,9 @@ std::unique_ptr<UICtrlWnd> createPalWnd(const ToolWndEnv &env) {
 
 // 13 "toneListWnd"
 std::unique_ptr<UICtrlWnd> createToneListWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->materialWindows().makeToneList(env.frame, env.parent, env.record, false);
 }
 
 // 14 "jitterWnd" (the brush window, 5, exists already)
@@ -126,7 +131,9 @@ std::unique_ptr<UICtrlWnd> createPrsWnd(const ToolWndEnv &env) {
 
 // 16 "radiusListWnd"
 std::unique_ptr<UICtrlWnd> createRadiusListWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->materialWindows().makeRadiusList(env.frame, env.parent, env.record);
 }
 
 // 17 "penToneWnd" (the pen window, 7, and the brush window, 5, exist already)
@@ -138,7 +145,9 @@ std::unique_ptr<UICtrlWnd> createPenToneWnd(const ToolWndEnv &env) {
 
 // 18 "penToneListWnd"
 std::unique_ptr<UICtrlWnd> createPenToneListWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->materialWindows().makeToneList(env.frame, env.parent, env.record, true);
 }
 
 // 19 "infoWnd"
@@ -155,7 +164,9 @@ std::unique_ptr<UICtrlWnd> createGradListWnd(const ToolWndEnv &env) {
 
 // 21 "patListWnd"
 std::unique_ptr<UICtrlWnd> createPatListWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return env.mainFrame->materialWindows().makePatList(env.frame, env.parent, env.record);
 }
 
 constexpr ToolWndCreator kCreators[kToolWndCount] = {

@@ -1,0 +1,78 @@
+#include "gui/materials/materialDraw.h"
+
+#include "core/brush/penShapeObj.h"
+#include "gui/base/dibDC32.h"
+#include "gui/uiframe/uiBitmaps.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace morvane {
+
+namespace {
+
+QColor colourOf(ListColour c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+// The small picture of the shared set that marks a reduced icon: the top-right corner mark.
+constexpr int kReducedMarkPicture = 10;
+
+} // namespace
+
+std::int32_t iconCellSide(std::int32_t kind) {
+    return kind <= 0 ? 24 : kind == 1 ? 32 : 48;
+}
+
+void drawFrameRect(DibDC32 &target, const Box &box, ListColour colour) {
+    if (box.w <= 0 || box.h <= 0 || target.surface().isNull())
+        return;
+    QPainter p(&target.surface());
+    p.setPen(QPen(colourOf(colour), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(box.x, box.y, box.w - 1, box.h - 1);
+}
+
+void drawHaloText(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
+                  const std::string &text, ListColour colour) {
+    if (text.empty() || target.surface().isNull())
+        return;
+    QPainter p(&target.surface());
+    p.setFont(font);
+    const QString s = QString::fromStdString(text);
+    const QRect area(box.x, box.y, box.w, box.h);
+    const int align = ((flags & 2) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const QRect extent =
+        p.boundingRect(area, align | Qt::TextSingleLine, s).intersected(target.surface().rect());
+    p.fillRect(extent, QColor(255, 255, 255, 160));
+    p.setPen(Qt::white);
+    for (const QPoint d : {QPoint(-1, -1), QPoint(1, -1), QPoint(-1, 1), QPoint(1, 1)})
+        p.drawText(area.translated(d), align | Qt::TextSingleLine, s);
+    p.setPen(colourOf(colour));
+    p.drawText(area, align | Qt::TextSingleLine, s);
+}
+
+void drawNibSizeLabel(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
+                      const PenShapeObj &tip) {
+    std::string size;
+    tip.sizeLabel(size);
+    drawHaloText(target, font, flags, box, size, 0x000000);
+}
+
+void drawReducedMark(Dib32 &target, const Box &cell, std::int32_t iconKind) {
+    const int left = cell.x + cell.w - (iconKind == 0 ? 7 : 9);
+    UiBitmaps::draw(target, Point{left, cell.y}, kReducedMarkPicture);
+}
+
+const QFont &listLabelFont() {
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Sans Serif"));
+        f.setPixelSize(8);
+        return f;
+    }();
+    return font;
+}
+
+} // namespace morvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/base/box.h"
+
+#include <cstdint>
+#include <string>
+
+class QFont;
+
+namespace morvane {
+
+class Dib32;
+class DibDC32;
+class PenShapeObj;
+
+// Colours as the list windows give them, 0x00BBGGRR.
+using ListColour = std::uint32_t;
+
+// The icon cell sizes of the material lists: small 24, standard 32, large 48 pixels square.
+std::int32_t iconCellSide(std::int32_t kind);
+
+// A one-pixel outline of the rectangle in the colour.
+void drawFrameRect(DibDC32 &target, const Box &box, ListColour colour);
+
+// One line of text in the box (left-aligned; right-aligned with flag 2) over a white box of
+// alpha 160 behind its extent, with a one-pixel white halo, then in the colour.
+void drawHaloText(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
+                  const std::string &text, ListColour colour);
+
+// The size text of a pen tip in black with its halo.
+void drawNibSizeLabel(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
+                      const PenShapeObj &tip);
+
+// The mark of an icon drawn smaller than the tip: at the cell's top, 7 (small icons) or 9
+// pixels left of its right edge.
+void drawReducedMark(Dib32 &target, const Box &cell, std::int32_t iconKind);
+
+// The label font of the icon lists: a sans-serif face 8 pixels high.
+const QFont &listLabelFont();
+
+} // namespace morvane

@@ -1,0 +1,349 @@
+#include "gui/materials/materialMenus.h"
+
+#include "gui/app/menuBuilder.h"
+#include "gui/app/menuPreparation.h"
+#include "gui/app/menuTables.h"
+#include "gui/base/commandTarget.h"
+#include "gui/base/recentFileList.h"
+#include "gui/uiframe/uiCtrlWnd.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <memory>
+
+namespace morvane {
+
+namespace {
+
+// --- pen radius list ---------------------------------------------------------------------
+constexpr MenuRow kRadiusFileRows[] = {
+    item(33154, "開く(&O)..."),
+    item(33153, "保存(&S)..."),
+    item(33146, "設定の自動保存(&A)"),
+};
+constexpr MenuTable kRadiusFile{"ファイル(&F)", kRadiusFileRows};
+constexpr MenuRow kRadiusRows[] = {
+    item(33142, "保存(&S)"),
+    item(33143, "追加(&A)"),
+    item(33144, "複製(&C)"),
+    item(33145, "削除(&D)"),
+    separator(),
+    submenu(kRadiusFile),
+};
+constexpr MenuTable kRadius{"半径(&R)", kRadiusRows};
+constexpr MenuRow kRadiusViewRows[] = {
+    item(33139, "小さいアイコン(&S)"), item(33140, "標準アイコン(&M)"),
+    item(33141, "大きいアイコン(&L)"), separator(),
+    item(33156, "自動並べ替え(&R)"),
+};
+constexpr MenuTable kRadiusView{"表示(&V)", kRadiusViewRows};
+constexpr const MenuTable *kRadiusBar[] = {&kRadius, &kRadiusView};
+constexpr MenuRow kRadiusPopupRows[] = {
+    kRadiusRows[0],     kRadiusRows[1],       kRadiusRows[2], kRadiusRows[3],
+    separator(),        submenu(kRadiusFile), separator(),    kRadiusViewRows[0],
+    kRadiusViewRows[1], kRadiusViewRows[2],   separator(),    kRadiusViewRows[4],
+};
+constexpr MenuTable kRadiusPopup{"半径", kRadiusPopupRows};
+
+// --- pen-tip set -------------------------------------------------------------------------
+constexpr MenuRow kNibRecentRows[] = {item(39424, "(なし)")};
+constexpr MenuTable kNibRecent{"最近使用したペン先集(&L)", kNibRecentRows};
+constexpr MenuRow kNibSetRows[] = {
+    item(32809, "ペン先集を開く(&O)..."),
+    item(32812, "ペン先集の追加(&Z)..."),
+    submenu(kNibRecent),
+    separator(),
+    item(32810, "ペン先集の保存(&V)..."),
+    item(33219, "ペン先集の上書き保存(&W)"),
+    separator(),
+    item(33071, "起動ペン先集に設定(&P)"),
+};
+constexpr MenuRow kNibRows[] = {
+    item(32801, "保存(&S)"),
+    item(32962, "名前(&N)..."),
+    item(32802, "追加(&A)"),
+    item(32803, "複製(&C)"),
+    item(32804, "削除(&D)"),
+    separator(),
+    kNibSetRows[0],
+    kNibSetRows[1],
+    kNibSetRows[2],
+    separator(),
+    kNibSetRows[4],
+    kNibSetRows[5],
+    separator(),
+    kNibSetRows[7],
+};
+constexpr MenuTable kNib{"ペン先(&N)", kNibRows};
+constexpr MenuRow kNibImageRows[] = {
+    item(32808, "画像取り込み(&I)..."),
+    item(32813, "選択範囲から画像取り込み(&S)"),
+    item(32811, "取り込み解除(&F)"),
+};
+constexpr MenuTable kNibImage{"画像(&I)", kNibImageRows};
+constexpr MenuRow kNibViewRows[] = {
+    item(32805, "小さいアイコン(&S)"),
+    item(32806, "標準アイコン(&M)"),
+    item(32807, "大きいアイコン(&L)"),
+};
+constexpr MenuTable kNibView{"表示(&V)", kNibViewRows};
+constexpr const MenuTable *kNibBar[] = {&kNib, &kNibImage, &kNibView};
+constexpr MenuTable kNibSet{"ペン先集(&T)", kNibSetRows};
+constexpr MenuRow kNibPopupRows[] = {
+    kNibRows[0], kNibRows[1],     kNibRows[2],      kNibRows[3],
+    kNibRows[4], separator(),     submenu(kNibSet), submenu(kNibImage),
+    separator(), kNibViewRows[0], kNibViewRows[1],  kNibViewRows[2],
+};
+constexpr MenuTable kNibPopup{"ペン先", kNibPopupRows};
+constexpr MenuRow kNibItemRows[] = {
+    item(32801, "保存(&S)"),
+    item(32803, "複製(&C)"),
+    item(32804, "削除(&D)"),
+    item(32962, "名前(&N)..."),
+    separator(),
+    item(32808, "ファイルから画像取り込み(&I)..."),
+    item(32813, "選択範囲から画像取り込み(&S)"),
+    item(32811, "取り込み解除(&F)"),
+};
+constexpr MenuTable kNibItem{"ペン先", kNibItemRows};
+constexpr MenuRow kNibEmptyRows[] = {item(32802, "追加(&A)")};
+constexpr MenuTable kNibEmpty{"ペン先", kNibEmptyRows};
+
+// --- pattern list ------------------------------------------------------------------------
+constexpr MenuRow kPatRecentRows[] = {item(39616, "(なし)")};
+constexpr MenuTable kPatRecent{"最近使用したパターン集(&L)", kPatRecentRows};
+constexpr MenuRow kPatSetRows[] = {
+    item(33460, "パターン集を開く(&O)..."),
+    item(33461, "パターン集の追加(&Z)..."),
+    submenu(kPatRecent),
+    separator(),
+    item(33462, "パターン集の保存(&V)..."),
+    item(33463, "パターン集の上書き保存(&W)"),
+    separator(),
+    item(33464, "起動パターン集に設定(&T)"),
+};
+constexpr MenuTable kPatSet{"パターン集(&P)", kPatSetRows};
+constexpr MenuRow kPatRows[] = {
+    item(33453, "画像ファイルから作成(&I)..."),
+    item(33457, "選択範囲内画像から作成(&S)"),
+    separator(),
+    item(33454, "名前の変更(&R)..."),
+    item(33455, "複製(&C)"),
+    item(33456, "削除(&D)"),
+    separator(),
+    kPatSetRows[0],
+    kPatSetRows[1],
+    kPatSetRows[2],
+    separator(),
+    kPatSetRows[4],
+    kPatSetRows[5],
+    separator(),
+    kPatSetRows[7],
+};
+constexpr MenuTable kPat{"パターン(&P)", kPatRows};
+constexpr MenuRow kPatViewRows[] = {
+    item(33450, "小さいアイコン(&S)"),   item(33451, "標準アイコン(&M)"),
+    item(33452, "大きいアイコン(&L)"),   separator(),
+    item(33449, "ポップアップ表示(&P)"),
+};
+constexpr MenuTable kPatView{"表示(&V)", kPatViewRows};
+constexpr const MenuTable *kPatBar[] = {&kPat, &kPatView};
+constexpr MenuRow kPatPopupRows[] = {
+    kPatRows[0],     kPatRows[1],     separator(),      kPatRows[3],     kPatRows[4],
+    kPatRows[5],     separator(),     submenu(kPatSet), separator(),     kPatViewRows[0],
+    kPatViewRows[1], kPatViewRows[2], separator(),      kPatViewRows[4],
+};
+constexpr MenuTable kPatPopup{"パターン", kPatPopupRows};
+constexpr MenuRow kPatItemRows[] = {kPatRows[3], kPatRows[4], separator(), kPatRows[5]};
+constexpr MenuTable kPatItem{"パターン", kPatItemRows};
+constexpr MenuRow kPatEmptyRows[] = {kPatRows[0], kPatRows[1]};
+constexpr MenuTable kPatEmpty{"パターン", kPatEmptyRows};
+
+// --- tone lists: the paper-tone ids, and the brush-tone ids of the same rows -------------
+struct ToneIds {
+    int create, createAtEnd, importFile, importSelection, settings, duplicate, remove, open, add,
+        save, overwrite, startup, small, standard, large, popup;
+};
+constexpr ToneIds kPaperIds{32956, 32959, 32955, 32971, 32957, 32950, 32951, 32952,
+                            32953, 32954, 33221, 33072, 32946, 32947, 32948, 32958};
+constexpr ToneIds kBrushIds{33192, 33195, 33191, 33196, 33193, 33186, 33187, 33188,
+                            33189, 33190, 33222, 33073, 33182, 33183, 33184, 33194};
+
+// The menus of one tone window, from its ids.
+struct ToneMenus {
+    explicit constexpr ToneMenus(const ToneIds &i)
+        : recentRows{item(39488, "(なし)")}, recent{"最近使用したトーン集(&L)", recentRows},
+          setRows{item(i.open, "トーン集を開く(&O)..."),
+                  item(i.add, "トーン集の追加(&Z)..."),
+                  submenu(recent),
+                  separator(),
+                  item(i.save, "トーン集の保存(&V)..."),
+                  item(i.overwrite, "トーン集の上書き保存(&W)"),
+                  separator(),
+                  item(i.startup, "起動トーン集に設定(&T)")},
+          set{"トーン集(&T)", setRows}, rows{item(i.create, "トーン作成(&N)..."),
+                                             item(i.importFile, "画像から作成(&I)..."),
+                                             item(i.importSelection, "選択範囲内画像から作成(&S)"),
+                                             separator(),
+                                             item(i.settings, "設定の変更(&R)..."),
+                                             item(i.duplicate, "複製(&C)"),
+                                             item(i.remove, "削除(&D)"),
+                                             separator(),
+                                             setRows[0],
+                                             setRows[1],
+                                             setRows[2],
+                                             separator(),
+                                             setRows[4],
+                                             setRows[5],
+                                             separator(),
+                                             setRows[7]},
+          main{"トーン(&T)", rows}, viewRows{item(i.small, "小さいアイコン(&S)"),
+                                             item(i.standard, "標準アイコン(&M)"),
+                                             item(i.large, "大きいアイコン(&L)"), separator(),
+                                             item(i.popup, "ポップアップ表示(&P)")},
+          view{"表示(&V)", viewRows}, bar{&main, &view},
+          popupRows{rows[0],     rows[1],     rows[2],     separator(),  rows[4],
+                    rows[5],     rows[6],     separator(), submenu(set), separator(),
+                    viewRows[0], viewRows[1], viewRows[2], separator(),  viewRows[4]},
+          popup{"トーン", popupRows}, itemRows{rows[4], rows[5], separator(), rows[6]},
+          itemMenu{"トーン", itemRows}, emptyRows{item(i.createAtEnd, "トーン作成(&N)..."), rows[1],
+                                                  rows[2]},
+          emptyMenu{"トーン", emptyRows} {}
+
+    MenuRow recentRows[1];
+    MenuTable recent;
+    MenuRow setRows[8];
+    MenuTable set;
+    MenuRow rows[16];
+    MenuTable main;
+    MenuRow viewRows[5];
+    MenuTable view;
+    const MenuTable *bar[2];
+    MenuRow popupRows[15];
+    MenuTable popup;
+    MenuRow itemRows[4];
+    MenuTable itemMenu;
+    MenuRow emptyRows[3];
+    MenuTable emptyMenu;
+};
+
+const ToneMenus &toneMenus(bool brushTone) {
+    static const ToneMenus paper(kPaperIds);
+    static const ToneMenus brush(kBrushIds);
+    return brushTone ? brush : paper;
+}
+
+// Brings a menu's items up to date from the target; the recent list's menu is rebuilt.
+void prepareFrom(QMenu &menu, CommandTarget &target, RecentMenu recent,
+                 const std::function<void(int)> &send) {
+    const QList<QAction *> actions = menu.actions();
+    if (recent.list && !actions.isEmpty() && commandIdOf(*actions.front()) == recent.firstId) {
+        menu.clear();
+        const auto &entries = recent.list->entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const int id = recent.firstId + static_cast<int>(i);
+            QAction *a = makeCommandAction(QStringLiteral("&%1 ").arg(i + 1) +
+                                               QString::fromStdString(recent.list->displayText(i)),
+                                           id, &menu);
+            QObject::connect(a, &QAction::triggered, &menu, [send, id] { send(id); });
+            menu.addAction(a);
+        }
+        if (entries.empty()) {
+            QAction *a = makeCommandAction(QStringLiteral("(なし)"), recent.firstId, &menu);
+            a->setEnabled(false);
+            menu.addAction(a);
+        }
+        return;
+    }
+    for (QAction *action : actions) {
+        const int id = commandIdOf(*action);
+        if (id <= 0)
+            continue;
+        CommandState state;
+        const bool known = target.commandState(id, state);
+        action->setEnabled(known && state.enabled);
+        action->setCheckable(state.checked);
+        action->setChecked(state.checked);
+    }
+}
+
+MenuHooks hooksFor(CommandTarget &target, RecentMenu recent) {
+    MenuHooks hooks;
+    hooks.send = [&target](int id) { target.runCommand(id); };
+    hooks.prepare = [&target, recent, send = hooks.send](QMenu &menu) {
+        prepareFrom(menu, target, recent, send);
+    };
+    return hooks;
+}
+
+} // namespace
+
+namespace materialMenus {
+
+std::span<const MenuTable *const> radiusBar() {
+    return kRadiusBar;
+}
+const MenuTable &radiusPopup() {
+    return kRadiusPopup;
+}
+std::span<const MenuTable *const> nibBar() {
+    return kNibBar;
+}
+const MenuTable &nibPopup() {
+    return kNibPopup;
+}
+const MenuTable &nibItemPopup() {
+    return kNibItem;
+}
+const MenuTable &nibEmptyPopup() {
+    return kNibEmpty;
+}
+std::span<const MenuTable *const> patternBar() {
+    return kPatBar;
+}
+const MenuTable &patternPopup() {
+    return kPatPopup;
+}
+const MenuTable &patternItemPopup() {
+    return kPatItem;
+}
+const MenuTable &patternEmptyPopup() {
+    return kPatEmpty;
+}
+std::span<const MenuTable *const> toneBar(bool brushTone) {
+    return toneMenus(brushTone).bar;
+}
+const MenuTable &tonePopup(bool brushTone) {
+    return toneMenus(brushTone).popup;
+}
+const MenuTable &toneItemPopup(bool brushTone) {
+    return toneMenus(brushTone).itemMenu;
+}
+const MenuTable &toneEmptyPopup(bool brushTone) {
+    return toneMenus(brushTone).emptyMenu;
+}
+
+} // namespace materialMenus
+
+QMenuBar *makeMaterialMenuBar(QWidget *owner, std::span<const MenuTable *const> tables,
+                              CommandTarget &target, RecentMenu recent) {
+    auto *bar = new QMenuBar(owner);
+    bar->setNativeMenuBar(false);
+    showMenus(*bar, buildMenus(tables, bar, hooksFor(target, recent)));
+    return bar;
+}
+
+QMenu *makeMaterialMenu(const MenuTable &table, CommandTarget &target, RecentMenu recent) {
+    return buildMenu(table, nullptr, hooksFor(target, recent));
+}
+
+void openMaterialPopup(UICtrlWnd &wnd, const MenuTable &table, CommandTarget &target,
+                       QPoint clientPoint, RecentMenu recent) {
+    std::unique_ptr<QMenu> menu(buildMenu(table, nullptr, hooksFor(target, recent)));
+    if (menu)
+        menu->exec(wnd.clientArea()->mapToGlobal(clientPoint));
+}
+
+} // namespace morvane

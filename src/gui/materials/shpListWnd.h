@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/brush/penIconRenderer.h"
+#include "core/brush/penShapeList.h"
+#include "gui/base/commandTarget.h"
+#include "gui/base/dibDC32.h"
+#include "gui/base/recentFileList.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QMenuBar;
+
+namespace morvane {
+
+class AppProfile;
+
+// The pen-tip set window (window 8, "ペン先集"): the user's pen tips in a ".pns" set. A click
+// makes a tip the brush's and the pen-tip window's and selects the brush tool; modifier clicks
+// store the pen's tip, insert, duplicate, delete or move; images from a file or the selection
+// become image tips. The set is loaded at start-up and offered for saving at close.
+class ShpListWnd : public DockUICtrlWnd, public CommandTarget, private PenIconOwner {
+    Q_OBJECT
+public:
+    static constexpr std::int32_t kIndex = 8;
+    static constexpr int kRecentFirst = 39424;
+    enum Command : int {
+        kStore = 32801,
+        kAppend = 32802,
+        kDuplicate = 32803,
+        kDelete = 32804,
+        kIconSmall = 32805,
+        kIconStandard = 32806,
+        kIconLarge = 32807,
+        kImportFile = 32808,
+        kOpen = 32809,
+        kSaveAs = 32810,
+        kRelease = 32811,
+        kAdd = 32812,
+        kImportSelection = 32813,
+        kRename = 32962,
+        kSetStartup = 33071,
+        kOverwrite = 33219,
+    };
+
+    // The pen: the pen-tip window's tip (null without it), giving a tip to the brush and the
+    // pen-tip window, and making the brush tool current.
+    struct Links {
+        std::function<const PenShapeObj *()> tip;
+        std::function<bool(const PenShapeObj &)> takeTip;
+        std::function<void()> useBrushTool;
+    };
+
+    ShpListWnd(AppProfile &profile, std::int32_t brushPrevSizeMax);
+    ~ShpListWnd() override;
+
+    bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
+    QMenuBar *windowMenu() override { return menuBar_; }
+    QMenu *tabMenu() override;
+    std::int32_t windowIndex() const override { return kIndex; }
+    bool restorePlacement() override;
+    int savePlacement() override;
+    bool queryClose() override;
+    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+                  std::uint32_t *hintId) override;
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
+
+    // Makes tip index current: the brush and the pen-tip window take it, the brush tool is
+    // selected.
+    bool selectShape(std::int32_t index, bool scroll);
+    // The next (+1) or previous (-1) tip, wrapping; nothing with fewer than two tips.
+    bool stepShape(std::int32_t direction);
+    // Re-matches the current tip with the pen's (when asked) and redraws.
+    void refresh(bool rematch);
+    bool storeShape(std::int32_t n);
+    bool insertShape(std::int32_t n);
+    bool duplicateShape(std::int32_t n);
+    bool moveShape(std::int32_t from, std::int32_t to);
+    bool deleteShape(std::int32_t n);
+    bool renameShape(std::int32_t n);
+    bool releaseImage();
+    bool onListAction(std::int32_t action, std::int32_t index, std::int32_t second);
+    // Turns an image into an image tip right after the current one; its index or -1.
+    std::int32_t makeImageShape(const Dib32 &image);
+    bool importImage(const std::string &path);
+    bool loadSet(const std::string &path, bool append);
+    bool writeSet(const std::string &path);
+    void openSet(bool append);
+    bool openRecent(std::int32_t index, bool append);
+    bool saveSetAs();
+    std::int32_t loadStartupSet();
+    void setIconKind(std::int32_t kind);
+    bool drawCell(std::int32_t n, DibDC32 &target, const Box &cell);
+    QString hintText(std::int32_t n) const;
+
+    PenShapeList &set() { return set_; }
+    std::int32_t currentIndex() const { return current_; }
+    std::int32_t selectedIndex() const { return selected_; }
+    bool isChanged() const { return changed_; }
+    const std::string &setPath() const { return setPath_; }
+    RecentFileList &recent() { return recent_; }
+    Links links;
+    // Whether Shift is held (a recent set opened with it is added); tests replace it.
+    std::function<bool()> shiftHeld;
+
+private:
+    bool acceptsShape(const PenShapeObj &) const override { return true; }
+    void addBuiltins();
+    void matchBrushNib();
+    bool changedQuestion();
+    void relayout();
+    void showError(std::int32_t appCode);
+    void updateSelector();
+
+    AppProfile &profile_;
+    std::int32_t brushPrevSizeMax_;
+    bool changed_ = false;
+    std::string setPath_;
+    RecentFileList recent_{"pnsFileMRU", "pnsFile%d", 32, 30};
+    std::int32_t iconKind_ = 1;
+    std::int32_t selected_ = -1;
+    std::int32_t current_ = -1;
+    PenShapeList set_;
+    DibDC32 canvas_;
+    PenIconRenderer renderer_{this};
+    QMenuBar *menuBar_ = nullptr;
+    std::unique_ptr<QMenu> tabMenu_;
+    struct List;
+    struct Selector;
+    std::unique_ptr<List> list_;
+    std::unique_ptr<Selector> selector_;
+};
+
+} // namespace morvane

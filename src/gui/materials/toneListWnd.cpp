@@ -1,0 +1,297 @@
+#include "gui/materials/toneListWnd.h"
+
+#include "core/base/appException.h"
+#include "core/base/messageSink.h"
+#include "core/base/printfText.h"
+#include "core/fileio/imageFileDib.h"
+#include "core/materials/materialHolder.h"
+#include "gui/app/appProfile.h"
+#include "gui/dialogs/toneWnd.h"
+#include "gui/materials/materialImport.h"
+#include "gui/materials/materialMenus.h"
+#include "gui/uiframe/materialListTables.h"
+
+namespace morvane {
+
+namespace {
+
+RecentFileList &toneRecent() {
+    static RecentFileList list("toneFileMRU", "toneFile%d", 32, 30);
+    return list;
+}
+
+PatObjListWnd::Commands toneCommands(bool brush) {
+    if (brush)
+        return {33186, 33187, 33193, 33188, 33189, 33190, 33222, 33073,
+                33182, 33183, 33184, 33194, 39488, 33191, 33196};
+    return {32950, 32951, 32957, 32952, 32953, 32954, 33221, 33072,
+            32946, 32947, 32948, 32958, 39488, 32955, 32971};
+}
+
+PatObjListWnd::Library toneLibrary(AppProfile &p, bool brush) {
+    return {brush ? ToneListWnd::kBrushIndex : ToneListWnd::kPaperIndex,
+            ".tns",
+            "Tone set (*%s)|*%s||",
+            "default.tns",
+            &p.tonePath,
+            &p.toneFile,
+            &p.toneFltIndex,
+            brush ? &p.lastPenToneFile : &p.lastToneFile,
+            brush ? &p.lastPenToneIndex : &p.lastToneIndex,
+            brush ? &p.popupPenToneListWnd : &p.popupToneListWnd};
+}
+
+} // namespace
+
+ToneParams ToneListWnd::newToneParams() {
+    ToneParams p;
+    p.shape = 1;
+    p.autoName = 1;
+    p.dpi = 300.0f;
+    p.lines = 30;
+    p.border = 5;
+    p.density = 10.0f;
+    p.angle = 0.0f;
+    return p;
+}
+
+ToneListWnd::ToneListWnd(AppProfile &profile, bool eachToneFile, MaterialObject *holder,
+                         bool brushTone)
+    : PatObjListWnd(profile, holder,
+                    eachToneFile ? (brushTone ? "マチエールトーン" : "用紙トーン") : "トーン",
+                    toneCommands(brushTone), toneLibrary(profile, brushTone), toneRecent()),
+      brushTone_(brushTone), eachToneFile_(eachToneFile), create_(brushTone ? 33192 : 32956),
+      createAtEnd_(brushTone ? 33195 : 32959), addCurrent_(brushTone ? 33185 : 32949) {
+    setObjectName(QString::fromUtf8(brushTone ? "penToneListWnd" : "toneListWnd"));
+    editor = [this](ToneParams &params) {
+        ToneWnd dlg(this);
+        dlg.params = params;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        params = dlg.params;
+        return true;
+    };
+    // The paper-tone window loads the shared library; the brush-tone window shows it.
+    if (!brushTone && holder_ != nullptr && holder_->count() == 0)
+        resetToStartup();
+}
+
+ToneListWnd::~ToneListWnd() = default;
+
+std::span<const MenuTable *const> ToneListWnd::menuBarTables() const {
+    return materialMenus::toneBar(brushTone_);
+}
+
+const MenuTable &ToneListWnd::popupTable() const {
+    return materialMenus::tonePopup(brushTone_);
+}
+
+std::vector<UIPartDesc> ToneListWnd::partTable() {
+    return describeList(patObjListWndParts());
+}
+
+void ToneListWnd::resetToStartup() {
+    if (holder_ == nullptr || holder_->count() > 0)
+        return;
+    if (loadStartupSet(true) <= 0)
+        holder_->addDefaults();
+}
+
+void ToneListWnd::contextMenu(std::int32_t index, QPoint at) {
+    const bool onItem = index >= 0 && selectItem(index);
+    openMaterialPopup(*this,
+                      onItem ? materialMenus::toneItemPopup(brushTone_)
+                             : materialMenus::toneEmptyPopup(brushTone_),
+                      *this, at);
+}
+
+QString ToneListWnd::listHint(std::int32_t index) const {
+    const PatternParams *item = holder_ ? holder_->itemAt(index) : nullptr;
+    if (item == nullptr)
+        return QString::fromStdString(
+            printfText("%s集 : ", holder_ ? holder_->name().c_str() : "") +
+            (profile_.toolListAutoAppend ? "[クリック]新規追加" : "[Shift+クリック]新規追加"));
+    return QString::fromStdString(
+        printfText("トーン%d： %s", index + 1, item->name.c_str()) +
+        " ： [クリック]取得、[右クリック]メニュー、[Alt+クリック]削除、[Ctrl+Shift+クリック]挿入、"
+        "[Ctrl+Alt+クリック]複製、[ドラッグ]移動");
+}
+
+bool ToneListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+                           std::uint32_t *) {
+    if (text == nullptr)
+        return false;
+    const char *hint = nullptr;
+    switch (partIndex) {
+    case kList: {
+        if (point == nullptr)
+            return false;
+        const std::int32_t n = listItemAt(*point);
+        if (n < 0)
+            return false;
+        *text = listHint(n);
+        return true;
+    }
+    case 1:
+        *text = QString::fromStdString(
+            printfText("%s ポップアップ選択", holder_ ? holder_->name().c_str() : "トーン"));
+        return true;
+    case 2:
+    case 3:
+    case 4:
+        hint = "トーン 移動X ： トーンの描画位置を左右に移動します ： 正の値で右に移動 (pixel単位)";
+        break;
+    case 5:
+    case 6:
+    case 7:
+        hint = "トーン 移動Y ： トーンの描画位置を上下に移動します ： 正の値で下に移動 (pixel単位)";
+        break;
+    case 8:
+    case 9:
+    case 10:
+        hint = "トーン ズーム ： トーンを拡大縮小します (100=100%)";
+        break;
+    case 11:
+        hint = "トーン 反転 ： トーンをネガポジ反転します";
+        break;
+    case 12:
+        hint = "トーン 反復 ： 画像トーンパターンを折り返し反転して 継ぎ目を消します";
+        break;
+    case 13:
+        hint = "トーン プレビュー";
+        break;
+    case 14:
+    case 15:
+    case 16:
+        hint = "トーン 明度 ： トーンの明度を補正します";
+        break;
+    case 17:
+    case 18:
+    case 19:
+        hint = "トーン コントラスト ： トーンのコントラストを補正します";
+        break;
+    default:
+        break;
+    }
+    *text = hint ? QString::fromUtf8(hint) : QString();
+    return true;
+}
+
+// --- tones -----------------------------------------------------------------------------------
+
+bool ToneListWnd::runToneEditor(ToneParams &params) {
+    Busy busy(*this);
+    ToneParams edited;
+    edited.assignClamped(params);
+    if (!editor || !editor(edited))
+        return false;
+    params = edited;
+    return true;
+}
+
+bool ToneListWnd::createTone(std::int32_t templateIndex, std::int32_t insertIndex) {
+    if (holder_ == nullptr)
+        return false;
+    ToneParams params = newToneParams();
+    if (const ToneItem *tone = holder_->toneAt(templateIndex))
+        params = tone->tone;
+    if (!runToneEditor(params))
+        return false;
+    const std::int32_t at =
+        holder_->insertTone(std::clamp(insertIndex, 0, holder_->count()), params, 100, nullptr);
+    if (at < 0) {
+        showAppError(56);
+        return false;
+    }
+    if (!params.text.empty())
+        holder_->renameAt(at, params.text);
+    selectAndApply(at);
+    return true;
+}
+
+bool ToneListWnd::editToneItem(std::int32_t index) {
+    ToneItem *tone = holder_ ? holder_->toneAt(index) : nullptr;
+    if (tone == nullptr)
+        return false;
+    ToneParams params = tone->tone;
+    params.text = tone->name;
+    if (!runToneEditor(params))
+        return false;
+    tone->setTone(params, nullptr, false);
+    if (!params.text.empty())
+        holder_->renameAt(index, params.text);
+    refreshParts(false);
+    applyCurrent(true);
+    changed_ = true;
+    return true;
+}
+
+bool ToneListWnd::editOrRename(std::int32_t index) {
+    if (holder_ && holder_->isToneAt(index))
+        return editToneItem(index);
+    return renameItem(index);
+}
+
+bool ToneListWnd::importImageFile(const std::string &path) {
+    Dib32 image;
+    if (holder_ == nullptr || !loadImageFile(image, path, true)) {
+        showAppError(56);
+        return false;
+    }
+    const std::int32_t at =
+        holder_->insertColourTexture(holder_->count(), image, true, 100, nullptr);
+    if (at < 0) {
+        showAppError(56);
+        return false;
+    }
+    selectAndApply(at);
+    holder_->renameAt(at, fileTitle(path));
+    if (UIPart *p = parts.part(kItemChoice))
+        p->update();
+    return true;
+}
+
+bool ToneListWnd::importSelection(bool activeLayer) {
+    Dib32 image;
+    if (holder_ == nullptr || !importSelectionImage(*this, activeLayer, image))
+        return false;
+    const std::int32_t at =
+        holder_->insertColourTexture(holder_->currentIndex() + 1, image, false, 100, nullptr);
+    if (at < 0)
+        return false;
+    holder_->renameAt(at, nextImportName());
+    selectItem(at);
+    changed_ = true;
+    return true;
+}
+
+bool ToneListWnd::ownCommand(int id) {
+    const std::int32_t current = holder_ ? holder_->currentIndex() : -1;
+    if (id == create_) {
+        createTone(current, current + 1);
+    } else if (id == createAtEnd_) {
+        createTone(current, holder_ ? holder_->count() : 0);
+    } else if (id == addCurrent_) {
+        const PatternParams *item = holder_ ? holder_->itemAt(current) : nullptr;
+        const std::int32_t at = item ? holder_->insertCopy(holder_->count(), *item) : -1;
+        if (at < 0)
+            showAppError(57);
+        else
+            selectAndApply(at);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ToneListWnd::ownState(int id, CommandState &state) {
+    if (id == create_ || id == createAtEnd_)
+        return true;
+    if (id == addCurrent_) {
+        state.enabled = holder_ && holder_->isValidIndex(holder_->currentIndex());
+        return true;
+    }
+    return false;
+}
+
+} // namespace morvane

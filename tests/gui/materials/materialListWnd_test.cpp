@@ -1,0 +1,184 @@
+#include "core/app/colorSlots.h"
+#include "core/materials/materialList.h"
+#include "core/materials/patternWork.h"
+#include "core/materials/textureMaterial.h"
+#include "gui/app/appProfile.h"
+#include "gui/materials/patListWnd.h"
+#include "gui/materials/toneListWnd.h"
+#include "gui/toolwnd/toolWndTestSupport.h"
+#include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
+
+namespace morvane {
+namespace {
+
+class ToneListWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        profile.userPath = dir.path();
+        wnd = std::make_unique<ToneListWnd>(profile, false, &holder, false);
+        wnd->editor = [this](ToneParams &p) {
+            seen = p;
+            if (!accept)
+                return false;
+            p.lines = 60;
+            p.text = "網60";
+            return true;
+        };
+        ASSERT_TRUE(wnd->createWindow(&frame, nullptr, toolRecord(13, "用紙トーン集")));
+        sink.clear();
+    }
+
+    QApplication &app_ = guiTestApp();
+    RecordingMessageSink::Installed sink;
+    TempDir dir;
+    FakeToolFrame frame;
+    AppProfile profile;
+    MaterialItemList items;
+    ToneMaterial holder{&items, "用紙トーン"};
+    std::unique_ptr<ToneListWnd> wnd;
+    ToneParams seen;
+    bool accept = true;
+};
+
+TEST_F(ToneListWndTest, StartsFromTheBuiltInTonesAndCreatesThroughTheEditor) {
+    ASSERT_EQ(holder.count(), 3); // no start-up set: the built-in tones
+    holder.select(0);
+    ASSERT_TRUE(wnd->createTone(0, 1));
+    EXPECT_EQ(holder.count(), 4);
+    EXPECT_EQ(holder.currentIndex(), 1);
+    ASSERT_NE(holder.toneAt(1), nullptr);
+    EXPECT_EQ(holder.toneAt(1)->tone.lines, 60);
+    EXPECT_EQ(holder.itemAt(1)->name, "網60");
+    EXPECT_TRUE(wnd->isChanged());
+    // Cancel in the editor adds nothing.
+    accept = false;
+    EXPECT_FALSE(wnd->createTone(0, 1));
+    EXPECT_EQ(holder.count(), 4);
+}
+
+TEST_F(ToneListWndTest, TheEditorGetsClampedParameters) {
+    ToneItem *tone = holder.toneAt(0);
+    ASSERT_NE(tone, nullptr);
+    tone->tone.density = 0.5f;
+    tone->tone.angle = 95.7f;
+    ASSERT_TRUE(wnd->editToneItem(0));
+    EXPECT_EQ(seen.density, 1.0f);
+    EXPECT_EQ(seen.angle, 90.0f);
+    EXPECT_EQ(holder.toneAt(0)->tone.lines, 60);
+    // A texture item is no template: a new tone starts from the new-tone values.
+    Dib32 picture;
+    ASSERT_TRUE(picture.create(8, 8, true));
+    picture.fillAll(0xFF808080);
+    ASSERT_GE(holder.insertColourTexture(3, picture, true, 100, nullptr), 0);
+    ASSERT_TRUE(wnd->createTone(3, 4));
+    EXPECT_EQ(seen.shape, 1);
+    EXPECT_EQ(seen.dpi, 300.0f);
+    EXPECT_EQ(seen.lines, 30);
+    EXPECT_EQ(seen.density, 10.0f);
+}
+
+TEST_F(ToneListWndTest, DeletingBeforeTheCurrentKeepsTheSameItem) {
+    holder.select(2);
+    const PatternParams *current = holder.currentItem();
+    ASSERT_TRUE(wnd->onListAction(5, 0, 0)); // Alt+click
+    EXPECT_EQ(holder.currentIndex(), 1);
+    EXPECT_EQ(holder.currentItem(), current);
+    EXPECT_TRUE(wnd->isChanged());
+}
+
+TEST_F(ToneListWndTest, SetsSaveLoadAndAskBeforeReplacing) {
+    const std::string path = dir.file("mine.tns");
+    ASSERT_TRUE(wnd->saveSetTo(path));
+    EXPECT_FALSE(wnd->isChanged());
+    ASSERT_TRUE(wnd->onListAction(4, 0, 0)); // Ctrl+Alt duplicates
+    EXPECT_EQ(holder.count(), 4);
+    sink.queueAnswer(BoxResult::Cancel);
+    EXPECT_FALSE(wnd->confirmDiscard());
+    EXPECT_EQ(holder.count(), 4);
+    ASSERT_TRUE(wnd->loadSet(path, false));
+    EXPECT_EQ(holder.count(), 3);
+    EXPECT_EQ(wnd->setPath(), path);
+    EXPECT_FALSE(wnd->isChanged());
+    ASSERT_TRUE(wnd->loadSet(path, true));
+    EXPECT_EQ(holder.count(), 6);
+    EXPECT_TRUE(wnd->isChanged());
+}
+
+TEST_F(ToneListWndTest, AnUnreadableSetFallsBackToTheStartUpState) {
+    const std::string bad = dir.file("bad.tns");
+    ASSERT_TRUE(writeFileBytes(bad, std::string("PTXR") + std::string(36, '\0')));
+    EXPECT_FALSE(wnd->loadSet(bad, false));
+    const std::string warnings = sink.joined(RecordingMessageSink::Kind::Warning);
+    EXPECT_NE(warnings.find("トーン集を開けませんでした"), std::string::npos);
+    EXPECT_NE(warnings.find("トーンが1つもないため、起動時の状態に戻します"), std::string::npos);
+    EXPECT_EQ(holder.count(), 3);
+}
+
+TEST_F(ToneListWndTest, AStartUpSettingOfAMissingFileIsReportedAndCleared) {
+    profile.toneFile = dir.file("gone.tns");
+    holder.clear();
+    EXPECT_EQ(wnd->loadStartupSet(false), 0);
+    EXPECT_NE(sink.joined(RecordingMessageSink::Kind::Warning).find("起動トーン集が見つかりません"),
+              std::string::npos);
+    EXPECT_TRUE(profile.toneFile.empty());
+}
+
+TEST_F(ToneListWndTest, EmptyCellAddsOnlyWithShiftWhenAutoAppendIsOff) {
+    holder.select(0);
+    EXPECT_FALSE(wnd->onListAction(0, 3, 0)); // a plain click the list did not class
+    EXPECT_EQ(holder.count(), 3);
+    EXPECT_TRUE(wnd->onListAction(2, 3, 0));
+    EXPECT_EQ(holder.count(), 4);
+    EXPECT_EQ(holder.currentIndex(), 3);
+}
+
+TEST(PatListWndTest, ColourReplacementTakesTheColours) {
+    QApplication &app = guiTestApp();
+    (void)app;
+    RecordingMessageSink::Installed sink;
+    FakeToolFrame frame;
+    AppProfile profile;
+    MaterialItemList items;
+    PatternMaterial holder(&items, "パターン");
+    ColorSlots colours;
+    colours.foreground = 0x123456;
+    colours.background = 0xABCDEF;
+    PatListWnd wnd(profile, &holder, &colours);
+    ASSERT_TRUE(wnd.createWindow(&frame, nullptr, toolRecord(21, "パターン")));
+    Dib32 picture;
+    ASSERT_TRUE(picture.create(4, 4, true));
+    picture.fillAll(0xFF00FF00);
+    ASSERT_EQ(holder.insertPattern(0, picture, false, 100, nullptr), 0);
+    ASSERT_TRUE(wnd.selectItem(0));
+    EXPECT_EQ(wnd.replacementRow(), 0);
+    ASSERT_TRUE(wnd.chooseReplacement(7)); // 右上->前景色
+    EXPECT_EQ(holder.itemAt(0)->replaceMode, 2);
+    EXPECT_EQ(holder.itemAt(0)->anchor, 2);
+    EXPECT_EQ(holder.itemAt(0)->replacementColour, 0x123456u);
+    EXPECT_EQ(wnd.replacementRow(), 7);
+    EXPECT_FALSE(wnd.chooseReplacement(1)); // a separator row
+    EXPECT_TRUE(wnd.isChanged());
+}
+
+TEST(PatListWndTest, AnImageFileBecomesANamedPattern) {
+    QApplication &app = guiTestApp();
+    (void)app;
+    RecordingMessageSink::Installed sink;
+    FakeToolFrame frame;
+    AppProfile profile;
+    MaterialItemList items;
+    PatternMaterial holder(&items, "パターン");
+    PatListWnd wnd(profile, &holder, nullptr);
+    ASSERT_TRUE(wnd.createWindow(&frame, nullptr, toolRecord(21, "パターン")));
+    const std::string path = std::string(std::getenv("MORVANE_TEST_DATA")) + "/fileio/png_rgb8.png";
+    ASSERT_TRUE(wnd.importImageFile(path)) << sink.joined(RecordingMessageSink::Kind::Warning);
+    ASSERT_EQ(holder.count(), 1);
+    EXPECT_EQ(holder.itemAt(0)->name, "png_rgb8");
+    EXPECT_EQ(holder.currentIndex(), 0);
+    EXPECT_FALSE(wnd.importImageFile(path + ".missing"));
+    EXPECT_EQ(holder.count(), 1);
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,135 @@
+#include "gui/app/appProfile.h"
+#include "gui/materials/shpListWnd.h"
+#include "gui/toolwnd/penWnd.h"
+#include "gui/toolwnd/toolWndTestSupport.h"
+#include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
+
+namespace morvane {
+namespace {
+
+class ShpListWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pen.create(&frame, nullptr, toolRecord(7, "ペン先")));
+        wnd = std::make_unique<ShpListWnd>(profile, 1000);
+        wnd->links.tip = [this]() -> const PenShapeObj * { return &pen.editedTip(); };
+        wnd->links.takeTip = [this](const PenShapeObj &tip) { return pen.setShape(tip); };
+        wnd->links.useBrushTool = [this] { ++brushToolCalls; };
+        ASSERT_TRUE(wnd->createWindow(&frame, nullptr, toolRecord(8, "ペン先集")));
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> v;
+        for (std::int32_t i = 0; i < wnd->set().count(); ++i)
+            v.push_back(wnd->set().at(i)->name);
+        return v;
+    }
+
+    QApplication &app_ = guiTestApp();
+    RecordingMessageSink::Installed sink;
+    TempDir dir;
+    FakeToolFrame frame;
+    AppProfile profile;
+    PenWnd pen;
+    std::unique_ptr<ShpListWnd> wnd;
+    int brushToolCalls = 0;
+};
+
+TEST_F(ShpListWndTest, WithoutAStartUpSetTheBuiltInTipsAreUsed) {
+    EXPECT_EQ(names(), (std::vector<std::string>{"細線", "ブラシ1", "ブラシ2", "ブラシ3", "ブラシ4",
+                                                 "楕円", "長楕円"}));
+    EXPECT_EQ(wnd->currentIndex(), 0);
+    EXPECT_FALSE(wnd->isChanged());
+}
+
+TEST_F(ShpListWndTest, SelectingGivesTheTipToThePenAndStoringKeepsTheName) {
+    ASSERT_TRUE(wnd->selectShape(5, false));
+    EXPECT_TRUE(pen.editedTip().equals(*wnd->set().at(5)));
+    EXPECT_EQ(wnd->selectedIndex(), 5);
+    EXPECT_EQ(brushToolCalls, 1);
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 4321));
+    ASSERT_TRUE(wnd->onListAction(2, 2, 0)); // Shift+click stores the pen's tip
+    EXPECT_EQ(wnd->set().at(2)->name, "ブラシ2");
+    EXPECT_EQ(wnd->set().at(2)->params.shape.radius, 4321);
+    EXPECT_TRUE(wnd->isChanged());
+    EXPECT_EQ(wnd->currentIndex(), 2);
+}
+
+TEST_F(ShpListWndTest, EditsMoveTheCurrentTip) {
+    struct Case {
+        const char *what;
+        int action, index, second;
+        bool done;
+        std::int32_t current;
+        std::string at0, at1;
+    } cases[] = {
+        {"duplicate", 4, 0, 0, true, 1, "細線", "細線"},
+        {"move onto the place after itself", 6, 0, 1, false, 0, "細線", "ブラシ1"},
+        {"move to the end", 6, 0, 7, true, 6, "ブラシ1", "ブラシ2"},
+        {"delete", 5, 0, 0, true, 0, "ブラシ1", "ブラシ2"},
+        {"delete outside", 5, 9, 0, false, 0, "細線", "ブラシ1"},
+    };
+    for (const auto &c : cases) {
+        wnd->loadSet(dir.file("none.pns"), false); // back to the built-in tips
+        sink.clear();
+        wnd->selectShape(0, false);
+        EXPECT_EQ(wnd->onListAction(c.action, c.index, c.second), c.done) << c.what;
+        EXPECT_EQ(wnd->currentIndex(), c.current) << c.what;
+        EXPECT_EQ(wnd->set().at(0)->name, c.at0) << c.what;
+        EXPECT_EQ(wnd->set().at(1)->name, c.at1) << c.what;
+    }
+}
+
+TEST_F(ShpListWndTest, SetsRoundTripAndAppend) {
+    const std::string path = dir.file("mine.pns");
+    ASSERT_TRUE(wnd->writeSet(path));
+    EXPECT_FALSE(wnd->isChanged());
+    wnd->deleteShape(0);
+    ASSERT_TRUE(wnd->loadSet(path, false));
+    EXPECT_EQ(wnd->set().count(), 7);
+    EXPECT_EQ(wnd->setPath(), path);
+    EXPECT_FALSE(wnd->isChanged());
+    ASSERT_FALSE(wnd->recent().entries().empty());
+    EXPECT_EQ(wnd->recent().entries().front(), path);
+    // A recent set opened with Shift is added.
+    wnd->shiftHeld = [] { return true; };
+    EXPECT_TRUE(wnd->runCommand(ShpListWnd::kRecentFirst));
+    EXPECT_EQ(wnd->set().count(), 14);
+    EXPECT_TRUE(wnd->isChanged());
+}
+
+TEST_F(ShpListWndTest, AFailedSaveKeepsTheOldFileAndTheChangedFlag) {
+    const std::string path = dir.file("keep.pns");
+    ASSERT_TRUE(writeFileBytes(path, "old"));
+    wnd->deleteShape(0);
+    EXPECT_FALSE(wnd->writeSet(dir.file("no/such/folder.pns")));
+    EXPECT_TRUE(wnd->isChanged());
+    EXPECT_NE(sink.joined(RecordingMessageSink::Kind::Warning).find("ペン先集の保存に失敗しました"),
+              std::string::npos);
+    EXPECT_EQ(readFileBytes(path), "old");
+}
+
+TEST_F(ShpListWndTest, AnUnreadableRecentSetLeavesTheList) {
+    const std::string path = dir.file("gone.pns");
+    ASSERT_TRUE(wnd->writeSet(path));
+    wnd->recent().add(path);
+    std::remove(path.c_str());
+    wnd->shiftHeld = [] { return false; };
+    EXPECT_FALSE(wnd->openRecent(0, false));
+    for (const auto &e : wnd->recent().entries())
+        EXPECT_NE(e, path);
+    EXPECT_EQ(wnd->set().count(), 7); // refilled from the built-in tips
+}
+
+TEST_F(ShpListWndTest, CloseAsksOnlyWhenChanged) {
+    EXPECT_TRUE(wnd->queryClose());
+    EXPECT_TRUE(sink.entries().empty());
+    wnd->deleteShape(0);
+    sink.queueAnswer(BoxResult::Cancel);
+    EXPECT_FALSE(wnd->queryClose());
+    sink.queueAnswer(BoxResult::No);
+    EXPECT_TRUE(wnd->queryClose());
+}
+
+} // namespace
+} // namespace morvane
