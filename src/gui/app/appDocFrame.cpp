@@ -3,6 +3,7 @@
 #include "core/base/pathUtil.h"
 #include "core/cmd/penRecords.h"
 #include "core/fileio/jpeg6bFileSaver.h"
+#include "gui/dialogs/jpegOptDlg.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
@@ -62,10 +63,10 @@ bool AppDocFrame::saveFileDialog(std::string &path, const std::string &filter, i
 }
 
 bool AppDocFrame::jpegOptionsDialog(JpegOptions &options) {
-    frame_.setStatusText(CMainFrame::kStatusPaneCount - 1,
-                         QStringLiteral("JPEGオプションの設定画面がないため、前回の設定 (画質 %1) "
-                                        "で保存します")
-                             .arg(options.quality));
+    JpegOptDlg dlg(&frame_);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    options = dlg.options();
     return true;
 }
 
