@@ -201,6 +201,9 @@ std::span<const UIPartDesc> HueWnd::partTable() {
 bool HueWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
+    // The caption is the table's title; the constructor's short name stays the base's.
+    if (!defaults.title.empty())
+        setTitle(QString::fromStdString(defaults.title));
     refreshColor();
     return true;
 }
