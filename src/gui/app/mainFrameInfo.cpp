@@ -7,8 +7,6 @@
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/view/zarelView.h"
 
-#include <cmath>
-
 namespace morvane {
 
 bool CMainFrame::infoVisible() {
@@ -29,8 +27,7 @@ void CMainFrame::showCursorPosition(Point, Point paper) {
         return;
     }
     PaperIF &paperIF = doc->paperIF();
-    const Point at{static_cast<std::int32_t>(std::floor(paper.x / 65536.0)),
-                   static_cast<std::int32_t>(std::floor(paper.y / 65536.0))};
+    const Point at{paper.x >> 16, paper.y >> 16};
     const Size size = paperIF.paperSize();
     if (at.x < 0 || at.y < 0 || at.x >= size.w || at.y >= size.h) {
         info->clearColor();
