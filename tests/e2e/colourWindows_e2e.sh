@@ -2,9 +2,10 @@
 # End to end: the colour windows in the running program. A click at the right end of the RGB
 # window's red slider makes the colour red; a click on the hue ring straight below its centre
 # turns the hue to 90 degrees; a click on a swatch of the palette window takes its colour, and
-# the brush paints with it. The palette window's menu saves the palette to a file, makes a new
-# empty palette and opens the saved file again, which brings the swatches back; its options
-# widen the cells. Saving the paper as a JPEG asks for the JPEG options, whose preset is used.
+# the brush paints with it; the information window shows the colour under the cursor. The
+# palette window's menu saves the palette to a file, makes a new empty palette and opens the
+# saved file again, which brings the swatches back; its options widen the cells. Saving the
+# paper as a JPEG asks for the JPEG options, whose preset is used.
 # Usage: colourWindows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -48,6 +49,8 @@ tool_window '色相カラー' 780 400
 hue_x=$((WX + 3)); hue_y=$((WY + 20))
 tool_window 'カラーパレット' 560 560
 pal_x=$WX; pal_y=$WY; pal_id=$WID
+tool_window '情報' 780 640
+info_x=$((WX + 3)); info_y=$((WY + 20))
 
 # Waits until the front chip of the RGB window (the foreground) passes the check CHECK, a
 # Python expression over r, g, b.
@@ -113,6 +116,17 @@ import sys
 r, g, b = bytes.fromhex(sys.argv[1].lstrip('#'))
 sys.exit(0 if abs(r - 63) < 12 and abs(g - 63) < 12 and b < 12 else 1)
 PY
+
+# The information window's chip (part 12 at 64, 46) shows the paper's colour under the cursor.
+xdotool mousemove $((px + 20)) $((py + 20)) sleep 0.2 mousemove $((px + 22)) $((py + 21))
+under=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/info.png"
+  under=$(e2e_pixel "$E2E_WORK/info.png" $((info_x + 64 + 12)) $((info_y + 46 + 10)))
+  [ "$under" = "#12ab34" ] && break
+  xdotool mousemove $((px + 20)) $((py + 20)) sleep 0.1 mousemove $((px + 22)) $((py + 21))
+done
+[ "$under" = "#12ab34" ] || e2e_fail "the information window shows $under under the cursor"
 
 # The palette window's File menu (its menu bar below the caption, inside the 4-pixel frame).
 palette_menu() {

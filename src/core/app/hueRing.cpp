@@ -15,32 +15,6 @@ constexpr double kBottom[] = {92, 238};
 constexpr double kCentre = 146.5;
 constexpr double kOuter = 149;
 
-std::uint32_t rgbValue(const Rgb8 &c) {
-    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
-}
-
-HuePick fromHls(const HlsColor &hls) {
-    HuePick out;
-    out.hls = hls;
-    Rgb8 rgb;
-    hlsToRgb(hls, rgb);
-    out.foreground = rgbValue(rgb);
-    rgbToHsv(rgb, out.hsv);
-    out.hsv.hue = hls.hue;
-    return out;
-}
-
-HuePick fromHsv(const HsvColor &hsv) {
-    HuePick out;
-    out.hsv = hsv;
-    Rgb8 rgb;
-    hsvToRgb(hsv, rgb);
-    out.foreground = rgbValue(rgb);
-    rgbToHls(rgb, out.hls);
-    out.hls.hue = hsv.hue;
-    return out;
-}
-
 // Lightness and saturation (0..1) of a point of the triangle, measured from the top vertex x
 // and the right vertex y; half the height and the width of the triangle.
 void triangleValues(double gx, double dy, double half, double width, double &light, double &sat) {
@@ -58,6 +32,28 @@ std::int32_t truncToInt(double v) {
     if (!(v > -2147483649.0 && v < 2147483648.0))
         return INT32_MIN;
     return static_cast<std::int32_t>(v);
+}
+
+HuePick huePickFromHls(const HlsColor &hls) {
+    HuePick out;
+    out.hls = hls;
+    Rgb8 rgb;
+    hlsToRgb(hls, rgb);
+    out.foreground = pixelOf(rgb);
+    rgbToHsv(rgb, out.hsv);
+    out.hsv.hue = hls.hue;
+    return out;
+}
+
+HuePick huePickFromHsv(const HsvColor &hsv) {
+    HuePick out;
+    out.hsv = hsv;
+    Rgb8 rgb;
+    hsvToRgb(hsv, rgb);
+    out.foreground = pixelOf(rgb);
+    rgbToHls(rgb, out.hls);
+    out.hls.hue = hsv.hue;
+    return out;
 }
 
 HueRingGeometry HueRingGeometry::forSize(std::int32_t w, std::int32_t h) {
@@ -93,7 +89,7 @@ double hueRingAngle(const HueRingGeometry &g, std::int32_t px, std::int32_t py) 
 HuePick pickHueRing(double degrees, const HlsColor &hls) {
     HlsColor h = hls;
     h.hue = truncToInt(degrees * 65536);
-    return fromHls(h);
+    return huePickFromHls(h);
 }
 
 HuePick pickHueTriangle(const HueRingGeometry &g, std::int32_t px, std::int32_t py,
@@ -101,7 +97,8 @@ HuePick pickHueTriangle(const HueRingGeometry &g, std::int32_t px, std::int32_t 
     const double half = g.right.y - g.top.y, width = g.right.x - g.top.x;
     double light = 0, sat = 0;
     triangleValues(px - 2 - g.top.x, py - 2 - g.right.y, half, width, light, sat);
-    return fromHls({renderedHue, truncToInt(light * 255 * 65536), truncToInt(sat * 255 * 65536)});
+    return huePickFromHls(
+        {renderedHue, truncToInt(light * 255 * 65536), truncToInt(sat * 255 * 65536)});
 }
 
 HuePick pickHueSquare(const HueRingGeometry &g, std::int32_t px, std::int32_t py,
@@ -112,7 +109,7 @@ HuePick pickHueSquare(const HueRingGeometry &g, std::int32_t px, std::int32_t py
         g.squareH == 0 ? g.squareY : std::clamp(py, g.squareY, g.squareY + g.squareH - 1);
     const double value = g.squareH > 1 ? 255 - (y - g.squareY) * 255.0 / (g.squareH - 1) : 255;
     const double sat = g.squareW > 1 ? (x - g.squareX) * 255.0 / (g.squareW - 1) : 0;
-    return fromHsv({renderedHue, truncToInt(sat * 65536), truncToInt(value * 65536)});
+    return huePickFromHsv({renderedHue, truncToInt(sat * 65536), truncToInt(value * 65536)});
 }
 
 PointF hueMarkerOfTriangle(const HueRingGeometry &g, const HlsColor &hls) {
@@ -139,8 +136,7 @@ void paintHuePicker(std::vector<std::uint32_t> &picture, bool hsvMode, std::int3
             for (std::int32_t j = 0; j < w && x0 + j < n; ++j) {
                 Rgb8 rgb;
                 hsvToRgb({hue, j * 65536 / (w - 1) * 255, value}, rgb);
-                picture[std::size_t(y0 + i) * n + std::size_t(x0 + j)] =
-                    0xFF000000u | rgbValue(rgb);
+                picture[std::size_t(y0 + i) * n + std::size_t(x0 + j)] = 0xFF000000u | pixelOf(rgb);
             }
         }
         return;
@@ -158,7 +154,7 @@ void paintHuePicker(std::vector<std::uint32_t> &picture, bool hsvMode, std::int3
             triangleValues(g, dy, half, width, light, sat);
             Rgb8 rgb;
             hlsToRgb({hue, truncToInt(light * 255 * 65536), truncToInt(sat * 255 * 65536)}, rgb);
-            picture[std::size_t(y) * n + std::size_t(x)] = 0xFF000000u | rgbValue(rgb);
+            picture[std::size_t(y) * n + std::size_t(x)] = 0xFF000000u | pixelOf(rgb);
         }
     }
 }
@@ -181,7 +177,7 @@ std::vector<std::uint32_t> makeHueRingPicture() {
             Rgb8 rgb;
             hsvToRgb({truncToInt(a * 65536), 255 * 65536, 255 * 65536}, rgb);
             const auto alpha = static_cast<std::uint32_t>(cover * 255 + 0.5);
-            picture[std::size_t(y) * n + std::size_t(x)] = alpha << 24 | rgbValue(rgb);
+            picture[std::size_t(y) * n + std::size_t(x)] = alpha << 24 | pixelOf(rgb);
         }
     }
     return picture;

@@ -43,6 +43,9 @@ struct HuePick {
     HsvColor hsv;
     HlsColor hls;
 };
+// The colour of HLS values (the hue kept in the HSV values too), and of HSV values likewise.
+HuePick huePickFromHls(const HlsColor &hls);
+HuePick huePickFromHsv(const HsvColor &hsv);
 // Ring: a new hue (degrees) with the lightness and saturation of hls.
 HuePick pickHueRing(double degrees, const HlsColor &hls);
 // Triangle (HLS mode) at a part point, for the hue the picker shows.

@@ -1,7 +1,6 @@
 #include "gui/toolwnd/colorSliderWnd.h"
 
-#include "core/base/hlsColor.h"
-#include "core/base/hsvColor.h"
+#include "core/app/hueRing.h"
 #include "gui/toolwnd/brushFieldRows.h"
 
 #include <algorithm>
@@ -24,10 +23,6 @@ const UIPartDesc kParts[] = {
     {8, kUINumEdit, 130, 49, 25, 16, 0, 0, 0, 0, 0x10000, 0, nullptr, nullptr},
     {9, kUICanvas, 16, 70, 42, 32, 0, 0, 0, 0, 0, 0, nullptr, nullptr},
 };
-
-std::uint32_t rgbValue(const Rgb8 &c) {
-    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
-}
 
 // Channel by channel from a to b (fourth byte too), truncating toward zero.
 std::uint32_t linearRamp(std::uint32_t a, std::uint32_t b, std::int32_t i, std::int32_t w) {
@@ -157,9 +152,7 @@ bool ColorSliderWnd::createWindow(ToolWndFrame *frame, QWidget *owner,
                                   const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
-    // The caption is the table's title; the constructor's short name stays the base's.
-    if (!defaults.title.empty())
-        setTitle(QString::fromStdString(defaults.title));
+    useTableTitle(*this, defaults);
     refreshColor();
     return true;
 }
@@ -269,13 +262,11 @@ void HsvWnd::apply(std::int32_t row, std::int32_t value, bool) {
     HsvColor hsv = s.hsv;
     const std::int32_t v = std::clamp(value, 0, rangeMax(row)) * 65536;
     (row == 0 ? hsv.hue : row == 1 ? hsv.saturation : hsv.value) = v;
-    s.hsv = hsv;
-    Rgb8 rgb;
-    hsvToRgb(hsv, rgb);
-    s.foreground = rgbValue(rgb);
-    rgbToHls(rgb, s.hls);
     // The entered hue survives, also for greys.
-    s.hls.hue = hsv.hue;
+    const HuePick pick = huePickFromHsv(hsv);
+    s.foreground = pick.foreground;
+    s.hsv = pick.hsv;
+    s.hls = pick.hls;
     windows_.foregroundEdited();
 }
 
@@ -287,7 +278,7 @@ std::uint32_t HsvWnd::rampColor(std::int32_t row, std::int32_t i, std::int32_t w
     Rgb8 rgb;
     const std::int32_t degrees = w > 0 ? 360 * i / w : 0;
     hsvToRgb({degrees * 65536, 255 * 65536, 255 * 65536}, rgb);
-    return rgbValue(rgb);
+    return pixelOf(rgb);
 }
 
 } // namespace morvane

@@ -4,6 +4,8 @@
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/hueWnd.h"
 #include "gui/toolwnd/palWnd.h"
+#include "gui/uiframe/dockWndDefault.h"
+#include "gui/uiframe/uiCtrlWnd.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -48,6 +50,11 @@ void ColorWindows::updateGradient(std::uint32_t start, std::uint32_t end, bool w
 void ColorWindows::colorsChanged(std::uint32_t foreground, std::uint32_t background) {
     if (colorsFollower)
         colorsFollower(foreground, background);
+}
+
+void useTableTitle(UICtrlWnd &window, const DockWndDefault &record) {
+    if (!record.title.empty())
+        window.setTitle(QString::fromStdString(record.title));
 }
 
 // --- chips ------------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 namespace morvane {
 
 class AppProfile;
+class UICtrlWnd;
+struct DockWndDefault;
 class HsvWnd;
 class HueWnd;
 class InfoWnd;
@@ -86,5 +88,9 @@ private:
     ColorWindows &windows_;
     ColorChipsHandler handler_;
 };
+
+// The caption of a created colour window becomes its table title; the short name it was made
+// with stays the name its docking base shows.
+void useTableTitle(UICtrlWnd &window, const DockWndDefault &record);
 
 } // namespace morvane

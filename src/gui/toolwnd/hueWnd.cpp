@@ -128,19 +128,10 @@ void HueRingHandler::dragCancelled() {
     if (mode_ == 0)
         return;
     ColorSlots &s = wnd_.windows().colorSlots();
-    Rgb8 rgb;
-    if (wnd_.hsvMode()) {
-        s.hsv = savedHsv_;
-        hsvToRgb(s.hsv, rgb);
-        rgbToHls(rgb, s.hls);
-        s.hls.hue = s.hsv.hue;
-    } else {
-        s.hls = savedHls_;
-        hlsToRgb(s.hls, rgb);
-        rgbToHsv(rgb, s.hsv);
-        s.hsv.hue = s.hls.hue;
-    }
-    s.foreground = std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
+    const HuePick pick = wnd_.hsvMode() ? huePickFromHsv(savedHsv_) : huePickFromHls(savedHls_);
+    s.foreground = pick.foreground;
+    s.hsv = pick.hsv;
+    s.hls = pick.hls;
     mode_ = 0;
     wnd_.windows().foregroundEdited();
 }
@@ -201,9 +192,7 @@ std::span<const UIPartDesc> HueWnd::partTable() {
 bool HueWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
-    // The caption is the table's title; the constructor's short name stays the base's.
-    if (!defaults.title.empty())
-        setTitle(QString::fromStdString(defaults.title));
+    useTableTitle(*this, defaults);
     refreshColor();
     return true;
 }

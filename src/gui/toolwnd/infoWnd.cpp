@@ -74,9 +74,7 @@ std::span<const UIPartDesc> InfoWnd::partTable() {
 bool InfoWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
-    // The caption is the table's title; the constructor's short name stays the base's.
-    if (!defaults.title.empty())
-        setTitle(QString::fromStdString(defaults.title));
+    useTableTitle(*this, defaults);
     clearColor();
     return true;
 }

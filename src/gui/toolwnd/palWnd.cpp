@@ -193,9 +193,7 @@ std::span<const UIPartDesc> PalWnd::partTable() {
 bool PalWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
-    // The caption is the table's title; the constructor's short name stays the base's.
-    if (!defaults.title.empty())
-        setTitle(QString::fromStdString(defaults.title));
+    useTableTitle(*this, defaults);
     clientArea()->installEventFilter(this);
     recent_.readList(nullptr);
     loadStartupPalette();
@@ -358,12 +356,7 @@ bool PalWnd::runCommand(int id, bool shift) {
         refreshAfterLoad(true);
         return true;
     case kSavePalette:
-        p.cellWidth = cellW_;
-        p.cellHeight = cellH_;
-        if (!savePalette(this, p))
-            return false;
-        recent_.add(p.path);
-        return true;
+        return saveWithCells();
     case kOverwritePalette:
         overwrite();
         return true;
@@ -479,9 +472,14 @@ bool PalWnd::askSave() {
         return false;
     if (answer != BoxResult::Yes)
         return true;
+    // A save that fails or is cancelled keeps the palette: as Cancel.
+    return saveWithCells();
+}
+
+bool PalWnd::saveWithCells() {
+    ColorPalette &p = palette();
     p.cellWidth = cellW_;
     p.cellHeight = cellH_;
-    // A save that fails or is cancelled keeps the palette: as Cancel.
     if (!savePalette(this, p))
         return false;
     recent_.add(p.path);

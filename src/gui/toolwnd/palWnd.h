@@ -121,6 +121,9 @@ private:
     void refreshAfterLoad(bool append);
     bool openRecent(std::int32_t n, bool append);
     void overwrite();
+    // The save dialog with the window's cell size stored in the palette; the file joins the
+    // recent list.
+    bool saveWithCells();
     void redrawList();
     // Columns of the icon grid.
     std::int32_t columns() const;
