@@ -22,7 +22,7 @@ public:
     static constexpr ChipRect kChipA{0, 0, 31, 23};
     static constexpr ChipRect kChipB{11, 9, 31, 23};
 
-    explicit ColorChipsHandler(ColorSlots &slots) : slots_(slots) {}
+    explicit ColorChipsHandler(ColorSlots &colours) : slots_(colours) {}
 
     // 0 chip A, 1 chip B (the front chip is tested first), else 3 swap on the right half,
     // 2 defaults on the left.

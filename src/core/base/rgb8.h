@@ -12,4 +12,9 @@ struct Rgb8 {
     friend bool operator==(const Rgb8 &, const Rgb8 &) = default;
 };
 
+// The colour as a pixel value in B, G, R byte order with the fourth byte 0 (0x00RRGGBB).
+inline std::uint32_t pixelOf(const Rgb8 &c) {
+    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+}
+
 } // namespace morvane

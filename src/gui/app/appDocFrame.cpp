@@ -4,6 +4,7 @@
 #include "core/cmd/penRecords.h"
 #include "core/materials/textureMaterial.h"
 #include "core/fileio/jpeg6bFileSaver.h"
+#include "gui/dialogs/jpegOptDlg.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
@@ -76,10 +77,10 @@ bool AppDocFrame::saveFileDialog(std::string &path, const std::string &filter, i
 }
 
 bool AppDocFrame::jpegOptionsDialog(JpegOptions &options) {
-    frame_.setStatusText(CMainFrame::kStatusPaneCount - 1,
-                         QStringLiteral("JPEGオプションの設定画面がないため、前回の設定 (画質 %1) "
-                                        "で保存します")
-                             .arg(options.quality));
+    JpegOptDlg dlg(&frame_);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    options = dlg.options();
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "gui/app/toolBarEx.h"
 #include "gui/app/zarelApp.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/toolwnd/colorWindows.h"
 #include "gui/input/brushInput.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
@@ -55,6 +56,7 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
 
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
+      colorWindows_(std::make_unique<ColorWindows>(colorSlots_, profile)),
       brushWindows_(std::make_unique<FrameBrushWindows>(*this, profile, ext)),
       brushSet_(std::make_unique<FrameBrushSet>(*this, profile)),
       gradients_(std::make_unique<FrameGradients>(*this, profile)),

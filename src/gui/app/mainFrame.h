@@ -33,6 +33,7 @@ class AppProfile;
 class BrushGhost;
 class CChildFrame;
 class CMDIClient;
+class ColorWindows;
 class CommandRouter;
 class CZarelDoc;
 class CZarelView;
@@ -184,6 +185,8 @@ public:
     // colour windows that show them exist.
     BrushEnds &brushEnds() { return brushEnds_; }
     ColorSlots &colorSlots() { return colorSlots_; }
+    // The RGB, HSV, hue, palette and information windows around the colour slots.
+    ColorWindows &colorWindows() { return *colorWindows_; }
     // The one brush ghost every canvas view draws; null when it could not be made.
     BrushGhost *brushGhost() const { return ghost_.get(); }
     // Every view drops its ghost and renders the tip anew at the next placement; the number
@@ -323,6 +326,9 @@ private:
     bool pointerOverMainFrame() override;
     void clearDragInfo() override;
     void pickColourAt(CZarelView &view, Point point) override;
+    bool infoVisible() override;
+    void showCursorPosition(Point client, Point paper) override;
+    bool showDrag(Point origin, Point extent) override;
     bool hasSelection(const CZarelDoc *doc) override;
     bool pressMovesSelection(CZarelView &view, Point point) override;
     // TabletHost
@@ -362,6 +368,8 @@ private:
     AppProfile &profile_;
     ExtProfile &ext_;
     CMDIClient *mdiClient_;
+    // The colour windows' link to the colour slots; before the objects, which own the windows.
+    std::unique_ptr<ColorWindows> colorWindows_;
     // Before the objects, which own the windows that use it.
     std::unique_ptr<FrameBrushWindows> brushWindows_;
     std::unique_ptr<FrameBrushSet> brushSet_;

@@ -11,6 +11,8 @@
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolFamilies.h"
 #include "gui/tools/viewTools.h"
+#include "gui/toolwnd/colorWindows.h"
+#include "gui/toolwnd/infoWnd.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 
@@ -180,6 +182,8 @@ bool CMainFrame::pressMovesSelection(CZarelView &view, Point point) {
 }
 
 void CMainFrame::clearDragInfo() {
+    if (InfoWnd *info = colorWindows_->info())
+        info->clearDrag();
     if (hintTextId_ != -1) {
         hintTextId_ = -1;
         setStatusText(kStatusPaneCount - 1, {});

@@ -7,8 +7,12 @@
 #include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
+#include "gui/toolwnd/colorSliderWnd.h"
+#include "gui/toolwnd/hueWnd.h"
+#include "gui/toolwnd/infoWnd.h"
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/toolwnd/maskWnd.h"
+#include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/prevWnd.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
@@ -90,22 +94,30 @@ std::unique_ptr<UICtrlWnd> createShpListWnd(const ToolWndEnv &env) {
 
 // 9 "rgbWnd"
 std::unique_ptr<UICtrlWnd> createRgbWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return made(std::make_unique<RgbWnd>(env.mainFrame->colorWindows()), env);
 }
 
 // 10 "hsvWnd"
 std::unique_ptr<UICtrlWnd> createHsvWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return made(std::make_unique<HsvWnd>(env.mainFrame->colorWindows()), env);
 }
 
 // 11 "hueWnd"
 std::unique_ptr<UICtrlWnd> createHueWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return made(std::make_unique<HueWnd>(env.mainFrame->colorWindows()), env);
 }
 
 // 12 "palWnd"
 std::unique_ptr<UICtrlWnd> createPalWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return made(std::make_unique<PalWnd>(env.mainFrame->colorWindows()), env);
 }
 
 // 13 "toneListWnd"
@@ -152,7 +164,9 @@ std::unique_ptr<UICtrlWnd> createPenToneListWnd(const ToolWndEnv &env) {
 
 // 19 "infoWnd"
 std::unique_ptr<UICtrlWnd> createInfoWnd(const ToolWndEnv &env) {
-    return emptyToolWnd(env);
+    if (!env.mainFrame)
+        return emptyToolWnd(env);
+    return made(std::make_unique<InfoWnd>(env.mainFrame->colorWindows()), env);
 }
 
 // 20 "gradListWnd"

@@ -1,0 +1,282 @@
+// The colour windows over one set of colour slots: the slider windows' apply rules and ramps,
+// the hue ring's picks and Escape, the information window's fields and the palette window's
+// clicks, hints and save question.
+#include "gui/app/appProfile.h"
+#include "gui/toolwnd/colorSliderWnd.h"
+#include "gui/toolwnd/hueWnd.h"
+#include "gui/toolwnd/infoWnd.h"
+#include "gui/toolwnd/palWnd.h"
+#include "gui/toolwnd/toolWndTestSupport.h"
+#include "support/recordingMessageSink.h"
+#include "support/tempDir.h"
+
+#include <QFileDialog>
+
+#include <filesystem>
+
+namespace morvane {
+namespace {
+
+// Counts the change notices the slots send.
+class ColourWindowsTest : public ::testing::Test {
+protected:
+    QApplication &app_ = guiTestApp();
+    RecordingMessageSink::Installed sink_;
+    AppProfile profile_;
+    ColorSlots slots_;
+    ColorWindows windows_{slots_, profile_};
+    FakeToolFrame frame_;
+    int notices_ = 0;
+
+    void SetUp() override {
+        windows_.colorsFollower = [this](std::uint32_t, std::uint32_t) { ++notices_; };
+    }
+    template <class W> std::unique_ptr<W> make(int index, int w, int h) {
+        auto wnd = std::make_unique<W>(windows_);
+        DockWndDefault d = windowDefaults(w, h);
+        d.index = index;
+        EXPECT_TRUE(wnd->createWindow(&frame_, nullptr, d));
+        return wnd;
+    }
+    void setForeground(std::uint32_t c) {
+        slots_.foreground = c;
+        slots_.recomputeColorSpaces();
+    }
+};
+
+TEST_F(ColourWindowsTest, SliderApplyRules) {
+    auto rgb = make<RgbWnd>(RgbWnd::kIndex, 180, 110);
+    auto hsv = make<HsvWnd>(HsvWnd::kIndex, 180, 110);
+
+    // Typing the current red again changes nothing and tells no one.
+    setForeground(0x0A141E);
+    notices_ = 0;
+    rgb->typed(2, 10);
+    EXPECT_EQ(notices_, 0);
+    rgb->typed(2, 11);
+    EXPECT_EQ(slots_.foreground, 0x0B141Eu);
+    EXPECT_EQ(notices_, 1);
+    // The current hue typed again still runs the whole change.
+    hsv->typed(2, slots_.hsv.hue >> 16);
+    EXPECT_EQ(notices_, 2);
+
+    // HSV keeps the entered hue through a grey; RGB recomputes it from the channels.
+    setForeground(0x00FF00);
+    hsv->apply(1, 0, false);
+    EXPECT_EQ(slots_.foreground, 0xFFFFFFu);
+    hsv->apply(1, 255, false);
+    EXPECT_EQ(slots_.foreground, 0x00FF00u);
+    setForeground(0x808080);
+    rgb->apply(0, 255, false);
+    EXPECT_EQ(slots_.hsv.hue, 0);
+
+    // Hue 360 is hue 0.
+    hsv->apply(0, 360, false);
+    const std::uint32_t at360 = slots_.foreground;
+    hsv->apply(0, 0, false);
+    EXPECT_EQ(at360, slots_.foreground);
+
+    // A palette colour's fourth byte survives RGB edits, not HSV ones.
+    setForeground(0x05112233);
+    rgb->apply(2, 0x44, false);
+    EXPECT_EQ(slots_.foreground, 0x05112244u);
+    hsv->apply(2, 200, false);
+    EXPECT_EQ(slots_.foreground >> 24, 0u);
+    // Every edit reached the hue window's values and the other slider window.
+    EXPECT_EQ(rgb->component(2), static_cast<std::int32_t>(slots_.foreground & 0xFF));
+}
+
+TEST_F(ColourWindowsTest, SliderRamps) {
+    auto rgb = make<RgbWnd>(RgbWnd::kIndex, 180, 110);
+    auto hsv = make<HsvWnd>(HsvWnd::kIndex, 180, 110);
+    setForeground(0x0AC81E);
+    struct Case {
+        ColorSliderWnd *wnd;
+        int row, i, w;
+        std::uint32_t want;
+    } cases[] = {
+        {rgb.get(), 0, 0, 96, 0x00C81E}, {rgb.get(), 0, 95, 96, 0xFFC81E},
+        {hsv.get(), 1, 0, 96, 0xFFFFFF}, {hsv.get(), 1, 95, 96, 0x50FFFF},
+        {hsv.get(), 2, 0, 96, 0x333333}, {hsv.get(), 2, 95, 96, 0xFFFFFF},
+        {hsv.get(), 0, 0, 96, 0xFF0000}, {hsv.get(), 0, 32, 96, 0x00FF00},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.wnd->rampColor(c.row, c.i, c.w), c.want) << c.row << " " << c.i;
+}
+
+TEST_F(ColourWindowsTest, HueRingPicksRepaintsAndEscape) {
+    auto hue = make<HueWnd>(HueWnd::kIndex, 170, 204);
+    auto hsv = make<HsvWnd>(HsvWnd::kIndex, 180, 110);
+    setForeground(0xFF0000);
+    windows_.foregroundEdited();
+    const int paints = hue->pickerPaints();
+    // Saturation alone leaves the picker; the hue repaints it.
+    hsv->apply(1, 100, false);
+    EXPECT_EQ(hue->pickerPaints(), paints);
+    hsv->apply(0, 200, false);
+    EXPECT_EQ(hue->pickerPaints(), paints + 1);
+
+    // A press in the triangle, a drag, then Escape: back to the colour of the press.
+    auto &ring = const_cast<HueRingHandler &>(hue->ring());
+    const HueRingGeometry &g = hue->geometry();
+    bool capture = false;
+    const Point press{int(g.top.x) + 30, int(g.right.y) + 2};
+    ring.leftDown(press, &capture);
+    ASSERT_TRUE(capture);
+    const std::uint32_t pressed = slots_.foreground;
+    ring.drag({int(g.top.x) + 5, int(g.right.y) - 20});
+    EXPECT_NE(slots_.foreground, pressed);
+    ring.dragCancelled();
+    EXPECT_EQ(slots_.foreground, pressed);
+    EXPECT_EQ(ring.dragMode(), 0);
+
+    // A ring drag that moves into the centre changes only the hue.
+    capture = false;
+    ring.leftDown({75 + 65, 75}, &capture);
+    const HlsColor before = slots_.hls;
+    ring.drag({75, 78});
+    EXPECT_EQ(slots_.hls.lightness, before.lightness);
+    EXPECT_EQ(slots_.hls.saturation, before.saturation);
+    ring.buttonUp({75, 90});
+    // A press outside everything captures nothing; the corner button switches the mode.
+    capture = false;
+    ring.leftDown({1, 148}, &capture);
+    EXPECT_FALSE(capture);
+    ring.leftDown({145, 5}, &capture);
+    EXPECT_FALSE(capture);
+    EXPECT_TRUE(hue->hsvMode());
+    EXPECT_TRUE(profile_.palHueHSV);
+}
+
+TEST_F(ColourWindowsTest, InformationFields) {
+    auto info = make<InfoWnd>(InfoWnd::kIndex, 175, 77);
+    info->setCursorPos(10.25f, 3.0f);
+    EXPECT_EQ(info->text(2), " 10.3");
+    EXPECT_EQ(info->text(3), "  3.0");
+    info->setColor(10, 20, 30, -1, true);
+    EXPECT_EQ(info->text(8), "R   A");
+    EXPECT_EQ(info->text(11), "");
+    EXPECT_EQ(info->chipColor(), 0x0A141Eu);
+    info->setColor(1, 2, 3, 255, false);
+    EXPECT_EQ(info->text(11), "A  255");
+    info->setDrag(5, 6, -7, 8);
+    EXPECT_EQ(info->text(6), "w    -7");
+    info->clearAll();
+    EXPECT_EQ(info->text(4), "x");
+    EXPECT_EQ(info->text(8), "R");
+    EXPECT_EQ(info->text(2), "");
+    EXPECT_TRUE(info->applyOption(InfoWnd::kShowLayerColor));
+    EXPECT_TRUE(info->applyOption(InfoWnd::kShowLayerColor));
+    EXPECT_TRUE(profile_.infoColLayer);
+    EXPECT_TRUE(info->applyOption(InfoWnd::kHexColor));
+    EXPECT_TRUE(profile_.infoColHex);
+    EXPECT_FALSE(info->applyOption(1));
+}
+
+class PaletteWindowTest : public ColourWindowsTest {
+protected:
+    void SetUp() override {
+        ColourWindowsTest::SetUp();
+        pal = make<PalWnd>(PalWnd::kIndex, 180, 80);
+        slots_.palette.entries = {{0xFF0000, ""}, {0x00FF00, "緑"}, {0x0000FF, ""}};
+        slots_.palette.modified = false;
+        pal->selectCurrent(-1);
+    }
+    std::unique_ptr<PalWnd> pal;
+};
+
+TEST_F(PaletteWindowTest, ClickKinds) {
+    const auto kind = [this](Qt::KeyboardModifiers m, int item) { return pal->clickKind(m, item); };
+    EXPECT_EQ(kind(Qt::NoModifier, 0), PalWnd::kTake);
+    EXPECT_EQ(kind(Qt::ShiftModifier, 0), PalWnd::kStore);
+    EXPECT_EQ(kind(Qt::ShiftModifier | Qt::ControlModifier, 0), PalWnd::kInsert);
+    EXPECT_EQ(kind(Qt::AltModifier | Qt::ControlModifier, 0), PalWnd::kDuplicate);
+    EXPECT_EQ(kind(Qt::AltModifier, 0), PalWnd::kRemove);
+    EXPECT_EQ(kind(Qt::ControlModifier, 0), PalWnd::kRemove);
+    profile_.toolListAutoAppend = false;
+    EXPECT_EQ(kind(Qt::NoModifier, 3), PalWnd::kNone);
+    EXPECT_EQ(kind(Qt::ShiftModifier, 3), PalWnd::kStore);
+    profile_.toolListAutoAppend = true;
+    EXPECT_EQ(kind(Qt::NoModifier, 3), PalWnd::kStore);
+
+    pal->click(PalWnd::kTake, 1);
+    EXPECT_EQ(slots_.foreground, 0x00FF00u);
+    EXPECT_EQ(pal->current(), 1);
+    pal->click(PalWnd::kStore, 3); // the blank cell: appended
+    EXPECT_EQ(slots_.palette.count(), 4);
+    EXPECT_EQ(pal->current(), 3);
+    pal->click(PalWnd::kDuplicate, 1);
+    EXPECT_EQ(slots_.palette.entries[2], (PaletteEntry{0x00FF00, "緑"}));
+    EXPECT_EQ(pal->current(), 2);
+    pal->click(PalWnd::kRemove, 2);
+    EXPECT_EQ(pal->current(), -1);
+    EXPECT_EQ(slots_.palette.count(), 4);
+    EXPECT_TRUE(slots_.palette.modified);
+    // The foreground marks the first equal entry.
+    setForeground(0x0000FF);
+    windows_.foregroundEdited();
+    EXPECT_EQ(pal->current(), 2);
+}
+
+TEST_F(PaletteWindowTest, GridGeometryAndHints) {
+    pal->setCellSize(16, 24);
+    EXPECT_EQ(pal->itemAt({1, 1}), 0);
+    EXPECT_EQ(pal->itemAt({17, 1}), 1);
+    EXPECT_EQ(pal->itemAt({33, 1}), 2);
+    EXPECT_EQ(pal->itemAt({49, 1}), 3); // the blank cell after the last
+    EXPECT_EQ(pal->itemAt({65, 1}), -1);
+    pal->setCellSize(200, 3); // clamped
+    EXPECT_EQ(std::tuple(pal->cellWidth(), pal->cellHeight()), std::tuple(100, 8));
+    pal->setCellSize(16, 24);
+    QString text;
+    std::uint32_t id = 0;
+    const Box list = pal->parts.part(PalWnd::kListPart)->rect();
+    Point at{list.x + 1, list.y + 1};
+    ASSERT_TRUE(pal->partHint(PalWnd::kListPart, &at, 0, &text, &id));
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("色1： R=255, G=0, B=0 ： [クリック]取得")));
+    at.x += 16;
+    id = 0;
+    ASSERT_TRUE(pal->partHint(PalWnd::kListPart, &at, 0, &text, &id));
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("色2： 緑 ： ")));
+}
+
+TEST_F(PaletteWindowTest, SaveQuestionGuardsTheChangedPalette) {
+    slots_.palette.modified = true;
+    sink_.queueAnswer(BoxResult::Cancel);
+    EXPECT_FALSE(pal->queryClose());
+    sink_.queueAnswer(BoxResult::No);
+    EXPECT_TRUE(pal->queryClose());
+    // Yes with the save dialog cancelled keeps the palette: as Cancel.
+    sink_.queueAnswer(BoxResult::Yes);
+    whenModalShows<QFileDialog>([](QFileDialog *dlg) { dlg->reject(); });
+    EXPECT_FALSE(pal->queryClose());
+}
+
+TEST_F(PaletteWindowTest, SaveAndOpenThroughTheirDialogs) {
+    TempDir dir;
+    const std::string file = dir.file("mine.txt");
+    slots_.palette.folder = dir.path();
+    whenModalShows<QFileDialog>([&](QFileDialog *dlg) {
+        dlg->selectFile(QString::fromStdString(file));
+        static_cast<QDialog *>(dlg)->accept();
+    });
+    ASSERT_TRUE(pal->runCommand(PalWnd::kSavePalette));
+    EXPECT_EQ(slots_.palette.path, file);
+    EXPECT_EQ(pal->recent().entries().front(), file);
+    slots_.palette.entries.clear();
+    slots_.palette.modified = false;
+    whenModalShows<QFileDialog>([&](QFileDialog *dlg) {
+        dlg->selectFile(QString::fromStdString(file));
+        static_cast<QDialog *>(dlg)->accept();
+    });
+    ASSERT_TRUE(pal->runCommand(PalWnd::kOpenPalette));
+    ASSERT_EQ(slots_.palette.count(), 3);
+    EXPECT_EQ(slots_.palette.entries[1].name, "緑");
+    // A recent entry that no longer loads leaves the list.
+    std::filesystem::remove(file);
+    EXPECT_FALSE(pal->runCommand(PalWnd::kRecentFirst));
+    EXPECT_TRUE(pal->recent().entries().empty() || pal->recent().entries().front() != file);
+}
+
+} // namespace
+} // namespace morvane
