@@ -197,6 +197,8 @@ FontWnd::FontWnd(CZarelView *view, Point paperPoint, std::uint32_t colour, std::
     setModal(false);
     buildControls();
     loadSettings();
+    // The user types the text first.
+    textEdit->setFocus();
     gWindow = this;
 }
 
@@ -219,7 +221,9 @@ void FontWnd::closeEvent(QCloseEvent *event) {
         gWindow = nullptr;
         gCommitInProgress = false;
     }
-    QDialog::closeEvent(event);
+    // Accepted here: the dialog's own close handling would call reject(), which closes again
+    // and, finding the window still shown during that close, would keep it open.
+    event->accept();
 }
 
 void FontWnd::buildControls() {

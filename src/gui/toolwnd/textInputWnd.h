@@ -107,7 +107,8 @@ public slots:
     void reject() override;
 
 protected:
-    // The window stops being the program's text window as soon as it closes.
+    // The window stops being the program's text window as soon as it closes; every close
+    // (実行, キャンセル, Escape, the tool) ends it.
     void closeEvent(QCloseEvent *event) override;
 
 private:

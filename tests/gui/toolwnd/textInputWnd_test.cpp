@@ -20,8 +20,10 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -136,9 +138,11 @@ TEST_F(TextToolTest, ExecuteSendsTheRenderedText) {
     FontWnd *window = FontWnd::current();
     ASSERT_NE(window, nullptr);
     window->textEdit->setPlainText(QString::fromUtf8("文字\nA"));
+    QPointer<FontWnd> alive = window;
     window->accept();
     QApplication::processEvents();
     EXPECT_EQ(FontWnd::current(), nullptr);
+    EXPECT_TRUE(alive == nullptr || !alive->isVisible());
     ASSERT_EQ(sender->sent.size(), 1u);
     const auto &sent = sender->sent.back();
     EXPECT_EQ(sent.group, 16);
@@ -231,6 +235,18 @@ TEST_F(TextToolTest, TextSelectionWithoutASelectionReplacesWithoutAsking) {
     EXPECT_EQ(sender->sent.back().group, 10);
     EXPECT_EQ(sender->sent.back().code, 24);
     EXPECT_TRUE(doc.paperIF().hasSelection(nullptr));
+}
+
+TEST_F(TextToolTest, EscapeClosesTheWindow) {
+    tool(0);
+    clickAt(20, 60);
+    QPointer<FontWnd> window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window->textEdit, &escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FontWnd::current(), nullptr);
+    EXPECT_TRUE(window == nullptr || !window->isVisible());
 }
 
 TEST_F(TextToolTest, LeavingTheModeClosesTheWindow) {
