@@ -2,7 +2,9 @@
 # End to end: the area tools in the running program. On a flat picture the rectangle selection
 # tool, chosen by its key (M), selects a dragged rectangle; the bucket, chosen by its key (K),
 # fills inside it with the foreground colour, which must cover exactly that rectangle on the
-# paper shown at 100 %.
+# paper shown at 100 %. Then the text tool, chosen by its key (T), opens the text window at a
+# click; the typed text with プレビュー on shows on the paper before anything is sent, and
+# leaves it again when the window is cancelled.
 # Usage: areaTools_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -45,4 +47,39 @@ done
 [ "$filled" = "60x40+20+20" ] || e2e_fail "filled area on the screen: $filled"
 
 e2e_alive "after the fill"
+
+# The box of the dark pixels of the paper's lower right part, where the text goes.
+text_box() {
+  e2e_shot "$E2E_WORK/text.png"
+  "$E2E_CONVERT" "$E2E_WORK/text.png" -crop "80x70+$((x + 110))+$((y + 70))" +repage \
+    -alpha off -fuzz 40% -fill white +opaque '#000000' -format '%@' info: 2>/dev/null
+}
+e2e_focus "$E2E_WIN"
+xdotool mousemove $((x + 120)) $((y + 110))
+e2e_key t
+e2e_click $((x + 120)) $((y + 110))
+e2e_wait_dialog '^文字入力$'
+# The window opens over the view: out of the way of the paper.
+xdotool windowmove "$E2E_DIALOG" 500 400
+sleep 0.3
+e2e_focus "$E2E_DIALOG"
+e2e_type "WM"
+e2e_key alt+p
+shown=""
+for _ in $(seq 1 40); do
+  shown=$(text_box)
+  case "$shown" in 0x0*|"") sleep 0.25 ;; *) break ;; esac
+done
+case "$shown" in 0x0*|"") e2e_fail "the typed text is not previewed on the paper" ;; esac
+e2e_focus "$E2E_DIALOG"
+e2e_key Escape
+e2e_wait_closed '文字入力'
+gone=""
+for _ in $(seq 1 40); do
+  gone=$(text_box)
+  case "$gone" in 0x0*) break ;; esac
+  sleep 0.25
+done
+case "$gone" in 0x0*) ;; *) e2e_fail "the preview stayed after the text window closed: $gone" ;; esac
+e2e_alive "after the text preview"
 e2e_pass

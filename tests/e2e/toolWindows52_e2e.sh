@@ -2,7 +2,8 @@
 # End to end: the tool box and the pen-tip window in the running program. On a flat
 # picture the bucket, chosen in the tool box, fills the paper (undone); the brush,
 # chosen in the tool box, paints a stroke; after the pen-tip window's radius field is set to
-# 20 pixels the same stroke is far wider.
+# 20 pixels the same stroke is far wider; a sideways drag of the pen-size tool (Ctrl+Alt over
+# the brush) sets a larger radius in the pen-tip window, and the stroke widens again.
 # Usage: toolWindows52_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -105,4 +106,17 @@ wide=$(stroke_height)
 [ "$wide" -ge 36 ] && [ "$wide" -gt $((thin * 2)) ] ||
   e2e_fail "a 20-pixel radius did not widen the stroke ($thin then $wide pixels high)"
 e2e_alive "after painting"
+e2e_focus "$E2E_WIN"
+e2e_key ctrl+z
+sleep 0.5
+
+# The pen-size tool: 30 window pixels to the right at 100 % add 15 pixels of radius.
+xdotool mousemove $((x + 60)) $((y + 40)) sleep 0.2 keydown ctrl keydown alt sleep 0.3
+e2e_drag $((x + 60)) $((y + 40)) $((x + 90)) $((y + 40)) 10
+xdotool keyup alt keyup ctrl
+sleep 0.5
+wider=$(stroke_height)
+[ "$wider" -ge $((wide + 20)) ] ||
+  e2e_fail "the pen-size tool did not enlarge the radius ($wide then $wider pixels high)"
+e2e_alive "after the pen-size tool"
 e2e_pass

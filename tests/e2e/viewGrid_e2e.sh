@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the View menu switches the grid on, adds a guide line through the add-guide
-# dialog, and flips the view; each step shows on the screen where it should.
+# dialog, and flips the view; each step shows on the screen where it should. The paper saved
+# as a paper file and opened again shows its grid and its guide again.
 # Usage: viewGrid_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -80,4 +81,59 @@ for _ in $(seq 1 20); do
 done
 [ "$cols" = "129 " ] || e2e_fail "the flipped guide is not at picture column 129: '$cols'"
 e2e_alive "after the flip"
+
+# File > save as a paper file, File > close, File > open it again: the grid and the guide
+# come back with the paper.
+saved=$E2E_WORK/grid.mvp
+e2e_focus "$E2E_WIN"
+e2e_key alt+f a
+e2e_wait_dialog '.'
+xdotool key --clearmodifiers ctrl+a
+e2e_type "$saved"
+e2e_key Return
+e2e_wait_file "$saved"
+sleep 0.5
+e2e_focus "$E2E_WIN"
+e2e_key alt+f c
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/closed.png"
+  [ "$(e2e_pixel "$E2E_WORK/closed.png" $((x + 50)) $((y + 60)))" != "#3c8ad2" ] && break
+  sleep 0.25
+done
+[ "$(e2e_pixel "$E2E_WORK/closed.png" $((x + 50)) $((y + 60)))" != "#3c8ad2" ] ||
+  e2e_fail "the paper did not close"
+e2e_focus "$E2E_WIN"
+e2e_key alt+f o
+e2e_wait_dialog '.'
+xdotool key --clearmodifiers ctrl+a
+e2e_type "$saved"
+e2e_key Return
+# The reopened paper window may sit elsewhere: the paper is found again, a grid line crosses
+# it and the guide shows again.
+reopened=""
+grid=0
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/reopened.png"
+  box=$(e2e_box "$E2E_WORK/reopened.png" '#3c8ad2')
+  case "${box%%+*}" in
+    159x119 | 159x120 | 160x119 | 160x120)
+      pos=${box#*+}; rx=${pos%%+*}; ry=${pos#*+}
+      # Pixels of the paper's middle row that are neither the picture nor a guide: grid lines.
+      grid=$("$E2E_CONVERT" "$E2E_WORK/reopened.png" -crop "150x1+$((rx + 5))+$((ry + 60))" \
+        +repage -alpha off txt:- |
+        awk -F'[,:() ]+' 'NR > 1 && $0 !~ /#3C8AD2/ && !($3 < 50 && $5 > 225) { n++ } END { print n + 0 }')
+      # The guide's blue anywhere along that row: over the picture as in blue_columns, and
+      # around the paper, whose grey turns bluish under it (the grid leaves it grey).
+      reopened=$("$E2E_CONVERT" "$E2E_WORK/reopened.png" -crop "1000x1+0+$((ry + 60))" +repage \
+        -alpha off txt:- | awk -F'[,:() ]+' -v l="$rx" -v r=$((rx + 160)) \
+        'NR > 1 && (($1 < l || $1 >= r) ? $5 - $3 > 60 : $3 < 50 && $5 > 225) { n++ }
+         END { print n + 0 }')
+      [ "$grid" -gt 0 ] && [ "$reopened" -gt 0 ] && break
+      ;;
+  esac
+  sleep 0.25
+done
+[ "$grid" -gt 0 ] || e2e_fail "the reopened paper shows no grid: '$box'"
+[ "${reopened:-0}" -gt 0 ] || e2e_fail "the reopened paper shows no guide"
+e2e_alive "after reopening the paper"
 e2e_pass

@@ -69,6 +69,37 @@ QCursor magnifier(bool in) {
     });
 }
 
+// A precise cross with the sign of how a new selection combines: add, subtract or intersect.
+QCursor combining(char sign) {
+    return drawn({11, 11}, [sign](QPainter &p) {
+        cross(p, {11, 11}, 9);
+        if (sign == '+' || sign == '-')
+            p.drawLine(20, 25, 28, 25);
+        if (sign == '+')
+            p.drawLine(24, 21, 24, 29);
+        if (sign == 'x') {
+            p.drawLine(20, 21, 28, 29);
+            p.drawLine(20, 29, 28, 21);
+        }
+    });
+}
+
+// The automatic selection's wand with the sign of the combination.
+QCursor wand(char sign) {
+    return drawn({4, 4}, [sign](QPainter &p) {
+        p.drawLine(8, 8, 20, 20);
+        cross(p, {4, 4}, 4);
+        if (sign == '+' || sign == '-')
+            p.drawLine(20, 26, 28, 26);
+        if (sign == '+')
+            p.drawLine(24, 22, 24, 30);
+        if (sign == 'x') {
+            p.drawLine(20, 22, 28, 30);
+            p.drawLine(20, 30, 28, 22);
+        }
+    });
+}
+
 } // namespace
 
 AppCursors::AppCursors() {
@@ -89,12 +120,30 @@ QCursor AppCursors::resource(int id) {
         return QCursor(Qt::OpenHandCursor);
     case 137: // selection move
     case 246: // layer move
+    case 281: // grid origin move
         return QCursor(Qt::SizeAllCursor);
+    case 135: // new selection added
+        return combining('+');
+    case 136: // new selection subtracted
+        return combining('-');
+    case 224: // new selection intersected
+        return combining('x');
+    case 139: // the wand adding, subtracting, intersecting
+        return wand('+');
+    case 140:
+        return wand('-');
+    case 225:
+        return wand('x');
+    case 276: // a guide moved across its slope: vertical, horizontal, two diagonals
+        return QCursor(Qt::SizeHorCursor);
+    case 277:
+        return QCursor(Qt::SizeVerCursor);
+    case 278:
+        return QCursor(Qt::SizeBDiagCursor);
+    case 279:
+        return QCursor(Qt::SizeFDiagCursor);
     case 138: // automatic selection: a wand with a spark at its tip
-        return drawn({4, 4}, [](QPainter &p) {
-            p.drawLine(8, 8, 24, 24);
-            cross(p, {4, 4}, 4);
-        });
+        return wand(' ');
     case 152: // eyedropper, the tip at the bottom left
         return drawn({2, 29}, [](QPainter &p) {
             p.drawLine(2, 29, 14, 17);
@@ -114,6 +163,7 @@ QCursor AppCursors::resource(int id) {
             p.drawLine(3, 22, 3, 27);
         });
     case 206: // view rotation: an arc with its arrow head round the hot spot
+    case 280: // a guide turned about the pressed point
         return drawn({15, 15}, [](QPainter &p) {
             p.drawArc(QRect(5, 5, 20, 20), 30 * 16, 300 * 16);
             p.drawLine(24, 6, 24, 11);

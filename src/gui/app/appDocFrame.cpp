@@ -127,8 +127,8 @@ void AppDocFrame::applyGrid(CZarelView *view, const GridSettings &grid, bool sho
     ViewGridGuides &g = view->gridGuides();
     g.setGridShown(false);
     g.applyGridSettings(grid);
-    if (shown && g.projectGrid())
-        g.setGridShown(true);
+    if (shown)
+        g.showGridWhenReady();
 }
 
 GuideHeader AppDocFrame::guideHeader(const CZarelView *view) const {

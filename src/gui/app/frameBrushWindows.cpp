@@ -10,15 +10,16 @@
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/tools/viewTools.h"
 #include "gui/toolwnd/jitterWnd.h"
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/toolwnd/penToneWnd.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/prsWnd.h"
+#include "gui/toolwnd/textInputWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
-
 
 namespace morvane {
 
@@ -41,6 +42,7 @@ FrameBrushWindows::FrameBrushWindows(CMainFrame &frame, AppProfile &profile, Ext
 
 FrameBrushWindows::~FrameBrushWindows() {
     profile_.lastPenToneMode = combineMode_;
+    ViewTools::setPenSizeTarget(nullptr);
 }
 
 // --- making the windows -----------------------------------------------------------------------
@@ -81,9 +83,16 @@ std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePenWnd(ToolWndFrame *tf, QWidg
     auto w = std::make_unique<PenWnd>();
     w->previewSetting = &profile_.penGradePrev;
     w->previewSizeMax = ext_.brushPrevSizeMax;
+    // The preview shows the tip as large as it will be on the active view.
+    w->viewZoom = [this] {
+        const CZarelView *view = frame_.activeView();
+        return view != nullptr ? view->renderer.scale : 0;
+    };
     if (!w->create(tf, parent, record))
         return nullptr;
     penTip_ = w.get();
+    penSize_.setWindow(w.get());
+    ViewTools::setPenSizeTarget(&penSize_);
     QObject::connect(&frame_, &CMainFrame::penRadiusStepRequested, w.get(),
                      [pen = w.get()](int direction) { pen->stepRadius(direction > 0, 1); });
     linkBrushWindows();
@@ -273,6 +282,11 @@ bool FrameBrushWindows::paperLayers(std::vector<std::string> &names, std::int32_
 
 void FrameBrushWindows::routeCommand(std::int32_t id) {
     frame_.routeCommand(id);
+}
+
+void FrameBrushWindows::textDensityChanged(std::uint8_t density) {
+    if (FontWnd *text = FontWnd::current())
+        text->setDensity(density);
 }
 
 // --- PenToneControl ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/toolwnd/optWnd.h"
 #include "gui/toolwnd/penWnd.h"
+#include "gui/toolwnd/penWndSizeTarget.h"
 #include "gui/toolwnd/toolBoxWnd.h"
 
 #include <QPointer>
@@ -71,6 +72,7 @@ public:
     // OptWndHost
     bool paperLayers(std::vector<std::string> &names, std::int32_t &active) override;
     void routeCommand(std::int32_t id) override;
+    void textDensityChanged(std::uint8_t density) override;
     // PenToneControl
     std::int32_t combineMode() const override { return combineMode_; }
     void setCombineMode(std::int32_t mode) override;
@@ -91,6 +93,8 @@ private:
     QPointer<PrsWnd> pressure_;
     QPointer<JitterWnd> jitter_;
     QPointer<PenToneWnd> penTone_;
+    // The pen-size tool sets the pen-tip window's radius through it.
+    PenWndSizeTarget penSize_;
     std::int32_t combineMode_ = 1;
     bool toneOn_ = false;
 };

@@ -15,6 +15,8 @@
 #include "core/fileio/recordingPages.h"
 #include "core/fileio/scriptFileType.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/viewGridGuides.h"
+#include "gui/view/zarelView.h"
 #include "platform/file.h"
 
 #include <algorithm>
@@ -110,7 +112,7 @@ bool savePaperByType(FileTypeDocument &document, const std::string &path, Box, s
     auto *doc = dynamic_cast<CZarelDoc *>(&document);
     if (doc == nullptr)
         return false;
-    const DocViewSource view(doc->guides, true);
+    const DocViewSource view = DocViewSource::of(*doc);
     PaperFileWriter writer(path, view);
     const std::int32_t code = doc->paperIF().savePaper(writer, 0);
     if (code == BlockCode::kOk)
@@ -124,19 +126,31 @@ bool savePaperByType(FileTypeDocument &document, const std::string &path, Box, s
 } // namespace
 
 bool savePsdDocument(CZarelDoc &doc, const std::string &path) {
-    const DocViewSource view(doc.guides, true);
+    const DocViewSource view = DocViewSource::of(doc);
     PaperFileWriter writer(path, view);
     const std::uint32_t options = CZarelDoc::settings().psdSaveNoSelect ? kPsdSaveNoSelection : 0;
     return doc.paperIF().savePsd(writer, 0, kPsdWriterLevel, static_cast<std::int32_t>(options)) ==
            BlockCode::kOk;
 }
 
+DocViewSource DocViewSource::of(CZarelDoc &doc) {
+    const CZarelView *view = doc.getActiveView();
+    DocViewSource source(doc.guides, view == nullptr || view->selectionShown());
+    if (view != nullptr) {
+        ViewGridGuides &g = const_cast<CZarelView *>(view)->gridGuides();
+        source.grid_ = g.gridSettings();
+        source.gridShown_ = g.gridShown();
+        source.guideStyle_ = g.guideHeader();
+    }
+    return source;
+}
+
 bool DocViewSource::getGuideHeader(GuideHeader &out) const {
     if (guides_.empty())
         return false;
-    out = GuideHeader{};
+    out = guideStyle_;
     out.count = static_cast<std::uint16_t>(std::min<std::size_t>(guides_.size(), 0xFFFF));
-    out.flags = 1;
+    out.lineSize = GuideHeader::kLineSize;
     return true;
 }
 

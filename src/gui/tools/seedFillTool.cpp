@@ -5,6 +5,7 @@
 #include "gui/doc/selectionSenders.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
 
 namespace morvane {
@@ -74,12 +75,21 @@ bool seedFillRightPress(CZarelView &view, std::uint32_t keys, Point point) {
     return pickColor(view, keys, point);
 }
 
+// The automatic selection shows how a click would combine with the selection.
+bool seedFillHover(CZarelView &view, std::uint32_t keys, Point point) {
+    view.defaultHover(keys, &point);
+    if (subMode(view) == 1 && (view.inputFlags & CZarelView::kHooked) == 0)
+        ToolCursors::show(view, ToolCursors::autoSelectCursor(view));
+    return false;
+}
+
 } // namespace
 
 void installSeedFillHandlers() {
     ViewModeHandlers row;
     row.leftPress = &seedFillClick;
     row.rightPress = &seedFillRightPress;
+    row.hover = &seedFillHover;
     installModeHandlers(Mode::kBucket, row);
 }
 

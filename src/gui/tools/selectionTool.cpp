@@ -7,6 +7,7 @@
 #include "gui/doc/selectionSenders.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
 
 #include <vector>
@@ -131,6 +132,7 @@ bool selectHover(CZarelView &view, std::uint32_t keys, Point point) {
     if (outline.polygonOpen())
         return outline.movePolygonPoint(point, selectConstrainKey(view));
     view.defaultHover(keys, &point);
+    ToolCursors::show(view, ToolCursors::selectCursor(view, point));
     return false;
 }
 

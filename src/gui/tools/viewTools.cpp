@@ -3,6 +3,7 @@
 
 #include "gui/modes/modeMngr.h"
 #include "gui/modes/toolModeTable.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/view/zarelView.h"
 
 #include <QMenu>
@@ -158,6 +159,23 @@ bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
     return false;
 }
 
+// The guide tool's cursor tells what a press would grab: a guide to move or turn, a grid
+// intersection, or nothing.
+bool hover(CZarelView &view, std::uint32_t keys, Point point) {
+    view.defaultHover(keys, &point);
+    if (subOf(view) != kGuide)
+        return false;
+    std::int32_t number = 0;
+    if ((view.inputFlags & CZarelView::kHooked) == 0 ||
+        (view.inputFlags & CZarelView::kMiddleDown) != 0) {
+        number = ToolCursors::guideCursorAt(view, point);
+        if (number == 0)
+            number = ToolCursors::gridCursorAt(view, point);
+    }
+    ToolCursors::show(view, number != 0 ? number : ToolCursors::kGuideTool);
+    return true;
+}
+
 bool overlay(CZarelView &view, QPainter &painter) {
     switch (subOf(view)) {
     case kPenSize:
@@ -200,6 +218,7 @@ void install() {
     row.rightPress = &rightPress;
     row.rightMove = &rightMove;
     row.rightRelease = &rightRelease;
+    row.hover = &hover;
     row.keyDown = &keyDown;
     row.overlay = &overlay;
     installModeHandlers(Mode::kViewTools, row);

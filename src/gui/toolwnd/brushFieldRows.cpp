@@ -15,6 +15,13 @@
 
 namespace morvane {
 
+const BrushParamField *findParamField(std::span<const BrushParamField> table, std::int32_t part) {
+    for (const BrushParamField &field : table)
+        if (field.part == part)
+            return &field;
+    return nullptr;
+}
+
 namespace {
 
 // The value bar of a field: each change is written into the field, which tells its owner.

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "core/base/dib32.h"
+#include "core/brush/penMethodParams.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiImagePart.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "gui/uiframe/uiNumEditPart.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -28,6 +33,38 @@ struct FieldNumber {
     std::int32_t max = 100;
     std::int32_t decimals = 0;
 };
+
+// A number field bound to one brush parameter: its part, the range and decimals it shows,
+// and the parameter read and written (the parameter holds the shown value times the scale).
+// Each brush window keeps one table of these, read by both its field query and its setter.
+struct BrushParamField {
+    std::int32_t part = 0;
+    std::int32_t min = 0;
+    std::int32_t max = 100;
+    std::int32_t decimals = 0;
+    std::int32_t (*read)(const PenMethodParams &) = nullptr;
+    void (*write)(PenMethodParams &, std::int32_t) = nullptr;
+
+    FieldNumber number(const PenMethodParams &p) const { return {read(p), min, max, decimals}; }
+    // Stores v limited to the field's range.
+    void store(PenMethodParams &p, std::int32_t v) const { write(p, std::clamp(v, min, max)); }
+};
+
+// The table row of a parameter member shown divided by Scale.
+template <auto Member, std::int32_t Scale = 1>
+constexpr BrushParamField paramField(std::int32_t part, std::int32_t min, std::int32_t max,
+                                     std::int32_t decimals = 0) {
+    using Stored = std::remove_cvref_t<decltype(std::declval<PenMethodParams &>().*Member)>;
+    return {part,
+            min,
+            max,
+            decimals,
+            [](const PenMethodParams &p) { return static_cast<std::int32_t>(p.*Member) / Scale; },
+            [](PenMethodParams &p, std::int32_t v) { p.*Member = static_cast<Stored>(v * Scale); }};
+}
+
+// The row of a part, or null.
+const BrushParamField *findParamField(std::span<const BrushParamField> table, std::int32_t part);
 
 // The window behind the number fields and their value bars.
 class FieldOwner {

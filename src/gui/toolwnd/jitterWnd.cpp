@@ -81,76 +81,46 @@ void JitterWnd::placeRoughnessCheck() {
     parts.invalidatePart(kRoughnessCheck);
 }
 
+namespace {
+
+using P = PenMethodParams;
+constexpr BrushParamField kFields[] = {
+    paramField<&P::positionJitter>(JitterWnd::kPosition, 0, 500),
+    paramField<&P::radiusJitter>(JitterWnd::kRadius, 0, 100),
+    paramField<&P::angleJitter>(JitterWnd::kAngle, 0, 100),
+    paramField<&P::hueJitter>(JitterWnd::kHue, 0, 200),
+    paramField<&P::saturationJitter>(JitterWnd::kSaturation, 0, 200),
+    paramField<&P::lightnessJitter>(JitterWnd::kValue, 0, 200),
+};
+
+} // namespace
+
 bool JitterWnd::setField(std::int32_t part, std::int32_t v) {
     PenMethodObj *brush = brush_ ? brush_->editedBrush() : nullptr;
     if (!brush)
         return false;
     PenMethodParams &p = brush->params;
-    const auto byte = [v](std::int32_t max) {
-        return static_cast<std::uint8_t>(std::clamp(v, 0, max));
-    };
-    switch (part) {
-    case kPenCheck:
+    if (const BrushParamField *field = findParamField(kFields, part))
+        field->store(p, v);
+    else if (part == kPenCheck)
         p.tipJitterOff = v ? 0 : 1;
-        break;
-    case kPosition:
-        p.positionJitter = std::clamp(v, 0, 500);
-        break;
-    case kRadius:
-        p.radiusJitter = byte(100);
-        break;
-    case kAngle:
-        p.angleJitter = byte(100);
-        break;
-    case kColorCheck:
+    else if (part == kColorCheck)
         p.colourJitterOff = v ? 0 : 1;
-        break;
-    case kHue:
-        p.hueJitter = byte(200);
-        break;
-    case kSaturation:
-        p.saturationJitter = byte(200);
-        break;
-    case kValue:
-        p.lightnessJitter = byte(200);
-        break;
-    case kRoughnessCheck:
+    else if (part == kRoughnessCheck)
         p.roughnessJitter = v ? 1 : 0;
-        break;
-    default:
+    else
         return false;
-    }
     brush_->reportEdit();
     return true;
 }
 
 bool JitterWnd::fieldNumber(std::int32_t part, FieldNumber &out) {
     const PenMethodObj *brush = brush_ ? brush_->editedBrush() : nullptr;
-    if (!brush)
+    const BrushParamField *field = findParamField(kFields, part);
+    if (!brush || !field)
         return false;
-    const PenMethodParams &p = brush->params;
-    switch (part) {
-    case kPosition:
-        out = {p.positionJitter, 0, 500, 0};
-        return true;
-    case kRadius:
-        out = {p.radiusJitter, 0, 100, 0};
-        return true;
-    case kAngle:
-        out = {p.angleJitter, 0, 100, 0};
-        return true;
-    case kHue:
-        out = {p.hueJitter, 0, 200, 0};
-        return true;
-    case kSaturation:
-        out = {p.saturationJitter, 0, 200, 0};
-        return true;
-    case kValue:
-        out = {p.lightnessJitter, 0, 200, 0};
-        return true;
-    default:
-        return false;
-    }
+    out = field->number(brush->params);
+    return true;
 }
 
 std::int32_t JitterWnd::Checks::currentValue(std::int32_t) {

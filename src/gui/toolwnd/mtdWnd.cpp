@@ -236,30 +236,26 @@ bool MtdWnd::setDensity(std::int32_t percent) {
     return true;
 }
 
+namespace {
+
+using P = PenMethodParams;
+// Density and spacing are kept in per mille and shown in percent.
+constexpr BrushParamField kFields[] = {
+    paramField<&P::density, 10>(MtdWnd::kDensity, 1, 100),
+    paramField<&P::spacing, 10>(MtdWnd::kSpacing, 1, 500),
+    paramField<&P::roughness>(MtdWnd::kRoughness, 0, 100),
+    paramField<&P::roughnessDensity>(MtdWnd::kRoughnessPercent, 0, 99),
+    paramField<&P::taperIn>(MtdWnd::kTaperIn, 0, 100),
+    paramField<&P::taperOut>(MtdWnd::kTaperOut, 0, 100),
+};
+
+} // namespace
+
 bool MtdWnd::setNumericField(std::int32_t part, std::int32_t v) {
-    PenMethodParams &p = brush().params;
-    switch (part) {
-    case kDensity:
-        p.density = 10 * v;
-        break;
-    case kSpacing:
-        p.spacing = 10 * v;
-        break;
-    case kRoughness:
-        p.roughness = static_cast<std::uint8_t>(std::clamp(v, 0, 100));
-        break;
-    case kRoughnessPercent:
-        p.roughnessDensity = static_cast<std::uint8_t>(std::clamp(v, 0, 99));
-        break;
-    case kTaperIn:
-        p.taperIn = v;
-        break;
-    case kTaperOut:
-        p.taperOut = v;
-        break;
-    default:
+    const BrushParamField *field = findParamField(kFields, part);
+    if (!field)
         return false;
-    }
+    field->store(brush().params, v);
     brush().valid = 1;
     if (part == kDensity && onDensityChanged)
         onDensityChanged();
@@ -298,27 +294,9 @@ bool MtdWnd::setPrecision(std::int32_t precision) {
 
 bool MtdWnd::fieldNumber(std::int32_t part, FieldNumber &out) {
     const PenMethodParams &p = brush().params;
-    switch (part) {
-    case kDensity:
-        out = {p.density / 10, 1, 100, 0};
+    if (const BrushParamField *field = findParamField(kFields, part)) {
+        out = field->number(p);
         return true;
-    case kSpacing:
-        out = {p.spacing / 10, 1, 500, 0};
-        return true;
-    case kRoughness:
-        out = {p.roughness, 0, 100, 0};
-        return true;
-    case kRoughnessPercent:
-        out = {p.roughnessDensity, 0, 99, 0};
-        return true;
-    case kTaperIn:
-        out = {p.taperIn, 0, 100, 0};
-        return true;
-    case kTaperOut:
-        out = {p.taperOut, 0, 100, 0};
-        return true;
-    default:
-        break;
     }
     const std::int32_t row = optionRowOf(part);
     const MtdParamDesc *d = MtdParamDesc::find(p);

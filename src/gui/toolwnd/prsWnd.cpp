@@ -42,31 +42,33 @@ bool PrsWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     return true;
 }
 
+namespace {
+
+using P = PenMethodParams;
+constexpr BrushParamField kFields[] = {
+    paramField<&P::minDensity>(PrsWnd::kMinDensity, 0, 100),
+    paramField<&P::minRadius>(PrsWnd::kMinRadius, 0, 100),
+    paramField<&P::hardness>(PrsWnd::kHardness, 5, 600, 2),
+};
+
+} // namespace
+
 bool PrsWnd::setField(std::int32_t part, std::int32_t v) {
     PenMethodObj *brush = brush_ ? brush_->editedBrush() : nullptr;
     if (!brush)
         return false;
     PenMethodParams &p = brush->params;
-    switch (part) {
-    case kDensityCheck:
+    if (const BrushParamField *field = findParamField(kFields, part))
+        field->store(p, v);
+    else if (part == kDensityCheck)
         p.pressureDensity = v != 0;
-        break;
-    case kRadiusCheck:
+    else if (part == kRadiusCheck)
         p.pressureRadius = v != 0;
-        break;
-    case kMinDensity:
-        p.minDensity = static_cast<std::uint8_t>(std::clamp(v, 0, 100));
-        break;
-    case kMinRadius:
-        p.minRadius = static_cast<std::uint8_t>(std::clamp(v, 0, 100));
-        p.minRadiusSet = 1;
-        break;
-    case kHardness:
-        p.hardness = std::clamp(v, 5, 600);
-        break;
-    default:
+    else
         return false;
-    }
+    // A minimum radius typed here is the brush's own from now on.
+    if (part == kMinRadius)
+        p.minRadiusSet = 1;
     brush_->reportEdit();
     // The minimum-pressure-radius preview shows the minimum radius.
     if ((part == kRadiusCheck || part == kMinRadius) && tip_ && tip_->previewMode() == 0)
@@ -76,22 +78,11 @@ bool PrsWnd::setField(std::int32_t part, std::int32_t v) {
 
 bool PrsWnd::fieldNumber(std::int32_t part, FieldNumber &out) {
     const PenMethodObj *brush = brush_ ? brush_->editedBrush() : nullptr;
-    if (!brush)
+    const BrushParamField *field = findParamField(kFields, part);
+    if (!brush || !field)
         return false;
-    const PenMethodParams &p = brush->params;
-    switch (part) {
-    case kMinDensity:
-        out = {p.minDensity, 0, 100, 0};
-        return true;
-    case kMinRadius:
-        out = {p.minRadius, 0, 100, 0};
-        return true;
-    case kHardness:
-        out = {p.hardness, 5, 600, 2};
-        return true;
-    default:
-        return false;
-    }
+    out = field->number(brush->params);
+    return true;
 }
 
 std::int32_t PrsWnd::Checks::currentValue(std::int32_t) {

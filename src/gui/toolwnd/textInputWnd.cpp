@@ -3,7 +3,11 @@
 #include "core/base/alignedImage.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/messageSink.h"
+#include "core/base/planeArray.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperIF.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerInfo.h"
 #include "core/tools/freeTypeFace.h"
 #include "gui/dialogs/selectionLoadSaveDlg.h"
 #include "gui/doc/docSender.h"
@@ -36,6 +40,16 @@ namespace {
 
 FontWnd *gWindow = nullptr;
 bool gCommitInProgress = false;
+
+// Redraws the composite without the document's preview state, in every view.
+constexpr std::uint32_t kRedrawPlain = 0x2;
+
+// The smallest box holding both; an empty box adds nothing.
+Box unite(const Box &a, const Box &b) {
+    if (a.isEmpty())
+        return b;
+    return b.isEmpty() ? a : unionOfBoxes(a, b);
+}
 
 // The character sets a writing system of the font database stands for, as the text window
 // lists them (Latin faces also cover the Turkish, Baltic and Central European sets).
@@ -153,6 +167,7 @@ bool FontWnd::showTextWindow(CZarelView *view, Point paperPoint, std::uint32_t c
         if (view == nullptr || gWindow->view() == view) {
             gWindow->point_ = paperPoint;
             gWindow->showNormal();
+            gWindow->refreshPreview();
             return true;
         }
         closeTextWindow();
@@ -182,6 +197,8 @@ FontWnd::FontWnd(CZarelView *view, Point paperPoint, std::uint32_t colour, std::
     setModal(false);
     buildControls();
     loadSettings();
+    // The user types the text first.
+    textEdit->setFocus();
     gWindow = this;
 }
 
@@ -190,6 +207,7 @@ CZarelView *FontWnd::view() const {
 }
 
 FontWnd::~FontWnd() {
+    clearPreview();
     if (gWindow == this) {
         gWindow = nullptr;
         gCommitInProgress = false;
@@ -198,11 +216,14 @@ FontWnd::~FontWnd() {
 }
 
 void FontWnd::closeEvent(QCloseEvent *event) {
+    clearPreview();
     if (gWindow == this) {
         gWindow = nullptr;
         gCommitInProgress = false;
     }
-    QDialog::closeEvent(event);
+    // Accepted here: the dialog's own close handling would call reject(), which closes again
+    // and, finding the window still shown during that close, would keep it open.
+    event->accept();
 }
 
 void FontWnd::buildControls() {
@@ -227,8 +248,9 @@ void FontWnd::buildControls() {
     okButton = new QPushButton(QString::fromUtf8("実行"), this);
     cancelButton = new QPushButton(QString::fromUtf8("キャンセル"), this);
     okButton->setDefault(true);
-    // The canvas preview needs the paper's preview holder, which the paper does not offer.
-    previewBox->setEnabled(false);
+    // The canvas preview needs a paper to show it on.
+    previewBox->setEnabled(view_ != nullptr && view_->document() != nullptr &&
+                           view_->document()->paper() != nullptr);
 
     grid->addWidget(new QLabel(QString::fromUtf8("フォント(&F)"), this), 0, 0);
     grid->addWidget(faceList, 0, 1, 1, 3);
@@ -258,6 +280,16 @@ void FontWnd::buildControls() {
     for (QCheckBox *box : {italicBox, boldBox, useFontBox, verticalBox})
         connect(box, &QCheckBox::toggled, this, [this] { refreshFont(); });
     connect(sizeEdit, &QSpinBox::valueChanged, this, [this] { refreshFont(); });
+    connect(charsetList, &QComboBox::currentIndexChanged, this, [this] { refreshFont(); });
+    for (QSpinBox *edit : {spacingEdit, leadingEdit})
+        connect(edit, &QSpinBox::valueChanged, this, [this] { refreshPreview(); });
+    connect(textEdit, &QPlainTextEdit::textChanged, this, [this] { refreshPreview(); });
+    connect(previewBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            showPreview();
+        else
+            clearPreview();
+    });
 }
 
 void FontWnd::fillFaceList() {
@@ -309,6 +341,8 @@ void FontWnd::refreshFont() {
         shown.setItalic(italicBox->isChecked());
     }
     textEdit->setFont(shown);
+    previewFont_.reset();
+    refreshPreview();
 }
 
 void FontWnd::loadSettings() {
@@ -330,6 +364,7 @@ void FontWnd::loadSettings() {
     textEdit->setPlainText(QString::fromStdString(s.text));
     onFaceChanged();
     verticalBox->setChecked(s.vertical && verticalBox->isEnabled());
+    previewBox->setChecked(s.preview && previewBox->isEnabled());
 }
 
 void FontWnd::saveSettings() {
@@ -401,6 +436,7 @@ void FontWnd::reject() {
 }
 
 bool FontWnd::commit() {
+    clearPreview();
     const AreaToolConfig &c = AreaTools::config();
     colour_ = AreaTools::host().foreground();
     density_ = ToolCommon::percentToAlpha(selection_ ? 100 : c.textOpaque);
@@ -463,6 +499,97 @@ bool FontWnd::sendText() {
     const bool sent = SelectionSenders(*doc).cmdPutText(request);
     gCommitInProgress = false;
     return sent;
+}
+
+// --- the canvas preview -----------------------------------------------------------------------
+
+void FontWnd::setColour(std::uint32_t colour) {
+    colour_ = colour & 0xFFFFFF;
+    refreshPreview();
+}
+
+void FontWnd::setDensity(std::uint8_t density) {
+    density_ = density;
+    refreshPreview();
+}
+
+void FontWnd::refreshPreview() {
+    if (previewBox != nullptr && previewBox->isChecked())
+        showPreview();
+}
+
+GlyphSource *FontWnd::previewFont() {
+    if (previewFont_ == nullptr)
+        previewFont_ = openFont();
+    return previewFont_.get();
+}
+
+bool FontWnd::showPreview() {
+    CZarelView *v = view_;
+    CZarelDoc *doc = v != nullptr ? v->document() : nullptr;
+    if (doc == nullptr || doc->paper() == nullptr || !doc->paperIF().isValid())
+        return false;
+    PaperIF &paper = doc->paperIF();
+    const Box paperBox = Box::fromSize(doc->cmdMngr().paperSize());
+    if (previewPlane_ == nullptr)
+        previewPlane_ = std::make_unique<PlaneArray1>();
+    if (!previewPlane_->isValid() || !(previewPlane_->box() == paperBox)) {
+        if (!previewPlane_->create(paperBox, true))
+            return false;
+        previewPlane_->fill(0);
+        lastRect_ = {};
+    } else if (!lastRect_.isEmpty()) {
+        previewPlane_->fillBox(lastRect_, 0, 1);
+    }
+    Channel *plane = previewPlane_->entryAt(0);
+    GlyphSource *font = previewFont();
+    Box drawn{};
+    const std::string text = cp932Text();
+    if (plane != nullptr && font != nullptr && !text.empty()) {
+        CoveragePlane target{plane->getPixelPtr(0, 0), plane->width, plane->height, plane->stride};
+        TextSetting setting;
+        setting.origin = point_;
+        setting.charSpacing = spacingEdit->value();
+        setting.lineSpacing = leadingEdit->value();
+        setting.density = 255;
+        const TextRenderResult result = renderText(*font, text, setting, &target);
+        if (result.glyphs > 0)
+            drawn = result.rect;
+    }
+    // A cleared text takes the old preview off; nothing shown and nothing typed is no work.
+    Box redraw = unite(drawn, lastRect_);
+    lastRect_ = drawn;
+    if (redraw.isEmpty())
+        return false;
+    std::uint32_t colour = colour_;
+    std::uint32_t density = density_;
+    LayerInfo info;
+    if (paper.layerInfo(paper.activeLayer(), info) && info.type == kLayerTypeSingleColor) {
+        // A single-colour layer shows its own colour, as dense as the foreground is dark.
+        const std::uint32_t r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+        density = 255 - ((19595 * r + 38469 * g + 7472 * b) >> 16);
+        colour = info.color & 0xFFFFFF;
+    }
+    shownRect_ = unite(shownRect_, redraw);
+    previewShown_ = true;
+    return doc->previewText(paper.layerCount() - 1, nullptr, previewPlane_.get(), colour, density,
+                            redraw);
+}
+
+void FontWnd::clearPreview() {
+    if (!previewShown_)
+        return;
+    previewShown_ = false;
+    const Box area = shownRect_;
+    shownRect_ = {};
+    lastRect_ = {};
+    CZarelView *v = view_;
+    CZarelDoc *doc = v != nullptr ? v->document() : nullptr;
+    if (doc == nullptr)
+        return;
+    doc->preview.reset();
+    if (!area.isEmpty())
+        doc->updateViews(area, kRedrawPlain);
 }
 
 } // namespace morvane

@@ -20,6 +20,7 @@ namespace morvane {
 
 class CZarelView;
 class GlyphSource;
+class PlaneArray1;
 
 // The text tools' font settings, kept in the profile between uses; the text itself stays in
 // memory for the run.
@@ -74,6 +75,15 @@ public:
     // 実行: the values checked, saved, the text sent; false when nothing was sent.
     bool commit();
 
+    // The foreground colour and the text density (0..255) changed elsewhere; a shown preview
+    // takes them at once. The text sent by 実行 reads both anew.
+    void setColour(std::uint32_t colour);
+    void setDensity(std::uint8_t density);
+    // The canvas shows the typed text now, and where (paper pixels, all previews since it
+    // was switched on).
+    bool previewShown() const { return previewShown_; }
+    Box previewArea() const { return shownRect_; }
+
     // Controls, by the ids of the window's layout.
     QComboBox *faceList = nullptr;      // 1073
     QComboBox *charsetList = nullptr;   // 1074
@@ -97,7 +107,8 @@ public slots:
     void reject() override;
 
 protected:
-    // The window stops being the program's text window as soon as it closes.
+    // The window stops being the program's text window as soon as it closes; every close
+    // (実行, キャンセル, Escape, the tool) ends it.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -109,12 +120,26 @@ private:
     void onFaceChanged();
     void refreshFont();
     bool sendText();
+    // Renders the text at the window's point into the preview plane and shows it on the
+    // canvas over every layer; the area of the previous preview is redrawn with it.
+    bool showPreview();
+    // Takes the preview off the canvas.
+    void clearPreview();
+    // The preview follows a change of the text or its look while プレビュー is on.
+    void refreshPreview();
+    // The font of the current choice, opened once per change of face, size or style.
+    GlyphSource *previewFont();
 
     QPointer<CZarelView> view_;
     Point point_;
     std::uint32_t colour_;
     std::uint8_t density_;
     bool selection_;
+    std::unique_ptr<PlaneArray1> previewPlane_;
+    std::unique_ptr<GlyphSource> previewFont_;
+    Box shownRect_{};
+    Box lastRect_{};
+    bool previewShown_ = false;
 };
 
 } // namespace morvane

@@ -89,6 +89,8 @@ bool ViewGridGuides::projectGrid() {
 
 bool ViewGridGuides::updateGrid(CZarelView &view, bool notify, bool) {
     const bool valid = projectGrid();
+    if (gridPending_ && valid && setGridShown(true))
+        gridPending_ = false;
     if (notify && gridShown_)
         view.invalidateView();
     return valid;
@@ -103,7 +105,13 @@ bool ViewGridGuides::reprojectGuides(CZarelView &, bool resetClip) {
     return guideOverlay.reproject() >= 0;
 }
 
+void ViewGridGuides::showGridWhenReady() {
+    gridPending_ = !(projectGrid() && (setGridShown(true) || gridShown_));
+}
+
 bool ViewGridGuides::setGridShown(bool on) {
+    if (!on)
+        gridPending_ = false;
     if (on == gridShown_)
         return false;
     if (on) {

@@ -39,6 +39,9 @@ public:
     // Projects the grid for the client size and the grid kind; true when it has lines.
     bool projectGrid();
     bool setGridShown(bool on);
+    // Shows the grid now, or, while the view has no layout to project it through (a paper
+    // being opened), as soon as it has one.
+    void showGridWhenReady();
     // Takes a grid (the dialog, the document after loading a paper, the guide tool).
     bool applyGridSettings(const GridSettings &settings);
     const GridSettings &gridSettings() const { return grid_; }
@@ -88,6 +91,7 @@ private:
     CZarelView &view_;
     GridSettings grid_;
     bool gridShown_ = false;
+    bool gridPending_ = false;
     std::int32_t guideOpaque_ = 50;
     std::uint32_t guideColor_ = 0xFF0000;
     std::int32_t snapMode_ = 0;

@@ -15,6 +15,7 @@
 #include "gui/modes/modifierState.h"
 #include "gui/tools/areaOutline.h"
 #include "gui/tools/areaToolHost.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 
@@ -281,6 +282,62 @@ TEST_F(AreaToolsTest, ARectangleSelectionSelectsThosePixels) {
     EXPECT_NE(paper.selectionValueAt({49, 29}), 0u);
     EXPECT_EQ(paper.selectionValueAt({50, 30}), 0u);
     EXPECT_EQ(paper.selectionValueAt({9, 10}), 0u);
+}
+
+// The view shows the picture of a cursor number.
+void expectCursor(const QCursor &shown, std::int32_t number) {
+    const QCursor wanted = ToolCursors::cursorOf(number);
+    EXPECT_EQ(shown.shape(), wanted.shape()) << number;
+    if (wanted.shape() == Qt::BitmapCursor) {
+        EXPECT_EQ(shown.hotSpot(), wanted.hotSpot()) << number;
+        EXPECT_EQ(shown.pixmap().toImage(), wanted.pixmap().toImage()) << number;
+    }
+}
+
+TEST_F(AreaToolsTest, SelectionToolsShowHowAPressWouldCombine) {
+    struct Case {
+        const char *name;
+        ToolPair tool;
+        Qt::KeyboardModifiers held;
+        QPoint point;
+        std::int32_t cursor;
+    };
+    const Case cases[] = {
+        {"inside the selection a press moves it", {9, 0}, {}, at(20, 20), 137},
+        {"outside a new selection replaces", {9, 1}, {}, at(100, 100), 134},
+        {"Shift adds", {9, 0}, Qt::ShiftModifier, at(20, 20), 135},
+        {"Alt subtracts", {9, 2}, Qt::AltModifier, at(100, 100), 136},
+        {"both intersect", {9, 0}, Qt::ShiftModifier | Qt::AltModifier, at(20, 20), 224},
+        {"the wand replaces", {5, 1}, {}, at(20, 20), 138},
+        {"the wand adds", {5, 1}, Qt::ShiftModifier, at(20, 20), 139},
+        {"the wand subtracts", {5, 1}, Qt::AltModifier, at(20, 20), 140},
+        {"the wand intersects", {5, 1}, Qt::ShiftModifier | Qt::AltModifier, at(20, 20), 225},
+    };
+    // Without a selection the tools keep their own cursors.
+    tool(9, 0);
+    EXPECT_EQ(ToolCursors::selectCursor(*view, {at(20, 20).x(), at(20, 20).y()}), 0);
+    tool(5, 1);
+    EXPECT_EQ(ToolCursors::autoSelectCursor(*view), 0);
+    tool(9, 0);
+    drag(at(10, 10), at(50, 30));
+    ASSERT_TRUE(doc.paperIF().hasSelection(nullptr));
+    // The frame tells the view that the paper has a selection (Alt then keeps the wand).
+    struct SelectionHost : ViewInputHost {
+        bool hasSelection(const CZarelDoc *) override { return true; }
+    } host;
+    CZarelView::services().host = &host;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tool(c.tool.mode, c.tool.sub);
+        keys.held = c.held;
+        move(c.point);
+        expectCursor(view->viewport()->cursor(), c.cursor);
+    }
+    keys.held = Qt::NoModifier;
+    CZarelView::services().host = nullptr;
+    // The bucket is no selection tool.
+    tool(5, 0);
+    EXPECT_EQ(ToolCursors::autoSelectCursor(*view), 0);
 }
 
 TEST_F(AreaToolsTest, AClickOutsideTheSelectionDeselectsUnlessShiftIsHeld) {

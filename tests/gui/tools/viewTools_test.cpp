@@ -7,6 +7,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/modes/modifierState.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
@@ -223,6 +224,53 @@ TEST_F(ViewToolsTest, HiddenGuidesAreNotGrabbedButGridPointsAre) {
     const QPoint next = clientOf(130, 120);
     drag(next, next + QPoint(100, 0));
     EXPECT_EQ(view->gridGuides().gridSettings().orgX, 30);
+}
+
+TEST_F(ViewToolsTest, GuideToolCursorTellsWhatAPressWouldGrab) {
+    tool(3);
+    // Guides through the paper point (200, 150) at four slopes, tried one at a time.
+    struct Case {
+        const char *name;
+        GuideLine guide;
+        std::int32_t cursor;
+    };
+    const Case cases[] = {
+        {"vertical", {200, 150, 0, 100}, 41},
+        {"horizontal", {200, 150, 100, 0}, 42},
+        {"falling diagonal", {200, 150, 100, 100}, 43},
+        {"rising diagonal", {200, 150, 100, -100}, 44},
+    };
+    const QPoint on = clientOf(200, 150);
+    const Point p{on.x(), on.y()};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        showGuides({c.guide});
+        EXPECT_EQ(ToolCursors::guideCursorAt(*view, p), c.cursor);
+        mouse(QEvent::MouseMove, Qt::NoButton, on);
+        EXPECT_EQ(view->viewport()->cursor().shape(), ToolCursors::cursorOf(c.cursor).shape());
+    }
+    keys.mods = Qt::ControlModifier;
+    EXPECT_EQ(ToolCursors::guideCursorAt(*view, p), ToolCursors::kGuideRotate);
+    keys.mods = {};
+    // Hidden guides are not offered; away from everything the tool's own cursor shows.
+    view->gridGuides().setGuidesShown(false);
+    EXPECT_EQ(ToolCursors::guideCursorAt(*view, p), 0);
+    EXPECT_EQ(ToolCursors::gridCursorAt(*view, p), 0);
+    // A grid intersection offers the grid's move.
+    GridSettings grid = view->gridGuides().gridSettings();
+    grid.orgX = 0;
+    grid.orgY = 0;
+    view->gridGuides().applyGridSettings(grid);
+    ASSERT_TRUE(view->gridGuides().projectGrid());
+    ASSERT_TRUE(view->gridGuides().setGridShown(true));
+    const QPoint cross = clientOf(100, 100);
+    EXPECT_EQ(ToolCursors::gridCursorAt(*view, {cross.x(), cross.y()}), ToolCursors::kGridMove);
+    mouse(QEvent::MouseMove, Qt::NoButton, cross);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeAllCursor);
+    const QPoint between = clientOf(150, 150);
+    mouse(QEvent::MouseMove, Qt::NoButton, between);
+    EXPECT_EQ(view->viewport()->cursor().shape(),
+              ToolCursors::cursorOf(ToolCursors::kGuideTool).shape());
 }
 
 TEST_F(ViewToolsTest, RightClickMenuAddsAGuideAndShowsTheGuides) {

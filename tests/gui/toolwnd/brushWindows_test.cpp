@@ -1,7 +1,9 @@
+#include "core/base/appLimits.h"
 #include "core/brush/penMethodObj.h"
 #include "gui/toolwnd/jitterWnd.h"
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/toolwnd/penWnd.h"
+#include "gui/toolwnd/penWndSizeTarget.h"
 #include "gui/toolwnd/prsWnd.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "toolWndTestSupport.h"
@@ -236,6 +238,94 @@ TEST_F(BrushWindowsTest, TheJitterColourRowFollowsTheModeAndRoughnessGatesItsChe
     EXPECT_EQ(params().tipJitterOff, 1);
     EXPECT_EQ(params().positionJitter, 250);
     EXPECT_EQ(jitter.barLength(JitterWnd::kPosition), 125);
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+// Every number field of the brush, pressure and jitter windows keeps what is entered within
+// the range it shows, and shows what it keeps.
+TEST_F(BrushWindowsTest, EveryBrushFieldKeepsEntriesInsideTheRangeItShows) {
+    struct Case {
+        const char *name;
+        FieldOwner *owner;
+        std::int32_t part, min, max;
+    };
+    const Case cases[] = {
+        {"density", &mtd, MtdWnd::kDensity, 1, 100},
+        {"spacing", &mtd, MtdWnd::kSpacing, 1, 500},
+        {"roughness", &mtd, MtdWnd::kRoughness, 0, 100},
+        {"roughness percent", &mtd, MtdWnd::kRoughnessPercent, 0, 99},
+        {"taper in", &mtd, MtdWnd::kTaperIn, 0, 100},
+        {"taper out", &mtd, MtdWnd::kTaperOut, 0, 100},
+        {"minimum density", &prs, PrsWnd::kMinDensity, 0, 100},
+        {"minimum radius", &prs, PrsWnd::kMinRadius, 0, 100},
+        {"hardness", &prs, PrsWnd::kHardness, 5, 600},
+        {"position", &jitter, JitterWnd::kPosition, 0, 500},
+        {"radius", &jitter, JitterWnd::kRadius, 0, 100},
+        {"angle", &jitter, JitterWnd::kAngle, 0, 100},
+        {"hue", &jitter, JitterWnd::kHue, 0, 200},
+        {"saturation", &jitter, JitterWnd::kSaturation, 0, 200},
+        {"value", &jitter, JitterWnd::kValue, 0, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldNumber n;
+        ASSERT_TRUE(c.owner->fieldNumber(c.part, n));
+        EXPECT_EQ(n.min, c.min);
+        EXPECT_EQ(n.max, c.max);
+        for (const auto &[entered, kept] :
+             {std::pair{c.max + 50, c.max}, std::pair{c.min - 5, c.min},
+              std::pair{(c.min + c.max) / 2, (c.min + c.max) / 2}}) {
+            c.owner->fieldEntered(c.part, entered);
+            ASSERT_TRUE(c.owner->fieldNumber(c.part, n));
+            EXPECT_EQ(n.value, kept) << entered;
+        }
+    }
+    EXPECT_EQ(params().spacing, 2500);
+    EXPECT_EQ(params().lightnessJitter, 100);
+}
+
+// The dark pixels of the preview's middle row: the dab's diameter.
+int darkWidth(const DibDC32 &image) {
+    int n = 0;
+    for (int x = 0; x < image.width; ++x)
+        n += (*image.pixel32(x, image.height / 2) & 0xFF) < 0x80 ? 1 : 0;
+    return n;
+}
+
+TEST_F(BrushWindowsTest, ThePreviewShowsTheTipAtTheViewsZoom) {
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 800));
+    const int plain = darkWidth(pen.previewImage());
+    pen.viewZoom = [] { return 0x20000; };
+    pen.refresh(false);
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 800));
+    const int doubled = darkWidth(pen.previewImage());
+    EXPECT_NEAR(plain, 16, 2);
+    EXPECT_NEAR(doubled, 2 * plain, 2);
+    // The tip itself keeps its radius.
+    EXPECT_EQ(pen.editedTip().params.shape.radius, 800);
+}
+
+TEST_F(BrushWindowsTest, ThePenSizeToolSetsTheRadiusTheWindowShows) {
+    PenWndSizeTarget target;
+    PenTipSize tip;
+    EXPECT_FALSE(target.currentTip(tip));
+    target.setWindow(&pen);
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 1000));
+    ASSERT_TRUE(target.currentTip(tip));
+    EXPECT_FALSE(tip.imageTip);
+    EXPECT_EQ(tip.radius, 1000);
+    EXPECT_EQ(tip.maxRadius, appLimits().maxBrushRadiusHundredths);
+    ASSERT_TRUE(target.setShapeParam(PenWnd::kRadius, 2350));
+    EXPECT_EQ(pen.editedTip().params.shape.radius, 2350);
+    // The field shows tenths of a pixel.
+    EXPECT_EQ(numberPart(pen, PenWnd::kRadius)->field()->format.value, 235);
+    EXPECT_FALSE(target.setShapeParam(PenWnd::kRadius, 5));
+    EXPECT_EQ(pen.editedTip().params.shape.radius, 2350);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/paper/paper.h"
 #include "core/tools/freeTypeFace.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/documentSender.h"
@@ -15,13 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -133,9 +138,11 @@ TEST_F(TextToolTest, ExecuteSendsTheRenderedText) {
     FontWnd *window = FontWnd::current();
     ASSERT_NE(window, nullptr);
     window->textEdit->setPlainText(QString::fromUtf8("文字\nA"));
+    QPointer<FontWnd> alive = window;
     window->accept();
     QApplication::processEvents();
     EXPECT_EQ(FontWnd::current(), nullptr);
+    EXPECT_TRUE(alive == nullptr || !alive->isVisible());
     ASSERT_EQ(sender->sent.size(), 1u);
     const auto &sent = sender->sent.back();
     EXPECT_EQ(sent.group, 16);
@@ -168,6 +175,54 @@ TEST_F(TextToolTest, ExecuteSendsTheRenderedText) {
     EXPECT_GE(drawn.rect.h, face.height() + 1);
 }
 
+// The darkest green byte of the paper's composite inside a box (255: all white).
+int darkest(CZarelDoc &doc, const Box &b) {
+    XDib32 &image = doc.paper()->composite();
+    int least = 255;
+    for (std::int32_t y = b.y; y < b.y + b.h; ++y)
+        for (std::int32_t x = b.x; x < b.x + b.w; ++x)
+            least = std::min<int>(least, image.getPixelPtr(x, y)[1]);
+    return least;
+}
+
+TEST_F(TextToolTest, PreviewShowsTheTextBeforeExecuteAndFollowsTheDensity) {
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("IPAGothic")));
+    tool(0);
+    clickAt(20, 60);
+    FontWnd *window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->previewBox->isEnabled());
+    window->previewBox->setChecked(true);
+    window->textEdit->setPlainText(QStringLiteral("W"));
+    ASSERT_TRUE(window->previewShown());
+    const Box first = window->previewArea();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LT(darkest(doc, first), 40);
+    EXPECT_TRUE(sender->sent.empty());
+
+    // The options window's density reaches the shown text at once.
+    window->setDensity(64);
+    EXPECT_GT(darkest(doc, first), 150);
+    EXPECT_LT(darkest(doc, first), 255);
+
+    // A click elsewhere moves the text; the old place is white again.
+    clickAt(120, 120);
+    EXPECT_EQ(darkest(doc, first), 255);
+    const Box moved = window->previewArea();
+    EXPECT_LT(
+        darkest(doc, {moved.x + moved.w - first.w, moved.y + moved.h - first.h, first.w, first.h}),
+        255);
+
+    // Switched off, the canvas shows the paper alone; the text is sent only by 実行.
+    window->previewBox->setChecked(false);
+    EXPECT_FALSE(window->previewShown());
+    EXPECT_EQ(darkest(doc, moved), 255);
+    window->previewBox->setChecked(true);
+    window->accept();
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(doc.preview.textOn, 0);
+}
+
 TEST_F(TextToolTest, TextSelectionWithoutASelectionReplacesWithoutAsking) {
     tool(1);
     clickAt(20, 60);
@@ -180,6 +235,18 @@ TEST_F(TextToolTest, TextSelectionWithoutASelectionReplacesWithoutAsking) {
     EXPECT_EQ(sender->sent.back().group, 10);
     EXPECT_EQ(sender->sent.back().code, 24);
     EXPECT_TRUE(doc.paperIF().hasSelection(nullptr));
+}
+
+TEST_F(TextToolTest, EscapeClosesTheWindow) {
+    tool(0);
+    clickAt(20, 60);
+    QPointer<FontWnd> window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window->textEdit, &escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FontWnd::current(), nullptr);
+    EXPECT_TRUE(window == nullptr || !window->isVisible());
 }
 
 TEST_F(TextToolTest, LeavingTheModeClosesTheWindow) {

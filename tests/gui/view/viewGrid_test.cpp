@@ -6,6 +6,7 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/dialogs/gridDlg.h"
 #include "gui/dialogs/guideDlg.h"
+#include "gui/doc/docViewSource.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
@@ -231,6 +232,45 @@ TEST_F(ViewGridTest, GuideRecordOfAFileReplacesTheListAndStyle) {
     wrongSize.lineSize = 20;
     EXPECT_FALSE(g.applyGuideRecord(wrongSize, lines));
     EXPECT_EQ(doc.guides, lines);
+}
+
+TEST_F(ViewGridTest, ASavedPaperCarriesTheViewsGridAndGuideStyle) {
+    ViewGridGuides &g = view->gridGuides();
+    // Without guides or a view's changes: no guide record, the view's grid as it is.
+    const DocViewSource before = DocViewSource::of(doc);
+    GuideHeader header;
+    EXPECT_FALSE(before.getGuideHeader(header));
+    ASSERT_NE(before.gridSettings(), nullptr);
+    EXPECT_FALSE(before.isGridShown());
+
+    GridSettings grid = g.gridSettings();
+    grid.lenX = 40;
+    grid.opaque = 30;
+    g.applyGridSettings(grid);
+    ASSERT_TRUE(g.projectGrid());
+    ASSERT_TRUE(g.setGridShown(true));
+    ASSERT_TRUE(g.addGuideAndShow({10, 20, 0, 100}));
+    ASSERT_TRUE(g.setGuideStyle(40, 0x00FF00));
+    const DocViewSource source = DocViewSource::of(doc);
+    ASSERT_NE(source.gridSettings(), nullptr);
+    EXPECT_EQ(source.gridSettings()->lenX, 40);
+    EXPECT_EQ(source.gridSettings()->opaque, 30);
+    EXPECT_TRUE(source.isGridShown());
+    ASSERT_TRUE(source.getGuideHeader(header));
+    EXPECT_EQ(header.count, 1);
+    EXPECT_EQ(header.flags & 1, 1);
+    EXPECT_EQ(header.colorNumber, kByteOfPercent[40]);
+    EXPECT_EQ(header.color, 0x00FF00u);
+
+    // What the file holds comes back as the same style.
+    std::vector<GuideLine> lines = doc.guides;
+    g.setGuideStyle(100, 0);
+    ASSERT_TRUE(g.applyGuideRecord(header, lines));
+    EXPECT_EQ(g.guideOpaque(), 40);
+    EXPECT_EQ(g.guideColor(), 0x00FF00u);
+    g.setGuidesShown(false);
+    ASSERT_TRUE(DocViewSource::of(doc).getGuideHeader(header));
+    EXPECT_EQ(header.flags & 1, 0);
 }
 
 // The model: red grid lines at 50 % and opaque blue guides over what the view showed without
