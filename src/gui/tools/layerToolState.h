@@ -68,6 +68,10 @@ struct LayerToolState {
     ToolPair freeSaved{0, 0};
     // The transform copies the source instead of cutting it (Alt at the first press).
     bool keepSource = false;
+    // The working image of the live picture was weighted by its alpha.
+    bool previewWeighted = false;
+    // The frame the live picture shows.
+    FrameCorners shownFrame{};
     // Tool changes this view has heard of (entered or left mode 6).
     std::uint32_t notices = 0;
 
