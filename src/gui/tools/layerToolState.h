@@ -148,6 +148,10 @@ void forgetLastTransform();
 bool nudgeTransform(CZarelView &view, std::int32_t dx, std::int32_t dy);
 void endTransformTool(CZarelView &view);
 std::int32_t transformZone(CZarelView &view, Point point, bool &outer, bool &free);
+// Another layer picked while the transform runs (Ctrl+click, the layer menu, the layer
+// window): a changed frame is committed first; the transform then begins on that layer,
+// cutting when cut. False when the layer is already active.
+bool switchTransformLayer(CZarelView &view, std::int32_t layer, bool cut);
 bool enterFreeTransform(CZarelView &view);
 bool leaveFreeTransform(CZarelView &view);
 bool transformActive(CZarelView &view);

@@ -257,13 +257,9 @@ bool layerMenu(CZarelView &view, Point point) {
     const std::int32_t chosen = menuRunner()(menu, screen) - kLayerMenuBase;
     if (chosen < 0 || chosen == p->activeLayer())
         return chosen >= 0;
-    if (subOf(view) == 11 && transformActive(view)) {
-        commitTransform(view, chosen);
-        return true;
-    }
-    LayerSenders(*doc).setActiveLayer(chosen);
     if (subOf(view) == 11)
-        beginTransform(view, false, !altDown());
+        return switchTransformLayer(view, chosen, !altDown()) || true;
+    LayerSenders(*doc).setActiveLayer(chosen);
     return true;
 }
 

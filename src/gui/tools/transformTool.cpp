@@ -272,14 +272,8 @@ bool transformPress(CZarelView &view, Point point) {
     const std::int32_t zone = transformZone(view, point, outer, free);
     if ((zone == FrameZone::kNone || zone == FrameZone::kInside) && ctrlDown()) {
         const std::int32_t layer = layerUnderPoint(view, point);
-        if (layer >= 0) {
-            if (changed(s)) {
-                commitTransform(view, layer);
-            } else if (DocSender *doc = AreaTools::senderOf(view)) {
-                LayerSenders(*doc).setActiveLayer(layer);
-                beginTransform(view, false, !altDown());
-            }
-        }
+        if (layer >= 0)
+            switchTransformLayer(view, layer, !altDown());
         return true;
     }
     if (zone == FrameZone::kNone)
@@ -511,6 +505,20 @@ bool commitTransform(CZarelView &view, std::int32_t nextLayer) {
     else
         beginTransform(view, false, true);
     return done;
+}
+
+bool switchTransformLayer(CZarelView &view, std::int32_t layer, bool cut) {
+    LayerToolState &s = LayerToolState::of(view);
+    DocSender *doc = AreaTools::senderOf(view);
+    if (doc == nullptr || layer == doc->manager().activeLayer())
+        return false;
+    if (s.frameShown && changed(s))
+        return commitTransform(view, layer) || true;
+    endPreview(view);
+    s.frameShown = false;
+    LayerSenders(*doc).setActiveLayer(layer);
+    beginTransform(view, false, cut);
+    return true;
 }
 
 void endTransformTool(CZarelView &view) {

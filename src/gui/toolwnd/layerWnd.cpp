@@ -7,8 +7,10 @@
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/tools/layerToolState.h"
 #include "gui/toolwnd/blendModeMenu.h"
 #include "gui/toolwnd/opacityPercent.h"
+#include "gui/view/zarelView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -424,9 +426,16 @@ bool LayerWnd::selectLayer(std::int32_t layer) {
     CZarelDoc *doc = activeDoc();
     if (doc == nullptr || paper() == nullptr)
         return false;
-    if (editRefusal() != 0) {
-        beep();
-        return false;
+    if (const std::int32_t refusal = editRefusal(); refusal != 0) {
+        // The transform tool takes another layer itself.
+        CZarelView *view = doc->getActiveView();
+        const bool taken = refusal == CZarelDoc::kRefusedMode && view != nullptr &&
+                           LayerTools::currentTool() == ToolPair{Mode::kLayerTools, 11} &&
+                           LayerTools::switchTransformLayer(*view, layer, true);
+        if (!taken)
+            beep();
+        refresh(false);
+        return taken;
     }
     DocumentSender sender(*doc);
     LayerSenders(sender).setActiveLayer(layer);

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -398,6 +399,31 @@ TEST_F(LayerToolsTest, TheToolDrawsFastWhileItRunsAndOnlyItsOwnStepsUndo) {
     ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
     EXPECT_EQ(view->savedQuality, -1);
     EXPECT_TRUE(view->renderer.antialias);
+}
+
+TEST_F(LayerToolsTest, AnotherLayerPickedDuringATransformCommitsItFirst) {
+    // A second layer above the block's, the block's layer active again.
+    ASSERT_TRUE(doc.runCommand(32783));
+    const std::int32_t above = active();
+    ASSERT_EQ(above, 1);
+    LayerSenders(*sender).setActiveLayer(0);
+    ASSERT_EQ(active(), 0);
+    sender->sent.clear();
+    ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+    // Untouched: the transform only moves to the other layer.
+    EXPECT_FALSE(LayerTools::switchTransformLayer(*view, 0, true));
+    ASSERT_TRUE(LayerTools::switchTransformLayer(*view, above, true));
+    EXPECT_EQ(active(), above);
+    EXPECT_TRUE(std::none_of(sender->sent.begin(), sender->sent.end(),
+                             [](const auto &c) { return c.group == 8 && c.code == 14; }));
+    // Moved by 10 pixels, then the block's layer picked: the move is committed on the way.
+    ASSERT_TRUE(LayerTools::switchTransformLayer(*view, 0, true));
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(LayerTools::switchTransformLayer(*view, above, true));
+    EXPECT_EQ(active(), above);
+    std::uint32_t moved = 0;
+    ASSERT_TRUE(doc.paperIF().layerPixel(0, {65, 25}, moved));
+    EXPECT_EQ(moved & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(LayerToolsTest, EnterWithoutAChangeRepeatsTheLastTransform) {
