@@ -3,6 +3,8 @@
 # (Ctrl+Shift+N) makes an opaque black layer named in its dialog, which turns the paper black;
 # Layer > layer properties sets its opacity to 50 %, which shows the green through it; a click on
 # the layer's eye in the layer window (shown by Tab) hides it, which brings the green back.
+# A double click on a row's name opens its properties; started again with the extended setting
+# layerDblClk=0, the same double click opens nothing, while a click still works.
 # Usage: layerWindows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -81,4 +83,61 @@ e2e_key Tab
 paper_shows '#12ab34'
 
 e2e_alive "after hiding the layer"
+
+# The layer window's client point (x, y): its client area starts below the caption (17) inside
+# the sizing frame (4).
+layer_window_at() {
+  lw=""
+  for _ in $(seq 1 40); do
+    lw=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^レイヤ$' 2>/dev/null | head -n 1 || true)
+    [ -n "$lw" ] && break
+    sleep 0.25
+  done
+  [ -n "$lw" ] || e2e_fail "no layer window"
+  # Other tool windows may lie over it: it comes to the top first.
+  xdotool windowraise "$lw" 2>/dev/null || true
+  sleep 0.2
+  eval "$(xdotool getwindowgeometry --shell "$lw")"
+  echo $((X + 4 + $1)) $((Y + 4 + 17 + $2))
+}
+
+# A double click on the name of the picture's own layer, the second row (the list starts at
+# (2, 51); the name at x 100 of the row; the hidden top layer cannot be edited).
+e2e_key Tab
+read -r nx ny <<<"$(layer_window_at 102 102)"
+xdotool mousemove "$nx" "$ny" sleep 0.2 click --repeat 2 --delay 60 1
+e2e_wait_dialog 'のプロパティ'
+e2e_key Escape
+e2e_wait_closed 'のプロパティ'
+e2e_stop
+
+# Started again with double clicks off in the layer window (the extended settings file, with
+# a version above the installed template's so that the program keeps it).
+profile=$HOME/Documents/Morvane/profile
+mkdir -p "$profile"
+printf '[config]\nfileVersion=99.0.0\n[tool]\nlayerDblClk=0\n' >"$profile/extend64.ini"
+e2e_start "$image"
+e2e_key Tab
+read -r nx ny <<<"$(layer_window_at 102 68)"
+xdotool mousemove "$nx" "$ny" sleep 0.2 click --repeat 2 --delay 60 1
+sleep 1.5
+if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name 'のプロパティ' \
+  >/dev/null 2>&1; then
+  e2e_fail "a double click opened the properties with layerDblClk=0"
+fi
+# A click on the eye still hides the (only) layer: the paper is no longer green.
+read -r ex ey <<<"$(layer_window_at 11 60)"
+e2e_click "$ex" "$ey"
+e2e_focus "$E2E_WIN"
+e2e_key Tab
+got=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/now.png"
+  got=$(e2e_pixel "$E2E_WORK/now.png" "$cx" "$cy")
+  [ "$got" != '#12ab34' ] && break
+  sleep 0.25
+done
+[ "$got" != '#12ab34' ] || e2e_fail "the eye did not hide the layer with layerDblClk=0"
+
+e2e_alive "after the double clicks"
 e2e_pass

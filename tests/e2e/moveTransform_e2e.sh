@@ -3,7 +3,8 @@
 # 40 x 30 block at (20, 20) over a transparent layer, shown at 100 %.
 #  1. The selected-layer move, chosen by its key (V, twice), drags the block by (60, 40).
 #  2. Layer > Transform > Free transform shows the frame; its bottom-right handle dragged by
-#     (40, 30) and Enter make the block 80 x 60.
+#     (40, 30) shows the doubled block while the button is still held; Enter makes the block
+#     80 x 60.
 #  3. The trimming tool, chosen by its key (U), drags a box that the rect tracker takes; the
 #     arrow keys move it and Enter crops the paper to it.
 # Each step is checked on the screen.
@@ -46,10 +47,26 @@ e2e_drag $((x + 40)) $((y + 35)) $((x + 100)) $((y + 75)) 12
 box=$(red_box "40x30+$((x + 80))+$((y + 60))")
 [ "$box" = "40x30+$((x + 80))+$((y + 60))" ] || e2e_fail "the block did not move by (60, 40): $box"
 
-# 2. Free transform from the Layer menu, the bottom-right handle at the block's corner.
+# 2. Free transform from the Layer menu, the bottom-right handle at the block's corner, held
+# while the screen is looked at: the pixels follow the pointer before the release.
 e2e_key alt+l h f
 sleep 0.5
-e2e_drag $((x + 120)) $((y + 90)) $((x + 160)) $((y + 120)) 12
+xdotool mousemove $((x + 120)) $((y + 90)) sleep 0.1 mousedown 1
+for i in $(seq 1 12); do
+  xdotool mousemove $((x + 120 + 40 * i / 12)) $((y + 90 + 30 * i / 12)) sleep 0.02
+done
+held=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/held.png"
+  held=$(e2e_box "$E2E_WORK/held.png" '#ff0000')
+  w=${held%%x*}; rest=${held#*x}; h=${rest%%+*}
+  [ -n "$held" ] && [ "$w" -ge 76 ] && [ "$h" -ge 56 ] && break
+  sleep 0.25
+done
+xdotool mouseup 1
+sleep 0.3
+[ -n "$held" ] && [ "$w" -ge 76 ] && [ "$h" -ge 56 ] ||
+  e2e_fail "the block did not follow the handle before the release: $held"
 e2e_key Return
 # Bilinear resampling leaves the last column and row of the doubled block half covered (pink
 # over the white paper): the pure red is 79 x 59 from the same corner.

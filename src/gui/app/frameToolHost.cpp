@@ -53,6 +53,7 @@ void FrameToolHost::applySettings(const AppProfile &profile, const ExtProfile &e
     c.toolIgnoreDrag = std::clamp(profile.toolIgnoreDrag, 0, 32);
     c.lowDragQuality = profile.lowDragQuality;
     c.areaZoomDragMin = std::clamp(ext.areaZoomDragMin, 0, 100);
+    c.transformDragPrev = std::clamp(ext.transformDragPrev, 0, 2);
 }
 
 void FrameToolHost::loadFontSettings(const AppProfile &profile) {

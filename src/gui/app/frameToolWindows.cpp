@@ -41,7 +41,7 @@ bool FrameToolWindows::createToolWindows() {
     frame_.setToolWindowKeys(this);
     frame_.setSizeLockCopies(this);
     return mngr_.createAll(&host_, &frame_, &bases_, toolWndCreators(),
-                           dynamic_cast<SettingsStore *>(appProfileStore()), &frame_);
+                           dynamic_cast<SettingsStore *>(appProfileStore()), &frame_, &ext_);
 }
 
 void FrameToolWindows::readRecentLists() {

@@ -28,6 +28,9 @@ struct AreaToolConfig : ToolOptionValues {
     std::int32_t areaZoomDragMin = 20;
     // The smooth display is switched off while a drag changes the view.
     bool lowDragQuality = true;
+    // The transform tool's picture while a handle is dragged: 0 none (the frame only), 1
+    // nearest neighbour, 2 bilinear.
+    std::int32_t transformDragPrev = 1;
 };
 
 // What the tools need of the main frame: the colour slots, the current brush and the user's

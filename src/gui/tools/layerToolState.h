@@ -68,6 +68,10 @@ struct LayerToolState {
     ToolPair freeSaved{0, 0};
     // The transform copies the source instead of cutting it (Alt at the first press).
     bool keepSource = false;
+    // The working image of the live picture was weighted by its alpha.
+    bool previewWeighted = false;
+    // The frame the live picture shows.
+    FrameCorners shownFrame{};
     // Tool changes this view has heard of (entered or left mode 6).
     std::uint32_t notices = 0;
 
@@ -144,6 +148,10 @@ void forgetLastTransform();
 bool nudgeTransform(CZarelView &view, std::int32_t dx, std::int32_t dy);
 void endTransformTool(CZarelView &view);
 std::int32_t transformZone(CZarelView &view, Point point, bool &outer, bool &free);
+// Another layer picked while the transform runs (Ctrl+click, the layer menu, the layer
+// window): a changed frame is committed first; the transform then begins on that layer,
+// cutting when cut. False when the layer is already active.
+bool switchTransformLayer(CZarelView &view, std::int32_t layer, bool cut);
 bool enterFreeTransform(CZarelView &view);
 bool leaveFreeTransform(CZarelView &view);
 bool transformActive(CZarelView &view);

@@ -225,8 +225,16 @@ bool notify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeC
         ++LayerToolState::of(view).notices;
     switch (code) {
     case ModeNotify::kEntered:
-        if (change != nullptr && ToolPair{change->newMode, change->newSub} == transform)
-            return LayerTools::beginTransform(view, change->temporary != 0, true);
+        if (change != nullptr && ToolPair{change->newMode, change->newSub} == transform) {
+            const bool temporary = change->temporary != 0;
+            if (!LayerTools::beginTransform(view, temporary, true))
+                return false;
+            // Inside the tool, Undo reaches back only to the steps made since it began.
+            if (!temporary && view.document() != nullptr)
+                view.document()->transformUndoMark =
+                    static_cast<std::int32_t>(view.document()->latestUndoSerial());
+            return true;
+        }
         if (change != nullptr && change->newMode == Mode::kLayerTools && change->newSub == -1 &&
             LayerTools::subOf(view) == 11)
             return LayerTools::beginTransform(view, false, true);

@@ -166,6 +166,7 @@ bool commitMove(CZarelView &view, std::int32_t sub, Point offset) {
     const bool copy = s.copy;
     setSelectionOffset(view, {0, 0});
     clearPreviews(view);
+    view.applyPendingQuality();
     LayerInfo info;
     const bool folder = layerInfoOf(view, info) && info.isFolder;
     LayerSenders layers(*doc);
@@ -256,13 +257,9 @@ bool layerMenu(CZarelView &view, Point point) {
     const std::int32_t chosen = menuRunner()(menu, screen) - kLayerMenuBase;
     if (chosen < 0 || chosen == p->activeLayer())
         return chosen >= 0;
-    if (subOf(view) == 11 && transformActive(view)) {
-        commitTransform(view, chosen);
-        return true;
-    }
-    LayerSenders(*doc).setActiveLayer(chosen);
     if (subOf(view) == 11)
-        beginTransform(view, false, !altDown());
+        return switchTransformLayer(view, chosen, !altDown()) || true;
+    LayerSenders(*doc).setActiveLayer(chosen);
     return true;
 }
 
@@ -302,6 +299,8 @@ bool movePress(CZarelView &view, std::int32_t sub, Point point) {
     }
     if (sub == 4 || sub == 8)
         beginLayerSplit(view, &point);
+    // The view draws fast while the layer moves.
+    view.dropQualityForDrag();
     if (ctrlDown() && (view.inputFlags & CZarelView::kHooked) == 0)
         s.keyMove = true;
     return true;
@@ -369,6 +368,8 @@ bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
         s.copy = sub == 4 && altDown();
         if (sub == 4)
             beginLayerSplit(view, nullptr);
+        if (movesLayer(sub))
+            view.dropQualityForDrag();
         s.keyMove = true;
         s.offset = {};
     } else if (key == kVkReturn) {
@@ -399,6 +400,7 @@ void endMove(CZarelView &view) {
     const bool due = s.moved || s.keyMove || s.split;
     setSelectionOffset(view, {0, 0});
     clearPreviews(view);
+    view.applyPendingQuality();
     resetMove(s);
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();

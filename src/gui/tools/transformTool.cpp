@@ -8,10 +8,12 @@
 #include "gui/doc/docSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/transformSource.h"
+#include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon.h"
+#include "gui/tools/transformPreview.h"
 
 #include <cmath>
 
@@ -130,6 +132,60 @@ std::array<double, 8> coefficients(const LayerToolState &s) {
     return out;
 }
 
+// The mask the transform reads: the current one when the source came from the selection.
+std::int32_t previewMask(CZarelView &view, const LayerToolState &s) {
+    DocSender *doc = AreaTools::senderOf(view);
+    return s.selection && doc != nullptr ? doc->manager().currentMask() : -1;
+}
+
+// Draws the layer through a frame in the view; interpolation 1 nearest, 2 bilinear.
+bool showFrame(CZarelView &view, const FrameCorners &frame, bool free, std::int32_t interpolation) {
+    const LayerToolState &s = LayerToolState::of(view);
+    CZarelDoc *doc = view.document();
+    return doc != nullptr &&
+           TransformPreview::render(*doc, s.source, frame, free, interpolation, s.previewWeighted);
+}
+
+// The settled frame drawn with bilinear sampling.
+bool showSettled(CZarelView &view) {
+    const LayerToolState &s = LayerToolState::of(view);
+    return showFrame(view, s.paper, freeEdit(s), 2);
+}
+
+// The bilinear fit of a free frame onto the source; false for a quadrilateral it refuses.
+bool freeFrameFits(const LayerToolState &s, const FrameCorners &f) {
+    double quad[8], c[8];
+    for (std::size_t i = 0; i < 4; ++i) {
+        quad[2 * i] = f[i].x / 65536.0;
+        quad[2 * i + 1] = f[i].y / 65536.0;
+    }
+    const Box unit{0, 0, std::max(s.source.w, 2), std::max(s.source.h, 2)};
+    return fitBilinear(unit, quad, c);
+}
+
+// The paper frame a drag to a window point makes of the frame at the press; false when the
+// edit refuses.
+bool paperFrameAt(CZarelView &view, const LayerToolState &s, Point point, FrameCorners &f) {
+    f = s.pressPaper;
+    const Point p0 = LayerTools::windowToPaper(view, s.pressPoint);
+    const Point p1 = LayerTools::windowToPaper(view, point);
+    const Point centre = frameCentre(s.pressWindow);
+    const Point paperCentre = view.renderer.viewToPaper(centre);
+    const Point a{s.pressPoint.x - (centre.x >> 16), s.pressPoint.y - (centre.y >> 16)};
+    const Point b{point.x - (centre.x >> 16), point.y - (centre.y >> 16)};
+    return applyDrag(f, s.zone, s.outer, s.freeDrag, s.freeMode,
+                     static_cast<float>((std::int64_t{p1.x} - p0.x) / 65536.0),
+                     static_cast<float>((std::int64_t{p1.y} - p0.y) / 65536.0), paperCentre, a, b,
+                     view.constrainKeyDown());
+}
+
+// Ends the live picture: the layer shows as it is and the display quality comes back.
+void endPreview(CZarelView &view) {
+    if (CZarelDoc *doc = view.document())
+        TransformPreview::clear(*doc);
+    view.applyPendingQuality();
+}
+
 } // namespace
 
 namespace LayerTools {
@@ -144,6 +200,7 @@ bool beginTransform(CZarelView &view, bool keepIfSame, bool cut) {
     DocSender *doc = AreaTools::senderOf(view);
     LayerInfo info;
     if (doc == nullptr || !canTransformLayer(view, info)) {
+        endPreview(view);
         s.frameShown = false;
         beep(view);
         repaint(view);
@@ -152,16 +209,33 @@ bool beginTransform(CZarelView &view, bool keepIfSame, bool cut) {
     const TransformSource source = transformSourceRect(doc->manager(), doc->selectionEnabled());
     if (source.selectionMissed)
         doc->beep();
-    if (keepIfSame && s.frameShown && source.rect == s.source && source.selectedPart == s.selection)
+    CZarelDoc *document = view.document();
+    const std::int32_t mask = source.selectedPart ? doc->manager().currentMask() : -1;
+    if (keepIfSame && s.frameShown && source.rect == s.source &&
+        source.selectedPart == s.selection && document != nullptr &&
+        TransformPreview::ready(*document, mask, !s.keepSource))
         return true;
     s.source = source.rect;
     s.selection = source.selectedPart;
     s.paper = originFrame(s.source);
+    s.shownFrame = s.paper;
     s.freeMode = false;
     s.freeDrag = false;
     s.keepSource = !cut;
     s.zone = FrameZone::kNone;
     view.inputFlags &= ~CZarelView::kFrameDrag;
+    {
+        WaitCursor wait;
+        if (document == nullptr ||
+            !TransformPreview::prepare(*document, mask, cut, s.source, s.previewWeighted)) {
+            s.frameShown = false;
+            doc->showErrorCode(37);
+            repaint(view);
+            return false;
+        }
+    }
+    // The view draws fast while the tool runs; the quality comes back when it ends.
+    view.dropQualityForDrag();
     s.frameShown = true;
     repaint(view);
     return true;
@@ -198,23 +272,26 @@ bool transformPress(CZarelView &view, Point point) {
     const std::int32_t zone = transformZone(view, point, outer, free);
     if ((zone == FrameZone::kNone || zone == FrameZone::kInside) && ctrlDown()) {
         const std::int32_t layer = layerUnderPoint(view, point);
-        if (layer >= 0) {
-            if (changed(s)) {
-                commitTransform(view, layer);
-            } else if (DocSender *doc = AreaTools::senderOf(view)) {
-                LayerSenders(*doc).setActiveLayer(layer);
-                beginTransform(view, false, !altDown());
-            }
-        }
+        if (layer >= 0)
+            switchTransformLayer(view, layer, !altDown());
         return true;
     }
     if (zone == FrameZone::kNone)
         return false;
-    // Alt at a press before anything changed copies the source instead of cutting it.
-    if (!changed(s) && altDown())
-        s.keepSource = true;
-    else if (!changed(s) && shiftDown())
-        s.keepSource = false;
+    // Alt at a press before anything changed copies the source instead of cutting it; Shift
+    // cuts it again. The picture follows at once.
+    const bool keep = !changed(s) && altDown()     ? true
+                      : !changed(s) && shiftDown() ? false
+                                                   : s.keepSource;
+    if (keep != s.keepSource) {
+        s.keepSource = keep;
+        if (CZarelDoc *document = view.document()) {
+            WaitCursor wait;
+            if (!TransformPreview::prepare(*document, previewMask(view, s), !keep, s.source,
+                                           s.previewWeighted))
+                beep(view);
+        }
+    }
     view.inputFlags |= CZarelView::kFrameDrag;
     s.zone = zone;
     s.outer = outer;
@@ -247,6 +324,14 @@ bool transformDrag(CZarelView &view, Point point) {
     s.lastPoint = point;
     s.moved = true;
     view.showDragInfo(s.pressPoint, point);
+    // The layer follows the pointer: nearest neighbour or bilinear as the setting asks.
+    const std::int32_t sampling = AreaTools::config().transformDragPrev;
+    FrameCorners paperFrame;
+    if (sampling > 0 && paperFrameAt(view, s, point, paperFrame) &&
+        (!freeEdit(s) || freeFrameFits(s, paperFrame)) && paperFrame != s.shownFrame) {
+        s.shownFrame = paperFrame;
+        showFrame(view, paperFrame, freeEdit(s), sampling == 1 ? 1 : 2);
+    }
     repaint(view);
     return true;
 }
@@ -255,25 +340,12 @@ bool transformRelease(CZarelView &view, const Point *point) {
     LayerToolState &s = LayerToolState::of(view);
     if (s.zone == FrameZone::kNone)
         return false;
-    if (point != nullptr && s.moved) {
-        FrameCorners f = s.pressPaper;
-        const Point p0 = windowToPaper(view, s.pressPoint), p1 = windowToPaper(view, *point);
-        const Point centre = frameCentre(s.pressWindow);
-        const Point paperCentre = view.renderer.viewToPaper(centre);
-        const Point a{s.pressPoint.x - (centre.x >> 16), s.pressPoint.y - (centre.y >> 16)};
-        const Point b{point->x - (centre.x >> 16), point->y - (centre.y >> 16)};
-        const bool ok = applyDrag(f, s.zone, s.outer, s.freeDrag, s.freeMode,
-                                  static_cast<float>((std::int64_t{p1.x} - p0.x) / 65536.0),
-                                  static_cast<float>((std::int64_t{p1.y} - p0.y) / 65536.0),
-                                  paperCentre, a, b, view.constrainKeyDown());
+    const bool moved = s.moved;
+    if (point != nullptr && moved) {
+        FrameCorners f;
+        const bool ok = paperFrameAt(view, s, *point, f);
         if (ok && freeEdit(s)) {
-            double quad[8], c[8];
-            for (std::size_t i = 0; i < 4; ++i) {
-                quad[2 * i] = f[i].x / 65536.0;
-                quad[2 * i + 1] = f[i].y / 65536.0;
-            }
-            const Box unit{0, 0, std::max(s.source.w, 2), std::max(s.source.h, 2)};
-            if (fitBilinear(unit, quad, c)) {
+            if (freeFrameFits(s, f)) {
                 s.paper = f;
                 s.freeMode = true;
             } else {
@@ -287,6 +359,12 @@ bool transformRelease(CZarelView &view, const Point *point) {
     s.zone = FrameZone::kNone;
     s.freeDrag = false;
     s.moved = false;
+    // The settled frame (or, after a cancel or a refused frame, the one before the drag) is
+    // drawn again with bilinear sampling.
+    if (moved) {
+        s.shownFrame = s.paper;
+        showSettled(view);
+    }
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();
     repaint(view);
@@ -296,6 +374,7 @@ bool transformRelease(CZarelView &view, const Point *point) {
 bool nudgeTransform(CZarelView &view, std::int32_t dx, std::int32_t dy) {
     LayerToolState &s = LayerToolState::of(view);
     FrameEdit::move(s.paper, static_cast<float>(dx), static_cast<float>(dy));
+    showSettled(view);
     repaint(view);
     return true;
 }
@@ -307,6 +386,7 @@ bool resetTransform(CZarelView &view) {
     if (s.freeTransform && untouched)
         return leaveFreeTransform(view);
     s.paper = originFrame(s.source);
+    showSettled(view);
     repaint(view);
     return true;
 }
@@ -339,6 +419,7 @@ bool transformAltKey(CZarelView &view, std::uint32_t key) {
     const Point step = kSteps[key - kVkLeft];
     const float k = shiftDown() ? 10.0f : 1.0f;
     FrameEdit::resizeBySteps(s.paper, step.x * k, step.y * k);
+    showSettled(view);
     repaint(view);
     return true;
 }
@@ -364,6 +445,7 @@ bool repeatLastTransform(CZarelView &view) {
                               std::lround((m[3] * xs[i] + m[4] * ys[i] + m[5]) * 65536.0))};
     }
     s.zone = FrameZone::kNone;
+    showSettled(view);
     repaint(view);
     return true;
 }
@@ -400,6 +482,8 @@ bool commitTransform(CZarelView &view, std::int32_t nextLayer) {
     args.matrix = quadMatrix(s.source, s.paper);
     args.corners = coefficients(s);
     args.flag = s.keepSource ? 1 : 0;
+    // The command draws from the layer itself: the live picture ends first.
+    endPreview(view);
     LayerSenders senders(*doc);
     bool done = false;
     if (free)
@@ -423,6 +507,20 @@ bool commitTransform(CZarelView &view, std::int32_t nextLayer) {
     return done;
 }
 
+bool switchTransformLayer(CZarelView &view, std::int32_t layer, bool cut) {
+    LayerToolState &s = LayerToolState::of(view);
+    DocSender *doc = AreaTools::senderOf(view);
+    if (doc == nullptr || layer == doc->manager().activeLayer())
+        return false;
+    if (s.frameShown && changed(s))
+        return commitTransform(view, layer) || true;
+    endPreview(view);
+    s.frameShown = false;
+    LayerSenders(*doc).setActiveLayer(layer);
+    beginTransform(view, false, cut);
+    return true;
+}
+
 void endTransformTool(CZarelView &view) {
     LayerToolState &s = LayerToolState::of(view);
     view.inputFlags &= ~CZarelView::kFrameDrag;
@@ -431,6 +529,7 @@ void endTransformTool(CZarelView &view) {
     s.zone = FrameZone::kNone;
     s.freeTransform = false;
     s.freeSaved = {0, 0};
+    endPreview(view);
     repaint(view);
 }
 

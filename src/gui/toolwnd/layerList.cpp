@@ -14,7 +14,9 @@
 #include "gui/toolwnd/opacityPercent.h"
 #include "gui/uiframe/uiBitmaps.h"
 
+#include <QAction>
 #include <QPainter>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -270,12 +272,41 @@ LayerListHandler::DropTarget LayerListHandler::dropAt(const Point &point) const 
     return target;
 }
 
+void LayerListHandler::pressToolButton(int index) {
+    UIToolBarCtrl *bar = wnd_.toolBar();
+    if (bar == nullptr || index == pressedButton_)
+        return;
+    const auto setDown = [bar](int i, bool down) {
+        if (i < 0 || i >= bar->buttonCount())
+            return;
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->action(i))))
+            button->setDown(down);
+    };
+    setDown(pressedButton_, false);
+    pressedButton_ = index;
+    setDown(index, true);
+}
+
 void LayerListHandler::drag(const Point &point) {
     if (dragFrom_ < 0)
         return;
     dragNow_ = point;
     if (std::abs(point.x - dragStart_.x) > 2 || std::abs(point.y - dragStart_.y) > 2)
         dragMoved_ = true;
+    // Over an enabled button of the window's tool bar the button is pressed for the drop.
+    const UIPart *part = wnd_.parts.part(LayerWnd::kListPart);
+    UIToolBarCtrl *bar = wnd_.toolBar();
+    int button = -1;
+    if (part != nullptr && bar != nullptr) {
+        button = toolBarButtonAt(wnd_, bar, {part->rect().x + point.x, part->rect().y + point.y});
+        if (button >= 0 && !bar->action(button)->isEnabled())
+            button = -1;
+    }
+    pressToolButton(button);
+    if (button >= 0) {
+        redraw();
+        return;
+    }
     // The list scrolls while the pointer is above or below it.
     if (point.y < 0)
         scrollTo(topRow_ - 1);
@@ -291,6 +322,15 @@ void LayerListHandler::buttonUp(const Point &point) {
     const DropTarget target = dropAt(point);
     const bool moved = dragMoved_;
     dragFrom_ = -1;
+    if (pressedButton_ >= 0) {
+        // The button's command acts on the dragged layer, which the press made active; it
+        // runs after the drag has ended, as a click on the button would.
+        if (QAction *action = wnd_.toolBar()->action(pressedButton_))
+            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        pressToolButton(-1);
+        redraw();
+        return;
+    }
     if (!moved || target.to < 0) {
         redraw();
         return;
@@ -331,6 +371,7 @@ void LayerListHandler::buttonUp(const Point &point) {
 
 void LayerListHandler::dragCancelled() {
     dragFrom_ = -1;
+    pressToolButton(-1);
     redraw();
 }
 

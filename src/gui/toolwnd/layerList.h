@@ -62,12 +62,17 @@ public:
     };
     DropTarget dropAt(const Point &point) const;
     bool dragging() const { return dragFrom_ >= 0; }
+    // The tool-bar entry a drag holds pressed (its command runs on the dragged layer at the
+    // drop); -1 for none.
+    int pressedButton() const { return pressedButton_; }
 
 private:
     Point rowPoint(const Point &point, std::int32_t listRow) const;
     void toggleVisible(std::int32_t layer);
     void drawRow(DibDC32 &image, std::int32_t listRow, const Box &box);
     void redraw();
+    // Shows entry index of the window's tool bar pressed (-1: none) and releases the one before.
+    void pressToolButton(int index);
 
     LayerWnd &wnd_;
     LayerStack stack_;
@@ -78,6 +83,7 @@ private:
     Point dragStart_;
     Point dragNow_;
     bool dragMoved_ = false;
+    int pressedButton_ = -1;
 };
 
 } // namespace morvane

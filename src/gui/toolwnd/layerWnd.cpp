@@ -7,8 +7,10 @@
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/tools/layerToolState.h"
 #include "gui/toolwnd/blendModeMenu.h"
 #include "gui/toolwnd/opacityPercent.h"
+#include "gui/view/zarelView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -424,9 +426,16 @@ bool LayerWnd::selectLayer(std::int32_t layer) {
     CZarelDoc *doc = activeDoc();
     if (doc == nullptr || paper() == nullptr)
         return false;
-    if (editRefusal() != 0) {
-        beep();
-        return false;
+    if (const std::int32_t refusal = editRefusal(); refusal != 0) {
+        // The transform tool takes another layer itself.
+        CZarelView *view = doc->getActiveView();
+        const bool taken = refusal == CZarelDoc::kRefusedMode && view != nullptr &&
+                           LayerTools::currentTool() == ToolPair{Mode::kLayerTools, 11} &&
+                           LayerTools::switchTransformLayer(*view, layer, true);
+        if (!taken)
+            beep();
+        refresh(false);
+        return taken;
     }
     DocumentSender sender(*doc);
     LayerSenders(sender).setActiveLayer(layer);
@@ -674,25 +683,58 @@ bool LayerWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *tex
     case kToolBarPart: {
         text->clear();
         UIToolBarCtrl *bar = toolBar();
-        if (bar == nullptr || point == nullptr)
+        const int i = point != nullptr ? toolBarButtonAt(*this, bar, *point) : -1;
+        if (i < 0)
             return true;
-        const QPoint at = bar->mapFrom(clientArea(), QPoint(point->x, point->y));
-        for (int i = 0; i < bar->buttonCount(); ++i) {
-            const UIToolButton &b = bar->button(i);
-            QWidget *w = bar->widgetForAction(bar->action(i));
-            if ((b.style & uitb::kSeparator) || w == nullptr || !w->geometry().contains(at))
-                continue;
-            if (hintId != nullptr)
-                *hintId = (*hintId & 0xFFFF) | (static_cast<std::uint32_t>(i & 0xF) << 16);
-            if (b.image >= 0 && b.image < 7)
-                *text = QString::fromUtf8(kButtonHints[b.image]);
-        }
+        if (hintId != nullptr)
+            *hintId = (*hintId & 0xFFFF) | (static_cast<std::uint32_t>(i & 0xF) << 16);
+        if (const UIToolButton &b = bar->button(i); b.image >= 0 && b.image < 7)
+            *text = QString::fromUtf8(kButtonHints[b.image]);
         return true;
     }
     default:
         text->clear();
         return true;
     }
+}
+
+int toolBarButtonAt(const UICtrlWnd &wnd, const UIToolBarCtrl *bar, const Point &point) {
+    if (bar == nullptr)
+        return -1;
+    const QPoint at = bar->mapFrom(wnd.clientArea(), QPoint(point.x, point.y));
+    for (int i = 0; i < bar->buttonCount(); ++i) {
+        const QWidget *w = bar->widgetForAction(bar->action(i));
+        if (!(bar->button(i).style & uitb::kSeparator) && w != nullptr &&
+            w->geometry().contains(at))
+            return i;
+    }
+    return -1;
+}
+
+bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, UIMouseMsg msg, std::uint32_t keys,
+                        const Point &point) {
+    if (doubleClicks)
+        return false;
+    UIMouseMsg press;
+    switch (msg) {
+    case UIMouseMsg::kLButtonDblClk:
+        press = UIMouseMsg::kLButtonDown;
+        break;
+    case UIMouseMsg::kRButtonDblClk:
+        press = UIMouseMsg::kRButtonDown;
+        break;
+    case UIMouseMsg::kMButtonDblClk:
+        press = UIMouseMsg::kMButtonDown;
+        break;
+    default:
+        return false;
+    }
+    wnd.parts.dispatchMouse(press, keys, point);
+    return true;
+}
+
+bool LayerWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
+    return doubleClickAsPress(*this, settings_.doubleClicks, msg, keys, point);
 }
 
 bool LayerWnd::eventFilter(QObject *watched, QEvent *event) {

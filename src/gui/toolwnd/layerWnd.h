@@ -162,6 +162,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:
     Settings settings_;
@@ -187,6 +188,14 @@ private:
     bool previewed_ = false;
     std::int64_t previewTime_ = 0;
 };
+
+// The tool-bar entry (no separator) under a client point of a list window; -1 for none.
+int toolBarButtonAt(const UICtrlWnd &wnd, const UIToolBarCtrl *bar, const Point &point);
+
+// A list window's mouse input while it takes no double clicks: the second press of a double
+// click reaches the parts as a plain press. True when msg was such a press and was handled.
+bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, UIMouseMsg msg, std::uint32_t keys,
+                        const Point &point);
 
 // Swaps tool-bar entries by the pairs of a permutation text "(a,b)(c,d)..." of 1-based entry
 // numbers; pairs outside the entries are dropped. The text becomes the accepted pairs in the

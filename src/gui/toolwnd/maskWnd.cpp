@@ -296,6 +296,10 @@ MaskWnd::MaskWnd(ListWndSettings settings, QWidget *parent)
 
 MaskWnd::~MaskWnd() = default;
 
+bool MaskWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
+    return doubleClickAsPress(*this, settings_.doubleClicks, msg, keys, point);
+}
+
 std::span<const UIPartDesc> MaskWnd::partTable() {
     return kParts;
 }
@@ -410,13 +414,111 @@ bool MaskWnd::ownCommandState(int id, CommandState &state) {
     return true;
 }
 
-bool MaskWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text, std::uint32_t *) {
+bool MaskWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+                       std::uint32_t *hintId) {
     if (text == nullptr)
         return false;
-    if (partIndex == kListPart)
+    text->clear();
+    PaperIF *p = paper();
+    const bool selection = p != nullptr && p->hasSelection(nullptr);
+    if (partIndex == kToolBarPart) {
+        UIToolBarCtrl *bar = toolBar();
+        const int i = point != nullptr ? toolBarButtonAt(*this, bar, *point) : -1;
+        if (i < 0)
+            return true;
+        if (hintId != nullptr)
+            *hintId = (*hintId & 0xFFFF) | (static_cast<std::uint32_t>(i & 0xF) << 16);
+        switch (bar->button(i).image) {
+        case 0:
+            *text = QString::fromUtf8(
+                panel() > 0 && selection
+                    ? "[クリック]マスク=>選択範囲 : [Shift+クリック]マスク+>選択範囲 : "
+                      "[Alt+クリック]マスク->選択範囲 : [Shift+Alt+クリック]マスクx>選択範囲"
+                    : "[マスク=>選択範囲]このマスクを選択範囲にする");
+            break;
+        case 1:
+            *text = QString::fromUtf8("[選択範囲=>新規マスク]選択範囲を新規マスクとして保存");
+            break;
+        case 2:
+            *text = QString::fromUtf8("[選択範囲=>単色レイヤ]選択範囲を削除して単色レイヤに変換 "
+                                      "： [Shift+クリック]現在の色で作成");
+            break;
+        case 3:
+            *text = QString::fromUtf8(
+                selection ? "[クリック]単色レイヤ=>選択範囲 : [Shift+クリック] +> : "
+                            "[Alt+クリック] -> : [Shift+Alt+クリック] x>"
+                          : "[単色レイヤ=>選択範囲]単色レイヤを削除して選択範囲に変換");
+            break;
+        case 4:
+            *text = QString::fromUtf8("[マスクの複製]このマスクを複製");
+            break;
+        case 5:
+            *text = QString::fromUtf8("[反転]選択範囲・マスクを反転");
+            break;
+        case 6:
+            *text = QString::fromUtf8("[削除]選択範囲の解除・マスクの削除");
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    if (partIndex != kListPart)
+        return true;
+    // The row under the point and what it offers: 1 the selection row; 2 a mask row, + 4 when
+    // the masks can be reordered, + 8 when the selection has content.
+    const UIPart *list = parts.part(kListPart);
+    std::int32_t row = -1, zone = -1;
+    std::uint32_t flags = 0;
+    if (p != nullptr && activeDoc() != nullptr && point != nullptr && list != nullptr) {
+        const Point in{point->x - list->rect().x, point->y - list->rect().y};
+        row = list_.rowAt(in);
+        if (row == 0) {
+            flags = 1;
+        } else if (row > 0) {
+            flags = 2 | (list_.rowCount() >= 3 ? 4 : 0) | (selection ? 8 : 0);
+        }
+        if (row >= 0)
+            zone = list_.zoneAt(
+                row, {in.x, in.y - (row - list_.topRow()) * MaskListHandler::kRowHeight});
+    }
+    if (hintId != nullptr) {
+        std::uint32_t id =
+            (*hintId & 0xFFFF) | (static_cast<std::uint32_t>(row & 0xFF) << 16) | (flags << 24);
+        if (p != nullptr && row == p->currentMask() && zone >= 0)
+            id |= static_cast<std::uint32_t>(zone & 0x7) << 21;
+        *hintId = id;
+    }
+    if (flags == 0) {
         *text = QString::fromUtf8("選択範囲・マスク一覧 ： [右クリック]メニュー");
+        return true;
+    }
+    MaskInfo info;
+    // The selection's row is named as the list draws it.
+    const bool named = p->maskInfo(row, info) && info.name != nullptr;
+    if (named)
+        *text = QString::fromStdString(*info.name);
+    else if (row == 0)
+        *text = QString::fromUtf8("選択範囲");
     else
-        text->clear();
+        *text = QString::fromUtf8("(マスク%1)").arg(row + 1);
+    const bool current = row == p->currentMask();
+    const char *const modifierOps = ": [+Ctrl+Shift+]+> : [+Ctrl+Alt+]-> : [+Ctrl+Shift+Alt+]x>";
+    if (current && zone == 0)
+        *text += QString::fromUtf8(" ： [プレビューをドラッグ] 選択範囲とマスクのコピー・合成") +
+                 QString::fromUtf8(modifierOps);
+    else if (current && zone == 1)
+        *text += QString::fromUtf8(" ： [目をクリック] 選択範囲の 表示・非表示");
+    else if (current && zone == 2)
+        *text += QString::fromUtf8(" ： [無効アイコンをクリック] 選択範囲の 無効・有効");
+    else
+        *text += QString::fromUtf8(" ： [ダブルクリック]プロパティ、[右クリック]メニュー");
+    if (flags & 4)
+        *text += QString::fromUtf8("、[左ドラッグ]マスク順序移動");
+    if (flags & 2)
+        *text += QString::fromUtf8("、[Ctrl+クリック]マスク=>選択範囲");
+    if (flags & 8)
+        *text += QString::fromUtf8(modifierOps);
     return true;
 }
 

@@ -101,6 +101,9 @@ public:
     UIToolBarCtrl *toolBar() const;
     const ListWndSettings &settings() const { return settings_; }
 
+protected:
+    bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
+
 private:
     ListWndSettings settings_;
     MaskListHandler list_{*this};

@@ -4,6 +4,7 @@
 #include "core/cmd/paperIF.h"
 #include "core/view/viewLayout.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/tools/areaToolHost.h"
 #include "gui/toolwnd/navigatorMath.h"
 #include "gui/view/zarelView.h"
 
@@ -140,9 +141,10 @@ void NavigatorHandler::press(std::int32_t mode, const Point &point, bool *captur
     if (mode == 2) {
         const UIPart *part = wnd_.parts.part(PrevWnd::kPreviewPart);
         const Size s{part->rect().w, part->rect().h};
-        anchor_ = wnd_.settings().dragZoom == 1   ? Point{point.x, s.h}
-                  : wnd_.settings().dragZoom == 2 ? Point{0, point.y}
-                                                  : Point{s.w / 2, s.h / 2};
+        const std::int32_t kind = PrevWnd::dragZoomKind();
+        anchor_ = kind == 1   ? Point{point.x, s.h}
+                  : kind == 2 ? Point{0, point.y}
+                              : Point{s.w / 2, s.h / 2};
         pressDistance_ = std::hypot(double(point.x - anchor_.x), double(point.y - anchor_.y));
         centre_ = wnd_.viewCentre();
     }
@@ -165,6 +167,7 @@ void NavigatorHandler::drag(const Point &point) {
              static_cast<std::int32_t>(std::clamp<std::int64_t>(ty, INT32_MIN / 2, INT32_MAX / 2))},
             true);
     } else if (mode_ == 1) {
+        view->dropQualityForDrag();
         const UIPart *part = wnd_.parts.part(PrevWnd::kPreviewPart);
         const double cx = part->rect().w / 2.0, cy = part->rect().h / 2.0;
         const double ax = pressAt_.x - cx, ay = pressAt_.y - cy;
@@ -172,18 +175,24 @@ void NavigatorHandler::drag(const Point &point) {
         view->setViewAngle(angle_ + std::atan2(ax * by - ay * bx, ay * by + bx * ax));
     } else {
         double d = std::hypot(double(point.x - anchor_.x), double(point.y - anchor_.y));
-        if (wnd_.settings().dragZoom == 1)
+        if (PrevWnd::dragZoomKind() == 1)
             d = std::abs(point.y - anchor_.y);
-        else if (wnd_.settings().dragZoom == 2)
+        else if (PrevWnd::dragZoomKind() == 2)
             d = std::abs(point.x - anchor_.x);
         const std::int32_t scale = nav::dragZoomScale(d, pressDistance_, scale_);
-        if (scale != view->renderer.scale)
+        if (scale != view->renderer.scale) {
+            view->dropQualityForDrag();
             view->setFreeScale(scale);
+        }
     }
     wnd_.redrawPreview();
 }
 
 void NavigatorHandler::endDrag() {
+    // Turning and zooming drew fast; the view's quality comes back once.
+    if (mode_ == 1 || mode_ == 2)
+        if (CZarelView *view = wnd_.view())
+            view->applyPendingQuality();
     mode_ = -1;
     wnd_.refresh(false);
 }
@@ -324,12 +333,16 @@ bool ViewSliderHandler::setValue(std::int32_t value) {
     if (value == last_)
         return false;
     last_ = value;
+    if (CZarelView *view = wnd_.view(); view != nullptr && dragging_)
+        view->dropQualityForDrag();
     apply(value, true);
     return true;
 }
 
 void ViewSliderHandler::dragEnded(const std::int32_t *value) {
     dragging_ = false;
+    if (CZarelView *view = wnd_.view())
+        view->applyPendingQuality();
     if (value != nullptr)
         apply(*value, true);
     last_ = -1;
@@ -443,6 +456,10 @@ bool PrevWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDef
         return false;
     refresh(false);
     return true;
+}
+
+std::int32_t PrevWnd::dragZoomKind() {
+    return std::clamp(AreaTools::config().toolDragZoom, 0, 2);
 }
 
 CZarelView *PrevWnd::view() const {

@@ -120,7 +120,6 @@ public:
 
     struct Settings {
         bool rotationCentred = true; // "prevRotCenter0"
-        std::int32_t dragZoom = 0;   // "toolDragZoom": 0 from the centre, 1 vertical, 2 horizontal
     };
 
     explicit PrevWnd(QWidget *parent = nullptr);
@@ -147,6 +146,9 @@ public:
     // The buttons' actions by part index (5 to 12).
     void pressButton(int part);
     const Settings &settings() const { return settings_; }
+    // How a zoom drag measures distance, as the options set it now: 0 from the preview's
+    // centre, 1 vertically, 2 horizontally.
+    static std::int32_t dragZoomKind();
     QMenu *zoomMenu() const { return zoomMenu_; }
     QMenu *rotationMenu() const { return rotationMenu_; }
     const std::string &buttonText(int part) const;

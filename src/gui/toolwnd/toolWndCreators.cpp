@@ -2,6 +2,7 @@
 // title; building one replaces the body of its creator below.
 #include "gui/toolwnd/toolWndCreators.h"
 
+#include "gui/app/extProfile.h"
 #include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
@@ -42,19 +43,41 @@ std::unique_ptr<UICtrlWnd> createToolBox(const ToolWndEnv &env) {
     return env.mainFrame->brushWindows().makeToolBox(env.frame, env.parent, env.record);
 }
 
+// The layer (layers) or mask window's settings from the extended settings; the defaults
+// without them.
+ListWndSettings listSettings(const ExtProfile *ext, bool layers) {
+    ListWndSettings s;
+    if (ext == nullptr)
+        return s;
+    s.doubleClicks = layers ? ext->layerDblClk : ext->selectDblClk;
+    s.buttonPermutation = layers ? ext->layerBtnPermutation : ext->selectBtnPermutation;
+    s.showMaskIndex = ext->showMaskIndex;
+    return s;
+}
+
 // 1 "prevWnd"
 std::unique_ptr<UICtrlWnd> createPrevWnd(const ToolWndEnv &env) {
-    return made(std::make_unique<PrevWnd>(), env);
+    PrevWnd::Settings settings;
+    if (env.ext != nullptr)
+        settings.rotationCentred = env.ext->prevRotCenter0;
+    return made(std::make_unique<PrevWnd>(settings), env);
 }
 
 // 2 "layerWnd"
 std::unique_ptr<UICtrlWnd> createLayerWnd(const ToolWndEnv &env) {
-    return made(std::make_unique<LayerWnd>(), env);
+    auto w = std::make_unique<LayerWnd>(listSettings(env.ext, true));
+    // The order the window could use is what the settings keep from now on.
+    if (env.ext != nullptr)
+        env.ext->layerBtnPermutation = w->settings().buttonPermutation;
+    return made(std::move(w), env);
 }
 
 // 3 "maskWnd"
 std::unique_ptr<UICtrlWnd> createMaskWnd(const ToolWndEnv &env) {
-    return made(std::make_unique<MaskWnd>(), env);
+    auto w = std::make_unique<MaskWnd>(listSettings(env.ext, false));
+    if (env.ext != nullptr)
+        env.ext->selectBtnPermutation = w->settings().buttonPermutation;
+    return made(std::move(w), env);
 }
 
 // 4 "optWnd"

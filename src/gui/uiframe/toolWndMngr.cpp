@@ -40,7 +40,7 @@ UICtrlWnd *ToolWndMngr::window(int n) const {
 
 bool ToolWndMngr::createAll(ToolWndFrame *frame, QWidget *parent, DockBaseList *bases,
                             const ToolWndCreator *creators, SettingsStore *profile,
-                            CMainFrame *mainFrame) {
+                            CMainFrame *mainFrame, ExtProfile *ext) {
     frame_ = frame;
     parent_ = parent;
     bases_ = bases;
@@ -54,7 +54,7 @@ bool ToolWndMngr::createAll(ToolWndFrame *frame, QWidget *parent, DockBaseList *
             if (!creators || !creators[i] || s.record.index != i)
                 return false;
             std::unique_ptr<UICtrlWnd> w =
-                creators[i](ToolWndEnv{frame, parent, s.record, *this, mainFrame});
+                creators[i](ToolWndEnv{frame, parent, s.record, *this, mainFrame, ext});
             if (!w)
                 return false;
             if (auto *dock = dynamic_cast<DockUICtrlWnd *>(w.get())) {

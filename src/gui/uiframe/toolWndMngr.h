@@ -16,20 +16,22 @@ namespace morvane {
 
 class CMainFrame;
 class DockBaseList;
+class ExtProfile;
 class SettingsStore;
 class ToolWndFrame;
 class ToolWndMngr;
 class UICtrlWnd;
 
 // What a tool window's creator is given: the frame services, the window that owns the tool
-// windows, the window's record, the manager (to reach windows made before it) and the main
-// frame (null in tests that make windows without one).
+// windows, the window's record, the manager (to reach windows made before it), the main
+// frame and the extended settings (both null in tests that make windows without them).
 struct ToolWndEnv {
     ToolWndFrame *frame = nullptr;
     QWidget *parent = nullptr;
     const DockWndDefault &record;
     ToolWndMngr &mngr;
     CMainFrame *mainFrame = nullptr;
+    ExtProfile *ext = nullptr;
 };
 
 // Makes the tool window of one index, created floating from env.record; null on failure.
@@ -58,7 +60,7 @@ public:
     // when one fails; the windows made before stay.
     bool createAll(ToolWndFrame *frame, QWidget *parent, DockBaseList *bases,
                    const ToolWndCreator *creators, SettingsStore *profile,
-                   CMainFrame *mainFrame = nullptr);
+                   CMainFrame *mainFrame = nullptr, ExtProfile *ext = nullptr);
     // Every window's placement and the hide-some set; section empty: each window's own key,
     // else a saved layout's section.
     void loadStates(std::string_view section);

@@ -4,6 +4,7 @@
 #include "core/base/messageSink.h"
 #include "core/paper/masks/maskOutline.h"
 #include "core/paper/paper.h"
+#include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/viewGridGuides.h"
 #include "platform/keyboardLayout.h"
@@ -621,6 +622,11 @@ void CZarelView::focusInEvent(QFocusEvent *event) {
     // Another view may have had the tool meanwhile.
     syncModeOnActivate();
     updateStatusText();
+    // The windows that show the active document follow the view that became active.
+    if (doc_ != nullptr)
+        for (const int window : {DocFrame::kPrevWnd, DocFrame::kLayerWnd, DocFrame::kMaskWnd,
+                                 DocFrame::kPenWnd, DocFrame::kOptWnd})
+            CZarelDoc::frame().refreshToolWindow(window, 0);
     emit viewActivated(doc_);
 }
 

@@ -232,6 +232,14 @@ public:
     void notifyViewChange(std::uint32_t bits);
     // Display quality: antialias on or off and the smooth quality.
     bool setAntialias(bool on, std::int32_t quality);
+    // For the length of a drag (with the setting lowDragQuality): the display quality is saved
+    // in savedQuality and the view draws fast and unsmoothed; false when the setting is off or
+    // a quality is saved already. applyPendingQuality puts the saved quality back and redraws;
+    // true when that changed the display.
+    bool dropQualityForDrag();
+    bool applyPendingQuality();
+    // The quality a drag saved: 0 smoothing off, 1 to 3 smoothing with quality 0 to 2; -1 none.
+    std::int32_t savedQuality = -1;
     // The selection outline shown or hidden; invalidate repaints the view.
     void setSelectionShown(bool on, bool invalidate);
     bool selectionShown() const { return selectionShown_; }

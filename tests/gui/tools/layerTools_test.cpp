@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,11 @@ protected:
         XDib32 *image = doc.paperIF().compositeImage();
         const std::uint8_t *p = image->getPixelPtr(0, 0);
         return {p, p + static_cast<std::size_t>(image->stride) * image->height};
+    }
+    // The composite's pixel as 0x00RRGGBB.
+    std::uint32_t shown(std::int32_t x, std::int32_t y) {
+        const std::uint8_t *p = doc.paperIF().compositeImage()->getPixelPtr(x, y);
+        return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
     }
     std::uint32_t layerPixel(std::int32_t x, std::int32_t y) {
         std::uint32_t v = 0;
@@ -318,6 +324,106 @@ TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatri
     // The free transform ends with its commit, back to the tool it was entered from.
     EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
     EXPECT_FALSE(s.frameShown);
+}
+
+TEST_F(LayerToolsTest, TheLayerFollowsATransformDragBeforeTheRelease) {
+    struct Case {
+        std::int32_t sampling;
+        bool live;
+    };
+    for (const Case c : {Case{1, true}, Case{2, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.sampling);
+        AreaTools::config().transformDragPrev = c.sampling;
+        ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+        ASSERT_EQ(shown(95, 75), 0xFFFFFFu);
+        // The bottom-right handle held at twice the size, not released.
+        pressed_ = true;
+        mouse(QEvent::MouseButtonPress, at(60, 50));
+        mouse(QEvent::MouseMove, at(80, 65));
+        mouse(QEvent::MouseMove, at(100, 80));
+        EXPECT_EQ(shown(95, 75), c.live ? 0xFF0000u : 0xFFFFFFu);
+        EXPECT_EQ(shown(25, 25), 0xFF0000u);
+        // Only the picture changed: the layer and the document wait for Enter.
+        EXPECT_EQ(layerPixel(95, 75) >> 24, 0u);
+        EXPECT_TRUE(sender->sent.empty());
+        pressed_ = false;
+        mouse(QEvent::MouseButtonRelease, at(100, 80));
+        // The settled frame is drawn in any case.
+        EXPECT_EQ(shown(95, 75), 0xFF0000u);
+        key(Qt::Key_Escape);
+        EXPECT_EQ(shown(95, 75), 0xFFFFFFu);
+        EXPECT_TRUE(sender->sent.empty());
+        ASSERT_TRUE(LayerTools::switchTool(*view, {9, 0}));
+        EXPECT_EQ(doc.preview.editTarget, nullptr);
+    }
+}
+
+TEST_F(LayerToolsTest, AltAtTheFirstPressCopiesAndThePictureShowsBoth) {
+    const std::vector<std::uint8_t> before = composite();
+    ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+    // Inside the frame with Alt: the block is copied, and the copy moves by (60, 0).
+    keys.held = Qt::AltModifier;
+    pressed_ = true;
+    mouse(QEvent::MouseButtonPress, at(40, 35));
+    keys.held = Qt::NoModifier;
+    mouse(QEvent::MouseMove, at(70, 35));
+    mouse(QEvent::MouseMove, at(100, 35));
+    EXPECT_EQ(shown(25, 25), 0xFF0000u);
+    EXPECT_EQ(shown(85, 25), 0xFF0000u);
+    pressed_ = false;
+    mouse(QEvent::MouseButtonRelease, at(100, 35));
+    key(Qt::Key_Return);
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(layerPixel(25, 25) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(layerPixel(85, 25) & 0xFFFFFF, 0xFF0000u);
+    // Undo gives the paper back exactly.
+    ASSERT_TRUE(LayerTools::switchTool(*view, {9, 0}));
+    ASSERT_TRUE(doc.doUndo(true));
+    EXPECT_EQ(composite(), before);
+}
+
+TEST_F(LayerToolsTest, TheToolDrawsFastWhileItRunsAndOnlyItsOwnStepsUndo) {
+    ASSERT_TRUE(view->setAntialias(true, 1));
+    const std::uint32_t serial = doc.latestUndoSerial();
+    ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+    EXPECT_EQ(doc.transformUndoMark, static_cast<std::int32_t>(serial));
+    EXPECT_EQ(view->savedQuality, 2);
+    EXPECT_FALSE(view->renderer.antialias);
+    // Leaving the tool puts the quality back.
+    ASSERT_TRUE(LayerTools::switchTool(*view, {9, 0}));
+    EXPECT_EQ(view->savedQuality, -1);
+    EXPECT_TRUE(view->renderer.antialias);
+    EXPECT_EQ(view->renderer.quality, 1);
+    // Without the setting the quality stays as it is.
+    CZarelView::settings().lowDragQuality = false;
+    ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+    EXPECT_EQ(view->savedQuality, -1);
+    EXPECT_TRUE(view->renderer.antialias);
+}
+
+TEST_F(LayerToolsTest, AnotherLayerPickedDuringATransformCommitsItFirst) {
+    // A second layer above the block's, the block's layer active again.
+    ASSERT_TRUE(doc.runCommand(32783));
+    const std::int32_t above = active();
+    ASSERT_EQ(above, 1);
+    LayerSenders(*sender).setActiveLayer(0);
+    ASSERT_EQ(active(), 0);
+    sender->sent.clear();
+    ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+    // Untouched: the transform only moves to the other layer.
+    EXPECT_FALSE(LayerTools::switchTransformLayer(*view, 0, true));
+    ASSERT_TRUE(LayerTools::switchTransformLayer(*view, above, true));
+    EXPECT_EQ(active(), above);
+    EXPECT_TRUE(std::none_of(sender->sent.begin(), sender->sent.end(),
+                             [](const auto &c) { return c.group == 8 && c.code == 14; }));
+    // Moved by 10 pixels, then the block's layer picked: the move is committed on the way.
+    ASSERT_TRUE(LayerTools::switchTransformLayer(*view, 0, true));
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(LayerTools::switchTransformLayer(*view, above, true));
+    EXPECT_EQ(active(), above);
+    std::uint32_t moved = 0;
+    ASSERT_TRUE(doc.paperIF().layerPixel(0, {65, 25}, moved));
+    EXPECT_EQ(moved & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(LayerToolsTest, EnterWithoutAChangeRepeatsTheLastTransform) {

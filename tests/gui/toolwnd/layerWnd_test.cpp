@@ -11,9 +11,12 @@
 #include "gui/uiframe/uiTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QToolButton>
 
 namespace morvane {
 namespace {
@@ -199,6 +202,70 @@ TEST_F(LayerWndTest, DoubleClickFoldsAFolderWithoutACommand) {
     EXPECT_EQ(doc->latestUndoSerial(), serial);
     ASSERT_GT(info(folder).folderChildCount, 0);
     EXPECT_LT(wnd->listHandler().stack().rowCount(), rowsOpen);
+}
+
+TEST_F(LayerWndTest, WithoutDoubleClicksTheSecondPressIsAPlainPress) {
+    add(33268);
+    add(32783);
+    const std::int32_t folder = 1;
+    for (const bool doubleClicks : {true, false}) {
+        SCOPED_TRACE(doubleClicks);
+        ListWndSettings settings;
+        settings.doubleClicks = doubleClicks;
+        LayerWnd w(settings);
+        w.modifiers = [] { return Qt::KeyboardModifiers(); };
+        DockWndDefault defaults = windowDefaults(190, 250);
+        defaults.index = LayerWnd::kIndex;
+        ASSERT_TRUE(w.createWindow(&toolFrame, nullptr, defaults));
+        w.refresh(false);
+        const std::int32_t was = info(folder).collapsed;
+        const Box list = w.parts.part(LayerWnd::kListPart)->rect();
+        const std::int32_t row = w.listHandler().stack().listRowOf(folder);
+        const QPointF icon(list.x + 10 * w.listHandler().stack().indentLevels(folder) + 30,
+                           list.y + row * LayerListHandler::kRowHeight + 17);
+        // A double click as the window system delivers it.
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent e(type, icon, w.clientArea()->mapToGlobal(icon), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w.clientArea(), &e);
+        }
+        // Only a window that takes double clicks folds (or opens) the folder.
+        EXPECT_EQ(info(folder).collapsed != was, doubleClicks);
+    }
+}
+
+TEST_F(LayerWndTest, ARowDroppedOnAToolButtonRunsItsCommandOnThatLayer) {
+    add(32783);
+    add(32783);
+    wnd->show();
+    UIToolBarCtrl *bar = wnd->toolBar();
+    ASSERT_NE(bar, nullptr);
+    // The delete button, the last entry in the default order.
+    const int last = bar->buttonCount() - 1;
+    ASSERT_EQ(bar->button(last).command, 32784);
+    QWidget *button = bar->widgetForAction(bar->action(last));
+    ASSERT_NE(button, nullptr);
+    const QPoint centre = button->mapTo(wnd->clientArea(), button->rect().center());
+    // The bottom row (layer 0) is dragged onto it: the press made it the active layer.
+    const Point from = rowPoint(2, 100);
+    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, from);
+    wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {from.x, from.y + 5});
+    wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {centre.x(), centre.y()});
+    EXPECT_EQ(wnd->listHandler().pressedButton(), last);
+    EXPECT_TRUE(qobject_cast<QToolButton *>(button)->isDown());
+    const std::vector<std::int32_t> before = depths();
+    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {centre.x(), centre.y()});
+    EXPECT_EQ(paper().activeLayer(), 0);
+    EXPECT_EQ(wnd->listHandler().pressedButton(), -1);
+    EXPECT_FALSE(qobject_cast<QToolButton *>(button)->isDown());
+    // No reorder; the command goes out once the drag has ended.
+    EXPECT_EQ(depths(), before);
+    EXPECT_TRUE(toolFrame.routed.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(toolFrame.routed.size(), 1u);
+    EXPECT_EQ(toolFrame.routed[0], 32784);
 }
 
 TEST_F(LayerWndTest, PropertiesDialogSendsOnlyAChange) {

@@ -61,6 +61,44 @@ protected:
     Qt::KeyboardModifiers keys = Qt::NoModifier;
 };
 
+TEST_F(MaskWndTest, HintsNameTheRowAndWhatItsButtonsDo) {
+    MaskInfo first;
+    ASSERT_TRUE(paper().maskInfo(1, first));
+    ASSERT_NE(first.name, nullptr);
+    const QString name = QString::fromStdString(*first.name);
+    const Box list = wnd->parts.part(MaskWnd::kListPart)->rect();
+    struct Case {
+        Point point;
+        QString text;
+    };
+    const Case cases[] = {
+        {rowPoint(1, 100),
+         name + QString::fromUtf8(" ： [ダブルクリック]プロパティ、[右クリック]メニュー、"
+                                  "[左ドラッグ]マスク順序移動、[Ctrl+クリック]マスク=>選択範囲")},
+        {{list.x + 10, list.y + list.h - 2},
+         QString::fromUtf8("選択範囲・マスク一覧 ： [右クリック]メニュー")},
+    };
+    for (const Case &c : cases) {
+        Point at = c.point;
+        QString text;
+        std::uint32_t id = MaskWnd::kListPart;
+        ASSERT_TRUE(wnd->partHint(MaskWnd::kListPart, &at, 0, &text, &id));
+        EXPECT_EQ(text, c.text);
+    }
+    // The tool bar's first button, with the selection chosen and empty.
+    UIToolBarCtrl *bar = wnd->toolBar();
+    ASSERT_NE(bar, nullptr);
+    wnd->show();
+    QWidget *button = bar->widgetForAction(bar->action(0));
+    const QPoint centre = button->mapTo(wnd->clientArea(), button->rect().center());
+    Point at{centre.x(), centre.y()};
+    QString text;
+    std::uint32_t id = MaskWnd::kToolBarPart;
+    ASSERT_TRUE(wnd->partHint(MaskWnd::kToolBarPart, &at, 0, &text, &id));
+    EXPECT_EQ(text, QString::fromUtf8("[マスク=>選択範囲]このマスクを選択範囲にする"));
+    EXPECT_EQ(id >> 16, 0u);
+}
+
 TEST_F(MaskWndTest, ChoosingARowAndTakingAMaskIntoTheSelection) {
     ASSERT_EQ(wnd->listHandler().rowCount(), 3);
     const std::uint32_t serial = doc->latestUndoSerial();

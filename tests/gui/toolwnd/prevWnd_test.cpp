@@ -3,6 +3,7 @@
 #include "gui/toolwnd/prevWnd.h"
 
 #include "gui/doc/docTestSupport.h"
+#include "gui/tools/areaToolHost.h"
 #include "gui/uiframe/uiTestSupport.h"
 
 #include <QMenu>
@@ -105,6 +106,41 @@ TEST_F(PrevWndTest, MoveDragScrollsTheView) {
         for (int x = 0; x < shot.width(); ++x)
             red += QColor(shot.pixel(x, y)) == QColor(255, 0, 0) ? 1 : 0;
     EXPECT_GT(red, 10);
+}
+
+TEST_F(PrevWndTest, ZoomDragsMeasureAsTheOptionsSayAndTurnsDrawFast) {
+    const Box preview = wnd->parts.part(PrevWnd::kPreviewPart)->rect();
+    const Point centre{preview.x + preview.w / 2, preview.y + preview.h / 2};
+    // A middle drag straight down, from 10 to 30 pixels below the centre.
+    struct Case {
+        std::int32_t kind;
+        bool zooms;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.kind);
+        AreaTools::config().toolDragZoom = c.kind;
+        view->setZoomLevel(9);
+        const std::int32_t before = view->renderer.scale;
+        wnd->parts.dispatchMouse(UIMouseMsg::kMButtonDown, uikey::kMButton,
+                                 {centre.x, centre.y + 10});
+        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kMButton, {centre.x, centre.y + 30});
+        wnd->parts.dispatchMouse(UIMouseMsg::kMButtonUp, 0, {centre.x, centre.y + 30});
+        EXPECT_EQ(view->renderer.scale != before, c.zooms);
+    }
+    AreaTools::config() = AreaToolConfig{};
+
+    // A right drag turns the view unsmoothed and gives the smoothing back at the release.
+    CZarelView::settings().lowDragQuality = true;
+    ASSERT_TRUE(view->setAntialias(true, 1));
+    wnd->parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, {centre.x + 30, centre.y});
+    wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kRButton, {centre.x, centre.y + 30});
+    EXPECT_NE(view->renderer.rotationRad, 0.0);
+    EXPECT_FALSE(view->renderer.antialias);
+    EXPECT_EQ(view->savedQuality, 2);
+    wnd->parts.dispatchMouse(UIMouseMsg::kRButtonUp, 0, {centre.x, centre.y + 30});
+    EXPECT_TRUE(view->renderer.antialias);
+    EXPECT_EQ(view->renderer.quality, 1);
+    EXPECT_EQ(view->savedQuality, -1);
 }
 
 } // namespace
