@@ -10,6 +10,10 @@ namespace {
 
 // Below this the pages are few, and most small blocks come from memory malloc already holds.
 constexpr std::size_t kLarge = std::size_t{1} << 20;
+// Images of this size and more are asked for in huge pages: a dab or a row read walks down a
+// column of rows, each on another 4 KiB page, and misses the address cache on every one.
+constexpr std::size_t kHuge = std::size_t{1} << 22;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
 
 } // namespace
 
@@ -23,6 +27,12 @@ void *allocateForWrite(std::size_t bytes) {
         const auto start = reinterpret_cast<std::uintptr_t>(memory);
         const std::uintptr_t first = (start + page - 1) & ~(page - 1);
         const std::uintptr_t end = (start + bytes) & ~(page - 1);
+#ifdef MADV_HUGEPAGE
+        const std::uintptr_t hugeFirst = (start + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t hugeEnd = (start + bytes) & ~(kHugePage - 1);
+        if (bytes >= kHuge && hugeEnd > hugeFirst)
+            madvise(reinterpret_cast<void *>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
+#endif
         if (end > first)
             madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
     }

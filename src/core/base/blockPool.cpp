@@ -5,8 +5,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace morvane {
+
+namespace {
+
+// Emptied slabs the pool keeps for the next blocks: a little more than one 4000 x 3000 layer.
+// When twice as many are empty (a document was closed, a large layer dropped), the rest go
+// back to the system with the heap's free pages.
+constexpr std::size_t kKeptEmptySlabs = 512;
+
+} // namespace
 
 BlockPool::Slab::~Slab() {
     std::free(raw);
@@ -60,21 +70,41 @@ void *BlockPool::allocate() {
 void BlockPool::release(void *slot) {
     if (!slot)
         return;
-    std::lock_guard lock(mutex_);
-    const auto address = reinterpret_cast<std::uintptr_t>(slot);
-    auto it = slabs_.upper_bound(address);
-    if (it == slabs_.begin())
-        return;
-    --it;
-    Slab *slab = it->second.get();
-    std::memcpy(slot, &slab->freeList, sizeof(void *));
-    slab->freeList = slot;
-    if (--slab->used == 0)
-        ++emptySlabs_;
-    if (!slab->listed) {
-        slab->listed = true;
-        withSpace_.push_back(slab);
+    bool trim = false;
+    {
+        std::lock_guard lock(mutex_);
+        const auto address = reinterpret_cast<std::uintptr_t>(slot);
+        auto it = slabs_.upper_bound(address);
+        if (it == slabs_.begin())
+            return;
+        --it;
+        Slab *slab = it->second.get();
+        std::memcpy(slot, &slab->freeList, sizeof(void *));
+        slab->freeList = slot;
+        if (--slab->used == 0)
+            ++emptySlabs_;
+        if (!slab->listed) {
+            slab->listed = true;
+            withSpace_.push_back(slab);
+        }
+        if (emptySlabs_ >= 2 * kKeptEmptySlabs) {
+            std::size_t excess = emptySlabs_ - kKeptEmptySlabs;
+            auto out = withSpace_.begin();
+            for (Slab *s : withSpace_) {
+                if (excess != 0 && s->used == 0) {
+                    --excess;
+                    slabs_.erase(reinterpret_cast<std::uintptr_t>(s->base));
+                    continue;
+                }
+                *out++ = s;
+            }
+            withSpace_.erase(out, withSpace_.end());
+            emptySlabs_ = kKeptEmptySlabs;
+            trim = true;
+        }
     }
+    if (trim)
+        malloc_trim(0);
 }
 
 std::uint64_t BlockPool::releaseUnused() {

@@ -3,8 +3,9 @@
 // Vector bodies of the row routines, written once on GCC vector types of N bytes per step and
 // compiled by each vector build with its own instruction set (the build defines
 // MORVANE_LANE_REGISTER_BYTES, its vector register width, before including this). Everything here
-// has internal linkage, so builds for different instruction sets never share a definition. Elements
-// after the last whole step take the scalar formulas, which give the same bytes.
+// has internal linkage, so builds for different instruction sets never share a definition. The
+// elements after the last whole step take narrower steps down to 8 bytes, then the scalar
+// formulas, which give the same bytes.
 
 #include <cstdint>
 #include <cstring>
@@ -43,19 +44,23 @@ template <int N> MORVANE_LANES_INLINE void store16(std::uint8_t *p, typename Lan
 
 // floor(x / 255) on 16-bit lanes, exact for every x up to 65535: the high half of x · 0x8081,
 // shifted right by 7, one multiply per register (the including build names its register width
-// in MORVANE_LANE_REGISTER_BYTES, 16 or 32).
+// in MORVANE_LANE_REGISTER_BYTES, 16 or 32; a vector of 8 lanes takes one 16-byte register).
+template <int Bytes> struct ShortRegister { typedef short R __attribute__((vector_size(Bytes))); };
 template <class V> MORVANE_LANES_INLINE V vdiv255(V x) {
-    constexpr int kRegister = MORVANE_LANE_REGISTER_BYTES;
-    static_assert(sizeof(V) % kRegister == 0);
-    typedef short R __attribute__((vector_size(kRegister)));
+    constexpr int kRegister =
+        sizeof(V) < MORVANE_LANE_REGISTER_BYTES ? int(sizeof(V)) : MORVANE_LANE_REGISTER_BYTES;
+    static_assert(sizeof(V) % kRegister == 0 && (kRegister == 16 || kRegister == 32));
+    using R = typename ShortRegister<kRegister>::R;
     R parts[sizeof(V) / kRegister];
     std::memcpy(parts, &x, sizeof x);
-    for (R &part : parts)
+    for (R &part : parts) {
 #if MORVANE_LANE_REGISTER_BYTES == 32
-        part = __builtin_ia32_pmulhuw256(part, R{} + short(0x8081));
-#else
-        part = __builtin_ia32_pmulhuw128(part, R{} + short(0x8081));
+        if constexpr (kRegister == 32)
+            part = __builtin_ia32_pmulhuw256(part, R{} + short(0x8081));
+        else
 #endif
+            part = __builtin_ia32_pmulhuw128(part, R{} + short(0x8081));
+    }
     std::memcpy(&x, parts, sizeof x);
     return x >> 7;
 }
@@ -216,42 +221,68 @@ inline std::uint8_t scalarApply(std::uint32_t d, std::uint32_t s, std::uint32_t 
 // Reduce routines do not read the blend row, which callers may pass as null.
 template <int Op> constexpr bool kReadsBlend = Op != kOpReduce &&Op != kOpReduceAtLeastOne;
 
+// Runs step.template operator()<W>(i) on the elements i .. i + W - 1 of a row of n: whole steps
+// of N, then one step of each narrower width down to 8 that still fits, then tail(i) on each of
+// the last n mod 8 elements. A small dab's rows are shorter than one step of N; the narrower
+// steps keep them in vector formulas, which give the same bytes as the scalar ones.
+template <int W, class Step>
+MORVANE_LANES_INLINE void narrowerSteps(std::int32_t &i, std::int32_t n, Step &step) {
+    if constexpr (W >= 8) {
+        if (i + W <= n) {
+            step.template operator()<W>(i);
+            i += W;
+        }
+        narrowerSteps<W / 2>(i, n, step);
+    }
+}
+
+template <int N, class Step, class Tail>
+MORVANE_LANES_INLINE void eachStep(std::int32_t n, Step step, Tail tail) {
+    std::int32_t i = 0;
+    for (; i + N <= n; i += N)
+        step.template operator()<N>(i);
+    narrowerSteps<N / 2>(i, n, step);
+    for (; i < n; ++i)
+        tail(i);
+}
+
 template <int Op, int N>
 void vrow(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::int32_t n) {
-    using U = typename Lanes<N>::u16;
-    std::int32_t i = 0;
-    for (; i + N <= n; i += N) {
-        const U dv = load16<N>(d + i);
-        const U sv = kReadsBlend<Op> ? load16<N>(s + i) : U{};
-        store16<N>(d + i, vapply<Op, N>(dv, sv, load16<N>(m + i), d + i));
-    }
-    for (; i < n; ++i)
-        d[i] = scalarApply<Op>(d[i], kReadsBlend<Op> ? s[i] : 0, m[i]);
+    eachStep<N>(
+        n,
+        [&]<int W>(std::int32_t i) {
+            using U = typename Lanes<W>::u16;
+            const U dv = load16<W>(d + i);
+            const U sv = kReadsBlend<Op> ? load16<W>(s + i) : U{};
+            store16<W>(d + i, vapply<Op, W>(dv, sv, load16<W>(m + i), d + i));
+        },
+        [&](std::int32_t i) { d[i] = scalarApply<Op>(d[i], kReadsBlend<Op> ? s[i] : 0, m[i]); });
 }
 
 template <int N>
 void vrowMixConst(std::uint8_t *d, const std::uint8_t *s, std::uint32_t m, std::int32_t n) {
-    using U = typename Lanes<N>::u16;
     m &= 0xFF;
-    const U mv = U{} + std::uint16_t(m);
-    std::int32_t i = 0;
-    for (; i + N <= n; i += N)
-        store16<N>(d + i, vmix(load16<N>(d + i), load16<N>(s + i), mv));
-    for (; i < n; ++i)
-        d[i] = std::uint8_t(mix255(d[i], s[i], m));
+    eachStep<N>(
+        n,
+        [&]<int W>(std::int32_t i) {
+            using U = typename Lanes<W>::u16;
+            store16<W>(d + i, vmix(load16<W>(d + i), load16<W>(s + i), U{} + std::uint16_t(m)));
+        },
+        [&](std::int32_t i) { d[i] = std::uint8_t(mix255(d[i], s[i], m)); });
 }
 
 template <int N>
 void vrowMixScaled(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::uint32_t c,
                    std::int32_t n) {
-    using U = typename Lanes<N>::u16;
     c &= 0xFF;
-    const U cv = U{} + std::uint16_t(c);
-    std::int32_t i = 0;
-    for (; i + N <= n; i += N)
-        store16<N>(d + i, vmix(load16<N>(d + i), load16<N>(s + i), vdiv255(load16<N>(m + i) * cv)));
-    for (; i < n; ++i)
-        d[i] = std::uint8_t(mix255(d[i], s[i], div255(m[i] * c)));
+    eachStep<N>(
+        n,
+        [&]<int W>(std::int32_t i) {
+            using U = typename Lanes<W>::u16;
+            const U w = vdiv255(load16<W>(m + i) * (U{} + std::uint16_t(c)));
+            store16<W>(d + i, vmix(load16<W>(d + i), load16<W>(s + i), w));
+        },
+        [&](std::int32_t i) { d[i] = std::uint8_t(mix255(d[i], s[i], div255(m[i] * c))); });
 }
 
 template <bool Scaled, int N> void vmixTileRows(const MixTileArgs &a) {
@@ -305,28 +336,32 @@ template <int N> void vmixTile(const MixTileArgs &a) {
 }
 
 template <bool Union, int N> void vrowPair(std::uint8_t *p, const std::uint8_t *q, std::int32_t n) {
-    using U = typename Lanes<N>::u16;
-    std::int32_t i = 0;
-    for (; i + N <= n; i += N) {
-        const U a = load16<N>(p + i);
-        const U b = load16<N>(q + i);
-        store16<N>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
-    }
-    for (; i < n; ++i)
-        p[i] = std::uint8_t(Union ? p[i] + q[i] - div255(p[i] * q[i]) : div255(p[i] * q[i]));
+    eachStep<N>(
+        n,
+        [&]<int W>(std::int32_t i) {
+            using U = typename Lanes<W>::u16;
+            const U a = load16<W>(p + i);
+            const U b = load16<W>(q + i);
+            store16<W>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
+        },
+        [&](std::int32_t i) {
+            p[i] = std::uint8_t(Union ? p[i] + q[i] - div255(p[i] * q[i]) : div255(p[i] * q[i]));
+        });
 }
 
 template <bool Union, int N> void vrowConst(std::uint8_t *p, std::uint32_t c, std::int32_t n) {
-    using U = typename Lanes<N>::u16;
     c &= 0xFF;
-    const U b = U{} + std::uint16_t(c);
-    std::int32_t i = 0;
-    for (; i + N <= n; i += N) {
-        const U a = load16<N>(p + i);
-        store16<N>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
-    }
-    for (; i < n; ++i)
-        p[i] = std::uint8_t(Union ? p[i] + c - div255(p[i] * c) : div255(p[i] * c));
+    eachStep<N>(
+        n,
+        [&]<int W>(std::int32_t i) {
+            using U = typename Lanes<W>::u16;
+            const U a = load16<W>(p + i);
+            const U b = U{} + std::uint16_t(c);
+            store16<W>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
+        },
+        [&](std::int32_t i) {
+            p[i] = std::uint8_t(Union ? p[i] + c - div255(p[i] * c) : div255(p[i] * c));
+        });
 }
 
 // Routines built only of lane arithmetic, minimum and maximum compile well at twice the

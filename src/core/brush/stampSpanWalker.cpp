@@ -77,9 +77,13 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
     std::int32_t *dist = stamp_.distanceData() + at;
     const float dy = static_cast<float>(y) - cy_ + 0.5f;
     const float dx0 = static_cast<float>(x) - cx_ + 0.5f;
+    // Distances are kept up to 65536 and rounded to the nearest, ties to even: adding and
+    // taking away 2^23 leaves exactly that integer for every value from 0 to 65536, as
+    // nearbyint would without its call per pixel.
+    constexpr float kRounder = 8388608.0f;
     for (std::int32_t i = 0; i < count; ++i) {
         const float d = std::sqrt(scaledSquare(dx0 + static_cast<float>(i), dy)) * 65536.0f;
-        dist[i] = static_cast<std::int32_t>(std::min(65536.0f, std::nearbyint(d)));
+        dist[i] = static_cast<std::int32_t>((std::min(65536.0f, d) + kRounder) - kRounder);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -243,7 +244,11 @@ struct PsdChannelData {
     std::int32_t x = 0, y = 0, width = 0, height = 0;
     std::string name;
     std::string unicodeName;
-    std::vector<std::uint8_t> owned;
+    // The buffer the read made when data was null on entry.
+    std::unique_ptr<std::uint8_t[]> owned;
+    // An RLE channel read but not expanded yet: its big-endian row counts, then its rows.
+    std::vector<std::uint8_t> stored;
+    bool storedRows = false;
 };
 
 // The 22 blend keys in their PSD order and the program's blend mode each one reads as.
@@ -313,6 +318,13 @@ public:
     bool findFolder(std::int32_t index, PsdFolderRange &out) const;
     bool findEnclosingFolder(std::int32_t index, PsdFolderRange &out) const;
     std::int32_t readLayerChannel(PsdChannelData &request);
+    // readLayerChannel that leaves an RLE channel's rows as stored (request.storedRows), to be
+    // expanded by expandStoredRows: the file is read here, on one thread, and the rows of
+    // several channels can then be expanded at once on other threads.
+    std::int32_t readLayerChannelStored(PsdChannelData &request);
+    // Expands the stored rows of a request into its buffer (nothing for a request without
+    // them). Touches neither the file nor lastError; the code of a damaged row.
+    std::int32_t expandStoredRows(PsdChannelData &request) const;
     std::int32_t readImageChannel(PsdChannelData &request);
     std::int32_t readComposite(BMPIF &target);
     std::int32_t readThumbnail(BMP &target);
@@ -371,8 +383,12 @@ private:
     std::int32_t layoutRleImage();
     std::int32_t readChannelRaw(PsdChannelData &request, std::uint64_t offset,
                                 std::uint32_t length);
+    std::int32_t readLayerChannel(PsdChannelData &request, bool expandNow);
+    // The bytes of a row of width pixels in an RLE channel of this file's mode and depth.
+    std::int32_t rleRowBytes(std::int64_t width, std::int64_t &rowBytes) const;
     std::int32_t readChannelRle(PsdChannelData &request, std::uint64_t countsOffset,
-                                std::uint64_t dataOffset, std::uint64_t dataEnd);
+                                std::uint64_t dataOffset, std::uint64_t dataEnd,
+                                bool expandNow = true);
     // ZIP channel data (compression 2), with the per-row delta prediction (3) when predicted.
     std::int32_t readChannelZip(PsdChannelData &request, std::uint64_t offset, std::uint32_t length,
                                 bool predicted);

@@ -2,6 +2,7 @@
 
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/blockWalk.h"
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
 #include "core/blend/blendModeTable.h"
@@ -18,9 +19,11 @@
 #include "core/paper/progressSink.h"
 #include "platform/cp932.h"
 #include "platform/fileException.h"
+#include "platform/workerPool.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -46,10 +49,35 @@ Box coverPaper(const PsdBounds &b, Size paper) {
     return {x, y, std::max(b.right, paper.w) - x, std::max(b.bottom, paper.h) - y};
 }
 
+// Copies area's rows from src (row y of area at src + y * stride) into the plane, clipped to
+// it. A block that area covers whole takes the rows without being set to its uniform value
+// first: the rows of a channel cover most blocks of a layer whole.
+void writeRect(BlkImgChannel &plane, const Box &area, const std::uint8_t *src,
+               std::ptrdiff_t stride) {
+    if (plane.getKind() == 2 || area.w <= 0 || area.h <= 0)
+        return;
+    const std::int32_t size = plane.blockSize;
+    forEachBlockInRect(plane, area, [&](ImgBlock &block, BlockPoint at, const Box &piece) {
+        const bool whole = piece.w == size && piece.h == size;
+        if (!(whole ? plane.allocBlockForOverwrite(block) : plane.allocBlockData(block)) ||
+            !block.image)
+            throw std::bad_alloc();
+        const std::uint8_t *from = src + (piece.y - area.y) * stride + (piece.x - area.x);
+        const std::int32_t x = piece.x - at.col * size, y = piece.y - at.row * size;
+        for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
+            std::memcpy(block.image->getPixelPtr(x, y + r), from, static_cast<size_t>(piece.w));
+        return true;
+    });
+}
+
 // Writes the delivered rows of a channel into a plane at the request's rectangle.
 void writeRows(BlkImgChannel &plane, const PsdChannelData &request) {
     const std::int64_t w = request.width;
     std::int64_t left = request.delivered;
+    if (left == w * request.height) {
+        writeRect(plane, Box{request.x, request.y, request.width, request.height}, request.data, w);
+        return;
+    }
     for (std::int32_t y = 0; y < request.height && left > 0; ++y) {
         const auto n = static_cast<std::int32_t>(std::min(w, left));
         plane.writeRow(Point{request.x, request.y + y}, n, request.data + y * w,
@@ -69,10 +97,36 @@ std::string psdLayerName(std::int32_t i, const PsdLayerAttr &attr) {
     return attr.layerId != -1 ? "(背景)" : "(*背景)";
 }
 
+// One layer record on its way into the paper: the layer is made and its channels are read from
+// the file on the calling thread; the channels are then expanded and written into the layer's
+// planes on the worker pool, several layers at once. What the writing has to tell is kept and
+// told afterwards in record order, on the calling thread.
+struct PsdLayerLoad {
+    // A progress line (format with "%s" for the layer's name), or a log line when log is set.
+    struct Note {
+        const char *format;
+        bool log = false;
+    };
+    std::int32_t index = 0;
+    std::string name;
+    bool announced = false;           // the record names a layer whose loading is announced
+    std::int32_t code = PsdCode::kOk; // the first failed step
+    LayerBase *layer = nullptr;       // the layer that takes the channels; null for none
+    PsdLayerAttr attr;
+    std::vector<PsdChannelData> channels;
+    std::vector<std::int32_t> readCodes;
+    std::vector<Note> notes;
+
+    void failed(std::int32_t c) {
+        if (code == PsdCode::kOk)
+            code = c;
+    }
+};
+
 // Merges a layer mask into the alpha plane: alpha x mask / 255 inside the mask, and alpha 0
 // outside it when the mask's default colour is 0.
 bool mergeMask(const PsdChannelData &mask, LayerBase &layer, BlkImgChannel &alpha,
-               const PsdLayerAttr &attr, ProgressSink *progress, const std::string &name) {
+               const PsdLayerAttr &attr) {
     const std::int64_t area = std::int64_t{mask.width} * mask.height;
     if (mask.data == nullptr || mask.delivered < area)
         return false;
@@ -97,7 +151,6 @@ bool mergeMask(const PsdChannelData &mask, LayerBase &layer, BlkImgChannel &alph
         }
         alpha.writeRow(Point{r.x, y}, r.w, row.data(), n);
     }
-    announceProgress(progress, "レイヤマスクを結合しました (%s)\n", name);
     return true;
 }
 
@@ -112,9 +165,11 @@ public:
 
 private:
     std::int32_t loadLayers();
-    // The code of the record's first failed step (0 when it loaded whole); name receives the
-    // name the layer has on the paper.
-    std::int32_t loadLayer(std::int32_t i, std::string &name);
+    // Makes the record's layer and reads its channels (load.code: the first failed step, 0 when
+    // it went whole; load.name: the name the layer has on the paper).
+    void beginLayer(PsdLayerLoad &load);
+    // Expands and writes the channels read by beginLayer into the layer: runs on the pool.
+    void writeLayer(PsdLayerLoad &load) const;
     std::int32_t loadComposite();
     std::int32_t loadMasks();
     std::int32_t loadMask(std::int32_t k, const std::string &name, bool invert);
@@ -197,29 +252,53 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
 }
 
 // Every record is loaded; the first failure's code is the result and each failed layer is
-// named in the warning, so no missing or partial layer passes for the file's content.
+// named in the warning, so no missing or partial layer passes for the file's content. Records
+// go in batches of a few per thread: their stored channels stay in memory only that long.
 std::int32_t PsdImporter::loadLayers() {
     std::int32_t first = PsdCode::kOk;
-    for (std::int32_t i = 0; i < psd_.layerCount; ++i) {
-        std::string name = formatted("(*レイヤ %d)", i);
-        if (const std::int32_t code = loadLayer(i, name)) {
-            if (first == PsdCode::kOk)
-                first = code;
-            failedLayers_ +=
-                "レイヤ(" + name + ")の読み込みに失敗しました. " + formatted("(err=%d)\n", code);
+    const std::size_t batch = 2 * std::max<std::size_t>(1, WorkerPool::instance().threadCount());
+    for (std::int32_t start = 0; start < psd_.layerCount;) {
+        const auto count = static_cast<std::int32_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(batch), psd_.layerCount - start));
+        std::vector<PsdLayerLoad> loads(static_cast<std::size_t>(count));
+        for (std::int32_t k = 0; k < count; ++k) {
+            PsdLayerLoad &load = loads[static_cast<std::size_t>(k)];
+            load.index = start + k;
+            load.name = formatted("(*レイヤ %d)", load.index);
+            beginLayer(load);
         }
-        step();
+        WorkerPool::instance().run(loads.size(), 1, [&](std::size_t k) { writeLayer(loads[k]); });
+        for (PsdLayerLoad &load : loads) {
+            if (load.announced)
+                announceProgress(args_.progress, "%s を読み込んでいます...", load.name);
+            for (const PsdLayerLoad::Note &note : load.notes) {
+                if (note.log)
+                    logInfo(std::string(note.format) + load.name + ")\n");
+                else
+                    announceProgress(args_.progress, note.format, load.name);
+            }
+            if (load.code != PsdCode::kOk) {
+                if (first == PsdCode::kOk)
+                    first = load.code;
+                failedLayers_ += "レイヤ(" + load.name + ")の読み込みに失敗しました. " +
+                                 formatted("(err=%d)\n", load.code);
+            }
+            step();
+        }
+        start += count;
     }
     return first;
 }
 
-std::int32_t PsdImporter::loadLayer(std::int32_t i, std::string &name) {
-    PsdLayerAttr attr;
-    if (const std::int32_t code = psd_.getLayerAttr(i, attr))
-        return code;
+void PsdImporter::beginLayer(PsdLayerLoad &load) {
+    const std::int32_t i = load.index;
+    PsdLayerAttr &attr = load.attr;
+    if (const std::int32_t code = psd_.getLayerAttr(i, attr)) {
+        load.code = code;
+        return;
+    }
     Paper &paper = *args_.paper;
     LayerList &layers = paper.layers();
-    const bool grey = psd_.colorMode == 1;
     const auto describe = [&](const PsdLayerAttr &a, std::int32_t index, LayerDesc &desc) {
         // A key the program does not know reads as the normal mode.
         desc.blendMode = static_cast<std::uint8_t>(a.blendMode < 0 ? 0 : a.blendMode);
@@ -241,7 +320,7 @@ std::int32_t PsdImporter::loadLayer(std::int32_t i, std::string &name) {
     describe(attr, i, desc);
     bool folder = false;
     if (attr.dividerKind == 1 || attr.dividerKind == 2)
-        return PsdCode::kOk; // the folder was made at its divider
+        return; // the folder was made at its divider
     PsdFolderRange range;
     if (attr.dividerKind == 0) {
         PsdLayerAttr top;
@@ -259,31 +338,50 @@ std::int32_t PsdImporter::loadLayer(std::int32_t i, std::string &name) {
     } else if (psd_.findEnclosingFolder(i, range)) {
         desc.depth = static_cast<std::uint16_t>(range.depth + 1);
     }
-    name = desc.name;
-    announceProgress(args_.progress, "%s を読み込んでいます...", desc.name);
+    load.name = desc.name;
+    load.announced = true;
     const std::int32_t position = layers.addLayerFromDesc(desc);
-    if (position < 0)
-        return PsdCode::kLayerCreate;
+    if (position < 0) {
+        load.code = PsdCode::kLayerCreate;
+        return;
+    }
     paper.setCurrentLayer(position, false);
     if (folder)
-        return PsdCode::kOk;
+        return;
     LayerBase &layer = *layers.at(position);
     BlkPlanes *planes = layer.image();
-    if (planes == nullptr || planes->planeCount < 4)
-        return PsdCode::kLayerCreate;
-    // The first channel that fails decides the code: a later one that loads does not hide it.
-    std::int32_t code = PsdCode::kOk;
-    const auto failed = [&code](std::int32_t c) {
-        if (code == PsdCode::kOk)
-            code = c;
-    };
-    bool written = false, alphaWritten = false;
-    for (std::int32_t c = 0; c < attr.channelCount; ++c) {
-        PsdChannelData request;
+    if (planes == nullptr || planes->planeCount < 4) {
+        load.code = PsdCode::kLayerCreate;
+        return;
+    }
+    load.layer = &layer;
+    const auto channels = static_cast<std::size_t>(std::max(attr.channelCount, 0));
+    load.channels.resize(channels);
+    load.readCodes.resize(channels);
+    for (std::size_t c = 0; c < channels; ++c) {
+        PsdChannelData &request = load.channels[c];
         request.layerIndex = i;
-        request.channelIndex = c;
-        if (const std::int32_t read = psd_.readLayerChannel(request)) {
-            failed(read);
+        request.channelIndex = static_cast<std::int32_t>(c);
+        load.readCodes[c] = psd_.readLayerChannelStored(request);
+    }
+}
+
+void PsdImporter::writeLayer(PsdLayerLoad &load) const {
+    if (load.layer == nullptr)
+        return;
+    LayerBase &layer = *load.layer;
+    BlkPlanes *planes = layer.image();
+    const PsdLayerAttr &attr = load.attr;
+    const bool grey = psd_.colorMode == 1;
+    // The first channel that fails decides the code: a later one that loads does not hide it.
+    bool written = false, alphaWritten = false;
+    for (std::size_t c = 0; c < load.channels.size(); ++c) {
+        PsdChannelData &request = load.channels[c];
+        std::int32_t read = load.readCodes[c];
+        if (read == PsdCode::kOk)
+            read = psd_.expandStoredRows(request);
+        if (read != PsdCode::kOk) {
+            load.failed(read);
             continue;
         }
         switch (request.channelId) {
@@ -304,21 +402,28 @@ std::int32_t PsdImporter::loadLayer(std::int32_t i, std::string &name) {
         }
         case -2:
             if (std::int64_t{request.width} * request.height < 1)
-                logInfo("PSD: 空のレイヤマスクです (" + desc.name + ")\n");
+                load.notes.push_back({"PSD: 空のレイヤマスクです (", true});
             else if (!alphaWritten)
-                announceProgress(args_.progress, "レイヤマスクは結合できませんでした (%s)\n",
-                                 desc.name);
-            else if (!(attr.maskFlags & 0x02) &&
-                     !mergeMask(request, layer, *planes->plane(3), attr, args_.progress, desc.name))
-                announceProgress(args_.progress, "レイヤマスクを無視しました (%s)\n", desc.name);
+                load.notes.push_back({"レイヤマスクは結合できませんでした (%s)\n"});
+            else if (attr.maskFlags & 0x02)
+                break;
+            else if (mergeMask(request, layer, *planes->plane(3), attr))
+                load.notes.push_back({"レイヤマスクを結合しました (%s)\n"});
+            else
+                load.notes.push_back({"レイヤマスクを無視しました (%s)\n"});
             break;
         default:
-            failed(PsdCode::kChannelIndex);
+            load.failed(PsdCode::kChannelIndex);
             break;
         }
+        // The expanded pixels are in the planes now.
+        request.owned.reset();
+        request.data = nullptr;
     }
-    if (!written)
-        return code != PsdCode::kOk ? code : PsdCode::kNoChannelWritten;
+    if (!written) {
+        load.failed(PsdCode::kNoChannelWritten);
+        return;
+    }
     const Box bounds{attr.bounds.left, attr.bounds.top,
                      static_cast<std::int32_t>(attr.bounds.width()),
                      static_cast<std::int32_t>(attr.bounds.height())};
@@ -326,7 +431,6 @@ std::int32_t PsdImporter::loadLayer(std::int32_t i, std::string &name) {
         planes->plane(3)->fillBox(bounds, 255, 1);
     layer.compact();
     layer.updateThumbnail(bounds);
-    return code;
 }
 
 std::int32_t PsdImporter::loadComposite() {

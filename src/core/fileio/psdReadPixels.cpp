@@ -38,22 +38,35 @@ bool decodeRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t coun
     return true;
 }
 
-// Gives the request a buffer of `need` bytes: its own when large enough, else a new one.
-std::int32_t prepareBuffer(PsdChannelData &request, std::uint64_t need) {
-    request.delivered = 0;
+// Whether a request can take `need` bytes: the size fits a 32-bit count and a buffer the
+// caller gave is large enough.
+std::int32_t checkBuffer(const PsdChannelData &request, std::uint64_t need) {
     // Sizes travel as 32-bit counts; a channel larger than that is no image the program holds.
     if (need > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         return PsdCode::kNoMemory;
-    if (request.data == nullptr) {
-        request.owned.assign(static_cast<std::size_t>(need), 0);
-        request.data = request.owned.data();
-        request.bufferSize = static_cast<std::int32_t>(need);
+    if (request.data == nullptr)
         return PsdCode::kOk;
-    }
     if (request.bufferSize == 0 && need != 0)
         return PsdCode::kBadArgument;
     if (static_cast<std::uint64_t>(request.bufferSize) < need)
         return PsdCode::kBadSize;
+    return PsdCode::kOk;
+}
+
+// Gives the request a buffer of `need` bytes: its own when large enough, else a new one, set
+// to zero unless the caller writes every byte of it (zeroed false).
+std::int32_t prepareBuffer(PsdChannelData &request, std::uint64_t need, bool zeroed = true) {
+    request.delivered = 0;
+    if (const std::int32_t code = checkBuffer(request, need))
+        return code;
+    if (request.data == nullptr) {
+        const auto n = static_cast<std::size_t>(need);
+        request.owned = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+        if (zeroed)
+            std::memset(request.owned.get(), 0, n);
+        request.data = request.owned.get();
+        request.bufferSize = static_cast<std::int32_t>(need);
+    }
     return PsdCode::kOk;
 }
 
@@ -71,59 +84,100 @@ std::int32_t PsdFile::readChannelRaw(PsdChannelData &request, std::uint64_t offs
     return PsdCode::kOk;
 }
 
+std::int32_t PsdFile::rleRowBytes(std::int64_t width, std::int64_t &rowBytes) const {
+    if (colorMode == 0 && depth == 1)
+        rowBytes = (width + 7) / 8;
+    else if (colorMode == 0)
+        return PsdCode::kBadDepth;
+    else if (colorMode == 1 || colorMode == 3)
+        rowBytes = depth / 8 * width;
+    else
+        return PsdCode::kBadMode;
+    return PsdCode::kOk;
+}
+
 std::int32_t PsdFile::readChannelRle(PsdChannelData &request, std::uint64_t countsOffset,
-                                     std::uint64_t dataOffset, std::uint64_t dataEnd) {
+                                     std::uint64_t dataOffset, std::uint64_t dataEnd,
+                                     bool expandNow) {
     const std::int64_t w = request.width, h = request.height;
     std::int64_t rowBytes = 0;
-    if (colorMode == 0 && depth == 1)
-        rowBytes = (w + 7) / 8;
-    else if (colorMode == 0)
-        return fail(PsdCode::kBadDepth);
-    else if (colorMode == 1 || colorMode == 3)
-        rowBytes = depth / 8 * w;
-    else
-        return fail(PsdCode::kBadMode);
-    if (const std::int32_t code = prepareBuffer(request, static_cast<std::uint64_t>(w * h)))
+    if (const std::int32_t code = rleRowBytes(w, rowBytes))
         return fail(code);
+    request.stored.clear();
+    request.storedRows = false;
+    request.delivered = 0;
+    if (const std::int32_t code = checkBuffer(request, static_cast<std::uint64_t>(w * h)))
+        return fail(code);
+    const auto finish = [&] {
+        request.storedRows = true;
+        if (!expandNow)
+            return PsdCode::kOk;
+        const std::int32_t code = expandStoredRows(request);
+        return code != PsdCode::kOk ? fail(code) : code;
+    };
     if (h == 0 || w == 0)
-        return PsdCode::kOk;
+        return finish();
     // The row counts and the rows lie inside the channel's own data.
     const std::uint64_t tableBytes = static_cast<std::uint64_t>(h) * 2;
     if (countsOffset + tableBytes > dataEnd || dataOffset > dataEnd)
         return fail(PsdCode::kImageShort);
-    std::vector<std::uint8_t> table(static_cast<std::size_t>(tableBytes));
-    if (!readExact(countsOffset, table.data(), table.size()))
+    std::vector<std::uint8_t> &stored = request.stored;
+    stored.resize(static_cast<std::size_t>(tableBytes));
+    if (!readExact(countsOffset, stored.data(), stored.size()))
         return fail(PsdCode::kImageShort);
     std::uint64_t total = 0;
     for (std::int64_t y = 0; y < h; ++y) {
-        const std::uint32_t c = getBE16(table.data() + 2 * y);
+        const std::uint32_t c = getBE16(stored.data() + 2 * y);
         if (c > 4 * w)
             return fail(PsdCode::kImageShort);
         total += c;
     }
     if (total > dataEnd - dataOffset)
         return fail(PsdCode::kImageShort);
-    std::vector<std::uint8_t> packed(static_cast<std::size_t>(total));
-    if (total != 0 && !readExact(dataOffset, packed.data(), packed.size()))
+    stored.resize(static_cast<std::size_t>(tableBytes + total));
+    if (total != 0 && !readExact(dataOffset, stored.data() + tableBytes, total))
         return fail(PsdCode::kImageShort);
+    return finish();
+}
+
+std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
+    if (!request.storedRows)
+        return PsdCode::kOk;
+    request.storedRows = false;
+    const std::int64_t w = request.width, h = request.height;
+    std::int64_t rowBytes = 0;
+    if (const std::int32_t code = rleRowBytes(w, rowBytes))
+        return code;
+    // Rows of one byte a pixel fill the buffer whole (a short row is padded with zeros below);
+    // the rows of a bitmap leave its end unwritten.
+    const bool wholeRows = rowBytes == w;
+    if (const std::int32_t code =
+            prepareBuffer(request, static_cast<std::uint64_t>(w * h), !wholeRows))
+        return code;
+    if (h == 0 || w == 0)
+        return PsdCode::kOk;
     const auto capacity = static_cast<std::int32_t>(2 * w);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(capacity));
     PackBitsCodec codec;
-    const std::uint8_t *src = packed.data();
+    const std::uint8_t *table = request.stored.data();
+    const std::uint8_t *src = table + 2 * h;
     std::uint8_t *out = request.data;
     std::int64_t left = request.bufferSize;
     for (std::int64_t y = 0; y < h && left > 0; ++y) {
-        const std::int32_t c = getBE16(table.data() + 2 * y);
+        const std::int32_t c = getBE16(table + 2 * y);
         std::int32_t decoded = 0;
         if (c != 0 && !decodeRow(codec, src, c, row.data(), capacity, decoded))
-            return fail(PsdCode::kImageShort);
+            return PsdCode::kImageShort;
         src += c;
         const std::int64_t n = std::min<std::int64_t>({decoded, rowBytes, left});
         std::memcpy(out, row.data(), static_cast<std::size_t>(n));
+        if (wholeRows && n < std::min(rowBytes, left))
+            std::memset(out + n, 0, static_cast<std::size_t>(std::min(rowBytes, left) - n));
         out += rowBytes;
         left -= rowBytes;
         request.delivered += static_cast<std::int32_t>(n);
     }
+    std::vector<std::uint8_t>().swap(request.stored);
     return PsdCode::kOk;
 }
 
@@ -176,6 +230,14 @@ std::int32_t PsdFile::readChannelZip(PsdChannelData &request, std::uint64_t offs
 }
 
 std::int32_t PsdFile::readLayerChannel(PsdChannelData &request) {
+    return readLayerChannel(request, true);
+}
+
+std::int32_t PsdFile::readLayerChannelStored(PsdChannelData &request) {
+    return readLayerChannel(request, false);
+}
+
+std::int32_t PsdFile::readLayerChannel(PsdChannelData &request, bool expandNow) {
     if ((flags & (kPixelsNeed | PsdFlag::kLayers)) != (kPixelsNeed | PsdFlag::kLayers))
         return fail(PsdCode::kNotReady);
     if (layers.empty())
@@ -206,7 +268,7 @@ std::int32_t PsdFile::readLayerChannel(PsdChannelData &request) {
                               static_cast<std::uint32_t>(channel.dataLength));
     if (channel.compression == 1)
         return readChannelRle(request, channel.dataOffset,
-                              channel.dataOffset + std::uint64_t{2} * box.height(), end);
+                              channel.dataOffset + std::uint64_t{2} * box.height(), end, expandNow);
     if (channel.compression == 2 || channel.compression == 3)
         return readChannelZip(request, channel.dataOffset,
                               static_cast<std::uint32_t>(channel.dataLength),

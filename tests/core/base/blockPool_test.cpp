@@ -40,6 +40,26 @@ TEST(BlockPool, KeepsFreedSlabsForReuseUntilAskedToReleaseThem) {
     EXPECT_EQ(pool.releaseUnused(), 0u);
 }
 
+// A closed document frees thousands of slabs at once: beyond a reserve for the next images
+// they go back to the system without being asked.
+TEST(BlockPool, ManyEmptiedSlabsGoBackBeyondAReserve) {
+    BlockPool &pool = BlockPool::instance();
+    pool.releaseUnused();
+    const std::uint64_t before = pool.reservedBytes();
+    const std::uint64_t slab = BlockPool::kSlotBytes * BlockPool::kSlotsPerSlab;
+    std::vector<void *> slots(1100 * BlockPool::kSlotsPerSlab);
+    for (void *&s : slots) {
+        s = pool.allocate();
+        ASSERT_NE(s, nullptr);
+    }
+    EXPECT_GE(pool.reservedBytes(), before + 1100 * slab);
+    for (void *s : slots)
+        pool.release(s);
+    EXPECT_LE(pool.reservedBytes(), before + 600 * slab);
+    EXPECT_GE(pool.reservedBytes(), 512 * slab) << "a reserve stays";
+    pool.releaseUnused();
+}
+
 TEST(BlockPool, EveryBlockPixelRowStartsACacheLine) {
     BlockPool &pool = BlockPool::instance();
     std::vector<void *> slots;

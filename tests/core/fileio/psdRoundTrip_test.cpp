@@ -6,6 +6,7 @@
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskList.h"
 #include "paperFileFixture.h"
+#include "platform/workerPool.h"
 #include "psdFixtures.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,33 @@ TEST_F(PsdRoundTrip, AZipCompressedCopyOpensAsTheSameLayers) {
     for (std::int32_t i = 0; i < plain->layers().count(); ++i)
         expectSameLayer(*plain->layers().at(i), *loaded->layers().at(i));
     ASSERT_EQ(loaded->masks().count(), plain->masks().count());
+}
+
+// The layers are expanded on the worker pool, several at once: every thread count opens the
+// same layers, in the same order, with the same messages.
+TEST_F(PsdRoundTrip, EveryThreadCountOpensTheSameLayers) {
+    ASSERT_EQ(savePsd("paper.psd"), 0);
+    std::unique_ptr<Paper> first;
+    std::string firstInfo;
+    for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        const ScopedThreadCount scoped(threads);
+        sink.clear();
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadPsdFile("paper.psd", code));
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(sink.joined(RecordingMessageSink::Kind::Warning), "");
+        if (!first) {
+            first = std::move(loaded);
+            firstInfo = sink.joined(RecordingMessageSink::Kind::Info);
+            continue;
+        }
+        EXPECT_EQ(sink.joined(RecordingMessageSink::Kind::Info), firstInfo);
+        ASSERT_EQ(loaded->layers().count(), first->layers().count());
+        for (std::int32_t i = 0; i < first->layers().count(); ++i)
+            expectSameLayer(*first->layers().at(i), *loaded->layers().at(i));
+        EXPECT_EQ(loaded->currentLayer(), first->currentLayer());
+    }
 }
 
 TEST_F(PsdRoundTrip, AddAndSubtractTakeTheirNearestKeys) {
