@@ -288,8 +288,6 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
         updateFlags_ = 0;
         undoSerial_ = 0;
         changed_ = Box{};
-        positions_.clearRedo();
-        undoStack_.clearRedo();
         context().changedBits = 0;
         if (command.group >= kGroupStrokeBegin && command.group <= kGroupBleed) {
             CmdParam copy = privateCopy(command);
@@ -303,6 +301,10 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
             reportFailure(command, result);
             return false;
         }
+        // What was undone before cannot be redone after a command that took effect; a
+        // refused one leaves it.
+        positions_.clearRedo();
+        undoStack_.clearRedo();
         if (result == kUndoIncomplete) {
             warn("アンドゥの作成に失敗しました！\nアンドゥは出来ません...\n");
             clearUndo();
@@ -333,10 +335,41 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
     return false;
 }
 
+bool CmdMngr::copyRedoBytes(std::vector<std::uint8_t> &bytes) {
+    bytes.clear();
+    if (!isRecording() || positions_.redoEntries().empty())
+        return true;
+    // The end marker, the last entry of the redo side, holds where the recording ended.
+    const std::int32_t end = positions_.redoEntries().back().packetStart;
+    const std::uint32_t write = writePosition();
+    if (end < 0 || static_cast<std::uint32_t>(end) <= write)
+        return true;
+    const std::uint32_t length = static_cast<std::uint32_t>(end) - write;
+    try {
+        bytes.resize(length);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    setWritePosition(static_cast<std::uint32_t>(end));
+    const bool copied = readAcross(write, bytes.data(), length) == length;
+    setWritePosition(write);
+    return copied;
+}
+
+bool CmdMngr::putBackRedoBytes(const std::vector<std::uint8_t> &bytes, std::uint32_t position) {
+    if (bytes.empty())
+        return true;
+    const bool written = append(position, bytes.data(), bytes.size()) == bytes.size();
+    setWritePosition(position);
+    return written;
+}
+
 bool CmdMngr::command(const CmdParam &command, const CmdContext &live) {
     const std::uint32_t count = commandCount();
     const std::uint32_t write = writePosition();
     const std::uint32_t last = lastPacketStart();
+    std::vector<std::uint8_t> redoBytes;
+    const bool redoCopied = copyRedoBytes(redoBytes);
     std::int32_t result = kFailed;
     interrupted_ = false;
     if (runCommand(command, live, result))
@@ -366,8 +399,13 @@ bool CmdMngr::command(const CmdParam &command, const CmdContext &live) {
     // Handlers refuse before they change the paper, and the recording is back where it was,
     // so the undo history still matches both. Only a command cut off by an exception or a
     // recording that could not be put back leave a state the history no longer describes.
-    if (interrupted_ || !restored)
+    if (interrupted_ || !restored) {
         clearUndo();
+    } else if (!redoCopied || !putBackRedoBytes(redoBytes, write)) {
+        // The undone commands' bytes are gone: nothing is left to redo.
+        positions_.clearRedo();
+        undoStack_.clearRedo();
+    }
     return false;
 }
 

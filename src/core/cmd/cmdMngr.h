@@ -224,6 +224,11 @@ public:
                          std::int32_t b) override;
 
 private:
+    // The recorded bytes of the undone commands, which lie past the write position where a
+    // command writes, copied aside so that a command that fails can put them back for redo.
+    // False when they cannot be copied.
+    bool copyRedoBytes(std::vector<std::uint8_t> &bytes);
+    bool putBackRedoBytes(const std::vector<std::uint8_t> &bytes, std::uint32_t position);
     bool runCommand(const CmdParam &command, const CmdContext &live, std::int32_t &result);
     std::int32_t dispatch(const CmdParam &command, const CmdContext &live);
     CmdHandler handlerFor(std::uint16_t header) const;

@@ -3,6 +3,7 @@
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerUndoRecord.h"
+#include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "core/paper/layers/layerQuarterTurn.h"
 #include "core/paper/layers/layerRotate.h"
@@ -33,7 +34,18 @@ std::int32_t replaced(LayerCommandRun &run, std::int32_t a, std::unique_ptr<Laye
     return run.finish(rect, false);
 }
 
+// The commands that remake one layer's pixels at a new place or size work on image layers.
+// A folder covers the paper and has commands of its own (the folder offset, the folder
+// transforms); turned, resampled or shifted it would leave the paper, and the paper file
+// keeps only folders that cover it.
+bool isImageLayer(const CmdMngr &m, std::int32_t index) {
+    const LayerBase *layer = m.paper().layers().at(index);
+    return layer != nullptr && !layer->isFolder();
+}
+
 std::int32_t offsetLayer(CmdMngr &m, const LongBody &v) {
+    if (!isImageLayer(m, v.a))
+        return CmdMngr::kFailed;
     LayerCommandRun run(m, v.f ? kLayerOpOffsetCopy : kLayerOpOffset);
     run.applyVisibility(v.a);
     Box rect;
@@ -50,6 +62,8 @@ std::int32_t resampleLayer(CmdMngr &m, const LongBody &v) {
     const Size paperSize = m.paper().size();
     if (v.oldWidth != paperSize.w || v.oldHeight != paperSize.h)
         return CmdMngr::kBadParameter;
+    if (!isImageLayer(m, v.a))
+        return CmdMngr::kFailed;
     LayerCommandRun run(m, kLayerOpResample);
     run.applyVisibility(v.a);
     Box rect;
@@ -63,6 +77,8 @@ std::int32_t resampleLayer(CmdMngr &m, const LongBody &v) {
 
 std::int32_t rotateLayerBy(CmdMngr &m, const LongBody &v) {
     const float angle = std::bit_cast<float>(static_cast<std::uint32_t>(v.c));
+    if (!isImageLayer(m, v.a))
+        return CmdMngr::kFailed;
     LayerCommandRun run(m, kLayerOpRotate);
     run.applyVisibility(v.a);
     Box rect;
@@ -75,7 +91,7 @@ std::int32_t rotateLayerBy(CmdMngr &m, const LongBody &v) {
 
 std::int32_t quarterTurn(CmdMngr &m, const LongBody &v) {
     const std::int32_t turns = v.c & 3;
-    if (turns == 0)
+    if (turns == 0 || !isImageLayer(m, v.a))
         return CmdMngr::kFailed;
     LayerCommandRun run(m, kLayerOpQuarterTurn);
     run.applyVisibility(v.a);

@@ -30,6 +30,14 @@ std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
     const std::int32_t moved = run.paper.moveLayer(a, b);
     if (moved < 0)
         return CmdMngr::kFailed;
+    // The layer keeps its depth: a place with no folder around that depth, or a folder taken
+    // away from its members, is refused and the layer goes back.
+    if (!run.layers.depthsNested()) {
+        run.layers.moveLayer(moved, a);
+        run.layers.renumber();
+        run.paper.setCurrentLayer(run.info.before.currentLayer, false);
+        return CmdMngr::kBadParameter;
+    }
     run.info.a = a;
     run.info.b = moved;
     run.markStale(Stale::Same, a);

@@ -282,9 +282,14 @@ TEST_F(CmdMngrTest, UndoAndRedoMoveTheEndOfTheRecording) {
     EXPECT_EQ(mgr.writePosition(), end);
     EXPECT_FALSE(mgr.redo(result));
 
-    // Any command after an undo, even a refused one, ends redo.
+    // A refused command after an undo leaves redo as it was; one that runs ends it.
     ASSERT_TRUE(mgr.undo(result));
     EXPECT_FALSE(run(12, 0));
+    EXPECT_EQ(mgr.writePosition(), secondStart);
+    ASSERT_TRUE(mgr.redo(result));
+    EXPECT_EQ(mgr.writePosition(), end);
+    ASSERT_TRUE(mgr.undo(result));
+    ASSERT_TRUE(run(kGroupLayer, 1));
     EXPECT_FALSE(mgr.redo(result));
 }
 

@@ -1,6 +1,7 @@
 // Commands, their undo and their redo run again and again with the k-th allocation of block
 // data or image memory failing, for every k, in both forms of failure: each either completes
-// or reports failure with the paper, the recording and the undo history as they were.
+// or reports failure with the paper, the recording and the undo history (what waits for redo
+// included) as they were.
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/strokeEngineHooks.h"
 #include "paperCommandFixture.h"
@@ -44,6 +45,9 @@ const Case kCases[] = {
     {"fill a rectangle",
      fillBody(0, 38, 1).i32(22, fx(5)).i32(26, fx(5)).i32(30, fx(30)).i32(34, fx(30))},
     {"blur a layer", Packet(kGroupFilter, 4, 46).u16(0, 1).u16(2, 0)},
+    {"duplicate a layer", Packet(kGroupLayer, 3, 4).u16(0, 1).u16(2, 1)},
+    {"turn a layer a quarter", Packet(kGroupLayer, 35, 20).u16(0, 1).i32(4, 1)},
+    {"shift a layer", Packet(kGroupLayer, 4, 20).u16(0, 1).i32(4, 3).i32(8, -2)},
 };
 
 std::string caseName(const testing::TestParamInfo<Case> &info) {
@@ -106,8 +110,15 @@ protected:
         if (!c.first) {
             ASSERT_TRUE(w.run(Packet(kGroupPaper, 6, 14).u32(2, 0xE0D0C0)));
         }
-        if (step == Step::Command)
+        if (step == Step::Command) {
+            // An undone command waits for redo: a command that fails leaves it there.
+            if (!c.first) {
+                ASSERT_TRUE(w.run(Packet(kGroupPaper, 6, 14).u32(2, 0x203040)));
+                UndoResult undone;
+                ASSERT_TRUE(w.mgr.undo(undone));
+            }
             return;
+        }
         ASSERT_TRUE(w.run(p));
         UndoResult result;
         if (step == Step::Redo) {

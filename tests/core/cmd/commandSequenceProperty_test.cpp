@@ -9,7 +9,17 @@
 namespace morvane::test {
 namespace {
 
-class CommandSequenceProperty : public ::testing::TestWithParam<std::uint32_t> {
+// A seed and the length of its sequence.
+struct SeedRun {
+    std::uint32_t seed;
+    std::int32_t length;
+};
+
+void PrintTo(const SeedRun &run, std::ostream *out) {
+    *out << "seed " << run.seed << " length " << run.length;
+}
+
+class CommandSequenceProperty : public ::testing::TestWithParam<SeedRun> {
 protected:
     static void SetUpTestSuite() { BlendModeTable::init(); }
 
@@ -19,22 +29,33 @@ protected:
 };
 
 TEST_P(CommandSequenceProperty, UndoRedoScriptAndPaperFileGiveThePaperBack) {
-    sequence::Generator generator(GetParam());
-    const std::vector<sequence::Action> actions = generator.sequence(40);
+    sequence::Generator generator(GetParam().seed);
+    const std::vector<sequence::Action> actions = generator.sequence(GetParam().length);
     const sequence::Verdict verdict = sequence::check(actions, dir.path());
     if (verdict)
         return;
     const std::vector<sequence::Action> minimal =
         sequence::shrink(actions, verdict.promise, dir.path());
     const sequence::Verdict again = sequence::check(minimal, dir.path());
-    ADD_FAILURE() << "seed " << GetParam() << " breaks the " << verdict.promise
+    ADD_FAILURE() << "seed " << GetParam().seed << " breaks the " << verdict.promise
                   << " promise: " << verdict.detail << "\nshrunk to " << minimal.size()
                   << " steps (" << again.detail << "):\n"
                   << sequence::describe(minimal);
 }
 
+std::vector<SeedRun> firstSeeds() {
+    std::vector<SeedRun> runs;
+    for (std::uint32_t seed = 1; seed < 25; ++seed)
+        runs.push_back({seed, 40});
+    return runs;
+}
+
 // A few seconds of seeds in every run; bench/commandSequences runs the long one.
-INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequenceProperty, ::testing::Range(1u, 25u));
+INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequenceProperty, ::testing::ValuesIn(firstSeeds()));
+
+// Seeds the long run (sequences of 60) once failed on.
+INSTANTIATE_TEST_SUITE_P(LongRunSeeds, CommandSequenceProperty,
+                         ::testing::Values(SeedRun{5094, 60}, SeedRun{5112, 60}));
 
 } // namespace
 } // namespace morvane::test

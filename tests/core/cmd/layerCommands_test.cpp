@@ -25,6 +25,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane {
@@ -301,6 +302,14 @@ TEST_F(LayerCommandsTest, BodiesOfTheWrongLengthChangeNothing) {
 
 TEST_F(LayerCommandsTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere) {
     ASSERT_EQ(send(2, shortBody(2, 0)), 2);
+    // An undone refill waits for redo; the refused commands leave it to be redone.
+    ASSERT_EQ(send(26, longBody(1, 0, static_cast<std::int32_t>(0xFF123456), 0)), 2);
+    const PaperSnap refilled = snapshot(mgr.paper());
+    const std::uint32_t refilledEnd = mgr.writePosition();
+    std::vector<std::uint8_t> recorded(refilledEnd);
+    ASSERT_EQ(mgr.readAcross(0, recorded.data(), refilledEnd), refilledEnd);
+    UndoResult undone;
+    ASSERT_TRUE(mgr.undo(undone));
     const PaperSnap before = snapshot(mgr.paper());
     const std::uint32_t end = mgr.writePosition();
     const std::size_t records = mgr.undoStack().undoList().size();
@@ -333,11 +342,56 @@ TEST_F(LayerCommandsTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere
         EXPECT_EQ(snapshot(mgr.paper()), before) << int(c.code);
         EXPECT_EQ(mgr.writePosition(), end) << int(c.code);
         EXPECT_EQ(mgr.undoStack().undoList().size(), records) << int(c.code);
+        EXPECT_EQ(mgr.undoStack().redoList().size(), 1u) << int(c.code);
     }
     EXPECT_EQ(handle(52, transformBody(true, 1, -1, {0, 0, 8, 8}, 1, 1)),
               LayerCommandRun::kNotReady);
     UndoResult result;
+    ASSERT_TRUE(mgr.redo(result)) << "the refill is still there to redo";
+    EXPECT_EQ(snapshot(mgr.paper()), refilled);
+    ASSERT_EQ(mgr.writePosition(), refilledEnd);
+    std::vector<std::uint8_t> redone(refilledEnd);
+    ASSERT_EQ(mgr.readAcross(0, redone.data(), refilledEnd), refilledEnd);
+    EXPECT_EQ(redone, recorded) << "the recording holds the refill again";
+    ASSERT_TRUE(mgr.undo(result));
     ASSERT_TRUE(mgr.undo(result)) << "the history still matches the paper";
+}
+
+// A folder covers the paper; the commands that shift, turn or resample one layer's pixels
+// would move it off, and the paper file keeps only folders that cover the paper.
+TEST_F(LayerCommandsTest, CommandsThatRemakeOneLayerRefuseAFolder) {
+    ASSERT_EQ(send(0, newLayerBody(2, {}, 255, LayerDesc::kVisible | LayerDesc::kFolder)), 2);
+    ASSERT_TRUE(layers().at(3)->isFolder());
+    const PaperSnap before = snapshot(mgr.paper());
+    std::vector<std::uint8_t> resample = longBody(3, 0, 80, 48);
+    putU32(resample.data() + 12, 64);
+    putU32(resample.data() + 16, 64);
+    const std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> cases = {
+        {4, longBody(3, 0, -6, -10, 1, 1)},
+        {4, longBody(3, 0, 5, 5)},
+        {12, resample},
+        {13, longBody(3, 0, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(30.0f)), 0)},
+        {35, longBody(3, 0, 3, 0)},
+    };
+    for (const auto &[code, body] : cases) {
+        EXPECT_EQ(send(code, body), -1) << int(code);
+        EXPECT_EQ(snapshot(mgr.paper()), before) << int(code);
+    }
+    EXPECT_EQ(layers().at(3)->rect(), (Box{0, 0, 64, 64}));
+}
+
+// A plain move keeps the layer's depth: a member taken out of its folder, or a folder taken
+// away from its members, would leave a depth with no folder around it.
+TEST_F(LayerCommandsTest, AMoveThatLeavesADepthWithoutItsFolderIsRefused) {
+    ASSERT_EQ(send(0, newLayerBody(2, {}, 255, LayerDesc::kVisible | LayerDesc::kFolder)), 2);
+    ASSERT_EQ(send(0, newLayerBody(3, {0, 0, 64, 64}, 255, LayerDesc::kVisible, 1)), 2);
+    ASSERT_EQ(layers().at(4)->depth(), 1);
+    const PaperSnap before = snapshot(mgr.paper());
+    EXPECT_EQ(send(2, shortBody(4, 0)), -1) << "the member out of its folder";
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+    EXPECT_EQ(send(2, shortBody(3, 0)), -1) << "the folder away from its member";
+    EXPECT_EQ(snapshot(mgr.paper()), before);
+    EXPECT_EQ(send(2, shortBody(1, 2)), 2) << "a move among top-level layers";
 }
 
 TEST_F(LayerCommandsTest, DeletingTheOnlyLayerOrMergingOneLayerFails) {

@@ -460,25 +460,28 @@ std::unique_ptr<LayerBase> LayerList::shiftedCopy(Point offset, const LayerBase 
 
 bool LayerList::offsetLayer(std::int32_t index, Point offset, bool useContentBounds, bool asCopy,
                             Box &dirty, std::unique_ptr<LayerBase> *old) {
-    const LayerBase *layer = at(index);
-    if (layer == nullptr) {
-        return false;
-    }
-    std::unique_ptr<LayerBase> copy = shiftedCopy(offset, *layer, dirty, useContentBounds);
-    if (copy == nullptr) {
-        return false;
-    }
-    if (asCopy) {
-        copy->setName(layer->name() + " のコピー");
-        if (old != nullptr) {
-            old->reset();
+    // Short of memory, the list stays as it was: the copy is made before anything moves.
+    return failOnMemoryFailure(false, [&] {
+        const LayerBase *layer = at(index);
+        if (layer == nullptr) {
+            return false;
         }
-        return insertAfter(index, std::move(copy)) >= 0;
-    }
-    swapAt(index, copy);
-    handOut(std::move(copy), old);
-    renumber();
-    return true;
+        std::unique_ptr<LayerBase> copy = shiftedCopy(offset, *layer, dirty, useContentBounds);
+        if (copy == nullptr) {
+            return false;
+        }
+        if (asCopy) {
+            copy->setName(layer->name() + " のコピー");
+            if (old != nullptr) {
+                old->reset();
+            }
+            return insertAfter(index, std::move(copy)) >= 0;
+        }
+        swapAt(index, copy);
+        handOut(std::move(copy), old);
+        renumber();
+        return true;
+    });
 }
 
 std::unique_ptr<LayerBase> LayerList::cropLayerToPaper(std::int32_t index) {
