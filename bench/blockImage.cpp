@@ -52,7 +52,8 @@ std::int64_t residentBytes() {
 
 // Run in a fresh process (this program started again with --layer-memory=kind), so that no
 // slab or heap page kept from earlier work hides what the layer costs. Kind 0: an empty block
-// layer; 1: a painted block layer; 2: the peer, four flat planes written with the same pixels.
+// layer; 1: a painted block layer; 2: the peer, four flat planes written with the same pixels;
+// 3: ten painted block layers made and dropped again.
 // Prints the growth of resident bytes, or -1 when the pixels read back differ.
 int layerMemoryChild(int kind) {
     const std::int64_t before = residentBytes();
@@ -71,6 +72,17 @@ int layerMemoryChild(int kind) {
         }
         grown = residentBytes() - before;
         benchmark::DoNotOptimize(planes.data());
+    } else if (kind == 3) {
+        // Ten painted layers made and dropped, as a document closed: what stays resident.
+        {
+            std::vector<std::unique_ptr<BlkPlaneBGRA8>> layers;
+            for (int i = 0; i < 10; ++i) {
+                layers.push_back(std::make_unique<BlkPlaneBGRA8>());
+                layers.back()->create(Box{0, 0, kW, kH}, true);
+                paint(*layers.back());
+            }
+        }
+        grown = residentBytes() - before;
     } else {
         auto s = std::make_unique<BlkPlaneBGRA8>();
         s->create(Box{0, 0, kW, kH}, true);
@@ -119,6 +131,20 @@ void BM_MemoryOfLayer(benchmark::State &state) {
     state.counters["ours_per_flat"] = static_cast<double>(bytes) / static_cast<double>(flat);
 }
 BENCHMARK(BM_MemoryOfLayer)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident growth left in a fresh process after ten painted 4000 x 3000 layers were made and
+// dropped (a closed document); the peer's flat planes leave none.
+void BM_MemoryAfterClose(benchmark::State &state) {
+    std::int64_t bytes = 0;
+    for (auto _ : state)
+        bytes = layerMemoryInFreshProcess(3);
+    if (bytes < 0) {
+        state.SkipWithError("the measuring process failed");
+        return;
+    }
+    state.counters["rss_after_close_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_MemoryAfterClose)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy(benchmark::State &state) {
     std::vector<std::uint8_t> a(static_cast<std::size_t>(kPixelBytes), 1), b(a.size());

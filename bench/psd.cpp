@@ -2,7 +2,8 @@
 // writing the same channel bytes raw (read from the layers' planes the same way) and our
 // PackBits encode of the same rows. Peer of the open: reading the file's bytes raw and
 // expanding the same PackBits rows with our decoder into one buffer per channel, checked
-// to give the layers' channel bytes. The counters give the file size.
+// to give the layers' channel bytes. The open runs on 1 and on 8 threads, timed by the clock;
+// its peer on one. The counters give the file size.
 #include "core/base/blkPlanes.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
@@ -14,6 +15,7 @@
 #include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "platform/file.h"
+#include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +118,25 @@ template <typename Fn> void forEachChannel(Paper &paper, Bytes &buffer, Fn fn) {
                                 static_cast<std::uint32_t>(w));
             fn(buffer);
         }
+}
+
+// Whether two papers' layers hold the same channel bytes.
+bool sameChannels(Paper &a, Paper &b) {
+    if (a.layers().count() != b.layers().count())
+        return false;
+    const auto w = static_cast<std::size_t>(kSize.w);
+    Bytes ra(w), rb(w);
+    for (std::int32_t l = 0; l < a.layers().count(); ++l)
+        for (std::int32_t plane = 0; plane < 4; ++plane)
+            for (std::int32_t y = 0; y < kSize.h; ++y) {
+                a.layers().at(l)->image()->plane(plane)->readRow(Point{0, y}, kSize.w, ra.data(),
+                                                                 kSize.w);
+                b.layers().at(l)->image()->plane(plane)->readRow(Point{0, y}, kSize.w, rb.data(),
+                                                                 kSize.w);
+                if (ra != rb)
+                    return false;
+            }
+    return true;
 }
 
 void channelBytes(benchmark::State &state) {
@@ -237,8 +258,10 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
     channelBytes(state);
 }
 
+// The argument: the threads the open may use (its layers are expanded on the worker pool).
 void BM_PsdOpen(benchmark::State &state) {
     Prepared &p = prepared();
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         Paper paper(&p.limits);
         PaperFileArgs args;
@@ -248,6 +271,10 @@ void BM_PsdOpen(benchmark::State &state) {
         if (!loadPsdSafe(p.path, args, code) || code != 0)
             state.SkipWithError("open failed");
         benchmark::DoNotOptimize(paper.layers().count());
+        state.PauseTiming();
+        if (!sameChannels(*p.paper, paper))
+            state.SkipWithError("the opened layers differ from the saved ones");
+        state.ResumeTiming();
     }
     state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
     channelBytes(state);
@@ -283,8 +310,8 @@ void BM_PackBitsEncode(benchmark::State &state) {
 BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RawChannelWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PackBitsEncodeChannels)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RawReadAndUnpack)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PsdOpen)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RawReadAndUnpack)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PackBitsEncode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
