@@ -7,7 +7,10 @@
 #include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/dialogs/jpegOptDlg.h"
 #include "support/tempDir.h"
+
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +55,7 @@ TEST(AppDocFrame, OffersTheActiveEndsBrushAndTheSlotsColours) {
     EXPECT_FALSE(samePen(docs.currentPen(), pen));
 }
 
-TEST(AppDocFrame, WithoutAJpegOptionsDialogTheStoredOptionsAreUsedAndTheStatusLineSaysSo) {
+TEST(AppDocFrame, TheJpegOptionsDialogGivesTheWritersOptionsOrCancelsTheSave) {
     guiTestApp();
     TempDir folder;
     AppProfile profile;
@@ -60,12 +63,16 @@ TEST(AppDocFrame, WithoutAJpegOptionsDialogTheStoredOptionsAreUsedAndTheStatusLi
     ExtProfile ext{profile};
     CMainFrame frame(profile, ext);
     AppDocFrame docs(frame);
+    jpegSaveOptions() = {};
     JpegOptions options;
-    options.quality = 77;
+    whenModalShows<JpegOptDlg>([](JpegOptDlg *dlg) {
+        dlg->presetButton(3)->click();
+        dlg->accept();
+    });
     EXPECT_TRUE(docs.jpegOptionsDialog(options));
-    EXPECT_EQ(options.quality, 77);
-    const QString line = frame.statusText(CMainFrame::kStatusPaneCount - 1);
-    EXPECT_TRUE(line.contains("JPEG") && line.contains("77")) << line.toStdString();
+    EXPECT_EQ(options.quality, 50);
+    whenModalShows<JpegOptDlg>([](JpegOptDlg *dlg) { dlg->reject(); });
+    EXPECT_FALSE(docs.jpegOptionsDialog(options));
 }
 
 } // namespace
