@@ -756,7 +756,7 @@ bool PatObjListWnd::restorePlacement() {
     }
     if (param0 != 0)
         setIconKind(std::clamp(param0 - 1, 0, 2));
-    setPopupMode(*library_.popup, true);
+    // The window starts dockable; its pop-up mode is chosen again from its View menu.
     return ok;
 }
 
