@@ -88,9 +88,7 @@ e2e_alive "after the radius click"
 # --- the paper-tone list: the tone editor and the set file ----------------------------------
 tool_window '用紙トーン' 520 440 t
 tone_id=$WIN_ID
-# The menu bar of a window placed at X,Y: its first menu at X+35,Y+29, the view menu at
-# X+100,Y+29. Out of pop-up mode first, so that the window stays when others take the focus.
-menu_at "$tone_id" 620 469 p
+# The menu bar of a window placed at X,Y: its first menu at X+35,Y+29.
 menu_at "$tone_id" 555 469 n
 e2e_wait_dialog 'トーンエディタ'
 e2e_key Return
@@ -121,7 +119,6 @@ e2e_alive "after the tone set"
 
 # --- the pattern list: import, switch on, fill -----------------------------------------------
 tool_window 'パターン' 560 180 k
-menu_at "$WIN_ID" 660 209 p
 menu_at "$WIN_ID" 595 209 i
 e2e_file_dialog 'パターン画像の取り込み' "$red"
 tool_window 'ツール' 485 60

@@ -107,13 +107,7 @@ std::unique_ptr<UICtrlWnd> FrameMaterialWindows::makeShpList(ToolWndFrame *tf, Q
 std::unique_ptr<UICtrlWnd> FrameMaterialWindows::makePatList(ToolWndFrame *tf, QWidget *parent,
                                                              const DockWndDefault &record) {
     auto w = std::make_unique<PatListWnd>(profile_, &patternHolder_, &frame_.colorSlots());
-    w->links.listChanged = [this](MaterialObject *h, std::int32_t kind, std::int32_t index) {
-        onMaterialListChanged(h, kind, index);
-    };
-    w->links.applied = [this](MaterialObject *) { refreshMaterialButtons(); };
-    w->links.status = [this](const std::string &line) {
-        frame_.setHintPaneText(-1, QString::fromStdString(line).trimmed());
-    };
+    linkList(*w);
     if (!w->createWindow(tf, parent, record))
         return nullptr;
     patterns_ = w.get();
@@ -125,17 +119,21 @@ std::unique_ptr<UICtrlWnd> FrameMaterialWindows::makeToneList(ToolWndFrame *tf, 
                                                               bool brushTone) {
     auto w = std::make_unique<ToneListWnd>(profile_, ext_.eachToneFile,
                                            &frame_.objects().paperTones(), brushTone);
-    w->links.listChanged = [this](MaterialObject *h, std::int32_t kind, std::int32_t index) {
-        onMaterialListChanged(h, kind, index);
-    };
-    w->links.applied = [this](MaterialObject *) { refreshMaterialButtons(); };
-    w->links.status = [this](const std::string &line) {
-        frame_.setHintPaneText(-1, QString::fromStdString(line).trimmed());
-    };
+    linkList(*w);
     if (!w->createWindow(tf, parent, record))
         return nullptr;
     (brushTone ? brushTones_ : paperTones_) = w.get();
     return w;
+}
+
+void FrameMaterialWindows::linkList(PatObjListWnd &w) {
+    w.links.listChanged = [this](MaterialObject *h, std::int32_t kind, std::int32_t index) {
+        onMaterialListChanged(h, kind, index);
+    };
+    w.links.applied = [this](MaterialObject *) { refreshMaterialButtons(); };
+    w.links.status = [this](const std::string &line) {
+        frame_.setHintPaneText(-1, QString::fromStdString(line).trimmed());
+    };
 }
 
 bool FrameMaterialWindows::onMaterialListChanged(MaterialObject *holder, std::int32_t kind,

@@ -16,6 +16,7 @@ class AppProfile;
 class CMainFrame;
 class ExtProfile;
 class PatListWnd;
+class PatObjListWnd;
 class RadiusListWnd;
 class ShpListWnd;
 class ToneListWnd;
@@ -65,6 +66,8 @@ public:
 
 private:
     void useBrushTool();
+    // A list window tells the frame of its changes.
+    void linkList(PatObjListWnd &w);
 
     CMainFrame &frame_;
     AppProfile &profile_;

@@ -1,5 +1,6 @@
 #include "gui/materials/materialImport.h"
 
+#include "core/base/appException.h"
 #include "core/base/dib32.h"
 #include "core/base/messageSink.h"
 #include "core/base/printfText.h"
@@ -49,6 +50,10 @@ bool importSelectionImage(UICtrlWnd &wnd, bool activeLayer, Dib32 &out) {
         return false;
     }
     return true;
+}
+
+void showAppError(std::int32_t code) {
+    threadSink().warning(AppException::messageOf(code));
 }
 
 std::string nextImportName() {

@@ -8,6 +8,10 @@ namespace morvane {
 class Dib32;
 class UICtrlWnd;
 
+// Shows the text of an application error code (56 to 61 for the item commands) in the
+// warning box.
+void showAppError(std::int32_t code);
+
 // The image filter of the import dialogs of the list windows.
 extern const char *const kImportImageFilter;
 

@@ -423,10 +423,6 @@ std::int32_t PatObjListWnd::listItemAt(Point client) const {
     return list_->hitItem(client);
 }
 
-void PatObjListWnd::showAppError(std::int32_t code) {
-    threadSink().warning(AppException::messageOf(code));
-}
-
 // --- drawing ---------------------------------------------------------------------------------
 
 void PatObjListWnd::drawPreview(DibDC32 &image) {
@@ -556,9 +552,8 @@ bool PatObjListWnd::confirmDiscard() {
         printfText("%s集は変更されています。\n保存しますか？\n", kindWord_.c_str()), this);
     if (answer == BoxResult::Cancel)
         return false;
-    if (answer == BoxResult::Yes)
-        saveSetAs();
-    return true;
+    // A save that fails or is cancelled keeps the changes: it counts as Cancel.
+    return answer != BoxResult::Yes || saveSetAs();
 }
 
 bool PatObjListWnd::setAsStartup() {
@@ -743,7 +738,8 @@ bool PatObjListWnd::setPopupMode(bool on, bool force) {
 void PatObjListWnd::changeEvent(QEvent *event) {
     DockUICtrlWnd::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isPopupMode() &&
-        !isBusy() && !isMinimized() && isVisible() && QApplication::activePopupWidget() == nullptr &&
+        !isBusy() && !isMinimized() && isVisible() &&
+        QApplication::activePopupWidget() == nullptr &&
         QApplication::activeModalWidget() == nullptr)
         hide();
 }
@@ -760,7 +756,7 @@ bool PatObjListWnd::restorePlacement() {
     }
     if (param0 != 0)
         setIconKind(std::clamp(param0 - 1, 0, 2));
-    setPopupMode(*library_.popup, true);
+    // The window starts dockable; its pop-up mode is chosen again from its View menu.
     return ok;
 }
 

@@ -157,7 +157,6 @@ protected:
     std::int32_t listItemAt(Point client) const;
     std::vector<UIPartDesc> &describeList(std::span<const UIPartDesc> table);
     void afterApply();
-    void showAppError(std::int32_t code);
     // Busy while a dialog of the window runs: losing activation does not hide it.
     struct Busy {
         explicit Busy(PatObjListWnd &w) : wnd(w) { ++wnd.busy_; }

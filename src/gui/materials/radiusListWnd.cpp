@@ -6,6 +6,7 @@
 #include "gui/app/appProfile.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/materials/materialDraw.h"
+#include "gui/materials/materialImport.h"
 #include "gui/materials/materialListGlue.h"
 #include "gui/materials/materialMenus.h"
 #include "gui/uiframe/materialListTables.h"
@@ -25,15 +26,6 @@ namespace {
 constexpr ListColour kRed = 0x0000FF;
 constexpr ListColour kDarkRed = 0x0000AA;
 constexpr ListColour kGrey = 0x333333;
-
-bool fileExists(const std::string &path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-std::string titleOf(const std::string &path) {
-    return std::filesystem::path(path).stem().string();
-}
 
 bool isDefaultTitle(const std::string &title) {
     std::string t = title;
@@ -322,8 +314,9 @@ std::int32_t RadiusListWnd::openList() {
         const std::int32_t answer = l.askSave();
         if (answer == static_cast<std::int32_t>(BoxResult::Cancel))
             return 0;
-        if (answer == static_cast<std::int32_t>(BoxResult::Yes))
-            saveListAs();
+        // A save that fails or is cancelled keeps the changes: it counts as Cancel.
+        if (answer == static_cast<std::int32_t>(BoxResult::Yes) && !saveListAs())
+            return 0;
     }
     const std::string filter = printfText("ペン%sリスト (*%s)|*%s||", l.name.c_str(),
                                           l.extension.c_str(), l.extension.c_str());
@@ -345,24 +338,25 @@ std::int32_t RadiusListWnd::openList() {
     return read;
 }
 
-void RadiusListWnd::saveListAs() {
+bool RadiusListWnd::saveListAs() {
     PenValueList &l = *current_;
     if (l.count() == 0)
-        return;
-    const std::string suggested =
-        fileExists(l.path) && !isDefaultTitle(titleOf(l.path)) ? titleOf(l.path) : std::string();
+        return false;
+    const std::string suggested = isExistingFile(l.path) && !isDefaultTitle(fileTitle(l.path))
+                                      ? fileTitle(l.path)
+                                      : std::string();
     const std::string filter = printfText("ペン%sリスト (*%s)|*%s||", l.name.c_str(),
                                           l.extension.c_str(), l.extension.c_str());
     std::string path;
     if (!runFileMruDialog(this, false, printfText("ペン%sリストの保存", l.name.c_str()),
                           l.extension, filter, profile_.shapePath, path, suggested))
-        return;
+        return false;
     // The default lists are the auto-save's own files.
-    if (profile_.radiusAutoSave && fileExists(path) && isDefaultTitle(titleOf(path))) {
+    if (profile_.radiusAutoSave && isExistingFile(path) && isDefaultTitle(fileTitle(path))) {
         threadSink().warning(printfText("%s という名前では保存できません!", "default"));
-        return;
+        return false;
     }
-    l.save(path);
+    return l.save(path) > 0; // the list is not empty: nothing written is a failure
 }
 
 bool RadiusListWnd::autoSave() {
@@ -381,28 +375,24 @@ void RadiusListWnd::dropZoomIcons() {
 
 // --- commands ------------------------------------------------------------------------------
 
-void RadiusListWnd::showError(std::int32_t appCode) {
-    threadSink().warning(AppException::messageOf(appCode));
-}
-
 bool RadiusListWnd::runCommand(int id) {
     const std::int32_t sel = current_->validSelected();
     switch (id) {
     case kStore:
         if (!storeEntry(sel))
-            showError(61);
+            showAppError(61);
         return true;
     case kAppend:
         if (!insertEntry(current_->count()))
-            showError(57);
+            showAppError(57);
         return true;
     case kDuplicate:
         if (!duplicateEntry(sel))
-            showError(58);
+            showAppError(58);
         return true;
     case kDelete:
         if (!deleteEntry(sel))
-            showError(59);
+            showAppError(59);
         return true;
     case kOpen:
         openList();

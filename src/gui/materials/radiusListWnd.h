@@ -94,7 +94,7 @@ public:
     bool stepEntry(std::int32_t direction);
     // The menu's file commands: the number of values read, and the save.
     std::int32_t openList();
-    void saveListAs();
+    bool saveListAs();
     // Writes both lists to their default files while auto-save is on; always true.
     bool autoSave();
     void dropZoomIcons();
@@ -135,7 +135,6 @@ private:
     void relayoutList();
     void redrawList();
     void ensureVisible(std::int32_t index);
-    void showError(std::int32_t appCode);
 
     AppProfile &profile_;
     std::string profileFolder_;

@@ -318,7 +318,7 @@ bool ShpListWnd::renameShape(std::int32_t n) {
 bool ShpListWnd::releaseImage() {
     PenShapeObj *tip = set_.at(current_);
     if (tip == nullptr || !tip->hasImage()) {
-        showError(60);
+        showAppError(60);
         return false;
     }
     tip->type = PenShapeObj::Generated;
@@ -364,7 +364,7 @@ std::int32_t ShpListWnd::makeImageShape(const Dib32 &image) {
     if (const PenShapeObj *tip = set_.at(current_)) {
         const std::int32_t at = set_.insertCopy(current_ + 1, tip, tip->name.c_str());
         if (at < 0) {
-            showError(58);
+            showAppError(58);
             return -1;
         }
         current_ = selected_ = at;
@@ -373,11 +373,11 @@ std::int32_t ShpListWnd::makeImageShape(const Dib32 &image) {
     changed_ = true;
     PenShapeObj *tip = set_.at(current_);
     if (tip == nullptr) {
-        showError(60);
+        showAppError(60);
         return -1;
     }
     if (!tip->setImageFromDib32(image)) {
-        showError(61);
+        showAppError(61);
         return -1;
     }
     tip->clearIconCache();
@@ -387,7 +387,7 @@ std::int32_t ShpListWnd::makeImageShape(const Dib32 &image) {
 bool ShpListWnd::importImage(const std::string &path) {
     Dib32 image;
     if (!loadImageFile(image, path, false)) {
-        showError(56);
+        showAppError(56);
         return false;
     }
     const std::int32_t at = makeImageShape(image);
@@ -502,9 +502,8 @@ bool ShpListWnd::changedQuestion() {
         threadSink().confirmExecute("ペン先集は変更されています。\n保存しますか？\n", this);
     if (answer == BoxResult::Cancel)
         return false;
-    if (answer == BoxResult::Yes)
-        saveSetAs();
-    return true;
+    // A save that fails or is cancelled keeps the changes: it counts as Cancel.
+    return answer != BoxResult::Yes || saveSetAs();
 }
 
 void ShpListWnd::openSet(bool append) {
@@ -583,10 +582,6 @@ int ShpListWnd::savePlacement() {
 
 // --- commands --------------------------------------------------------------------------------
 
-void ShpListWnd::showError(std::int32_t appCode) {
-    threadSink().warning(AppException::messageOf(appCode));
-}
-
 bool ShpListWnd::runCommand(int id) {
     if (id >= kRecentFirst && id < kRecentFirst + 32) {
         openRecent(id - kRecentFirst, shiftHeld && shiftHeld());
@@ -595,7 +590,7 @@ bool ShpListWnd::runCommand(int id) {
     switch (id) {
     case kStore:
         if (!storeShape(current_)) {
-            showError(61);
+            showAppError(61);
         } else {
             selected_ = current_;
             refresh(true);
@@ -607,15 +602,15 @@ bool ShpListWnd::runCommand(int id) {
         return true;
     case kAppend:
         if (!insertShape(set_.count()))
-            showError(57);
+            showAppError(57);
         return true;
     case kDuplicate:
         if (!duplicateShape(current_))
-            showError(58);
+            showAppError(58);
         return true;
     case kDelete:
         if (!deleteShape(current_))
-            showError(59);
+            showAppError(59);
         return true;
     case kOpen:
     case kAdd:

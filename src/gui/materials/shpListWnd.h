@@ -112,7 +112,6 @@ private:
     void matchBrushNib();
     bool changedQuestion();
     void relayout();
-    void showError(std::int32_t appCode);
     void updateSelector();
 
     AppProfile &profile_;

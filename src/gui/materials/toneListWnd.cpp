@@ -44,14 +44,8 @@ PatObjListWnd::Library toneLibrary(AppProfile &p, bool brush) {
 } // namespace
 
 ToneParams ToneListWnd::newToneParams() {
-    ToneParams p;
-    p.shape = 1;
-    p.autoName = 1;
-    p.dpi = 300.0f;
-    p.lines = 30;
-    p.border = 5;
-    p.density = 10.0f;
-    p.angle = 0.0f;
+    ToneParams p = ToneWnd::defaultParams();
+    p.shape = 1; // 円(単)
     return p;
 }
 

@@ -129,6 +129,11 @@ TEST_F(ShpListWndTest, CloseAsksOnlyWhenChanged) {
     EXPECT_FALSE(wnd->queryClose());
     sink.queueAnswer(BoxResult::No);
     EXPECT_TRUE(wnd->queryClose());
+    // Yes with the save dialog cancelled keeps the program open.
+    sink.queueAnswer(BoxResult::Yes);
+    whenModalShows<QDialog>([](QDialog *dlg) { dlg->reject(); });
+    EXPECT_FALSE(wnd->queryClose());
+    EXPECT_TRUE(wnd->isChanged());
 }
 
 } // namespace
