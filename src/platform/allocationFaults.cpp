@@ -1,5 +1,7 @@
 #include "platform/allocationFaults.h"
 
+#include "platform/memoryShortage.h"
+
 #include <new>
 
 namespace morvane {
@@ -41,8 +43,11 @@ bool AllocationFaults::countAndCheck() {
     if (count.fetch_add(1) + 1 != target.load())
         return false;
     hasFired.store(true);
-    if (form.load() == Form::Throw)
+    // The allocator notes the null it gives; a throw leaves before it can.
+    if (form.load() == Form::Throw) {
+        noteMemoryShortage();
         throw std::bad_alloc();
+    }
     return true;
 }
 

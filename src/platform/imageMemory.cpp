@@ -1,6 +1,7 @@
 #include "platform/imageMemory.h"
 
 #include "platform/allocationFaults.h"
+#include "platform/memoryShortage.h"
 
 #include <cstdlib>
 #include <limits>
@@ -23,11 +24,13 @@ std::uint8_t *allocImage(std::int32_t width, std::int32_t height, std::int32_t b
     const std::int64_t total = step * height;
     if (total / height != step)
         return nullptr;
-    if (AllocationFaults::failNow())
+    void *data = AllocationFaults::failNow()
+                     ? nullptr
+                     : std::aligned_alloc(kRowAlign, static_cast<std::size_t>(total));
+    if (!data) {
+        noteMemoryShortage();
         return nullptr;
-    void *data = std::aligned_alloc(kRowAlign, static_cast<std::size_t>(total));
-    if (!data)
-        return nullptr;
+    }
     rowStep = static_cast<std::int32_t>(step);
     return static_cast<std::uint8_t *>(data);
 }

@@ -1,6 +1,7 @@
 #include "core/base/alignedArray.h"
 
 #include "platform/allocationFaults.h"
+#include "platform/memoryShortage.h"
 #include "platform/largeMemory.h"
 
 #include <cstdlib>
@@ -48,12 +49,14 @@ bool AlignedArray::allocate(std::uint64_t n, bool forWrite) {
     if (elementSize_ != 0 && n > kMax / elementSize_)
         return false;
     const std::uint64_t bytes = n * elementSize_ + 16;
-    if (AllocationFaults::failNow())
+    auto *raw = AllocationFaults::failNow()
+                    ? nullptr
+                    : static_cast<std::uint8_t *>(forWrite ? allocateForWrite(bytes)
+                                                           : std::malloc(bytes));
+    if (!raw) {
+        noteMemoryShortage();
         return false;
-    auto *raw =
-        static_cast<std::uint8_t *>(forWrite ? allocateForWrite(bytes) : std::malloc(bytes));
-    if (!raw)
-        return false;
+    }
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
     const std::size_t pad = (16 - (address & 15)) & 15;
     std::memset(raw, 0xFF, pad);

@@ -1,6 +1,7 @@
 #include "core/base/blockPool.h"
 
 #include "platform/allocationFaults.h"
+#include "platform/memoryShortage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,8 +31,10 @@ BlockPool &BlockPool::instance() {
 }
 
 void *BlockPool::allocate() {
-    if (AllocationFaults::failNow())
+    if (AllocationFaults::failNow()) {
+        noteMemoryShortage();
         return nullptr;
+    }
     std::lock_guard lock(mutex_);
     while (!withSpace_.empty() && !hasSpace(*withSpace_.back())) {
         withSpace_.back()->listed = false;
@@ -47,8 +50,10 @@ void *BlockPool::allocate() {
         // A plain allocation with room to start the first slot on a 64-byte boundary: an
         // aligned allocator of this size fragments the heap.
         fresh->raw = static_cast<std::uint8_t *>(std::malloc(kSlotBytes * kSlotsPerSlab + 48));
-        if (!fresh->raw)
+        if (!fresh->raw) {
+            noteMemoryShortage();
             return nullptr;
+        }
         const auto address = reinterpret_cast<std::uintptr_t>(fresh->raw);
         fresh->base = fresh->raw + ((64 - (address & 63)) & 63);
         slab = fresh.get();

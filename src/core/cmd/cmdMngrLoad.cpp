@@ -1,3 +1,4 @@
+#include "core/base/appException.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
@@ -21,6 +22,7 @@ constexpr std::size_t kFileLow = 20, kFileHigh = 32;
 constexpr std::size_t kViewLow = 24, kViewHigh = 36;
 constexpr std::int32_t kUnsupportedVersion = 37;
 constexpr std::int32_t kNotSupported = 20;
+constexpr std::int32_t kNoMemory = 2;
 
 void putAddress(std::uint8_t *body, std::size_t low, std::size_t high, const void *address) {
     const auto value = reinterpret_cast<std::uintptr_t>(address);
@@ -72,6 +74,19 @@ void dropEndMarker(LoadedRecording &recording) {
     }
 }
 
+// The paper a load fills; null, with the warning given, when memory is short before the
+// file is even read (the document stays as it was).
+std::unique_ptr<Paper> newLoadPaper(PaperLimits *limits) {
+    try {
+        return std::make_unique<Paper>(limits);
+    } catch (const std::exception &e) {
+        if (!isMemoryFailure(e))
+            throw;
+    }
+    warnCode("エラーにより開けませんでした！(err=%d)\n", kNoMemory);
+    return nullptr;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> CmdMngr::paperFileBody(File *file, DocViewLoadCallback *viewState) {
@@ -90,7 +105,9 @@ std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
     auto *viewState = getAddress<DocViewLoadCallback>(command.body, kViewLow, kViewHigh);
 
     PaperFileLoader *loader = paperFileLoader();
-    auto paper = std::make_unique<Paper>(&limits_);
+    std::unique_ptr<Paper> paper = newLoadPaper(&limits_);
+    if (!paper)
+        return kFailed;
     LoadedRecording recording;
     std::int32_t code = kNotSupported;
     // The dialog closes when the load is over, whichever way it ends.
@@ -131,7 +148,9 @@ std::int32_t CmdMngr::loadPsdFile(const CmdParam &command) {
     auto *viewState = getAddress<DocViewLoadCallback>(command.body, kViewLow, kViewHigh);
 
     PsdFileLoader *loader = psdFileLoader();
-    auto paper = std::make_unique<Paper>(&limits_);
+    std::unique_ptr<Paper> paper = newLoadPaper(&limits_);
+    if (!paper)
+        return kFailed;
     std::int32_t code = kNotSupported;
     if (!loader || !loader->load(path, *paper, viewState, code)) {
         threadSink().warning(loader ? loader->failureText(code)

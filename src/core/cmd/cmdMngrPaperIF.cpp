@@ -10,6 +10,7 @@
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskOutline.h"
+#include "platform/memoryShortage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -508,9 +509,13 @@ std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::u
     request.paper = paper_.get();
     request.contents = contents;
     request.options = options;
+    // A paper with nothing to preview saves without one; short of memory, nothing is saved.
+    const std::uint64_t shortages = memoryShortages();
     try {
         if (paper_->renderPreviewTo(thumbnail))
             request.thumbnail = &thumbnail;
+        else if (memoryShortages() != shortages)
+            return 2;
     } catch (...) {
         return saveFailureCode();
     }

@@ -7,6 +7,7 @@
 
 #include "core/base/appException.h"
 #include "platform/fileException.h"
+#include "platform/memoryShortage.h"
 
 namespace morvane {
 
@@ -71,6 +72,14 @@ std::string_view blockFileErrorText(std::int32_t code);
 // not one), 10 when it is there but cannot be opened (access denied, not a regular file, held
 // by another program).
 std::int32_t openFailureCode(FileCause cause);
+
+// Whether a step that failed with code failed for want of memory: its code says so, or an
+// allocation failed while it ran (shortagesBefore: memoryShortages() when it began). A reader
+// stops there and fails whole instead of stepping over the block as bad data.
+inline bool failedForMemory(std::int32_t code, std::uint64_t shortagesBefore) noexcept {
+    return code == BlockCode::kNoMemory || code == BlockCode::kMemoryException ||
+           (code != BlockCode::kOk && memoryShortages() != shortagesBefore);
+}
 
 // Runs fn and turns what it throws into a code: a failed allocation 5, a file error 6,
 // anything else 4.

@@ -1,6 +1,7 @@
 #include "core/fileio/blockPaperFileLoader.h"
 
 #include "core/base/appException.h"
+#include "core/fileio/blockFileCodes.h"
 #include "core/fileio/paperFileArgs.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/recordingPages.h"
@@ -9,12 +10,6 @@
 #include <new>
 
 namespace morvane {
-
-namespace {
-
-constexpr std::int32_t kOutOfMemory = 2;
-
-} // namespace
 
 bool copyRecordingPages(const RecordingPages &from, LoadedRecording &to) {
     static_assert(RecordingPages::kPageSize == PacketPageBuffer::kPageSize);
@@ -47,10 +42,10 @@ bool BlockPaperFileLoader::load(File &file, Paper &paper, LoadedRecording &recor
     args.flags = PaperContent::kLoadPaper;
     args.viewState = viewState;
     args.progress = progress;
-    if (!BlockFileReader::loadPaperSafe(file, args, code))
+    if (!BlockFileReader::loadPaperSafe(file, args, code) || code == BlockCode::kNoMemory)
         return false;
     if (pages.usedBytes != 0 && !copyRecordingPages(pages, recording)) {
-        code = kOutOfMemory;
+        code = BlockCode::kNoMemory;
         return false;
     }
     return true;

@@ -327,6 +327,7 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
     while (file.position() < length) {
         std::int32_t code = BlockCode::kOk;
         const std::uint64_t start = file.position();
+        const std::uint64_t shortages = memoryShortages();
         BlockHead head;
         if (!BlockFileReader::readHead(file, head))
             return first != BlockCode::kOk ? first : BlockCode::kShortRead;
@@ -409,6 +410,10 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
             code = BlockCode::kBadTag;
             break;
         }
+        // A block lost for want of memory is no fault of the file: the load stops and fails
+        // whole rather than give a paper without it.
+        if (failedForMemory(code, shortages))
+            return BlockCode::kNoMemory;
         if (code != BlockCode::kOk) {
             if (first == BlockCode::kOk)
                 first = code;
@@ -558,7 +563,10 @@ bool BlockFileReader::loadPaper(File &file, PaperFileArgs &args, std::int32_t &c
         code = BlockCode::kObjectCreate;
         return false;
     }
+    const std::uint64_t shortages = memoryShortages();
     code = readBlocksSafe(file, args.recording, &paper, args.flags, args.viewState, args.progress);
+    if (code == BlockCode::kNoMemory)
+        return false;
 
     LayerList &layers = paper.layers();
     if (layers.count() >= 2)
@@ -578,6 +586,11 @@ bool BlockFileReader::loadPaper(File &file, PaperFileArgs &args, std::int32_t &c
     if ((header.flags & PaperContent::kMasks) != 0)
         paper.maskRows().setMaskEnabled((header.flags & PaperContent::kMaskSource) != 0);
     paper.masks().setNameCounter(header.maskNameCounter);
+    // The composite and the first layer's removal give no result of their own.
+    if (memoryShortages() != shortages) {
+        code = BlockCode::kNoMemory;
+        return false;
+    }
     return true;
 }
 

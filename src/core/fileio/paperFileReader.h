@@ -45,13 +45,14 @@ namespace BlockFileReader {
 bool loadPaperSafe(File &file, PaperFileArgs &args, std::int32_t &code) noexcept;
 // False with 13 (short header), 32 (not "PAPR"), 33 (header size), 37 (newer version), 3
 // (no layers), 25 (no new paper given) or 60 (the paper cannot be set up), the paper then
-// untouched. True once the paper was set up, with the code of the block walk (0 when every
-// block read cleanly); args.flags then also carries the file's bits 0x10 to 0x80.
+// untouched. False with 2 when memory ran short on the way (the paper then half read, for the
+// caller to drop). True once the paper was set up, with the code of the block walk (0 when
+// every block read cleanly); args.flags then also carries the file's bits 0x10 to 0x80.
 bool loadPaper(File &file, PaperFileArgs &args, std::int32_t &code);
 
 // Walks the blocks from the file's position to its end. The code of the first block that
 // failed (0 when none did): 13 for a head that cannot be read, 14 for a block that runs past
-// the end, else the block reader's code.
+// the end, else the block reader's code; 2 as soon as a block fails for want of memory.
 std::int32_t readBlocksSafe(File &file, RecordingPages *recording, Paper *paper,
                             std::uint32_t flags, DocViewLoadCallback *viewState,
                             ProgressSink *progress) noexcept;

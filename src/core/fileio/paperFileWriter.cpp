@@ -341,8 +341,13 @@ std::int32_t BlockFileWriter::savePaper(File &file, PaperFileArgs &args) {
 
     if ((flags & PaperContent::kThumbnail) != 0 && args.thumbnail != nullptr) {
         announceProgress(args.progress, "サムネイルの保存中...", {});
-        if (const std::int32_t code = writeThumbnail(file, *args.thumbnail))
+        // A file without its preview is still whole; one short of memory is not written.
+        const std::uint64_t shortages = memoryShortages();
+        if (const std::int32_t code = writeThumbnail(file, *args.thumbnail)) {
+            if (failedForMemory(code, shortages))
+                return BlockCode::kNoMemory;
             warn(args, "サムネイルの保存に失敗しました！ (" + std::to_string(code) + ")");
+        }
         if (args.progress != nullptr)
             args.progress->step();
     }

@@ -77,8 +77,13 @@ std::int32_t saveScript(File &file, const SaveRequest &request, const DocViewCal
         return code;
     if ((flags & PaperContent::kThumbnail) != 0 && request.thumbnail != nullptr) {
         DibBMPIF image(const_cast<Dib32 *>(request.thumbnail), true);
-        if (const std::int32_t code = BlockFileWriter::writeThumbnail(file, image))
+        // A script without its preview is still whole; one short of memory is not written.
+        const std::uint64_t shortages = memoryShortages();
+        if (const std::int32_t code = BlockFileWriter::writeThumbnail(file, image)) {
+            if (failedForMemory(code, shortages))
+                return BlockCode::kNoMemory;
             threadSink().warning("サムネイルの保存に失敗しました！ (" + std::to_string(code) + ")");
+        }
     }
     const RecordingView recording = viewOf(*request.recorder);
     return writeCmdsBlock(file, &recording);

@@ -1,4 +1,5 @@
-// Saving paper and PSD files through the command manager, again and again with the k-th
+// Saving paper and PSD files and opening paper files through the command manager,
+// again and again with the k-th
 // allocation of block data or image memory failing, for every k, in both forms of failure:
 // each either completes whole, or fails with its code leaving the document, the recording,
 // the undo history and the old file exactly as they were; no exception leaves and no
@@ -203,6 +204,28 @@ TEST_F(FileAllocationSweep, SaveAPsdFile) {
               FileWriter writer(target);
               return doc.mgr.savePsd(writer, 0, 7, 0) == 0;
           });
+}
+
+// Opening a paper file replaces the document whole; short of memory the document, its
+// recording and its history stay as they were.
+TEST_F(FileAllocationSweep, OpenAPaperFile) {
+    const std::string source = dir.file("source.paper");
+    {
+        Document saved;
+        ASSERT_TRUE(build(saved));
+        FileWriter writer(source);
+        ASSERT_EQ(saved.mgr.savePaper(writer, 0), 0);
+    }
+    PaperFileLoader *before = paperFileLoader();
+    setPaperFileLoader(&BlockPaperFileLoader::instance());
+    sweep([](Document &) {},
+          [&](Document &doc) {
+              File file;
+              if (!file.open(source, File::ModeRead))
+                  return false;
+              return doc.run(kGroupPaper, 2, CmdMngr::paperFileBody(&file, nullptr), {});
+          });
+    setPaperFileLoader(before);
 }
 
 } // namespace
