@@ -2,7 +2,7 @@
 // each of its settings, and writes the set back.
 #include "core/base/dib32.h"
 #include "core/materials/gradMapper.h"
-#include "core/materials/gradSetFile.h"
+#include "core/fileio/gradSetFile.h"
 #include "memoryFile.h"
 
 #include <cstdint>

@@ -13,15 +13,10 @@ E2E_TOOL_WINDOWS=1
 
 image=$E2E_WORK/flat.png
 "$E2E_CONVERT" -size 200x150 xc:'#12ab34' PNG24:"$image"
+e2e_float_tools
 e2e_start "$image"
 
-box=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/before.png"
-  box=$(e2e_box "$E2E_WORK/before.png" '#12ab34')
-  [ "${box%%+*}" = "200x150" ] && break
-  sleep 0.25
-done
+e2e_paper_box '#12ab34' 200x150
 [ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; px=${pos%%+*}; py=${pos#*+}
 

@@ -43,7 +43,7 @@ e2e_cleanup() {
 e2e_fail() {
   if ! xdpyinfo >/dev/null 2>&1; then echo "the display $DISPLAY was lost"; exit 75; fi
   echo "FAILED: $*"
-  if [ -f "$E2E_WORK/out.txt" ]; then echo "--- program output"; tail -n 60 "$E2E_WORK/out.txt"; fi
+  if [ -f "$E2E_WORK/out.txt" ]; then echo "--- program output"; tail -n 120 "$E2E_WORK/out.txt"; fi
   exit 1
 }
 
@@ -178,6 +178,22 @@ e2e_pixel() {
 # Prints the bounding box WxH+X+Y of the pixels of colour COLOUR in the image FILE, or nothing.
 e2e_box() {
   "$E2E_CONVERT" "$1" -alpha off -fill black +opaque "$2" -format '%@' info: 2>/dev/null
+}
+
+# Sets box to the bounding box of the paper shown at 100 % in COLOUR at WxH. The tool windows
+# (the preview among them shows the paper too) are hidden with Tab while it looks, then shown.
+e2e_paper_box() {
+  local shot=$E2E_WORK/paperBox.png
+  xdotool key --clearmodifiers Tab
+  box=""
+  for _ in $(seq 1 40); do
+    sleep 0.25
+    e2e_shot "$shot"
+    box=$(e2e_box "$shot" "$1")
+    [ "${box%%+*}" = "$2" ] && break
+  done
+  xdotool key --clearmodifiers Tab
+  sleep 0.5
 }
 
 # Prints how many pixels of two images of the same size differ.

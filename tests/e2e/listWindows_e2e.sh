@@ -10,6 +10,7 @@ export E2E_TOOL_WINDOWS=1
 
 image=$E2E_WORK/flat.png
 "$E2E_CONVERT" -size 200x150 xc:'#3c8ad2' PNG24:"$image"
+e2e_float_tools
 e2e_start "$image"
 
 # A tool window by its exact title, moved to X,Y; prints its id.
@@ -33,13 +34,7 @@ red_box() {
     -format '%@' info: 2>/dev/null
 }
 
-box=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/before.png"
-  box=$(e2e_box "$E2E_WORK/before.png" '#3c8ad2')
-  [ "${box%%+*}" = "200x150" ] && break
-  sleep 0.25
-done
+e2e_paper_box '#3c8ad2' 200x150
 [ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 

@@ -13,6 +13,7 @@ image=$E2E_WORK/flat.png
 "$E2E_CONVERT" -size 200x150 xc:'#3c8ad2' PNG24:"$image"
 red=$E2E_WORK/red.png
 "$E2E_CONVERT" -size 8x8 xc:'#e01010' PNG24:"$red"
+e2e_float_tools
 e2e_start "$image"
 
 # A visible tool window whose title starts with TITLE, moved to X,Y; WIN_ID is its id. With
@@ -53,13 +54,7 @@ menu_at() {
 # A crop W x H at X,Y of the display into FILE.
 crop() { e2e_shot "$E2E_WORK/full.png"; "$E2E_CONVERT" "$E2E_WORK/full.png" -crop "$3x$4+$1+$2" +repage "$5"; }
 
-box=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/before.png"
-  box=$(e2e_box "$E2E_WORK/before.png" '#3c8ad2')
-  [ "${box%%+*}" = "200x150" ] && break
-  sleep 0.25
-done
+e2e_paper_box '#3c8ad2' 200x150
 [ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; px=${pos%%+*}; py=${pos#*+}
 

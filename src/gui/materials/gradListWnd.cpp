@@ -4,7 +4,7 @@
 #include "core/base/messageSink.h"
 #include "core/fileio/blockFileCodes.h"
 #include "core/materials/gradMapper.h"
-#include "core/materials/gradSetFile.h"
+#include "core/fileio/gradSetFile.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/menuBuilder.h"
 #include "gui/app/menuPreparation.h"

@@ -398,8 +398,12 @@ std::int32_t LayerWnd::updateCmdUI(CommandTarget *target, bool disableIfNoHandle
 }
 
 void LayerWnd::refresh(bool deferred) {
-    if (!deferred)
+    if (!deferred) {
+        // The list reads the active document: bind it first, since the one bound at the last
+        // refresh may have closed since.
+        bindActiveDocument();
         list_.rebuild();
+    }
     UICtrlWnd::refresh(deferred);
     if (deferred)
         return;

@@ -44,6 +44,19 @@ if [ -z "$found" ]; then
   echo "no window"; cat "$work/out.txt"; exit 1
 fi
 
+# The tool windows (the preview among them shows the picture too) are hidden with Tab, so that
+# only the view shows the two colours.
+win=""
+for _ in $(seq 1 40); do
+  win=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" --name 'モルバン' 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && break
+  sleep 0.25
+done
+[ -n "$win" ] || { echo "no main window"; cat "$work/out.txt"; exit 1; }
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win" || true
+sleep 0.5
+xdotool key --clearmodifiers Tab
+
 # The bounding box of each colour on the screen: the image's halves at 100 %.
 box() { "$convert" "$work/shot.png" -fill black +opaque "$1" -format '%@' info: 2>/dev/null; }
 ok=""

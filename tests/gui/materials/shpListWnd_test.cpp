@@ -5,6 +5,8 @@
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
+#include <QDialog>
+
 namespace morvane {
 namespace {
 

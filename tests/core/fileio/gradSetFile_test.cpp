@@ -1,6 +1,6 @@
 #include "core/base/byteFields.h"
 #include "core/fileio/blockFileCodes.h"
-#include "core/materials/gradSetFile.h"
+#include "core/fileio/gradSetFile.h"
 #include "platform/memoryFile.h"
 
 #include <gtest/gtest.h>

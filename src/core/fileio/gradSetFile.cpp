@@ -1,4 +1,4 @@
-#include "core/materials/gradSetFile.h"
+#include "core/fileio/gradSetFile.h"
 
 #include "core/base/byteFields.h"
 #include "core/fileio/blockFileCodes.h"
