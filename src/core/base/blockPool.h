@@ -11,10 +11,11 @@ namespace morvane {
 
 // The store of the pixel blocks of block images: fixed-size slots carved from large slabs, so
 // that a block costs its bytes and no allocator overhead, and allocating thousands of blocks
-// stays fast. A slab whose slots are all free stays for the next blocks: images are dropped
-// and made again all the time (a warp into a new layer, an undo), and memory the pool kept is
-// already mapped, where a fresh slab would fault on every page. releaseUnused gives such slabs
-// back when asked.
+// stays fast. Slabs whose slots are all free stay for the next blocks, up to a reserve of about
+// one large layer: images are dropped and made again all the time (a warp into a new layer, an
+// undo), and memory the pool kept is already mapped, where a fresh slab would fault on every
+// page. When twice the reserve is empty (a document closed), the rest go back to the system;
+// releaseUnused gives back every empty slab when asked.
 class BlockPool {
 public:
     // A slot holds a block image object (kHeaderBytes) followed by one 64 x 64 block of
