@@ -8,6 +8,7 @@
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
 #include "platform/cpuLevel.h"
+#include "playRecording.h"
 #include "quietSink.h"
 
 #include <cstdlib>
@@ -54,16 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::uint8_t g : {kGroupStrokeBegin, kGroupStrokePoints, kGroupStrokeEnd, kGroupBleed})
         manager.setGroupHandler(g, strokePart);
     player.setManager(&manager);
-    std::uint8_t header[2];
-    for (;;) {
-        const std::uint32_t before = player.readPos;
-        const std::int32_t result = player.playCmd(header);
-        if (player.readPos > size)
-            std::abort();
-        if (result <= 0)
-            break;
-        if (player.readPos <= before)
-            std::abort(); // every played command moves on
-    }
+    playChecked(player, size, INT32_MAX);
     return 0;
 }

@@ -4,6 +4,7 @@
 // never read beyond the recording, and the commands that ran must undo.
 #include "commandHarness.h"
 #include "core/cmd/cmdPlayer.h"
+#include "playRecording.h"
 
 #include <cstdlib>
 
@@ -21,17 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     player.setLastPacketStart(static_cast<std::uint32_t>(size));
     player.setManager(&harness.manager);
-    std::uint8_t header[2];
-    for (int i = 0; i < 4000; ++i) {
-        const std::uint32_t before = player.readPos;
-        const std::int32_t result = player.playCmd(header);
-        if (player.readPos > size)
-            std::abort();
-        if (result <= 0)
-            break;
-        if (player.readPos <= before)
-            std::abort(); // every played command moves on
-    }
+    playChecked(player, size, 4000);
     UndoResult undone;
     for (int i = 0; i < 16 && harness.manager.undo(undone); ++i) {
     }

@@ -3,6 +3,7 @@
 // palette and appended to it, and what was read is written back in the same format and read
 // again. Each palette fuzz target runs this with its own extension.
 #include "core/app/colorPalette.h"
+#include "inputFile.h"
 #include "quietSink.h"
 
 #include <cstdint>
@@ -33,12 +34,7 @@ inline int loadPalette(const std::uint8_t *data, std::size_t size, const char *e
     }();
     if (!ready)
         return 0;
-    std::FILE *f = std::fopen(input, "wb");
-    if (!f)
-        return 0;
-    const bool whole = std::fwrite(data, 1, size, f) == size;
-    std::fclose(f);
-    if (!whole)
+    if (!writeInputFile(input, data, size))
         return 0;
     ColorPalette palette(16, 24, 16, 8);
     palette.fillDefault();

@@ -4,6 +4,7 @@
 #include "core/fileio/penMethodSetFiles.h"
 #include "../tests/support/silentPenMethodSetHost.h"
 #include "core/brush/penMethodSet.h"
+#include "inputFile.h"
 #include "quietSink.h"
 
 #include <cstdint>
@@ -44,12 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const std::string input = inputPath;
     const std::string output = outputPath;
-    std::FILE *f = std::fopen(input.c_str(), "wb");
-    if (!f)
-        return 0;
-    const bool whole = std::fwrite(data, 1, size, f) == size;
-    std::fclose(f);
-    if (!whole)
+    if (!writeInputFile(input.c_str(), data, size))
         return 0;
     PenMethodSet set;
     test::SilentPenMethodSetHost host;
