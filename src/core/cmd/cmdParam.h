@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace morvane {
 
@@ -38,6 +40,13 @@ struct CmdParam {
     // The name a command gives (UTF-8), or none. It travels beside the body: the handler
     // records it as extra data and puts its padded length into the body's name slot.
     const char *name = nullptr;
+
+    // The body's bytes; empty when there are none.
+    std::span<const std::uint8_t> bodyBytes() const {
+        if (body == nullptr || bodyLength <= 0)
+            return {};
+        return {body, static_cast<std::size_t>(bodyLength)};
+    }
 
     // Group in the low byte, code in the high byte: the two bytes as recorded.
     std::uint16_t header() const { return static_cast<std::uint16_t>(group | (code << 8)); }

@@ -1,6 +1,6 @@
 // Paper code 16: the visible flag of every layer at once, one byte per layer from the bottom
 // in the extra data.
-#include "core/base/byteFields.h"
+#include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
 
@@ -8,21 +8,14 @@
 
 namespace morvane {
 
-namespace {
-
-constexpr std::int32_t kBodySize = 18;
-constexpr std::size_t kCountAt = 6;
-constexpr std::size_t kExtraAt = 8;
-
-} // namespace
-
 std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength != kBodySize || !command.body)
+    const std::optional<VisibilityBody> body = VisibilityBody::decode(command.bodyBytes());
+    if (!body)
         return CmdMngr::kBadParameter;
-    const std::int32_t n = getU16(command.body + kCountAt);
+    const std::int32_t n = body->layerCount;
     // The recording finds the packet's end by the stated extra length, and the flags are read
     // only when the packet holds all of them.
-    const std::int32_t stated = getU16(command.body + kExtraAt);
+    const std::int32_t stated = body->extraLength;
     if (stated != std::max(command.extraLength, 0) || stated < n || (stated > 0 && !command.extra))
         return CmdMngr::kBadParameter;
     Paper &paper = manager.paper();
@@ -40,7 +33,7 @@ std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command) {
     info.takeBeforeState(paper);
     for (std::int32_t i = 0; i < n; ++i)
         layers.at(i)->attrs().visible = after[static_cast<std::size_t>(i)];
-    info.a = getU16(command.body);
+    info.a = body->currentRow;
     info.b = n;
     info.obj1 = std::make_unique<std::vector<std::uint8_t>>(std::move(before));
     info.obj2 = std::make_unique<std::vector<std::uint8_t>>(std::move(after));

@@ -3,6 +3,7 @@
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/packetPageBuffer.h"
+#include "core/cmd/paperBodies.h"
 
 namespace morvane {
 
@@ -103,17 +104,19 @@ Rule definitionRule(std::uint8_t code) {
 }
 
 Rule paperRule(std::uint8_t code) {
-    if (in(code, {0, 2}))
+    if (in(code, {kPaperNew, kPaperLoad}))
         return fixed(kDibHead);
-    if (in(code, {1, 3}))
+    if (in(code, {kPaperFromBitmap, kPaperFromClip}))
         return field(0, Extra::Dib);
-    if (in(code, {6, 7, 11, 15, 20, 21, 22, 23}))
-        return fixed(14);
-    if (in(code, {8, 9, 10}))
-        return fixed(26);
-    if (code == 16)
-        return field(18, Extra::U16At, 8);
-    if (code >= 254)
+    if (in(code,
+           {kPaperColour, kPaperResolution, kPaperCropAll, kPaperColourToLayer, kPaperReserved20,
+            kPaperReserved21, kPaperLayerToSelection, kPaperSelectionToLayer}))
+        return fixed(PaperColourBody::kSize);
+    if (in(code, {kPaperCanvasSize, kPaperResample, kPaperTrim}))
+        return fixed(PaperGeometryBody::kSize);
+    if (code == kPaperVisibility)
+        return field(VisibilityBody::kSize, Extra::U16At, 8);
+    if (code >= kPaperSessionBegin)
         return fixed(0);
     return {};
 }

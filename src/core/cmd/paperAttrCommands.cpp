@@ -2,7 +2,7 @@
 // cropped to the paper (11), the paper colour turned into a background layer (15), a
 // single-colour layer turned into the selection (22) and the selection into a single-colour
 // layer (23). Codes 20 and 21 have no handler.
-#include "core/base/byteFields.h"
+#include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
 #include "core/paper/layers/layerDesc.h"
@@ -12,13 +12,12 @@ namespace morvane {
 
 namespace {
 
-constexpr std::int32_t kBodySize = 14;
 constexpr std::uint32_t kColourBits = 0x00FFFFFF;
 constexpr const char *kBackgroundName = "背景色";
 
 struct AttrCommand {
     CmdMngr &manager;
-    const std::uint8_t *body;
+    std::span<const std::uint8_t> body;
     Paper &paper;
     UndoInfo &info;
 
@@ -35,8 +34,11 @@ struct AttrCommand {
     }
 
     std::int32_t colour() {
+        const std::optional<PaperColourBody> fields = PaperColourBody::decode(body);
+        if (!fields)
+            return CmdMngr::kBadParameter;
         const std::uint32_t old = paper.paperColor();
-        const std::uint32_t colour = getU32(body + 2) & kColourBits;
+        const std::uint32_t colour = fields->colour & kColourBits;
         paper.setPaperColor(colour);
         setUnchanged((old & kColourBits) == colour);
         info.a = static_cast<std::int32_t>(old);
@@ -45,7 +47,10 @@ struct AttrCommand {
     }
 
     std::int32_t resolution() {
-        const std::int32_t dpi = getU16(body);
+        const std::optional<PaperResolutionBody> fields = PaperResolutionBody::decode(body);
+        if (!fields)
+            return CmdMngr::kBadParameter;
+        const std::int32_t dpi = fields->dpi;
         // A resolution the paper file cannot hold is refused, not clamped later.
         if (dpi < Paper::kMinResolution || dpi > Paper::kMaxResolution)
             return CmdMngr::kBadParameter;
@@ -56,11 +61,14 @@ struct AttrCommand {
     }
 
     std::int32_t cropAll() {
+        const std::optional<CropAllBody> fields = CropAllBody::decode(body);
+        if (!fields)
+            return CmdMngr::kBadParameter;
         auto replaced = std::make_unique<LayerPtrList>();
         const std::int32_t count = paper.layers().cropAllLayersToPaper(replaced.get());
         if (count <= 0)
             return CmdMngr::kFailed;
-        info.a = static_cast<std::int16_t>(getU16(body + 2));
+        info.a = fields->currentRow;
         info.b = count;
         info.obj1 = std::move(replaced);
         manager.layerCache().invalidate();
@@ -69,6 +77,8 @@ struct AttrCommand {
     }
 
     std::int32_t background() {
+        if (!ColourToLayerBody::decode(body))
+            return CmdMngr::kBadParameter;
         LayerList &layers = paper.layers();
         const std::uint32_t old = paper.paperColor();
         LayerDesc desc;
@@ -98,9 +108,12 @@ struct AttrCommand {
     }
 
     std::int32_t layerToMask() {
-        const std::int32_t mode = getU16(body);
-        const std::int32_t row = static_cast<std::int16_t>(getU16(body + 2));
-        const std::int32_t maskIndex = static_cast<std::int16_t>(getU16(body + 4));
+        const std::optional<LayerToSelectionBody> fields = LayerToSelectionBody::decode(body);
+        if (!fields)
+            return CmdMngr::kBadParameter;
+        const std::int32_t mode = fields->combineMode;
+        const std::int32_t row = fields->row;
+        const std::int32_t maskIndex = fields->maskIndex;
         if (mode < kMaskNew || mode > kMaskIntersect)
             return CmdMngr::kBadParameter;
         Box rect;
@@ -122,11 +135,13 @@ struct AttrCommand {
     }
 
     std::int32_t maskToLayer() {
-        const std::int32_t row = static_cast<std::int16_t>(getU16(body + 2));
-        const std::int32_t maskIndex = static_cast<std::int16_t>(getU16(body + 4));
+        const std::optional<SelectionToLayerBody> fields = SelectionToLayerBody::decode(body);
+        if (!fields)
+            return CmdMngr::kBadParameter;
+        const std::int32_t maskIndex = fields->maskIndex;
         std::unique_ptr<Mask> mask;
-        const std::int32_t made =
-            paper.moveMaskToLayer(row, body[6], body[7], getU32(body + 10), maskIndex, &mask);
+        const std::int32_t made = paper.moveMaskToLayer(
+            fields->row, fields->blendMode, fields->opacity, fields->colour, maskIndex, &mask);
         if (made < 0)
             return CmdMngr::kFailed;
         info.a = made;
@@ -140,17 +155,17 @@ struct AttrCommand {
 
 std::uint8_t attrOp(std::uint8_t code) {
     switch (code) {
-    case 6:
+    case kPaperColour:
         return PaperUndoRecord::kColour;
-    case 7:
+    case kPaperResolution:
         return PaperUndoRecord::kResolution;
-    case 11:
+    case kPaperCropAll:
         return PaperUndoRecord::kCropAll;
-    case 15:
+    case kPaperColourToLayer:
         return PaperUndoRecord::kBackground;
-    case 22:
+    case kPaperLayerToSelection:
         return PaperUndoRecord::kLayerToMask;
-    case 23:
+    case kPaperSelectionToLayer:
         return PaperUndoRecord::kMaskToLayer;
     default:
         return 0;
@@ -160,7 +175,8 @@ std::uint8_t attrOp(std::uint8_t code) {
 } // namespace
 
 std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength != kBodySize || !command.body)
+    // Every code of the group shares the body's length, the reserved ones too.
+    if (command.bodyBytes().size() != PaperColourBody::kSize)
         return CmdMngr::kBadParameter;
     const std::uint8_t op = attrOp(command.code);
     if (op == 0)
@@ -168,25 +184,25 @@ std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command) {
     Paper &paper = manager.paper();
     UndoInfo info(kUndoKindPaper, op);
     info.takeBeforeState(paper);
-    AttrCommand run{manager, command.body, paper, info};
+    AttrCommand run{manager, command.bodyBytes(), paper, info};
     std::int32_t result = CmdMngr::kBadCode;
     switch (command.code) {
-    case 6:
+    case kPaperColour:
         result = run.colour();
         break;
-    case 7:
+    case kPaperResolution:
         result = run.resolution();
         break;
-    case 11:
+    case kPaperCropAll:
         result = run.cropAll();
         break;
-    case 15:
+    case kPaperColourToLayer:
         result = run.background();
         break;
-    case 22:
+    case kPaperLayerToSelection:
         result = run.layerToMask();
         break;
-    case 23:
+    case kPaperSelectionToLayer:
         result = run.maskToLayer();
         break;
     default:

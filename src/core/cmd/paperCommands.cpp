@@ -2,6 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/cmd/maskUndoRecord.h"
+#include "core/cmd/paperBodies.h"
 #include "core/cmd/paperUndoRecord.h"
 #include "core/cmd/pixelUndoRecord.h"
 
@@ -44,33 +45,33 @@ void fileUndo(CmdMngr &manager, UndoInfo &info) {
 
 std::int32_t paperCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
     switch (command.code) {
-    case 0:
+    case kPaperNew:
         return newPaper(manager, command);
-    case 1:
+    case kPaperFromBitmap:
         return newPaperFromBitmap(manager, command);
-    case 2:
+    case kPaperLoad:
         return manager.loadPaperFile(command);
-    case 3:
+    case kPaperFromClip:
         return newPaperFromClipboard(manager, command);
-    case 4:
+    case kPaperLoadPsd:
         return manager.loadPsdFile(command);
-    case 6:
-    case 7:
-    case 11:
-    case 15:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
+    case kPaperColour:
+    case kPaperResolution:
+    case kPaperCropAll:
+    case kPaperColourToLayer:
+    case kPaperReserved20:
+    case kPaperReserved21:
+    case kPaperLayerToSelection:
+    case kPaperSelectionToLayer:
         return paperAttrCommand(manager, command);
-    case 8:
-    case 9:
-    case 10:
+    case kPaperCanvasSize:
+    case kPaperResample:
+    case kPaperTrim:
         return paperGeometryCommand(manager, command);
-    case 16:
+    case kPaperVisibility:
         return setLayerVisibility(manager, command);
-    case 254:
-    case 255:
+    case kPaperSessionBegin:
+    case kPaperRecordingEnd:
         return CmdMngr::kDone;
     default:
         return CmdMngr::kBadCode;

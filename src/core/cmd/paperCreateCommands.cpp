@@ -2,7 +2,7 @@
 // (code 1). Neither makes an undo record; the new paper is built whole before it replaces
 // the old one, so a failure leaves the document's paper and recording as they were.
 #include "core/base/bmp.h"
-#include "core/base/byteFields.h"
+#include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 
 namespace morvane {
@@ -13,22 +13,18 @@ namespace {
 constexpr std::int32_t kHeadSize = 44;
 constexpr std::int32_t kInfoHeaderSize = 40;
 constexpr std::size_t kLayoutAt = 18;
-constexpr std::size_t kFlagsAt = 19;
-constexpr std::uint8_t kKeepRecording = 0x01;
 
 } // namespace
 
 std::int32_t newPaper(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength != kHeadSize || !command.body || command.body[kLayoutAt] != 0)
+    const std::optional<NewPaperBody> body = NewPaperBody::decode(command.bodyBytes());
+    if (!body)
         return CmdMngr::kBadParameter;
-    const std::uint8_t *body = command.body;
-    const Size size{getI32(body), getI32(body + 4)};
-    const std::int32_t dpi = getU16(body + 16);
     std::unique_ptr<Paper> paper = manager.newPaperObject();
-    if (!paper->setup(size, dpi))
+    if (!paper->setup(body->size, body->dpi))
         return CmdMngr::kFailed;
     // Without the keep flag a new paper starts a new document: the recording so far ends.
-    if ((body[kFlagsAt] & kKeepRecording) == 0 && manager.isRecording() &&
+    if (!body->keepRecording && manager.isRecording() &&
         !manager.setup(0, PacketPageBuffer::kPageSize, manager.positions().limit(),
                        manager.positions().redoLimit()))
         return CmdMngr::kFailed;

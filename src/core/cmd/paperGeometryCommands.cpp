@@ -1,7 +1,7 @@
 // The paper commands that give the paper a new size: the canvas grown or cut around an anchor
 // (paper code 8), resampled (9) or trimmed to a rectangle (10). Every layer and mask is made
 // anew before any is exchanged; the replaced ones go to the undo record.
-#include "core/base/byteFields.h"
+#include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
 #include "core/paper/layers/layerPtrList.h"
@@ -12,8 +12,6 @@
 namespace morvane {
 
 namespace {
-
-constexpr std::int32_t kBodySize = 26;
 
 // Where the old paper's origin lands on the new one for an anchor of the size command: the
 // differences halved toward zero where the anchor sits in the middle.
@@ -43,27 +41,27 @@ Point anchorOffset(std::int32_t anchor, std::int32_t dw, std::int32_t dh) {
 } // namespace
 
 std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength != kBodySize || !command.body)
+    const std::optional<PaperGeometryBody> body = PaperGeometryBody::decode(command.bodyBytes());
+    if (!body)
         return CmdMngr::kBadParameter;
-    const std::uint8_t *body = command.body;
     Paper &paper = manager.paper();
     const Size oldSize = paper.size();
     // A recorded size beyond this program's limits is held to them.
     const PaperLimits &limits = manager.paperLimits();
-    const Size size{std::clamp(getI32(body + 10), PaperLimits::kMinSide, limits.maxWidth),
-                    std::clamp(getI32(body + 14), PaperLimits::kMinSide, limits.maxHeight)};
+    const Size size{std::clamp(body->size.w, PaperLimits::kMinSide, limits.maxWidth),
+                    std::clamp(body->size.h, PaperLimits::kMinSide, limits.maxHeight)};
     std::uint8_t op = PaperUndoRecord::kResize;
     Point offset;
     switch (command.code) {
-    case 8:
-        offset = anchorOffset(getU16(body), size.w - oldSize.w, size.h - oldSize.h);
+    case kPaperCanvasSize:
+        offset = anchorOffset(body->anchor, size.w - oldSize.w, size.h - oldSize.h);
         break;
-    case 9:
+    case kPaperResample:
         op = PaperUndoRecord::kResample;
         break;
-    case 10:
+    case kPaperTrim:
         op = PaperUndoRecord::kTrim;
-        offset = {getI32(body + 2), getI32(body + 6)};
+        offset = body->origin;
         break;
     default:
         return CmdMngr::kBadCode;
@@ -82,7 +80,7 @@ std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
     const Box whole{0, 0, paper.size().w, paper.size().h};
     cache.invalidate();
     paper.loadDrawMask(paper.currentMask(), cache, &whole);
-    info.a = getU16(body);
+    info.a = body->anchor;
     info.obj2 = std::move(layers);
     info.obj3 = std::move(masks);
     info.pair1[0] = offset.x;

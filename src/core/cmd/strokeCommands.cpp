@@ -98,13 +98,17 @@ void StrokeCommands::resetBuffer() {
     chunks_ = 0;
 }
 
-bool StrokeCommands::flushChunk() {
-    std::uint8_t bytes[kChunkPoints * kPointSize];
+void StrokeCommands::packBuffered(std::uint8_t *bytes) const {
     for (std::uint32_t i = 0; i < buffered_; ++i) {
         putI32(bytes + i * kPointSize, buffer_[i].x);
         putI32(bytes + i * kPointSize + 4, buffer_[i].y);
         putI32(bytes + i * kPointSize + 8, buffer_[i].pressure);
     }
+}
+
+bool StrokeCommands::flushChunk() {
+    std::uint8_t bytes[kChunkPoints * kPointSize];
+    packBuffered(bytes);
     CmdParam chunk;
     chunk.group = kGroupStrokePoints;
     chunk.code = static_cast<std::uint8_t>(buffered_);
@@ -216,11 +220,7 @@ std::int32_t StrokeCommands::point(CmdParam &command, bool final) {
     end.code = static_cast<std::uint8_t>(buffered_);
     manager_.setStrokeEndHeader(end.header());
     std::uint8_t bytes[kChunkPoints * kPointSize];
-    for (std::uint32_t i = 0; i < buffered_; ++i) {
-        putI32(bytes + i * kPointSize, buffer_[i].x);
-        putI32(bytes + i * kPointSize + 4, buffer_[i].y);
-        putI32(bytes + i * kPointSize + 8, buffer_[i].pressure);
-    }
+    packBuffered(bytes);
     if (!manager_.writePacket(end, bytes, buffered_ * kPointSize, nullptr, 0) ||
         !manager_.setLastPos(end)) {
         abandon();

@@ -57,6 +57,8 @@ public:
 private:
     // -8 for a code other than 0 and 1, -7 for a body or extra of the wrong size.
     static std::int32_t checkShape(const CmdParam &command);
+    // Writes the buffered points as the packets carry them: x, y and pressure, i32 each.
+    void packBuffered(std::uint8_t *bytes) const;
     // Writes the full buffer as one chunk and empties it; false when the write failed.
     bool flushChunk();
     void resetBuffer();

@@ -45,16 +45,22 @@ template <typename T> std::unique_ptr<T> copyGrey(const PatternParams &item) {
     return out;
 }
 
-// Runs an item maker; running out of memory is reported and gives no item.
-template <typename Make> auto makeOrReport(Make make) -> decltype(make()) {
+// Runs a step that allocates; running out of memory is reported and gives `failed`. Other
+// exceptions pass.
+template <typename Step, typename Result> Result reportingShortage(Step step, Result failed) {
     try {
-        return make();
+        return step();
     } catch (const std::exception &e) {
         if (!isMemoryFailure(e))
             throw;
         reportMaterialMemoryError();
-        return nullptr;
+        return failed;
     }
+}
+
+// Runs an item maker; running out of memory is reported and gives no item.
+template <typename Make> auto makeOrReport(Make make) -> decltype(make()) {
+    return reportingShortage(make, decltype(make()){});
 }
 
 } // namespace
@@ -73,15 +79,12 @@ std::int32_t MaterialItemList::indexOf(const PatternParams *item) const {
 std::int32_t MaterialItemList::insertAt(std::int32_t index, std::unique_ptr<PatternParams> item) {
     if (!item || index < 0 || index > count())
         return -1;
-    try {
-        items_.insert(items_.begin() + index, std::move(item));
-    } catch (const std::exception &e) {
-        if (!isMemoryFailure(e))
-            throw;
-        reportMaterialMemoryError();
-        return -1;
-    }
-    return index;
+    return reportingShortage(
+        [&]() -> std::int32_t {
+            items_.insert(items_.begin() + index, std::move(item));
+            return index;
+        },
+        -1);
 }
 
 std::int32_t MaterialItemList::insertCopy(std::int32_t index, const PatternParams &item) {
@@ -129,76 +132,64 @@ std::int32_t MaterialItemList::insertNew(std::int32_t index, std::unique_ptr<Pat
 
 std::int32_t MaterialItemList::insertGreyTexture(std::int32_t index, const Channel &image,
                                                  std::int32_t zoom, const std::int32_t *offsets) {
-    try {
-        auto item = std::make_unique<TextureItem>();
-        if (!item->assignImage(image, true))
-            return -1;
-        return insertNew(index, std::move(item), zoom, offsets);
-    } catch (const std::exception &e) {
-        if (!isMemoryFailure(e))
-            throw;
-        reportMaterialMemoryError();
-        return -1;
-    }
+    return reportingShortage(
+        [&]() -> std::int32_t {
+            auto item = std::make_unique<TextureItem>();
+            if (!item->assignImage(image, true))
+                return -1;
+            return insertNew(index, std::move(item), zoom, offsets);
+        },
+        -1);
 }
 
 std::int32_t MaterialItemList::insertColourTexture(std::int32_t index, const Dib32 &image,
                                                    bool invert, std::int32_t zoom,
                                                    const std::int32_t *offsets) {
-    try {
-        auto item = std::make_unique<TextureItem>();
-        item->reset();
-        if (!image.isValid() || !ensureImageSize(item->source, image.size(), true))
-            return -1;
-        greyFromDib32(item->source, image, false);
-        item->serial = item->nextSerial();
-        item->width = item->source.width;
-        item->height = item->source.height;
-        item->mirror.release();
-        item->refresh();
-        item->updateState();
-        if (invert && item->hasImage) {
-            Box all = Box::fromSize(item->source.size());
-            item->source.xorBox(all, 0xFF);
-            item->computeChecksum();
-        }
-        return insertNew(index, std::move(item), zoom, offsets);
-    } catch (const std::exception &e) {
-        if (!isMemoryFailure(e))
-            throw;
-        reportMaterialMemoryError();
-        return -1;
-    }
+    return reportingShortage(
+        [&]() -> std::int32_t {
+            auto item = std::make_unique<TextureItem>();
+            item->reset();
+            if (!image.isValid() || !ensureImageSize(item->source, image.size(), true))
+                return -1;
+            greyFromDib32(item->source, image, false);
+            item->serial = item->nextSerial();
+            item->width = item->source.width;
+            item->height = item->source.height;
+            item->mirror.release();
+            item->refresh();
+            item->updateState();
+            if (invert && item->hasImage) {
+                Box all = Box::fromSize(item->source.size());
+                item->source.xorBox(all, 0xFF);
+                item->computeChecksum();
+            }
+            return insertNew(index, std::move(item), zoom, offsets);
+        },
+        -1);
 }
 
 std::int32_t MaterialItemList::insertTone(std::int32_t index, const ToneParams &params,
                                           std::int32_t zoom, const std::int32_t *offsets) {
-    try {
-        auto item = std::make_unique<ToneItem>();
-        if (!item->setTone(params, nullptr, true))
-            return -1;
-        return insertNew(index, std::move(item), zoom, offsets);
-    } catch (const std::exception &e) {
-        if (!isMemoryFailure(e))
-            throw;
-        reportMaterialMemoryError();
-        return -1;
-    }
+    return reportingShortage(
+        [&]() -> std::int32_t {
+            auto item = std::make_unique<ToneItem>();
+            if (!item->setTone(params, nullptr, true))
+                return -1;
+            return insertNew(index, std::move(item), zoom, offsets);
+        },
+        -1);
 }
 
 std::int32_t MaterialItemList::insertPattern(std::int32_t index, const Dib32 &image, bool,
                                              std::int32_t zoom, const std::int32_t *offsets) {
-    try {
-        auto item = std::make_unique<PatternItem>();
-        if (!item->assignImage(image, true))
-            return -1;
-        return insertNew(index, std::move(item), zoom, offsets);
-    } catch (const std::exception &e) {
-        if (!isMemoryFailure(e))
-            throw;
-        reportMaterialMemoryError();
-        return -1;
-    }
+    return reportingShortage(
+        [&]() -> std::int32_t {
+            auto item = std::make_unique<PatternItem>();
+            if (!item->assignImage(image, true))
+                return -1;
+            return insertNew(index, std::move(item), zoom, offsets);
+        },
+        -1);
 }
 
 ToneParams MaterialItemList::defaultTone(std::int32_t i) {
@@ -223,7 +214,7 @@ std::int32_t MaterialItemList::addDefaultTones() {
 std::unique_ptr<PatternParams> cloneMaterialItem(const PatternParams *item) {
     if (!item || !item->hasImage)
         return nullptr;
-    try {
+    return makeOrReport([&]() -> std::unique_ptr<PatternParams> {
         std::unique_ptr<PatternParams> copy;
         switch (item->kind()) {
         case PatternParams::kTexture:
@@ -241,12 +232,7 @@ std::unique_ptr<PatternParams> cloneMaterialItem(const PatternParams *item) {
         if (!copy->copyFrom(*item))
             return nullptr;
         return copy;
-    } catch (const std::exception &e) {
-        if (!isMemoryFailure(e))
-            throw;
-        reportMaterialMemoryError();
-        return nullptr;
-    }
+    });
 }
 
 std::unique_ptr<TextureItem> newTextureItem(const Channel *image, const MaterialRec &rec) {

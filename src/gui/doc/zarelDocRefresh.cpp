@@ -1,5 +1,6 @@
 // The can-edit-now test before a command and the refresh after it: what became unsaved, the
 // composite and reduced preview images, the views and the tool windows, by flag word.
+#include "core/cmd/paperBodies.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
@@ -123,27 +124,27 @@ bool CZarelDoc::updateAfterSelectionCmd(std::int32_t flag, std::int32_t code) {
 
 bool CZarelDoc::updateAfterPaperCmd(std::int32_t code) {
     switch (code) {
-    case 0:
-    case 1:
-    case 2:
-    case 7:
-    case 254:
-    case 255:
+    case kPaperNew:
+    case kPaperFromBitmap:
+    case kPaperLoad:
+    case kPaperResolution:
+    case kPaperSessionBegin:
+    case kPaperRecordingEnd:
         return true;
-    case 8:
-    case 9:
-    case 10:
+    case kPaperCanvasSize:
+    case kPaperResample:
+    case kPaperTrim:
         reattachViews();
         updatePaperViews(false);
         return true;
-    case 6:
-    case 11:
-    case 15:
-    case 16:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
+    case kPaperColour:
+    case kPaperCropAll:
+    case kPaperColourToLayer:
+    case kPaperVisibility:
+    case kPaperReserved20:
+    case kPaperReserved21:
+    case kPaperLayerToSelection:
+    case kPaperSelectionToLayer:
         updatePaperViews((*cmdMngr_.updateFlags() & 1) == 0);
         return true;
     default:

@@ -2,9 +2,9 @@
 // state, one command packet to the command manager, the refresh of what it changed) and the
 // senders of the paper commands.
 #include "core/base/bmp.h"
-#include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/imageBody.h"
+#include "core/cmd/paperBodies.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
@@ -14,20 +14,7 @@
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 
-#include <array>
-#include <cstring>
-
 namespace morvane {
-
-namespace {
-
-constexpr std::uint8_t kPaperGroup = kGroupPaper;
-constexpr std::size_t kValueBodySize = 14;
-constexpr std::size_t kResizeBodySize = 26;
-constexpr std::size_t kVisibilityBodySize = 18;
-constexpr std::size_t kNewPaperBodySize = 44;
-
-} // namespace
 
 void CZarelDoc::stampLocale() {
     context_.stampLocale();
@@ -53,25 +40,20 @@ bool CZarelDoc::sendCommand(std::uint8_t group, std::uint8_t code,
 bool CZarelDoc::cmdGlobalBegin() {
     const WaitCursor wait;
     stampLocale();
-    return sendCommand(kPaperGroup, 254, {});
+    return sendCommand(kGroupPaper, kPaperSessionBegin, {});
 }
 
 bool CZarelDoc::cmdNewPaper(Size size, std::int32_t dpi, bool keepRecording) {
-    std::array<std::uint8_t, kNewPaperBodySize> body{};
-    putI32(&body[0], size.w);
-    putI32(&body[4], size.h);
-    putI32(&body[8], size.w);
-    putI32(&body[12], size.h);
-    putU16(&body[16], static_cast<std::uint16_t>(dpi));
-    body[19] = keepRecording ? 1 : 0;
-    return sendCommand(kPaperGroup, 0, body);
+    const NewPaperBody body{size, static_cast<std::uint16_t>(dpi), keepRecording};
+    return sendCommand(kGroupPaper, kPaperNew, body.encode());
 }
 
 bool CZarelDoc::cmdNewPaperFromBmp(BMP &bitmap) {
     DibPacketBuf packet;
     if (!packet.setBitmap(bitmap, 1, 0, {}))
         return false;
-    return sendCommand(kPaperGroup, 1, packet.bytes(), {bitmap.getBits(), packet.pixelByteCount()});
+    return sendCommand(kGroupPaper, kPaperFromBitmap, packet.bytes(),
+                       {bitmap.getBits(), packet.pixelByteCount()});
 }
 
 bool CZarelDoc::cmdNewPaperFromClip(const BMP &bitmap, std::span<const std::uint8_t> paperAttr,
@@ -83,13 +65,14 @@ bool CZarelDoc::cmdNewPaperFromClip(const BMP &bitmap, std::span<const std::uint
     DibPacketBuf packet;
     if (!packet.setBitmap(bitmap, layout, 0, {paperAttr, layerAttr, channel0, channel1}))
         return false;
-    return sendCommand(kPaperGroup, 3, packet.bytes(), {bitmap.getBits(), packet.pixelByteCount()});
+    return sendCommand(kGroupPaper, kPaperFromClip, packet.bytes(),
+                       {bitmap.getBits(), packet.pixelByteCount()});
 }
 
 bool CZarelDoc::cmdLoadPaper(File &file) {
     DocViewState state(frame(), getActiveView());
     const std::vector<std::uint8_t> body = CmdMngr::paperFileBody(&file, &state);
-    if (!sendCommand(kPaperGroup, 2, body))
+    if (!sendCommand(kGroupPaper, kPaperLoad, body))
         return false;
     applyLoadedView(state);
     return true;
@@ -98,7 +81,7 @@ bool CZarelDoc::cmdLoadPaper(File &file) {
 bool CZarelDoc::cmdLoadPsd(const std::string &path) {
     DocViewState state(frame(), getActiveView());
     const std::vector<std::uint8_t> body = CmdMngr::psdFileBody(path.c_str(), &state);
-    if (!sendCommand(kPaperGroup, 4, body))
+    if (!sendCommand(kGroupPaper, kPaperLoadPsd, body))
         return false;
     applyLoadedView(state);
     return true;
@@ -112,29 +95,25 @@ void CZarelDoc::applyLoadedView(const DocViewState &state) {
 
 bool CZarelDoc::cmdPaperColor(std::uint32_t color) {
     stampLocale();
-    std::array<std::uint8_t, kValueBodySize> body{};
-    putU32(&body[2], color);
-    return sendCommand(kPaperGroup, 6, body) && updateAfterPaperCmd(6);
+    return sendCommand(kGroupPaper, kPaperColour, PaperColourBody{color}.encode()) &&
+           updateAfterPaperCmd(kPaperColour);
 }
 
 bool CZarelDoc::cmdPaperDpi(std::int32_t dpi) {
     stampLocale();
-    std::array<std::uint8_t, kValueBodySize> body{};
-    putU16(&body[0], static_cast<std::uint16_t>(dpi));
-    return sendCommand(kPaperGroup, 7, body) && updateAfterPaperCmd(7);
+    const PaperResolutionBody body{static_cast<std::uint16_t>(dpi)};
+    return sendCommand(kGroupPaper, kPaperResolution, body.encode()) &&
+           updateAfterPaperCmd(kPaperResolution);
 }
 
 bool CZarelDoc::cmdPaperSize(std::int32_t anchor, Size size) {
     const WaitCursor wait;
     stampLocale();
     const Size old = cmdMngr_.paperSize();
-    std::array<std::uint8_t, kResizeBodySize> body{};
-    putU16(&body[0], static_cast<std::uint16_t>(anchor));
-    putI32(&body[10], size.w);
-    putI32(&body[14], size.h);
-    if (!sendCommand(kPaperGroup, 8, body))
+    const PaperGeometryBody body{static_cast<std::uint16_t>(anchor), {}, size};
+    if (!sendCommand(kGroupPaper, kPaperCanvasSize, body.encode()))
         return false;
-    updateAfterPaperCmd(8);
+    updateAfterPaperCmd(kPaperCanvasSize);
     if (!guides.empty()) {
         const std::int32_t dx = size.w - old.w;
         const std::int32_t dy = size.h - old.h;
@@ -157,12 +136,10 @@ bool CZarelDoc::cmdPaperResample(Size size) {
     const WaitCursor wait;
     stampLocale();
     const Size old = cmdMngr_.paperSize();
-    std::array<std::uint8_t, kResizeBodySize> body{};
-    putI32(&body[10], size.w);
-    putI32(&body[14], size.h);
-    if (!sendCommand(kPaperGroup, 9, body))
+    const PaperGeometryBody body{0, {}, size};
+    if (!sendCommand(kGroupPaper, kPaperResample, body.encode()))
         return false;
-    updateAfterPaperCmd(9);
+    updateAfterPaperCmd(kPaperResample);
     if (!guides.empty() && old.w > 0 && old.h > 0) {
         const float m[6] = {static_cast<float>(size.w) / static_cast<float>(old.w), 0, 0, 0,
                             static_cast<float>(size.h) / static_cast<float>(old.h), 0};
@@ -174,15 +151,11 @@ bool CZarelDoc::cmdPaperResample(Size size) {
 bool CZarelDoc::cmdPaperTrim(const Box &rect, bool fromMarginDialog) {
     const WaitCursor wait;
     stampLocale();
-    std::array<std::uint8_t, kResizeBodySize> body{};
-    putU16(&body[0], fromMarginDialog ? 1 : 0);
-    putI32(&body[2], -rect.x);
-    putI32(&body[6], -rect.y);
-    putI32(&body[10], rect.w);
-    putI32(&body[14], rect.h);
-    if (!sendCommand(kPaperGroup, 10, body))
+    const PaperGeometryBody body{
+        static_cast<std::uint16_t>(fromMarginDialog ? 1 : 0), {-rect.x, -rect.y}, {rect.w, rect.h}};
+    if (!sendCommand(kGroupPaper, kPaperTrim, body.encode()))
         return false;
-    updateAfterPaperCmd(10);
+    updateAfterPaperCmd(kPaperTrim);
     if (!guides.empty()) {
         const float m[6] = {1, 0, static_cast<float>(-rect.x), 0, 1, static_cast<float>(-rect.y)};
         moveGuides(m);
@@ -197,15 +170,15 @@ void CZarelDoc::moveGuides(const float matrix[6]) {
 
 bool CZarelDoc::cmdClearOutsidePaper() {
     stampLocale();
-    std::array<std::uint8_t, kValueBodySize> body{};
-    putU16(&body[2], static_cast<std::uint16_t>(cmdMngr_.activeLayer()));
-    return sendCommand(kPaperGroup, 11, body) && updateAfterPaperCmd(11);
+    const CropAllBody body{static_cast<std::int16_t>(cmdMngr_.activeLayer())};
+    return sendCommand(kGroupPaper, kPaperCropAll, body.encode()) &&
+           updateAfterPaperCmd(kPaperCropAll);
 }
 
 bool CZarelDoc::cmdPaperColorToLayer() {
     stampLocale();
-    std::array<std::uint8_t, kValueBodySize> body{};
-    return sendCommand(kPaperGroup, 15, body) && updateAfterPaperCmd(15);
+    return sendCommand(kGroupPaper, kPaperColourToLayer, ColourToLayerBody{}.encode()) &&
+           updateAfterPaperCmd(kPaperColourToLayer);
 }
 
 bool CZarelDoc::cmdSetLayerVisibility(std::uint16_t row, std::uint16_t value,
@@ -214,12 +187,10 @@ bool CZarelDoc::cmdSetLayerVisibility(std::uint16_t row, std::uint16_t value,
     const std::size_t padded = (visible.size() + 3) & ~std::size_t{3};
     std::vector<std::uint8_t> flags(padded, 0);
     std::copy(visible.begin(), visible.end(), flags.begin());
-    std::array<std::uint8_t, kVisibilityBodySize> body{};
-    putU16(&body[0], row);
-    putU16(&body[2], value);
-    putU16(&body[6], static_cast<std::uint16_t>(visible.size()));
-    putU16(&body[8], static_cast<std::uint16_t>(padded));
-    return sendCommand(kPaperGroup, 16, body, flags) && updateAfterPaperCmd(16);
+    const VisibilityBody body{row, value, static_cast<std::uint16_t>(visible.size()),
+                              static_cast<std::uint16_t>(padded)};
+    return sendCommand(kGroupPaper, kPaperVisibility, body.encode(), flags) &&
+           updateAfterPaperCmd(kPaperVisibility);
 }
 
 bool CZarelDoc::cmdSingleColorToSelection(std::uint16_t combineMode) {
@@ -236,11 +207,9 @@ bool CZarelDoc::cmdSingleColorToSelection(std::uint16_t combineMode) {
         return false;
     }
     stampLocale();
-    std::array<std::uint8_t, kValueBodySize> body{};
-    putU16(&body[0], combineMode);
-    putU16(&body[2], static_cast<std::uint16_t>(layer));
-    putU16(&body[4], 0);
-    return sendCommand(kPaperGroup, 22, body) && updateAfterPaperCmd(22);
+    const LayerToSelectionBody body{combineMode, static_cast<std::int16_t>(layer), 0};
+    return sendCommand(kGroupPaper, kPaperLayerToSelection, body.encode()) &&
+           updateAfterPaperCmd(kPaperLayerToSelection);
 }
 
 bool CZarelDoc::cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t opacity,
@@ -251,13 +220,10 @@ bool CZarelDoc::cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t o
         return false;
     }
     stampLocale();
-    std::array<std::uint8_t, kValueBodySize> body{};
-    putU16(&body[2], static_cast<std::uint16_t>(cmdMngr_.activeLayer()));
-    putU16(&body[4], 0);
-    body[6] = blendMode;
-    body[7] = opacity;
-    putU32(&body[10], color);
-    return sendCommand(kPaperGroup, 23, body) && updateAfterPaperCmd(23);
+    const SelectionToLayerBody body{static_cast<std::int16_t>(cmdMngr_.activeLayer()), 0, blendMode,
+                                    opacity, color};
+    return sendCommand(kGroupPaper, kPaperSelectionToLayer, body.encode()) &&
+           updateAfterPaperCmd(kPaperSelectionToLayer);
 }
 
 void CZarelDoc::OnUpdateFileRevert(int, CommandState &state) {
