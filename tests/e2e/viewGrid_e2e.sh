@@ -108,32 +108,36 @@ e2e_wait_dialog '.'
 xdotool key --clearmodifiers ctrl+a
 e2e_type "$saved"
 e2e_key Return
-# The reopened paper window may sit elsewhere: the paper is found again, a grid line crosses
-# it and the guide shows again.
-reopened=""
-grid=0
+# The reopened paper window may sit elsewhere (it may fill the work area, the paper centred
+# in it): the paper is found again, and on its middle row the grid's lines run at picture
+# columns 0 and 100 and the guide at column 30, where they were before the paper was closed.
+# The grid's lines along the paper's left and top edges leave the picture's own colour a box
+# one pixel smaller, one pixel in.
+# The columns of row ROW of image FILE, counted from screen column LEFT, within the picture's
+# width, whose pixel is neither the picture's colour nor the guide's blue: where grid lines run.
+grid_columns() {
+  "$E2E_CONVERT" "$1" -crop "160x1+$3+$2" +repage -alpha off txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $0 !~ /#3C8AD2/ && !($3 < 50 && $5 > 225) { print $1 }' |
+    tr '\n' ' '
+}
+cols=""
+grid=""
 for _ in $(seq 1 40); do
   e2e_shot "$E2E_WORK/reopened.png"
   box=$(e2e_box "$E2E_WORK/reopened.png" '#3c8ad2')
-  case "${box%%+*}" in
-    159x119 | 159x120 | 160x119 | 160x120)
-      pos=${box#*+}; rx=${pos%%+*}; ry=${pos#*+}
-      # Pixels of the paper's middle row that are neither the picture nor a guide: grid lines.
-      grid=$("$E2E_CONVERT" "$E2E_WORK/reopened.png" -crop "150x1+$((rx + 5))+$((ry + 60))" \
-        +repage -alpha off txt:- |
-        awk -F'[,:() ]+' 'NR > 1 && $0 !~ /#3C8AD2/ && !($3 < 50 && $5 > 225) { n++ } END { print n + 0 }')
-      # The guide's blue anywhere along that row: over the picture as in blue_columns, and
-      # around the paper, whose grey turns bluish under it (the grid leaves it grey).
-      reopened=$("$E2E_CONVERT" "$E2E_WORK/reopened.png" -crop "1000x1+0+$((ry + 60))" +repage \
-        -alpha off txt:- | awk -F'[,:() ]+' -v l="$rx" -v r=$((rx + 160)) \
-        'NR > 1 && (($1 < l || $1 >= r) ? $5 - $3 > 60 : $3 < 50 && $5 > 225) { n++ }
-         END { print n + 0 }')
-      [ "$grid" -gt 0 ] && [ "$reopened" -gt 0 ] && break
-      ;;
-  esac
+  if [ "${box%%+*}" = "159x119" ]; then
+    pos=${box#*+}; rx=$((${pos%%+*} - 1)); ry=$((${pos#*+} - 1))
+    cols=$(blue_columns "$E2E_WORK/reopened.png" $((ry + 60)) "$rx")
+    grid=$(grid_columns "$E2E_WORK/reopened.png" $((ry + 60)) "$rx")
+    [ "$cols" = "30 " ] && [ "$grid" = "0 100 " ] && break
+  fi
   sleep 0.25
 done
-[ "$grid" -gt 0 ] || e2e_fail "the reopened paper shows no grid: '$box'"
-[ "${reopened:-0}" -gt 0 ] || e2e_fail "the reopened paper shows no guide"
+# Lines drawn where the paper is not leave the picture's colour its whole box.
+[ "${box%%+*}" = "159x119" ] ||
+  e2e_fail "the reopened paper's grid does not run along its left and top edges: '$box'"
+[ "$grid" = "0 100 " ] ||
+  e2e_fail "the reopened paper's grid lines are not at picture columns 0 and 100: '$grid'"
+[ "$cols" = "30 " ] || e2e_fail "the reopened paper's guide is not at picture column 30: '$cols'"
 e2e_alive "after reopening the paper"
 e2e_pass

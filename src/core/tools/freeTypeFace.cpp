@@ -7,6 +7,8 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace morvane {
 
@@ -41,6 +43,8 @@ struct FreeTypeFace::Impl {
     bool italic = false;
     std::int32_t size = 0;
     std::int32_t ascender = 0;
+    // The glyphs made so far by character code; none for a code the face has no glyph for.
+    std::unordered_map<std::uint32_t, std::optional<GlyphBitmap>> glyphs;
 
     ~Impl() {
         if (face != nullptr)
@@ -109,6 +113,21 @@ bool FreeTypeFace::open(const std::string &path, std::int32_t faceIndex, std::in
 }
 
 bool FreeTypeFace::glyph(std::uint32_t code, GlyphBitmap &out) {
+    auto &cache = impl_->glyphs;
+    if (const auto it = cache.find(code); it != cache.end()) {
+        if (!it->second)
+            return false;
+        out = *it->second;
+        return true;
+    }
+    if (cache.size() >= kCachedGlyphs)
+        cache.clear();
+    const bool made = rasterise(code, out);
+    cache.emplace(code, made ? std::optional<GlyphBitmap>(out) : std::nullopt);
+    return made;
+}
+
+bool FreeTypeFace::rasterise(std::uint32_t code, GlyphBitmap &out) {
     if (!impl_->render(cp932CodeToUnicode(code)))
         return false;
     const FT_GlyphSlot slot = impl_->face->glyph;

@@ -2,6 +2,7 @@
 
 #include "core/tools/textLayout.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,11 @@ public:
                          std::string &pixels);
 
 private:
+    // Glyphs are kept once made, as a text is set again and again while it is edited; at this
+    // many the kept ones are dropped.
+    static constexpr std::size_t kCachedGlyphs = 4096;
+    bool rasterise(std::uint32_t code, GlyphBitmap &out);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::int32_t height_ = 0;

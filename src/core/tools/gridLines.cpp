@@ -75,8 +75,10 @@ std::int32_t GridLineFamily::build() {
     if (!std::isfinite(lenA2) || !std::isfinite(bx * bx + by * by) ||
         !std::isfinite(double{o_.x}) || !std::isfinite(double{o_.y}))
         return -1;
-    if (a_.x * a_.x + a_.y * a_.y < kMinAxis * kMinAxis ||
-        b_.x * b_.x + b_.y * b_.y < kMinAxis * kMinAxis) {
+    // A 5-pixel axis at an angle comes out of its float sine and cosine a hair shorter or
+    // longer; only an axis shorter beyond that rounding is too dense.
+    const double minAxis2 = double{kMinAxis} * kMinAxis * (1.0 - 1e-5);
+    if (lenA2 < minAxis2 || bx * bx + by * by < minAxis2) {
         valid_ = true;
         return 0;
     }

@@ -52,6 +52,9 @@ std::int32_t OverlayCanvas::render() {
         cachedCount_ = -1;
         return -1;
     }
+    // The drawers plot unpremultiplied pixels (a drawer's alpha is its opacity for any
+    // colour); the surface is cleared anyway, so its bits are taken as that format again.
+    surface_.reinterpretAsFormat(QImage::Format_ARGB32);
     surface_.fill(0);
     for (Plane &p : planes_) {
         p.drawn = false;
@@ -66,6 +69,8 @@ std::int32_t OverlayCanvas::render() {
             p.drawn = true;
         }
     }
+    // Blended premultiplied, every repaint costs no more than one plain image draw.
+    surface_.convertTo(QImage::Format_ARGB32_Premultiplied);
     cachedCount_ = count;
     return count;
 }

@@ -12,10 +12,11 @@ class QRect;
 
 namespace morvane {
 
-// The overlay surface of one view: a 32-bit image of the client size (unpremultiplied alpha,
-// so a drawer's alpha is the opacity it shows for any colour) and its drawers in drawing
-// order. The drawers are rendered into it only when one of them changed; every paint blends
-// the cached surface onto the window inside the update rectangle, source over.
+// The overlay surface of one view: a 32-bit image of the client size and its drawers in
+// drawing order. The drawers plot into it unpremultiplied (a drawer's alpha is the opacity it
+// shows for any colour), only when one of them changed; the surface is then kept
+// premultiplied, and every paint blends it onto the window inside the update rectangle,
+// source over, as one plain image draw.
 class OverlayCanvas {
 public:
     // Appends a drawer (not owned); its index.
@@ -31,6 +32,7 @@ public:
     // surface): the cached count, 0 when nothing is drawn.
     std::int32_t composite(QPainter &painter, const QRect &clip, bool mirrored);
 
+    // Premultiplied once rendered.
     const QImage &surface() const { return surface_; }
     std::int32_t cachedCount() const { return cachedCount_; }
 

@@ -66,9 +66,19 @@ GuideLine &ViewGridGuides::lastGuide() {
 }
 
 bool ViewGridGuides::updateMap() {
-    const bool ok = paperWindowMapOf(view_.renderer, map_);
-    guideOverlay.setMap(map_, ok);
-    return ok;
+    mapValid_ = paperWindowMapOf(view_.renderer, map_);
+    const QSize size = view_.viewport()->size();
+    mappedSize_ = {size.width(), size.height()};
+    guideOverlay.setMap(map_, mapValid_);
+    return mapValid_;
+}
+
+bool ViewGridGuides::mapIsCurrent() const {
+    PaperWindowMap now;
+    const bool valid = paperWindowMapOf(view_.renderer, now);
+    const QSize size = view_.viewport()->size();
+    return valid == mapValid_ && Size{size.width(), size.height()} == mappedSize_ &&
+           (!valid || std::equal(std::begin(now.m), std::end(now.m), std::begin(map_.m)));
 }
 
 GridBasis ViewGridGuides::clientFrame() const {
@@ -236,6 +246,12 @@ bool ViewGridGuides::setSnapMode(std::int32_t mode) {
 }
 
 void ViewGridGuides::prepareCanvas() {
+    // The display may have been laid out anew without a word to the overlays (a frame shown
+    // maximised, then laid out): lines projected through the old mapping would be drawn off.
+    if (!mapIsCurrent()) {
+        updateGrid(view_, false, false);
+        reprojectGuides(view_, true);
+    }
     const QSize size = view_.viewport()->size();
     gridOverlay.setShown(gridShown_);
     guideOverlay.setClip(Rect{0, 0, size.width(), size.height()});

@@ -85,6 +85,8 @@ private:
     // The paper frame of the grid with the client size.
     GridBasis clientFrame() const;
     bool updateMap();
+    // The overlays were projected through the display's present mapping and client size.
+    bool mapIsCurrent() const;
     void prepareCanvas();
     void handSnapToBrush();
 
@@ -97,6 +99,8 @@ private:
     std::int32_t snapMode_ = 0;
     bool snapActive_ = false;
     PaperWindowMap map_;
+    bool mapValid_ = false;
+    Size mappedSize_{};
 };
 
 } // namespace morvane

@@ -596,8 +596,6 @@ void CZarelView::resizeEvent(QResizeEvent *event) {
     if (size == clientSize_)
         return;
     clientSize_ = size;
-    updateTransform(false, true);
-    guideStep(true);
     if (renderer.isReady() && (renderer.setClientSize(size) || !renderer.laidOut)) {
         renderer.validateRotation();
         renderer.clampOrigin();
@@ -611,6 +609,9 @@ void CZarelView::resizeEvent(QResizeEvent *event) {
             }
         }
     }
+    // The overlays project through the new layout: the paper may sit elsewhere now.
+    updateTransform(false, true);
+    guideStep(true);
     ensureBackBuffer();
     stale_ = QRegion(0, 0, clientSize_.w, clientSize_.h);
     updateStatusText();

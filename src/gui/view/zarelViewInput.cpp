@@ -303,7 +303,7 @@ bool CZarelView::keyDown(QKeyEvent *event) {
     bool handled = false;
     const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
     if (!event->isAutoRepeat() || !alt)
-        refreshCursor(true);
+        cursorAtPointer();
     if ((inputFlags & kAtCursor) == 0 && modeHandlers != nullptr) {
         const ViewModeHandlers::KeyHandler handler =
             alt ? modeHandlers->sysKeyDown : modeHandlers->keyDown;
@@ -321,7 +321,7 @@ bool CZarelView::keyDown(QKeyEvent *event) {
 void CZarelView::keyReleaseEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
         ModifierState::setSpaceDown(false);
-    refreshCursor(true);
+    cursorAtPointer();
     CScrollViewEx::keyReleaseEvent(event);
 }
 

@@ -56,8 +56,12 @@ std::uint32_t CZarelView::applyModeChange(const ModeChange &change) {
         inputFlags |= kCursorPending;
     } else {
         cursor = cursorForMode(false);
-        if (viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos())))
+        if (viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()))) {
             viewport()->setCursor(cursor);
+            // A tool chosen by key over the paper shows its own cursor before the pointer moves.
+            if (differs)
+                cursorAtPointer();
+        }
     }
     return 1;
 }
@@ -248,6 +252,24 @@ bool CZarelView::updateCursor(bool useModifiers) {
 
 void CZarelView::refreshCursor(bool useModifiers) {
     updateCursor(useModifiers);
+}
+
+bool CZarelView::cursorAtPointer() {
+    updateCursor(true);
+    if ((inputFlags & (kLeftDown | kRightDown | kMiddleDown | kHooked)) != 0 ||
+        modeHandlers == nullptr || modeHandlers->hover == nullptr || !host().pointerOverMainFrame())
+        return false;
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    if (!viewport()->rect().contains(at))
+        return false;
+    const Qt::KeyboardModifiers m = ModifierState::current().modifiers();
+    std::uint32_t keys = 0;
+    if ((m & Qt::ShiftModifier) != 0)
+        keys |= KeyFlag::kShift;
+    if ((m & Qt::ControlModifier) != 0)
+        keys |= KeyFlag::kControl;
+    modeHandlers->hover(*this, keys, mirrored(Point{at.x(), at.y()}));
+    return true;
 }
 
 bool CZarelView::defaultHover(std::uint32_t, const Point *point) {

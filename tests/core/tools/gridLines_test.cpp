@@ -1,3 +1,4 @@
+#include "core/tools/gridBasis.h"
 #include "core/tools/gridLines.h"
 #include "core/tools/gridOrigin.h"
 #include "core/tools/linePlot.h"
@@ -98,6 +99,23 @@ TEST(GridLines, VisibleSegmentsPerWindow) {
         near(segmentsOf(lines.family1()), c.family1);
         near(segmentsOf(lines.family2()), c.family2);
         EXPECT_EQ(lines.hasLines(), !c.family1.empty() || !c.family2.empty());
+    }
+}
+
+// The densest grid the settings allow, turned: its float axes may come out a hair under
+// 5 pixels, and it is drawn all the same.
+TEST(GridLines, FivePixelGridAtAnAngleIsDrawn) {
+    for (const std::int32_t degrees : {0, 30, 45, 60, -75}) {
+        SCOPED_TRACE(degrees);
+        GridSettings s;
+        s.lenX = s.lenY = 5;
+        s.degX = s.degY = degrees;
+        const GridBasis b = GridBasis::fromSettings(s);
+        GridLines lines;
+        ASSERT_TRUE(lines.setAxes(b.axisX, b.axisY, {0, 0}, 1920, 1080));
+        ASSERT_TRUE(lines.build(3));
+        EXPECT_GT(lines.family1().segments().size(), 200u);
+        EXPECT_GT(lines.family2().segments().size(), 200u);
     }
 }
 

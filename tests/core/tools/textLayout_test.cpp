@@ -200,6 +200,29 @@ TEST(FreeTypeFaceCoverage, VerticalGlyphsComeOutUpright) {
                       b[(rb.rect.y + y) * 64 + rb.rect.x + x]);
 }
 
+// Glyphs are kept once made: asked again, a glyph is the same, a code without one stays
+// without, and the face opened again at another size makes its glyphs at that size.
+TEST(FreeTypeFaceCoverage, KeptGlyphsBelongToTheFaceAsOpened) {
+    ASSERT_TRUE(std::filesystem::exists(kFace)) << kFace;
+    FreeTypeFace face;
+    ASSERT_TRUE(face.open(kFace, 0, 24, false, false, false));
+    GlyphBitmap first, again;
+    ASSERT_TRUE(face.glyph(0x82A0, first));
+    ASSERT_TRUE(face.glyph(0x82A0, again));
+    EXPECT_EQ(again.levels, first.levels);
+    EXPECT_EQ(again.cellIncX, first.cellIncX);
+    EXPECT_FALSE(face.glyph(0x8540, again)); // no character in CP932
+    EXPECT_FALSE(face.glyph(0x8540, again));
+    ASSERT_TRUE(face.open(kFace, 0, 96, false, false, false));
+    GlyphBitmap large;
+    ASSERT_TRUE(face.glyph(0x82A0, large));
+    std::int32_t w = 0, rows = 0;
+    std::string reference;
+    ASSERT_TRUE(face.referenceBitmap(0x3042, w, rows, reference));
+    EXPECT_EQ(large.blackBoxX, w);
+    EXPECT_GT(large.blackBoxX, 2 * first.blackBoxX);
+}
+
 TEST(FreeTypeFaceCoverage, UnreadableFilesAndSizesAreRefused) {
     FreeTypeFace face;
     EXPECT_FALSE(face.open("/nonexistent.ttf", 0, 12, false, false, false));

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <memory>
@@ -338,6 +340,77 @@ TEST_F(AreaToolsTest, SelectionToolsShowHowAPressWouldCombine) {
     // The bucket is no selection tool.
     tool(5, 0);
     EXPECT_EQ(ToolCursors::autoSelectCursor(*view), 0);
+}
+
+// The pointer rests over the paper: pressing and releasing a modifier, or choosing another
+// tool, changes the cursor at once, with no mouse move in between.
+TEST_F(AreaToolsTest, CursorsFollowKeysAndToolChangesWithoutAMove) {
+    tool(9, 0);
+    drag(at(10, 10), at(50, 30));
+    ASSERT_TRUE(doc.paperIF().hasSelection(nullptr));
+    struct SelectionHost : ViewInputHost {
+        bool hasSelection(const CZarelDoc *) override { return true; }
+    } host;
+    CZarelView::services().host = &host;
+    modes.setModeValue(view.get(), {9, 0}, true, false);
+    move(at(100, 100));
+    QCursor::setPos(view->viewport()->mapToGlobal(at(100, 100)));
+    ASSERT_EQ(view->viewport()->mapFromGlobal(QCursor::pos()), at(100, 100));
+    expectCursor(view->viewport()->cursor(), 134);
+
+    struct Step {
+        const char *name;
+        QEvent::Type type; // a key event, or None for a tool change
+        Qt::Key key;
+        Qt::KeyboardModifiers heldAfter;
+        ToolPair tool;
+        std::int32_t cursor;
+    };
+    const Step steps[] = {
+        {"Shift pressed adds", QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, {}, 135},
+        {"Alt pressed too intersects",
+         QEvent::KeyPress,
+         Qt::Key_Alt,
+         Qt::ShiftModifier | Qt::AltModifier,
+         {},
+         224},
+        {"Shift released subtracts", QEvent::KeyRelease, Qt::Key_Shift, Qt::AltModifier, {}, 136},
+        {"Alt released replaces", QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, {}, 134},
+        {"the automatic selection chosen",
+         QEvent::None,
+         Qt::Key_unknown,
+         Qt::NoModifier,
+         {5, 1},
+         138},
+        {"Shift pressed adds with it", QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, {}, 139},
+        {"the selection tool again, Shift held",
+         QEvent::None,
+         Qt::Key_unknown,
+         Qt::ShiftModifier,
+         {9, 0},
+         135},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        keys.held = s.heldAfter;
+        if (s.type == QEvent::None) {
+            modes.setModeValue(view.get(), s.tool, true, false);
+        } else {
+            QKeyEvent e(s.type, s.key, s.heldAfter);
+            QApplication::sendEvent(view.get(), &e);
+        }
+        expectCursor(view->viewport()->cursor(), s.cursor);
+    }
+    // A held button keeps the press's cursor: the keys do not rerun the hover step.
+    keys.held = Qt::NoModifier;
+    press(at(100, 100));
+    keys.held = Qt::AltModifier;
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(view.get(), &alt);
+    EXPECT_FALSE(view->cursorAtPointer());
+    keys.held = Qt::NoModifier;
+    release(at(100, 100));
+    CZarelView::services().host = nullptr;
 }
 
 TEST_F(AreaToolsTest, AClickOutsideTheSelectionDeselectsUnlessShiftIsHeld) {

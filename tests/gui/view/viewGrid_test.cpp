@@ -353,6 +353,64 @@ TEST_F(ViewGridTest, RotatedScreenMatchesPerPixelModel) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// The display laid out anew without a word to the overlays (a frame shown maximised and then
+// laid out, the layout scrolled on its own): the grid and guide lines follow the paper.
+TEST_F(ViewGridTest, LinesFollowThePaperWhenTheLayoutChanges) {
+    GridSettings grid = CZarelView::settings().grid;
+    grid.type = 2; // vertical lines only
+    grid.lenX = 100;
+    grid.orgX = 0;
+    view->gridGuides().applyGridSettings(grid);
+    ASSERT_TRUE(view->runCommand(kGrid));
+    answerAddGuide(1171, 30, 0);
+    ASSERT_TRUE(view->runCommand(kAddGuide));
+    shown();
+
+    struct Step {
+        const char *name;
+        QSize size;
+        bool relayout;
+        Point scroll;
+    };
+    const Step steps[] = {{"grown, then laid out again", {640, 480}, true, {}},
+                          {"scrolled by the layout alone", {640, 480}, false, {-40, -20}}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const Point before = view->renderer.paperPos;
+        view->resize(step.size);
+        if (step.relayout)
+            view->renderer.relayout();
+        view->renderer.scrollBy(step.scroll);
+        ASSERT_NE(view->renderer.paperPos, before) << "the paper did not move";
+        const QImage image = shown();
+        ASSERT_EQ(image.size(), step.size);
+
+        // Where the display engine puts paper points, on the row through the paper's middle.
+        const auto windowOf = [&](int px, int py) {
+            Point quad[4];
+            for (Point &p : quad)
+                p = {px << 16, py << 16};
+            Point out[4];
+            view->renderer.paperQuadToView(quad, true, out);
+            return QPoint(out[0].x >> 16, out[0].y >> 16);
+        };
+        const int left = windowOf(0, 100).x(), right = windowOf(300, 100).x();
+        const int row = windowOf(0, 100).y();
+        ASSERT_GE(left, 0);
+        ASSERT_LE(right, step.size.width());
+        std::set<int> blue, red;
+        for (int x = left; x < right; ++x) {
+            const QRgb p = image.pixel(x, row);
+            if (qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 255)
+                blue.insert(x);
+            else if (qRed(p) > qBlue(p) + 40)
+                red.insert(x);
+        }
+        EXPECT_EQ(blue, (std::set<int>{windowOf(30, 100).x()}));
+        EXPECT_EQ(red, (std::set<int>{left, windowOf(100, 100).x(), windowOf(200, 100).x()}));
+    }
+}
+
 TEST_F(ViewGridTest, FlippedViewMirrorsTheOverlay) {
     answerAddGuide(1171, 30, 0);
     view->runCommand(kAddGuide);
