@@ -188,6 +188,14 @@ TEST_F(ListWindowsTest, CellsShowTheKindIconAndAKindToggledOnTheCurrentBrushFram
     EXPECT_EQ(corner(0, 1), 0xFFFF00FFu);
     // Only the current cell shows the toggle.
     EXPECT_NE(corner(1, 1), 0xFFFF00FFu);
+    // The chooser frames the current brush's kind icon left of its caption.
+    UIPart *chooser = w.parts.part(0);
+    ASSERT_TRUE(chooser);
+    buffer.fillAll(0);
+    chooser->draw(buffer, chooser->rect());
+    const Box c = chooser->rect();
+    EXPECT_EQ(*buffer.pixel32(c.x - 3, c.y) | 0xFF000000u, 0xFF555555u);
+    EXPECT_EQ(*buffer.pixel32(c.x + 12, c.y + 15) | 0xFF000000u, 0xFF555555u);
 }
 
 TEST_F(ListWindowsTest, SlotsStepsAndTheEraserEnd) {
@@ -385,6 +393,17 @@ TEST_F(ListWindowsTest, TheEditorsViewZoomsAndScrollsTheStopBarWithIt) {
     GradStopBar *bar = dlg.stopBar();
     ASSERT_TRUE(bar);
     EXPECT_FALSE(dlg.viewScrollBar()->isEnabled());
+    // A stop that follows the foreground (black) shows a black "F" in a white halo on its
+    // black marker.
+    dlg.selectStop(0);
+    dlg.setStopSource(1);
+    const QImage shown = bar->grab().toImage();
+    const int left = bar->xOf(0) - GradStopBar::kMarkerWidth / 2;
+    int light = 0;
+    for (int y = 8; y < GradStopBar::kBarHeight - 1; ++y)
+        for (int x = left + 1; x < left + GradStopBar::kMarkerWidth - 1; ++x)
+            light += shown.pixelColor(x, y).lightness() > 128;
+    EXPECT_GT(light, 4);
     dlg.setZoom(8);
     EXPECT_EQ(dlg.rangeText(), QStringLiteral("表示範囲：  0.0% ～ 12.5%"));
     EXPECT_EQ(dlg.viewScrollBar()->pageStep(), 125);
