@@ -286,4 +286,8 @@ bool BrushEnds::runCommand(std::int32_t id) {
     }
 }
 
+bool BrushEnds::holdEraserBrush(const PenMethodObj &brush) {
+    return isPenEnd_ && copyBrush(eraserEnd_, brush);
+}
+
 } // namespace morvane

@@ -99,6 +99,11 @@ public:
     std::int32_t currentMode() const { return currentMode_; }
     const ModeToggle &modeToggle() const { return modeToggle_; }
     const BlendToggle &blendToggle() const { return blendToggle_; }
+    const PenMethodObj &eraserBrush() const { return eraserEnd_; }
+    // While the pen end is active, the held eraser brush takes brush (the set entry both ends
+    // share, before the pen end's edit is stored into it). False, nothing changed, while the
+    // eraser end is active: its brush is the one being edited.
+    bool holdEraserBrush(const PenMethodObj &brush);
 
     static constexpr std::int32_t kSelectModeFirst = 39168;
     static constexpr std::int32_t kToggleModeFirst = 39232;

@@ -334,12 +334,15 @@ bool GradObj::removeStop(std::int32_t i) {
 std::int32_t GradObj::copyStopAttributes(std::int32_t first, std::int32_t lastIndex,
                                          std::int32_t source, std::uint32_t what) {
     auto inside = [this](std::int32_t k) { return k >= 0 && k <= last_; };
-    if (!inside(source) || !inside(first) || !inside(lastIndex) || source == first)
+    if (!inside(source) || !inside(first) || !inside(lastIndex))
         return -1;
+    // The source may lie inside the range (a copy to all stops): it is passed over.
     const GradStop from = stop(source);
+    std::int32_t copied = 0;
     for (std::int32_t k = first; k <= lastIndex; ++k) {
         if (k == source)
             continue;
+        ++copied;
         GradStop &s = stop(k);
         if (what & 1u)
             s.color = (s.color & 0xFF000000u) | (from.color & 0xFFFFFFu);
@@ -351,7 +354,7 @@ std::int32_t GradObj::copyStopAttributes(std::int32_t first, std::int32_t lastIn
         if (what & 4u)
             s.colorSource = from.colorSource;
     }
-    return lastIndex - first + 1;
+    return copied;
 }
 
 std::int32_t GradObj::divideInterval(std::int32_t i, std::int32_t n) {

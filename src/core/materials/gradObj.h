@@ -85,7 +85,9 @@ public:
 
     std::int32_t insertStop(std::int32_t t);
     bool removeStop(std::int32_t i);
-    // what: bit 0 colour, bit 1 opacity, bit 2 colour source.
+    // Copies attributes of stop source to the stops first..lastIndex but the source itself;
+    // what: bit 0 colour, bit 1 opacity, bit 2 colour source. The number of stops copied to,
+    // -1 for an index outside the stops.
     std::int32_t copyStopAttributes(std::int32_t first, std::int32_t lastIndex, std::int32_t source,
                                     std::uint32_t what);
     std::int32_t divideInterval(std::int32_t i, std::int32_t n);

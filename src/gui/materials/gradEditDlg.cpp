@@ -2,7 +2,10 @@
 
 #include "core/base/dib32.h"
 #include "core/base/drawPrim.h"
+#include "core/base/messageSink.h"
 #include "core/materials/gradMapper.h"
+#include "gui/dialogs/valueDlg.h"
+#include "gui/materials/colSlotCopyDlg.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -14,10 +17,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -28,7 +33,7 @@ namespace morvane {
 namespace {
 
 GradEditDlg *gOpenEditor = nullptr;
-constexpr int kMargin = 6; // the bar is this much wider than the preview on each side
+constexpr int kMargin = GradStopBar::kOffset; // the bar is this much wider than the preview
 
 // Stops of a colour source take the drawing colour; the opacity byte stays.
 void bindStop(GradStop &s, std::uint32_t foreground, std::uint32_t background) {
@@ -46,22 +51,39 @@ GradStopBar::GradStopBar(GradEditDlg &dlg) : QWidget(&dlg), dlg_(dlg) {
     setMinimumWidth(200);
 }
 
-std::int32_t GradStopBar::positionAt(int x) const {
-    const int w = std::max(2, width() - 2 * kMargin);
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>((std::int64_t{x - kMargin} << 16) / (w - 1), 0, 0x10000));
+std::int32_t GradStopBar::viewWidth() const {
+    return std::max(2, width() - 2 * kOffset);
 }
 
-int GradStopBar::xOf(std::int32_t position) const {
-    const int w = std::max(2, width() - 2 * kMargin);
-    return kMargin + static_cast<int>((std::int64_t{w - 1} * position) >> 16);
+std::int32_t GradStopBar::zoomedWidth() const {
+    return dlg_.zoom() * viewWidth();
+}
+
+std::int32_t GradStopBar::scrollPixels() const {
+    return static_cast<std::int32_t>(std::int64_t{dlg_.viewStart()} * zoomedWidth() / 1000);
+}
+
+std::int32_t GradStopBar::positionAt(int x) const {
+    return static_cast<std::int32_t>((std::int64_t{scrollPixels() + x - kOffset} << 16) /
+                                     zoomedWidth());
+}
+
+int GradStopBar::xOf(std::int32_t position, bool *visible) const {
+    const std::int64_t l = ((std::int64_t{zoomedWidth() - 1} * position) >> 16) - scrollPixels();
+    if (visible)
+        *visible = l >= 0 && l <= viewWidth() - 1;
+    return kOffset + static_cast<int>(l);
 }
 
 std::int32_t GradStopBar::stopAt(int x) const {
     const GradObj &g = dlg_.entry().gradient();
-    for (std::int32_t i = 0; i <= g.last(); ++i)
-        if (std::abs(xOf(g.stop(i).pos) - x) <= kMarkerWidth / 2)
+    const std::int64_t t = positionAt(x);
+    const std::int64_t tol = std::int64_t{kMarkerWidth} * 65536 / zoomedWidth();
+    for (std::int32_t i = 0; i <= g.last(); ++i) {
+        const std::int64_t p = g.stop(i).pos;
+        if (tol < 1 ? (p <= t && t <= p + g.stop(i).span) : (p - tol / 2 <= t && t <= p + tol / 2))
             return i;
+    }
     return -1;
 }
 
@@ -69,9 +91,15 @@ void GradStopBar::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
     const GradObj &g = dlg_.entry().gradient();
+    QFont small = font();
+    small.setPixelSize(9);
+    p.setFont(small);
     auto marker = [&](std::int32_t i) {
         const GradStop &s = g.stop(i);
-        const int x = xOf(s.pos), left = x - kMarkerWidth / 2;
+        bool visible = false;
+        const int x = xOf(s.pos, &visible), left = x - kMarkerWidth / 2;
+        if (!visible || left < 0 || left + kMarkerWidth > width())
+            return;
         const QColor colour((s.color >> 16) & 0xFF, (s.color >> 8) & 0xFF, s.color & 0xFF);
         p.setPen(QColor(0x33, 0x33, 0x33));
         p.setBrush(colour);
@@ -79,11 +107,17 @@ void GradStopBar::paintEvent(QPaintEvent *) {
         p.setBrush(i == dlg_.selected() ? QColor(255, 0, 0) : QColor(0, 0, 0));
         const QPoint tri[] = {{left, 7}, {x, 1}, {left + kMarkerWidth - 1, 7}};
         p.drawPolygon(tri, 3);
-        if (s.colorSource == 1 || s.colorSource == 2) {
-            p.setPen(s.colorSource == 1 ? Qt::black : Qt::black);
-            p.drawText(QRect(left, 9, kMarkerWidth, 14), Qt::AlignCenter,
-                       s.colorSource == 1 ? QStringLiteral("F") : QStringLiteral("B"));
-        }
+        if (s.colorSource != 1 && s.colorSource != 2)
+            return;
+        // The letter of the colour it follows, black in a white halo so that it reads on any
+        // stop colour.
+        const QString letter = s.colorSource == 1 ? QStringLiteral("F") : QStringLiteral("B");
+        const QRect box(left, 12, kMarkerWidth, kBarHeight - 13);
+        p.setPen(Qt::white);
+        for (const QPoint d : {QPoint(1, -1), QPoint(1, 0), QPoint(-1, -1), QPoint(-1, 1)})
+            p.drawText(box.translated(d), Qt::AlignHCenter | Qt::AlignTop, letter);
+        p.setPen(Qt::black);
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, letter);
     };
     for (std::int32_t i = 0; i <= g.last(); ++i)
         if (i != dlg_.selected())
@@ -96,28 +130,51 @@ void GradStopBar::mousePressEvent(QMouseEvent *event) {
     const int x = static_cast<int>(event->position().x());
     GradObj &g = dlg_.entry().gradient();
     std::int32_t hit = stopAt(x);
-    if (event->button() == Qt::LeftButton && hit < 0) {
-        hit = g.insertStop(positionAt(x));
+    if (event->button() == Qt::RightButton) {
+        if (hit < 0)
+            return;
+        dlg_.selectStop(hit);
+        dlg_.stopMenu()->exec(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (hit < 0) {
+        const std::int32_t t = positionAt(x);
+        if (t < 0 || t > 0x10000)
+            return;
+        hit = g.insertStop(t);
         if (hit >= 0 && hit <= g.last())
             dlg_.selectStop(hit);
         return;
     }
-    if (hit < 0)
-        return;
     dlg_.selectStop(hit);
-    if (event->button() == Qt::LeftButton && hit > 0 && hit < g.last())
-        dragged_ = hit;
+    if (hit <= 0 || hit >= g.last())
+        return;
+    // An inner stop drags between its neighbours, within what the view shows.
+    const std::int32_t pos = g.stop(hit).pos;
+    const std::int64_t s = scrollPixels(), zw = zoomedWidth();
+    lo_ = std::min(g.stop(hit - 1).pos + 256, pos);
+    hi_ = std::max(pos, g.stop(hit + 1).pos - 256);
+    lo_ = std::max<std::int32_t>(lo_, static_cast<std::int32_t>(s * 65536 / zw));
+    hi_ = std::min<std::int32_t>(hi_, static_cast<std::int32_t>(((s + viewWidth()) << 16) / zw));
+    pixelLo_ = std::max(kOffset + dlg_.zoom() / 2, xOf(lo_));
+    pixelHi_ = std::min(xOf(hi_), kOffset + viewWidth());
+    startPixel_ = xOf(pos);
+    startX_ = lastX_ = x;
+    dragged_ = hit;
 }
 
 void GradStopBar::mouseMoveEvent(QMouseEvent *event) {
-    if (dragged_ < 0)
+    const int x = static_cast<int>(event->position().x());
+    if (dragged_ < 0 || x == lastX_)
         return;
+    lastX_ = x;
     GradObj &g = dlg_.entry().gradient();
     GradStop &s = g.stop(dragged_), &left = g.stop(dragged_ - 1);
-    const GradStop &right = g.stop(dragged_ + 1);
-    const std::int32_t lo = std::min(left.pos + 256, s.pos);
-    const std::int32_t hi = std::max(s.pos, right.pos - 256);
-    const std::int32_t t = std::clamp(positionAt(static_cast<int>(event->position().x())), lo, hi);
+    const int pixel =
+        std::clamp(startPixel_ + (x - startX_), pixelLo_, std::max(pixelLo_, pixelHi_));
+    const std::int32_t t = std::clamp(positionAt(pixel), lo_, std::max(lo_, hi_));
     if (t != s.pos && GradStop::moveBoundary(s, left, t))
         dlg_.selectStop(dragged_);
 }
@@ -144,7 +201,12 @@ void GradPreview::paintEvent(QPaintEvent *) {
     fillChecker(image, all, {8, 8});
     GradMapper mapper;
     const GradSettings plain{};
-    if (mapper.init(&dlg_.entry(), &plain) && mapper.setLine({0, 0}, {image.width << 16, 0})) {
+    // The zoomed gradient, scrolled: the stop bar's coordinates over the preview's width.
+    const std::int64_t zw = std::int64_t{dlg_.zoom()} * image.width;
+    const std::int64_t s = std::int64_t{dlg_.viewStart()} * zw / 1000;
+    if (mapper.init(&dlg_.entry(), &plain) &&
+        mapper.setLine({static_cast<std::int32_t>(-s << 16), 0},
+                       {static_cast<std::int32_t>((zw - s) << 16), 0})) {
         Box box{0, 0, image.width, image.height};
         mapper.render(image, box);
     }
@@ -165,25 +227,44 @@ GradEditDlg::GradEditDlg(QWidget *parent, const GradEntry &entry, std::uint32_t 
         entry_.setName("グラデーション");
     }
     auto *bar = new QMenuBar(this);
-    QMenu *stops = bar->addMenu(QStringLiteral("選択色(&C)"));
+    stopMenu_ = bar->addMenu(QStringLiteral("選択色(&C)"));
     QMenu *ops = bar->addMenu(QStringLiteral("操作(&S)"));
     const struct {
         QMenu *menu;
         int id;
         const char *text;
     } items[] = {
-        {stops, kSelectRight, "右を選択(&R)"},
-        {stops, kSelectLeft, "左を選択(&L)"},
-        {stops, kCopyRight, "右にコピー(&S)"},
-        {stops, kCopyLeft, "左にコピー(&M)"},
-        {stops, kDelete, "削除(&D)"},
+        {stopMenu_, kSelectRight, "右を選択(&R)"},
+        {stopMenu_, kSelectLeft, "左を選択(&L)"},
+        {stopMenu_, kCopyRight, "右にコピー(&S)"},
+        {stopMenu_, kCopyLeft, "左にコピー(&M)"},
+        {stopMenu_, kCopy, "コピー(&C)..."},
+        {stopMenu_, kDivide, "右区間を均等分割(&V)..."},
+        {stopMenu_, kDelete, "削除(&D)"},
         {ops, kMirror, "全体を左右反転(&R)"},
         {ops, kDeleteMiddle, "中間をすべて削除(&D)"},
     };
-    for (const auto &item : items)
-        connect(item.menu->addAction(QString::fromUtf8(item.text)), &QAction::triggered, this,
-                [this, id = item.id] { runCommand(id); });
+    for (const auto &item : items) {
+        QAction *action = item.menu->addAction(QString::fromUtf8(item.text));
+        action->setData(item.id);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { runCommand(id); });
+    }
+    for (QMenu *menu : {stopMenu_, ops})
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            for (QAction *action : menu->actions())
+                action->setEnabled(commandEnabled(action->data().toInt()));
+        });
 
+    range_ = new QLabel(this);
+    range_->setObjectName(QStringLiteral("range"));
+    zoomChoice_ = new QComboBox(this);
+    zoomChoice_->setObjectName(QStringLiteral("zoom"));
+    for (const int z : {1, 2, 4, 8})
+        zoomChoice_->addItem(QStringLiteral("x%1").arg(z), z);
+    scroll_ = new QScrollBar(Qt::Horizontal, this);
+    scroll_->setObjectName(QStringLiteral("viewScroll"));
+    scroll_->setSingleStep(kLineStep);
+    scroll_->setEnabled(false);
     bar_ = new GradStopBar(*this);
     preview_ = new GradPreview(*this);
     position_ = new QDoubleSpinBox(this);
@@ -217,11 +298,22 @@ GradEditDlg::GradEditDlg(QWidget *parent, const GradEntry &entry, std::uint32_t 
 
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
+    auto *viewRow = new QHBoxLayout;
+    viewRow->addWidget(range_, 1);
+    auto *zoomLabel = new QLabel(QStringLiteral("倍率(&Z)"), this);
+    zoomLabel->setBuddy(zoomChoice_);
+    viewRow->addWidget(zoomLabel);
+    viewRow->addWidget(zoomChoice_);
+    layout->addLayout(viewRow);
     auto *previewRow = new QHBoxLayout;
     previewRow->setContentsMargins(kMargin, 0, kMargin, 0);
     previewRow->addWidget(preview_);
     layout->addLayout(previewRow);
     layout->addWidget(bar_);
+    auto *scrollRow = new QHBoxLayout;
+    scrollRow->setContentsMargins(kMargin, 0, kMargin, 0);
+    scrollRow->addWidget(scroll_);
+    layout->addLayout(scrollRow);
     layout->addLayout(fields);
     layout->addWidget(buttons);
 
@@ -238,6 +330,18 @@ GradEditDlg::GradEditDlg(QWidget *parent, const GradEntry &entry, std::uint32_t 
             setStopSource(v);
     });
     connect(swatch_, &QPushButton::clicked, this, &GradEditDlg::chooseColor);
+    connect(zoomChoice_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { setZoom(zoomChoice_->itemData(i).toInt()); });
+    // Dragging the thumb moves the view in whole steps.
+    connect(scroll_, &QScrollBar::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderMove)
+            scroll_->setSliderPosition(scroll_->sliderPosition() / kLineStep * kLineStep);
+    });
+    connect(scroll_, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!writing_)
+            setViewStart(v);
+    });
+    showView();
     gOpenEditor = this;
     selectStop(0);
 }
@@ -382,9 +486,140 @@ bool GradEditDlg::runCommand(int id) {
             return false;
         selectStop(selected_);
         return true;
+    case kCopy:
+        if (n < 2)
+            return false;
+        askCopy();
+        return true;
+    case kDivide:
+        askDivide();
+        return true;
     default:
         return false;
     }
+}
+
+bool GradEditDlg::commandEnabled(int id) const {
+    const GradObj &g = entry_.gradient();
+    const std::int32_t n = g.last() + 1;
+    const bool right = selected_ + 1 < n, left = selected_ >= 1;
+    switch (id) {
+    case kSelectRight:
+    case kCopyRight:
+    case kDivide:
+        return right;
+    case kSelectLeft:
+    case kCopyLeft:
+        return left;
+    case kCopy:
+        return n >= 2;
+    case kDelete:
+        return selected_ >= 1 && selected_ <= n - 2;
+    case kDeleteMiddle:
+        return n > 2;
+    default:
+        return true;
+    }
+}
+
+bool GradEditDlg::copySelected(std::int32_t destination, bool color, bool opacity) {
+    GradObj &g = entry_.gradient();
+    const std::int32_t n = g.last() + 1, k = selected_;
+    std::int32_t first = 0, last = n - 1;
+    bool possible = n >= 2;
+    if (destination == ColSlotCopyDlg::kRight) {
+        first = k + 1;
+        possible = k < n - 1;
+    } else if (destination == ColSlotCopyDlg::kLeft) {
+        last = k - 1;
+        possible = k >= 1;
+    }
+    const std::uint32_t what = (color ? 1u | 4u : 0u) | (opacity ? 2u : 0u);
+    if (!possible || what == 0 || k < 0 || k >= n) {
+        QApplication::beep();
+        return false;
+    }
+    if (g.copyStopAttributes(first, last, k, what) < 1)
+        return false;
+    refreshParts();
+    return true;
+}
+
+void GradEditDlg::askCopy() {
+    const std::int32_t n = entry_.gradient().last() + 1;
+    ColSlotCopyDlg dlg(this, {selected_ < n - 1, selected_ >= 1, n >= 2});
+    if (dlg.exec() == QDialog::Accepted)
+        copySelected(dlg.destination(), dlg.copyColor(), dlg.copyOpacity());
+}
+
+bool GradEditDlg::divideSelected(std::int32_t n) {
+    const std::int32_t result = entry_.gradient().divideInterval(selected_, n);
+    if (result < 0) {
+        threadSink().warning("分割に失敗しました...\n");
+        return false;
+    }
+    if (result == 0) {
+        threadSink().warning("分割数が細かすぎます！\n");
+        return false;
+    }
+    selectStop(selected_);
+    return true;
+}
+
+void GradEditDlg::askDivide() {
+    const GradObj &g = entry_.gradient();
+    if (selected_ < 0 || selected_ > g.last()) {
+        QApplication::beep();
+        return;
+    }
+    const std::int32_t most = std::min(20, g.stop(selected_).span / 256);
+    if (most < 2) {
+        threadSink().warning("これ以上区間を分割できません！");
+        return;
+    }
+    ValueDlg dlg(this, 2, 2, most, 0);
+    dlg.caption = "区間の等分割 (2～" + std::to_string(most) + ")";
+    dlg.label = "分割数(&D)";
+    if (dlg.exec() == QDialog::Accepted)
+        divideSelected(dlg.result);
+}
+
+void GradEditDlg::setZoom(std::int32_t zoom) {
+    zoom = std::clamp(zoom, 1, 16);
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    viewStart_ = std::clamp(viewStart_, 0, 1000 - viewSpan());
+    showView();
+}
+
+void GradEditDlg::setViewStart(std::int32_t tenths) {
+    const std::int32_t start = std::clamp(tenths, 0, 1000 - viewSpan());
+    if (start == viewStart_)
+        return;
+    viewStart_ = start;
+    showView();
+}
+
+QString GradEditDlg::rangeText() const {
+    return QStringLiteral("表示範囲： %1% ～ %2%")
+        .arg(viewStart_ / 10.0, 4, 'f', 1)
+        .arg((viewStart_ + viewSpan()) / 10.0, 4, 'f', 1);
+}
+
+void GradEditDlg::showView() {
+    writing_ = true;
+    const int item = zoomChoice_->findData(zoom_);
+    if (item >= 0)
+        zoomChoice_->setCurrentIndex(item);
+    // The bar's range is the whole gradient; the thumb is the view.
+    scroll_->setRange(0, 1000 - viewSpan());
+    scroll_->setPageStep(viewSpan());
+    scroll_->setValue(viewStart_);
+    scroll_->setEnabled(zoom_ > 1);
+    writing_ = false;
+    range_->setText(rangeText());
+    refreshParts();
 }
 
 void GradEditDlg::accept() {

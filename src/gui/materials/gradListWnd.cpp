@@ -3,8 +3,8 @@
 #include "core/base/drawPrim.h"
 #include "core/base/messageSink.h"
 #include "core/fileio/blockFileCodes.h"
-#include "core/materials/gradMapper.h"
 #include "core/fileio/gradSetFile.h"
+#include "core/materials/gradMapper.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/menuBuilder.h"
 #include "gui/app/menuPreparation.h"
@@ -132,6 +132,10 @@ public:
         return w_.drawItem(index, cache, rect);
     }
     std::int32_t selectedIndex() override { return w_.currentItem(); }
+    // The fixed gradient only duplicates.
+    bool showsClickMode(std::int32_t index, std::int32_t mode) override {
+        return index != 0 || mode == kClickCtrlAlt;
+    }
     bool isItemAt(std::int32_t index, const Point &, const void *) override {
         return index >= 0 && index < w_.itemCount();
     }
@@ -864,6 +868,9 @@ bool GradListWnd::runCommand(int id) {
         return true;
     const std::int32_t item = currentItem();
     switch (id) {
+    case kPopup:
+        setPopupMode(!isPopupMode(), true);
+        break;
     case kIconSmall:
     case kIconStandard:
     case kIconLarge:
@@ -924,6 +931,9 @@ bool GradListWnd::commandState(int id, CommandState &state) {
     state = CommandState{};
     const bool entries = set().count() > 0;
     switch (id) {
+    case kPopup:
+        state.checked = isPopupMode();
+        return true;
     case kIconSmall:
     case kIconStandard:
     case kIconLarge:
@@ -973,6 +983,8 @@ bool GradListWnd::restorePlacement() {
     }
     matchedItem_ = currentItem();
     redrawAll();
+    // Like the pattern window, the window starts dockable; pop-up mode is chosen from its
+    // View menu.
     return placed;
 }
 
@@ -985,6 +997,21 @@ int GradListWnd::savePlacement() {
     p.lastGradFile = setPath_;
     p.lastGradIndex = set().current;
     return saved;
+}
+
+bool GradListWnd::setPopupMode(bool on, bool force) {
+    const bool changed = DockUICtrlWnd::setPopupMode(on, force);
+    if (on && isVisible())
+        raise();
+    return changed;
+}
+
+void GradListWnd::changeEvent(QEvent *event) {
+    DockUICtrlWnd::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isPopupMode() && !busy_ &&
+        !isMinimized() && isVisible() && !QApplication::activePopupWidget() &&
+        !QApplication::activeModalWidget())
+        hide();
 }
 
 } // namespace morvane

@@ -57,6 +57,7 @@ class GradListWnd : public DockUICtrlWnd, public CommandTarget {
 public:
     static constexpr std::int32_t kWindowIndex = 20;
     enum Command : int {
+        kPopup = 33389,
         kIconSmall = 33390,
         kIconStandard = 33391,
         kIconLarge = 33392,
@@ -93,9 +94,15 @@ public:
     int savePlacement() override;
     bool runCommand(int id) override;
     bool commandState(int id, CommandState &state) override;
+    // A window in pop-up mode cannot dock and hides itself when another window is activated,
+    // unless one of its own dialogs is open.
+    bool setPopupMode(bool on, bool force) override;
+    bool busy() const { return busy_; }
 
     GradList &set() { return host_.gradients(); }
     UIListPart *listPart() const;
+    // The icon of item (0 the fixed gradient) into rect of image, framed as the list shows it.
+    bool drawItem(std::int32_t item, DibDC32 &image, const Box &rect);
     // Item 0 is the fixed gradient, item n entry n - 1.
     std::int32_t currentItem() const;
     std::int32_t itemCount() const { return host_.gradients().count() + 1; }
@@ -130,6 +137,9 @@ public:
     bool offerSave();
     bool setIconSizeKind(std::int32_t kind);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     class ListHandler;
     class ChooserHandler;
@@ -145,7 +155,6 @@ private:
     void fillRecentMenu(QMenu &menu);
     QMenu *buildOwnMenu(const struct MenuTable &table, QWidget *parent);
     void showItemMenu(std::int32_t item);
-    bool drawItem(std::int32_t item, DibDC32 &image, const Box &rect);
 
     GradListHost &host_;
     std::unique_ptr<ListHandler> list_;

@@ -109,6 +109,8 @@ constexpr MenuRow kGradViewRows[] = {
     item(33390, "小さいアイコン(&S)"),
     item(33391, "標準アイコン(&M)"),
     item(33392, "大きいアイコン(&L)"),
+    separator(), // the window's own display
+    item(33389, "ポップアップ表示(&P)"),
 };
 constexpr MenuTable kGradView{"表示(&V)", kGradViewRows};
 

@@ -1,6 +1,7 @@
 #include "gui/materials/mtdListWnd.h"
 
 #include "core/base/messageSink.h"
+#include "core/brush/penMethodIcon.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/menuBuilder.h"
 #include "gui/app/menuPreparation.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -49,6 +51,54 @@ void frameBox(DibDC32 &image, const Box &r, ColorRef colour) {
     painter.setPen(qColorOf(colour));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(r.x, r.y, r.w - 1, r.h - 1));
+}
+
+// One icon per brush mode side by side (mode n at x = n * side), each outlined when asked.
+bool buildKindStrip(DibDC32 &strip, std::int32_t side, bool outline) {
+    if (!strip.create(side * kPenMethodModeCount, side, true))
+        return false;
+    strip.fillAll(0);
+    for (std::int32_t m = 0; m < kPenMethodModeCount; ++m)
+        drawPenMethodIcon(strip, {side, side}, m,
+                          [](std::int32_t n) { return &UiBitmaps::entry(n).image; });
+    if (outline) {
+        QPainter p(&strip.surface());
+        p.setPen(QColor(0x66, 0x66, 0x66));
+        for (std::int32_t m = 0; m < kPenMethodModeCount; ++m)
+            p.drawRect(m * side, 0, side - 1, side - 1);
+    }
+    return true;
+}
+
+// Icon n of a strip over (x, y) of the image, blended by its alpha, clipped to clip.
+void pasteStripIcon(DibDC32 &image, const Dib32 &strip, std::int32_t n, std::int32_t x,
+                    std::int32_t y, const Box &clip) {
+    const std::int32_t side = strip.height;
+    for (std::int32_t sy = 0; sy < side; ++sy) {
+        const std::int32_t dy = y + sy;
+        if (dy < clip.y || dy >= clip.y + clip.h || dy < 0 || dy >= image.height)
+            continue;
+        for (std::int32_t sx = 0; sx < side; ++sx) {
+            const std::int32_t dx = x + sx;
+            if (dx < clip.x || dx >= clip.x + clip.w || dx < 0 || dx >= image.width)
+                continue;
+            const std::uint32_t src = *strip.pixel32(n * side + sx, sy);
+            const std::uint32_t a = src >> 24;
+            if (a == 0)
+                continue;
+            std::uint32_t &dst = *image.pixel32(dx, dy);
+            if (a == 255) {
+                dst = src;
+                continue;
+            }
+            std::uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t s8 = (src >> shift) & 0xFF, d8 = (dst >> shift) & 0xFF;
+                out |= ((s8 * 255 + d8 * (255 - a) + 127) / 255 & 0xFF) << shift;
+            }
+            dst = out;
+        }
+    }
 }
 
 QFont labelFont() {
@@ -169,6 +219,9 @@ public:
     bool getSelection(std::int32_t *index) override {
         *index = w_.currentIndex();
         return *index >= 0;
+    }
+    bool drawPart(DibDC32 &buffer, const Box &) override {
+        return sender && w_.drawChooser(*sender, buffer);
     }
 
 private:
@@ -293,8 +346,33 @@ void MtdListWnd::buildParts() {
 bool MtdListWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &record) {
     if (!create(frame, owner, record, descs_.data(), static_cast<int>(descs_.size())))
         return false;
+    if (!buildKindStrip(kindIcons_, kKindIconSide, true) ||
+        !buildKindStrip(chooserIcons_, kChooserIconSide, false)) {
+        threadSink().warning("MtdListWnd::create: failed to initialize interfaces!");
+        return false;
+    }
     loadIntoBrushWindow();
+    qApp->installEventFilter(this);
     return true;
+}
+
+void MtdListWnd::updateCursor() {
+    UIListPart *l = listPart();
+    QWidget *client = l ? l->ownerWnd() : nullptr;
+    if (!client || !isVisible())
+        return;
+    const QPoint at = client->mapFromGlobal(QCursor::pos());
+    if (client->rect().contains(at))
+        parts.setCursorAt({at.x(), at.y()});
+}
+
+bool MtdListWnd::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt)
+            updateCursor();
+    }
+    return DockUICtrlWnd::eventFilter(watched, event);
 }
 
 UIListPart *MtdListWnd::listPart() const {
@@ -336,8 +414,10 @@ bool MtdListWnd::activateEntry(std::int32_t index, bool scroll, bool autoSaveFir
     PenMethodObj *brush = brushAt(index);
     if (!brush)
         return false;
-    if (autoSaveFirst && host_.profile().methodAutoSave && !hasToggleInForce())
+    if (autoSaveFirst && host_.profile().methodAutoSave && !hasToggleInForce()) {
+        storeCurrent();
         storeIntoEntry(currentIndex(), true);
+    }
     setCurrentIndex(index);
     host_.brushEnds().setCurrentBrush(*brush);
     match_ = index;
@@ -370,6 +450,14 @@ bool MtdListWnd::storeIntoEntry(std::int32_t index, bool keepBackup) {
     return copied;
 }
 
+bool MtdListWnd::storeCurrent() {
+    BrushEnds &ends = host_.brushEnds();
+    if (set_.eraserIndex != set_.brushIndex || !ends.isPenEnd())
+        return false;
+    const PenMethodObj *shared = brushAt(set_.brushIndex);
+    return shared && ends.holdEraserBrush(*shared);
+}
+
 bool MtdListWnd::hasToggleInForce() const {
     const PenMethodObj *b = brushAt(currentIndex());
     if (!b)
@@ -384,6 +472,7 @@ bool MtdListWnd::hasToggleInForce() const {
 bool MtdListWnd::commitEdits(bool store, bool flag) {
     const bool autoSave = host_.profile().methodAutoSave;
     if (store && autoSave && !hasToggleInForce()) {
+        storeCurrent();
         storeIntoEntry(currentIndex(), true);
         refreshList(false);
         return false;
@@ -597,6 +686,7 @@ bool MtdListWnd::setAutoSave(bool on) {
     const bool was = profile.methodAutoSave;
     profile.methodAutoSave = on;
     if (on && !was && !hasToggleInForce()) {
+        storeCurrent();
         storeIntoEntry(currentIndex(), true);
         refreshList(false);
     }
@@ -659,11 +749,52 @@ bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
                                                 : Point{rect.x + rect.w - 9, rect.y},
                                 kOverflowPicture);
         }
+        drawKindMark(index, *brush, cache, rect);
     }
     frameBox(cache, rect,
              index == match_           ? kMatchFrame
              : index == currentIndex() ? kCurrentFrame
                                        : kPlainFrame);
+    return true;
+}
+
+void MtdListWnd::drawKindMark(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
+                              const Box &rect) {
+    std::int32_t n = brush.modeIndex();
+    if (n < 0 || !kindIcons_.isValid())
+        return;
+    const ModeToggle &t = host_.brushEnds().modeToggle();
+    const bool toggled = index == currentIndex() && t.active && !t.undoing &&
+                         t.brushId == static_cast<std::int32_t>(brush.id) && t.priorMode == n &&
+                         t.requestedMode >= 0 && t.requestedMode < kPenMethodModeCount;
+    if (toggled)
+        n = t.requestedMode;
+    const std::int32_t x = rect.x + rect.w - kKindIconSide, y = rect.y + rect.h - kKindIconSide;
+    pasteStripIcon(cache, kindIcons_, n, x, y, rect);
+    if (toggled) {
+        QPainter painter(&cache.surface());
+        painter.setPen(QColor(255, 0, 255));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(x + 1, y + 1, 11, 11);
+    }
+}
+
+bool MtdListWnd::drawChooser(UIPart &part, DibDC32 &buffer) {
+    const PenMethodObj *b = brushAt(currentIndex());
+    const std::int32_t n = b ? b->modeIndex() : -1;
+    if (n < 0 || n >= kPenMethodModeCount || !chooserIcons_.isValid())
+        return false;
+    // The part draws its caption in what is left right of the icon.
+    const Box whole = part.rect();
+    part.setRect({whole.x + kKindIconSide, whole.y, whole.w - kKindIconSide, whole.h});
+    part.draw(buffer, part.rect());
+    part.setRect(whole);
+    const std::int32_t x = whole.x - 3, y = whole.y;
+    pasteStripIcon(buffer, chooserIcons_, n, x, y, {0, 0, buffer.width, buffer.height});
+    QPainter painter(&buffer.surface());
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(x, y, kChooserIconSide - 1, kChooserIconSide - 1);
     return true;
 }
 

@@ -115,6 +115,9 @@ public:
     bool setCurrentIndex(std::int32_t index);
     bool activateEntry(std::int32_t index, bool scroll, bool autoSaveFirst);
     bool storeIntoEntry(std::int32_t index, bool keepBackup);
+    // When both ends share the current entry and the pen end is active, the held eraser
+    // brush takes that entry as it is before the pen end's edit is stored into it.
+    bool storeCurrent();
     bool hasToggleInForce() const;
     // The edit protocol: store true stores an edit at once when auto-save is on.
     bool commitEdits(bool store, bool flag);
@@ -141,12 +144,23 @@ public:
     bool setIconSizeKind(std::int32_t kind);
     std::int32_t iconSizeKind() const;
     std::int32_t iconSide() const { return iconSide_; }
+    // The kind icons of the cells (14 pixels) and of the chooser (16), one per brush mode.
+    static constexpr std::int32_t kKindIconSide = 14;
+    static constexpr std::int32_t kChooserIconSide = 16;
+    const DibDC32 &kindIcons() const { return kindIcons_; }
     // The caption of the brush chooser: "(---)" without a current brush or name.
     QString chooserText() const;
     // Applies the state stored at the last close when it belongs to the set that was loaded.
     bool applyLastState();
+    // Shows the cursor of the keys held now when the mouse is over the list, so that Shift,
+    // Ctrl and Alt change it at once.
+    void updateCursor();
     // The frame's repaint of the list after the options sheet dropped image icons.
     std::int32_t dropImageIcons();
+
+protected:
+    // Modifier keys pressed or released anywhere in the program update the cursor.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class ListHandler;
@@ -160,6 +174,12 @@ private:
     void redrawParts();
     void loadSetEntry();
     bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect);
+    // The brush's kind icon at the cell's bottom right; on the current cell a kind toggled
+    // by the shortcut keys on this brush shows the new kind, framed.
+    void drawKindMark(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
+                      const Box &rect);
+    // The chooser: the current brush's kind icon left of its caption.
+    bool drawChooser(UIPart &part, DibDC32 &buffer);
     void showItemMenu(std::int32_t index, const Point &inCell);
     void fillRecentMenu(QMenu &menu);
     void prepareMenu(QMenu &menu);
@@ -180,6 +200,8 @@ private:
     std::int32_t match_ = -1;
     std::int32_t iconSide_ = 32;
     BrushIconPainter icons_;
+    DibDC32 kindIcons_;
+    DibDC32 chooserIcons_;
     QPointer<QMenuBar> menuBar_;
     QPointer<QMenu> paneMenu_;
     QMenu *chooserMenu_ = nullptr;

@@ -8,6 +8,7 @@
 
 namespace morvane {
 
+class UICtrlWnd;
 class UIListPart;
 class UIRowListPart;
 
@@ -60,8 +61,11 @@ public:
     // -1 when no drag runs. False: nothing to show for the row.
     virtual bool drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,
                           std::int32_t pressed);
-    // The cursor over an item; false keeps the arrow.
+    // The cursor over an item; false keeps the arrow. Icon grids show the click mode the keys
+    // held would give (showsClickMode decides where).
     virtual bool setCursor(std::int32_t index, const Point &inRow);
+    // Icon lists: whether the cursor over index shows mode; false shows the plain arrow.
+    virtual bool showsClickMode(std::int32_t index, std::int32_t mode);
     virtual bool acceptsCommand(std::int32_t commandId);
     // Acts on a click of the mode (ClickMode) on index, or moves index before second (mode 6).
     virtual bool doAction(std::int32_t mode, std::int32_t index, std::int32_t second,
@@ -91,6 +95,12 @@ public:
     // The move of an icon list: in row layout, a downward move addresses the gap after the
     // target. Moving onto itself or the gap right after it does nothing.
     void moveIconItem(std::int32_t from, std::int32_t to);
+    // For drags that may end on a tool-bar button of the list's window (call it from
+    // dragMove): the enabled button at point of the tool-bar part toolBarPart, when this
+    // handler accepts its command, is shown pressed in place of the one pressed before and its
+    // command becomes pressedCommand. False, nothing changed, over the list or elsewhere.
+    bool pressDropButton(UICtrlWnd &window, int toolBarPart, std::int32_t &pressedCommand,
+                         const Point &point);
 };
 
 } // namespace morvane

@@ -5,10 +5,12 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 
 namespace morvane {
 
@@ -162,9 +164,22 @@ bool UIListPart::redrawItem(std::int32_t index) {
 
 bool UIListPart::onMouseMove(std::uint32_t keys, const Point &point) {
     const bool handled = UIRowListPart::onMouseMove(keys, point);
-    if (captured_ && owner_)
-        owner_->setCursor(Qt::DragMoveCursor);
+    if (captured_)
+        showClickCursor(UIListHandler::kClickMove);
     return handled;
+}
+
+bool UIListPart::onSetCursor(const Point &point) {
+    if (captured_) {
+        showClickCursor(UIListHandler::kClickMove);
+        return true;
+    }
+    Point in;
+    const std::int32_t index = hitTest(point, &in);
+    if (index < 0)
+        return false;
+    handler_->sender = this;
+    return handler_->setCursor(index, in);
 }
 
 std::int32_t UIListPart::dropIndexAt(const Point &point, std::int32_t current) {
@@ -305,6 +320,86 @@ std::int32_t UIListPart::clickModeFromKeys(std::int32_t index, const Point &poin
     const bool onItem = icons_->isItemAt(index, point, data);
     const auto *params = listParams();
     return clickMode(captured_, onItem, index < count_, keys, params && params->shiftBeyondItems);
+}
+
+std::int32_t UIListPart::hoverMode(std::int32_t index, const Point &inCell) {
+    icons_->sender = this;
+    const bool onItem = icons_->isItemAt(index, inCell, nullptr);
+    const auto *params = listParams();
+    return clickMode(captured_, onItem, index < count_, QGuiApplication::keyboardModifiers(),
+                     params && params->shiftBeyondItems);
+}
+
+namespace {
+
+// An arrow with a mark at its lower right: the cursors of the click modes.
+QCursor markedArrow(std::int32_t mode) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPoint arrow[] = {{0, 0}, {0, 15}, {4, 11}, {7, 17}, {9, 16}, {6, 10}, {11, 10}};
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawPolygon(arrow, 7);
+    const QRect mark(13, 13, 12, 12);
+    p.setBrush(Qt::white);
+    p.drawRect(mark);
+    QPen pen(Qt::black, 2);
+    p.setPen(pen);
+    const QPoint c = mark.center();
+    switch (mode) {
+    case UIListHandler::kClickPlain: // take: a dot
+        p.setBrush(Qt::black);
+        p.drawEllipse(c, 2, 2);
+        break;
+    case UIListHandler::kClickShift: // store into: an arrow down
+        p.drawLine(c.x(), mark.top() + 2, c.x(), mark.bottom() - 2);
+        p.drawLine(c.x() - 3, mark.bottom() - 5, c.x(), mark.bottom() - 2);
+        p.drawLine(c.x() + 3, mark.bottom() - 5, c.x(), mark.bottom() - 2);
+        break;
+    case UIListHandler::kClickShiftCtrl: // insert: a plus
+        p.drawLine(c.x(), mark.top() + 2, c.x(), mark.bottom() - 2);
+        p.drawLine(mark.left() + 2, c.y(), mark.right() - 2, c.y());
+        break;
+    case UIListHandler::kClickCtrlAlt: // duplicate: two squares
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(mark.left() + 2, mark.top() + 2, 5, 5);
+        p.drawRect(mark.left() + 5, mark.top() + 5, 5, 5);
+        break;
+    case UIListHandler::kClickCtrlOrAlt: // delete: a cross
+        p.drawLine(mark.left() + 3, mark.top() + 3, mark.right() - 3, mark.bottom() - 3);
+        p.drawLine(mark.right() - 3, mark.top() + 3, mark.left() + 3, mark.bottom() - 3);
+        break;
+    default: // move: a double arrow across
+        p.drawLine(mark.left() + 2, c.y(), mark.right() - 2, c.y());
+        p.drawLine(mark.left() + 2, c.y(), mark.left() + 5, c.y() - 3);
+        p.drawLine(mark.right() - 2, c.y(), mark.right() - 5, c.y() - 3);
+        break;
+    }
+    p.end();
+    return QCursor(picture, 0, 0);
+}
+
+} // namespace
+
+QCursor UIListPart::clickCursor(std::int32_t mode) {
+    if (mode < UIListHandler::kClickPlain || mode > UIListHandler::kClickMove)
+        return QCursor(Qt::ArrowCursor);
+    // Made once, when the first list asks.
+    static const std::array<QCursor, 6> cursors = [] {
+        std::array<QCursor, 6> made;
+        for (std::int32_t m = 0; m < 6; ++m)
+            made[static_cast<std::size_t>(m)] = markedArrow(m + 1);
+        return made;
+    }();
+    return cursors[static_cast<std::size_t>(mode - 1)];
+}
+
+void UIListPart::showClickCursor(std::int32_t mode) {
+    if (owner_)
+        owner_->setCursor(clickCursor(mode));
 }
 
 } // namespace morvane

@@ -2,6 +2,7 @@
 
 #include "gui/uiframe/uiRowListPart.h"
 
+#include <QCursor>
 #include <Qt>
 
 namespace morvane {
@@ -15,6 +16,9 @@ public:
     bool createImpl() override;
     void refresh() override;
     bool onMouseMove(std::uint32_t keys, const Point &point) override;
+    // Over the list: the handler's cursor, the click mode's by default (the move's while a
+    // drag runs).
+    bool onSetCursor(const Point &point) override;
     bool redrawItem(std::int32_t index) override;
     bool ensureVisible(std::int32_t index) override;
     std::int32_t hitTest(const Point &point, Point *inRow) const override;
@@ -33,6 +37,14 @@ public:
     // below the count, the list counts Shift below the items as a click.
     static std::int32_t clickMode(bool dragging, bool onItem, bool belowCount,
                                   Qt::KeyboardModifiers keys, bool shiftBeyond);
+    // The click mode a press on index would get with the keys held now (the last press's keys
+    // not counted): what the cursor over the list shows.
+    std::int32_t hoverMode(std::int32_t index, const Point &inCell);
+    // The cursor of a click mode (UIListHandler::ClickMode): an arrow with the mode's mark;
+    // the plain arrow for mode 0 and any unknown mode.
+    static QCursor clickCursor(std::int32_t mode);
+    // Shows the cursor of a click mode over the owner window.
+    void showClickCursor(std::int32_t mode);
 
     UIListHandler *iconHandler() const { return icons_; }
     bool grid() const { return layout_ == 1; }

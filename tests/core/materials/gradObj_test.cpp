@@ -105,7 +105,8 @@ TEST(GradObj, EditingOperationsRefuseWhatTheyCannotDo) {
     GradObj g = twoStops(kBlue, kRed);
     EXPECT_FALSE(g.removeStop(0));
     EXPECT_FALSE(g.removeStop(1));
-    EXPECT_EQ(g.copyStopAttributes(0, 1, 0, 7), -1);
+    EXPECT_EQ(g.copyStopAttributes(0, 2, 0, 7), -1);
+    EXPECT_EQ(g.copyStopAttributes(1, 1, 1, 7), 0) << "nothing but the source";
     EXPECT_EQ(g.divideInterval(0, 257), 0);
     EXPECT_EQ(g.divideInterval(0, 1), -1);
     EXPECT_EQ(g.divideInterval(1, 2), -1);
@@ -124,11 +125,16 @@ TEST(GradObj, DivideRemoveAndCopyAttributes) {
     EXPECT_TRUE(g.removeStop(2));
     EXPECT_EQ(g.last(), 3);
     EXPECT_EQ(g.stop(1).span, 2 * 0x4001);
-    EXPECT_EQ(g.copyStopAttributes(0, 3, 3, 5), 4);
+    EXPECT_EQ(g.copyStopAttributes(0, 3, 3, 5), 3);
     for (std::int32_t k = 0; k < 3; ++k) {
         EXPECT_EQ(g.stop(k).color & 0xFFFFFFu, kRed & 0xFFFFFFu);
         EXPECT_EQ(g.stop(k).colorSource, 2);
     }
+    // A copy to all stops from the first one reaches every other stop.
+    g.stop(0).color = kBlue;
+    EXPECT_EQ(g.copyStopAttributes(0, 3, 0, 1), 3);
+    for (std::int32_t k = 1; k <= 3; ++k)
+        EXPECT_EQ(g.stop(k).color & 0xFFFFFFu, kBlue & 0xFFFFFFu);
 }
 
 TEST(GradObj, ReverseSwapsColoursAndKeepsTheName) {

@@ -1,12 +1,16 @@
 #include "core/app/brushEnds.h"
 #include "core/base/messageSink.h"
 #include "gui/app/appProfile.h"
+#include "gui/base/dibDC32.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/materials/colSlotCopyDlg.h"
 #include "gui/materials/gradEditDlg.h"
 #include "gui/materials/gradListWnd.h"
 #include "gui/materials/mtdListWnd.h"
 #include "gui/uiframe/dockWndDefault.h"
 #include "support/recordingMessageSink.h"
+
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,71 @@ TEST_F(ListWindowsTest, EditsAreStoredAtOnceWithAutoSaveAndRevertBringsTheBackup
         }
     }
     EXPECT_FALSE(w.files().changed);
+}
+
+TEST_F(ListWindowsTest, AStoreIntoTheEntryBothEndsShareHandsTheEraserEndItsStateBefore) {
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    PenMethodSet &set = w.set();
+    const std::int32_t radius = w.brushAt(0)->tip.params.shape.radius;
+    struct Case {
+        std::int32_t eraserIndex;
+        bool penEnd;
+        bool held; // the eraser end took entry 0 as it was before the store
+    } cases[] = {{0, true, true}, {3, true, false}, {0, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.eraserIndex * 10 + c.penEnd);
+        host.ends.selectEnd(true);
+        ASSERT_TRUE(w.activateEntry(0, false, false));
+        set.eraserIndex = c.eraserIndex;
+        host.ends.selectEnd(c.penEnd);
+        const PenMethodObj eraserBefore = host.ends.eraserBrush();
+        EXPECT_EQ(w.storeCurrent(), c.held);
+        if (c.held) {
+            // The edit protocol runs it before the store.
+            w.brushAt(0)->tip.params.shape.radius = radius;
+            host.ends.current().tip.params.shape.radius = radius + 500;
+            w.commitEdits(true, true);
+            EXPECT_EQ(host.ends.eraserBrush().tip.params.shape.radius, radius);
+            EXPECT_EQ(w.brushAt(0)->tip.params.shape.radius, radius + 500);
+        } else {
+            EXPECT_TRUE(host.ends.eraserBrush().equals(eraserBefore));
+        }
+    }
+}
+
+TEST_F(ListWindowsTest, CellsShowTheKindIconAndAKindToggledOnTheCurrentBrushFramedInMagenta) {
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    UIListPart *list = w.listPart();
+    ASSERT_TRUE(list);
+    DibDC32 buffer;
+    ASSERT_TRUE(buffer.create(400, 400, true));
+    // The corner of the kind icon of cell i (the icon strip's outline starts there).
+    auto corner = [&](std::int32_t i, std::int32_t dx) {
+        buffer.fillAll(0);
+        list->draw(buffer, list->rect());
+        const Box c = list->cellBox(i);
+        return *buffer.pixel32(c.x + c.w - MtdListWnd::kKindIconSide + dx,
+                               c.y + c.h - MtdListWnd::kKindIconSide + dx) |
+               0xFF000000u;
+    };
+    const std::int32_t mode = w.brushAt(0)->modeIndex();
+    ASSERT_GE(mode, 0);
+    EXPECT_EQ(corner(0, 0), 0xFF666666u);
+    EXPECT_NE(corner(0, 1), 0xFFFF00FFu);
+    ASSERT_TRUE(host.ends.toggleMode(mode == 1 ? 2 : 1));
+    EXPECT_EQ(corner(0, 1), 0xFFFF00FFu);
+    // Only the current cell shows the toggle.
+    EXPECT_NE(corner(1, 1), 0xFFFF00FFu);
+    // The chooser frames the current brush's kind icon left of its caption.
+    UIPart *chooser = w.parts.part(0);
+    ASSERT_TRUE(chooser);
+    buffer.fillAll(0);
+    chooser->draw(buffer, chooser->rect());
+    const Box c = chooser->rect();
+    EXPECT_EQ(*buffer.pixel32(c.x - 3, c.y) | 0xFF000000u, 0xFF555555u);
+    EXPECT_EQ(*buffer.pixel32(c.x + 12, c.y + 15) | 0xFF000000u, 0xFF555555u);
 }
 
 TEST_F(ListWindowsTest, SlotsStepsAndTheEraserEnd) {
@@ -310,6 +379,118 @@ TEST_F(ListWindowsTest, TheEditorInsertsAndMovesStops) {
     EXPECT_EQ(g.last(), 1);
     // The first and last stops cannot be deleted.
     EXPECT_FALSE(dlg.runCommand(GradEditDlg::kDelete));
+}
+
+TEST_F(ListWindowsTest, TheEditorsViewZoomsAndScrollsTheStopBarWithIt) {
+    GradEntry entry;
+    ASSERT_TRUE(entry.gradient().setTwoColors(0x000000, 0xFFFFFF, false));
+    GradEditDlg dlg(nullptr, entry, 0x000000, 0xFFFFFF);
+    dlg.resize(420, 300);
+    dlg.show();
+    QApplication::processEvents();
+    GradObj &g = dlg.entry().gradient();
+    ASSERT_EQ(g.insertStop(0x8000), 1);
+    GradStopBar *bar = dlg.stopBar();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(dlg.viewScrollBar()->isEnabled());
+    // A stop that follows the foreground (black) shows a black "F" in a white halo on its
+    // black marker.
+    dlg.selectStop(0);
+    dlg.setStopSource(1);
+    const QImage shown = bar->grab().toImage();
+    const int left = bar->xOf(0) - GradStopBar::kMarkerWidth / 2;
+    int light = 0;
+    for (int y = 8; y < GradStopBar::kBarHeight - 1; ++y)
+        for (int x = left + 1; x < left + GradStopBar::kMarkerWidth - 1; ++x)
+            light += shown.pixelColor(x, y).lightness() > 128;
+    EXPECT_GT(light, 4);
+    dlg.setZoom(8);
+    EXPECT_EQ(dlg.rangeText(), QStringLiteral("表示範囲：  0.0% ～ 12.5%"));
+    EXPECT_EQ(dlg.viewScrollBar()->pageStep(), 125);
+    EXPECT_TRUE(dlg.viewScrollBar()->isEnabled());
+    // Scrolled to 48 %, the middle stop shows near the bar's left end and a click on it
+    // selects it; the ends are out of view.
+    dlg.viewScrollBar()->setValue(480);
+    EXPECT_EQ(dlg.viewStart(), 480);
+    bool visible = false;
+    const int mid = bar->xOf(0x8000, &visible);
+    EXPECT_TRUE(visible);
+    EXPECT_NEAR(mid, GradStopBar::kOffset + bar->zoomedWidth() * 2 / 100, 2);
+    bar->xOf(0, &visible);
+    EXPECT_FALSE(visible);
+    bar->xOf(0x10000, &visible);
+    EXPECT_FALSE(visible);
+    EXPECT_EQ(bar->stopAt(mid + 2), 1);
+    EXPECT_EQ(bar->stopAt(mid + 40), -1);
+    EXPECT_NEAR(bar->positionAt(mid), 0x8000, 0x10000 / bar->zoomedWidth() + 1);
+    dlg.setViewStart(990);
+    EXPECT_EQ(dlg.viewStart(), 875);
+    // Back to x1 the whole gradient shows again.
+    dlg.setZoom(1);
+    EXPECT_EQ(dlg.viewStart(), 0);
+    EXPECT_FALSE(dlg.viewScrollBar()->isEnabled());
+}
+
+TEST_F(ListWindowsTest, TheEditorCopiesTheSelectedStopAndSplitsItsInterval) {
+    GradEntry entry;
+    ASSERT_TRUE(entry.gradient().setTwoColors(0x000000, 0xFFFFFF, false));
+    GradEditDlg dlg(nullptr, entry, 0x000000, 0xFFFFFF);
+    GradObj &g = dlg.entry().gradient();
+    // Split the whole interval into 4; the first piece stays selected.
+    EXPECT_FALSE(dlg.commandEnabled(GradEditDlg::kDelete));
+    EXPECT_TRUE(dlg.divideSelected(4));
+    EXPECT_EQ(g.last(), 4);
+    EXPECT_EQ(dlg.selected(), 0);
+    sink.clear();
+    EXPECT_FALSE(dlg.divideSelected(400));
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning),
+              std::vector<std::string>{"分割数が細かすぎます！\n"});
+    // Copies from the first stop: to all stops reaches every other one; to its left there is
+    // nothing; with nothing chosen nothing happens.
+    g.stop(0).color = 0x123456;
+    struct Case {
+        std::int32_t selected, destination;
+        bool colour, opacity, copied;
+    } cases[] = {
+        {0, ColSlotCopyDlg::kLeft, true, false, false},
+        {0, ColSlotCopyDlg::kAll, false, false, false},
+        {0, ColSlotCopyDlg::kAll, true, false, true},
+        {4, ColSlotCopyDlg::kRight, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.selected * 10 + c.destination);
+        dlg.selectStop(c.selected);
+        EXPECT_EQ(dlg.copySelected(c.destination, c.colour, c.opacity), c.copied);
+    }
+    for (std::int32_t k = 1; k <= 4; ++k)
+        EXPECT_EQ(g.stop(k).color & 0xFFFFFF, 0x123456u) << k;
+    // The stop menu offers what applies to the last stop.
+    dlg.selectStop(4);
+    EXPECT_FALSE(dlg.commandEnabled(GradEditDlg::kDivide));
+    EXPECT_FALSE(dlg.commandEnabled(GradEditDlg::kSelectRight));
+    EXPECT_TRUE(dlg.commandEnabled(GradEditDlg::kCopyLeft));
+    EXPECT_TRUE(dlg.commandEnabled(GradEditDlg::kDeleteMiddle));
+}
+
+TEST_F(ListWindowsTest, TheGradientWindowTogglesPopUpDisplayAndHidesWhenLeft) {
+    GradListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[GradListWnd::kWindowIndex]));
+    CommandState state;
+    ASSERT_TRUE(w.commandState(GradListWnd::kPopup, state));
+    EXPECT_FALSE(state.checked);
+    EXPECT_TRUE(w.runCommand(GradListWnd::kPopup));
+    EXPECT_TRUE(w.isPopupMode());
+    w.commandState(GradListWnd::kPopup, state);
+    EXPECT_TRUE(state.checked);
+    w.show();
+    QEvent deactivated(QEvent::ActivationChange);
+    QApplication::sendEvent(&w, &deactivated);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.runCommand(GradListWnd::kPopup));
+    EXPECT_FALSE(w.isPopupMode());
+    w.show();
+    QApplication::sendEvent(&w, &deactivated);
+    EXPECT_TRUE(w.isVisible());
 }
 
 } // namespace

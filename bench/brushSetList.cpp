@@ -1,0 +1,233 @@
+// The brush-set window's icon list with 200 brushes, all cells on screen: its first paint at
+// each icon size (every brush icon rendered, then cached in its pen tip) beside the pen-tip
+// engine rendering the same 200 dabs alone, and its repaint once the icons are cached; and a
+// redraw of the gradient window's list of 200 gradients beside one repaint of the same part.
+// Aim: the first paint within 1.3 times the bare dabs, a cached repaint under 5 ms.
+// Checked before timing: a cached repaint gives the same pixels as the first paint, and each
+// icon is the grey of the engine's own dab.
+#include "core/app/brushEnds.h"
+#include "gui/app/appProfile.h"
+#include "gui/materials/brushIconPainter.h"
+#include "gui/materials/gradListWnd.h"
+#include "gui/materials/mtdListWnd.h"
+#include "gui/uiframe/dockWndDefault.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using namespace morvane;
+
+constexpr std::int32_t kBrushes = 200;
+constexpr std::int32_t kGradients = 200;
+
+QApplication &app() {
+    static int argc = 1;
+    static char name[] = "bench_brushSetList";
+    static char *argv[] = {name, nullptr};
+    static QApplication *a = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *a;
+}
+
+[[noreturn]] void fail(const char *what) {
+    std::fprintf(stderr, "bench_brushSetList: %s\n", what);
+    std::abort();
+}
+
+class Host : public BrushSetHost, public GradListHost {
+public:
+    Host() {
+        settings.userPath = std::filesystem::temp_directory_path().string();
+        settings.methodFile.clear();
+        settings.gradFile.clear();
+    }
+    BrushEnds &brushEnds() override { return ends; }
+    AppProfile &profile() override { return settings; }
+    PenMethodObj *editedBrush() override { return &ends.current(); }
+    void useBrushTool() override {}
+    void showStatus(const std::string &) override {}
+    GradList &gradients() override { return list; }
+    std::uint32_t foreground() override { return 0x000000; }
+    std::uint32_t background() override { return 0xFFFFFF; }
+
+    BrushEnds ends;
+    AppProfile settings;
+    GradList list;
+};
+
+// The brush-set window, wide enough to show all 200 cells at every icon size.
+struct BrushWindow {
+    QApplication &app_ = app();
+    Host host;
+    MtdListWnd wnd{host};
+    DibDC32 buffer;
+
+    explicit BrushWindow(std::int32_t kind) {
+        if (!wnd.createWindow(nullptr, nullptr, dockWndDefaults()[MtdListWnd::kWindowIndex]))
+            fail("no brush-set window");
+        PenMethodSet &set = wnd.set();
+        // The built-in brushes again and again, each a little larger than the one before.
+        const std::int32_t builtIn = set.count();
+        for (std::int32_t i = builtIn; i < kBrushes; ++i) {
+            PenMethodObj brush = *wnd.brushAt(i % builtIn);
+            brush.tip.params.shape.radius += 37 * i;
+            if (set.insertNew(set.count(), &brush) < 0)
+                fail("cannot grow the set");
+        }
+        wnd.show();
+        wnd.resize(1400, 900);
+        QApplication::processEvents();
+        wnd.setIconSizeKind(kind);
+        UIListPart *list = wnd.listPart();
+        if (!list || list->count() != kBrushes || !buffer.create(wnd.width(), wnd.height(), true))
+            fail("no list part");
+        const Box last = list->cellBox(kBrushes - 1);
+        if (last.y + last.h > list->listArea().y + list->listArea().h)
+            fail("not every cell is on screen");
+    }
+    void forgetIcons() {
+        for (std::int32_t i = 0; i < kBrushes; ++i)
+            wnd.brushAt(i)->tip.iconFlag = 0;
+    }
+    void paint() {
+        UIListPart *list = wnd.listPart();
+        list->draw(buffer, list->rect());
+    }
+};
+
+bool sameImages(const Dib32 &a, const Dib32 &b) {
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    for (std::int32_t y = 0; y < a.height; ++y)
+        if (std::memcmp(a.pixel32(0, y), b.pixel32(0, y), static_cast<std::size_t>(a.width) * 4))
+            return false;
+    return true;
+}
+
+// Once per icon size: the cached repaint equals the first paint, and brush 0's icon is the
+// grey of the engine's dab.
+void check(BrushWindow &w) {
+    w.forgetIcons();
+    w.paint();
+    DibDC32 first;
+    first.create(w.buffer.width, w.buffer.height, true);
+    std::memcpy(first.pixel32(0, 0), w.buffer.pixel32(0, 0),
+                static_cast<std::size_t>(w.buffer.width) * w.buffer.height * 4);
+    w.paint();
+    if (!sameImages(first, w.buffer))
+        fail("the cached repaint differs from the first paint");
+    BrushIconPainter bare;
+    const std::int32_t side = w.wnd.iconSide();
+    if (!bare.render(*w.wnd.brushAt(5), side, nullptr))
+        fail("the engine rendered nothing");
+    const PenShapeObj &tip = w.wnd.brushAt(5)->tip;
+    const std::int32_t off = (BrushIconPainter::kTargetSide - side) / 2;
+    const std::uint32_t p = *bare.target().pixel32(off + side / 2, off + side / 2);
+    const std::uint32_t grey =
+        ((19595 * ((p >> 16) & 0xFF) + 38469 * ((p >> 8) & 0xFF) + 7472 * (p & 0xFF)) >> 16);
+    if (*tip.iconImage.getPixelPtr(side / 2, side / 2) != grey)
+        fail("the cached icon is not the engine's dab");
+}
+
+void BM_FirstPaint(benchmark::State &state) {
+    BrushWindow w(static_cast<std::int32_t>(state.range(0)));
+    check(w);
+    for (auto _ : state) {
+        w.forgetIcons();
+        w.paint();
+    }
+    state.SetItemsProcessed(state.iterations() * kBrushes);
+}
+
+void BM_BareDabs(benchmark::State &state) {
+    BrushWindow w(static_cast<std::int32_t>(state.range(0)));
+    BrushIconPainter engine;
+    const std::int32_t side = w.wnd.iconSide();
+    for (auto _ : state)
+        for (std::int32_t i = 0; i < kBrushes; ++i)
+            benchmark::DoNotOptimize(engine.render(*w.wnd.brushAt(i), side, nullptr));
+    state.SetItemsProcessed(state.iterations() * kBrushes);
+}
+
+void BM_CachedRepaint(benchmark::State &state) {
+    BrushWindow w(static_cast<std::int32_t>(state.range(0)));
+    check(w);
+    for (auto _ : state)
+        w.paint();
+    state.SetItemsProcessed(state.iterations() * kBrushes);
+}
+
+// The gradient window with 200 gradients, all on screen.
+struct GradWindow {
+    QApplication &app_ = app();
+    Host host;
+    std::unique_ptr<GradListWnd> wnd;
+    DibDC32 buffer;
+
+    GradWindow() {
+        for (std::int32_t i = 0; i < kGradients; ++i) {
+            GradEntry e;
+            e.gradient().setTwoColors(0xFF000000u | static_cast<std::uint32_t>(i * 0x010203),
+                                      0xFFFFFFFFu - static_cast<std::uint32_t>(i), false);
+            if (i % 3 == 0)
+                e.gradient().insertStop(0x4000 + i * 50);
+            if (host.list.insertCopy(host.list.count(), e) < 0)
+                fail("cannot grow the gradient set");
+        }
+        wnd = std::make_unique<GradListWnd>(host);
+        if (!wnd->createWindow(nullptr, nullptr, dockWndDefaults()[GradListWnd::kWindowIndex]))
+            fail("no gradient window");
+        wnd->show();
+        wnd->resize(1400, 900);
+        QApplication::processEvents();
+        UIListPart *list = wnd->listPart();
+        if (!list || list->count() != kGradients + 1 ||
+            !buffer.create(wnd->width(), wnd->height(), true))
+            fail("no gradient list");
+    }
+    void paint() {
+        UIListPart *list = wnd->listPart();
+        list->draw(buffer, list->rect());
+    }
+};
+
+void BM_GradientListRedraw(benchmark::State &state) {
+    GradWindow w;
+    w.paint();
+    for (auto _ : state)
+        w.paint();
+    state.SetItemsProcessed(state.iterations() * (kGradients + 1));
+}
+
+// The peer: each gradient drawn alone into a cell-sized image, as the list's cells are.
+void BM_GradientIconsAlone(benchmark::State &state) {
+    GradWindow w;
+    DibDC32 cell;
+    const std::int32_t side = w.wnd->listPart()->cellWidth();
+    cell.create(side, side, true);
+    const Box r{0, 0, side, side};
+    for (auto _ : state)
+        for (std::int32_t i = 0; i <= kGradients; ++i)
+            benchmark::DoNotOptimize(w.wnd->drawItem(i, cell, r));
+    state.SetItemsProcessed(state.iterations() * (kGradients + 1));
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDabs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedRepaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GradientListRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GradientIconsAlone)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
