@@ -72,8 +72,8 @@ rows=$(swatch_wider_than $((swatches * 3 / 2))) ||
 
 exit_program
 [ -f "$settings" ] || e2e_fail "no settings file at $settings"
-grep -i -A12 '^\[palWnd\]' "$settings" | grep -qi '^param0=1' ||
-  e2e_fail "the rows are not kept with the placement: $(grep -i -A12 '^\[palWnd\]' "$settings")"
+grep -qiF 'palWnd\param0=1' "$settings" ||
+  e2e_fail "the rows are not kept with the placement: $(grep -iF 'palWnd\' "$settings")"
 
 e2e_start
 palette_window
