@@ -2,7 +2,8 @@
 # End to end: the colour windows in the running program. A click at the right end of the RGB
 # window's red slider makes the colour red; a click on the hue ring straight below its centre
 # turns the hue to 90 degrees; a click on a swatch of the palette window takes its colour, and
-# the brush paints with it; the information window shows the colour under the cursor. The
+# the brush paints with it; the information window shows the colour under the cursor and goes
+# idle over a tool window's caption. The
 # palette window's menu saves the palette to a file, makes a new empty palette and opens the
 # saved file again, which brings the swatches back; its options widen the cells. Saving the
 # paper as a JPEG asks for the JPEG options, whose preset is used.
@@ -112,16 +113,29 @@ r, g, b = bytes.fromhex(sys.argv[1].lstrip('#'))
 sys.exit(0 if abs(r - 63) < 12 and abs(g - 63) < 12 and b < 12 else 1)
 PY
 
-# The information window's chip (part 12 at 64, 46) shows the paper's colour under the cursor.
-xdotool mousemove $((px + 20)) $((py + 20)) sleep 0.2 mousemove $((px + 22)) $((py + 21))
+# The information window's chip (part 12 at 64, 46) shows the paper's colour under the cursor,
+# at a place of the paper that no floating tool window covers (over a tool window the fields
+# go idle).
+xdotool mousemove $((px + 150)) $((py + 130)) sleep 0.2 mousemove $((px + 152)) $((py + 131))
 under=""
 for _ in $(seq 1 40); do
   e2e_shot "$E2E_WORK/info.png"
   under=$(e2e_pixel "$E2E_WORK/info.png" $((info_x + 64 + 12)) $((info_y + 46 + 10)))
   [ "$under" = "#12ab34" ] && break
-  xdotool mousemove $((px + 20)) $((py + 20)) sleep 0.1 mousemove $((px + 22)) $((py + 21))
+  xdotool mousemove $((px + 150)) $((py + 130)) sleep 0.1 mousemove $((px + 152)) $((py + 131))
 done
 [ "$under" = "#12ab34" ] || e2e_fail "the information window shows $under under the cursor"
+
+# Over a tool window's caption the fields go idle: the chip takes the button face.
+xdotool mousemove $((hue_x + 40)) $((hue_y - 10)) sleep 0.2 mousemove $((hue_x + 42)) $((hue_y - 10))
+idle=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/info.png"
+  idle=$(e2e_pixel "$E2E_WORK/info.png" $((info_x + 64 + 12)) $((info_y + 46 + 10)))
+  [ "$idle" = "#f0f0f0" ] && break
+  xdotool mousemove $((hue_x + 40)) $((hue_y - 10)) sleep 0.1 mousemove $((hue_x + 42)) $((hue_y - 10))
+done
+[ "$idle" = "#f0f0f0" ] || e2e_fail "the information window still shows $idle over a caption"
 
 # The palette window's File menu (its menu bar below the caption, inside the 4-pixel frame).
 palette_menu() {

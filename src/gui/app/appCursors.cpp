@@ -100,6 +100,17 @@ QCursor wand(char sign) {
     });
 }
 
+// The palette list's cursors: an arrow at the top left with a swatch below it to the right,
+// marked by what a click does to it.
+QCursor listAction(const std::function<void(QPainter &)> &mark) {
+    return drawn({1, 1}, [&mark](QPainter &p) {
+        p.drawPolygon(QPolygon({QPoint(1, 1), QPoint(1, 13), QPoint(4, 10), QPoint(7, 15),
+                                QPoint(9, 14), QPoint(6, 9), QPoint(10, 9)}));
+        p.drawRect(14, 14, 14, 14);
+        mark(p);
+    });
+}
+
 } // namespace
 
 AppCursors::AppCursors() {
@@ -149,6 +160,33 @@ QCursor AppCursors::resource(int id) {
             p.drawLine(2, 29, 14, 17);
             p.drawLine(10, 15, 16, 21);
             p.drawEllipse(QPoint(21, 10), 5, 5);
+        });
+    case 153: // store the colour into the swatch: an arrow down into it
+        return listAction([](QPainter &p) {
+            p.drawLine(21, 17, 21, 25);
+            p.drawLine(18, 22, 21, 25);
+            p.drawLine(24, 22, 21, 25);
+        });
+    case 154: // insert a swatch: a plus
+        return listAction([](QPainter &p) {
+            p.drawLine(17, 21, 25, 21);
+            p.drawLine(21, 17, 21, 25);
+        });
+    case 155: // remove the swatch: a cross
+        return listAction([](QPainter &p) {
+            p.drawLine(17, 17, 25, 25);
+            p.drawLine(17, 25, 25, 17);
+        });
+    case 158: // duplicate the swatch: a small copy inside it
+        return listAction([](QPainter &p) { p.drawRect(18, 18, 6, 6); });
+    case 182: // move the swatch: arrows to the four sides
+        return listAction([](QPainter &p) {
+            p.drawLine(17, 21, 25, 21);
+            p.drawLine(21, 17, 21, 25);
+            p.drawLine(17, 21, 19, 19);
+            p.drawLine(25, 21, 23, 19);
+            p.drawLine(21, 17, 19, 19);
+            p.drawLine(21, 25, 19, 23);
         });
     case 167: // bucket, pouring at the bottom left
         return drawn({3, 27}, [](QPainter &p) {

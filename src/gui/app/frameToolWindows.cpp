@@ -3,6 +3,7 @@
 #include "core/base/profileStore.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/toolWndCreators.h"
 #include "gui/uiframe/dockLayout.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
@@ -103,6 +104,9 @@ bool FrameToolWindows::onKeyStateChanged(int index) {
     UICtrlWnd *w = mngr_.window(index);
     if (!w || !w->isVisible())
         return false;
+    // The palette's cursor shows what a click with the keys now held would do.
+    if (auto *palette = dynamic_cast<PalWnd *>(w))
+        palette->updateHoverCursor();
     w->update();
     return true;
 }

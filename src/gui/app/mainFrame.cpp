@@ -438,13 +438,7 @@ void CMainFrame::messageBox(const std::string &text) {
 void CMainFrame::storeStateToProfile() {
     objects_->storeState(profile_);
     storeBrushState();
-    const QRect normal = normalGeometry();
-    const bool known = normal.isValid();
-    profile_.appWindowX = known ? normal.x() : 0;
-    profile_.appWindowY = known ? normal.y() : 0;
-    profile_.appWindowW = known ? normal.width() : 0;
-    profile_.appWindowH = known ? normal.height() : 0;
-    profile_.appMaximize = isMaximized();
+    placementToProfile();
     if (ProfileStore *store = appProfileStore())
         store->writeString(kToolBarSection, "state", saveState().toBase64().toStdString());
     objects_->saveLayout();

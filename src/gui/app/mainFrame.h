@@ -247,6 +247,9 @@ public:
 
     // Writes the frame's placement and the objects' state into the settings.
     void storeStateToProfile();
+    // The frame's normal (restored) rectangle and its maximised state into the profile's window
+    // fields; zeros when the rectangle is not known.
+    void placementToProfile();
 
     // --- options, shortcuts, help -------------------------------------------------------
     static constexpr int kOptions = 32865;

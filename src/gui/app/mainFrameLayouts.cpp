@@ -46,7 +46,7 @@ QRect virtualScreen() {
 
 } // namespace
 
-bool CMainFrame::writeFramePlacement(const std::string &section) {
+void CMainFrame::placementToProfile() {
     const QRect normal = normalGeometry();
     const bool known = normal.isValid();
     profile_.appWindowX = known ? normal.x() : 0;
@@ -54,6 +54,10 @@ bool CMainFrame::writeFramePlacement(const std::string &section) {
     profile_.appWindowW = known ? normal.width() : 0;
     profile_.appWindowH = known ? normal.height() : 0;
     profile_.appMaximize = isMaximized();
+}
+
+bool CMainFrame::writeFramePlacement(const std::string &section) {
+    placementToProfile();
     SettingsStore *store = layoutStore();
     if (!store)
         return false;
@@ -197,6 +201,9 @@ void CMainFrame::toolLayoutListRule(int id, CommandState &state) {
 }
 
 void CMainFrame::connectToolLayoutMenus(const std::vector<QMenu *> &menus) {
+    // One prompt for each list: every name's item shows its list's.
+    setPromptText(kLoadLayoutFirst, QStringLiteral("保存されているツール配置を読み込みます"));
+    setPromptText(kDeleteLayoutFirst, QStringLiteral("保存されているツール配置を削除します"));
     for (QMenu *top : menus)
         for (QMenu *menu : top->findChildren<QMenu *>())
             for (const int first : {kLoadLayoutFirst, kDeleteLayoutFirst}) {
@@ -208,6 +215,10 @@ void CMainFrame::connectToolLayoutMenus(const std::vector<QMenu *> &menus) {
                     if (const RecentFileListEx *layouts = objects_->toolLayouts())
                         layouts->updateMenu(*menu, first, [this](int id) { routeCommand(id); });
                 });
+                connect(menu, &QMenu::hovered, this, [this](QAction *action) {
+                    showMenuPrompt(commandIdOf(*action), action->menu() != nullptr);
+                });
+                connect(menu, &QMenu::aboutToHide, this, [this] { setMessageString(kIdlePrompt); });
             }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
+#include "gui/app/appCursors.h"
 #include "gui/app/appProfile.h"
 #include "gui/dialogs/paletteOptDlg.h"
 #include "gui/dialogs/textInputDlg.h"
@@ -30,6 +31,32 @@ const UIPartDesc kParts[] = {
     {0, kUICanvas, 5, 5, 170, 70, 0, 0, 0, 0, 0x6,
      kGrowWidth | kGrowHeight | kMinWidth | kMinHeight, nullptr, nullptr},
 };
+
+// The list cursors by their resource numbers.
+constexpr int kTakeCursor = 152;
+constexpr int kStoreCursor = 153;
+constexpr int kInsertCursor = 154;
+constexpr int kRemoveCursor = 155;
+constexpr int kDuplicateCursor = 158;
+constexpr int kMoveCursor = 182;
+
+const QCursor &listCursor(int id) {
+    static const QCursor cursors[] = {
+        AppCursors::resource(kTakeCursor),      AppCursors::resource(kStoreCursor),
+        AppCursors::resource(kInsertCursor),    AppCursors::resource(kRemoveCursor),
+        AppCursors::resource(kDuplicateCursor), AppCursors::resource(kMoveCursor)};
+    static constexpr int ids[] = {kTakeCursor,   kStoreCursor,     kInsertCursor,
+                                  kRemoveCursor, kDuplicateCursor, kMoveCursor};
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+        if (ids[i] == id)
+            return cursors[i];
+    return cursors[0];
+}
+
+// The placement's first parameter: the display mode (1 swatches, 0 rows) + 1.
+std::int32_t displayModeParam(bool rows) {
+    return rows ? 1 : 2;
+}
 
 bool fileExists(const std::string &path) {
     std::error_code error;
@@ -122,6 +149,7 @@ void PaletteGridHandler::leftDown(const Point &point, bool *capture) {
     if (kind == PalWnd::kTake && item == wnd_.current() && item < wnd_.palette().count()) {
         dragFrom_ = item;
         *capture = true;
+        wnd_.updateHoverCursor();
         return;
     }
     wnd_.click(kind, item);
@@ -132,6 +160,7 @@ void PaletteGridHandler::buttonUp(const Point &point) {
     dragFrom_ = -1;
     if (from < 0)
         return;
+    wnd_.updateHoverCursor();
     std::int32_t to = wnd_.itemAt(point);
     if (to < 0)
         to = wnd_.palette().count();
@@ -177,6 +206,8 @@ PalWnd::PalWnd(ColorWindows &windows) : DockUICtrlWnd("パレット"), windows_(
     descs_[0].params = &gridParams_;
     descs_[0].minWidth = 40;
     descs_[0].minHeight = 20;
+    paramMask = 1;
+    param0 = displayModeParam(detail_);
     buildMenus();
     windows_.setPal(this);
 }
@@ -369,11 +400,7 @@ bool PalWnd::runCommand(int id, bool shift) {
         return true;
     case kIconMode:
     case kDetailMode:
-        if (detail_ != (id == kDetailMode)) {
-            detail_ = id == kDetailMode;
-            scroll_ = 0;
-            redrawList();
-        }
+        setDetailMode(id == kDetailMode);
         return true;
     case kOptions: {
         AppProfile &s = windows_.settings();
@@ -647,7 +674,73 @@ void PalWnd::redrawList() {
     parts.invalidatePart(kListPart);
 }
 
+void PalWnd::setDetailMode(bool detail) {
+    if (detail_ == detail)
+        return;
+    detail_ = detail;
+    param0 = displayModeParam(detail);
+    scroll_ = 0;
+    redrawList();
+}
+
+void PalWnd::restoreDisplayMode() {
+    if (param0 != 0)
+        setDetailMode(std::clamp(param0 - 1, 0, 1) == 0);
+    param0 = displayModeParam(detail_);
+}
+
+bool PalWnd::restorePlacement() {
+    const bool ok = DockUICtrlWnd::restorePlacement();
+    restoreDisplayMode();
+    return ok;
+}
+
+bool PalWnd::applyPlacement() {
+    const bool ok = DockUICtrlWnd::applyPlacement();
+    restoreDisplayMode();
+    return ok;
+}
+
+int PalWnd::cursorResourceAt(const Point &point, Qt::KeyboardModifiers keys) const {
+    if (grid_.dragFrom() >= 0)
+        return kMoveCursor;
+    const std::int32_t item = itemAt(point);
+    if (item < 0 || onName(point))
+        return 0;
+    switch (clickKind(keys, item)) {
+    case kTake:
+        return kTakeCursor;
+    case kStore:
+        return kStoreCursor;
+    case kInsert:
+        return kInsertCursor;
+    case kDuplicate:
+        return kDuplicateCursor;
+    case kRemove:
+        return kRemoveCursor;
+    case kNone:
+        break;
+    }
+    return 0;
+}
+
+void PalWnd::updateHoverCursor() {
+    QWidget *client = clientArea();
+    const QPoint at = client->mapFromGlobal(QCursor::pos());
+    if (!client->rect().contains(at))
+        return;
+    const Box box = listBox();
+    const int id =
+        cursorResourceAt({at.x() - box.x, at.y() - box.y}, QApplication::keyboardModifiers());
+    if (id == 0)
+        client->unsetCursor();
+    else
+        client->setCursor(listCursor(id));
+}
+
 bool PalWnd::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == clientArea() && event->type() == QEvent::MouseMove)
+        updateHoverCursor();
     if (watched == clientArea() && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         scrollBy(wheel->angleDelta().y() > 0 ? -1 : 1);

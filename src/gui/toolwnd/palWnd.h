@@ -27,6 +27,8 @@ public:
     void buttonUp(const Point &point) override;
     void dragCancelled() override { dragFrom_ = -1; }
     void paint(DibDC32 &image) override;
+    // The entry a move started from, -1 when no move runs.
+    std::int32_t dragFrom() const { return dragFrom_; }
 
 private:
     PalWnd &wnd_;
@@ -72,6 +74,9 @@ public:
     bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
                   std::uint32_t *hintId) override;
     bool onWindowCommand(int id) override;
+    // The display mode travels with the placement (its first parameter), also while docked.
+    bool restorePlacement() override;
+    bool applyPlacement() override;
 
     // Runs a command; false when it is not enabled (or not the window's).
     bool runCommand(int id, bool shift = false);
@@ -103,6 +108,15 @@ public:
     std::int32_t cellHeight() const { return cellH_; }
     void setCellSize(std::int32_t w, std::int32_t h);
     bool detailMode() const { return detail_; }
+    // Rows with names (true) or swatches.
+    void setDetailMode(bool detail);
+    // The cursor of the click the keys would make on the item under the mouse: the list
+    // cursors of take, store, insert, duplicate and remove, the move cursor during a move, the
+    // arrow over names and empty space. The main frame calls it when a modifier key changes.
+    void updateHoverCursor();
+    // The resource of the cursor shown over a point of the list part with these keys (0: the
+    // arrow).
+    int cursorResourceAt(const Point &point, Qt::KeyboardModifiers keys) const;
     std::int32_t scrollRow() const { return scroll_; }
     void scrollBy(std::int32_t rows);
     RecentFileList &recent() { return recent_; }
@@ -125,6 +139,7 @@ private:
     // recent list.
     bool saveWithCells();
     void redrawList();
+    void restoreDisplayMode();
     // Columns of the icon grid.
     std::int32_t columns() const;
     Box listBox() const;

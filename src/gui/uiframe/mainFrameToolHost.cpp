@@ -2,6 +2,8 @@
 
 #include "gui/app/childFrame.h"
 #include "gui/app/mainFrame.h"
+#include "gui/toolwnd/colorWindows.h"
+#include "gui/toolwnd/infoWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 
 namespace morvane {
@@ -21,6 +23,13 @@ bool MainFrameToolHost::translateKey(QObject *receiver, QKeyEvent &event) {
 bool MainFrameToolHost::setHintPaneText(int hintId, const QString &text) {
     hintId_ = hintId;
     return frame_.setHintPaneText(hintId, text);
+}
+
+void MainFrameToolHost::clearInfoCursor(bool) {
+    // Each clear tests its field's shown flag first, so the calls of every mouse move cost
+    // nothing once the fields are idle.
+    if (InfoWnd *info = frame_.colorWindows().info())
+        info->clearAll();
 }
 
 void MainFrameToolHost::sizeLockRefused(std::uintptr_t attempt) {

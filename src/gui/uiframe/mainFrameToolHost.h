@@ -20,9 +20,10 @@ public:
     bool translateKey(QObject *receiver, QKeyEvent &event) override;
     bool setHintPaneText(int hintId, const QString &text) override;
     int hintPaneId() const override { return hintId_; }
-    // The information window and the views' cursor overlays come with their windows; until
-    // then there is nothing to clear.
-    void clearInfoCursor(bool) override {}
+    // The information window's cursor, drag and colour fields go idle (the mouse left the
+    // paper for a tool window's frame, a docking base or a part's hint).
+    void clearInfoCursor(bool all) override;
+    // The views' cursor overlays come with their windows; until then there is nothing to erase.
     void eraseViewOverlay() override {}
     void sizeLockRefused(std::uintptr_t attempt) override;
     void setDockable(int windowIndex, bool dockable) override;

@@ -292,6 +292,31 @@ TEST_F(ToolLayoutsInTheProgram, TheWindowMenuSavesDeletesAndResets) {
     EXPECT_TRUE(frame->commandState(33235).enabled);
     EXPECT_TRUE(frame->commandState(33127).enabled);
     EXPECT_FALSE(frame->commandState(38849).enabled) << "no second saved layout";
+
+    // Every name of the load and delete lists shows its list's prompt in the status line.
+    layouts->store("c");
+    for (const auto &[first, prompt] :
+         {std::pair{38848, QStringLiteral("保存されているツール配置を読み込みます")},
+          std::pair{38880, QStringLiteral("保存されているツール配置を削除します")}}) {
+        QMenu *list = nullptr;
+        for (QAction *top : frame->menuBar()->actions())
+            if (top->menu())
+                for (QMenu *m : top->menu()->findChildren<QMenu *>())
+                    for (QAction *a : m->actions())
+                        if (commandIdOf(*a) == first)
+                            list = m;
+        ASSERT_NE(list, nullptr) << first;
+        emit list->aboutToShow();
+        QAction *second = nullptr;
+        for (QAction *a : list->actions())
+            if (commandIdOf(*a) == first + 1)
+                second = a;
+        ASSERT_NE(second, nullptr) << first;
+        emit list->hovered(second);
+        EXPECT_EQ(frame->statusText(CMainFrame::kStatusPaneCount - 1), prompt);
+        emit list->aboutToHide();
+        EXPECT_EQ(frame->statusText(CMainFrame::kStatusPaneCount - 1), QStringLiteral("レディ"));
+    }
     stop();
 }
 

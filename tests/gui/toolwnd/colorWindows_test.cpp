@@ -7,6 +7,7 @@
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
+#include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -238,6 +239,57 @@ TEST_F(PaletteWindowTest, GridGeometryAndHints) {
     id = 0;
     ASSERT_TRUE(pal->partHint(PalWnd::kListPart, &at, 0, &text, &id));
     EXPECT_TRUE(text.startsWith(QString::fromUtf8("色2： 緑 ： ")));
+}
+
+TEST_F(PaletteWindowTest, TheDisplayModeTravelsWithThePlacement) {
+    TempDir dir;
+    SettingsStore store(dir.file("settings.ini"));
+    pal->setProfile(&store, "palWnd");
+    for (const bool rows : {true, false}) {
+        pal->setDetailMode(rows);
+        pal->savePlacement();
+        auto again = make<PalWnd>(PalWnd::kIndex, 180, 80);
+        again->setProfile(&store, "palWnd");
+        again->setDetailMode(!rows);
+        again->restorePlacement();
+        EXPECT_EQ(again->detailMode(), rows);
+    }
+}
+
+// The cursor over an entry shows what a click with the keys held would do; names, empty space
+// and a blank cell that takes no click keep the arrow; a move shows the move cursor.
+TEST_F(PaletteWindowTest, TheListCursorFollowsTheClickTheKeysWouldMake) {
+    pal->setCellSize(16, 24);
+    profile_.toolListAutoAppend = false;
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        Point at;
+        int resource;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, {1, 1}, 152},
+        {Qt::ShiftModifier, {1, 1}, 153},
+        {Qt::ShiftModifier | Qt::ControlModifier, {17, 1}, 154},
+        {Qt::AltModifier, {17, 1}, 155},
+        {Qt::ControlModifier | Qt::AltModifier, {33, 1}, 158},
+        {Qt::NoModifier, {49, 1}, 0}, // the blank cell without the automatic append
+        {Qt::ShiftModifier, {49, 1}, 153},
+        {Qt::NoModifier, {150, 60}, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pal->cursorResourceAt(c.at, c.keys), c.resource) << c.at.x << "," << c.at.y;
+    pal->setDetailMode(true);
+    EXPECT_EQ(pal->cursorResourceAt({2, 1}, Qt::NoModifier), 152) << "the swatch of a row";
+    EXPECT_EQ(pal->cursorResourceAt({120, 1}, Qt::NoModifier), 0) << "the name of a row";
+    pal->setDetailMode(false);
+
+    // A press on the current entry starts a move; the move cursor shows until the release.
+    const Box list = pal->parts.part(PalWnd::kListPart)->rect();
+    pal->selectCurrent(0);
+    pal->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {list.x + 2, list.y + 2});
+    EXPECT_EQ(pal->cursorResourceAt({40, 40}, Qt::NoModifier), 182);
+    pal->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {list.x + 2, list.y + 2});
+    EXPECT_EQ(pal->cursorResourceAt({1, 1}, Qt::NoModifier), 152);
 }
 
 TEST_F(PaletteWindowTest, SaveQuestionGuardsTheChangedPalette) {

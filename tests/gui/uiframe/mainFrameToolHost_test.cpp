@@ -2,6 +2,8 @@
 #include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/toolwnd/colorWindows.h"
+#include "gui/toolwnd/infoWnd.h"
 #include "gui/uiframe/mainFrameToolHost.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
@@ -9,6 +11,8 @@
 #include "uiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace morvane {
 namespace {
@@ -61,6 +65,39 @@ TEST_F(MainFrameToolHostTest, AToolWindowsHintReachesTheStatusLineAndLeavesIt) {
     EXPECT_TRUE(wnd.clearHint());
     EXPECT_EQ(host->hintPaneId(), -1);
     EXPECT_TRUE(frame->statusText(4).isEmpty());
+}
+
+// A mouse move over a tool window's caption or frame (outside its client area) and a part's
+// hint leave the information window idle; the paper's values do not linger there.
+TEST_F(MainFrameToolHostTest, TheMouseOffThePaperClearsTheInformationWindow) {
+    InfoWnd *info = frame->colorWindows().info();
+    ASSERT_NE(info, nullptr);
+    HintedWnd wnd;
+    UIPartParams params;
+    const UIPartDesc d = partDesc(0, kUILabel, {0, 0, 40, 20}, 0, &params);
+    ASSERT_TRUE(wnd.create(host.get(), frame.get(), windowDefaults(100, 40), &d, 1));
+    wnd.show();
+    const std::function<void()> overFrame = [&] {
+        const QPoint caption(20, wnd.clientArea()->y() / 2);
+        QMouseEvent move(QEvent::MouseMove, QPointF(caption), QPointF(wnd.mapToGlobal(caption)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&wnd, &move);
+    };
+    const std::function<void()> hint = [&] { wnd.showHintAt(0, {5, 5}); };
+    for (const auto &leave : {overFrame, hint}) {
+        info->setCursorPos(10.25f, 3.0f);
+        info->setDrag(1, 2, 3, 4);
+        info->setColor(10, 20, 30, 40, false);
+        ASSERT_EQ(info->text(2), " 10.3");
+        leave();
+        EXPECT_EQ(info->text(2), "");
+        EXPECT_EQ(info->text(3), "");
+        EXPECT_EQ(info->text(4), "x");
+        EXPECT_EQ(info->text(7), "h");
+        EXPECT_EQ(info->text(8), "R");
+        EXPECT_EQ(info->text(11), "");
+        host->setHintPaneText(-1, {});
+    }
 }
 
 TEST_F(MainFrameToolHostTest, ToolBarButtonsFollowTheFramesCommandStates) {

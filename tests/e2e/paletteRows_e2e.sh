@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# End to end: the palette window's display mode is kept. Its View menu switches the swatches to
+# rows (each swatch twice as wide, a name or the values beside it); File > Exit writes the mode
+# with the window's placement, and the next start shows rows again.
+# Usage: paletteRows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+E2E_TOOL_WINDOWS=1
+settings=$XDG_CONFIG_HOME/Vestrel/Morvane.ini
+
+# The palette window by its title, moved to 560, 400; sets PAL_X, PAL_Y and PAL_ID.
+palette_window() {
+  local id=""
+  for _ in $(seq 1 80); do
+    id=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^カラーパレット$' 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    sleep 0.25
+  done
+  [ -n "$id" ] || e2e_fail "no palette window"
+  xdotool windowmove "$id" 560 400 2>/dev/null || true
+  sleep 0.3
+  PAL_X=560
+  PAL_Y=400
+  PAL_ID=$id
+}
+
+# The width of the default swatch #3f0000 on the screen, once it is shown wider than MIN.
+swatch_wider_than() {
+  local box="" w=0
+  for _ in $(seq 1 40); do
+    e2e_shot "$E2E_WORK/pal.png"
+    "$E2E_CONVERT" "$E2E_WORK/pal.png" -crop "188x124+$PAL_X+$PAL_Y" +repage "$E2E_WORK/palcrop.png"
+    box=$(e2e_box "$E2E_WORK/palcrop.png" '#3f0000')
+    w=${box%%x*}
+    [ -n "$w" ] && [ "$w" -gt "$1" ] && { echo "$w"; return 0; }
+    sleep 0.25
+  done
+  echo "${w:-0}"
+  return 1
+}
+
+# Ends the program by File > Exit, answering No to a question about the palette.
+exit_program() {
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+f x
+  for _ in $(seq 1 80); do
+    kill -0 "$E2E_PID" 2>/dev/null || break
+    question=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^モルバン$' 2>/dev/null \
+      | grep -v "^$E2E_WIN\$" | tail -n 1 || true)
+    if [ -n "$question" ]; then
+      e2e_focus "$question"
+      e2e_key alt+n
+    fi
+    sleep 0.25
+  done
+  kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > Exit"
+  wait "$E2E_PID" || true
+  E2E_PID=""
+}
+
+e2e_float_tools
+e2e_start
+palette_window
+swatches=$(swatch_wider_than 3) || e2e_fail "no swatch #3f0000 in the palette window"
+
+# View > rows (the third menu of the window's menu bar).
+e2e_focus "$PAL_ID"
+e2e_click $((PAL_X + 4 + 20)) $((PAL_Y + 4 + 17 + 10))
+e2e_key Right Right d
+rows=$(swatch_wider_than $((swatches * 3 / 2))) ||
+  e2e_fail "the rows do not show the swatch wider ($swatches, then $rows)"
+
+exit_program
+[ -f "$settings" ] || e2e_fail "no settings file at $settings"
+grep -qiF 'palWnd\param0=1' "$settings" ||
+  e2e_fail "the rows are not kept with the placement: $(grep -iF 'palWnd\' "$settings")"
+
+e2e_start
+palette_window
+again=$(swatch_wider_than $((swatches * 3 / 2))) ||
+  e2e_fail "the next start shows swatches ($again), not rows"
+e2e_pass
