@@ -12,6 +12,7 @@ namespace morvane {
 
 class CmdContext;
 class CmdMngr;
+class PixelUndoRecord;
 class StrokeContext;
 struct CmdParam;
 
@@ -43,6 +44,10 @@ public:
     std::int32_t point(CmdParam &command, bool final);
     std::int32_t bleed(CmdParam &command);
 
+    // Gives up the stroke or bleed under way after an allocation threw: the layer as it was,
+    // the layer cache dropped, no stroke open. The failure code.
+    std::int32_t giveUp();
+
     // The stroke engine, over the manager's current paper.
     StrokeContext &engine();
     bool isOpen() const { return open_; }
@@ -60,13 +65,17 @@ private:
     // Writes the full buffer as one chunk and empties it; false when the write failed.
     bool flushChunk();
     void resetBuffer();
-    // Completes the newest undo record, which must be this stroke's, with the layer's pixels
-    // under the stroke rectangle as they are before the stroke lands on the layer.
-    bool completeUndo(std::int32_t layer);
+    // The stroke's undo record, made but not filed, with the layer's pixels under the stroke
+    // rectangle as they are before the stroke lands on the layer; null when it cannot be made.
+    std::unique_ptr<PixelUndoRecord> makeUndo(std::int32_t layer);
+    // Gives up a stroke at its end: the layer as it was before (from the record when the
+    // landing had begun), the drawing in the layer cache dropped. Gives code back.
+    std::int32_t refuse(std::int32_t layer, PixelUndoRecord *record, std::int32_t code);
     // Undo, commit and binding shared by the end and the bleed; recorded is the header the
     // position record got.
     std::int32_t finish(std::int32_t layer, const CmdParam &recorded);
-    // Forgets the open stroke after a failure half-way.
+    // Forgets the open stroke after a failure half-way: the border planes it wrote put back,
+    // the layer cache dropped, its packets cut from the recording.
     void abandon();
 
     CmdMngr &manager_;
@@ -79,6 +88,8 @@ private:
     std::uint16_t layer_ = 0;
     // The description of the stroke's undo record, filed when the stroke ends.
     std::unique_ptr<UndoInfo> pendingUndo_;
+    // memoryShortages() when the stroke or the bleed began.
+    std::uint64_t shortages_ = 0;
     Box stepRect_{};
     Box strokeRect_{};
     std::int32_t dabCount_ = 0;
