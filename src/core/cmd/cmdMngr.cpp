@@ -261,7 +261,7 @@ void CmdMngr::reportFailure(const CmdParam &command, std::int32_t result) {
     case kWriteFailed:
         what = "CmdMngr::command: コマンドの書き込みに失敗しました！";
         break;
-    case kNoUndo:
+    case kNoUndoRecord:
         std::snprintf(text, sizeof text,
                       "アンドゥの作成に失敗しました！\nコマンドは実行されませんでした... "
                       "(0x%02X:0x%02X)\n",

@@ -68,9 +68,6 @@ public:
     static constexpr std::int32_t kBadCode = -8;
     static constexpr std::int32_t kBadGroup = -9;
     static constexpr std::int32_t kUndoOutOfStep = -11;
-    // The command was refused because its undo record could not be made: the paper, the
-    // recording and the history are as they were.
-    static constexpr std::int32_t kNoUndo = -13;
 
     CmdMngr();
     ~CmdMngr() override;

@@ -73,7 +73,7 @@ std::int32_t fileUndo(CmdMngr &manager, UndoInfo &info) {
     if (serial != 0 || !putBack(manager, info))
         return CmdMngr::kDone;
     manager.layerCache().invalidate();
-    return CmdMngr::kNoUndo;
+    return kNoUndoRecord;
 }
 
 std::int32_t paperCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {

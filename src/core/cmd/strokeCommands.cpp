@@ -126,7 +126,7 @@ bool StrokeCommands::flushChunk() {
 void StrokeCommands::abandon() {
     // Only a stroke that was drawing or ending has touched the layer's border planes.
     if (open_ || pendingUndo_)
-        refuse(layer_, nullptr, CmdMngr::kFailed);
+        refuse(layer_, CmdMngr::kFailed);
     open_ = false;
     pendingUndo_.reset();
     // What the stroke drew lives only in the layer cache; reading the layer again drops it,
@@ -284,16 +284,10 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
     return finish(layer, command);
 }
 
-std::unique_ptr<PixelUndoRecord> StrokeCommands::makeUndo(std::int32_t layer) {
+PixelUndoRecord *StrokeCommands::fileStrokeUndo(std::int32_t layer) {
     LayerBase *target = manager_.paper().layers().at(layer);
     if (!target || !pendingUndo_)
         return nullptr;
-    pendingUndo_->takeAfterState(manager_.paper());
-    std::unique_ptr<UndoRecord> made = manager_.undoStack().make(*pendingUndo_);
-    std::unique_ptr<PixelUndoRecord> record(dynamic_cast<PixelUndoRecord *>(made.get()));
-    if (!record)
-        return nullptr;
-    made.release();
     FillUndoData pixels;
     pixels.layerIndex = layer;
     pixels.rect = strokeRect_;
@@ -302,27 +296,29 @@ std::unique_ptr<PixelUndoRecord> StrokeCommands::makeUndo(std::int32_t layer) {
         if (!target->image() || !target->image()->extractPlanes(area, pixels.planes))
             return nullptr;
         // Strokes that change the border planes write them as they go; the engine kept
-        // their state from before the stroke.
-        if (pixels.planes) {
-            if (!engine().captured())
-                return nullptr;
-            pixels.border = engine().takePendingUndo();
-        }
+        // their state from before the stroke, taken once the record is filed.
+        if (pixels.planes && !engine().captured())
+            return nullptr;
         // Outside the layer's blocks the stroke changes nothing.
         pixels.rect = pixels.planes ? pixels.planes->box() : Box{};
     } else {
         pixels.rect = Box{};
     }
+    UndoStack &history = manager_.undoStack();
+    pendingUndo_->takeAfterState(manager_.paper());
+    const std::int32_t serial = history.push(*pendingUndo_);
+    auto *record = serial > 0 ? dynamic_cast<PixelUndoRecord *>(history.peekUndo()) : nullptr;
+    if (!record || record->serial() != serial)
+        return nullptr;
+    if (pixels.planes)
+        pixels.border = engine().takePendingUndo();
     record->capturePixels(std::move(pixels));
     return record;
 }
 
-std::int32_t StrokeCommands::refuse(std::int32_t layer, PixelUndoRecord *record,
-                                    std::int32_t code) {
+std::int32_t StrokeCommands::refuse(std::int32_t layer, std::int32_t code) {
     pendingUndo_.reset();
-    if (record) {
-        record->putBack();
-    } else if (engine().captured()) {
+    if (engine().captured()) {
         // The border planes are the only part of the layer the stroke wrote before landing.
         LayerBase *target = manager_.paper().layers().at(layer);
         const std::unique_ptr<PlaneArrayN> border = engine().takePendingUndo();
@@ -337,25 +333,41 @@ std::int32_t StrokeCommands::refuse(std::int32_t layer, PixelUndoRecord *record,
     return code;
 }
 
+void StrokeCommands::unfile(PixelUndoRecord &record) {
+    // Undoing the record puts the layer back and takes it off the history; the redo list it
+    // goes to was emptied when the stroke began.
+    UndoStack &history = manager_.undoStack();
+    record.bound = true;
+    UndoResult result;
+    if (history.undo(result)) {
+        history.clearRedo();
+    } else {
+        // Short of memory for the exchange: the saved pixels are copied back, and the record,
+        // which no longer matches the layer, goes with the history.
+        record.putBack();
+        manager_.clearUndo();
+    }
+    manager_.layerCache().invalidate();
+}
+
 std::int32_t StrokeCommands::giveUp() {
     abandon();
     return CmdMngr::kFailed;
 }
 
 std::int32_t StrokeCommands::finish(std::int32_t layer, const CmdParam &recorded) {
-    // The record is made, with the layer's pixels from before the stroke, before the stroke
-    // lands, and filed once it has landed whole: a stroke that cannot be undone is not kept,
-    // and one that cannot land leaves the layer and the history as they were.
     // A dab or tile the engine had no memory for was left out: that is not the stroke the
     // recording holds.
     if (memoryShortages() != shortages_)
-        return refuse(layer, nullptr, CmdMngr::kFailed);
-    UndoStack &history = manager_.undoStack();
-    std::unique_ptr<PixelUndoRecord> record;
-    if (history.isEnabled()) {
-        record = makeUndo(layer);
+        return refuse(layer, CmdMngr::kFailed);
+    // The record, with the layer's pixels from before the stroke, is filed before the stroke
+    // lands: a stroke that cannot be undone is not kept, and one that cannot land whole is
+    // undone and leaves the history as it was.
+    PixelUndoRecord *record = nullptr;
+    if (manager_.undoStack().isEnabled()) {
+        record = fileStrokeUndo(layer);
         if (!record)
-            return refuse(layer, nullptr, CmdMngr::kNoUndo);
+            return refuse(layer, kNoUndoRecord);
     }
     pendingUndo_.reset();
     bool landed = false;
@@ -364,16 +376,18 @@ std::int32_t StrokeCommands::finish(std::int32_t layer, const CmdParam &recorded
     } catch (const std::bad_alloc &) {
         // The record holds what the layer held before the landing began.
     }
-    if (!landed || memoryShortages() != shortages_)
-        return refuse(layer, record.get(), CmdMngr::kFailed);
+    if (!landed || memoryShortages() != shortages_) {
+        if (record)
+            unfile(*record);
+        return refuse(layer, CmdMngr::kFailed);
+    }
     if (!record)
         return CmdMngr::kDone;
-    const std::int32_t serial = history.file(std::move(record));
     PositionHistory &positions = manager_.positions();
     PositionEntry entry = positions.entries().front();
-    entry.undoSerial = serial;
+    entry.undoSerial = record->serial();
     positions.replaceFront(entry);
-    manager_.setCommandUndoSerial(serial);
+    manager_.setCommandUndoSerial(entry.undoSerial);
     return manager_.bindUndo(recorded, CmdMngr::kDone);
 }
 

@@ -65,12 +65,16 @@ private:
     // Writes the full buffer as one chunk and empties it; false when the write failed.
     bool flushChunk();
     void resetBuffer();
-    // The stroke's undo record, made but not filed, with the layer's pixels under the stroke
-    // rectangle as they are before the stroke lands on the layer; null when it cannot be made.
-    std::unique_ptr<PixelUndoRecord> makeUndo(std::int32_t layer);
-    // Gives up a stroke at its end: the layer as it was before (from the record when the
-    // landing had begun), the drawing in the layer cache dropped. Gives code back.
-    std::int32_t refuse(std::int32_t layer, PixelUndoRecord *record, std::int32_t code);
+    // Files the stroke's undo record with the layer's pixels under the stroke rectangle as
+    // they are before the stroke lands on the layer; null, with nothing filed, when it cannot
+    // be made.
+    PixelUndoRecord *fileStrokeUndo(std::int32_t layer);
+    // Gives up a stroke at its end: the border planes it wrote put back, the drawing in the
+    // layer cache dropped. Gives code back.
+    std::int32_t refuse(std::int32_t layer, std::int32_t code);
+    // Takes the filed record of a stroke that could not land whole off the history, putting
+    // the layer back as it was.
+    void unfile(PixelUndoRecord &record);
     // Undo, commit and binding shared by the end and the bleed; recorded is the header the
     // position record got.
     std::int32_t finish(std::int32_t layer, const CmdParam &recorded);

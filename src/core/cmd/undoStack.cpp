@@ -36,49 +36,35 @@ void UndoStack::setRecordMaker(std::uint32_t kind, UndoRecordMaker maker) {
         makers()[kind] = maker;
 }
 
-UndoRecordMaker UndoStack::recordMaker(std::uint32_t kind) {
-    return kind >= 1 && kind <= 4 ? makers()[kind] : nullptr;
-}
-
 std::int32_t UndoStack::push(UndoInfo &info) {
-    return push(info, recordMaker(info.kind));
+    return push(info, info.kind >= 1 && info.kind <= 4 ? makers()[info.kind] : nullptr);
 }
 
 std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker) {
     if (!enabled_)
         return -1;
-    std::unique_ptr<UndoRecord> record = make(info, maker);
-    return record ? file(std::move(record)) : 0;
-}
-
-std::unique_ptr<UndoRecord> UndoStack::make(UndoInfo &info) {
-    return make(info, recordMaker(info.kind));
-}
-
-std::unique_ptr<UndoRecord> UndoStack::make(UndoInfo &info, UndoRecordMaker maker) {
-    if (!enabled_ || !maker)
-        return nullptr;
+    if (!maker)
+        return 0;
     // The serial advances even when the record then refuses, so a serial is never reused.
     const UndoRecordSetup setup{++serial_, this, paper_, cache_};
+    std::unique_ptr<UndoRecord> record;
     try {
-        std::unique_ptr<UndoRecord> record = maker(setup);
-        if (!record || !record->capture(info))
-            return nullptr;
-        return record;
+        record = maker(setup);
     } catch (const std::bad_alloc &) {
-        // Capturing only moves the block's objects, so a record that could not be made
-        // leaves them all in the block.
-        return nullptr;
+        // No memory for the record: the block keeps its objects.
+        return 0;
     }
+    if (!record || !record->capture(info))
+        return 0;
+    file(std::move(record));
+    return setup.serial;
 }
 
-std::int32_t UndoStack::file(std::unique_ptr<UndoRecord> record) {
-    const std::int32_t serial = record->serial();
+void UndoStack::file(std::unique_ptr<UndoRecord> record) {
     undo_.push_front(std::move(record));
     if (undo_.size() > limit_)
         undo_.pop_back();
     clearList(kRedoList);
-    return serial;
 }
 
 bool UndoStack::step(std::deque<std::unique_ptr<UndoRecord>> &from,

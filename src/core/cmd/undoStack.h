@@ -30,8 +30,6 @@ public:
     // The record class of a kind (1 to 4) for every history; the layer records are built in,
     // the others come with their commands. Null takes a kind out.
     static void setRecordMaker(std::uint32_t kind, UndoRecordMaker maker);
-    // The record class of a kind; null for none.
-    static UndoRecordMaker recordMaker(std::uint32_t kind);
 
     // The paper and layer cache every new record restores.
     void attach(Paper *paper, LayerCacheCtx *cache) {
@@ -44,15 +42,6 @@ public:
     std::int32_t push(UndoInfo &info);
     // The same with the record made by maker, whatever the block's kind.
     std::int32_t push(UndoInfo &info, UndoRecordMaker maker);
-    // The first half of push: the record of the block's kind, made and captured but not
-    // filed, so a command can take what it must put back before it changes the paper and
-    // file the record once the change is whole. Null when disabled, when the kind is unknown,
-    // when the record refuses or when there is no memory for it (the block then still holds
-    // its objects).
-    std::unique_ptr<UndoRecord> make(UndoInfo &info);
-    // The second half: files a record made by make at the front, dropping the oldest beyond
-    // the limit, and forgets the redo list. The record's serial.
-    std::int32_t file(std::unique_ptr<UndoRecord> record);
     // Undoes the front record and moves it to the redo list; false (lists unchanged) when
     // disabled, empty, refused or on an exception.
     bool undo(UndoResult &result);
@@ -80,7 +69,9 @@ public:
     const std::deque<std::unique_ptr<UndoRecord>> &redoList() const { return redo_; }
 
 private:
-    std::unique_ptr<UndoRecord> make(UndoInfo &info, UndoRecordMaker maker);
+    // Files a made and captured record at the front, dropping the oldest beyond the limit,
+    // then forgets the redo list.
+    void file(std::unique_ptr<UndoRecord> record);
     bool step(std::deque<std::unique_ptr<UndoRecord>> &from,
               std::deque<std::unique_ptr<UndoRecord>> &to, UndoResult &result, bool redo);
 

@@ -2,7 +2,11 @@
 // data or image memory failing, for every k, in both forms of failure: each either completes
 // or reports failure with the paper, the recording and the undo history (what waits for redo
 // included) as they were.
+#include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/maskUndoRecord.h"
 #include "core/cmd/paperCommands.h"
+#include "core/cmd/paperUndoRecord.h"
+#include "core/cmd/pixelUndoRecord.h"
 #include "core/cmd/strokeEngineHooks.h"
 #include "paperCommandFixture.h"
 #include "platform/allocationFaults.h"
@@ -211,22 +215,24 @@ std::unique_ptr<UndoRecord> noMemoryForTheRecord(const UndoRecordSetup &) {
     throw std::bad_alloc();
 }
 
-// Swaps every kind's record maker for one that fails, for one scope.
+template <class Record> std::unique_ptr<UndoRecord> makeRecord(const UndoRecordSetup &setup) {
+    return std::make_unique<Record>(setup);
+}
+
+// Swaps every kind's record maker for one that fails, for one scope; the record classes
+// come back after it.
 class FailingRecordMakers {
 public:
     FailingRecordMakers() {
-        for (std::uint32_t kind = 1; kind <= 4; ++kind) {
-            saved_[kind] = UndoStack::recordMaker(kind);
+        for (std::uint32_t kind = 1; kind <= 4; ++kind)
             UndoStack::setRecordMaker(kind, noMemoryForTheRecord);
-        }
     }
     ~FailingRecordMakers() {
-        for (std::uint32_t kind = 1; kind <= 4; ++kind)
-            UndoStack::setRecordMaker(kind, saved_[kind]);
+        UndoStack::setRecordMaker(kUndoKindPaper, makeRecord<PaperUndoRecord>);
+        UndoStack::setRecordMaker(kUndoKindLayer, makeRecord<LayerUndoRecord>);
+        UndoStack::setRecordMaker(kUndoKindMask, makeRecord<MaskUndoRecord>);
+        UndoStack::setRecordMaker(kUndoKindPixel, makeRecord<PixelUndoRecord>);
     }
-
-private:
-    UndoRecordMaker saved_[5] = {};
 };
 
 // A change that could not be undone is not kept: the command is refused with the paper put
