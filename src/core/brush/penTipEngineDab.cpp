@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace morvane {
 
@@ -140,15 +141,16 @@ std::int64_t PenTipEngine::selectStamp(PenDabShape &shape) {
             return key;
         }
     }
-    PenShapeEntry *entry =
-        makePenShapeEntry(key, this, options_, sampler_, stamp_.textureMode, stamp_.combineIndex);
-    if (entry && renderAndInsert(&cache_, shape, entry, key)) {
+    // The cache owns the entry once it is inserted; until then a rendering that throws for
+    // want of memory must not lose it.
+    std::unique_ptr<PenShapeEntry> entry(
+        makePenShapeEntry(key, this, options_, sampler_, stamp_.textureMode, stamp_.combineIndex));
+    if (entry && renderAndInsert(&cache_, shape, entry.get(), key)) {
         currentKey_ = key;
-        currentEntry_ = entry;
-        stamp = &entry->stamp;
+        currentEntry_ = entry.release();
+        stamp = &currentEntry_->stamp;
         return key;
     }
-    delete entry;
     useOwnStamp();
     return -2;
 }

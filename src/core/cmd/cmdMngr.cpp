@@ -261,6 +261,13 @@ void CmdMngr::reportFailure(const CmdParam &command, std::int32_t result) {
     case kWriteFailed:
         what = "CmdMngr::command: コマンドの書き込みに失敗しました！";
         break;
+    case kNoUndoRecord:
+        std::snprintf(text, sizeof text,
+                      "アンドゥの作成に失敗しました！\nコマンドは実行されませんでした... "
+                      "(0x%02X:0x%02X)\n",
+                      command.group, command.code);
+        warn(text);
+        return;
     case kApplyFailed:
         what = "CmdMngr::command: failed to dispatch environment!";
         break;

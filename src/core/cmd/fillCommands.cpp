@@ -161,8 +161,7 @@ std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &
     info.a = params.layerIndex;
     info.rect = undo.rect;
     info.obj1 = std::make_unique<FillUndoData>(std::move(undo));
-    fileUndo(manager, info);
-    return CmdMngr::kDone;
+    return fileUndo(manager, info);
 }
 
 } // namespace morvane

@@ -157,8 +157,7 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     info.b = maskIndex;
     info.rect = rect;
     info.obj1 = std::move(old);
-    fileUndo(manager, info);
-    return CmdMngr::kDone;
+    return fileUndo(manager, info);
 }
 
 } // namespace morvane

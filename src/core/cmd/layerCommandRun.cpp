@@ -2,6 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUtil.h"
 #include "core/cmd/undoRecord.h"
 
@@ -42,11 +43,7 @@ std::int32_t LayerCommandRun::finish(const Box &rect, bool useToken) {
     const Box changed = useToken && unchanged() ? kTokenRect : rect;
     manager.setChangedRect(changed);
     info.rect = changed;
-    info.takeAfterState(paper);
-    const std::int32_t serial = manager.undoStack().push(info);
-    // Without a record the objects taken out of the paper die with the description.
-    manager.setCommandUndoSerial(serial > 0 ? serial : 0);
-    return CmdMngr::kDone;
+    return fileUndo(manager, info);
 }
 
 LongBody LongBody::read(const std::uint8_t *body) {

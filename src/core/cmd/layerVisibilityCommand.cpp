@@ -37,8 +37,7 @@ std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command) {
     info.b = n;
     info.obj1 = std::make_unique<std::vector<std::uint8_t>>(std::move(before));
     info.obj2 = std::make_unique<std::vector<std::uint8_t>>(std::move(after));
-    fileUndo(manager, info);
-    return CmdMngr::kDone;
+    return fileUndo(manager, info);
 }
 
 } // namespace morvane

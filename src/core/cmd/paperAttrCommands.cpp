@@ -210,8 +210,7 @@ std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command) {
     }
     if (result != CmdMngr::kDone)
         return result;
-    fileUndo(manager, info);
-    return CmdMngr::kDone;
+    return fileUndo(manager, info);
 }
 
 } // namespace morvane

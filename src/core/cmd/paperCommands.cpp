@@ -1,6 +1,7 @@
 #include "core/cmd/paperCommands.h"
 
 #include "core/base/byteFields.h"
+#include "core/cmd/layerUndoRecord.h"
 #include "core/cmd/maskUndoRecord.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperUndoRecord.h"
@@ -12,6 +13,34 @@ namespace {
 
 template <class Record> std::unique_ptr<UndoRecord> makeRecord(const UndoRecordSetup &setup) {
     return std::make_unique<Record>(setup);
+}
+
+// Undoes the change the description tells of through a record of its kind that lives only
+// for this call, so it needs no memory of its own; false when the record refuses the
+// description or cannot undo it.
+template <class Record> bool undoInPlace(CmdMngr &manager, UndoInfo &info) {
+    const UndoRecordSetup setup{0, &manager.undoStack(), &manager.paper(), &manager.layerCache()};
+    Record record(setup);
+    if (!record.capture(info))
+        return false;
+    record.bound = true;
+    UndoResult result;
+    return record.undo(result);
+}
+
+bool putBack(CmdMngr &manager, UndoInfo &info) {
+    switch (info.kind) {
+    case kUndoKindPaper:
+        return undoInPlace<PaperUndoRecord>(manager, info);
+    case kUndoKindLayer:
+        return undoInPlace<LayerUndoRecord>(manager, info);
+    case kUndoKindMask:
+        return undoInPlace<MaskUndoRecord>(manager, info);
+    case kUndoKindPixel:
+        return undoInPlace<PixelUndoRecord>(manager, info);
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -37,10 +66,15 @@ bool readPolygonPoints(const CmdParam &command, std::int64_t count, std::vector<
     return true;
 }
 
-void fileUndo(CmdMngr &manager, UndoInfo &info) {
+std::int32_t fileUndo(CmdMngr &manager, UndoInfo &info) {
     info.takeAfterState(manager.paper());
     const std::int32_t serial = manager.undoStack().push(info);
     manager.setCommandUndoSerial(serial > 0 ? serial : 0);
+    // -1: the history is off and nothing is filed.
+    if (serial != 0 || !putBack(manager, info))
+        return CmdMngr::kDone;
+    manager.layerCache().invalidate();
+    return kNoUndoRecord;
 }
 
 std::int32_t paperCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {

@@ -35,9 +35,15 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
 // of another length.
 bool readPolygonPoints(const CmdParam &command, std::int64_t count, std::vector<Point> &out);
 
+// The result of a command refused because its undo record could not be made: the paper, the
+// recording and the history are as they were.
+inline constexpr std::int32_t kNoUndoRecord = -13;
+
 // Takes the paper's state after the command into the description and files the undo record
-// it describes; its serial (0 without a record) becomes the command's. Without a record the
-// objects the description holds are deleted with it.
-void fileUndo(CmdMngr &manager, UndoInfo &info);
+// it describes; its serial becomes the command's. A change that cannot be undone is not kept:
+// when the record cannot be made (no memory for it), the description itself puts the paper
+// back and the command is refused (kNoUndoRecord). Only a description no record accepts leaves the
+// change without a record (kDone, serial 0: the history then goes). The handler's result.
+std::int32_t fileUndo(CmdMngr &manager, UndoInfo &info);
 
 } // namespace morvane

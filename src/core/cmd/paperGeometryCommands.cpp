@@ -89,8 +89,7 @@ std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
     info.pair2[1] = oldSize.h;
     info.c = paper.size().w;
     info.d = paper.size().h;
-    fileUndo(manager, info);
-    return CmdMngr::kDone;
+    return fileUndo(manager, info);
 }
 
 } // namespace morvane

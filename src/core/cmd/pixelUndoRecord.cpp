@@ -8,6 +8,13 @@ namespace morvane {
 
 namespace {
 
+// Copies the saved planes over the same rectangle of the layer's planes.
+bool copyBack(BlkPlanes &planes, const PlaneArrayN &saved) {
+    Point at = saved.box().position();
+    Box from = saved.box();
+    return planes.copyFromPlanes(saved, at, from);
+}
+
 // Swaps the saved planes with the same rectangle of the layer's planes. Nothing changes when
 // the current pixels cannot be taken first.
 bool exchangePlanes(BlkPlanes &planes, std::unique_ptr<PlaneArrayN> &saved) {
@@ -15,9 +22,7 @@ bool exchangePlanes(BlkPlanes &planes, std::unique_ptr<PlaneArrayN> &saved) {
     std::unique_ptr<PlaneArrayN> current;
     if (!planes.extractPlanes(area, current) || !current || current->box() != saved->box())
         return false;
-    Point at = saved->box().position();
-    Box from = saved->box();
-    if (!planes.copyFromPlanes(*saved, at, from))
+    if (!copyBack(planes, *saved))
         return false;
     saved = std::move(current);
     return true;
@@ -53,6 +58,20 @@ void PixelUndoRecord::capturePixels(FillUndoData data) {
     if (!intersects())
         data_.rect = Box{};
     captured_ = !intersects() || data_.planes != nullptr;
+}
+
+bool PixelUndoRecord::putBack() {
+    LayerBase *layer = layers_->at(index_);
+    if (!isPixelLayer(layer))
+        return false;
+    if (!intersects())
+        return true;
+    if (!data_.planes || !layer->image() || !copyBack(*layer->image(), *data_.planes))
+        return false;
+    if (data_.border && layer->extraPlanes())
+        copyBack(*layer->extraPlanes(), *data_.border);
+    layer->updateThumbnail(data_.rect);
+    return true;
 }
 
 bool PixelUndoRecord::isValid() const {

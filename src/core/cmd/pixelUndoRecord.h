@@ -23,6 +23,10 @@ public:
     // The pixels taken before the change; an empty rectangle (the change missed the layer) is
     // undone and redone without touching anything.
     void capturePixels(FillUndoData data);
+    // Writes the pixels taken before the change back over the layer: for a change that
+    // cannot be kept, whose record is then dropped unfiled. False when the layer cannot take
+    // them.
+    bool putBack();
     const Box &rect() const { return data_.rect; }
 
 private:

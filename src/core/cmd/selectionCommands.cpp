@@ -369,8 +369,7 @@ std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdCont
         info.obj1 = std::make_unique<std::string>(std::move(run.formerName));
     else if (run.moveFrom < 0 && info.op != MaskUndoRecord::kInvert)
         info.obj1 = std::make_unique<MaskSlotChange>(std::move(run.change));
-    fileUndo(manager, info);
-    return CmdMngr::kDone;
+    return fileUndo(manager, info);
 }
 
 } // namespace morvane

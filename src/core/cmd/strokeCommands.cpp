@@ -8,8 +8,10 @@
 #include "core/cmd/pixelUndoRecord.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/shapes/areaFill.h"
+#include "platform/memoryShortage.h"
 
 #include <algorithm>
+#include <new>
 
 namespace morvane {
 
@@ -27,17 +29,23 @@ bool isStrokeGroup(std::uint8_t group) {
 
 std::int32_t strokeCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live) {
     StrokeCommands &strokes = manager.strokes();
-    switch (command.group) {
-    case kGroupStrokeBegin:
-        return strokes.begin(command, live);
-    case kGroupStrokePoints:
-        return strokes.point(command, false);
-    case kGroupStrokeEnd:
-        return strokes.point(command, true);
-    case kGroupBleed:
-        return strokes.bleed(command);
-    default:
-        return CmdMngr::kBadGroup;
+    try {
+        switch (command.group) {
+        case kGroupStrokeBegin:
+            return strokes.begin(command, live);
+        case kGroupStrokePoints:
+            return strokes.point(command, false);
+        case kGroupStrokeEnd:
+            return strokes.point(command, true);
+        case kGroupBleed:
+            return strokes.bleed(command);
+        default:
+            return CmdMngr::kBadGroup;
+        }
+    } catch (const std::bad_alloc &) {
+        // A stroke draws into the layer cache until it lands, so one cut off for memory is
+        // given up like a refused one: the layer and the history stay as they were.
+        return strokes.giveUp();
     }
 }
 
@@ -120,6 +128,9 @@ bool StrokeCommands::flushChunk() {
 }
 
 void StrokeCommands::abandon() {
+    // Only a stroke that was drawing or ending has touched the layer's border planes.
+    if (open_ || pendingUndo_)
+        refuse(layer_, CmdMngr::kFailed);
     open_ = false;
     pendingUndo_.reset();
     // What the stroke drew lives only in the layer cache; reading the layer again drops it,
@@ -138,6 +149,7 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     if (environment < 0)
         return environment;
     manager_.setStrokeEndHeader(0);
+    shortages_ = memoryShortages();
     stepRect_ = {};
     strokeRect_ = {};
     const std::int32_t shape = checkShape(command);
@@ -251,6 +263,7 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
         return kNotReady;
     resetBuffer();
     total_ = 1;
+    shortages_ = memoryShortages();
     auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kBleed);
     undo->takeBeforeState(manager_.paper());
     undo->a = layer;
@@ -271,63 +284,111 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
     return finish(layer, command);
 }
 
-bool StrokeCommands::completeUndo(std::int32_t layer) {
+PixelUndoRecord *StrokeCommands::fileStrokeUndo(std::int32_t layer) {
     LayerBase *target = manager_.paper().layers().at(layer);
     if (!target || !pendingUndo_)
-        return false;
+        return nullptr;
     FillUndoData pixels;
     pixels.layerIndex = layer;
     pixels.rect = strokeRect_;
     if (intersectBox(pixels.rect, target->rect())) {
         Box area = pixels.rect;
         if (!target->image() || !target->image()->extractPlanes(area, pixels.planes))
-            return false;
+            return nullptr;
         // Strokes that change the border planes write them as they go; the engine kept
-        // their state from before the stroke.
-        if (pixels.planes) {
-            if (!engine().captured())
-                return false;
-            pixels.border = engine().takePendingUndo();
-        }
+        // their state from before the stroke, taken once the record is filed.
+        if (pixels.planes && !engine().captured())
+            return nullptr;
         // Outside the layer's blocks the stroke changes nothing.
         pixels.rect = pixels.planes ? pixels.planes->box() : Box{};
     } else {
         pixels.rect = Box{};
     }
-    fileUndo(manager_, *pendingUndo_);
-    pendingUndo_.reset();
-    const std::int32_t serial = manager_.commandUndoSerial();
-    auto *record = dynamic_cast<PixelUndoRecord *>(manager_.undoStack().peekUndo());
-    if (serial <= 0 || !record || record->serial() != serial)
-        return false;
+    UndoStack &history = manager_.undoStack();
+    pendingUndo_->takeAfterState(manager_.paper());
+    const std::int32_t serial = history.push(*pendingUndo_);
+    auto *record = serial > 0 ? dynamic_cast<PixelUndoRecord *>(history.peekUndo()) : nullptr;
+    if (!record || record->serial() != serial)
+        return nullptr;
+    if (pixels.planes)
+        pixels.border = engine().takePendingUndo();
     record->capturePixels(std::move(pixels));
-    return true;
+    return record;
+}
+
+std::int32_t StrokeCommands::refuse(std::int32_t layer, std::int32_t code) {
+    pendingUndo_.reset();
+    if (engine().captured()) {
+        // The border planes are the only part of the layer the stroke wrote before landing.
+        LayerBase *target = manager_.paper().layers().at(layer);
+        const std::unique_ptr<PlaneArrayN> border = engine().takePendingUndo();
+        if (target && target->extraPlanes() && border) {
+            Point at = border->box().position();
+            Box from = border->box();
+            target->extraPlanes()->copyFromPlanes(*border, at, from);
+        }
+    }
+    // What the stroke drew lives in the layer cache; reading the layer again drops it.
+    manager_.layerCache().invalidate();
+    return code;
+}
+
+void StrokeCommands::unfile(PixelUndoRecord &record) {
+    // Undoing the record puts the layer back and takes it off the history; the redo list it
+    // goes to was emptied when the stroke began.
+    UndoStack &history = manager_.undoStack();
+    record.bound = true;
+    UndoResult result;
+    if (history.undo(result)) {
+        history.clearRedo();
+    } else {
+        // Short of memory for the exchange: the saved pixels are copied back, and the record,
+        // which no longer matches the layer, goes with the history.
+        record.putBack();
+        manager_.clearUndo();
+    }
+    manager_.layerCache().invalidate();
+}
+
+std::int32_t StrokeCommands::giveUp() {
+    abandon();
+    return CmdMngr::kFailed;
 }
 
 std::int32_t StrokeCommands::finish(std::int32_t layer, const CmdParam &recorded) {
-    std::int32_t result = CmdMngr::kDone;
-    const bool withUndo = manager_.undoStack().isEnabled();
-    if (withUndo) {
-        PositionHistory &positions = manager_.positions();
-        PositionEntry entry = positions.entries().front();
-        // The packet stays recorded without undo when the record cannot be completed.
-        entry.undoSerial = completeUndo(layer) ? manager_.commandUndoSerial() : 0;
-        positions.replaceFront(entry);
-        manager_.setCommandUndoSerial(entry.undoSerial);
-        if (entry.undoSerial == 0)
-            result = CmdMngr::kUndoIncomplete;
+    // A dab or tile the engine had no memory for was left out: that is not the stroke the
+    // recording holds.
+    if (memoryShortages() != shortages_)
+        return refuse(layer, CmdMngr::kFailed);
+    // The record, with the layer's pixels from before the stroke, is filed before the stroke
+    // lands: a stroke that cannot be undone is not kept, and one that cannot land whole is
+    // undone and leaves the history as it was.
+    PixelUndoRecord *record = nullptr;
+    if (manager_.undoStack().isEnabled()) {
+        record = fileStrokeUndo(layer);
+        if (!record)
+            return refuse(layer, kNoUndoRecord);
     }
     pendingUndo_.reset();
-    if (!engine().commitRect(layer)) {
-        // The record would restore what the layer still holds, and the recording holds a
-        // stroke the layer does not: neither can stay.
-        manager_.clearUndo();
-        manager_.layerCache().invalidate();
-        return CmdMngr::kFailed;
+    bool landed = false;
+    try {
+        landed = engine().commitRect(layer);
+    } catch (const std::bad_alloc &) {
+        // The record holds what the layer held before the landing began.
     }
-    if (withUndo && result == CmdMngr::kDone)
-        result = manager_.bindUndo(recorded, result);
-    return result;
+    if (!landed || memoryShortages() != shortages_) {
+        if (record)
+            unfile(*record);
+        return refuse(layer, CmdMngr::kFailed);
+    }
+    if (!record)
+        return CmdMngr::kDone;
+    PositionHistory &positions = manager_.positions();
+    PositionEntry entry = positions.entries().front();
+    entry.undoSerial = record->serial();
+    positions.replaceFront(entry);
+    manager_.setCommandUndoSerial(entry.undoSerial);
+    return manager_.bindUndo(recorded, CmdMngr::kDone);
 }
 
 } // namespace morvane

@@ -12,6 +12,7 @@ namespace morvane {
 
 class CmdContext;
 class CmdMngr;
+class PixelUndoRecord;
 class StrokeContext;
 struct CmdParam;
 
@@ -43,6 +44,10 @@ public:
     std::int32_t point(CmdParam &command, bool final);
     std::int32_t bleed(CmdParam &command);
 
+    // Gives up the stroke or bleed under way after an allocation threw: the layer as it was,
+    // the layer cache dropped, no stroke open. The failure code.
+    std::int32_t giveUp();
+
     // The stroke engine, over the manager's current paper.
     StrokeContext &engine();
     bool isOpen() const { return open_; }
@@ -62,13 +67,21 @@ private:
     // Writes the full buffer as one chunk and empties it; false when the write failed.
     bool flushChunk();
     void resetBuffer();
-    // Completes the newest undo record, which must be this stroke's, with the layer's pixels
-    // under the stroke rectangle as they are before the stroke lands on the layer.
-    bool completeUndo(std::int32_t layer);
+    // Files the stroke's undo record with the layer's pixels under the stroke rectangle as
+    // they are before the stroke lands on the layer; null, with nothing filed, when it cannot
+    // be made.
+    PixelUndoRecord *fileStrokeUndo(std::int32_t layer);
+    // Gives up a stroke at its end: the border planes it wrote put back, the drawing in the
+    // layer cache dropped. Gives code back.
+    std::int32_t refuse(std::int32_t layer, std::int32_t code);
+    // Takes the filed record of a stroke that could not land whole off the history, putting
+    // the layer back as it was.
+    void unfile(PixelUndoRecord &record);
     // Undo, commit and binding shared by the end and the bleed; recorded is the header the
     // position record got.
     std::int32_t finish(std::int32_t layer, const CmdParam &recorded);
-    // Forgets the open stroke after a failure half-way.
+    // Forgets the open stroke after a failure half-way: the border planes it wrote put back,
+    // the layer cache dropped, its packets cut from the recording.
     void abandon();
 
     CmdMngr &manager_;
@@ -81,6 +94,8 @@ private:
     std::uint16_t layer_ = 0;
     // The description of the stroke's undo record, filed when the stroke ends.
     std::unique_ptr<UndoInfo> pendingUndo_;
+    // memoryShortages() when the stroke or the bleed began.
+    std::uint64_t shortages_ = 0;
     Box stepRect_{};
     Box strokeRect_{};
     std::int32_t dabCount_ = 0;

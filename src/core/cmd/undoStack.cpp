@@ -47,7 +47,13 @@ std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker) {
         return 0;
     // The serial advances even when the record then refuses, so a serial is never reused.
     const UndoRecordSetup setup{++serial_, this, paper_, cache_};
-    std::unique_ptr<UndoRecord> record = maker(setup);
+    std::unique_ptr<UndoRecord> record;
+    try {
+        record = maker(setup);
+    } catch (const std::bad_alloc &) {
+        // No memory for the record: the block keeps its objects.
+        return 0;
+    }
     if (!record || !record->capture(info))
         return 0;
     file(std::move(record));

@@ -219,8 +219,15 @@ bool CZarelDoc::updateAfterStroke(std::int32_t layer) {
 
 bool CZarelDoc::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
     clearPreview();
-    if (!sendStroke(kGroupStrokeEnd, 0, pointBody(layer), point))
+    if (!sendStroke(kGroupStrokeEnd, 0, pointBody(layer), point)) {
+        // A refused stroke leaves the layer as it was (the command manager told the user
+        // why): the views drop what they drew of it as it went.
+        Box whole;
+        if (strokeStatus_->strokeRect(cmdMngr_, whole) && !whole.isEmpty())
+            updateViews(whole, kStrokeEndFlags);
+        strokePending = Box{};
         return false;
+    }
     updateAfterStroke(layer);
     return true;
 }

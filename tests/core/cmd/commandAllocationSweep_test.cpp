@@ -2,11 +2,17 @@
 // data or image memory failing, for every k, in both forms of failure: each either completes
 // or reports failure with the paper, the recording and the undo history (what waits for redo
 // included) as they were.
+#include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/maskUndoRecord.h"
 #include "core/cmd/paperCommands.h"
+#include "core/cmd/paperUndoRecord.h"
+#include "core/cmd/pixelUndoRecord.h"
 #include "core/cmd/strokeEngineHooks.h"
 #include "paperCommandFixture.h"
 #include "platform/allocationFaults.h"
+#include "support/recordingMessageSink.h"
 
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -202,6 +208,54 @@ TEST_P(CommandAllocationSweep, ItsUndoIsWholeOrNothing) {
 
 TEST_P(CommandAllocationSweep, ItsRedoIsWholeOrNothing) {
     sweep(GetParam(), Step::Redo);
+}
+
+// No memory for the record object itself: the allocation through new fails.
+std::unique_ptr<UndoRecord> noMemoryForTheRecord(const UndoRecordSetup &) {
+    throw std::bad_alloc();
+}
+
+template <class Record> std::unique_ptr<UndoRecord> makeRecord(const UndoRecordSetup &setup) {
+    return std::make_unique<Record>(setup);
+}
+
+// Swaps every kind's record maker for one that fails, for one scope; the record classes
+// come back after it.
+class FailingRecordMakers {
+public:
+    FailingRecordMakers() {
+        for (std::uint32_t kind = 1; kind <= 4; ++kind)
+            UndoStack::setRecordMaker(kind, noMemoryForTheRecord);
+    }
+    ~FailingRecordMakers() {
+        UndoStack::setRecordMaker(kUndoKindPaper, makeRecord<PaperUndoRecord>);
+        UndoStack::setRecordMaker(kUndoKindLayer, makeRecord<LayerUndoRecord>);
+        UndoStack::setRecordMaker(kUndoKindMask, makeRecord<MaskUndoRecord>);
+        UndoStack::setRecordMaker(kUndoKindPixel, makeRecord<PixelUndoRecord>);
+    }
+};
+
+// A change that could not be undone is not kept: the command is refused with the paper put
+// back, the recording and the history (what waits for redo included) as they were, and the
+// user is told; with memory back the command runs.
+TEST_P(CommandAllocationSweep, WithoutItsUndoRecordTheCommandIsRefused) {
+    const Case &c = GetParam();
+    RecordingMessageSink sink;
+    ThreadSinkScope scope{sink};
+    PaperCommandWorld w;
+    ASSERT_NO_FATAL_FAILURE(prepare(w, c, Step::Command));
+    const State before = State::of(w.mgr);
+    bool ran = true;
+    {
+        FailingRecordMakers failing;
+        ran = w.run(c.packet);
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(State::of(w.mgr), before);
+    EXPECT_NE(sink.joined(RecordingMessageSink::Kind::Warning).find("アンドゥの作成に失敗しました"),
+              std::string::npos);
+    EXPECT_TRUE(w.run(c.packet));
+    EXPECT_EQ(w.mgr.undoStack().undoList().size(), before.trail.undo + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandAllocationSweep, testing::ValuesIn(kCases), caseName);

@@ -1,45 +1,18 @@
-// Saving paper and PSD files and opening paper files through the command manager,
-// again and again with the k-th
-// allocation of block data or image memory failing, for every k, in both forms of failure:
-// each either completes whole, or fails with its code leaving the document, the recording,
-// the undo history and the old file exactly as they were; no exception leaves and no
-// temporary file stays beside the target.
-#include "commandSequence.h"
+// Saving paper files, PSD files and scripts and opening paper and PSD files through the
+// command manager, each under the allocation-failure sweep of a document with a history; no
+// temporary file may stay beside the target.
 #include "core/fileio/psdExport.h"
-#include "platform/allocationFaults.h"
-#include "support/recordingMessageSink.h"
-#include "support/tempDir.h"
+#include "core/fileio/psdPaperFileLoader.h"
+#include "documentAllocationSweep.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <set>
-#include <string>
-#include <vector>
+#include <algorithm>
 
 namespace morvane::test {
 namespace {
 
-using sequence::Action;
-using sequence::Document;
-using sequence::Snapshot;
+using FileAllocationSweep = DocumentAllocationSweep;
 
-std::vector<std::uint8_t> bytesOf(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> namesIn(const std::string &folder) {
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// The paper and PSD writers of a document, on the file routines that write beside the
+// The paper, PSD and script writers of a document, on the file routines that write beside the
 // target and rename over it.
 class FileWriter final : public PaperSaveWriter {
 public:
@@ -50,7 +23,9 @@ public:
         args.flags = request.contents & ~PaperContent::kRecording;
         return savePaperFile(path_, args);
     }
-    std::int32_t saveScript(const SaveRequest &) override { return PaperIF::kNotSupported; }
+    std::int32_t saveScript(const SaveRequest &request) override {
+        return saveScriptFile(path_, request);
+    }
     std::int32_t savePsd(const SaveRequest &request, std::int32_t level,
                          std::int32_t options) override {
         PaperFileArgs args;
@@ -63,131 +38,6 @@ public:
 
 private:
     std::string path_;
-};
-
-// What a step may change besides the paper and the files.
-struct Trail {
-    std::uint32_t written = 0, commands = 0;
-    std::size_t undo = 0, redo = 0;
-    bool operator==(const Trail &) const = default;
-    static Trail of(CmdMngr &m) {
-        return {m.writePosition(), m.commandCount(), m.undoStack().undoList().size(),
-                m.undoStack().redoList().size()};
-    }
-};
-
-struct World {
-    Snapshot paper;
-    Trail trail;
-    std::vector<std::uint8_t> target;
-    std::set<std::string> files;
-    bool operator==(const World &) const = default;
-};
-
-class FileAllocationSweep : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { BlendModeTable::init(); }
-
-    // A document with a history: a second layer painted by a stroke and a selection.
-    static bool build(Document &doc) {
-        if (!doc.start())
-            return false;
-        Action stroke;
-        stroke.kind = Action::Kind::Stroke;
-        stroke.a = 1;
-        for (const std::int32_t xy : {4, 12, 20}) {
-            std::uint8_t p[12];
-            putI32(p, xy << 16);
-            putI32(p + 4, (xy / 2 + 3) << 16);
-            putI32(p + 8, 0x9000);
-            stroke.extra.insert(stroke.extra.end(), p, p + 12);
-        }
-        doc.apply(stroke);
-        Action select;
-        select.group = kGroupSelection;
-        select.code = 16;
-        select.body.assign(22, 0);
-        putU16(select.body.data(), 1);
-        select.body[4] = 2;
-        putI32(select.body.data() + 6, 3 << 16);
-        putI32(select.body.data() + 10, 4 << 16);
-        putI32(select.body.data() + 14, 30 << 16);
-        putI32(select.body.data() + 18, 20 << 16);
-        doc.apply(select);
-        return doc.mgr.undoStack().undoList().size() == 2;
-    }
-
-    World worldOf(Document &doc) const {
-        return {Snapshot::of(doc.mgr.paper()), Trail::of(doc.mgr), bytesOf(target),
-                namesIn(dir.path())};
-    }
-
-    // Runs step over a fresh document (made by prepare) with every allocation failing in
-    // turn; success must give the world of a run with memory to spare, failure the world
-    // before.
-    void sweep(const std::function<void(Document &)> &prepare,
-               const std::function<bool(Document &)> &step) {
-        World before, whole;
-        {
-            Document doc;
-            ASSERT_TRUE(build(doc));
-            ASSERT_NO_FATAL_FAILURE(prepare(doc));
-            before = worldOf(doc);
-            ASSERT_TRUE(step(doc)) << "the step must succeed with memory to spare";
-            whole = worldOf(doc);
-            ASSERT_FALSE(whole == before) << "the step must change something";
-        }
-        for (const auto form :
-             {AllocationFaults::Form::ReturnNull, AllocationFaults::Form::Throw}) {
-            for (std::uint64_t k = 1;; ++k) {
-                SCOPED_TRACE(testing::Message()
-                             << "allocation " << k << " failing by "
-                             << (form == AllocationFaults::Form::Throw ? "throwing" : "null"));
-                Document doc;
-                ASSERT_TRUE(build(doc));
-                ASSERT_NO_FATAL_FAILURE(prepare(doc));
-                bool ok = false, fired = false;
-                {
-                    ScopedAllocationFault fault(k, form);
-                    std::string thrown;
-                    try {
-                        ok = step(doc);
-                    } catch (const std::exception &e) {
-                        thrown = e.what();
-                    } catch (...) {
-                        thrown = "?";
-                    }
-                    fired = AllocationFaults::fired();
-                    ASSERT_EQ(thrown, "") << "an exception left the step";
-                }
-                const World after = worldOf(doc);
-                if (ok) {
-                    ASSERT_TRUE(after.paper == whole.paper) << "success must give the whole paper";
-                    ASSERT_EQ(after.trail, whole.trail) << "success must give the whole history";
-                    ASSERT_EQ(after.target, whole.target) << "success must give the whole file";
-                    ASSERT_EQ(after.files, whole.files) << "no temporary may stay";
-                } else {
-                    ASSERT_TRUE(fired) << "failed although no allocation failed";
-                    ASSERT_TRUE(after.paper == before.paper)
-                        << "a failure must leave the paper as it was";
-                    ASSERT_EQ(after.trail, before.trail)
-                        << "a failure must leave the recording and the history as they were";
-                    ASSERT_EQ(after.target, before.target)
-                        << "a failure must leave the old file as it was";
-                    ASSERT_EQ(after.files, before.files) << "no temporary may stay";
-                }
-                if (!fired)
-                    break;
-            }
-        }
-    }
-
-    TempDir dir;
-    RecordingMessageSink sink;
-    ThreadSinkScope scope{sink};
-    // The file a save replaces; the old one holds other bytes.
-    const std::string target = dir.file("target");
-    void writeOldTarget() { std::ofstream(target, std::ios::binary) << "the old file"; }
 };
 
 TEST_F(FileAllocationSweep, SaveAPaperFile) {
@@ -226,6 +76,64 @@ TEST_F(FileAllocationSweep, OpenAPaperFile) {
               return doc.run(kGroupPaper, 2, CmdMngr::paperFileBody(&file, nullptr), {});
           });
     setPaperFileLoader(before);
+}
+
+// Opening a PSD file replaces the document whole; a layer or mask the reader had no memory
+// for fails the open instead of leaving a paper that is not the file.
+TEST_F(FileAllocationSweep, OpenAPsdFile) {
+    const std::string source = dir.file("source.psd");
+    {
+        Document saved;
+        ASSERT_TRUE(build(saved));
+        FileWriter writer(source);
+        ASSERT_EQ(saved.mgr.savePsd(writer, 0, 7, 0), 0);
+    }
+    PsdFileLoader *before = psdFileLoader();
+    setPsdFileLoader(&PsdPaperFileLoader::instance());
+    sweep([](Document &) {},
+          [&](Document &doc) {
+              return doc.run(kGroupPaper, 4, CmdMngr::psdFileBody(source.c_str(), nullptr), {});
+          });
+    setPsdFileLoader(before);
+}
+
+TEST_F(FileAllocationSweep, SaveAScript) {
+    sweep([&](Document &) { writeOldTarget(); },
+          [&](Document &doc) {
+              FileWriter writer(target);
+              return doc.mgr.saveScript(writer, 0) == 0;
+          });
+}
+
+// Where two byte strings part; empty when they are equal.
+std::string whereTheyPart(const std::vector<std::uint8_t> &a, const std::vector<std::uint8_t> &b) {
+    if (a == b)
+        return {};
+    const std::size_t n = std::min(a.size(), b.size());
+    const auto at = std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin());
+    return std::to_string(a.size()) + " against " + std::to_string(b.size()) +
+           " bytes, parting at " + std::to_string(at.first - a.begin());
+}
+
+// The same commands from the same moment give the same recording (nothing in it is left
+// unset), and a recording saved as a script gives the same bytes each time.
+TEST_F(FileAllocationSweep, SavesOfOneRecordingAreTheSameBytes) {
+    std::vector<std::vector<std::uint8_t>> recordings, saves;
+    for (int document = 0; document < 2; ++document) {
+        Document doc;
+        ASSERT_TRUE(build(doc));
+        std::vector<std::uint8_t> recording(doc.mgr.writePosition());
+        ASSERT_EQ(doc.mgr.readAcross(0, recording.data(), recording.size()), recording.size());
+        recordings.push_back(std::move(recording));
+        for (int save = 0; save < 2; ++save) {
+            FileWriter writer(target);
+            ASSERT_EQ(doc.mgr.saveScript(writer, 0), 0);
+            saves.push_back(bytesOf(target));
+        }
+    }
+    EXPECT_EQ(whereTheyPart(recordings[0], recordings[1]), "");
+    for (std::size_t i = 1; i < saves.size(); ++i)
+        EXPECT_EQ(whereTheyPart(saves[0], saves[i]), "") << "save " << i;
 }
 
 } // namespace
