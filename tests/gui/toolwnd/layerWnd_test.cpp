@@ -7,8 +7,12 @@
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docTestSupport.h"
 #include "gui/doc/documentSender.h"
+#include "gui/doc/layerSenders.h"
+#include "gui/modes/modeMngr.h"
+#include "gui/tools/layerToolState.h"
 #include "gui/toolwnd/opacityPercent.h"
 #include "gui/uiframe/uiTestSupport.h"
+#include "gui/view/zarelView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -327,13 +331,60 @@ TEST_F(LayerWndTest, RightClickSelectsAndOpensTheRowsMenu) {
         << items.join(u'|').toStdString();
 }
 
+TEST_F(LayerWndTest, ALayerPickedWhileAMoveToolHoldsTheDocumentEndsTheToolFirst) {
+    add(32783);
+    ASSERT_EQ(paper().activeLayer(), 1);
+    // The tools of mode 6 as the view knows them.
+    ModeMngr modes;
+    ASSERT_TRUE(modes.init({}));
+    CZarelView::services() = {&modes, nullptr};
+    // The move tools with key moves commit a pending move on the layer it moves; the rect
+    // tracker ends; the other held sub-modes refuse.
+    struct Case {
+        int sub;
+        bool keyMove;
+        bool taken;
+        bool sendsMove;
+    };
+    const Case cases[] = {
+        {7, true, true, true},    {9, true, true, true},    {7, false, true, false},
+        {10, false, true, false}, {5, false, false, false}, {8, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sub);
+        DocumentSender sender(*doc);
+        LayerSenders(sender).setActiveLayer(1);
+        modes.setModeValue(nullptr, {6, c.sub}, true, false);
+        view->setMode(6);
+        LayerToolState &state = LayerToolState::of(*view);
+        state.keyMove = c.keyMove;
+        state.offset = c.keyMove ? Point{3, 2} : Point{};
+        state.frameShown = c.sub == 10;
+        frame.mode = 6;
+        frame.subMode = c.sub;
+        const std::uint32_t serial = doc->latestUndoSerial();
+        EXPECT_EQ(wnd->selectLayer(0), c.taken);
+        EXPECT_EQ(paper().activeLayer(), c.taken ? 0 : 1);
+        EXPECT_EQ(doc->latestUndoSerial() != serial, c.sendsMove);
+        if (c.taken) {
+            EXPECT_FALSE(state.keyMove);
+            EXPECT_FALSE(state.frameShown);
+        }
+        frame.mode = frame.subMode = 0;
+        if (c.sendsMove)
+            ASSERT_TRUE(doc->doUndo(true));
+    }
+    CZarelView::services() = {};
+}
+
 TEST_F(LayerWndTest, ListDrawing) {
     add(33268);
     add(32783);
     wnd->refresh(false);
     DibDC32 &buffer = wnd->parts.buffer();
     wnd->parts.paint(buffer, Box{0, 0, buffer.width, std::abs(buffer.height)});
-    const QImage shot = buffer.surface().copy(QRect(2, 51, 187, 3 * 34));
+    const Box area = wnd->listHandler().list()->listArea();
+    const QImage shot = buffer.surface().copy(QRect(area.x, area.y, area.w, 3 * 34));
     const char *dir = std::getenv("LAYER_LIST_SHOT");
     if (dir != nullptr)
         shot.save(QString::fromUtf8(dir) + QStringLiteral("/layerList.png"));
