@@ -190,6 +190,12 @@ TEST_F(LayerWndTest, DragsReorderAndNestLayers) {
     EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 1, 1, 0}));
     ASSERT_TRUE(doc->doUndo(true));
     EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 1, 1}));
+    // The top layer dragged a level's width left over its own row leaves the folder; less
+    // than that keeps it in.
+    dragRow(rowPoint(0, 100), rowPoint(0, 100 - 14));
+    EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 1, 1}));
+    dragRow(rowPoint(0, 100), rowPoint(0, 100 - 15));
+    EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 1, 0}));
 }
 
 TEST_F(LayerWndTest, DoubleClickFoldsAFolderWithoutACommand) {
