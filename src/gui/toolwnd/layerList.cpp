@@ -9,6 +9,7 @@
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/toolwnd/listPopupMenu.h"
 #include "gui/toolwnd/opacityPercent.h"
@@ -71,6 +72,12 @@ bool DropOffer::inserting(bool accepted) {
 bool DropOffer::onto(bool accepted) {
     kind_ = accepted ? kOnto : kNone;
     return accepted;
+}
+
+QCursor combineCursor(std::int32_t operation) {
+    // The selection tools' cursors: precise, add, subtract, intersect.
+    static constexpr std::int32_t kCursors[] = {134, 135, 136, 224};
+    return ToolCursors::cursorOf(kCursors[std::clamp(operation, 2, 5) - 2]);
 }
 
 LayerListHandler::LayerListHandler(LayerWnd &wnd) : wnd_(wnd) {
@@ -371,6 +378,27 @@ void LayerListHandler::adjustDropFrame(Box &frame, std::int32_t index) {
     const std::int32_t indent = kIndentStep * stack_.indentLevels(stack_.layerAtListRow(index));
     frame.x += indent;
     frame.w = std::max(0, frame.w - indent);
+}
+
+bool LayerListHandler::setCursor(std::int32_t index, const Point &in) {
+    PaperIF *paper = wnd_.paper();
+    const std::int32_t layer = stack_.layerAtListRow(index);
+    QWidget *client = wnd_.clientArea();
+    if (paper == nullptr || !stack_.validLayer(layer) || client == nullptr)
+        return false;
+    const Qt::KeyboardModifiers keys = wnd_.modifiers();
+    if (keys & Qt::ControlModifier) {
+        if (zoneAt(layer, in) != 1 || stack_.layer(layer).isFolder)
+            return false;
+        client->setCursor(
+            combineCursor(modifierOperation(true, keys & Qt::ShiftModifier, keys & Qt::AltModifier,
+                                            !paper->hasSelection(nullptr))));
+        return true;
+    }
+    if (clipTarget(layer, in) < 0)
+        return false;
+    client->setCursor(Qt::SplitVCursor);
+    return true;
 }
 
 bool LayerListHandler::drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,

@@ -3,6 +3,7 @@
 #include "gui/toolwnd/layerStack.h"
 #include "gui/uiframe/uiRowListPart.h"
 
+#include <QCursor>
 #include <QIcon>
 
 #include <cstdint>
@@ -17,6 +18,8 @@ struct LayerInfo;
 // without Ctrl; 2 replace, 3 add (Shift), 4 subtract (Alt), 5 intersect (both); always 2 while
 // the selection is empty.
 std::int32_t modifierOperation(bool ctrl, bool shift, bool alt, bool selectionEmpty);
+// The cursor that shows such a combination (2 replace .. 5 intersect).
+QCursor combineCursor(std::int32_t operation);
 
 // What the row list part offered at the last move of a drag (a drop between rows or onto a
 // row). The part forgets its offer before the drop reaches the handler, so a list handler
@@ -71,6 +74,9 @@ public:
     void adjustDropFrame(Box &frame, std::int32_t index) override;
     bool drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,
                   std::int32_t pressed) override;
+    // With Ctrl over a layer's thumbnail the combination the keys choose; with Alt at a row
+    // edge that toggles clipping the clip cursor; elsewhere the arrow (false).
+    bool setCursor(std::int32_t index, const Point &inRow) override;
 
     // Reads the stack of the bound paper again.
     void rebuild();

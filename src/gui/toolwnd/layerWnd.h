@@ -138,6 +138,9 @@ public:
     std::int32_t isolateVisibility(std::int32_t layer);
     // The modifier keys now (tests set their own).
     std::function<Qt::KeyboardModifiers()> modifiers;
+    // The list's cursor for the row under the pointer again, as the modifier keys choose it;
+    // the window does it itself when a modifier key goes down or up anywhere in the program.
+    void updateCursor();
 
     // --- the opacity preview ---------------------------------------------------------------
     // Milliseconds of a monotonic clock (tests set their own).
@@ -165,6 +168,7 @@ public:
     const Settings &settings() const { return settings_; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:
@@ -198,6 +202,11 @@ int toolBarButtonAt(const UICtrlWnd &wnd, const UIToolBarCtrl *bar, const Point 
 // Shows entry index of a list window's tool bar pressed during a row drag (-1: none) and
 // releases the entry held before; held follows.
 void holdToolButton(UIToolBarCtrl *bar, int &held, int index);
+
+// Sets a list window's cursor for the point under the pointer, when it lies in the client area.
+void updateListCursor(UICtrlWnd &wnd);
+// A key event of a modifier key (Shift, Ctrl, Alt), which changes what the list cursors show.
+bool isModifierKeyEvent(const QEvent *event);
 
 // A list window's mouse input while it takes no double clicks: the second press of a double
 // click reaches the parts as a plain press. True when msg was such a press and was handled.

@@ -248,6 +248,16 @@ bool MaskListHandler::showDropMark(std::int32_t from, std::int32_t to) {
     return source_ >= 0 || (from > 0 && to > 0 && from != to);
 }
 
+bool MaskListHandler::setCursor(std::int32_t index, const Point &) {
+    QWidget *client = wnd_.clientArea();
+    const Qt::KeyboardModifiers keys = wnd_.modifiers();
+    if (client == nullptr || (source_ < 0 && index < 1) || !(keys & Qt::ControlModifier))
+        return false;
+    client->setCursor(combineCursor(
+        modifierOperation(true, keys & Qt::ShiftModifier, keys & Qt::AltModifier, false)));
+    return true;
+}
+
 bool MaskListHandler::drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,
                                std::int32_t pressed) {
     PaperIF *paper = wnd_.paper();
@@ -329,6 +339,16 @@ MaskWnd::MaskWnd(ListWndSettings settings, QWidget *parent)
 
 MaskWnd::~MaskWnd() = default;
 
+void MaskWnd::updateCursor() {
+    updateListCursor(*this);
+}
+
+bool MaskWnd::eventFilter(QObject *watched, QEvent *event) {
+    if (isModifierKeyEvent(event))
+        updateCursor();
+    return DockUICtrlWnd::eventFilter(watched, event);
+}
+
 bool MaskWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
     return doubleClickAsPress(*this, settings_.doubleClicks, msg, keys, point);
 }
@@ -344,6 +364,7 @@ std::span<const UIToolButton> MaskWnd::defaultToolButtons() {
 bool MaskWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
+    qApp->installEventFilter(this);
     refresh(false);
     return true;
 }

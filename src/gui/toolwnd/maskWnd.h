@@ -45,6 +45,9 @@ public:
     bool showDropMark(std::int32_t from, std::int32_t to) override;
     bool drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,
                   std::int32_t pressed) override;
+    // With Ctrl over a mask's row, or while a preview is dragged, the combination the keys
+    // choose; elsewhere the arrow (false).
+    bool setCursor(std::int32_t index, const Point &inRow) override;
 
     std::int32_t rowCount() const;
     // The list part, once the window has created it.
@@ -119,7 +122,12 @@ public:
     UIToolBarCtrl *toolBar() const;
     const ListWndSettings &settings() const { return settings_; }
 
+    // The list's cursor again, as the modifier keys choose it; the window does it itself when
+    // a modifier key goes down or up anywhere in the program.
+    void updateCursor();
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "gui/doc/docTestSupport.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
+#include "gui/doc/selectionSenders.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/toolwnd/opacityPercent.h"
@@ -381,6 +382,42 @@ TEST_F(LayerWndTest, ALayerPickedWhileAMoveToolHoldsTheDocumentEndsTheToolFirst)
             ASSERT_TRUE(doc->doUndo(true));
     }
     CZarelView::services() = {};
+}
+
+TEST_F(LayerWndTest, TheListCursorFollowsTheKeysAndThePlace) {
+    add(32783);
+    const auto picture = [](const QCursor &c) { return c.pixmap().toImage(); };
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        bool selection;
+        Point at;
+        Qt::CursorShape shape;
+        int operation; // the combination shown for a bitmap cursor
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, false, rowPoint(1, 100), Qt::ArrowCursor, 0},
+        // Ctrl on a thumbnail: the empty selection is always replaced.
+        {Qt::ControlModifier | Qt::ShiftModifier, false, rowPoint(1, 40), Qt::BitmapCursor, 2},
+        {Qt::ControlModifier | Qt::AltModifier, true, rowPoint(1, 40), Qt::BitmapCursor, 4},
+        {Qt::ControlModifier, true, rowPoint(1, 100), Qt::ArrowCursor, 0},
+        // Alt at the edge between the rows: the upper layer can be clipped.
+        {Qt::AltModifier, false, rowPoint(1, 100, 3), Qt::SplitVCursor, 0},
+        {Qt::AltModifier, false, rowPoint(1, 100), Qt::ArrowCursor, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shape);
+        DocumentSender sender(*doc);
+        if (c.selection)
+            ASSERT_TRUE(SelectionSenders(sender).cmdSelection());
+        else
+            SelectionSenders(sender).cmdDeselect(-2);
+        keys = c.keys;
+        wnd->parts.setCursorAt(c.at);
+        const QCursor shown = wnd->clientArea()->cursor();
+        EXPECT_EQ(shown.shape(), c.shape);
+        if (c.operation != 0)
+            EXPECT_EQ(picture(shown), picture(combineCursor(c.operation)));
+    }
 }
 
 TEST_F(LayerWndTest, ListDrawing) {
