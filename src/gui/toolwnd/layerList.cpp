@@ -9,6 +9,7 @@
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/toolwnd/listPopupMenu.h"
 #include "gui/toolwnd/opacityPercent.h"
@@ -16,9 +17,10 @@
 
 #include <QAction>
 #include <QPainter>
-#include <QToolButton>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace morvane {
 
@@ -51,6 +53,33 @@ std::int32_t modifierOperation(bool ctrl, bool shift, bool alt, bool selectionEm
     return 2 + (shift ? 1 : 0) + (alt ? 2 : 0);
 }
 
+void DropOffer::moved(const UIRowListPart *list, const Point &point, bool autoScroll) {
+    if (list != nullptr && autoScroll) {
+        const Box &area = list->listArea();
+        if (point.y < area.y - UIRowListPart::kAutoScrollMargin ||
+            point.y >= area.y + area.h + UIRowListPart::kAutoScrollMargin)
+            return;
+    }
+    before_ = kind_;
+    kind_ = kNone;
+}
+
+bool DropOffer::inserting(bool accepted) {
+    kind_ = accepted ? kInsert : before_;
+    return accepted;
+}
+
+bool DropOffer::onto(bool accepted) {
+    kind_ = accepted ? kOnto : kNone;
+    return accepted;
+}
+
+QCursor combineCursor(std::int32_t operation) {
+    // The selection tools' cursors: precise, add, subtract, intersect.
+    static constexpr std::int32_t kCursors[] = {134, 135, 136, 224};
+    return ToolCursors::cursorOf(kCursors[std::clamp(operation, 2, 5) - 2]);
+}
+
 LayerListHandler::LayerListHandler(LayerWnd &wnd) : wnd_(wnd) {
     closedFolder_ = QIcon::fromTheme(QStringLiteral("folder"));
     openFolder_ = QIcon::fromTheme(QStringLiteral("folder-open"), closedFolder_);
@@ -59,37 +88,29 @@ LayerListHandler::LayerListHandler(LayerWnd &wnd) : wnd_(wnd) {
 void LayerListHandler::rebuild() {
     PaperIF *paper = wnd_.paper();
     stack_ = paper != nullptr ? LayerStack::fromPaper(*paper) : LayerStack{};
-    scrollTo(topRow_);
 }
 
-std::int32_t LayerListHandler::width() const {
-    const UIPart *part = wnd_.parts.part(LayerWnd::kListPart);
-    return part != nullptr ? part->rect().w : 187;
+std::int32_t LayerListHandler::itemCount() {
+    PaperIF *paper = wnd_.paper();
+    if (paper == nullptr)
+        return 0;
+    // The table is read again only when the stack has grown or shrunk since.
+    if (paper->layerCount() != stack_.layerCount())
+        rebuild();
+    return stack_.rowCount();
 }
 
-std::int32_t LayerListHandler::visibleRows() const {
-    const UIPart *part = wnd_.parts.part(LayerWnd::kListPart);
-    const std::int32_t h = part != nullptr ? part->rect().h : 177;
-    return std::max(1, h / kRowHeight);
+UIRowListPart *LayerListHandler::list() const {
+    return dynamic_cast<UIRowListPart *>(wnd_.parts.part(LayerWnd::kListPart));
 }
 
-void LayerListHandler::scrollTo(std::int32_t row) {
-    topRow_ = std::clamp(row, 0, std::max(0, stack_.rowCount() - visibleRows()));
-}
-
-std::int32_t LayerListHandler::listRowAt(const Point &point) const {
-    if (point.y < 0)
-        return -1;
-    const std::int32_t row = topRow_ + point.y / kRowHeight;
-    return row < stack_.rowCount() ? row : -1;
-}
-
-Point LayerListHandler::rowPoint(const Point &point, std::int32_t listRow) const {
-    return {point.x, point.y - (listRow - topRow_) * kRowHeight};
+std::int32_t LayerListHandler::listRowAt(const Point &client, Point *inRow) const {
+    const UIRowListPart *part = list();
+    return part != nullptr ? part->hitTest(client, inRow) : -1;
 }
 
 std::int32_t LayerListHandler::zoneAt(std::int32_t layer, const Point &inRow) const {
-    const std::int32_t w = width();
+    const std::int32_t w = width_;
     const Point p{inRow.x - kIndentStep * stack_.indentLevels(layer), inRow.y};
     const Box zones[] = {{1, 1, 17, 17},   {23, 1, 32, 32},   {60, 1, w - 63, 16},
                          {59, 20, 30, 10}, {100, 20, 60, 10}, {58, 1, w - 58, 32}};
@@ -128,61 +149,56 @@ void LayerListHandler::toggleVisible(std::int32_t layer) {
     wnd_.applyLayerAttr(layer, info);
 }
 
-void LayerListHandler::leftDown(const Point &point, bool *capture) {
+bool LayerListHandler::press(std::int32_t index, const Point &in, bool *startDrag) {
     PaperIF *paper = wnd_.paper();
-    const std::int32_t row = listRowAt(point);
-    const std::int32_t layer = stack_.layerAtListRow(row);
+    const std::int32_t layer = stack_.layerAtListRow(index);
     if (paper == nullptr || layer < 0)
-        return;
-    const Point in = rowPoint(point, row);
+        return false;
     const bool editable = wnd_.editRefusal() == 0;
     if (const std::int32_t target = clipTarget(layer, in); target >= 0) {
         ClipState state;
-        std::int32_t index = target;
-        paper->query(19, &index, &state);
+        std::int32_t at = target;
+        paper->query(19, &at, &state);
         if (!editable) {
             wnd_.beep();
-            return;
+            return false;
         }
         DocumentSender sender(*wnd_.activeDoc());
         LayerSenders(sender).setLayerClipping(target, state.clipped == 0);
-        return;
+        return true;
     }
     LayerInfo info;
     if (!readInfo(*paper, layer, info, LayerInfo::kClipGroup | LayerInfo::kFolder))
-        return;
+        return false;
     const std::int32_t zone = zoneAt(layer, in);
     if (zone < 0)
-        return;
+        return false;
     const Qt::KeyboardModifiers keys = wnd_.modifiers();
     if (zone == 0) {
         if (!editable) {
             wnd_.beep();
-            return;
+            return false;
         }
-        if (keys & Qt::AltModifier) {
-            const std::int32_t done = wnd_.isolateVisibility(layer);
-            if (done != 0)
-                return;
-        }
+        if ((keys & Qt::AltModifier) && wnd_.isolateVisibility(layer) != 0)
+            return true;
         toggleVisible(layer);
-        return;
+        return true;
     }
     if (zone == 1) {
         if (!editable) {
             wnd_.beep();
-            return;
+            return false;
         }
         if (info.isFolder)
-            return;
+            return false;
         const std::int32_t op =
             modifierOperation(keys & Qt::ControlModifier, keys & Qt::ShiftModifier,
                               keys & Qt::AltModifier, !paper->hasSelection(nullptr));
         if (op == 0)
-            return;
+            return false;
         DocumentSender sender(*wnd_.activeDoc());
         SelectionSenders(sender).cmdSelectFromOpacity(layer, static_cast<std::uint8_t>(op));
-        return;
+        return true;
     }
     bool allowDrag = editable;
     if (layer == paper->activeLayer()) {
@@ -191,37 +207,35 @@ void LayerListHandler::leftDown(const Point &point, bool *capture) {
     } else {
         allowDrag = wnd_.selectLayer(layer) && editable;
     }
-    if (allowDrag) {
-        dragFrom_ = row;
-        dragStart_ = dragNow_ = point;
-        dragMoved_ = false;
-        *capture = true;
-    }
+    *startDrag = allowDrag;
+    return true;
 }
 
-void LayerListHandler::rightDown(const Point &point, bool *) {
+bool LayerListHandler::rightPress(std::int32_t index, const Point &in) {
     PaperIF *paper = wnd_.paper();
-    const std::int32_t layer = stack_.layerAtListRow(listRowAt(point));
-    if (paper == nullptr || layer < 0)
-        return;
+    const std::int32_t layer = stack_.layerAtListRow(index);
+    const UIRowListPart *part = list();
+    if (paper == nullptr || layer < 0 || part == nullptr)
+        return false;
     if (wnd_.activeDoc() == nullptr || !wnd_.canEdit())
-        return;
+        return false;
     if (layer != paper->activeLayer())
         wnd_.selectLayer(layer);
     LayerInfo info;
     if (!readInfo(*paper, layer, info, 0))
-        return;
+        return false;
     const MenuTable &table = info.isFolder    ? layerFolderPopupMenu()
                              : info.type == 2 ? singleColorLayerPopupMenu()
                                               : layerPopupMenu();
-    const Box part = wnd_.parts.part(LayerWnd::kListPart)->rect();
-    openListPopupMenu(wnd_, table, QPoint(part.x + point.x, part.y + point.y));
+    const Box area = part->listArea();
+    openListPopupMenu(
+        wnd_, table, QPoint(area.x + in.x, area.y + index * kRowHeight - part->scrollPos() + in.y));
+    return true;
 }
 
-void LayerListHandler::leftDoubleClick(const Point &point) {
+void LayerListHandler::doubleClick(std::int32_t index, const Point &in) {
     PaperIF *paper = wnd_.paper();
-    const std::int32_t row = listRowAt(point);
-    const std::int32_t layer = stack_.layerAtListRow(row);
+    const std::int32_t layer = stack_.layerAtListRow(index);
     if (paper == nullptr || layer < 0)
         return;
     if (!wnd_.canEdit())
@@ -229,7 +243,7 @@ void LayerListHandler::leftDoubleClick(const Point &point) {
     LayerInfo info;
     if (!readInfo(*paper, layer, info, 0))
         return;
-    const std::int32_t zone = zoneAt(layer, rowPoint(point, row));
+    const std::int32_t zone = zoneAt(layer, in);
     if (zone == 0) {
         // The press already toggled once; a double click on the eye toggles twice in all.
         toggleVisible(layer);
@@ -238,116 +252,77 @@ void LayerListHandler::leftDoubleClick(const Point &point) {
         // Folding is view state of the folder, no command.
         int collapsed = 1;
         paper->layerOperation(8, layer, info.collapsed ? nullptr : &collapsed);
-        rebuild();
-        redraw();
+        if (UIRowListPart *part = list()) {
+            part->refresh();
+            part->update();
+        }
     } else {
         wnd_.showProperties(layer);
     }
 }
 
-LayerListHandler::DropTarget LayerListHandler::dropAt(const Point &point) const {
-    DropTarget target;
-    const std::int32_t rows = stack_.rowCount();
-    if (rows <= 0 || dragFrom_ < 0)
-        return target;
-    const std::int32_t y = point.y + topRow_ * kRowHeight;
-    const std::int32_t over = std::clamp(y / kRowHeight, 0, rows - 1);
-    const std::int32_t inRow = y - over * kRowHeight;
-    const std::int32_t layer = stack_.layerAtListRow(over);
-    // The middle of a folder's row drops into the folder.
-    if (over != dragFrom_ && inRow >= kEdgeZone && inRow < kRowHeight - kEdgeZone &&
-        stack_.validLayer(layer) && stack_.layer(layer).isFolder) {
-        target.to = over;
-        target.onto = true;
-        return target;
-    }
-    // The gap between rows the pointer is nearest to, 0 above the top row.
-    const std::int32_t gap = std::clamp((y + kRowHeight / 2) / kRowHeight, 0, rows);
-    if (gap <= dragFrom_)
-        target.to = gap;
-    else if (gap > dragFrom_ + 1)
-        target.to = gap - 1;
-    else
-        target.to = dragFrom_;
-    return target;
+bool LayerListHandler::beginDrag(std::int32_t, const Point &point) {
+    dragStart_ = dragNow_ = point;
+    offer_.begin();
+    buttonDrop_ = false;
+    return true;
 }
 
-void LayerListHandler::pressToolButton(int index) {
-    UIToolBarCtrl *bar = wnd_.toolBar();
-    if (bar == nullptr || index == pressedButton_)
-        return;
-    const auto setDown = [bar](int i, bool down) {
-        if (i < 0 || i >= bar->buttonCount())
-            return;
-        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->action(i))))
-            button->setDown(down);
-    };
-    setDown(pressedButton_, false);
-    pressedButton_ = index;
-    setDown(index, true);
-}
-
-void LayerListHandler::drag(const Point &point) {
-    if (dragFrom_ < 0)
-        return;
+bool LayerListHandler::dragMove(std::int32_t, const Point &point, bool *autoScroll) {
     dragNow_ = point;
-    if (std::abs(point.x - dragStart_.x) > 2 || std::abs(point.y - dragStart_.y) > 2)
-        dragMoved_ = true;
     // Over an enabled button of the window's tool bar the button is pressed for the drop.
-    const UIPart *part = wnd_.parts.part(LayerWnd::kListPart);
     UIToolBarCtrl *bar = wnd_.toolBar();
-    int button = -1;
-    if (part != nullptr && bar != nullptr) {
-        button = toolBarButtonAt(wnd_, bar, {part->rect().x + point.x, part->rect().y + point.y});
-        if (button >= 0 && !bar->action(button)->isEnabled())
-            button = -1;
-    }
-    pressToolButton(button);
-    if (button >= 0) {
-        redraw();
-        return;
-    }
-    // The list scrolls while the pointer is above or below it.
-    if (point.y < 0)
-        scrollTo(topRow_ - 1);
-    else if (point.y >= visibleRows() * kRowHeight)
-        scrollTo(topRow_ + 1);
-    redraw();
+    int button = bar != nullptr ? toolBarButtonAt(wnd_, bar, point) : -1;
+    if (button >= 0 && !bar->action(button)->isEnabled())
+        button = -1;
+    holdToolButton(bar, pressedButton_, button);
+    if (button >= 0)
+        *autoScroll = false;
+    offer_.moved(list(), point, *autoScroll);
+    return true;
 }
 
-void LayerListHandler::buttonUp(const Point &point) {
-    if (dragFrom_ < 0)
-        return;
-    const std::int32_t from = dragFrom_;
-    const DropTarget target = dropAt(point);
-    const bool moved = dragMoved_;
-    dragFrom_ = -1;
-    if (pressedButton_ >= 0) {
+bool LayerListHandler::backOnItself(std::int32_t index, const Point &) {
+    const std::optional<LevelRange> range = levelRange(stack_, stack_.layerAtListRow(index));
+    return range && range->deepest > range->lowest;
+}
+
+bool LayerListHandler::canInsertAt(std::int32_t from, std::int32_t to, const Point &) {
+    return offer_.inserting(from != to);
+}
+
+bool LayerListHandler::canDropOnItem(std::int32_t, std::int32_t to, const Point &) {
+    const std::int32_t layer = stack_.layerAtListRow(to);
+    return offer_.onto(stack_.validLayer(layer) && stack_.layer(layer).isFolder);
+}
+
+bool LayerListHandler::drop(std::int32_t, std::int32_t, std::uint32_t) {
+    buttonDrop_ = pressedButton_ >= 0;
+    if (buttonDrop_) {
         // The button's command acts on the dragged layer, which the press made active; it
         // runs after the drag has ended, as a click on the button would.
         if (QAction *action = wnd_.toolBar()->action(pressedButton_))
             QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
-        pressToolButton(-1);
-        redraw();
-        return;
+        holdToolButton(wnd_.toolBar(), pressedButton_, -1);
     }
-    if (!moved || target.to < 0) {
-        redraw();
+    return false;
+}
+
+void LayerListHandler::move(std::int32_t from, std::int32_t to) {
+    const bool onto = to != from && offer_.kind() == DropOffer::kOnto;
+    // A drop on a tool-bar button is that button's command and nothing else.
+    if (std::exchange(buttonDrop_, false))
         return;
-    }
-    const LayerDragCommand c =
-        planLayerDrag(stack_, from, target.to, target.onto, point.x - dragStart_.x);
+    const LayerDragCommand c = planLayerDrag(stack_, from, to, onto, dragNow_.x - dragStart_.x);
     CZarelDoc *doc = wnd_.activeDoc();
-    if (c.kind == LayerDragCommand::kNothing || doc == nullptr) {
-        redraw();
+    if (c.kind == LayerDragCommand::kNothing || doc == nullptr)
+        return;
+    if (c.kind == LayerDragCommand::kRefused) {
+        wnd_.beep();
         return;
     }
-    if (c.kind == LayerDragCommand::kRefused || !wnd_.canEdit()) {
-        if (c.kind == LayerDragCommand::kRefused)
-            wnd_.beep();
-        redraw();
+    if (!wnd_.canEdit())
         return;
-    }
     DocumentSender sender(*doc);
     LayerSenders senders(sender);
     switch (c.kind) {
@@ -369,52 +344,77 @@ void LayerListHandler::buttonUp(const Point &point) {
     wnd_.refresh(false);
 }
 
-void LayerListHandler::dragCancelled() {
-    dragFrom_ = -1;
-    pressToolButton(-1);
-    redraw();
+bool LayerListHandler::showDropMark(std::int32_t from, std::int32_t to) {
+    const std::int32_t layer = stack_.layerAtListRow(from);
+    if (!stack_.validLayer(layer) || to < 0)
+        return false;
+    if (from == to)
+        return backOnItself(from, {});
+    // A folder cannot go into its own block.
+    const StackLayer &moved = stack_.layer(layer);
+    const std::int32_t target = stack_.layerAtListRow(to);
+    return !(moved.isFolder && moved.members > 0 && target >= layer &&
+             target <= layer + moved.members);
 }
 
-void LayerListHandler::redraw() {
-    if (UIPart *part = wnd_.parts.part(LayerWnd::kListPart))
-        part->update();
+std::int32_t LayerListHandler::dropLevelAt(std::int32_t from, std::int32_t to) const {
+    const std::int32_t dx = dragNow_.x - dragStart_.x;
+    if (from == to)
+        return levelInPlace(stack_, stack_.layerAtListRow(from), dx);
+    const LayerDragCommand c = planLayerDrag(stack_, from, to, false, dx);
+    return c.kind == LayerDragCommand::kMoveLayer || c.kind == LayerDragCommand::kMoveFolder
+               ? c.depth
+               : stack_.layer(stack_.layerAtListRow(from)).depth;
 }
 
-void LayerListHandler::paint(DibDC32 &image) {
-    if (stack_.rowCount() == 0 && wnd_.paper() != nullptr)
-        rebuild();
-    const std::int32_t w = image.width;
-    for (std::int32_t r = topRow_; r < stack_.rowCount(); ++r) {
-        const Box box{0, (r - topRow_) * kRowHeight, w, kRowHeight};
-        if (box.y >= std::abs(image.height))
-            break;
-        drawRow(image, r, box);
-    }
-    // Where a drag would drop: a red line between rows or a frame around a folder's row.
-    if (dragFrom_ >= 0 && dragMoved_) {
-        const DropTarget t = dropAt(dragNow_);
-        if (t.to < 0 || (t.to == dragFrom_ && !t.onto))
-            return;
-        QPainter p(&image.surface());
-        p.setPen(QPen(QColor(255, 0, 0), t.onto ? 1 : 3));
-        const std::int32_t top = (t.to - topRow_) * kRowHeight;
-        const std::int32_t indent = kIndentStep * stack_.indentLevels(stack_.layerAtListRow(t.to));
-        if (t.onto) {
-            p.drawRect(indent, top, w - indent - 1, kRowHeight - 1);
-        } else {
-            const std::int32_t y = t.to < dragFrom_ ? top : top + kRowHeight - 1;
-            p.drawLine(indent, y, w, y);
-        }
-    }
+void LayerListHandler::adjustInsertLine(Point &start, Point &, std::int32_t) {
+    const UIRowListPart *part = list();
+    if (part == nullptr || part->pressedItem() < 0)
+        return;
+    start.x += kIndentStep * std::max(0, dropLevelAt(part->pressedItem(), part->dropItem()));
 }
 
-void LayerListHandler::drawRow(DibDC32 &image, std::int32_t listRow, const Box &box) {
+void LayerListHandler::adjustDropFrame(Box &frame, std::int32_t index) {
+    const std::int32_t indent = kIndentStep * stack_.indentLevels(stack_.layerAtListRow(index));
+    frame.x += indent;
+    frame.w = std::max(0, frame.w - indent);
+}
+
+bool LayerListHandler::setCursor(std::int32_t index, const Point &in) {
     PaperIF *paper = wnd_.paper();
-    const std::int32_t layer = stack_.layerAtListRow(listRow);
+    const std::int32_t layer = stack_.layerAtListRow(index);
+    QWidget *client = wnd_.clientArea();
+    if (paper == nullptr || !stack_.validLayer(layer) || client == nullptr)
+        return false;
+    const Qt::KeyboardModifiers keys = wnd_.modifiers();
+    if (keys & Qt::ControlModifier) {
+        if (zoneAt(layer, in) != 1 || stack_.layer(layer).isFolder)
+            return false;
+        client->setCursor(
+            combineCursor(modifierOperation(true, keys & Qt::ShiftModifier, keys & Qt::AltModifier,
+                                            !paper->hasSelection(nullptr))));
+        return true;
+    }
+    if (clipTarget(layer, in) < 0)
+        return false;
+    client->setCursor(Qt::SplitVCursor);
+    return true;
+}
+
+bool LayerListHandler::drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,
+                                std::int32_t pressed) {
+    PaperIF *paper = wnd_.paper();
+    const std::int32_t layer = stack_.layerAtListRow(index);
     LayerInfo info;
     if (paper == nullptr ||
         !readInfo(*paper, layer, info, LayerInfo::kClipGroup | LayerInfo::kFolder))
-        return;
+        return false;
+    drawRow(cache, *paper, layer, info, rect, index == pressed);
+    return true;
+}
+
+void LayerListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t layer, LayerInfo &info,
+                               const Box &box, bool dragged) {
     if (layer == wnd_.previewLayer)
         info.attrs.opacity = wnd_.previewByte;
     const std::int32_t indent = kIndentStep * stack_.indentLevels(layer);
@@ -427,8 +427,7 @@ void LayerListHandler::drawRow(DibDC32 &image, std::int32_t listRow, const Box &
         for (std::int32_t i = 0; i < info.attrs.depth; ++i)
             p.drawLine(3 + kIndentStep * i, 0, 3 + kIndentStep * i, kRowHeight - 1);
     }
-    const bool active = layer == paper->activeLayer();
-    const bool dragged = listRow == dragFrom_ && dragMoved_;
+    const bool active = layer == paper.activeLayer();
     p.fillRect(indent, 0, w - indent, kRowHeight,
                QColor(dragged  ? kDraggedColor
                       : active ? kActiveColor
@@ -445,7 +444,7 @@ void LayerListHandler::drawRow(DibDC32 &image, std::int32_t listRow, const Box &
     std::int32_t index = layer;
     const bool effectivelyHidden =
         (info.attrs.clipping && info.clipBaseIndex >= 0 && !info.clipBaseVisible) ||
-        (paper->query(20, &index, &hidden) && hidden.hidden);
+        (paper.query(20, &index, &hidden) && hidden.hidden);
     if (effectivelyHidden)
         p.fillRect(indent + 1, 1, 16, 16, QColor(224, 224, 224, 165));
     p.setFont(wnd_.normalFont());

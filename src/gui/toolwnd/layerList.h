@@ -1,8 +1,9 @@
 #pragma once
 
 #include "gui/toolwnd/layerStack.h"
-#include "gui/uiframe/uiCanvasPart.h"
+#include "gui/uiframe/uiRowListPart.h"
 
+#include <QCursor>
 #include <QIcon>
 
 #include <cstdint>
@@ -10,79 +11,107 @@
 namespace morvane {
 
 class LayerWnd;
+class PaperIF;
 struct LayerInfo;
 
 // The combination of a layer or mask with the selection that the modifier keys choose: none
 // without Ctrl; 2 replace, 3 add (Shift), 4 subtract (Alt), 5 intersect (both); always 2 while
 // the selection is empty.
 std::int32_t modifierOperation(bool ctrl, bool shift, bool alt, bool selectionEmpty);
+// The cursor that shows such a combination (2 replace .. 5 intersect).
+QCursor combineCursor(std::int32_t operation);
+
+// What the row list part offered at the last move of a drag (a drop between rows or onto a
+// row). The part forgets its offer before the drop reaches the handler, so a list handler
+// follows it here from the calls the part makes during each move.
+class DropOffer {
+public:
+    enum Kind : std::uint8_t { kNone, kInsert, kOnto };
+    void begin() { kind_ = before_ = kNone; }
+    // At the end of the handler's dragMove: a move that auto-scrolls keeps the last offer.
+    void moved(const UIRowListPart *list, const Point &point, bool autoScroll);
+    // The handler's answers to canInsertAt and canDropOnItem; a refused insertion keeps the
+    // offer made before the move.
+    bool inserting(bool accepted);
+    bool onto(bool accepted);
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_ = kNone;
+    Kind before_ = kNone;
+};
 
 // The layer list of the layer window: one 34-pixel row per layer or folder, top layer first,
 // with the eye, the protections or the single colour, the thumbnail or folder icon, the name,
 // the opacity and the blend mode. Clicks show and hide, select, make a selection from a layer,
-// clip and fold; a drag reorders layers, moves them into and out of folders and changes their
-// level in place. Every change goes through the window's document commands.
-class LayerListHandler : public UICanvasHandler {
+// clip and fold; a drag reorders layers, moves them into and out of folders, changes their
+// level in place or drops them onto a tool-bar button. The row list part lays the rows out,
+// scrolls and runs the drag; every change goes through the window's document commands.
+class LayerListHandler : public UIListHandler {
 public:
     static constexpr std::int32_t kRowHeight = 34;
-    // A drop within this many pixels of a row edge goes between rows.
-    static constexpr std::int32_t kEdgeZone = 12;
+    // Pixels of horizontal pointer movement per level of a drag.
+    static constexpr std::int32_t kLevelStep = 15;
 
     explicit LayerListHandler(LayerWnd &wnd);
 
-    void leftDown(const Point &point, bool *capture) override;
-    void rightDown(const Point &point, bool *capture) override;
-    void leftDoubleClick(const Point &point) override;
-    void drag(const Point &point) override;
-    void buttonUp(const Point &point) override;
-    void dragCancelled() override;
-    void paint(DibDC32 &image) override;
+    std::int32_t itemCount() override;
+    std::int32_t rowHeight() override { return kRowHeight; }
+    void widthChanged(std::int32_t listWidth) override { width_ = listWidth; }
+    void reload() override { rebuild(); }
+    bool press(std::int32_t index, const Point &inRow, bool *startDrag) override;
+    bool rightPress(std::int32_t index, const Point &inRow) override;
+    void doubleClick(std::int32_t index, const Point &inRow) override;
+    bool beginDrag(std::int32_t index, const Point &point) override;
+    bool dragMove(std::int32_t dropItem, const Point &point, bool *autoScroll) override;
+    bool backOnItself(std::int32_t index, const Point &point) override;
+    bool canInsertAt(std::int32_t from, std::int32_t to, const Point &point) override;
+    bool canDropOnItem(std::int32_t from, std::int32_t to, const Point &point) override;
+    bool drop(std::int32_t from, std::int32_t to, std::uint32_t keys) override;
+    void move(std::int32_t from, std::int32_t to) override;
+    bool showDropMark(std::int32_t from, std::int32_t to) override;
+    void adjustInsertLine(Point &start, Point &end, std::int32_t row) override;
+    void adjustDropFrame(Box &frame, std::int32_t index) override;
+    bool drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,
+                  std::int32_t pressed) override;
+    // With Ctrl over a layer's thumbnail the combination the keys choose; with Alt at a row
+    // edge that toggles clipping the clip cursor; elsewhere the arrow (false).
+    bool setCursor(std::int32_t index, const Point &inRow) override;
 
     // Reads the stack of the bound paper again.
     void rebuild();
     const LayerStack &stack() const { return stack_; }
-    // The list row under a point of the part (scrolling counted); -1 below the rows.
-    std::int32_t listRowAt(const Point &point) const;
+    // The list part, once the window has created it.
+    UIRowListPart *list() const;
+    // The list row under a client point and the point in that row; -1 outside the rows.
+    std::int32_t listRowAt(const Point &client, Point *inRow) const;
     // The zone of a point in row coordinates for a layer (0 eye, 1 thumbnail or icon, 2 name,
     // 3 opacity, 4 blend mode, 5 the rest of the text), -1 for none.
     std::int32_t zoneAt(std::int32_t layer, const Point &inRow) const;
     // The layer a clip toggle at this point would act on (only with Alt); -1 for none.
     std::int32_t clipTarget(std::int32_t layer, const Point &inRow) const;
-    // Scrolling, in rows from the top.
-    std::int32_t topRow() const { return topRow_; }
-    void scrollTo(std::int32_t row);
-    std::int32_t visibleRows() const;
-    // The list width the zones are laid out for.
-    std::int32_t width() const;
-
-    // Where a drag would drop now.
-    struct DropTarget {
-        std::int32_t to = -1;
-        bool onto = false;
-    };
-    DropTarget dropAt(const Point &point) const;
-    bool dragging() const { return dragFrom_ >= 0; }
     // The tool-bar entry a drag holds pressed (its command runs on the dragged layer at the
     // drop); -1 for none.
     int pressedButton() const { return pressedButton_; }
 
 private:
-    Point rowPoint(const Point &point, std::int32_t listRow) const;
     void toggleVisible(std::int32_t layer);
-    void drawRow(DibDC32 &image, std::int32_t listRow, const Box &box);
-    void redraw();
-    // Shows entry index of the window's tool bar pressed (-1: none) and releases the one before.
-    void pressToolButton(int index);
+    void drawRow(DibDC32 &image, PaperIF &paper, std::int32_t layer, LayerInfo &info,
+                 const Box &box, bool dragged);
+    // The level the dragged row would take dropped at list row to (own row: in place).
+    std::int32_t dropLevelAt(std::int32_t from, std::int32_t to) const;
 
     LayerWnd &wnd_;
     LayerStack stack_;
     QIcon closedFolder_;
     QIcon openFolder_;
-    std::int32_t topRow_ = 0;
-    std::int32_t dragFrom_ = -1;
+    std::int32_t width_ = 183;
+    // The drag: where it began and where the pointer is (client pixels), what the list
+    // offers, and whether a tool-bar button took it.
     Point dragStart_;
     Point dragNow_;
-    bool dragMoved_ = false;
+    DropOffer offer_;
+    bool buttonDrop_ = false;
     int pressedButton_ = -1;
 };
 

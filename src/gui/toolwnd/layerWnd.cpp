@@ -4,6 +4,7 @@
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/btnPermutation.h"
+#include "gui/doc/docFrame.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/zarelDoc.h"
@@ -13,11 +14,13 @@
 #include "gui/view/zarelView.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QWheelEvent>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -38,8 +41,7 @@ const UIPartDesc kParts[] = {
     {4, kUILabel, 108, 11, 24, 16, 0, 0, 0, 0, 0x26, kMoveX | kKeepX, "保護", nullptr},
     {5, kUICheck, 135, 10, 24, 14, 0, 0, 0, 0, 0x24, kMoveX | kKeepX, "色", nullptr},
     {6, kUICheck, 161, 10, 24, 14, 0, 0, 0, 0, 0x24, kMoveX | kKeepX, "α", nullptr},
-    // The row list: a canvas part whose handler lays out, draws and drags the rows.
-    {7, kUICanvas, 2, kListTop, 187, 177, 0, kListMinHeight, 0, 0, 0x6,
+    {7, kUIRowList, 2, kListTop, 187, 177, 0, kListMinHeight, 0, 0, 0x6,
      kGrowWidth | kGrowHeight | kKeepWidth | kMinHeight, nullptr, nullptr},
     {8, kUIToolBar, 3, 228, 216, 16, 0, 0, 0, kListTop + kListMinHeight + 1, 0, kMoveY | kMinY,
      nullptr, nullptr},
@@ -323,7 +325,6 @@ LayerWnd::LayerWnd(Settings settings, QWidget *parent)
     opacityParams_.wheelEnabled = true;
     protectParams_.handler = &protect_;
     listParams_.handler = &list_;
-    listParams_.background = 0xE0E0E0;
     setListToolBar(toolBarParams_, kToolBarId, buttons_, toolImages_, toolBarHandler_);
     descs_.assign(std::begin(kParts), std::end(kParts));
     UIPartParams *params[] = {&labelParams_,   &blendParams_, &labelParams_,
@@ -346,7 +347,7 @@ std::span<const UIToolButton> LayerWnd::defaultToolButtons() {
 bool LayerWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
-    clientArea()->installEventFilter(this);
+    qApp->installEventFilter(this);
     refresh(false);
     return true;
 }
@@ -398,12 +399,6 @@ std::int32_t LayerWnd::updateCmdUI(CommandTarget *target, bool disableIfNoHandle
 }
 
 void LayerWnd::refresh(bool deferred) {
-    if (!deferred) {
-        // The list reads the active document: bind it first, since the one bound at the last
-        // refresh may have closed since.
-        bindActiveDocument();
-        list_.rebuild();
-    }
     UICtrlWnd::refresh(deferred);
     if (deferred)
         return;
@@ -431,11 +426,7 @@ bool LayerWnd::selectLayer(std::int32_t layer) {
     if (doc == nullptr || paper() == nullptr)
         return false;
     if (const std::int32_t refusal = editRefusal(); refusal != 0) {
-        // The transform tool takes another layer itself.
-        CZarelView *view = doc->getActiveView();
-        const bool taken = refusal == CZarelDoc::kRefusedMode && view != nullptr &&
-                           LayerTools::currentTool() == ToolPair{Mode::kLayerTools, 11} &&
-                           LayerTools::switchTransformLayer(*view, layer, true);
+        const bool taken = selectLayerInTool(layer, refusal);
         if (!taken)
             beep();
         refresh(false);
@@ -444,6 +435,33 @@ bool LayerWnd::selectLayer(std::int32_t layer) {
     DocumentSender sender(*doc);
     LayerSenders(sender).setActiveLayer(layer);
     refresh(false);
+    return true;
+}
+
+bool LayerWnd::selectLayerInTool(std::int32_t layer, std::int32_t refusal) {
+    CZarelDoc *doc = activeDoc();
+    CZarelView *view = doc != nullptr ? doc->getActiveView() : nullptr;
+    const DocFrame &frame = CZarelDoc::frame();
+    if (refusal != CZarelDoc::kRefusedMode || view == nullptr || frame.toolMode() != 6)
+        return false;
+    switch (frame.toolSubMode()) {
+    case 7:
+    case 9:
+        // A key move still pending is committed on the layer it moves, as Enter would.
+        LayerTools::moveKey(*view, frame.toolSubMode(), uivk::kReturn);
+        break;
+    case 10:
+        // The tracker's frame belongs to no layer: it ends as Escape ends it.
+        LayerTools::endRectTracker(*view, true);
+        break;
+    case 11:
+        // The transform takes the other layer itself (committing a changed frame first).
+        return LayerTools::switchTransformLayer(*view, layer, true);
+    default:
+        return false;
+    }
+    DocumentSender sender(*doc);
+    LayerSenders(sender).setActiveLayer(layer);
     return true;
 }
 
@@ -653,15 +671,14 @@ bool LayerWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *tex
         const UIPart *list = parts.part(kListPart);
         if (p == nullptr || point == nullptr || list == nullptr)
             return true;
-        const Point in{point->x - list->rect().x, point->y - list->rect().y};
-        const std::int32_t row = list_.listRowAt(in);
+        Point in;
+        const std::int32_t row = list_.listRowAt(*point, &in);
         const std::int32_t layer = list_.stack().layerAtListRow(row);
         LayerInfo info;
         resetLayerInfo(info, 0);
         if (layer < 0 || !p->layerInfo(layer, info))
             return true;
-        const std::int32_t zone = list_.zoneAt(
-            layer, {in.x, in.y - (row - list_.topRow()) * LayerListHandler::kRowHeight});
+        const std::int32_t zone = list_.zoneAt(layer, in);
         if (hintId != nullptr)
             *hintId = (*hintId & 0xFFFF) | (static_cast<std::uint32_t>(layer & 0x1F) << 16) |
                       (static_cast<std::uint32_t>(zone & 0xF) << 21);
@@ -715,6 +732,36 @@ int toolBarButtonAt(const UICtrlWnd &wnd, const UIToolBarCtrl *bar, const Point 
     return -1;
 }
 
+void updateListCursor(UICtrlWnd &wnd) {
+    QWidget *client = wnd.clientArea();
+    if (client == nullptr || !client->isVisible())
+        return;
+    const QPoint at = client->mapFromGlobal(QCursor::pos());
+    if (client->rect().contains(at))
+        wnd.parts.setCursorAt({at.x(), at.y()});
+}
+
+bool isModifierKeyEvent(const QEvent *event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt;
+}
+
+void holdToolButton(UIToolBarCtrl *bar, int &held, int index) {
+    if (bar == nullptr || index == held)
+        return;
+    const auto setDown = [bar](int i, bool down) {
+        if (i < 0 || i >= bar->buttonCount())
+            return;
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->action(i))))
+            button->setDown(down);
+    };
+    setDown(held, false);
+    held = index;
+    setDown(index, true);
+}
+
 bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, UIMouseMsg msg, std::uint32_t keys,
                         const Point &point) {
     if (doubleClicks)
@@ -737,23 +784,18 @@ bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, UIMouseMsg msg, std::
     return true;
 }
 
-bool LayerWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
-    return doubleClickAsPress(*this, settings_.doubleClicks, msg, keys, point);
+void LayerWnd::updateCursor() {
+    updateListCursor(*this);
 }
 
 bool LayerWnd::eventFilter(QObject *watched, QEvent *event) {
-    // The wheel over the list scrolls it by a row per notch.
-    if (watched == clientArea() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const UIPart *list = parts.part(kListPart);
-        const QPoint at = wheel->position().toPoint();
-        if (list != nullptr && list->contains({at.x(), at.y()})) {
-            list_.scrollTo(list_.topRow() - wheel->angleDelta().y() / 120);
-            parts.part(kListPart)->update();
-            return true;
-        }
-    }
-    return UICtrlWnd::eventFilter(watched, event);
+    if (isModifierKeyEvent(event))
+        updateCursor();
+    return DockUICtrlWnd::eventFilter(watched, event);
+}
+
+bool LayerWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
+    return doubleClickAsPress(*this, settings_.doubleClicks, msg, keys, point);
 }
 
 } // namespace morvane

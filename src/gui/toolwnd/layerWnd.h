@@ -3,7 +3,6 @@
 #include "gui/uiframe/dockUICtrlWnd.h"
 
 #include "gui/toolwnd/layerList.h"
-#include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
 #include "gui/uiframe/uiCtrlWnd.h"
@@ -128,12 +127,20 @@ public:
     bool showProperties(std::int32_t layer);
     // Makes a layer active (no command); false when it was refused.
     bool selectLayer(std::int32_t layer);
+    // A layer picked while the current tool holds the document (refusal 49): the move tools
+    // with key moves (sub-modes 7 and 9) commit what is pending and the rect tracker (10)
+    // ends before the layer changes; the transform (11) takes the layer itself. False for
+    // every other refusal or tool.
+    bool selectLayerInTool(std::int32_t layer, std::int32_t refusal);
     // The attribute command after the test; the sender's result.
     bool applyLayerAttr(std::int32_t layer, const LayerInfo &info);
     // Alt+click on an eye: -1 failure, 0 not handled (the layer is hidden), else done.
     std::int32_t isolateVisibility(std::int32_t layer);
     // The modifier keys now (tests set their own).
     std::function<Qt::KeyboardModifiers()> modifiers;
+    // The list's cursor for the row under the pointer again, as the modifier keys choose it;
+    // the window does it itself when a modifier key goes down or up anywhere in the program.
+    void updateCursor();
 
     // --- the opacity preview ---------------------------------------------------------------
     // Milliseconds of a monotonic clock (tests set their own).
@@ -174,7 +181,7 @@ private:
     UIChoiceParams blendParams_;
     UISliderParams opacityParams_;
     UICheckParams protectParams_;
-    UICanvasParams listParams_;
+    UIListParams listParams_;
     UIToolBarParams toolBarParams_;
     UIPartParams labelParams_;
     std::vector<UIPartDesc> descs_;
@@ -191,6 +198,15 @@ private:
 
 // The tool-bar entry (no separator) under a client point of a list window; -1 for none.
 int toolBarButtonAt(const UICtrlWnd &wnd, const UIToolBarCtrl *bar, const Point &point);
+
+// Shows entry index of a list window's tool bar pressed during a row drag (-1: none) and
+// releases the entry held before; held follows.
+void holdToolButton(UIToolBarCtrl *bar, int &held, int index);
+
+// Sets a list window's cursor for the point under the pointer, when it lies in the client area.
+void updateListCursor(UICtrlWnd &wnd);
+// A key event of a modifier key (Shift, Ctrl, Alt), which changes what the list cursors show.
+bool isModifierKeyEvent(const QEvent *event);
 
 // A list window's mouse input while it takes no double clicks: the second press of a double
 // click reaches the parts as a plain press. True when msg was such a press and was handled.

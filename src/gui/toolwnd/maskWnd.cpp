@@ -30,7 +30,7 @@ using namespace uiflag;
 constexpr std::int32_t kListMinHeight = 68;
 
 const UIPartDesc kParts[] = {
-    {0, kUICanvas, 2, 3, 187, 206, 0, kListMinHeight, 0, 0, 0x6,
+    {0, kUIRowList, 2, 3, 187, 206, 0, kListMinHeight, 0, 0, 0x6,
      kGrowWidth | kGrowHeight | kKeepWidth | kMinHeight, nullptr, nullptr},
     {1, kUIToolBar, 3, 208, 216, 16, 0, 0, 0, 3 + kListMinHeight + 1, 0, kMoveY | kMinY, nullptr,
      nullptr},
@@ -38,7 +38,7 @@ const UIPartDesc kParts[] = {
 
 const UIToolButton kButtons[] = {
     {0, 33241, uitb::kEnabled, 0},
-    {1, 33081, uitb::kEnabled, 0},
+    {1, MaskWnd::kNewMask, uitb::kEnabled, 0},
     {0, 0, uitb::kEnabled, uitb::kSeparator},
     {2, 33294, uitb::kEnabled, 0},
     {3, 33295, uitb::kEnabled, 0},
@@ -57,23 +57,18 @@ std::int32_t MaskListHandler::rowCount() const {
     return p != nullptr ? std::max(p->maskCount(), 0) : 0;
 }
 
-void MaskListHandler::scrollTo(std::int32_t row) {
-    const UIPart *part = wnd_.parts.part(MaskWnd::kListPart);
-    const std::int32_t shown = part != nullptr ? std::max(1, part->rect().h / kRowHeight) : 1;
-    topRow_ = std::clamp(row, 0, std::max(0, rowCount() - shown));
+UIRowListPart *MaskListHandler::list() const {
+    return dynamic_cast<UIRowListPart *>(wnd_.parts.part(MaskWnd::kListPart));
 }
 
-std::int32_t MaskListHandler::rowAt(const Point &point) const {
-    if (point.y < 0)
-        return -1;
-    const std::int32_t row = topRow_ + point.y / kRowHeight;
-    return row < rowCount() ? row : -1;
+std::int32_t MaskListHandler::rowAt(const Point &client, Point *inRow) const {
+    const UIRowListPart *part = list();
+    return part != nullptr ? part->hitTest(client, inRow) : -1;
 }
 
 std::int32_t MaskListHandler::zoneAt(std::int32_t row, const Point &p) const {
     PaperIF *paper = wnd_.paper();
-    const UIPart *part = wnd_.parts.part(MaskWnd::kListPart);
-    const std::int32_t w = part != nullptr ? part->rect().w : 187;
+    const std::int32_t w = width_;
     const bool current = paper != nullptr && row == paper->currentMask();
     const Box a[] = {{1, 1, 32, 32}, {}, {}, {38, 7, w - 38, 16}, {35, 1, w - 35, 32}};
     const Box b[] = {
@@ -87,147 +82,196 @@ std::int32_t MaskListHandler::zoneAt(std::int32_t row, const Point &p) const {
     return -1;
 }
 
-void MaskListHandler::leftDown(const Point &point, bool *capture) {
-    source_ = dragRow_ = -1;
+bool MaskListHandler::press(std::int32_t row, const Point &in, bool *startDrag) {
+    source_ = -1;
     PaperIF *paper = wnd_.paper();
-    const std::int32_t row = rowAt(point);
-    if (paper == nullptr || row < 0)
-        return;
-    const Point in{point.x, point.y - (row - topRow_) * kRowHeight};
-    const std::int32_t zone = zoneAt(row, in);
-    const Qt::KeyboardModifiers keys = wnd_.modifiers();
     CZarelDoc *doc = wnd_.activeDoc();
-    switch (zone) {
+    if (paper == nullptr || doc == nullptr)
+        return false;
+    const Qt::KeyboardModifiers keys = wnd_.modifiers();
+    switch (zoneAt(row, in)) {
     case 0:
-        if (!paper->maskHasPixels(row, nullptr))
-            return;
-        if (!wnd_.canEdit())
-            return;
+        if (!paper->maskHasPixels(row, nullptr) || !wnd_.canEdit())
+            return false;
         source_ = row;
-        break;
+        *startDrag = true;
+        return true;
     case 1:
         if (CZarelView *view = doc->getActiveView())
             CZarelDoc::frame().setSelectionShown(view, !view->selectionShown());
         wnd_.refresh(false);
-        return;
+        return true;
     case 2:
         doc->selectionEnabled = !doc->selectionEnabled;
         wnd_.refresh(false);
-        return;
+        return true;
     case 3:
     case 4:
         if (row > 0 && (keys & Qt::ControlModifier)) {
             wnd_.maskToSelection(row, modifierOperation(true, keys & Qt::ShiftModifier,
                                                         keys & Qt::AltModifier,
                                                         !paper->hasSelection(nullptr)));
-            return;
+            return true;
         }
         if (row != wnd_.panel())
             wnd_.selectPanel(row);
-        if (!wnd_.canEdit())
-            return;
-        dragRow_ = row;
-        break;
+        *startDrag = wnd_.canEdit();
+        return true;
     default:
-        return;
+        return false;
     }
-    start_ = now_ = point;
-    moved_ = false;
-    *capture = true;
 }
 
-void MaskListHandler::leftDoubleClick(const Point &point) {
-    const std::int32_t row = rowAt(point);
-    if (row >= 0)
-        wnd_.showProperties(row);
+void MaskListHandler::doubleClick(std::int32_t row, const Point &) {
+    wnd_.showProperties(row);
 }
 
-void MaskListHandler::rightDown(const Point &point, bool *) {
-    if (wnd_.paper() == nullptr || !wnd_.canEdit())
-        return;
-    const std::int32_t row = rowAt(point);
-    if (row >= 0 && row != wnd_.panel())
-        wnd_.selectPanel(row);
+void MaskListHandler::openMenu(std::int32_t row, const Point &client) {
     // Outside the rows only the new mask is offered.
     const MenuTable &table = row < 0    ? newMaskPopupMenu()
                              : row == 0 ? selectionEntryPopupMenu()
                                         : maskEntryPopupMenu();
-    const Box part = wnd_.parts.part(MaskWnd::kListPart)->rect();
-    openListPopupMenu(wnd_, table, QPoint(part.x + point.x, part.y + point.y));
+    openListPopupMenu(wnd_, table, QPoint(client.x, client.y));
 }
 
-void MaskListHandler::drag(const Point &point) {
+bool MaskListHandler::rightPress(std::int32_t row, const Point &in) {
+    const UIRowListPart *part = list();
+    if (wnd_.paper() == nullptr || part == nullptr || !wnd_.canEdit())
+        return false;
+    if (row != wnd_.panel())
+        wnd_.selectPanel(row);
+    const Box &area = part->listArea();
+    openMenu(row, {area.x + in.x, area.y + row * kRowHeight - part->scrollPos() + in.y});
+    return true;
+}
+
+bool MaskListHandler::pressOutside(std::uint32_t keys, const Point &point) {
+    if ((keys & uikey::kRButton) == 0 || wnd_.paper() == nullptr || !wnd_.canEdit())
+        return false;
+    openMenu(-1, point);
+    return true;
+}
+
+bool MaskListHandler::beginDrag(std::int32_t, const Point &point) {
+    start_ = now_ = point;
+    offer_.begin();
+    buttonDrop_ = false;
+    return true;
+}
+
+bool MaskListHandler::dragMove(std::int32_t, const Point &point, bool *autoScroll) {
     now_ = point;
-    if (std::abs(point.x - start_.x) > 2 || std::abs(point.y - start_.y) > 2)
-        moved_ = true;
-    if (UIPart *part = wnd_.parts.part(MaskWnd::kListPart))
-        part->update();
+    if (source_ < 0) {
+        // A row dragged onto a button of the tool bar presses it; the new-mask button only
+        // while the selection is the chosen row.
+        UIToolBarCtrl *bar = wnd_.toolBar();
+        int button = bar != nullptr ? toolBarButtonAt(wnd_, bar, point) : -1;
+        if (button >= 0 &&
+            (!bar->action(button)->isEnabled() ||
+             (bar->button(button).command == MaskWnd::kNewMask && wnd_.panel() != 0)))
+            button = -1;
+        holdToolButton(bar, pressedButton_, button);
+        if (button >= 0)
+            *autoScroll = false;
+    }
+    offer_.moved(list(), point, *autoScroll);
+    return true;
 }
 
-void MaskListHandler::buttonUp(const Point &point) {
-    const std::int32_t source = source_, from = dragRow_;
-    source_ = dragRow_ = -1;
+bool MaskListHandler::backOnItself(std::int32_t, const Point &) {
+    // A preview may be copied next to its own row.
+    return source_ >= 0;
+}
+
+bool MaskListHandler::canInsertAt(std::int32_t from, std::int32_t to, const Point &point) {
+    if (source_ < 0)
+        return offer_.inserting(from != to);
+    // Nothing goes in front of the selection.
+    return offer_.inserting(!(from == 0 && to == 0 && point.y < start_.y));
+}
+
+bool MaskListHandler::canDropOnItem(std::int32_t, std::int32_t, const Point &) {
+    return offer_.onto(source_ >= 0);
+}
+
+bool MaskListHandler::drop(std::int32_t, std::int32_t to, std::uint32_t) {
+    const std::int32_t source = source_;
+    source_ = -1;
+    if (source < 0) {
+        buttonDrop_ = pressedButton_ >= 0;
+        if (buttonDrop_) {
+            if (QAction *action = wnd_.toolBar()->action(pressedButton_))
+                QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+            holdToolButton(wnd_.toolBar(), pressedButton_, -1);
+        }
+        return false;
+    }
     PaperIF *paper = wnd_.paper();
     CZarelDoc *doc = wnd_.activeDoc();
-    const std::int32_t rows = rowCount();
-    if (!moved_ || paper == nullptr || doc == nullptr || rows <= 0) {
-        wnd_.refresh(false);
-        return;
-    }
-    const std::int32_t y = point.y + topRow_ * kRowHeight;
-    const std::int32_t over = std::clamp(y / kRowHeight, 0, rows - 1);
-    const std::int32_t inRow = y - over * kRowHeight;
-    const bool onto = inRow >= kEdgeZone && inRow < kRowHeight - kEdgeZone;
+    if (paper == nullptr || doc == nullptr || !paper->maskHasPixels(source, nullptr) || to < 0)
+        return true;
     DocumentSender sender(*doc);
     SelectionSenders senders(sender);
-    if (source >= 0 && paper->maskHasPixels(source, nullptr)) {
+    if (offer_.kind() == DropOffer::kOnto && to != source) {
+        // Without Ctrl, or onto an empty row, the source replaces the target.
         const Qt::KeyboardModifiers keys = wnd_.modifiers();
-        if (onto && over != source) {
-            // Without Ctrl, or onto an empty row, the source replaces the target.
-            std::int32_t op =
-                modifierOperation(keys & Qt::ControlModifier, keys & Qt::ShiftModifier,
-                                  keys & Qt::AltModifier, false);
-            if (op == 0 || !paper->maskHasPixels(over, nullptr))
-                op = 2;
-            senders.cmdMaskTransfer(source, over, static_cast<std::uint8_t>(op));
-        } else if (!onto) {
-            // A copy goes in between the rows; nothing goes in front of the selection.
-            const std::int32_t position = (y + kRowHeight / 2) / kRowHeight;
-            if (position > 0)
-                senders.cmdDuplicateMask(source, std::min(position, rows));
-        }
-    } else if (from > 0 && !onto) {
-        const std::int32_t gap = std::clamp((y + kRowHeight / 2) / kRowHeight, 0, rows);
-        const std::int32_t to = gap > from ? gap - 1 : gap;
-        if (to != from && to > 0)
-            senders.cmdMaskOrder(from, to);
+        std::int32_t op = modifierOperation(keys & Qt::ControlModifier, keys & Qt::ShiftModifier,
+                                            keys & Qt::AltModifier, false);
+        if (op == 0 || !paper->maskHasPixels(to, nullptr))
+            op = 2;
+        senders.cmdMaskTransfer(source, to, static_cast<std::uint8_t>(op));
+    } else if (offer_.kind() == DropOffer::kInsert) {
+        // A copy goes in between the rows; nothing goes in front of the selection.
+        const std::int32_t position = now_.y >= start_.y ? to + 1 : to;
+        if (position > 0)
+            senders.cmdDuplicateMask(source, std::min(position, rowCount()));
     }
     wnd_.refresh(false);
+    return true;
 }
 
-void MaskListHandler::dragCancelled() {
-    source_ = dragRow_ = -1;
-    wnd_.refresh(false);
-}
-
-void MaskListHandler::paint(DibDC32 &image) {
-    scrollTo(topRow_);
-    for (std::int32_t r = topRow_; r < rowCount(); ++r) {
-        const Box box{0, (r - topRow_) * kRowHeight, image.width, kRowHeight};
-        if (box.y >= std::abs(image.height))
-            break;
-        drawRow(image, r, box);
-    }
-}
-
-void MaskListHandler::drawRow(DibDC32 &image, std::int32_t row, const Box &box) {
-    PaperIF *paper = wnd_.paper();
-    MaskInfo info;
-    if (paper == nullptr || !paper->maskInfo(row, info))
+void MaskListHandler::move(std::int32_t from, std::int32_t to) {
+    if (std::exchange(buttonDrop_, false))
         return;
     CZarelDoc *doc = wnd_.activeDoc();
-    const bool current = row == paper->currentMask() && doc->getActiveView() != nullptr;
-    const bool dragged = (row == source_ || row == dragRow_) && moved_;
+    if (doc == nullptr || from <= 0 || to <= 0 || from == to ||
+        offer_.kind() != DropOffer::kInsert || !wnd_.canEdit())
+        return;
+    DocumentSender sender(*doc);
+    SelectionSenders(sender).cmdMaskOrder(from, to);
+    wnd_.refresh(false);
+}
+
+bool MaskListHandler::showDropMark(std::int32_t from, std::int32_t to) {
+    if (to < 0)
+        return false;
+    return source_ >= 0 || (from > 0 && to > 0 && from != to);
+}
+
+bool MaskListHandler::setCursor(std::int32_t index, const Point &) {
+    QWidget *client = wnd_.clientArea();
+    const Qt::KeyboardModifiers keys = wnd_.modifiers();
+    if (client == nullptr || (source_ < 0 && index < 1) || !(keys & Qt::ControlModifier))
+        return false;
+    client->setCursor(combineCursor(
+        modifierOperation(true, keys & Qt::ShiftModifier, keys & Qt::AltModifier, false)));
+    return true;
+}
+
+bool MaskListHandler::drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,
+                               std::int32_t pressed) {
+    PaperIF *paper = wnd_.paper();
+    MaskInfo info;
+    if (paper == nullptr || !paper->maskInfo(index, info))
+        return false;
+    drawRow(cache, *paper, index, info, rect, index == pressed);
+    return true;
+}
+
+void MaskListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t row,
+                              const MaskInfo &info, const Box &box, bool dragged) {
+    CZarelDoc *doc = wnd_.activeDoc();
+    const bool current = row == paper.currentMask() && doc->getActiveView() != nullptr;
     QPainter p(&image.surface());
     p.translate(box.x, box.y);
     const int w = box.w;
@@ -287,7 +331,6 @@ MaskWnd::MaskWnd(ListWndSettings settings, QWidget *parent)
     applyButtonPermutation(buttons_, settings_.buttonPermutation);
     toolImages_ = maskToolImages();
     listParams_.handler = &list_;
-    listParams_.background = 0xE0E0E0;
     setListToolBar(toolBarParams_, kToolBarId, buttons_, toolImages_, toolBarHandler_);
     descs_.assign(std::begin(kParts), std::end(kParts));
     descs_[0].params = &listParams_;
@@ -295,6 +338,16 @@ MaskWnd::MaskWnd(ListWndSettings settings, QWidget *parent)
 }
 
 MaskWnd::~MaskWnd() = default;
+
+void MaskWnd::updateCursor() {
+    updateListCursor(*this);
+}
+
+bool MaskWnd::eventFilter(QObject *watched, QEvent *event) {
+    if (isModifierKeyEvent(event))
+        updateCursor();
+    return DockUICtrlWnd::eventFilter(watched, event);
+}
 
 bool MaskWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
     return doubleClickAsPress(*this, settings_.doubleClicks, msg, keys, point);
@@ -311,6 +364,7 @@ std::span<const UIToolButton> MaskWnd::defaultToolButtons() {
 bool MaskWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
+    qApp->installEventFilter(this);
     refresh(false);
     return true;
 }
@@ -471,16 +525,15 @@ bool MaskWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text
     std::int32_t row = -1, zone = -1;
     std::uint32_t flags = 0;
     if (p != nullptr && activeDoc() != nullptr && point != nullptr && list != nullptr) {
-        const Point in{point->x - list->rect().x, point->y - list->rect().y};
-        row = list_.rowAt(in);
+        Point in;
+        row = list_.rowAt(*point, &in);
         if (row == 0) {
             flags = 1;
         } else if (row > 0) {
             flags = 2 | (list_.rowCount() >= 3 ? 4 : 0) | (selection ? 8 : 0);
         }
         if (row >= 0)
-            zone = list_.zoneAt(
-                row, {in.x, in.y - (row - list_.topRow()) * MaskListHandler::kRowHeight});
+            zone = list_.zoneAt(row, in);
     }
     if (hintId != nullptr) {
         std::uint32_t id =

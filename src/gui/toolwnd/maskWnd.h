@@ -2,8 +2,8 @@
 
 #include "gui/uiframe/dockUICtrlWnd.h"
 
+#include "gui/toolwnd/layerList.h"
 #include "gui/toolwnd/layerWnd.h"
-#include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/uiframe/uiToolBarPart.h"
 
@@ -17,43 +17,63 @@ namespace morvane {
 
 class MaskWnd;
 class PaperIF;
+struct MaskInfo;
 
 // The list of the mask window: row 0 the selection, rows 1 and up the masks. A click chooses
 // the row the window's commands act on (Ctrl+click takes a mask into the selection), the
 // preview is dragged onto a row to copy or combine into it or between rows to insert a copy,
 // a row is dragged to reorder the masks, and a double click opens the properties.
-class MaskListHandler : public UICanvasHandler {
+class MaskListHandler : public UIListHandler {
 public:
     static constexpr std::int32_t kRowHeight = 34;
-    static constexpr std::int32_t kEdgeZone = 12;
 
     explicit MaskListHandler(MaskWnd &wnd) : wnd_(wnd) {}
-    void leftDown(const Point &point, bool *capture) override;
-    void leftDoubleClick(const Point &point) override;
-    void rightDown(const Point &point, bool *capture) override;
-    void drag(const Point &point) override;
-    void buttonUp(const Point &point) override;
-    void dragCancelled() override;
-    void paint(DibDC32 &image) override;
+    std::int32_t itemCount() override { return rowCount(); }
+    std::int32_t rowHeight() override { return kRowHeight; }
+    void widthChanged(std::int32_t listWidth) override { width_ = listWidth; }
+    bool press(std::int32_t index, const Point &inRow, bool *startDrag) override;
+    bool rightPress(std::int32_t index, const Point &inRow) override;
+    bool pressOutside(std::uint32_t keys, const Point &point) override;
+    void doubleClick(std::int32_t index, const Point &inRow) override;
+    bool beginDrag(std::int32_t index, const Point &point) override;
+    bool dragMove(std::int32_t dropItem, const Point &point, bool *autoScroll) override;
+    bool backOnItself(std::int32_t index, const Point &point) override;
+    bool canInsertAt(std::int32_t from, std::int32_t to, const Point &point) override;
+    bool canDropOnItem(std::int32_t from, std::int32_t to, const Point &point) override;
+    bool drop(std::int32_t from, std::int32_t to, std::uint32_t keys) override;
+    void move(std::int32_t from, std::int32_t to) override;
+    bool showDropMark(std::int32_t from, std::int32_t to) override;
+    bool drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,
+                  std::int32_t pressed) override;
+    // With Ctrl over a mask's row, or while a preview is dragged, the combination the keys
+    // choose; elsewhere the arrow (false).
+    bool setCursor(std::int32_t index, const Point &inRow) override;
 
     std::int32_t rowCount() const;
-    std::int32_t rowAt(const Point &point) const;
+    // The list part, once the window has created it.
+    UIRowListPart *list() const;
+    // The row under a client point and the point in that row; -1 outside the rows.
+    std::int32_t rowAt(const Point &client, Point *inRow) const;
     // The zone of a point in row coordinates: 0 preview, 1 eye and 2 off icon (the current
     // mask's row only), 3 name, 4 the rest of the text; -1 none.
     std::int32_t zoneAt(std::int32_t row, const Point &inRow) const;
-    std::int32_t topRow() const { return topRow_; }
-    void scrollTo(std::int32_t row);
+    // The tool-bar entry a row drag holds pressed; -1 for none.
+    int pressedButton() const { return pressedButton_; }
 
 private:
-    void drawRow(DibDC32 &image, std::int32_t row, const Box &box);
+    // A menu at a point of the list part.
+    void openMenu(std::int32_t row, const Point &client);
+    void drawRow(DibDC32 &image, PaperIF &paper, std::int32_t row, const MaskInfo &info,
+                 const Box &box, bool dragged);
 
     MaskWnd &wnd_;
-    std::int32_t topRow_ = 0;
-    std::int32_t source_ = -1;  // the mask whose preview is dragged
-    std::int32_t dragRow_ = -1; // the row dragged to reorder
+    std::int32_t width_ = 183;
+    std::int32_t source_ = -1; // the mask whose preview is dragged
     Point start_;
     Point now_;
-    bool moved_ = false;
+    DropOffer offer_;
+    bool buttonDrop_ = false;
+    int pressedButton_ = -1;
 };
 
 // The mask window: the selection and the masks of the active document's paper, with the
@@ -66,6 +86,7 @@ public:
     static constexpr std::int32_t kToolBarId = 921;
     static constexpr int kListPart = 0;
     static constexpr int kToolBarPart = 1;
+    static constexpr int kNewMask = 33081;
     static constexpr int kInvert = 33243;
     static constexpr int kDelete = 33242;
     static constexpr int kSelectionToMaskKey = 33240;
@@ -101,14 +122,19 @@ public:
     UIToolBarCtrl *toolBar() const;
     const ListWndSettings &settings() const { return settings_; }
 
+    // The list's cursor again, as the modifier keys choose it; the window does it itself when
+    // a modifier key goes down or up anywhere in the program.
+    void updateCursor();
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:
     ListWndSettings settings_;
     MaskListHandler list_{*this};
     UIPartHandler toolBarHandler_;
-    UICanvasParams listParams_;
+    UIListParams listParams_;
     UIToolBarParams toolBarParams_;
     std::vector<UIPartDesc> descs_;
     std::vector<UIToolButton> buttons_;

@@ -7,8 +7,13 @@
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docTestSupport.h"
 #include "gui/doc/documentSender.h"
+#include "gui/doc/layerSenders.h"
+#include "gui/doc/selectionSenders.h"
+#include "gui/modes/modeMngr.h"
+#include "gui/tools/layerToolState.h"
 #include "gui/toolwnd/opacityPercent.h"
 #include "gui/uiframe/uiTestSupport.h"
+#include "gui/view/zarelView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,6 +191,12 @@ TEST_F(LayerWndTest, DragsReorderAndNestLayers) {
     EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 1, 1, 0}));
     ASSERT_TRUE(doc->doUndo(true));
     EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 1, 1}));
+    // The top layer dragged a level's width left over its own row leaves the folder; less
+    // than that keeps it in.
+    dragRow(rowPoint(0, 100), rowPoint(0, 100 - 14));
+    EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 1, 1}));
+    dragRow(rowPoint(0, 100), rowPoint(0, 100 - 15));
+    EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 1, 0}));
 }
 
 TEST_F(LayerWndTest, DoubleClickFoldsAFolderWithoutACommand) {
@@ -327,13 +338,96 @@ TEST_F(LayerWndTest, RightClickSelectsAndOpensTheRowsMenu) {
         << items.join(u'|').toStdString();
 }
 
+TEST_F(LayerWndTest, ALayerPickedWhileAMoveToolHoldsTheDocumentEndsTheToolFirst) {
+    add(32783);
+    ASSERT_EQ(paper().activeLayer(), 1);
+    // The tools of mode 6 as the view knows them.
+    ModeMngr modes;
+    ASSERT_TRUE(modes.init({}));
+    CZarelView::services() = {&modes, nullptr};
+    // The move tools with key moves commit a pending move on the layer it moves; the rect
+    // tracker ends; the other held sub-modes refuse.
+    struct Case {
+        int sub;
+        bool keyMove;
+        bool taken;
+        bool sendsMove;
+    };
+    const Case cases[] = {
+        {7, true, true, true},    {9, true, true, true},    {7, false, true, false},
+        {10, false, true, false}, {5, false, false, false}, {8, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sub);
+        DocumentSender sender(*doc);
+        LayerSenders(sender).setActiveLayer(1);
+        modes.setModeValue(nullptr, {6, c.sub}, true, false);
+        view->setMode(6);
+        LayerToolState &state = LayerToolState::of(*view);
+        state.keyMove = c.keyMove;
+        state.offset = c.keyMove ? Point{3, 2} : Point{};
+        state.frameShown = c.sub == 10;
+        frame.mode = 6;
+        frame.subMode = c.sub;
+        const std::uint32_t serial = doc->latestUndoSerial();
+        EXPECT_EQ(wnd->selectLayer(0), c.taken);
+        EXPECT_EQ(paper().activeLayer(), c.taken ? 0 : 1);
+        EXPECT_EQ(doc->latestUndoSerial() != serial, c.sendsMove);
+        if (c.taken) {
+            EXPECT_FALSE(state.keyMove);
+            EXPECT_FALSE(state.frameShown);
+        }
+        frame.mode = frame.subMode = 0;
+        if (c.sendsMove)
+            ASSERT_TRUE(doc->doUndo(true));
+    }
+    CZarelView::services() = {};
+}
+
+TEST_F(LayerWndTest, TheListCursorFollowsTheKeysAndThePlace) {
+    add(32783);
+    const auto picture = [](const QCursor &c) { return c.pixmap().toImage(); };
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        bool selection;
+        Point at;
+        Qt::CursorShape shape;
+        int operation; // the combination shown for a bitmap cursor
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, false, rowPoint(1, 100), Qt::ArrowCursor, 0},
+        // Ctrl on a thumbnail: the empty selection is always replaced.
+        {Qt::ControlModifier | Qt::ShiftModifier, false, rowPoint(1, 40), Qt::BitmapCursor, 2},
+        {Qt::ControlModifier | Qt::AltModifier, true, rowPoint(1, 40), Qt::BitmapCursor, 4},
+        {Qt::ControlModifier, true, rowPoint(1, 100), Qt::ArrowCursor, 0},
+        // Alt at the edge between the rows: the upper layer can be clipped.
+        {Qt::AltModifier, false, rowPoint(1, 100, 3), Qt::SplitVCursor, 0},
+        {Qt::AltModifier, false, rowPoint(1, 100), Qt::ArrowCursor, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shape);
+        DocumentSender sender(*doc);
+        if (c.selection)
+            ASSERT_TRUE(SelectionSenders(sender).cmdSelection());
+        else
+            SelectionSenders(sender).cmdDeselect(-2);
+        keys = c.keys;
+        wnd->parts.setCursorAt(c.at);
+        const QCursor shown = wnd->clientArea()->cursor();
+        EXPECT_EQ(shown.shape(), c.shape);
+        if (c.operation != 0)
+            EXPECT_EQ(picture(shown), picture(combineCursor(c.operation)));
+    }
+}
+
 TEST_F(LayerWndTest, ListDrawing) {
     add(33268);
     add(32783);
     wnd->refresh(false);
     DibDC32 &buffer = wnd->parts.buffer();
     wnd->parts.paint(buffer, Box{0, 0, buffer.width, std::abs(buffer.height)});
-    const QImage shot = buffer.surface().copy(QRect(2, 51, 187, 3 * 34));
+    const Box area = wnd->listHandler().list()->listArea();
+    const QImage shot = buffer.surface().copy(QRect(area.x, area.y, area.w, 3 * 34));
     const char *dir = std::getenv("LAYER_LIST_SHOT");
     if (dir != nullptr)
         shot.save(QString::fromUtf8(dir) + QStringLiteral("/layerList.png"));

@@ -8,6 +8,11 @@
 #include "gui/doc/selectionSenders.h"
 #include "gui/uiframe/uiTestSupport.h"
 
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <utility>
+
 namespace morvane {
 namespace {
 
@@ -153,6 +158,36 @@ TEST_F(MaskWndTest, PreviewDragsCombineAndCopyAndRowDragsReorder) {
     MaskInfo after;
     ASSERT_TRUE(paper().maskInfo(1, after));
     EXPECT_EQ(after.name != nullptr ? *after.name : std::string(), name);
+}
+
+TEST_F(MaskWndTest, ARowDraggedOntoTheNewMaskButtonPressesItOnlyFromTheSelection) {
+    wnd->show();
+    UIToolBarCtrl *bar = wnd->toolBar();
+    ASSERT_NE(bar, nullptr);
+    int newMask = -1;
+    for (int i = 0; i < bar->buttonCount(); ++i)
+        if (bar->button(i).command == MaskWnd::kNewMask)
+            newMask = i;
+    ASSERT_GE(newMask, 0);
+    QWidget *button = bar->widgetForAction(bar->action(newMask));
+    const QPoint centre = button->mapTo(wnd->clientArea(), button->rect().center());
+    const Point over{centre.x(), centre.y()};
+    // A mask's row chooses the mask: the button stays up. The selection's row presses it.
+    for (const auto &[row, pressed] : {std::pair{1, -1}, std::pair{0, newMask}}) {
+        SCOPED_TRACE(row);
+        const Point from = rowPoint(row, 120);
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, from);
+        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {from.x, from.y + 4});
+        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, over);
+        EXPECT_EQ(wnd->listHandler().pressedButton(), pressed);
+        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, over);
+        EXPECT_EQ(wnd->listHandler().pressedButton(), -1);
+    }
+    // Only the drop from the selection's row sends the button's command, once the drag ended.
+    EXPECT_TRUE(toolFrame.routed.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(toolFrame.routed.size(), 1u);
+    EXPECT_EQ(toolFrame.routed[0], MaskWnd::kNewMask);
 }
 
 } // namespace
