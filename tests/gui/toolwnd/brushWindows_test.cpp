@@ -197,10 +197,10 @@ TEST_F(BrushWindowsTest, TheWindowShowsTheEnginesDabAtEveryRadius) {
     struct Case {
         std::int32_t radius, flattening, angle;
     };
-    // Below a pixel, the preview's size, larger than the preview, the largest it shows; flat
-    // and turned.
-    for (const Case c : {Case{50, 0, 0}, Case{500, 0, 0}, Case{2350, 0, 0}, Case{5000, 0, 0},
-                         Case{50000, 0, 0}, Case{1800, 60, 30}}) {
+    // Flat and turned; then round, below a pixel, the preview's size, larger than the preview
+    // and the largest it shows.
+    for (const Case c : {Case{1800, 60, 30}, Case{50, 0, 0}, Case{500, 0, 0}, Case{2350, 0, 0},
+                         Case{5000, 0, 0}, Case{50000, 0, 0}}) {
         ASSERT_TRUE(pen.setShapeParam(PenWnd::kFlattening, c.flattening));
         ASSERT_TRUE(pen.setShapeParam(PenWnd::kAngle, c.angle));
         ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, c.radius));
