@@ -2,8 +2,9 @@
 # End to end: the tool box and the pen-tip window in the running program. On a flat
 # picture the bucket, chosen in the tool box, fills the paper (undone); the brush,
 # chosen in the tool box, paints a stroke; after the pen-tip window's radius field is set to
-# 20 pixels the same stroke is far wider; a sideways drag of the pen-size tool (Ctrl+Alt over
-# the brush) sets a larger radius in the pen-tip window, and the stroke widens again.
+# 20 pixels its preview shows the larger tip and the same stroke is far wider; a sideways
+# drag of the pen-size tool (Ctrl+Alt over the brush) sets a larger radius in the pen-tip
+# window, and the stroke widens again.
 # Usage: toolWindows52_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -96,12 +97,28 @@ e2e_focus "$E2E_WIN"
 e2e_key ctrl+z
 sleep 0.5
 
+# The pen-tip preview (part 0 at 10, 12, 48 x 48): 10 pixels left of its centre lies outside
+# the thin tip's dab and inside a 20-pixel one.
+preview_x=$((pen_x + 10 + 14))
+preview_y=$((pen_y + 12 + 24))
+e2e_shot "$E2E_WORK/thinTip.png"
+[ "$(e2e_pixel "$E2E_WORK/thinTip.png" $preview_x $preview_y)" = "#f8f8f8" ] ||
+  e2e_fail "the pen-tip preview does not show the thin tip"
+
 # The radius field of the pen-tip window (part 2 at 98, 10): 20.0 pixels.
 e2e_click $((pen_x + 98 + 17)) $((pen_y + 10 + 8))
 xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 xdotool type --delay 80 "20"
 xdotool key Return
 sleep 0.5
+shown=""
+for _ in $(seq 1 20); do
+  e2e_shot "$E2E_WORK/wideTip.png"
+  shown=$(e2e_pixel "$E2E_WORK/wideTip.png" $preview_x $preview_y)
+  [ "$shown" != "#f8f8f8" ] && break
+  sleep 0.25
+done
+[ "$shown" != "#f8f8f8" ] || e2e_fail "the pen-tip preview did not show the 20-pixel tip"
 wide=$(stroke_height)
 [ "$wide" -ge 36 ] && [ "$wide" -gt $((thin * 2)) ] ||
   e2e_fail "a 20-pixel radius did not widen the stroke ($thin then $wide pixels high)"

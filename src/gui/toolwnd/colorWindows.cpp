@@ -4,6 +4,7 @@
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/hueWnd.h"
 #include "gui/toolwnd/palWnd.h"
+#include "gui/toolwnd/textInputWnd.h"
 #include "gui/uiframe/dockWndDefault.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 
@@ -48,6 +49,8 @@ void ColorWindows::updateGradient(std::uint32_t start, std::uint32_t end, bool w
 }
 
 void ColorWindows::colorsChanged(std::uint32_t foreground, std::uint32_t background) {
+    if (FontWnd *text = FontWnd::current())
+        text->setColour(foreground);
     if (colorsFollower)
         colorsFollower(foreground, background);
 }

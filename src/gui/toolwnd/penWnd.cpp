@@ -310,14 +310,26 @@ void PenWnd::setPreviewMode(std::int32_t mode) {
     redrawPreview();
 }
 
+// Only the preview's square changes: it is drawn, copied into the back buffer and shown with
+// the window's next paint, so a radius drag costs the dab and a copy of the square, and the
+// moves of one drag that arrive before a paint share it.
 void PenWnd::redrawPreview() {
-    parts.invalidatePart(kPreview);
-}
-
-const DibDC32 &PenWnd::previewImage() const {
-    static const DibDC32 none;
-    const auto *part = dynamic_cast<const UICanvasPart *>(parts.part(kPreview));
-    return part ? part->image() : none;
+    UIPart *part = parts.part(kPreview);
+    DibDC32 &buffer = parts.buffer();
+    if (!part || !part->isCreated() || !part->isShown() || !parts.bufferValid() ||
+        !buffer.isValid()) {
+        parts.invalidatePart(kPreview);
+        return;
+    }
+    const Box r = part->rect();
+    if (!ensureImageSize(previewPixels_, {r.w, r.h}, true))
+        return;
+    renderPreview();
+    Box shown = r;
+    if (clipBoxToSize(shown, {buffer.width, buffer.height}))
+        buffer.copyRect({shown.x, shown.y}, previewPixels_,
+                        {shown.x - r.x, shown.y - r.y, shown.w, shown.h});
+    clientArea()->update(r.x, r.y, r.w, r.h);
 }
 
 void PenWnd::Preview::leftDown(const Point &, bool *) {
@@ -325,17 +337,25 @@ void PenWnd::Preview::leftDown(const Point &, bool *) {
 }
 
 void PenWnd::Preview::paint(DibDC32 &image) {
+    if (!ensureImageSize(wnd_.previewPixels_, image.size(), true))
+        return;
+    wnd_.renderPreview();
+    image.copyRect({0, 0}, wnd_.previewPixels_, {0, 0, image.width, image.height});
+}
+
+void PenWnd::renderPreview() {
+    previewPixels_.fillAll(pixelOfColor(previewParams_.background, 0xFF));
     try {
-        wnd_.renderPreview(image);
+        drawPreviewDabs();
     } catch (...) {
         threadSink().warning("PenWnd::renderPreview: unexpected exception!");
     }
 }
 
-void PenWnd::renderPreview(DibDC32 &image) {
-    if (!renderer_.setTarget(&image))
+void PenWnd::drawPreviewDabs() {
+    if (!renderer_.setTarget(&previewPixels_))
         return;
-    PreviewPenShape shown;
+    PreviewPenShape &shown = shown_;
     if (!shown.assign(tip_))
         return;
     const bool image_ = imageTip();

@@ -5,9 +5,9 @@
 #include "gui/base/commandTarget.h"
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/toolwnd/brushWndLinks.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCheckPart.h"
-#include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <array>
 #include <functional>
@@ -89,7 +89,7 @@ public:
     bool commandState(int id, CommandState &state) override;
 
     // The preview's image as last drawn (tests compare it with the engine's own dab).
-    const DibDC32 &previewImage() const;
+    const DibDC32 &previewImage() const { return previewPixels_; }
     // The view's zoom (16.16) that the preview applies, 0 for none.
     std::function<std::int32_t()> viewZoom;
     // Called after every tip edit (the tip-set and radius lists follow the tip).
@@ -130,7 +130,9 @@ private:
     };
 
     bool imageTip() const { return tip_.hasImage(); }
-    void renderPreview(DibDC32 &image);
+    // Draws the dab into the preview image (the part's size, filled with its background).
+    void renderPreview();
+    void drawPreviewDabs();
     void afterTipChange(bool notify);
     void notifyTipEdited();
     void drawCurveIcon(Dib32 &image, const PenDensityCurve &curve);
@@ -138,6 +140,11 @@ private:
     void chooseCurve();
 
     PreviewPenShape tip_;
+    // The tip as the preview draws it (its display size and mode), kept between redraws.
+    PreviewPenShape shown_;
+    // The preview as drawn; the part shows it, and a redraw during a drag copies it straight
+    // into the back buffer.
+    DibDC32 previewPixels_;
     PenIconRenderer renderer_{nullptr};
     std::int32_t previewMode_ = 1;
     BrushEditLink *brush_ = nullptr;

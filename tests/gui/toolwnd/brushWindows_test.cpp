@@ -178,19 +178,50 @@ TEST_F(BrushWindowsTest, BinarisationKeepsItsThresholdWhileOff) {
     EXPECT_EQ(options.binLevel, 90 << 16);
 }
 
+// The engine's own dab of a tip, drawn alone into an image of the preview's size filled with
+// the preview's background.
+void engineDab(const PenShapeObj &tip, const DibDC32 &preview, DibDC32 &same) {
+    ASSERT_TRUE(same.create(preview.width, preview.height, true));
+    same.fillAll(*preview.pixel32(0, 0) | 0xFF000000);
+    PenIconRenderer engine(nullptr);
+    EXPECT_TRUE(engine.setTarget(&same));
+    PreviewPenShape shown;
+    EXPECT_TRUE(shown.assign(tip));
+    shown.params.options.curve = 1;
+    EXPECT_TRUE(engine.setShape(shown, 0));
+}
+
+TEST_F(BrushWindowsTest, TheWindowShowsTheEnginesDabAtEveryRadius) {
+    pen.show();
+    const Box square = pen.parts.part(PenWnd::kPreview)->rect();
+    struct Case {
+        std::int32_t radius, flattening, angle;
+    };
+    // Flat and turned; then round, below a pixel, the preview's size, larger than the preview
+    // and the largest it shows.
+    for (const Case c : {Case{1800, 60, 30}, Case{50, 0, 0}, Case{500, 0, 0}, Case{2350, 0, 0},
+                         Case{5000, 0, 0}, Case{50000, 0, 0}}) {
+        ASSERT_TRUE(pen.setShapeParam(PenWnd::kFlattening, c.flattening));
+        ASSERT_TRUE(pen.setShapeParam(PenWnd::kAngle, c.angle));
+        ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, c.radius));
+        DibDC32 same;
+        engineDab(pen.editedTip(), pen.previewImage(), same);
+        const QImage shown =
+            pen.clientArea()->grab(QRect(square.x, square.y, square.w, square.h)).toImage();
+        ASSERT_EQ(shown.size(), QSize(same.width, same.height));
+        for (int y = 0; y < same.height; ++y)
+            for (int x = 0; x < same.width; ++x)
+                ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, *same.pixel32(x, y) & 0xFFFFFF)
+                    << c.radius << " at " << x << "," << y;
+    }
+}
+
 TEST_F(BrushWindowsTest, ThePreviewIsTheEnginesDabAndShowsTheMinimumRadius) {
     ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 1000));
     const DibDC32 &shown = pen.previewImage();
     ASSERT_TRUE(shown.isValid());
     DibDC32 same;
-    ASSERT_TRUE(same.create(shown.width, shown.height, true));
-    same.fillAll(*shown.pixel32(0, 0));
-    PenIconRenderer engine(nullptr);
-    ASSERT_TRUE(engine.setTarget(&same));
-    PreviewPenShape tip;
-    ASSERT_TRUE(tip.assign(pen.editedTip()));
-    tip.params.options.curve = 1;
-    ASSERT_TRUE(engine.setShape(tip, 0));
+    engineDab(pen.editedTip(), shown, same);
     for (int y = 0; y < shown.height; ++y)
         for (int x = 0; x < shown.width; ++x)
             ASSERT_EQ(*shown.pixel32(x, y), *same.pixel32(x, y)) << x << "," << y;

@@ -2,15 +2,18 @@
 // with the chosen face and sends it as one command whose image is the rendered coverage.
 #include "gui/toolwnd/textInputWnd.h"
 
+#include "core/app/colorSlots.h"
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/paper/paper.h"
 #include "core/tools/freeTypeFace.h"
+#include "gui/app/appProfile.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/tools/areaToolHost.h"
+#include "gui/toolwnd/colorWindows.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace morvane {
@@ -221,6 +225,38 @@ TEST_F(TextToolTest, PreviewShowsTheTextBeforeExecuteAndFollowsTheDensity) {
     window->accept();
     ASSERT_EQ(sender->sent.size(), 1u);
     EXPECT_EQ(doc.preview.textOn, 0);
+}
+
+// The red and green of the pixel of the area whose green is least (the densest text pixel).
+std::pair<int, int> densestRedGreen(CZarelDoc &doc, const Box &b) {
+    XDib32 &image = doc.paper()->composite();
+    std::pair<int, int> found{-1, 256};
+    for (std::int32_t y = b.y; y < b.y + b.h; ++y)
+        for (std::int32_t x = b.x; x < b.x + b.w; ++x)
+            if (const std::uint8_t *p = image.getPixelPtr(x, y); p[1] < found.second)
+                found = {p[2], p[1]};
+    return found;
+}
+
+TEST_F(TextToolTest, ThePreviewTakesTheForegroundTheColourSlotsAnnounce) {
+    AppProfile profile;
+    ColorSlots colours;
+    ColorWindows windows(colours, profile);
+    tool(0);
+    clickAt(20, 60);
+    FontWnd *window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    window->previewBox->setChecked(true);
+    window->textEdit->setPlainText(QStringLiteral("W"));
+    ASSERT_TRUE(window->previewShown());
+    const Box area = window->previewArea();
+    EXPECT_LT(densestRedGreen(doc, area).first, 40);
+
+    // A red foreground chosen anywhere (here a colour pair, as the colour windows set it).
+    colours.setColorPair(0x0000FF, 0xFFFFFF);
+    const auto [red, green] = densestRedGreen(doc, area);
+    EXPECT_GT(red, 200);
+    EXPECT_LT(green, 40);
 }
 
 TEST_F(TextToolTest, TextSelectionWithoutASelectionReplacesWithoutAsking) {
