@@ -27,7 +27,8 @@ tool_window() {
     [ -n "$WIN_ID" ] && break
     if [ "$i" = 4 ] && [ -n "$showKey" ]; then
       e2e_focus "$E2E_WIN"
-      e2e_key alt+w "$showKey"
+      # shellcheck disable=SC2086 # a key may be followed by Return
+      e2e_key alt+w $showKey
       sleep 0.5
       if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '確認' >/dev/null 2>&1; then
         e2e_key Return
@@ -53,7 +54,8 @@ menu_at() {
 set_count() { od -An -tu2 -j16 -N2 "$1" | tr -d ' '; }
 
 # --- the brush-tone list: a new tone in its own library ---------------------------------------
-tool_window '^マチエールトーン' 520 440 a
+# Two items of the Window menu have the mnemonic A: the first is highlighted, Return takes it.
+tool_window '^マチエールトーン' 520 440 'a Return'
 brush_id=$WIN_ID
 menu_at "$brush_id" 555 469 n
 e2e_wait_dialog 'トーンエディタ'
@@ -80,11 +82,16 @@ e2e_wait_file "$paper_set"
 # --- the pen-tone window's button shows the brush-tone list ------------------------------------
 # The Window menu's command hides the shown list.
 e2e_focus "$E2E_WIN"
-e2e_key alt+w a
+e2e_key alt+w a Return
+hidden=""
 for _ in $(seq 1 20); do
-  LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^マチエールトーン' >/dev/null 2>&1 || break
+  if ! LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^マチエールトーン' >/dev/null 2>&1; then
+    hidden=1
+    break
+  fi
   sleep 0.25
 done
+[ -n "$hidden" ] || e2e_fail "the Window menu did not hide the brush-tone list"
 tool_window '^マチエール$' 740 560 6
 # The tone button lies at 10,10 of the client area (38 x 32), below the title bar; a double
 # click beside its check box shows the list window.
