@@ -51,10 +51,10 @@ bool MatiereTone::setEnabled(bool on) {
 }
 
 std::int32_t MatiereTone::clear() {
-    first_->clear();
-    second_->clear();
+    const std::int32_t n = first_->clear();
     currentIndex_ = -1;
-    return 1;
+    extendedChosen_ = false;
+    return n;
 }
 
 bool MatiereTone::select(std::int32_t index) {
@@ -64,6 +64,7 @@ bool MatiereTone::select(std::int32_t index) {
     std::int32_t m;
     MaterialObject *h = map(index, m);
     h->select(m);
+    extendedChosen_ = h == second_;
     return true;
 }
 
@@ -149,9 +150,7 @@ const std::string *MatiereTone::currentName() const {
 }
 
 std::int32_t MatiereTone::addDefaults() {
-    if (first_->addDefaults() <= 0)
-        return 0;
-    return second_->addDefaults() > 0 ? 1 : 0;
+    return first_->addDefaults();
 }
 
 bool MatiereTone::renameAt(std::int32_t index, const std::string &text) {
@@ -177,38 +176,31 @@ std::int32_t MatiereTone::setReplacementColours(std::uint32_t foreground,
 }
 
 std::int32_t MatiereTone::insertAt(std::int32_t index, std::unique_ptr<PatternParams> item) {
-    std::int32_t m;
-    return map(index, m)->insertAt(m, std::move(item));
+    return first_->insertAt(libraryInsert(index), std::move(item));
 }
 
 std::int32_t MatiereTone::insertTone(std::int32_t index, const ToneParams &params,
                                      std::int32_t zoom, const std::int32_t *offsets) {
-    std::int32_t m;
-    return map(index, m)->insertTone(m, params, zoom, offsets);
+    return first_->insertTone(libraryInsert(index), params, zoom, offsets);
 }
 
 std::int32_t MatiereTone::insertColourTexture(std::int32_t index, const Dib32 &image, bool invert,
                                               std::int32_t zoom, const std::int32_t *offsets) {
-    std::int32_t m;
-    return map(index, m)->insertColourTexture(m, image, invert, zoom, offsets);
+    return first_->insertColourTexture(libraryInsert(index), image, invert, zoom, offsets);
 }
 
 std::int32_t MatiereTone::insertGreyTexture(std::int32_t index, const Channel &image,
                                             std::int32_t zoom, const std::int32_t *offsets) {
-    std::int32_t m;
-    return map(index, m)->insertGreyTexture(m, image, zoom, offsets);
+    return first_->insertGreyTexture(libraryInsert(index), image, zoom, offsets);
 }
 
 std::int32_t MatiereTone::insertPattern(std::int32_t index, const Dib32 &image, bool flag,
                                         std::int32_t zoom, const std::int32_t *offsets) {
-    std::int32_t m;
-    return map(index, m)->insertPattern(m, image, flag, zoom, offsets);
+    return first_->insertPattern(libraryInsert(index), image, flag, zoom, offsets);
 }
 
 std::int32_t MatiereTone::insertCopy(std::int32_t index, const PatternParams &item) {
-    std::int32_t m;
-    MaterialObject *h = map(index, m);
-    return h == second_ ? -1 : first_->insertCopy(m, item);
+    return first_->insertCopy(libraryInsert(index), item);
 }
 
 std::int32_t MatiereTone::moveItem(std::int32_t from, std::int32_t to) {

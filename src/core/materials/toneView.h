@@ -2,13 +2,15 @@
 
 #include "core/materials/materialHolder.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace morvane {
 
 // The brush-texture list: one index space over two holders owned elsewhere, first the
-// matiere set F, then the pen-tone material S. Items of S can be selected but not edited
-// through the view.
+// matiere set F (the library), then the pen-tone material S (the tones the brushes carry).
+// Items of S can be selected but not edited through the view: new items, set files, clearing
+// and the default tones all go to F.
 class MatiereTone : public MaterialObject {
 public:
     MatiereTone(MaterialObject *first, MaterialObject *second)
@@ -62,10 +64,21 @@ public:
 
     // Selects index of holder F or S; answers the view index or -1.
     std::int32_t selectIn(const MaterialObject *holder, std::int32_t index);
+    // The library part: the view's indexes below its count are F's.
+    MaterialObject *library() const { return first_; }
+    MaterialObject *extended() const { return second_; }
+    std::int32_t libraryCount() const { return first_->count(); }
+    // The last selection fell among S's items (a brush's own tone).
+    bool extendedChosen() const { return extendedChosen_; }
+    MaterialItemList *setItems() const override { return first_->setItems(); }
 
 private:
     // The holder and the index in it that a view index maps to.
     MaterialObject *map(std::int32_t index, std::int32_t &mapped) const;
+    // Where an item inserted at a view index goes in F: at most F's end.
+    std::int32_t libraryInsert(std::int32_t index) const {
+        return index < 0 ? 0 : std::min(index, first_->count());
+    }
     // The holder the current index falls in, with its mapped index.
     MaterialObject *currentHolder(std::int32_t &mapped) const;
     bool inSecond(std::int32_t index) const {
@@ -75,6 +88,7 @@ private:
 
     MaterialObject *first_;
     MaterialObject *second_;
+    bool extendedChosen_ = false;
 };
 
 } // namespace morvane

@@ -124,11 +124,16 @@ std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeJitterWnd(ToolWndFrame *tf, QW
 std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePenToneWnd(ToolWndFrame *tf, QWidget *parent,
                                                              const DockWndDefault &record) {
     auto w = std::make_unique<PenToneWnd>(penTip_, brush_, this);
+    frame_.materialWindows().linkPenTone(*w);
     if (!w->create(tf, parent, record))
         return nullptr;
     penTone_ = w.get();
     linkBrushWindows();
     return w;
+}
+
+PenToneWnd *FrameBrushWindows::penTone() const {
+    return penTone_;
 }
 
 void FrameBrushWindows::linkBrushWindows() {

@@ -51,6 +51,7 @@ public:
     OptWnd *options() const { return options_; }
     MtdWnd *brushWindow() const { return brush_; }
     PenWnd *penTip() const { return penTip_; }
+    PenToneWnd *penTone() const;
     FrameBrushCommands &commands() { return commands_; }
     // The tool change reached the frame: the tool box marks the tool, the options window
     // shows its page.

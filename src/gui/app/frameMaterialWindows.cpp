@@ -3,16 +3,20 @@
 #include "core/materials/textureMaterial.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
+#include "gui/materials/mtdListWnd.h"
 #include "gui/materials/patListWnd.h"
 #include "gui/materials/radiusListWnd.h"
 #include "gui/materials/shpListWnd.h"
 #include "gui/materials/toneListWnd.h"
 #include "gui/toolwnd/mtdWnd.h"
+#include "gui/toolwnd/penToneWnd.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/toolBoxWnd.h"
+#include "gui/uiframe/toolWndMngr.h"
 
 namespace morvane {
 
@@ -106,7 +110,7 @@ std::unique_ptr<UICtrlWnd> FrameMaterialWindows::makeShpList(ToolWndFrame *tf, Q
 
 std::unique_ptr<UICtrlWnd> FrameMaterialWindows::makePatList(ToolWndFrame *tf, QWidget *parent,
                                                              const DockWndDefault &record) {
-    auto w = std::make_unique<PatListWnd>(profile_, &patternHolder_, &frame_.colorSlots());
+    auto w = std::make_unique<PatListWnd>(profile_, &patterns(), &frame_.colorSlots());
     linkList(*w);
     if (!w->createWindow(tf, parent, record))
         return nullptr;
@@ -117,13 +121,143 @@ std::unique_ptr<UICtrlWnd> FrameMaterialWindows::makePatList(ToolWndFrame *tf, Q
 std::unique_ptr<UICtrlWnd> FrameMaterialWindows::makeToneList(ToolWndFrame *tf, QWidget *parent,
                                                               const DockWndDefault &record,
                                                               bool brushTone) {
-    auto w = std::make_unique<ToneListWnd>(profile_, ext_.eachToneFile,
-                                           &frame_.objects().paperTones(), brushTone);
+    FrameMaterialHolders &h = holders();
+    // The brush-tone window shows the brush-tone selector: the library (the paper tones'
+    // unless the brush tones keep their own) followed by the tones the brushes carry.
+    MaterialObject *holder =
+        brushTone ? static_cast<MaterialObject *>(&h.selector()) : &h.paperTones();
+    auto w = std::make_unique<ToneListWnd>(profile_, ext_.eachToneFile, holder, brushTone);
+    w->paperHolder = &h.paperTones();
     linkList(*w);
+    if (brushTone) {
+        w->toneLinks.brushOwnsTone = [this] {
+            MtdWnd *brush = frame_.brushWindows().brushWindow();
+            return brush && FrameMaterialHolders::hasOwnTone(brush->editedBrush());
+        };
+        w->toneLinks.brushToneChanged = [this] {
+            holders().onPenToneActivated(&holders().selector());
+            holders().views.penPreview();
+            if (PenToneWnd *tone = frame_.brushWindows().penTone())
+                tone->refresh(false);
+        };
+    }
+    w->toneLinks.otherSetPath = [this, brushTone] {
+        ToneListWnd *other = toneList(!brushTone);
+        return other ? other->setPath() : std::string();
+    };
+    w->toneLinks.otherKindWord = [this, brushTone] {
+        ToneListWnd *other = toneList(!brushTone);
+        return other ? other->kindWord() : std::string();
+    };
     if (!w->createWindow(tf, parent, record))
         return nullptr;
     (brushTone ? brushTones_ : paperTones_) = w.get();
     return w;
+}
+
+FrameMaterialHolders &FrameMaterialWindows::holders() {
+    if (!holders_) {
+        holders_ = std::make_unique<FrameMaterialHolders>(frame_.objects().paperTones(),
+                                                          ext_.eachToneFile);
+        linkHolders(*holders_);
+    }
+    return *holders_;
+}
+
+void FrameMaterialWindows::linkHolders(FrameMaterialHolders &h) {
+    FrameMaterialHolders::Views &v = h.views;
+    v.patternButton = [this] {
+        if (ToolWnd *box = frame_.brushWindows().toolBox())
+            box->refreshPatternButton();
+    };
+    v.toneButton = [this] {
+        if (ToolWnd *box = frame_.brushWindows().toolBox())
+            box->refreshToneButton();
+    };
+    v.penPreview = [this] {
+        if (PenWnd *pen = frame_.brushWindows().penTip())
+            pen->refreshPreview();
+    };
+    v.penToneWindow = [this] {
+        if (PenToneWnd *tone = frame_.brushWindows().penTone())
+            tone->refresh(false);
+    };
+    v.matiereList = [this] {
+        if (brushTones_ && (!brushTones_->isPopupMode() || brushTones_->isVisible()))
+            brushTones_->refreshParts(true);
+    };
+    v.editedBrush = [this]() -> PenMethodObj * {
+        MtdWnd *brush = frame_.brushWindows().brushWindow();
+        return brush ? brush->editedBrush() : nullptr;
+    };
+    v.combineMode = [this] { return frame_.brushWindows().combineMode(); };
+    v.setCombineMode = [this](std::int32_t mode) { frame_.brushWindows().setCombineMode(mode); };
+    v.toneOn = [this] { return frame_.brushWindows().toneOn(); };
+}
+
+bool FrameMaterialWindows::showToneListFor(UICtrlWnd *caller, const Box &rect,
+                                           MaterialObject *holder) {
+    const bool fromPenTone = caller != nullptr && caller == frame_.brushWindows().penTone();
+    ToneListWnd *w = toneList(fromPenTone);
+    if (w == nullptr)
+        return false;
+    w->setMaterial(holder);
+    w->refresh(false);
+    w->showBeside(caller, rect);
+    return true;
+}
+
+void FrameMaterialWindows::linkPenTone(PenToneWnd &w) {
+    PenToneWnd::ToneList &l = w.toneList;
+    l.exists = [this] { return brushTones_ != nullptr; };
+    l.popup = [this] { return brushTones_ && brushTones_->isPopupMode(); };
+    l.visible = [this] { return brushTones_ && brushTones_->isVisible(); };
+    l.syncPenTone = [this] { return syncPenTone(); };
+    l.showBeside = [this, &w](const Box &button, bool own) {
+        FrameMaterialHolders &h = holders();
+        showToneListFor(&w, button,
+                        own ? static_cast<MaterialObject *>(&h.selector()) : &h.penTones());
+    };
+    l.showWindow = [this] {
+        if (ToolWndMngr *mngr = frame_.objects().toolWndMngr())
+            mngr->showWnd(ToneListWnd::kBrushIndex, true);
+    };
+    l.rebind = [this] {
+        if (brushTones_)
+            brushTones_->setMaterial(brushTones_->material());
+    };
+    l.selectedTone = [this]() -> const PatternParams * {
+        MatiereTone &selector = holders().selector();
+        return selector.isValidIndex(selector.currentIndex()) ? selector.currentItem() : nullptr;
+    };
+    l.selectShared = [this] { holders().syncMatiereFromTone(); };
+    if (MtdWnd *brush = frame_.brushWindows().brushWindow())
+        brush->onPenTone = [this](const PenMethodObj &b, bool penEnd) {
+            MtdListWnd *brushes = frame_.brushSet().window();
+            holders().applyBrushMatiere(&b, brushes ? &brushes->set() : nullptr, penEnd);
+        };
+    w.drawTone = [this](DibDC32 &image) {
+        MatiereTone &selector = holders().selector();
+        if (!selector.isValidIndex(selector.currentIndex()))
+            return false;
+        image.fillAll(0xFFFFFFFF);
+        return selector.fillImage(image);
+    };
+}
+
+bool FrameMaterialWindows::syncPenTone() {
+    MtdListWnd *brushes = frame_.brushSet().window();
+    return holders().syncPenTone(brushes ? &brushes->set() : nullptr,
+                                 frame_.brushEnds().isPenEnd());
+}
+
+void FrameMaterialWindows::dropImageIcons() {
+    if (MtdListWnd *brushes = frame_.brushSet().window())
+        brushes->dropImageIcons();
+    if (shp_)
+        shp_->dropImageIcons();
+    if (radius_)
+        radius_->dropZoomIcons();
 }
 
 void FrameMaterialWindows::linkList(PatObjListWnd &w) {
@@ -138,14 +272,7 @@ void FrameMaterialWindows::linkList(PatObjListWnd &w) {
 
 bool FrameMaterialWindows::onMaterialListChanged(MaterialObject *holder, std::int32_t kind,
                                                  std::int32_t index) {
-    if (holder == nullptr) {
-        patternHolder_.onListChanged(kind, index);
-        frame_.objects().paperTones().onListChanged(kind, index);
-    } else if (holder == &patternHolder_ || holder == &frame_.objects().paperTones()) {
-        holder->onListChanged(kind, index);
-    }
-    refreshMaterialButtons();
-    return true;
+    return holders().onMaterialListChanged(holder, kind, index);
 }
 
 void FrameMaterialWindows::refreshMaterialButtons() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/materials/materialList.h"
-#include "core/materials/patternWork.h"
+#include "core/base/box.h"
+#include "gui/app/frameMaterialHolders.h"
 #include "gui/base/commandTarget.h"
 
 #include <QPointer>
@@ -16,6 +16,7 @@ class AppProfile;
 class CMainFrame;
 class ExtProfile;
 class PatListWnd;
+class PenToneWnd;
 class PatObjListWnd;
 class RadiusListWnd;
 class ShpListWnd;
@@ -51,11 +52,24 @@ public:
     ShpListWnd *shpList() const;
     PatListWnd *patternList() const;
     ToneListWnd *toneList(bool brushTone) const;
+    // The frame's material holders, made when first asked for (the paper tones come with the
+    // frame's objects).
+    FrameMaterialHolders &holders();
     // The frame's pattern holder (the tool box's pattern button and the pattern fills).
-    PatternMaterial &patterns() { return patternHolder_; }
-    // A list window changed its holder's list: the holder re-validates its selection and the
-    // tool box redraws the button of that material.
+    PatternMaterial &patterns() { return holders().patterns(); }
+    // A list window changed its holder's list: the holders re-validate their selections and
+    // the windows showing them follow.
     bool onMaterialListChanged(MaterialObject *holder, std::int32_t kind, std::int32_t index);
+    // Shows the tone list beside caller's rectangle over holder: the brush-tone list for the
+    // pen-tone window, the paper-tone list for any other caller. False without that window.
+    bool showToneListFor(UICtrlWnd *caller, const Box &rect, MaterialObject *holder);
+    // The options changed how image pen tips are drawn in icons: the brush set, pen-tip set
+    // and zoom list draw their icons again.
+    void dropImageIcons();
+    // The pen-tone window reaches the brush-tone list and the matiere tones through these.
+    void linkPenTone(PenToneWnd &w);
+    // The pen tones follow the brush set; the current brush's tone is selected.
+    bool syncPenTone();
     // The tool box's buttons of the materials follow the holders.
     void refreshMaterialButtons();
     // The pen-tip window's tip changed: the radius list and the pen-tip set follow it.
@@ -68,12 +82,12 @@ private:
     void useBrushTool();
     // A list window tells the frame of its changes.
     void linkList(PatObjListWnd &w);
+    void linkHolders(FrameMaterialHolders &h);
 
     CMainFrame &frame_;
     AppProfile &profile_;
     ExtProfile &ext_;
-    MaterialItemList patternItems_;
-    PatternMaterial patternHolder_{&patternItems_, "パターン"};
+    std::unique_ptr<FrameMaterialHolders> holders_;
     QPointer<RadiusListWnd> radius_;
     QPointer<ShpListWnd> shp_;
     QPointer<PatListWnd> patterns_;

@@ -158,6 +158,7 @@ bool CMainFrame::initObjects() {
             objects_->applyPenToneMode(profile_.lastPenToneMode);
         objects_->initMaterialSelection();
         objects_->installPaperTones();
+        materialWindows_->holders().initMaterialSelection();
         modeMngr_.setModeValue(nullptr, {Mode::kBrush, 0}, true, false);
         objects_->startBrushSet();
         objects_->installMatiereCombine();

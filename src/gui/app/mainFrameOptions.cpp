@@ -4,6 +4,7 @@
 #include "gui/app/appProfile.h"
 #include "gui/app/desktopOpen.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/optionEffects.h"
@@ -71,6 +72,8 @@ void CMainFrame::applyOptionChanges(const OptionSnapshot &before,
             profile_.brushGhostCrossMax != before.brushGhostCrossMax ||
             profile_.brushGhostCenter != before.brushGhostCenter)
             applyGhostType();
+        if (profile_.penImgPrevClip != before.penImgPrevClip)
+            materialWindows_->dropImageIcons();
     }
     if (was(OptionSheet::kFile)) {
         if (!samePathText(profile_.prfPath, before.prfPath))

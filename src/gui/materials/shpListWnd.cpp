@@ -222,6 +222,22 @@ void ShpListWnd::refresh(bool rematch) {
     updateSelector();
 }
 
+std::int32_t ShpListWnd::dropImageIcons() {
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < set_.count(); ++i) {
+        PenShapeObj *tip = set_.at(i);
+        if (tip == nullptr || !tip->valid)
+            continue;
+        if (tip->hasImage() && tip->iconImage.isValid())
+            tip->clearIconCache();
+        else
+            ++kept;
+    }
+    // Repainting also when every tip was dropped: the list shows the new icons at once.
+    list_->redraw();
+    return kept;
+}
+
 // --- edits -----------------------------------------------------------------------------------
 
 bool ShpListWnd::storeShape(std::int32_t n) {

@@ -97,6 +97,9 @@ public:
     QString hintText(std::int32_t n) const;
 
     PenShapeList &set() { return set_; }
+    // The icons of image tips are drawn again (how they fit the icon changed); answers how
+    // many valid tips kept theirs.
+    std::int32_t dropImageIcons();
     std::int32_t currentIndex() const { return current_; }
     std::int32_t selectedIndex() const { return selected_; }
     bool isChanged() const { return changed_; }

@@ -5,19 +5,25 @@
 #include "core/base/printfText.h"
 #include "core/fileio/imageFileDib.h"
 #include "core/materials/materialHolder.h"
+#include "core/materials/toneView.h"
 #include "gui/app/appProfile.h"
+#include "gui/dialogs/options/optionPage.h"
 #include "gui/dialogs/toneWnd.h"
+#include "gui/materials/materialDraw.h"
 #include "gui/materials/materialImport.h"
 #include "gui/materials/materialMenus.h"
 #include "gui/uiframe/materialListTables.h"
+
+#include <QApplication>
 
 namespace morvane {
 
 namespace {
 
-RecentFileList &toneRecent() {
-    static RecentFileList list("toneFileMRU", "toneFile%d", 32, 30);
-    return list;
+RecentFileList &toneRecent(bool ownBrushList) {
+    static RecentFileList shared("toneFileMRU", "toneFile%d", 32, 30);
+    static RecentFileList brush("penToneFileMRU", "toneFile%d", 32, 30);
+    return ownBrushList ? brush : shared;
 }
 
 PatObjListWnd::Commands toneCommands(bool brush) {
@@ -28,13 +34,14 @@ PatObjListWnd::Commands toneCommands(bool brush) {
             32946, 32947, 32948, 32958, 39488, 32955, 32971};
 }
 
-PatObjListWnd::Library toneLibrary(AppProfile &p, bool brush) {
+PatObjListWnd::Library toneLibrary(AppProfile &p, bool brush, bool each) {
+    const bool own = brush && each;
     return {brush ? ToneListWnd::kBrushIndex : ToneListWnd::kPaperIndex,
             ".tns",
             "Tone set (*%s)|*%s||",
-            "default.tns",
+            printfText("%s%s", own ? "default2" : "default", ".tns"),
             &p.tonePath,
-            &p.toneFile,
+            own ? &p.penToneFile : &p.toneFile,
             &p.toneFltIndex,
             brush ? &p.lastPenToneFile : &p.lastToneFile,
             brush ? &p.lastPenToneIndex : &p.lastToneIndex,
@@ -53,7 +60,8 @@ ToneListWnd::ToneListWnd(AppProfile &profile, bool eachToneFile, MaterialObject 
                          bool brushTone)
     : PatObjListWnd(profile, holder,
                     eachToneFile ? (brushTone ? "マチエールトーン" : "用紙トーン") : "トーン",
-                    toneCommands(brushTone), toneLibrary(profile, brushTone), toneRecent()),
+                    toneCommands(brushTone), toneLibrary(profile, brushTone, eachToneFile),
+                    toneRecent(brushTone && eachToneFile)),
       brushTone_(brushTone), eachToneFile_(eachToneFile), create_(brushTone ? 33192 : 32956),
       createAtEnd_(brushTone ? 33195 : 32959), addCurrent_(brushTone ? 33185 : 32949) {
     setObjectName(QString::fromUtf8(brushTone ? "penToneListWnd" : "toneListWnd"));
@@ -65,9 +73,128 @@ ToneListWnd::ToneListWnd(AppProfile &profile, bool eachToneFile, MaterialObject 
         params = dlg.params;
         return true;
     };
-    // The paper-tone window loads the shared library; the brush-tone window shows it.
-    if (!brushTone && holder_ != nullptr && holder_->count() == 0)
+    // The paper-tone window loads the shared library; the brush-tone window shows it, or
+    // loads a library of its own.
+    if (brushTone && eachToneFile)
+        profile.resolvePenToneFile();
+    if ((!brushTone || eachToneFile) && holder_ != nullptr && libraryCount() == 0)
         resetToStartup();
+}
+
+MatiereTone *ToneListWnd::brushTones() const {
+    return brushTone_ ? dynamic_cast<MatiereTone *>(holder_) : nullptr;
+}
+
+std::int32_t ToneListWnd::libraryCount() const {
+    if (const MatiereTone *view = brushTones())
+        return view->libraryCount();
+    return holder_ ? holder_->count() : 0;
+}
+
+bool ToneListWnd::isExtendedTone(std::int32_t index) const {
+    const MatiereTone *view = brushTones();
+    return view != nullptr && index >= view->libraryCount() && index < view->count();
+}
+
+bool ToneListWnd::setMaterial(MaterialObject *holder) {
+    if (brushTone_ && holder != nullptr && holder == paperHolder)
+        return false;
+    return PatObjListWnd::setMaterial(holder);
+}
+
+bool ToneListWnd::selectItem(std::int32_t index) {
+    if (isExtendedTone(index)) {
+        const std::int32_t library = extendedToneTarget(index);
+        if (library < 0)
+            return false;
+        index = library;
+    }
+    if (!PatObjListWnd::selectItem(index))
+        return false;
+    if (brushTones() != nullptr)
+        afterBrushToneChange();
+    return true;
+}
+
+std::int32_t ToneListWnd::extendedToneTarget(std::int32_t index) {
+    MatiereTone *view = brushTones();
+    // The brush's own tone stays selectable, and so does the tone already current.
+    if ((toneLinks.brushOwnsTone && toneLinks.brushOwnsTone()) || index == view->currentIndex())
+        return index;
+    const PatternParams *tone = view->itemAt(index);
+    if (tone == nullptr)
+        return -1;
+    const std::int32_t equal = view->library()->indexOfEqual(*tone);
+    if (equal >= 0)
+        return equal;
+    Busy busy(*this);
+    if (threadSink().confirmWindow("ブラシトーンを指定することは出来ません。\n"
+                                   "このトーンを通常トーンに追加しますか？\n",
+                                   this) != BoxResult::Ok)
+        return -1;
+    const std::int32_t at = view->insertCopy(view->libraryCount(), *tone);
+    if (at < 0) {
+        QApplication::beep();
+        return -1;
+    }
+    selectAndApply(at);
+    return -1;
+}
+
+void ToneListWnd::afterBrushToneChange() {
+    if (toneLinks.brushToneChanged)
+        toneLinks.brushToneChanged();
+}
+
+void ToneListWnd::selectAndApply(std::int32_t index) {
+    if (isExtendedTone(index)) {
+        index = extendedToneTarget(index);
+        if (index < 0)
+            return;
+    }
+    PatObjListWnd::selectAndApply(index);
+    afterBrushToneChange();
+}
+
+void ToneListWnd::applyCurrent(bool waitCursor) {
+    PatObjListWnd::applyCurrent(waitCursor);
+    afterBrushToneChange();
+}
+
+bool ToneListWnd::deleteItem(std::int32_t index) {
+    MatiereTone *view = brushTones();
+    // Removing the library's last tone while it is current, for a brush without a tone of
+    // its own: the library's new last tone becomes current, not the first pen tone.
+    const bool stepDown = view != nullptr && index == view->libraryCount() - 1 &&
+                          view->currentIndex() == index &&
+                          !(toneLinks.brushOwnsTone && toneLinks.brushOwnsTone());
+    if (!PatObjListWnd::deleteItem(index))
+        return false;
+    if (stepDown && view->libraryCount() > 0 && view->currentIndex() != view->libraryCount() - 1) {
+        selectItem(view->libraryCount() - 1);
+        applyCurrent(false);
+    }
+    return true;
+}
+
+void ToneListWnd::drawItemCell(std::int32_t index, DibDC32 &target, const Box &cell) {
+    PatObjListWnd::drawItemCell(index, target, cell);
+    if (isExtendedTone(index)) {
+        drawFrameRect(target, Box{cell.x + 1, cell.y + 1, cell.w - 2, cell.h - 2}, 0xFF0000);
+        drawFrameRect(target, Box{cell.x + 2, cell.y + 2, cell.w - 4, cell.h - 4}, 0xFF0000);
+    }
+}
+
+bool ToneListWnd::checkSetFile(const std::string &path, bool) {
+    if (!eachToneFile_ || !toneLinks.otherSetPath || !toneLinks.otherKindWord)
+        return true;
+    const std::string other = toneLinks.otherSetPath();
+    if (other.empty() || path.empty() || !samePathText(other, path))
+        return true;
+    threadSink().warning(printfText("このファイルは現在「%s集」として使用しています！\n"
+                                    "「%s集」に同じファイルは使用できません。\n",
+                                    toneLinks.otherKindWord().c_str(), kindWord_.c_str()));
+    return false;
 }
 
 ToneListWnd::~ToneListWnd() = default;
@@ -85,7 +212,7 @@ std::vector<UIPartDesc> ToneListWnd::partTable() {
 }
 
 void ToneListWnd::resetToStartup() {
-    if (holder_ == nullptr || holder_->count() > 0)
+    if (holder_ == nullptr || libraryCount() > 0)
         return;
     if (loadStartupSet(true) <= 0)
         holder_->addDefaults();
@@ -101,6 +228,10 @@ void ToneListWnd::contextMenu(std::int32_t index, QPoint at) {
 
 QString ToneListWnd::listHint(std::int32_t index) const {
     const PatternParams *item = holder_ ? holder_->itemAt(index) : nullptr;
+    if (item != nullptr && isExtendedTone(index))
+        return QString::fromStdString(
+            printfText("拡張トーン%d： %s", index - libraryCount() + 1, item->name.c_str()) +
+            " ： [クリック]取得");
     if (item == nullptr)
         return QString::fromStdString(
             printfText("%s集 : ", holder_ ? holder_->name().c_str() : "") +
@@ -192,7 +323,7 @@ bool ToneListWnd::createTone(std::int32_t templateIndex, std::int32_t insertInde
     if (!runToneEditor(params))
         return false;
     const std::int32_t at =
-        holder_->insertTone(std::clamp(insertIndex, 0, holder_->count()), params, 100, nullptr);
+        holder_->insertTone(std::clamp(insertIndex, 0, libraryCount()), params, 100, nullptr);
     if (at < 0) {
         showAppError(56);
         return false;
@@ -232,8 +363,7 @@ bool ToneListWnd::importImageFile(const std::string &path) {
         showAppError(56);
         return false;
     }
-    const std::int32_t at =
-        holder_->insertColourTexture(holder_->count(), image, true, 100, nullptr);
+    const std::int32_t at = holder_->insertColourTexture(libraryCount(), image, true, 100, nullptr);
     if (at < 0) {
         showAppError(56);
         return false;
@@ -264,10 +394,10 @@ bool ToneListWnd::ownCommand(int id) {
     if (id == create_) {
         createTone(current, current + 1);
     } else if (id == createAtEnd_) {
-        createTone(current, holder_ ? holder_->count() : 0);
+        createTone(current, libraryCount());
     } else if (id == addCurrent_) {
         const PatternParams *item = holder_ ? holder_->itemAt(current) : nullptr;
-        const std::int32_t at = item ? holder_->insertCopy(holder_->count(), *item) : -1;
+        const std::int32_t at = item ? holder_->insertCopy(libraryCount(), *item) : -1;
         if (at < 0)
             showAppError(57);
         else

@@ -4,10 +4,14 @@
 
 namespace morvane {
 
+class MatiereTone;
+
 // The paper-tone list window (window 13, "用紙トーン集") and, with brushTone, the brush-tone
 // list window (window 18, "マチエールトーン集"): screen tones made in the tone editor and 8-bit
-// textures from images, kept in tone sets (".tns"). By default both show the paper-tone
-// library.
+// textures from images, kept in tone sets (".tns"). The brush-tone window shows the brush-tone
+// selector: the library's tones, then the extended tones the brushes carry (framed in blue,
+// taken into the library when picked). By default the library is the paper tones'; with
+// eachToneFile the brush tones have their own library, set files and recent list.
 class ToneListWnd : public PatObjListWnd {
     Q_OBJECT
 public:
@@ -18,7 +22,29 @@ public:
     ToneListWnd(AppProfile &profile, bool eachToneFile, MaterialObject *holder, bool brushTone);
     ~ToneListWnd() override;
 
+    // What the brush-tone window asks of the rest of the program; each may be unset.
+    struct ToneLinks {
+        // The current brush carries a tone of its own.
+        std::function<bool()> brushOwnsTone;
+        // The selected brush tone changed: the pen windows and the tool box follow.
+        std::function<void()> brushToneChanged;
+        // The other tone window's set file and kind word (a library of its own each).
+        std::function<std::string()> otherSetPath;
+        std::function<std::string()> otherKindWord;
+    };
+
     bool isBrushTone() const { return brushTone_; }
+    // The brush-tone selector when this window shows it; null else.
+    MatiereTone *brushTones() const;
+    // The library's own items (the extended tones follow them).
+    std::int32_t libraryCount() const;
+    bool isExtendedTone(std::int32_t index) const;
+    bool setMaterial(MaterialObject *holder) override;
+    bool selectItem(std::int32_t index) override;
+    void selectAndApply(std::int32_t index) override;
+    void applyCurrent(bool waitCursor) override;
+    bool deleteItem(std::int32_t index) override;
+    void drawItemCell(std::int32_t index, DibDC32 &target, const Box &cell) override;
     // The brush-tone window shares the paper tones' library unless each has its own: then
     // only the paper-tone window asks to save it.
     bool queryClose() override { return (brushTone_ && !eachToneFile_) || confirmDiscard(); }
@@ -42,6 +68,9 @@ public:
     static ToneParams newToneParams();
     // Runs the editor dialog; tests replace it.
     std::function<bool(ToneParams &)> editor;
+    ToneLinks toneLinks;
+    // The paper-tone holder, which the brush-tone window refuses to show.
+    MaterialObject *paperHolder = nullptr;
 
 protected:
     std::span<const MenuTable *const> menuBarTables() const override;
@@ -49,8 +78,15 @@ protected:
     std::vector<UIPartDesc> partTable() override;
     bool ownCommand(int id) override;
     bool ownState(int id, CommandState &state) override;
+    // With a library each, neither window takes the set file the other uses.
+    bool checkSetFile(const std::string &path, bool saving) override;
 
 private:
+    // The extended-tone rule: the library index to select instead of extended tone index
+    // (the index itself while the brush carries its own tone), -1 to select nothing.
+    std::int32_t extendedToneTarget(std::int32_t index);
+    void afterBrushToneChange();
+
     bool brushTone_;
     bool eachToneFile_;
     int create_, createAtEnd_, addCurrent_;

@@ -79,7 +79,12 @@ public:
 
     // BrushEndsListener
     void showBrush(const PenMethodObj &brush, bool modeRows) override;
-    void applyBrushPenTone(const PenMethodObj &, bool) override {}
+    void applyBrushPenTone(const PenMethodObj &brush, bool isPenEnd) override {
+        if (onPenTone)
+            onPenTone(brush, isPenEnd);
+    }
+    // A brush was applied: the frame's matiere tone follows its own tone.
+    std::function<void(const PenMethodObj &, bool)> onPenTone;
     const PenShapeObj *editedTip() override;
     // BrushEditLink
     PenMethodObj *editedBrush() override;

@@ -95,9 +95,12 @@ void PenToneWnd::storeBrushTone(bool on, std::int32_t mode) {
                                       ? brush->textureMode
                                   : tone_ ? tone_->combineMode()
                                           : mode;
-        brush->setTexture(true, nullptr, keep);
+        const PatternParams *tone = toneList.selectedTone ? toneList.selectedTone() : nullptr;
+        brush->setTexture(true, tone, keep);
     } else {
         brush->textureOn = 0;
+        if (toneList.selectShared)
+            toneList.selectShared();
     }
     brush_->reportEdit();
 }
@@ -111,6 +114,44 @@ void PenToneWnd::setBrushTone(bool on) {
     if (tip_)
         tip_->refreshPreview();
     refresh(false);
+    if (toneList.exists && toneList.exists() && !(toneList.popup && toneList.popup()) &&
+        toneList.syncPenTone) {
+        toneList.syncPenTone();
+        if (toneList.rebind)
+            toneList.rebind();
+    }
+}
+
+void PenToneWnd::showToneList(const Box &button) {
+    if (!(toneList.exists && toneList.exists()))
+        return;
+    const bool own = toneList.syncPenTone && toneList.syncPenTone();
+    if (toneList.showBeside)
+        toneList.showBeside(button, own);
+    if (tip_)
+        tip_->refreshPreview();
+    refresh(false);
+}
+
+namespace {
+
+bool inBox(const Point &p, const Box &b) {
+    return p.x >= b.x && p.y >= b.y && p.x < b.x + b.w && p.y < b.y + b.h;
+}
+
+} // namespace
+
+void PenToneWnd::pressTone(const Point &point, const Box &button) {
+    if (inBox(point, ToolWnd::materialCheckRect(button.h)))
+        toggleTone();
+    else if (toneList.popup && toneList.popup())
+        showToneList(button);
+}
+
+void PenToneWnd::doubleClickTone(const Point &point, const Box &button) {
+    if (!inBox(point, ToolWnd::materialCheckRect(button.h)) &&
+        !(toneList.popup && toneList.popup()) && toneList.showWindow)
+        toneList.showWindow();
 }
 
 void PenToneWnd::toggleTone() {
@@ -125,10 +166,11 @@ void PenToneWnd::toggleTone() {
 }
 
 void PenToneWnd::ToneButton::leftDown(const Point &point, bool *) {
-    const Box check = ToolWnd::materialCheckRect(sender->rect().h);
-    if (point.x >= check.x && point.y >= check.y && point.x < check.x + check.w &&
-        point.y < check.y + check.h)
-        wnd_.toggleTone();
+    wnd_.pressTone(point, sender->rect());
+}
+
+void PenToneWnd::ToneButton::leftDoubleClick(const Point &point) {
+    wnd_.doubleClickTone(point, sender->rect());
 }
 
 void PenToneWnd::ToneButton::paint(DibDC32 &image) {
@@ -169,9 +211,17 @@ bool PenToneWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text,
     if (!hintChanged(*this, *hintId))
         return false;
     const char *s = "";
-    if (partIndex == kToneButton)
-        s = "マチエールトーンボタン ： [チェックマーク]ブラシのマチエールトーン機能有効";
-    else if (partIndex == kCombine)
+    if (partIndex == kToneButton) {
+        const bool popup = toneList.popup && toneList.popup();
+        const bool visible = toneList.visible && toneList.visible();
+        *text = QString::fromUtf8(std::string("マチエールトーンボタン ： ") +
+                                  (popup ? "[クリック]トーン選択、"
+                                   : !visible ? "[ダブルクリック]トーンウインドウ表示、"
+                                              : "") +
+                                  "[チェックマーク]ブラシのマチエールトーン機能有効");
+        return true;
+    }
+    if (partIndex == kCombine)
         s = "マチエールトーン 合成モード ： マチエールトーンをペン先と合成する方法を選択します";
     else if (partIndex == kOwnTone)
         s = "マチエールトーン 個別保存 ： 現在のブラシに選択トーンを記憶";

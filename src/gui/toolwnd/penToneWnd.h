@@ -1,17 +1,21 @@
 #pragma once
 
 #include "gui/toolwnd/brushWndLinks.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
-#include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <QMenu>
+
+#include "core/base/box.h"
 
 #include <functional>
 #include <vector>
 
 namespace morvane {
+
+class PatternParams;
 
 // The pen-tone window (window 17, "マチエール"): the matiere tone the pen tip is combined
 // with while painting. A button shows the selected tone with a check box that turns the tone
@@ -46,6 +50,33 @@ public:
     bool brushHasOwnTone();
     void brushChanged(const PenMethodObj &, bool) override { refresh(false); }
 
+    // The tone button's press beside the check box: the tone list pops up beside the button
+    // when it is a pop-up; a double click shows it when it is not.
+    void showToneList(const Box &button);
+    void pressTone(const Point &point, const Box &button);
+    void doubleClickTone(const Point &point, const Box &button);
+
+    // The brush-tone list window and the frame's matiere tones, as this window reaches them;
+    // each may be unset.
+    struct ToneList {
+        std::function<bool()> exists;
+        std::function<bool()> popup;
+        std::function<bool()> visible;
+        // Picks the current brush's tone; false without a brush set or brush.
+        std::function<bool()> syncPenTone;
+        // Shows the list beside the button over the matiere selector (own: true) or the
+        // shared pen tones.
+        std::function<void(const Box &button, bool own)> showBeside;
+        // Shows the list window (not a pop-up).
+        std::function<void()> showWindow;
+        // Binds the list again to its material.
+        std::function<void()> rebind;
+        // The selected matiere tone (null when none is valid).
+        std::function<const PatternParams *()> selectedTone;
+        // The frame selects the shared tone again.
+        std::function<void()> selectShared;
+    };
+    ToneList toneList;
     // Draws the selected tone into the button; false when there is none.
     std::function<bool(DibDC32 &)> drawTone;
 
@@ -54,6 +85,7 @@ private:
     public:
         explicit ToneButton(PenToneWnd &wnd) : wnd_(wnd) {}
         void leftDown(const Point &point, bool *capture) override;
+        void leftDoubleClick(const Point &point) override;
         void paint(DibDC32 &image) override;
 
     private:

@@ -272,6 +272,28 @@ TEST(MatiereToneView, MapsOneIndexSpaceOverTwoHolders) {
     EXPECT_EQ(second.currentIndex(), 0);
 }
 
+TEST(MatiereToneView, NewItemsClearingAndSetFilesReachOnlyTheLibrary) {
+    MaterialItemList fl, sl;
+    ToneMaterial first(&fl, "F"), second(&sl, "S");
+    ASSERT_EQ(fl.insertTone(0, tone600(), 100, nullptr), 0);
+    ASSERT_EQ(sl.insertTone(0, tone600(), 100, nullptr), 0);
+    MatiereTone view(&first, &second);
+    // Appending at the view's end (past the extended tones) appends to the library.
+    EXPECT_EQ(view.insertTone(view.count(), tone600(), 100, nullptr), 1);
+    EXPECT_EQ(view.insertCopy(view.count(), *fl.at(0)), 2);
+    EXPECT_EQ(fl.count(), 3);
+    EXPECT_EQ(sl.count(), 1);
+    EXPECT_EQ(view.setItems(), &fl);
+    ASSERT_TRUE(view.select(3));
+    EXPECT_TRUE(view.extendedChosen());
+    EXPECT_EQ(view.clear(), 3);
+    EXPECT_EQ(fl.count(), 0);
+    EXPECT_EQ(sl.count(), 1);
+    EXPECT_FALSE(view.extendedChosen());
+    EXPECT_GT(view.addDefaults(), 0);
+    EXPECT_EQ(sl.count(), 1);
+}
+
 } // namespace
 } // namespace morvane
 

@@ -3,6 +3,7 @@
 #include "core/app/brushGhost.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/optionEffects.h"
 #include "gui/app/zarelApp.h"
@@ -10,6 +11,7 @@
 #include "gui/dialogs/options/optionSheet.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/materials/radiusListWnd.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
@@ -125,6 +127,26 @@ TEST_F(OptionEffects, AnUnchangedUndoCountKeepsTheHistory) {
     app.mainFrame()->applyOptionChanges(before, {true, false, false, false, false, false});
     EXPECT_EQ(doc->cmdMngr().undoStack().limit(), 3u);
     EXPECT_EQ(CZarelView::settings().useAntiAlias, app.profile.useAntiAlias);
+    closeUnsaved(app);
+}
+
+TEST_F(OptionEffects, ZoomIconsAreDrawnAgainWhenImageTipsFitDifferently) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    RadiusListWnd *radius = app.mainFrame()->materialWindows().radiusList();
+    ASSERT_NE(radius, nullptr);
+    ASSERT_GT(radius->zooms().count(), 0);
+    // A one-pixel stand-in for a cell drawn before the change.
+    auto &cell = radius->zooms().entries[0].cell;
+    for (const bool changed : {false, true}) {
+        cell = std::make_unique<Dib32>();
+        ASSERT_TRUE(cell->create(1, 1, true));
+        const OptionSnapshot before = OptionSnapshot::of(app.profile, app.extProfile);
+        if (changed)
+            app.profile.penImgPrevClip = !app.profile.penImgPrevClip;
+        app.mainFrame()->applyOptionChanges(before, {false, false, false, true, false, false});
+        EXPECT_EQ(cell == nullptr || cell->width != 1, changed);
+    }
     closeUnsaved(app);
 }
 

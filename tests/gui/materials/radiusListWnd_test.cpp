@@ -143,8 +143,9 @@ TEST_F(RadiusListWndTest, IconsAreCachedUntilTheTipChanges) {
     ASSERT_TRUE(wnd.drawCell(0, cache, Box{0, 0, 32, 32}));
     ASSERT_TRUE(wnd.radii().entries[0].cell);
     const Dib32 &after = *wnd.radii().entries[0].cell;
-    EXPECT_NE(std::vector<std::uint8_t>(after.getPixelPtr(0, 0), after.getPixelPtr(0, 0) + 32 * 32 * 4),
-              round);
+    EXPECT_NE(
+        std::vector<std::uint8_t>(after.getPixelPtr(0, 0), after.getPixelPtr(0, 0) + 32 * 32 * 4),
+        round);
 }
 
 TEST_F(RadiusListWndTest, HintsNameTheClickClasses) {
@@ -167,6 +168,44 @@ TEST_F(RadiusListWndTest, AutoSaveWritesBothDefaultLists) {
     RadiusListWnd next(profile, dir.path(), 1000);
     EXPECT_EQ(next.radii().count(), 28);
     EXPECT_FALSE(next.radii().changed);
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+// An image tip of side x side pixels, a dark disc on white.
+bool makeImageTip(PenShapeObj &tip, std::int32_t side) {
+    Dib32 img;
+    if (!img.create(side, side, true))
+        return false;
+    img.fillAll(0xFFFFFFFF);
+    for (std::int32_t y = side / 4; y < side * 3 / 4; ++y)
+        for (std::int32_t x = side / 4; x < side * 3 / 4; ++x)
+            *img.pixel32(x, y) = 0xFF202020;
+    return tip.setImageFromDib32(img);
+}
+
+TEST_F(RadiusListWndTest, DroppingZoomIconsDrawsTheZoomListAgain) {
+    PenShapeObj tip(nullptr);
+    ASSERT_TRUE(makeImageTip(tip, 64));
+    ASSERT_TRUE(pen.setShape(tip));
+    ASSERT_TRUE(wnd.syncFromPen(false, false));
+    ASSERT_TRUE(wnd.isZoomList());
+    ASSERT_GT(wnd.zooms().count(), 0);
+    // A one-pixel stand-in for a cell drawn before: the list draws its cells anew at once.
+    auto &cell = wnd.zooms().entries[0].cell;
+    cell = std::make_unique<Dib32>();
+    ASSERT_TRUE(cell->create(1, 1, true));
+    wnd.dropZoomIcons();
+    EXPECT_TRUE(cell == nullptr || cell->width == 32);
+    DibDC32 cache;
+    ASSERT_TRUE(cache.create(40, 40, true));
+    ASSERT_TRUE(wnd.drawCell(0, cache, Box{0, 0, 32, 32}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->width, 32);
 }
 
 } // namespace

@@ -140,3 +140,29 @@ TEST_F(ShpListWndTest, CloseAsksOnlyWhenChanged) {
 
 } // namespace
 } // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST_F(ShpListWndTest, DroppingImageIconsKeepsTheGeneratedTipsIcons) {
+    Dib32 img;
+    ASSERT_TRUE(img.create(48, 48, true));
+    img.fillAll(0xFF101010);
+    PenShapeObj imageTip(nullptr);
+    ASSERT_TRUE(imageTip.setImageFromDib32(img));
+    ASSERT_TRUE(pen.setShape(imageTip));
+    ASSERT_TRUE(wnd->onListAction(2, wnd->set().count(), 0)); // Shift+click appends the tip
+    const std::int32_t last = wnd->set().count() - 1;
+    ASSERT_TRUE(wnd->set().at(last)->hasImage());
+    DibDC32 cache;
+    ASSERT_TRUE(cache.create(40, 40, true));
+    for (const std::int32_t n : {0, last})
+        ASSERT_TRUE(wnd->drawCell(n, cache, Box{0, 0, 32, 32}));
+    ASSERT_TRUE(wnd->set().at(last)->iconImage.isValid());
+    EXPECT_EQ(wnd->dropImageIcons(), last); // every generated tip kept its icon
+    EXPECT_FALSE(wnd->set().at(last)->iconImage.isValid());
+    EXPECT_TRUE(wnd->set().at(0)->iconImage.isValid());
+}
+
+} // namespace
+} // namespace morvane
