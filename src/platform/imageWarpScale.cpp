@@ -39,6 +39,14 @@ bool LinearRowSpans::add(std::int64_t fx, std::int64_t step, int count, int at) 
         }
     }
     span.groupEnd = static_cast<int>(groups_.size());
+    // A halving step reads each group's sixteen taps in one piece, up to the group whose
+    // last tap would pass the row's end.
+    if (vectorForm() && step == 2 * 65536) {
+        const std::int64_t x0 = fx >> 16;
+        const std::int64_t fit = (width_ - x0) / 16 * 8;
+        span.halving =
+            static_cast<int>(std::min<std::int64_t>(count, std::max<std::int64_t>(fit, 0)) / 8 * 8);
+    }
     spans_.push_back(span);
     return true;
 }
@@ -68,10 +76,22 @@ void LinearRowSpans::sums(const std::uint8_t *row, int first, int end, std::int3
 void LinearRowSpans::samples(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
                              int i, std::uint8_t *out, const std::uint8_t *ahead) const {
     const Span &s = spans_[static_cast<std::size_t>(i)];
-    if (s.groupBegin < s.groupEnd)
+    int k = 8 * (s.groupEnd - s.groupBegin);
+    if (s.halving > 0) {
+        const std::int64_t x0 = s.fx >> 16;
+        const auto ax = static_cast<std::int32_t>((s.fx >> (16 - kLinearBits)) & (kLinearOne - 1));
+        if (ahead)
+            for (std::int64_t x = x0; x < x0 + 2 * s.count; x += 64) {
+                __builtin_prefetch(ahead + x);
+                if (ay != 0)
+                    __builtin_prefetch(ahead + (bottom - top) + x);
+            }
+        k = halvingSamplesAvx2(top + x0, ay != 0 ? bottom + x0 : top + x0, ay, ax, s.halving, out);
+    } else if (s.groupBegin < s.groupEnd) {
         linearGroupSamplesAvx2(top, bottom, ay, groups_.data() + s.groupBegin,
                                s.groupEnd - s.groupBegin, out, s.at, ahead);
-    for (int k = 8 * (s.groupEnd - s.groupBegin); k < s.count; ++k) {
+    }
+    for (; k < s.count; ++k) {
         const std::int32_t t = sumAt(top, s, k), b = ay != 0 ? sumAt(bottom, s, k) : 0;
         blendLinearSums(&t, &b, ay, 1, out + k);
     }

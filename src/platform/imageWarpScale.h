@@ -42,6 +42,9 @@ private:
         int count, at;
         // Its leading groups of eight pixels in the vector form: [groupBegin, groupEnd).
         int groupBegin, groupEnd;
+        // The pixels from the first that the vector form samples as a halving scale (a step
+        // of exactly two pixels, so one weight for every tap); 0 where it does not.
+        int halving = 0;
     };
     std::int32_t sumAt(const std::uint8_t *row, const Span &span, int k) const;
     int width_ = 0;

@@ -73,6 +73,13 @@ void linearGroupSamplesAvx2(const std::uint8_t *top, const std::uint8_t *bottom,
                             const LinearTapGroup *groups, int count, std::uint8_t *out,
                             std::int32_t base, const std::uint8_t *ahead);
 
+// The linear samples of pixels k = 0 .. count - 1 between row top and the row below it
+// weighted ay / 2048 (bottom not read when ay is 0), each at x = 2k + ax / 2048 of the rows
+// as given: a halving scale, whose taps all share one weight. Every group of eight reads the
+// sixteen bytes of its taps; returns how many pixels it wrote, a multiple of eight.
+int halvingSamplesAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                       std::int32_t ax, int count, std::uint8_t *out);
+
 // The rounded blend of two rows of such sums, (top (2048 - ay) + bottom ay) / 2^22, for the
 // leading whole groups of eight of count values; returns how many it wrote.
 int blendLinearSumsAvx2(const std::int32_t *top, const std::int32_t *bottom, std::int32_t ay,

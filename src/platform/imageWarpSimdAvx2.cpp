@@ -333,6 +333,54 @@ int blendLinearSumsAvx2(const std::int32_t *top, const std::int32_t *bottom, std
                    : blendSums<true>(top, bottom, ay, count, out);
 }
 
+namespace {
+
+// The sums of eight pixels two source pixels apart: the sixteen bytes from row are the eight
+// pixels' left and right taps, widened to 16-bit pairs and weighted by the pair in w.
+inline __m256i halvingSums(const std::uint8_t *row, __m256i w) {
+    return _mm256_madd_epi16(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row))), w);
+}
+
+template <bool Lower>
+inline __m256i halvingEight(const std::uint8_t *top, const std::uint8_t *bottom, __m256i w,
+                            __m256i ay) {
+    const __m256i t = halvingSums(top, w);
+    return blended<Lower>(t, Lower ? halvingSums(bottom, w) : t, ay);
+}
+
+template <bool Lower>
+int halvingSamples(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                   std::int32_t ax, int count, std::uint8_t *out) {
+    const __m256i w = _mm256_set1_epi32((ax << 16) | (2048 - ax));
+    const __m256i ays = _mm256_set1_epi32(ay);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const std::uint8_t *t = top + 2 * k, *b = bottom + 2 * k;
+        const __m256i p0 = halvingEight<Lower>(t, b, w, ays);
+        const __m256i p1 = halvingEight<Lower>(t + 16, b + 16, w, ays);
+        const __m256i p2 = halvingEight<Lower>(t + 32, b + 32, w, ays);
+        const __m256i p3 = halvingEight<Lower>(t + 48, b + 48, w, ays);
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k),
+                            _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    for (; k + 8 <= count; k += 8)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k),
+                         bytesOf(halvingEight<Lower>(top + 2 * k, bottom + 2 * k, w, ays)));
+    return k;
+}
+
+} // namespace
+
+int halvingSamplesAvx2(const std::uint8_t *top, const std::uint8_t *bottom, std::int32_t ay,
+                       std::int32_t ax, int count, std::uint8_t *out) {
+    return ay == 0 ? halvingSamples<false>(top, top, ay, ax, count, out)
+                   : halvingSamples<true>(top, bottom, ay, ax, count, out);
+}
+
 } // namespace morvane
 
 MORVANE_TARGET_AVX2_END

@@ -19,19 +19,21 @@ std::int32_t sumAt(const std::vector<std::uint8_t> &row, std::int64_t f) {
 }
 
 // Spans over rows around the vector form's 16-byte window, of every length around its groups
-// of eight, stepping forwards, backwards, closer than a pixel and further than four (the vector
-// form's limit), ending on the last pixel: every sum is the definition's, in its span's place,
-// and so is every sample taken straight from a row pair.
+// of eight, stepping forwards, backwards, by exactly two pixels (the halving form, its last
+// group of taps ending on the row's last byte too), closer than a pixel and further than four (the
+// vector form's limit), ending on the last pixel: every sum is the definition's, in its span's
+// place, and so is every sample taken straight from a row pair.
 TEST(LinearScaleSpans, SumsAreTheLinearWarpsTaps) {
     struct Case {
         int width;
         double start, step;
     };
     const Case cases[] = {
-        {300, 0.0, 0.5},   {300, 3.3, 2.0},  {300, 0.7, 0.25},  {300, 1.1, 3.9},
-        {300, 2.0, 4.2},   {300, 299, -1.5}, {300, 150, -0.37}, {16, 0.2, 0.2},
-        {17, 0.0, 0.2499}, {9, 0.5, 0.1},    {1, 0.0, 0.0},     {40, 0.0, 1.0},
-        {300, 0.3, 2.001}, {300, 0.0, 1.99}, {300, 279.9, 2.0},
+        {300, 0.0, 0.5},   {300, 3.3, 2.0},    {300, 0.7, 0.25},  {300, 1.1, 3.9},
+        {300, 2.0, 4.2},   {300, 299, -1.5},   {300, 150, -0.37}, {16, 0.2, 0.2},
+        {17, 0.0, 0.2499}, {9, 0.5, 0.1},      {1, 0.0, 0.0},     {40, 0.0, 1.0},
+        {300, 0.3, 2.001}, {300, 0.0, 1.99},   {300, 279.9, 2.0}, {32, 0.4, 2.0},
+        {300, 4.0, 2.0},   {300, 7.9999, 2.0},
     };
     std::mt19937 rng(3);
     for (const Case &c : cases) {
