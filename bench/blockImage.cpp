@@ -1,13 +1,15 @@
 // Memory and throughput of block images and block plane sets on a 4000 x 3000 layer. Memory
 // is resident growth in a fresh process, beside four flat planes of the same pixels.
 // Copies are reported in bytes per second beside a plain memcpy of the same bytes; row
-// transfers beside the same rows copied to or from one row buffer.
+// transfers beside the same rows copied to or from one row buffer, and the full-width row read
+// also beside a plain loop joining the same planes' block rows.
 #include "core/base/blkPlanes.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +183,66 @@ void BM_ReadRows(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * kPixelBytes);
 }
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond);
+
+// The peer of the full-width row read: the same rows joined from the same painted planes by a
+// plain loop over each block's four plane rows, the blocks' pixels looked up once beforehand.
+// Aim: the row read within 1.2x of it.
+struct PlaneBlocks {
+    std::int32_t size = 0, columns = 0;
+    std::vector<const std::uint8_t *> pixels; // [block row][block column][plane]
+    explicit PlaneBlocks(const BlkPlaneBGRA8 &s)
+        : size(s.grid.blockSize), columns((kW + size - 1) / size) {
+        const std::int32_t rows = (kH + size - 1) / size;
+        for (std::int32_t by = 0; by < rows; ++by)
+            for (std::int32_t bx = 0; bx < columns; ++bx)
+                for (std::int32_t i = 0; i < 4; ++i) {
+                    BlkImgChannel &c = *s.plane(i);
+                    std::ptrdiff_t step = 0;
+                    pixels.push_back(c.blockPixels(c.blockAt({bx, by}), step));
+                    if (step != size)
+                        std::abort();
+                }
+    }
+    void join(std::int32_t y, std::uint32_t *out) const {
+        const std::int32_t oy = y % size;
+        const std::uint8_t *const *block =
+            pixels.data() + static_cast<std::size_t>(y / size) * columns * 4;
+        for (std::int32_t x0 = 0; x0 < kW; x0 += size, block += 4) {
+            // Unaliased, so that the compiler may join many pixels at once.
+            const std::uint8_t *__restrict b = block[0] + oy * size;
+            const std::uint8_t *__restrict g = block[1] + oy * size;
+            const std::uint8_t *__restrict r = block[2] + oy * size;
+            const std::uint8_t *__restrict a = block[3] + oy * size;
+            const std::int32_t n = std::min(size, kW - x0);
+            std::uint32_t *__restrict o = out + x0;
+            for (std::int32_t x = 0; x < n; ++x)
+                o[x] = b[x] | g[x] << 8 | r[x] << 16 | static_cast<std::uint32_t>(a[x]) << 24;
+        }
+    }
+};
+
+void BM_JoinRowsPlainLoop(benchmark::State &state) {
+    BlkPlaneBGRA8 s;
+    s.create(Box{0, 0, kW, kH}, true);
+    paint(s);
+    const PlaneBlocks blocks(s);
+    std::vector<std::uint32_t> row(kW), joined(kW);
+    for (std::int32_t y = 0; y < kH; y += 499) {
+        s.readRow(Point{0, y}, kW, reinterpret_cast<std::uint8_t *>(row.data()), kW * 4);
+        blocks.join(y, joined.data());
+        if (row != joined || row != paintRow(y)) {
+            std::fputs("the plain join and the row read differ\n", stderr);
+            std::abort();
+        }
+    }
+    for (auto _ : state) {
+        for (std::int32_t y = 0; y < kH; ++y)
+            blocks.join(y, row.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kPixelBytes);
+}
+BENCHMARK(BM_JoinRowsPlainLoop)->Unit(benchmark::kMillisecond);
 
 // The peers of the row transfers: the same rows copied between a 32-bit image of the layer's
 // size and one small row buffer, into the image (writes) or out of it (reads).
