@@ -2,7 +2,9 @@
 // (the field's value, the tip's cached rendering dropped, the preview part drawn anew into the
 // window's back buffer) at about 5, 50 and 500 pixels, beside the pen-tip engine rendering the
 // same dab alone into an image of the preview's size. The two are checked to give the same
-// pixels before anything is timed.
+// pixels before anything is timed. Aim: the window adds under 20 % to the engine's dab at each
+// radius. A third figure adds the window's paint after every step (the window shows the
+// preview at its next paint, so the steps of a drag that arrive before one paint share it).
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/previewPenShape.h"
 #include "gui/toolwnd/penWnd.h"
@@ -41,6 +43,8 @@ struct PenWindow {
         record.title = "ペン先";
         pen.create(nullptr, nullptr, record);
         pen.show();
+        // On the screen and painted once, as the window is when the user drags its radius.
+        QApplication::processEvents();
         pen.setShapeParam(PenWnd::kRadius, 10);
         background = *pen.previewImage().pixel32(0, 0);
     }
@@ -68,6 +72,17 @@ void BM_WindowPreview(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(
             w.pen.setShapeParam(PenWnd::kRadius, dragRadius(state.range(0), i++)));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_WindowPreviewPainted(benchmark::State &state) {
+    PenWindow w;
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            w.pen.setShapeParam(PenWnd::kRadius, dragRadius(state.range(0), i++)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -121,6 +136,8 @@ int main(int argc, char **argv) {
     for (const int pixels : {5, 50, 500}) {
         benchmark::RegisterBenchmark("RadiusDrag/window", BM_WindowPreview)->Arg(pixels);
         benchmark::RegisterBenchmark("RadiusDrag/engine", BM_EngineAlone)->Arg(pixels);
+        benchmark::RegisterBenchmark("RadiusDrag/windowPainted", BM_WindowPreviewPainted)
+            ->Arg(pixels);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
