@@ -128,9 +128,9 @@ void check(BrushWindow &w) {
         fail("the cached repaint differs from the first paint");
     BrushIconPainter bare;
     const std::int32_t side = w.wnd.iconSide();
-    if (!bare.render(*w.wnd.brushAt(5), side, nullptr))
+    if (!bare.render(*w.wnd.brushAt(0), side, nullptr))
         fail("the engine rendered nothing");
-    const PenShapeObj &tip = w.wnd.brushAt(5)->tip;
+    const PenShapeObj &tip = w.wnd.brushAt(0)->tip;
     const std::int32_t off = (BrushIconPainter::kTargetSide - side) / 2;
     const std::uint32_t p = *bare.target().pixel32(off + side / 2, off + side / 2);
     const std::uint32_t grey =
