@@ -278,11 +278,12 @@ public:
     QCursor cursorForMode(bool useModifiers);
     // Shows that cursor when the pointer is over the main frame; answers whether it was.
     bool updateCursor(bool useModifiers);
-    // The cursor for the keys held now, where the pointer rests: after a modifier or Space
-    // was pressed or released, or another tool was chosen, the mode's hover step runs at the
-    // pointer as a move there would, so tools that pick their cursor by the keys (how a
-    // selection combines, a guide's turn) show it at once. Not while a button is held, a
-    // temporary tool runs or the pointer is outside the client area; false then.
+    // The cursor for the keys held now, where the pointer rests: after a key was pressed or
+    // released, or another tool was chosen, the tools that pick their cursor by the keys (the
+    // selection tools, the automatic selection, the guide tool) run their hover step at the
+    // pointer as a move there would, so the cursor shows at once how a press would act. Not
+    // while a button is held, a temporary tool runs or the pointer is outside the client
+    // area; false then, and for other tools.
     bool cursorAtPointer();
     // The end of a mouse capture that the view did not release itself.
     void onCaptureChanged();

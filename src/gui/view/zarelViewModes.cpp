@@ -256,6 +256,15 @@ void CZarelView::refreshCursor(bool useModifiers) {
 
 bool CZarelView::cursorAtPointer() {
     updateCursor(true);
+    // Only the tools whose cursor tells what the keys make of a press (how a selection
+    // combines, a guide turned) run their hover step; the others keep the cursor just shown.
+    ModeMngr *modes = services().modes;
+    const ToolPair tool = modes != nullptr ? modes->currentTool() : ToolPair{};
+    const bool keysPickCursor = tool.mode == Mode::kSelection ||
+                                tool == ToolPair{Mode::kBucket, 1} ||
+                                tool == ToolPair{Mode::kViewTools, 3};
+    if (!keysPickCursor)
+        return false;
     if ((inputFlags & (kLeftDown | kRightDown | kMiddleDown | kHooked)) != 0 ||
         modeHandlers == nullptr || modeHandlers->hover == nullptr || !host().pointerOverMainFrame())
         return false;
