@@ -16,53 +16,20 @@ printf '[config]\nfileVersion=99.0.0\neachToneFile=1\n' >"$profile/extend64.ini"
 e2e_float_tools
 e2e_start "$image"
 
-# A visible tool window whose title matches TITLE, moved to X,Y; WIN_ID is its id. With the
-# key of its show command in the Window menu it is shown first when it is not there.
-WIN_ID=""
-tool_window() {
-  local title=$1 x=$2 y=$3 showKey=${4:-}
-  WIN_ID=""
-  for i in $(seq 1 60); do
-    WIN_ID=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$title" 2>/dev/null | head -n 1 || true)
-    [ -n "$WIN_ID" ] && break
-    if [ "$i" = 4 ] && [ -n "$showKey" ]; then
-      e2e_focus "$E2E_WIN"
-      # shellcheck disable=SC2086 # a key may be followed by Return
-      e2e_key alt+w $showKey
-      sleep 0.5
-      if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '確認' >/dev/null 2>&1; then
-        e2e_key Return
-      fi
-    fi
-    sleep 0.25
-  done
-  [ -n "$WIN_ID" ] || e2e_fail "no tool window titled '$title'"
-  xdotool windowmove "$WIN_ID" "$x" "$y" windowraise "$WIN_ID" 2>/dev/null || true
-  sleep 0.4
-}
-
-# Focuses the tool window WIN, opens the first menu of its menu bar at X,Y and presses KEYS.
-menu_at() {
-  local win=$1 x=$2 y=$3
-  shift 3
-  e2e_focus "$win"
-  e2e_click "$x" "$y"
-  e2e_key "$@"
-}
 
 # The number of items a set file says it holds.
 set_count() { od -An -tu2 -j16 -N2 "$1" | tr -d ' '; }
 
 # --- the brush-tone list: a new tone in its own library ---------------------------------------
 # Two items of the Window menu have the mnemonic A: the first is highlighted, Return takes it.
-tool_window '^マチエールトーン' 520 440 'a Return'
-brush_id=$WIN_ID
-menu_at "$brush_id" 555 469 n
+e2e_tool_window '^マチエールトーン' 520 440 'a Return'
+brush_id=$E2E_TOOL_ID
+e2e_menu_at "$brush_id" 555 469 n
 e2e_wait_dialog 'トーンエディタ'
 e2e_key Return
 e2e_wait_closed 'トーンエディタ'
 brush_set=$E2E_WORK/brush.tns
-menu_at "$brush_id" 555 469 v
+e2e_menu_at "$brush_id" 555 469 v
 e2e_file_dialog 'マチエールトーン集の保存' "$brush_set"
 e2e_wait_file "$brush_set"
 [ "$(head -c 4 "$brush_set")" = "PTXR" ] || e2e_fail "the brush-tone set is no set file"
@@ -71,9 +38,9 @@ e2e_wait_file "$brush_set"
 e2e_alive "after the brush-tone set"
 
 # --- the paper tones stay as they were --------------------------------------------------------
-tool_window '^用紙トーン' 300 440 t
+e2e_tool_window '^用紙トーン' 300 440 t
 paper_set=$E2E_WORK/paper.tns
-menu_at "$WIN_ID" 335 469 v
+e2e_menu_at "$E2E_TOOL_ID" 335 469 v
 e2e_file_dialog '用紙トーン集の保存' "$paper_set"
 e2e_wait_file "$paper_set"
 [ "$(set_count "$paper_set")" = "3" ] ||
@@ -92,7 +59,7 @@ for _ in $(seq 1 20); do
   sleep 0.25
 done
 [ -n "$hidden" ] || e2e_fail "the Window menu did not hide the brush-tone list"
-tool_window '^マチエール$' 740 560 6
+e2e_tool_window '^マチエール$' 740 560 6
 # The tone button lies at 10,10 of the client area (38 x 32), below the title bar; a double
 # click beside its check box shows the list window.
 xdotool mousemove $((740 + 35)) $((560 + 20 + 26)) sleep 0.2 click --repeat 2 --delay 60 1

@@ -196,6 +196,42 @@ e2e_paper_box() {
   sleep 0.5
 }
 
+# A visible tool window whose title matches the pattern TITLE, moved to X,Y; E2E_TOOL_ID is its
+# id. With the keys of its show command in the Window menu (SHOWKEYS, e.g. 'a Return') it is
+# shown first when it is not there; a list window in pop-up mode asks to leave that mode: yes.
+E2E_TOOL_ID=""
+e2e_tool_window() {
+  local title=$1 x=$2 y=$3 showKeys=${4:-}
+  E2E_TOOL_ID=""
+  for i in $(seq 1 60); do
+    E2E_TOOL_ID=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$title" 2>/dev/null | head -n 1 || true)
+    [ -n "$E2E_TOOL_ID" ] && break
+    if [ "$i" = 4 ] && [ -n "$showKeys" ]; then
+      e2e_focus "$E2E_WIN"
+      # shellcheck disable=SC2086 # a key may be followed by Return
+      e2e_key alt+w $showKeys
+      sleep 0.5
+      if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '確認' >/dev/null 2>&1; then
+        e2e_key Return
+      fi
+    fi
+    sleep 0.25
+  done
+  [ -n "$E2E_TOOL_ID" ] || e2e_fail "no tool window titled '$title'"
+  xdotool windowmove "$E2E_TOOL_ID" "$x" "$y" windowraise "$E2E_TOOL_ID" 2>/dev/null || true
+  sleep 0.4
+}
+
+# Focuses the tool window WIN, opens the first menu of its menu bar with a click at X,Y and
+# presses KEYS in it.
+e2e_menu_at() {
+  local win=$1 x=$2 y=$3
+  shift 3
+  e2e_focus "$win"
+  e2e_click "$x" "$y"
+  e2e_key "$@"
+}
+
 # Prints how many pixels of two images of the same size differ.
 e2e_diff_count() {
   "$E2E_CONVERT" "$1" "$2" -alpha off -compose difference -composite -threshold 0 \

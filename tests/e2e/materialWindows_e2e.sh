@@ -16,40 +16,6 @@ red=$E2E_WORK/red.png
 e2e_float_tools
 e2e_start "$image"
 
-# A visible tool window whose title starts with TITLE, moved to X,Y; WIN_ID is its id. With
-# the key of its show command in the Window menu it is shown first when it is not there (a
-# list window in pop-up mode asks to leave that mode: yes).
-WIN_ID=""
-tool_window() {
-  local title=$1 x=$2 y=$3 showKey=${4:-}
-  WIN_ID=""
-  for i in $(seq 1 60); do
-    WIN_ID=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "^$title" 2>/dev/null | head -n 1 || true)
-    [ -n "$WIN_ID" ] && break
-    if [ "$i" = 4 ] && [ -n "$showKey" ]; then
-      e2e_focus "$E2E_WIN"
-      e2e_key alt+w "$showKey"
-      sleep 0.5
-      if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '確認' >/dev/null 2>&1; then
-        e2e_key Return
-      fi
-    fi
-    sleep 0.25
-  done
-  [ -n "$WIN_ID" ] || e2e_fail "no tool window titled '$title'"
-  xdotool windowmove "$WIN_ID" "$x" "$y" windowraise "$WIN_ID" 2>/dev/null || true
-  sleep 0.4
-}
-
-# Focuses the tool window WIN, opens the menu of its menu bar at X,Y with a click and presses
-# KEYS in it.
-menu_at() {
-  local win=$1 x=$2 y=$3
-  shift 3
-  e2e_focus "$win"
-  e2e_click "$x" "$y"
-  e2e_key "$@"
-}
 
 # A crop W x H at X,Y of the display into FILE.
 crop() { e2e_shot "$E2E_WORK/full.png"; "$E2E_CONVERT" "$E2E_WORK/full.png" -crop "$3x$4+$1+$2" +repage "$5"; }
@@ -59,10 +25,10 @@ e2e_paper_box '#3c8ad2' 200x150
 pos=${box#*+}; px=${pos%%+*}; py=${pos#*+}
 
 # --- the pen radius list --------------------------------------------------------------------
-tool_window 'ペン先$' 740 560
+e2e_tool_window '^ペン先$' 740 560
 pen_x=740; pen_y=560
 # The windows are placed where they cover neither the picture nor each other.
-tool_window '半径リスト' 300 440 0
+e2e_tool_window '^半径リスト' 300 440 0
 crop 300 440 190 200 "$E2E_WORK/radius.png"
 # The icons are drawn on #f8f8f8: their box starts at the first cell.
 list=$(e2e_box "$E2E_WORK/radius.png" '#f8f8f8')
@@ -81,24 +47,24 @@ done
 e2e_alive "after the radius click"
 
 # --- the paper-tone list: the tone editor and the set file ----------------------------------
-tool_window '用紙トーン' 520 440 t
-tone_id=$WIN_ID
+e2e_tool_window '^用紙トーン' 520 440 t
+tone_id=$E2E_TOOL_ID
 # The menu bar of a window placed at X,Y: its first menu at X+35,Y+29.
-menu_at "$tone_id" 555 469 n
+e2e_menu_at "$tone_id" 555 469 n
 e2e_wait_dialog 'トーンエディタ'
 e2e_key Return
 e2e_wait_closed 'トーンエディタ'
 set=$E2E_WORK/tones.tns
-menu_at "$tone_id" 555 469 v
+e2e_menu_at "$tone_id" 555 469 v
 e2e_file_dialog 'トーン集の保存' "$set"
 e2e_wait_file "$set"
 [ "$(head -c 4 "$set")" = "PTXR" ] || e2e_fail "the tone set is no set file"
 count=$(od -An -tu2 -j16 -N2 "$set" | tr -d ' ')
 [ "$count" = "4" ] || e2e_fail "the saved set holds $count tones, not the built-in three and the new one"
 # Delete one tone, then open the saved set again (without saving the change).
-menu_at "$tone_id" 555 469 d
+e2e_menu_at "$tone_id" 555 469 d
 crop 520 440 190 200 "$E2E_WORK/tones-deleted.png"
-menu_at "$tone_id" 555 469 o
+e2e_menu_at "$tone_id" 555 469 o
 e2e_wait_dialog '実行確認'
 e2e_key n
 e2e_file_dialog 'トーン集を開く' "$set"
@@ -113,10 +79,10 @@ done
 e2e_alive "after the tone set"
 
 # --- the pattern list: import, switch on, fill -----------------------------------------------
-tool_window 'パターン' 560 180 k
-menu_at "$WIN_ID" 595 209 i
+e2e_tool_window '^パターン' 560 180 k
+e2e_menu_at "$E2E_TOOL_ID" 595 209 i
 e2e_file_dialog 'パターン画像の取り込み' "$red"
-tool_window 'ツール' 485 60
+e2e_tool_window '^ツール' 485 60
 box_x=$((485 + 3)); box_y=$((60 + 20))
 e2e_click $((box_x + 13)) $((box_y + 281))
 # The bucket (row 6) fills the paper with the pattern.
