@@ -3,6 +3,7 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/toolwnd/toolWndCreators.h"
 #include "gui/uiframe/dockBaseList.h"
+#include "gui/uiframe/dockDropMark.h"
 #include "gui/uiframe/dockLayout.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "platform/qt/settingsStore.h"
@@ -206,6 +207,47 @@ TEST_F(Docking, LosingTheMouseEndsACaptionDragAndRemovesItsOutline) {
     EXPECT_FALSE(w.dragTracker().isOutlineShown());
     EXPECT_FALSE(gDockDragActive);
     EXPECT_EQ(w.pos(), start);
+}
+
+// While a window is dragged over a base, the base marks where it would land: the pane's frame
+// over its body, a line over its top or bottom band; nothing once the drag leaves.
+TEST_F(Docking, ADragOverABaseMarksWhereTheWindowWouldLand) {
+    auto &rgb = place(9, 100, 100);
+    auto &hsv = place(10, 500, 100);
+    auto &pal = place(12, 100, 500);
+    drag(&hsv, caption(hsv), {clientAt(rgb, 50)});
+    ASSERT_EQ(bases->count(), 1);
+    DockBaseWnd *base = bases->base(0);
+    const auto mark = [&]() -> const DockDropMark * {
+        // The mark has no meta-object of its own: find it by its C++ type.
+        for (QObject *child : base->children())
+            if (auto *m = dynamic_cast<DockDropMark *>(child))
+                return m;
+        return nullptr;
+    };
+    ASSERT_NE(mark(), nullptr);
+    const QRect pane = base->panes[0]->rect;
+    const QPoint paneTop = base->mapToGlobal(base->clientRect().topLeft() + pane.topLeft());
+    struct Case {
+        const char *where;
+        QPoint at;
+        DockDropMark::Shape shape;
+    } const cases[] = {
+        {"body", paneBody(0, 0), DockDropMark::Shape::kFrame},
+        {"top band", paneTop + QPoint(30, 1), DockDropMark::Shape::kTopLine},
+        {"bottom band", paneTop + QPoint(30, pane.height() - 2), DockDropMark::Shape::kBottomLine},
+    };
+    send(&pal, QEvent::MouseButtonPress, caption(pal), Qt::LeftButton);
+    for (const Case &c : cases) {
+        send(&pal, QEvent::MouseMove, c.at, Qt::LeftButton);
+        EXPECT_EQ(mark()->shape(), c.shape) << c.where;
+        EXPECT_TRUE(mark()->isVisible()) << c.where;
+    }
+    const QPoint away = caption(pal) + QPoint(0, 200);
+    send(&pal, QEvent::MouseMove, away, Qt::LeftButton);
+    EXPECT_FALSE(mark()->isVisible());
+    send(&pal, QEvent::MouseButtonRelease, away, Qt::NoButton);
+    EXPECT_EQ(tree(), "[ rgbWnd hsvWnd* ]");
 }
 
 TEST_F(Docking, TabsMoveBetweenPanesAndBasesAndOutAndTheLastButOneDissolvesTheBase) {
