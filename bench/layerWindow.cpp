@@ -6,6 +6,7 @@
 //   preview of the changed blocks, then the 32 x 32 thumbnail from it), beside the
 //   area-average scaler alone reducing that rectangle. Aim: within 1.3 times the scaler.
 // Each pair is checked once, before timing, to give the same pixels.
+#include "benchToolFrame.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/dib32.h"
 #include "core/blend/blendDispatch.h"
@@ -15,7 +16,6 @@
 #include "core/view/reducedBlockImage.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/toolwnd/layerWnd.h"
-#include "gui/uiframe/toolWndFrame.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 #include "platform/imageResize.h"
@@ -39,15 +39,11 @@ namespace {
 using namespace morvane;
 
 QApplication &app() {
-    static int argc = 1;
-    static char name[] = "bench_layerWindow";
-    static char *argv[] = {name, nullptr};
-    static QApplication *a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication &a = []() -> QApplication & {
         initBlendEngine(detectCpuLevel());
-        return new QApplication(argc, argv);
+        return benchToolApp();
     }();
-    return *a;
+    return a;
 }
 
 [[noreturn]] void fail(const char *what) {
@@ -56,18 +52,9 @@ QApplication &app() {
 }
 
 // The frame of the tool windows, as far as the layer window asks it.
-class Frame : public ToolWndFrame {
+class Frame : public QuietToolFrame {
 public:
     QWidget *frameWindow() override { return &window; }
-    bool routeCommand(int) override { return false; }
-    CommandTarget *commandTarget() override { return nullptr; }
-    bool translateKey(QObject *, QKeyEvent &) override { return false; }
-    bool setHintPaneText(int, const QString &) override { return false; }
-    int hintPaneId() const override { return -1; }
-    void clearInfoCursor(bool) override {}
-    void eraseViewOverlay() override {}
-    void sizeLockRefused(std::uintptr_t) override {}
-    void setDockable(int, bool) override {}
     CZarelDoc *activeDocument() override { return &doc; }
 
     QWidget window;

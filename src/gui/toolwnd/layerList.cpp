@@ -15,7 +15,6 @@
 #include "gui/toolwnd/opacityPercent.h"
 #include "gui/uiframe/uiBitmaps.h"
 
-#include <QAction>
 #include <QPainter>
 
 #include <algorithm>
@@ -297,14 +296,8 @@ bool LayerListHandler::canDropOnItem(std::int32_t, std::int32_t to, const Point 
 }
 
 bool LayerListHandler::drop(std::int32_t, std::int32_t, std::uint32_t) {
-    buttonDrop_ = pressedButton_ >= 0;
-    if (buttonDrop_) {
-        // The button's command acts on the dragged layer, which the press made active; it
-        // runs after the drag has ended, as a click on the button would.
-        if (QAction *action = wnd_.toolBar()->action(pressedButton_))
-            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
-        holdToolButton(wnd_.toolBar(), pressedButton_, -1);
-    }
+    // The button's command acts on the dragged layer, which the press made active.
+    buttonDrop_ = dropOnHeldToolButton(wnd_.toolBar(), pressedButton_);
     return false;
 }
 

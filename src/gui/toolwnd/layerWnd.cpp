@@ -13,6 +13,7 @@
 #include "gui/toolwnd/opacityPercent.h"
 #include "gui/view/zarelView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -760,6 +761,16 @@ void holdToolButton(UIToolBarCtrl *bar, int &held, int index) {
     setDown(held, false);
     held = index;
     setDown(index, true);
+}
+
+bool dropOnHeldToolButton(UIToolBarCtrl *bar, int &held) {
+    if (held < 0)
+        return false;
+    if (bar != nullptr)
+        if (QAction *action = bar->action(held))
+            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+    holdToolButton(bar, held, -1);
+    return true;
 }
 
 bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, UIMouseMsg msg, std::uint32_t keys,

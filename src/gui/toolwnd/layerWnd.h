@@ -203,6 +203,11 @@ int toolBarButtonAt(const UICtrlWnd &wnd, const UIToolBarCtrl *bar, const Point 
 // releases the entry held before; held follows.
 void holdToolButton(UIToolBarCtrl *bar, int &held, int index);
 
+// Ends a row drag dropped on the tool-bar entry held (if any): the entry's command runs after
+// the drag has ended, as a click on it would, and the entry is released. Answers whether an
+// entry was held.
+bool dropOnHeldToolButton(UIToolBarCtrl *bar, int &held);
+
 // Sets a list window's cursor for the point under the pointer, when it lies in the client area.
 void updateListCursor(UICtrlWnd &wnd);
 // A key event of a modifier key (Shift, Ctrl, Alt), which changes what the list cursors show.

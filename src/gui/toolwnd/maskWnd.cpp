@@ -198,12 +198,7 @@ bool MaskListHandler::drop(std::int32_t, std::int32_t to, std::uint32_t) {
     const std::int32_t source = source_;
     source_ = -1;
     if (source < 0) {
-        buttonDrop_ = pressedButton_ >= 0;
-        if (buttonDrop_) {
-            if (QAction *action = wnd_.toolBar()->action(pressedButton_))
-                QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
-            holdToolButton(wnd_.toolBar(), pressedButton_, -1);
-        }
+        buttonDrop_ = dropOnHeldToolButton(wnd_.toolBar(), pressedButton_);
         return false;
     }
     PaperIF *paper = wnd_.paper();

@@ -378,8 +378,9 @@ TEST_F(LayerWndTest, ALayerPickedWhileAMoveToolHoldsTheDocumentEndsTheToolFirst)
             EXPECT_FALSE(state.frameShown);
         }
         frame.mode = frame.subMode = 0;
-        if (c.sendsMove)
+        if (c.sendsMove) {
             ASSERT_TRUE(doc->doUndo(true));
+        }
     }
     CZarelView::services() = {};
 }
@@ -415,8 +416,9 @@ TEST_F(LayerWndTest, TheListCursorFollowsTheKeysAndThePlace) {
         wnd->parts.setCursorAt(c.at);
         const QCursor shown = wnd->clientArea()->cursor();
         EXPECT_EQ(shown.shape(), c.shape);
-        if (c.operation != 0)
+        if (c.operation != 0) {
             EXPECT_EQ(picture(shown), picture(combineCursor(c.operation)));
+        }
     }
 }
 
