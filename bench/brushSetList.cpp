@@ -5,6 +5,7 @@
 // Aim: the first paint within 1.3 times the bare dabs, a cached repaint under 5 ms.
 // Checked before timing: a cached repaint gives the same pixels as the first paint, and each
 // icon is the grey of the engine's own dab.
+#include "benchToolFrame.h"
 #include "core/app/brushEnds.h"
 #include "gui/app/appProfile.h"
 #include "gui/materials/brushIconPainter.h"
@@ -27,17 +28,6 @@ using namespace morvane;
 
 constexpr std::int32_t kBrushes = 200;
 constexpr std::int32_t kGradients = 200;
-
-QApplication &app() {
-    static int argc = 1;
-    static char name[] = "bench_brushSetList";
-    static char *argv[] = {name, nullptr};
-    static QApplication *a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
 
 [[noreturn]] void fail(const char *what) {
     std::fprintf(stderr, "bench_brushSetList: %s\n", what);
@@ -67,7 +57,7 @@ public:
 
 // The brush-set window, wide enough to show all 200 cells at every icon size.
 struct BrushWindow {
-    QApplication &app_ = app();
+    QApplication &app_ = benchToolApp();
     Host host;
     MtdListWnd wnd{host};
     DibDC32 buffer;
@@ -169,7 +159,7 @@ void BM_CachedRepaint(benchmark::State &state) {
 
 // The gradient window with 200 gradients, all on screen.
 struct GradWindow {
-    QApplication &app_ = app();
+    QApplication &app_ = benchToolApp();
     Host host;
     std::unique_ptr<GradListWnd> wnd;
     DibDC32 buffer;

@@ -8,6 +8,7 @@
 // Before timing, the windows' icons are checked against the engine's pixel for pixel (away
 // from the size label and the reduced mark drawn over them) and the loaded tone set is saved
 // again to the same bytes.
+#include "benchToolFrame.h"
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/penShapeObj.h"
 #include "core/materials/materialList.h"
@@ -43,17 +44,6 @@ constexpr std::int32_t kSide = 32;          // standard icons
 constexpr std::int32_t kPrevSizeMax = 1000; // the ini default
 constexpr std::int32_t kTipCount = 100;
 constexpr std::int32_t kToneCount = 500;
-
-QApplication &app() {
-    static int argc = 1;
-    static char name[] = "bench_materialLists";
-    static char *argv[] = {name, nullptr};
-    static QApplication *a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
 
 DockWndDefault record(std::int32_t index, const char *title) {
     DockWndDefault r;
@@ -92,7 +82,7 @@ bool sameIcon(const Dib32 &icon, const DibDC32 &engine) {
 // --- the pen radius list ------------------------------------------------------------------------
 
 struct RadiusFixture {
-    QApplication &app_ = app();
+    QApplication &app_ = benchToolApp();
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "morvane_bench_lists";
     AppProfile profile;
     PenWnd pen;
@@ -179,7 +169,7 @@ bool radiusIconsAgree() {
 // --- the pen-tip set --------------------------------------------------------------------------
 
 struct TipSetFixture {
-    QApplication &app_ = app();
+    QApplication &app_ = benchToolApp();
     AppProfile profile;
     std::unique_ptr<ShpListWnd> list;
     DibDC32 target;
@@ -353,7 +343,7 @@ std::vector<char> readBytes(const std::string &path) {
 // The paper-tone window as the program makes it at start: its start-up set is loaded into the
 // empty holder.
 struct ToneStart {
-    QApplication &app_ = app();
+    QApplication &app_ = benchToolApp();
     AppProfile profile;
     MaterialItemList items;
     ToneMaterial holder{&items, "用紙トーン"};

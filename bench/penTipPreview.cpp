@@ -5,6 +5,7 @@
 // pixels before anything is timed. Aim: the window adds under 20 % to the engine's dab at each
 // radius. A third figure adds the window's paint after every step (the window shows the
 // preview at its next paint, so the steps of a drag that arrive before one paint share it).
+#include "benchToolFrame.h"
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/previewPenShape.h"
 #include "gui/toolwnd/penWnd.h"
@@ -21,19 +22,8 @@ namespace {
 
 using namespace morvane;
 
-QApplication &app() {
-    static int argc = 1;
-    static char name[] = "bench_penTipPreview";
-    static char *argv[] = {name, nullptr};
-    static QApplication *a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
 struct PenWindow {
-    QApplication &app_ = app();
+    QApplication &app_ = benchToolApp();
     PenWnd pen;
     // The preview's background: its corner under a dab of the smallest radius.
     std::uint32_t background = 0;

@@ -3,6 +3,7 @@
 // beside the same tool change made directly through the mode manager. Two rows are pressed in
 // turn, so that every press changes the tool. Both are checked to leave the same tool in the
 // manager, the box and each view before anything is timed. Aim: under 1 ms per press.
+#include "benchToolFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/toolwnd/toolBoxWnd.h"
@@ -27,17 +28,6 @@ namespace {
 
 using namespace morvane;
 
-QApplication &app() {
-    static int argc = 1;
-    static char name[] = "bench_toolBox";
-    static char *argv[] = {name, nullptr};
-    static QApplication *a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
 constexpr int kViews = 4;
 // The rows pressed in turn: the pen row and the selection row.
 constexpr std::array<std::int32_t, 2> kRows{0, 3};
@@ -57,7 +47,7 @@ public:
 
 // The tool box on the screen with four papers open, one view each.
 struct Desk {
-    QApplication &app_ = app();
+    QApplication &app_ = benchToolApp();
     ModeMngr modes;
     ToolGroupList rows;
     ToolBoxHost boxHost;

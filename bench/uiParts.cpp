@@ -2,6 +2,7 @@
 // back buffer and shows the window at once) and a full repaint of a 33-part window after a
 // resize, each beside QPainter drawing the same rectangles and texts into a QImage and showing
 // it. The slider's part and its peer are checked to draw the same pixels.
+#include "benchToolFrame.h"
 #include "gui/uiframe/uiButtonPart.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/uiframe/uiDraw.h"
@@ -21,17 +22,6 @@
 namespace {
 
 using namespace morvane;
-
-QApplication &app() {
-    static int argc = 1;
-    static char name[] = "bench_uiParts";
-    static char *argv[] = {name, nullptr};
-    static QApplication *a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
 
 class Value : public UISliderHandler {
 public:
@@ -105,7 +95,7 @@ struct SliderWindow {
 };
 
 void BM_SliderDragParts(benchmark::State &state) {
-    app();
+    benchToolApp();
     SliderWindow s;
     UIPartList &list = s.wnd.parts;
     list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {10, 17});
@@ -119,7 +109,7 @@ void BM_SliderDragParts(benchmark::State &state) {
 }
 
 void BM_SliderDragQPainter(benchmark::State &state) {
-    app();
+    benchToolApp();
     ImageWidget widget;
     widget.image = QImage(130, 40, QImage::Format_ARGB32);
     widget.image.fill(QColor(0xF0, 0xF0, 0xF0));
@@ -182,7 +172,7 @@ struct BigWindow {
 };
 
 void BM_FullRepaintParts(benchmark::State &state) {
-    app();
+    benchToolApp();
     BigWindow big;
     const QSize base = big.wnd.size();
     int grow = 0;
@@ -195,7 +185,7 @@ void BM_FullRepaintParts(benchmark::State &state) {
 }
 
 void BM_FullRepaintQPainter(benchmark::State &state) {
-    app();
+    benchToolApp();
     ImageWidget widget;
     widget.show();
     const QFont font = uiFontLarge();
@@ -233,7 +223,7 @@ void BM_FullRepaintQPainter(benchmark::State &state) {
 
 // The part and its peer draw the same slider pixels; the benchmark refuses to run otherwise.
 bool sameSliderPixels() {
-    app();
+    benchToolApp();
     SliderWindow s;
     s.value.value = 37;
     s.wnd.parts.invalidatePart(0);
