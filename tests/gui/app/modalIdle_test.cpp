@@ -63,7 +63,8 @@ TEST(ModalIdle, AScriptPlaysOnWhileAModalDialogIsOpen) {
         // Nothing but the dialog's own loop runs until the dialog closes.
         QDialog dialog(app.mainFrame());
         dialog.setModal(true);
-        QTimer::singleShot(3000, &dialog, &QDialog::accept);
+        // A deadline for a player that never ends; the poll closes the dialog when it does.
+        QTimer::singleShot(30000, &dialog, &QDialog::accept);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
             if (!doc->isPlaying())

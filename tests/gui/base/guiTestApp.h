@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTimer>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <functional>
 
@@ -12,7 +17,18 @@ inline QApplication &guiTestApp() {
     static int argc = 1;
     static char name[] = "morvane-test";
     static char *argv[] = {name, nullptr};
-    static QApplication *app = new QApplication(argc, argv);
+    static QApplication *app = [] {
+        auto *made = new QApplication(argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+        // Fontconfig keeps a few blocks of its parsed configuration for the life of the
+        // process. Matching them against the leak suppressions makes the checker read its
+        // own debug information at every exit, about half a second per test process; the
+        // font list loaded here, with the checker looking away, keeps them out of the report.
+        __lsan::ScopedDisabler fontListIsKeptForTheRun;
+        QFontDatabase::families();
+#endif
+        return made;
+    }();
     return *app;
 }
 
