@@ -154,9 +154,9 @@ void reducedByTiles(BlkPlaneBGRA8 &planes, const ReducedLayerImage &reduced, int
     for (std::int32_t by = 0; by < frame.h; by += bs)
         for (std::int32_t bx = 0; bx < frame.w; bx += bs) {
             for (std::int32_t y = 0; y < bs; ++y)
-                for (std::int32_t x = 0; x < bs; ++x)
-                    EXPECT_TRUE(
-                        planes.getPixel({frame.x + bx + x, frame.y + by + y}, *tile.pixel32(x, y)));
+                ASSERT_EQ(planes.readRow({frame.x + bx, frame.y + by + y}, bs,
+                                         tile.getPixelPtr(0, y), bs * 4),
+                          bs * 4);
             Box dst{bx / f, by / f, (bx + bs) / f - bx / f, (by + bs) / f - by / f};
             if (!clipBoxToSize(dst, out.size()))
                 continue;
@@ -172,7 +172,7 @@ TEST(ReducedLayerBlocks, JoinedPlanesGiveTheBytesOfScalingEachBlocksPixels) {
     // Random pixels over parts of many blocks, one block with only its alpha uniform and one
     // with only its colour uniform; the blocks beyond stay uniform.
     BlkPlaneBGRA8 planes{64};
-    ASSERT_TRUE(planes.create({0, 0, 1152, 640}, true));
+    ASSERT_TRUE(planes.create({0, 0, 640, 320}, true));
     std::mt19937 rng(11);
     std::vector<std::uint32_t> row(300);
     for (std::int32_t y = 30; y < 230; ++y) {
@@ -189,8 +189,9 @@ TEST(ReducedLayerBlocks, JoinedPlanesGiveTheBytesOfScalingEachBlocksPixels) {
         Size paper;
         std::int32_t quality, interpolation;
     };
+    // Factors 3, 2 and 4: blocks of 21 or 22, 32 and 16 reduced pixels.
     const Case cases[] = {{{1100, 300}, 0, interNearest}, {{1100, 300}, 1, interLinear},
-                          {{1100, 300}, 2, interSuper},   {{1152, 640}, 0, interNearest},
+                          {{1100, 300}, 2, interSuper},   {{640, 320}, 0, interNearest},
                           {{1600, 600}, 0, interNearest}, {{1600, 600}, 2, interSuper}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.paper.w << " quality " << c.quality);
