@@ -6,6 +6,8 @@
 #include "core/base/scaleImageHQ.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace morvane {
@@ -330,25 +332,91 @@ bool ReducedLayerImage::reduceBlock(BlockPoint block, Point topLeft, Point botto
         reduced_.fillBox(dst, pixel);
         return true;
     }
-    // Assemble the block in the tile, plane by plane, then scale the tile.
-    const Box whole = Box::fromSize(tile_.size());
+    PlaneRows planes;
+    if (!planeRows(blocks, planes)) {
+        return false;
+    }
+    // Nearest neighbour reads one pixel of the block per reduced pixel: those are joined
+    // straight from the planes, without the tile.
+    if (reduceQuality_ == 0) {
+        sampleNearest(planes, dst);
+        return true;
+    }
+    joinTile(planes);
+    return reduceScale(tile_, Box::fromSize(tile_.size()), reduced_, dst);
+}
+
+bool ReducedLayerImage::planeRows(ImgBlock *const blocks[4], PlaneRows &out) const {
     for (std::int32_t k = 0; k < 4; ++k) {
         const ImgBlock &b = *blocks[k];
-        if (!b.hasData || b.image == nullptr) {
-            fillChannel(tile_, whole, k, static_cast<std::uint8_t>(b.value));
-            continue;
-        }
-        const std::int32_t w = std::min(tile_.width, b.image->width);
-        const std::int32_t h = std::min(tile_.height, b.image->height);
-        for (std::int32_t y = 0; y < h; ++y) {
-            std::uint8_t *to = tile_.getPixelPtr(0, y) + k;
-            const std::uint8_t *from = b.image->getPixelPtr(0, y);
-            for (std::int32_t x = 0; x < w; ++x) {
-                to[4 * x] = from[x];
-            }
+        out.image[k] = b.hasData ? b.image : nullptr;
+        out.value[k] = static_cast<std::uint8_t>(b.value);
+        // Data smaller than the tile would leave part of the tile undefined.
+        if (out.image[k] != nullptr &&
+            (out.image[k]->width < tile_.width || std::abs(out.image[k]->height) < tile_.height ||
+             out.image[k]->bytesPerPixel != 1)) {
+            return false;
         }
     }
-    return reduceScale(tile_, whole, reduced_, dst);
+    return true;
+}
+
+void ReducedLayerImage::joinTile(const PlaneRows &planes) {
+    const auto w = static_cast<std::size_t>(tile_.width);
+    // A uniform plane is read from a row of its value.
+    fillRows_.resize(4 * w);
+    for (std::size_t k = 0; k < 4; ++k) {
+        std::memset(&fillRows_[k * w], planes.value[k], w);
+    }
+    for (std::int32_t y = 0; y < tile_.height; ++y) {
+        const std::uint8_t *row[4];
+        for (std::size_t k = 0; k < 4; ++k) {
+            row[k] =
+                planes.image[k] != nullptr ? planes.image[k]->getPixelPtr(0, y) : &fillRows_[k * w];
+        }
+        auto *to = reinterpret_cast<std::uint32_t *>(tile_.getPixelPtr(0, y));
+        for (std::size_t x = 0; x < w; ++x) {
+            to[x] = row[0][x] | std::uint32_t{row[1][x]} << 8 | std::uint32_t{row[2][x]} << 16 |
+                    std::uint32_t{row[3][x]} << 24;
+        }
+    }
+}
+
+void ReducedLayerImage::sampleNearest(const PlaneRows &planes, const Box &dst) {
+    // The tile pixel whose footprint holds the centre of each reduced pixel, computed as the
+    // nearest-neighbour resize computes it, so that the bytes are those of scaling the tile.
+    const auto indices = [](std::int32_t from, std::int32_t to, std::vector<std::int32_t> &out) {
+        const double fraction = 1.0 / (static_cast<double>(to) / from);
+        out.resize(static_cast<std::size_t>(to));
+        for (std::int32_t i = 0; i < to; ++i) {
+            out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
+                std::clamp(std::floor(0.0 + (i + 0.5) * fraction), 0.0, double(from - 1)));
+        }
+    };
+    indices(tile_.width, dst.w, columns_);
+    indices(tile_.height, dst.h, rows_);
+    for (std::int32_t y = 0; y < dst.h; ++y) {
+        const std::int32_t sy = rows_[static_cast<std::size_t>(y)];
+        const std::uint8_t *row[4];
+        std::uint32_t fixed = 0;
+        for (std::int32_t k = 0; k < 4; ++k) {
+            row[k] = planes.image[k] != nullptr ? planes.image[k]->getPixelPtr(0, sy) : nullptr;
+            if (row[k] == nullptr) {
+                fixed |= std::uint32_t{planes.value[k]} << (8 * k);
+            }
+        }
+        auto *to = reinterpret_cast<std::uint32_t *>(reduced_.getPixelPtr(dst.x, dst.y + y));
+        for (std::int32_t x = 0; x < dst.w; ++x) {
+            const std::int32_t sx = columns_[static_cast<std::size_t>(x)];
+            std::uint32_t p = fixed;
+            for (std::int32_t k = 0; k < 4; ++k) {
+                if (row[k] != nullptr) {
+                    p |= std::uint32_t{row[k][sx]} << (8 * k);
+                }
+            }
+            to[x] = p;
+        }
+    }
 }
 
 } // namespace morvane

@@ -4,6 +4,8 @@
 #include "core/base/channel.h"
 #include "core/view/reducedImage.h"
 
+#include <vector>
+
 namespace morvane {
 
 class BlkImgChannel;
@@ -87,7 +89,9 @@ protected:
 };
 
 // A layer's reduced image: a block whose four planes are uniform becomes one fill; others
-// are assembled in a reused one-block tile before they are scaled.
+// are joined into four-byte pixels in one pass over the planes. Nearest-neighbour reduction
+// joins only the pixels it takes; the other qualities join the whole block into a reused
+// one-block tile and scale that.
 class ReducedLayerImage : public ReducedPlaneImage {
 public:
     using ReducedPlaneImage::ReducedPlaneImage;
@@ -97,7 +101,23 @@ protected:
     bool reduceBlock(BlockPoint block, Point topLeft, Point bottomRight) override;
 
 private:
+    // A block's four planes (B, G, R, A): the data, or null and the uniform value.
+    struct PlaneRows {
+        const DibCore *image[4];
+        std::uint8_t value[4];
+    };
+    // False when a plane's data is not one byte per pixel or smaller than the tile.
+    bool planeRows(ImgBlock *const blocks[4], PlaneRows &out) const;
+    void joinTile(const PlaneRows &planes);
+    // The tile's nearest-neighbour reduction onto dst, read from the planes.
+    void sampleNearest(const PlaneRows &planes, const Box &dst);
+
     Dib32 tile_;
+    // The tile column and row each reduced pixel of a block takes.
+    std::vector<std::int32_t> columns_;
+    std::vector<std::int32_t> rows_;
+    // Rows of the four uniform values, tile wide, for joining.
+    std::vector<std::uint8_t> fillRows_;
 };
 
 } // namespace morvane

@@ -29,6 +29,8 @@ constexpr std::int32_t kIndentStep = 10;
 constexpr QRgb kRowColor = qRgb(224, 224, 224);
 constexpr QRgb kActiveColor = qRgb(200, 200, 231);
 constexpr QRgb kDraggedColor = qRgb(168, 168, 231);
+// The members of a dragged folder, which move with it.
+constexpr QRgb kDraggedGroupColor = qRgb(200, 200, 231);
 constexpr QRgb kGuideColor = qRgb(208, 208, 208);
 constexpr QRgb kFrameColor = qRgb(119, 119, 119);
 constexpr QRgb kLineColor = qRgb(102, 102, 102);
@@ -50,27 +52,6 @@ std::int32_t modifierOperation(bool ctrl, bool shift, bool alt, bool selectionEm
     if (selectionEmpty)
         return 2;
     return 2 + (shift ? 1 : 0) + (alt ? 2 : 0);
-}
-
-void DropOffer::moved(const UIRowListPart *list, const Point &point, bool autoScroll) {
-    if (list != nullptr && autoScroll) {
-        const Box &area = list->listArea();
-        if (point.y < area.y - UIRowListPart::kAutoScrollMargin ||
-            point.y >= area.y + area.h + UIRowListPart::kAutoScrollMargin)
-            return;
-    }
-    before_ = kind_;
-    kind_ = kNone;
-}
-
-bool DropOffer::inserting(bool accepted) {
-    kind_ = accepted ? kInsert : before_;
-    return accepted;
-}
-
-bool DropOffer::onto(bool accepted) {
-    kind_ = accepted ? kOnto : kNone;
-    return accepted;
 }
 
 QCursor combineCursor(std::int32_t operation) {
@@ -262,7 +243,6 @@ void LayerListHandler::doubleClick(std::int32_t index, const Point &in) {
 
 bool LayerListHandler::beginDrag(std::int32_t, const Point &point) {
     dragStart_ = dragNow_ = point;
-    offer_.begin();
     buttonDrop_ = false;
     return true;
 }
@@ -277,7 +257,6 @@ bool LayerListHandler::dragMove(std::int32_t, const Point &point, bool *autoScro
     holdToolButton(bar, pressedButton_, button);
     if (button >= 0)
         *autoScroll = false;
-    offer_.moved(list(), point, *autoScroll);
     return true;
 }
 
@@ -287,12 +266,12 @@ bool LayerListHandler::backOnItself(std::int32_t index, const Point &) {
 }
 
 bool LayerListHandler::canInsertAt(std::int32_t from, std::int32_t to, const Point &) {
-    return offer_.inserting(from != to);
+    return from != to;
 }
 
 bool LayerListHandler::canDropOnItem(std::int32_t, std::int32_t to, const Point &) {
     const std::int32_t layer = stack_.layerAtListRow(to);
-    return offer_.onto(stack_.validLayer(layer) && stack_.layer(layer).isFolder);
+    return stack_.validLayer(layer) && stack_.layer(layer).isFolder;
 }
 
 bool LayerListHandler::drop(std::int32_t, std::int32_t, std::uint32_t) {
@@ -302,7 +281,8 @@ bool LayerListHandler::drop(std::int32_t, std::int32_t, std::uint32_t) {
 }
 
 void LayerListHandler::move(std::int32_t from, std::int32_t to) {
-    const bool onto = to != from && offer_.kind() == DropOffer::kOnto;
+    const UIRowListPart *part = rowList();
+    const bool onto = to != from && part != nullptr && part->frameMode();
     // A drop on a tool-bar button is that button's command and nothing else.
     if (std::exchange(buttonDrop_, false))
         return;
@@ -402,12 +382,26 @@ bool LayerListHandler::drawItem(std::int32_t index, DibDC32 &cache, const Box &r
     if (paper == nullptr ||
         !readInfo(*paper, layer, info, LayerInfo::kClipGroup | LayerInfo::kFolder))
         return false;
-    drawRow(cache, *paper, layer, info, rect, index == pressed);
+    drawRow(cache, *paper, layer, info, rect, dragMark(layer, index, pressed));
     return true;
 }
 
+LayerListHandler::DragMark LayerListHandler::dragMark(std::int32_t layer, std::int32_t row,
+                                                      std::int32_t pressed) const {
+    if (pressed < 0)
+        return DragMark::kNone;
+    if (row == pressed)
+        return DragMark::kDragged;
+    const std::int32_t moved = stack_.layerAtListRow(pressed);
+    if (!stack_.validLayer(moved))
+        return DragMark::kNone;
+    const StackLayer &folder = stack_.layer(moved);
+    return folder.isFolder && layer > moved && layer <= moved + folder.members ? DragMark::kMember
+                                                                               : DragMark::kNone;
+}
+
 void LayerListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t layer, LayerInfo &info,
-                               const Box &box, bool dragged) {
+                               const Box &box, DragMark mark) {
     if (layer == wnd_.previewLayer)
         info.attrs.opacity = wnd_.previewByte;
     const std::int32_t indent = kIndentStep * stack_.indentLevels(layer);
@@ -422,9 +416,10 @@ void LayerListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t laye
     }
     const bool active = layer == paper.activeLayer();
     p.fillRect(indent, 0, w - indent, kRowHeight,
-               QColor(dragged  ? kDraggedColor
-                      : active ? kActiveColor
-                               : kRowColor));
+               QColor(mark == DragMark::kDragged  ? kDraggedColor
+                      : mark == DragMark::kMember ? kDraggedGroupColor
+                      : active                    ? kActiveColor
+                                                  : kRowColor));
     p.end();
     if (info.attrs.clipping)
         UiBitmaps::draw(image, {box.x + indent - 12, box.y + 15}, kClipMark);

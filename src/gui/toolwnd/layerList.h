@@ -21,26 +21,6 @@ std::int32_t modifierOperation(bool ctrl, bool shift, bool alt, bool selectionEm
 // The cursor that shows such a combination (2 replace .. 5 intersect).
 QCursor combineCursor(std::int32_t operation);
 
-// What the row list part offered at the last move of a drag (a drop between rows or onto a
-// row). The part forgets its offer before the drop reaches the handler, so a list handler
-// follows it here from the calls the part makes during each move.
-class DropOffer {
-public:
-    enum Kind : std::uint8_t { kNone, kInsert, kOnto };
-    void begin() { kind_ = before_ = kNone; }
-    // At the end of the handler's dragMove: a move that auto-scrolls keeps the last offer.
-    void moved(const UIRowListPart *list, const Point &point, bool autoScroll);
-    // The handler's answers to canInsertAt and canDropOnItem; a refused insertion keeps the
-    // offer made before the move.
-    bool inserting(bool accepted);
-    bool onto(bool accepted);
-    Kind kind() const { return kind_; }
-
-private:
-    Kind kind_ = kNone;
-    Kind before_ = kNone;
-};
-
 // The layer list of the layer window: one 34-pixel row per layer or folder, top layer first,
 // with the eye, the protections or the single colour, the thumbnail or folder icon, the name,
 // the opacity and the blend mode. Clicks show and hide, select, make a selection from a layer,
@@ -95,9 +75,16 @@ public:
     int pressedButton() const { return pressedButton_; }
 
 private:
+    // What a drag makes of a row: the dragged row itself, a member of the dragged folder (it
+    // moves with the folder) or neither.
+    enum class DragMark : std::uint8_t { kNone, kDragged, kMember };
+
     void toggleVisible(std::int32_t layer);
+    // The mark of the row of layer, list row `row`, while list row pressed is dragged (-1:
+    // no drag).
+    DragMark dragMark(std::int32_t layer, std::int32_t row, std::int32_t pressed) const;
     void drawRow(DibDC32 &image, PaperIF &paper, std::int32_t layer, LayerInfo &info,
-                 const Box &box, bool dragged);
+                 const Box &box, DragMark mark);
     // The level the dragged row would take dropped at list row to (own row: in place).
     std::int32_t dropLevelAt(std::int32_t from, std::int32_t to) const;
 
@@ -106,11 +93,10 @@ private:
     QIcon closedFolder_;
     QIcon openFolder_;
     std::int32_t width_ = 183;
-    // The drag: where it began and where the pointer is (client pixels), what the list
-    // offers, and whether a tool-bar button took it.
+    // The drag: where it began and where the pointer is (client pixels), and whether a
+    // tool-bar button took it.
     Point dragStart_;
     Point dragNow_;
-    DropOffer offer_;
     bool buttonDrop_ = false;
     int pressedButton_ = -1;
 };

@@ -154,7 +154,6 @@ bool MaskListHandler::pressOutside(std::uint32_t keys, const Point &point) {
 
 bool MaskListHandler::beginDrag(std::int32_t, const Point &point) {
     start_ = now_ = point;
-    offer_.begin();
     buttonDrop_ = false;
     return true;
 }
@@ -173,8 +172,11 @@ bool MaskListHandler::dragMove(std::int32_t, const Point &point, bool *autoScrol
         holdToolButton(bar, pressedButton_, button);
         if (button >= 0)
             *autoScroll = false;
+    } else if (QWidget *client = wnd_.clientArea()) {
+        // A preview drag shows what the keys make of the drop; the part holds the mouse, so
+        // the cursor is set here at every move.
+        showKeysCursor(*client);
     }
-    offer_.moved(list(), point, *autoScroll);
     return true;
 }
 
@@ -185,13 +187,13 @@ bool MaskListHandler::backOnItself(std::int32_t, const Point &) {
 
 bool MaskListHandler::canInsertAt(std::int32_t from, std::int32_t to, const Point &point) {
     if (source_ < 0)
-        return offer_.inserting(from != to);
+        return from != to;
     // Nothing goes in front of the selection.
-    return offer_.inserting(!(from == 0 && to == 0 && point.y < start_.y));
+    return !(from == 0 && to == 0 && point.y < start_.y);
 }
 
 bool MaskListHandler::canDropOnItem(std::int32_t, std::int32_t, const Point &) {
-    return offer_.onto(source_ >= 0);
+    return source_ >= 0;
 }
 
 bool MaskListHandler::drop(std::int32_t, std::int32_t to, std::uint32_t) {
@@ -203,11 +205,13 @@ bool MaskListHandler::drop(std::int32_t, std::int32_t to, std::uint32_t) {
     }
     PaperIF *paper = wnd_.paper();
     CZarelDoc *doc = wnd_.activeDoc();
-    if (paper == nullptr || doc == nullptr || !paper->maskHasPixels(source, nullptr) || to < 0)
+    const UIRowListPart *part = rowList();
+    if (paper == nullptr || doc == nullptr || part == nullptr ||
+        !paper->maskHasPixels(source, nullptr) || to < 0)
         return true;
     DocumentSender sender(*doc);
     SelectionSenders senders(sender);
-    if (offer_.kind() == DropOffer::kOnto && to != source) {
+    if (part->frameMode() && to != source) {
         // Without Ctrl, or onto an empty row, the source replaces the target.
         const Qt::KeyboardModifiers keys = wnd_.modifiers();
         std::int32_t op = modifierOperation(keys & Qt::ControlModifier, keys & Qt::ShiftModifier,
@@ -215,7 +219,7 @@ bool MaskListHandler::drop(std::int32_t, std::int32_t to, std::uint32_t) {
         if (op == 0 || !paper->maskHasPixels(to, nullptr))
             op = 2;
         senders.cmdMaskTransfer(source, to, static_cast<std::uint8_t>(op));
-    } else if (offer_.kind() == DropOffer::kInsert) {
+    } else if (part->insertMode()) {
         // A copy goes in between the rows; nothing goes in front of the selection.
         const std::int32_t position = now_.y >= start_.y ? to + 1 : to;
         if (position > 0)
@@ -229,8 +233,9 @@ void MaskListHandler::move(std::int32_t from, std::int32_t to) {
     if (std::exchange(buttonDrop_, false))
         return;
     CZarelDoc *doc = wnd_.activeDoc();
-    if (doc == nullptr || from <= 0 || to <= 0 || from == to ||
-        offer_.kind() != DropOffer::kInsert || !wnd_.canEdit())
+    const UIRowListPart *part = rowList();
+    if (doc == nullptr || part == nullptr || from <= 0 || to <= 0 || from == to ||
+        !part->insertMode() || !wnd_.canEdit())
         return;
     DocumentSender sender(*doc);
     SelectionSenders(sender).cmdMaskOrder(from, to);
@@ -243,14 +248,22 @@ bool MaskListHandler::showDropMark(std::int32_t from, std::int32_t to) {
     return source_ >= 0 || (from > 0 && to > 0 && from != to);
 }
 
-bool MaskListHandler::setCursor(std::int32_t index, const Point &) {
-    QWidget *client = wnd_.clientArea();
+bool MaskListHandler::showKeysCursor(QWidget &client) const {
     const Qt::KeyboardModifiers keys = wnd_.modifiers();
-    if (client == nullptr || (source_ < 0 && index < 1) || !(keys & Qt::ControlModifier))
+    if (!(keys & Qt::ControlModifier)) {
+        client.setCursor(Qt::ArrowCursor);
         return false;
-    client->setCursor(combineCursor(
+    }
+    client.setCursor(combineCursor(
         modifierOperation(true, keys & Qt::ShiftModifier, keys & Qt::AltModifier, false)));
     return true;
+}
+
+bool MaskListHandler::setCursor(std::int32_t index, const Point &) {
+    QWidget *client = wnd_.clientArea();
+    if (client == nullptr || (source_ < 0 && index < 1))
+        return false;
+    return showKeysCursor(*client);
 }
 
 bool MaskListHandler::drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,

@@ -61,6 +61,9 @@ public:
     int pressedButton() const { return pressedButton_; }
 
 private:
+    // The combination cursor of the keys held (Ctrl, with Shift and Alt; the selection's
+    // content not counted), or the arrow without Ctrl (false).
+    bool showKeysCursor(QWidget &client) const;
     // A menu at a point of the list part.
     void openMenu(std::int32_t row, const Point &client);
     void drawRow(DibDC32 &image, PaperIF &paper, std::int32_t row, const MaskInfo &info,
@@ -71,7 +74,6 @@ private:
     std::int32_t source_ = -1; // the mask whose preview is dragged
     Point start_;
     Point now_;
-    DropOffer offer_;
     bool buttonDrop_ = false;
     int pressedButton_ = -1;
 };

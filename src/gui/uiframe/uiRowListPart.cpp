@@ -343,9 +343,9 @@ bool UIRowListPart::onLButtonUp(std::uint32_t keys, const Point &point) {
     if (!captured_)
         return false;
     release(&point, false, true);
+    // The handler's drop and move still see where the drag ended: between rows or onto a
+    // row (insertMode, frameMode), the pressed and the drop item. They are cleared after.
     const std::int32_t from = pressed_, to = dropItem_;
-    pressed_ = dropItem_ = -1;
-    insertMode_ = frameMode_ = false;
     handler_->sender = this;
     if (!handler_->drop(from, to, keys)) {
         handler_->sender = this;
@@ -354,6 +354,8 @@ bool UIRowListPart::onLButtonUp(std::uint32_t keys, const Point &point) {
             handler_->move(from, to);
         }
     }
+    pressed_ = dropItem_ = -1;
+    insertMode_ = frameMode_ = false;
     if (created_)
         update();
     return true;

@@ -108,6 +108,9 @@ public:
     std::int32_t scrollBarWidth() const { return scrollBarWidth_; }
     QScrollBar *scrollBar() const { return bar_; }
     bool dragging() const { return captured_; }
+    // What the drag offers at the pointer: a drop between rows (insert) or onto a row
+    // (frame). They, the pressed item and the drop item hold until the handler's drop and
+    // move of the released drag have returned.
     bool insertMode() const { return insertMode_; }
     bool frameMode() const { return frameMode_; }
 

@@ -4,8 +4,12 @@
 #include "core/base/channel.h"
 #include "core/view/reducedBlockImage.h"
 #include "core/view/reducedImage.h"
+#include "platform/imageResize.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -135,6 +139,77 @@ TEST_F(ReducedLayer, MixedBlocksAreScaled) {
     ASSERT_TRUE(reduced.update(changed));
     EXPECT_EQ(*reduced.pixels().pixel32(23, 5), 0xFF0000FFu);
     EXPECT_EQ(*reduced.pixels().pixel32(39, 5), 0u);
+}
+
+// Every block of a layer reduced as a tile of its joined pixels, scaled by the platform resize
+// onto the block's box of the reduced image (the corners mapped by the factor, clipped).
+void reducedByTiles(BlkPlaneBGRA8 &planes, const ReducedLayerImage &reduced, int interpolation,
+                    Dib32 &out) {
+    ASSERT_TRUE(out.create(reduced.pixels().width, reduced.pixels().height, true));
+    out.fillAll(0x00FFFFFF);
+    const Box frame = reduced.getFrameRect();
+    const std::int32_t f = reduced.factor(), bs = planes.grid.blockSize;
+    Dib32 tile;
+    ASSERT_TRUE(tile.create(bs, bs, true));
+    for (std::int32_t by = 0; by < frame.h; by += bs)
+        for (std::int32_t bx = 0; bx < frame.w; bx += bs) {
+            for (std::int32_t y = 0; y < bs; ++y)
+                ASSERT_EQ(planes.readRow({frame.x + bx, frame.y + by + y}, bs,
+                                         tile.getPixelPtr(0, y), bs * 4),
+                          bs * 4);
+            Box dst{bx / f, by / f, (bx + bs) / f - bx / f, (by + bs) / f - by / f};
+            if (!clipBoxToSize(dst, out.size()))
+                continue;
+            EXPECT_EQ(resize8u(tile.getPixelPtr(0, 0), {bs, bs}, tile.stride, {0, 0, bs, bs},
+                               out.getPixelPtr(dst.x, dst.y), out.stride, {dst.w, dst.h},
+                               static_cast<double>(dst.w) / bs, static_cast<double>(dst.h) / bs,
+                               interpolation, 4),
+                      imageOk);
+        }
+}
+
+TEST(ReducedLayerBlocks, JoinedPlanesGiveTheBytesOfScalingEachBlocksPixels) {
+    // Random pixels over parts of many blocks, one block with only its alpha uniform and one
+    // with only its colour uniform; the blocks beyond stay uniform.
+    BlkPlaneBGRA8 planes{64};
+    ASSERT_TRUE(planes.create({0, 0, 640, 320}, true));
+    std::mt19937 rng(11);
+    std::vector<std::uint32_t> row(300);
+    for (std::int32_t y = 30; y < 230; ++y) {
+        for (std::uint32_t &p : row)
+            p = rng();
+        ASSERT_GT(planes.writeRow({40, y}, 300, reinterpret_cast<const std::uint8_t *>(row.data()),
+                                  300 * 4),
+                  0);
+    }
+    planes.fillBox({128, 64, 64, 64}, 0xFF000000, 8);
+    planes.fillBox({192, 128, 64, 64}, 0x00204060, 7);
+    planes.compact();
+    struct Case {
+        Size paper;
+        std::int32_t quality, interpolation;
+    };
+    // Factors 3, 2 and 4: blocks of 21 or 22, 32 and 16 reduced pixels.
+    const Case cases[] = {{{1100, 300}, 0, interNearest}, {{1100, 300}, 1, interLinear},
+                          {{1100, 300}, 2, interSuper},   {{640, 320}, 0, interNearest},
+                          {{1600, 600}, 0, interNearest}, {{1600, 600}, 2, interSuper}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paper.w << " quality " << c.quality);
+        ReducedLayerImage reduced(ReducedImage::kTarget, Box::fromSize(c.paper), 1);
+        ASSERT_TRUE(reduced.attach(&planes));
+        reduced.setQuality(c.quality, 2);
+        Box all = planes.box();
+        ASSERT_TRUE(reduced.update(all));
+        Dib32 expected;
+        reducedByTiles(planes, reduced, c.interpolation, expected);
+        const Dib32 &got = reduced.pixels();
+        ASSERT_EQ(got.size(), expected.size());
+        std::int32_t differ = 0;
+        for (std::int32_t y = 0; y < got.height; ++y)
+            for (std::int32_t x = 0; x < got.width; ++x)
+                differ += *got.pixel32(x, y) != *expected.pixel32(x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST_F(ReducedLayer, UnscaledUpdatesCopyEachPlane) {

@@ -199,6 +199,43 @@ TEST_F(LayerWndTest, DragsReorderAndNestLayers) {
     EXPECT_EQ(depths(), (std::vector<std::int32_t>{0, 0, 1, 0}));
 }
 
+TEST_F(LayerWndTest, ADraggedFolderMarksItsMembersUntilTheDragEnds) {
+    // Stack: 0 paper layer, 1 layer, 2 folder {3, 4}.
+    add(32783);
+    add(33268);
+    add(32783);
+    add(32783);
+    ASSERT_EQ(info(2).folderChildCount, 2);
+    const LayerStack &stack = wnd->listHandler().stack();
+    DibDC32 &buffer = wnd->parts.buffer();
+    const Box area = wnd->listHandler().list()->listArea();
+    // The background of layer's row, right of any indent.
+    const auto rowColor = [&](std::int32_t layer) {
+        wnd->parts.paint(buffer, Box{0, 0, buffer.width, std::abs(buffer.height)});
+        return QColor(
+            buffer.surface().pixel(area.x + 150, area.y + stack.listRowOf(layer) * 34 + 5));
+    };
+    const QColor row(224, 224, 224), dragged(168, 168, 231), group(200, 200, 231);
+    const Point folder = rowPoint(stack.listRowOf(2), 100);
+    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, folder);
+    wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {folder.x, folder.y + 20});
+    ASSERT_TRUE(wnd->listHandler().list()->dragging());
+    const std::pair<std::int32_t, QColor> during[] = {
+        {0, row}, {1, row}, {2, dragged}, {3, group}, {4, group}};
+    for (const auto &[layer, color] : during)
+        EXPECT_EQ(rowColor(layer), color) << layer;
+    wnd->parts.dispatchKey(uivk::kEscape, 0, 0);
+    for (std::int32_t layer : {3, 4})
+        EXPECT_EQ(rowColor(layer), row) << layer;
+    // A plain layer's drag marks its own row only.
+    const Point layer1 = rowPoint(stack.listRowOf(1), 100);
+    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, layer1);
+    EXPECT_EQ(rowColor(1), dragged);
+    EXPECT_EQ(rowColor(2), row);
+    EXPECT_EQ(rowColor(3), row);
+    wnd->parts.dispatchKey(uivk::kEscape, 0, 0);
+}
+
 TEST_F(LayerWndTest, DoubleClickFoldsAFolderWithoutACommand) {
     add(33268);
     add(32783);

@@ -160,6 +160,37 @@ TEST_F(MaskWndTest, PreviewDragsCombineAndCopyAndRowDragsReorder) {
     EXPECT_EQ(after.name != nullptr ? *after.name : std::string(), name);
 }
 
+TEST_F(MaskWndTest, APreviewDragShowsTheCombinationOfTheKeysHeld) {
+    const auto picture = [](const QCursor &c) { return c.pixmap().toImage(); };
+    const Point preview1 = rowPoint(1, 12);
+    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, preview1);
+    ASSERT_TRUE(wnd->listHandler().list()->dragging());
+    // The selection is empty, yet the keys choose add, subtract or intersect for the drop.
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        int operation; // 0: the arrow
+    } cases[] = {{Qt::ControlModifier | Qt::AltModifier, 4},
+                 {Qt::NoModifier, 0},
+                 {Qt::ControlModifier | Qt::ShiftModifier, 3},
+                 {Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, 5},
+                 {Qt::ControlModifier, 2}};
+    std::int32_t y = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.operation);
+        keys = c.keys;
+        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, rowPoint(0, 100, y++));
+        const QCursor shown = wnd->clientArea()->cursor();
+        if (c.operation == 0) {
+            EXPECT_EQ(shown.shape(), Qt::ArrowCursor);
+        } else {
+            EXPECT_EQ(shown.shape(), Qt::BitmapCursor);
+            EXPECT_EQ(picture(shown), picture(combineCursor(c.operation)));
+        }
+    }
+    wnd->parts.dispatchKey(uivk::kEscape, 0, 0);
+    EXPECT_FALSE(paper().hasSelection(nullptr)) << "a cancelled drag drops nothing";
+}
+
 TEST_F(MaskWndTest, ARowDraggedOntoTheNewMaskButtonPressesItOnlyFromTheSelection) {
     wnd->show();
     UIToolBarCtrl *bar = wnd->toolBar();

@@ -29,7 +29,13 @@ public:
         *startDrag = true;
         return true;
     }
+    bool canDropOnItem(std::int32_t, std::int32_t, const Point &) override { return ontoItems; }
+    bool drop(std::int32_t from, std::int32_t to, std::uint32_t keys) override {
+        seen.push_back(offerSeen());
+        return UIListHandler::drop(from, to, keys);
+    }
     void move(std::int32_t from, std::int32_t to) override {
+        seen.push_back(offerSeen());
         moves.push_back({from, to});
         if (useIconPress)
             UIListHandler::move(from, to);
@@ -67,7 +73,15 @@ public:
         return 0xFF000000u | static_cast<std::uint32_t>(items[static_cast<std::size_t>(index)] + 1);
     }
 
+    // What the sending part offers while the handler drops: insert, frame, pressed, drop item.
+    std::array<int, 4> offerSeen() const {
+        const UIRowListPart *part = rowList();
+        return {part->insertMode(), part->frameMode(), part->pressedItem(), part->dropItem()};
+    }
+
     std::vector<int> items;
+    std::vector<std::array<int, 4>> seen;
+    bool ontoItems = false;
     std::int32_t rowH = 20;
     Size cell{32, 32};
     bool useIconPress = false;
@@ -182,6 +196,35 @@ TEST_F(UIListPartTest, ARowDragDropsBetweenRowsByTheEdgeZones) {
     EXPECT_FALSE(list.dragging());
     mouse(UIMouseMsg::kLButtonUp, {30, top + 5 * 24 + 3});
     EXPECT_TRUE(log.moves.empty());
+}
+
+TEST_F(UIListPartTest, TheHandlerSeesWhereTheDragEndedWhileItDropsAndMoves) {
+    const int h = 34; // rows with a middle between their two 12-pixel edge zones
+    log.rowH = h;
+    log.ontoItems = true;
+    auto &list = make<UIRowListPart>(kUIRowList, 8, 120, 8 * h);
+    const int top = list.listArea().y;
+    // From row 1: the middle of row 5 offers the row itself, its upper edge the gap after row
+    // 4; a drag that then leaves the list below keeps the last offer while it scrolls.
+    struct Case {
+        int yInList;
+        std::array<int, 4> seen; // insert, frame, pressed, drop item
+    } cases[] = {{5 * h + 17, {0, 1, 1, 5}}, {5 * h + 3, {1, 0, 1, 4}}, {8 * h + 40, {1, 0, 1, 4}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.yInList);
+        log.seen.clear();
+        ASSERT_TRUE(mouse(UIMouseMsg::kLButtonDown, {30, top + h + 17}));
+        mouse(UIMouseMsg::kMove, {30, top + 5 * h + 3});
+        mouse(UIMouseMsg::kMove, {30, top + c.yInList});
+        mouse(UIMouseMsg::kLButtonUp, {30, top + c.yInList});
+        // Both the drop and the move that follows it see the offer; afterwards it is gone.
+        ASSERT_EQ(log.seen.size(), 2u);
+        EXPECT_EQ(log.seen[0], c.seen);
+        EXPECT_EQ(log.seen[1], c.seen);
+        EXPECT_FALSE(list.insertMode() || list.frameMode());
+        EXPECT_EQ(list.pressedItem(), -1);
+        EXPECT_EQ(list.dropItem(), -1);
+    }
 }
 
 TEST_F(UIListPartTest, ADragHeldAboveTheListScrollsItUpFourPixelsPerMove) {

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# End to end: reordering layers by a drag in the layer window. On a flat green picture, a new
+# opaque black layer (Ctrl+Shift+N) covers the paper; in the layer window (shown by Tab) the
+# picture's own row, the second, dragged up to the top edge of the first row goes above the
+# black layer, which brings the green back; Ctrl+Z puts the black layer on top again.
+# Usage: layerDrag_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1"
+
+image=$E2E_WORK/flat.png
+e2e_float_tools
+"$E2E_CONVERT" -size 200x150 xc:'#12ab34' PNG24:"$image"
+e2e_start "$image"
+
+box=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/before.png"
+  box=$(e2e_box "$E2E_WORK/before.png" '#12ab34')
+  [ "${box%%+*}" = "200x150" ] && break
+  sleep 0.25
+done
+[ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
+pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
+cx=$((x + 100)); cy=$((y + 75))
+
+# Waits until the paper's centre shows COLOUR (#rrggbb, each channel within 3).
+paper_shows() {
+  local want=$1 got=""
+  for _ in $(seq 1 40); do
+    e2e_shot "$E2E_WORK/now.png"
+    got=$(e2e_pixel "$E2E_WORK/now.png" "$cx" "$cy")
+    if [ -n "$got" ] && python3 - "$want" "$got" <<'PY'
+import sys
+a, b = (bytes.fromhex(s.lstrip('#')) for s in sys.argv[1:3])
+sys.exit(0 if all(abs(p - q) <= 3 for p, q in zip(a, b)) else 1)
+PY
+    then return 0; fi
+    sleep 0.25
+  done
+  e2e_fail "the paper shows $got, not $want"
+}
+
+# A black, opaque new layer over the picture.
+e2e_key ctrl+shift+n
+e2e_wait_dialog 'レイヤの新規作成'
+e2e_key alt+c Down alt+t Return
+e2e_wait_closed 'レイヤの新規作成'
+e2e_focus "$E2E_WIN"
+paper_shows '#000000'
+
+# The layer window: its client area starts below the caption (17) inside the sizing frame (4),
+# the list part at (2, 51) in it, rows 34 pixels high.
+e2e_key Tab
+e2e_tool_window '^レイヤ$' 300 200
+eval "$(xdotool getwindowgeometry --shell "$E2E_TOOL_ID")"
+lx=$((X + 4 + 2)); ly=$((Y + 4 + 17 + 51))
+# The second row (the picture's layer), taken by its name, to the top edge of the first row.
+e2e_drag $((lx + 100)) $((ly + 34 + 17)) $((lx + 100)) $((ly + 3)) 12
+e2e_focus "$E2E_WIN"
+e2e_key Tab
+paper_shows '#12ab34'
+
+e2e_key ctrl+z
+paper_shows '#000000'
+
+e2e_alive "after the drag"
+e2e_pass
