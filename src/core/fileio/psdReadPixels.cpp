@@ -38,6 +38,21 @@ bool decodeRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t coun
     return true;
 }
 
+// decodeRow into the caller's output of room bytes: 1 decoded, 0 truncated, -1 when the row
+// expands past room (what fitted is written).
+std::int32_t decodeRowInto(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t count,
+                           std::uint8_t *out, std::int32_t room, std::int32_t &decoded) {
+    codec.setOutput(out, room);
+    try {
+        if (!codec.decode(count, data))
+            return 0;
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    decoded = codec.total;
+    return 1;
+}
+
 // Whether a request can take `need` bytes: the size fits a 32-bit count and a buffer the
 // caller gave is large enough.
 std::int32_t checkBuffer(const PsdChannelData &request, std::uint64_t need) {
@@ -165,12 +180,20 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
     std::int64_t left = request.bufferSize;
     for (std::int64_t y = 0; y < h && left > 0; ++y) {
         const std::int32_t c = getBE16(table + 2 * y);
+        const auto room = static_cast<std::int32_t>(std::min(rowBytes, left));
         std::int32_t decoded = 0;
-        if (c != 0 && !decodeRow(codec, src, c, row.data(), capacity, decoded))
-            return PsdCode::kImageShort;
+        if (c != 0) {
+            // Straight into the buffer; a row that expands past its room is expanded again
+            // into the row buffer (twice the width) and cut to the room.
+            const std::int32_t direct = decodeRowInto(codec, src, c, out, room, decoded);
+            if (direct == 0 ||
+                (direct < 0 && !decodeRow(codec, src, c, row.data(), capacity, decoded)))
+                return PsdCode::kImageShort;
+            if (direct < 0)
+                std::memcpy(out, row.data(), static_cast<std::size_t>(room));
+        }
         src += c;
         const std::int64_t n = std::min<std::int64_t>({decoded, rowBytes, left});
-        std::memcpy(out, row.data(), static_cast<std::size_t>(n));
         if (wholeRows && n < std::min(rowBytes, left))
             std::memset(out + n, 0, static_cast<std::size_t>(std::min(rowBytes, left) - n));
         out += rowBytes;

@@ -234,5 +234,61 @@ TEST_F(PsdPixels, ZipLayersOpenWithTheirPixels) {
     }
 }
 
+// PackBits rows as other programs store them: a row may expand past the layer's width (cut to
+// it) or stop short of it; a row whose run is cut off fails the layer.
+TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
+    constexpr std::int32_t w = 6, h = 3;
+    const auto rle = [](const std::vector<std::string> &rows) {
+        std::string out;
+        for (const std::string &row : rows) {
+            out += static_cast<char>(row.size() >> 8);
+            out += static_cast<char>(row.size() & 0xFF);
+        }
+        for (const std::string &row : rows)
+            out += row;
+        return out;
+    };
+    const std::string opaque = std::string("\xFB\xFF", 2); // six times 0xFF
+    const std::string rows[] = {
+        std::string("\x05") + "abcdef",                // exactly the width
+        std::string("\x05") + "ghijkl" + "\xFD" + "z", // four more than the width
+        std::string("\xFE") + "q",                     // half the width
+    };
+    struct Case {
+        std::string lastRow;
+        std::int32_t code;
+        const char *seed;
+    } cases[] = {
+        {rows[2], 0, "rle-rows.psd"},
+        {std::string("\x05") + "abc", 69, "rle-truncated.psd"}, // a literal run cut off
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seed);
+        sink.clear();
+        PsdBytes file = rgb(w, h, plane(w * h * 3, 0));
+        PsdLayerBytes layer{0, 0, w, h, "rle", {}};
+        layer.channels.push_back({0, 1, rle({rows[0], rows[1], c.lastRow})});
+        for (const std::int16_t id : {1, 2, -1})
+            layer.channels.push_back({id, 1, rle({opaque, opaque, opaque})});
+        file.layers = {layer};
+        const std::string path = write(c.seed, file);
+        keepFuzzSeed("psdRead", c.seed, path);
+        Paper opened(&limits);
+        PaperFileArgs args;
+        args.paper = &opened;
+        args.flags = PaperContent::kLayers;
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadPsdSafe(path, args, code));
+        EXPECT_EQ(code, c.code);
+        if (c.code != 0)
+            continue;
+        EXPECT_TRUE(sink.texts(Kind::Warning).empty());
+        const BlkImgChannel &red = *opened.layers().at(0)->image()->plane(2);
+        EXPECT_EQ(rowOf(red, 0, w), "abcdef");
+        EXPECT_EQ(rowOf(red, 1, w), "ghijkl");
+        EXPECT_EQ(rowOf(red, 2, w).substr(0, 3), "qqq");
+    }
+}
+
 } // namespace
 } // namespace morvane::test

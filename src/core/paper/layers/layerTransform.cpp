@@ -1,16 +1,20 @@
 // Scale, rotate and free transform of a layer's working copy.
 #include "core/paper/layers/layerTransform.h"
 
+#include "core/base/appException.h"
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/blend/blendDispatch.h"
+#include "core/blend/blendRowSet.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 #include "core/tools/transformRender.h"
+#include "platform/parallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -20,6 +24,8 @@ namespace {
 
 constexpr double kMaxScale = 65536.0;
 constexpr double kMaxShift = 32767.0;
+// The side of the square pieces of a block unweighted at a time.
+constexpr std::int32_t kPieceSide = 64;
 
 bool drawInto(BlkPlanes &dst, const PlaneArrayN &src, const LayerTransformGeometry &g, Box &rect) {
     Box srcRect = g.srcRect;
@@ -54,6 +60,132 @@ std::unique_ptr<PlaneArrayN> extraSourceOf(const EditTarget &target, const Layer
         return nullptr;
     Channel *planes[2] = {nullptr, nullptr};
     return planeArrayFromImagePair(target, planes, work.extraPlanes()->planeCount);
+}
+
+// c * 255 / a rounded as the blend engine's unpremultiply rounds it, at [a * 256 + c]; the
+// rows of alpha 0 and 255 give c back, as the colour of an empty or whole pixel stays.
+const std::uint8_t *unweightTable() {
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(256 * 256);
+        std::uint8_t alpha[256];
+        for (std::size_t a = 0; a < 256; ++a) {
+            std::uint8_t *row = t.data() + a * 256;
+            for (std::size_t c = 0; c < 256; ++c)
+                row[c] = static_cast<std::uint8_t>(c);
+            if (a == 0 || a == 255)
+                continue;
+            std::fill(alpha, alpha + 256, static_cast<std::uint8_t>(a));
+            rowUnpremultiplyRounded(row, alpha, nullptr, nullptr, 256);
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+// Whether a row of alpha holds a value other than 0 and 255.
+bool partlyCovered(const std::uint8_t *a, std::int32_t w) {
+    std::uint8_t any = 0;
+    for (std::int32_t x = 0; x < w; ++x)
+        any |= static_cast<std::uint8_t>(a[x] - 1) < 254 ? 1 : 0;
+    return any != 0;
+}
+
+// The colour planes of block bp divided by its alpha inside part (image coordinates, in the
+// block, at most kPieceSide square). A uniform colour block is given pixels only when a pixel
+// of it changes.
+bool unweightPiece(BlkPlanes &planes, BlockPoint bp, const Box &part, const std::uint8_t *table) {
+    const std::int32_t n = planes.planeCount;
+    const BlkImgChannel &alpha = *planes.plane(n - 1);
+    const Box square = planes.grid.blockRect(bp);
+    const std::int32_t x0 = part.x - square.x, y0 = part.y - square.y;
+    // The block's alpha rows (those with a partial coverage) and where they lie.
+    std::uint8_t rows[kPieceSide * kPieceSide];
+    bool partial[kPieceSide] = {};
+    bool anyPartial = false;
+    for (std::int32_t y = 0; y < part.h; ++y) {
+        std::uint8_t *a = rows + y * kPieceSide;
+        const auto w = static_cast<std::uint32_t>(part.w);
+        if (alpha.readRow({part.x, part.y + y}, part.w, a, w) != w)
+            return false;
+        partial[y] = partlyCovered(a, part.w);
+        anyPartial = anyPartial || partial[y];
+    }
+    if (!anyPartial)
+        return true;
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+        BlkImgChannel &plane = *planes.plane(i);
+        if (plane.getKind() != 1)
+            continue; // a constant plane takes no writes
+        ImgBlock *block = plane.findBlock(bp);
+        if (block == nullptr)
+            return false;
+        if (!block->hasData) {
+            const auto v = static_cast<std::uint8_t>(block->value);
+            bool changes = false;
+            for (std::int32_t y = 0; y < part.h && !changes; ++y)
+                for (std::int32_t x = 0; partial[y] && x < part.w && !changes; ++x)
+                    changes = table[rows[y * kPieceSide + x] * 256 + v] != v;
+            if (!changes)
+                continue;
+            if (!plane.allocBlockData(*block))
+                return false;
+        }
+        std::ptrdiff_t step = 0;
+        auto *pixels = const_cast<std::uint8_t *>(plane.blockPixels(*block, step));
+        for (std::int32_t y = 0; y < part.h; ++y) {
+            if (!partial[y])
+                continue;
+            const std::uint8_t *a = rows + y * kPieceSide;
+            std::uint8_t *c = pixels + (y0 + y) * step + x0;
+            for (std::int32_t x = 0; x < part.w; ++x)
+                c[x] = table[a[x] * 256 + c[x]];
+        }
+    }
+    return true;
+}
+
+// renderTransform; drawn receives the rectangle drawn, whose reduced image the caller
+// rebuilds when the layer is to be shown in the list.
+std::unique_ptr<LayerBase> render(LayerList &list, std::int32_t row,
+                                  std::unique_ptr<LayerBase> work, const PlaneArrayN &source,
+                                  const PlaneArrayN *extraSource,
+                                  const LayerTransformGeometry &geometry, Box &dirty, Box &drawn) {
+    const LayerBase *rowLayer = list.at(row);
+    if (rowLayer == nullptr || work == nullptr || !work->hasImage() ||
+        !transformGeometryValid(geometry))
+        return nullptr;
+    const Rect before = contentOrDefault(*work);
+    const bool hadExtra = work->hasExtraPlanes();
+    const Box canvas = transformCanvas(geometry.corners, list.paperSize());
+    if (canvas != work->rect()) {
+        std::unique_ptr<LayerBase> moved = list.createLayer(
+            row, canvas, work->type(), work->attrs().blendMode, work->attrs().opacity);
+        if (moved == nullptr)
+            return nullptr;
+        moved->copyAttributes(*rowLayer);
+        if (hadExtra && !moved->createExtraPlanes())
+            return nullptr;
+        work = std::move(moved);
+    }
+    if (!work->initImage())
+        return nullptr;
+    Box rect = work->rect();
+    if (!drawInto(*work->image(), source, geometry, rect) ||
+        (geometry.weightedSource && !removeAlphaWeight(*work->image(), rect)))
+        return nullptr;
+    drawn = rect;
+    Rect all = before;
+    unionRectBox(all, rect);
+    dirty = Box::fromRect(all);
+    if (work->hasExtraPlanes() && extraSource != nullptr &&
+        extraSource->planeCount == work->extraPlanes()->planeCount) {
+        // The border planes follow the picture; a layer whose border could not follow is no
+        // result.
+        Box extraRect = work->rect();
+        if (!drawInto(*work->extraPlanes(), *extraSource, geometry, extraRect))
+            return nullptr;
+    }
+    return work;
 }
 
 } // namespace
@@ -98,54 +230,22 @@ std::unique_ptr<LayerBase> renderTransform(LayerList &list, std::int32_t row,
                                            const PlaneArrayN &source,
                                            const PlaneArrayN *extraSource,
                                            const LayerTransformGeometry &geometry, Box &dirty) {
-    const LayerBase *rowLayer = list.at(row);
-    if (rowLayer == nullptr || work == nullptr || !work->hasImage() ||
-        !transformGeometryValid(geometry))
-        return nullptr;
-    const Rect before = contentOrDefault(*work);
-    const bool hadExtra = work->hasExtraPlanes();
-    const Box canvas = transformCanvas(geometry.corners, list.paperSize());
-    if (canvas != work->rect()) {
-        std::unique_ptr<LayerBase> moved = list.createLayer(
-            row, canvas, work->type(), work->attrs().blendMode, work->attrs().opacity);
-        if (moved == nullptr)
-            return nullptr;
-        moved->copyAttributes(*rowLayer);
-        if (hadExtra && !moved->createExtraPlanes())
-            return nullptr;
-        work = std::move(moved);
-    }
-    if (!work->initImage())
-        return nullptr;
-    Box rect = work->rect();
-    if (!drawInto(*work->image(), source, geometry, rect) ||
-        (geometry.weightedSource && !removeAlphaWeight(*work->image(), rect)))
-        return nullptr;
-    work->updateThumbnail(rect);
-    Rect all = before;
-    unionRectBox(all, rect);
-    dirty = Box::fromRect(all);
-    if (work->hasExtraPlanes() && extraSource != nullptr &&
-        extraSource->planeCount == work->extraPlanes()->planeCount) {
-        // The border planes follow the picture; a layer whose border could not follow is no
-        // result.
-        Box extraRect = work->rect();
-        if (!drawInto(*work->extraPlanes(), *extraSource, geometry, extraRect))
-            return nullptr;
-    }
-    return work;
+    Box drawn;
+    return render(list, row, std::move(work), source, extraSource, geometry, dirty, drawn);
 }
 
 bool transformLayer(LayerList &list, std::int32_t row, std::unique_ptr<LayerBase> work,
                     const PlaneArrayN &source, const PlaneArrayN *extraSource,
                     const LayerTransformGeometry &geometry, bool cutOut, Box &dirty,
                     std::unique_ptr<LayerBase> *old) {
-    Box changed;
+    Box changed, drawn;
     std::unique_ptr<LayerBase> result =
-        renderTransform(list, row, std::move(work), source, extraSource, geometry, changed);
+        render(list, row, std::move(work), source, extraSource, geometry, changed, drawn);
     if (result == nullptr)
         return false;
-    if (!cutOut) {
+    if (cutOut) {
+        result->updateThumbnail(drawn);
+    } else {
         const LayerBase &rowLayer = *list.at(row);
         std::unique_ptr<LayerBase> base = list.duplicateLayerObject(&rowLayer, 0, true);
         if (base == nullptr)
@@ -190,34 +290,37 @@ bool removeAlphaWeight(BlkPlanes &planes, const Box &rect) {
     Box area = rect;
     if (n < 2 || !intersectBox(area, planes.box()))
         return true;
-    const BlkImgChannel *alpha = planes.plane(n - 1);
+    BlkImgChannel *alpha = planes.plane(n - 1);
     if (alpha == nullptr)
         return false;
-    const auto w = static_cast<std::size_t>(area.w);
-    const auto bytes = static_cast<std::uint32_t>(area.w);
-    std::vector<std::uint8_t> a(w), before(w), after(w);
-    std::vector<std::uint16_t> work1(w), work2(w);
-    for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
-        const Point at{area.x, y};
-        if (alpha->readRow(at, area.w, a.data(), bytes) != bytes)
+    for (std::int32_t i = 0; i + 1 < n; ++i)
+        if (planes.plane(i) == nullptr)
             return false;
-        if (std::all_of(a.begin(), a.end(), [](std::uint8_t v) { return v == 0 || v == 255; }))
-            continue;
-        for (std::int32_t i = 0; i + 1 < n; ++i) {
-            BlkImgChannel *plane = planes.plane(i);
-            if (plane == nullptr || plane->readRow(at, area.w, before.data(), bytes) != bytes)
-                return false;
-            after = before;
-            BlendDispatch::rowUnpremultiply(after.data(), a.data(), work1.data(), work2.data(),
-                                            area.w);
-            for (std::size_t k = 0; k < w; ++k)
-                if (a[k] == 0)
-                    after[k] = before[k];
-            if (after != before && plane->writeRow(at, area.w, after.data(), bytes) != bytes)
-                return false;
-        }
-    }
-    return true;
+    const BlockBase &g = planes.grid;
+    const std::int32_t bx0 = g.blockOf(area.x), bx1 = g.blockOf(area.x + area.w - 1);
+    const std::int32_t by0 = g.blockOf(area.y), by1 = g.blockOf(area.y + area.h - 1);
+    const std::uint8_t *table = unweightTable();
+    return failOnMemoryFailure(false, [&] {
+        // Each block is unweighted from its own pixels alone, so rows of blocks go to the
+        // worker threads.
+        std::atomic<bool> ok{true};
+        parallelFor(static_cast<std::size_t>(by1 - by0 + 1), 1, [&](std::size_t row) {
+            const std::int32_t by = by0 + static_cast<std::int32_t>(row);
+            for (std::int32_t bx = bx0; bx <= bx1 && ok.load(std::memory_order_relaxed); ++bx) {
+                Box block = g.blockRect({bx, by});
+                if (!intersectBox(block, area))
+                    continue;
+                for (std::int32_t y = 0; y < block.h; y += kPieceSide)
+                    for (std::int32_t x = 0; x < block.w; x += kPieceSide) {
+                        const Box piece{block.x + x, block.y + y, std::min(kPieceSide, block.w - x),
+                                        std::min(kPieceSide, block.h - y)};
+                        if (!unweightPiece(planes, {bx, by}, piece, table))
+                            ok = false;
+                    }
+            }
+        });
+        return ok.load();
+    });
 }
 
 std::unique_ptr<LayerBase> takeWorkingLayer(const LayerList &list, EditTarget &target) {

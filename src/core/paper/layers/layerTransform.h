@@ -39,8 +39,9 @@ Box transformCanvas(const Point corners[4], Size paper);
 // Draws source (flat planes of the pixels being transformed, over the source's paper area)
 // into the working layer, which is moved to the transformed canvas when it differs; the
 // working layer's extra planes are drawn from extraSource when given. dirty receives the
-// union of the working layer's former content and the drawn area. Null (the working layer
-// deleted) on failure.
+// union of the working layer's former content and the drawn area. The working layer's reduced
+// image is left as it is (a live preview shows none; transformLayer rebuilds it for a layer
+// that goes into the list). Null (the working layer deleted) on failure.
 std::unique_ptr<LayerBase> renderTransform(LayerList &list, std::int32_t row,
                                            std::unique_ptr<LayerBase> work,
                                            const PlaneArrayN &source,
