@@ -1,5 +1,6 @@
 #include "gui/materials/mtdListWnd.h"
 
+#include "core/base/drawPrim.h"
 #include "core/base/messageSink.h"
 #include "core/brush/penMethodIcon.h"
 #include "gui/app/appProfile.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace morvane {
@@ -46,11 +48,9 @@ std::string sizeText(const PenMethodObj &brush) {
     return text;
 }
 
-void frameBox(DibDC32 &image, const Box &r, ColorRef colour) {
-    QPainter painter(&image.surface());
-    painter.setPen(qColorOf(colour));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(r.x, r.y, r.w - 1, r.h - 1));
+void frameBox(Dib32 &image, const Box &r, ColorRef colour) {
+    const std::uint32_t c = pixelOfColor(colour);
+    drawRectOutline(image, r, c, c);
 }
 
 // One icon per brush mode side by side (mode n at x = n * side), each outlined when asked.
@@ -719,14 +719,64 @@ std::int32_t MtdListWnd::dropImageIcons() {
 
 // --- drawing --------------------------------------------------------------------------------
 
+void MtdListWnd::forgetIcons() {
+    for (std::int32_t i = 0; i < set_.count(); ++i)
+        if (PenMethodObj *b = brushAt(i))
+            b->tip.iconFlag = 0;
+    cells_.clear();
+}
+
+const DibDC32 *MtdListWnd::cellPicture(std::int32_t index, const PenMethodObj &brush,
+                                       const Box &rect) {
+    bool clipped = false;
+    const Channel *icon = icons_.icon(brush, iconSide_, &clipped);
+    if (!icon)
+        return nullptr;
+    if (static_cast<std::size_t>(index) >= cells_.size())
+        cells_.resize(static_cast<std::size_t>(index) + 1);
+    std::unique_ptr<CellPicture> &slot = cells_[static_cast<std::size_t>(index)];
+    if (!slot)
+        slot = std::make_unique<CellPicture>();
+    CellPicture &cell = *slot;
+    const std::size_t bytes = static_cast<std::size_t>(icon->width) * icon->height;
+    std::string label = sizeText(brush);
+    if (cell.image.width == rect.w && cell.image.height == rect.h && cell.clipped == clipped &&
+        cell.label == label && cell.icon.size() == bytes &&
+        std::equal(cell.icon.begin(), cell.icon.end(), icon->getPixelPtr(0, 0)))
+        return &cell.image;
+    // Drawn as it would be into the cell: the label and the mark may run past the icon.
+    if (!cell.image.create(rect.w, rect.h, true))
+        return nullptr;
+    const Box box{0, 0, rect.w, rect.h};
+    cell.image.fillAll(0xFFF8F8F8);
+    icons_.draw(brush, iconSide_, cell.image, box, nullptr);
+    {
+        QPainter painter(&cell.image.surface());
+        const QFont font = labelFont();
+        painter.setFont(font);
+        const QString size = QString::fromStdString(label);
+        if (iconSide_ <= 24)
+            drawHaloText(cell.image, painter, font, {2, 0, box.w - 4, 11}, size, true, 0);
+        else
+            drawHaloText(cell.image, painter, font, {2, box.h - 11, box.w - 4, 11}, size, false, 0);
+    }
+    if (clipped)
+        UiBitmaps::draw(cell.image, iconSide_ <= 24 ? Point{0, box.h - 7} : Point{box.w - 9, 0},
+                        kOverflowPicture);
+    cell.icon.assign(icon->getPixelPtr(0, 0), icon->getPixelPtr(0, 0) + bytes);
+    cell.label = std::move(label);
+    cell.clipped = clipped;
+    return &cell.image;
+}
+
 bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
     PenMethodEntry *entry = set_.at(index);
     const PenMethodObj *brush = brushAt(index);
     if (!entry || !brush)
         return false;
-    cache.fillBox(rect, 0xFFF8F8F8);
     if (entry->storedIcon.isValid() && entry->ensureIcon(rect.w, rect.h) &&
         entry->displayIcon.isValid()) {
+        cache.fillBox(rect, 0xFFF8F8F8);
         Box src{0, 0, std::min(rect.w, entry->displayIcon.width),
                 std::min(rect.h, entry->displayIcon.height)};
         for (std::int32_t y = 0; y < src.h; ++y)
@@ -734,21 +784,15 @@ bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
                 *cache.pixel32(rect.x + x, rect.y + y) =
                     *entry->displayIcon.pixel32(x, y) | 0xFF000000u;
     } else {
-        bool clipped = false;
-        if (icons_.draw(*brush, iconSide_, cache, rect, &clipped)) {
-            const QString size = QString::fromStdString(sizeText(*brush));
-            if (iconSide_ <= 24)
-                drawHaloText(cache, labelFont(), {rect.x + 2, rect.y, rect.w - 4, 11}, size, true,
-                             0);
-            else
-                drawHaloText(cache, labelFont(), {rect.x + 2, rect.y + rect.h - 11, rect.w - 4, 11},
-                             size, false, 0);
-            if (clipped)
-                UiBitmaps::draw(cache,
-                                iconSide_ <= 24 ? Point{rect.x, rect.y + rect.h - 7}
-                                                : Point{rect.x + rect.w - 9, rect.y},
-                                kOverflowPicture);
-        }
+        const DibDC32 *picture = cellPicture(index, *brush, rect);
+        Box to = rect;
+        if (!picture || !clipBoxToSize(to, {cache.width, cache.height}))
+            cache.fillBox(rect, 0xFFF8F8F8);
+        else
+            for (std::int32_t y = 0; y < to.h; ++y)
+                std::memcpy(cache.pixel32(to.x, to.y + y),
+                            picture->pixel32(to.x - rect.x, to.y - rect.y + y),
+                            static_cast<std::size_t>(to.w) * 4);
         drawKindMark(index, *brush, cache, rect);
     }
     frameBox(cache, rect,
@@ -771,12 +815,8 @@ void MtdListWnd::drawKindMark(std::int32_t index, const PenMethodObj &brush, Dib
         n = t.requestedMode;
     const std::int32_t x = rect.x + rect.w - kKindIconSide, y = rect.y + rect.h - kKindIconSide;
     pasteStripIcon(cache, kindIcons_, n, x, y, rect);
-    if (toggled) {
-        QPainter painter(&cache.surface());
-        painter.setPen(QColor(255, 0, 255));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(x + 1, y + 1, 11, 11);
-    }
+    if (toggled)
+        drawRectOutline(cache, {x + 1, y + 1, 12, 12}, 0xFFFF00FFu, 0xFFFF00FFu);
 }
 
 bool MtdListWnd::drawChooser(UIPart &part, DibDC32 &buffer) {
