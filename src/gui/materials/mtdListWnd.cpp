@@ -726,12 +726,26 @@ void MtdListWnd::forgetIcons() {
     cells_.clear();
 }
 
-const DibDC32 *MtdListWnd::cellPicture(std::int32_t index, const PenMethodObj &brush,
-                                       const Box &rect) {
+namespace {
+
+// Copies the whole of from to (x, y) of to; both hold the rectangle.
+void copyPixels(Dib32 &to, std::int32_t x, std::int32_t y, const Dib32 &from, const Box &part) {
+    for (std::int32_t row = 0; row < part.h; ++row)
+        std::memcpy(to.pixel32(x, y + row), from.pixel32(part.x, part.y + row),
+                    static_cast<std::size_t>(part.w) * 4);
+}
+
+} // namespace
+
+void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
+                               const Box &rect) {
     bool clipped = false;
     const Channel *icon = icons_.icon(brush, iconSide_, &clipped);
-    if (!icon)
-        return nullptr;
+    Box inside = rect;
+    if (!icon || !clipBoxToSize(inside, {cache.width, cache.height})) {
+        cache.fillBox(rect, 0xFFF8F8F8);
+        return;
+    }
     if (static_cast<std::size_t>(index) >= cells_.size())
         cells_.resize(static_cast<std::size_t>(index) + 1);
     std::unique_ptr<CellPicture> &slot = cells_[static_cast<std::size_t>(index)];
@@ -740,33 +754,38 @@ const DibDC32 *MtdListWnd::cellPicture(std::int32_t index, const PenMethodObj &b
     CellPicture &cell = *slot;
     const std::size_t bytes = static_cast<std::size_t>(icon->width) * icon->height;
     std::string label = sizeText(brush);
-    if (cell.image.width == rect.w && cell.image.height == rect.h && cell.clipped == clipped &&
-        cell.label == label && cell.icon.size() == bytes &&
-        std::equal(cell.icon.begin(), cell.icon.end(), icon->getPixelPtr(0, 0)))
-        return &cell.image;
-    // Drawn as it would be into the cell: the label and the mark may run past the icon.
-    if (!cell.image.create(rect.w, rect.h, true))
-        return nullptr;
-    const Box box{0, 0, rect.w, rect.h};
-    cell.image.fillAll(0xFFF8F8F8);
-    icons_.draw(brush, iconSide_, cell.image, box, nullptr);
+    const bool whole = inside.w == rect.w && inside.h == rect.h;
+    if (whole && cell.image.width == rect.w && cell.image.height == rect.h &&
+        cell.clipped == clipped && cell.label == label && cell.icon.size() == bytes &&
+        std::equal(cell.icon.begin(), cell.icon.end(), icon->getPixelPtr(0, 0))) {
+        copyPixels(cache, rect.x, rect.y, cell.image, {0, 0, rect.w, rect.h});
+        return;
+    }
+    cache.fillBox(rect, 0xFFF8F8F8);
+    icons_.draw(brush, iconSide_, cache, rect, nullptr);
+    const QString size = QString::fromStdString(label);
     {
-        QPainter painter(&cell.image.surface());
+        QPainter painter(&cache.surface());
         const QFont font = labelFont();
         painter.setFont(font);
-        const QString size = QString::fromStdString(label);
         if (iconSide_ <= 24)
-            drawHaloText(cell.image, painter, font, {2, 0, box.w - 4, 11}, size, true, 0);
+            drawHaloText(cache, painter, font, {rect.x + 2, rect.y, rect.w - 4, 11}, size, true, 0);
         else
-            drawHaloText(cell.image, painter, font, {2, box.h - 11, box.w - 4, 11}, size, false, 0);
+            drawHaloText(cache, painter, font, {rect.x + 2, rect.y + rect.h - 11, rect.w - 4, 11},
+                         size, false, 0);
     }
     if (clipped)
-        UiBitmaps::draw(cell.image, iconSide_ <= 24 ? Point{0, box.h - 7} : Point{box.w - 9, 0},
+        UiBitmaps::draw(cache,
+                        iconSide_ <= 24 ? Point{rect.x, rect.y + rect.h - 7}
+                                        : Point{rect.x + rect.w - 9, rect.y},
                         kOverflowPicture);
+    // Kept only when the whole cell was drawn.
+    if (!whole || !cell.image.create(rect.w, rect.h, true))
+        return;
+    copyPixels(cell.image, 0, 0, cache, rect);
     cell.icon.assign(icon->getPixelPtr(0, 0), icon->getPixelPtr(0, 0) + bytes);
     cell.label = std::move(label);
     cell.clipped = clipped;
-    return &cell.image;
 }
 
 bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
@@ -784,15 +803,7 @@ bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
                 *cache.pixel32(rect.x + x, rect.y + y) =
                     *entry->displayIcon.pixel32(x, y) | 0xFF000000u;
     } else {
-        const DibDC32 *picture = cellPicture(index, *brush, rect);
-        Box to = rect;
-        if (!picture || !clipBoxToSize(to, {cache.width, cache.height}))
-            cache.fillBox(rect, 0xFFF8F8F8);
-        else
-            for (std::int32_t y = 0; y < to.h; ++y)
-                std::memcpy(cache.pixel32(to.x, to.y + y),
-                            picture->pixel32(to.x - rect.x, to.y - rect.y + y),
-                            static_cast<std::size_t>(to.w) * 4);
+        drawBrushIcon(index, *brush, cache, rect);
         drawKindMark(index, *brush, cache, rect);
     }
     frameBox(cache, rect,

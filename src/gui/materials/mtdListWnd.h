@@ -178,7 +178,7 @@ private:
         std::vector<std::uint8_t> icon; // the grey icon, side * side
         std::string label;
         bool clipped = false;
-        DibDC32 image;
+        Dib32 image;
     };
 
     void buildParts();
@@ -186,8 +186,10 @@ private:
     void redrawParts();
     void loadSetEntry();
     bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect);
-    // The cell picture of entry index for the brush; null when its icon cannot be rendered.
-    const DibDC32 *cellPicture(std::int32_t index, const PenMethodObj &brush, const Box &rect);
+    // The brush's icon with its size label and overflow mark into rect of the cache, copied
+    // from entry index's cell picture when that still holds, else drawn and kept.
+    void drawBrushIcon(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
+                       const Box &rect);
     // The brush's kind icon at the cell's bottom right; on the current cell a kind toggled
     // by the shortcut keys on this brush shows the new kind, framed.
     void drawKindMark(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
