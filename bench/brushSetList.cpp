@@ -1,5 +1,6 @@
 // The brush-set window's icon list with 200 brushes, all cells on screen: its first paint at
-// each icon size (every brush icon rendered, then cached in its pen tip) beside the pen-tip
+// each icon size (every brush icon rendered and cached in its pen tip, every cell's size
+// label drawn and the cell kept by the window) beside the pen-tip
 // engine rendering the same 200 dabs alone, and its repaint once the icons are cached; and a
 // redraw of the gradient window's list of 200 gradients beside one repaint of the same part.
 // Aim: the first paint within 1.3 times the bare dabs, a cached repaint under 5 ms.
@@ -85,10 +86,7 @@ struct BrushWindow {
         if (last.y + last.h > list->listArea().y + list->listArea().h)
             fail("not every cell is on screen");
     }
-    void forgetIcons() {
-        for (std::int32_t i = 0; i < kBrushes; ++i)
-            wnd.brushAt(i)->tip.iconFlag = 0;
-    }
+    void forgetIcons() { wnd.forgetIcons(); }
     void paint() {
         UIListPart *list = wnd.listPart();
         list->draw(buffer, list->rect());

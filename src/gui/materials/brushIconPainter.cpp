@@ -50,8 +50,7 @@ bool BrushIconPainter::render(const PenMethodObj &brush, std::int32_t side, bool
     return true;
 }
 
-bool BrushIconPainter::draw(const PenMethodObj &brush, std::int32_t side, DibDC32 &image,
-                            const Box &rect, bool *clipped) {
+const Channel *BrushIconPainter::icon(const PenMethodObj &brush, std::int32_t side, bool *clipped) {
     side = std::clamp(side, 1, kTargetSide);
     const PenShapeObj &tip = brush.tip;
     const Channel &cache = tip.iconImage;
@@ -60,37 +59,50 @@ bool BrushIconPainter::draw(const PenMethodObj &brush, std::int32_t side, DibDC3
     if (!cached) {
         bool wasClipped = false;
         if (!render(brush, side, &wasClipped))
-            return false;
+            return nullptr;
         // The cache lives in the tip: a new tip (assign) forgets it.
         auto &mutableTip = const_cast<PenShapeObj &>(tip);
         Channel &grey = mutableTip.iconImage;
-        if (grey.create(side, side, true)) {
-            const std::int32_t off = (kTargetSide - side) / 2;
-            for (std::int32_t y = 0; y < side; ++y)
-                for (std::int32_t x = 0; x < side; ++x)
-                    *grey.getPixelPtr(x, y) = greyOf(*target_.pixel32(off + x, off + y));
-            mutableTip.iconFlag = cacheKey(side, wasClipped);
+        if (!grey.create(side, side, true))
+            return nullptr;
+        const std::int32_t off = (kTargetSide - side) / 2;
+        for (std::int32_t y = 0; y < side; ++y) {
+            const std::uint32_t *from = target_.pixel32(off, off + y);
+            std::uint8_t *to = grey.getPixelPtr(0, y);
+            for (std::int32_t x = 0; x < side; ++x)
+                to[x] = greyOf(from[x]);
         }
+        mutableTip.iconFlag = cacheKey(side, wasClipped);
     }
-    if (!cache.isValid())
-        return false;
     if (clipped)
         *clipped = (tip.iconFlag & kClippedBit) != 0;
+    return &cache;
+}
+
+bool BrushIconPainter::draw(const PenMethodObj &brush, std::int32_t side, Dib32 &image,
+                            const Box &rect, bool *clipped) {
+    side = std::clamp(side, 1, kTargetSide);
+    const Channel *cache = icon(brush, side, clipped);
+    if (!cache)
+        return false;
     Box box = rect;
     box.w = std::min(box.w, side);
     box.h = std::min(box.h, side);
     if (!clipBoxToSize(box, {image.width, image.height}))
         return false;
-    for (std::int32_t y = 0; y < box.h; ++y)
+    for (std::int32_t y = 0; y < box.h; ++y) {
+        const std::uint8_t *from = cache->getPixelPtr(box.x - rect.x, y + box.y - rect.y);
+        std::uint32_t *to = image.pixel32(box.x, box.y + y);
         for (std::int32_t x = 0; x < box.w; ++x) {
-            const std::uint32_t g = *cache.getPixelPtr(x + box.x - rect.x, y + box.y - rect.y);
-            *image.pixel32(box.x + x, box.y + y) = 0xFF000000u | (g << 16) | (g << 8) | g;
+            const std::uint32_t g = from[x];
+            to[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
         }
+    }
     return true;
 }
 
-void drawHaloText(DibDC32 &image, const QFont &font, const Box &box, const QString &text,
-                  bool right, std::uint32_t colour) {
+void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Box &box,
+                  const QString &text, bool right, std::uint32_t colour) {
     if (text.isEmpty() || !image.isValid())
         return;
     const QFontMetrics metrics(font);
@@ -110,8 +122,6 @@ void drawHaloText(DibDC32 &image, const QFont &font, const Box &box, const QStri
                 p = out;
             }
     }
-    QPainter painter(&image.surface());
-    painter.setFont(font);
     const QRect r(left, box.y, w + 1, box.h);
     painter.setPen(Qt::white);
     for (const QPoint d : {QPoint(1, -1), QPoint(1, 0), QPoint(-1, -1), QPoint(-1, 1)})

@@ -7,10 +7,12 @@
 #include <cstdint>
 
 class QFont;
+class QPainter;
 class QString;
 
 namespace morvane {
 
+class Channel;
 class DibDC32;
 class PenMethodObj;
 
@@ -23,10 +25,13 @@ public:
 
     BrushIconPainter();
 
-    // Renders (or takes from the cache) the icon of the brush at side x side into rect of the
-    // image; false when the tip cannot be rendered. clipped tells whether the tip is larger
-    // than the icon shows.
-    bool draw(const PenMethodObj &brush, std::int32_t side, DibDC32 &image, const Box &rect,
+    // The grey icon of the brush at side x side cached in its tip, rendered first when the
+    // cache holds none of that side; null when the tip cannot be rendered. clipped tells
+    // whether the tip is larger than the icon shows.
+    const Channel *icon(const PenMethodObj &brush, std::int32_t side, bool *clipped);
+    // The icon (from the cache or rendered) into rect of the image; false when the tip cannot
+    // be rendered.
+    bool draw(const PenMethodObj &brush, std::int32_t side, Dib32 &image, const Box &rect,
               bool *clipped);
     // The render target of the last draw that rendered.
     const Dib32 &target() const { return target_; }
@@ -42,8 +47,8 @@ private:
 
 // Draws text with a light halo: the box behind it lightened towards white and the text drawn
 // in white at four one-pixel offsets, then in colour (0x00BBGGRR). right aligns it to the box's
-// right edge.
-void drawHaloText(DibDC32 &image, const QFont &font, const Box &box, const QString &text,
-                  bool right, std::uint32_t colour);
+// right edge. The painter is on the image, its font set to font.
+void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Box &box,
+                  const QString &text, bool right, std::uint32_t colour);
 
 } // namespace morvane

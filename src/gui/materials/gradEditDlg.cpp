@@ -343,6 +343,7 @@ GradEditDlg::GradEditDlg(QWidget *parent, const GradEntry &entry, std::uint32_t 
     });
     showView();
     gOpenEditor = this;
+    followColors(foreground_, background_);
     selectStop(0);
 }
 
@@ -424,6 +425,20 @@ void GradEditDlg::setStopSource(std::int32_t source) {
     s.colorSource = static_cast<std::uint8_t>(std::clamp(source, 0, 2));
     bindStop(s, foreground_, background_);
     refreshParts();
+}
+
+void GradEditDlg::followColors(std::uint32_t foreground, std::uint32_t background) {
+    foreground_ = foreground;
+    background_ = background;
+    GradObj &g = entry_.gradient();
+    for (std::int32_t i = 0; i <= g.last(); ++i)
+        bindStop(g.stop(i), foreground_, background_);
+    refreshParts();
+}
+
+void GradEditDlg::colorsChanged(std::uint32_t foreground, std::uint32_t background) {
+    if (gOpenEditor)
+        gOpenEditor->followColors(foreground, background);
 }
 
 void GradEditDlg::setStopColor(std::uint32_t rgb) {

@@ -1,5 +1,6 @@
 #include "gui/materials/mtdListWnd.h"
 
+#include "core/base/drawPrim.h"
 #include "core/base/messageSink.h"
 #include "core/brush/penMethodIcon.h"
 #include "gui/app/appProfile.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace morvane {
@@ -46,11 +48,9 @@ std::string sizeText(const PenMethodObj &brush) {
     return text;
 }
 
-void frameBox(DibDC32 &image, const Box &r, ColorRef colour) {
-    QPainter painter(&image.surface());
-    painter.setPen(qColorOf(colour));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(r.x, r.y, r.w - 1, r.h - 1));
+void frameBox(Dib32 &image, const Box &r, ColorRef colour) {
+    const std::uint32_t c = pixelOfColor(colour);
+    drawRectOutline(image, r, c, c);
 }
 
 // One icon per brush mode side by side (mode n at x = n * side), each outlined when asked.
@@ -719,14 +719,83 @@ std::int32_t MtdListWnd::dropImageIcons() {
 
 // --- drawing --------------------------------------------------------------------------------
 
+void MtdListWnd::forgetIcons() {
+    for (std::int32_t i = 0; i < set_.count(); ++i)
+        if (PenMethodObj *b = brushAt(i))
+            b->tip.iconFlag = 0;
+    cells_.clear();
+}
+
+namespace {
+
+// Copies the whole of from to (x, y) of to; both hold the rectangle.
+void copyPixels(Dib32 &to, std::int32_t x, std::int32_t y, const Dib32 &from, const Box &part) {
+    for (std::int32_t row = 0; row < part.h; ++row)
+        std::memcpy(to.pixel32(x, y + row), from.pixel32(part.x, part.y + row),
+                    static_cast<std::size_t>(part.w) * 4);
+}
+
+} // namespace
+
+void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
+                               const Box &rect) {
+    bool clipped = false;
+    const Channel *icon = icons_.icon(brush, iconSide_, &clipped);
+    Box inside = rect;
+    if (!icon || !clipBoxToSize(inside, {cache.width, cache.height})) {
+        cache.fillBox(rect, 0xFFF8F8F8);
+        return;
+    }
+    if (static_cast<std::size_t>(index) >= cells_.size())
+        cells_.resize(static_cast<std::size_t>(index) + 1);
+    std::unique_ptr<CellPicture> &slot = cells_[static_cast<std::size_t>(index)];
+    if (!slot)
+        slot = std::make_unique<CellPicture>();
+    CellPicture &cell = *slot;
+    const std::size_t bytes = static_cast<std::size_t>(icon->width) * icon->height;
+    std::string label = sizeText(brush);
+    const bool whole = inside.w == rect.w && inside.h == rect.h;
+    if (whole && cell.image.width == rect.w && cell.image.height == rect.h &&
+        cell.clipped == clipped && cell.label == label && cell.icon.size() == bytes &&
+        std::equal(cell.icon.begin(), cell.icon.end(), icon->getPixelPtr(0, 0))) {
+        copyPixels(cache, rect.x, rect.y, cell.image, {0, 0, rect.w, rect.h});
+        return;
+    }
+    cache.fillBox(rect, 0xFFF8F8F8);
+    icons_.draw(brush, iconSide_, cache, rect, nullptr);
+    const QString size = QString::fromStdString(label);
+    {
+        QPainter painter(&cache.surface());
+        const QFont font = labelFont();
+        painter.setFont(font);
+        if (iconSide_ <= 24)
+            drawHaloText(cache, painter, font, {rect.x + 2, rect.y, rect.w - 4, 11}, size, true, 0);
+        else
+            drawHaloText(cache, painter, font, {rect.x + 2, rect.y + rect.h - 11, rect.w - 4, 11},
+                         size, false, 0);
+    }
+    if (clipped)
+        UiBitmaps::draw(cache,
+                        iconSide_ <= 24 ? Point{rect.x, rect.y + rect.h - 7}
+                                        : Point{rect.x + rect.w - 9, rect.y},
+                        kOverflowPicture);
+    // Kept only when the whole cell was drawn.
+    if (!whole || !cell.image.create(rect.w, rect.h, true))
+        return;
+    copyPixels(cell.image, 0, 0, cache, rect);
+    cell.icon.assign(icon->getPixelPtr(0, 0), icon->getPixelPtr(0, 0) + bytes);
+    cell.label = std::move(label);
+    cell.clipped = clipped;
+}
+
 bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
     PenMethodEntry *entry = set_.at(index);
     const PenMethodObj *brush = brushAt(index);
     if (!entry || !brush)
         return false;
-    cache.fillBox(rect, 0xFFF8F8F8);
     if (entry->storedIcon.isValid() && entry->ensureIcon(rect.w, rect.h) &&
         entry->displayIcon.isValid()) {
+        cache.fillBox(rect, 0xFFF8F8F8);
         Box src{0, 0, std::min(rect.w, entry->displayIcon.width),
                 std::min(rect.h, entry->displayIcon.height)};
         for (std::int32_t y = 0; y < src.h; ++y)
@@ -734,21 +803,7 @@ bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
                 *cache.pixel32(rect.x + x, rect.y + y) =
                     *entry->displayIcon.pixel32(x, y) | 0xFF000000u;
     } else {
-        bool clipped = false;
-        if (icons_.draw(*brush, iconSide_, cache, rect, &clipped)) {
-            const QString size = QString::fromStdString(sizeText(*brush));
-            if (iconSide_ <= 24)
-                drawHaloText(cache, labelFont(), {rect.x + 2, rect.y, rect.w - 4, 11}, size, true,
-                             0);
-            else
-                drawHaloText(cache, labelFont(), {rect.x + 2, rect.y + rect.h - 11, rect.w - 4, 11},
-                             size, false, 0);
-            if (clipped)
-                UiBitmaps::draw(cache,
-                                iconSide_ <= 24 ? Point{rect.x, rect.y + rect.h - 7}
-                                                : Point{rect.x + rect.w - 9, rect.y},
-                                kOverflowPicture);
-        }
+        drawBrushIcon(index, *brush, cache, rect);
         drawKindMark(index, *brush, cache, rect);
     }
     frameBox(cache, rect,
@@ -771,12 +826,8 @@ void MtdListWnd::drawKindMark(std::int32_t index, const PenMethodObj &brush, Dib
         n = t.requestedMode;
     const std::int32_t x = rect.x + rect.w - kKindIconSide, y = rect.y + rect.h - kKindIconSide;
     pasteStripIcon(cache, kindIcons_, n, x, y, rect);
-    if (toggled) {
-        QPainter painter(&cache.surface());
-        painter.setPen(QColor(255, 0, 255));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(x + 1, y + 1, 11, 11);
-    }
+    if (toggled)
+        drawRectOutline(cache, {x + 1, y + 1, 12, 12}, 0xFFFF00FFu, 0xFFFF00FFu);
 }
 
 bool MtdListWnd::drawChooser(UIPart &part, DibDC32 &buffer) {

@@ -157,6 +157,9 @@ public:
     void updateCursor();
     // The frame's repaint of the list after the options sheet dropped image icons.
     std::int32_t dropImageIcons();
+    // Forgets every drawn icon, the tips' and the cells', so that the next paint draws them
+    // all again.
+    void forgetIcons();
 
 protected:
     // Modifier keys pressed or released anywhere in the program update the cursor.
@@ -168,12 +171,25 @@ private:
     class ButtonHandler;
     class SetLink;
     class FilesHost;
+    // What a cell shows that depends on its brush alone (the icon with its size label and
+    // overflow mark), kept to be copied on a repaint while the icon, label and side are the
+    // ones it was drawn from.
+    struct CellPicture {
+        std::vector<std::uint8_t> icon; // the grey icon, side * side
+        std::string label;
+        bool clipped = false;
+        Dib32 image;
+    };
 
     void buildParts();
     void setChanged() { files_.changed = true; }
     void redrawParts();
     void loadSetEntry();
     bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect);
+    // The brush's icon with its size label and overflow mark into rect of the cache, copied
+    // from entry index's cell picture when that still holds, else drawn and kept.
+    void drawBrushIcon(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
+                       const Box &rect);
     // The brush's kind icon at the cell's bottom right; on the current cell a kind toggled
     // by the shortcut keys on this brush shows the new kind, framed.
     void drawKindMark(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
@@ -200,6 +216,7 @@ private:
     std::int32_t match_ = -1;
     std::int32_t iconSide_ = 32;
     BrushIconPainter icons_;
+    std::vector<std::unique_ptr<CellPicture>> cells_;
     DibDC32 kindIcons_;
     DibDC32 chooserIcons_;
     QPointer<QMenuBar> menuBar_;

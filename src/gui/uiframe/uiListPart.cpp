@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace morvane {
 
@@ -250,18 +251,28 @@ void UIListPart::drawCell(DibDC32 &buffer, std::int32_t index, std::int32_t sele
     if (icons_->drawLabel(index, itemCache_, labelRect, text, pressed))
         blitCache(buffer, itemCache_, labelRect, cell.x, cell.y);
     else
-        drawBuiltInLabel(buffer, {cell.x, cell.y, cellWidth_, labelHeight_}, text);
-    if (index != selected) {
-        QPainter painter(&buffer.surface());
-        painter.setClipRect(qRectOf(area_));
-        fillBox(painter, {cell.x, cell.y + labelHeight_, cellWidth_, 1}, kLabelSeparator);
-    }
+        drawBuiltInLabel(buffer, index, {cell.x, cell.y, cellWidth_, labelHeight_}, text);
+    Box separator{cell.x, cell.y + labelHeight_, cellWidth_, 1};
+    if (index != selected && intersectBox(separator, area_) &&
+        clipBoxToSize(separator, {buffer.width, buffer.height}))
+        buffer.fillBox(separator, pixelOfColor(kLabelSeparator, 0xFF));
 }
 
-void UIListPart::drawBuiltInLabel(DibDC32 &buffer, const Box &box, const QString &text) {
+void UIListPart::drawBuiltInLabel(DibDC32 &buffer, std::int32_t index, const Box &box,
+                                  const QString &text) {
     // Drawn into the item cache first: the text painter clips to the label alone, and a label
     // half scrolled out of the list must stay inside it.
     const Box fill{0, 0, box.w, std::min(box.h + (shared() ? 1 : 0), itemCache_.height)};
+    if (index < 0 || fill.w <= 0 || fill.h <= 0)
+        return;
+    if (static_cast<std::size_t>(index) >= labels_.size())
+        labels_.resize(static_cast<std::size_t>(index) + 1);
+    std::unique_ptr<LabelPicture> &picture = labels_[static_cast<std::size_t>(index)];
+    if (picture && picture->image.width == fill.w && picture->image.height == fill.h &&
+        picture->text == text && picture->font == font_) {
+        blitCache(buffer, picture->image, fill, box.x, box.y);
+        return;
+    }
     {
         QPainter painter(&itemCache_.surface());
         fillBox(painter, fill, kLabelFill);
@@ -285,6 +296,15 @@ void UIListPart::drawBuiltInLabel(DibDC32 &buffer, const Box &box, const QString
         }
     }
     blitCache(buffer, itemCache_, fill, box.x, box.y);
+    if (!picture)
+        picture = std::make_unique<LabelPicture>();
+    if (!picture->image.create(fill.w, fill.h, true))
+        return;
+    for (std::int32_t y = 0; y < fill.h; ++y)
+        std::memcpy(picture->image.pixel32(0, y), itemCache_.pixel32(0, y),
+                    static_cast<std::size_t>(fill.w) * 4);
+    picture->text = text;
+    picture->font = font_;
 }
 
 std::int32_t UIListPart::clickMode(bool dragging, bool onItem, bool belowCount,

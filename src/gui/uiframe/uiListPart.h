@@ -3,7 +3,12 @@
 #include "gui/uiframe/uiRowListPart.h"
 
 #include <QCursor>
+#include <QFont>
+#include <QString>
 #include <Qt>
+
+#include <memory>
+#include <vector>
 
 namespace morvane {
 
@@ -66,7 +71,7 @@ private:
     // The distance from one cell's start to the next along a side of this size.
     std::int32_t pitch(std::int32_t size) const { return shared() ? size - 1 : size; }
     void drawCell(DibDC32 &buffer, std::int32_t index, std::int32_t selected);
-    void drawBuiltInLabel(DibDC32 &buffer, const Box &box, const QString &text);
+    void drawBuiltInLabel(DibDC32 &buffer, std::int32_t index, const Box &box, const QString &text);
     bool sizeLabelCache();
 
     UIListHandler *icons_ = nullptr;
@@ -79,6 +84,14 @@ private:
     bool sharedBorders_ = true;
     std::int32_t listWidth_ = 0;
     DibDC32 labelCache_;
+    // The built-in label of each item as last drawn, copied again while its text, size and
+    // font stay.
+    struct LabelPicture {
+        QString text;
+        QFont font;
+        DibDC32 image;
+    };
+    std::vector<std::unique_ptr<LabelPicture>> labels_;
 };
 
 } // namespace morvane

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 
 namespace morvane {
 
@@ -425,10 +426,18 @@ Box UIRowListPart::frameBox() const {
 
 void UIRowListPart::blitCache(DibDC32 &buffer, const DibDC32 &cache, const Box &rect,
                               std::int32_t x, std::int32_t y) const {
-    QPainter painter(&buffer.surface());
-    painter.setClipRect(qRectOf(area_));
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(x, y), const_cast<DibDC32 &>(cache).surface(), qRectOf(rect));
+    // Row copies: a painter per item costs more than the copy itself.
+    Box from = rect;
+    if (!clipBoxToSize(from, {cache.width, cache.height}))
+        return;
+    Box to{x + from.x - rect.x, y + from.y - rect.y, from.w, from.h};
+    if (!intersectBox(to, area_) || !clipBoxToSize(to, {buffer.width, buffer.height}))
+        return;
+    // Buffer (x, y) shows cache (rect.x, rect.y).
+    for (std::int32_t row = 0; row < to.h; ++row)
+        std::memcpy(buffer.pixel32(to.x, to.y + row),
+                    cache.pixel32(to.x - x + rect.x, to.y + row - y + rect.y),
+                    static_cast<std::size_t>(to.w) * 4);
 }
 
 bool UIRowListPart::draw(DibDC32 &buffer, const Box &clip) {
