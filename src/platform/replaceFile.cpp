@@ -4,6 +4,7 @@
 #include "platform/fileException.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -30,6 +31,13 @@ constexpr char kTempMark[] = ".~save-";
 constexpr std::size_t kTempExtra = 1 + sizeof kTempMark - 1 + 10 + 1 + 6;
 // Links followed before a path counts as a loop.
 constexpr int kMaxLinks = 40;
+
+std::atomic<ReplaceStageHook> stageHook{nullptr};
+
+void reached(ReplaceStage stage) {
+    if (const ReplaceStageHook hook = stageHook.load(std::memory_order_relaxed))
+        hook(stage);
+}
 
 // The file a write to path lands in: the end of its chain of links (also when that end does
 // not exist yet, so a dangling link stays a link and its target is created), or path itself.
@@ -68,7 +76,8 @@ bool fail(FileCause *out, FileCause cause) {
 // Removes the temporary files that saves of prefix's target left behind when their process
 // ended before they could finish (killed, or the machine went down). Those of a process
 // still running may be its save in progress and stay.
-void removeStaleTemps(const std::string &folder, const std::string &prefix) noexcept {
+void removeStaleTemps(const std::string &folder, const std::string &prefix,
+                      const std::string &suffix) noexcept {
     DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr)
         return;
@@ -78,11 +87,12 @@ void removeStaleTemps(const std::string &folder, const std::string &prefix) noex
             const std::string_view name = e->d_name;
             if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
                 continue;
-            // The process id, the dash, six characters and nothing more.
+            // The process id, the dash, six characters, the suffix and nothing more.
             const std::string_view rest = name.substr(prefix.size());
             const std::size_t dash = rest.find('-');
             if (dash == 0 || dash == std::string_view::npos || dash > 10 ||
-                rest.size() != dash + 7 || rest.find_first_not_of("0123456789") != dash)
+                rest.size() != dash + 7 + suffix.size() || rest.substr(dash + 7) != suffix ||
+                rest.find_first_not_of("0123456789") != dash)
                 continue;
             const long pid = std::strtol(std::string(rest.substr(0, dash)).c_str(), nullptr, 10);
             if (pid > 0 && pid <= INT_MAX && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
@@ -101,6 +111,10 @@ void removeStaleTemps(const std::string &folder, const std::string &prefix) noex
 }
 
 } // namespace
+
+void setReplaceStageHook(ReplaceStageHook hook) {
+    stageHook.store(hook, std::memory_order_relaxed);
+}
 
 std::string cutToNameLimit(const std::string &name, std::size_t room) {
     const std::size_t limit = room < kMaxNameBytes ? kMaxNameBytes - room : 0;
@@ -127,39 +141,46 @@ bool checkReplaceTarget(const std::string &path, ReplaceTarget &out, FileCause *
     return true;
 }
 
-std::string makeTempBeside(const std::string &target, FileCause &cause) {
+std::string makeTempBeside(const std::string &target, FileCause &cause, const std::string &suffix) {
     const std::size_t slash = target.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string prefix = "." + cutToNameLimit(name, kTempExtra) + kTempMark;
-    removeStaleTemps(folder, prefix);
-    const std::string pattern = folder + prefix + std::to_string(::getpid()) + "-XXXXXX";
+    // Only a suffix no file type has can be too long to leave room for the name.
+    const std::string tail = cutToNameLimit(suffix, kTempExtra + 1);
+    const std::string prefix = "." + cutToNameLimit(name, kTempExtra + tail.size()) + kTempMark;
+    removeStaleTemps(folder, prefix, tail);
+    const std::string pattern = folder + prefix + std::to_string(::getpid()) + "-XXXXXX" + tail;
     // The result is sized before the file exists, so nothing can fail once it does.
     std::string made(pattern.size(), '\0');
     std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back('\0');
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkstemps(temp.data(), static_cast<int>(tail.size()));
     if (fd < 0) {
         cause = fileCauseFromErrno(errno);
         return {};
     }
     ::close(fd);
     std::copy(temp.begin(), temp.end() - 1, made.begin());
+    reached(ReplaceStage::TempMade);
     return made;
 }
 
 bool commitReplace(const std::string &tempPath, const ReplaceTarget &target, FileCause *cause) {
     FileCause why = FileCause::Generic;
+    reached(ReplaceStage::Written);
     // A file with other hard links is replaced like any other: an in-place copy killed
     // half-way would leave every name with a partial file, while the rename leaves the old
     // content whole under the other names (the caller says so).
     if (::chmod(tempPath.c_str(), static_cast<mode_t>(target.mode)) != 0) {
         why = fileCauseFromErrno(errno);
-    } else if (std::rename(tempPath.c_str(), target.path.c_str()) != 0) {
-        why = fileCauseFromErrno(errno);
     } else {
-        return true;
+        reached(ReplaceStage::ModeSet);
+        if (std::rename(tempPath.c_str(), target.path.c_str()) == 0) {
+            reached(ReplaceStage::Renamed);
+            return true;
+        }
+        why = fileCauseFromErrno(errno);
     }
     std::remove(tempPath.c_str());
     return fail(cause, why);

@@ -48,14 +48,23 @@ struct ReplaceTarget {
 // a refused target gives false with FileCause::AccessDenied.
 bool checkReplaceTarget(const std::string &path, ReplaceTarget &out, FileCause *cause = nullptr);
 
-// A new, empty file beside the target named ".<name>.~save-<pid>-XXXXXX", the name cut to
-// fit the 255-byte limit, after removing such files of ended processes; its path, empty on
-// failure (cause says why).
-std::string makeTempBeside(const std::string &target, FileCause &cause);
+// A new, empty file beside the target named ".<name>.~save-<pid>-XXXXXX<suffix>", the name
+// cut to fit the 255-byte limit, after removing such files of ended processes; its path,
+// empty on failure (cause says why). A writer that picks its format by the extension passes
+// the target's as the suffix.
+std::string makeTempBeside(const std::string &target, FileCause &cause,
+                           const std::string &suffix = {});
 
 // Puts the complete file at tempPath in the target's place with the target's mode, by a
 // rename. The file at tempPath is gone afterwards, whatever the result.
 bool commitReplace(const std::string &tempPath, const ReplaceTarget &target,
                    FileCause *cause = nullptr);
+
+// The stages of a save that a kill may cut it off after: the temporary file made (empty), its
+// content written and synced, its mode set, renamed over the target. A test sets a hook to
+// stop the process at one of them; null (the default) calls nothing.
+enum class ReplaceStage { TempMade, Written, ModeSet, Renamed };
+using ReplaceStageHook = void (*)(ReplaceStage);
+void setReplaceStageHook(ReplaceStageHook hook);
 
 } // namespace morvane

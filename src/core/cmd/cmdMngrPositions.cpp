@@ -88,18 +88,26 @@ bool CmdMngr::undo(UndoResult &result) {
         return false;
     // The end marker goes straight to the redo side: passing it through the history would
     // push the oldest entry out when the history is full, and the last undo would fail.
-    if (positions_.redoEntries().empty())
+    const bool marked = positions_.redoEntries().empty();
+    if (marked)
         positions_.pushRedo(
             {isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1, -1, 0});
-    if (positions_.entries().empty())
-        return false;
     const PositionEntry entry = positions_.entries().front();
     std::uint32_t end = 0;
     if (isRecording()) {
         if (entry.packetStart < 0 ||
             !dropDefinitions(static_cast<std::uint32_t>(entry.packetStart),
-                             std::int64_t{lastPacketStart()} - entry.packetStart))
+                             std::int64_t{lastPacketStart()} - entry.packetStart)) {
+            // The recording cannot leave the command out: the record is redone, so the paper,
+            // the history and the recording still agree. Only when that fails too is the
+            // history, which no longer describes the paper, let go.
+            if (marked)
+                positions_.clearRedo();
+            UndoResult again;
+            if (!undoStack_.redo(again))
+                clearUndo();
             return false;
+        }
         end = static_cast<std::uint32_t>(entry.packetStart);
     }
     positions_.toRedo();

@@ -1,7 +1,9 @@
 #include "core/cmd/historyFile.h"
 
 #include "core/base/messageSink.h"
+#include "core/base/otherLinksNotice.h"
 #include "core/base/pathUtil.h"
+#include "platform/fileException.h"
 #include "platform/replaceFile.h"
 
 #include <sys/stat.h>
@@ -12,11 +14,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 namespace morvane {
 
@@ -92,30 +92,11 @@ bool HistoryFile::keepTarget() {
     return copyOver(target, first);
 }
 
-std::string HistoryFile::tempName() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char stamp[32] = "00000000-000000";
-    if (::localtime_r(&now, &local) != nullptr)
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string(stamp) + getFileExt(baseName_);
-}
-
 std::string HistoryFile::makeTempFile() const {
-    // The stamp names the file; a random part keeps it from landing on another file.
-    const std::string stem = tempName();
-    const std::string ext = getFileExt(stem);
-    const std::string head = "." + stem.substr(0, stem.size() - ext.size()) + "-XXXXXX";
-    // Only an extension that no file type has can be too long for the name limit.
-    const std::string tail = cutToNameLimit(ext, head.size());
-    const std::string pattern = joinPath(folder_, head + tail);
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemps(name.data(), static_cast<int>(tail.size()));
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return name.data();
+    // Named after the target, so the next save of it knows the file as its own should this
+    // save be cut off; the extension stays last for writers that go by it.
+    FileCause cause = FileCause::None;
+    return makeTempBeside(joinPath(folder_, baseName_), cause, getFileExt(baseName_));
 }
 
 bool HistoryFile::open(const std::string &path) {
@@ -160,9 +141,7 @@ bool HistoryFile::save(const std::string &path) {
     ReplaceTarget target;
     if (!checkReplaceTarget(path, target))
         return false;
-    if (target.hasOtherLinks)
-        logInfo("HistoryFile: the other names of \"" + target.path +
-                "\" keep its former content.\n");
+    noteOtherLinks(target.path);
     std::string tempPath;
     try {
         const bool backups = open(target.path);

@@ -50,9 +50,6 @@ protected:
     virtual std::string pathOf(const std::string &name, std::int32_t generation) const;
     // Moves a file, replacing what is at the destination.
     virtual bool moveFile(const std::string &from, const std::string &to);
-    // The stem of the new file's name: the local time "%Y%m%d-%H%M%S", then the target's
-    // extension with its dot.
-    virtual std::string tempName() const;
 
     // The size of a generation's file, -1 when there is none.
     std::int64_t fileSize(const std::string &name, std::int32_t generation) const;

@@ -1,11 +1,14 @@
 #include "core/cmd/paperCommands.h"
 
+#include "core/base/blockPool.h"
 #include "core/base/byteFields.h"
 #include "core/cmd/layerUndoRecord.h"
 #include "core/cmd/maskUndoRecord.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperUndoRecord.h"
 #include "core/cmd/pixelUndoRecord.h"
+
+#include <new>
 
 namespace morvane {
 
@@ -24,8 +27,18 @@ template <class Record> bool undoInPlace(CmdMngr &manager, UndoInfo &info) {
     if (!record.capture(info))
         return false;
     record.bound = true;
-    UndoResult result;
-    return record.undo(result);
+    // An undo short of memory changes nothing and the record still holds what it took: the
+    // block pool gives its spare slabs back and the undo is tried once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UndoResult result;
+        try {
+            if (record.undo(result))
+                return true;
+        } catch (const std::bad_alloc &) {
+        }
+        BlockPool::instance().releaseUnused();
+    }
+    return false;
 }
 
 bool putBack(CmdMngr &manager, UndoInfo &info) {

@@ -306,7 +306,9 @@ PixelUndoRecord *StrokeCommands::fileStrokeUndo(std::int32_t layer) {
     }
     UndoStack &history = manager_.undoStack();
     pendingUndo_->takeAfterState(manager_.paper());
-    const std::int32_t serial = history.push(*pendingUndo_);
+    // Held until the stroke has landed: one that cannot land takes its record back, and the
+    // oldest entry a full history would have lost is still there.
+    const std::int32_t serial = history.pushHeld(*pendingUndo_);
     auto *record = serial > 0 ? dynamic_cast<PixelUndoRecord *>(history.peekUndo()) : nullptr;
     if (!record || record->serial() != serial)
         return nullptr;
@@ -383,6 +385,7 @@ std::int32_t StrokeCommands::finish(std::int32_t layer, const CmdParam &recorded
     }
     if (!record)
         return CmdMngr::kDone;
+    manager_.undoStack().trim();
     PositionHistory &positions = manager_.positions();
     PositionEntry entry = positions.entries().front();
     entry.undoSerial = record->serial();

@@ -41,6 +41,14 @@ std::int32_t UndoStack::push(UndoInfo &info) {
 }
 
 std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker) {
+    return push(info, maker, true);
+}
+
+std::int32_t UndoStack::pushHeld(UndoInfo &info) {
+    return push(info, info.kind >= 1 && info.kind <= 4 ? makers()[info.kind] : nullptr, false);
+}
+
+std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker, bool trimNow) {
     if (!enabled_)
         return -1;
     if (!maker)
@@ -54,17 +62,36 @@ std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker) {
         // No memory for the record: the block keeps its objects.
         return 0;
     }
-    if (!record || !record->capture(info))
+    if (!record)
         return 0;
-    file(std::move(record));
+    // The slot is made before the record takes anything from the block: a capture that
+    // succeeded is never lost to a failed filing.
+    try {
+        undo_.emplace_front();
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+    bool captured = false;
+    try {
+        captured = record->capture(info);
+    } catch (...) {
+        undo_.pop_front();
+        throw;
+    }
+    if (!captured) {
+        undo_.pop_front();
+        return 0;
+    }
+    undo_.front() = std::move(record);
+    if (trimNow)
+        trim();
+    clearList(kRedoList);
     return setup.serial;
 }
 
-void UndoStack::file(std::unique_ptr<UndoRecord> record) {
-    undo_.push_front(std::move(record));
-    if (undo_.size() > limit_)
+void UndoStack::trim() {
+    while (undo_.size() > limit_)
         undo_.pop_back();
-    clearList(kRedoList);
 }
 
 bool UndoStack::step(std::deque<std::unique_ptr<UndoRecord>> &from,

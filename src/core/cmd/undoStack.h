@@ -42,6 +42,12 @@ public:
     std::int32_t push(UndoInfo &info);
     // The same with the record made by maker, whatever the block's kind.
     std::int32_t push(UndoInfo &info, UndoRecordMaker maker);
+    // Files like push but pushes nothing out beyond the limit yet: a command that may still
+    // take its record back (undo it and clear the redo list) then leaves the history as it
+    // found it. trim() ends the wait once the command keeps its record.
+    std::int32_t pushHeld(UndoInfo &info);
+    // Drops the oldest records beyond the limit.
+    void trim();
     // Undoes the front record and moves it to the redo list; false (lists unchanged) when
     // disabled, empty, refused or on an exception.
     bool undo(UndoResult &result);
@@ -69,9 +75,7 @@ public:
     const std::deque<std::unique_ptr<UndoRecord>> &redoList() const { return redo_; }
 
 private:
-    // Files a made and captured record at the front, dropping the oldest beyond the limit,
-    // then forgets the redo list.
-    void file(std::unique_ptr<UndoRecord> record);
+    std::int32_t push(UndoInfo &info, UndoRecordMaker maker, bool trimNow);
     bool step(std::deque<std::unique_ptr<UndoRecord>> &from,
               std::deque<std::unique_ptr<UndoRecord>> &to, UndoResult &result, bool redo);
 

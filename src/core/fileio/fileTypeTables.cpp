@@ -4,6 +4,7 @@
 #include "core/base/bmp.h"
 #include "core/base/bmpWriter.h"
 #include "core/base/messageSink.h"
+#include "core/base/otherLinksNotice.h"
 #include "core/fileio/fileTypeDocument.h"
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/gifFileBmp.h"
@@ -43,6 +44,7 @@ bool passFileFailure(bool ok, FileCause cause, const File &file) {
 // Writes path through replaceFile; a failure of the file carries its cause out the same way.
 bool replaceImageFile(const std::string &path, const std::function<bool(File &)> &fn) {
     FileCause cause = FileCause::None;
+    noteOtherLinks(path);
     if (replaceFile(path, fn, &cause))
         return true;
     // A writer that refused the image leaves the generic cause: that is no file failure.

@@ -3,6 +3,7 @@
 #include "core/base/bmpif.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/base/otherLinksNotice.h"
 #include "core/blend/blendModeTable.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/docViewCallback.h"
@@ -378,6 +379,7 @@ std::int32_t BlockFileWriter::savePaperSafe(File &file, PaperFileArgs &args) noe
 std::int32_t savePaperFile(const std::string &path, PaperFileArgs &args) noexcept {
     std::int32_t code = BlockCode::kCannotCreate;
     try {
+        noteOtherLinks(path);
         const bool replaced = replaceFile(path, [&](File &file) {
             code = BlockFileWriter::savePaperSafe(file, args);
             return code == BlockCode::kOk;

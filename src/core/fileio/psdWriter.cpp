@@ -1,4 +1,5 @@
 #include "core/base/bmpif.h"
+#include "core/base/otherLinksNotice.h"
 #include "core/fileio/bigEndianFields.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "core/fileio/packBitsCodec.h"
@@ -715,6 +716,7 @@ std::int32_t PsdFile::save(const std::string &target, const PsdWriteCallbacks *c
     // Everything that can fail goes before the file is replaced: once it is, the save has
     // succeeded.
     path = target;
+    noteOtherLinks(target);
     const bool replaced = replaceFile(
         target,
         [&](File &out) {

@@ -53,20 +53,16 @@ bool CZarelDoc::doUndo(bool undo) {
 
 bool CZarelDoc::doUndoStep(bool undo) {
     UndoResult result;
-    UndoStack &history = cmdMngr_.undoStack();
     // A stopped recording neither limits nor follows the history: only a running one must
     // still hold the command being stepped over.
     const bool recordingEmpty = cmdMngr_.isRecording() && cmdMngr_.commandCount() == 0;
-    const bool nothing = undo ? history.undoList().empty() : history.redoList().empty();
     const bool ok = !recordingEmpty && (undo ? cmdMngr_.undo(result) : cmdMngr_.redo(result));
     DocFrame &f = frame();
     if (!ok) {
+        // A step that fails leaves the paper, the history and the recording as they were (the
+        // command manager lets the history go itself when it cannot), so the history stays.
         threadSink().warning(undo ? "アンドゥの実行に失敗しました！\n"
                                   : "リドゥの実行に失敗しました！\n");
-        // A record that could not be applied leaves a paper the history no longer
-        // describes; with nothing to step over the history is still sound.
-        if (!nothing && !recordingEmpty)
-            cmdMngr_.clearUndo();
         updateViews(Box::fromSize(cmdMngr_.paperSize()), 1);
         for (int window : {DocFrame::kPrevWnd, DocFrame::kLayerWnd, DocFrame::kMaskWnd,
                            DocFrame::kPenWnd, DocFrame::kOptWnd})

@@ -258,6 +258,70 @@ TEST_P(CommandAllocationSweep, WithoutItsUndoRecordTheCommandIsRefused) {
     EXPECT_EQ(w.mgr.undoStack().undoList().size(), before.trail.undo + 1);
 }
 
+// The same with the k-th allocation failing as well, for every k: in the command, or in
+// putting the paper back without a record. Whichever fails, the command is refused with the
+// paper, the recording and the history as they were.
+TEST_P(CommandAllocationSweep, WithoutItsUndoRecordAndShortOfMemoryTheCommandChangesNothing) {
+    const Case &c = GetParam();
+    for (const auto form : {AllocationFaults::Form::ReturnNull, AllocationFaults::Form::Throw}) {
+        for (std::uint64_t k = 1;; ++k) {
+            SCOPED_TRACE(testing::Message()
+                         << "allocation " << k << " failing by "
+                         << (form == AllocationFaults::Form::Throw ? "throwing" : "null"));
+            RecordingMessageSink sink;
+            ThreadSinkScope scope{sink};
+            PaperCommandWorld w;
+            ASSERT_NO_FATAL_FAILURE(prepare(w, c, Step::Command));
+            const State before = State::of(w.mgr);
+            bool ran = true, fired = false;
+            {
+                FailingRecordMakers failing;
+                ScopedAllocationFault fault(k, form);
+                ran = w.run(c.packet);
+                fired = AllocationFaults::fired();
+            }
+            EXPECT_FALSE(ran);
+            ASSERT_EQ(State::of(w.mgr), before);
+            if (!fired)
+                break;
+        }
+    }
+}
+
+// A record that refuses the description its command hands it cannot be filed: the command
+// is refused and its change undone, as when there is no memory for the record.
+class RefusingRecord : public UndoRecord {
+public:
+    explicit RefusingRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindLayer, setup) {}
+    bool capture(UndoInfo &) override { return false; }
+
+protected:
+    bool apply(UndoResult &, std::int32_t) override { return false; }
+};
+
+std::unique_ptr<UndoRecord> refusingRecord(const UndoRecordSetup &setup) {
+    return std::make_unique<RefusingRecord>(setup);
+}
+
+TEST_P(CommandAllocationSweep, ARecordThatRefusesItsCommandLeavesTheCommandUndone) {
+    const Case &c = GetParam();
+    RecordingMessageSink sink;
+    ThreadSinkScope scope{sink};
+    PaperCommandWorld w;
+    ASSERT_NO_FATAL_FAILURE(prepare(w, c, Step::Command));
+    const State before = State::of(w.mgr);
+    bool ran = true;
+    {
+        FailingRecordMakers restores;
+        for (std::uint32_t kind = 1; kind <= 4; ++kind)
+            UndoStack::setRecordMaker(kind, refusingRecord);
+        ran = w.run(c.packet);
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(State::of(w.mgr), before);
+    EXPECT_TRUE(w.run(c.packet));
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, CommandAllocationSweep, testing::ValuesIn(kCases), caseName);
 
 } // namespace

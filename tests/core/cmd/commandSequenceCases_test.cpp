@@ -208,5 +208,65 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
     }
 }
 
+// A stroke on a layer that holds no pixels of its own to draw on (a folder, or a single-colour
+// layer made by converting a layer or from a mask) is either refused, changing nothing, or
+// drawn with an undo record that gives the paper back; the history before it stays whole.
+TEST_F(CommandSequenceCases, StrokesOnFoldersAndSingleColourLayersKeepTheHistory) {
+    const auto longBody = [](std::uint8_t code, std::uint16_t a, std::uint16_t b, std::int32_t c,
+                             std::uint32_t d) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = code;
+        x.body.assign(20, 0);
+        putU16(x.body.data(), a);
+        putU16(x.body.data() + 2, b);
+        putU32(x.body.data() + 4, static_cast<std::uint32_t>(c));
+        putU32(x.body.data() + 8, d);
+        return x;
+    };
+    const struct {
+        const char *what;
+        Action make;
+        std::int32_t layer;
+    } cases[] = {
+        {"a folder", newFolder(1), 2},
+        {"a layer converted to a single colour (code 33)",
+         longBody(33, 1, 0, kLayerTypeSingleColor, 0x3060A0), 1},
+        {"a single-colour layer from a mask (code 34)", longBody(34, 0, 0, 0x0700, 0xE4B894), 1},
+    };
+    const Action first = stroke(1, {{4 << 16, 4 << 16, 0x8000}, {12 << 16, 10 << 16, 0x9000}});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sequence::Document d;
+        ASSERT_TRUE(d.start());
+        const sequence::Snapshot start = sequence::Snapshot::of(d.mgr.paper());
+        d.apply(first);
+        d.apply(c.make);
+        ASSERT_EQ(d.mgr.undoStack().undoList().size(), 2u) << "the layer was made";
+        const sequence::Snapshot before = sequence::Snapshot::of(d.mgr.paper());
+        const std::uint32_t commands = d.mgr.commandCount();
+        const std::uint32_t written = d.mgr.writePosition();
+        const Action x =
+            stroke(c.layer, {{6 << 16, 5 << 16, 0x8000}, {30 << 16, 22 << 16, 0xA000}});
+        d.apply(x);
+        if (d.mgr.commandCount() == commands) {
+            EXPECT_TRUE(sequence::Snapshot::of(d.mgr.paper()) == before) << "refused unchanged";
+            EXPECT_EQ(d.mgr.writePosition(), written);
+            EXPECT_EQ(d.mgr.undoStack().undoList().size(), 2u);
+        } else {
+            ASSERT_EQ(d.mgr.undoStack().undoList().size(), 3u) << "drawn with its record";
+            UndoResult result;
+            ASSERT_TRUE(d.mgr.undo(result));
+            EXPECT_TRUE(sequence::Snapshot::of(d.mgr.paper()) == before) << "undone";
+        }
+        UndoResult result;
+        while (!d.mgr.undoStack().undoList().empty())
+            ASSERT_TRUE(d.mgr.undo(result));
+        EXPECT_TRUE(sequence::Snapshot::of(d.mgr.paper()) == start) << "undone to the start";
+        const sequence::Verdict v = sequence::check({first, c.make, x}, dir.path());
+        EXPECT_TRUE(v) << v.promise << ": " << v.detail;
+    }
+}
+
 } // namespace
 } // namespace morvane::test

@@ -1,10 +1,14 @@
 // Random command sequences keep the four promises of commandSequence.h; a failing seed is
 // shrunk and printed as the list of commands that still fails.
 #include "commandSequence.h"
+#include "support/fuzzSeeds.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
 
 namespace morvane::test {
 namespace {
@@ -56,6 +60,48 @@ INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequenceProperty, ::testing::ValuesIn(fir
 // Seeds the long run (sequences of 60) once failed on.
 INSTANTIATE_TEST_SUITE_P(LongRunSeeds, CommandSequenceProperty,
                          ::testing::Values(SeedRun{5094, 60}, SeedRun{5112, 60}));
+
+// Recordings and scripts of random sequences holding every kind of command are the seeds of
+// the fuzz targets that replay recordings and read scripts. They are written into the corpora
+// only with MORVANE_WRITE_FUZZ_SEEDS set:
+//   MORVANE_WRITE_FUZZ_SEEDS=1 ctest -R CommandSequenceSeeds
+// Every run checks that the sequences still hold every kind and that their scripts save.
+TEST(CommandSequenceSeeds, RecordingsOfEveryCommandKindSeedTheFuzzTargets) {
+    BlendModeTable::init();
+    RecordingMessageSink sink;
+    ThreadSinkScope scope{sink};
+    TempDir dir;
+    std::set<std::uint8_t> groups;
+    std::set<sequence::Action::Kind> kinds;
+    for (const std::uint32_t seed : {101u, 102u, 103u}) {
+        SCOPED_TRACE(seed);
+        sequence::Generator generator(seed);
+        sequence::Document doc;
+        ASSERT_TRUE(doc.start());
+        for (const sequence::Action &x : generator.sequence(60)) {
+            doc.apply(x);
+            kinds.insert(x.kind);
+            if (x.kind == sequence::Action::Kind::Command)
+                groups.insert(x.group);
+        }
+        const std::string name = "sequence" + std::to_string(seed);
+        const std::string script = dir.file(name + ".script");
+        ScriptFileWriter writer(script);
+        ASSERT_EQ(doc.mgr.saveScript(writer, 0), 0);
+        std::vector<std::uint8_t> bytes(doc.mgr.writePosition());
+        ASSERT_EQ(doc.mgr.readAcross(0, bytes.data(), bytes.size()), bytes.size());
+        const std::string recording = dir.file(name + ".recording");
+        std::ofstream(recording, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        keepFuzzSeed("scriptFile", name, script);
+        keepFuzzSeed("cmdPlayer", name, recording);
+        keepFuzzSeed("cmdPlayerHandlers", name, recording);
+    }
+    EXPECT_EQ(groups, (std::set<std::uint8_t>{kGroupPaper, kGroupLayer, kGroupSelection, kGroupFill,
+                                              kGroupFilter}));
+    EXPECT_EQ(kinds.size(), 5u) << "commands, strokes, pens, undo and redo";
+}
 
 } // namespace
 } // namespace morvane::test

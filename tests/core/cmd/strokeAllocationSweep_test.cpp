@@ -39,6 +39,36 @@ TEST_F(StrokeAllocationSweep, AStrokeLandsWithItsUndoRecordOrNotAtAll) {
               std::string::npos);
 }
 
+// With the history full, a stroke that cannot land has not pushed the oldest entry out: the
+// history holds the same records after the refusal, and the stroke that lands drops it.
+TEST_F(StrokeAllocationSweep, ARefusedStrokeOnAFullHistoryKeepsTheOldestEntry) {
+    const Action stroke = strokeOn(1, {{6, 5}, {18, 20}, {33, 9}});
+    const auto serials = [](Document &doc) {
+        std::vector<std::int32_t> out;
+        for (const auto &record : doc.mgr.undoStack().undoList())
+            out.push_back(record->serial());
+        return out;
+    };
+    std::vector<std::int32_t> full;
+    sweep(
+        [&](Document &doc) {
+            doc.mgr.undoStack().setLimit(2);
+            doc.apply(strokeOn(1, {{3, 3}, {9, 9}}));
+            doc.apply(strokeOn(1, {{20, 4}, {26, 12}}));
+            ASSERT_EQ(doc.mgr.undoStack().undoList().size(), 2u);
+            full = serials(doc);
+        },
+        [&](Document &doc) {
+            const std::uint32_t commands = doc.mgr.commandCount();
+            doc.apply(stroke);
+            if (doc.mgr.commandCount() == commands)
+                EXPECT_EQ(serials(doc), full) << "the refused stroke kept every entry";
+            else
+                EXPECT_EQ(serials(doc)[1], full[0]) << "the stroke that landed dropped the oldest";
+            return doc.mgr.commandCount() > commands;
+        });
+}
+
 // A refused stroke costs nothing of the history: every earlier command still undoes back to
 // the first paper, and the stroke can be drawn once memory is back.
 TEST_F(StrokeAllocationSweep, ARefusedStrokeKeepsEveryUndoStep) {

@@ -3,8 +3,8 @@
 // MORVANE_WRITE_FUZZ_SEEDS is set, written into fuzz/corpus/paperFile/ as clean-<name>.mvp
 // (fuzzSeeds.h). The replay test of the paperFile target then checks that every clean-* seed
 // loads cleanly.
-#include "fuzzSeeds.h"
 #include "paperFileFixture.h"
+#include "support/fuzzSeeds.h"
 
 #include "core/base/bmpifAdapters.h"
 #include "core/paper/masks/mask.h"

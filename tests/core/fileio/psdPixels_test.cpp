@@ -5,9 +5,9 @@
 #include "core/base/bmpifAdapters.h"
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
-#include "fuzzSeeds.h"
 #include "paperFileFixture.h"
 #include "psdFixtures.h"
+#include "support/fuzzSeeds.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "core/fileio/psdExport.h"
 #include "imageFixtures.h"
 #include "paperFileFixture.h"
+#include "platform/replaceFile.h"
 #include "support/silentPenMethodSetHost.h"
 
 #include <filesystem>
@@ -23,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace morvane {
@@ -161,6 +164,91 @@ TEST_F(SaveRulesTest, EveryWriterKeepsWhatTheFileIs) {
             EXPECT_NE(entry.path().filename().string()[0], '.')
                 << "a temporary file was left: " << entry.path();
     }
+}
+
+ReplaceStage killStage = ReplaceStage::TempMade;
+
+void killAtStage(ReplaceStage stage) {
+    if (stage == killStage)
+        ::kill(::getpid(), SIGKILL);
+}
+
+// A save killed after each of its stages leaves its target whole, the old file or the new one,
+// never part of one: a second hard link keeps the old content, a dangling link stays a link.
+// The next save of the same name removes what the killed one left.
+TEST_F(SaveRulesTest, EveryWriterKilledAtEachStageLeavesAWholeFile) {
+    RecordingMessageSink::Installed sink;
+    const ReplaceStage stages[] = {ReplaceStage::TempMade, ReplaceStage::Written,
+                                   ReplaceStage::ModeSet, ReplaceStage::Renamed};
+    const auto leftovers = [](const std::string &folder) {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string()[0] == '.')
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (const Writer &w : writers()) {
+        SCOPED_TRACE(w.name);
+        const std::string ext = w.ext;
+        std::string saved;
+        {
+            TempDir here;
+            ASSERT_TRUE(w.save(here.file("reference" + ext)));
+            saved = readFileBytes(here.file("reference" + ext));
+        }
+        for (const ReplaceStage stage : stages) {
+            for (const bool dangling : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "killed after stage " << static_cast<int>(stage)
+                                                << (dangling ? " through a dangling link" : ""));
+                TempDir at;
+                const std::string target = at.file("target" + ext);
+                const std::string second = at.file("second" + ext);
+                const std::string link = at.file("link" + ext);
+                if (dangling) {
+                    fs::create_symlink("target" + ext, link);
+                } else {
+                    ASSERT_TRUE(writeFileBytes(target, "old"));
+                    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+                }
+                const std::string path = dangling ? link : target;
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    killStage = stage;
+                    setReplaceStageHook(killAtStage);
+                    w.save(path);
+                    ::_exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFSIGNALED(status)) << "the save reached the stage";
+                const bool renamed = stage == ReplaceStage::Renamed;
+                if (dangling) {
+                    EXPECT_TRUE(fs::is_symlink(link));
+                    EXPECT_EQ(fs::exists(target), renamed);
+                } else {
+                    EXPECT_EQ(readFileBytes(second), "old");
+                }
+                if (renamed || !dangling) {
+                    EXPECT_EQ(readFileBytes(target), renamed ? saved : "old");
+                }
+                EXPECT_EQ(leftovers(at.path()).empty(), renamed) << "the temporary file stays";
+
+                ASSERT_TRUE(w.save(path));
+                EXPECT_EQ(readFileBytes(target), saved);
+                EXPECT_EQ(leftovers(at.path()), std::vector<std::string>{})
+                    << "the next save removed the killed one's temporary file";
+                if (dangling) {
+                    EXPECT_TRUE(fs::is_symlink(link));
+                } else {
+                    EXPECT_EQ(readFileBytes(second), "old");
+                }
+            }
+        }
+    }
+    EXPECT_NE(sink.joined(RecordingMessageSink::Kind::Info).find("keep its former content"),
+              std::string::npos)
+        << "the log says the other names keep the old file";
 }
 
 // A file that refuses its writes (opened for reading only) is the file's failure: each writer

@@ -1,5 +1,6 @@
 // Undo and redo as document commands: when they are available, what they refresh, and the
 // release of the undo memory.
+#include "core/cmd/paperUndoRecord.h"
 #include "docTestSupport.h"
 
 namespace morvane {
@@ -51,6 +52,33 @@ TEST_F(UndoTest, NothingToUndoKeepsTheHistory) {
     EXPECT_FALSE(doc->doUndo(false));
     EXPECT_TRUE(sink.showed("リドゥの実行に失敗しました"));
     EXPECT_FALSE(doc->cmdMngr().undoStack().undoList().empty());
+}
+
+// A paper record that cannot be undone, as when memory for the exchange runs out.
+class StuckPaperRecord final : public PaperUndoRecord {
+public:
+    using PaperUndoRecord::PaperUndoRecord;
+
+private:
+    bool apply(UndoResult &, std::int32_t) override { return false; }
+};
+
+template <class Record> std::unique_ptr<UndoRecord> makeRecord(const UndoRecordSetup &setup) {
+    return std::make_unique<Record>(setup);
+}
+
+// An undo that fails changes nothing, so the history, older steps included, stays.
+TEST_F(UndoTest, AFailedUndoKeepsTheHistory) {
+    ASSERT_TRUE(doc->newPaper({16, 16}));
+    ASSERT_TRUE(doc->cmdPaperSize(0, {24, 24}));
+    UndoStack::setRecordMaker(kUndoKindPaper, makeRecord<StuckPaperRecord>);
+    const bool resized = doc->cmdPaperSize(0, {32, 32});
+    UndoStack::setRecordMaker(kUndoKindPaper, makeRecord<PaperUndoRecord>);
+    ASSERT_TRUE(resized);
+    EXPECT_FALSE(doc->doUndo(true));
+    EXPECT_TRUE(sink.showed("アンドゥの実行に失敗しました"));
+    EXPECT_EQ(doc->cmdMngr().undoStack().undoList().size(), 2u);
+    EXPECT_EQ(doc->paper()->size(), (Size{32, 32}));
 }
 
 TEST_F(UndoTest, ReleasingUndoMemoryEmptiesBothLists) {

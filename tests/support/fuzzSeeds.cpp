@@ -1,4 +1,4 @@
-#include "fuzzSeeds.h"
+#include "support/fuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
