@@ -14,6 +14,10 @@ constexpr double kRight[] = {254, 145};
 constexpr double kBottom[] = {92, 238};
 constexpr double kCentre = 146.5;
 constexpr double kOuter = 149;
+// The HSV square (x, y, width, height) and the pixels the triangle's painting visits (x0, y0,
+// x1, y1, the ends excluded).
+constexpr std::int32_t kSquare[] = {70, 71, 152, 151};
+constexpr std::int32_t kTriangleArea[] = {91, 51, 255, 239};
 
 // Lightness and saturation (0..1) of a point of the triangle, measured from the top vertex x
 // and the right vertex y; half the height and the width of the triangle.
@@ -126,11 +130,19 @@ PointF hueMarkerOfSquare(const HueRingGeometry &g, const HsvColor &hsv) {
             double(truncToInt((g.squareH - 1) * (1 - v) + g.squareY))};
 }
 
+HuePickerArea huePickerArea(bool hsvMode) {
+    constexpr std::int32_t n = HueRingGeometry::kSource;
+    if (hsvMode)
+        return {kSquare[0], kSquare[1], std::min(kSquare[0] + kSquare[2], n),
+                std::min(kSquare[1] + kSquare[3], n)};
+    return {kTriangleArea[0], kTriangleArea[1], kTriangleArea[2], kTriangleArea[3]};
+}
+
 void paintHuePicker(std::vector<std::uint32_t> &picture, bool hsvMode, std::int32_t hue) {
     constexpr std::int32_t n = HueRingGeometry::kSource;
     picture.resize(std::size_t{n} * n);
     if (hsvMode) {
-        constexpr std::int32_t x0 = 70, y0 = 71, w = 152, h = 151;
+        constexpr std::int32_t x0 = kSquare[0], y0 = kSquare[1], w = kSquare[2], h = kSquare[3];
         for (std::int32_t i = 0; i < h && y0 + i < n; ++i) {
             const std::int32_t value = (65536 - i * 65536 / (h - 1)) * 255;
             for (std::int32_t j = 0; j < w && x0 + j < n; ++j) {
@@ -142,8 +154,8 @@ void paintHuePicker(std::vector<std::uint32_t> &picture, bool hsvMode, std::int3
         return;
     }
     constexpr double half = 145 - 52, width = 162;
-    for (std::int32_t y = 51; y <= 238; ++y) {
-        for (std::int32_t x = 91; x <= 254; ++x) {
+    for (std::int32_t y = kTriangleArea[1]; y < kTriangleArea[3]; ++y) {
+        for (std::int32_t x = kTriangleArea[0]; x < kTriangleArea[2]; ++x) {
             const double g = x - 92, dy = y - 145;
             if (g < 0 || g > width)
                 continue;

@@ -58,6 +58,13 @@ HuePick pickHueSquare(const HueRingGeometry &g, std::int32_t px, std::int32_t py
 PointF hueMarkerOfTriangle(const HueRingGeometry &g, const HlsColor &hls);
 PointF hueMarkerOfSquare(const HueRingGeometry &g, const HsvColor &hsv);
 
+// The source pixels the inner picker of a mode may paint: columns x0 up to x1 and rows y0 up
+// to y1, the ends excluded. Every other pixel keeps the ring picture's.
+struct HuePickerArea {
+    std::int32_t x0, y0, x1, y1;
+};
+HuePickerArea huePickerArea(bool hsvMode);
+
 // Paints the inner picker for a hue (16.16 degrees) into a 300 x 300 picture of B, G, R, A
 // pixels (0xAARRGGBB): the triangle of lightness and saturation, or the square of saturation
 // and value; painted pixels are opaque.

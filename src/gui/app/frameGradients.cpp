@@ -50,6 +50,13 @@ CmdGradient FrameGradients::commandGradient() {
     return commandGradientOf(entry, settings);
 }
 
+void FrameGradients::followColours(std::uint32_t foreground, std::uint32_t background) {
+    gradients_.bindColors(foreground, background);
+    if (window_)
+        window_->refreshColorLinked();
+    gradientChanged();
+}
+
 std::uint32_t FrameGradients::foreground() {
     return frame_.colorSlots().foreground;
 }

@@ -28,6 +28,10 @@ public:
     // gradient runs from the foreground to the background colour.
     CmdGradient commandGradient();
 
+    // The colours changed: the stops bound to them take them, and the gradient window and the
+    // tool box's gradient button show it.
+    void followColours(std::uint32_t foreground, std::uint32_t background);
+
     // GradListHost
     GradList &gradients() override { return gradients_; }
     AppProfile &profile() override { return profile_; }

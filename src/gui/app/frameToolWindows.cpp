@@ -3,6 +3,10 @@
 #include "core/base/profileStore.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameGradients.h"
+#include "gui/app/frameMaterialWindows.h"
+#include "gui/app/mdiClient.h"
+#include "gui/toolwnd/colorWindows.h"
 #include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/toolWndCreators.h"
 #include "gui/uiframe/dockLayout.h"
@@ -26,6 +30,7 @@ FrameToolWindows::FrameToolWindows(CMainFrame &frame, AppProfile &profile, ExtPr
       bases_(&frame, &host_) {}
 
 FrameToolWindows::~FrameToolWindows() {
+    QObject::disconnect(backgroundClears_);
     if (DockUICtrlWnd::baseList() == &bases_)
         DockUICtrlWnd::setBaseList(nullptr);
 }
@@ -43,6 +48,20 @@ bool FrameToolWindows::createToolWindows() {
     frame_.setSizeLockCopies(this);
     return mngr_.createAll(&host_, &frame_, &bases_, toolWndCreators(),
                            dynamic_cast<SettingsStore *>(appProfileStore()), &frame_, &ext_);
+}
+
+void FrameToolWindows::connectColorSlots() {
+    ColorWindows &colours = frame_.colorWindows();
+    colours.gradientFollower = [this](std::uint32_t, std::uint32_t, bool, std::uint32_t foreground,
+                                      std::uint32_t background) {
+        frame_.gradients().followColours(foreground, background);
+    };
+    colours.colorsFollower = [this](std::uint32_t foreground, std::uint32_t background) {
+        frame_.materialWindows().patterns().setReplacementColours(foreground, background);
+    };
+    QObject::disconnect(backgroundClears_);
+    backgroundClears_ = QObject::connect(frame_.mdiClient(), &CMDIClient::pointerOverBackground,
+                                         [this] { host_.clearInfoCursor(true); });
 }
 
 void FrameToolWindows::readRecentLists() {

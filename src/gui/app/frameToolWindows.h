@@ -17,6 +17,9 @@ public:
     ~FrameToolWindows() override;
 
     bool createToolWindows() override;
+    // Bound gradient stops and the patterns' replacement colours follow every change of the
+    // colours, and the information window goes idle over the client area's bare background.
+    void connectColorSlots() override;
     void readRecentLists() override;
     void loadDockingLayout() override;
     void loadToolWindowStates() override;
@@ -41,6 +44,7 @@ private:
     AppProfile &profile_;
     ExtProfile &ext_;
     MainFrameToolHost host_;
+    QMetaObject::Connection backgroundClears_;
     DockBaseList bases_;
     ToolWndMngr mngr_;
     // The names of the saved tool layouts, read at start-up and written at close.

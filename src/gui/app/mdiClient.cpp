@@ -7,6 +7,7 @@ namespace morvane {
 
 CMDIClient::CMDIClient(QWidget *parent) : QMdiArea(parent) {
     setBackground(QColor(kBackground));
+    viewport()->setMouseTracking(true);
 }
 
 bool CMDIClient::viewportEvent(QEvent *event) {
@@ -15,6 +16,10 @@ bool CMDIClient::viewportEvent(QEvent *event) {
         emit openFileRequested();
         return true;
     }
+    // Moves a paper window let pass reach here too: only the bare background counts.
+    if (event->type() == QEvent::MouseMove &&
+        viewport()->childAt(static_cast<QMouseEvent *>(event)->position().toPoint()) == nullptr)
+        emit pointerOverBackground();
     return QMdiArea::viewportEvent(event);
 }
 

@@ -5,7 +5,8 @@
 namespace morvane {
 
 // The main frame's client area holding the paper windows: grey (R = G = B = 144) where no
-// window covers it; a double click there asks for the open-file dialog.
+// window covers it; a double click there asks for the open-file dialog, and the pointer
+// moving over it is announced.
 class CMDIClient : public QMdiArea {
     Q_OBJECT
 
@@ -16,6 +17,8 @@ public:
 
 signals:
     void openFileRequested();
+    // The pointer moved over the empty background (no paper window under it).
+    void pointerOverBackground();
 
 protected:
     bool viewportEvent(QEvent *event) override;

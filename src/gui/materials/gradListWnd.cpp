@@ -413,6 +413,20 @@ void GradListWnd::redrawAll() {
     host_.gradientChanged();
 }
 
+void GradListWnd::refreshColorLinked() {
+    if (!isReady())
+        return;
+    const GradList &s = host_.gradients();
+    const GradEntry &entry = s.currentEntry();
+    bool linked = &entry == &s.fixedEntry();
+    for (std::int32_t i = 0; !linked && i <= entry.gradient().last(); ++i)
+        linked = entry.gradient().stop(i).colorSource != 0;
+    if (linked)
+        parts.invalidatePart(2);
+    if (UIListPart *l = listPart())
+        l->refresh();
+}
+
 bool GradListWnd::drawItem(std::int32_t item, DibDC32 &image, const Box &rect) {
     const GradEntry *e = entryOfItem(item);
     if (!e)

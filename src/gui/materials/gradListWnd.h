@@ -100,6 +100,9 @@ public:
     bool busy() const { return busy_; }
 
     GradList &set() { return host_.gradients(); }
+    // The colours changed: the list shows its entries anew, the preview too when the current
+    // gradient follows the colours.
+    void refreshColorLinked();
     UIListPart *listPart() const;
     // The icon of item (0 the fixed gradient) into rect of image, framed as the list shows it.
     bool drawItem(std::int32_t item, DibDC32 &image, const Box &rect);

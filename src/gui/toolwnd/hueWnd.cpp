@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <cstdio>
+#include <cstring>
 
 namespace morvane {
 
@@ -136,24 +137,53 @@ void HueRingHandler::dragCancelled() {
     wnd_.windows().foregroundEdited();
 }
 
+void HueRingHandler::compose(const QImage &surface) {
+    const HueRingGeometry &g = wnd_.geometry();
+    if (base_.size() != surface.size() || base_.format() != surface.format() ||
+        baseBackground_ != surface.pixel(0, 0)) {
+        baseBackground_ = surface.pixel(0, 0);
+        base_ = surface.copy();
+        QPainter p(&base_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setOpacity(33410.0 / 65536);
+        p.setBrush(QColor(0xAA, 0xAA, 0xAA));
+        p.drawEllipse(QPointF(g.centre.x + 2, g.centre.y + 2), g.outer, g.outer);
+        p.end();
+        composed_ = base_.copy();
+        changed_ = QRect(0, 0, HueWnd::kRingSize, HueWnd::kRingSize);
+    }
+    const QRect target = changed_.translated(2, 2) & composed_.rect();
+    changed_ = QRect();
+    if (target.isEmpty())
+        return;
+    for (int y = target.top(); y <= target.bottom(); ++y)
+        std::memcpy(composed_.scanLine(y) + target.left() * 4,
+                    base_.constScanLine(y) + target.left() * 4, std::size_t(target.width()) * 4);
+    QPainter p(&composed_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawImage(target.topLeft(), wnd_.displayPicture(), target.translated(-2, -2));
+}
+
 void HueRingHandler::paint(DibDC32 &image) {
     const HueRingGeometry &g = wnd_.geometry();
     const ColorSlots &s = wnd_.windows().colorSlots();
-    QPainter p(&image.surface());
+    QImage &surface = image.surface();
+    // The background, the grey disc and the picture change only with the hue or the mode:
+    // they come composed, and the markers go over them.
+    compose(surface);
+    const std::size_t row = std::size_t(surface.width()) * 4;
+    for (int y = 0; y < surface.height(); ++y)
+        std::memcpy(surface.scanLine(y), composed_.constScanLine(y), row);
+    QPainter p(&surface);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(g.centre.x + 2, g.centre.y + 2);
-    p.setPen(Qt::NoPen);
-    p.setOpacity(33410.0 / 65536);
-    p.setBrush(QColor(0xAA, 0xAA, 0xAA));
-    p.drawEllipse(centre, g.outer, g.outer);
-    p.setOpacity(1.0);
-    p.drawImage(2, 2, wnd_.displayPicture());
     const double angle = wnd_.renderedHue() / 65536.0 * 3.14159265358979323846 / 180;
     const double radius = g.inner() + 0.45 * (g.outer - g.inner());
     drawMarker(p, centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)),
                QColor(0x11, 0x11, 0x11), Qt::white);
     static const QImage buttons[2] = {modeButton(false), modeButton(true)};
-    p.drawImage(image.surface().width() - 16, 2, buttons[wnd_.hsvMode() ? 1 : 0]);
+    p.drawImage(surface.width() - 16, 2, buttons[wnd_.hsvMode() ? 1 : 0]);
     const double level = (wnd_.hsvMode() ? s.hsv.value : s.hls.lightness) / 65536.0 / 255;
     const QColor rim = 1 - level >= 0.5 ? Qt::white : QColor(0x11, 0x11, 0x11);
     const PointF m = wnd_.hsvMode() ? hueMarkerOfSquare(g, s.hsv) : hueMarkerOfTriangle(g, s.hls);
@@ -199,30 +229,40 @@ bool HueWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefa
 
 void HueWnd::rebuildPicture() {
     static const std::vector<std::uint32_t> ringPicture = makeHueRingPicture();
-    source_ = ringPicture;
+    constexpr int n = HueRingGeometry::kSource;
+    // The ring never changes: a new hue repaints the picker's pixels and halves only the area
+    // they fall in; a new mode brings the ring back under the old picker first.
+    QRect area(0, 0, kRingSize, kRingSize);
+    const std::int32_t mode = hsvMode_ ? 1 : 0;
+    if (sourceMode_ != mode || display_.isNull()) {
+        source_ = ringPicture;
+        sourceMode_ = mode;
+        if (display_.isNull())
+            display_ = QImage(kRingSize, kRingSize, QImage::Format_ARGB32);
+    } else {
+        const HuePickerArea a = huePickerArea(hsvMode_);
+        area = QRect(QPoint(a.x0 / 2, a.y0 / 2), QPoint((a.x1 - 1) / 2, (a.y1 - 1) / 2));
+    }
     paintHuePicker(source_, hsvMode_, renderedHue_);
     ++pickerPaints_;
-    constexpr int n = HueRingGeometry::kSource;
-    const QImage source(reinterpret_cast<const uchar *>(source_.data()), n, n, n * 4,
-                        QImage::Format_ARGB32);
     // Exactly half the source: each display pixel is the mean of its 2 x 2 source pixels.
-    display_ = QImage(kRingSize, kRingSize, QImage::Format_ARGB32);
-    for (int y = 0; y < kRingSize; ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         auto *out = reinterpret_cast<std::uint32_t *>(display_.scanLine(y));
-        for (int x = 0; x < kRingSize; ++x) {
-            std::uint32_t sum[4] = {};
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx) {
-                    const std::uint32_t v =
-                        source_[std::size_t(2 * y + dy) * n + std::size_t(2 * x + dx)];
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += v >> (8 * c) & 0xFF;
-                }
-            out[x] = (sum[0] + 2) / 4 | ((sum[1] + 2) / 4) << 8 | ((sum[2] + 2) / 4) << 16 |
-                     ((sum[3] + 2) / 4) << 24;
+        const std::uint32_t *a = source_.data() + std::size_t(2 * y) * n;
+        const std::uint32_t *b = a + n;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const std::uint32_t p[4] = {a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]};
+            std::uint32_t v = 0;
+            for (int c = 0; c < 32; c += 8)
+                v |= (((p[0] >> c & 0xFF) + (p[1] >> c & 0xFF) + (p[2] >> c & 0xFF) +
+                       (p[3] >> c & 0xFF) + 2) /
+                      4)
+                     << c;
+            out[x] = v;
         }
     }
     geometry_ = HueRingGeometry::forSize(kRingSize, kRingSize);
+    ring_.pictureChanged(area);
 }
 
 bool HueWnd::refreshColor() {

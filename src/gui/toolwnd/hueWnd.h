@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 
 #include <span>
 #include <vector>
@@ -26,14 +27,23 @@ public:
     void dragCancelled() override;
     void paint(DibDC32 &image) override;
     std::int32_t dragMode() const { return mode_; }
+    // An area of the display picture (its own pixels) changed: the next paint blends it anew.
+    void pictureChanged(const QRect &area) { changed_ |= area; }
 
 private:
     void applyAt(const Point &point);
+    // Keeps the part's background with the grey disc, and the picture blended over it, for
+    // an image of this size and background; the changed area of the picture is blended anew.
+    void compose(const QImage &surface);
 
     HueWnd &wnd_;
     std::int32_t mode_ = 0; // 0 none, 1 inner picker, 2 ring
     HlsColor savedHls_;
     HsvColor savedHsv_;
+    QImage base_;
+    QImage composed_;
+    QRgb baseBackground_ = 0;
+    QRect changed_;
 };
 
 // The hue ring window (window 11): the ring with its picker, the colour chips and the
@@ -85,6 +95,8 @@ private:
     HueRingGeometry geometry_;
     std::int32_t renderedHue_ = -65536;
     std::int32_t pickerPaints_ = 0;
+    // The mode whose picker the source picture holds, -1 before the first.
+    std::int32_t sourceMode_ = -1;
     bool hsvMode_ = false;
 };
 

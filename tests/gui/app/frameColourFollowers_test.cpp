@@ -1,0 +1,94 @@
+// What follows the colours in the started frame: a change of the colour slots reaches the
+// gradient stops bound to the foreground and background and the patterns that replace to
+// them at once, not only when a gradient is drawn or a set loads; and the information window
+// goes idle when the pointer moves over the client area's bare background.
+#include "core/materials/gradList.h"
+#include "core/materials/materialItem.h"
+#include "core/materials/patternWork.h"
+#include "gui/app/appProfile.h"
+#include "gui/app/extProfile.h"
+#include "gui/app/frameGradients.h"
+#include "gui/app/frameMaterialWindows.h"
+#include "gui/app/mainFrame.h"
+#include "gui/app/mdiClient.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/toolwnd/colorWindows.h"
+#include "gui/toolwnd/infoWnd.h"
+#include "gui/uiframe/uiBitmaps.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+
+namespace morvane {
+namespace {
+
+class FrameColourFollowersTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        guiTestApp();
+        UiBitmaps::loadAll();
+    }
+    void SetUp() override {
+        profile.prfPath = folder.path();
+        frame = std::make_unique<CMainFrame>(profile, ext);
+        ASSERT_TRUE(frame->initObjects());
+    }
+    void TearDown() override { frame.reset(); }
+
+    TempDir folder;
+    AppProfile profile;
+    ExtProfile ext{profile};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameColourFollowersTest, BoundStopsAndPatternsTakeEachNewColourAtOnce) {
+    GradList &gradients = frame->gradients().gradients();
+    auto entry = std::make_unique<GradEntry>();
+    GradObj &g = entry->gradient();
+    ASSERT_TRUE(g.setTwoColors(0x80000000u, 0xFF123456u, true));
+    g.stop(0).colorSource = 1;        // the foreground, half opaque
+    g.stop(g.last()).colorSource = 0; // a colour of its own
+    const std::int32_t at = gradients.append(std::move(entry));
+    ASSERT_GE(at, 0);
+    PatternMaterial &patterns = frame->materialWindows().patterns();
+    auto item = std::make_unique<PatternItem>();
+    item->replaceMode = PatternParams::kReplaceBackground;
+    const std::int32_t itemAt = patterns.insertAt(patterns.count(), std::move(item));
+    ASSERT_GE(itemAt, 0);
+
+    struct Case {
+        std::uint32_t foreground, background; // as the default-pair commands give them
+        std::uint32_t stop, replacement;      // pixel order
+    };
+    const Case cases[] = {
+        {0x0000FF, 0x00FF00, 0x80FF0000u, 0x00FF00u},
+        {0x102030, 0xFFFFFF, 0x80302010u, 0xFFFFFFu},
+    };
+    for (const Case &c : cases) {
+        frame->colorSlots().setColorPair(c.foreground, c.background);
+        const GradObj &now = gradients.entry(at)->gradient();
+        EXPECT_EQ(now.stop(0).color, c.stop) << std::hex << c.foreground;
+        EXPECT_EQ(now.stop(now.last()).color, 0xFF123456u) << "an own colour stays";
+        EXPECT_EQ(patterns.itemAt(itemAt)->replacementColour, c.replacement);
+    }
+}
+
+TEST_F(FrameColourFollowersTest, TheInformationFieldsGoIdleOverTheBareBackground) {
+    InfoWnd *info = frame->colorWindows().info();
+    ASSERT_NE(info, nullptr);
+    info->setCursorPos(12.0f, 34.0f);
+    info->setColor(1, 2, 3, 4, false);
+    ASSERT_EQ(info->text(2), " 12.0");
+    QWidget *background = frame->mdiClient()->viewport();
+    const QPointF at(5, 5);
+    QMouseEvent move(QEvent::MouseMove, at, background->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(background, &move);
+    EXPECT_EQ(info->text(2), "");
+    EXPECT_EQ(info->text(8), "R");
+}
+
+} // namespace
+} // namespace morvane
