@@ -79,6 +79,13 @@ bool sameIcon(const Dib32 &icon, const DibDC32 &engine) {
     return true;
 }
 
+std::vector<std::uint32_t> pixelsOf(const Dib32 &image) {
+    std::vector<std::uint32_t> v;
+    for (std::int32_t y = 0; y < image.height; ++y)
+        v.insert(v.end(), image.pixel32(0, y), image.pixel32(0, y) + image.width);
+    return v;
+}
+
 // --- the pen radius list ------------------------------------------------------------------------
 
 struct RadiusFixture {
@@ -161,6 +168,23 @@ bool radiusIconsAgree() {
     for (std::int32_t n = 0; n < f.count(); ++n) {
         const auto &cell = f.list->radii().entries[static_cast<std::size_t>(n)].cell;
         if (!cell || !engine.draw(f.list->radii().valueAt(n)) || !sameIcon(*cell, engine.canvas))
+            return false;
+    }
+    return true;
+}
+
+// The whole cells, labels and marks included, drawn cold and again from what the list kept
+// (the second cold pass takes its labels from the label cache): the same pixels each time.
+bool radiusCellsStable() {
+    RadiusFixture f;
+    f.drawAll();
+    const std::vector<std::uint32_t> first = pixelsOf(f.target);
+    for (int pass = 0; pass < 2; ++pass) {
+        f.target.fillAll(0xFF000000);
+        if (pass == 1)
+            f.list->radii().dropCells();
+        f.drawAll();
+        if (pixelsOf(f.target) != first)
             return false;
     }
     return true;
@@ -254,6 +278,16 @@ bool tipIconsAgree() {
             }
     }
     return true;
+}
+
+// The set's cells drawn, and drawn again from the kept cells: the same pixels.
+bool tipCellsStable() {
+    TipSetFixture f;
+    f.drawAll();
+    const std::vector<std::uint32_t> first = pixelsOf(f.target);
+    f.target.fillAll(0xFF000000);
+    f.drawAll();
+    return pixelsOf(f.target) == first;
 }
 
 // --- a pen change
@@ -392,6 +426,8 @@ int main(int argc, char **argv) {
         const char *what;
     } checks[] = {
         {radiusIconsAgree, "the radius list's icons and the engine's differ"},
+        {radiusCellsStable, "the radius list's cells changed when drawn again"},
+        {tipCellsStable, "the pen-tip set's kept cells differ from the drawn ones"},
         {tipIconsAgree, "the pen-tip set's icons and the engine's differ"},
         {penChangeFollows, "the radius list did not follow the pen's image tip"},
         {toneStartReadsTheSet, "the tone list did not start with the whole set"},

@@ -3,6 +3,8 @@
 # settings). The brush-tone list, opened from the Window menu, creates a tone in the tone
 # editor and saves its set with the new tone, while the paper tones' set keeps the built-in
 # three; a double click on the pen-tone window's tone button shows the brush-tone list.
+# Started again with the library shared, the brush-tone list's "set as start-up" makes the
+# paper-tone window's set the start-up set, kept in the settings at exit.
 # Usage: brushTones_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 export E2E_TOOL_WINDOWS=1
@@ -70,6 +72,31 @@ for _ in $(seq 1 40); do
   sleep 0.25
 done
 [ -n "$shown" ] || e2e_fail "a double click on the pen-tone button did not show the brush-tone list"
-
 e2e_stop
+
+# --- a shared library: the brush-tone list's start-up set is the paper-tone window's --------
+printf '[config]\nfileVersion=99.0.0\neachToneFile=0\n' >"$profile/extend64.ini"
+e2e_start "$image"
+e2e_tool_window '^用紙トーン' 300 440 t
+shared_set=$E2E_WORK/shared.tns
+e2e_menu_at "$E2E_TOOL_ID" 335 469 v
+e2e_file_dialog 'トーン集の保存' "$shared_set"
+e2e_wait_file "$shared_set"
+e2e_tool_window '^マチエールトーン' 520 440 'a Return'
+e2e_menu_at "$E2E_TOOL_ID" 555 469 t
+e2e_wait_dialog '確認'
+e2e_key Return
+e2e_wait_closed '確認'
+settings=$XDG_CONFIG_HOME/Vestrel/Morvane.ini
+e2e_focus "$E2E_WIN"
+e2e_key alt+f x
+for _ in $(seq 1 80); do
+  kill -0 "$E2E_PID" 2>/dev/null || break
+  sleep 0.25
+done
+kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > Exit"
+wait "$E2E_PID" || true
+E2E_PID=""
+grep -qiF "tonefile=$shared_set" "$settings" ||
+  e2e_fail "the start-up tone set is not the paper-tone set: $(grep -i 'tonefile=' "$settings")"
 e2e_pass

@@ -148,8 +148,8 @@ bool PenShapeObj::assign(const PenShapeObj &o) {
         const bool sameImage = hasImage() && serial == o.serial;
         if (!sameImage && !(o.image.isValid() && image.copyFrom(o.image)))
             return false;
-        makeImageTip();
-        if (!updateChecksum())
+        makeImageTip(); // takes the image's checksum
+        if (checksum == 0 && !updateChecksum())
             return false;
         serial = o.serial;
         setZoom(o.zoom);

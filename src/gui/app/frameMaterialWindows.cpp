@@ -141,6 +141,15 @@ std::unique_ptr<UICtrlWnd> FrameMaterialWindows::makeToneList(ToolWndFrame *tf, 
                 tone->refresh(false);
         };
     }
+    w->toneLinks.paperWindow = [this] { return toneList(false); };
+    w->toneLinks.brushToneIndex = [this] { return holders().selector().currentIndex(); };
+    w->toneLinks.restoreBrushTone = [this](std::int32_t index) {
+        FrameMaterialHolders &h = holders();
+        if (h.selector().isValidIndex(index))
+            h.selector().select(index);
+        h.views.penPreview();
+        h.views.matiereList();
+    };
     w->toneLinks.otherSetPath = [this, brushTone] {
         ToneListWnd *other = toneList(!brushTone);
         return other ? other->setPath() : std::string();

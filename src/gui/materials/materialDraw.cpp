@@ -1,6 +1,5 @@
 #include "gui/materials/materialDraw.h"
 
-#include "core/brush/penShapeObj.h"
 #include "gui/base/dibDC32.h"
 #include "gui/uiframe/uiBitmaps.h"
 
@@ -52,13 +51,6 @@ void drawHaloText(DibDC32 &target, const QFont &font, std::uint32_t flags, const
         p.drawText(area.translated(d), align | Qt::TextSingleLine, s);
     p.setPen(colourOf(colour));
     p.drawText(area, align | Qt::TextSingleLine, s);
-}
-
-void drawNibSizeLabel(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
-                      const PenShapeObj &tip) {
-    std::string size;
-    tip.sizeLabel(size);
-    drawHaloText(target, font, flags, box, size, 0x000000);
 }
 
 void drawReducedMark(Dib32 &target, const Box &cell, std::int32_t iconKind) {

@@ -11,7 +11,6 @@ namespace morvane {
 
 class Dib32;
 class DibDC32;
-class PenShapeObj;
 
 // Colours as the list windows give them, 0x00BBGGRR.
 using ListColour = std::uint32_t;
@@ -26,10 +25,6 @@ void drawFrameRect(DibDC32 &target, const Box &box, ListColour colour);
 // alpha 160 behind its extent, with a one-pixel white halo, then in the colour.
 void drawHaloText(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
                   const std::string &text, ListColour colour);
-
-// The size text of a pen tip in black with its halo.
-void drawNibSizeLabel(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
-                      const PenShapeObj &tip);
 
 // The mark of an icon drawn smaller than the tip: at the cell's top, 7 (small icons) or 9
 // pixels left of its right edge.

@@ -749,14 +749,18 @@ void PatObjListWnd::changeEvent(QEvent *event) {
 bool PatObjListWnd::restorePlacement() {
     const bool ok = DockUICtrlWnd::restorePlacement();
     recent_.readList(nullptr);
-    if (holder_ && lowerCase(*library_.lastFile) == lowerCase(setPath_) &&
+    if (holder_ && library_.lastFile && lowerCase(*library_.lastFile) == lowerCase(setPath_) &&
         holder_->isValidIndex(*library_.lastIndex)) {
         holder_->select(*library_.lastIndex);
         refreshParts(true);
     }
     if (param0 != 0)
         setIconKind(std::clamp(param0 - 1, 0, 2));
-    // The window starts dockable; its pop-up mode is chosen again from its View menu.
+    // The pop-up mode is saved with the placement. Without a stored placement the window keeps
+    // what the docking layout chose (a first start, or settings that never held it); a docked
+    // window stays docked, as a pop-up cannot be.
+    if (ok && !docked)
+        setPopupMode(*library_.popup, true);
     return ok;
 }
 
@@ -764,8 +768,10 @@ int PatObjListWnd::savePlacement() {
     param0 = iconKind_ + 1;
     const int r = DockUICtrlWnd::savePlacement();
     recent_.writeList();
-    *library_.lastFile = setPath_;
-    *library_.lastIndex = holder_ ? holder_->currentIndex() : -1;
+    if (library_.lastFile) {
+        *library_.lastFile = setPath_;
+        *library_.lastIndex = holder_ ? holder_->currentIndex() : -1;
+    }
     *library_.popup = isPopupMode();
     return r;
 }

@@ -56,6 +56,7 @@ public:
         std::string *folder;       // where the dialogs start
         std::string *startup;      // the start-up set
         std::int32_t *filterIndex; // of the image import dialog
+        // The set and current index kept with the placement; null: another window keeps them.
         std::string *lastFile;
         std::int32_t *lastIndex;
         bool *popup;

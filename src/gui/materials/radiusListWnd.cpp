@@ -164,8 +164,7 @@ bool RadiusListWnd::readPen() {
     if (work_.hasImage()) {
         current_ = &zooms_;
         zooms_.current = tip->zoom;
-        work_.updateChecksum();
-        fingerprint_ = work_.checksum;
+        fingerprint_ = work_.checksum; // the copy's image CRC, taken by assign
     } else {
         current_ = &radii_;
         radii_.current = tip->params.shape.radius / 10;
@@ -492,8 +491,8 @@ bool RadiusListWnd::renderIcon(DibDC32 &target, const Box &cell, std::int32_t n)
     if (!renderer_.setTarget(&canvas_) || !renderer_.setShape(work_, 0x000000))
         return false;
     copyClipped(target, Point{cell.x, cell.y}, canvas_, Box{0, 0, side, side});
-    drawHaloText(target, listLabelFont(), 0, Box{cell.x + 2, cell.y + cell.h - 10, cell.w - 4, 11},
-                 labelText(n), 0x000000);
+    labels_.draw(target, Box{cell.x + 2, cell.y + cell.h - 10, cell.w - 4, 11}, labelText(n),
+                 0x000000);
     if (renderer_.limited)
         drawReducedMark(target, cell, iconKind_);
     // The finished cell is kept; without memory it is simply drawn again next time.
@@ -506,7 +505,7 @@ bool RadiusListWnd::renderIcon(DibDC32 &target, const Box &cell, std::int32_t n)
 }
 
 bool RadiusListWnd::drawCell(std::int32_t n, DibDC32 &target, const Box &cell) {
-    if (!shown_ || !current_->isValidIndex(n))
+    if (!current_->isValidIndex(n))
         return false;
     const std::int32_t value = current_->valueAt(n);
     const bool selected = n == current_->validSelected();

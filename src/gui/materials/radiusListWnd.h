@@ -5,6 +5,7 @@
 #include "core/materials/penValueList.h"
 #include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
+#include "gui/materials/haloLabelCache.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <functional>
@@ -146,10 +147,11 @@ private:
     std::uint32_t fingerprint_ = 0;
     DibDC32 canvas_;
     PenIconRenderer renderer_{this};
+    // The value labels outlive the icons: a new tip mostly leaves the pixels under them alone.
+    HaloLabelCache labels_;
     CacheKey radiusKey_, zoomKey_;
     bool radiusKeyValid_ = false, zoomKeyValid_ = false;
     std::int32_t iconKind_ = 1;
-    bool shown_ = true;
     QMenuBar *menuBar_ = nullptr;
     std::unique_ptr<QMenu> tabMenu_;
     struct List;

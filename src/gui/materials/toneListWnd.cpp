@@ -36,15 +36,12 @@ PatObjListWnd::Commands toneCommands(bool brush) {
 
 PatObjListWnd::Library toneLibrary(AppProfile &p, bool brush, bool each) {
     const bool own = brush && each;
-    return {brush ? ToneListWnd::kBrushIndex : ToneListWnd::kPaperIndex,
-            ".tns",
-            "Tone set (*%s)|*%s||",
-            printfText("%s%s", own ? "default2" : "default", ".tns"),
-            &p.tonePath,
-            own ? &p.penToneFile : &p.toneFile,
-            &p.toneFltIndex,
-            brush ? &p.lastPenToneFile : &p.lastToneFile,
-            brush ? &p.lastPenToneIndex : &p.lastToneIndex,
+    return {brush ? ToneListWnd::kBrushIndex : ToneListWnd::kPaperIndex, ".tns",
+            "Tone set (*%s)|*%s||", printfText("%s%s", own ? "default2" : "default", ".tns"),
+            &p.tonePath, own ? &p.penToneFile : &p.toneFile, &p.toneFltIndex,
+            // A shared library's brush tone is kept by the paper-tone window.
+            brush ? (each ? &p.lastPenToneFile : nullptr) : &p.lastToneFile,
+            brush ? (each ? &p.lastPenToneIndex : nullptr) : &p.lastToneIndex,
             brush ? &p.popupPenToneListWnd : &p.popupToneListWnd};
 }
 
@@ -113,6 +110,51 @@ bool ToneListWnd::selectItem(std::int32_t index) {
         return false;
     if (brushTones() != nullptr)
         afterBrushToneChange();
+    return true;
+}
+
+bool ToneListWnd::restorePlacement() {
+    const bool ok = PatObjListWnd::restorePlacement();
+    // The brush tone's index means an item of the shared library only when the library is
+    // the one it was saved with.
+    if (!brushTone_ && !eachToneFile_ && toneLinks.restoreBrushTone &&
+        samePathText(profile_.lastToneFile, setPath_))
+        toneLinks.restoreBrushTone(profile_.lastPenToneIndex);
+    return ok;
+}
+
+int ToneListWnd::savePlacement() {
+    const int r = PatObjListWnd::savePlacement();
+    if (!brushTone_ && toneLinks.brushToneIndex)
+        profile_.lastPenToneIndex = toneLinks.brushToneIndex();
+    return r;
+}
+
+ToneListWnd *ToneListWnd::startupOwner() {
+    if (!brushTone_ || eachToneFile_)
+        return this;
+    return toneLinks.paperWindow ? toneLinks.paperWindow() : nullptr;
+}
+
+bool ToneListWnd::runCommand(int id) {
+    if (id != commands_.startup)
+        return PatObjListWnd::runCommand(id);
+    // A shared library is made the start-up set through the paper-tone window.
+    ToneListWnd *owner = startupOwner();
+    if (owner == nullptr) {
+        QApplication::beep();
+        return true;
+    }
+    Busy busy(*this);
+    owner->setAsStartup();
+    return true;
+}
+
+bool ToneListWnd::commandState(int id, CommandState &state) {
+    if (id != commands_.startup)
+        return PatObjListWnd::commandState(id, state);
+    const ToneListWnd *owner = startupOwner();
+    state.enabled = owner != nullptr && isExistingFile(owner->setPath());
     return true;
 }
 

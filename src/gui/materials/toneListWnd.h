@@ -31,6 +31,12 @@ public:
         // The other tone window's set file and kind word (a library of its own each).
         std::function<std::string()> otherSetPath;
         std::function<std::string()> otherKindWord;
+        // The brush-tone selector's current index, and restoring a kept one (ignored when it
+        // names no item; the pen windows and the brush-tone window follow).
+        std::function<std::int32_t()> brushToneIndex;
+        std::function<void(std::int32_t)> restoreBrushTone;
+        // The paper-tone window: it makes a shared library the start-up set.
+        std::function<ToneListWnd *()> paperWindow;
     };
 
     bool isBrushTone() const { return brushTone_; }
@@ -40,6 +46,11 @@ public:
     std::int32_t libraryCount() const;
     bool isExtendedTone(std::int32_t index) const;
     bool setMaterial(MaterialObject *holder) override;
+    // The paper-tone window keeps the brush tone's index too while the library is shared.
+    bool restorePlacement() override;
+    int savePlacement() override;
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
     bool selectItem(std::int32_t index) override;
     void selectAndApply(std::int32_t index) override;
     void applyCurrent(bool waitCursor) override;
@@ -86,6 +97,9 @@ private:
     // (the index itself while the brush carries its own tone), -1 to select nothing.
     std::int32_t extendedToneTarget(std::int32_t index);
     void afterBrushToneChange();
+    // The window whose set "Set as start-up" takes: the paper-tone window for a shared library
+    // (null when it does not exist), else this one.
+    ToneListWnd *startupOwner();
 
     bool brushTone_;
     bool eachToneFile_;

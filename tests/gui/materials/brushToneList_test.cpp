@@ -5,6 +5,7 @@
 #include "gui/base/dibDC32.h"
 #include "gui/materials/toneListWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
+#include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -165,6 +166,76 @@ TEST_F(BrushToneListTest, AnOwnLibraryHasItsOwnStartUpSetAndRefusesThePaperTones
     ASSERT_TRUE(brush->loadSet(mine, true));
     EXPECT_EQ(brush->libraryCount(), 2);
     EXPECT_EQ(penItems.count(), 2);
+}
+
+// With a shared library the paper-tone window keeps the brush tone's index with its placement
+// and makes the library the start-up set for the brush-tone window.
+TEST_F(BrushToneListTest, ThePaperToneWindowKeepsTheSharedLibrarysBrushTone) {
+    make(false);
+    ToneListWnd paperWnd(profile, false, &library, false);
+    ASSERT_TRUE(paperWnd.createWindow(&frame, nullptr, toolRecord(13, "用紙トーン集")));
+    int restores = 0;
+    paperWnd.toneLinks.brushToneIndex = [&] { return selector.currentIndex(); };
+    paperWnd.toneLinks.restoreBrushTone = [&](std::int32_t i) {
+        ++restores;
+        if (selector.isValidIndex(i))
+            selector.select(i);
+    };
+    const std::string set = dir.file("shared.tns");
+    ASSERT_TRUE(paperWnd.saveSetTo(set));
+    ASSERT_TRUE(paperWnd.loadSet(set, false));
+
+    selector.select(2);
+    profile.lastPenToneFile = "kept";
+    paperWnd.savePlacement();
+    brush->savePlacement();
+    EXPECT_EQ(profile.lastPenToneIndex, 2);
+    EXPECT_EQ(profile.lastPenToneFile, "kept"); // the brush-tone window keeps no set of its own
+
+    selector.select(0);
+    paperWnd.restorePlacement();
+    brush->restorePlacement();
+    EXPECT_EQ(selector.currentIndex(), 2);
+    EXPECT_EQ(restores, 1);
+    // The index of another set is not taken.
+    profile.lastToneFile = dir.file("other.tns");
+    paperWnd.restorePlacement();
+    EXPECT_EQ(restores, 1);
+
+    // "Set as start-up" of the brush-tone window takes the paper-tone window's set.
+    CommandState state;
+    ASSERT_TRUE(brush->commandState(33073, state));
+    EXPECT_FALSE(state.enabled); // no paper-tone window
+    brush->toneLinks.paperWindow = [&] { return &paperWnd; };
+    ASSERT_TRUE(brush->commandState(33073, state));
+    EXPECT_TRUE(state.enabled);
+    sink.queueAnswer(BoxResult::Ok);
+    ASSERT_TRUE(brush->runCommand(33073));
+    EXPECT_EQ(profile.toneFile, set);
+    EXPECT_NE(sink.joined(RecordingMessageSink::Kind::ConfirmWindow).find("起動トーン集"),
+              std::string::npos);
+}
+
+// The pop-up mode comes back with a stored placement, never over a docked window.
+TEST_F(BrushToneListTest, ThePopUpModeReturnsWithAStoredPlacementUnlessDocked) {
+    make(false);
+    ToneListWnd paperWnd(profile, false, &library, false);
+    ASSERT_TRUE(paperWnd.createWindow(&frame, nullptr, toolRecord(13, "用紙トーン集")));
+    SettingsStore store(dir.file("settings.ini"));
+    paperWnd.setProfile(&store, "toneListWnd");
+    profile.popupToneListWnd = true;
+    paperWnd.restorePlacement(); // nothing stored: the layout's choice stays
+    EXPECT_FALSE(paperWnd.isPopupMode());
+    paperWnd.savePlacement();
+    EXPECT_FALSE(profile.popupToneListWnd);
+    profile.popupToneListWnd = true;
+    paperWnd.restorePlacement();
+    EXPECT_TRUE(paperWnd.isPopupMode());
+    paperWnd.setPopupMode(false, true);
+    paperWnd.docked = true;
+    paperWnd.restorePlacement();
+    EXPECT_FALSE(paperWnd.isPopupMode());
+    paperWnd.docked = false;
 }
 
 } // namespace

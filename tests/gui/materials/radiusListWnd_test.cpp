@@ -208,5 +208,28 @@ TEST_F(RadiusListWndTest, DroppingZoomIconsDrawsTheZoomListAgain) {
     EXPECT_EQ(cell->width, 32);
 }
 
+// A hidden list follows the pen without drawing its icons; shown, it draws the ones it shows.
+TEST_F(RadiusListWndTest, AHiddenListDrawsItsIconsWhenShown) {
+    PenShapeObj tip(nullptr);
+    ASSERT_TRUE(makeImageTip(tip, 256));
+    ASSERT_TRUE(pen.setShape(tip));
+    ASSERT_TRUE(wnd.syncFromPen(true, true));
+    ASSERT_TRUE(wnd.isZoomList());
+    auto drawn = [this] {
+        std::int32_t n = 0;
+        for (const auto &e : wnd.zooms().entries)
+            n += e.cell != nullptr;
+        return n;
+    };
+    EXPECT_EQ(drawn(), 0);
+    wnd.resize(120, 120);
+    wnd.show();
+    QCoreApplication::processEvents();
+    wnd.clientArea()->repaint();
+    EXPECT_GT(drawn(), 0);
+    EXPECT_LT(drawn(), wnd.zooms().count()); // the scrolled-out ones wait
+    wnd.hide();
+}
+
 } // namespace
 } // namespace morvane

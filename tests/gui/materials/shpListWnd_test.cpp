@@ -164,5 +164,42 @@ TEST_F(ShpListWndTest, DroppingImageIconsKeepsTheGeneratedTipsIcons) {
     EXPECT_TRUE(wnd->set().at(0)->iconImage.isValid());
 }
 
+std::vector<std::uint32_t> pixelsOf(const DibDC32 &image) {
+    std::vector<std::uint32_t> v;
+    for (std::int32_t y = 0; y < image.height; ++y)
+        for (std::int32_t x = 0; x < image.width; ++x)
+            v.push_back(*image.pixel32(x, y));
+    return v;
+}
+
+// A redrawn cell comes from the finished cell kept before, which must equal the full drawing
+// and never outlive a change of the tip's icon or size label.
+TEST_F(ShpListWndTest, KeptCellsEqualAFullDrawingAndFollowTheTip) {
+    const Box cell{0, 0, 32, 32};
+    DibDC32 fresh, again;
+    ASSERT_TRUE(fresh.create(32, 32, true));
+    ASSERT_TRUE(again.create(32, 32, true));
+    fresh.fillAll(0xFF000000);
+    ASSERT_TRUE(wnd->drawCell(5, fresh, cell)); // rendered
+    again.fillAll(0xFF123456);
+    ASSERT_TRUE(wnd->drawCell(5, again, cell)); // from the kept cell
+    EXPECT_EQ(pixelsOf(again), pixelsOf(fresh));
+
+    // Another grey icon of the same tip shows at once.
+    PenShapeObj &tip = *wnd->set().at(5);
+    *tip.iconImage.getPixelPtr(16, 8) = 0x40;
+    ASSERT_TRUE(wnd->drawCell(5, again, cell));
+    EXPECT_EQ(*again.pixel32(16, 8), 0xFF404040u);
+
+    // Another size label too.
+    tip.params.shape.radius += 1000;
+    ASSERT_TRUE(wnd->drawCell(5, again, cell));
+    std::int32_t differ = 0;
+    for (std::int32_t y = 23; y < 31; ++y)
+        for (std::int32_t x = 2; x < 30; ++x)
+            differ += *again.pixel32(x, y) != *fresh.pixel32(x, y);
+    EXPECT_GT(differ, 0);
+}
+
 } // namespace
 } // namespace morvane
