@@ -5,6 +5,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/programLimits.h"
+#include "core/cmd/strokeBodies.h"
 #include "platform/cp932.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace morvane {
 namespace {
 
 constexpr std::uint32_t kMinBody = 256;
-constexpr std::uint32_t kPointSize = 12;
+constexpr std::uint32_t kPointSize = StrokePointExtra::kSize;
 constexpr std::uint32_t kStrokeStateSize = 10;
 constexpr std::uint32_t kToneSize = 28;
 constexpr std::uint32_t kPatternShortSize = 26;
@@ -432,13 +433,13 @@ std::int32_t CmdPlayer::replayStroke(CmdParam &command) {
     if (n < 1 || static_cast<std::uint64_t>(command.bodyLength) != std::uint64_t{n} * kPointSize)
         return kMalformed;
     // Live point commands carry the stroke's layer and one point each.
-    std::uint8_t pointBody[kStrokeStateSize] = {strokeState_[0], strokeState_[1], 0xFF};
+    const std::vector<std::uint8_t> pointBody = StrokeBeginBody::point(strokeLayer()).encode();
     CmdParam point;
     point.group = kGroupStrokePoints;
     point.code = 0;
     point.source = 1;
-    point.bodyLength = kStrokeStateSize;
-    point.body = pointBody;
+    point.bodyLength = static_cast<std::int32_t>(pointBody.size());
+    point.body = pointBody.data();
     point.extraLength = kPointSize;
     const bool end = command.group == kGroupStrokeEnd;
     const std::uint32_t streamed = end ? n - 1 : n;

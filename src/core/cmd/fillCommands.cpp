@@ -9,6 +9,7 @@
 #include "core/brush/strokeContext.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/pixelUndoRecord.h"
+#include "core/cmd/polygonPointsExtra.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/shapes/seedFill.h"
 
@@ -85,12 +86,13 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams
     }
     case 2:
     case 3: {
-        std::vector<Point> points;
-        if (!readPolygonPoints(command, getI32(body + 22), points))
+        const std::optional<PolygonPointsExtra> polygon =
+            PolygonPointsExtra::decode(extraBytesOf(command), getI32(body + 22));
+        if (!polygon)
             return CmdMngr::kBadParameter;
-        return paper.fillShape(command.code, params, points.data(),
-                               static_cast<std::int32_t>(points.size()), span, cache, changed,
-                               &undo);
+        return paper.fillShape(command.code, params, polygon->points.data(),
+                               static_cast<std::int32_t>(polygon->points.size()), span, cache,
+                               changed, &undo);
     }
     case 4:
     case 8: {

@@ -3,8 +3,8 @@
 // layer goes to the undo record. The command code is the filter's number; its parameters
 // travel as the extra data and are checked for size and range before the filter sees them.
 #include "core/base/appException.h"
-#include "core/base/byteFields.h"
 #include "core/base/planeArray.h"
+#include "core/cmd/filterBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/filters/filterSource.h"
 #include "core/paper/layers/layerCache.h"
@@ -16,14 +16,10 @@ namespace morvane {
 
 namespace {
 
-constexpr std::int32_t kBodySize = 46;
-constexpr std::size_t kExtraLengthAt = 42;
-
 // The parameters of a filter code from its extra data, or false when they do not fit.
-bool readParams(std::int32_t code, const std::uint8_t *extra, std::int32_t length,
-                LayerFilterParams &p) {
-    auto value = [extra](int i) { return getI32(extra + 4 * i); };
-    auto needs = [extra, length](std::int32_t bytes) { return extra && length >= bytes; };
+bool readParams(std::int32_t code, const FilterValuesExtra &extra, LayerFilterParams &p) {
+    auto value = [&extra](std::size_t i) { return extra.values[i]; };
+    auto needs = [&extra](std::size_t bytes) { return extra.values.size() >= bytes / 4; };
     switch (code) {
     case kFilterHls:
         if (!needs(12))
@@ -94,19 +90,18 @@ std::uint8_t filterOp(std::int32_t code) {
 } // namespace
 
 std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
-    if (command.bodyLength != kBodySize || !command.body ||
-        getU32(command.body + kExtraLengthAt) != static_cast<std::uint32_t>(command.extraLength))
+    const std::optional<FilterBody> body = FilterBody::decode(command.bodyBytes());
+    if (!body || body->extraLength != static_cast<std::uint32_t>(command.extraLength))
         return CmdMngr::kBadParameter;
     const std::int32_t code = command.code;
     if (code > kFilterMirrorHorizontal || code == 11)
         return CmdMngr::kBadCode;
     LayerFilterParams params;
-    if (!readParams(code, command.extra, command.extraLength, params))
+    if (!readParams(code, FilterValuesExtra::decode(extraBytesOf(command)), params))
         return CmdMngr::kBadParameter;
-    const std::uint8_t *body = command.body;
     Paper &paper = manager.paper();
     LayerList &layers = paper.layers();
-    const std::int32_t row = getU16(body);
+    const std::int32_t row = body->layer;
     const LayerBase *layer = layers.at(row);
     if (!layer || !layer->image())
         return -12;
@@ -121,9 +116,9 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
                     static_cast<std::int32_t>(grownH)};
     // Nothing on the paper changes until the filtered layer replaces the old one, so running
     // short of memory up to there is a plain refusal that keeps the undo history.
-    const std::int32_t maskIndex = static_cast<std::int16_t>(getU16(body + 2));
+    const std::int32_t maskIndex = body->maskIndex;
     UndoInfo info(kUndoKindLayer, filterOp(code));
-    Box rect{getI32(body + 6), getI32(body + 10), getI32(body + 14), getI32(body + 18)};
+    Box rect = body->rect;
     std::unique_ptr<LayerBase> filtered;
     const std::int32_t prepared = failOnMemoryFailure(-12, [&]() -> std::int32_t {
         std::unique_ptr<PlaneArrayN> source = flatPlanesOver(*layer->image(), grown);

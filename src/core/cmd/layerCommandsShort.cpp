@@ -1,5 +1,5 @@
-#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerUndoRecord.h"
@@ -287,10 +287,11 @@ std::int32_t splitLayerCommand(CmdMngr &manager, std::int32_t a, std::int32_t b,
 }
 
 std::int32_t shortLayerCommand(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength != 4)
+    const std::optional<LayerPairBody> body = LayerPairBody::decode(command.bodyBytes());
+    if (!body)
         return CmdMngr::kBadParameter;
-    const std::int32_t a = getU16(command.body);
-    const std::int32_t b = getU16(command.body + 2);
+    const std::int32_t a = body->first;
+    const std::int32_t b = body->second;
     switch (command.code) {
     case 1: {
         LayerCommandRun run(manager, kLayerOpDelete);

@@ -1,7 +1,7 @@
-#include "core/base/byteFields.h"
 #include "core/base/channel.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageObject.h"
+#include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerUndoRecord.h"
@@ -16,11 +16,6 @@
 namespace morvane {
 
 namespace {
-
-constexpr std::size_t kHeadSize = 32;
-constexpr std::size_t kItemAt = 2;
-constexpr std::size_t kNameLengthAt = 20;
-constexpr std::size_t kExtraLengthAt = 28;
 
 // The texture or tone item the command describes; null when its data does not fit.
 std::unique_ptr<PatternParams> makeItem(const CmdParam &command, const MaterialRec &rec) {
@@ -49,28 +44,17 @@ std::unique_ptr<PatternParams> makeItem(const CmdParam &command, const MaterialR
 } // namespace
 
 std::int32_t layerTextureCommand(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength < static_cast<std::int32_t>(kHeadSize) || !command.body)
-        return CmdMngr::kBadParameter;
-    const std::uint8_t *body = command.body;
-    const std::uint64_t nameLength = getU16(body + kNameLengthAt);
-    // Every stated length is checked against what came, in 64 bits, before anything is read.
-    if (kHeadSize + nameLength > static_cast<std::uint64_t>(command.bodyLength) ||
-        getU32(body + kExtraLengthAt) !=
-            static_cast<std::uint32_t>(std::max(command.extraLength, 0)) ||
+    const std::optional<LayerTextureBody> body = LayerTextureBody::decode(command.bodyBytes());
+    if (!body ||
+        body->extraLength != static_cast<std::uint32_t>(std::max(command.extraLength, 0)) ||
         command.extraLength <= 0 || !command.extra)
         return CmdMngr::kBadParameter;
-    MaterialRec rec;
-    if (!MaterialRec::read(body + kItemAt, MaterialRec::kSize, rec))
-        return CmdMngr::kBadParameter;
-    std::unique_ptr<PatternParams> item = makeItem(command, rec);
+    std::unique_ptr<PatternParams> item = makeItem(command, body->item);
     if (!item)
         return CmdMngr::kBadParameter;
-    if (nameLength > 0) {
-        const auto *text = reinterpret_cast<const char *>(body + kHeadSize);
-        item->setName(cp932ToUtf8(std::string_view(text, strnlen(text, nameLength))));
-    }
+    item->setName(cp932ToUtf8(body->name));
 
-    const std::int32_t index = static_cast<std::int16_t>(getU16(body));
+    const std::int32_t index = body->layer;
     LayerCommandRun run(manager, kLayerOpTexture);
     LayerBase *layer = run.layers.at(index);
     if (!layer)

@@ -1,7 +1,6 @@
 #include "core/cmd/paperCommands.h"
 
 #include "core/base/blockPool.h"
-#include "core/base/byteFields.h"
 #include "core/cmd/layerUndoRecord.h"
 #include "core/cmd/maskUndoRecord.h"
 #include "core/cmd/paperBodies.h"
@@ -66,17 +65,6 @@ void installPaperCommands(CmdMngr &manager) {
     manager.setGroupHandler(kGroupSelection, selectionCommand);
     manager.setGroupHandler(kGroupFill, fillCommand);
     manager.setGroupHandler(kGroupFilter, filterCommand);
-}
-
-bool readPolygonPoints(const CmdParam &command, std::int64_t count, std::vector<Point> &out) {
-    constexpr std::int64_t kMaxPoints = 1 << 20;
-    if (count < 3 || count > kMaxPoints || !command.extra ||
-        std::int64_t{command.extraLength} != count * 8)
-        return false;
-    out.resize(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = {getI32(command.extra + 8 * i), getI32(command.extra + 8 * i + 4)};
-    return true;
 }
 
 std::int32_t fileUndo(CmdMngr &manager, UndoInfo &info) {

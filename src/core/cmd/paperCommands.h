@@ -3,7 +3,7 @@
 #include "core/cmd/cmdMngr.h"
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace morvane {
 
@@ -15,9 +15,9 @@ namespace morvane {
 // records into the undo history.
 void installPaperCommands(CmdMngr &manager);
 
-// Group 4: new papers (0 empty, 1 from a bitmap, 3 from the clipboard), the paper file load (2), the attribute
-// commands (6, 7, 11, 15, 22, 23), the geometry commands (8, 9, 10), the visibility of all
-// layers (16) and the markers 254 and 255; -8 for every other code.
+// Group 4: new papers (0 empty, 1 from a bitmap, 3 from the clipboard), the paper file load (2),
+// the attribute commands (6, 7, 11, 15, 22, 23), the geometry commands (8, 9, 10), the visibility
+// of all layers (16) and the markers 254 and 255; -8 for every other code.
 std::int32_t paperCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 std::int32_t newPaper(CmdMngr &manager, const CmdParam &command);
 std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command);
@@ -30,10 +30,12 @@ std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdCont
 std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 
-// The point list of a polygon command: count points (x, y) of 16.16 coordinates making up
-// exactly the extra data. False for fewer than 3 points, more than a million, or extra data
-// of another length.
-bool readPolygonPoints(const CmdParam &command, std::int64_t count, std::vector<Point> &out);
+// The command's extra data; empty when there is none.
+inline std::span<const std::uint8_t> extraBytesOf(const CmdParam &command) {
+    if (command.extra == nullptr || command.extraLength <= 0)
+        return {};
+    return {command.extra, static_cast<std::size_t>(command.extraLength)};
+}
 
 // The result of a command refused because its undo record could not be made: the paper, the
 // recording and the history are as they were.

@@ -4,6 +4,7 @@
 #include "core/base/byteFields.h"
 #include "core/cmd/maskUndoRecord.h"
 #include "core/cmd/paperCommands.h"
+#include "core/cmd/polygonPointsExtra.h"
 #include "core/paper/masks/selectionOps.h"
 #include "core/paper/shapes/areaFill.h"
 #include "core/paper/shapes/seedFill.h"
@@ -131,8 +132,11 @@ struct SelectionCommand {
             points = {{getI32(body + 6), getI32(body + 10)},
                       {getI32(body + 14), getI32(body + 18)}};
         } else {
-            if (!readPolygonPoints(command, getI32(body + 6), points))
+            std::optional<PolygonPointsExtra> polygon =
+                PolygonPointsExtra::decode(extraBytesOf(command), getI32(body + 6));
+            if (!polygon)
                 return CmdMngr::kBadParameter;
+            points = std::move(polygon->points);
         }
         std::unique_ptr<Mask> replaced;
         std::int32_t index = params.maskIndex;

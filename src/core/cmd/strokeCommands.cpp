@@ -1,11 +1,11 @@
 #include "core/cmd/strokeCommands.h"
 
 #include "core/base/blkPlanes.h"
-#include "core/base/byteFields.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/pixelUndoRecord.h"
+#include "core/cmd/strokeBodies.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/shapes/areaFill.h"
 #include "platform/memoryShortage.h"
@@ -19,8 +19,14 @@ namespace {
 
 constexpr std::int32_t kNotReady = -12;
 
-StrokePoint readPoint(const std::uint8_t *p) {
-    return {getI32(p), getI32(p + 4), getI32(p + 8)};
+// The point of a command checkShape passed.
+StrokePoint readPoint(const CmdParam &command) {
+    return StrokePointExtra::decode({command.extra, StrokePointExtra::kSize})->point;
+}
+
+// The body of a command checkShape passed.
+StrokeBeginBody readBody(const CmdParam &command) {
+    return *StrokeBeginBody::decode(command.bodyBytes());
 }
 
 bool isStrokeGroup(std::uint8_t group) {
@@ -77,23 +83,23 @@ StrokeContext &StrokeCommands::engine() {
 }
 
 std::int32_t StrokeCommands::checkShape(const CmdParam &command) {
-    std::int32_t size = 0;
+    std::size_t size = 0;
     switch (command.code) {
     case 0:
-        size = kBodySize;
+        size = StrokeBeginBody::kSize;
         break;
     case 1:
-        size = kBodySizeWithValues;
+        size = StrokeBeginBody::kSeededSize;
         break;
     default:
         return CmdMngr::kBadCode;
     }
-    if (!command.body || command.bodyLength != size || !command.extra ||
-        command.extraLength != static_cast<std::int32_t>(kPointSize))
+    if (command.bodyBytes().size() != size || !command.extra ||
+        command.extraLength != static_cast<std::int32_t>(StrokePointExtra::kSize))
         return CmdMngr::kBadParameter;
     // A point far off any paper (a damaged recording) is refused before the engine works
     // with it: within this range every difference of two coordinates fits 32 bits.
-    const StrokePoint p = readPoint(command.extra);
+    const StrokePoint p = readPoint(command);
     for (const std::int64_t v : {p.x, p.y, p.pressure})
         if (v < -kPointLimit || v > kPointLimit)
             return CmdMngr::kBadParameter;
@@ -107,20 +113,17 @@ void StrokeCommands::resetBuffer() {
 }
 
 void StrokeCommands::packBuffered(std::uint8_t *bytes) const {
-    for (std::uint32_t i = 0; i < buffered_; ++i) {
-        putI32(bytes + i * kPointSize, buffer_[i].x);
-        putI32(bytes + i * kPointSize + 4, buffer_[i].y);
-        putI32(bytes + i * kPointSize + 8, buffer_[i].pressure);
-    }
+    for (std::uint32_t i = 0; i < buffered_; ++i)
+        StrokePointExtra::write(bytes + i * StrokePointExtra::kSize, buffer_[i]);
 }
 
 bool StrokeCommands::flushChunk() {
-    std::uint8_t bytes[kChunkPoints * kPointSize];
+    std::uint8_t bytes[kChunkPoints * StrokePointExtra::kSize];
     packBuffered(bytes);
     CmdParam chunk;
     chunk.group = kGroupStrokePoints;
     chunk.code = static_cast<std::uint8_t>(buffered_);
-    if (!manager_.writePacket(chunk, bytes, buffered_ * kPointSize, nullptr, 0))
+    if (!manager_.writePacket(chunk, bytes, buffered_ * StrokePointExtra::kSize, nullptr, 0))
         return false;
     ++chunks_;
     buffered_ = 0;
@@ -156,8 +159,8 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     if (shape < 0)
         return shape;
     Paper &paper = manager_.paper();
-    const std::uint8_t *body = command.body;
-    const std::uint16_t layer = getU16(body);
+    const StrokeBeginBody body = readBody(command);
+    const std::uint16_t layer = body.layer;
     auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kStroke);
     undo->takeBeforeState(paper);
     undo->a = layer;
@@ -165,11 +168,10 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     const std::int32_t count = paper.layers().count();
     paper.setCurrentLayer(count > 0 ? std::min<std::int32_t>(layer, count - 1) : 0, false);
     resetBuffer();
-    const StrokePoint first = readPoint(command.extra);
+    const StrokePoint first = readPoint(command);
     total_ = 1;
-    StrokeInterpSettings settings{body[2], body[3], body[4], body[5], getU16(body + 6)};
-    // 255 asks the engine to keep the setting of the previous stroke.
-    if (settings.type != 255)
+    StrokeInterpSettings settings = body.setting;
+    if (settings.type != StrokeBeginBody::kKeepSetting)
         settings.validate();
     StrokeContext &context = engine();
     context.setUndoEnabled(manager_.undoStack().isEnabled());
@@ -177,14 +179,14 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
         paper.setCurrentLayer(previous, false);
         return kNotReady;
     }
-    if (command.code == 1) {
-        manager_.penTexture().setRandomSeed(getU32(body + 10));
-        context.span().setRandomState(getU32(body + 14));
+    if (body.seeds) {
+        manager_.penTexture().setRandomSeed(body.seeds->texture);
+        context.span().setRandomState(body.seeds->span);
     }
     // The packet goes first: a begin that cannot be recorded leaves no undo record behind.
     // The record itself is filed when the stroke ends, with the pixels it covered.
-    if (!manager_.writePacket(command, body, static_cast<std::uint32_t>(command.bodyLength),
-                              command.extra, kPointSize)) {
+    if (!manager_.writePacket(command, command.body, static_cast<std::uint32_t>(command.bodyLength),
+                              command.extra, StrokePointExtra::kSize)) {
         manager_.layerCache().invalidate();
         paper.setCurrentLayer(previous, false);
         return CmdMngr::kWriteFailed;
@@ -203,13 +205,13 @@ std::int32_t StrokeCommands::point(CmdParam &command, bool final) {
     // Points belong to the open stroke of the command just before them, on its layer; any
     // other point would draw what the recording cannot replay.
     if (!open_ || !isStrokeGroup(headerGroup(manager_.lastCommandHeader())) ||
-        getU16(command.body) != layer_)
+        readBody(command).layer != layer_)
         return kNotReady;
     if (buffered_ == kChunkPoints && !flushChunk()) {
         abandon();
         return CmdMngr::kWriteFailed;
     }
-    const StrokePoint p = readPoint(command.extra);
+    const StrokePoint p = readPoint(command);
     buffer_[buffered_++] = p;
     ++total_;
     StrokeContext &context = engine();
@@ -231,9 +233,9 @@ std::int32_t StrokeCommands::point(CmdParam &command, bool final) {
     end.group = kGroupStrokeEnd;
     end.code = static_cast<std::uint8_t>(buffered_);
     manager_.setStrokeEndHeader(end.header());
-    std::uint8_t bytes[kChunkPoints * kPointSize];
+    std::uint8_t bytes[kChunkPoints * StrokePointExtra::kSize];
     packBuffered(bytes);
-    if (!manager_.writePacket(end, bytes, buffered_ * kPointSize, nullptr, 0) ||
+    if (!manager_.writePacket(end, bytes, buffered_ * StrokePointExtra::kSize, nullptr, 0) ||
         !manager_.setLastPos(end)) {
         abandon();
         return CmdMngr::kWriteFailed;
@@ -254,11 +256,11 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
     std::int32_t remembered = -1;
     if (!bleedPossible(remembered) || remembered != manager_.paper().currentLayer())
         return kNotReady;
-    if (!command.body || command.bodyLength != kBodySize || !command.extra ||
-        command.extraLength != static_cast<std::int32_t>(kPointSize))
+    if (command.bodyBytes().size() != StrokeBeginBody::kSize || !command.extra ||
+        command.extraLength != static_cast<std::int32_t>(StrokePointExtra::kSize))
         return CmdMngr::kBadParameter;
     // The bleed works on the stroke just made, on its layer.
-    const std::uint16_t layer = getU16(command.body);
+    const std::uint16_t layer = readBody(command).layer;
     if (layer != layer_)
         return kNotReady;
     resetBuffer();

@@ -25,13 +25,9 @@ struct CmdParam;
 class StrokeCommands {
 public:
     static constexpr std::uint32_t kChunkPoints = 32;
-    static constexpr std::uint32_t kPointSize = 12;
     // The largest coordinate or pressure a point may carry (16.16, a little over 16000
     // pixels); a point beyond it is refused (-7).
     static constexpr std::int64_t kPointLimit = (std::int64_t{1} << 30) - 1;
-    // Body sizes of codes 0 and 1 (code 1 carries the texture and span values).
-    static constexpr std::int32_t kBodySize = 10;
-    static constexpr std::int32_t kBodySizeWithValues = 18;
     static constexpr std::uint8_t kBleedCode = 16;
 
     explicit StrokeCommands(CmdMngr &manager);

@@ -1,9 +1,9 @@
 #include "gui/clipboard/cmdMngrPasteSender.h"
 
 #include "core/base/bmp.h"
-#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageBody.h"
+#include "core/cmd/layerBodies.h"
 
 namespace morvane {
 
@@ -33,14 +33,13 @@ bool CmdMngrPasteSender::send(std::uint8_t group, std::uint8_t code, std::int32_
 }
 
 bool CmdMngrPasteSender::cutSelection(std::int32_t layer, std::int32_t mask) {
-    std::uint8_t body[4];
-    putU16(body, static_cast<std::uint16_t>(layer));
-    putU16(body + 2, static_cast<std::uint16_t>(mask));
+    const auto body =
+        LayerPairBody{static_cast<std::uint16_t>(layer), static_cast<std::uint16_t>(mask)}.encode();
     CmdParam command;
     command.group = kGroupLayer;
     command.code = kCutSelection;
-    command.body = body;
-    command.bodyLength = sizeof body;
+    command.body = body.data();
+    command.bodyLength = static_cast<std::int32_t>(body.size());
     return manager_.command(command, live_);
 }
 

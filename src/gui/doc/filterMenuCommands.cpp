@@ -1,7 +1,7 @@
 #include "gui/doc/filterMenuCommands.h"
 
-#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/filterBodies.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "gui/doc/docSender.h"
@@ -31,13 +31,7 @@ constexpr SimpleEntry kSimple[] = {
 };
 
 std::vector<std::uint8_t> record(std::initializer_list<std::int32_t> values) {
-    std::vector<std::uint8_t> out(values.size() * 4);
-    std::size_t at = 0;
-    for (std::int32_t v : values) {
-        putI32(out.data() + at, v);
-        at += 4;
-    }
-    return out;
+    return FilterValuesExtra{values}.encode();
 }
 
 bool identity(const LevelValues &v) {

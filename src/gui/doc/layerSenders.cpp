@@ -3,6 +3,7 @@
 #include "core/base/bmp.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageBody.h"
+#include "core/cmd/layerBodies.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "gui/doc/docSender.h"
@@ -15,7 +16,6 @@ namespace morvane {
 namespace {
 
 using LayerOpBody = PacketBody<20>;
-using LayerIndexBody = PacketBody<4>;
 
 constexpr std::uint32_t kAttrBodySize = 42;
 constexpr std::uint32_t kTransformBodySize = 122;
@@ -122,9 +122,9 @@ bool LayerSenders::isIndexOpCode(std::uint8_t code) {
 bool LayerSenders::cmdLayerIndexOp(std::uint8_t code, std::int32_t a, std::int32_t b) {
     if (!isIndexOpCode(code))
         return false;
-    LayerIndexBody body;
-    body.u16(0, u16(a)).u16(2, u16(b));
-    if (!doc_.sendCommand(layerParam(code, body.data(), body.length()), Stamp::Full))
+    const auto body = LayerPairBody{u16(a), u16(b)}.encode();
+    if (!doc_.sendCommand(layerParam(code, body.data(), static_cast<std::int32_t>(body.size())),
+                          Stamp::Full))
         return false;
     doc_.updateAfterCmd(code);
     return true;

@@ -1,52 +1,37 @@
 #include "gui/doc/layerToneCommands.h"
 
-#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageObject.h"
+#include "core/cmd/layerBodies.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/materialParamRecord.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docSender.h"
 #include "platform/cp932.h"
 
-#include <cstring>
-
 namespace morvane {
 
 namespace {
 
-constexpr std::size_t kHeadSize = 32;
-constexpr std::size_t kRecordAt = 2;
-constexpr std::size_t kNameSizeAt = 20;
-constexpr std::size_t kExtraLengthAt = 28;
-constexpr std::size_t kMaxNameField = 512;
 constexpr std::uint8_t kToneCode = 64;
 constexpr std::int32_t kMaxShape = 9;
 
 } // namespace
 
-std::vector<std::uint8_t> buildLayerToneBody(std::int32_t layer, const PatternParams &item) {
-    MaterialRec rec;
-    if (!item.hasImage || !rec.fromItem(item))
-        return {};
-    const std::string name = utf8ToCp932(item.name);
-    // The NUL and up to three more zero bytes, to a multiple of 4.
-    const std::size_t field = name.empty() ? 4 : ((name.size() + 4) & ~std::size_t{3}) + 4;
-    if (field >= kMaxNameField)
-        return {};
-    std::vector<std::uint8_t> body(kHeadSize + field, 0);
-    putU16(body.data(), static_cast<std::uint16_t>(layer));
-    rec.write(body.data() + kRecordAt);
-    putU16(body.data() + kNameSizeAt, static_cast<std::uint16_t>(field));
-    putU16(body.data() + kNameSizeAt + 2, 0);
-    putU32(body.data() + kNameSizeAt + 4, 0);
-    std::memcpy(body.data() + kHeadSize, name.data(), name.size());
+std::optional<LayerTextureBody> layerToneBody(std::int32_t layer, const PatternParams &item) {
+    LayerTextureBody body;
+    if (!item.hasImage || !body.item.fromItem(item))
+        return std::nullopt;
+    body.layer = static_cast<std::int16_t>(layer);
+    body.name = utf8ToCp932(item.name);
+    if (body.encode().empty())
+        return std::nullopt;
     return body;
 }
 
-bool LayerToneCommands::sendTone(std::vector<std::uint8_t> &body,
-                                 const std::vector<std::uint8_t> &extra) {
-    putU32(body.data() + kExtraLengthAt, static_cast<std::uint32_t>(extra.size()));
+bool LayerToneCommands::sendTone(LayerTextureBody &tone, const std::vector<std::uint8_t> &extra) {
+    tone.extraLength = static_cast<std::uint32_t>(extra.size());
+    const std::vector<std::uint8_t> body = tone.encode();
     if (!senders_.cmdLayerCommand(kToneCode, body.data(), static_cast<std::int32_t>(body.size()),
                                   extra.data(), static_cast<std::int32_t>(extra.size())))
         return false;
@@ -58,21 +43,21 @@ bool LayerToneCommands::setLayerToneImage(std::int32_t layer, const PatternParam
     // Patterns keep their colour image in planes the layer tone cannot carry: only textures.
     if (item.kind() != PatternParams::kTexture)
         return false;
-    std::vector<std::uint8_t> body = buildLayerToneBody(layer, item);
-    if (body.size() < kHeadSize)
+    std::optional<LayerTextureBody> body = layerToneBody(layer, item);
+    if (!body)
         return false;
     std::vector<std::uint8_t> extra;
     const auto &texture = static_cast<const TextureItem &>(item);
     if (ImageObject::writeRaw(texture.source, extra) != ImageObject::kOk || extra.empty())
         return false;
-    return sendTone(body, extra);
+    return sendTone(*body, extra);
 }
 
 bool LayerToneCommands::setLayerToneScreen(std::int32_t layer, const PatternParams &item) {
     if (item.kind() != PatternParams::kTone)
         return false;
-    std::vector<std::uint8_t> body = buildLayerToneBody(layer, item);
-    if (body.size() < kHeadSize)
+    std::optional<LayerTextureBody> body = layerToneBody(layer, item);
+    if (!body)
         return false;
     const auto &tone = static_cast<const ToneItem &>(item);
     if (tone.tone.shape < 0 || tone.tone.shape > kMaxShape)
@@ -80,7 +65,7 @@ bool LayerToneCommands::setLayerToneScreen(std::int32_t layer, const PatternPara
     ToneRec rec;
     rec.fromParams(tone.tone);
     const std::vector<std::uint8_t> extra(rec.bytes, rec.bytes + ToneRec::kSize);
-    return sendTone(body, extra);
+    return sendTone(*body, extra);
 }
 
 const CommandTable<LayerToneCommands> &LayerToneCommands::table() {

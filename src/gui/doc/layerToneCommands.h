@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/cmd/layerBodies.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/layerSenders.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace morvane {
@@ -29,10 +31,10 @@ public:
     virtual void selectItem(std::int32_t position) = 0;
 };
 
-// The body of the layer tone command for an item: the receiving layer, the item's record
-// with the size of the name field, the extra data length (0 until the caller stores it) and
-// the name. Empty when the item has no image yet or its name field would reach 512 bytes.
-std::vector<std::uint8_t> buildLayerToneBody(std::int32_t layer, const PatternParams &item);
+// The body of the layer tone command for an item: the receiving layer, the item's record and
+// its name (the extra data's length 0 until the caller stores it). None when the item has no
+// image yet or its name field would reach 512 bytes.
+std::optional<LayerTextureBody> layerToneBody(std::int32_t layer, const PatternParams &item);
 
 // The Layer menu's layer tone commands: the current paper tone as the active layer's tone,
 // deleting and fixing that tone, and taking it back into the paper-tone set.
@@ -62,7 +64,7 @@ private:
     void rule(int id, CommandState &state);
     // The active layer's tone item, or none.
     const PatternParams *layerTone();
-    bool sendTone(std::vector<std::uint8_t> &body, const std::vector<std::uint8_t> &extra);
+    bool sendTone(LayerTextureBody &tone, const std::vector<std::uint8_t> &extra);
 
     DocSender &doc_;
     PaperToneSet &tones_;

@@ -2,6 +2,8 @@
 
 #include "core/cmd/cmdContext.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/filterBodies.h"
+#include "core/cmd/polygonPointsExtra.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/packetBody.h"
@@ -15,7 +17,7 @@ using MaskOpBody = PacketBody<18>;
 
 constexpr std::uint32_t kEditLayer = 0x1;
 constexpr std::uint32_t kEditText = 0x20;
-constexpr std::uint32_t kFilterBodySize = 46;
+constexpr std::uint32_t kFilterBodySize = FilterBody::kSize;
 
 std::uint16_t u16(std::int32_t v) {
     return static_cast<std::uint16_t>(v);
@@ -256,11 +258,7 @@ bool SelectionSenders::cmdFillPolygon(std::int32_t layer, std::int32_t mask,
     b.u16(0, u16(layer)).u16(2, u16(mask)).u16(4, flags).u32(6, doc_.currentColor());
     b.u32(14, static_cast<std::uint32_t>((erase ? tool.erasePercent : tool.fillPercent) * 10));
     b.u32(22, static_cast<std::uint32_t>(points.size()));
-    std::vector<std::uint8_t> extra(points.size() * 8);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        putI32(extra.data() + 8 * i, points[i].x);
-        putI32(extra.data() + 8 * i + 4, points[i].y);
-    }
+    const std::vector<std::uint8_t> extra = PolygonPointsExtra{points}.encode();
     return sendFill(2, b.data(), b.length(), extra.data(), static_cast<std::int32_t>(extra.size()));
 }
 
@@ -311,12 +309,12 @@ bool SelectionSenders::cmdGradientFill(std::int32_t layer, std::int32_t mask, Po
 std::array<std::uint8_t, 46> SelectionSenders::filterBody(std::int32_t layer, std::int32_t mask,
                                                           std::optional<Box> rect,
                                                           std::uint32_t extraLength) {
-    PacketBody<kFilterBodySize> b;
-    b.u16(0, u16(layer)).u16(2, u16(mask));
-    if (rect)
-        b.i32(6, rect->x).i32(10, rect->y).i32(14, rect->w).i32(18, rect->h);
-    b.u32(22, 1000).u32(42, extraLength);
-    return b.bytes();
+    FilterBody body;
+    body.layer = u16(layer);
+    body.maskIndex = static_cast<std::int16_t>(mask);
+    body.rect = rect.value_or(Box{});
+    body.extraLength = extraLength;
+    return body.encode();
 }
 
 std::int32_t SelectionSenders::filterParamsLength(std::uint8_t code) {
@@ -375,10 +373,9 @@ bool SelectionSenders::cmdFilterValue(std::uint8_t code, std::int32_t layer, std
                                       std::optional<Box> rect, std::int32_t value) {
     if (code != 10 && code != 14 && code != 15)
         return false;
-    std::uint8_t extra[4];
-    putI32(extra, value);
+    const std::vector<std::uint8_t> extra = FilterValuesExtra{{value}}.encode();
     const auto body = filterBody(layer, mask, rect, 4);
-    if (!cmdFilter(code, body.data(), extra, 4))
+    if (!cmdFilter(code, body.data(), extra.data(), 4))
         return false;
     doc_.updateAfterFilterCmd(code);
     return true;

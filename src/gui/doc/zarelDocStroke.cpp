@@ -2,9 +2,9 @@
 // command per further point and an end command with the last one; the views are redrawn
 // during the stroke only when the throttle says so, the changed areas gathering in between.
 #include "core/base/appException.h"
-#include "core/base/byteFields.h"
 #include "core/blend/blendModeTable.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/strokeBodies.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docFrame.h"
@@ -18,9 +18,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::size_t kBeginBodySize = 10;
-constexpr std::size_t kTextureBeginBodySize = 18;
-constexpr std::size_t kPointBodySize = 10;
 constexpr std::uint32_t kPenMaterialBit = 0x400000;
 // Screen pixels under which a brush counts as small for the throttle.
 constexpr std::uint32_t kSmallBrush = 32;
@@ -31,29 +28,19 @@ constexpr std::uint32_t kLargeBrushWaitMs = 125;
 constexpr std::uint32_t kStrokeStepFlags = 0x7412;
 constexpr std::uint32_t kStrokeEndFlags = 0x8a21;
 
-std::array<std::uint8_t, 12> pointBytes(const CZarelDoc::StrokePoint &point) {
-    std::array<std::uint8_t, 12> bytes{};
-    putI32(&bytes[0], point.x);
-    putI32(&bytes[4], point.y);
-    putI32(&bytes[8], point.pressure);
-    return bytes;
+std::vector<std::uint8_t> pointBody(std::int32_t layer) {
+    return StrokeBeginBody::point(layer).encode();
 }
 
-std::array<std::uint8_t, kPointBodySize> pointBody(std::int32_t layer) {
-    std::array<std::uint8_t, kPointBodySize> body{};
-    putU16(&body[0], static_cast<std::uint16_t>(layer));
-    body[2] = 255;
+// A begin or bleed body with the stroke setting (the body keeps the low bytes of the first
+// four values and the low 16 bits of the fifth).
+StrokeBeginBody settingBody(std::int32_t layer, const std::array<std::uint32_t, 5> &setting) {
+    StrokeBeginBody body;
+    body.layer = static_cast<std::uint16_t>(layer);
+    body.setting = {static_cast<std::int32_t>(setting[0]), static_cast<std::int32_t>(setting[1]),
+                    static_cast<std::int32_t>(setting[2]), static_cast<std::int32_t>(setting[3]),
+                    static_cast<std::int32_t>(setting[4])};
     return body;
-}
-
-// The stroke setting as the begin body carries it: the low bytes of the first four values and
-// the low 16 bits of the fifth.
-void putSetting(std::uint8_t *body, std::int32_t layer,
-                const std::array<std::uint32_t, 5> &setting) {
-    putU16(body, static_cast<std::uint16_t>(layer));
-    for (int i = 0; i < 4; ++i)
-        body[2 + i] = static_cast<std::uint8_t>(setting[static_cast<std::size_t>(i)]);
-    putU16(body + 6, static_cast<std::uint16_t>(setting[4]));
 }
 
 } // namespace
@@ -101,7 +88,7 @@ bool CZarelDoc::setGradientLine() {
 
 bool CZarelDoc::sendStroke(std::uint8_t group, std::uint8_t code,
                            std::span<const std::uint8_t> body, const StrokePoint &point) {
-    const auto extra = pointBytes(point);
+    const auto extra = StrokePointExtra{{point.x, point.y, point.pressure}}.encode();
     return sendCommand(group, code, body, extra);
 }
 
@@ -119,17 +106,14 @@ bool CZarelDoc::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
         if (rec.bit == kPenMaterialBit && (context_.changedBits & kPenMaterialBit) != 0)
             texture = context_.record(static_cast<CtxRec>(i))[rec.size - 1] != 0;
     }
-    std::array<std::uint8_t, kTextureBeginBodySize> body{};
-    putSetting(body.data(), layer, setting);
+    StrokeBeginBody body = settingBody(layer, setting);
     if (!texture)
-        return sendStroke(kGroupStrokeBegin, 0, std::span(body).first(kBeginBodySize), point);
-    std::uint32_t value5 = 0;
-    std::uint32_t value4 = 0;
-    cmdMngr_.query(5, nullptr, &value5);
-    cmdMngr_.query(4, nullptr, &value4);
-    putU32(&body[10], value5);
-    putU32(&body[14], value4);
-    return sendStroke(kGroupStrokeBegin, 1, body, point);
+        return sendStroke(kGroupStrokeBegin, 0, body.encode(), point);
+    StrokeSeeds seeds;
+    cmdMngr_.query(5, nullptr, &seeds.texture);
+    cmdMngr_.query(4, nullptr, &seeds.span);
+    body.seeds = seeds;
+    return sendStroke(kGroupStrokeBegin, 1, body.encode(), point);
 }
 
 bool CZarelDoc::strokeRedrawDue(std::uint32_t &time, Box &rect, bool final) {
@@ -239,9 +223,8 @@ bool CZarelDoc::cmdWatercolorBleed(std::int32_t layer) {
         return false;
     }
     const WaitCursor wait;
-    std::array<std::uint8_t, kBeginBodySize> body{};
-    putSetting(body.data(), layer, frame().strokeSetting());
-    if (!sendStroke(kGroupBleed, 16, body, StrokePoint{0, 0, 0}))
+    const StrokeBeginBody body = settingBody(layer, frame().strokeSetting());
+    if (!sendStroke(kGroupBleed, StrokeCommands::kBleedCode, body.encode(), StrokePoint{0, 0, 0}))
         return false;
     updateAfterStroke(layer);
     return true;

@@ -2,6 +2,7 @@
 // one selection command combined with the existing selection by Shift and Alt.
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperIF.h"
+#include "core/cmd/polygonPointsExtra.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/packetBody.h"
 #include "gui/doc/selectionSenders.h"
@@ -93,11 +94,7 @@ bool commitSelectPolygon(CZarelView &view, Point end) {
     b.u16(0, static_cast<std::uint16_t>(m.activeLayer())).u16(2, static_cast<std::uint16_t>(mask));
     b.u8(4, combineMode(view)).u8(5, hardEdge(false));
     b.u32(6, static_cast<std::uint32_t>(points.size()));
-    std::vector<std::uint8_t> extra(points.size() * 8);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        putI32(extra.data() + 8 * i, points[i].x);
-        putI32(extra.data() + 8 * i + 4, points[i].y);
-    }
+    const std::vector<std::uint8_t> extra = PolygonPointsExtra{points}.encode();
     SelectionSenders senders(*doc);
     if (!senders.cmdSelectionCommand(18, b.data(), b.length(), extra.data(),
                                      static_cast<std::int32_t>(extra.size())))

@@ -65,19 +65,19 @@ protected:
 
 TEST_F(LayerToneTest, BodyNameFieldsAndRefusals) {
     const auto plain = screen(0, "");
-    const std::vector<std::uint8_t> empty = buildLayerToneBody(1, *plain);
+    const std::vector<std::uint8_t> empty = layerToneBody(1, *plain)->encode();
     ASSERT_EQ(empty.size(), 36u);
     EXPECT_EQ(getU16(empty.data()), 1);
     EXPECT_EQ(empty[2], PatternParams::kTone);
     EXPECT_EQ(getU16(empty.data() + 20), 4);
     const auto named = screen(0, "dots5");
-    const std::vector<std::uint8_t> five = buildLayerToneBody(1, *named);
+    const std::vector<std::uint8_t> five = layerToneBody(1, *named)->encode();
     EXPECT_EQ(getU16(five.data() + 20), 12);
     ASSERT_EQ(five.size(), 44u);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(five.data() + 32)), "dots5");
-    EXPECT_TRUE(buildLayerToneBody(1, *screen(0, std::string(600, 'x'))).empty());
+    EXPECT_FALSE(layerToneBody(1, *screen(0, std::string(600, 'x'))));
     ToneItem unready;
-    EXPECT_TRUE(buildLayerToneBody(1, unready).empty());
+    EXPECT_FALSE(layerToneBody(1, unready));
 }
 
 TEST_F(LayerToneTest, ScreenAndTextureTonesAreSetAndUndone) {
