@@ -219,13 +219,27 @@ template <class Record> std::unique_ptr<UndoRecord> makeRecord(const UndoRecordS
     return std::make_unique<Record>(setup);
 }
 
+// A record that refuses the description its command hands it.
+class RefusingRecord : public UndoRecord {
+public:
+    explicit RefusingRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindLayer, setup) {}
+    bool capture(UndoInfo &) override { return false; }
+
+protected:
+    bool apply(UndoResult &, std::int32_t) override { return false; }
+};
+
+std::unique_ptr<UndoRecord> refusingRecord(const UndoRecordSetup &setup) {
+    return std::make_unique<RefusingRecord>(setup);
+}
+
 // Swaps every kind's record maker for one that fails, for one scope; the record classes
 // come back after it.
 class FailingRecordMakers {
 public:
-    FailingRecordMakers() {
+    explicit FailingRecordMakers(UndoRecordMaker maker = noMemoryForTheRecord) {
         for (std::uint32_t kind = 1; kind <= 4; ++kind)
-            UndoStack::setRecordMaker(kind, noMemoryForTheRecord);
+            UndoStack::setRecordMaker(kind, maker);
     }
     ~FailingRecordMakers() {
         UndoStack::setRecordMaker(kUndoKindPaper, makeRecord<PaperUndoRecord>);
@@ -235,27 +249,32 @@ public:
     }
 };
 
-// A change that could not be undone is not kept: the command is refused with the paper put
+// A change that could not be undone is not kept: with no memory for the record, or with a
+// record that refuses what its command hands it, the command is refused with the paper put
 // back, the recording and the history (what waits for redo included) as they were, and the
-// user is told; with memory back the command runs.
+// user is told; with the record back the command runs.
 TEST_P(CommandAllocationSweep, WithoutItsUndoRecordTheCommandIsRefused) {
     const Case &c = GetParam();
-    RecordingMessageSink sink;
-    ThreadSinkScope scope{sink};
-    PaperCommandWorld w;
-    ASSERT_NO_FATAL_FAILURE(prepare(w, c, Step::Command));
-    const State before = State::of(w.mgr);
-    bool ran = true;
-    {
-        FailingRecordMakers failing;
-        ran = w.run(c.packet);
+    for (const UndoRecordMaker maker : {noMemoryForTheRecord, refusingRecord}) {
+        SCOPED_TRACE(maker == refusingRecord ? "the record refuses" : "no memory for the record");
+        RecordingMessageSink sink;
+        ThreadSinkScope scope{sink};
+        PaperCommandWorld w;
+        ASSERT_NO_FATAL_FAILURE(prepare(w, c, Step::Command));
+        const State before = State::of(w.mgr);
+        bool ran = true;
+        {
+            FailingRecordMakers failing(maker);
+            ran = w.run(c.packet);
+        }
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(State::of(w.mgr), before);
+        EXPECT_NE(
+            sink.joined(RecordingMessageSink::Kind::Warning).find("アンドゥの作成に失敗しました"),
+            std::string::npos);
+        EXPECT_TRUE(w.run(c.packet));
+        EXPECT_EQ(w.mgr.undoStack().undoList().size(), before.trail.undo + 1);
     }
-    EXPECT_FALSE(ran);
-    EXPECT_EQ(State::of(w.mgr), before);
-    EXPECT_NE(sink.joined(RecordingMessageSink::Kind::Warning).find("アンドゥの作成に失敗しました"),
-              std::string::npos);
-    EXPECT_TRUE(w.run(c.packet));
-    EXPECT_EQ(w.mgr.undoStack().undoList().size(), before.trail.undo + 1);
 }
 
 // The same with the k-th allocation failing as well, for every k: in the command, or in
@@ -286,40 +305,6 @@ TEST_P(CommandAllocationSweep, WithoutItsUndoRecordAndShortOfMemoryTheCommandCha
                 break;
         }
     }
-}
-
-// A record that refuses the description its command hands it cannot be filed: the command
-// is refused and its change undone, as when there is no memory for the record.
-class RefusingRecord : public UndoRecord {
-public:
-    explicit RefusingRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindLayer, setup) {}
-    bool capture(UndoInfo &) override { return false; }
-
-protected:
-    bool apply(UndoResult &, std::int32_t) override { return false; }
-};
-
-std::unique_ptr<UndoRecord> refusingRecord(const UndoRecordSetup &setup) {
-    return std::make_unique<RefusingRecord>(setup);
-}
-
-TEST_P(CommandAllocationSweep, ARecordThatRefusesItsCommandLeavesTheCommandUndone) {
-    const Case &c = GetParam();
-    RecordingMessageSink sink;
-    ThreadSinkScope scope{sink};
-    PaperCommandWorld w;
-    ASSERT_NO_FATAL_FAILURE(prepare(w, c, Step::Command));
-    const State before = State::of(w.mgr);
-    bool ran = true;
-    {
-        FailingRecordMakers restores;
-        for (std::uint32_t kind = 1; kind <= 4; ++kind)
-            UndoStack::setRecordMaker(kind, refusingRecord);
-        ran = w.run(c.packet);
-    }
-    EXPECT_FALSE(ran);
-    EXPECT_EQ(State::of(w.mgr), before);
-    EXPECT_TRUE(w.run(c.packet));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandAllocationSweep, testing::ValuesIn(kCases), caseName);
