@@ -3,6 +3,7 @@
 #include "core/base/profileStore.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameBrushWindows.h"
 #include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/toolWndCreators.h"
 #include "gui/uiframe/dockLayout.h"
@@ -43,6 +44,14 @@ bool FrameToolWindows::createToolWindows() {
     frame_.setSizeLockCopies(this);
     return mngr_.createAll(&host_, &frame_, &bases_, toolWndCreators(),
                            dynamic_cast<SettingsStore *>(appProfileStore()), &frame_, &ext_);
+}
+
+void FrameToolWindows::applyPenToneMode(int mode) {
+    frame_.brushWindows().applyPenToneMode(mode);
+}
+
+void FrameToolWindows::installMatiereCombine() {
+    frame_.brushWindows().installMatiereCombine();
 }
 
 void FrameToolWindows::readRecentLists() {
