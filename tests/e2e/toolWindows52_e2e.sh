@@ -4,14 +4,18 @@
 # chosen in the tool box, paints a stroke; after the pen-tip window's radius field is set to
 # 20 pixels its preview shows the larger tip and the same stroke is far wider; a sideways
 # drag of the pen-size tool (Ctrl+Alt over the brush) sets a larger radius in the pen-tip
-# window, and the stroke widens again.
+# window, and the stroke widens again. The matiere tone, switched on by the check box of the
+# pen-tone window's tone button with the scope "全体" kept from the last run, shows in the
+# pen-tip preview and leaves the picture showing through the dots of a dab.
 # Usage: toolWindows52_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
 image=$E2E_WORK/flat.png
-# The pen-tip window as a window of its own at its usual place.
+# The pen-tip window as a window of its own at its usual place; the matiere tone's scope as
+# the last run left it: whole.
 e2e_float_tools
+printf '[material]\nlastpentonemode=2\n' >>"$XDG_CONFIG_HOME/Vestrel/Morvane.ini"
 "$E2E_CONVERT" -size 200x150 xc:'#3c8ad2' PNG24:"$image"
 e2e_start "$image"
 
@@ -136,4 +140,41 @@ wider=$(stroke_height)
 [ "$wider" -ge $((wide + 20)) ] ||
   e2e_fail "the pen-size tool did not enlarge the radius ($wide then $wider pixels high)"
 e2e_alive "after the pen-size tool"
+e2e_focus "$E2E_WIN"
+e2e_key ctrl+z
+sleep 0.5
+
+# How many pixels of the picture's colour one dab (a click) leaves in a 20 x 20 square at its
+# centre. (Along a stroke the dabs overlap at random offsets into the tone and fill each
+# other's gaps.)
+dab_gaps() {
+  e2e_click $((x + 100)) $((y + 75))
+  sleep 0.5
+  e2e_shot "$E2E_WORK/toned.png"
+  "$E2E_CONVERT" "$E2E_WORK/toned.png" -crop "20x20+$((x + 90))+$((y + 65))" +repage \
+    -alpha off -fill black +opaque '#3c8ad2' -fill white -opaque '#3c8ad2' \
+    -format '%[fx:int(mean*400+0.5)]' info:
+}
+plain=$(dab_gaps)
+[ "$plain" -eq 0 ] || e2e_fail "a plain dab left $plain pixels of the picture in its middle"
+e2e_focus "$E2E_WIN"
+e2e_key ctrl+z
+sleep 0.5
+
+# The pen-tone window's tone button (38 x 32 at 10, 10) holds its check box at 2, 10 (12 x 12).
+e2e_tool_window '^マチエール$' 480 520 6
+e2e_shot "$E2E_WORK/solidTip.png"
+solid_tip=$(e2e_pixel "$E2E_WORK/solidTip.png" $((pen_x + 10 + 24)) $((pen_y + 12 + 24)))
+e2e_click $((480 + 3 + 10 + 8)) $((520 + 20 + 10 + 16))
+sleep 0.5
+# The preview's centre pixels are no longer all the tip's solid black.
+e2e_shot "$E2E_WORK/tonedTip.png"
+gaps=$("$E2E_CONVERT" "$E2E_WORK/tonedTip.png" -crop "16x16+$((pen_x + 10 + 16))+$((pen_y + 12 + 16))" \
+  +repage -alpha off -fill white +opaque "$solid_tip" -fill black -opaque "$solid_tip" \
+  -format '%[fx:int(mean*256+0.5)]' info:)
+[ "$gaps" -gt 0 ] || e2e_fail "the pen-tip preview does not show the matiere tone"
+toned=$(dab_gaps)
+[ "$toned" -gt 20 ] ||
+  e2e_fail "a dab with the matiere tone on left only $toned pixels of the picture in its middle"
+e2e_alive "after the matiere tone"
 e2e_pass

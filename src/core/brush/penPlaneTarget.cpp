@@ -86,16 +86,15 @@ bool PenPlaneTarget::syncFromEngine() {
 bool PenPlaneTarget::beginDab() {
     if (!stamp_)
         return true;
-    PenTextureSampler *sampler = stamp_->sampler;
-    if (sampler && sampler->isActive()) {
-        // Random placement: a new offset into the texture for every dab, within a window
-        // twice the tip's radius.
-        if (stamp_->textureMode == 2 && engine_) {
-            sampler->setDabSize(engine_->sizeHundredths / 100 * 2 + 1);
-            sampler->randomizeOffset();
-        }
-    } else {
-        stamp_->perLookupTexturing = 0;
+    // The texture is laid over each dab as its rows are read, at a new random offset per dab
+    // within a window twice the tip's radius; without an enabled texture the stamp's alpha is
+    // read as it is.
+    const bool perLookup = stamp_->textureMode == 2 && stamp_->textureEnabled();
+    stamp_->perLookupTexturing = perLookup ? 1 : 0;
+    if (perLookup && engine_) {
+        PenTextureSampler *sampler = stamp_->sampler;
+        sampler->setDabSize(engine_->sizeHundredths / 100 * 2 + 1);
+        sampler->randomizeOffset();
     }
     return true;
 }

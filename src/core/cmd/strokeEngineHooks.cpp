@@ -118,6 +118,16 @@ bool StrokeEngineHooks::applyBrush(CmdMngr &mngr, CtxRec rec, const std::uint8_t
 
 void StrokeEngineHooks::finalRefresh(CmdMngr &mngr) {
     StrokeContext &engine = engineOf(mngr);
+    // The stroke engine draws the manager's pen texture (the matiere tone) over each dab as
+    // the dab is read; an engine made anew for a new paper is given it too.
+    PenTipEngine &tip = engine.engine();
+    if (tip.textureSampler() != &mngr.penTexture()) {
+        tip.setTexture(&mngr.penTexture(), 2, tip.ownStamp().combineIndex);
+        // An engine made anew for a new paper has not seen the layer state either: the tone's
+        // combine scope and the single-colour layer's grey colours.
+        if (mngr.context().holds(CtxRec::LayerState))
+            applyLayerState(mngr, mngr.context().record(CtxRec::LayerState));
+    }
     engine.span().setPatternSource(&mngr.activePattern());
     // An engine made anew for a new paper has not seen the gradient the context holds.
     if (!engine.gradient().valid() && mngr.context().holds(CtxRec::Gradient))

@@ -24,8 +24,9 @@ public:
     // False, with the tip unchanged, when an image tip's image is not in the pen-tip map.
     bool applyPenShape(CmdMngr &mngr, const std::uint8_t *r) override;
     bool applyBrush(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) override;
-    // Points the engine's tone span at the manager's pattern and chooses its row routines
-    // again; an engine made for a new paper first takes the gradient the context holds.
+    // Gives the engine the manager's pen texture (laid over each dab while the matiere tone is
+    // on), points its tone span at the manager's pattern and chooses its row routines again;
+    // an engine made for a new paper first takes the gradient the context holds.
     void finalRefresh(CmdMngr &mngr) override;
 };
 

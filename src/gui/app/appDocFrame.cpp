@@ -2,16 +2,17 @@
 
 #include "core/base/pathUtil.h"
 #include "core/cmd/penRecords.h"
-#include "core/materials/textureMaterial.h"
 #include "core/fileio/jpeg6bFileSaver.h"
-#include "gui/dialogs/jpegOptDlg.h"
+#include "core/materials/textureMaterial.h"
 #include "gui/app/childFrame.h"
+#include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/fileMruDlg.h"
+#include "gui/dialogs/jpegOptDlg.h"
 #include "gui/toolwnd/textInputWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/uiframe/uiCtrlWnd.h"
@@ -32,7 +33,15 @@ FrameSnapshot AppDocFrame::frameSnapshot() const {
     s.paperTone = s.paperToneInUse ? tones.currentItem() : nullptr;
     s.patternInUse = patterns.isEnabled() && patterns.isReady();
     s.pattern = s.patternInUse ? patterns.currentItem() : nullptr;
+    // A stroke is combined with the matiere tone while it is on, in the frame's scope.
+    s.matiereTone = frame_.materialWindows().holders().activeMatiereTone();
+    s.matiereToneInUse = s.matiereTone != nullptr;
+    s.combineMode = static_cast<std::uint8_t>(frame_.brushWindows().combineMode());
     return s;
+}
+
+bool AppDocFrame::secondTextureOn() const {
+    return frame_.materialWindows().holders().activeMatiereTone() != nullptr;
 }
 
 void AppDocFrame::closeFrameOf(CZarelView *view) {

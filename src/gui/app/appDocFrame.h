@@ -16,6 +16,9 @@ public:
     CZarelView *activeView() const override;
     // The frame's paper tone and pattern while they are switched on.
     FrameSnapshot frameSnapshot() const override;
+    // While the matiere tone is on, a stroke records the tone's random offsets so that its
+    // replay lays the tone as the live stroke did.
+    bool secondTextureOn() const override;
     // The text input window is open and not sending its text.
     bool fontInputOpen() const override;
     void closeFrameOf(CZarelView *view) override;

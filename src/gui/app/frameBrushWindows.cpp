@@ -10,6 +10,7 @@
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/modes/viewModeHandlers.h"
 #include "gui/tools/viewTools.h"
 #include "gui/toolwnd/jitterWnd.h"
 #include "gui/toolwnd/mtdWnd.h"
@@ -23,9 +24,16 @@
 
 namespace morvane {
 
+namespace {
+
+// The bits of the density notification the brush windows send the active view's tool.
+constexpr std::uint32_t kDensityBit = 1;
+constexpr std::uint32_t kTipSizeBit = 2;
+
+} // namespace
+
 FrameBrushWindows::FrameBrushWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext)
     : frame_(frame), profile_(profile), ext_(ext), commands_(profile, frame.colorSlots()) {
-    combineMode_ = profile.lastPenToneMode == 2 ? 2 : 1;
     commands_.densityWait = ext.keyOpaqueWait;
     commands_.options = [this] { return options(); };
     commands_.penTip = [this] { return penTip(); };
@@ -88,6 +96,7 @@ std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePenWnd(ToolWndFrame *tf, QWidg
         const CZarelView *view = frame_.activeView();
         return view != nullptr ? view->renderer.scale : 0;
     };
+    w->notifyViewTool = [this] { notifyViewTool(kTipSizeBit); };
     if (!w->create(tf, parent, record))
         return nullptr;
     penTip_ = w.get();
@@ -149,6 +158,7 @@ void FrameBrushWindows::linkBrushWindows() {
     brush_->onDensityChanged = [this] {
         if (options_ && options_->densityRowShown())
             options_->setDensityRowState(true);
+        notifyViewTool(kDensityBit);
     };
     // Each viewer once, in the order the windows were made.
     BrushViewer *viewers[] = {options_.data(), pressure_.data(), jitter_.data(), penTone_.data()};
@@ -157,6 +167,12 @@ void FrameBrushWindows::linkBrushWindows() {
             brush_->addViewer(viewer);
             viewer->brushChanged(brush_->ends().current(), true);
         }
+}
+
+void FrameBrushWindows::notifyViewTool(std::uint32_t bits) {
+    CZarelView *view = frame_.activeView();
+    if (view && view->modeHandlers && view->modeHandlers->notify)
+        view->modeHandlers->notify(*view, ModeNotify::kDensityChanged, bits, nullptr);
 }
 
 // --- tool changes -----------------------------------------------------------------------------
@@ -304,8 +320,35 @@ void FrameBrushWindows::setCombineMode(std::int32_t mode) {
 
 void FrameBrushWindows::setToneOn(bool on) {
     toneOn_ = on;
+    frame_.materialWindows().holders().selector().setEnabled(on);
     if (penTone_)
         penTone_->setToneOn(on, true);
+}
+
+ToneMaterial *FrameBrushWindows::toneSource() {
+    return &frame_.materialWindows().holders().penToneSource();
+}
+
+void FrameBrushWindows::keepBrushTone() {
+    if (penTone_ && penTone_->brushHasOwnTone())
+        penTone_->storeBrushTone(true, -1);
+}
+
+void FrameBrushWindows::applyPenToneMode(std::int32_t mode) {
+    if (mode != 1 && mode != 2)
+        return;
+    if (penTip_)
+        penTip_->setToneCombine(mode);
+    combineMode_ = mode;
+    if (penTone_)
+        penTone_->setCombineMode(mode, true);
+}
+
+void FrameBrushWindows::installMatiereCombine() {
+    // The stamp already combines with the frame's scope (the pen-tip window starts with the
+    // outline scope and applyPenToneMode moves both together).
+    if (penTip_)
+        penTip_->refreshPreview();
 }
 
 } // namespace morvane

@@ -79,9 +79,20 @@ public:
     void setCombineMode(std::int32_t mode) override;
     bool toneOn() const override { return toneOn_; }
     void setToneOn(bool on) override;
+    ToneMaterial *toneSource() override;
+    void keepBrushTone() override;
+    // At start-up: the scope the matiere tone had when the program last closed (1 or 2)
+    // reaches the pen-tip window's stamp, the frame and the pen-tone window.
+    void applyPenToneMode(std::int32_t mode);
+    // At start-up, once the brush set has given its brush: the pen-tip window's preview reads
+    // the matiere tone it is combined with.
+    void installMatiereCombine();
 
 private:
     void linkBrushWindows();
+    // The active view's current tool hears that the brush's density (bits 1) or the tip's size
+    // (bits 2) changed.
+    void notifyViewTool(std::uint32_t bits);
 
     CMainFrame &frame_;
     AppProfile &profile_;

@@ -15,6 +15,19 @@ bool FrameMaterialHolders::hasOwnTone(const PenMethodObj *brush) {
            brush->texture->isGrey();
 }
 
+const PatternParams *FrameMaterialHolders::activeMatiereTone() const {
+    const PatternParams *item = selector_.currentItem();
+    return selector_.isEnabled() && item != nullptr && item->isGrey() ? item : nullptr;
+}
+
+ToneMaterial &FrameMaterialHolders::penToneSource() {
+    if (!sourceReady_)
+        sourceReady_ = penToneSource_.init();
+    const PatternParams *item = activeMatiereTone();
+    penToneSource_.setEnabled(item != nullptr && sourceReady_ && penToneSource_.setFromItem(*item));
+    return penToneSource_;
+}
+
 bool FrameMaterialHolders::onMaterialListChanged(MaterialObject *holder, std::int32_t kind,
                                                  std::int32_t index) {
     if (holder == nullptr) {

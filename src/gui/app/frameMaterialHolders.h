@@ -73,6 +73,12 @@ public:
                                   std::int32_t &ownIndex);
     // A brush with a tone item of its own.
     static bool hasOwnTone(const PenMethodObj *brush);
+    // What the pen tone is drawn from: a copy of the selector's current tone, enabled while the
+    // selector is and holds a grey tone. Taken again at each call.
+    ToneMaterial &penToneSource();
+    // The selected matiere tone while it is on and grey, else null: what a stroke is combined
+    // with.
+    const PatternParams *activeMatiereTone() const;
 
     Views views;
 
@@ -96,6 +102,8 @@ private:
     MaterialItemList penToneItems_;
     ToneMaterial penTones_{&penToneItems_, "pen tone"};
     MatiereTone selector_{&matiere_, &penTones_};
+    ActiveTexture penToneSource_;
+    bool sourceReady_ = false;
     std::int32_t savedMatiereIndex_ = -1;
 };
 

@@ -3,6 +3,7 @@
 #include "core/base/profileStore.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mdiClient.h"
@@ -62,6 +63,14 @@ void FrameToolWindows::connectColorSlots() {
     QObject::disconnect(backgroundClears_);
     backgroundClears_ = QObject::connect(frame_.mdiClient(), &CMDIClient::pointerOverBackground,
                                          [this] { host_.clearInfoCursor(true); });
+}
+
+void FrameToolWindows::applyPenToneMode(int mode) {
+    frame_.brushWindows().applyPenToneMode(mode);
+}
+
+void FrameToolWindows::installMatiereCombine() {
+    frame_.brushWindows().installMatiereCombine();
 }
 
 void FrameToolWindows::readRecentLists() {

@@ -23,6 +23,8 @@ public:
     void readRecentLists() override;
     void loadDockingLayout() override;
     void loadToolWindowStates() override;
+    void applyPenToneMode(int mode) override;
+    void installMatiereCombine() override;
     bool queryClose() override;
     void restoreHiddenTools() override;
     void saveLayout() override;

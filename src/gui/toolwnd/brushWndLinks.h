@@ -6,6 +6,7 @@ namespace morvane {
 
 class PenMethodObj;
 class PenShapeObj;
+class ToneMaterial;
 
 // The brush being edited, as the pen-tip, pressure, jitter and pen-tone windows reach it
 // through the brush window.
@@ -52,6 +53,12 @@ public:
     virtual void setCombineMode(std::int32_t mode) = 0;
     virtual bool toneOn() const = 0;
     virtual void setToneOn(bool on) = 0;
+    // The material the pen tone is drawn from: it holds the frame's selected matiere tone
+    // (taken again at each call) and is enabled while that tone is on. Null without one.
+    virtual ToneMaterial *toneSource() { return nullptr; }
+    // When the current brush keeps a tone of its own, it takes the selected tone (the pen-tone
+    // window stores it).
+    virtual void keepBrushTone() {}
 };
 
 } // namespace morvane

@@ -1,9 +1,12 @@
 #include "gui/toolwnd/penWnd.h"
 
+#include "core/base/appException.h"
 #include "core/base/appLimits.h"
 #include "core/base/messageSink.h"
 #include "core/brush/densityGraph.h"
 #include "core/brush/penMethodObj.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/materials/penTextureSampler.h"
 #include "gui/toolwnd/penRadiusSteps.h"
 #include "gui/uiframe/popupBtn.h"
 #include "gui/uiframe/toolWndFrame.h"
@@ -62,6 +65,23 @@ PenWnd::PenWnd() : DockUICtrlWnd("ペン先") {
 
 PenWnd::~PenWnd() = default;
 
+void PenWnd::setLinks(BrushEditLink *brush, PenToneControl *tone) {
+    brush_ = brush;
+    tone_ = tone;
+    ToneMaterial *source = tone_ ? tone_->toneSource() : nullptr;
+    if (!source || (sampler_ && sampler_->holder() == source))
+        return;
+    // The work image is as large as the stroke engine's, so the preview shows the tone at the
+    // scale the stroke will.
+    auto sampler = std::make_unique<PenTextureSampler>(source);
+    const std::int32_t side = CmdMngr::penTextureSide(appLimits().maxBrushRadius);
+    if (!sampler->prepare(side, side))
+        return;
+    sampler_ = std::move(sampler);
+    PenTipEngine &engine = renderer_.engine();
+    engine.setTexture(sampler_.get(), PenMethodObj::TextureOutline, engine.ownStamp().combineIndex);
+}
+
 bool PenWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     previewParams_.handler = &preview_;
     previewParams_.background = 0xF8F8F8;
@@ -116,6 +136,8 @@ bool PenWnd::setShape(const PenShapeObj &tip) {
     updateRadiusLabel();
     drawCurveIcon(curveIcon_, tip_.params.curve);
     refresh(false);
+    if (notifyViewTool)
+        notifyViewTool();
     return true;
 }
 
@@ -218,6 +240,8 @@ bool PenWnd::stepRadius(bool up, std::int32_t speed) {
         return false;
     if (UINumEditPart *field = numberPart(*this, kRadius))
         field->update();
+    if (notifyViewTool)
+        notifyViewTool();
     return true;
 }
 
@@ -348,7 +372,10 @@ void PenWnd::renderPreview() {
     try {
         drawPreviewDabs();
     } catch (...) {
-        threadSink().warning("PenWnd::renderPreview: unexpected exception!");
+        reportUnexpectedException("PenWnd::renderPreview", saveCaughtException());
+        // An image tip's zoom may be what failed: it starts again from its natural size.
+        if (imageTip())
+            tip_.setZoom(100);
     }
 }
 
@@ -400,14 +427,29 @@ void PenWnd::drawPreviewDabs() {
 
 bool PenWnd::refreshPreview() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    redrawPreview();
+    if (tone_)
+        tone_->keepBrushTone();
+    // The source takes the frame's current tone; the stamp is combined with it anew.
+    if (tone_)
+        tone_->toneSource();
+    const bool rebuilt = sampler_ && sampler_->rebuild();
+    if (rebuilt) {
+        PenTipEngine &engine = renderer_.engine();
+        if (PenShapeStamp *stamp = engine.currentStamp(); stamp && stamp->ready)
+            stamp->ready = stamp->rebuildAlpha(&engine) ? 1 : 0;
+        redrawPreview();
+    }
     QApplication::restoreOverrideCursor();
-    return true;
+    return rebuilt;
 }
 
 bool PenWnd::setToneCombine(std::int32_t scope) {
     if (tone_ && scope == tone_->combineMode())
         return false;
+    PenTipEngine &engine = renderer_.engine();
+    engine.ownStamp().setCombine(scope, true);
+    if (PenShapeStamp *stamp = engine.currentStamp(); stamp && stamp != &engine.ownStamp())
+        stamp->setCombine(scope, true);
     redrawPreview();
     return true;
 }

@@ -11,9 +11,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace morvane {
+
+class PenTextureSampler;
 
 // The pen-tip window (window 7, "ペン先"): the tip of the current brush (radius or, for an
 // image tip, zoom; flattening; angle; density curve with add and flat; binarisation) with a
@@ -50,11 +53,9 @@ public:
     bool restorePlacement() override;
     int savePlacement() override;
 
-    // The brush window and the frame's matiere tone; either may be null.
-    void setLinks(BrushEditLink *brush, PenToneControl *tone) {
-        brush_ = brush;
-        tone_ = tone;
-    }
+    // The brush window and the frame's matiere tone; either may be null. The preview's pen
+    // texture sampler is bound to the tone's source.
+    void setLinks(BrushEditLink *brush, PenToneControl *tone);
     // The preview display mode's setting ("penGradePrev"), read and written with the placement.
     bool *previewSetting = nullptr;
 
@@ -90,10 +91,15 @@ public:
 
     // The preview's image as last drawn (tests compare it with the engine's own dab).
     const DibDC32 &previewImage() const { return previewPixels_; }
+    // The preview engine's stamp, which carries the tone's combine routine.
+    const PenShapeStamp &previewStamp() { return renderer_.engine().ownStamp(); }
     // The view's zoom (16.16) that the preview applies, 0 for none.
     std::function<std::int32_t()> viewZoom;
     // Called after every tip edit (the tip-set and radius lists follow the tip).
     std::function<void()> onTipEdited;
+    // Tells the active view's current tool that the tip's size changed (a radius step or a
+    // new tip), so a brush ghost follows it.
+    std::function<void()> notifyViewTool;
     // Chooses a curve type in the palette (tests replace it); -1 when nothing was chosen.
     std::function<std::int32_t(Point screen)> runCurvePalette;
     // The brush-size limit of the preview ("brushPrevSizeMax").
@@ -146,6 +152,8 @@ private:
     // into the back buffer.
     DibDC32 previewPixels_;
     PenIconRenderer renderer_{nullptr};
+    // Draws the matiere tone over the preview's dab; bound to the frame's tone source.
+    std::unique_ptr<PenTextureSampler> sampler_;
     std::int32_t previewMode_ = 1;
     BrushEditLink *brush_ = nullptr;
     PenToneControl *tone_ = nullptr;

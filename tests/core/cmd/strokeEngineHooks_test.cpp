@@ -10,6 +10,7 @@
 #include "core/cmd/penRecords.h"
 #include "core/cmd/replayRecording.h"
 #include "core/cmd/strokeCommands.h"
+#include "core/materials/materialItem.h"
 #include "support/recordingMessageSink.h"
 #include "support/roundPen.h"
 
@@ -171,6 +172,86 @@ TEST_F(StrokeEngineHooksTest, AnImageTipWithoutItsImageIsRefusedAndTheTipKept) {
     const PenShapeObj &tip = mgr.strokes().engine().penMethod().tip;
     EXPECT_EQ(tip.type, PenShapeObj::Generated);
     EXPECT_EQ(tip.params, before);
+}
+
+// Alpha of layer 1 over the square a dab of radius 6 at (30, 24) covers.
+std::vector<std::uint32_t> dabAlpha(const CmdMngr &mgr) {
+    std::vector<std::uint32_t> alpha;
+    for (std::int32_t y = 16; y <= 32; ++y)
+        for (std::int32_t x = 22; x <= 38; ++x)
+            alpha.push_back(pixel(mgr, x, y) >> 24);
+    return alpha;
+}
+
+// One dab (a stroke that begins and ends at one point) through mgr with the live context.
+void paintDab(CmdMngr &mgr, CmdContext &live) {
+    for (const std::uint8_t group : {kGroupStrokeBegin, kGroupStrokeEnd}) {
+        test::Packet packet(group, 0, 10);
+        packet.u16(0, 1).u16(6, 100);
+        packet.extra.resize(12);
+        putI32(packet.extra.data(), test::fx(30));
+        putI32(packet.extra.data() + 4, test::fx(24));
+        putI32(packet.extra.data() + 8, 0x10000);
+        ASSERT_TRUE(mgr.command(packet.param(), live));
+    }
+}
+
+// The matiere tone reaches the stroke through the live context: the tone record, the tool
+// word's tone bit and the layer state's combine scope. A dab's alpha a meets the tone's ink t
+// (at a random offset): "whole" (2) multiplies them (a·t/255), "outline" (1) takes
+// max(0, a − (255 − a)(255 − t)/255), which leaves a fully covered pixel full.
+TEST_F(StrokeEngineHooksTest, AMatiereToneCombinesTheDabByItsScope) {
+    test::makeRoundPen(wide, 600, 1000); // flat: full alpha across the disc
+    ASSERT_TRUE(live.setPenParams(penRecordSourceOf(wide)));
+    live.setColors(0x0000FF, 0xFFFFFF, 0xFFFFFF);
+    ASSERT_NO_FATAL_FAILURE(paintDab(mgr, live));
+    const std::vector<std::uint32_t> plain = dabAlpha(mgr);
+    ToneItem tone;
+    tone.tone.shape = 1;
+    tone.tone.dpi = 300;
+    tone.tone.lines = 40;
+    tone.tone.density = 20;
+    const std::uint16_t word = getU16(live.record(CtxRec::ToolWord));
+    struct Case {
+        const char *name;
+        std::uint8_t scope;
+        bool on;
+    };
+    for (const Case c : {Case{"outline", 1, true}, Case{"whole", 2, true}, Case{"off", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        CmdMngr toned;
+        preparePaper(toned, true);
+        CmdContext context;
+        test::stampLiveContext(context);
+        ASSERT_TRUE(context.setMatiereTone(&tone));
+        context.setToolWord(c.on ? word | CmdContext::kToolMatiereTone
+                                 : word & ~CmdContext::kToolMatiereTone);
+        context.setLayerState(c.scope, false);
+        ASSERT_TRUE(context.setPenParams(penRecordSourceOf(wide)));
+        context.setColors(0x0000FF, 0xFFFFFF, 0xFFFFFF);
+        ASSERT_NO_FATAL_FAILURE(paintDab(toned, context));
+        const std::vector<std::uint32_t> painted = dabAlpha(toned);
+        if (!c.on) {
+            EXPECT_EQ(painted, plain) << "without the tone the dab is the plain one";
+            continue;
+        }
+        std::int32_t full = 0, fullThinned = 0, edgeThinned = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_LE(painted[i], plain[i]) << "a tone never adds ink, at " << i;
+            if (plain[i] == 255) {
+                ++full;
+                fullThinned += painted[i] < 255 ? 1 : 0;
+            } else if (plain[i] > 0) {
+                edgeThinned += painted[i] < plain[i] ? 1 : 0;
+            }
+        }
+        ASSERT_GT(full, 60);
+        EXPECT_GT(edgeThinned, 0) << "both scopes thin the soft edge";
+        if (c.scope == 1)
+            EXPECT_EQ(fullThinned, 0) << "outline leaves the covered middle whole";
+        else
+            EXPECT_GT(fullThinned, full / 10) << "whole thins the middle too";
+    }
 }
 
 TEST(PenRecords, ABrushSurvivesTheRecordsUnchanged) {

@@ -3,15 +3,21 @@
 #include "core/app/brushGhost.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/penMethodParams.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/paper/paper.h"
+#include "gui/app/appDocFrame.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameBrushWindows.h"
+#include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/tabletEvents.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/toolwnd/penWnd.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
@@ -233,6 +239,56 @@ TEST_F(MainFrameBrushTest, TheEraserEndSwitchesTheBrushAndBackAfterTheStroke) {
     // The brush mode shortcuts reach the brush through the frame.
     EXPECT_TRUE(frame->routeCommand(BrushEnds::kSelectModeFirst + 2));
     EXPECT_EQ(ends.currentMode(), 2);
+}
+
+// The matiere tone reaches painting: while it is on, a click's dab is combined with the
+// selected tone in the frame's scope, as the pen-tip preview shows it.
+TEST_F(MainFrameBrushTest, AClickPaintsADabCombinedWithTheMatiereToneWhileItIsOn) {
+    // The frame's shared round shapes (up to 50 pixels) serve the stroke's dabs.
+    ext.brushCacheType = 1;
+    start();
+    AppDocFrame docFrame(*frame);
+    CZarelDoc::setFrame(&docFrame);
+    FrameMaterialHolders &holders = frame->materialWindows().holders();
+    // The first built-in tone: dots of 35 lines at 45 degrees, 10 %.
+    ASSERT_EQ(holders.matiere().insertTone(0, MaterialItemList::defaultTone(0), 100, nullptr), 0);
+    ASSERT_TRUE(holders.matiere().select(0));
+    holders.syncMatiereFromTone();
+    FrameBrushWindows &brushes = frame->brushWindows();
+    brushes.applyPenToneMode(2);
+    ASSERT_TRUE(brushes.penTip()->setShapeParam(PenWnd::kRadius, 3000));
+    CZarelDoc *doc = view->document();
+    // Pixels of the current layer fully and partly covered by one click's dab.
+    struct Coverage {
+        int full = 0, part = 0;
+    };
+    const auto dab = [&] {
+        mouse(QEvent::MouseButtonPress, {150, 100});
+        mouse(QEvent::MouseButtonRelease, {150, 100});
+        QApplication::processEvents();
+        const Paper &paper = doc->cmdMngr().paper();
+        const LayerBase *layer = paper.layers().at(paper.currentLayer());
+        Coverage c;
+        for (std::int32_t y = 0; y < 300; ++y)
+            for (std::int32_t x = 0; x < 400; ++x) {
+                std::uint32_t v = 0;
+                if (layer && layer->getPixel({x, y}, v) && (v >> 24) != 0)
+                    ((v >> 24) == 255 ? c.full : c.part) += 1;
+            }
+        EXPECT_TRUE(doc->doUndo(true));
+        return c;
+    };
+    const Coverage plain = dab();
+    ASSERT_GT(plain.full, 2000) << "a solid disc of radius 30";
+    brushes.setToneOn(true);
+    ASSERT_NE(holders.activeMatiereTone(), nullptr);
+    const Coverage whole = dab();
+    EXPECT_LT(whole.full, plain.full * 9 / 10) << "the tone's dots thin the whole disc";
+    brushes.setToneOn(false);
+    const Coverage off = dab();
+    EXPECT_EQ(off.full, plain.full);
+    EXPECT_EQ(off.part, plain.part);
+    CZarelDoc::setFrame(nullptr);
 }
 
 } // namespace

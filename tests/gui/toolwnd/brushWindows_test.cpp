@@ -1,12 +1,18 @@
 #include "core/base/appLimits.h"
 #include "core/brush/penMethodObj.h"
+#include "core/materials/materialItem.h"
+#include "core/materials/textureMaterial.h"
 #include "gui/toolwnd/jitterWnd.h"
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/penWndSizeTarget.h"
 #include "gui/toolwnd/prsWnd.h"
 #include "gui/uiframe/uiLabelPart.h"
+#include "support/recordingMessageSink.h"
 #include "toolWndTestSupport.h"
+
+#include <stdexcept>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -357,6 +363,113 @@ TEST_F(BrushWindowsTest, ThePenSizeToolSetsTheRadiusTheWindowShows) {
     EXPECT_EQ(numberPart(pen, PenWnd::kRadius)->field()->format.value, 235);
     EXPECT_FALSE(target.setShapeParam(PenWnd::kRadius, 5));
     EXPECT_EQ(pen.editedTip().params.shape.radius, 2350);
+}
+
+// The frame's matiere tone as the pen-tip window reaches it: a source holding one tone.
+class FakeTone : public PenToneControl {
+public:
+    FakeTone() {
+        EXPECT_TRUE(source.init());
+        ToneItem tone;
+        tone.tone.shape = 1;
+        tone.tone.dpi = 300;
+        tone.tone.lines = 40;
+        tone.tone.density = 20;
+        EXPECT_TRUE(source.setFromItem(tone));
+    }
+    std::int32_t combineMode() const override { return mode; }
+    void setCombineMode(std::int32_t m) override { mode = m; }
+    bool toneOn() const override { return source.isEnabled(); }
+    void setToneOn(bool on) override { source.setEnabled(on); }
+    ToneMaterial *toneSource() override { return &source; }
+    void keepBrushTone() override { ++kept; }
+    ActiveTexture source;
+    std::int32_t mode = 0;
+    int kept = 0;
+};
+
+// Each pixel's ink: 0 for the preview's background, 255 for black.
+std::vector<int> inkOf(const DibDC32 &image) {
+    std::vector<int> ink;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            ink.push_back(0xF8 - static_cast<int>(*image.pixel32(x, y) & 0xFF));
+    return ink;
+}
+
+// The preview's dab meets the tone like a stroke's: "outline" (1) thins only where the tip is
+// not solid, "whole" (2) multiplies the tip by the tone everywhere; off, it is the plain dab.
+TEST_F(BrushWindowsTest, ThePreviewCombinesThePenToneInTheFramesScope) {
+    FakeTone tone;
+    tone.setToneOn(false);
+    EXPECT_FALSE(pen.refreshPreview()) << "no sampler before the window is linked to the tone";
+    pen.setLinks(&mtd, &tone);
+    pen.show();
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 2000));
+    ASSERT_TRUE(pen.refreshPreview());
+    EXPECT_EQ(tone.kept, 1) << "a refresh lets the brush keep the selected tone";
+    const std::vector<int> plain = inkOf(pen.previewImage());
+    DibDC32 same;
+    engineDab(pen.editedTip(), pen.previewImage(), same);
+    EXPECT_EQ(plain, inkOf(same)) << "a tone that is off leaves the engine's dab";
+
+    tone.setToneOn(true);
+    struct Case {
+        std::int32_t scope;
+        bool solidKept;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.scope);
+        tone.mode = 3 - c.scope;
+        ASSERT_TRUE(pen.setToneCombine(c.scope));
+        tone.mode = c.scope;
+        EXPECT_EQ(pen.previewStamp().combineIndex, c.scope);
+        ASSERT_TRUE(pen.refreshPreview());
+        const std::vector<int> toned = inkOf(pen.previewImage());
+        int solid = 0, solidThinned = 0, thinned = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_LE(toned[i], plain[i] + 1) << "the tone never adds ink, at " << i;
+            thinned += toned[i] + 1 < plain[i] ? 1 : 0;
+            if (plain[i] >= 0xF0) {
+                ++solid;
+                solidThinned += toned[i] + 1 < plain[i] ? 1 : 0;
+            }
+        }
+        ASSERT_GT(solid, 0);
+        EXPECT_GT(thinned, 0);
+        if (c.solidKept)
+            EXPECT_EQ(solidThinned, 0);
+        else
+            EXPECT_GT(solidThinned, solid / 10);
+    }
+    // The frame's own scope again changes nothing.
+    EXPECT_FALSE(pen.setToneCombine(2));
+    EXPECT_EQ(pen.previewStamp().combineIndex, 2);
+}
+
+TEST_F(BrushWindowsTest, AFaultInThePreviewIsReportedAndAnImageTipStartsAgainAtFullSize) {
+    RecordingMessageSink sink;
+    ThreadSinkScope scope{sink};
+    PenShapeObj tip(nullptr);
+    Dib32 img;
+    ASSERT_TRUE(img.create(32, 32, true));
+    img.fillAll(0xFF202020);
+    ASSERT_TRUE(tip.setImageFromDib32(img));
+    ASSERT_TRUE(tip.setZoom(250));
+    ASSERT_TRUE(pen.setShape(tip));
+    ASSERT_EQ(pen.editedTip().zoom, 250);
+    pen.viewZoom = []() -> std::int32_t { throw std::runtime_error("view gone"); };
+    pen.show();
+    pen.redrawPreview();
+    EXPECT_EQ(pen.editedTip().zoom, 100);
+    const std::vector<std::string> warnings = sink.texts(RecordingMessageSink::Kind::Warning);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.front().rfind("PenWnd::renderPreview: unexpected exception!", 0), 0u);
+    // A generated tip keeps its radius through a fault.
+    ASSERT_TRUE(pen.setShape(mtd.ends().current().tip));
+    const std::int32_t radius = pen.editedTip().params.shape.radius;
+    pen.redrawPreview();
+    EXPECT_EQ(pen.editedTip().params.shape.radius, radius);
 }
 
 } // namespace
