@@ -5,9 +5,14 @@
 // with a 500-item tone set, beside reading the set's bytes. Aims: a cold redraw within 1.3x of
 // the bare icons, a cached redraw under 5 ms, a pen change under 1 ms.
 //
+// The windows are not shown: a pen change only reads the pen (its image CRC included), as the
+// icons are drawn when a shown list paints. A cold radius list redraws every icon; its value
+// labels come from the label cache, as after a tip change that leaves the pixels under them.
+//
 // Before timing, the windows' icons are checked against the engine's pixel for pixel (away
-// from the size label and the reduced mark drawn over them) and the loaded tone set is saved
-// again to the same bytes.
+// from the size label and the reduced mark drawn over them), the whole cells are checked to
+// come out the same when drawn again from what the lists keep, and the loaded tone set is
+// saved again to the same bytes.
 #include "benchToolFrame.h"
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/penShapeObj.h"

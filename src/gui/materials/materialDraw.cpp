@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace morvane {
 
 namespace {
@@ -28,10 +30,28 @@ std::int32_t iconCellSide(std::int32_t kind) {
 void drawFrameRect(DibDC32 &target, const Box &box, ListColour colour) {
     if (box.w <= 0 || box.h <= 0 || target.surface().isNull())
         return;
-    QPainter p(&target.surface());
-    p.setPen(QPen(colourOf(colour), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(box.x, box.y, box.w - 1, box.h - 1);
+    if (box.w < 2 || box.h < 2) {
+        QPainter p(&target.surface());
+        p.setPen(QPen(colourOf(colour), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.x, box.y, box.w - 1, box.h - 1);
+        return;
+    }
+    // The outline's pixels written straight, as the painter's one-pixel pen sets them: a
+    // list draws one frame per cell, and a painter costs more than the cell.
+    const std::uint32_t pixel =
+        0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+    const std::int32_t x0 = std::max(box.x, 0), x1 = std::min(box.x + box.w, target.width);
+    const std::int32_t y0 = std::max(box.y, 0), y1 = std::min(box.y + box.h, target.height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    for (const std::int32_t y : {box.y, box.y + box.h - 1})
+        if (y >= y0 && y < y1)
+            std::fill(target.pixel32(x0, y), target.pixel32(x0, y) + (x1 - x0), pixel);
+    for (std::int32_t y = y0; y < y1; ++y)
+        for (const std::int32_t x : {box.x, box.x + box.w - 1})
+            if (x >= x0 && x < x1)
+                *target.pixel32(x, y) = pixel;
 }
 
 void drawHaloText(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
