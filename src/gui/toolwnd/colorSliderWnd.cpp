@@ -4,6 +4,7 @@
 #include "gui/toolwnd/brushFieldRows.h"
 
 #include <algorithm>
+#include <array>
 
 namespace morvane {
 
@@ -158,16 +159,20 @@ bool ColorSliderWnd::createWindow(ToolWndFrame *frame, QWidget *owner,
 }
 
 bool ColorSliderWnd::refreshColor() {
+    std::array<int, 7> ids{};
+    std::size_t count = 0;
     for (int id = 0; id < static_cast<int>(descs_.size()); ++id) {
-        if (id % 3 == 0 && id != kChipsPart)
+        if ((id % 3 == 0 && id != kChipsPart) || id == editingPart_)
             continue;
-        if (id == editingPart_)
+        UIPart *part = parts.part(id);
+        if (part == nullptr)
             continue;
-        if (UIPart *part = parts.part(id)) {
+        // The fields take their texts; the sliders and chips read the colour as they draw.
+        if (part->kind() == kUINumEdit)
             part->update();
-            parts.invalidatePart(id);
-        }
+        ids[count++] = id;
     }
+    redrawParts(*this, std::span<const int>(ids.data(), count));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -270,9 +271,9 @@ bool HueWnd::refreshColor() {
         renderedHue_ = windows_.colorSlots().hls.hue;
         rebuildPicture();
     }
-    parts.invalidatePart(kRingPart);
-    parts.invalidatePart(kChipsPart);
-    updateValues();
+    std::array<int, 11> ids{kRingPart, kChipsPart};
+    const std::size_t count = 2 + updateValues(std::span<int>(ids).subspan(2));
+    redrawParts(*this, std::span<const int>(ids.data(), count));
     return true;
 }
 
@@ -283,7 +284,7 @@ void HueWnd::toggleMode() {
     refreshColor();
 }
 
-void HueWnd::updateValues() {
+std::size_t HueWnd::updateValues(std::span<int> changed) {
     const ColorSlots &s = windows_.colorSlots();
     const std::int32_t values[9] = {static_cast<std::int32_t>(s.foreground >> 16 & 0xFF),
                                     static_cast<std::int32_t>(s.foreground >> 8 & 0xFF),
@@ -295,11 +296,18 @@ void HueWnd::updateValues() {
                                     s.hls.lightness >> 16,
                                     s.hls.saturation >> 16};
     const int ids[9] = {5, 6, 7, 11, 12, 13, 17, 18, 19};
+    std::size_t count = 0;
     for (int i = 0; i < 9; ++i) {
         char text[16];
         std::snprintf(text, sizeof text, "%3d", values[i]);
-        setLabelText(*this, ids[i], text);
+        auto *label = dynamic_cast<UILabelPart *>(parts.part(ids[i]));
+        if (label == nullptr || label->text() == text)
+            continue;
+        label->setText(text);
+        if (count < changed.size())
+            changed[count++] = ids[i];
     }
+    return count;
 }
 
 bool HueWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,

@@ -80,7 +80,9 @@ public:
 
 private:
     void rebuildPicture();
-    void updateValues();
+    // The value labels take the colour's numbers; the ids of those whose text changed go
+    // into changed, and their count is returned.
+    std::size_t updateValues(std::span<int> changed);
 
     ColorWindows &windows_;
     HueRingHandler ring_{*this};

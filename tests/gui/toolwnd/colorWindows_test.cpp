@@ -7,6 +7,7 @@
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
+#include "gui/uiframe/uiLabelPart.h"
 #include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
@@ -147,6 +148,45 @@ TEST_F(ColourWindowsTest, HueRingPicksRepaintsAndEscape) {
     EXPECT_FALSE(capture);
     EXPECT_TRUE(hue->hsvMode());
     EXPECT_TRUE(profile_.palHueHSV);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A colour change shows each colour window once, with every part that follows the colour
+// drawn: not once for each of its sliders, fields and labels.
+TEST_F(ColourWindowsTest, AColourChangeRepaintsEachWindowOnce) {
+    auto hue = make<HueWnd>(HueWnd::kIndex, 170, 204);
+    auto rgb = make<RgbWnd>(RgbWnd::kIndex, 180, 110);
+    auto hsv = make<HsvWnd>(HsvWnd::kIndex, 180, 110);
+    std::vector<std::unique_ptr<PaintCounter>> counters;
+    for (UICtrlWnd *w : std::initializer_list<UICtrlWnd *>{hue.get(), rgb.get(), hsv.get()}) {
+        w->show();
+        counters.push_back(std::make_unique<PaintCounter>(w->parts.owner()));
+    }
+    QApplication::processEvents();
+    for (auto &c : counters)
+        c->paints = 0;
+    setForeground(0x3366CC);
+    windows_.foregroundEdited();
+    for (auto &c : counters)
+        EXPECT_EQ(c->paints, 1);
+    const auto label = [&](int id) {
+        const auto *l = dynamic_cast<const UILabelPart *>(hue->parts.part(id));
+        return l != nullptr ? l->text() : std::string("?");
+    };
+    EXPECT_EQ(label(5), " 51");
+    EXPECT_EQ(label(11), std::to_string(slots_.hsv.hue >> 16));
 }
 
 TEST_F(ColourWindowsTest, InformationFields) {
