@@ -1,5 +1,7 @@
 #include "core/brush/penMethodParams.h"
 
+#include "core/brush/penKind.h"
+
 #include <algorithm>
 
 namespace morvane {
@@ -7,14 +9,22 @@ namespace morvane {
 namespace {
 
 constexpr PenMethodMode kModes[kPenMethodModeCount] = {
-    {0, 0, 1, "ペン", 48, 0x2},       {0, 0, 0, "エアーブラシ", 49, 0x101},
-    {1, 0, 0, "水彩", 50, 0x101},     {7, 0, 1, "水彩+にじみ", 50, 0x2},
-    {8, 0, 1, "ペン+境界", 51, 0x2},  {1, 1, 0, "水彩+境界", 51, 0x101},
-    {2, 0, 0, "ぼかし", 52, 0},       {3, 0, 0, "消しゴム", 54, 0},
-    {3, 1, 0, "消しゴム(強)", 55, 0}, {4, 0, 0, "ひっぱり", 56, 0},
-    {5, 0, 0, "指先", 57, 0},         {6, 0, 0, "焼き込み", 58, 0},
-    {6, 1, 0, "覆い焼き", 59, 0},     {9, 0, 0, "透明水彩", 50, 0x101},
-    {10, 0, 0, "フィルタ", 53, 0},    {11, 0, 0, "色成分置換", 60, 0x101},
+    {kPenKindPen, 0, 1, "ペン", 48, 0x2},
+    {kPenKindPen, 0, 0, "エアーブラシ", 49, 0x101},
+    {kPenKindWatercolour, 0, 0, "水彩", 50, 0x101},
+    {kPenKindBleed, 0, 1, "水彩+にじみ", 50, 0x2},
+    {kPenKindBorderPen, 0, 1, "ペン+境界", 51, 0x2},
+    {kPenKindWatercolour, kWatercolourBorderVariant, 0, "水彩+境界", 51, 0x101},
+    {kPenKindBlur, 0, 0, "ぼかし", 52, 0},
+    {kPenKindEraser, 0, 0, "消しゴム", 54, 0},
+    {kPenKindEraser, 1, 0, "消しゴム(強)", 55, 0},
+    {kPenKindPull, 0, 0, "ひっぱり", 56, 0},
+    {kPenKindFinger, 0, 0, "指先", 57, 0},
+    {kPenKindBurn, 0, 0, "焼き込み", 58, 0},
+    {kPenKindBurn, 1, 0, "覆い焼き", 59, 0},
+    {kPenKindClearWatercolour, 0, 0, "透明水彩", 50, 0x101},
+    {kPenKindFilter, 0, 0, "フィルタ", 53, 0},
+    {kPenKindChannelReplace, 0, 0, "色成分置換", 60, 0x101},
 };
 
 template <typename T> void clampField(T &v, int lo, int hi) {

@@ -1,7 +1,9 @@
 #include "core/brush/strokeContext.h"
 
+#include "core/brush/penKind.h"
 #include "core/brush/strokeDabSource.h"
 #include "core/brush/strokePlaneOps.h"
+#include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
 
@@ -44,7 +46,7 @@ StrokeDrawer *StrokeContext::pickDrawer() {
     const PenMethodParams &p = method_.params;
     if (p.penFlag != 0)
         return &buffered_;
-    if (p.kind == 1 && p.variant == 1)
+    if (p.kind == kPenKindWatercolour && p.variant == kWatercolourBorderVariant)
         return &border_;
     return &direct_;
 }
@@ -67,7 +69,8 @@ bool StrokeContext::begin(std::int32_t n, const StrokePoint &first,
         return false;
     cache_->releaseBorderSlot();
     borderPlane_ = false;
-    if (current_ == &direct_ || (current_ == &buffered_ && method_.params.kind != 8))
+    if (current_ == &direct_ ||
+        (current_ == &buffered_ && method_.params.kind != kPenKindBorderPen))
         borderPlane_ = n >= 0 && cache_->loadBorderSlot(n);
     // Without its mirror a direct stroke would leave the border it paints over standing.
     if (borderPlane_ && current_ == &direct_ && !buffered_.bindBorderMirror(n))
@@ -110,7 +113,7 @@ bool StrokeContext::commitRect(std::int32_t n) {
     const Box area = strokeUpdateRect();
     LayerList &layers = paper_->layers();
     LayerBase *layer = layers.at(n);
-    if (!layer || layer->type() < 1 || layer->type() > 3)
+    if (!layer || !isLayerType(layer->type()))
         return false;
     // A stroke that painted nothing on the layer (all of it off the layer) has nothing to
     // write back.

@@ -3,6 +3,7 @@
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerMemorySize.h"
+#include "core/cmd/paperQueries.h"
 #include "core/cmd/paperUtil.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/editTarget.h"
@@ -229,13 +230,7 @@ bool CmdMngr::query(std::int32_t code, void *in, void *out) {
         return true;
     }
     case 29: {
-        // {i32 layer, out texture, out companion value}: the texture object, none without.
-        struct TextureQuery {
-            std::int32_t layer;
-            PatternParams *texture;
-            std::int32_t value;
-        };
-        auto *q = static_cast<TextureQuery *>(in);
+        auto *q = static_cast<LayerTextureQuery *>(in);
         if (!q)
             return false;
         const LayerBase *layer = layers.at(q->layer);

@@ -1,6 +1,7 @@
 #include "core/cmd/strokeCommands.h"
 
 #include "core/base/blkPlanes.h"
+#include "core/brush/penKind.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperCommands.h"
@@ -247,7 +248,7 @@ bool StrokeCommands::bleedPossible(std::int32_t &layer) {
     layer = manager_.lastCommandLayer();
     const PenMethodParams &method = engine().penMethod().params;
     return isStrokeGroup(headerGroup(manager_.lastCommandHeader())) && strokeRect_.w > 0 &&
-           strokeRect_.h > 0 && method.kind == 7 && method.penFlag != 0;
+           strokeRect_.h > 0 && method.kind == kPenKindBleed && method.penFlag != 0;
 }
 
 std::int32_t StrokeCommands::bleed(CmdParam &command) {

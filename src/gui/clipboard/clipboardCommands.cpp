@@ -4,6 +4,7 @@
 #include "core/base/gbmp.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/paperIF.h"
+#include "core/cmd/paperQueries.h"
 #include "core/fileio/clipBlockReader.h"
 #include "core/fileio/clipBlockWriter.h"
 #include "gui/clipboard/clipPasteSender.h"
@@ -189,10 +190,10 @@ bool copyClipboardLayer(PaperIF &paper, std::int32_t layer, const ClipFormats &f
 }
 
 bool cutLayer(PaperIF &paper, ClipPasteSender &sender, const ClipFormats &formats) {
-    std::int32_t mask = paper.currentMask();
-    BlkPlaneA8 *image = nullptr;
+    const std::int32_t mask = paper.currentMask();
+    BlkPlaneA8 *image = maskImageOf(paper, mask);
     Box content;
-    if (!paper.query(12, &mask, &image) || !image || !image->planeNonZeroBounds(0, content))
+    if (!image || !image->planeNonZeroBounds(0, content))
         return false;
     const std::int32_t layer = paper.activeLayer();
     if (!copyClipboardLayer(paper, layer, formats))

@@ -1,6 +1,7 @@
 #include "gui/doc/editMenuCommands.h"
 
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperQueries.h"
 #include "core/paper/masks/mask.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/docClipSender.h"
@@ -105,17 +106,14 @@ void EditMenuCommands::paperRule(int id, CommandState &state) {
     if (!state.enabled)
         return;
     CmdMngr &m = doc_.manager();
-    std::int32_t paperColor = 0;
-    if (id == kPaperColor || id == kPaperColorToLayer)
-        m.query(0, &paperColor, nullptr);
-    const std::uint32_t paper = static_cast<std::uint32_t>(paperColor) & 0xFFFFFF;
+    const std::uint32_t paper =
+        id == kPaperColor || id == kPaperColorToLayer ? paperColourOf(m) & 0xFFFFFF : 0;
     if (id == kPaperColor) {
         state.enabled = paper != (doc_.currentColor() & 0xFFFFFF);
     } else if (id == kPaperColorToLayer) {
         state.enabled = paper != 0xFFFFFF;
     } else if (id == kClearOutsidePaper) {
-        std::int32_t outside = 0;
-        state.enabled = m.query(30, &outside, nullptr) && outside >= 2;
+        state.enabled = layersOutsidePaper(m).value_or(0) >= 2;
     }
 }
 

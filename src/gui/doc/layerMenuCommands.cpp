@@ -2,6 +2,7 @@
 
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperQueries.h"
 #include "core/cmd/paperUtil.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
@@ -281,9 +282,8 @@ void LayerMenuCommands::structureRule(int id, CommandState &state) {
     } else if (id == kUngroupFolder) {
         state.enabled = i.isFolder != 0;
     } else if (id == kMergeFolder) {
-        std::int32_t folder = active();
-        VisibleCount visible;
-        state.enabled = doc_.manager().query(24, &folder, &visible) && visible.count > 0;
+        const std::optional<VisibleCount> visible = visibleLayersInFolder(doc_.manager(), active());
+        state.enabled = visible && visible->count > 0;
     } else if (id != kDuplicateLayer) {
         state.enabled = false;
     }
@@ -466,9 +466,8 @@ void LayerMenuCommands::mergeRule(int id, CommandState &state) {
     const std::int32_t count = m.layerCount();
     switch (id) {
     case kClip: {
-        std::int32_t layer = a;
-        ClipState clip;
-        state.enabled = !i.isFolder && m.query(19, &layer, &clip) && clip.canClip;
+        const std::optional<ClipState> clip = i.isFolder ? std::nullopt : clipStateOf(m, a);
+        state.enabled = clip && clip->canClip;
         break;
     }
     case kUnclip:
@@ -490,9 +489,8 @@ void LayerMenuCommands::mergeRule(int id, CommandState &state) {
         state.enabled = count > 1;
         break;
     case kMergeAllKeepAlpha: {
-        VisibleCount visible;
-        std::int32_t check = 1;
-        state.enabled = m.query(16, &visible, &check) && visible.count > 1;
+        const std::optional<VisibleCount> visible = visibleLayers(m, true);
+        state.enabled = visible && visible->count > 1;
         break;
     }
     default:

@@ -3,6 +3,7 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageObject.h"
 #include "core/cmd/layerBodies.h"
+#include "core/cmd/paperQueries.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/materialParamRecord.h"
 #include "core/paper/layers/layerInfo.h"
@@ -86,12 +87,7 @@ bool LayerToneCommands::commandState(int id, CommandState &state) {
 }
 
 const PatternParams *LayerToneCommands::layerTone() {
-    struct TextureQuery {
-        std::int32_t layer;
-        PatternParams *texture;
-        std::int32_t value;
-    } query{doc_.manager().activeLayer(), nullptr, 0};
-    return doc_.manager().query(29, &query, nullptr) ? query.texture : nullptr;
+    return layerTextureOf(doc_.manager(), doc_.manager().activeLayer());
 }
 
 void LayerToneCommands::rule(int id, CommandState &state) {

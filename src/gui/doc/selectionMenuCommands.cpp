@@ -1,6 +1,7 @@
 #include "gui/doc/selectionMenuCommands.h"
 
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperQueries.h"
 #include "core/paper/masks/mask.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionDialogs.h"
@@ -57,9 +58,10 @@ bool SelectionMenuCommands::maskHasPixels(std::int32_t mask) {
 
 bool SelectionMenuCommands::beyondPaper(std::int32_t mask) {
     CmdMngr &m = doc_.manager();
-    Box rect;
-    if (!m.query(11, &mask, &rect))
+    const std::optional<Box> image = maskImageRect(m, mask);
+    if (!image)
         return false;
+    const Box &rect = *image;
     const Size paper = m.paperSize();
     return rect.x < 0 || rect.y < 0 || rect.x + rect.w > paper.w || rect.y + rect.h > paper.h;
 }

@@ -3,6 +3,7 @@
 #include "core/cmd/cmdContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/filterBodies.h"
+#include "core/cmd/paperQueries.h"
 #include "core/cmd/polygonPointsExtra.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docSender.h"
@@ -200,10 +201,10 @@ bool SelectionSenders::cmdSelectArea(std::uint8_t code, std::int32_t layer, std:
 
 bool SelectionSenders::cmdClearMaskOutsidePaper(std::int32_t mask) {
     CmdMngr &m = doc_.manager();
-    Box rect;
-    std::int32_t index = mask;
-    if (!m.query(11, &index, &rect))
+    const std::optional<Box> image = maskImageRect(m, mask);
+    if (!image)
         return false;
+    const Box &rect = *image;
     const Size paper = m.paperSize();
     if (rect.x >= 0 && rect.y >= 0 && rect.x + rect.w <= paper.w && rect.y + rect.h <= paper.h)
         return false;

@@ -5,6 +5,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/imageBody.h"
 #include "core/cmd/paperBodies.h"
+#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
@@ -200,9 +201,8 @@ bool CZarelDoc::cmdSingleColorToSelection(std::uint16_t combineMode) {
         threadSink().warning("単色レイヤ以外は選択範囲に変換できません!\n");
         return false;
     }
-    std::int32_t index = layer;
-    Box content;
-    if (!cmdMngr_.query(10, &index, &content) || content.isEmpty()) {
+    const std::optional<Box> content = layerContentRect(cmdMngr_, layer);
+    if (!content || content->isEmpty()) {
         threadSink().warning("空のレイヤは選択範囲に変換できません!\n");
         return false;
     }

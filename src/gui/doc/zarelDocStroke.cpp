@@ -4,6 +4,7 @@
 #include "core/base/appException.h"
 #include "core/blend/blendModeTable.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/paperQueries.h"
 #include "core/cmd/strokeBodies.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerInfo.h"
@@ -109,10 +110,9 @@ bool CZarelDoc::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
     StrokeBeginBody body = settingBody(layer, setting);
     if (!texture)
         return sendStroke(kGroupStrokeBegin, 0, body.encode(), point);
-    StrokeSeeds seeds;
-    cmdMngr_.query(5, nullptr, &seeds.texture);
-    cmdMngr_.query(4, nullptr, &seeds.span);
-    body.seeds = seeds;
+    // The body carries the span's value where the engine takes the texture's, and the
+    // texture's where it takes the span's: the recorded layout crosses them over.
+    body.seeds = StrokeSeeds{spanValueOf(cmdMngr_), penTextureValueOf(cmdMngr_)};
     return sendStroke(kGroupStrokeBegin, 1, body.encode(), point);
 }
 

@@ -5,6 +5,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/docStrokeSender.h"
 #include "gui/input/tabletInput.h"
+#include "gui/modes/toolModeTable.h"
 #include "gui/modes/viewModeHandlers.h"
 #include "gui/tools/toolFamilies.h"
 #include "gui/view/zarelView.h"
@@ -12,7 +13,6 @@
 #include <QCursor>
 #include <QObject>
 
-#include <map>
 #include <memory>
 
 namespace morvane {
@@ -21,7 +21,17 @@ namespace {
 
 BrushInput::TargetProvider gProvider;
 TabletInput *gTablet = nullptr;
-std::map<const CZarelView *, std::unique_ptr<BrushInput>> gInputs;
+// The brush state of a view lives in a child object of the view, so that it goes with it.
+constexpr const char *kHolderName = "brushInput";
+
+class BrushInputHolder : public QObject {
+public:
+    BrushInputHolder(CZarelView &view, std::unique_ptr<BrushInput> held)
+        : QObject(&view), input(std::move(held)) {
+        setObjectName(kHolderName);
+    }
+    std::unique_ptr<BrushInput> input;
+};
 
 // A setting in quarter pixels (its low 16 bits, signed) as 16.16.
 std::int32_t quarterPixels(std::int32_t setting) {
@@ -106,17 +116,14 @@ void BrushInput::installHandlers() {
     row.rightPress = &brushRightPress;
     row.hover = &brushHover;
     row.notify = &brushNotify;
-    installModeHandlers(1, row);
+    installModeHandlers(Mode::kBrush, row);
 }
 
 BrushInput &BrushInput::of(CZarelView &view) {
-    auto it = gInputs.find(&view);
-    if (it != gInputs.end())
-        return *it->second;
-    std::unique_ptr<BrushInput> input(new BrushInput(view));
-    const CZarelView *key = &view;
-    QObject::connect(&view, &QObject::destroyed, [key] { gInputs.erase(key); });
-    return *gInputs.emplace(key, std::move(input)).first->second;
+    if (auto *held = view.findChild<QObject *>(kHolderName, Qt::FindDirectChildrenOnly))
+        return *static_cast<BrushInputHolder *>(held)->input;
+    auto *holder = new BrushInputHolder(view, std::unique_ptr<BrushInput>(new BrushInput(view)));
+    return *holder->input;
 }
 
 BrushInput::BrushInput(CZarelView &view) : view_(view), target_(view), stroke_(target_) {}

@@ -5,6 +5,7 @@
 #include "core/base/messageSink.h"
 #include "core/base/printfText.h"
 #include "core/cmd/paperIF.h"
+#include "core/cmd/paperQueries.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiCtrlWnd.h"
@@ -45,7 +46,7 @@ bool importSelectionImage(UICtrlWnd &wnd, bool activeLayer, Dib32 &out) {
     q.mask = paper->currentMask();
     q.target = &out;
     q.limit = &limit;
-    if (!paper->query(3, &q, nullptr) || !out.isValid()) {
+    if (!copyMaskedArea(*paper, q) || !out.isValid()) {
         threadSink().warning("選択範囲内の画像が取得できませんでした！\n");
         return false;
     }

@@ -1,6 +1,7 @@
 // Mode 6: the handler table that dispatches by sub-mode to the gradient, trimming, move, split,
 // rect tracker and transform tools, the frame they share, and the views' tool commands.
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/docFrame.h"
@@ -301,8 +302,12 @@ bool layerRect(CZarelView &view, Box &out) {
 
 bool contentRect(CZarelView &view, Box &out) {
     PaperIF *p = paper(view);
-    std::int32_t layer = p != nullptr ? p->activeLayer() : -1;
-    return p != nullptr && p->query(10, &layer, &out) && !out.isEmpty();
+    const std::optional<Box> content =
+        p != nullptr ? layerContentRect(*p, p->activeLayer()) : std::nullopt;
+    if (!content || content->isEmpty())
+        return false;
+    out = *content;
+    return true;
 }
 
 class ToolCommands final : public ViewToolCommands {

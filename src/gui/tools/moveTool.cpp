@@ -2,6 +2,7 @@
 // arrow keys with a live preview, the selected part split off into its own move, and each move
 // committed as one command.
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/layerSenders.h"
@@ -66,10 +67,10 @@ bool layerInfoOf(CZarelView &view, LayerInfo &info) {
 
 Box boundsOf(CZarelView &view) {
     PaperIF *p = paper(view);
-    Box r;
-    std::int32_t layer = p != nullptr ? p->activeLayer() : -1;
-    if (p != nullptr && p->query(22, &layer, &r) && !r.isEmpty())
-        return r;
+    const std::optional<VisibleBounds> bounds =
+        p != nullptr ? visibleBoundsFrom(*p, p->activeLayer()) : std::nullopt;
+    if (bounds && !bounds->rect.isEmpty())
+        return bounds->rect;
     const Size s = view.renderer.paperSize;
     return {0, 0, s.w, s.h};
 }
@@ -133,7 +134,7 @@ bool beginLayerSplit(CZarelView &view, const Point *point) {
     t.kind = EditTarget::kMask;
     t.copyOption = altDown() ? 0 : 1;
     t.shiftOption = shiftDown() ? 1 : 0;
-    if (!p->query(40, &t, nullptr)) {
+    if (!prepareEditTarget(*p, t)) {
         t.reset();
         return false;
     }

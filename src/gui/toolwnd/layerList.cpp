@@ -3,6 +3,7 @@
 #include "core/base/dib32.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"
+#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/menuTables.h"
 #include "gui/doc/documentSender.h"
@@ -113,11 +114,10 @@ std::int32_t LayerListHandler::clipTarget(std::int32_t layer, const Point &inRow
         target = layer;
     if (target < 1 || target >= paper->layerCount())
         return -1;
-    ClipState state;
-    std::int32_t index = target;
-    if (!paper->query(19, &index, &state))
+    const std::optional<ClipState> state = clipStateOf(*paper, target);
+    if (!state)
         return -1;
-    return state.clipped || state.canClip ? target : -1;
+    return state->clipped || state->canClip ? target : -1;
 }
 
 void LayerListHandler::toggleVisible(std::int32_t layer) {
@@ -136,9 +136,7 @@ bool LayerListHandler::press(std::int32_t index, const Point &in, bool *startDra
         return false;
     const bool editable = wnd_.editRefusal() == 0;
     if (const std::int32_t target = clipTarget(layer, in); target >= 0) {
-        ClipState state;
-        std::int32_t at = target;
-        paper->query(19, &at, &state);
+        const ClipState state = clipStateOf(*paper, target).value_or(ClipState{});
         if (!editable) {
             wnd_.beep();
             return false;
@@ -428,11 +426,9 @@ void LayerListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t laye
                     info.attrs.visible ? kEyeOpen : kEyeClosed);
     p.begin(&image.surface());
     p.translate(box.x, box.y);
-    HiddenFolder hidden;
-    std::int32_t index = layer;
     const bool effectivelyHidden =
         (info.attrs.clipping && info.clipBaseIndex >= 0 && !info.clipBaseVisible) ||
-        (paper.query(20, &index, &hidden) && hidden.hidden);
+        hiddenFolderOf(paper, layer).value_or(HiddenFolder{}).hidden != 0;
     if (effectivelyHidden)
         p.fillRect(indent + 1, 1, 16, 16, QColor(224, 224, 224, 165));
     p.setFont(wnd_.normalFont());

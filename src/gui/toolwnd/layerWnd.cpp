@@ -2,6 +2,7 @@
 
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"
+#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/btnPermutation.h"
 #include "gui/doc/docFrame.h"
@@ -484,9 +485,8 @@ std::int32_t LayerWnd::isolateVisibility(std::int32_t layer) {
     if (p == nullptr || doc == nullptr || !canEdit())
         return -1;
     std::vector<std::uint8_t> visible;
-    std::int32_t count = 0;
-    if (!p->query(18, &count, &visible) || count < 2 ||
-        static_cast<std::int32_t>(visible.size()) < count) {
+    const std::int32_t count = saveVisibility(*p, visible).value_or(0);
+    if (count < 2 || static_cast<std::int32_t>(visible.size()) < count) {
         beep();
         return -1;
     }
@@ -518,9 +518,8 @@ std::int32_t LayerWnd::isolateVisibility(std::int32_t layer) {
     std::vector<bool> ancestor(static_cast<std::size_t>(count), false);
     std::int32_t ancestors = 0;
     for (std::int32_t depth = stack.layer(first).depth - 1; depth >= 0; --depth) {
-        std::int32_t folder = depth;
-        std::int32_t at = first;
-        if (!p->query(21, &at, &folder) || folder < 0 || folder >= count)
+        const std::int32_t folder = folderAtDepth(*p, first, depth).value_or(-1);
+        if (folder < 0 || folder >= count)
             break;
         ancestor[folder] = true;
         visible[folder] = 255;
@@ -601,10 +600,10 @@ void LayerWnd::previewOpacity(std::int32_t percent) {
     pending_ = -1;
     previewLayer = p->activeLayer();
     previewByte = percentToByte(percent);
-    std::int32_t index = previewLayer;
-    Box rect;
-    const bool hasRect = previewLayer >= 0 && p->query(22, &index, &rect) && index > 0;
-    doc->previewLayerAttr(previewLayer, previewByte, hasRect ? &rect : nullptr);
+    std::optional<VisibleBounds> bounds =
+        previewLayer >= 0 ? visibleBoundsFrom(*p, previewLayer) : std::nullopt;
+    const bool hasRect = bounds && bounds->count > 0;
+    doc->previewLayerAttr(previewLayer, previewByte, hasRect ? &bounds->rect : nullptr);
     if (UIPart *list = parts.part(kListPart))
         list->update();
 }

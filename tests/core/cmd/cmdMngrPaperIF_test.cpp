@@ -5,6 +5,7 @@
 #include "core/base/planeArray.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
+#include "core/cmd/paperQueries.h"
 #include "core/paper/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/masks/mask.h"
@@ -52,9 +53,7 @@ TEST_F(PaperIFTest, LayerAndPaperQueries) {
     EXPECT_EQ(rect, (Box{-10, 0, 64, 64}));
     index = 9;
     EXPECT_FALSE(ifc->query(8, &index, &rect));
-    std::int32_t outside = 0;
-    ASSERT_TRUE(ifc->query(30, &outside, nullptr));
-    EXPECT_EQ(outside, 1);
+    EXPECT_EQ(layersOutsidePaper(*ifc), 1);
     // Nothing is painted yet, so no layer answers at a point; paint the top one.
     LayerAtPointQuery at{0, {5, 5}};
     ASSERT_TRUE(ifc->query(13, &at, nullptr));
@@ -76,19 +75,12 @@ TEST_F(PaperIFTest, FolderAtDepthAndPaintedBounds) {
     const struct {
         std::int32_t layer, depth, folder;
     } cases[] = {{2, 0, 1}, {2, 1, -1}, {3, 1, -1}, {0, 0, -1}, {9, 0, -1}};
-    for (const auto &c : cases) {
-        std::int32_t index = c.layer;
-        std::int32_t depth = c.depth;
-        ASSERT_TRUE(ifc->query(21, &index, &depth));
-        EXPECT_EQ(depth, c.folder) << c.layer << " at depth " << c.depth;
-    }
-    std::int32_t index = 2;
-    Box rect;
-    EXPECT_FALSE(ifc->query(10, &index, &rect));
-    EXPECT_EQ(rect, (Box{0, 0, 8, 8}));
+    for (const auto &c : cases)
+        EXPECT_EQ(folderAtDepth(*ifc, c.layer, c.depth), c.folder)
+            << c.layer << " at depth " << c.depth;
+    EXPECT_FALSE(layerContentRect(*ifc, 2));
     ASSERT_TRUE(mgr.paper().layers().at(2)->fillChannels(Box{4, 5, 10, 6}, 0x80FFFFFFu, 15));
-    ASSERT_TRUE(ifc->query(10, &index, &rect));
-    EXPECT_EQ(rect, (Box{4, 5, 10, 6}));
+    EXPECT_EQ(layerContentRect(*ifc, 2), (Box{4, 5, 10, 6}));
 }
 
 TEST_F(PaperIFTest, RangeQueriesRefuseEmptyOrMalformedRanges) {
@@ -107,19 +99,20 @@ TEST_F(PaperIFTest, RangeQueriesRefuseEmptyOrMalformedRanges) {
 }
 
 TEST_F(PaperIFTest, VisibleCountsTakeFoldersWhole) {
-    VisibleCount visible;
-    ASSERT_TRUE(ifc->query(16, &visible, nullptr));
-    EXPECT_EQ(visible.count, 3); // the first layer, the folder's member, the last layer
-    EXPECT_EQ(visible.index, 0);
+    std::optional<VisibleCount> visible = visibleLayers(*ifc, false);
+    ASSERT_TRUE(visible);
+    EXPECT_EQ(visible->count, 3); // the first layer, the folder's member, the last layer
+    EXPECT_EQ(visible->index, 0);
     mgr.paper().layers().at(1)->attrs().visible = 0;
-    ASSERT_TRUE(ifc->query(16, &visible, nullptr));
-    EXPECT_EQ(visible.count, 2) << "a hidden folder's members count nothing";
-    std::int32_t folder = 1;
-    ASSERT_TRUE(ifc->query(24, &folder, &visible));
-    EXPECT_EQ(visible.count, 0) << "fewer than two members";
-    std::int32_t notFolder = 2;
-    ASSERT_TRUE(ifc->query(24, &notFolder, &visible));
-    EXPECT_EQ(static_cast<std::int16_t>(visible.count), -1);
+    visible = visibleLayers(*ifc, false);
+    ASSERT_TRUE(visible);
+    EXPECT_EQ(visible->count, 2) << "a hidden folder's members count nothing";
+    visible = visibleLayersInFolder(*ifc, 1);
+    ASSERT_TRUE(visible);
+    EXPECT_EQ(visible->count, 0) << "fewer than two members";
+    visible = visibleLayersInFolder(*ifc, 2);
+    ASSERT_TRUE(visible);
+    EXPECT_EQ(static_cast<std::int16_t>(visible->count), -1);
 }
 
 class CountingBuilder : public ClipBlockBuilder {

@@ -6,6 +6,7 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/hookedPaper.h"
 #include "core/cmd/paperCommandFixture.h"
+#include "core/cmd/paperQueries.h"
 #include "core/cmd/replayRecording.h"
 #include "support/recordingMessageSink.h"
 
@@ -272,11 +273,8 @@ TEST_F(StrokeCommandsTest, PaperInterfaceAnswersForTheLastStroke) {
     putU32(begin.body.data() + 10, 0x13572468u);
     putU32(begin.body.data() + 14, 0x0BADF00Du);
     ASSERT_TRUE(mgr.command(begin.param, live));
-    std::int32_t value = 0;
-    ASSERT_TRUE(mgr.query(4, &value, nullptr));
-    EXPECT_EQ(static_cast<std::uint32_t>(value), 0x13572468u);
-    ASSERT_TRUE(mgr.query(5, &value, nullptr));
-    EXPECT_EQ(static_cast<std::uint32_t>(value), 0x0BADF00Du);
+    EXPECT_EQ(penTextureValueOf(mgr), 0x13572468u);
+    EXPECT_EQ(spanValueOf(mgr), 0x0BADF00Du);
     for (int i = 1; i < 6; ++i)
         ASSERT_TRUE(send(i == 5 ? kGroupStrokeEnd : kGroupStrokePoints, pathPoint(i * 3)));
     std::int32_t dabs = -1;

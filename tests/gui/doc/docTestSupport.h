@@ -69,6 +69,7 @@ public:
     int mode = 0;
     int subMode = 0;
     bool fontOpen = false;
+    bool secondTexture = false;
     bool printPreview = false;
     std::map<int, int> refreshed;
     int guideReprojections = 0;
@@ -93,6 +94,7 @@ public:
     int toolMode() const override { return mode; }
     int toolSubMode() const override { return subMode; }
     bool fontInputOpen() const override { return fontOpen; }
+    bool secondTextureOn() const override { return secondTexture; }
     bool inPrintPreview(const CZarelView *) const override { return printPreview; }
     void reprojectGuides(CZarelView *, const std::vector<GuideLine> &) override {
         ++guideReprojections;

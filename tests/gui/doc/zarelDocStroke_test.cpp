@@ -3,6 +3,8 @@
 #include "docTestSupport.h"
 
 #include "core/base/byteFields.h"
+#include "core/brush/strokeContext.h"
+#include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerBase.h"
 
 namespace morvane {
@@ -138,6 +140,20 @@ TEST_F(StrokeTest, StrokeIsSentAsBeginPointsAndEnd) {
     EXPECT_EQ(doc->getModifiedBits(), 1u);
     EXPECT_EQ(doc->preview.strokeOn, 0);
     EXPECT_EQ(frame.refreshed[1], 1);
+}
+
+TEST_F(StrokeTest, TexturedBeginCarriesTheEngineValuesCrossedOver) {
+    frame.secondTexture = true;
+    CmdMngr &m = doc->cmdMngr();
+    m.penTexture().setRandomSeed(0x11223344u);
+    m.strokes().engine().span().setRandomState(0x55667788u);
+    ASSERT_TRUE(doc->cmdStrokeBegin(0, {}, {}));
+    ASSERT_EQ(gSent.size(), 1u);
+    EXPECT_EQ(gSent[0].code, 1);
+    ASSERT_EQ(gSent[0].body.size(), 18u);
+    // The span's value at 10, the texture's at 14: a replay puts each where the other was.
+    EXPECT_EQ(getU32(&gSent[0].body[10]), 0x55667788u);
+    EXPECT_EQ(getU32(&gSent[0].body[14]), 0x11223344u);
 }
 
 TEST_F(StrokeTest, RefusedStrokeOpensNothingAndSaysWhy) {
