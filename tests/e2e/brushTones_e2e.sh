@@ -88,15 +88,7 @@ e2e_wait_dialog '確認'
 e2e_key Return
 e2e_wait_closed '確認'
 settings=$XDG_CONFIG_HOME/Vestrel/Morvane.ini
-e2e_focus "$E2E_WIN"
-e2e_key alt+f x
-for _ in $(seq 1 80); do
-  kill -0 "$E2E_PID" 2>/dev/null || break
-  sleep 0.25
-done
-kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > Exit"
-wait "$E2E_PID" || true
-E2E_PID=""
+e2e_exit_from_menu
 grep -qiF "tonefile=$shared_set" "$settings" ||
   e2e_fail "the start-up tone set is not the paper-tone set: $(grep -i 'tonefile=' "$settings")"
 e2e_pass

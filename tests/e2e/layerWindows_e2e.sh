@@ -16,33 +16,13 @@ e2e_float_tools
 e2e_start "$image"
 
 # Where the paper is on the screen, found by its colour at 100 %.
-box=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/before.png"
-  box=$(e2e_box "$E2E_WORK/before.png" '#12ab34')
-  [ "${box%%+*}" = "200x150" ] && break
-  sleep 0.25
-done
+e2e_wait_box '#12ab34' 200x150
 [ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 cx=$((x + 100)); cy=$((y + 75))
 
-# Waits until the paper's centre shows COLOUR (#rrggbb, each channel within 3).
-paper_shows() {
-  local want=$1 got=""
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/now.png"
-    got=$(e2e_pixel "$E2E_WORK/now.png" "$cx" "$cy")
-    if [ -n "$got" ] && python3 - "$want" "$got" <<'PY'
-import sys
-a, b = (bytes.fromhex(s.lstrip('#')) for s in sys.argv[1:3])
-sys.exit(0 if all(abs(p - q) <= 3 for p, q in zip(a, b)) else 1)
-PY
-    then return 0; fi
-    sleep 0.25
-  done
-  e2e_fail "the paper shows $got, not $want"
-}
+# Waits until the paper's centre shows COLOUR.
+paper_shows() { e2e_wait_pixel "$cx" "$cy" "$1"; }
 
 # The new layer dialog: a name, black, not transparent.
 e2e_key ctrl+shift+n

@@ -180,20 +180,45 @@ e2e_box() {
   "$E2E_CONVERT" "$1" -alpha off -fill black +opaque "$2" -format '%@' info: 2>/dev/null
 }
 
+# Sets box to the bounding box of the pixels of COLOUR on the screen once it is WxH, waiting up
+# to ten seconds; box is left as last seen when it never is.
+e2e_wait_box() {
+  local shot=$E2E_WORK/box.png
+  box=""
+  for _ in $(seq 1 40); do
+    e2e_shot "$shot"
+    box=$(e2e_box "$shot" "$1")
+    [ "${box%%+*}" = "$2" ] && return 0
+    sleep 0.25
+  done
+}
+
 # Sets box to the bounding box of the paper shown at 100 % in COLOUR at WxH. The tool windows
 # (the preview among them shows the paper too) are hidden with Tab while it looks, then shown.
 e2e_paper_box() {
-  local shot=$E2E_WORK/paperBox.png
   xdotool key --clearmodifiers Tab
-  box=""
-  for _ in $(seq 1 40); do
-    sleep 0.25
-    e2e_shot "$shot"
-    box=$(e2e_box "$shot" "$1")
-    [ "${box%%+*}" = "$2" ] && break
-  done
+  sleep 0.25
+  e2e_wait_box "$1" "$2"
   xdotool key --clearmodifiers Tab
   sleep 0.5
+}
+
+# Waits until the screen's pixel X,Y shows COLOUR (#rrggbb, each channel within 3); fails the
+# test after ten seconds.
+e2e_wait_pixel() {
+  local x=$1 y=$2 want=$3 got=""
+  for _ in $(seq 1 40); do
+    e2e_shot "$E2E_WORK/now.png"
+    got=$(e2e_pixel "$E2E_WORK/now.png" "$x" "$y")
+    if [ -n "$got" ] && python3 - "$want" "$got" <<'PY'
+import sys
+a, b = (bytes.fromhex(s.lstrip('#')) for s in sys.argv[1:3])
+sys.exit(0 if all(abs(p - q) <= 3 for p, q in zip(a, b)) else 1)
+PY
+    then return 0; fi
+    sleep 0.25
+  done
+  e2e_fail "pixel $x,$y shows $got, not $want"
 }
 
 # A visible tool window whose title matches the pattern TITLE, moved to X,Y; E2E_TOOL_ID is its
@@ -242,6 +267,20 @@ e2e_diff_count() {
 e2e_alive() { kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended: $*"; }
 
 # Ends the program (as a close would not wait on save prompts) and forgets it.
+# Ends the program by File > Exit, as a user does (the settings are written as it ends); fails
+# the test when it is still running twenty seconds later.
+e2e_exit_from_menu() {
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+f x
+  for _ in $(seq 1 80); do
+    kill -0 "$E2E_PID" 2>/dev/null || break
+    sleep 0.25
+  done
+  kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > Exit"
+  wait "$E2E_PID" || true
+  E2E_PID=""
+}
+
 e2e_stop() {
   if [ -n "${E2E_PID:-}" ]; then
     kill "$E2E_PID" 2>/dev/null || true

@@ -38,15 +38,7 @@ e2e_key Return
 e2e_wait_closed 'バージョン情報'
 
 # File > Exit: the settings are written as the program ends.
-e2e_focus "$E2E_WIN"
-e2e_key alt+f x
-for _ in $(seq 1 80); do
-  kill -0 "$E2E_PID" 2>/dev/null || break
-  sleep 0.25
-done
-kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > Exit"
-wait "$E2E_PID" || true
-E2E_PID=""
+e2e_exit_from_menu
 [ -f "$settings" ] || e2e_fail "no settings file at $settings"
 grep -qi '^useAutoScroll=1' "$settings" || e2e_fail "auto scroll is not on in the settings: $(grep -i autoscroll "$settings")"
 e2e_pass

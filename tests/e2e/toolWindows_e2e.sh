@@ -117,15 +117,7 @@ e2e_wait_dialog 'モルバン'
 e2e_key Return
 e2e_wait_closed 'モルバン'
 settings=$XDG_CONFIG_HOME/Vestrel/Morvane.ini
-e2e_focus "$E2E_WIN"
-e2e_key alt+f x
-for _ in $(seq 1 80); do
-  kill -0 "$E2E_PID" 2>/dev/null || break
-  sleep 0.25
-done
-kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > Exit"
-wait "$E2E_PID" || true
-E2E_PID=""
+e2e_exit_from_menu
 grep -qi '^countmru=0' "$settings" || e2e_fail "the deleted layout is still listed: $(grep -i -A3 '^\[layout\]' "$settings")"
 grep -qF 'e2e\screenw=' "$settings" || e2e_fail "the saved layout's values are gone"
 e2e_pass
