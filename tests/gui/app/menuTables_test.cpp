@@ -261,8 +261,9 @@ TEST_F(MenuBarOfTheProgram, EveryCommandHasAHandlerOrIsNamedAsWaitingAndShownDis
         EXPECT_TRUE(handled || waiting.count(id) == 1)
             << id << " has no handler and is not listed as waiting";
         // What waits for its handler or its dialog is never enabled.
-        if (!handled || !frame.objects().dialogs().commandReady(id))
+        if (!handled || !frame.objects().dialogs().commandReady(id)) {
             EXPECT_FALSE(frame.commandState(id).enabled) << id;
+        }
     }
     // The menus show both: the layer rotation item waits for its dialog; printing, the new
     // layer dialog and a command without a dialog run.
