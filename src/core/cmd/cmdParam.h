@@ -48,6 +48,13 @@ struct CmdParam {
         return {body, static_cast<std::size_t>(bodyLength)};
     }
 
+    // The extra data's bytes; empty when there are none.
+    std::span<const std::uint8_t> extraBytes() const {
+        if (extra == nullptr || extraLength <= 0)
+            return {};
+        return {extra, static_cast<std::size_t>(extraLength)};
+    }
+
     // Group in the low byte, code in the high byte: the two bytes as recorded.
     std::uint16_t header() const { return static_cast<std::uint16_t>(group | (code << 8)); }
 };

@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::uint32_t kMinBody = 256;
 constexpr std::uint32_t kPointSize = StrokePointExtra::kSize;
-constexpr std::uint32_t kStrokeStateSize = 10;
 constexpr std::uint32_t kToneSize = 28;
 constexpr std::uint32_t kPatternShortSize = 26;
 constexpr std::uint32_t kPatternSize = 74;
@@ -418,14 +417,18 @@ std::int32_t CmdPlayer::replayStroke(CmdParam &command) {
     switch (command.group) {
     case kGroupBleed:
         return manager_->command(command, context()) ? kPlayed : kRefusedCommand;
-    case kGroupStrokeBegin:
-        if (command.bodyLength < static_cast<std::int32_t>(kStrokeStateSize) ||
+    case kGroupStrokeBegin: {
+        if (command.bodyLength < static_cast<std::int32_t>(StrokeBeginBody::kSize) ||
             command.extraLength != static_cast<std::int32_t>(kPointSize))
             return kMalformed;
         if (!manager_->command(command, context()))
             return kRefusedCommand;
-        std::memcpy(strokeState_, command.body, kStrokeStateSize);
+        const std::optional<StrokeBeginBody> begin = StrokeBeginBody::decode(command.bodyBytes());
+        if (!begin)
+            return kRefusedCommand;
+        strokeLayer_ = begin->layer;
         return kStrokeOpened;
+    }
     default:
         break;
     }

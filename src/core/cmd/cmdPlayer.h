@@ -71,11 +71,8 @@ public:
 
     // The command last handed to the manager; its body stays valid until the next call.
     const CmdParam &lastParams() const { return lastParams_; }
-    // The first 10 bytes of the last stroke-begin body; the first u16 is the stroke's layer.
-    const std::uint8_t *strokeState() const { return strokeState_; }
-    std::uint16_t strokeLayer() const {
-        return static_cast<std::uint16_t>(strokeState_[0] | strokeState_[1] << 8);
-    }
+    // The layer of the last stroke begun.
+    std::uint16_t strokeLayer() const { return strokeLayer_; }
 
 private:
     // Step results that keep the loop going: a stroke was opened, a block of points was sent.
@@ -110,7 +107,7 @@ private:
     std::vector<std::uint8_t> body_;
     std::string name_;
     CmdParam lastParams_;
-    std::uint8_t strokeState_[10] = {0xFF, 0xFF, 0xFF};
+    std::uint16_t strokeLayer_ = 0xFFFF;
 };
 
 } // namespace morvane

@@ -87,7 +87,7 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams
     case 2:
     case 3: {
         const std::optional<PolygonPointsExtra> polygon =
-            PolygonPointsExtra::decode(extraBytesOf(command), getI32(body + 22));
+            PolygonPointsExtra::decode(command.extraBytes(), getI32(body + 22));
         if (!polygon)
             return CmdMngr::kBadParameter;
         return paper.fillShape(command.code, params, polygon->points.data(),

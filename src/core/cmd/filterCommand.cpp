@@ -97,7 +97,7 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     if (code > kFilterMirrorHorizontal || code == 11)
         return CmdMngr::kBadCode;
     LayerFilterParams params;
-    if (!readParams(code, FilterValuesExtra::decode(extraBytesOf(command)), params))
+    if (!readParams(code, FilterValuesExtra::decode(command.extraBytes()), params))
         return CmdMngr::kBadParameter;
     Paper &paper = manager.paper();
     LayerList &layers = paper.layers();

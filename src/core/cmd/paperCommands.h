@@ -3,7 +3,6 @@
 #include "core/cmd/cmdMngr.h"
 
 #include <cstdint>
-#include <span>
 
 namespace morvane {
 
@@ -29,13 +28,6 @@ std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command);
 std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
 std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext &live);
-
-// The command's extra data; empty when there is none.
-inline std::span<const std::uint8_t> extraBytesOf(const CmdParam &command) {
-    if (command.extra == nullptr || command.extraLength <= 0)
-        return {};
-    return {command.extra, static_cast<std::size_t>(command.extraLength)};
-}
 
 // The result of a command refused because its undo record could not be made: the paper, the
 // recording and the history are as they were.

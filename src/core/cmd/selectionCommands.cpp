@@ -133,7 +133,7 @@ struct SelectionCommand {
                       {getI32(body + 14), getI32(body + 18)}};
         } else {
             std::optional<PolygonPointsExtra> polygon =
-                PolygonPointsExtra::decode(extraBytesOf(command), getI32(body + 6));
+                PolygonPointsExtra::decode(command.extraBytes(), getI32(body + 6));
             if (!polygon)
                 return CmdMngr::kBadParameter;
             points = std::move(polygon->points);

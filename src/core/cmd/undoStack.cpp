@@ -20,6 +20,11 @@ std::array<UndoRecordMaker, 5> &makers() {
     return table;
 }
 
+// The maker set for a record kind (1 to 4), or none.
+UndoRecordMaker makerFor(std::uint32_t kind) {
+    return kind >= 1 && kind <= 4 ? makers()[kind] : nullptr;
+}
+
 void warnBox(const char *text) {
     threadSink().warning(text);
 }
@@ -37,7 +42,7 @@ void UndoStack::setRecordMaker(std::uint32_t kind, UndoRecordMaker maker) {
 }
 
 std::int32_t UndoStack::push(UndoInfo &info) {
-    return push(info, info.kind >= 1 && info.kind <= 4 ? makers()[info.kind] : nullptr);
+    return push(info, makerFor(info.kind));
 }
 
 std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker) {
@@ -45,7 +50,7 @@ std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker) {
 }
 
 std::int32_t UndoStack::pushHeld(UndoInfo &info) {
-    return push(info, info.kind >= 1 && info.kind <= 4 ? makers()[info.kind] : nullptr, false);
+    return push(info, makerFor(info.kind), false);
 }
 
 std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker, bool trimNow) {

@@ -23,25 +23,10 @@ constexpr std::uint32_t kThumbHeadSize = 28;
 // Thumbnails are small previews; a head that claims more is not one.
 constexpr std::uint32_t kMaxThumbSide = 4096;
 
-// Decodes one stored row into the row buffer; false for a row that is truncated or expands
-// past the buffer.
-bool decodeRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t count,
-               std::uint8_t *row, std::int32_t capacity, std::int32_t &decoded) {
-    codec.setOutput(row, capacity);
-    try {
-        if (!codec.decode(count, data))
-            return false;
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    decoded = codec.total;
-    return true;
-}
-
-// decodeRow into the caller's output of room bytes: 1 decoded, 0 truncated, -1 when the row
-// expands past room (what fitted is written).
-std::int32_t decodeRowInto(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t count,
-                           std::uint8_t *out, std::int32_t room, std::int32_t &decoded) {
+// Decodes one stored row into out, which holds room bytes: 1 decoded, 0 truncated, -1 when the
+// row expands past room (what fitted is written).
+std::int32_t decodeRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t count,
+                       std::uint8_t *out, std::int32_t room, std::int32_t &decoded) {
     codec.setOutput(out, room);
     try {
         if (!codec.decode(count, data))
@@ -185,9 +170,9 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
         if (c != 0) {
             // Straight into the buffer; a row that expands past its room is expanded again
             // into the row buffer (twice the width) and cut to the room.
-            const std::int32_t direct = decodeRowInto(codec, src, c, out, room, decoded);
+            const std::int32_t direct = decodeRow(codec, src, c, out, room, decoded);
             if (direct == 0 ||
-                (direct < 0 && !decodeRow(codec, src, c, row.data(), capacity, decoded)))
+                (direct < 0 && decodeRow(codec, src, c, row.data(), capacity, decoded) != 1))
                 return PsdCode::kImageShort;
             if (direct < 0)
                 std::memcpy(out, row.data(), static_cast<std::size_t>(room));
