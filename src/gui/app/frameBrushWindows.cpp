@@ -339,9 +339,7 @@ void FrameBrushWindows::applyPenToneMode(std::int32_t mode) {
         return;
     if (penTip_)
         penTip_->setToneCombine(mode);
-    combineMode_ = mode;
-    if (penTone_)
-        penTone_->setCombineMode(mode, true);
+    setCombineMode(mode);
 }
 
 void FrameBrushWindows::installMatiereCombine() {

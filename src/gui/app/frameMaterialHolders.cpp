@@ -181,7 +181,8 @@ bool FrameMaterialHolders::applyBrushMatiere(const PenMethodObj *brush, const Pe
             matiere_.select(savedMatiereIndex_);
         selectLibraryInSelector();
     }
-    refreshMatiereViews(&selector_);
+    // The preview is drawn once, below, when the selector has its final state.
+    call(views.matiereList);
     const std::int32_t mode =
         own && (brush->textureMode == 1 || brush->textureMode == 2)
             ? brush->textureMode

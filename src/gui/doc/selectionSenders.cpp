@@ -307,9 +307,9 @@ bool SelectionSenders::cmdGradientFill(std::int32_t layer, std::int32_t mask, Po
     return sendFill(7, b.data(), b.length(), nullptr, 0);
 }
 
-std::array<std::uint8_t, 46> SelectionSenders::filterBody(std::int32_t layer, std::int32_t mask,
-                                                          std::optional<Box> rect,
-                                                          std::uint32_t extraLength) {
+std::array<std::uint8_t, FilterBody::kSize>
+SelectionSenders::filterBody(std::int32_t layer, std::int32_t mask, std::optional<Box> rect,
+                             std::uint32_t extraLength) {
     FilterBody body;
     body.layer = u16(layer);
     body.maskIndex = static_cast<std::int16_t>(mask);
@@ -375,8 +375,8 @@ bool SelectionSenders::cmdFilterValue(std::uint8_t code, std::int32_t layer, std
     if (code != 10 && code != 14 && code != 15)
         return false;
     const std::vector<std::uint8_t> extra = FilterValuesExtra{{value}}.encode();
-    const auto body = filterBody(layer, mask, rect, 4);
-    if (!cmdFilter(code, body.data(), extra.data(), 4))
+    const auto body = filterBody(layer, mask, rect, static_cast<std::uint32_t>(extra.size()));
+    if (!cmdFilter(code, body.data(), extra.data(), static_cast<std::int32_t>(extra.size())))
         return false;
     doc_.updateAfterFilterCmd(code);
     return true;

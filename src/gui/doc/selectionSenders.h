@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/cmd/filterBodies.h"
 
 #include <array>
 #include <cstdint>
@@ -128,9 +129,10 @@ public:
                          std::optional<Box> rect);
     // The parameter length a filter code needs; -1 for a code that takes another form.
     static std::int32_t filterParamsLength(std::uint8_t code);
-    static std::array<std::uint8_t, 46> filterBody(std::int32_t layer, std::int32_t mask,
-                                                   std::optional<Box> rect,
-                                                   std::uint32_t extraLength);
+    static std::array<std::uint8_t, FilterBody::kSize> filterBody(std::int32_t layer,
+                                                                  std::int32_t mask,
+                                                                  std::optional<Box> rect,
+                                                                  std::uint32_t extraLength);
 
 private:
     std::int32_t resolveMask(std::int32_t mask);

@@ -427,11 +427,12 @@ void PenWnd::drawPreviewDabs() {
 
 bool PenWnd::refreshPreview() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (tone_)
+    if (tone_) {
         tone_->keepBrushTone();
-    // The source takes the frame's current tone; the stamp is combined with it anew.
-    if (tone_)
+        // Asking for the source makes it take the frame's current tone; the stamp is then
+        // combined with it anew.
         tone_->toneSource();
+    }
     const bool rebuilt = sampler_ && sampler_->rebuild();
     if (rebuilt) {
         PenTipEngine &engine = renderer_.engine();
