@@ -11,8 +11,13 @@ if [ "${1:-}" = "--tsan" ]; then
   shift
 fi
 # ccache, where installed, lets several checkouts and rebuilds share their compiled objects.
+# The test programs share a precompiled header; ccache caches sources that use one only when
+# told that the header's macros and time stamps do not change the result.
 launcher=""
-command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+if command -v ccache >/dev/null; then
+  ccache_run="env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+  launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=$ccache_run -DCMAKE_C_COMPILER_LAUNCHER=$ccache_run"
+fi
 export QT_QPA_PLATFORM=offscreen
 if [ "$sanitize" = "thread" ]; then
   build="$root/build/tsan"
