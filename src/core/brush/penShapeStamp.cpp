@@ -21,15 +21,19 @@ StampCombineFn combineRoutine(std::int32_t index) {
     return stampCombineTable(appServices().cpuLevel).routine[std::clamp(index, 0, 2)];
 }
 
-// The density of a pixel at distance d (0..65536) through the engine's table; full density
-// when the engine has no table.
+// The density of a pixel at distance d (0..65536) through a table of last + 1 entries.
+std::int32_t densityAt(const std::int32_t *t, std::int32_t last, std::int32_t d) {
+    if (d < 0 || d > 65536)
+        return t[0];
+    return t[(last * d) / 65536];
+}
+
+// The same through the engine's table; full density when the engine has no table.
 std::int32_t tableValue(const PenTipEngine *engine, std::int32_t d) {
     const std::int32_t *t = engine ? engine->densityTable() : nullptr;
     if (!t)
         return PenDensityCurve::kFull;
-    if (d < 0 || d > 65536)
-        return t[0];
-    return t[(engine->lastIndex() * d) / 65536];
+    return densityAt(t, engine->lastIndex(), d);
 }
 
 } // namespace
@@ -232,8 +236,11 @@ bool PenShapeStamp::buildAlphaFast(const PenTipEngine *e) {
     const std::int32_t *dist = distanceData();
     const std::int32_t *cov = coverageData();
     std::uint8_t *alpha = alpha_.data();
+    // The engine's table and its last index, read once (tableValue reads them per pixel).
+    const std::int32_t *table = e ? e->densityTable() : nullptr;
+    const std::int32_t last = table ? e->lastIndex() : 0;
     const auto density = [&](std::int64_t i) {
-        return curveOption ? tableValue(e, dist[i]) : PenDensityCurve::kFull;
+        return curveOption && table ? densityAt(table, last, dist[i]) : PenDensityCurve::kFull;
     };
     if (densityOption && curveOption && coverageOption) {
         // Groups of four multiply the top bytes; the last n mod 4 pixels take the whole
