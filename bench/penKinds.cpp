@@ -1,8 +1,11 @@
 // Ours: one dab per iteration of every pen kind through the pen-tip engine onto a stroke
-// target (stamps of a radius are cached and reused); peer: libmypaint drawing one dab per
-// iteration of the same radius with hardness 0.5 (opacity 1 - (d/R)^2 over the whole radius,
-// its mask worked out per dab) on a surface of the same size. Equal dab counts at radius 2, 5,
-// 20 and 100; the two dab profiles differ, so no pixels are compared.
+// target, with the density curve 1 - (d/R)^2 (its stamp built once per radius and sub-pixel
+// phase, then taken from the stamp cache); peer: libmypaint drawing one dab per iteration of
+// the same radius with hardness 0.5, which is the same opacity 1 - (d/R)^2 over the whole
+// radius, its mask worked out per dab, on a surface of the same size. Equal dab counts at
+// radius 2, 5, 20 and 100. Aim: the pen's dab no slower than the peer's at each radius. Before
+// timing, one pen dab of each side over the same background must give the same pixels within
+// kTolerances (ours is 8 bits, the peer's 15).
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
@@ -15,7 +18,14 @@
 #include <benchmark/benchmark.h>
 #include <mypaint-fixed-tiled-surface.h>
 
+#include <mypaint-tiled-surface.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -23,6 +33,19 @@ using namespace morvane;
 
 constexpr std::int32_t kSide = 512;
 constexpr float kHardness = 0.5f;
+constexpr std::uint32_t kBackground = 0xFF8090A0u;
+constexpr std::uint32_t kColour = 0x2040C0; // B, G, R of the dab: 0.75, 0.25, 0.125
+
+// How far the pen's dab may lie from libmypaint's: the largest difference of a colour channel
+// in levels and of the ink laid as a share. The profiles agree to rounding from radius 5 on;
+// below 3 pixels libmypaint widens the edge by its own antialiasing, which lays up to a
+// quarter more ink on the outer ring.
+struct DabTolerance {
+    std::int32_t radius;
+    int levels;
+    double ink;
+};
+constexpr DabTolerance kTolerances[] = {{2, 32, 0.30}, {5, 6, 0.02}, {20, 3, 0.02}, {100, 3, 0.02}};
 
 // Positions of successive dabs: they wander over the middle of the surface with changing
 // sub-pixel phases, as a stroke's dabs do.
@@ -39,9 +62,9 @@ struct Surface {
         }();
         (void)started;
         planes.create(Box{0, 0, kSide, kSide}, true);
-        planes.fill(0xFF8090A0u);
+        planes.fill(kBackground);
         layer.create(Box{0, 0, kSide, kSide}, true);
-        layer.fill(0xFF8090A0u);
+        layer.fill(kBackground);
         target.setPlaneSource(&planes, &engine, nullptr);
         target.setLayerPlanes(&layer);
     }
@@ -51,20 +74,26 @@ struct Surface {
     StrokePenTarget target;
 };
 
+// The engine set to paint with brush mode `kind` at `radius` pixels; false when the kind
+// cannot prepare.
+bool preparePen(Surface &s, PenMethodObj &method, std::int32_t kind, std::int32_t radius) {
+    method.loadBuiltin(kind);
+    method.valid = method.tip.valid = 1;
+    method.tip.params.shape = {radius * 100, 1000, 0, 0};
+    method.tip.params.curve = {1, 0, 0}; // 1 - (d/R)^2, libmypaint's hardness 0.5
+    s.engine.applyMethod(method);
+    s.engine.enableCache(true);
+    s.engine.setColors({kColour, 0xFFFFFF, 0xFFFFFF}, true);
+    const Point first = dabAt(0);
+    return s.engine.prepareTarget(&s.target, PenDabPoint::fixed(first.x, first.y, 0x10000));
+}
+
 // Args: brush-mode index, radius in pixels.
 void BM_PenKindDab(benchmark::State &state) {
     Surface s;
     PenMethodObj method;
-    method.loadBuiltin(static_cast<std::int32_t>(state.range(0)));
-    method.valid = method.tip.valid = 1;
     const auto radius = static_cast<std::int32_t>(state.range(1));
-    method.tip.params.shape = {radius * 100, 1000, 0, 0};
-    method.tip.params.curve = {3, static_cast<std::int32_t>(kHardness * 1000), 0};
-    s.engine.applyMethod(method);
-    s.engine.enableCache(true);
-    s.engine.setColors({0x2040C0, 0xFFFFFF, 0xFFFFFF}, true);
-    const Point first = dabAt(0);
-    if (!s.engine.prepareTarget(&s.target, PenDabPoint::fixed(first.x, first.y, 0x10000))) {
+    if (!preparePen(s, method, static_cast<std::int32_t>(state.range(0)), radius)) {
         state.SkipWithError("the kind could not prepare");
         return;
     }
@@ -72,7 +101,7 @@ void BM_PenKindDab(benchmark::State &state) {
     for (auto _ : state) {
         const Point at = dabAt(++i);
         benchmark::DoNotOptimize(s.engine.drawDab(&s.target, PenDabPoint::fixed(at.x, at.y, 0xC000),
-                                                  radius << 16, 0, 0xFF2040C0u));
+                                                  radius << 16, 0, 0xFF000000u | kColour));
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(method.name);
@@ -80,10 +109,36 @@ void BM_PenKindDab(benchmark::State &state) {
 BENCHMARK(BM_PenKindDab)
     ->ArgsProduct({{0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15}, {2, 5, 20, 100}});
 
+// libmypaint's surface (15-bit premultiplied R, G, B, A; 1 << 15 is full) at one pixel.
+std::uint16_t *peerPixel(MyPaintFixedTiledSurface *fixed, std::int32_t x, std::int32_t y,
+                         MyPaintTileRequest &request) {
+    auto *tiled = reinterpret_cast<MyPaintTiledSurface *>(fixed);
+    mypaint_tile_request_init(&request, 0, x / MYPAINT_TILE_SIZE, y / MYPAINT_TILE_SIZE, FALSE);
+    mypaint_tiled_surface_tile_request_start(tiled, &request);
+    return request.buffer +
+           4 * ((y % MYPAINT_TILE_SIZE) * MYPAINT_TILE_SIZE + x % MYPAINT_TILE_SIZE);
+}
+
+// A libmypaint surface of our size holding our background.
+MyPaintFixedTiledSurface *peerSurface() {
+    MyPaintFixedTiledSurface *fixed = mypaint_fixed_tiled_surface_new(kSide, kSide);
+    auto *tiled = reinterpret_cast<MyPaintTiledSurface *>(fixed);
+    for (std::int32_t ty = 0; ty < kSide; ty += MYPAINT_TILE_SIZE)
+        for (std::int32_t tx = 0; tx < kSide; tx += MYPAINT_TILE_SIZE) {
+            MyPaintTileRequest request;
+            std::uint16_t *rgba = peerPixel(fixed, tx, ty, request);
+            for (std::int32_t i = 0; i < MYPAINT_TILE_SIZE * MYPAINT_TILE_SIZE; ++i)
+                for (int c = 0; c < 4; ++c)
+                    rgba[4 * i + c] = static_cast<std::uint16_t>(
+                        (((kBackground >> (8 * (c == 3 ? 3 : 2 - c))) & 0xFF) * 32768 + 127) / 255);
+            mypaint_tiled_surface_tile_request_end(tiled, &request);
+        }
+    return fixed;
+}
+
 // The same dabs through libmypaint: each dab is queued and rendered (end_atomic) on its own.
 void BM_LibMyPaintDab(benchmark::State &state) {
-    MyPaintFixedTiledSurface *fixed = mypaint_fixed_tiled_surface_new(kSide, kSide);
-    MyPaintSurface *surface = mypaint_fixed_tiled_surface_interface(fixed);
+    MyPaintSurface *surface = mypaint_fixed_tiled_surface_interface(peerSurface());
     const auto radius = static_cast<float>(state.range(0));
     std::int64_t i = 0;
     for (auto _ : state) {
@@ -91,7 +146,7 @@ void BM_LibMyPaintDab(benchmark::State &state) {
         mypaint_surface_begin_atomic(surface);
         benchmark::DoNotOptimize(mypaint_surface_draw_dab(
             surface, static_cast<float>(at.x) / 65536.0f, static_cast<float>(at.y) / 65536.0f,
-            radius, 0.75f, 0.25f, 0.125f, 0.75f, kHardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f));
+            radius, 0.125f, 0.25f, 0.75f, 0.75f, kHardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f));
         MyPaintRectangle roi;
         mypaint_surface_end_atomic(surface, &roi);
     }
@@ -100,6 +155,77 @@ void BM_LibMyPaintDab(benchmark::State &state) {
 }
 BENCHMARK(BM_LibMyPaintDab)->Arg(2)->Arg(5)->Arg(20)->Arg(100);
 
+// How one full-pressure pen dab of `radius` at `at` (pixels) compares with libmypaint's over
+// the same background: the largest difference of a colour channel in levels, and the ink each
+// lays (the summed change of every colour channel), ours over libmypaint's.
+struct DabComparison {
+    int worst = 256;
+    double inkRatio = 0.0;
+};
+
+DabComparison compareDabs(std::int32_t radius, float atX, float atY) {
+    Surface s;
+    PenMethodObj method;
+    if (!preparePen(s, method, 0, radius))
+        return {};
+    const auto fx = static_cast<std::int32_t>(atX * 65536.0f);
+    const auto fy = static_cast<std::int32_t>(atY * 65536.0f);
+    if (!s.engine.drawDab(&s.target, PenDabPoint::fixed(fx, fy, 0x10000), radius << 16, 0,
+                          0xFF000000u | kColour))
+        return {};
+    MyPaintFixedTiledSurface *fixed = peerSurface();
+    MyPaintSurface *surface = mypaint_fixed_tiled_surface_interface(fixed);
+    mypaint_surface_begin_atomic(surface);
+    mypaint_surface_draw_dab(surface, atX, atY, static_cast<float>(radius), 0.125f, 0.25f, 0.75f,
+                             1.0f, kHardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    MyPaintRectangle roi;
+    mypaint_surface_end_atomic(surface, &roi);
+    DabComparison result{0, 0.0};
+    double inkOurs = 0.0, inkTheirs = 0.0;
+    const std::int32_t x0 = static_cast<std::int32_t>(atX) - radius - 2;
+    const std::int32_t y0 = static_cast<std::int32_t>(atY) - radius - 2;
+    const std::int32_t n = 2 * radius + 5;
+    std::vector<std::uint8_t> ours(static_cast<std::size_t>(n) * 4);
+    for (std::int32_t y = y0; y < y0 + n; ++y) {
+        s.planes.readRow(Point{x0, y}, n, ours.data(), n * 4);
+        for (std::int32_t x = x0; x < x0 + n; ++x) {
+            MyPaintTileRequest request;
+            const std::uint16_t *rgba = peerPixel(fixed, x, y, request);
+            for (int c = 0; c < 3; ++c) {
+                // libmypaint keeps R, G, B; ours is B, G, R.
+                const double theirs = rgba[2 - c] / 32768.0 * 255.0;
+                const int mine = ours[static_cast<std::size_t>((x - x0) * 4 + c)];
+                const double background = (kBackground >> (8 * c)) & 0xFF;
+                result.worst =
+                    std::max(result.worst, static_cast<int>(std::lround(std::fabs(theirs - mine))));
+                inkOurs += std::fabs(mine - background);
+                inkTheirs += std::fabs(theirs - background);
+            }
+            mypaint_tiled_surface_tile_request_end(reinterpret_cast<MyPaintTiledSurface *>(fixed),
+                                                   &request);
+        }
+    }
+    mypaint_surface_unref(surface);
+    result.inkRatio = inkTheirs > 0.0 ? inkOurs / inkTheirs : 0.0;
+    return result;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    for (const DabTolerance &t : kTolerances)
+        for (const float at : {200.0f, 200.5f, 200.25f}) {
+            const DabComparison d = compareDabs(t.radius, at, at + 0.125f);
+            if (d.worst > t.levels || std::fabs(d.inkRatio - 1.0) > t.ink) {
+                std::fprintf(stderr,
+                             "the pen's dab of radius %d at %.3f differs from libmypaint's: %d "
+                             "levels, ink %.3f of libmypaint's\n",
+                             t.radius, static_cast<double>(at), d.worst, d.inkRatio);
+                return 1;
+            }
+        }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,9 +1,11 @@
 // Ours: a 2000-point stroke with the airbrush on a 4000 x 3000 layer, from the stroke
 // context's begin to the write-back of the stroke's rectangle; peer: libmypaint drawing the
-// same path with a brush of the same radius onto a fixed tiled surface of the same size. Both
-// are asked for a dab every half radius, at radius 2, 5, 20 and 100; each side counts the dabs
-// it lays and the comparison is per dab (per_dab), since the two spacings differ. The two
-// engines' dab shapes differ, so no pixels are compared; the dab counts are reported.
+// same path with a brush of the same radius onto a fixed tiled surface of the same size, both
+// dabs with the opacity 1 - (d/R)^2 (our density curve 1, libmypaint's hardness 0.5; the
+// pen-kind benchmark checks that one such dab gives the same pixels on both sides). Both are
+// asked for a dab every half radius, at radius 2, 5, 20 and 100; each side counts the dabs it
+// lays and the comparison is per dab (per_dab), since the two spacings differ. Aim: per dab no
+// slower than libmypaint at each radius.
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
 #include "core/paper/layers/layerCache.h"
@@ -75,6 +77,7 @@ void BM_MorvaneStroke(benchmark::State &state) {
     m.valid = 1;
     m.tip.valid = 1;
     m.tip.params.shape = {static_cast<std::int32_t>(radius * 100), 1000, 0, 0};
+    m.tip.params.curve = {1, 0, 0};
     m.params.spacing = 500;
     m.params.pressureDensity = 1;
     std::int64_t dabs = 0;
@@ -112,6 +115,7 @@ void BM_LibmypaintStroke(benchmark::State &state) {
     mypaint_brush_from_defaults(brush);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC,
                                  static_cast<float>(std::log(radius)));
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_HARDNESS, 0.5f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 2.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
     MyPaintSurface *s = mypaint_fixed_tiled_surface_interface(surface);

@@ -5,8 +5,10 @@
 // are the latency of one pen movement. Reported as 50th and 99th percentiles. Beside them, the
 // document's own point-to-recomposite time: a twin document with the same layers and no view
 // is given the very points the view sent, after each event, so both do the same work on the
-// same state and the per-event difference is what the view adds. And QPainter::drawImage of
-// the same window rectangles from the composite with the view's transform.
+// same state and the per-event difference is what the view adds. The peer of each event is that
+// twin's dab work and recomposite plus QPainter::drawImage of the event's window rectangle from
+// the composite with the view's transform (peer_p50_ms, peer_p99_ms); drawImage of the same
+// rectangles alone is timed beside. Aim: p99 under 8 ms (a 120 Hz pen) at radius 200.
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"
@@ -203,6 +205,28 @@ Canvas &canvas() {
     return *c;
 }
 
+// The window rectangle a segment from a to b repaints: its box grown by the pen's radius on the
+// screen.
+QRect segmentWindow(Point a, Point b, double reach) {
+    return QRectF(QPointF(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach),
+                  QPointF(std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach))
+        .toAlignedRect();
+}
+
+// QPainter::drawImage of a window rectangle from the composite with the view's transform and
+// smoothing.
+void drawWindow(QImage &target, const QImage &source, const QTransform &toClient, QRect window) {
+    const QRect paper =
+        toClient.inverted().mapRect(QRectF(window)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setClipRect(window);
+    painter.setTransform(toClient);
+    painter.drawImage(paper.topLeft(), source, paper);
+    painter.end();
+    benchmark::ClobberMemory();
+}
+
 double pressureAt(std::size_t i) {
     return 0.4 + 0.5 * static_cast<double>((i * 37) % 100) / 100.0;
 }
@@ -214,7 +238,12 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
     usePen(c.twin, radius);
     c.show(display);
     const std::vector<Point> path = wavePath(kPathBox, 4);
-    Latencies latencies, document, adds;
+    const QTransform toClient = c.paperToClient();
+    const QImage composite = c.composite();
+    QImage window(kClient.w, kClient.h, QImage::Format_ARGB32);
+    window.fill(Qt::gray);
+    const double reach = radius * c.view->renderer.scale / 65536.0 + 2;
+    Latencies latencies, document, adds, peer;
     std::size_t i = 0;
     std::size_t inStroke = 0;
     const auto begin = [&] {
@@ -234,6 +263,7 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
             begin();
             inStroke = 0;
         }
+        const Point from = path[i % path.size()];
         ++i;
         const Point at = path[i % path.size()];
         auto start = Latencies::Clock::now();
@@ -245,7 +275,13 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
             state.SkipWithError("the twin document refused a point");
             break;
         }
-        adds.record(viewed - document.record(start));
+        const double documentMs = document.record(start);
+        adds.record(viewed - documentMs);
+        start = Latencies::Clock::now();
+        drawWindow(window, composite, toClient, segmentWindow(from, at, reach));
+        peer.record(
+            documentMs +
+            std::chrono::duration<double, std::milli>(Latencies::Clock::now() - start).count());
     }
     c.button(QEvent::MouseButtonRelease, path[i % path.size()]);
     penFrame().view = nullptr;
@@ -255,15 +291,15 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
     latencies.report(state);
     document.report(state, "doc_");
     adds.report(state, "adds_");
+    peer.report(state, "peer_");
 }
 
-// QPainter::drawImage of each point's window rectangle (the segment's box grown by the pen's
-// radius on the screen) from the composite, with the view's transform and smoothing.
+// QPainter::drawImage of each point's window rectangle from the composite, with the view's
+// transform and smoothing.
 void painterRect(benchmark::State &state, Shown display, std::int32_t radius) {
     Canvas &c = canvas();
     c.show(display);
     const QTransform toClient = c.paperToClient();
-    const QTransform toPaper = toClient.inverted();
     const QImage source = c.composite();
     QImage target(kClient.w, kClient.h, QImage::Format_ARGB32);
     target.fill(Qt::gray);
@@ -274,18 +310,9 @@ void painterRect(benchmark::State &state, Shown display, std::int32_t radius) {
     for (auto _ : state) {
         const Point a = path[i % path.size()];
         const Point b = path[++i % path.size()];
-        const QRect window = QRectF(QPointF(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach),
-                                    QPointF(std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach))
-                                 .toAlignedRect();
-        const QRect paper = toPaper.mapRect(QRectF(window)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect window = segmentWindow(a, b, reach);
         const auto start = Latencies::Clock::now();
-        QPainter painter(&target);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setClipRect(window);
-        painter.setTransform(toClient);
-        painter.drawImage(paper.topLeft(), source, paper);
-        painter.end();
-        benchmark::ClobberMemory();
+        drawWindow(target, source, toClient, window);
         latencies.add(start, state);
     }
     state.SetItemsProcessed(state.iterations());

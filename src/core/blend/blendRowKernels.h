@@ -4,11 +4,12 @@
 // compiled by each vector build with its own instruction set (the build defines
 // MORVANE_LANE_REGISTER_BYTES, its vector register width, before including this). Everything here
 // has internal linkage, so builds for different instruction sets never share a definition. The
-// elements after the last whole step take narrower steps down to 8 bytes, then the scalar
-// formulas, which give the same bytes.
+// elements after the last whole step take narrower steps down to one step of 8 on copies of the
+// last bytes (see eachStep).
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/blend/blendPixel.h"
 #include "core/blend/blendPlanarKernels.h"
@@ -200,31 +201,11 @@ vapply(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, typename Lanes<N>::u1
     }
 }
 
-template <int Op>
-inline std::uint8_t scalarApply(std::uint32_t d, std::uint32_t s, std::uint32_t m) {
-    if constexpr (Op == kOpMixTowardSource)
-        return std::uint8_t(mixToward255(d, s, m));
-    else if constexpr (Op == kOpMultiplyToward)
-        return multiplyTowardElement(d, s, m);
-    else if constexpr (Op == kOpStepToward)
-        return std::uint8_t(d < s ? d + div255((s - d) * m) : d - div255((d - s) * m));
-    else if constexpr (Op == kOpMaxScaled)
-        return std::uint8_t(std::max(d, div255(s * m)));
-    else if constexpr (Op == kOpReduce)
-        return std::uint8_t(d - div255(d * m));
-    else if constexpr (Op == kOpReduceAtLeastOne)
-        return std::uint8_t(d > 0 && m > 0 ? d - std::max<std::uint32_t>(1, div255(d * m)) : d);
-    else
-        return blendElement(Op, d, s, m, true);
-}
-
 // Reduce routines do not read the blend row, which callers may pass as null.
 template <int Op> constexpr bool kReadsBlend = Op != kOpReduce &&Op != kOpReduceAtLeastOne;
 
-// Runs step.template operator()<W>(i) on the elements i .. i + W - 1 of a row of n: whole steps
-// of N, then one step of each narrower width down to 8 that still fits, then tail(i) on each of
-// the last n mod 8 elements. A small dab's rows are shorter than one step of N; the narrower
-// steps keep them in vector formulas, which give the same bytes as the scalar ones.
+// Runs step.template operator()<W>(i) on the elements i .. i + W - 1 for each narrower width
+// W down to 8 that still fits in a row of n.
 template <int W, class Step>
 MORVANE_LANES_INLINE void narrowerSteps(std::int32_t &i, std::int32_t n, Step &step) {
     if constexpr (W >= 8) {
@@ -236,53 +217,101 @@ MORVANE_LANES_INLINE void narrowerSteps(std::int32_t &i, std::int32_t n, Step &s
     }
 }
 
-template <int N, class Step, class Tail>
-MORVANE_LANES_INLINE void eachStep(std::int32_t n, Step step, Tail tail) {
+// Copies n bytes, 0 < n < 8, in at most two fixed-size moves that may overlap (a call to the
+// library's copy costs more than the step it feeds).
+MORVANE_LANES_INLINE void copyFewBytes(std::uint8_t *to, const std::uint8_t *from, std::int32_t n) {
+    const auto pair = [&]<int K>() {
+        std::uint8_t first[K], last[K];
+        std::memcpy(first, from, K);
+        std::memcpy(last, from + n - K, K);
+        std::memcpy(to, first, K);
+        std::memcpy(to + n - K, last, K);
+    };
+    if (n >= 4)
+        pair.template operator()<4>();
+    else if (n >= 2)
+        pair.template operator()<2>();
+    else
+        *to = *from;
+}
+
+// Runs body.template operator()<W>(d + i, s + i...) over a row of n elements: whole steps of N,
+// then one step of each narrower width down to 8 that still fits. The last n mod 8 elements
+// take one step of 8 on copies, so that nothing past n is read or written: a row of 8 or more
+// has its last 8 elements stepped on copies before any is written, and the copy is put back
+// at the end (the elements it shares with earlier steps get the same bytes again); a shorter
+// row is copied into 8 zeroed bytes and its first n go back. A small dab's rows are shorter
+// than one step of N; these steps keep them in the vector formulas, which give the same bytes
+// as the scalar ones.
+template <int N, class Body, class... Sources>
+MORVANE_LANES_INLINE void eachStep(std::int32_t n, Body body, std::uint8_t *d,
+                                   const Sources *...s) {
+    if (n <= 0)
+        return;
+    const std::int32_t left = n % 8;
+    std::uint8_t rows[1 + sizeof...(Sources)][8] = {};
+    const auto stepCopies = [&] {
+        [&]<std::size_t... K>(std::index_sequence<K...>) {
+            body.template operator()<8>(rows[0], static_cast<const Sources *>(rows[K + 1])...);
+        }
+        (std::index_sequence_for<Sources...>{});
+    };
+    if (n < 8) {
+        copyFewBytes(rows[0], d, n);
+        std::size_t r = 1;
+        ((copyFewBytes(rows[r++], s, n)), ...);
+        stepCopies();
+        copyFewBytes(d, rows[0], n);
+        return;
+    }
+    const std::int32_t last = n - 8;
+    if (left != 0) {
+        std::memcpy(rows[0], d + last, 8);
+        std::size_t r = 1;
+        ((std::memcpy(rows[r++], s + last, 8)), ...);
+        stepCopies();
+    }
     std::int32_t i = 0;
     for (; i + N <= n; i += N)
-        step.template operator()<N>(i);
-    narrowerSteps<N / 2>(i, n, step);
-    for (; i < n; ++i)
-        tail(i);
+        body.template operator()<N>(d + i, (s + i)...);
+    auto at = [&]<int W>(std::int32_t k) { body.template operator()<W>(d + k, (s + k)...); };
+    narrowerSteps<N / 2>(i, n, at);
+    if (left != 0)
+        std::memcpy(d + last, rows[0], 8);
 }
 
 template <int Op, int N>
 void vrow(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::int32_t n) {
-    eachStep<N>(
-        n,
-        [&]<int W>(std::int32_t i) {
-            using U = typename Lanes<W>::u16;
-            const U dv = load16<W>(d + i);
-            const U sv = kReadsBlend<Op> ? load16<W>(s + i) : U{};
-            store16<W>(d + i, vapply<Op, W>(dv, sv, load16<W>(m + i), d + i));
-        },
-        [&](std::int32_t i) { d[i] = scalarApply<Op>(d[i], kReadsBlend<Op> ? s[i] : 0, m[i]); });
+    const auto body = [&]<int W>(std::uint8_t *dw, const std::uint8_t *sw, const std::uint8_t *mw) {
+        using U = typename Lanes<W>::u16;
+        const U dv = load16<W>(dw);
+        const U sv = kReadsBlend<Op> ? load16<W>(sw) : U{};
+        store16<W>(dw, vapply<Op, W>(dv, sv, load16<W>(mw), dw));
+    };
+    // Routines that never read the blend row may be given none: the row itself stands in.
+    eachStep<N>(n, body, d, kReadsBlend<Op> ? s : d, m);
 }
 
 template <int N>
 void vrowMixConst(std::uint8_t *d, const std::uint8_t *s, std::uint32_t m, std::int32_t n) {
     m &= 0xFF;
-    eachStep<N>(
-        n,
-        [&]<int W>(std::int32_t i) {
-            using U = typename Lanes<W>::u16;
-            store16<W>(d + i, vmix(load16<W>(d + i), load16<W>(s + i), U{} + std::uint16_t(m)));
-        },
-        [&](std::int32_t i) { d[i] = std::uint8_t(mix255(d[i], s[i], m)); });
+    const auto body = [&]<int W>(std::uint8_t *dw, const std::uint8_t *sw) {
+        using U = typename Lanes<W>::u16;
+        store16<W>(dw, vmix(load16<W>(dw), load16<W>(sw), U{} + std::uint16_t(m)));
+    };
+    eachStep<N>(n, body, d, s);
 }
 
 template <int N>
 void vrowMixScaled(std::uint8_t *d, const std::uint8_t *s, const std::uint8_t *m, std::uint32_t c,
                    std::int32_t n) {
     c &= 0xFF;
-    eachStep<N>(
-        n,
-        [&]<int W>(std::int32_t i) {
-            using U = typename Lanes<W>::u16;
-            const U w = vdiv255(load16<W>(m + i) * (U{} + std::uint16_t(c)));
-            store16<W>(d + i, vmix(load16<W>(d + i), load16<W>(s + i), w));
-        },
-        [&](std::int32_t i) { d[i] = std::uint8_t(mix255(d[i], s[i], div255(m[i] * c))); });
+    const auto body = [&]<int W>(std::uint8_t *dw, const std::uint8_t *sw, const std::uint8_t *mw) {
+        using U = typename Lanes<W>::u16;
+        const U w = vdiv255(load16<W>(mw) * (U{} + std::uint16_t(c)));
+        store16<W>(dw, vmix(load16<W>(dw), load16<W>(sw), w));
+    };
+    eachStep<N>(n, body, d, s, m);
 }
 
 template <bool Scaled, int N> void vmixTileRows(const MixTileArgs &a) {
@@ -336,32 +365,24 @@ template <int N> void vmixTile(const MixTileArgs &a) {
 }
 
 template <bool Union, int N> void vrowPair(std::uint8_t *p, const std::uint8_t *q, std::int32_t n) {
-    eachStep<N>(
-        n,
-        [&]<int W>(std::int32_t i) {
-            using U = typename Lanes<W>::u16;
-            const U a = load16<W>(p + i);
-            const U b = load16<W>(q + i);
-            store16<W>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
-        },
-        [&](std::int32_t i) {
-            p[i] = std::uint8_t(Union ? p[i] + q[i] - div255(p[i] * q[i]) : div255(p[i] * q[i]));
-        });
+    const auto body = [&]<int W>(std::uint8_t *pw, const std::uint8_t *qw) {
+        using U = typename Lanes<W>::u16;
+        const U a = load16<W>(pw);
+        const U b = load16<W>(qw);
+        store16<W>(pw, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
+    };
+    eachStep<N>(n, body, p, q);
 }
 
 template <bool Union, int N> void vrowConst(std::uint8_t *p, std::uint32_t c, std::int32_t n) {
     c &= 0xFF;
-    eachStep<N>(
-        n,
-        [&]<int W>(std::int32_t i) {
-            using U = typename Lanes<W>::u16;
-            const U a = load16<W>(p + i);
-            const U b = U{} + std::uint16_t(c);
-            store16<W>(p + i, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
-        },
-        [&](std::int32_t i) {
-            p[i] = std::uint8_t(Union ? p[i] + c - div255(p[i] * c) : div255(p[i] * c));
-        });
+    const auto body = [&]<int W>(std::uint8_t *pw) {
+        using U = typename Lanes<W>::u16;
+        const U a = load16<W>(pw);
+        const U b = U{} + std::uint16_t(c);
+        store16<W>(pw, Union ? a + b - vdiv255(a * b) : vdiv255(a * b));
+    };
+    eachStep<N>(n, body, p);
 }
 
 // Routines built only of lane arithmetic, minimum and maximum compile well at twice the

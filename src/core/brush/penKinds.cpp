@@ -39,23 +39,31 @@ bool coverageOfRow(PenTipEngine &engine, const PenDab &dab, PenTarget &target, P
     const std::uint8_t *stamp = target.stampRow(at, w, step);
     if (!stamp)
         return false;
-    if (step == 1)
-        std::memcpy(out, stamp, static_cast<std::size_t>(w));
-    else
+    // Each step reads the row where the last one left it and writes out; the stamp's own row
+    // is copied only when no step ran.
+    const std::uint8_t *row = stamp;
+    if (step != 1) {
         for (std::int32_t i = 0; i < w; ++i)
             out[i] = stamp[std::int64_t{i} * step];
+        row = out;
+    }
     const std::int32_t level = engine.stampOptions().binLevel;
     if (!dab.noThreshold && level != 0) {
         const std::int32_t t = std::max(1, level >> 16);
         for (std::int32_t i = 0; i < w; ++i)
-            out[i] = out[i] >= t ? 255 : 0;
+            out[i] = row[i] >= t ? 255 : 0;
+        row = out;
     }
     // Pressures above full (from a hostile recording) saturate like the scaled multiply.
     const auto k = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>((std::int64_t{dab.pressure} * 255) >> 16, 0, 0xFFFF));
-    if (k != 255)
+    if (k != 255) {
         for (std::int32_t i = 0; i < w; ++i)
-            out[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, out[i] * k / 255));
+            out[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, row[i] * k / 255));
+        row = out;
+    }
+    if (row != out)
+        std::memcpy(out, row, static_cast<std::size_t>(w));
     return true;
 }
 

@@ -73,7 +73,26 @@ bool PenPlaneTarget::prepareRows() {
         scratchRows_[k] = scratch_.data() + static_cast<std::size_t>(k) * padded;
     if (stamp_ && stamp_->sampler)
         texturePhase_ = {stamp_->sampler->offsetX(), stamp_->sampler->offsetY()};
+    prefetchDabRows();
     return true;
+}
+
+void PenPlaneTarget::prefetchDabRows() const {
+    // A small dab's rows are a plane row apart, each on a page of its own in each plane: asked
+    // for together, their loads overlap instead of every row waiting for its own. Larger dabs
+    // spend long enough on each row for the processor's own prefetching.
+    constexpr std::int32_t kMostRows = 64;
+    const Rect &r = dabRect;
+    const std::int32_t rows = r.bottom - r.top;
+    const std::int32_t n = std::min(planeCount_, 4);
+    std::uint8_t *at[4] = {};
+    std::int32_t steps[4] = {};
+    if (!planeSource_ || r.right <= r.left || rows <= 0 || rows > kMostRows || n <= 0 ||
+        !planeSource_->getPixelPtrs(Point{r.left, r.top}, at, n, steps))
+        return;
+    for (std::int32_t y = 0; y < rows; ++y)
+        for (std::int32_t k = 0; k < n; ++k)
+            __builtin_prefetch(at[k] + std::int64_t{y} * steps[k], 1);
 }
 
 bool PenPlaneTarget::syncFromEngine() {

@@ -72,6 +72,9 @@ public:
     bool clampedValid() const { return clampedValid_; }
 
 protected:
+    // Asks the processor for the dab rectangle's rows of every plane ahead of the blend.
+    void prefetchDabRows() const;
+
     // The coverage left after the filter's pixel steps (the coverage unchanged without one).
     std::uint32_t filterPixel(std::int32_t x, std::int32_t y, std::uint32_t coverage,
                               std::uint32_t &color) const;

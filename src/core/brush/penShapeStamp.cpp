@@ -21,15 +21,19 @@ StampCombineFn combineRoutine(std::int32_t index) {
     return stampCombineTable(appServices().cpuLevel).routine[std::clamp(index, 0, 2)];
 }
 
-// The density of a pixel at distance d (0..65536) through the engine's table; full density
-// when the engine has no table.
+// The density of a pixel at distance d (0..65536) through a table of last + 1 entries.
+std::int32_t densityAt(const std::int32_t *t, std::int32_t last, std::int32_t d) {
+    if (d < 0 || d > 65536)
+        return t[0];
+    return t[(last * d) / 65536];
+}
+
+// The same through the engine's table; full density when the engine has no table.
 std::int32_t tableValue(const PenTipEngine *engine, std::int32_t d) {
     const std::int32_t *t = engine ? engine->densityTable() : nullptr;
     if (!t)
         return PenDensityCurve::kFull;
-    if (d < 0 || d > 65536)
-        return t[0];
-    return t[(engine->lastIndex() * d) / 65536];
+    return densityAt(t, engine->lastIndex(), d);
 }
 
 } // namespace
@@ -124,7 +128,7 @@ bool PenShapeStamp::place(std::int32_t sx, std::int32_t sy, Point p, bool rotate
     width = static_cast<std::int32_t>(w);
     height = static_cast<std::int32_t>(h);
     const auto n = static_cast<std::uint64_t>(w * h);
-    if (!distance_.resize(n) || !coverage_.resize(n) || !work_.resize(n) || !alpha_.resize(n))
+    if (!distance_.resize(n) || !coverage_.resize(n) || !alpha_.resize(n))
         return false;
     std::fill_n(distanceData(), n, 0);
     std::fill_n(coverageData(), n, 0);
@@ -134,9 +138,8 @@ bool PenShapeStamp::place(std::int32_t sx, std::int32_t sy, Point p, bool rotate
 
 bool PenShapeStamp::buffersReady() const {
     const auto n = static_cast<std::uint64_t>(std::int64_t{width} * height);
-    return n > 0 && distance_.data() && coverage_.data() && alpha_.data() && work_.data() &&
-           distance_.count() >= n && coverage_.count() >= n && alpha_.count() >= n &&
-           work_.count() >= n;
+    return n > 0 && distance_.data() && coverage_.data() && alpha_.data() &&
+           distance_.count() >= n && coverage_.count() >= n && alpha_.count() >= n;
 }
 
 void PenShapeStamp::renderDisc() {
@@ -232,35 +235,35 @@ bool PenShapeStamp::buildAlphaFast(const PenTipEngine *e) {
     const std::int64_t n = std::int64_t{width} * height;
     const std::int32_t *dist = distanceData();
     const std::int32_t *cov = coverageData();
-    std::int32_t *work = work_.as<std::int32_t>();
     std::uint8_t *alpha = alpha_.data();
-    for (std::int64_t i = 0; i < n; ++i)
-        work[i] = curveOption ? tableValue(e, dist[i]) : PenDensityCurve::kFull;
-    const auto byCoverage = [&] {
-        for (std::int64_t i = 0; i < n; ++i)
-            alpha[i] = static_cast<std::uint8_t>(
-                std::clamp<std::int64_t>((std::int64_t{cov[i]} * 255) >> 16, 0, 255));
+    // The engine's table and its last index, read once (tableValue reads them per pixel).
+    const std::int32_t *table = e ? e->densityTable() : nullptr;
+    const std::int32_t last = table ? e->lastIndex() : 0;
+    const auto density = [&](std::int64_t i) {
+        return curveOption && table ? densityAt(table, last, dist[i]) : PenDensityCurve::kFull;
     };
     if (densityOption && curveOption && coverageOption) {
         // Groups of four multiply the top bytes; the last n mod 4 pixels take the whole
         // product, as the vector rows and their tail always have.
         const std::int64_t grouped = n - n % 4;
         for (std::int64_t i = 0; i < grouped; ++i) {
-            const std::int64_t a = (std::int64_t{work[i] >> 8} * (cov[i] >> 8)) >> 16;
+            const std::int64_t a = (std::int64_t{density(i) >> 8} * (cov[i] >> 8)) >> 16;
             alpha[i] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(a, 0, 255));
         }
         for (std::int64_t i = grouped; i < n; ++i) {
-            const std::int64_t a = (std::int64_t{work[i]} * cov[i]) >> 32;
+            const std::int64_t a = (std::int64_t{density(i)} * cov[i]) >> 32;
             alpha[i] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(a, 0, 255));
         }
     } else if (densityOption && curveOption) {
         // Density without coverage (only files ask for it): the density alone.
         for (std::int64_t i = 0; i < n; ++i)
-            alpha[i] = static_cast<std::uint8_t>(std::clamp(work[i] >> 16, 0, 255));
+            alpha[i] = static_cast<std::uint8_t>(std::clamp(density(i) >> 16, 0, 255));
     } else if (densityOption && !coverageOption) {
         std::fill_n(alpha, n, std::uint8_t{255});
     } else {
-        byCoverage();
+        for (std::int64_t i = 0; i < n; ++i)
+            alpha[i] = static_cast<std::uint8_t>(
+                std::clamp<std::int64_t>((std::int64_t{cov[i]} * 255) >> 16, 0, 255));
     }
     applyTexture();
     return true;

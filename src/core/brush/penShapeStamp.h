@@ -109,7 +109,6 @@ private:
     AlignedArray distance_{sizeof(std::int32_t)};
     AlignedArray coverage_{sizeof(std::int32_t)};
     AlignedArray alpha_{1};
-    AlignedArray work_{sizeof(std::int32_t)};
 };
 
 } // namespace morvane

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 
 namespace morvane {
 
@@ -54,6 +55,20 @@ float StampSpanWalker::scaledSquare(float dx, float dy) const {
     return (dx * dx + dy * dy) * k_;
 }
 
+__m128 StampSpanWalker::scaledSquares(__m128 dx, __m128 dy) const {
+    // The same operations in the same order as scaledSquare, four pixels at a time.
+    if (ellipse_) {
+        const __m128 c = _mm_set1_ps(ellipse_->c), s = _mm_set1_ps(ellipse_->s);
+        const __m128 xr = _mm_sub_ps(_mm_mul_ps(c, dx), _mm_mul_ps(s, dy));
+        const __m128 yr = _mm_div_ps(
+            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(s, dx), _mm_mul_ps(c, dy)), _mm_set1_ps(100.0f)),
+            _mm_set1_ps(static_cast<float>(stamp_.flattening)));
+        dx = xr;
+        dy = yr;
+    }
+    return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_set1_ps(k_));
+}
+
 void StampSpanWalker::writePixel(std::int32_t x, std::int32_t y, std::int32_t value) {
     if (cursor_ < 0 || cursor_ >= std::int64_t{stamp_.width} * stamp_.height)
         return;
@@ -81,7 +96,18 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
     // taking away 2^23 leaves exactly that integer for every value from 0 to 65536, as
     // nearbyint would without its call per pixel.
     constexpr float kRounder = 8388608.0f;
-    for (std::int32_t i = 0; i < count; ++i) {
+    std::int32_t i = 0;
+    const __m128 rounder = _mm_set1_ps(kRounder), full = _mm_set1_ps(65536.0f);
+    const __m128 dyv = _mm_set1_ps(dy), dx0v = _mm_set1_ps(dx0);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 offsets =
+            _mm_add_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(static_cast<float>(i)));
+        const __m128 d =
+            _mm_mul_ps(_mm_sqrt_ps(scaledSquares(_mm_add_ps(dx0v, offsets), dyv)), full);
+        const __m128 rounded = _mm_sub_ps(_mm_add_ps(_mm_min_ps(full, d), rounder), rounder);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dist + i), _mm_cvttps_epi32(rounded));
+    }
+    for (; i < count; ++i) {
         const float d = std::sqrt(scaledSquare(dx0 + static_cast<float>(i), dy)) * 65536.0f;
         dist[i] = static_cast<std::int32_t>((std::min(65536.0f, d) + kRounder) - kRounder);
     }

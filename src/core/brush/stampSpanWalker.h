@@ -2,6 +2,8 @@
 
 #include "core/brush/spanWalker.h"
 
+#include <immintrin.h>
+
 namespace morvane {
 
 class PenShapeStamp;
@@ -26,6 +28,8 @@ public:
 private:
     // (dx, dy) from the centre turned into the ellipse's frame, squared distance times k.
     float scaledSquare(float dx, float dy) const;
+    // The same for four pixels.
+    __m128 scaledSquares(__m128 dx, __m128 dy) const;
 
     PenShapeStamp &stamp_;
     const EllipseParams *ellipse_;

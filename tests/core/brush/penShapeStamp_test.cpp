@@ -59,33 +59,48 @@ TEST_F(StampTest, DiscsCoverTheirArea) {
     }
 }
 
-// Every covered pixel of a disc keeps the distance from the centre in 16.16, scaled by the
-// radius, rounded to the nearest (ties to even) and limited to 65536: the distances the density
-// curve reads.
-TEST_F(StampTest, DiscDistancesAreRoundedToTheNearest) {
-    for (const double r : {1.1, 2.0, 2.7, 4.0, 5.3, 9.0, 20.5}) {
-        for (const Point at : {Point{px(0.0), px(0.0)}, Point{px(0.37), px(0.81)},
-                               Point{px(0.5), px(0.25)}, Point{px(0.93), px(0.07)}}) {
-            std::int32_t radius = px(r);
-            ASSERT_TRUE(stamp.setCircle(radius, &at)) << r;
-            const float cx = static_cast<float>(stamp.centreX) / 65536.0f;
-            const float cy = static_cast<float>(stamp.centreY) / 65536.0f;
-            const float n = static_cast<float>(std::max(stamp.halfX, stamp.halfY)) / 65536.0f;
-            const float k = 1.0f / (n * n);
-            for (std::int32_t y = 0; y < stamp.height; ++y)
-                for (std::int32_t x = 0; x < stamp.width; ++x) {
-                    const std::int64_t i = std::int64_t{y} * stamp.width + x;
-                    if (stamp.coverageData()[i] == 0)
-                        continue;
-                    const float dx = static_cast<float>(x) - cx + 0.5f;
-                    const float dy = static_cast<float>(y) - cy + 0.5f;
-                    const float d = std::sqrt((dx * dx + dy * dy) * k) * 65536.0f;
-                    ASSERT_EQ(stamp.distanceData()[i],
-                              static_cast<std::int32_t>(std::min(65536.0f, std::nearbyint(d))))
-                        << r << " at " << x << "," << y;
-                }
+// Every covered pixel of a disc or an ellipse keeps the distance from the centre in 16.16 (for
+// an ellipse in its own frame, the minor axis stretched by its flattening), scaled by the larger
+// half extent, rounded to the nearest (ties to even) and limited to 65536: the distances the
+// density curve reads.
+TEST_F(StampTest, DistancesAreRoundedToTheNearest) {
+    struct Shape {
+        std::int32_t flattening; // 100: a disc
+        std::int32_t degrees;
+    };
+    for (const Shape shape : {Shape{100, 0}, Shape{55, 30}, Shape{10, -60}})
+        for (const double r : {1.1, 2.0, 2.7, 4.0, 5.3, 9.0, 20.5}) {
+            for (const Point at : {Point{px(0.0), px(0.0)}, Point{px(0.37), px(0.81)},
+                                   Point{px(0.5), px(0.25)}, Point{px(0.93), px(0.07)}}) {
+                std::int32_t radius = px(r);
+                ASSERT_TRUE(shape.flattening == 100
+                                ? stamp.setCircle(radius, &at)
+                                : stamp.setEllipse(radius, shape.flattening, shape.degrees, &at))
+                    << r;
+                const float cx = static_cast<float>(stamp.centreX) / 65536.0f;
+                const float cy = static_cast<float>(stamp.centreY) / 65536.0f;
+                const float n = static_cast<float>(std::max(stamp.halfX, stamp.halfY)) / 65536.0f;
+                const float k = 1.0f / (n * n);
+                const float c = stamp.ellipse.c, s = stamp.ellipse.s;
+                for (std::int32_t y = 0; y < stamp.height; ++y)
+                    for (std::int32_t x = 0; x < stamp.width; ++x) {
+                        const std::int64_t i = std::int64_t{y} * stamp.width + x;
+                        if (stamp.coverageData()[i] == 0)
+                            continue;
+                        float dx = static_cast<float>(x) - cx + 0.5f;
+                        float dy = static_cast<float>(y) - cy + 0.5f;
+                        if (shape.flattening != 100) {
+                            const float xr = c * dx - s * dy;
+                            dy = (s * dx + c * dy) * 100.0f / static_cast<float>(shape.flattening);
+                            dx = xr;
+                        }
+                        const float d = std::sqrt((dx * dx + dy * dy) * k) * 65536.0f;
+                        ASSERT_EQ(stamp.distanceData()[i],
+                                  static_cast<std::int32_t>(std::min(65536.0f, std::nearbyint(d))))
+                            << r << " flattening " << shape.flattening << " at " << x << "," << y;
+                    }
+            }
         }
-    }
 }
 
 TEST_F(StampTest, EllipsesCoverTheirArea) {
