@@ -6,11 +6,13 @@
 // the bare icons, a cached redraw under 5 ms, a pen change under 1 ms.
 //
 // The windows are not shown: a pen change only reads the pen (its image CRC included), as the
-// icons are drawn when a shown list paints. A cold radius list redraws every icon; its value
-// labels come from the label cache, as after a tip change that leaves the pixels under them.
+// icons are drawn when a shown list paints. A cold radius list redraws every icon with its
+// value label and reduced mark, nothing kept; its engine peer draws the same labels (the five
+// text passes of a bare painter) and marks over its icons.
 //
-// Before timing, the windows' icons are checked against the engine's pixel for pixel (away
-// from the size label and the reduced mark drawn over them), the whole cells are checked to
+// Before timing, the radius list's whole cells and the tip set's icons (away from the size
+// label and the reduced mark drawn over them) are checked against the engine's pixel for
+// pixel, the whole cells are checked to
 // come out the same when drawn again from what the lists keep, and the loaded tone set is
 // saved again to the same bytes.
 #include "benchToolFrame.h"
@@ -19,6 +21,7 @@
 #include "core/materials/materialList.h"
 #include "core/materials/textureMaterial.h"
 #include "gui/app/appProfile.h"
+#include "gui/materials/haloText.h"
 #include "gui/materials/materialDraw.h"
 #include "gui/materials/radiusListWnd.h"
 #include "gui/materials/shpListWnd.h"
@@ -30,6 +33,7 @@
 #include <zlib.h>
 
 #include <QApplication>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,16 +78,6 @@ bool makeImageTip(PenShapeObj &tip, std::int32_t seed) {
     return tip.setImageFromDib32(img);
 }
 
-// Whether the icon's pixels match the engine's canvas, leaving out the bottom label strip and
-// the top-right reduced mark.
-bool sameIcon(const Dib32 &icon, const DibDC32 &engine) {
-    for (std::int32_t y = 0; y < kSide - 11; ++y)
-        for (std::int32_t x = 0; x < kSide - 10; ++x)
-            if ((*icon.pixel32(x, y) & 0xFFFFFF) != (*engine.pixel32(x, y) & 0xFFFFFF))
-                return false;
-    return true;
-}
-
 std::vector<std::uint32_t> pixelsOf(const Dib32 &image) {
     std::vector<std::uint32_t> v;
     for (std::int32_t y = 0; y < image.height; ++y)
@@ -119,11 +113,13 @@ struct RadiusFixture {
     }
 };
 
-// The engine's icon of radius list value v (tenths of a pixel) for the pen's tip.
+// The engine's cell of radius list value v (tenths of a pixel) for the pen's tip: its icon,
+// its size label drawn with a bare painter and the reduced mark when the icon is reduced.
 struct RadiusEngine {
     PenIconRenderer renderer{nullptr};
     PenShapeObj work;
     DibDC32 canvas;
+    std::string label;
     explicit RadiusEngine(const PenShapeObj &tip) {
         work.assign(tip);
         canvas.create(kSide, kSide, true);
@@ -134,7 +130,16 @@ struct RadiusEngine {
         renderer.firstLimit = std::max(kSide - kSide / 2 - 2, 8) << 16;
         renderer.fit = 1;
         renderer.secondLimit = (kPrevSizeMax / 2) << 16;
-        return renderer.setTarget(&canvas) && renderer.setShape(work, 0x000000);
+        if (!renderer.setTarget(&canvas) || !renderer.setShape(work, 0x000000))
+            return false;
+        work.sizeLabel(label);
+        QPainter painter(&canvas.surface());
+        painter.setFont(listLabelFont());
+        drawHaloText(canvas, painter, listLabelFont(), Box{2, kSide - 10, kSide - 4, 11},
+                     QString::fromStdString(label), false, 0x000000);
+        if (renderer.limited)
+            drawReducedMark(canvas, Box{0, 0, kSide, kSide}, 1);
+        return true;
     }
 };
 
@@ -164,7 +169,7 @@ void BM_RadiusEngine(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * f.count());
 }
 
-bool radiusIconsAgree() {
+bool radiusCellsAgree() {
     RadiusFixture f;
     if (f.count() != 28)
         return false;
@@ -172,14 +177,15 @@ bool radiusIconsAgree() {
     RadiusEngine engine(f.pen.editedTip());
     for (std::int32_t n = 0; n < f.count(); ++n) {
         const auto &cell = f.list->radii().entries[static_cast<std::size_t>(n)].cell;
-        if (!cell || !engine.draw(f.list->radii().valueAt(n)) || !sameIcon(*cell, engine.canvas))
+        if (!cell || !engine.draw(f.list->radii().valueAt(n)) ||
+            pixelsOf(*cell) != pixelsOf(engine.canvas))
             return false;
     }
     return true;
 }
 
-// The whole cells, labels and marks included, drawn cold and again from what the list kept
-// (the second cold pass takes its labels from the label cache): the same pixels each time.
+// The whole cells, labels and marks included, drawn cold and again from what the list kept:
+// the same pixels each time.
 bool radiusCellsStable() {
     RadiusFixture f;
     f.drawAll();
@@ -430,7 +436,7 @@ int main(int argc, char **argv) {
         bool (*check)();
         const char *what;
     } checks[] = {
-        {radiusIconsAgree, "the radius list's icons and the engine's differ"},
+        {radiusCellsAgree, "the radius list's cells and the engine's differ"},
         {radiusCellsStable, "the radius list's cells changed when drawn again"},
         {tipCellsStable, "the pen-tip set's kept cells differ from the drawn ones"},
         {tipIconsAgree, "the pen-tip set's icons and the engine's differ"},

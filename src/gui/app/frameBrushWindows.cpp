@@ -305,6 +305,14 @@ void FrameBrushWindows::routeCommand(std::int32_t id) {
     frame_.routeCommand(id);
 }
 
+void FrameBrushWindows::updateGradient() {
+    const ToolOptions &o = profile_.toolOptions;
+    ColorSlots &colours = frame_.colorSlots();
+    colours.setGradientSettings(
+        {o.gradColOpaque0, o.gradColOpaque1, o.gradEnbOpaque, o.gradColSingle, ext_.gradateFg2Bg});
+    colours.updateGradient();
+}
+
 void FrameBrushWindows::textDensityChanged(std::uint8_t density) {
     if (FontWnd *text = FontWnd::current())
         text->setDensity(density);

@@ -74,6 +74,9 @@ public:
     bool paperLayers(std::vector<std::string> &names, std::int32_t &active) override;
     void routeCommand(std::int32_t id) override;
     void textDensityChanged(std::uint8_t density) override;
+    // The two-colour gradient's opacities and direction from the settings reach the colour
+    // slots, which rebuild the fixed gradient; also once at start-up.
+    void updateGradient() override;
     // PenToneControl
     std::int32_t combineMode() const override { return combineMode_; }
     void setCombineMode(std::int32_t mode) override;

@@ -42,15 +42,12 @@ CmdGradient FrameGradients::commandGradient() {
     gradients_.bindColors(foreground(), background());
     const GradEntry &entry = gradients_.currentEntry();
     const GradSettings &settings = gradients_.effectiveSettings(entry);
-    if (&entry == &gradients_.fixedEntry()) {
-        CmdGradient two = commandGradientOf(entry, settings);
-        two.setTwoColors(foreground() & 0xFFFFFF, background() & 0xFFFFFF);
-        return two;
-    }
     return commandGradientOf(entry, settings);
 }
 
-void FrameGradients::followColours(std::uint32_t foreground, std::uint32_t background) {
+void FrameGradients::followColours(std::uint32_t start, std::uint32_t end, bool withOpacity,
+                                   std::uint32_t foreground, std::uint32_t background) {
+    gradients_.fixedEntry().gradient().setTwoColors(start, end, withOpacity);
     gradients_.bindColors(foreground, background);
     if (window_)
         window_->refreshColorLinked();

@@ -24,13 +24,14 @@ public:
                                           const DockWndDefault &record);
     GradListWnd *window() const { return window_; }
 
-    // The current gradient as a command carries it, with its effective settings: the fixed
-    // gradient runs from the foreground to the background colour.
+    // The current gradient as a command carries it, with its effective settings.
     CmdGradient commandGradient();
 
-    // The colours changed: the stops bound to them take them, and the gradient window and the
-    // tool box's gradient button show it.
-    void followColours(std::uint32_t foreground, std::uint32_t background);
+    // The colours or the two-colour gradient's settings changed: the fixed gradient runs from
+    // start to end (fourth byte: opacity, used when withOpacity is set), the stops bound to the
+    // colours take them, and the gradient window and the tool box's gradient button show it.
+    void followColours(std::uint32_t start, std::uint32_t end, bool withOpacity,
+                       std::uint32_t foreground, std::uint32_t background);
 
     // GradListHost
     GradList &gradients() override { return gradients_; }

@@ -53,13 +53,15 @@ bool FrameToolWindows::createToolWindows() {
 
 void FrameToolWindows::connectColorSlots() {
     ColorWindows &colours = frame_.colorWindows();
-    colours.gradientFollower = [this](std::uint32_t, std::uint32_t, bool, std::uint32_t foreground,
-                                      std::uint32_t background) {
-        frame_.gradients().followColours(foreground, background);
+    colours.gradientFollower = [this](std::uint32_t start, std::uint32_t end, bool withOpacity,
+                                      std::uint32_t foreground, std::uint32_t background) {
+        frame_.gradients().followColours(start, end, withOpacity, foreground, background);
     };
     colours.colorsFollower = [this](std::uint32_t foreground, std::uint32_t background) {
         frame_.materialWindows().patterns().setReplacementColours(foreground, background);
     };
+    // The fixed two-colour gradient from the settings and the colours of the moment.
+    frame_.brushWindows().updateGradient();
     QObject::disconnect(backgroundClears_);
     backgroundClears_ = QObject::connect(frame_.mdiClient(), &CMDIClient::pointerOverBackground,
                                          [this] { host_.clearInfoCursor(true); });

@@ -1,11 +1,7 @@
 #include "gui/materials/brushIconPainter.h"
 
 #include "core/brush/penMethodObj.h"
-#include "gui/base/dibDC32.h"
-#include "gui/uiframe/uiDraw.h"
-
-#include <QFontMetrics>
-#include <QPainter>
+#include "gui/materials/tipIconKey.h"
 
 #include <algorithm>
 
@@ -14,12 +10,6 @@ namespace morvane {
 namespace {
 
 constexpr std::uint32_t kIconBackground = 0xFFF8F8F8;
-// The cache key: bits 0-14 the icon width, 15-29 its height, bit 30 the tip was clipped.
-constexpr std::int32_t kClippedBit = 1 << 30;
-
-std::int32_t cacheKey(std::int32_t side, bool clipped) {
-    return (side << 15) | side | (clipped ? kClippedBit : 0);
-}
 
 std::uint8_t greyOf(std::uint32_t p) {
     const std::uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
@@ -54,8 +44,9 @@ const Channel *BrushIconPainter::icon(const PenMethodObj &brush, std::int32_t si
     side = std::clamp(side, 1, kTargetSide);
     const PenShapeObj &tip = brush.tip;
     const Channel &cache = tip.iconImage;
-    const bool cached = cache.isValid() && (tip.iconFlag & 0x3FFFFFFF) == cacheKey(side, false) &&
-                        cache.width == side && cache.height == side;
+    const bool cached = cache.isValid() && tipIconWidth(tip.iconFlag) == side &&
+                        tipIconHeight(tip.iconFlag) == side && cache.width == side &&
+                        cache.height == side;
     if (!cached) {
         bool wasClipped = false;
         if (!render(brush, side, &wasClipped))
@@ -72,10 +63,10 @@ const Channel *BrushIconPainter::icon(const PenMethodObj &brush, std::int32_t si
             for (std::int32_t x = 0; x < side; ++x)
                 to[x] = greyOf(from[x]);
         }
-        mutableTip.iconFlag = cacheKey(side, wasClipped);
+        mutableTip.iconFlag = tipIconKey(side, wasClipped);
     }
     if (clipped)
-        *clipped = (tip.iconFlag & kClippedBit) != 0;
+        *clipped = tipIconReduced(tip.iconFlag);
     return &cache;
 }
 
@@ -99,35 +90,6 @@ bool BrushIconPainter::draw(const PenMethodObj &brush, std::int32_t side, Dib32 
         }
     }
     return true;
-}
-
-void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Box &box,
-                  const QString &text, bool right, std::uint32_t colour) {
-    if (text.isEmpty() || !image.isValid())
-        return;
-    const QFontMetrics metrics(font);
-    const int w = metrics.horizontalAdvance(text), h = metrics.height();
-    const int left = right ? box.x + box.w - w : box.x;
-    // Lighten the text's rectangle, one pixel wider on each side.
-    Box halo{left - 1, box.y, w + 2, std::min(h, box.h)};
-    if (clipBoxToSize(halo, {image.width, image.height})) {
-        for (std::int32_t y = halo.y; y < halo.y + halo.h; ++y)
-            for (std::int32_t x = halo.x; x < halo.x + halo.w; ++x) {
-                std::uint32_t &p = *image.pixel32(x, y);
-                std::uint32_t out = p & 0xFF000000u;
-                for (int s = 0; s < 24; s += 8) {
-                    const std::uint32_t c = (p >> s) & 0xFF;
-                    out |= ((c * (255 - 0xA0) + 255 * 0xA0 + 127) / 255) << s;
-                }
-                p = out;
-            }
-    }
-    const QRect r(left, box.y, w + 1, box.h);
-    painter.setPen(Qt::white);
-    for (const QPoint d : {QPoint(1, -1), QPoint(1, 0), QPoint(-1, -1), QPoint(-1, 1)})
-        painter.drawText(r.translated(d), Qt::AlignLeft | Qt::AlignVCenter, text);
-    painter.setPen(qColorOf(colour));
-    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 } // namespace morvane

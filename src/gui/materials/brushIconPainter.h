@@ -6,14 +6,9 @@
 
 #include <cstdint>
 
-class QFont;
-class QPainter;
-class QString;
-
 namespace morvane {
 
 class Channel;
-class DibDC32;
 class PenMethodObj;
 
 // Draws the icon of a brush in the brush-set list: one dab of its pen tip rendered into a
@@ -44,11 +39,5 @@ private:
     Dib32 target_;
     PenIconRenderer renderer_;
 };
-
-// Draws text with a light halo: the box behind it lightened towards white and the text drawn
-// in white at four one-pixel offsets, then in colour (0x00BBGGRR). right aligns it to the box's
-// right edge. The painter is on the image, its font set to font.
-void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Box &box,
-                  const QString &text, bool right, std::uint32_t colour);
 
 } // namespace morvane

@@ -32,7 +32,6 @@ namespace morvane {
 
 namespace {
 
-GradEditDlg *gOpenEditor = nullptr;
 constexpr int kMargin = GradStopBar::kOffset; // the bar is this much wider than the preview
 
 // Stops of a colour source take the drawing colour; the opacity byte stays.
@@ -342,18 +341,8 @@ GradEditDlg::GradEditDlg(QWidget *parent, const GradEntry &entry, std::uint32_t 
             setViewStart(v);
     });
     showView();
-    gOpenEditor = this;
     followColors(foreground_, background_);
     selectStop(0);
-}
-
-GradEditDlg::~GradEditDlg() {
-    if (gOpenEditor == this)
-        gOpenEditor = nullptr;
-}
-
-GradEditDlg *GradEditDlg::openEditor() {
-    return gOpenEditor;
 }
 
 void GradEditDlg::selectStop(std::int32_t i) {
@@ -434,11 +423,6 @@ void GradEditDlg::followColors(std::uint32_t foreground, std::uint32_t backgroun
     for (std::int32_t i = 0; i <= g.last(); ++i)
         bindStop(g.stop(i), foreground_, background_);
     refreshParts();
-}
-
-void GradEditDlg::colorsChanged(std::uint32_t foreground, std::uint32_t background) {
-    if (gOpenEditor)
-        gOpenEditor->followColors(foreground, background);
 }
 
 void GradEditDlg::setStopColor(std::uint32_t rgb) {

@@ -87,7 +87,6 @@ public:
 
     GradEditDlg(QWidget *parent, const GradEntry &entry, std::uint32_t foreground,
                 std::uint32_t background);
-    ~GradEditDlg() override;
 
     const GradEntry &entry() const { return entry_; }
     GradEntry &entry() { return entry_; }
@@ -118,15 +117,12 @@ public:
     void setStopColor(std::uint32_t rgb);
     void setStopSource(std::int32_t source);
     void setStopOpacityPercent(std::int32_t percent);
-    // The drawing colours changed while the editor is open: the stops bound to them take the
-    // new colours with their opacity kept, and the swatch, stop bar and preview follow.
+    // The stops bound to the drawing colours take these colours with their opacity kept, and
+    // the swatch, stop bar and preview follow. The editor opens with the colours of the
+    // moment; being modal, it sees no other change while open.
     void followColors(std::uint32_t foreground, std::uint32_t background);
-    // Tells the open editor, if there is one, of new drawing colours.
-    static void colorsChanged(std::uint32_t foreground, std::uint32_t background);
     // The position of the selected inner stop in tenths of a percent.
     bool setStopPosition(std::int32_t tenths);
-    // The open editor, or null.
-    static GradEditDlg *openEditor();
     void refreshParts();
     void accept() override;
 

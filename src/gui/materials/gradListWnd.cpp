@@ -384,12 +384,8 @@ std::int32_t GradListWnd::currentItem() const {
 
 const GradEntry *GradListWnd::entryOfItem(std::int32_t item) const {
     GradList &s = host_.gradients();
-    if (item == 0) {
-        // The fixed gradient runs from the foreground to the background colour.
-        s.fixedEntry().gradient().setTwoColors(host_.foreground() & 0xFFFFFF,
-                                               host_.background() & 0xFFFFFF, false);
+    if (item == 0)
         return &s.fixedEntry();
-    }
     return s.entry(item - 1);
 }
 

@@ -4,7 +4,6 @@
 #include "gui/uiframe/uiBitmaps.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -52,25 +51,6 @@ void drawFrameRect(DibDC32 &target, const Box &box, ListColour colour) {
         for (const std::int32_t x : {box.x, box.x + box.w - 1})
             if (x >= x0 && x < x1)
                 *target.pixel32(x, y) = pixel;
-}
-
-void drawHaloText(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
-                  const std::string &text, ListColour colour) {
-    if (text.empty() || target.surface().isNull())
-        return;
-    QPainter p(&target.surface());
-    p.setFont(font);
-    const QString s = QString::fromStdString(text);
-    const QRect area(box.x, box.y, box.w, box.h);
-    const int align = ((flags & 2) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    const QRect extent =
-        p.boundingRect(area, align | Qt::TextSingleLine, s).intersected(target.surface().rect());
-    p.fillRect(extent, QColor(255, 255, 255, 160));
-    p.setPen(Qt::white);
-    for (const QPoint d : {QPoint(-1, -1), QPoint(1, -1), QPoint(-1, 1), QPoint(1, 1)})
-        p.drawText(area.translated(d), align | Qt::TextSingleLine, s);
-    p.setPen(colourOf(colour));
-    p.drawText(area, align | Qt::TextSingleLine, s);
 }
 
 void drawReducedMark(Dib32 &target, const Box &cell, std::int32_t iconKind) {

@@ -3,7 +3,6 @@
 #include "core/base/box.h"
 
 #include <cstdint>
-#include <string>
 
 class QFont;
 
@@ -20,11 +19,6 @@ std::int32_t iconCellSide(std::int32_t kind);
 
 // A one-pixel outline of the rectangle in the colour.
 void drawFrameRect(DibDC32 &target, const Box &box, ListColour colour);
-
-// One line of text in the box (left-aligned; right-aligned with flag 2) over a white box of
-// alpha 160 behind its extent, with a one-pixel white halo, then in the colour.
-void drawHaloText(DibDC32 &target, const QFont &font, std::uint32_t flags, const Box &box,
-                  const std::string &text, ListColour colour);
 
 // The mark of an icon drawn smaller than the tip: at the cell's top, 7 (small icons) or 9
 // pixels left of its right edge.

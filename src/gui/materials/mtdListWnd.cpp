@@ -11,6 +11,7 @@
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/materials/materialListMenus.h"
 #include "gui/materials/recentSets.h"
+#include "gui/materials/tipIconKey.h"
 #include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "gui/uiframe/uiDraw.h"
@@ -25,7 +26,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 namespace morvane {
@@ -314,7 +314,7 @@ MtdListWnd::MtdListWnd(BrushSetHost &host)
       files_(set_, *filesHost_), link_(std::make_unique<SetLink>(*this)),
       list_(std::make_unique<ListHandler>(*this)),
       chooser_(std::make_unique<ChooserHandler>(*this)),
-      buttons_(std::make_unique<ButtonHandler>(*this)) {
+      buttons_(std::make_unique<ButtonHandler>(*this)), labels_(labelFont()) {
     files_.loadInitialSet();
     host_.brushEnds().setBrushSet(link_.get());
     buildParts();
@@ -726,17 +726,6 @@ void MtdListWnd::forgetIcons() {
     cells_.clear();
 }
 
-namespace {
-
-// Copies the whole of from to (x, y) of to; both hold the rectangle.
-void copyPixels(Dib32 &to, std::int32_t x, std::int32_t y, const Dib32 &from, const Box &part) {
-    for (std::int32_t row = 0; row < part.h; ++row)
-        std::memcpy(to.pixel32(x, y + row), from.pixel32(part.x, part.y + row),
-                    static_cast<std::size_t>(part.w) * 4);
-}
-
-} // namespace
-
 void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
                                const Box &rect) {
     bool clipped = false;
@@ -746,46 +735,23 @@ void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, Di
         cache.fillBox(rect, 0xFFF8F8F8);
         return;
     }
-    if (static_cast<std::size_t>(index) >= cells_.size())
-        cells_.resize(static_cast<std::size_t>(index) + 1);
-    std::unique_ptr<CellPicture> &slot = cells_[static_cast<std::size_t>(index)];
-    if (!slot)
-        slot = std::make_unique<CellPicture>();
-    CellPicture &cell = *slot;
-    const std::size_t bytes = static_cast<std::size_t>(icon->width) * icon->height;
+    const std::int32_t key = tipIconKey(iconSide_, clipped);
     std::string label = sizeText(brush);
-    const bool whole = inside.w == rect.w && inside.h == rect.h;
-    if (whole && cell.image.width == rect.w && cell.image.height == rect.h &&
-        cell.clipped == clipped && cell.label == label && cell.icon.size() == bytes &&
-        std::equal(cell.icon.begin(), cell.icon.end(), icon->getPixelPtr(0, 0))) {
-        copyPixels(cache, rect.x, rect.y, cell.image, {0, 0, rect.w, rect.h});
+    if (cells_.reuse(index, *icon, iconSide_, key, label, cache, rect))
         return;
-    }
     cache.fillBox(rect, 0xFFF8F8F8);
     icons_.draw(brush, iconSide_, cache, rect, nullptr);
     const QString size = QString::fromStdString(label);
-    {
-        QPainter painter(&cache.surface());
-        const QFont font = labelFont();
-        painter.setFont(font);
-        if (iconSide_ <= 24)
-            drawHaloText(cache, painter, font, {rect.x + 2, rect.y, rect.w - 4, 11}, size, true, 0);
-        else
-            drawHaloText(cache, painter, font, {rect.x + 2, rect.y + rect.h - 11, rect.w - 4, 11},
-                         size, false, 0);
-    }
+    if (iconSide_ <= 24)
+        labels_.draw(cache, {rect.x + 2, rect.y, rect.w - 4, 11}, size, true, 0);
+    else
+        labels_.draw(cache, {rect.x + 2, rect.y + rect.h - 11, rect.w - 4, 11}, size, false, 0);
     if (clipped)
         UiBitmaps::draw(cache,
                         iconSide_ <= 24 ? Point{rect.x, rect.y + rect.h - 7}
                                         : Point{rect.x + rect.w - 9, rect.y},
                         kOverflowPicture);
-    // Kept only when the whole cell was drawn.
-    if (!whole || !cell.image.create(rect.w, rect.h, true))
-        return;
-    copyPixels(cell.image, 0, 0, cache, rect);
-    cell.icon.assign(icon->getPixelPtr(0, 0), icon->getPixelPtr(0, 0) + bytes);
-    cell.label = std::move(label);
-    cell.clipped = clipped;
+    cells_.keep(index, *icon, iconSide_, key, std::move(label), cache, rect);
 }
 
 bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {

@@ -6,6 +6,8 @@
 #include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
 #include "gui/materials/brushIconPainter.h"
+#include "gui/materials/haloText.h"
+#include "gui/materials/keptCells.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiChoicePart.h"
 #include "gui/uiframe/uiImagePart.h"
@@ -171,16 +173,6 @@ private:
     class ButtonHandler;
     class SetLink;
     class FilesHost;
-    // What a cell shows that depends on its brush alone (the icon with its size label and
-    // overflow mark), kept to be copied on a repaint while the icon, label and side are the
-    // ones it was drawn from.
-    struct CellPicture {
-        std::vector<std::uint8_t> icon; // the grey icon, side * side
-        std::string label;
-        bool clipped = false;
-        Dib32 image;
-    };
-
     void buildParts();
     void setChanged() { files_.changed = true; }
     void redrawParts();
@@ -216,7 +208,10 @@ private:
     std::int32_t match_ = -1;
     std::int32_t iconSide_ = 32;
     BrushIconPainter icons_;
-    std::vector<std::unique_ptr<CellPicture>> cells_;
+    HaloText labels_;
+    // What a cell shows that depends on its brush alone: the icon with its size label and
+    // overflow mark.
+    KeptCells cells_;
     DibDC32 kindIcons_;
     DibDC32 chooserIcons_;
     QPointer<QMenuBar> menuBar_;

@@ -476,8 +476,8 @@ void RadiusListWnd::drawFallback(DibDC32 &target, const Box &cell, std::int32_t 
     const std::int32_t v = current_->valueAt(n);
     const std::string text = work_.hasImage() ? printfText("%3d%%", v)
                                               : printfText("%4.1f", static_cast<double>(v) / 10.0);
-    drawHaloText(target, listLabelFont(), 0, Box{cell.x + 2, cell.y + cell.h - 10, cell.w - 4, 11},
-                 text, 0x333333);
+    labels_.draw(target, Box{cell.x + 2, cell.y + cell.h - 10, cell.w - 4, 11},
+                 QString::fromStdString(text), false, 0x333333);
 }
 
 bool RadiusListWnd::renderIcon(DibDC32 &target, const Box &cell, std::int32_t n) {
@@ -491,8 +491,8 @@ bool RadiusListWnd::renderIcon(DibDC32 &target, const Box &cell, std::int32_t n)
     if (!renderer_.setTarget(&canvas_) || !renderer_.setShape(work_, 0x000000))
         return false;
     copyClipped(target, Point{cell.x, cell.y}, canvas_, Box{0, 0, side, side});
-    labels_.draw(target, Box{cell.x + 2, cell.y + cell.h - 10, cell.w - 4, 11}, labelText(n),
-                 0x000000);
+    labels_.draw(target, Box{cell.x + 2, cell.y + cell.h - 10, cell.w - 4, 11},
+                 QString::fromStdString(labelText(n)), false, 0x000000);
     if (renderer_.limited)
         drawReducedMark(target, cell, iconKind_);
     // The finished cell is kept; without memory it is simply drawn again next time.

@@ -5,7 +5,8 @@
 #include "core/materials/penValueList.h"
 #include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
-#include "gui/materials/haloLabelCache.h"
+#include "gui/materials/haloText.h"
+#include "gui/materials/materialDraw.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <functional>
@@ -147,8 +148,7 @@ private:
     std::uint32_t fingerprint_ = 0;
     DibDC32 canvas_;
     PenIconRenderer renderer_{this};
-    // The value labels outlive the icons: a new tip mostly leaves the pixels under them alone.
-    HaloLabelCache labels_;
+    HaloText labels_{listLabelFont()};
     CacheKey radiusKey_, zoomKey_;
     bool radiusKeyValid_ = false, zoomKeyValid_ = false;
     std::int32_t iconKind_ = 1;

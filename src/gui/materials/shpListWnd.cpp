@@ -14,6 +14,7 @@
 #include "gui/materials/materialImport.h"
 #include "gui/materials/materialListGlue.h"
 #include "gui/materials/materialMenus.h"
+#include "gui/materials/tipIconKey.h"
 #include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiChoicePart.h"
@@ -25,7 +26,6 @@
 #include <QMenuBar>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 namespace morvane {
@@ -733,60 +733,14 @@ bool ShpListWnd::commandState(int id, CommandState &state) {
 
 // --- drawing and hints -----------------------------------------------------------------------
 
-bool ShpListWnd::reuseCell(const PenShapeObj &tip, std::int32_t n, const std::string &label,
-                           DibDC32 &target, const Box &cell) {
-    if (n < 0 || static_cast<std::size_t>(n) >= cells_.size())
-        return false;
-    const Cell &kept = cells_[static_cast<std::size_t>(n)];
-    const std::int32_t side = iconCellSide(iconKind_);
-    if (kept.kind != iconKind_ || kept.flag != tip.iconFlag || kept.label != label || !kept.image ||
-        !tip.iconImage.isValid() || tip.iconImage.width < side || tip.iconImage.height < side ||
-        cell.w != side || cell.h != side)
-        return false;
-    for (std::int32_t y = 0; y < side; ++y)
-        if (std::memcmp(tip.iconImage.getPixelPtr(0, y),
-                        kept.grey.data() + static_cast<std::size_t>(y) * side,
-                        static_cast<std::size_t>(side)) != 0)
-            return false;
-    target.copyRect(Point{cell.x, cell.y}, *kept.image, Box{0, 0, side, side});
-    return true;
-}
-
-void ShpListWnd::keepCell(const PenShapeObj &tip, std::int32_t n, std::string label,
-                          const DibDC32 &target, const Box &cell) {
-    const std::int32_t side = iconCellSide(iconKind_);
-    // Only whole cells drawn from a grey icon of their size are kept.
-    if (n < 0 || cell.w != side || cell.h != side || cell.x < 0 || cell.y < 0 ||
-        cell.x + side > target.width || cell.y + side > target.height || !tip.iconImage.isValid() ||
-        tip.iconImage.width < side || tip.iconImage.height < side ||
-        (tip.iconFlag & 0x7FFF) != side)
-        return;
-    if (cells_.size() <= static_cast<std::size_t>(n))
-        cells_.resize(static_cast<std::size_t>(n) + 1);
-    Cell &kept = cells_[static_cast<std::size_t>(n)];
-    if (!kept.image)
-        kept.image = std::make_unique<Dib32>();
-    if (!kept.image->create(side, side, true)) {
-        kept.image.reset();
-        return;
-    }
-    kept.image->copyRect(Point{0, 0}, target, Box{cell.x, cell.y, side, side});
-    kept.grey.resize(static_cast<std::size_t>(side) * side);
-    for (std::int32_t y = 0; y < side; ++y)
-        std::memcpy(kept.grey.data() + static_cast<std::size_t>(y) * side,
-                    tip.iconImage.getPixelPtr(0, y), static_cast<std::size_t>(side));
-    kept.flag = tip.iconFlag;
-    kept.kind = iconKind_;
-    kept.label = std::move(label);
-}
-
 bool ShpListWnd::drawCell(std::int32_t n, DibDC32 &target, const Box &cell) {
     PenShapeObj *tip = set_.at(n);
     if (tip == nullptr)
         return false;
     std::string label;
     tip->sizeLabel(label);
-    if (!reuseCell(*tip, n, label, target, cell))
+    if (!cells_.reuse(n, tip->iconImage, iconCellSide(iconKind_), tip->iconFlag, label, target,
+                      cell))
         drawIcon(*tip, n, std::move(label), target, cell);
     drawFrameRect(target, cell, n == selected_ ? 0x0000FF : n == current_ ? 0x0000AA : 0x333333);
     return true;
@@ -799,8 +753,8 @@ void ShpListWnd::drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, D
     bool drawn = false;
     if (canvas_.create(side, side, true)) {
         canvas_.fillAll(0xFFF8F8F8);
-        const std::int32_t w = tip.iconFlag & 0x7FFF, h = (tip.iconFlag >> 15) & 0x7FFF;
-        if (tip.iconImage.isValid() && w == side && h == side) {
+        if (tip.iconImage.isValid() && tipIconWidth(tip.iconFlag) == side &&
+            tipIconHeight(tip.iconFlag) == side) {
             const std::int32_t cw = std::min(side, tip.iconImage.width);
             const std::int32_t ch = std::min(side, tip.iconImage.height);
             for (std::int32_t y = 0; y < ch; ++y)
@@ -810,7 +764,7 @@ void ShpListWnd::drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, D
                     p[0] = p[1] = p[2] = g;
                     p[3] = 255;
                 }
-            reduced = (tip.iconFlag >> 30) & 1;
+            reduced = tipIconReduced(tip.iconFlag);
             drawn = true;
         } else {
             renderer_.firstLimit = std::max(side / 2 - 2, 8) << 16;
@@ -826,7 +780,7 @@ void ShpListWnd::drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, D
                             *tip.iconImage.getPixelPtr(x, y) = static_cast<std::uint8_t>(
                                 (p[2] * 19595 + p[1] * 38469 + p[0] * 7472) >> 16);
                         }
-                    tip.iconFlag = side | (side << 15) | (reduced ? 1 << 30 : 0);
+                    tip.iconFlag = tipIconKey(side, reduced);
                 }
             }
         }
@@ -836,11 +790,13 @@ void ShpListWnd::drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, D
     Box box{0, 0, std::min(side, target.width - cell.x), std::min(side, target.height - cell.y)};
     if (box.w > 0 && box.h > 0 && cell.x >= 0 && cell.y >= 0)
         target.copyRect(Point{cell.x, cell.y}, canvas_, box);
-    drawHaloText(target, listLabelFont(), 0, Box{cell.x + 2, cell.y + cell.h - 10, cell.w - 4, 11},
-                 label, 0x000000);
+    labels_.draw(target, Box{cell.x + 2, cell.y + cell.h - 10, cell.w - 4, 11},
+                 QString::fromStdString(label), false, 0x000000);
     if (reduced)
         drawReducedMark(target, cell, iconKind_);
-    keepCell(tip, n, std::move(label), target, cell);
+    // Only cells drawn from a grey icon of their size are kept.
+    if (tipIconWidth(tip.iconFlag) == side)
+        cells_.keep(n, tip.iconImage, side, tip.iconFlag, std::move(label), target, cell);
 }
 
 QString ShpListWnd::hintText(std::int32_t n) const {

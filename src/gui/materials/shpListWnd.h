@@ -5,6 +5,9 @@
 #include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
 #include "gui/base/recentFileList.h"
+#include "gui/materials/haloText.h"
+#include "gui/materials/keptCells.h"
+#include "gui/materials/materialDraw.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <functional>
@@ -129,22 +132,10 @@ private:
     PenShapeList set_;
     DibDC32 canvas_;
     PenIconRenderer renderer_{this};
-    // The finished cells (frame aside) by index, with what they were drawn from: the tip's
-    // grey icon and its flags, the size label and the icon size. A cell is reused only while
-    // all of these are the same.
-    struct Cell {
-        std::vector<std::uint8_t> grey;
-        std::int32_t flag = 0, kind = -1;
-        std::string label;
-        std::unique_ptr<Dib32> image;
-    };
-    std::vector<Cell> cells_;
-    bool reuseCell(const PenShapeObj &tip, std::int32_t n, const std::string &label,
-                   DibDC32 &target, const Box &cell);
+    KeptCells cells_;
+    HaloText labels_{listLabelFont()};
     // Draws the icon anew (from the tip's grey icon, or rendered, which keeps that icon).
     void drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, DibDC32 &target,
-                  const Box &cell);
-    void keepCell(const PenShapeObj &tip, std::int32_t n, std::string label, const DibDC32 &target,
                   const Box &cell);
     QMenuBar *menuBar_ = nullptr;
     std::unique_ptr<QMenu> tabMenu_;

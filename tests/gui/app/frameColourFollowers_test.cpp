@@ -7,6 +7,7 @@
 #include "core/materials/patternWork.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
+#include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
@@ -73,6 +74,53 @@ TEST_F(FrameColourFollowersTest, BoundStopsAndPatternsTakeEachNewColourAtOnce) {
         EXPECT_EQ(now.stop(now.last()).color, 0xFF123456u) << "an own colour stays";
         EXPECT_EQ(patterns.itemAt(itemAt)->replacementColour, c.replacement);
     }
+}
+
+// The fixed two-colour gradient the gradient window lists first and the gradient tool draws
+// with: from the background to the foreground with the settings' opacities, from the start.
+TEST_F(FrameColourFollowersTest, TheTwoColourGradientRunsFromTheSettingsAndTheColours) {
+    const GradObj &fixed = frame->gradients().gradients().fixedEntry().gradient();
+    // At start: the profile's white background to its black foreground, opaque.
+    EXPECT_EQ(fixed.stop(0).color, 0xFFFFFFFFu);
+    EXPECT_EQ(fixed.stop(1).color, 0xFF000000u);
+    struct Case {
+        std::int32_t opaque0, opaque1;
+        bool withOpacity, single, fgToBg;
+        std::uint32_t first, last; // pixel order, fourth byte the opacity
+    };
+    // Foreground red, background green; 0 % and 50 % are the bytes 2 and 130.
+    const Case cases[] = {
+        {100, 100, true, false, false, 0xFF00FF00u, 0xFFFF0000u},
+        {100, 100, true, false, true, 0xFFFF0000u, 0xFF00FF00u},
+        {0, 50, true, false, false, 0x0200FF00u, 0x82FF0000u},
+        {0, 50, true, false, true, 0x02FF0000u, 0x8200FF00u},
+        {0, 50, false, false, false, 0xFF00FF00u, 0xFFFF0000u},
+        {0, 50, true, true, false, 0x02FF0000u, 0x82FF0000u},
+    };
+    // The options window shows the settings it started with: they are put back at the end,
+    // so that closing the frame finds nothing changed behind the window's back.
+    const ToolOptions shown = profile.toolOptions;
+    const bool shownFgToBg = ext.gradateFg2Bg;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.opaque0 << " " << c.opaque1 << " " << c.withOpacity
+                                        << c.single << c.fgToBg);
+        ToolOptions &o = profile.toolOptions;
+        o.gradColOpaque0 = c.opaque0;
+        o.gradColOpaque1 = c.opaque1;
+        o.gradEnbOpaque = c.withOpacity;
+        o.gradColSingle = c.single;
+        ext.gradateFg2Bg = c.fgToBg;
+        frame->brushWindows().updateGradient();
+        frame->colorSlots().setColorPair(0x0000FF, 0x00FF00);
+        EXPECT_EQ(fixed.stop(0).color, c.first);
+        EXPECT_EQ(fixed.stop(1).color, c.last);
+        // The gradient tool carries the same stops.
+        const GradEntry &entry = frame->gradients().gradients().fixedEntry();
+        EXPECT_EQ(frame->gradients().commandGradient().stops,
+                  commandGradientOf(entry, GradSettings{}).stops);
+    }
+    profile.toolOptions = shown;
+    ext.gradateFg2Bg = shownFgToBg;
 }
 
 TEST_F(FrameColourFollowersTest, TheInformationFieldsGoIdleOverTheBareBackground) {

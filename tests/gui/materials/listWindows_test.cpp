@@ -365,7 +365,6 @@ TEST_F(ListWindowsTest, TheEditorInsertsAndMovesStops) {
     GradEntry entry;
     ASSERT_TRUE(entry.gradient().setTwoColors(0x000000, 0xFFFFFF, false));
     GradEditDlg dlg(nullptr, entry, 0x000000, 0xFFFFFF);
-    EXPECT_EQ(GradEditDlg::openEditor(), &dlg);
     GradObj &g = dlg.entry().gradient();
     ASSERT_EQ(g.insertStop(0x8000), 1);
     dlg.selectStop(1);
@@ -472,7 +471,7 @@ TEST_F(ListWindowsTest, TheEditorCopiesTheSelectedStopAndSplitsItsInterval) {
     EXPECT_TRUE(dlg.commandEnabled(GradEditDlg::kDeleteMiddle));
 }
 
-TEST_F(ListWindowsTest, TheOpenEditorFollowsTheDrawingColours) {
+TEST_F(ListWindowsTest, TheEditorBindsStopsToTheDrawingColours) {
     // Stop 0 bound to the foreground at half opacity, stop 1 a colour of its own, stop 2
     // bound to the background; the stored colours are stale.
     GradEntry entry;
@@ -485,7 +484,6 @@ TEST_F(ListWindowsTest, TheOpenEditorFollowsTheDrawingColours) {
     stored.stop(1).color = 0xFF123456u;
     stored.stop(1).colorSource = 0;
     stored.stop(2).colorSource = 2;
-    GradEditDlg::colorsChanged(0x0000FF, 0x00FF00); // no editor open: nothing to follow
     {
         GradEditDlg dlg(nullptr, entry, 0x111111, 0x222222);
         const GradObj &g = dlg.entry().gradient();
@@ -494,13 +492,13 @@ TEST_F(ListWindowsTest, TheOpenEditorFollowsTheDrawingColours) {
         } cases[] = {
             // Opened: the bound stops show the colours of the moment.
             {0x111111, 0x222222, 0x80111111u, 0xFF123456u, 0xFF222222u},
-            // Changed while open: they follow, opacity kept, the free stop stays.
+            // Other colours: they follow, opacity kept, the free stop stays.
             {0xAA0000, 0x00BB00, 0x80AA0000u, 0xFF123456u, 0xFF00BB00u},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.foreground);
             if (c.foreground != 0x111111)
-                GradEditDlg::colorsChanged(c.foreground, c.background);
+                dlg.followColors(c.foreground, c.background);
             EXPECT_EQ(g.stop(0).color, c.first);
             EXPECT_EQ(g.stop(1).color, c.middle);
             EXPECT_EQ(g.stop(2).color, c.last);
@@ -512,7 +510,6 @@ TEST_F(ListWindowsTest, TheOpenEditorFollowsTheDrawingColours) {
     }
     // The caller's entry is untouched until it takes the editor's copy.
     EXPECT_EQ(stored.stop(0).color, 0x80000000u);
-    GradEditDlg::colorsChanged(0x0000FF, 0x00FF00);
 }
 
 TEST_F(ListWindowsTest, TheGradientWindowTogglesPopUpDisplayAndHidesWhenLeft) {

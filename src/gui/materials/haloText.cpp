@@ -1,0 +1,247 @@
+#include "gui/materials/haloText.h"
+
+#include "gui/base/dibDC32.h"
+#include "gui/uiframe/uiDraw.h"
+
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvane {
+
+namespace {
+
+// The four white passes, then the pass in colour.
+constexpr QPoint kPassOffsets[] = {{1, -1}, {1, 0}, {-1, -1}, {-1, 1}, {0, 0}};
+constexpr int kWhitePasses = 4;
+
+// The box behind the text (left, top, width w, height h) and one pixel more on each side
+// horizontally, mixed towards white by 0xA0.
+void lightenBehind(DibDC32 &image, std::int32_t left, std::int32_t top, std::int32_t w,
+                   std::int32_t h) {
+    Box halo{left - 1, top, w + 2, h};
+    if (!clipBoxToSize(halo, {image.width, image.height}))
+        return;
+    for (std::int32_t y = halo.y; y < halo.y + halo.h; ++y)
+        for (std::int32_t x = halo.x; x < halo.x + halo.w; ++x) {
+            std::uint32_t &p = *image.pixel32(x, y);
+            std::uint32_t out = p & 0xFF000000u;
+            for (int s = 0; s < 24; s += 8) {
+                const std::uint32_t c = (p >> s) & 0xFF;
+                out |= ((c * (255 - 0xA0) + 255 * 0xA0 + 127) / 255) << s;
+            }
+            p = out;
+        }
+}
+
+// x * a / 255, rounded as the painter rounds it when it weighs a colour by a coverage.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    const std::uint32_t t = x * a;
+    return ((t + (t >> 8) + 0x80) >> 8) & 0xFF;
+}
+
+// The painter's source-over of the opaque colour (B, G, R bytes) at coverage c on an opaque
+// pixel.
+inline std::uint32_t blendOver(std::uint32_t pixel, const std::uint32_t (&bgr)[3],
+                               std::uint32_t c) {
+    const std::uint32_t keep = 255 - c;
+    std::uint32_t out = 0xFF000000u;
+    for (int i = 0; i < 3; ++i)
+        out |= (byteMul(bgr[i], c) + byteMul((pixel >> (8 * i)) & 0xFF, keep)) << (8 * i);
+    return out;
+}
+
+} // namespace
+
+void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Box &box,
+                  const QString &text, bool right, std::uint32_t colour) {
+    if (text.isEmpty() || !image.isValid())
+        return;
+    const QFontMetrics metrics(font);
+    const int w = metrics.horizontalAdvance(text), h = metrics.height();
+    const int left = right ? box.x + box.w - w : box.x;
+    lightenBehind(image, left, box.y, w, std::min(h, box.h));
+    const QRect r(left, box.y, w + 1, box.h);
+    for (int pass = 0; pass < 5; ++pass) {
+        painter.setPen(pass < kWhitePasses ? QColor(Qt::white) : qColorOf(colour));
+        painter.drawText(r.translated(kPassOffsets[pass]), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+}
+
+HaloText::HaloText(const QFont &font) : font_(font) {
+    QTextLayout layout(QStringLiteral("0"), font_);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() == 1)
+        raw_ = runs.front().rawFont();
+    // The text's rectangle is centred on the line's ascent and descent, which are whole
+    // 64ths of a pixel.
+    lineHeight_ = line.ascent() + line.descent();
+    ascent64_ = qRound(line.ascent() * 64);
+    height_ = QFontMetrics(font_).height();
+    maskSide_ = 4 * (static_cast<std::int32_t>(std::ceil(lineHeight_)) + 2);
+}
+
+bool HaloText::shapedAsPlain(const QString &text, const Glyph *const *glyphs, int count) const {
+    QTextLayout layout(text, font_);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || !(runs.front().rawFont() == raw_))
+        return false;
+    const QList<quint32> indexes = runs.front().glyphIndexes();
+    const QList<QPointF> positions = runs.front().positions();
+    if (indexes.size() != count || positions.size() != count)
+        return false;
+    std::int32_t pen = 0;
+    for (int i = 0; i < count; ++i) {
+        if (indexes[i] != glyphs[i]->index || qRound(positions[i].x() * 64) != pen ||
+            qRound(positions[i].y() * 64) != ascent64_)
+            return false;
+        pen += glyphs[i]->advance;
+    }
+    return true;
+}
+
+const HaloText::Glyph *HaloText::glyphOf(char16_t c) {
+    if (c < kFirst || c > kLast || !raw_.isValid())
+        return nullptr;
+    const std::size_t i = c - kFirst;
+    if (chars_[i] == Check::Unknown) {
+        chars_[i] = Check::Shaped;
+        const QString s(QChar{c});
+        const QList<quint32> indexes = raw_.glyphIndexesForString(s);
+        const QList<QPointF> advances =
+            indexes.size() == 1 ? raw_.advancesForGlyphIndexes(indexes) : QList<QPointF>{};
+        if (advances.size() == 1 && indexes[0] != 0 &&
+            advances[0].x() == QFontMetricsF(font_).horizontalAdvance(s)) {
+            glyphs_[i] = {indexes[0], qRound(advances[0].x() * 64)};
+            const Glyph *one = &glyphs_[i];
+            if (shapedAsPlain(s, &one, 1))
+                chars_[i] = Check::Plain;
+        }
+    }
+    return chars_[i] == Check::Plain ? &glyphs_[i] : nullptr;
+}
+
+bool HaloText::plainPair(char16_t a, char16_t b) {
+    Check &known = pairs_[(a - kFirst) * kChars + (b - kFirst)];
+    if (known == Check::Unknown) {
+        const Glyph *both[] = {glyphOf(a), glyphOf(b)};
+        const QChar pair[] = {QChar{a}, QChar{b}};
+        known = both[0] && both[1] && shapedAsPlain(QString(pair, 2), both, 2) ? Check::Plain
+                                                                               : Check::Shaped;
+    }
+    return known == Check::Plain;
+}
+
+const HaloText::Mask &HaloText::maskOf(std::uint32_t glyph, std::int32_t fx, std::int32_t fy) {
+    const std::uint64_t key = std::uint64_t{glyph} << 16 | static_cast<std::uint64_t>(fx) << 8 |
+                              static_cast<std::uint64_t>(fy);
+    auto [at, fresh] = masks_.try_emplace(key);
+    Mask &mask = at->second;
+    if (!fresh)
+        return mask;
+    // White on opaque black: each pixel's blue byte is the coverage the painter blends with.
+    QImage raster(maskSide_, maskSide_, QImage::Format_ARGB32);
+    raster.fill(0xFF000000u);
+    const std::int32_t origin = maskSide_ / 2;
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    {
+        QPainter painter(&raster);
+        painter.setPen(Qt::white);
+        painter.drawGlyphRun(QPointF(origin + fx / 64.0, origin + fy / 64.0), run);
+    }
+    mask.fits = true;
+    for (std::int32_t y = 0; y < maskSide_; ++y) {
+        const auto *row = reinterpret_cast<const std::uint32_t *>(raster.constScanLine(y));
+        for (std::int32_t x = 0; x < maskSide_; ++x)
+            if (const std::uint32_t c = row[x] & 0xFF) {
+                if (x == 0 || y == 0 || x == maskSide_ - 1 || y == maskSide_ - 1)
+                    mask.fits = false;
+                mask.dots.push_back({static_cast<std::int16_t>(x - origin),
+                                     static_cast<std::int16_t>(y - origin),
+                                     static_cast<std::uint8_t>(c)});
+            }
+    }
+    return mask;
+}
+
+void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool right,
+                    std::uint32_t colour) {
+    if (text.isEmpty() || !image.isValid())
+        return;
+    const auto passes = [&] {
+        QPainter painter(&image.surface());
+        painter.setFont(font_);
+        drawHaloText(image, painter, font_, box, text, right, colour);
+    };
+    // The glyphs with their pen positions from the text's left, 1/64 pixel.
+    placed_.clear();
+    std::int32_t pen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const Glyph *g = glyphOf(c);
+        if (!g || (i > 0 && !plainPair(text[i - 1].unicode(), c)))
+            return passes();
+        placed_.push_back({g, pen});
+        pen += g->advance;
+    }
+    // The text's width as the font metrics round it, and its rectangle as the passes use it.
+    const std::int32_t w = (pen + 32) >> 6;
+    const std::int32_t left = right ? box.x + box.w - w : box.x;
+    const Box r{left, box.y, w + 1, box.h};
+    const std::int32_t y64 = qRound((box.y + (box.h - lineHeight_) / 2) * 64) + ascent64_;
+    const std::int32_t penY = y64 >> 6;
+    inked_.clear();
+    for (const Placed &p : placed_) {
+        const std::int32_t x64 = left * 64 + p.x;
+        const Mask &m = maskOf(p.glyph->index, x64 & 63, y64 & 63);
+        const std::int32_t penX = x64 >> 6;
+        if (!m.fits)
+            return passes();
+        // Ink outside the rectangle would be clipped by the passes.
+        for (const Dot &d : m.dots)
+            if (penX + d.x < r.x || penX + d.x >= r.x + r.w || penY + d.y < r.y ||
+                penY + d.y >= r.y + r.h)
+                return passes();
+        inked_.push_back({&m, penX, penY});
+    }
+    // The blend below is the painter's on opaque pixels only.
+    for (const QPoint d : kPassOffsets)
+        for (const Inked &m : inked_)
+            for (const Dot &dot : m.mask->dots) {
+                const std::int32_t x = m.x + dot.x + d.x(), y = m.y + dot.y + d.y();
+                if (x >= 0 && y >= 0 && x < image.width && y < image.height &&
+                    (*image.pixel32(x, y) >> 24) != 0xFF)
+                    return passes();
+            }
+    lightenBehind(image, left, box.y, w, std::min(height_, box.h));
+    const std::uint32_t ink[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
+    const std::uint32_t white[3] = {255, 255, 255};
+    for (int pass = 0; pass < 5; ++pass) {
+        const std::uint32_t(&bgr)[3] = pass < kWhitePasses ? white : ink;
+        const QPoint d = kPassOffsets[pass];
+        for (const Inked &m : inked_)
+            for (const Dot &dot : m.mask->dots) {
+                const std::int32_t x = m.x + dot.x + d.x(), y = m.y + dot.y + d.y();
+                if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+                    continue;
+                std::uint32_t &p = *image.pixel32(x, y);
+                p = blendOver(p, bgr, dot.coverage);
+            }
+    }
+}
+
+} // namespace morvane

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/base/box.h"
+
+#include <QFont>
+#include <QRawFont>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+class QString;
+
+namespace morvane {
+
+class DibDC32;
+
+// Draws text with a light halo: the box behind it lightened towards white and the text drawn
+// in white at four one-pixel offsets, then in colour (0x00BBGGRR). right aligns it to the box's
+// right edge. The painter is on the image, its font set to font.
+void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Box &box,
+                  const QString &text, bool right, std::uint32_t colour);
+
+// The labels of drawHaloText in one font, with the same pixels, without its five text passes:
+// each glyph is rasterised once per sub-pixel position into a coverage mask, and the five
+// passes blend the masks into the image as the painter blends text. What the masks cannot
+// match is drawn by drawHaloText: characters outside printable ASCII, a pair of characters
+// the text shaper places otherwise than their advances, ink that the painter would clip to
+// the text's rectangle, and pixels under the label that are not opaque.
+class HaloText {
+public:
+    explicit HaloText(const QFont &font);
+
+    void draw(DibDC32 &image, const Box &box, const QString &text, bool right,
+              std::uint32_t colour);
+
+private:
+    // A pixel of a glyph's coverage, from the pixel holding its pen position.
+    struct Dot {
+        std::int16_t x, y;
+        std::uint8_t coverage;
+    };
+    struct Mask {
+        bool fits = false;
+        std::vector<Dot> dots;
+    };
+    struct Glyph {
+        std::uint32_t index = 0;
+        std::int32_t advance = 0; // 1/64 pixel
+    };
+    struct Placed {
+        const Glyph *glyph;
+        std::int32_t x; // 1/64 pixel from the text's left
+    };
+    struct Inked {
+        const Mask *mask;
+        std::int32_t x, y; // the pixel of the glyph's pen position
+    };
+    enum class Check : std::uint8_t { Unknown, Plain, Shaped };
+    static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
+    static constexpr std::size_t kChars = kLast - kFirst + 1;
+
+    // The glyph of a printable ASCII character whose shaped advance is its own; null else.
+    const Glyph *glyphOf(char16_t c);
+    // Whether the text shaper lays text out in these glyphs, each after the one before's
+    // advance, on the ascent.
+    bool shapedAsPlain(const QString &text, const Glyph *const *glyphs, int count) const;
+    // Whether the shaper puts b right after a's advance, in the font's own glyphs.
+    bool plainPair(char16_t a, char16_t b);
+    // The coverage of glyph at the pen fraction (fx, fy) in 1/64 pixel, drawn the first time.
+    const Mask &maskOf(std::uint32_t glyph, std::int32_t fx, std::int32_t fy);
+
+    QFont font_;
+    QRawFont raw_;
+    std::int32_t height_ = 0;   // the font's line height, whole pixels
+    double lineHeight_ = 0;     // ascent + descent
+    std::int32_t ascent64_ = 0; // 1/64 pixel
+    std::int32_t maskSide_ = 0; // the raster a glyph is drawn in
+    std::array<Check, kChars> chars_{};
+    std::array<Glyph, kChars> glyphs_{};
+    std::array<Check, kChars * kChars> pairs_{};
+    std::unordered_map<std::uint64_t, Mask> masks_;
+    std::vector<Placed> placed_;
+    std::vector<Inked> inked_;
+};
+
+} // namespace morvane

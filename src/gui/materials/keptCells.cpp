@@ -1,0 +1,62 @@
+#include "gui/materials/keptCells.h"
+
+#include "core/base/channel.h"
+
+#include <cstring>
+
+namespace morvane {
+
+bool KeptCells::wholeCell(const Dib32 &target, std::int32_t side, const Box &cell) {
+    return side > 0 && cell.w == side && cell.h == side && cell.x >= 0 && cell.y >= 0 &&
+           cell.x + side <= target.width && cell.y + side <= target.height;
+}
+
+bool KeptCells::reuse(std::int32_t n, const Channel &grey, std::int32_t side, std::int32_t key,
+                      const std::string &label, Dib32 &target, const Box &cell) const {
+    if (n < 0 || static_cast<std::size_t>(n) >= cells_.size() || !wholeCell(target, side, cell))
+        return false;
+    const Cell *at = cells_[static_cast<std::size_t>(n)].get();
+    if (!at)
+        return false;
+    const Cell &kept = *at;
+    if (kept.key != key || kept.label != label || kept.image.width != side ||
+        kept.image.height != side || !grey.isValid() || grey.width < side || grey.height < side)
+        return false;
+    for (std::int32_t y = 0; y < side; ++y)
+        if (std::memcmp(grey.getPixelPtr(0, y),
+                        kept.grey.data() + static_cast<std::size_t>(y) * side,
+                        static_cast<std::size_t>(side)) != 0)
+            return false;
+    for (std::int32_t y = 0; y < side; ++y)
+        std::memcpy(target.pixel32(cell.x, cell.y + y), kept.image.pixel32(0, y),
+                    static_cast<std::size_t>(side) * 4);
+    return true;
+}
+
+void KeptCells::keep(std::int32_t n, const Channel &grey, std::int32_t side, std::int32_t key,
+                     std::string label, const Dib32 &target, const Box &cell) {
+    if (n < 0 || !wholeCell(target, side, cell) || !grey.isValid() || grey.width < side ||
+        grey.height < side)
+        return;
+    if (cells_.size() <= static_cast<std::size_t>(n))
+        cells_.resize(static_cast<std::size_t>(n) + 1);
+    std::unique_ptr<Cell> &slot = cells_[static_cast<std::size_t>(n)];
+    if (!slot)
+        slot = std::make_unique<Cell>();
+    Cell &kept = *slot;
+    if (!kept.image.create(side, side, true)) {
+        slot.reset();
+        return;
+    }
+    for (std::int32_t y = 0; y < side; ++y)
+        std::memcpy(kept.image.pixel32(0, y), target.pixel32(cell.x, cell.y + y),
+                    static_cast<std::size_t>(side) * 4);
+    kept.grey.resize(static_cast<std::size_t>(side) * side);
+    for (std::int32_t y = 0; y < side; ++y)
+        std::memcpy(kept.grey.data() + static_cast<std::size_t>(y) * side, grey.getPixelPtr(0, y),
+                    static_cast<std::size_t>(side));
+    kept.key = key;
+    kept.label = std::move(label);
+}
+
+} // namespace morvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/base/box.h"
+#include "core/base/dib32.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+class Channel;
+
+// The finished cells of an icon list by index (the frame aside), each with what it was drawn
+// from: the tip's grey icon, its icon key and the size label. A repaint copies a kept cell
+// back only while all of these are the same, so it shows what drawing anew would.
+class KeptCells {
+public:
+    // Copies kept cell n into cell of target when cell is a whole side x side square inside
+    // the target and the cell was kept from the same side x side corner of grey, key and
+    // label; false otherwise.
+    bool reuse(std::int32_t n, const Channel &grey, std::int32_t side, std::int32_t key,
+               const std::string &label, Dib32 &target, const Box &cell) const;
+    // Keeps cell of target as cell n, drawn from those; nothing unless cell is a whole
+    // side x side square inside the target and grey holds side x side pixels.
+    void keep(std::int32_t n, const Channel &grey, std::int32_t side, std::int32_t key,
+              std::string label, const Dib32 &target, const Box &cell);
+    void clear() { cells_.clear(); }
+
+private:
+    struct Cell {
+        std::vector<std::uint8_t> grey;
+        std::int32_t key = 0;
+        std::string label;
+        Dib32 image;
+    };
+    static bool wholeCell(const Dib32 &target, std::int32_t side, const Box &cell);
+
+    std::vector<std::unique_ptr<Cell>> cells_; // images do not move
+};
+
+} // namespace morvane

@@ -1,0 +1,91 @@
+#include "gui/base/dibDC32.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/materials/haloText.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <random>
+
+namespace morvane {
+namespace {
+
+// Colourful noise, so that every pixel the passes blend counts.
+void fillNoise(DibDC32 &image, std::uint32_t seed, std::uint32_t alpha) {
+    std::mt19937 random(seed);
+    for (std::int32_t y = 0; y < image.height; ++y)
+        for (std::int32_t x = 0; x < image.width; ++x)
+            *image.pixel32(x, y) = alpha << 24 | (random() & 0xFFFFFFu);
+}
+
+QFont sizeLabelFont() {
+    QFont f;
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(9);
+    return f;
+}
+
+class HaloTextTest : public ::testing::Test {
+protected:
+    // The label drawn by the five text passes and by the masks over the same pixels.
+    void expectSame(const char *text, const Box &box, bool right, std::uint32_t colour,
+                    std::uint32_t alpha) {
+        SCOPED_TRACE(text);
+        SCOPED_TRACE(testing::Message() << box.x << "," << box.y << (right ? " right" : ""));
+        DibDC32 passes, masks;
+        ASSERT_TRUE(passes.create(40, 34, true));
+        ASSERT_TRUE(masks.create(40, 34, true));
+        fillNoise(passes, ++seed_, alpha);
+        fillNoise(masks, seed_, alpha);
+        const QString s = QString::fromUtf8(text);
+        {
+            QPainter painter(&passes.surface());
+            painter.setFont(font_);
+            drawHaloText(passes, painter, font_, box, s, right, colour);
+        }
+        labels_.draw(masks, box, s, right, colour);
+        std::int32_t differ = 0;
+        for (std::int32_t y = 0; y < passes.height; ++y)
+            for (std::int32_t x = 0; x < passes.width; ++x)
+                differ += *passes.pixel32(x, y) != *masks.pixel32(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+
+    QApplication &app_ = guiTestApp();
+    QFont font_ = sizeLabelFont();
+    HaloText labels_{font_};
+    std::uint32_t seed_ = 0;
+};
+
+// Every label the size labels show (radii and zooms, with their padding), right and left
+// aligned, inside the image and cut by its edges, in black and in a colour: the same pixels
+// as the five passes. Each label is drawn twice, the second time from the kept masks.
+TEST_F(HaloTextTest, MasksGiveThePixelsOfTheFivePasses) {
+    const char *texts[] = {" 0.5", "12.5", "300.0", "1000.0", " 50%", "100%", "9", "47.1", "8.8"};
+    const struct {
+        Box box;
+        bool right;
+        std::uint32_t colour;
+    } places[] = {
+        {{2, 20, 28, 11}, false, 0x000000},  // under a large icon
+        {{2, 0, 20, 11}, true, 0x000000},    // at the top of a small icon
+        {{-6, 8, 20, 11}, false, 0x3366CC},  // cut on the left
+        {{30, -4, 20, 11}, false, 0x000000}, // cut at the top and the right
+        {{20, 28, 18, 11}, true, 0xFFFFFF},  // cut at the bottom
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const char *text : texts)
+            for (const auto &p : places)
+                expectSame(text, p.box, p.right, p.colour, 0xFF);
+}
+
+// What the masks leave to the passes: text beyond plain ASCII, and pixels that are not
+// opaque under the label.
+TEST_F(HaloTextTest, OtherTextAndSeeThroughPixelsAreDrawnByThePasses) {
+    expectSame("ペン 3.0", {2, 10, 36, 11}, false, 0x000000, 0xFF);
+    expectSame("12.5", {2, 10, 28, 11}, false, 0x000000, 0x80);
+}
+
+} // namespace
+} // namespace morvane
