@@ -14,15 +14,17 @@ std::atomic<std::uint64_t> target{0};
 std::atomic<std::uint64_t> count{0};
 std::atomic<bool> hasFired{false};
 std::atomic<AllocationFaults::Form> form{AllocationFaults::Form::ReturnNull};
+std::atomic<bool> lastingFault{false};
 
 } // namespace
 
-void AllocationFaults::failAt(std::uint64_t k, Form how) {
+void AllocationFaults::failAt(std::uint64_t k, Form how, bool lasting) {
     armed_.store(false);
     target.store(k);
     count.store(0);
     hasFired.store(false);
     form.store(how);
+    lastingFault.store(lasting);
     armed_.store(k != 0);
 }
 
@@ -40,7 +42,8 @@ bool AllocationFaults::fired() {
 
 bool AllocationFaults::countAndCheck() {
     // Allocations may come from worker threads: each takes its own number.
-    if (count.fetch_add(1) + 1 != target.load())
+    const std::uint64_t n = count.fetch_add(1) + 1;
+    if (n < target.load() || (n > target.load() && !lastingFault.load()))
         return false;
     hasFired.store(true);
     // The allocator notes the null it gives; a throw leaves before it can.

@@ -14,8 +14,9 @@ public:
     // out of it (as an allocation through new would).
     enum class Form { ReturnNull, Throw };
 
-    // Starts counting allocations from zero; the k-th one from now (k >= 1) fails in the form.
-    static void failAt(std::uint64_t k, Form form);
+    // Starts counting allocations from zero; the k-th one from now (k >= 1) fails in the form,
+    // and with lasting set every one after it too (memory that stays short).
+    static void failAt(std::uint64_t k, Form form, bool lasting = false);
     // Stops counting and failing.
     static void disarm();
     // Allocations counted since failAt.
@@ -43,8 +44,8 @@ private:
 // Arms the hook for one scope; disarms it when the scope ends, however it ends.
 class ScopedAllocationFault {
 public:
-    ScopedAllocationFault(std::uint64_t k, AllocationFaults::Form form) {
-        AllocationFaults::failAt(k, form);
+    ScopedAllocationFault(std::uint64_t k, AllocationFaults::Form form, bool lasting = false) {
+        AllocationFaults::failAt(k, form, lasting);
     }
     ~ScopedAllocationFault() { AllocationFaults::disarm(); }
     ScopedAllocationFault(const ScopedAllocationFault &) = delete;

@@ -1,5 +1,6 @@
 #include "core/cmd/cmdMngr.h"
 
+#include "core/base/appException.h"
 #include "core/base/blockPool.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
@@ -23,6 +24,9 @@ namespace {
 void warn(const char *text) {
     threadSink().warning(text);
 }
+
+// The application error of an edit a folder does not take.
+constexpr std::int32_t kFolderRefusal = 55;
 
 // Codes each handled group knows; every other code of the group gives -8.
 bool knownCode(std::uint8_t group, std::uint8_t code) {
@@ -267,6 +271,9 @@ void CmdMngr::reportFailure(const CmdParam &command, std::int32_t result) {
                       "(0x%02X:0x%02X)\n",
                       command.group, command.code);
         warn(text);
+        return;
+    case StrokeCommands::kFolderTarget:
+        warn(AppException::messageOf(kFolderRefusal).c_str());
         return;
     case kApplyFailed:
         what = "CmdMngr::command: failed to dispatch environment!";

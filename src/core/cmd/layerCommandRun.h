@@ -31,8 +31,8 @@ public:
     // Marks the layer cache stale when its layer is affected.
     void markStale(Stale rule, std::int32_t index);
     // The changed rectangle (the token one when asked and the picture is unchanged) as the
-    // command's and the record's, then fileUndo: 2, or the refusal of a change put back for
-    // want of its undo record.
+    // command's and the record's, then fileUndo: 2, the refusal of a change put back for
+    // want of its undo record, or 3 for a change kept that could not be put back.
     std::int32_t finish(const Box &rect, bool useToken);
 
     CmdMngr &manager;

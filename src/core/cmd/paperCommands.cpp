@@ -72,10 +72,16 @@ std::int32_t fileUndo(CmdMngr &manager, UndoInfo &info) {
     const std::int32_t serial = manager.undoStack().push(info);
     manager.setCommandUndoSerial(serial > 0 ? serial : 0);
     // -1: the history is off and nothing is filed.
-    if (serial != 0 || !putBack(manager, info))
+    if (serial != 0)
         return CmdMngr::kDone;
-    manager.layerCache().invalidate();
-    return kNoUndoRecord;
+    if (putBack(manager, info)) {
+        manager.layerCache().invalidate();
+        return kNoUndoRecord;
+    }
+    // The change stands and cannot be taken back: it is kept with its packet, so that the
+    // recording still gives this paper, and the history, which no longer leads back to the
+    // paper before it, goes.
+    return CmdMngr::kUndoIncomplete;
 }
 
 std::int32_t paperCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {

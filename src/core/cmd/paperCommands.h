@@ -36,8 +36,10 @@ inline constexpr std::int32_t kNoUndoRecord = -13;
 // Takes the paper's state after the command into the description and files the undo record
 // it describes; its serial becomes the command's. A change that cannot be undone is not kept:
 // when the record cannot be made (no memory for it), the description itself puts the paper
-// back and the command is refused (kNoUndoRecord). Only a description no record accepts leaves the
-// change without a record (kDone, serial 0: the history then goes). The handler's result.
+// back and the command is refused (kNoUndoRecord). Only a change that cannot be put back either
+// (a description no record accepts, or memory still short after the block pool gave back its
+// spare slabs) stays without a record: CmdMngr::kUndoIncomplete, the history then goes. The
+// handler's result.
 std::int32_t fileUndo(CmdMngr &manager, UndoInfo &info);
 
 } // namespace morvane

@@ -162,6 +162,8 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     Paper &paper = manager_.paper();
     const StrokeBeginBody body = readBody(command);
     const std::uint16_t layer = body.layer;
+    if (const LayerBase *target = paper.layers().at(layer); target && target->isFolder())
+        return kFolderTarget;
     auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kStroke);
     undo->takeBeforeState(paper);
     undo->a = layer;

@@ -29,6 +29,9 @@ public:
     // pixels); a point beyond it is refused (-7).
     static constexpr std::int64_t kPointLimit = (std::int64_t{1} << 30) - 1;
     static constexpr std::uint8_t kBleedCode = 16;
+    // A stroke begun on a folder, which holds no pixels of its own to draw on: refused before
+    // anything is drawn, and told as an edit a folder does not take.
+    static constexpr std::int32_t kFolderTarget = -16;
 
     explicit StrokeCommands(CmdMngr &manager);
     ~StrokeCommands();

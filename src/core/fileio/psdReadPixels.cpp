@@ -148,8 +148,10 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
     std::int64_t rowBytes = 0;
     if (const std::int32_t code = rleRowBytes(w, rowBytes))
         return code;
-    // Rows of one byte a pixel fill the buffer whole (a short row is padded with zeros below);
-    // the rows of a bitmap leave its end unwritten.
+    // Rows of one byte a pixel fill the buffer whole: a row that stops short of the width is
+    // padded with zeros, which count as delivered, so that every row is taken whole and in its
+    // place (the pixels the file left out are zero). The rows of a bitmap leave its end
+    // unwritten and deliver only what they decoded.
     const bool wholeRows = rowBytes == w;
     if (const std::int32_t code =
             prepareBuffer(request, static_cast<std::uint64_t>(w * h), !wholeRows))
@@ -179,11 +181,12 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
         }
         src += c;
         const std::int64_t n = std::min<std::int64_t>({decoded, rowBytes, left});
-        if (wholeRows && n < std::min(rowBytes, left))
-            std::memset(out + n, 0, static_cast<std::size_t>(std::min(rowBytes, left) - n));
+        const std::int64_t whole = std::min(rowBytes, left);
+        if (wholeRows && n < whole)
+            std::memset(out + n, 0, static_cast<std::size_t>(whole - n));
         out += rowBytes;
         left -= rowBytes;
-        request.delivered += static_cast<std::int32_t>(n);
+        request.delivered += static_cast<std::int32_t>(wholeRows ? whole : n);
     }
     std::vector<std::uint8_t>().swap(request.stored);
     return PsdCode::kOk;

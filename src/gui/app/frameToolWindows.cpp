@@ -71,6 +71,10 @@ void FrameToolWindows::applyPenToneMode(int mode) {
     frame_.brushWindows().applyPenToneMode(mode);
 }
 
+void FrameToolWindows::initMaterialSelection() {
+    frame_.materialWindows().holders().initMaterialSelection();
+}
+
 void FrameToolWindows::installMatiereCombine() {
     frame_.brushWindows().installMatiereCombine();
 }

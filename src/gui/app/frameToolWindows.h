@@ -24,6 +24,7 @@ public:
     void loadDockingLayout() override;
     void loadToolWindowStates() override;
     void applyPenToneMode(int mode) override;
+    void initMaterialSelection() override;
     void installMatiereCombine() override;
     bool queryClose() override;
     void restoreHiddenTools() override;

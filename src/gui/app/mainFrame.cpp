@@ -17,14 +17,14 @@
 #include "gui/app/frameObjects.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mdiClient.h"
-#include "gui/app/optionEffects.h"
 #include "gui/app/menuPreparation.h"
+#include "gui/app/optionEffects.h"
 #include "gui/app/statusBarEx.h"
 #include "gui/app/toolBarEx.h"
 #include "gui/app/zarelApp.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/toolwnd/colorWindows.h"
 #include "gui/input/brushInput.h"
+#include "gui/toolwnd/colorWindows.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
@@ -156,9 +156,9 @@ bool CMainFrame::initObjects() {
         objects_->loadToolWindowStates();
         if (profile_.lastPenToneMode == 1 || profile_.lastPenToneMode == 2)
             objects_->applyPenToneMode(profile_.lastPenToneMode);
-        objects_->initMaterialSelection();
+        // The material selection starts from the paper tone installed just before.
         objects_->installPaperTones();
-        materialWindows_->holders().initMaterialSelection();
+        objects_->initMaterialSelection();
         modeMngr_.setModeValue(nullptr, {Mode::kBrush, 0}, true, false);
         objects_->startBrushSet();
         objects_->installMatiereCombine();
@@ -400,8 +400,7 @@ bool CMainFrame::runCommand(int id) {
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
-    return commandTable().state(*this, id, state) ||
-           windowCommandTable().state(*this, id, state) ||
+    return commandTable().state(*this, id, state) || windowCommandTable().state(*this, id, state) ||
            brushWindows_->commands().commandState(id, state) ||
            brushSet_->commandState(id, state) || materialWindows_->commandState(id, state);
 }

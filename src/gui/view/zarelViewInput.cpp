@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "gui/modes/modifierState.h"
+#include "gui/view/viewKeyFlags.h"
 #include "platform/keyboardLayout.h"
 #include "platform/qt/keyStrokes.h"
 
@@ -23,21 +24,6 @@ constexpr std::uint32_t kButtonBit[3] = {CZarelView::kLeftDown, CZarelView::kRig
                                          CZarelView::kMiddleDown};
 constexpr std::uint32_t kButtonKey[3] = {KeyFlag::kLButton, KeyFlag::kRButton, KeyFlag::kMButton};
 
-std::uint32_t keyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-    std::uint32_t keys = 0;
-    if ((buttons & Qt::LeftButton) != 0)
-        keys |= KeyFlag::kLButton;
-    if ((buttons & Qt::RightButton) != 0)
-        keys |= KeyFlag::kRButton;
-    if ((buttons & Qt::MiddleButton) != 0)
-        keys |= KeyFlag::kMButton;
-    if ((modifiers & Qt::ShiftModifier) != 0)
-        keys |= KeyFlag::kShift;
-    if ((modifiers & Qt::ControlModifier) != 0)
-        keys |= KeyFlag::kControl;
-    return keys;
-}
-
 std::int32_t buttonOf(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
@@ -57,6 +43,21 @@ Point clientPoint(const QMouseEvent &event) {
 }
 
 } // namespace
+
+std::uint32_t keyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    std::uint32_t keys = 0;
+    if ((buttons & Qt::LeftButton) != 0)
+        keys |= KeyFlag::kLButton;
+    if ((buttons & Qt::RightButton) != 0)
+        keys |= KeyFlag::kRButton;
+    if ((buttons & Qt::MiddleButton) != 0)
+        keys |= KeyFlag::kMButton;
+    if ((modifiers & Qt::ShiftModifier) != 0)
+        keys |= KeyFlag::kShift;
+    if ((modifiers & Qt::ControlModifier) != 0)
+        keys |= KeyFlag::kControl;
+    return keys;
+}
 
 Point CZarelView::mirrored(Point point) const {
     return flipped_ ? Point{clientSize_.w - point.x - 1, point.y} : point;

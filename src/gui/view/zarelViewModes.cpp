@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "gui/modes/modifierState.h"
+#include "gui/view/viewKeyFlags.h"
 
 #include <QCursor>
 
@@ -271,12 +272,7 @@ bool CZarelView::cursorAtPointer() {
     const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
     if (!viewport()->rect().contains(at))
         return false;
-    const Qt::KeyboardModifiers m = ModifierState::current().modifiers();
-    std::uint32_t keys = 0;
-    if ((m & Qt::ShiftModifier) != 0)
-        keys |= KeyFlag::kShift;
-    if ((m & Qt::ControlModifier) != 0)
-        keys |= KeyFlag::kControl;
+    const std::uint32_t keys = keyFlagsOf(Qt::NoButton, ModifierState::current().modifiers());
     modeHandlers->hover(*this, keys, mirrored(Point{at.x(), at.y()}));
     return true;
 }

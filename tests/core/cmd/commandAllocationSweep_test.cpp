@@ -12,6 +12,7 @@
 #include "platform/allocationFaults.h"
 #include "support/recordingMessageSink.h"
 
+#include <cstdint>
 #include <new>
 #include <ostream>
 #include <string>
@@ -304,6 +305,73 @@ TEST_P(CommandAllocationSweep, WithoutItsUndoRecordAndShortOfMemoryTheCommandCha
             if (!fired)
                 break;
         }
+    }
+}
+
+// The allocations counted when the last record was asked for.
+std::uint64_t gCountedAtRecord = 0;
+
+std::unique_ptr<UndoRecord> countThenNoMemory(const UndoRecordSetup &setup) {
+    gCountedAtRecord = AllocationFaults::counted();
+    return noMemoryForTheRecord(setup);
+}
+
+// Memory that stays short once the command is done: no memory for its record, and every
+// allocation after the command's own failing, so that putting the paper back fails on both tries
+// (before and after the block pool gives back its spare slabs) wherever it needs memory. Either
+// the paper is put back and the command refused with nothing changed, or the change, which can
+// then be neither undone nor taken back, stays whole with its packet (the recording still gives
+// the paper), the history, which no longer leads back to the paper before it, goes, and the user
+// is told that undo is not possible.
+TEST_P(CommandAllocationSweep, ShortOfMemoryOnBothTriesAChangeNotPutBackIsKeptWithoutHistory) {
+    const Case &c = GetParam();
+    State whole;
+    {
+        PaperCommandWorld w;
+        ASSERT_NO_FATAL_FAILURE(prepare(w, c, Step::Command));
+        ASSERT_TRUE(w.run(c.packet));
+        whole = State::of(w.mgr);
+    }
+    bool kept = false;
+    for (const auto form : {AllocationFaults::Form::ReturnNull, AllocationFaults::Form::Throw}) {
+        SCOPED_TRACE(form == AllocationFaults::Form::Throw ? "throwing" : "null");
+        RecordingMessageSink sink;
+        ThreadSinkScope scope{sink};
+        std::uint64_t command = 0;
+        {
+            // Counts without failing: how many allocations the command made before its record.
+            PaperCommandWorld w;
+            ASSERT_NO_FATAL_FAILURE(prepare(w, c, Step::Command));
+            FailingRecordMakers failing(countThenNoMemory);
+            ScopedAllocationFault counting(UINT64_MAX, form);
+            ASSERT_FALSE(w.run(c.packet)) << "put back and refused with memory to spare";
+            command = gCountedAtRecord;
+        }
+        PaperCommandWorld w;
+        ASSERT_NO_FATAL_FAILURE(prepare(w, c, Step::Command));
+        const State before = State::of(w.mgr);
+        sink.clear();
+        bool ran = false;
+        {
+            FailingRecordMakers failing;
+            ScopedAllocationFault fault(command + 1, form, true);
+            ran = w.run(c.packet);
+        }
+        const State after = State::of(w.mgr);
+        if (!ran) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        kept = true;
+        EXPECT_TRUE(after.paper == whole.paper) << "the change is kept whole";
+        EXPECT_EQ(after.trail, (Trail{whole.trail.written, whole.trail.commands, 0, 0}));
+        EXPECT_NE(sink.joined(RecordingMessageSink::Kind::Warning)
+                      .find("アンドゥの作成に失敗しました！\nアンドゥは出来ません"),
+                  std::string::npos);
+    }
+    // Taking back a change of the paper's size needs a new composite image.
+    if (c.packet.group == kGroupPaper) {
+        EXPECT_TRUE(kept) << "the change was put back without memory";
     }
 }
 

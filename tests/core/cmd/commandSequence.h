@@ -137,7 +137,10 @@ struct Snapshot {
     // Undo, redo and a replay may leave another layer current than the live run: a stroke
     // makes its layer current and its undo record, like every pixel record, does not choose
     // the current layer back. Those promises compare without it (withCurrentLayer false).
-    static Snapshot of(const Paper &paper, bool withCurrentLayer = true) {
+    // The second mask is the row the mask window shows chosen, which the paper file does not
+    // hold: the file's promise compares without it (withSecondMask false).
+    static Snapshot of(const Paper &paper, bool withCurrentLayer = true,
+                       bool withSecondMask = true) {
         Snapshot s;
         auto add = [&s](std::int64_t v) { s.values.push_back(v); };
         add(paper.size().w);
@@ -148,7 +151,7 @@ struct Snapshot {
         add(paper.paperColor() & 0xFFFFFF);
         add(withCurrentLayer ? paper.currentLayer() : -1);
         add(paper.currentMask());
-        add(paper.secondMask());
+        add(withSecondMask ? paper.secondMask() : -1);
         const LayerList &layers = paper.layers();
         add(layers.count());
         for (std::int32_t i = 0; i < layers.count(); ++i) {
@@ -796,6 +799,7 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
     }
     const Snapshot last = Snapshot::of(doc.mgr.paper());
     const Snapshot lastAnyLayer = Snapshot::of(doc.mgr.paper(), false);
+    const Snapshot lastAsFiled = Snapshot::of(doc.mgr.paper(), true, false);
 
     // The recording as a script, replayed into a new document.
     const std::string script = folder + "/sequence.script";
@@ -848,8 +852,9 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
         setPaperFileLoader(before);
         if (openCode != CmdMngr::kDone)
             fail("paper file", "the open gave " + std::to_string(openCode));
-        else if (const Snapshot s = Snapshot::of(opened.mgr.paper()); !(s == last))
-            fail("paper file", "the opened paper differs: " + Snapshot::difference(last, s));
+        else if (const Snapshot s = Snapshot::of(opened.mgr.paper(), true, false);
+                 !(s == lastAsFiled))
+            fail("paper file", "the opened paper differs: " + Snapshot::difference(lastAsFiled, s));
     }
 
     // Redo-all redoes what undo-all undid, not the records a sequence ending in undo steps

@@ -268,5 +268,34 @@ TEST_F(CommandSequenceCases, StrokesOnFoldersAndSingleColourLayersKeepTheHistory
     }
 }
 
+// A stroke on a folder, which has no pixels of its own, is refused before anything is drawn,
+// with or without a history, and the user is told that a folder takes no such edit, not that
+// an undo record failed.
+TEST_F(CommandSequenceCases, AStrokeOnAFolderIsRefusedAsAFolderEdit) {
+    for (const bool history : {true, false}) {
+        SCOPED_TRACE(history ? "with a history" : "without a history");
+        RecordingMessageSink sink;
+        ThreadSinkScope scope{sink};
+        sequence::Document d;
+        ASSERT_TRUE(d.start());
+        d.apply(newFolder(1));
+        if (!history)
+            d.mgr.undoStack().setLimit(0);
+        const std::size_t undo = d.mgr.undoStack().undoList().size();
+        const sequence::Snapshot before = sequence::Snapshot::of(d.mgr.paper());
+        const std::uint32_t commands = d.mgr.commandCount();
+        const std::uint32_t written = d.mgr.writePosition();
+        d.apply(stroke(2, {{6 << 16, 5 << 16, 0x8000}, {30 << 16, 22 << 16, 0xA000}}));
+        EXPECT_EQ(d.mgr.commandCount(), commands);
+        EXPECT_EQ(d.mgr.writePosition(), written);
+        EXPECT_EQ(d.mgr.undoStack().undoList().size(), undo);
+        EXPECT_TRUE(sequence::Snapshot::of(d.mgr.paper()) == before);
+        const std::string shown = sink.joined(RecordingMessageSink::Kind::Warning);
+        EXPECT_NE(shown.find("レイヤフォルダにこの操作は実行できません！\n"), std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("アンドゥの作成"), std::string::npos) << shown;
+    }
+}
+
 } // namespace
 } // namespace morvane::test

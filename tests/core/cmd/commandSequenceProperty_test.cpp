@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequenceProperty, ::testing::ValuesIn(fir
 
 // Seeds the long run (sequences of 60) once failed on.
 INSTANTIATE_TEST_SUITE_P(LongRunSeeds, CommandSequenceProperty,
-                         ::testing::Values(SeedRun{5094, 60}, SeedRun{5112, 60}));
+                         ::testing::Values(SeedRun{5094, 60}, SeedRun{5112, 60}, SeedRun{10086, 60},
+                                           SeedRun{10977, 60}));
 
 // Recordings and scripts of random sequences holding every kind of command are the seeds of
 // the fuzz targets that replay recordings and read scripts. They are written into the corpora

@@ -235,7 +235,8 @@ TEST_F(PsdPixels, ZipLayersOpenWithTheirPixels) {
 }
 
 // PackBits rows as other programs store them: a row may expand past the layer's width (cut to
-// it) or stop short of it; a row whose run is cut off fails the layer.
+// it) or stop short of it (the rest of that row is zero, and every other row stays whole and in
+// its place); a row whose run is cut off fails the layer.
 TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
     constexpr std::int32_t w = 6, h = 3;
     const auto rle = [](const std::vector<std::string> &rows) {
@@ -249,25 +250,26 @@ TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
         return out;
     };
     const std::string opaque = std::string("\xFB\xFF", 2); // six times 0xFF
-    const std::string rows[] = {
-        std::string("\x05") + "abcdef",                // exactly the width
-        std::string("\x05") + "ghijkl" + "\xFD" + "z", // four more than the width
-        std::string("\xFE") + "q",                     // half the width
-    };
+    const std::string exact = std::string("\x05") + "abcdef";
+    const std::string longer = std::string("\x05") + "ghijkl" + "\xFD" + "z"; // four past
+    const std::string half = std::string("\xFE") + "q";                       // three q
+    const std::string halfRow("qqq\0\0\0", 6);
     struct Case {
-        std::string lastRow;
+        std::vector<std::string> stored;
+        std::vector<std::string> expected; // the red plane's rows; none when the layer fails
         std::int32_t code;
         const char *seed;
     } cases[] = {
-        {rows[2], 0, "rle-rows.psd"},
-        {std::string("\x05") + "abc", 69, "rle-truncated.psd"}, // a literal run cut off
+        {{exact, longer, half}, {"abcdef", "ghijkl", halfRow}, 0, "rle-rows.psd"},
+        {{half, exact, longer}, {halfRow, "abcdef", "ghijkl"}, 0, "rle-short-first-row.psd"},
+        {{exact, longer, std::string("\x05") + "abc"}, {}, 69, "rle-truncated.psd"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.seed);
         sink.clear();
         PsdBytes file = rgb(w, h, plane(w * h * 3, 0));
         PsdLayerBytes layer{0, 0, w, h, "rle", {}};
-        layer.channels.push_back({0, 1, rle({rows[0], rows[1], c.lastRow})});
+        layer.channels.push_back({0, 1, rle(c.stored)});
         for (const std::int16_t id : {1, 2, -1})
             layer.channels.push_back({id, 1, rle({opaque, opaque, opaque})});
         file.layers = {layer};
@@ -284,9 +286,8 @@ TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
             continue;
         EXPECT_TRUE(sink.texts(Kind::Warning).empty());
         const BlkImgChannel &red = *opened.layers().at(0)->image()->plane(2);
-        EXPECT_EQ(rowOf(red, 0, w), "abcdef");
-        EXPECT_EQ(rowOf(red, 1, w), "ghijkl");
-        EXPECT_EQ(rowOf(red, 2, w).substr(0, 3), "qqq");
+        for (std::int32_t y = 0; y < h; ++y)
+            EXPECT_EQ(rowOf(red, y, w), c.expected[static_cast<std::size_t>(y)]) << "row " << y;
     }
 }
 
