@@ -179,6 +179,7 @@ TEST_F(ColourWindowsTest, AColourChangeRepaintsEachWindowOnce) {
         c->paints = 0;
     setForeground(0x3366CC);
     windows_.foregroundEdited();
+    QApplication::processEvents();
     for (auto &c : counters)
         EXPECT_EQ(c->paints, 1);
     const auto label = [&](int id) {
