@@ -230,19 +230,6 @@ public:
     int draws = 0;
 };
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
 // Two canvases side by side, (5, 5) and (40, 5), 20 x 20 each.
 class InvalidateTest : public UIPartListTest {
 protected:
