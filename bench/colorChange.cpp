@@ -1,12 +1,21 @@
-// Colour changes through every colour window: one change of the two colours (the colour slots'
-// change sequence: the RGB, HSV and hue windows refresh, the palette window marks the entry of
-// the foreground in a 4096-colour palette, 200 gradients bound to the colours follow, the
-// windows paint) and one step of a drag on the hue ring, each beside a plain loop doing the
-// same colour conversions (HSV and HLS values, the hue picker's picture, the palette search,
-// the gradients' stops). Aim: a change under 16 ms; a ring step within 1.5x of its loop.
+// Colour changes through the colour windows, each beside a plain loop. Aim: a change under
+// 16 ms; a ring step within 1.5x of its loop.
+//
+// One change of the two colours: the colour slots' change sequence (the RGB, HSV and hue
+// windows refresh, the palette window marks the entry of the foreground in a 4096-colour
+// palette, 200 gradients bound to the colours follow, the windows paint); its loop does the
+// colour conversions only (HSV and HLS values, the hue picker's picture, the palette search,
+// the gradients' stops).
+//
+// One step of a drag on the hue ring, with the hue window alone: the pick, the picker painted
+// for the new hue and halved, the ring part drawn (background, grey disc, picture, markers,
+// mode button), the palette search, the gradients, and the window shown. Its loop does the
+// same conversions and paints the same ring part from nothing with a bare QPainter into an
+// image of the part's size; it leaves out what only the window does: the colour chips, the
+// value labels and showing the window.
 //
 // Before timing, each change is checked to give the values, the picker picture, the palette
-// entry and the gradient stops the plain loop gives.
+// entry, the gradient stops and, for the ring step, the ring part's pixels of the plain loop.
 #include "core/app/hueRing.h"
 #include "core/materials/gradList.h"
 #include "gui/app/appProfile.h"
@@ -16,6 +25,7 @@
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/toolwnd/palWnd.h"
 #include "gui/uiframe/dockWndDefault.h"
+#include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiPartList.h"
 
 #include "benchToolFrame.h"
@@ -24,6 +34,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -100,18 +111,26 @@ struct Plain {
         fillPalette(palette);
         fillGradients(gradients);
     }
+    // The picker of a new hue over the ring; the display picture halves the source where the
+    // picker lies (all of it the first time).
     void picture(std::int32_t hue) {
         if (hue == renderedHue)
             return;
+        int x0 = 0, y0 = 0, x1 = HueWnd::kRingSize, y1 = HueWnd::kRingSize;
+        if (source.empty()) {
+            source = ring;
+        } else {
+            const HuePickerArea a = huePickerArea(false);
+            x0 = a.x0 / 2, y0 = a.y0 / 2, x1 = (a.x1 + 1) / 2, y1 = (a.y1 + 1) / 2;
+        }
         renderedHue = hue;
-        source = ring;
         paintHuePicker(source, false, hue);
         constexpr int n = HueRingGeometry::kSource;
-        for (int y = 0; y < HueWnd::kRingSize; ++y) {
+        for (int y = y0; y < y1; ++y) {
             auto *out = reinterpret_cast<std::uint32_t *>(display.scanLine(y));
             const std::uint32_t *a = source.data() + std::size_t(2 * y) * n;
             const std::uint32_t *b = a + n;
-            for (int x = 0; x < HueWnd::kRingSize; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 std::uint32_t v = 0;
                 for (int c = 0; c < 32; c += 8)
                     v |= (((a[2 * x] >> c & 0xFF) + (a[2 * x + 1] >> c & 0xFF) +
@@ -144,8 +163,8 @@ struct Plain {
     }
 };
 
-// The five colour windows over one set of colours, shown, with the palette and the gradients
-// that follow the colours.
+// The hue window, or all five colour windows, over one set of colours, shown, with the
+// palette and the gradients that follow the colours.
 struct Windows {
     QTemporaryDir dir;
     QuietToolFrame frame;
@@ -153,13 +172,13 @@ struct Windows {
     ColorSlots colours;
     ColorWindows windows{colours, profile};
     GradList gradients;
-    RgbWnd rgb{windows};
-    HsvWnd hsv{windows};
     HueWnd hue{windows};
-    PalWnd pal{windows};
-    InfoWnd info{windows};
+    std::unique_ptr<RgbWnd> rgb;
+    std::unique_ptr<HsvWnd> hsv;
+    std::unique_ptr<PalWnd> pal;
+    std::unique_ptr<InfoWnd> info;
 
-    Windows() {
+    explicit Windows(bool everyWindow) {
         profile.userPath = dir.path().toStdString();
         windows.gradientFollower = [this](std::uint32_t, std::uint32_t, bool, std::uint32_t fg,
                                           std::uint32_t bg) { gradients.bindColors(fg, bg); };
@@ -169,13 +188,25 @@ struct Windows {
                 fail("a colour window could not be made");
             w.show();
         };
-        make(rgb, RgbWnd::kIndex);
-        make(hsv, HsvWnd::kIndex);
         make(hue, HueWnd::kIndex);
-        make(pal, PalWnd::kIndex);
-        make(info, InfoWnd::kIndex);
+        if (everyWindow) {
+            rgb = std::make_unique<RgbWnd>(windows);
+            hsv = std::make_unique<HsvWnd>(windows);
+            pal = std::make_unique<PalWnd>(windows);
+            info = std::make_unique<InfoWnd>(windows);
+            make(*rgb, RgbWnd::kIndex);
+            make(*hsv, HsvWnd::kIndex);
+            make(*pal, PalWnd::kIndex);
+            make(*info, InfoWnd::kIndex);
+        }
         fillPalette(colours.palette);
         QApplication::processEvents();
+    }
+    const DibDC32 &ringImage() const {
+        const auto *part = dynamic_cast<const UICanvasPart *>(hue.parts.part(HueWnd::kRingPart));
+        if (part == nullptr)
+            fail("the hue window has no ring part");
+        return part->image();
     }
     // Sets both colours (pixel order) and lets the windows paint.
     void change(std::uint32_t fg, std::uint32_t bg) {
@@ -213,7 +244,7 @@ void same(const Windows &w, const Plain &p, std::uint32_t fg) {
         fail("the windows' colour values differ from the plain loop's");
     if (w.hue.displayPicture() != p.display)
         fail("the hue window's picture differs from the plain loop's");
-    if (w.pal.current() != p.entry)
+    if (w.pal && w.pal->current() != p.entry)
         fail("the palette window marks another entry than the plain loop finds");
     for (int i = 0; i < kGradients; ++i)
         if (!w.gradients.entry(i)->gradient().equals(p.gradients.entry(i)->gradient()))
@@ -230,7 +261,7 @@ void checkChanges(Windows &w, Plain &p) {
 
 void BM_ColourChange(benchmark::State &state) {
     benchToolApp();
-    Windows w;
+    Windows w(true);
     Plain p;
     checkChanges(w, p);
     const std::vector<std::uint32_t> colours = changeColours();
@@ -260,17 +291,69 @@ double ringDegrees(int step) {
     return step * 7 % 360 + 0.5;
 }
 
+// The ring part of the hue window in HLS mode painted plainly, from nothing: the background,
+// the grey disc, the picture, the hue marker, the mode button and the picker marker.
+struct PlainRing {
+    QImage image{HueWnd::kRingSize, HueWnd::kRingSize, QImage::Format_ARGB32};
+    HueRingGeometry g = HueRingGeometry::forSize(HueWnd::kRingSize, HueWnd::kRingSize);
+
+    static void marker(QPainter &painter, QPointF c, QColor rim, QColor fill) {
+        painter.setOpacity(double(0xF0F0) / 0x10000);
+        painter.setBrush(rim);
+        painter.drawEllipse(c, 4.3, 4.3);
+        painter.setOpacity(1.0);
+        painter.setBrush(fill);
+        painter.drawEllipse(c, 2.8, 2.8);
+    }
+    void paint(const Plain &p, std::uint32_t fg) {
+        image.fill(0xFFF0F0F0);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QPointF centre(g.centre.x + 2, g.centre.y + 2);
+        painter.setOpacity(33410.0 / 65536);
+        painter.setBrush(QColor(0xAA, 0xAA, 0xAA));
+        painter.drawEllipse(centre, g.outer, g.outer);
+        painter.setOpacity(1.0);
+        painter.drawImage(QPoint(2, 2), p.display);
+        const double angle = p.renderedHue / 65536.0 * std::numbers::pi / 180;
+        const double radius = g.inner() + 0.45 * (g.outer - g.inner());
+        const QColor dark(0x11, 0x11, 0x11);
+        marker(painter, centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)), dark,
+               Qt::white);
+        painter.drawImage(image.width() - 16, 2, HueWnd::modeButtonPicture(false));
+        const PointF m = hueMarkerOfTriangle(g, p.hls);
+        marker(painter, QPointF(m.x, m.y),
+               1 - p.hls.lightness / 65536.0 / 255 >= 0.5 ? QColor(Qt::white) : dark,
+               QColor(fg >> 16 & 0xFF, fg >> 8 & 0xFF, fg & 0xFF));
+    }
+    bool shows(const DibDC32 &part) const {
+        if (part.width != image.width() || part.height != image.height())
+            return false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (*part.pixel32(x, y) != image.pixel(x, y))
+                    return false;
+        return true;
+    }
+};
+
 void BM_HueRingStep(benchmark::State &state) {
     benchToolApp();
-    Windows w;
+    Windows w(false);
     Plain p;
+    PlainRing ring;
     w.change(0x3366CC, 0x102030);
     p.change(0x3366CC, 0x102030);
     w.press(ringDegrees(0));
     p.ringStep(w.ringAngle(ringDegrees(0)), 0x102030);
     for (int step = 1; step < 60; ++step) {
         w.ringStep(ringDegrees(step));
-        same(w, p, p.ringStep(w.ringAngle(ringDegrees(step)), 0x102030));
+        const std::uint32_t fg = p.ringStep(w.ringAngle(ringDegrees(step)), 0x102030);
+        same(w, p, fg);
+        ring.paint(p, fg);
+        if (!ring.shows(w.ringImage()))
+            fail("the ring part's pixels differ from the plain loop's");
     }
     int step = 0;
     for (auto _ : state)
@@ -282,8 +365,9 @@ BENCHMARK(BM_HueRingStep)->Unit(benchmark::kMicrosecond);
 
 void BM_HueRingStepPlainLoop(benchmark::State &state) {
     benchToolApp();
-    Windows w; // only for the ring's geometry
+    Windows w(false); // only for the ring's geometry
     Plain p;
+    PlainRing ring;
     p.change(0x3366CC, 0x102030);
     std::vector<double> angles;
     for (int step = 0; step < 360; ++step)
@@ -291,7 +375,7 @@ void BM_HueRingStepPlainLoop(benchmark::State &state) {
     int step = 0;
     for (auto _ : state) {
         ++step;
-        p.ringStep(angles[std::size_t(step % 360)], 0x102030);
+        ring.paint(p, p.ringStep(angles[std::size_t(step % 360)], 0x102030));
     }
     state.SetItemsProcessed(state.iterations());
 }

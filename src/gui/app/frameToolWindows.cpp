@@ -8,7 +8,6 @@
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mdiClient.h"
 #include "gui/toolwnd/colorWindows.h"
-#include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/toolWndCreators.h"
 #include "gui/uiframe/dockLayout.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
@@ -138,9 +137,7 @@ bool FrameToolWindows::onKeyStateChanged(int index) {
     UICtrlWnd *w = mngr_.window(index);
     if (!w || !w->isVisible())
         return false;
-    // The palette's cursor shows what a click with the keys now held would do.
-    if (auto *palette = dynamic_cast<PalWnd *>(w))
-        palette->updateHoverCursor();
+    w->keyStateChanged();
     w->update();
     return true;
 }

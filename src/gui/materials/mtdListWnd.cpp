@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -352,27 +351,7 @@ bool MtdListWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWnd
         return false;
     }
     loadIntoBrushWindow();
-    qApp->installEventFilter(this);
     return true;
-}
-
-void MtdListWnd::updateCursor() {
-    UIListPart *l = listPart();
-    QWidget *client = l ? l->ownerWnd() : nullptr;
-    if (!client || !isVisible())
-        return;
-    const QPoint at = client->mapFromGlobal(QCursor::pos());
-    if (client->rect().contains(at))
-        parts.setCursorAt({at.x(), at.y()});
-}
-
-bool MtdListWnd::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt)
-            updateCursor();
-    }
-    return DockUICtrlWnd::eventFilter(watched, event);
 }
 
 UIListPart *MtdListWnd::listPart() const {

@@ -154,18 +154,11 @@ public:
     QString chooserText() const;
     // Applies the state stored at the last close when it belongs to the set that was loaded.
     bool applyLastState();
-    // Shows the cursor of the keys held now when the mouse is over the list, so that Shift,
-    // Ctrl and Alt change it at once.
-    void updateCursor();
     // The frame's repaint of the list after the options sheet dropped image icons.
     std::int32_t dropImageIcons();
     // Forgets every drawn icon, the tips' and the cells', so that the next paint draws them
     // all again.
     void forgetIcons();
-
-protected:
-    // Modifier keys pressed or released anywhere in the program update the cursor.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class ListHandler;

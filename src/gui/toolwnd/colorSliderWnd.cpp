@@ -172,7 +172,7 @@ bool ColorSliderWnd::refreshColor() {
             part->update();
         ids[count++] = id;
     }
-    redrawParts(*this, std::span<const int>(ids.data(), count));
+    parts.invalidateParts(std::span<const int>(ids.data(), count));
     return true;
 }
 

@@ -55,17 +55,6 @@ void ColorWindows::colorsChanged(std::uint32_t foreground, std::uint32_t backgro
         colorsFollower(foreground, background);
 }
 
-void redrawParts(UICtrlWnd &window, std::span<const int> ids) {
-    DibDC32 &buffer = window.parts.buffer();
-    if (buffer.isValid())
-        for (const int id : ids)
-            if (UIPart *part = window.parts.part(id);
-                part != nullptr && part->isCreated() && part->isShown())
-                part->draw(buffer, part->rect());
-    if (QWidget *owner = window.parts.owner(); owner != nullptr && owner->isVisible())
-        owner->repaint();
-}
-
 void useTableTitle(UICtrlWnd &window, const DockWndDefault &record) {
     if (!record.title.empty())
         window.setTitle(QString::fromStdString(record.title));

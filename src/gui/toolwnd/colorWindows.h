@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 
 namespace morvane {
@@ -89,11 +88,6 @@ private:
     ColorWindows &windows_;
     ColorChipsHandler handler_;
 };
-
-// Draws the parts ids of a colour window anew into its back buffer and shows them with one
-// repaint of the window, as a colour change does: a repaint per part would show the whole
-// window once for each of its parts.
-void redrawParts(UICtrlWnd &window, std::span<const int> ids);
 
 // The caption of a created colour window becomes its table title; the short name it was made
 // with stays the name its docking base shows.

@@ -183,8 +183,7 @@ void HueRingHandler::paint(DibDC32 &image) {
     const double radius = g.inner() + 0.45 * (g.outer - g.inner());
     drawMarker(p, centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)),
                QColor(0x11, 0x11, 0x11), Qt::white);
-    static const QImage buttons[2] = {modeButton(false), modeButton(true)};
-    p.drawImage(surface.width() - 16, 2, buttons[wnd_.hsvMode() ? 1 : 0]);
+    p.drawImage(surface.width() - 16, 2, HueWnd::modeButtonPicture(wnd_.hsvMode()));
     const double level = (wnd_.hsvMode() ? s.hsv.value : s.hls.lightness) / 65536.0 / 255;
     const QColor rim = 1 - level >= 0.5 ? Qt::white : QColor(0x11, 0x11, 0x11);
     const PointF m = wnd_.hsvMode() ? hueMarkerOfSquare(g, s.hsv) : hueMarkerOfTriangle(g, s.hls);
@@ -214,6 +213,11 @@ HueWnd::HueWnd(ColorWindows &windows) : DockUICtrlWnd("色相"), windows_(window
 HueWnd::~HueWnd() {
     if (windows_.hue() == this)
         windows_.setHue(nullptr);
+}
+
+const QImage &HueWnd::modeButtonPicture(bool hsvMode) {
+    static const QImage buttons[2] = {modeButton(false), modeButton(true)};
+    return buttons[hsvMode ? 1 : 0];
 }
 
 std::span<const UIPartDesc> HueWnd::partTable() {
@@ -273,7 +277,7 @@ bool HueWnd::refreshColor() {
     }
     std::array<int, 11> ids{kRingPart, kChipsPart};
     const std::size_t count = 2 + updateValues(std::span<int>(ids).subspan(2));
-    redrawParts(*this, std::span<const int>(ids.data(), count));
+    parts.invalidateParts(std::span<const int>(ids.data(), count));
     return true;
 }
 

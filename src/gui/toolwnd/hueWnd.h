@@ -76,6 +76,8 @@ public:
     const HueRingHandler &ring() const { return ring_; }
     // How often the picker was painted (the hue or the mode changed).
     std::int32_t pickerPaints() const { return pickerPaints_; }
+    // The 16 x 16 mode switch button as the ring shows it in a mode.
+    static const QImage &modeButtonPicture(bool hsvMode);
     static std::span<const UIPartDesc> partTable();
 
 private:

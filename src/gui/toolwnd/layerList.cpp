@@ -81,12 +81,8 @@ std::int32_t LayerListHandler::itemCount() {
     return stack_.rowCount();
 }
 
-UIRowListPart *LayerListHandler::list() const {
-    return dynamic_cast<UIRowListPart *>(wnd_.parts.part(LayerWnd::kListPart));
-}
-
 std::int32_t LayerListHandler::listRowAt(const Point &client, Point *inRow) const {
-    const UIRowListPart *part = list();
+    const UIRowListPart *part = rowList();
     return part != nullptr ? part->hitTest(client, inRow) : -1;
 }
 
@@ -192,7 +188,7 @@ bool LayerListHandler::press(std::int32_t index, const Point &in, bool *startDra
 bool LayerListHandler::rightPress(std::int32_t index, const Point &in) {
     PaperIF *paper = wnd_.paper();
     const std::int32_t layer = stack_.layerAtListRow(index);
-    const UIRowListPart *part = list();
+    const UIRowListPart *part = rowList();
     if (paper == nullptr || layer < 0 || part == nullptr)
         return false;
     if (wnd_.activeDoc() == nullptr || !wnd_.canEdit())
@@ -230,7 +226,7 @@ void LayerListHandler::doubleClick(std::int32_t index, const Point &in) {
         // Folding is view state of the folder, no command.
         int collapsed = 1;
         paper->layerOperation(8, layer, info.collapsed ? nullptr : &collapsed);
-        if (UIRowListPart *part = list()) {
+        if (UIRowListPart *part = rowList()) {
             part->refresh();
             part->update();
         }
@@ -339,7 +335,7 @@ std::int32_t LayerListHandler::dropLevelAt(std::int32_t from, std::int32_t to) c
 }
 
 void LayerListHandler::adjustInsertLine(Point &start, Point &, std::int32_t) {
-    const UIRowListPart *part = list();
+    const UIRowListPart *part = rowList();
     if (part == nullptr || part->pressedItem() < 0)
         return;
     start.x += kIndentStep * std::max(0, dropLevelAt(part->pressedItem(), part->dropItem()));

@@ -61,8 +61,6 @@ public:
     // Reads the stack of the bound paper again.
     void rebuild();
     const LayerStack &stack() const { return stack_; }
-    // The list part, once the window has created it.
-    UIRowListPart *list() const;
     // The list row under a client point and the point in that row; -1 outside the rows.
     std::int32_t listRowAt(const Point &client, Point *inRow) const;
     // The zone of a point in row coordinates for a layer (0 eye, 1 thumbnail or icon, 2 name,

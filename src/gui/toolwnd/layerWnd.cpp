@@ -16,10 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
@@ -349,7 +347,6 @@ std::span<const UIToolButton> LayerWnd::defaultToolButtons() {
 bool LayerWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
-    qApp->installEventFilter(this);
     refresh(false);
     return true;
 }
@@ -732,22 +729,6 @@ int toolBarButtonAt(const UICtrlWnd &wnd, const UIToolBarCtrl *bar, const Point 
     return -1;
 }
 
-void updateListCursor(UICtrlWnd &wnd) {
-    QWidget *client = wnd.clientArea();
-    if (client == nullptr || !client->isVisible())
-        return;
-    const QPoint at = client->mapFromGlobal(QCursor::pos());
-    if (client->rect().contains(at))
-        wnd.parts.setCursorAt({at.x(), at.y()});
-}
-
-bool isModifierKeyEvent(const QEvent *event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return false;
-    const int key = static_cast<const QKeyEvent *>(event)->key();
-    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt;
-}
-
 void holdToolButton(UIToolBarCtrl *bar, int &held, int index) {
     if (bar == nullptr || index == held)
         return;
@@ -792,16 +773,6 @@ bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, UIMouseMsg msg, std::
     }
     wnd.parts.dispatchMouse(press, keys, point);
     return true;
-}
-
-void LayerWnd::updateCursor() {
-    updateListCursor(*this);
-}
-
-bool LayerWnd::eventFilter(QObject *watched, QEvent *event) {
-    if (isModifierKeyEvent(event))
-        updateCursor();
-    return DockUICtrlWnd::eventFilter(watched, event);
 }
 
 bool LayerWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {

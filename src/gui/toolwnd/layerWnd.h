@@ -138,9 +138,6 @@ public:
     std::int32_t isolateVisibility(std::int32_t layer);
     // The modifier keys now (tests set their own).
     std::function<Qt::KeyboardModifiers()> modifiers;
-    // The list's cursor for the row under the pointer again, as the modifier keys choose it;
-    // the window does it itself when a modifier key goes down or up anywhere in the program.
-    void updateCursor();
 
     // --- the opacity preview ---------------------------------------------------------------
     // Milliseconds of a monotonic clock (tests set their own).
@@ -168,7 +165,6 @@ public:
     const Settings &settings() const { return settings_; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:
@@ -207,11 +203,6 @@ void holdToolButton(UIToolBarCtrl *bar, int &held, int index);
 // the drag has ended, as a click on it would, and the entry is released. Answers whether an
 // entry was held.
 bool dropOnHeldToolButton(UIToolBarCtrl *bar, int &held);
-
-// Sets a list window's cursor for the point under the pointer, when it lies in the client area.
-void updateListCursor(UICtrlWnd &wnd);
-// A key event of a modifier key (Shift, Ctrl, Alt), which changes what the list cursors show.
-bool isModifierKeyEvent(const QEvent *event);
 
 // A list window's mouse input while it takes no double clicks: the second press of a double
 // click reaches the parts as a plain press. True when msg was such a press and was handled.

@@ -57,12 +57,8 @@ std::int32_t MaskListHandler::rowCount() const {
     return p != nullptr ? std::max(p->maskCount(), 0) : 0;
 }
 
-UIRowListPart *MaskListHandler::list() const {
-    return dynamic_cast<UIRowListPart *>(wnd_.parts.part(MaskWnd::kListPart));
-}
-
 std::int32_t MaskListHandler::rowAt(const Point &client, Point *inRow) const {
-    const UIRowListPart *part = list();
+    const UIRowListPart *part = rowList();
     return part != nullptr ? part->hitTest(client, inRow) : -1;
 }
 
@@ -135,7 +131,7 @@ void MaskListHandler::openMenu(std::int32_t row, const Point &client) {
 }
 
 bool MaskListHandler::rightPress(std::int32_t row, const Point &in) {
-    const UIRowListPart *part = list();
+    const UIRowListPart *part = rowList();
     if (wnd_.paper() == nullptr || part == nullptr || !wnd_.canEdit())
         return false;
     if (row != wnd_.panel())
@@ -347,16 +343,6 @@ MaskWnd::MaskWnd(ListWndSettings settings, QWidget *parent)
 
 MaskWnd::~MaskWnd() = default;
 
-void MaskWnd::updateCursor() {
-    updateListCursor(*this);
-}
-
-bool MaskWnd::eventFilter(QObject *watched, QEvent *event) {
-    if (isModifierKeyEvent(event))
-        updateCursor();
-    return DockUICtrlWnd::eventFilter(watched, event);
-}
-
 bool MaskWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
     return doubleClickAsPress(*this, settings_.doubleClicks, msg, keys, point);
 }
@@ -372,7 +358,6 @@ std::span<const UIToolButton> MaskWnd::defaultToolButtons() {
 bool MaskWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
-    qApp->installEventFilter(this);
     refresh(false);
     return true;
 }

@@ -50,8 +50,6 @@ public:
     bool setCursor(std::int32_t index, const Point &inRow) override;
 
     std::int32_t rowCount() const;
-    // The list part, once the window has created it.
-    UIRowListPart *list() const;
     // The row under a client point and the point in that row; -1 outside the rows.
     std::int32_t rowAt(const Point &client, Point *inRow) const;
     // The zone of a point in row coordinates: 0 preview, 1 eye and 2 off icon (the current
@@ -124,12 +122,7 @@ public:
     UIToolBarCtrl *toolBar() const;
     const ListWndSettings &settings() const { return settings_; }
 
-    // The list's cursor again, as the modifier keys choose it; the window does it itself when
-    // a modifier key goes down or up anywhere in the program.
-    void updateCursor();
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:

@@ -112,8 +112,9 @@ public:
     void setDetailMode(bool detail);
     // The cursor of the click the keys would make on the item under the mouse: the list
     // cursors of take, store, insert, duplicate and remove, the move cursor during a move, the
-    // arrow over names and empty space. The main frame calls it when a modifier key changes.
+    // arrow over names and empty space.
     void updateHoverCursor();
+    void keyStateChanged() override { updateHoverCursor(); }
     // The resource of the cursor shown over a point of the list part with these keys (0: the
     // arrow).
     int cursorResourceAt(const Point &point, Qt::KeyboardModifiers keys) const;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -440,6 +441,14 @@ void UICtrlWnd::refresh(bool deferred) {
     if (client_->isVisible())
         client_->repaint();
     refreshPending_ = false;
+}
+
+void UICtrlWnd::keyStateChanged() {
+    if (client_ == nullptr || !client_->isVisible())
+        return;
+    const QPoint at = client_->mapFromGlobal(QCursor::pos());
+    if (client_->rect().contains(at))
+        parts.setCursorAt({at.x(), at.y()});
 }
 
 std::int32_t UICtrlWnd::updateCmdUI(CommandTarget *, bool) {

@@ -134,6 +134,10 @@ public:
     virtual bool isSizeLocked() const { return gToolSizeLocked; }
     // The client area took a new size.
     virtual void onSized(int cx, int cy);
+    // A modifier key went down or up (the main frame passes the change on): what a click under
+    // the pointer would do may differ now. The base sets the cursor of the part under the
+    // pointer again; nothing while the window is off screen.
+    virtual void keyStateChanged();
     // A border drag proposes rect (outer, screen); under the size lock it is refused.
     virtual bool onSizing(int side, Rect *rect);
     virtual bool showHintAt(std::uint32_t keys, const Point &point);

@@ -1,12 +1,7 @@
 #include "gui/uiframe/uiListHandler.h"
 
-#include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/uiframe/uiListPart.h"
 #include "gui/uiframe/uiPartList.h"
-#include "gui/uiframe/uiToolBarPart.h"
-
-#include <QAction>
-#include <QWidget>
 
 namespace morvane {
 
@@ -83,10 +78,6 @@ bool UIListHandler::showsClickMode(std::int32_t, std::int32_t) {
     return true;
 }
 
-bool UIListHandler::acceptsCommand(std::int32_t) {
-    return true;
-}
-
 bool UIListHandler::doAction(std::int32_t, std::int32_t, std::int32_t, const Point &) {
     return false;
 }
@@ -139,34 +130,6 @@ void UIListHandler::moveIconItem(std::int32_t from, std::int32_t to) {
     if (target == from || target == from + 1)
         return;
     doAction(kClickMove, from, target, {});
-}
-
-bool UIListHandler::pressDropButton(UICtrlWnd &window, int toolBarPart,
-                                    std::int32_t &pressedCommand, const Point &point) {
-    if (const UIRowListPart *list = rowList(); list && list->contains(point))
-        return false;
-    auto *part = dynamic_cast<UIToolBarPart *>(window.parts.part(toolBarPart));
-    UIToolBarCtrl *bar = part ? part->control() : nullptr;
-    if (!bar || !part->contains(point))
-        return false;
-    const QWidget *client = part->ownerWnd() ? part->ownerWnd() : &window;
-    const QAction *under =
-        bar->actionAt(bar->mapFromGlobal(client->mapToGlobal(QPoint(point.x, point.y))));
-    int index = -1;
-    for (int i = 0; i < bar->buttonCount(); ++i)
-        if (under && bar->action(i) == under)
-            index = i;
-    if (index < 0)
-        return false;
-    const UIToolButton button = bar->button(index);
-    if (!(button.state & uitb::kEnabled) || !acceptsCommand(button.command))
-        return false;
-    if (pressedCommand != 0 && pressedCommand != button.command)
-        bar->setState(pressedCommand,
-                      static_cast<std::uint8_t>(bar->state(pressedCommand) & ~uitb::kPressed));
-    bar->setState(button.command, static_cast<std::uint8_t>(button.state | uitb::kPressed));
-    pressedCommand = button.command;
-    return true;
 }
 
 } // namespace morvane

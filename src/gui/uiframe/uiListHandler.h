@@ -8,7 +8,6 @@
 
 namespace morvane {
 
-class UICtrlWnd;
 class UIListPart;
 class UIRowListPart;
 
@@ -66,7 +65,6 @@ public:
     virtual bool setCursor(std::int32_t index, const Point &inRow);
     // Icon lists: whether the cursor over index shows mode; false shows the plain arrow.
     virtual bool showsClickMode(std::int32_t index, std::int32_t mode);
-    virtual bool acceptsCommand(std::int32_t commandId);
     // Acts on a click of the mode (ClickMode) on index, or moves index before second (mode 6).
     virtual bool doAction(std::int32_t mode, std::int32_t index, std::int32_t second,
                           const Point &point);
@@ -85,7 +83,8 @@ public:
     virtual bool isItemAt(std::int32_t index, const Point &point, const void *data);
     virtual std::int32_t selectedIndex() { return -1; }
 
-    // The list part that sent the current call, or null.
+    // The list part that sent the current call, or null; for a handler of one list, that
+    // list once the part is created.
     UIRowListPart *rowList() const;
     UIListPart *iconList() const;
 
@@ -95,12 +94,6 @@ public:
     // The move of an icon list: in row layout, a downward move addresses the gap after the
     // target. Moving onto itself or the gap right after it does nothing.
     void moveIconItem(std::int32_t from, std::int32_t to);
-    // For drags that may end on a tool-bar button of the list's window (call it from
-    // dragMove): the enabled button at point of the tool-bar part toolBarPart, when this
-    // handler accepts its command, is shown pressed in place of the one pressed before and its
-    // command becomes pressedCommand. False, nothing changed, over the list or elsewhere.
-    bool pressDropButton(UICtrlWnd &window, int toolBarPart, std::int32_t &pressedCommand,
-                         const Point &point);
 };
 
 } // namespace morvane

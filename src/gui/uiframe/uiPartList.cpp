@@ -12,6 +12,7 @@
 #include "gui/uiframe/uiTextEditPart.h"
 #include "gui/uiframe/uiToolBarPart.h"
 
+#include <QRect>
 #include <QWidget>
 
 namespace morvane {
@@ -105,20 +106,33 @@ void UIPartList::repaintOwner() {
 }
 
 bool UIPartList::invalidatePart(int index) {
-    UIPart *p = part(index);
-    if (!p || !p->isCreated())
-        return false;
-    if (buffer_.isValid()) {
-        if (p->isShown()) {
-            p->draw(buffer_, p->rect());
-        } else {
-            Box b = p->rect();
-            if (clipBoxToSize(b, {buffer_.width, buffer_.height}))
-                buffer_.fillBox(b, bgPixel_);
-        }
+    return invalidateParts(std::span<const int>(&index, 1)) == 1;
+}
+
+int UIPartList::invalidateParts(std::span<const int> indexes) {
+    // A window off screen keeps no buffer up to date: the paint that shows it draws it whole.
+    const bool onScreen = owner_ != nullptr && owner_->isVisible() && buffer_.isValid();
+    if (!onScreen)
+        bufferValid_ = false;
+    int taken = 0;
+    QRect dirty;
+    for (const int index : indexes) {
+        UIPart *p = part(index);
+        if (!p || !p->isCreated())
+            continue;
+        ++taken;
+        if (!onScreen)
+            continue;
+        Box b = p->rect();
+        if (p->isShown())
+            p->draw(buffer_, b);
+        else if (clipBoxToSize(b, {buffer_.width, buffer_.height}))
+            buffer_.fillBox(b, bgPixel_);
+        dirty |= QRect(b.x, b.y, b.w, b.h);
     }
-    repaintOwner();
-    return true;
+    if (!dirty.isEmpty())
+        owner_->update(dirty);
+    return taken;
 }
 
 int UIPartList::paint(DibDC32 &buffer, const Box &clip) {

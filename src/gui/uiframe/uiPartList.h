@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QObject;
@@ -63,8 +64,13 @@ public:
     // Makes the buffer the owner's client size (at least 10 x 10) and clears it; keeps a valid
     // buffer of that size as it is.
     bool resizeBuffer();
-    // Draws one part (a hidden one as background) and shows the buffer at once.
+    // Draws one part (a hidden one as background) into the buffer and asks for a repaint of
+    // its area; false for an index without a created part.
     bool invalidatePart(int index);
+    // The same for several parts, with one repaint of the area they cover when the event loop
+    // next runs: a batch of invalidations shows the window once. A window that is not on screen
+    // draws nothing: its buffer is drawn whole when it shows. The number of parts taken.
+    int invalidateParts(std::span<const int> indexes);
     // Clears the buffer and draws every created, shown part; the number that drew.
     int paint(DibDC32 &buffer, const Box &clip);
     // The window's size changed: every part lays itself out; when one moved, the buffer is

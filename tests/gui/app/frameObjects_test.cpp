@@ -1,5 +1,6 @@
 // The frame's long-lived objects as the running program uses them: the pen shapes the strokes
-// share and the paper tones the layer tone commands set.
+// share, the paper tones the layer tone commands set and the list windows that follow the
+// modifier keys.
 #include "core/brush/penShapeCacheHolder.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/strokeCommands.h"
@@ -11,10 +12,15 @@
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/uiframe/toolWndMngr.h"
+#include "gui/uiframe/uiCtrlWnd.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +80,35 @@ TEST_F(FrameObjectsInTheProgram, ThePaperTonesAreThereForTheLayerToneCommands) {
     EXPECT_FALSE(frame.commandState(33316).enabled) << "no layer tone to delete yet";
     ASSERT_TRUE(frame.routeCommand(33315));
     EXPECT_TRUE(frame.commandState(33316).enabled) << "the layer has the paper tone now";
+}
+
+// Shift going down reaches the list windows through the frame: each sets the cursor under the
+// pointer again. A key the frame is not offered changes no window's cursor: no window watches
+// the keys of the whole program.
+TEST_F(FrameObjectsInTheProgram, AModifierKeySetsTheCursorOfEachListWindowAgain) {
+    CMainFrame &frame = *app->mainFrame();
+    ToolWndMngr *windows = frame.objects().toolWndMngr();
+    ASSERT_NE(windows, nullptr);
+    QWidget parent;
+    QWidget stray(&parent);
+    for (const int index : {ToolWindowKeys::kLayer, ToolWindowKeys::kMask,
+                            ToolWindowKeys::kBrushSet, ToolWindowKeys::kPalette}) {
+        SCOPED_TRACE(index);
+        UICtrlWnd *w = windows->window(index);
+        ASSERT_NE(w, nullptr);
+        windows->showWnd(index, true);
+        QApplication::processEvents();
+        QWidget *client = w->clientArea();
+        ASSERT_TRUE(client->isVisible());
+        QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, client->height() - 12)));
+        client->setCursor(Qt::WaitCursor);
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(&stray, &shift);
+        EXPECT_EQ(client->cursor().shape(), Qt::WaitCursor);
+        QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : &frame;
+        EXPECT_FALSE(frame.handleToolKey(receiver, shift));
+        EXPECT_NE(client->cursor().shape(), Qt::WaitCursor);
+    }
 }
 
 TEST(FrameObjects, WithoutTheBrushCacheSettingNoShapesAreShared) {

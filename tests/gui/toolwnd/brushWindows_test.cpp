@@ -11,6 +11,7 @@
 #include "support/recordingMessageSink.h"
 #include "toolWndTestSupport.h"
 
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -38,6 +39,9 @@ protected:
         ASSERT_TRUE(mtd.create(&frame, nullptr, toolRecord(5, "ブラシ")));
         ASSERT_TRUE(prs.create(&frame, nullptr, toolRecord(15, "筆圧")));
         ASSERT_TRUE(jitter.create(&frame, nullptr, toolRecord(14, "ジッター")));
+        // Only windows on screen draw their parts.
+        for (UICtrlWnd *w : std::initializer_list<UICtrlWnd *>{&pen, &mtd, &prs, &jitter})
+            w->show();
         ends.selectMode(0, false, false, false);
         mtd.showBrush(ends.current(), true);
     }

@@ -150,19 +150,6 @@ TEST_F(ColourWindowsTest, HueRingPicksRepaintsAndEscape) {
     EXPECT_TRUE(profile_.palHueHSV);
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
 // A colour change shows each colour window once, with every part that follows the colour
 // drawn: not once for each of its sliders, fields and labels.
 TEST_F(ColourWindowsTest, AColourChangeRepaintsEachWindowOnce) {
@@ -179,6 +166,7 @@ TEST_F(ColourWindowsTest, AColourChangeRepaintsEachWindowOnce) {
         c->paints = 0;
     setForeground(0x3366CC);
     windows_.foregroundEdited();
+    QApplication::processEvents();
     for (auto &c : counters)
         EXPECT_EQ(c->paints, 1);
     const auto label = [&](int id) {

@@ -208,7 +208,7 @@ TEST_F(LayerWndTest, ADraggedFolderMarksItsMembersUntilTheDragEnds) {
     ASSERT_EQ(info(2).folderChildCount, 2);
     const LayerStack &stack = wnd->listHandler().stack();
     DibDC32 &buffer = wnd->parts.buffer();
-    const Box area = wnd->listHandler().list()->listArea();
+    const Box area = wnd->listHandler().rowList()->listArea();
     // The background of layer's row, right of any indent.
     const auto rowColor = [&](std::int32_t layer) {
         wnd->parts.paint(buffer, Box{0, 0, buffer.width, std::abs(buffer.height)});
@@ -219,7 +219,7 @@ TEST_F(LayerWndTest, ADraggedFolderMarksItsMembersUntilTheDragEnds) {
     const Point folder = rowPoint(stack.listRowOf(2), 100);
     wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, folder);
     wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {folder.x, folder.y + 20});
-    ASSERT_TRUE(wnd->listHandler().list()->dragging());
+    ASSERT_TRUE(wnd->listHandler().rowList()->dragging());
     const std::pair<std::int32_t, QColor> during[] = {
         {0, row}, {1, row}, {2, dragged}, {3, group}, {4, group}};
     for (const auto &[layer, color] : during)
@@ -465,7 +465,7 @@ TEST_F(LayerWndTest, ListDrawing) {
     wnd->refresh(false);
     DibDC32 &buffer = wnd->parts.buffer();
     wnd->parts.paint(buffer, Box{0, 0, buffer.width, std::abs(buffer.height)});
-    const Box area = wnd->listHandler().list()->listArea();
+    const Box area = wnd->listHandler().rowList()->listArea();
     const QImage shot = buffer.surface().copy(QRect(area.x, area.y, area.w, 3 * 34));
     const char *dir = std::getenv("LAYER_LIST_SHOT");
     if (dir != nullptr)

@@ -164,7 +164,7 @@ TEST_F(MaskWndTest, APreviewDragShowsTheCombinationOfTheKeysHeld) {
     const auto picture = [](const QCursor &c) { return c.pixmap().toImage(); };
     const Point preview1 = rowPoint(1, 12);
     wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, preview1);
-    ASSERT_TRUE(wnd->listHandler().list()->dragging());
+    ASSERT_TRUE(wnd->listHandler().rowList()->dragging());
     // The selection is empty, yet the keys choose add, subtract or intersect for the drop.
     struct Case {
         Qt::KeyboardModifiers keys;

@@ -1,7 +1,6 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiListPart.h"
-#include "gui/uiframe/uiToolBarPart.h"
 #include "uiTestSupport.h"
 
 #include <QScrollBar>
@@ -68,7 +67,6 @@ public:
     }
     std::int32_t selectedIndex() override { return selected; }
     bool showsClickMode(std::int32_t, std::int32_t) override { return cursorsShown; }
-    bool acceptsCommand(std::int32_t id) override { return id != refusedCommand; }
     std::uint32_t colorOf(std::int32_t index) const {
         return 0xFF000000u | static_cast<std::uint32_t>(items[static_cast<std::size_t>(index)] + 1);
     }
@@ -86,7 +84,6 @@ public:
     Size cell{32, 32};
     bool useIconPress = false;
     bool cursorsShown = true;
-    std::int32_t refusedCommand = 0;
     std::int32_t selected = -1;
     std::vector<std::pair<int, int>> moves;
     std::vector<std::array<int, 3>> actions;
@@ -429,63 +426,6 @@ TEST_F(UIListPartTest, TheCursorOverAnIconListShowsTheClickModeTheListAllows) {
     for (std::int32_t m = 1; m < 6; ++m)
         EXPECT_NE(UIListPart::clickCursor(m).pixmap().cacheKey(),
                   UIListPart::clickCursor(m + 1).pixmap().cacheKey());
-}
-
-TEST_F(UIListPartTest, ADragOverAToolBarButtonPressesItForTheDrop) {
-    QImage strip(48, 16, QImage::Format_ARGB32);
-    strip.fill(Qt::darkGray);
-    const UIToolButton buttons[] = {
-        {0, 901, uitb::kEnabled, 0},
-        {1, 902, uitb::kEnabled, 0},
-        {2, 903, 0, 0},
-    };
-    UIToolBarParams bar;
-    bar.controlId = 920;
-    bar.bitmap = &strip;
-    bar.buttons = buttons;
-    bar.buttonCount = 3;
-    bar.buttonWidth = 16;
-    bar.buttonHeight = 16;
-    UIPartHandler barHandler;
-    bar.handler = &barHandler;
-    log.items = {0, 1, 2};
-    params.handler = &log;
-    const UIPartDesc descs[] = {
-        partDesc(0, kUIToolBar, {2, 2, 100, 20}, 0, &bar),
-        partDesc(1, kUIRowList, {2, 40, 150, 100}, 0, &params, 0x6),
-    };
-    FakeToolFrame frame;
-    ASSERT_TRUE(wnd.create(&frame, nullptr, windowDefaults(200, 160), descs, 2));
-    wnd.show();
-    auto &tools = *static_cast<UIToolBarPart *>(wnd.parts.part(0));
-    auto &list = *static_cast<UIRowListPart *>(wnd.parts.part(1));
-    UIToolBarCtrl *ctrl = tools.control();
-    // The client point at the middle of button i.
-    auto at = [&](int i) {
-        const QPoint p = list.ownerWnd()->mapFromGlobal(
-            ctrl->mapToGlobal(ctrl->actionGeometry(ctrl->action(i)).center()));
-        return Point{p.x(), p.y()};
-    };
-    log.sender = &list;
-    std::int32_t pressed = 0;
-    EXPECT_TRUE(log.pressDropButton(wnd, 0, pressed, at(0)));
-    EXPECT_EQ(pressed, 901);
-    EXPECT_TRUE(ctrl->state(901) & uitb::kPressed);
-    EXPECT_TRUE(log.pressDropButton(wnd, 0, pressed, at(1)));
-    EXPECT_EQ(pressed, 902);
-    EXPECT_FALSE(ctrl->state(901) & uitb::kPressed);
-    EXPECT_TRUE(ctrl->state(902) & uitb::kPressed);
-    // A disabled button, a refused command, the list itself and a part that is no tool bar
-    // leave the pressed button as it is.
-    log.refusedCommand = 901;
-    const struct {
-        int part;
-        Point point;
-    } refused[] = {{0, at(2)}, {0, at(0)}, {0, {20, 60}}, {1, at(0)}};
-    for (const auto &r : refused) {
-        EXPECT_FALSE(log.pressDropButton(wnd, r.part, pressed, r.point));
-        EXPECT_EQ(pressed, 902);
-    }
 }
 
 TEST(MaterialListTables, RecordsAreNumberedAndThePatternWindowHasItsOwnEnd) {

@@ -1,4 +1,5 @@
 #include "gui/base/guiTestApp.h"
+#include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "uiTestSupport.h"
 
@@ -204,6 +205,7 @@ TEST_F(UIPartListTest, AHiddenPartIsPaintedOverWithTheBackground) {
     const UIPartDesc d =
         partDesc(0, kUIButton, {10, 10, 40, 20}, 0, &params, uitext::kCentredLine, "OK");
     ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(100, 80), &d, 1));
+    wnd.show();
     UIPartList &list = wnd.parts;
     ASSERT_TRUE(list.invalidatePart(0));
     EXPECT_NE(*list.buffer().pixel32(10, 10), list.bgPixel());
@@ -215,6 +217,76 @@ TEST_F(UIPartListTest, AHiddenPartIsPaintedOverWithTheBackground) {
     // Hidden parts take no clicks.
     EXPECT_FALSE(list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {20, 15}));
     EXPECT_FALSE(list.invalidatePart(1));
+}
+
+// A canvas that fills itself with one colour and counts how often it was drawn.
+class FillingCanvas : public UICanvasHandler {
+public:
+    void paint(DibDC32 &image) override {
+        ++draws;
+        image.fillAll(pixel);
+    }
+    std::uint32_t pixel = 0xFF000000;
+    int draws = 0;
+};
+
+// Two canvases side by side, (5, 5) and (40, 5), 20 x 20 each.
+class InvalidateTest : public UIPartListTest {
+protected:
+    UICtrlWnd wnd_;
+    FillingCanvas left_, right_;
+    UICanvasParams leftParams_, rightParams_;
+
+    void SetUp() override {
+        leftParams_.handler = &left_;
+        rightParams_.handler = &right_;
+        const UIPartDesc d[] = {partDesc(0, kUICanvas, {5, 5, 20, 20}, 0, &leftParams_),
+                                partDesc(1, kUICanvas, {40, 5, 20, 20}, 0, &rightParams_)};
+        ASSERT_TRUE(wnd_.create(nullptr, nullptr, windowDefaults(100, 80), d, 2));
+    }
+    // The client area's pixel as the window shows it now.
+    QRgb shownAt(int x, int y) { return wnd_.clientArea()->grab().toImage().pixel(x, y); }
+};
+
+TEST_F(InvalidateTest, ABatchOfInvalidationsShowsTheWindowOnce) {
+    wnd_.show();
+    QApplication::processEvents();
+    PaintCounter counter(wnd_.clientArea());
+    left_.pixel = 0xFF336699;
+    right_.pixel = 0xFFCC3300;
+    const int both[] = {0, 1, 7};
+    EXPECT_EQ(wnd_.parts.invalidateParts(both), 2);
+    EXPECT_TRUE(wnd_.parts.invalidatePart(0));
+    EXPECT_FALSE(wnd_.parts.invalidatePart(-1));
+    EXPECT_EQ(counter.paints, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(shownAt(10, 10), 0xFF336699u);
+    EXPECT_EQ(shownAt(50, 10), 0xFFCC3300u);
+}
+
+TEST_F(InvalidateTest, AWindowOffScreenDrawsNothingUntilItShows) {
+    QApplication::processEvents();
+    left_.draws = right_.draws = 0;
+    for (const std::uint32_t pixel : {0xFF102030u, 0xFF405060u, 0xFF708090u}) {
+        left_.pixel = pixel;
+        EXPECT_TRUE(wnd_.parts.invalidatePart(0));
+    }
+    EXPECT_EQ(left_.draws, 0);
+    wnd_.show();
+    QApplication::processEvents();
+    // Shown, the whole buffer is drawn once, with the last colour.
+    EXPECT_EQ(left_.draws, 1);
+    EXPECT_EQ(right_.draws, 1);
+    EXPECT_EQ(shownAt(10, 10), 0xFF708090u);
+    // Hidden again, a change waits for the next show.
+    wnd_.hide();
+    right_.pixel = 0xFF0000FF;
+    EXPECT_TRUE(wnd_.parts.invalidatePart(1));
+    EXPECT_EQ(right_.draws, 1);
+    wnd_.show();
+    QApplication::processEvents();
+    EXPECT_EQ(shownAt(50, 10), 0xFF0000FFu);
 }
 
 TEST_F(UIPartListTest, PartsAreBuiltOnlyFromTheirOwnKindOfParameters) {

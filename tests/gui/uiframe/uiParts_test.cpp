@@ -43,6 +43,7 @@ TEST_F(UIPartsTest, ADisabledButtonVanishesAndTakesNoClick) {
     const UIPartDesc d =
         partDesc(0, kUIButton, {10, 10, 60, 20}, 0, &params, uitext::kCentredLine, "閉じる");
     ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(100, 60), &d, 1));
+    wnd.show(); // only a window on screen draws its parts
     UIPart &button = *wnd.parts.part(0);
     wnd.parts.invalidatePart(0);
     EXPECT_GT(inkIn(wnd.parts, button.rect()), 0);
@@ -73,6 +74,7 @@ TEST_F(UIPartsTest, TheCheckBoxHasItsSquareAndTextWhereTheyBelongAndItsHandlerOw
     const UIPartDesc d =
         partDesc(0, kUICheck, {10, 20, 80, 16}, 0, &params, uitext::kLeftLine, "反転");
     ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(120, 60), &d, 1));
+    wnd.show(); // only a window on screen draws its parts
     auto &check = *static_cast<UICheckPart *>(wnd.parts.part(0));
     EXPECT_EQ(check.boxRect(), (Box{10, 22, 14, 14}));
     EXPECT_EQ(check.textRect().x, 25 + 3);
@@ -108,6 +110,7 @@ TEST_F(UIPartsTest, LabelsAlignTheirTextByStyle) {
         partDesc(2, kUILabel, {0, 60, 200, 20}, 0, nullptr, uitext::kLeftLine, "100"),
     };
     ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(200, 80), table, 3));
+    wnd.show(); // only a window on screen draws its parts
     wnd.parts.paint(wnd.parts.buffer(), {0, 0, 200, 80});
     EXPECT_EQ(inkIn(wnd.parts, {0, 0, 100, 20}), 0);
     EXPECT_GT(inkIn(wnd.parts, {100, 0, 100, 20}), 0);

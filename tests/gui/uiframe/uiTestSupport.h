@@ -6,6 +6,7 @@
 #include "gui/uiframe/uiSliderPart.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QString>
 #include <QWheelEvent>
@@ -14,6 +15,19 @@
 #include <vector>
 
 namespace morvane {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 // A main frame that records what tool windows ask of it.
 class FakeToolFrame : public ToolWndFrame {
