@@ -4,11 +4,11 @@
 // are asked for a dab every half radius, at radius 2, 5, 20 and 100; each side counts the dabs
 // it lays and the comparison is per dab (per_dab), since the two spacings differ. The two
 // engines' dab shapes differ, so no pixels are compared; the dab counts are reported.
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 
 #include <benchmark/benchmark.h>
