@@ -8,7 +8,7 @@
 #include "core/blend/blendModeTable.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/strokeCommands.h"
-#include "core/paper/compositor.h"
+#include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"

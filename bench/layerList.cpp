@@ -2,7 +2,7 @@
 // the renumbering and row-table rebuild every command does. Each operation should cost time
 // linear in the stack, never quadratic.
 #include "core/paper/layers/layerList.h"
-#include "core/paper/paperLimits.h"
+#include "core/base/paperLimits.h"
 
 #include <benchmark/benchmark.h>
 

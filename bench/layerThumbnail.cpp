@@ -4,10 +4,10 @@
 // within 1.3 times the scaler. The pair is checked once, before timing, to give the same pixels.
 #include "core/base/blockAdapters.h"
 #include "core/base/dib32.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
-#include "core/paper/paperLimits.h"
 #include "core/view/reducedBlockImage.h"
 #include "platform/cpuLevel.h"
 #include "platform/imageResize.h"

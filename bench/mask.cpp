@@ -2,11 +2,11 @@
 // tracing the border of a complex selection for the marching ants, and the coverage rows the
 // drawing code reads through the mask row source (computed rows and cached lookups).
 #include "core/base/blockAdapters.h"
+#include "core/base/paperLimits.h"
 #include "core/paper/layers/layerCache.h"
+#include "core/paper/maskRowSource.h"
 #include "core/paper/masks/maskList.h"
-#include "core/paper/masks/maskRowSource.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,7 +118,7 @@ struct RowSourceSetup {
     }
     PaperLimits limits;
     Paper paper{&limits};
-    MaskList masks{&paper};
+    MaskList masks{[this] { return paper.size(); }};
     MaskRowSource source;
 };
 

@@ -5,13 +5,13 @@
 // layers and a 12000 x 12000 paper with sparse layers; the counters give the file size and
 // what one more empty layer adds to it. The files are removed at the end.
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperFileWriter.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "platform/workerPool.h"
 

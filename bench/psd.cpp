@@ -5,6 +5,7 @@
 // to give the layers' channel bytes. The open runs on 1 and on 8 threads, timed by the clock;
 // its peer on one. The counters give the file size.
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/fileio/packBitsCodec.h"
@@ -12,7 +13,6 @@
 #include "core/fileio/psdImport.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "platform/file.h"
 #include "platform/workerPool.h"

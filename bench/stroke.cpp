@@ -6,11 +6,11 @@
 // asked for a dab every half radius, at radius 2, 5, 20 and 100; each side counts the dabs it
 // lays and the comparison is per dab (per_dab), since the two spacings differ. Aim: per dab no
 // slower than libmypaint at each radius.
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "benchStroke.h"
 #include "benchView.h"
 #include "core/base/xdib32.h"
-#include "core/paper/compositor.h"
+#include "core/paper/layers/compositor.h"
 #include "gui/doc/transformSource.h"
 #include "platform/workerPool.h"
 

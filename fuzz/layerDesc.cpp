@@ -1,9 +1,9 @@
 // Replays an add-layer command body from arbitrary bytes: the first 54 bytes are the layer
 // description, the rest its name. Whatever the bytes, the stack must keep its tree shape.
 #include "core/paper/layers/layerDesc.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerList.h"
-#include "core/paper/paperLimits.h"
 #include "quietSink.h"
 
 #include <cstddef>

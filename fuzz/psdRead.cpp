@@ -3,12 +3,12 @@
 // into a new paper. Whatever the bytes, the reads stay inside their buffers and the paper
 // is whole.
 #include "core/base/bmp.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "memoryFile.h"
 #include "nullViewState.h"
 #include "platform/cpuLevel.h"

@@ -1,19 +1,27 @@
-// The folders of src/ depend one way, lowest first:
+// The libraries of src/ depend one way, lowest first:
 //   platform -> base -> blend -> materials -> tools, filters, view -> paper -> brush -> cmd
 //   -> fileio -> app -> gui
-// A file includes only its own folder and folders to its left; tools, filters and view sit side
-// by side and do not include each other. The Qt half of the platform (platform/qt) belongs to
-// the desktop. This reads every quoted #include under src/ and names each one that runs
-// against the order, so a wrong include fails the build's tests, not a review.
+// A file includes only its own library and libraries to its left; tools, filters and view sit
+// side by side and do not include each other. The Qt half of the platform (platform/qt) belongs
+// to the desktop library.
+// Inside a library of several folders the folders have an order of their own, written below as
+// a table: each folder and the folders it may include (and, through them, what those may). So
+// no two folders of one library lean on each other: the lower one declares a small interface
+// where it needs a service of a higher one.
+// This reads every quoted #include under src/ and names each one that runs against either
+// order, so a wrong include fails the build's tests, not a review.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane {
@@ -21,18 +29,155 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::map<std::string, int> &folderRanks() {
+const std::map<std::string, int> &libraryRanks() {
     static const std::map<std::string, int> ranks = {
-        {"platform", 0}, {"base", 1},    {"blend", 2},  {"materials", 3},
-        {"tools", 4},    {"filters", 4}, {"view", 4},   {"paper", 5},
-        {"brush", 6},    {"cmd", 7},     {"fileio", 8}, {"app", 9},
-        {"gui", 10},
+        {"platform", 0}, {"base", 1}, {"blend", 2}, {"materials", 3}, {"tools", 4},
+        {"filters", 4},  {"view", 4}, {"paper", 5}, {"brush", 6},     {"cmd", 7},
+        {"fileio", 8},   {"app", 9},  {"gui", 10},
     };
     return ranks;
 }
 
-// The folder of a path relative to src/ ("core/paper/layers/layerBase.h" -> "paper").
-std::string folderOf(const std::string &path) {
+// One folder of a library (its path under src/) and the folders of the same library it may
+// include directly.
+struct FolderRule {
+    std::string folder;
+    std::vector<std::string> mayInclude;
+};
+using FolderTable = std::vector<FolderRule>;
+
+// The engine's paper library, lowest first.
+const FolderTable &paperFolders() {
+    static const FolderTable table = {
+        // Shape rasterisers and area fills: geometry over plain images, no paper object.
+        {"core/paper/shapes", {}},
+        // Masks and the selection: 8-bit images of the paper's size; a selection is drawn
+        // with the shape rasterisers.
+        {"core/paper/masks", {"core/paper/shapes"}},
+        // Layers, folders and the layer list with its compositor and the edit targets made
+        // of its layers: a layer is copied, cut and transformed through a mask, never the
+        // other way round.
+        {"core/paper/layers", {"core/paper/masks"}},
+        // The paper: owns the layer list and the mask list and holds what reads both (the
+        // mask row source of the current layer and mask, masked extracts, update rectangles).
+        {"core/paper", {"core/paper/layers"}},
+    };
+    return table;
+}
+
+// The desktop library, lowest first.
+const FolderTable &desktopFolders() {
+    static const FolderTable table = {
+        // The Qt half of the platform: the Windows services' stand-ins, no window of ours.
+        {"platform/qt", {}},
+        // Images with a painter and small Qt helpers every window uses.
+        {"gui/base", {"platform/qt"}},
+        // Scanning over SANE: a device and its image, shown by whoever asks.
+        {"gui/scan", {"gui/base"}},
+        // The private clipboard formats, then the clipboard commands over them.
+        {"gui/fileio", {"gui/base"}},
+        {"gui/clipboard", {"gui/fileio"}},
+        // The tool-window framework: parts, docking, the manager; it knows no tool window.
+        {"gui/uiframe", {"gui/base"}},
+        // The document: commands, senders, refresh. It reaches its views and its frame
+        // through interfaces it declares.
+        {"gui/doc", {"gui/clipboard"}},
+        // Dialogs take and give values; the document's dialog interfaces are theirs to fill.
+        {"gui/dialogs", {"gui/doc", "gui/uiframe"}},
+        // The mode manager and the tool table: which tool is current, nothing of a view.
+        {"gui/modes", {"gui/base"}},
+        // The canvas view: shows the document, hands input to the current mode's handlers,
+        // opens the grid and guide dialogs.
+        {"gui/view", {"gui/dialogs", "gui/modes"}},
+        // The tools' mouse and key handlers work on a view and its document.
+        {"gui/tools", {"gui/view"}},
+        // Tablet and brush input drive the brush tools on a view.
+        {"gui/input", {"gui/tools"}},
+        // The options sheet edits the settings, the tablet's among them.
+        {"gui/dialogs/options", {"gui/input"}},
+        // Tool windows show the document and the current tool and open dialogs.
+        {"gui/toolwnd", {"gui/tools"}},
+        // Filter dialogs preview on the views.
+        {"gui/filters", {"gui/view"}},
+        // Material list windows: tool windows with set files, and their option pages.
+        {"gui/materials", {"gui/toolwnd", "gui/dialogs/options"}},
+        // The application shell: frames, menus, settings and routing; it builds everything.
+        {"gui/app", {"gui/materials", "gui/filters", "gui/scan", "gui/input"}},
+    };
+    return table;
+}
+
+// Includes that still run against the desktop's order, from folder to folder. No new edge may
+// join this list; one no file uses any more must leave it.
+const std::set<std::pair<std::string, std::string>> &waitingEdges() {
+    static const std::set<std::pair<std::string, std::string>> edges = {
+        // The settings (AppProfile, ExtProfile) and the desktop hand-offs the options pages
+        // edit still live with the application shell.
+        {"gui/dialogs/options", "gui/app"},
+        // The settings, and the menu tables and builder of the lists' pop-up menus.
+        {"gui/materials", "gui/app"},
+        // The same, the frame's brush and material commands, and the window creators, which
+        // wire each tool window to the main frame.
+        {"gui/toolwnd", "gui/app"},
+        // The grid snap hands its grid to the brush stroke that the brush input keeps for
+        // each view.
+        {"gui/view", "gui/input"},
+    };
+    return edges;
+}
+
+// A library's folder order: what each folder may include, directly or through the folders
+// it may include.
+class FolderOrder {
+public:
+    explicit FolderOrder(const FolderTable &table) {
+        for (const FolderRule &rule : table)
+            direct_[rule.folder] = rule.mayInclude;
+    }
+
+    bool knows(const std::string &folder) const { return direct_.count(folder) != 0; }
+
+    // Whether `from` may include `to`: the folders reachable from `from` in the table.
+    bool allows(const std::string &from, const std::string &to) const {
+        return reachable(from).count(to) != 0;
+    }
+
+    // The table's own faults: a folder named as includable but given no place, and every
+    // folder that can reach itself (the order would then be no order).
+    std::vector<std::string> faults() const {
+        std::vector<std::string> out;
+        for (const auto &[folder, below] : direct_) {
+            for (const std::string &b : below)
+                if (!knows(b))
+                    out.push_back("'" + folder + "' names '" + b + "', which has no place");
+            if (reachable(folder).count(folder) != 0)
+                out.push_back("'" + folder + "' is in a cycle");
+        }
+        return out;
+    }
+
+private:
+    std::set<std::string> reachable(const std::string &from) const {
+        std::set<std::string> seen;
+        std::vector<std::string> todo = {from};
+        while (!todo.empty()) {
+            const std::string f = todo.back();
+            todo.pop_back();
+            const auto it = direct_.find(f);
+            if (it == direct_.end())
+                continue;
+            for (const std::string &b : it->second)
+                if (seen.insert(b).second)
+                    todo.push_back(b);
+        }
+        return seen;
+    }
+
+    std::map<std::string, std::vector<std::string>> direct_;
+};
+
+// The library of a path relative to src/ ("core/paper/layers/layerBase.h" -> "paper").
+std::string libraryOf(const std::string &path) {
     const auto first = path.find('/');
     if (first == std::string::npos)
         return {};
@@ -47,13 +192,45 @@ std::string folderOf(const std::string &path) {
     return top;
 }
 
+// The folder of a path relative to src/: its directory.
+std::string folderOf(const std::string &path) {
+    return fs::path(path).parent_path().generic_string();
+}
+
+// The folder order of a library; libraries of one folder have an empty table.
+const FolderTable &foldersOf(const std::string &library) {
+    static const FolderTable none;
+    if (library == "paper")
+        return paperFolders();
+    if (library == "gui")
+        return desktopFolders();
+    return none;
+}
+
+// Why folder `from` may not include folder `to` of the same library under `table`, or nothing
+// when it may (or when the pair waits in `waiting`).
+std::optional<std::string> folderFault(const FolderTable &table,
+                                       const std::set<std::pair<std::string, std::string>> &waiting,
+                                       const std::string &from, const std::string &to) {
+    if (from == to || waiting.count({from, to}) != 0)
+        return std::nullopt;
+    const FolderOrder order(table);
+    if (!order.knows(from))
+        return "folder '" + from + "' has no place in its library's order";
+    if (!order.knows(to))
+        return "folder '" + to + "' has no place in its library's order";
+    if (order.allows(from, to))
+        return std::nullopt;
+    return "'" + from + "' may not include '" + to + "' (same library, higher folder)";
+}
+
 // Why file `from` may not include `to` (both relative to src/), or nothing when it may.
 std::optional<std::string> edgeFault(const std::string &from, const std::string &to) {
-    const std::string a = folderOf(from);
-    const std::string b = folderOf(to);
+    const std::string a = libraryOf(from);
+    const std::string b = libraryOf(to);
     if (a == b)
-        return std::nullopt;
-    const auto &ranks = folderRanks();
+        return folderFault(foldersOf(a), waitingEdges(), folderOf(from), folderOf(to));
+    const auto &ranks = libraryRanks();
     const auto ra = ranks.find(a);
     const auto rb = ranks.find(b);
     if (ra == ranks.end())
@@ -87,6 +264,60 @@ fs::path sourceRoot() {
     return root ? fs::path(root) : fs::path();
 }
 
+// Calls visit(file, line number, included name) for every quoted include with a folder under
+// src/; file is relative to src/.
+void forEachInclude(
+    const fs::path &root,
+    const std::function<void(const std::string &, int, const std::string &)> &visit) {
+    for (const auto &entry : fs::recursive_directory_iterator(root)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
+            continue;
+        const std::string file = fs::relative(entry.path(), root).generic_string();
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const auto name = includedName(line);
+            // A bare name is a file of the same folder.
+            if (name && name->find('/') != std::string::npos)
+                visit(file, number, *name);
+        }
+    }
+}
+
+TEST(IncludeOrder, TheCheckerHoldsAMadeUpOrder) {
+    // low <- mid <- high, and a pair that names each other.
+    const FolderTable table = {
+        {"x/low", {}},
+        {"x/mid", {"x/low"}},
+        {"x/high", {"x/mid"}},
+    };
+    const std::set<std::pair<std::string, std::string>> waiting = {{"x/mid", "x/high"}};
+    EXPECT_FALSE(folderFault(table, {}, "x/high", "x/low")) << "reached through x/mid";
+    EXPECT_TRUE(folderFault(table, {}, "x/low", "x/mid")) << "against the order";
+    EXPECT_TRUE(folderFault(table, {}, "x/new", "x/low")) << "a folder with no place";
+    EXPECT_FALSE(folderFault(table, waiting, "x/mid", "x/high")) << "a waiting edge";
+    EXPECT_TRUE(FolderOrder(table).faults().empty());
+
+    const FolderTable cycle = {
+        {"y/a", {"y/b"}},
+        {"y/b", {"y/c"}},
+        {"y/c", {"y/a"}},
+        {"y/d", {"y/gone"}},
+    };
+    EXPECT_EQ(FolderOrder(cycle).faults().size(), 4u) << "three folders in the cycle, one "
+                                                         "naming a folder with no place";
+}
+
+TEST(IncludeOrder, TheFolderTablesHaveNoCycle) {
+    for (const FolderTable *table : {&paperFolders(), &desktopFolders()}) {
+        std::string report;
+        for (const std::string &fault : FolderOrder(*table).faults())
+            report += fault + "\n";
+        EXPECT_TRUE(report.empty()) << report;
+    }
+}
+
 TEST(IncludeOrder, EdgesFollowTheFolderOrder) {
     struct Case {
         const char *from;
@@ -100,6 +331,8 @@ TEST(IncludeOrder, EdgesFollowTheFolderOrder) {
         {"core/blend/blendDispatch.cpp", "core/materials/materialItem.h", false},
         {"core/paper/layers/layerBase.h", "core/materials/textureMaterial.h", true},
         {"core/paper/layers/layerBase.h", "core/paper/masks/mask.h", true},
+        {"core/paper/paper.h", "core/paper/shapes/areaFill.h", true},
+        {"core/paper/shapes/areaFill.h", "core/paper/masks/mask.h", false},
         {"core/paper/paper.h", "core/brush/penTip.h", false},
         {"core/tools/fillSoftEdge.cpp", "core/filters/toneCurves.h", false},
         {"core/view/reducedImage.cpp", "core/tools/transformRender.h", false},
@@ -107,8 +340,14 @@ TEST(IncludeOrder, EdgesFollowTheFolderOrder) {
         {"core/cmd/layerMemorySize.cpp", "core/paper/layers/layerBase.h", true},
         {"core/fileio/paperFile.cpp", "gui/base/dibDC32.h", false},
         {"core/base/appServices.cpp", "platform/qt/settings.h", false},
+        {"core/brush/x/y.cpp", "core/brush/penTip.h", false},
         {"gui/base/dibDC32.cpp", "platform/qt/settings.h", true},
         {"gui/base/dibDC32.cpp", "core/fileio/paperFile.h", true},
+        {"gui/view/zarelView.cpp", "gui/doc/zarelDoc.h", true},
+        {"gui/app/mainFrame.cpp", "gui/base/dibDC32.h", true},
+        {"gui/base/dibDC32.cpp", "gui/app/mainFrame.h", false},
+        {"gui/filters/fltDlg.cpp", "gui/toolwnd/layerWnd.h", false},
+        {"gui/newFolder/thing.cpp", "gui/base/dibDC32.h", false},
         {"core/newFolder/thing.cpp", "core/base/box.h", false},
     };
     for (const Case &c : cases)
@@ -120,28 +359,21 @@ TEST(IncludeOrder, EverySourceIncludeRunsDownTheOrder) {
     ASSERT_TRUE(fs::is_directory(root / "core")) << "MORVANE_SOURCE_DIR: " << root;
 
     std::vector<std::string> faults;
+    std::set<std::pair<std::string, std::string>> waitingSeen;
     int includesSeen = 0;
-    for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        const std::string ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
-            continue;
-        const std::string file = fs::relative(entry.path(), root).generic_string();
-        std::ifstream in(entry.path());
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number) {
-            const auto name = includedName(line);
-            if (!name)
-                continue;
-            const std::string &target = *name;
-            // A bare name is a file of the same folder.
-            if (target.find('/') == std::string::npos)
-                continue;
-            ++includesSeen;
-            if (auto fault = edgeFault(file, target))
-                faults.push_back("src/" + file + ":" + std::to_string(number) + ": includes \"" +
-                                 target + "\": " + *fault);
-        }
-    }
+    forEachInclude(root, [&](const std::string &file, int number, const std::string &target) {
+        ++includesSeen;
+        const std::pair<std::string, std::string> edge = {folderOf(file), folderOf(target)};
+        if (waitingEdges().count(edge) != 0)
+            waitingSeen.insert(edge);
+        if (auto fault = edgeFault(file, target))
+            faults.push_back("src/" + file + ":" + std::to_string(number) + ": includes \"" +
+                             target + "\": " + *fault);
+    });
+    for (const auto &[from, to] : waitingEdges())
+        if (waitingSeen.count({from, to}) == 0)
+            faults.push_back("the waiting edge '" + from + "' -> '" + to +
+                             "' is no longer used: take it out of the list");
     EXPECT_GT(includesSeen, 0);
     std::string report;
     for (const std::string &f : faults)

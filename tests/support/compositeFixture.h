@@ -2,7 +2,7 @@
 
 #include "core/base/box.h"
 #include "core/base/xdib32.h"
-#include "core/paper/compositor.h"
+#include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerList.h"
 #include "support/rationedList.h"
 

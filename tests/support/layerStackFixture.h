@@ -2,10 +2,10 @@
 
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendPixel.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
-#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 

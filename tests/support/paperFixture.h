@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/paperLimits.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 

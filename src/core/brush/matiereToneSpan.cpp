@@ -4,7 +4,7 @@
 #include "core/brush/penMethodParams.h"
 #include "core/materials/gradMapper.h"
 #include "core/materials/patternWork.h"
-#include "core/paper/masks/maskRowSource.h"
+#include "core/paper/maskRowSource.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/paperLimits.h"
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/cmdStream.h"
 #include "core/cmd/paperIF.h"
@@ -10,7 +11,6 @@
 #include "core/materials/textureMaterial.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 
 #include <cstdint>
 #include <functional>

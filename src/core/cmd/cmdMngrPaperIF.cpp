@@ -6,7 +6,7 @@
 #include "core/cmd/paperQueries.h"
 #include "core/cmd/paperUtil.h"
 #include "core/cmd/strokeCommands.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"

@@ -1,11 +1,11 @@
 // The paper commands that give the paper a new size: the canvas grown or cut around an anchor
 // (paper code 8), resampled (9) or trimmed to a rectangle (10). Every layer and mask is made
 // anew before any is exchanged; the replaced ones go to the undo record.
+#include "core/base/paperLimits.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
 #include "core/paper/layers/layerPtrList.h"
-#include "core/paper/paperLimits.h"
 
 #include <algorithm>
 

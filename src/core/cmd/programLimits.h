@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paper/paperLimits.h"
+#include "core/base/paperLimits.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paper/progressSink.h"
+#include "core/base/progressSink.h"
 
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 #include "core/base/bmpWriter.h"
 #include "core/base/messageSink.h"
 #include "core/base/otherLinksNotice.h"
+#include "core/base/paperLimits.h"
 #include "core/fileio/fileTypeDocument.h"
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/gifFileBmp.h"
@@ -12,7 +13,6 @@
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "core/fileio/pngFileLoader.h"
 #include "core/fileio/pngFileSaver.h"
-#include "core/paper/paperLimits.h"
 #include "platform/file.h"
 #include "platform/replaceFile.h"
 

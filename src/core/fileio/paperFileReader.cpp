@@ -4,6 +4,7 @@
 #include "core/base/bmpif.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/base/progressSink.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/docViewCallback.h"
 #include "core/fileio/paperHeader.h"
@@ -12,7 +13,6 @@
 #include "core/materials/materialStream.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
-#include "core/paper/progressSink.h"
 
 #include <algorithm>
 #include <cmath>

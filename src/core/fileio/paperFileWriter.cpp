@@ -4,6 +4,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/base/otherLinksNotice.h"
+#include "core/base/progressSink.h"
 #include "core/blend/blendModeTable.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/docViewCallback.h"
@@ -12,7 +13,6 @@
 #include "core/fileio/recordingBlocks.h"
 #include "core/materials/materialStream.h"
 #include "core/paper/paper.h"
-#include "core/paper/progressSink.h"
 #include "platform/cp932.h"
 #include "platform/replaceFile.h"
 

@@ -1,11 +1,11 @@
 #include "core/fileio/paperHeader.h"
 
 #include "core/base/byteFields.h"
+#include "core/base/paperLimits.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/docViewCallback.h"
 #include "core/fileio/paperFileArgs.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,6 +5,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/bmpif.h"
 #include "core/base/messageSink.h"
+#include "core/base/progressSink.h"
 #include "core/fileio/bigEndianFields.h"
 #include "core/fileio/docViewCallback.h"
 #include "core/fileio/psdFile.h"
@@ -14,7 +15,6 @@
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
-#include "core/paper/progressSink.h"
 #include "platform/fileException.h"
 
 #include <algorithm>

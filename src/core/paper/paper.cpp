@@ -6,7 +6,7 @@
 #include "core/base/bmpifAdapters.h"
 #include "core/base/exScaleImageHQ.h"
 #include "core/base/messageSink.h"
-#include "core/paper/paperLimits.h"
+#include "core/base/paperLimits.h"
 
 #include <algorithm>
 #include <new>

@@ -4,12 +4,12 @@
 #include "core/base/dib32.h"
 #include "core/base/xdib32.h"
 #include "core/materials/textureMaterial.h"
-#include "core/paper/compositor.h"
+#include "core/paper/activeMaskTexture.h"
 #include "core/paper/dirtyRectList.h"
+#include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerList.h"
-#include "core/paper/masks/activeMaskTexture.h"
+#include "core/paper/maskRowSource.h"
 #include "core/paper/masks/maskList.h"
-#include "core/paper/masks/maskRowSource.h"
 #include "core/view/reducedImage.h"
 
 #include <cstdint>
@@ -364,7 +364,7 @@ private:
     std::int32_t commitFill(std::int32_t row, LayerBase &layer, LayerCacheCtx &ctx, const Box &rect,
                             bool withBorder, FillUndoData *undo);
 
-    MaskList masks_{this};
+    MaskList masks_{[this] { return size(); }};
     ActiveTexture texture_;
     ActiveMaskTexture maskTexture_{texture_};
     MaskRowSource maskRows_;

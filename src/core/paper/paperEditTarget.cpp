@@ -1,5 +1,5 @@
 // Switching a prepared move or transform target between cutting and copying.
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerMovePrep.h"
 #include "core/paper/paper.h"

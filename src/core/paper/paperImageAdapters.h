@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/bmpif.h"
-#include "core/paper/masks/maskRowSource.h"
+#include "core/paper/maskRowSource.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 // The paper's layer stack: paper-wide operations (new canvases for all layers and masks, splits
 // by a mask) and moving and removing rows.
 #include "core/base/appException.h"
+#include "core/base/paperLimits.h"
+#include "core/base/progressSink.h"
 #include "core/paper/layers/layerCanvas.h"
 #include "core/paper/layers/layerMaskedCopy.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
-#include "core/paper/progressSink.h"
 
 #include <algorithm>
 

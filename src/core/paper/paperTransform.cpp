@@ -1,12 +1,12 @@
 // Transforms of a layer, of the part of a layer under a mask, and of the layers of a folder.
 #include "core/base/appException.h"
+#include "core/base/paperLimits.h"
 #include "core/paper/blockTransformRenderer.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerMovePrep.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "core/paper/layers/layerTransform.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/transformParams.h"
 
 #include <algorithm>
@@ -111,8 +111,10 @@ bool Paper::transformLayerWithMask(LayerCacheCtx &cache, std::int32_t row, std::
         if (oldMask) {
             BlockTransformRenderer renderer;
             Box written;
-            moved = masks_.transformMask(target, renderer, geometry.interpolation, params.srcRect,
-                                         geometry.corners,
+            if (target.kind == EditTarget::kMask)
+                moved =
+                    masks_.transformMask(target.maskIndex, target.maskImage, renderer,
+                                         geometry.interpolation, params.srcRect, geometry.corners,
                                          geometry.hasMatrix ? geometry.matrix : nullptr, written);
             if (!moved)
                 return false;

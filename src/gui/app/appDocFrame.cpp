@@ -13,7 +13,7 @@
 #include "gui/app/zarelApp.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/dialogs/jpegOptDlg.h"
-#include "gui/toolwnd/textInputWnd.h"
+#include "gui/tools/textInputWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/viewGridGuides.h"

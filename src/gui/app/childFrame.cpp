@@ -2,8 +2,8 @@
 
 #include "core/base/messageSink.h"
 #include "gui/app/appProfile.h"
-#include "gui/app/childZOrderPins.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/childZOrderPins.h"
 #include "gui/view/zarelView.h"
 
 #include <QCloseEvent>

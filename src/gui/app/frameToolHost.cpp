@@ -4,7 +4,7 @@
 #include "core/app/colorSlots.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
-#include "gui/toolwnd/textInputWnd.h"
+#include "gui/tools/textInputWnd.h"
 
 #include <QApplication>
 

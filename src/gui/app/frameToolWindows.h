@@ -2,9 +2,9 @@
 
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
+#include "gui/app/mainFrameToolHost.h"
 #include "gui/app/recentFileListEx.h"
 #include "gui/uiframe/dockBaseList.h"
-#include "gui/uiframe/mainFrameToolHost.h"
 #include "gui/uiframe/toolWndMngr.h"
 
 namespace morvane {

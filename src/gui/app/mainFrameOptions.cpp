@@ -1,6 +1,5 @@
 // The frame's options, shortcut, help and About commands.
 #include "core/base/appServices.h"
-#include "gui/app/appCursors.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/desktopOpen.h"
 #include "gui/app/extProfile.h"
@@ -10,11 +9,13 @@
 #include "gui/app/optionEffects.h"
 #include "gui/app/shellFileTypes.h"
 #include "gui/app/zarelApp.h"
+#include "gui/base/appCursors.h"
 #include "gui/dialogs/aboutDlg.h"
 #include "gui/dialogs/options/optionPage.h"
 #include "gui/dialogs/options/optionSheet.h"
 #include "gui/dialogs/options/shortcutDlg.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/input/wintabTablet.h"
 #include "gui/modes/toolModeTable.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
@@ -104,8 +105,11 @@ void CMainFrame::onSupportPage(int) {
 }
 
 void CMainFrame::onAppAbout(int) {
-    AboutDlg dialog(this, QString::fromStdString(versionedTitle()),
-                    {wintabTablet(), profile_.tabletType, profile_.tabletFactor});
+    const WintabTablet *tablet = wintabTablet();
+    const AboutTabletInfo info = {
+        tablet != nullptr && tablet->loaded, tablet != nullptr && tablet->contextOpen,
+        tablet != nullptr ? tablet->pressureMax : 0, profile_.tabletType, profile_.tabletFactor};
+    AboutDlg dialog(this, QString::fromStdString(versionedTitle()), info);
     dialog.exec();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gui/app/appCursors.h"
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
 #include "gui/app/idleDriver.h"
+#include "gui/base/appCursors.h"
 #include "gui/base/commandTarget.h"
 #include "platform/accessCheck.h"
 #include "platform/qt/desktopMessageSink.h"

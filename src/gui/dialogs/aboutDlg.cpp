@@ -1,7 +1,6 @@
 #include "gui/dialogs/aboutDlg.h"
 
 #include "gui/dialogs/dialogButtons.h"
-#include "gui/input/wintabTablet.h"
 #include "platform/memoryStatus.h"
 
 #include <QDialogButtonBox>
@@ -35,15 +34,14 @@ QImage drawLogo() {
 } // namespace
 
 QString AboutDlg::tabletText(const AboutTabletInfo &info) {
-    if (info.tablet == nullptr || !info.tablet->loaded)
+    if (!info.loaded)
         return QStringLiteral("Tablet: disable.");
     return QStringLiteral("Tablet: enable.") +
-           (info.tablet->contextOpen ? QStringLiteral(" Opened.")
-                                     : QStringLiteral(" NOT Opened.")) +
+           (info.contextOpen ? QStringLiteral(" Opened.") : QStringLiteral(" NOT Opened.")) +
            QStringLiteral(" (%1, %2): pressure=%3.")
                .arg(info.tabletType)
                .arg(info.tabletFactor)
-               .arg(info.tablet->pressureMax);
+               .arg(info.pressureMax);
 }
 
 void AboutDlg::memoryTexts(const MemoryStatus *s, QString &memory, QString &page) {

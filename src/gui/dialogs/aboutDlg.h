@@ -8,12 +8,13 @@
 namespace morvane {
 
 struct MemoryStatus;
-class WintabTablet;
 
-// What the About box reports of the tablet: the tablet object (null without one) and the
-// profile's tablet type and factor.
+// What the About box reports of the tablet: whether one is loaded and its context open, the
+// largest pressure it reports, and the profile's tablet type and factor.
 struct AboutTabletInfo {
-    const WintabTablet *tablet = nullptr;
+    bool loaded = false;
+    bool contextOpen = false;
+    std::int32_t pressureMax = 0;
     std::int32_t tabletType = 0;
     std::int32_t tabletFactor = 0;
 };

@@ -1,7 +1,7 @@
 #include "gui/dialogs/desktopPaperDialogs.h"
 
+#include "core/base/paperLimits.h"
 #include "core/paper/layers/layerDesc.h"
-#include "core/paper/paperLimits.h"
 #include "gui/dialogs/newLayerDlg.h"
 #include "gui/dialogs/paperSizeDlgs.h"
 #include "gui/dialogs/resolutionDlg.h"

@@ -5,8 +5,8 @@
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerDesc.h"
-#include "gui/toolwnd/blendModeMenu.h"
-#include "gui/toolwnd/opacityPercent.h"
+#include "gui/base/blendModeMenu.h"
+#include "gui/base/opacityPercent.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "gui/dialogs/newLayerDlg.h"
 
 #include "core/blend/blendModeTable.h"
-#include "gui/toolwnd/blendModeMenu.h"
+#include "gui/base/blendModeMenu.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -9,7 +9,6 @@
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/view/zarelView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -155,7 +154,7 @@ bool DocumentSender::playing() {
 }
 
 QWidget *DocumentSender::dialogParent() {
-    return doc_.getActiveView();
+    return doc_.activeViewWidget();
 }
 
 std::uint32_t DocumentSender::effectDensity() {

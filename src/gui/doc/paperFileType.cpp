@@ -1,5 +1,6 @@
 #include "gui/doc/paperFileType.h"
 
+#include "gui/doc/docView.h"
 #include "gui/doc/docViewSource.h"
 
 #include "core/base/bmpifAdapters.h"
@@ -15,8 +16,6 @@
 #include "core/fileio/recordingPages.h"
 #include "core/fileio/scriptFileType.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/view/viewGridGuides.h"
-#include "gui/view/zarelView.h"
 #include "platform/file.h"
 
 #include <algorithm>
@@ -134,13 +133,12 @@ bool savePsdDocument(CZarelDoc &doc, const std::string &path) {
 }
 
 DocViewSource DocViewSource::of(CZarelDoc &doc) {
-    const CZarelView *view = doc.getActiveView();
+    const DocView *view = doc.activeDocView();
     DocViewSource source(doc.guides, view == nullptr || view->selectionShown());
     if (view != nullptr) {
-        ViewGridGuides &g = const_cast<CZarelView *>(view)->gridGuides();
-        source.grid_ = g.gridSettings();
-        source.gridShown_ = g.gridShown();
-        source.guideStyle_ = g.guideHeader();
+        GridSettings grid;
+        view->gridAndGuideStyle(grid, source.gridShown_, source.guideStyle_);
+        source.grid_ = grid;
     }
     return source;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paper/compositor.h"
+#include "core/paper/layers/compositor.h"
 
 #include <cstdint>
 

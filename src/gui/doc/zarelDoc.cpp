@@ -14,9 +14,9 @@
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/docClipSender.h"
 #include "gui/doc/docFrame.h"
+#include "gui/doc/docView.h"
 #include "gui/doc/documentSender.h"
 #include "gui/fileio/clipFormats.h"
-#include "gui/view/zarelView.h"
 #include "platform/file.h"
 
 #include <QFileInfo>
@@ -85,7 +85,7 @@ CZarelDoc::CZarelDoc(QObject *parent) : QObject(parent), strokeStatus_(&gStrokeS
 
 CZarelDoc::~CZarelDoc() {
     // Views that outlive the document stop reaching it.
-    for (CZarelView *view : views_)
+    for (DocView *view : docViews_)
         view->forgetDocument();
 }
 
@@ -156,7 +156,8 @@ bool CZarelDoc::OnNewDocument() {
 bool CZarelDoc::newFromClipboardImage() {
     ClipFormats formats;
     formats.registerAll();
-    const AlphaQuestion ask = pasteAlpha ? AlphaQuestion(pasteAlpha) : alphaDialog(getActiveView());
+    const AlphaQuestion ask =
+        pasteAlpha ? AlphaQuestion(pasteAlpha) : alphaDialog(activeViewWidget());
     DocumentSender sender(*this);
     DocClipSender clip(sender, *this);
     // Our own copy keeps its paper and layer attributes; anything else is a plain picture.
@@ -212,7 +213,7 @@ bool CZarelDoc::attachViews() {
         threadSink().warning("ビューの作成に失敗しました！ (35)\n");
         return false;
     }
-    for (CZarelView *view : views_) {
+    for (DocView *view : docViews_) {
         if (!view->attachPaperImage(cmdMngr_.paperSize())) {
             threadSink().warning("ビューの作成に失敗しました！ (35)\n");
             return false;
@@ -239,23 +240,39 @@ bool CZarelDoc::fitPreviewImage() {
     return p->layoutPreview();
 }
 
-void CZarelDoc::addView(CZarelView *view) {
-    if (std::find(views_.begin(), views_.end(), view) == views_.end())
-        views_.push_back(view);
+void CZarelDoc::addView(CZarelView *view, DocView *docView) {
+    if (std::find(views_.begin(), views_.end(), view) != views_.end())
+        return;
+    views_.push_back(view);
+    docViews_.push_back(docView);
 }
 
 void CZarelDoc::removeView(CZarelView *view) {
-    std::erase(views_, view);
+    const auto at = std::find(views_.begin(), views_.end(), view);
+    if (at == views_.end())
+        return;
+    docViews_.erase(docViews_.begin() + (at - views_.begin()));
+    views_.erase(at);
 }
 
 CZarelView *CZarelDoc::getActiveView() const {
     if (CZarelView *active = frame().activeView();
         active != nullptr && std::find(views_.begin(), views_.end(), active) != views_.end())
         return active;
-    for (CZarelView *view : views_)
-        if (view->hasFocus() || view->viewport()->hasFocus())
-            return view;
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        if (docViews_[i]->hasInputFocus())
+            return views_[i];
     return views_.empty() ? nullptr : views_.front();
+}
+
+DocView *CZarelDoc::activeDocView() const {
+    const auto at = std::find(views_.begin(), views_.end(), getActiveView());
+    return at == views_.end() ? nullptr : docViews_[static_cast<std::size_t>(at - views_.begin())];
+}
+
+QWidget *CZarelDoc::activeViewWidget() const {
+    DocView *active = activeDocView();
+    return active != nullptr ? active->dialogParent() : nullptr;
 }
 
 void CZarelDoc::OnFileClose(int) {

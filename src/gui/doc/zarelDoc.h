@@ -5,7 +5,7 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/cmdPlayer.h"
 #include "core/fileio/fileTypeDocument.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/previewState.h"
 
@@ -20,12 +20,15 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace morvane {
 
 class AccessCheck;
 class BMP;
 class CZarelView;
 class DocFrame;
+class DocView;
 class File;
 class Paper;
 struct GuideLine;
@@ -194,9 +197,15 @@ public:
     void setUndoLimit(std::int32_t count);
 
     const std::vector<CZarelView *> &views() const { return views_; }
-    void addView(CZarelView *view);
+    // A view joins under both of its faces: the canvas its callers get back, and what the
+    // document drives.
+    void addView(CZarelView *view, DocView *docView);
     void removeView(CZarelView *view);
     CZarelView *getActiveView() const;
+    // The active view as the document drives it; null without views.
+    DocView *activeDocView() const;
+    // The active view's widget, the parent of the dialogs a command opens; null without views.
+    QWidget *activeViewWidget() const;
 
     const std::string &filePath() const { return filePath_; }
     const std::string &pathName() const { return pathName_; }
@@ -396,6 +405,8 @@ private:
     CmdPlayer player_;
     std::uint32_t titleTime_ = 0;
     std::vector<CZarelView *> views_;
+    // The same views as the document drives them, in the same order.
+    std::vector<DocView *> docViews_;
     std::string filePath_;
     std::string pathName_;
     QString title_;

@@ -2,8 +2,8 @@
 // typed, were already changed; no command is sent and nothing becomes unsaved.
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
+#include "gui/doc/docView.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/view/zarelView.h"
 
 namespace morvane {
 
@@ -30,7 +30,7 @@ bool CZarelDoc::visibleRect(Box &rect) const {
 
 bool CZarelDoc::layerPreviewRefresh(Box *rect, const Box &visible) {
     Paper *p = paper();
-    CZarelView *view = getActiveView();
+    DocView *view = activeDocView();
     if (p == nullptr)
         return false;
     Box area = rect != nullptr ? intersect(visible, *rect) : visible;

@@ -4,8 +4,8 @@
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
+#include "gui/doc/docView.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/view/zarelView.h"
 
 #include <algorithm>
 
@@ -215,7 +215,7 @@ bool CZarelDoc::updateViews(const Box &rect, std::uint32_t flags) {
         if ((flags & kNoPreview) == 0)
             p->updatePreview(area, (flags & kDeferPreview) != 0);
     }
-    CZarelView *active = getActiveView();
+    DocView *active = activeDocView();
     const bool allWhilePainting = (flags & kFromPainting) != 0 && settings().paintUpdateAllViews &&
                                   !frame().activeFrameMaximised();
     if ((flags & kOnlyActiveView) == 0 || allWhilePainting)
@@ -224,9 +224,9 @@ bool CZarelDoc::updateViews(const Box &rect, std::uint32_t flags) {
 }
 
 std::int32_t CZarelDoc::notifyViews(const Box &rect, std::uint32_t flags) {
-    const CZarelView *active = (flags & kSkipActiveView) != 0 ? getActiveView() : nullptr;
+    const DocView *active = (flags & kSkipActiveView) != 0 ? activeDocView() : nullptr;
     std::int32_t accepted = 0;
-    for (CZarelView *view : views_) {
+    for (DocView *view : docViews_) {
         if (view == active)
             continue;
         const Box copy = rect;
@@ -238,7 +238,7 @@ std::int32_t CZarelDoc::notifyViews(const Box &rect, std::uint32_t flags) {
 
 std::int32_t CZarelDoc::refreshViews(std::uint32_t flags) {
     std::int32_t count = 0;
-    for (CZarelView *view : views_) {
+    for (DocView *view : docViews_) {
         ++count;
         if ((flags & kDisplayOnly) == 0) {
             if ((flags & 0x3) != 0)
@@ -268,25 +268,25 @@ std::int32_t CZarelDoc::redrawTimerInterval(double refreshRate) {
 }
 
 std::int32_t CZarelDoc::restartViewTimers() {
-    for (CZarelView *view : views_)
+    for (DocView *view : docViews_)
         view->restartTimer();
     return static_cast<std::int32_t>(views_.size());
 }
 
 std::int32_t CZarelDoc::reattachViews() {
-    for (CZarelView *view : views_)
+    for (DocView *view : docViews_)
         view->attachPaperImage(cmdMngr_.paperSize());
     return static_cast<std::int32_t>(views_.size());
 }
 
 std::int32_t CZarelDoc::resetViewOverlays(const CZarelView *skip) {
     std::int32_t visited = 0;
-    for (CZarelView *view : views_) {
-        if (view == skip)
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        if (views_[i] == skip)
             continue;
         ++visited;
-        frame().reprojectGuides(view, guides);
-        view->invalidateView();
+        frame().reprojectGuides(views_[i], guides);
+        docViews_[i]->invalidateView();
     }
     return visited;
 }

@@ -5,10 +5,10 @@
 #include "core/cmd/undoRecord.h"
 #include "core/cmd/undoStack.h"
 #include "gui/doc/docFrame.h"
+#include "gui/doc/docView.h"
 #include "gui/doc/guideTransform.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/view/zarelView.h"
 
 #include <malloc.h>
 
@@ -80,7 +80,7 @@ bool CZarelDoc::doUndoStep(bool undo) {
         windows.push_back(DocFrame::kMaskWnd);
     const std::uint32_t viewFlags = (result.flags & kBackBuffers) ? kViewRebuild | 1 : 1;
     if (result.flags & kPaperReplaced) {
-        for (CZarelView *view : views_)
+        for (DocView *view : docViews_)
             view->attachPaperImage(cmdMngr_.paperSize());
     } else if (result.flags & (kRedrawRect | kRedrawAll)) {
         if (result.flags & kRedrawAll)

@@ -3,7 +3,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/box.h"
 #include "core/base/planeArray.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,8 +6,8 @@
 #include "gui/input/docStrokeSender.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/toolModeTable.h"
-#include "gui/modes/viewModeHandlers.h"
 #include "gui/tools/toolFamilies.h"
+#include "gui/view/viewModeHandlers.h"
 #include "gui/view/zarelView.h"
 
 #include <QCursor>

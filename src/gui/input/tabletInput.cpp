@@ -1,7 +1,7 @@
 #include "gui/input/tabletInput.h"
 
-#include "gui/app/tabletLinearTrans.h"
 #include "gui/input/brushInput.h"
+#include "gui/input/tabletLinearTrans.h"
 #include "gui/view/zarelView.h"
 
 #include <QApplication>

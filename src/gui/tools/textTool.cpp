@@ -4,9 +4,9 @@
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/tools/areaToolHost.h"
+#include "gui/tools/textInputWnd.h"
 #include "gui/tools/toolCommon.h"
 #include "gui/tools/toolFamilies.h"
-#include "gui/toolwnd/textInputWnd.h"
 
 namespace morvane {
 

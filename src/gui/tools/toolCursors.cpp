@@ -1,7 +1,7 @@
 #include "gui/tools/toolCursors.h"
 
 #include "core/cmd/paperIF.h"
-#include "gui/app/appCursors.h"
+#include "gui/base/appCursors.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon.h"

@@ -2,7 +2,7 @@
 
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperQueries.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerTransform.h"
 #include "core/paper/paper.h"

@@ -1,10 +1,10 @@
 #include "gui/toolwnd/colorWindows.h"
 
 #include "gui/app/appProfile.h"
+#include "gui/tools/textInputWnd.h"
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/hueWnd.h"
 #include "gui/toolwnd/palWnd.h"
-#include "gui/toolwnd/textInputWnd.h"
 #include "gui/uiframe/dockWndDefault.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 

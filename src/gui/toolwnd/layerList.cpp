@@ -6,6 +6,7 @@
 #include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/menuTables.h"
+#include "gui/base/opacityPercent.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
@@ -13,7 +14,6 @@
 #include "gui/tools/toolCursors.h"
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/toolwnd/listPopupMenu.h"
-#include "gui/toolwnd/opacityPercent.h"
 #include "gui/uiframe/uiBitmaps.h"
 
 #include <QPainter>

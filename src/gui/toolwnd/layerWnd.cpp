@@ -5,13 +5,13 @@
 #include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/btnPermutation.h"
+#include "gui/base/blendModeMenu.h"
+#include "gui/base/opacityPercent.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/layerToolState.h"
-#include "gui/toolwnd/blendModeMenu.h"
-#include "gui/toolwnd/opacityPercent.h"
 #include "gui/view/zarelView.h"
 
 #include <QAction>

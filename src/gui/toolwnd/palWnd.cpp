@@ -2,8 +2,8 @@
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
-#include "gui/app/appCursors.h"
 #include "gui/app/appProfile.h"
+#include "gui/base/appCursors.h"
 #include "gui/dialogs/paletteOptDlg.h"
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/toolwnd/brushFieldRows.h"

@@ -57,7 +57,7 @@ CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent),
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     if (doc_ != nullptr)
-        doc_->addView(this);
+        doc_->addView(this, this);
     gridGuides_ = std::make_unique<ViewGridGuides>(*this);
     overlays_ = gridGuides_.get();
     ++gViewCount;
@@ -79,6 +79,10 @@ void CZarelView::forgetDocument() {
     doc_ = nullptr;
     // The guide list was the document's.
     gridGuides_->guideOverlay.setList(nullptr);
+}
+
+bool CZarelView::hasInputFocus() const {
+    return hasFocus() || viewport()->hasFocus();
 }
 
 void CZarelView::startOutlineTimer() {

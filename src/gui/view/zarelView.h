@@ -4,11 +4,12 @@
 #include "core/tools/gridSettings.h"
 #include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
+#include "gui/doc/docView.h"
 #include "gui/modes/modeMngr.h"
-#include "gui/modes/viewModeHandlers.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/scrollViewEx.h"
 #include "gui/view/viewInputHost.h"
+#include "gui/view/viewModeHandlers.h"
 #include "gui/view/viewRenderer.h"
 
 #include <QCursor>
@@ -93,6 +94,7 @@ struct ViewServices {
 // Inside the class, Box names the frame shape of QFrame, so the rectangle type is qualified.
 class CZarelView : public CScrollViewEx,
                    private ViewHost,
+                   public DocView,
                    public CommandTarget,
                    public ModeChangeTarget {
     Q_OBJECT
@@ -143,8 +145,12 @@ public:
     static std::int32_t viewCount();
 
     CZarelDoc *document() const { return doc_; }
+    QWidget *dialogParent() override { return this; }
+    bool hasInputFocus() const override;
+    void gridAndGuideStyle(GridSettings &grid, bool &gridShown,
+                           GuideHeader &guideStyle) const override;
     // The document is going away before its views: they stop reaching it.
-    void forgetDocument();
+    void forgetDocument() override;
     // Binds the display engine to the document's paper and lays it out; false (error 36
     // shown, frame asked to close) when the engine cannot start.
     bool OnInitialUpdate();
@@ -153,7 +159,7 @@ public:
     // Sizes the parent child frame to the displayed paper, cascaded among the open views.
     void fitFrameToPaper();
     // Binds the engine to the document's paper image again (after a load or a size change).
-    bool attachPaperImage(Size size);
+    bool attachPaperImage(Size size) override;
     // Position in the document's view list, -1 when not in it.
     std::int32_t viewIndex() const;
     // The smallest outline-timer id among the document's views.
@@ -164,19 +170,19 @@ public:
     std::int32_t timerTicks() const { return outlineTimer_.ticks; }
     // Starts the outline timer again under its id, from the display's current rate, with the
     // pending ticks dropped.
-    void restartTimer();
+    void restartTimer() override;
     // Texts of the zoom, rotation and paper-size panes.
-    void updateStatusText();
+    void updateStatusText() override;
 
     // --- redraw -------------------------------------------------------------------------
-    bool onPaperChanged(const morvane::Box &rect, std::uint32_t flags);
-    void redrawNow(bool paintNow, bool erase, bool updateStatus);
+    bool onPaperChanged(const morvane::Box &rect, std::uint32_t flags) override;
+    void redrawNow(bool paintNow, bool erase, bool updateStatus) override;
     // Draws a window rectangle into the back buffer and puts it on the screen.
     void paintView(const Rect &rect, bool ghost);
     bool setDoubleBuffer(bool on);
-    void chooseDoubleBuffer();
+    void chooseDoubleBuffer() override;
     void invalidateRect(const Rect &rect, bool erase) override;
-    void invalidateView();
+    void invalidateView() override;
     // The paper and the parts around it into the buffer; false when nothing was drawn.
     bool drawContent(const Rect &rect);
     // The idle step: draws more of the pending smooth image; true while work remains.
@@ -242,7 +248,7 @@ public:
     std::int32_t savedQuality = -1;
     // The selection outline shown or hidden; invalidate repaints the view.
     void setSelectionShown(bool on, bool invalidate);
-    bool selectionShown() const { return selectionShown_; }
+    bool selectionShown() const override { return selectionShown_; }
     // The grid, the guides and the snap mode of this view.
     ViewGridGuides &gridGuides() { return *gridGuides_; }
     // The tool's overlay (and the grid and guides) painted again over the unchanged paper.

@@ -1,8 +1,8 @@
 // The View menu's display switches, the grid, the guides and the snap modes of a view.
-#include "gui/app/childZOrderPins.h"
 #include "gui/dialogs/gridDlg.h"
 #include "gui/dialogs/guideDlg.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/childZOrderPins.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
 
@@ -26,6 +26,13 @@ bool shiftAndCtrlHeld() {
 }
 
 } // namespace
+
+void CZarelView::gridAndGuideStyle(GridSettings &grid, bool &gridShown,
+                                   GuideHeader &guideStyle) const {
+    grid = gridGuides_->gridSettings();
+    gridShown = gridGuides_->gridShown();
+    guideStyle = gridGuides_->guideHeader();
+}
 
 ViewDialogRunner &CZarelView::dialogRunner() {
     static ViewDialogRunner runner = [](QDialog &dialog) { return dialog.exec(); };

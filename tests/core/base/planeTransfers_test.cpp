@@ -3,7 +3,7 @@
 #include "core/base/planeTransfers.h"
 #include "core/base/xdib32.h"
 #include "core/blend/blendDispatch.h"
-#include "core/paper/compositor.h"
+#include "core/paper/layers/compositor.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>

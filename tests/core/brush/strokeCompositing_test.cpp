@@ -1,9 +1,9 @@
 #include "core/base/blkImgChannel.h"
+#include "core/base/paperLimits.h"
 #include "core/base/pixelMath.h"
 #include "core/brush/strokeContext.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 
 #include "support/maskFixture.h"
 

@@ -1,7 +1,7 @@
+#include "core/base/paperLimits.h"
 #include "core/brush/strokeContext.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 

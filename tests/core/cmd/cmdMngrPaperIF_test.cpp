@@ -6,7 +6,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperQueries.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskOutline.h"

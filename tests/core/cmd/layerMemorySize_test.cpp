@@ -1,8 +1,8 @@
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/layerMemorySize.h"
 #include "core/paper/layers/layerList.h"
-#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 

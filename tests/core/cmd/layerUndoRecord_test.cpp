@@ -1,12 +1,12 @@
 #include "core/cmd/layerUndoRecord.h"
 
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/undoStack.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>

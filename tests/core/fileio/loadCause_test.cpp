@@ -2,6 +2,7 @@
 // may not read, one that is not a regular file, or one whose reads fail gives the reader's code
 // for the file and the cause, never the code of a damaged file.
 #include "core/base/bmp.h"
+#include "core/base/paperLimits.h"
 #include "core/brush/penMethodSet.h"
 #include "core/cmd/cmdPlayer.h"
 #include "core/cmd/paperFileLoader.h"
@@ -11,7 +12,6 @@
 #include "core/fileio/psdFile.h"
 #include "core/fileio/scriptFile.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "imageFixtures.h"
 #include "platform/file.h"
 #include "support/recordingMessageSink.h"

@@ -2,10 +2,10 @@
 
 #include "core/base/bmpifAdapters.h"
 #include "core/base/byteFields.h"
+#include "core/base/progressSink.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/paperHeader.h"
 #include "core/paper/masks/mask.h"
-#include "core/paper/progressSink.h"
 #include "support/textureFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // whole result or reports failure with the paper as it was and no undo data handed out.
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerPtrList.h"
@@ -10,7 +11,6 @@
 #include "core/paper/layers/layerRotate.h"
 #include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "core/paper/shapes/areaFill.h"
 #include "core/paper/transformParams.h"
 #include "platform/allocationFaults.h"

@@ -1,9 +1,9 @@
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blendPixel.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>

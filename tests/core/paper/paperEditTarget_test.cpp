@@ -1,4 +1,4 @@
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/masks/maskList.h"
 #include "support/maskFixture.h"

@@ -1,10 +1,10 @@
+#include "core/base/paperLimits.h"
+#include "core/base/progressSink.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
-#include "core/paper/progressSink.h"
 #include "support/maskFixture.h"
 
 #include <gtest/gtest.h>

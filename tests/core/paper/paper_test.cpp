@@ -1,7 +1,7 @@
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 

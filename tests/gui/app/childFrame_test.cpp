@@ -1,8 +1,8 @@
 #include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
-#include "gui/app/childZOrderPins.h"
 #include "gui/app/mdiClient.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/view/childZOrderPins.h"
 
 #include <QStyle>
 

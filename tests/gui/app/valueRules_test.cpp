@@ -1,5 +1,5 @@
 #include "gui/app/btnPermutation.h"
-#include "gui/app/tabletLinearTrans.h"
+#include "gui/input/tabletLinearTrans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // The About box's version, tablet and memory lines.
 #include "gui/base/guiTestApp.h"
 #include "gui/dialogs/aboutDlg.h"
-#include "gui/input/wintabTablet.h"
 #include "platform/memoryStatus.h"
 
 #include <QLabel>
@@ -12,17 +11,18 @@ namespace morvane {
 namespace {
 
 TEST(AboutDlg, TabletLineTellsWhetherTheTabletIsThereAndOpen) {
-    WintabTablet tablet(0);
-    tablet.pressureMax = 1023;
-    tablet.contextOpen = true;
-    EXPECT_EQ(AboutDlg::tabletText({nullptr, 0, 3}), "Tablet: disable.");
-    EXPECT_EQ(AboutDlg::tabletText({&tablet, 1, 3}),
-              "Tablet: enable. Opened. (1, 3): pressure=1023.");
-    tablet.contextOpen = false;
-    EXPECT_EQ(AboutDlg::tabletText({&tablet, 0, 3}),
-              "Tablet: enable. NOT Opened. (0, 3): pressure=1023.");
-    tablet.loaded = false;
-    EXPECT_EQ(AboutDlg::tabletText({&tablet, 0, 3}), "Tablet: disable.");
+    struct Case {
+        AboutTabletInfo info;
+        const char *line;
+    };
+    const Case cases[] = {
+        {{false, false, 0, 0, 3}, "Tablet: disable."},
+        {{true, true, 1023, 1, 3}, "Tablet: enable. Opened. (1, 3): pressure=1023."},
+        {{true, false, 1023, 0, 3}, "Tablet: enable. NOT Opened. (0, 3): pressure=1023."},
+        {{false, true, 1023, 0, 3}, "Tablet: disable."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AboutDlg::tabletText(c.info), c.line);
 }
 
 TEST(AboutDlg, MemoryLinesAreWholeMebibytesAndPrintLargeFiguresInFull) {

@@ -3,15 +3,15 @@
 #include "gui/input/tabletInput.h"
 
 #include "core/blend/blendDispatch.h"
-#include "gui/app/tabletLinearTrans.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/tabletEvents.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/input/tabletLinearTrans.h"
 #include "gui/input/wintabTablet.h"
 #include "gui/modes/modeMngr.h"
-#include "paperViewFixture.h"
 #include "gui/view/zarelView.h"
+#include "paperViewFixture.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>

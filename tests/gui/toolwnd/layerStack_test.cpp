@@ -1,9 +1,9 @@
 // The layer list's geometry and drag plans, the opacity per-cent tables, the modifier keys'
 // selection operations and the tool-bar button order, as tables over small stacks.
+#include "gui/base/opacityPercent.h"
 #include "gui/toolwnd/layerList.h"
 #include "gui/toolwnd/layerStack.h"
 #include "gui/toolwnd/layerWnd.h"
-#include "gui/toolwnd/opacityPercent.h"
 
 #include <gtest/gtest.h>
 

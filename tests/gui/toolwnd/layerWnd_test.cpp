@@ -5,13 +5,13 @@
 
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
+#include "gui/base/opacityPercent.h"
 #include "gui/doc/docTestSupport.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/tools/layerToolState.h"
-#include "gui/toolwnd/opacityPercent.h"
 #include "gui/uiframe/uiTestSupport.h"
 #include "gui/view/zarelView.h"
 

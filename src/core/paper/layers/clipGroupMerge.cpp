@@ -3,7 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/layerTile.h"
-#include "core/paper/compositor.h"
+#include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 #include "platform/parallelFor.h"

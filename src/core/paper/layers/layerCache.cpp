@@ -458,6 +458,10 @@ bool LayerCacheCtx::prepareMaskChannel(const Box &r) {
     return slots_[0].fill(0);
 }
 
+PlaneArray1 *LayerCacheCtx::maskPlane(const Box &r) {
+    return prepareMaskChannel(r) ? slot(0) : nullptr;
+}
+
 PlaneArrayN *loadCachePlanes(LayerCacheCtx *cache, std::int32_t row, LayerBase &layer) {
     if (cache == nullptr || !cache->cacheLayer(row, &layer))
         return nullptr;

@@ -5,6 +5,7 @@
 #include "core/base/box.h"
 #include "core/base/dib32.h"
 #include "core/base/planeArray.h"
+#include "core/paper/masks/maskTraceScratch.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +24,7 @@ class LayerBase;
 // border planes (slots 1 and 2 also an edit target's extra planes), slot 4 the current layer's
 // watercolour border plane. The flat copy stays between strokes; a stroke marks the tiles it
 // paints, and only those are written back.
-class LayerCacheCtx {
+class LayerCacheCtx : public MaskTraceScratch {
 public:
     static constexpr std::int32_t kSlots = 5;
     static constexpr std::int32_t kBorderSlot = 4;
@@ -89,6 +90,8 @@ public:
     void markSlotStale(std::int32_t n);
     // Slot 0 as an all-zero 8-bit image over r (margin zeroed, an owned slot marked stale).
     bool prepareMaskChannel(const Box &r);
+    // Slot 0 prepared over r; null when it cannot be.
+    PlaneArray1 *maskPlane(const Box &r) override;
 
     std::int32_t sourceId() const { return sourceId_; }
     std::int32_t cachedLayer() const { return cachedLayer_; }

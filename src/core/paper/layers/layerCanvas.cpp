@@ -7,13 +7,13 @@
 #include "core/base/blockAdapters.h"
 #include "core/base/blockImgCore.h"
 #include "core/base/exScaleImageHQ.h"
+#include "core/base/progressSink.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerList.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "core/paper/masks/mask.h"
-#include "core/paper/progressSink.h"
 
 #include <cmath>
 #include <new>

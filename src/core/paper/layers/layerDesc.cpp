@@ -1,7 +1,7 @@
 #include "core/paper/layers/layerDesc.h"
 
 #include "core/base/byteFields.h"
-#include "core/paper/paperLimits.h"
+#include "core/base/paperLimits.h"
 #include "platform/cp932.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerCanvas.h"
@@ -10,7 +11,6 @@
 #include "core/paper/layers/layerMaskedCopy.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskList.h"
-#include "core/paper/paperLimits.h"
 
 #include <algorithm>
 #include <climits>

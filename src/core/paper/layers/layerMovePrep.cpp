@@ -1,6 +1,6 @@
 #include "core/paper/layers/layerMovePrep.h"
 
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 #include "core/paper/layers/layerMaskedCopy.h"

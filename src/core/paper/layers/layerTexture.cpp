@@ -1,7 +1,7 @@
 #include "core/paper/layers/layerTexture.h"
 
 #include "core/blend/blendDispatch.h"
-#include "core/paper/compositor.h"
+#include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 

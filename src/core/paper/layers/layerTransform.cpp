@@ -7,7 +7,7 @@
 #include "core/base/planeArray.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendRowSet.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 #include "core/tools/transformRender.h"

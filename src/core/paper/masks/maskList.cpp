@@ -3,21 +3,22 @@
 #include "core/base/appException.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/messageSink.h"
-#include "core/paper/layers/layerCache.h"
-#include "core/paper/paper.h"
+#include "core/base/planeArray.h"
+#include "core/paper/masks/maskTraceScratch.h"
 
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <utility>
 
 namespace morvane {
 
-MaskList::MaskList(const Paper *paper) : paper_(paper) {}
+MaskList::MaskList(PaperSizeFn paperSize) : paperSize_(std::move(paperSize)) {}
 
 MaskList::~MaskList() = default;
 
 Size MaskList::paperSize() const {
-    return paper_ ? paper_->size() : size_;
+    return paperSize_ ? paperSize_() : size_;
 }
 
 Mask *MaskList::at(std::int32_t index) const {
@@ -215,7 +216,7 @@ std::int32_t MaskList::collectImageIndices(std::vector<std::int32_t> &out,
 }
 
 // Tracing the border of a mask for the marching ants.
-bool MaskList::loadDrawMask(std::int32_t index, LayerCacheCtx &ctx, const Box *limit) {
+bool MaskList::loadDrawMask(std::int32_t index, MaskTraceScratch &scratchSource, const Box *limit) {
     outlineIndex_ = -1;
     outline_.clear();
     Mask *mask = at(index);
@@ -225,9 +226,9 @@ bool MaskList::loadDrawMask(std::int32_t index, LayerCacheCtx &ctx, const Box *l
     Box work = mask->rect();
     if (limit && !intersectBox(work, *limit))
         return false;
-    if (!ctx.prepareMaskChannel(work))
+    PlaneArray1 *scratch = scratchSource.maskPlane(work);
+    if (!scratch)
         return false;
-    PlaneArray1 *scratch = ctx.slot(0);
     Channel *plane = scratch->entryAt(0);
     const BlkImgChannel *source = mask->plane();
     if (!plane || !source)

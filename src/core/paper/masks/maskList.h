@@ -5,6 +5,7 @@
 #include "core/paper/masks/maskOutline.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,8 @@
 namespace morvane {
 
 class BMPIF;
-class EditTarget;
-class LayerCacheCtx;
-class Paper;
+class MaskTraceScratch;
+class PlaneArray1;
 class ProgressSink;
 
 // Masks built apart from a list (resize and resolution change) or handed out of it.
@@ -54,8 +54,12 @@ public:
     static constexpr const char *kSelectionName = "選択範囲";
     static constexpr const char *kDefaultName = "マスク";
 
-    // The paper gives the size; without one the size set with setPaperSize is used.
-    explicit MaskList(const Paper *paper = nullptr);
+    // Reads the size of the paper the masks belong to, which changes with the paper.
+    using PaperSizeFn = std::function<Size()>;
+
+    // The paper's size is read through paperSize; without it the size set with setPaperSize
+    // is used.
+    explicit MaskList(PaperSizeFn paperSize = {});
     ~MaskList();
     MaskList(const MaskList &) = delete;
     MaskList &operator=(const MaskList &) = delete;
@@ -137,7 +141,7 @@ public:
     // --- outline ----------------------------------------------------------------------------
     // Traces the border of the mask (inside limit when given) through slot 0 of the layer
     // cache; false leaves no outline.
-    bool loadDrawMask(std::int32_t index, LayerCacheCtx &ctx, const Box *limit);
+    bool loadDrawMask(std::int32_t index, MaskTraceScratch &scratchSource, const Box *limit);
     MaskOutline &outline() { return outline_; }
     std::int32_t outlineIndex() const { return outlineIndex_; }
 
@@ -148,14 +152,16 @@ public:
     std::unique_ptr<OwnedMaskList> changeResolutionAll(Size newSize, ProgressSink *progress);
     // dst's image from src's: translated when the sizes match, else area-averaged.
     static bool transferImage(Mask &dst, const Mask &src);
-    // The target's mask rendered into the quadrilateral (or through the six-value matrix) on
-    // a new mask over the corners' bounds united with the paper.
-    std::unique_ptr<Mask> transformMask(const EditTarget &target, MaskRenderer &renderer,
-                                        std::int32_t mode, const Box &srcRect,
-                                        const Point corners[4], const double *matrix, Box &out);
+    // The mask at maskIndex, whose flat working image is maskImage, rendered into the
+    // quadrilateral (or through the six-value matrix) on a new mask over the corners' bounds
+    // united with the paper.
+    std::unique_ptr<Mask> transformMask(std::int32_t maskIndex, PlaneArray1 *maskImage,
+                                        MaskRenderer &renderer, std::int32_t mode,
+                                        const Box &srcRect, const Point corners[4],
+                                        const double *matrix, Box &out);
 
 private:
-    const Paper *paper_;
+    PaperSizeFn paperSize_;
     Size size_;
     std::vector<std::unique_ptr<Mask>> masks_;
     std::int32_t nameCounter_ = 0;

@@ -3,9 +3,9 @@
 
 #include "core/base/appException.h"
 #include "core/base/exScaleImageHQ.h"
-#include "core/paper/editTarget.h"
+#include "core/base/planeArray.h"
+#include "core/base/progressSink.h"
 #include "core/paper/masks/maskList.h"
-#include "core/paper/progressSink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,12 +128,12 @@ bool MaskList::transferImage(Mask &dst, const Mask &src) {
     return true;
 }
 
-std::unique_ptr<Mask> MaskList::transformMask(const EditTarget &target, MaskRenderer &renderer,
-                                              std::int32_t mode, const Box &srcRect,
-                                              const Point corners[4], const double *matrix,
-                                              Box &out) {
-    const Mask *old = at(target.maskIndex);
-    if (target.kind != EditTarget::kMask || !old || !old->hasImage() || old->kind() != 1)
+std::unique_ptr<Mask> MaskList::transformMask(std::int32_t maskIndex, PlaneArray1 *maskImage,
+                                              MaskRenderer &renderer, std::int32_t mode,
+                                              const Box &srcRect, const Point corners[4],
+                                              const double *matrix, Box &out) {
+    const Mask *old = at(maskIndex);
+    if (!old || !old->hasImage() || old->kind() != 1)
         return nullptr;
     std::int32_t minX = corners[0].x, maxX = corners[0].x;
     std::int32_t minY = corners[0].y, maxY = corners[0].y;
@@ -149,22 +149,21 @@ std::unique_ptr<Mask> MaskList::transformMask(const EditTarget &target, MaskRend
     const auto right = static_cast<std::int32_t>((std::int64_t{maxX} + 0xFFFF) >> 16);
     const auto bottom = static_cast<std::int32_t>((std::int64_t{maxY} + 0xFFFF) >> 16);
     const Box rect = unionOfBoxes(Box{left, top, right - left, bottom - top}, Box::fromSize(paper));
-    auto mask = createMask(target.maskIndex, 1, &rect);
-    if (!mask || !mask->hasImage() || !target.maskImage)
+    auto mask = createMask(maskIndex, 1, &rect);
+    if (!mask || !mask->hasImage() || !maskImage)
         return nullptr;
     Box written = rect;
     bool done = false;
     if (matrix) {
         const double m[9] = {matrix[0], matrix[1], matrix[2], matrix[3], matrix[4],
                              matrix[5], 0.0,       0.0,       1.0};
-        const std::int32_t srcKind = target.maskImage->kind();
+        const std::int32_t srcKind = maskImage->kind();
         if (srcKind < 1 || srcKind > 3)
             return nullptr;
-        done =
-            renderer.renderByMatrix(*mask->image(), *target.maskImage, srcRect, written, m, mode);
+        done = renderer.renderByMatrix(*mask->image(), *maskImage, srcRect, written, m, mode);
     } else {
-        done = renderer.renderByCorners(*mask->image(), *target.maskImage, srcRect, written,
-                                        corners, mode);
+        done =
+            renderer.renderByCorners(*mask->image(), *maskImage, srcRect, written, corners, mode);
     }
     if (!done)
         return nullptr;

@@ -3,12 +3,12 @@
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/channel.h"
+#include "core/base/paperLimits.h"
 #include "core/base/planeArray.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/materials/materialItem.h"
 #include "core/paper/layers/layerList.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>

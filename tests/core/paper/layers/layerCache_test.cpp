@@ -1,7 +1,7 @@
 #include "core/paper/layers/layerCache.h"
 
+#include "core/base/paperLimits.h"
 #include "core/paper/layers/layerList.h"
-#include "core/paper/paperLimits.h"
 #include "support/maskFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "core/paper/layers/layerCanvas.h"
 
+#include "core/base/paperLimits.h"
+#include "core/base/progressSink.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerList.h"
 #include "core/paper/layers/layerPtrList.h"
-#include "core/paper/paperLimits.h"
-#include "core/paper/progressSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "core/base/paperLimits.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/layers/layerInfo.h"
-#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "core/paper/layers/layerFilter.h"
 
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/base/planeArray.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
-#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 

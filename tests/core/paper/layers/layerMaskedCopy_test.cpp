@@ -2,12 +2,12 @@
 
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "support/layerStackFixture.h"
 #include "support/maskFixture.h"
@@ -63,7 +63,7 @@ protected:
     }
     PaperLimits limits;
     Paper paper{&limits};
-    MaskList masks{&paper};
+    MaskList masks{[this] { return paper.size(); }};
     std::unique_ptr<Mask> mask;
 };
 

@@ -1,10 +1,10 @@
 #include "core/paper/layers/layerMovePrep.h"
 
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/masks/maskList.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "support/layerStackFixture.h"
 #include "support/maskFixture.h"

@@ -1,11 +1,11 @@
 #include "core/paper/layers/layerQuarterTurn.h"
 
 #include "core/base/blkImgChannel.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerList.h"
-#include "core/paper/paperLimits.h"
 
 #include <gtest/gtest.h>
 

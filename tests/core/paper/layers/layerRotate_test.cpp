@@ -1,9 +1,9 @@
 #include "core/paper/layers/layerRotate.h"
 
+#include "core/base/paperLimits.h"
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
-#include "core/paper/paperLimits.h"
 #include "support/rationedList.h"
 
 #include <gtest/gtest.h>

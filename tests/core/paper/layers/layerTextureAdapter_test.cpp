@@ -2,15 +2,15 @@
 
 #include "core/base/blkPlanes.h"
 #include "core/base/channel.h"
+#include "core/base/paperLimits.h"
 #include "core/base/xdib32.h"
 #include "core/blend/blendDispatch.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/textureMaterial.h"
-#include "core/paper/compositor.h"
+#include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 #include "core/paper/layers/layerTextureAdapter.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "support/textureFixture.h"
 

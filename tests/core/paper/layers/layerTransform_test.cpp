@@ -1,12 +1,12 @@
 #include "core/paper/layers/layerTransform.h"
 
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/base/planeArray.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blendRowSet.h"
 #include "core/paper/layers/layerBase.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "platform/workerPool.h"
 #include "support/rationedList.h"

@@ -1,9 +1,8 @@
 #include "core/paper/masks/maskTransform.h"
 
-#include "core/paper/editTarget.h"
+#include "core/base/progressSink.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/masks/maskList.h"
-#include "core/paper/progressSink.h"
 #include "support/maskFixture.h"
 
 #include <gtest/gtest.h>
@@ -127,34 +126,32 @@ TEST(MaskTransformTest, BuildsOverThePaperFromTheTargetsWorkingImage) {
     list.replaceAt(0, makeMask(list, {0, 0, 40, 30}, [](auto x, auto) { return x < 10 ? 200 : 0; }),
                    nullptr);
     LayerCacheCtx ctx;
-    EditTarget target;
-    target.kind = EditTarget::kMask;
-    target.maskIndex = 0;
     const Point corners[4] = {
         {2 << 16, 3 << 16}, {20 << 16, 3 << 16}, {20 << 16, 9 << 16}, {2 << 16, 9 << 16}};
     CopyRenderer renderer;
     Box out;
-    EXPECT_FALSE(list.transformMask(target, renderer, 0, {0, 0, 40, 30}, corners, nullptr, out));
+    EXPECT_FALSE(list.transformMask(0, nullptr, renderer, 0, {0, 0, 40, 30}, corners, nullptr, out))
+        << "no working image";
     PlaneArray1 *slot[1] = {nullptr};
     const Box rect{0, 0, 40, 30};
     ASSERT_TRUE(ctx.fetchSlots(list.at(0)->image(), 0, slot, 1, &rect));
-    target.maskImage = slot[0];
-    auto mask = list.transformMask(target, renderer, 0, rect, corners, nullptr, out);
+    PlaneArray1 *image = slot[0];
+    auto mask = list.transformMask(0, image, renderer, 0, rect, corners, nullptr, out);
     ASSERT_TRUE(mask);
     EXPECT_EQ(mask->rect(), (Box{0, 0, 40, 30}));
     EXPECT_EQ(maskAt(*mask, 5, 5), 200);
     EXPECT_EQ(mask->name(), "選択範囲");
     const double matrix[6] = {1, 0, 0, 0, 1, 0};
     const Point wide[4] = {{-5 << 16, 0}, {50 << 16, 0}, {50 << 16, (31 << 16) + 1}, {0, 0}};
-    auto moved = list.transformMask(target, renderer, 0, rect, wide, matrix, out);
+    auto moved = list.transformMask(0, image, renderer, 0, rect, wide, matrix, out);
     ASSERT_TRUE(moved);
     EXPECT_TRUE(renderer.matrixSeen);
     EXPECT_EQ(moved->rect(), (Box{-5, 0, 55, 32}));
     renderer.fail = true;
-    EXPECT_FALSE(list.transformMask(target, renderer, 0, rect, corners, nullptr, out));
-    target.kind = EditTarget::kLayer;
+    EXPECT_FALSE(list.transformMask(0, image, renderer, 0, rect, corners, nullptr, out));
     renderer.fail = false;
-    EXPECT_FALSE(list.transformMask(target, renderer, 0, rect, corners, nullptr, out));
+    EXPECT_FALSE(list.transformMask(3, image, renderer, 0, rect, corners, nullptr, out))
+        << "no mask there";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "gui/uiframe/mainFrameToolHost.h"
+#include "gui/app/mainFrameToolHost.h"
 
 #include "gui/app/childFrame.h"
 #include "gui/app/mainFrame.h"

@@ -1,4 +1,4 @@
-#include "gui/toolwnd/opacityPercent.h"
+#include "gui/base/opacityPercent.h"
 
 #include <algorithm>
 #include <array>

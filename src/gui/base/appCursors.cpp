@@ -1,4 +1,4 @@
-#include "gui/app/appCursors.h"
+#include "gui/base/appCursors.h"
 
 #include "core/base/cursorFile.h"
 

@@ -1,18 +1,18 @@
 // The compositor's previews: what an edit target, a move or a replacement shows in a layer's
 // place must composite exactly like a stack that holds those layers instead.
 #include "core/base/blkPlanes.h"
+#include "core/base/paperLimits.h"
 #include "core/base/planeArray.h"
 #include "core/base/xdib32.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blkPlanesBlend.h"
 #include "core/blend/blkPlanesMerge.h"
-#include "core/paper/compositor.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/compositor.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 #include "core/paper/masks/mask.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "core/paper/masks/maskRowSource.h"
+#include "core/paper/maskRowSource.h"
 
 #include "core/base/bmpifAdapters.h"
+#include "core/base/paperLimits.h"
 #include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperImageAdapters.h"
-#include "core/paper/paperLimits.h"
 #include "support/maskFixture.h"
 #include "support/textureFixture.h"
 
@@ -50,7 +50,7 @@ protected:
     }
     PaperLimits limits;
     Paper paper{&limits};
-    MaskList masks{&paper};
+    MaskList masks{[this] { return paper.size(); }};
     MaskRowSource source;
 };
 

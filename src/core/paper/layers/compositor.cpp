@@ -1,4 +1,4 @@
-#include "core/paper/compositor.h"
+#include "core/paper/layers/compositor.h"
 
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
@@ -6,7 +6,7 @@
 #include "core/base/xdib32.h"
 #include "core/blend/blkPlanesBlend.h"
 #include "core/blend/blkPlanesMerge.h"
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 #include "core/paper/layers/layerTextureAdapter.h"

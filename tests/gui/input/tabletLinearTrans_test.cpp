@@ -1,4 +1,4 @@
-#include "gui/app/tabletLinearTrans.h"
+#include "gui/input/tabletLinearTrans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The shared cursor table and the program's own cursors by resource number.
-#include "gui/app/appCursors.h"
+#include "gui/base/appCursors.h"
 
 #include "gui/base/guiTestApp.h"
 #include "support/tempDir.h"

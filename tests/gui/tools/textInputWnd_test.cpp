@@ -1,6 +1,6 @@
 // The text tools: a click opens the text window at the paper pixel, 実行 renders the typed text
 // with the chosen face and sends it as one command whose image is the rendered coverage.
-#include "gui/toolwnd/textInputWnd.h"
+#include "gui/tools/textInputWnd.h"
 
 #include "core/app/colorSlots.h"
 #include "core/blend/blendDispatch.h"

@@ -1,9 +1,9 @@
-#include "core/paper/editTarget.h"
+#include "core/paper/layers/editTarget.h"
 
+#include "core/base/paperLimits.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerList.h"
 #include "core/paper/masks/maskList.h"
-#include "core/paper/paperLimits.h"
 #include "support/maskFixture.h"
 
 #include <gtest/gtest.h>

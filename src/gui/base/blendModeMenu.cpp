@@ -1,4 +1,4 @@
-#include "gui/toolwnd/blendModeMenu.h"
+#include "gui/base/blendModeMenu.h"
 
 #include "core/base/menuModel.h"
 #include "core/blend/blendModeTable.h"

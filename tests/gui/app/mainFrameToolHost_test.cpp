@@ -1,14 +1,14 @@
 #include "gui/app/appProfile.h"
 #include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
+#include "gui/app/mainFrameToolHost.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/toolwnd/infoWnd.h"
-#include "gui/uiframe/mainFrameToolHost.h"
+#include "gui/uiframe/uiTestSupport.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
-#include "uiTestSupport.h"
 
 #include <gtest/gtest.h>
 

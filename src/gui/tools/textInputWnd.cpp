@@ -1,4 +1,4 @@
-#include "gui/toolwnd/textInputWnd.h"
+#include "gui/tools/textInputWnd.h"
 
 #include "core/base/alignedImage.h"
 #include "core/base/bmpifAdapters.h"

@@ -1,4 +1,4 @@
-#include "gui/modes/viewModeHandlers.h"
+#include "gui/view/viewModeHandlers.h"
 
 #include "gui/view/zarelView.h"
 

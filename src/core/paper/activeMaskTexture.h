@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paper/masks/maskRowSource.h"
+#include "core/paper/maskRowSource.h"
 
 namespace morvane {
 

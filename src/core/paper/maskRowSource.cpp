@@ -1,11 +1,11 @@
-#include "core/paper/masks/maskRowSource.h"
+#include "core/paper/maskRowSource.h"
 
 #include "core/base/appException.h"
 #include "core/base/bmpif.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 
 #include <algorithm>
 #include <cstring>

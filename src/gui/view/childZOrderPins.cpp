@@ -1,4 +1,4 @@
-#include "gui/app/childZOrderPins.h"
+#include "gui/view/childZOrderPins.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "core/paper/masks/maskedExtract.h"
+#include "core/paper/maskedExtract.h"
 
 #include "core/base/channel.h"
+#include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
-#include "core/paper/paperLimits.h"
 #include "platform/cpuLevel.h"
 #include "support/maskFixture.h"
 #include "support/textureFixture.h"
@@ -45,7 +45,7 @@ protected:
     }
     PaperLimits limits;
     Paper paper{&limits};
-    MaskList masks{&paper};
+    MaskList masks{[this] { return paper.size(); }};
 };
 
 TEST_F(MaskedExtract, CopiesTheMaskedContentClippedToTheSource) {
