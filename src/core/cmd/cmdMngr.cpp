@@ -5,6 +5,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/programLimits.h"
 #include "core/cmd/strokeCommands.h"
@@ -34,7 +35,7 @@ bool knownCode(std::uint8_t group, std::uint8_t code) {
     case kGroupPaper:
         return true; // its dispatcher refuses unknown codes itself
     case kGroupLayer:
-        return code <= 66;
+        return code <= kLayerLastCode;
     case kGroupSelection:
         return code <= 13 || (code >= 16 && code <= 21) || code == 24;
     case kGroupFill:
@@ -233,7 +234,7 @@ std::int32_t CmdMngr::dispatch(const CmdParam &command, const CmdContext &live) 
     const std::int32_t result = handler(*this, copy, live);
     if (result < 0)
         return result;
-    if (isRecording() && copy.group == kGroupPaper && copy.code == 2)
+    if (isRecording() && copy.group == kGroupPaper && copy.code == kPaperLoad)
         return result;
     if (!recordPacket(copy))
         return kWriteFailed;
@@ -249,7 +250,8 @@ void CmdMngr::reportFailure(const CmdParam &command, std::int32_t result) {
         return;
     }
     // The loaders report their own errors.
-    if (command.group == kGroupPaper && (command.code == 2 || command.code == 4))
+    if (command.group == kGroupPaper &&
+        (command.code == kPaperLoad || command.code == kPaperLoadPsd))
         return;
     const char *what = nullptr;
     char other[96];

@@ -182,8 +182,49 @@ public:
     static std::int32_t &commandCounter();
 
     // PaperIF.
-    bool query(std::int32_t code, void *in, void *out) override;
-    bool layerOperation(std::int32_t code, std::intptr_t argument, void *out) override;
+    std::uint32_t paperColour() const override;
+    std::int32_t stepDabCount() const override;
+    std::optional<std::int32_t> bleedLayer() const override;
+    std::uint32_t penTextureValue() const override;
+    std::uint32_t spanValue() const override;
+    bool copyMaskedArea(std::int32_t layer, std::int32_t mask, Dib32 &target,
+                        const Box *limit) override;
+    std::optional<Box> layerRect(std::int32_t layer) const override;
+    std::optional<Box> maskRect(std::int32_t mask) const override;
+    std::optional<Box> layerContentRect(std::int32_t layer) const override;
+    std::optional<Box> maskImageRect(std::int32_t mask) const override;
+    BlkPlaneA8 *maskImage(std::int32_t mask) override;
+    std::int32_t layerAtPoint(Point point) const override;
+    VisibleCount visibleLayers(bool plainBottomOnly) const override;
+    VisibleCount visibleLayersInFolder(std::int32_t folder) const override;
+    std::unique_ptr<BlkPlaneBGRA8> copyLayerRect(std::int32_t layer, Point at,
+                                                 const Box &rect) override;
+    std::int32_t saveVisibility(std::vector<std::uint8_t> &out) const override;
+    std::optional<ClipState> clipState(std::int32_t layer) const override;
+    std::optional<std::int32_t> hiddenFolder(std::int32_t layer) const override;
+    std::int32_t folderAtDepth(std::int32_t layer, std::int32_t depth) const override;
+    VisibleBounds visibleBounds(std::int32_t layer) const override;
+    std::int32_t visibleBoundsOfRun(std::int32_t first, std::int32_t count,
+                                    Box &out) const override;
+    bool isShownWithin(std::int32_t layer, std::int32_t low, std::int32_t high) const override;
+    std::int32_t highestShownWithin(std::int32_t low, std::int32_t high) const override;
+    std::int32_t outermostCollapsedFolder(std::int32_t layer) const override;
+    std::int32_t visibleMemberCount(std::int32_t folder) const override;
+    PatternParams *layerTexture(std::int32_t layer) const override;
+    std::int32_t layersOutsidePaper() const override;
+    bool prepareEditTarget(EditTarget &target) override;
+    bool bindEditTarget(EditTarget &target, bool cut) override;
+    std::int32_t listShapeCache(std::uint32_t mask, std::uint32_t value) override;
+    bool openCacheSlot(std::int32_t layer) override;
+    bool markCacheSlotStale() override;
+    bool copyLayerPixels(std::int32_t layer, Dib32 &image) override;
+    bool cacheImage(BlkPlanes &image, const Box *rect, bool clipToSource,
+                    PlaneArray4 *&out) override;
+    bool cacheSlots(BlkPlanes &planes, std::int32_t first, std::int32_t count, const Box *rect,
+                    PlaneArray1 **out) override;
+    bool setFolderCollapsed(std::int32_t layer, bool collapsed) override;
+    bool buildDisplayRows(bool rebuild) override;
+    bool expandToLayer(std::int32_t layer) override;
     Size paperSize() const override { return paper_->size(); }
     std::int32_t resolution() const override { return paper_->resolution(); }
     Dib32 *previewImage(Box &placement) override;

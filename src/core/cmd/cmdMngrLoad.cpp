@@ -2,6 +2,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperBodies.h"
 #include "core/cmd/paperFileLoader.h"
 #include "core/cmd/progressDialogs.h"
 #include "core/cmd/psdFileLoader.h"
@@ -100,7 +101,7 @@ std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
     File *file = getAddress<File>(command.body, kFileLow, kFileHigh);
     if (!isDiskFile(file))
         return kBadParameter;
-    if (command.code != 2)
+    if (command.code != kPaperLoad)
         return kBadCode;
     auto *viewState = getAddress<DocViewLoadCallback>(command.body, kViewLow, kViewHigh);
 
@@ -138,7 +139,7 @@ std::vector<std::uint8_t> CmdMngr::psdFileBody(const char *path, DocViewLoadCall
 std::int32_t CmdMngr::loadPsdFile(const CmdParam &command) {
     if (command.bodyLength != kLoadBodySize || !command.body)
         return kBadParameter;
-    if (command.code != 4)
+    if (command.code != kPaperLoadPsd)
         return kBadCode;
     if (command.body[kLayoutOffset] != kPsdFileLayout)
         return kBadParameter;

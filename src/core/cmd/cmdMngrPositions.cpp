@@ -1,6 +1,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperBodies.h"
 
 #include <new>
 
@@ -66,7 +67,8 @@ std::int32_t CmdMngr::bindUndo(const CmdParam &command, std::int32_t result) {
     if (!sameGroup ||
         (command.group != kGroupStrokeEnd && headerCode(entry.header) != command.code))
         return kUndoOutOfStep;
-    if (command.group == kGroupPaper && (command.code <= 4 || command.code >= 254))
+    if (command.group == kGroupPaper &&
+        (command.code <= kPaperLoadPsd || command.code >= kPaperSessionBegin))
         return result;
     if (entry.undoSerial == 0)
         return kUndoIncomplete;

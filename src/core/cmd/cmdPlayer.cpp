@@ -4,6 +4,8 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerCommands.h"
+#include "core/cmd/paperBodies.h"
 #include "core/cmd/programLimits.h"
 #include "core/cmd/strokeBodies.h"
 #include "platform/cp932.h"
@@ -369,7 +371,7 @@ std::int32_t CmdPlayer::replayCommand(std::uint8_t group, std::uint8_t code) {
     // An empty block of stroke points is malformed, not a marker to pass over.
     if (extent.bodyLength == 0 && extent.extraLength == 0 && !pointBlock)
         return kPlayed;
-    if (group == kGroupPaper && code == 2)
+    if (group == kGroupPaper && code == kPaperLoad)
         return kLoadInRecording;
     lastParams_ = CmdParam{};
     const std::uint64_t total = std::uint64_t{extent.bodyLength} + extent.extraLength;
@@ -389,9 +391,9 @@ std::int32_t CmdPlayer::replayCommand(std::uint8_t group, std::uint8_t code) {
         command.extra = body_.data() + extent.bodyLength;
     }
     std::int32_t named = 0;
-    if (group == kGroupLayer && code == 0)
+    if (group == kGroupLayer && code == kLayerNew)
         named = restoreName(command, 46);
-    else if (group == kGroupLayer && code == 8)
+    else if (group == kGroupLayer && code == kLayerAttributes)
         named = restoreName(command, 18);
     else if (group == kGroupSelection && code == 8)
         named = restoreName(command, 6);

@@ -160,7 +160,7 @@ std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &
     // A fill that left the layer as it was (protected channels) has nothing to put back.
     if (undo.layerIndex < 0)
         undo.rect = Box{};
-    info.a = params.layerIndex;
+    info.layer = params.layerIndex;
     info.rect = undo.rect;
     info.obj1 = std::make_unique<FillUndoData>(std::move(undo));
     return fileUndo(manager, info);

@@ -148,8 +148,8 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     if (manager.layerCache().cachedLayer() == row)
         manager.layerCache().invalidate();
     manager.setChangedRect(rect);
-    info.a = row;
-    info.b = maskIndex;
+    info.layer = row;
+    info.mask = maskIndex;
     info.rect = rect;
     info.obj1 = std::move(old);
     return fileUndo(manager, info);

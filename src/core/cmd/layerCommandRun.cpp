@@ -47,15 +47,17 @@ std::int32_t LayerCommandRun::finish(const Box &rect, bool useToken) {
 }
 
 LongBody LongBody::read(const std::uint8_t *body) {
-    return {getU16(body),
-            getU16(body + 2),
-            static_cast<std::int32_t>(getU32(body + 4)),
-            static_cast<std::int32_t>(getU32(body + 8)),
-            body[12],
-            body[13],
-            body[14],
-            static_cast<std::int32_t>(getU32(body + 12)),
-            static_cast<std::int32_t>(getU32(body + 16))};
+    LongBody v;
+    v.layer_ = getU16(body);
+    v.second_ = getU16(body + 2);
+    v.word1_ = static_cast<std::int32_t>(getU32(body + 4));
+    v.word2_ = static_cast<std::int32_t>(getU32(body + 8));
+    v.options_[0] = body[12];
+    v.options_[1] = body[13];
+    v.options_[2] = body[14];
+    v.oldWidth_ = static_cast<std::int32_t>(getU32(body + 12));
+    v.oldHeight_ = static_cast<std::int32_t>(getU32(body + 16));
+    return v;
 }
 
 Box imageRectOf(const Paper &paper, std::int32_t index) {

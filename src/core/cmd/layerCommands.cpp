@@ -22,24 +22,35 @@ enum class Family : std::uint8_t {
 };
 
 // The handler family of every code of the group; codes without one are refused.
-constexpr std::array<Family, 67> familyTable() {
-    std::array<Family, 67> t{};
-    t[0] = Family::New;
-    t[8] = Family::Attributes;
-    t[16] = Family::Image;
-    t[64] = Family::Texture;
-    for (int c : {1, 2, 3, 6, 7, 9, 10, 17, 18, 19, 24, 25, 44, 45, 48, 49, 65, 66})
-        t[static_cast<std::size_t>(c)] = Family::Short;
-    for (int c : {4, 12, 13, 23, 26, 27, 32, 33, 35, 40, 41, 42, 46})
-        t[static_cast<std::size_t>(c)] = Family::Long;
-    for (int c : {5, 11, 20, 28, 29, 34, 47})
-        t[static_cast<std::size_t>(c)] = Family::Masked;
-    for (int c : {14, 15, 21, 22, 52, 53, 54, 55})
-        t[static_cast<std::size_t>(c)] = Family::Transform;
+constexpr std::array<Family, kLayerLastCode + 1> familyTable() {
+    std::array<Family, kLayerLastCode + 1> t{};
+    t[kLayerNew] = Family::New;
+    t[kLayerAttributes] = Family::Attributes;
+    t[kLayerFromImage] = Family::Image;
+    t[kLayerTexture] = Family::Texture;
+    for (LayerCode c : {kLayerDelete, kLayerMove, kLayerDuplicate, kLayerMergeDown,
+                        kLayerCropToPaper, kLayerMergeClipGroup, kLayerMergeAll, kLayerCutMasked,
+                        kLayerSplitByMask, kLayerNewFromMask, kLayerRebuildPlanes, kLayerDropPlanes,
+                        kLayerReleaseFolder, kLayerDeleteFolder, kLayerDuplicateFolder,
+                        kLayerMergeFolder, kLayerRemoveTexture, kLayerBakeTexture})
+        t[c] = Family::Short;
+    for (LayerCode c :
+         {kLayerOffset, kLayerResample, kLayerRotate, kLayerSplitOrCopyByMask, kLayerRefill,
+          kLayerSetColour, kLayerMerge, kLayerConvert, kLayerQuarterTurn, kLayerMoveToLevel,
+          kLayerMoveFolder, kLayerFolderLevel, kLayerOffsetFolder})
+        t[c] = Family::Long;
+    for (LayerCode c :
+         {kLayerOffsetWithMask, kLayerMaskIntoPlane, kLayerOffsetSelectedPart, kLayerFillPlane,
+          kLayerInvertPlane, kLayerColourFromMask, kLayerOffsetFolderPart})
+        t[c] = Family::Masked;
+    for (LayerCode c :
+         {kLayerMatrix, kLayerCorners, kLayerMatrixMask, kLayerCornersMask, kLayerFolderMatrix,
+          kLayerFolderCorners, kLayerFolderMatrixMask, kLayerFolderCornersMask})
+        t[c] = Family::Transform;
     return t;
 }
 
-constexpr std::array<Family, 67> kFamilies = familyTable();
+constexpr std::array<Family, kLayerLastCode + 1> kFamilies = familyTable();
 
 } // namespace
 
@@ -50,8 +61,8 @@ void installLayerCommands(CmdMngr &manager) {
 std::int32_t layerCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
     if (command.code >= kFamilies.size())
         return CmdMngr::kBadCode;
-    // Code 39 has the long body but no command behind it.
-    if (command.code == 39)
+    // This code has the long body but no command behind it.
+    if (command.code == kLayerReserved39)
         return command.bodyLength == LongBody::kSize ? CmdMngr::kBadCode : CmdMngr::kBadParameter;
     switch (kFamilies[command.code]) {
     case Family::New:

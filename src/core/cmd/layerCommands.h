@@ -11,6 +11,63 @@ class CmdContext;
 class CmdMngr;
 class LayerBase;
 
+// The codes of the layer commands (group 8); codes 30, 31, 36 to 38, 43, 50, 51 and 56 to 63
+// have no command.
+enum LayerCode : std::uint8_t {
+    kLayerNew = 0,
+    kLayerDelete = 1,
+    kLayerMove = 2,
+    kLayerDuplicate = 3,
+    kLayerOffset = 4,
+    kLayerOffsetWithMask = 5,
+    kLayerMergeDown = 6,
+    kLayerCropToPaper = 7,
+    kLayerAttributes = 8,
+    kLayerMergeClipGroup = 9,
+    kLayerMergeAll = 10,
+    kLayerMaskIntoPlane = 11,
+    kLayerResample = 12,
+    kLayerRotate = 13,
+    kLayerMatrix = 14,
+    kLayerCorners = 15,
+    kLayerFromImage = 16,
+    kLayerCutMasked = 17,
+    kLayerSplitByMask = 18,
+    kLayerNewFromMask = 19,
+    kLayerOffsetSelectedPart = 20,
+    kLayerMatrixMask = 21,
+    kLayerCornersMask = 22,
+    kLayerSplitOrCopyByMask = 23,
+    kLayerRebuildPlanes = 24,
+    kLayerDropPlanes = 25,
+    kLayerRefill = 26,
+    kLayerSetColour = 27,
+    kLayerFillPlane = 28,
+    kLayerInvertPlane = 29,
+    kLayerMerge = 32,
+    kLayerConvert = 33,
+    kLayerColourFromMask = 34,
+    kLayerQuarterTurn = 35,
+    kLayerReserved39 = 39, // the long body, no command
+    kLayerMoveToLevel = 40,
+    kLayerMoveFolder = 41,
+    kLayerFolderLevel = 42,
+    kLayerReleaseFolder = 44,
+    kLayerDeleteFolder = 45,
+    kLayerOffsetFolder = 46,
+    kLayerOffsetFolderPart = 47,
+    kLayerDuplicateFolder = 48,
+    kLayerMergeFolder = 49,
+    kLayerFolderMatrix = 52,
+    kLayerFolderCorners = 53,
+    kLayerFolderMatrixMask = 54,
+    kLayerFolderCornersMask = 55,
+    kLayerTexture = 64,
+    kLayerRemoveTexture = 65,
+    kLayerBakeTexture = 66,
+    kLayerLastCode = kLayerBakeTexture,
+};
+
 // Plugs the layer commands (group 8) into a command manager.
 void installLayerCommands(CmdMngr &manager);
 

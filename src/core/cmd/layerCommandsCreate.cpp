@@ -91,7 +91,7 @@ std::int32_t newLayerCommand(CmdMngr &manager, CmdParam &command) {
     run.layers.renumber();
     run.paper.setCurrentLayer(row, false);
     run.setUnchanged(newLayerShowsNothing(run.layers, row, desc));
-    run.info.a = row;
+    run.info.layer = row;
     run.markStale(LayerCommandRun::Stale::From, row);
     return run.finish({}, true);
 }
@@ -148,7 +148,7 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
     if ((clippedBefore || layer->clipped()) && clippingBaseRect(run.paper, index, base))
         rect = unite(rect, base);
 
-    run.info.a = index;
+    run.info.layer = index;
     run.info.obj1 = std::make_unique<LayerAttrs>(oldAttrs);
     if (oldName != layer->name())
         run.info.obj2 = std::make_unique<std::string>(oldName);

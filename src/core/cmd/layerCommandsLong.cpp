@@ -17,18 +17,10 @@ namespace {
 
 using Stale = LayerCommandRun::Stale;
 
-// The depth in the low 16 bits of a long command's c, the member count in its high 16 bits.
-std::int32_t depthOf(std::int32_t c) {
-    return static_cast<std::int16_t>(c & 0xFFFF);
-}
-std::int32_t membersOf(std::int32_t c) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(c) >> 16) & 0xFFFF);
-}
-
 // Every replacement of one layer ends alike: the old layer to the record, the cache.
 std::int32_t replaced(LayerCommandRun &run, std::int32_t a, std::unique_ptr<LayerBase> old,
                       const Box &rect, Stale rule) {
-    run.info.a = a;
+    run.info.layer = a;
     run.info.obj1 = std::move(old);
     run.markStale(rule, a);
     return run.finish(rect, false);
@@ -44,227 +36,224 @@ bool isImageLayer(const CmdMngr &m, std::int32_t index) {
 }
 
 std::int32_t offsetLayer(CmdMngr &m, const LongBody &v) {
-    if (!isImageLayer(m, v.a))
+    if (!isImageLayer(m, v.layer()))
         return CmdMngr::kFailed;
-    LayerCommandRun run(m, v.f ? kLayerOpOffsetCopy : kLayerOpOffset);
-    run.applyVisibility(v.a);
+    LayerCommandRun run(m, v.copy() ? kLayerOpOffsetCopy : kLayerOpOffset);
+    run.applyVisibility(v.layer());
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.offsetLayer(v.a, {v.c, v.d}, v.e != 0, v.f != 0, rect, &old))
+    if (!run.layers.offsetLayer(v.layer(), v.offset(), v.fromContent(), v.copy(), rect, &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.b = v.c;
-    run.info.c = v.d;
-    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+    run.info.offset = v.offset();
+    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
 }
 
 std::int32_t resampleLayer(CmdMngr &m, const LongBody &v) {
     const Size paperSize = m.paper().size();
-    if (v.oldWidth != paperSize.w || v.oldHeight != paperSize.h)
+    if (v.oldSize() != paperSize)
         return CmdMngr::kBadParameter;
-    if (!isImageLayer(m, v.a))
+    if (!isImageLayer(m, v.layer()))
         return CmdMngr::kFailed;
     LayerCommandRun run(m, kLayerOpResample);
-    run.applyVisibility(v.a);
+    run.applyVisibility(v.layer());
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.scaleLayer(v.a, paperSize, {v.c, v.d}, rect, &m.layerCache(), &old))
+    if (!run.layers.scaleLayer(v.layer(), paperSize, v.newSize(), rect, &m.layerCache(), &old))
         return CmdMngr::kFailed;
-    run.info.b = v.c;
-    run.info.c = v.d;
-    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+    run.info.newSize = v.newSize();
+    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
 }
 
 std::int32_t rotateLayerBy(CmdMngr &m, const LongBody &v) {
-    const float angle = std::bit_cast<float>(static_cast<std::uint32_t>(v.c));
-    if (!isImageLayer(m, v.a))
+    const float angle = std::bit_cast<float>(static_cast<std::uint32_t>(v.angleBits()));
+    if (!isImageLayer(m, v.layer()))
         return CmdMngr::kFailed;
     LayerCommandRun run(m, kLayerOpRotate);
-    run.applyVisibility(v.a);
+    run.applyVisibility(v.layer());
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!rotateLayer(run.layers, v.a, angle, rect, &m.layerCache(), &old))
+    if (!rotateLayer(run.layers, v.layer(), angle, rect, &m.layerCache(), &old))
         return CmdMngr::kFailed;
-    run.info.b = v.c;
-    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+    run.info.value = v.angleBits();
+    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
 }
 
 std::int32_t quarterTurn(CmdMngr &m, const LongBody &v) {
-    const std::int32_t turns = v.c & 3;
-    if (turns == 0 || !isImageLayer(m, v.a))
+    const std::int32_t turns = v.quarterTurns() & 3;
+    if (turns == 0 || !isImageLayer(m, v.layer()))
         return CmdMngr::kFailed;
     LayerCommandRun run(m, kLayerOpQuarterTurn);
-    run.applyVisibility(v.a);
+    run.applyVisibility(v.layer());
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!quarterTurnLayer(run.layers, v.a, turns, &m.layerCache(), rect, &old))
+    if (!quarterTurnLayer(run.layers, v.layer(), turns, &m.layerCache(), rect, &old))
         return CmdMngr::kFailed;
-    run.info.b = v.c & 0xFF;
-    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+    run.info.value = v.quarterTurns();
+    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
 }
 
 std::int32_t refillLayer(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpRefill);
-    run.applyVisibility(v.a);
-    const Box rect = imageRectOf(run.paper, v.a);
+    run.applyVisibility(v.layer());
+    const Box rect = imageRectOf(run.paper, v.layer());
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.clearLayer(v.a, static_cast<std::uint32_t>(v.c), &old))
+    if (!run.layers.clearLayer(v.layer(), v.colour(), &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.b = v.c;
-    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+    run.info.value = static_cast<std::int32_t>(v.colour());
+    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
 }
 
 std::int32_t setLayerColor(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpColor);
-    LayerBase *layer = run.layers.at(v.a);
+    LayerBase *layer = run.layers.at(v.layer());
     if (!layer)
         return CmdMngr::kFailed;
-    run.applyVisibility(v.a);
-    const Box rect = imageRectOf(run.paper, v.a);
+    run.applyVisibility(v.layer());
+    const Box rect = imageRectOf(run.paper, v.layer());
     const std::uint32_t old = layer->color();
-    const auto color = static_cast<std::uint32_t>(v.c);
+    const std::uint32_t color = v.colour();
     layer->setColor(color);
-    run.info.a = v.a;
-    run.info.b = static_cast<std::int32_t>(color);
-    run.info.c = static_cast<std::int32_t>(old);
-    run.markStale(Stale::Same, v.a);
+    run.info.layer = v.layer();
+    run.info.value = static_cast<std::int32_t>(color);
+    run.info.oldValue = static_cast<std::int32_t>(old);
+    run.markStale(Stale::Same, v.layer());
     return run.finish(rect, false);
 }
 
 std::int32_t mergeLayers(CmdMngr &m, const LongBody &v) {
-    const std::int32_t kind = v.c & 0xFF;
+    const std::int32_t kind = v.mergeKind();
     if (kind > 2)
         return CmdMngr::kFailed;
     static constexpr std::uint8_t kOps[] = {kLayerOpMergeRemove, kLayerOpMergeKeep,
                                             kLayerOpMergeEmpty};
     LayerCommandRun run(m, kOps[kind]);
-    run.applyVisibility(v.a);
-    const Box rect = imageRectOf(run.paper, v.a);
+    run.applyVisibility(v.layer());
+    const Box rect = imageRectOf(run.paper, v.layer());
     std::unique_ptr<LayerBase> upper, lower;
-    const std::int32_t result = run.layers.mergeDown(v.a, v.b, kind, &upper, &lower);
+    const std::int32_t result =
+        run.layers.mergeDown(v.layer(), v.lowerLayer(), kind, &upper, &lower);
     if (result < 0)
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(result, false);
-    run.info.a = v.a;
-    run.info.b = v.b;
+    run.info.layer = v.layer();
+    run.info.second = v.lowerLayer();
     if (upper)
         run.info.obj1 = std::move(upper);
     run.info.obj2 = std::move(lower);
-    run.markStale(Stale::From, v.b);
+    run.markStale(Stale::From, v.lowerLayer());
     return run.finish(rect, false);
 }
 
 std::int32_t convertLayer(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpConvert);
-    run.applyVisibility(v.a);
-    const Box rect = imageRectOf(run.paper, v.a);
-    const std::int32_t type = v.c & 0xFF;
-    const bool keepImage = ((v.c >> 8) & 0xFF) != 0;
+    run.applyVisibility(v.layer());
+    const Box rect = imageRectOf(run.paper, v.layer());
+    const std::int32_t type = v.layerType();
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.convertLayerType(v.a, type, static_cast<std::uint32_t>(v.d), keepImage, &old))
+    if (!run.layers.convertLayerType(v.layer(), type, v.layerColour(), v.keepImage(), &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.b = type;
-    return replaced(run, v.a, std::move(old), rect, Stale::Same);
+    run.info.value = type;
+    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
 }
 
 std::int32_t moveToLevel(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpMoveToLevel);
-    const LayerBase *layer = run.layers.at(v.a);
+    const LayerBase *layer = run.layers.at(v.layer());
     if (!layer)
         return CmdMngr::kFailed;
     const std::int32_t oldDepth = layer->depth();
-    const std::int32_t depth = depthOf(v.c);
-    run.applyVisibility(v.a);
-    const std::int32_t moved = run.paper.moveLayerToDepth(v.a, v.b, depth);
+    const std::int32_t depth = v.depth();
+    run.applyVisibility(v.layer());
+    const std::int32_t moved = run.paper.moveLayerToDepth(v.layer(), v.targetRow(), depth);
     if (moved < 0)
         return CmdMngr::kFailed;
     // A depth with no folder around it at the new place is refused; the layer goes back.
     if (!run.layers.depthsNested()) {
-        run.layers.moveLayer(moved, v.a);
-        run.layers.at(v.a)->setDepth(oldDepth);
+        run.layers.moveLayer(moved, v.layer());
+        run.layers.at(v.layer())->setDepth(oldDepth);
         run.layers.renumber();
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
-    run.info.a = v.a;
-    run.info.b = moved;
-    run.info.c = oldDepth;
-    run.info.d = depth;
+    run.info.layer = v.layer();
+    run.info.second = moved;
+    run.info.oldValue = oldDepth;
+    run.info.value = depth;
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
 
 std::int32_t moveFolder(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpMoveFolder);
-    const LayerBase *folder = run.layers.at(v.a);
+    const LayerBase *folder = run.layers.at(v.layer());
     if (!folder)
         return CmdMngr::kFailed;
     const std::int32_t oldDepth = folder->depth();
-    const std::int32_t depth = depthOf(v.c);
-    const std::int32_t members = membersOf(v.c);
+    const std::int32_t depth = v.depth();
+    const std::int32_t members = v.members();
     // A run moves whole: a folder with all its members, or a plain layer alone. A part of a
     // folder would leave layers whose depth has no folder around them.
-    if (members != run.layers.descendantCount(v.a))
+    if (members != run.layers.descendantCount(v.layer()))
         return CmdMngr::kBadParameter;
-    run.applyVisibility(v.a);
-    const std::int32_t result = run.layers.moveLayers(v.a, v.b, depth, members);
+    run.applyVisibility(v.layer());
+    const std::int32_t result = run.layers.moveLayers(v.layer(), v.targetRow(), depth, members);
     if (result < 0)
         return CmdMngr::kFailed;
     // A depth with no folder around it at the new place is refused; the run goes back, as its
     // undo would take it.
     if (!run.layers.depthsNested()) {
-        if (result < v.a)
-            run.layers.moveLayers(result, v.a + members, oldDepth, members);
+        if (result < v.layer())
+            run.layers.moveLayers(result, v.layer() + members, oldDepth, members);
         else
-            run.layers.moveLayers(result - members, v.a, oldDepth, members);
+            run.layers.moveLayers(result - members, v.layer(), oldDepth, members);
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
-    run.paper.setCurrentLayer(v.b < v.a ? result : result - members, false);
-    run.info.a = v.a;
-    run.info.b = result;
-    run.info.c = (oldDepth & 0xFFFF) | (depth << 16);
-    run.info.d = members;
+    run.paper.setCurrentLayer(v.targetRow() < v.layer() ? result : result - members, false);
+    run.info.layer = v.layer();
+    run.info.second = result;
+    run.info.depths = (oldDepth & 0xFFFF) | (depth << 16);
+    run.info.count = members;
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
 
 std::int32_t setFolderLevel(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpFolderLevel);
-    const LayerBase *folder = run.layers.at(v.a);
+    const LayerBase *folder = run.layers.at(v.layer());
     if (!folder)
         return CmdMngr::kFailed;
     const std::int32_t oldDepth = folder->depth();
-    const std::int32_t depth = depthOf(v.c);
-    const std::int32_t members = membersOf(v.c);
-    if (!run.layers.setFolderDepth(v.a, depth, members))
+    const std::int32_t depth = v.depth();
+    const std::int32_t members = v.members();
+    if (!run.layers.setFolderDepth(v.layer(), depth, members))
         return CmdMngr::kFailed;
     run.layers.renumber();
     run.setUnchanged(true);
-    run.info.a = v.a;
-    run.info.b = (oldDepth & 0xFFFF) | (depth << 16);
-    run.info.c = members;
+    run.info.layer = v.layer();
+    run.info.depths = (oldDepth & 0xFFFF) | (depth << 16);
+    run.info.count = members;
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
 
 std::int32_t offsetFolder(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpOffsetFolder);
-    run.applyVisibility(v.a);
+    run.applyVisibility(v.layer());
     Box rect;
     auto replacedLayers = std::make_unique<LayerPtrList>();
     const std::int32_t rows =
-        run.layers.moveFolderContents(v.a, {v.c, v.d}, rect, replacedLayers.get());
+        run.layers.moveFolderContents(v.layer(), v.offset(), rect, replacedLayers.get());
     if (rows < 0)
         return CmdMngr::kFailed;
-    run.info.a = v.a;
-    run.info.b = rows - 1;
-    run.info.c = v.c;
-    run.info.d = v.d;
+    run.info.layer = v.layer();
+    run.info.count = rows - 1;
+    run.info.offset = v.offset();
     run.info.obj1 = std::move(replacedLayers);
-    run.markStale(Stale::From, v.a);
+    run.markStale(Stale::From, v.layer());
     return run.finish(rect.w > 0 && rect.h > 0 ? rect : LayerCommandRun::kTokenRect, false);
 }
 
@@ -275,31 +264,31 @@ std::int32_t longLayerCommand(CmdMngr &manager, const CmdParam &command) {
         return CmdMngr::kBadParameter;
     const LongBody v = LongBody::read(command.body);
     switch (command.code) {
-    case 4:
+    case kLayerOffset:
         return offsetLayer(manager, v);
-    case 12:
+    case kLayerResample:
         return resampleLayer(manager, v);
-    case 13:
+    case kLayerRotate:
         return rotateLayerBy(manager, v);
-    case 23:
-        return splitLayerCommand(manager, v.a, v.b, (v.c & 0xFF) != 0, ((v.c >> 8) & 0xFF) != 0);
-    case 26:
+    case kLayerSplitOrCopyByMask:
+        return splitLayerCommand(manager, v.layer(), v.mask(), v.split(), v.cut());
+    case kLayerRefill:
         return refillLayer(manager, v);
-    case 27:
+    case kLayerSetColour:
         return setLayerColor(manager, v);
-    case 32:
+    case kLayerMerge:
         return mergeLayers(manager, v);
-    case 33:
+    case kLayerConvert:
         return convertLayer(manager, v);
-    case 35:
+    case kLayerQuarterTurn:
         return quarterTurn(manager, v);
-    case 40:
+    case kLayerMoveToLevel:
         return moveToLevel(manager, v);
-    case 41:
+    case kLayerMoveFolder:
         return moveFolder(manager, v);
-    case 42:
+    case kLayerFolderLevel:
         return setFolderLevel(manager, v);
-    case 46:
+    case kLayerOffsetFolder:
         return offsetFolder(manager, v);
     default:
         return CmdMngr::kBadCode;

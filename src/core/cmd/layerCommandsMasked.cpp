@@ -35,37 +35,37 @@ void reloadIfCurrent(CmdMngr &m, std::int32_t maskIndex) {
 std::int32_t fileLayerAndMask(CmdMngr &m, LayerCommandRun &run, const LongBody &v,
                               std::unique_ptr<LayerBase> old, std::unique_ptr<Mask> oldMask,
                               const Box &rect) {
-    run.info.a = v.a;
-    run.info.b = v.c;
-    run.info.c = v.b;
+    run.info.layer = v.layer();
+    run.info.offset = v.offset();
+    run.info.mask = v.mask();
     run.info.obj1 = std::move(old);
     run.info.obj2 = std::move(oldMask);
-    run.markStale(Stale::Same, v.a);
-    reloadIfCurrent(m, v.b);
+    run.markStale(Stale::Same, v.layer());
+    reloadIfCurrent(m, v.mask());
     return run.finish(rect, false);
 }
 
 // Code 5: the layer and the mask move together; with f the layer's moved copy goes above it.
 std::int32_t offsetLayerAndMask(CmdMngr &m, const LongBody &v) {
-    LayerCommandRun run(m, v.f ? kLayerOpOffsetMaskCopy : kLayerOpOffsetMask);
-    const Mask *mask = run.paper.masks().at(v.b);
-    if (!run.layers.at(v.a) || !mask)
+    LayerCommandRun run(m, v.copy() ? kLayerOpOffsetMaskCopy : kLayerOpOffsetMask);
+    const Mask *mask = run.paper.masks().at(v.mask());
+    if (!run.layers.at(v.layer()) || !mask)
         return CmdMngr::kFailed;
-    run.applyVisibility(v.a);
+    run.applyVisibility(v.layer());
     // The moved mask is made first: once the layer moved, nothing may fail.
-    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), {v.c, v.d}, *mask);
+    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), v.offset(), *mask);
     if (!moved)
         return CmdMngr::kFailed;
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.offsetLayer(v.a, {v.c, v.d}, v.e != 0, v.f != 0, rect, &old))
+    if (!run.layers.offsetLayer(v.layer(), v.offset(), v.fromContent(), v.copy(), rect, &old))
         return CmdMngr::kFailed;
     std::unique_ptr<Mask> oldMask;
-    if (!replaceMask(run.paper, v.b, std::move(moved), oldMask)) {
-        if (v.f)
-            run.layers.removeAt(v.a + 1);
+    if (!replaceMask(run.paper, v.mask(), std::move(moved), oldMask)) {
+        if (v.copy())
+            run.layers.removeAt(v.layer() + 1);
         else
-            run.layers.replaceAt(v.a, std::move(old), nullptr);
+            run.layers.replaceAt(v.layer(), std::move(old), nullptr);
         run.layers.renumber();
         return CmdMngr::kFailed;
     }
@@ -76,23 +76,23 @@ std::int32_t offsetLayerAndMask(CmdMngr &m, const LongBody &v) {
 // Code 20: the part of the layer under the mask moves, and the mask with it.
 std::int32_t offsetSelectedPart(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpOffsetPart);
-    const Mask *mask = run.paper.masks().at(v.b);
-    if (!run.layers.at(v.a) || !mask || !mask->hasImage())
+    const Mask *mask = run.paper.masks().at(v.mask());
+    if (!run.layers.at(v.layer()) || !mask || !mask->hasImage())
         return CmdMngr::kFailed;
-    run.applyVisibility(v.a);
-    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), {v.c, v.d}, *mask);
+    run.applyVisibility(v.layer());
+    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), v.offset(), *mask);
     const Size size = run.paper.size();
     Box rect{0, 0, size.w, size.h};
     std::unique_ptr<LayerBase> layer =
-        moved ? moveMaskedContent(run.layers, v.a, {v.c, v.d}, *mask, v.e != 0, v.f == 0,
-                                  std::min<std::int32_t>(v.g, 1), rect)
+        moved ? moveMaskedContent(run.layers, v.layer(), v.offset(), *mask, v.outside(), !v.copy(),
+                                  std::min<std::int32_t>(v.blendKind(), 1), rect)
               : nullptr;
     std::unique_ptr<LayerBase> old;
-    if (!layer || !run.layers.replaceAt(v.a, std::move(layer), &old))
+    if (!layer || !run.layers.replaceAt(v.layer(), std::move(layer), &old))
         return CmdMngr::kFailed;
     std::unique_ptr<Mask> oldMask;
-    if (!replaceMask(run.paper, v.b, std::move(moved), oldMask)) {
-        run.layers.replaceAt(v.a, std::move(old), nullptr);
+    if (!replaceMask(run.paper, v.mask(), std::move(moved), oldMask)) {
+        run.layers.replaceAt(v.layer(), std::move(old), nullptr);
         return CmdMngr::kFailed;
     }
     return fileLayerAndMask(m, run, v, std::move(old), std::move(oldMask), rect);
@@ -101,51 +101,51 @@ std::int32_t offsetSelectedPart(CmdMngr &m, const LongBody &v) {
 // Code 47: the masked part of every member of a folder moves, and the mask with it.
 std::int32_t offsetFolderPart(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpOffsetFolderMask);
-    const Mask *mask = run.paper.masks().at(v.b);
+    const Mask *mask = run.paper.masks().at(v.mask());
     if (!mask || !mask->hasImage())
         return CmdMngr::kFailed;
-    run.applyVisibility(v.a);
-    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), {v.c, v.d}, *mask);
+    run.applyVisibility(v.layer());
+    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), v.offset(), *mask);
     if (!moved)
         return CmdMngr::kFailed;
     Box rect;
     auto replacedLayers = std::make_unique<LayerPtrList>();
-    const std::int32_t count =
-        moveMaskedFolderContents(run.layers, v.a, {v.c, v.d}, *mask, v.e != 0, v.f == 0,
-                                 std::min<std::int32_t>(v.g, 1), rect, replacedLayers.get());
+    const std::int32_t count = moveMaskedFolderContents(
+        run.layers, v.layer(), v.offset(), *mask, v.outside(), !v.copy(),
+        std::min<std::int32_t>(v.blendKind(), 1), rect, replacedLayers.get());
     if (count < 0)
         return CmdMngr::kFailed;
     std::unique_ptr<Mask> oldMask;
-    if (!replaceMask(run.paper, v.b, std::move(moved), oldMask)) {
-        run.layers.swapLayerRun(v.a + 1, *replacedLayers);
+    if (!replaceMask(run.paper, v.mask(), std::move(moved), oldMask)) {
+        run.layers.swapLayerRun(v.layer() + 1, *replacedLayers);
         return CmdMngr::kFailed;
     }
-    run.info.a = (v.a & 0xFFFF) | (v.b << 16);
-    run.info.b = count;
-    run.info.c = v.c;
-    run.info.d = v.d;
+    run.info.layer = v.layer();
+    run.info.mask = v.mask();
+    run.info.count = count;
+    run.info.offset = v.offset();
     run.info.obj1 = std::move(replacedLayers);
     run.info.obj2 = std::move(oldMask);
-    run.markStale(Stale::From, v.a);
-    reloadIfCurrent(m, v.b);
+    run.markStale(Stale::From, v.layer());
+    reloadIfCurrent(m, v.mask());
     return run.finish(rect, false);
 }
 
 // Code 11: a mask combined into the layer's coverage plane.
 std::int32_t maskIntoPlane(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpMaskIntoPlane);
-    const Mask *mask = run.paper.masks().at(v.b);
+    const Mask *mask = run.paper.masks().at(v.mask());
     if (!mask)
         return CmdMngr::kFailed;
-    run.applyVisibility(v.a);
+    run.applyVisibility(v.layer());
     Box rect;
     std::unique_ptr<BlkImgChannel> old;
-    if (!loadMaskIntoLayer(run.layers, v.a, *mask, v.c, rect, &old))
+    if (!loadMaskIntoLayer(run.layers, v.layer(), *mask, v.combineType(), rect, &old))
         return CmdMngr::kFailed;
-    run.info.a = v.a;
-    run.info.b = v.b;
+    run.info.layer = v.layer();
+    run.info.mask = v.mask();
     run.info.obj1 = std::move(old);
-    run.markStale(Stale::From, v.a);
+    run.markStale(Stale::From, v.layer());
     return run.finish(rect, false);
 }
 
@@ -172,8 +172,8 @@ std::int32_t changePlane(CmdMngr &m, std::int32_t a, bool invert, std::uint8_t v
         return CmdMngr::kFailed;
     }
     layer->updateThumbnail(rect);
-    run.info.a = a;
-    run.info.b = value;
+    run.info.layer = a;
+    run.info.value = value;
     run.info.obj1 = std::move(saved);
     run.markStale(Stale::From, a);
     return run.finish(rect, false);
@@ -182,18 +182,17 @@ std::int32_t changePlane(CmdMngr &m, std::int32_t a, bool invert, std::uint8_t v
 // Code 34: a single-colour layer whose coverage is the mask, above the row.
 std::int32_t colourLayerFromMask(CmdMngr &m, const LongBody &v) {
     LayerCommandRun run(m, kLayerOpColorFromMask);
-    const Mask *mask = run.paper.masks().at(v.b);
-    if (!mask || !run.layers.at(v.a))
+    const Mask *mask = run.paper.masks().at(v.mask());
+    if (!mask || !run.layers.at(v.layer()))
         return CmdMngr::kFailed;
-    run.applyVisibility(v.a);
+    run.applyVisibility(v.layer());
     const std::int32_t row = run.layers.addSingleColorLayerFromMask(
-        v.a, v.c & 0xFF, static_cast<std::uint8_t>((v.c >> 8) & 0xFF),
-        static_cast<std::uint32_t>(v.d), mask);
+        v.layer(), v.blendMode(), v.opacity(), v.layerColour(), mask);
     if (row < 0)
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.a = row;
-    run.info.b = v.b;
+    run.info.layer = row;
+    run.info.mask = v.mask();
     run.markStale(Stale::From, row);
     return run.finish(mask->hasImage() ? mask->rect() : LayerCommandRun::kTokenRect, false);
 }
@@ -201,7 +200,7 @@ std::int32_t colourLayerFromMask(CmdMngr &m, const LongBody &v) {
 } // namespace
 
 std::int32_t maskedLayerCommand(CmdMngr &manager, const CmdParam &command) {
-    if (command.code == 29) {
+    if (command.code == kLayerInvertPlane) {
         if (command.bodyLength != 4)
             return CmdMngr::kBadParameter;
         return changePlane(manager, command.body[0] | (command.body[1] << 8), true, 0);
@@ -210,17 +209,17 @@ std::int32_t maskedLayerCommand(CmdMngr &manager, const CmdParam &command) {
         return CmdMngr::kBadParameter;
     const LongBody v = LongBody::read(command.body);
     switch (command.code) {
-    case 5:
+    case kLayerOffsetWithMask:
         return offsetLayerAndMask(manager, v);
-    case 11:
+    case kLayerMaskIntoPlane:
         return maskIntoPlane(manager, v);
-    case 20:
+    case kLayerOffsetSelectedPart:
         return offsetSelectedPart(manager, v);
-    case 28:
-        return changePlane(manager, v.a, false, static_cast<std::uint8_t>(v.c));
-    case 34:
+    case kLayerFillPlane:
+        return changePlane(manager, v.layer(), false, v.fillValue());
+    case kLayerColourFromMask:
         return colourLayerFromMask(manager, v);
-    case 47:
+    case kLayerOffsetFolderPart:
         return offsetFolderPart(manager, v);
     default:
         return CmdMngr::kBadCode;

@@ -18,7 +18,7 @@ std::int32_t deleteLayer(LayerCommandRun &run, std::int32_t a) {
     std::unique_ptr<LayerBase> removed;
     if (!run.paper.removeLayer(a, &removed))
         return CmdMngr::kFailed;
-    run.info.a = a;
+    run.info.layer = a;
     run.info.obj1 = std::move(removed);
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
@@ -38,8 +38,8 @@ std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
-    run.info.a = a;
-    run.info.b = moved;
+    run.info.layer = a;
+    run.info.second = moved;
     run.markStale(Stale::Same, a);
     run.markStale(Stale::Same, moved);
     return run.finish(rect, true);
@@ -53,8 +53,8 @@ std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b
         return CmdMngr::kFailed;
     run.layers.renumber();
     run.paper.setCurrentLayer(copy, false);
-    run.info.a = a;
-    run.info.b = copy;
+    run.info.layer = a;
+    run.info.second = copy;
     run.markStale(Stale::From, copy);
     return run.finish(rect, true);
 }
@@ -67,8 +67,8 @@ std::int32_t mergeDown(LayerCommandRun &run, std::int32_t a) {
     if (merged < 0)
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(merged, false);
-    run.info.a = a;
-    run.info.b = a - 1;
+    run.info.layer = a;
+    run.info.second = a - 1;
     run.info.obj1 = std::move(upper);
     run.info.obj2 = std::move(lower);
     run.markStale(Stale::From, a - 1);
@@ -81,7 +81,7 @@ std::int32_t cropToPaper(LayerCommandRun &run, std::int32_t a) {
     if (!cropped || !run.layers.replaceAt(a, std::move(cropped), &old))
         return CmdMngr::kFailed;
     run.setUnchanged(true);
-    run.info.a = a;
+    run.info.layer = a;
     run.info.obj1 = std::move(old);
     run.markStale(Stale::Same, a);
     return run.finish({}, true);
@@ -94,8 +94,8 @@ std::int32_t mergeClipGroup(LayerCommandRun &run, std::int32_t a) {
     if (merged <= 0)
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(a, false);
-    run.info.a = a;
-    run.info.b = merged;
+    run.info.layer = a;
+    run.info.count = merged;
     run.info.obj1 = std::move(removed);
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
@@ -107,8 +107,8 @@ std::int32_t mergeAll(LayerCommandRun &run, std::int32_t b) {
     if (former <= 0)
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(0, false);
-    run.info.a = b;
-    run.info.b = former;
+    run.info.value = b;
+    run.info.count = former;
     run.info.obj1 = std::move(removed);
     run.markStale(Stale::Any, 0);
     return run.finish({}, true);
@@ -129,8 +129,8 @@ std::int32_t cutMaskedPart(LayerCommandRun &run, std::int32_t a, std::int32_t b)
     std::unique_ptr<LayerBase> old;
     if (!rest || !run.layers.replaceAt(a, std::move(rest), &old))
         return CmdMngr::kFailed;
-    run.info.a = a;
-    run.info.b = b;
+    run.info.layer = a;
+    run.info.mask = b;
     run.info.obj1 = std::move(old);
     run.markStale(Stale::Same, a);
     return run.finish(Box::fromRect(removed), true);
@@ -146,8 +146,8 @@ std::int32_t releaseFolder(LayerCommandRun &run, std::int32_t a) {
     if (current > 0 && current >= a)
         run.paper.setCurrentLayer(current - 1, false);
     run.setUnchanged(firstClipped == 0);
-    run.info.a = a;
-    run.info.b = members;
+    run.info.layer = a;
+    run.info.count = members;
     run.info.obj1 = std::move(folder);
     run.markStale(Stale::From, a);
     const Size size = run.paper.size();
@@ -169,8 +169,8 @@ std::int32_t deleteFolder(LayerCommandRun &run, std::int32_t a) {
     else if (current >= a)
         run.paper.setCurrentLayer(a > 0 ? a - 1 : 0, false);
     run.setUnchanged(anyLayer == 0);
-    run.info.a = a;
-    run.info.b = n;
+    run.info.layer = a;
+    run.info.count = n;
     run.info.obj1 = std::move(removed);
     run.markStale(Stale::From, a);
     const Size size = run.paper.size();
@@ -186,9 +186,9 @@ std::int32_t duplicateFolder(LayerCommandRun &run, std::int32_t a) {
         return CmdMngr::kFailed;
     run.layers.renumber();
     run.paper.setCurrentLayer(copy, false);
-    run.info.a = a;
-    run.info.b = copy;
-    run.info.c = members;
+    run.info.layer = a;
+    run.info.second = copy;
+    run.info.count = members;
     run.markStale(Stale::From, copy);
     return run.finish(Box::fromRect(shown), true);
 }
@@ -201,8 +201,8 @@ std::int32_t mergeFolder(LayerCommandRun &run, std::int32_t a) {
     if (!flat || !run.layers.replaceRun(a, std::move(flat), members, *replaced))
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(a, false);
-    run.info.a = a;
-    run.info.b = members;
+    run.info.layer = a;
+    run.info.count = members;
     run.info.obj1 = std::move(replaced);
     run.markStale(Stale::From, a);
     return run.finish(Box::fromRect(shown), true);
@@ -218,7 +218,7 @@ std::int32_t rebuildPlanes(LayerCommandRun &run, std::int32_t a) {
     std::unique_ptr<LayerBase> old;
     if (!copy || !run.layers.replaceAt(a, std::move(copy), &old))
         return CmdMngr::kFailed;
-    run.info.a = a;
+    run.info.layer = a;
     run.info.obj1 = std::move(old);
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
@@ -232,7 +232,7 @@ std::int32_t dropPlanes(LayerCommandRun &run, std::int32_t a) {
     const Box rect = imageRectOf(run.paper, a);
     std::unique_ptr<BlkPlaneGA8> planes;
     layer->swapExtraPlanes(planes);
-    run.info.a = a;
+    run.info.layer = a;
     run.info.obj1 = std::move(planes);
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
@@ -245,7 +245,7 @@ std::int32_t removeTexture(LayerCommandRun &run, std::int32_t a) {
     const Box rect = imageRectOf(run.paper, a);
     std::unique_ptr<PatternParams> previous;
     layer->setTexture(nullptr, &previous);
-    run.info.a = a;
+    run.info.layer = a;
     run.info.obj1 = std::move(previous);
     return run.finish(rect, true);
 }
@@ -255,7 +255,7 @@ std::int32_t bakeTexture(LayerCommandRun &run, std::int32_t a) {
     std::unique_ptr<LayerBase> old;
     if (!run.layers.fixLayerTone(a, &old))
         return CmdMngr::kFailed;
-    run.info.a = a;
+    run.info.layer = a;
     run.info.obj1 = std::move(old);
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
@@ -271,8 +271,8 @@ std::int32_t splitOrCopy(LayerCommandRun &run, std::int32_t a, std::int32_t b, b
     if (made < 0)
         return CmdMngr::kFailed;
     run.info.op = split ? kLayerOpSplitByMask : kLayerOpNewFromMask;
-    run.info.a = a;
-    run.info.b = b;
+    run.info.layer = a;
+    run.info.mask = b;
     run.info.obj1 = std::move(old);
     run.markStale(Stale::From, a);
     return run.finish(Box::fromRect(inside), true);
@@ -293,71 +293,71 @@ std::int32_t shortLayerCommand(CmdMngr &manager, const CmdParam &command) {
     const std::int32_t a = body->first;
     const std::int32_t b = body->second;
     switch (command.code) {
-    case 1: {
+    case kLayerDelete: {
         LayerCommandRun run(manager, kLayerOpDelete);
         return deleteLayer(run, a);
     }
-    case 2: {
+    case kLayerMove: {
         LayerCommandRun run(manager, kLayerOpMove);
         return moveLayer(run, a, b);
     }
-    case 3: {
+    case kLayerDuplicate: {
         LayerCommandRun run(manager, kLayerOpDuplicate);
         return duplicateLayer(run, a, b);
     }
-    case 6: {
+    case kLayerMergeDown: {
         LayerCommandRun run(manager, kLayerOpMergeRemove);
         return mergeDown(run, a);
     }
-    case 7: {
+    case kLayerCropToPaper: {
         LayerCommandRun run(manager, kLayerOpCropToPaper);
         return cropToPaper(run, a);
     }
-    case 9: {
+    case kLayerMergeClipGroup: {
         LayerCommandRun run(manager, kLayerOpMergeClipGroup);
         return mergeClipGroup(run, a);
     }
-    case 10: {
+    case kLayerMergeAll: {
         LayerCommandRun run(manager, kLayerOpMergeAll);
         return mergeAll(run, b);
     }
-    case 17: {
+    case kLayerCutMasked: {
         LayerCommandRun run(manager, kLayerOpCutMasked);
         return cutMaskedPart(run, a, b);
     }
-    case 18:
+    case kLayerSplitByMask:
         return splitLayerCommand(manager, a, b, true, false);
-    case 19:
+    case kLayerNewFromMask:
         return splitLayerCommand(manager, a, b, false, false);
-    case 24: {
+    case kLayerRebuildPlanes: {
         LayerCommandRun run(manager, kLayerOpRebuildPlanes);
         return rebuildPlanes(run, a);
     }
-    case 25: {
+    case kLayerDropPlanes: {
         LayerCommandRun run(manager, kLayerOpDropPlanes);
         return dropPlanes(run, a);
     }
-    case 44: {
+    case kLayerReleaseFolder: {
         LayerCommandRun run(manager, kLayerOpReleaseFolder);
         return releaseFolder(run, a);
     }
-    case 45: {
+    case kLayerDeleteFolder: {
         LayerCommandRun run(manager, kLayerOpDeleteFolder);
         return deleteFolder(run, a);
     }
-    case 48: {
+    case kLayerDuplicateFolder: {
         LayerCommandRun run(manager, kLayerOpDuplicateFolder);
         return duplicateFolder(run, a);
     }
-    case 49: {
+    case kLayerMergeFolder: {
         LayerCommandRun run(manager, kLayerOpMergeFolder);
         return mergeFolder(run, a);
     }
-    case 65: {
+    case kLayerRemoveTexture: {
         LayerCommandRun run(manager, kLayerOpTexture);
         return removeTexture(run, a);
     }
-    case 66: {
+    case kLayerBakeTexture: {
         LayerCommandRun run(manager, kLayerOpBakeTexture);
         return bakeTexture(run, a);
     }

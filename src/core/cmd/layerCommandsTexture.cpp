@@ -70,7 +70,7 @@ std::int32_t layerTextureCommand(CmdMngr &manager, const CmdParam &command) {
         const Size size = run.paper.size();
         rect = {0, 0, size.w, size.h};
     }
-    run.info.a = index;
+    run.info.layer = index;
     run.info.obj1 = std::move(previous);
     return run.finish(rect, false);
 }

@@ -74,11 +74,11 @@ std::int32_t transformOneLayer(CmdMngr &m, const TransformBody &t, bool withMask
                                        values, rect, &old);
     if (!done)
         return CmdMngr::kFailed;
-    run.info.a = row;
-    run.info.b = static_cast<std::int32_t>(t.params.interpolation);
+    run.info.layer = row;
+    run.info.value = static_cast<std::int32_t>(t.params.interpolation);
     run.info.obj1 = std::move(old);
     if (withMask) {
-        run.info.c = t.params.maskIndex;
+        run.info.mask = t.params.maskIndex;
         run.info.obj2 = std::move(oldMask);
     }
     run.markStale(LayerCommandRun::Stale::Same, row);
@@ -110,13 +110,13 @@ std::int32_t transformFolderMembers(CmdMngr &m, const TransformBody &t, bool wit
                                         values, rect, &replacedLayers);
     if (n < 0)
         return CmdMngr::kFailed;
-    run.info.a = folder;
-    run.info.b = members;
-    run.info.c = static_cast<std::int32_t>(t.params.interpolation);
+    run.info.layer = folder;
+    run.info.count = members;
+    run.info.value = static_cast<std::int32_t>(t.params.interpolation);
     if (replacedLayers)
         run.info.obj1 = std::move(replacedLayers);
     if (withMask) {
-        run.info.d = t.params.maskIndex;
+        run.info.mask = t.params.maskIndex;
         run.info.obj2 = std::move(oldMask);
         reloadDrawMask(m, t.params.maskIndex);
     }

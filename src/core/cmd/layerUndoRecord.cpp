@@ -140,27 +140,27 @@ bool LayerUndoRecord::capture(UndoInfo &info) {
     const Pattern pattern = patternOf(info.op);
     if (pattern == Pattern::None || !paper_ || !captureStates(info))
         return false;
-    const std::int32_t a = info.a, b = info.b, c = info.c, d = info.d;
+    const std::int32_t layer = info.layer, second = info.second, mask = info.mask;
     const std::int32_t last = layers_->count() - 1;
     // Everything is checked before anything is taken from the block: a refused block keeps
     // its objects for the handler.
     bool ok = true;
     switch (pattern) {
     case Pattern::Toggle:
-        index_ = info.op == kLayerOpDuplicate                                        ? b
-                 : (info.op == kLayerOpOffsetCopy || info.op == kLayerOpNewFromMask) ? a + 1
-                                                                                     : a;
+        index_ = info.op == kLayerOpDuplicate                                        ? second
+                 : (info.op == kLayerOpOffsetCopy || info.op == kLayerOpNewFromMask) ? layer + 1
+                                                                                     : layer;
         ok = rememberAt(first_, index_);
         break;
     case Pattern::ToggleMask:
-        index_ = a + 1;
-        ok = rememberAt(first_, index_) && info.obj2.get<Mask>() && holdMask(info.obj2, c);
+        index_ = layer + 1;
+        ok = rememberAt(first_, index_) && info.obj2.get<Mask>() && holdMask(info.obj2, mask);
         break;
     case Pattern::ReverseToggle:
     case Pattern::FolderRemoval:
-        index_ = a;
-        p1_ = b;
-        ok = a >= 0 && a <= last + 1 && info.obj1.get<LayerBase>();
+        index_ = layer;
+        p1_ = info.count;
+        ok = layer >= 0 && layer <= last + 1 && info.obj1.get<LayerBase>();
         if (ok) {
             first_.owned = info.obj1.take<LayerBase>();
             first_.listed = first_.owned.get();
@@ -168,78 +168,73 @@ bool LayerUndoRecord::capture(UndoInfo &info) {
         break;
     case Pattern::Swap:
     case Pattern::SwapBoth:
-        // A merge that keeps the upper layer replaced only the lower one, at b.
-        index_ = info.op == kLayerOpMergeKeep ? b : a;
+        // A merge that keeps the upper layer replaced only the lower one.
+        index_ = info.op == kLayerOpMergeKeep ? second : layer;
         ok = rememberAt(first_, index_) &&
              holdAt(first_, info.op == kLayerOpMergeKeep ? info.obj2 : info.obj1, index_);
         break;
     case Pattern::SwapMask:
-        index_ = a;
-        ok = rememberAt(first_, a) && info.obj1.get<LayerBase>() && info.obj2.get<Mask>() &&
-             masks_->at(c) && holdAt(first_, info.obj1, a) && holdMask(info.obj2, c);
+        index_ = layer;
+        ok = rememberAt(first_, layer) && info.obj1.get<LayerBase>() && info.obj2.get<Mask>() &&
+             masks_->at(mask) && holdAt(first_, info.obj1, layer) && holdMask(info.obj2, mask);
         break;
     case Pattern::Move:
-        index_ = std::min(a, b);
-        p0_ = a;
-        p1_ = b;
-        p2_ = c;
-        p3_ = d;
-        ok = rememberAt(first_, b);
+    case Pattern::MoveRun: {
+        // The row before and after; a layer moved to another level keeps its depth before and
+        // after, a folder its depths and its members.
+        const bool run = pattern == Pattern::MoveRun;
+        index_ = std::min(layer, second);
+        p0_ = layer;
+        p1_ = second;
+        p2_ = run ? info.depths : info.oldValue;
+        p3_ = run ? info.count : info.value;
+        ok = rememberAt(first_, second);
         break;
-    case Pattern::MoveRun:
-        index_ = std::min(a, b);
-        p0_ = a;
-        p1_ = b;
-        p2_ = c;
-        p3_ = d;
-        ok = rememberAt(first_, b);
-        break;
+    }
     case Pattern::DepthShift:
-        index_ = a;
-        p0_ = a;
-        p1_ = b;
-        p2_ = c;
-        ok = a >= 0 && c >= 0 && a + c <= last;
+        index_ = layer;
+        p0_ = layer;
+        p1_ = info.depths;
+        p2_ = info.count;
+        ok = layer >= 0 && info.count >= 0 && layer + info.count <= last;
         break;
     case Pattern::RunRemoval:
     case Pattern::Collapse:
-        p0_ = info.op == kLayerOpMergeAll ? 0 : a;
-        p1_ = info.op == kLayerOpMergeAll ? b - 1 : b;
-        p2_ = info.op == kLayerOpMergeAll ? a : 0;
+        // Merging everything keeps its flag and the number of layers it merged.
+        p0_ = info.op == kLayerOpMergeAll ? 0 : layer;
+        p1_ = info.op == kLayerOpMergeAll ? info.count - 1 : info.count;
+        p2_ = info.op == kLayerOpMergeAll ? info.value : 0;
         index_ = std::min(p0_, last);
         ok = index_ >= 0 && takeObject(info.obj1, set_);
         break;
     case Pattern::RunInsertion:
-        index_ = a;
-        p0_ = a;
-        p1_ = b;
-        p2_ = c;
-        ok = rememberAt(first_, a);
+        index_ = layer;
+        p0_ = layer;
+        p1_ = second;
+        p2_ = info.count;
+        ok = rememberAt(first_, layer);
         if (ok)
             set_ = std::make_unique<LayerPtrList>();
         break;
     case Pattern::RunExchange:
     case Pattern::StoredExchange:
-        index_ = a;
-        ok = rememberAt(first_, a) && takeObject(info.obj1, set_);
+        index_ = layer;
+        ok = rememberAt(first_, layer) && takeObject(info.obj1, set_);
         break;
     case Pattern::RunExchangeMask:
-    case Pattern::StoredExchangeMask: {
-        const bool run = pattern == Pattern::RunExchangeMask;
-        index_ = run ? (a & 0xFFFF) : a;
-        const std::int32_t maskIndex = run ? high16(a) : d;
-        p0_ = b;
+    case Pattern::StoredExchangeMask:
+        index_ = layer;
+        p0_ = info.count;
         ok = rememberAt(first_, index_) && info.obj1.get<LayerPtrList>() && info.obj2.get<Mask>() &&
-             masks_->at(maskIndex) && holdMask(info.obj2, maskIndex) && takeObject(info.obj1, set_);
+             masks_->at(mask) && holdMask(info.obj2, mask) && takeObject(info.obj1, set_);
         break;
-    }
     case Pattern::MergePair:
     case Pattern::DoubleExchange:
-        index_ = b;
-        index2_ = a;
-        ok = rememberAt(first_, b) && info.obj1.get<LayerBase>() && info.obj2.get<LayerBase>();
+        index_ = second;
+        index2_ = layer;
+        ok = rememberAt(first_, second) && info.obj1.get<LayerBase>() && info.obj2.get<LayerBase>();
         if (ok && pattern == Pattern::DoubleExchange)
-            ok = rememberAt(second_, a);
+            ok = rememberAt(second_, layer);
         if (ok) {
             first_.owned = info.obj2.take<LayerBase>();
             second_.owned = info.obj1.take<LayerBase>();
@@ -248,33 +243,34 @@ bool LayerUndoRecord::capture(UndoInfo &info) {
         }
         break;
     case Pattern::ReplaceAndAdd:
-        index_ = a;
-        index2_ = a + 1;
-        ok = rememberAt(first_, a) && rememberAt(second_, a + 1) && holdAt(first_, info.obj1, a);
+        index_ = layer;
+        index2_ = layer + 1;
+        ok = rememberAt(first_, layer) && rememberAt(second_, layer + 1) &&
+             holdAt(first_, info.obj1, layer);
         break;
     case Pattern::Color:
-        index_ = a;
-        p0_ = b;
-        p1_ = c;
-        ok = rememberAt(first_, a);
+        index_ = layer;
+        p0_ = info.value;
+        p1_ = info.oldValue;
+        ok = rememberAt(first_, layer);
         break;
     case Pattern::Texture:
-        index_ = a;
-        ok = rememberAt(first_, a);
+        index_ = layer;
+        ok = rememberAt(first_, layer);
         if (ok)
             texture_ = info.obj1.take<PatternParams>();
         break;
     case Pattern::ExtraPlanes:
-        index_ = a;
-        ok = rememberAt(first_, a) && takeObject(info.obj1, planeList_);
+        index_ = layer;
+        ok = rememberAt(first_, layer) && takeObject(info.obj1, planeList_);
         break;
     case Pattern::Channel:
-        index_ = a;
-        ok = rememberAt(first_, a) && takeObject(info.obj1, plane_);
+        index_ = layer;
+        ok = rememberAt(first_, layer) && takeObject(info.obj1, plane_);
         break;
     case Pattern::Attributes:
-        index_ = a;
-        ok = rememberAt(first_, a) && info.obj1.get<LayerAttrs>();
+        index_ = layer;
+        ok = rememberAt(first_, layer) && info.obj1.get<LayerAttrs>();
         if (ok) {
             attrs_ = *info.obj1.get<LayerAttrs>();
             name_ = info.obj2.take<std::string>();

@@ -75,10 +75,10 @@ enum LayerUndoOp : std::uint8_t {
 };
 
 // Takes back and repeats the layer commands and the filters. What the block hands over:
-// a, b, c, d the operation's indices and values; obj1 the removed or replaced layer (a
-// LayerBase), a list of layers (LayerPtrList), a plane (BlkImgChannel), an extra-plane list
-// (BlkPlaneGA8), a texture (PatternParams) or the old attributes (LayerAttrs); obj2 the
-// replaced lower layer of a merge (LayerBase), a replaced mask (Mask) or the old name
+// the layer, second row, mask, count, values and depths the operation names; obj1 the removed or
+// replaced layer (a LayerBase), a list of layers (LayerPtrList), a plane (BlkImgChannel), an
+// extra-plane list (BlkPlaneGA8), a texture (PatternParams) or the old attributes (LayerAttrs);
+// obj2 the replaced lower layer of a merge (LayerBase), a replaced mask (Mask) or the old name
 // (std::string).
 class LayerUndoRecord : public UndoRecord {
 public:

@@ -33,8 +33,8 @@ std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command) {
     info.takeBeforeState(paper);
     for (std::int32_t i = 0; i < n; ++i)
         layers.at(i)->attrs().visible = after[static_cast<std::size_t>(i)];
-    info.a = body->currentRow;
-    info.b = n;
+    info.layer = body->currentRow;
+    info.count = n;
     info.obj1 = std::make_unique<std::vector<std::uint8_t>>(std::move(before));
     info.obj2 = std::make_unique<std::vector<std::uint8_t>>(std::move(after));
     return fileUndo(manager, info);

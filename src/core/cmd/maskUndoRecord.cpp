@@ -7,7 +7,7 @@ namespace morvane {
 MaskUndoRecord::MaskUndoRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindMask, setup) {}
 
 bool MaskUndoRecord::capture(UndoInfo &info) {
-    if (info.op == 0 || info.op > kLast || !paper_ || info.b < 0)
+    if (info.op == 0 || info.op > kLast || !paper_ || info.mask < 0)
         return false;
     const bool slot = info.op != kInvert && info.op != kMove && info.op != kRename;
     if ((slot && !info.obj1.get<MaskSlotChange>()) ||
@@ -16,9 +16,9 @@ bool MaskUndoRecord::capture(UndoInfo &info) {
     if (!captureStates(info))
         return false;
     op_ = info.op;
-    index_ = info.a;
-    index2_ = info.b;
-    p0_ = info.c;
+    index_ = info.layer;
+    index2_ = info.mask;
+    p0_ = info.value;
     rect_ = info.rect;
     if (slot)
         change_ = std::move(*info.obj1.take<MaskSlotChange>());

@@ -13,7 +13,7 @@ namespace morvane {
 // opacity (10), 12 transparency (13), 13 grow or shrink (11), 14 cut to paper (12), 15 to 18
 // the shapes (16 to 19), 19 flood fill (20), 20 colour range (21), 21 image (24).
 //
-// The description: a the layer, b the mask that changed (for a move, where it landed), c the
+// The description: layer, mask the mask that changed (for a move, where it landed), value the
 // combine mode (for a move, the place it left), rect the changed area; obj1 what happened to
 // the list (a MaskSlotChange) or, for a rename, the former name (a std::string).
 class MaskUndoRecord : public UndoRecord {

@@ -2,6 +2,8 @@
 
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdParam.h"
+#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerCommands.h"
 #include "core/cmd/packetPageBuffer.h"
 #include "core/cmd/paperBodies.h"
 
@@ -122,21 +124,44 @@ Rule paperRule(std::uint8_t code) {
 }
 
 Rule layerRule(std::uint8_t code) {
-    if (code == 0)
+    if (code == kLayerNew)
         return field(54, Extra::U32At, 46);
-    if (in(code, {1, 2, 3, 6, 7, 9, 10, 17, 18, 19, 24, 25, 29, 44, 45, 48, 49, 65, 66}))
+    if (in(code, {kLayerDelete, kLayerMove, kLayerDuplicate, kLayerMergeDown, kLayerCropToPaper,
+                  kLayerMergeClipGroup, kLayerMergeAll, kLayerCutMasked, kLayerSplitByMask,
+                  kLayerNewFromMask, kLayerRebuildPlanes, kLayerDropPlanes, kLayerInvertPlane,
+                  kLayerReleaseFolder, kLayerDeleteFolder, kLayerDuplicateFolder, kLayerMergeFolder,
+                  kLayerRemoveTexture, kLayerBakeTexture}))
         return fixed(4);
-    if (in(code, {4, 5, 11, 12, 13, 20, 23, 26, 27, 28, 32, 33, 34, 35, 39, 40, 41, 42, 46, 47}))
-        return fixed(20);
-    if (code == 8)
+    if (in(code, {kLayerOffset,
+                  kLayerOffsetWithMask,
+                  kLayerMaskIntoPlane,
+                  kLayerResample,
+                  kLayerRotate,
+                  kLayerOffsetSelectedPart,
+                  kLayerSplitOrCopyByMask,
+                  kLayerRefill,
+                  kLayerSetColour,
+                  kLayerFillPlane,
+                  kLayerMerge,
+                  kLayerConvert,
+                  kLayerColourFromMask,
+                  kLayerQuarterTurn,
+                  kLayerReserved39,
+                  kLayerMoveToLevel,
+                  kLayerMoveFolder,
+                  kLayerFolderLevel,
+                  kLayerOffsetFolder,
+                  kLayerOffsetFolderPart}))
+        return fixed(LongBody::kSize);
+    if (code == kLayerAttributes)
         return field(42, Extra::U32At, 18);
-    if (in(code, {14, 21, 52, 54}))
+    if (in(code, {kLayerMatrix, kLayerMatrixMask, kLayerFolderMatrix, kLayerFolderMatrixMask}))
         return fixed(122);
-    if (in(code, {15, 22, 53, 55}))
+    if (in(code, {kLayerCorners, kLayerCornersMask, kLayerFolderCorners, kLayerFolderCornersMask}))
         return fixed(138);
-    if (code == 16)
+    if (code == kLayerFromImage)
         return field(0, Extra::Dib);
-    if (code == 64)
+    if (code == kLayerTexture)
         return field(32, Extra::LayerTexture);
     return {};
 }

@@ -41,8 +41,8 @@ struct AttrCommand {
         const std::uint32_t colour = fields->colour & kColourBits;
         paper.setPaperColor(colour);
         setUnchanged((old & kColourBits) == colour);
-        info.a = static_cast<std::int32_t>(old);
-        info.b = static_cast<std::int32_t>(colour);
+        info.oldValue = static_cast<std::int32_t>(old);
+        info.value = static_cast<std::int32_t>(colour);
         return CmdMngr::kDone;
     }
 
@@ -54,8 +54,8 @@ struct AttrCommand {
         // A resolution the paper file cannot hold is refused, not clamped later.
         if (dpi < Paper::kMinResolution || dpi > Paper::kMaxResolution)
             return CmdMngr::kBadParameter;
-        info.a = paper.resolution();
-        info.b = dpi;
+        info.oldValue = paper.resolution();
+        info.value = dpi;
         paper.setResolution(dpi);
         return CmdMngr::kDone;
     }
@@ -68,8 +68,8 @@ struct AttrCommand {
         const std::int32_t count = paper.layers().cropAllLayersToPaper(replaced.get());
         if (count <= 0)
             return CmdMngr::kFailed;
-        info.a = fields->currentRow;
-        info.b = count;
+        info.layer = fields->currentRow;
+        info.count = count;
         info.obj1 = std::move(replaced);
         manager.layerCache().invalidate();
         setUnchanged(true);
@@ -102,8 +102,8 @@ struct AttrCommand {
         setUnchanged(row == 0);
         paper.setPaperColor(kColourBits);
         manager.layerCache().invalidate();
-        info.a = row;
-        info.b = static_cast<std::int32_t>(old);
+        info.layer = row;
+        info.oldValue = static_cast<std::int32_t>(old);
         return CmdMngr::kDone;
     }
 
@@ -123,9 +123,9 @@ struct AttrCommand {
             paper.maskFromSingleColorLayer(row, maskIndex, mode, rect, &layer, &mask);
         if (result < 0)
             return CmdMngr::kFailed;
-        info.a = row;
-        info.b = result;
-        info.c = mode;
+        info.layer = row;
+        info.mask = result;
+        info.value = mode;
         info.rect = rect;
         info.obj1 = std::move(layer);
         info.obj2 =
@@ -144,8 +144,8 @@ struct AttrCommand {
             fields->row, fields->blendMode, fields->opacity, fields->colour, maskIndex, &mask);
         if (made < 0)
             return CmdMngr::kFailed;
-        info.a = made;
-        info.b = maskIndex;
+        info.layer = made;
+        info.mask = maskIndex;
         info.obj2 = std::make_unique<MaskSlotChange>(
             mask ? MaskSlotChange::exchanged(maskIndex, std::move(mask)) : MaskSlotChange());
         refreshSelection();

@@ -80,15 +80,12 @@ std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
     const Box whole{0, 0, paper.size().w, paper.size().h};
     cache.invalidate();
     paper.loadDrawMask(paper.currentMask(), cache, &whole);
-    info.a = body->anchor;
+    info.value = body->anchor;
     info.obj2 = std::move(layers);
     info.obj3 = std::move(masks);
-    info.pair1[0] = offset.x;
-    info.pair1[1] = offset.y;
-    info.pair2[0] = oldSize.w;
-    info.pair2[1] = oldSize.h;
-    info.c = paper.size().w;
-    info.d = paper.size().h;
+    info.offset = offset;
+    info.oldSize = oldSize;
+    info.newSize = paper.size();
     return fileUndo(manager, info);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace morvane {
@@ -12,7 +13,9 @@ namespace morvane {
 class Channel;
 class CmdStream;
 class Dib32;
+class EditTarget;
 class Paper;
+class PatternParams;
 struct MaskInfo;
 struct OutlineDrawParams;
 class PlaneArray1;
@@ -35,61 +38,25 @@ struct SaveRequest {
     const Dib32 *thumbnail = nullptr;
 };
 
-// Records of the compound queries of PaperIF::query ("in" is the first argument).
-struct MaskedAreaQuery {     // query 3, in
-    std::int32_t layer = -1; // negative: the composite image
-    std::int32_t mask = 0;
-    Dib32 *target = nullptr;
-    const Box *limit = nullptr;
-};
-struct LayerAtPointQuery { // query 13, in
-    std::int32_t result = -1;
-    Point point;
-};
-struct LayerRectCopy { // query 17, in: a flattened copy of part of a layer
-    std::int32_t layer = -1;
-    Point at;                             // where the copy is placed
-    Box rect;                             // the part of the layer, cut to the layer
-    std::unique_ptr<BlkPlaneBGRA8> image; // the copy, the caller's
-};
-struct ClipState { // query 19, out
-    std::uint8_t canClip = 0;
-    std::uint8_t clipped = 0;
-};
-struct HiddenFolder { // query 20, out
-    std::uint16_t hidden = 0;
-    std::uint16_t folder = 0;
-};
-struct RowRange { // queries 23 (in: first, count; count becomes the layers united), 25 (out:
-                  // a, b), 26 (in: a, b; a becomes the answer)
-    std::int16_t a = 0;
-    std::int16_t b = 0;
-    std::uint8_t answer = 0;
-};
-struct VisibleCount { // queries 16 and 24, in
-    std::uint16_t count = 0;
-    std::uint16_t index = 0;
-};
-struct CacheImageTransfer { // layer operation 3: a plane set into the layer cache's image
-    BlkPlanes *image = nullptr;
-    const Box *rect = nullptr; // none: the set's own rectangle
-    PlaneArray4 **out = nullptr;
-    std::uint8_t clipToSource = 0;
-};
-struct CachePlaneTransfer { // layer operation 4: planes into the cache's slots first..
-    std::int32_t first = 0;
+// How many layers show (a folder counts its visible members) and the index of the lowest of
+// them; a count of -1 where the question names no folder.
+struct VisibleCount {
     std::int32_t count = 0;
-    BlkPlanes *planes = nullptr;
-    PlaneArray1 **out = nullptr;
-    const Box *rect = nullptr; // none: the set's own rectangle
+    std::int32_t index = 0;
+    bool operator==(const VisibleCount &) const = default;
 };
-struct ShapeCacheKeys { // query 42, out: the keys to mark in the listing
-    std::uint32_t mask = 0;
-    std::uint32_t value = 0;
+
+// The visible layers from a row up (their count: -1 no such layer, 0 nothing visible) and the
+// rectangle they cover.
+struct VisibleBounds {
+    std::int32_t count = 0;
+    Box rect;
 };
-struct MemberCount { // query 28, out
-    std::uint16_t mustBeZero = 0;
-    std::uint16_t count = 0;
+
+// Whether a layer is clipped onto the one below and whether it could be.
+struct ClipState {
+    bool canClip = false;
+    bool clipped = false;
 };
 
 // The builders of the clipboard blocks (paper image, paper and layer attributes, layer image,
@@ -133,12 +100,105 @@ public:
     virtual ~PaperIF() = default;
 
     virtual bool isValid() const = 0;
-    // The numbered queries; false for a code without an answer. Integer arguments are
-    // std::int32_t, rectangles Box, compound arguments the records above; the edit-target
-    // queries 40 and 41 take an EditTarget, 41 with the i32 cut flag (1 cut, 0 copy) as out.
-    virtual bool query(std::int32_t code, void *in, void *out) = 0;
-    // The numbered layer operations; false for a code without one.
-    virtual bool layerOperation(std::int32_t code, std::intptr_t argument, void *out) = 0;
+
+    // The paper colour (0x00RRGGBB in the low 24 bits).
+    virtual std::uint32_t paperColour() const = 0;
+    // The dabs the last stroke step drew.
+    virtual std::int32_t stepDabCount() const = 0;
+    // The layer a watercolour bleed can follow on: the last command drew a stroke with a
+    // bleeding watercolour pen and changed something; none otherwise.
+    virtual std::optional<std::int32_t> bleedLayer() const = 0;
+    // The two values a textured stroke begins with: the pen texture sampler's and the stroke
+    // span's.
+    virtual std::uint32_t penTextureValue() const = 0;
+    virtual std::uint32_t spanValue() const = 0;
+    // The pixels of a layer (the composite image when the layer is negative) inside the mask's
+    // bounds, cut to the limit when given, copied through the mask into the target, which is
+    // made that size; false when the mask has no image, the area is empty or the image cannot
+    // be made.
+    virtual bool copyMaskedArea(std::int32_t layer, std::int32_t mask, Dib32 &target,
+                                const Box *limit) = 0;
+    // A layer's rectangle; a mask's rectangle; none when there is no such layer or mask.
+    virtual std::optional<Box> layerRect(std::int32_t layer) const = 0;
+    virtual std::optional<Box> maskRect(std::int32_t mask) const = 0;
+    // The bounds of the occupied part of a layer's image, of a mask's image; none when it has
+    // none.
+    virtual std::optional<Box> layerContentRect(std::int32_t layer) const = 0;
+    virtual std::optional<Box> maskImageRect(std::int32_t mask) const = 0;
+    // The mask's image; null when the mask holds none.
+    virtual BlkPlaneA8 *maskImage(std::int32_t mask) = 0;
+    // The topmost visible layer whose pixel at a paper point is not fully transparent; -1 when
+    // none.
+    virtual std::int32_t layerAtPoint(Point point) const = 0;
+    // The visible layers of the paper. With plainBottomOnly the count is 0 unless the lowest of
+    // them is a folder or in blend mode 0.
+    virtual VisibleCount visibleLayers(bool plainBottomOnly) const = 0;
+    // The same inside a folder: 0 for fewer than two members or when the lowest visible one is
+    // neither a folder nor in blend mode 0; -1 when the index is not a folder.
+    virtual VisibleCount visibleLayersInFolder(std::int32_t folder) const = 0;
+    // A flattened copy of the part rect of a layer, placed at the point; null when there is no
+    // such layer or nothing to copy.
+    virtual std::unique_ptr<BlkPlaneBGRA8> copyLayerRect(std::int32_t layer, Point at,
+                                                         const Box &rect) = 0;
+    // Every layer's visibility byte into out; the number of layers, 0 when there are none.
+    virtual std::int32_t saveVisibility(std::vector<std::uint8_t> &out) const = 0;
+    // None when there is no such layer.
+    virtual std::optional<ClipState> clipState(std::int32_t layer) const = 0;
+    // The nearest hidden folder among the layer's enclosing folders (a folder itself
+    // included); none when every one shows.
+    virtual std::optional<std::int32_t> hiddenFolder(std::int32_t layer) const = 0;
+    // The layer's enclosing folder at a depth (the layer itself at its own depth); -1 when
+    // none.
+    virtual std::int32_t folderAtDepth(std::int32_t layer, std::int32_t depth) const = 0;
+    // The visible rectangle of a layer, of a folder's visible members or of a clipping base
+    // with its clipped layers.
+    virtual VisibleBounds visibleBounds(std::int32_t layer) const = 0;
+    // The union of the visible rectangles of count layers from first into out; the number of
+    // layers united.
+    virtual std::int32_t visibleBoundsOfRun(std::int32_t first, std::int32_t count,
+                                            Box &out) const = 0;
+    // Whether the layer shows and so does each enclosing folder whose row lies in low..high.
+    virtual bool isShownWithin(std::int32_t layer, std::int32_t low, std::int32_t high) const = 0;
+    // The highest row from high down to low that is shown within low..high; -1 when none.
+    virtual std::int32_t highestShownWithin(std::int32_t low, std::int32_t high) const = 0;
+    // The outermost collapsed folder holding the layer (itself when it is one); -1 when none.
+    virtual std::int32_t outermostCollapsedFolder(std::int32_t layer) const = 0;
+    // The visible plain layers of a folder, counting into visible sub-folders: 0 when it is
+    // hidden, -1 when the index is not a folder.
+    virtual std::int32_t visibleMemberCount(std::int32_t folder) const = 0;
+    // The layer's texture object; null without one or without the layer.
+    virtual PatternParams *layerTexture(std::int32_t layer) const = 0;
+    // The number of layers whose rectangle reaches beyond the paper.
+    virtual std::int32_t layersOutsidePaper() const = 0;
+    // Binds an edit target to the objects it names and makes its copies; false when it names
+    // none.
+    virtual bool prepareEditTarget(EditTarget &target) = 0;
+    // Switches a prepared target between cutting and copying.
+    virtual bool bindEditTarget(EditTarget &target, bool cut) = 0;
+    // Lists the stroke engine's pen-shape cache to the debug output, marking the keys k with
+    // (k & mask) == value when mask is not 0; the number of shapes, 0 with the cache off.
+    virtual std::int32_t listShapeCache(std::uint32_t mask, std::uint32_t value) = 0;
+
+    // The current-layer cache: slot 0 opened for a layer (false without it); slot 1 marked
+    // stale when a layer owns it; a layer's pixels copied through the cache into an image, as
+    // many as it holds from the paper's origin; a plane set loaded into the cache's flat image
+    // (over rect, the set's own without one); planes of a set loaded into slots first ..
+    // first + count - 1.
+    virtual bool openCacheSlot(std::int32_t layer) = 0;
+    virtual bool markCacheSlotStale() = 0;
+    virtual bool copyLayerPixels(std::int32_t layer, Dib32 &image) = 0;
+    virtual bool cacheImage(BlkPlanes &image, const Box *rect, bool clipToSource,
+                            PlaneArray4 *&out) = 0;
+    virtual bool cacheSlots(BlkPlanes &planes, std::int32_t first, std::int32_t count,
+                            const Box *rect, PlaneArray1 **out) = 0;
+    // A folder's collapsed state in the layer window; false when the layer is no folder.
+    virtual bool setFolderCollapsed(std::int32_t layer, bool collapsed) = 0;
+    // The display row table, rebuilt when asked or when the layer count changed; false when it
+    // has no rows.
+    virtual bool buildDisplayRows(bool rebuild) = 0;
+    // Opens every collapsed folder holding the layer.
+    virtual bool expandToLayer(std::int32_t layer) = 0;
+
     virtual Size paperSize() const = 0;
     virtual std::int32_t resolution() const = 0;
     // The preview image and where the paper lies in it.

@@ -26,7 +26,7 @@ bool PaperUndoRecord::capture(UndoInfo &info) {
     case kResolution:
     case kColour:
     case kBackground:
-        ok = info.op != kBackground || info.a >= 0;
+        ok = info.op != kBackground || info.layer >= 0;
         break;
     case kVisibility:
         ok = info.obj1.get<std::vector<std::uint8_t>>() &&
@@ -44,7 +44,7 @@ bool PaperUndoRecord::capture(UndoInfo &info) {
         ok = info.obj1.get<LayerBase>() && info.obj2.get<MaskSlotChange>();
         break;
     case kMaskToLayer:
-        ok = layers_->at(info.a) && info.obj2.get<MaskSlotChange>();
+        ok = layers_->at(info.layer) && info.obj2.get<MaskSlotChange>();
         break;
     default:
         break;
@@ -52,9 +52,9 @@ bool PaperUndoRecord::capture(UndoInfo &info) {
     if (!ok || !captureStates(info))
         return false;
     op_ = info.op;
-    index_ = info.a;
-    p0_ = info.a;
-    p1_ = info.b;
+    index_ = info.layer;
+    p0_ = info.oldValue;
+    p1_ = info.value;
     switch (op_) {
     case kVisibility:
         visibleBefore_ = std::move(*info.obj1.take<std::vector<std::uint8_t>>());
@@ -65,9 +65,9 @@ bool PaperUndoRecord::capture(UndoInfo &info) {
     case kTrim:
         layerSet_ = info.obj2.take<LayerPtrList>();
         maskSet_ = info.obj3.take<OwnedMaskList>();
-        offset_ = {info.pair1[0], info.pair1[1]};
-        oldSize_ = {info.pair2[0], info.pair2[1]};
-        newSize_ = {info.c, info.d};
+        offset_ = info.offset;
+        oldSize_ = info.oldSize;
+        newSize_ = info.newSize;
         break;
     case kCropAll:
         layerSet_ = info.obj1.take<LayerPtrList>();
@@ -157,7 +157,7 @@ bool PaperUndoRecord::applyOp(UndoResult &result, bool redo) {
         paper_->setPaperColor(static_cast<std::uint32_t>(redo ? p1_ : p0_));
         return true;
     case kBackground:
-        paper_->setPaperColor(redo ? kWhite : static_cast<std::uint32_t>(p1_));
+        paper_->setPaperColor(redo ? kWhite : static_cast<std::uint32_t>(p0_));
         return redo ? putLayer() : takeLayer();
     case kVisibility: {
         const std::vector<std::uint8_t> &flags = redo ? visibleAfter_ : visibleBefore_;

@@ -14,20 +14,20 @@ struct OwnedMaskList;
 
 // Undo record of the paper commands (kind 1). Operations (paper command code) and what the
 // description holds:
-// 1 resolution value (7): a the dpi before, b after.
-// 2 paper colour (6): a the colour before, b after.
-// 3 paper colour turned into a background layer (15): a the new layer's row, b the paper
-//   colour before.
-// 4 visibility of all layers (16): b the layer count, obj1 and obj2 the visible flags before
-//   and after (std::vector of bytes).
+// 1 resolution value (7): oldValue the dpi before, value after.
+// 2 paper colour (6): oldValue the colour before, value after.
+// 3 paper colour turned into a background layer (15): layer the new layer's row, oldValue the
+//   paper colour before.
+// 4 visibility of all layers (16): count the layer count, obj1 and obj2 the visible flags
+//   before and after (std::vector of bytes).
 // 5 paper size (8), 6 resampling (9), 7 trimming (10): obj2 the replaced layers
-//   (LayerPtrList), obj3 the replaced masks (OwnedMaskList), pair1 the offset of the old
-//   paper's origin on the new one, pair2 the old size, c and d the new size.
-// 8 every layer cropped to the paper (11): b the count, obj1 the replaced layers, each keeping
-//   its row as its index.
-// 11 a single-colour layer turned into a mask (22): a its row, obj1 the layer, obj2 what
+//   (LayerPtrList), obj3 the replaced masks (OwnedMaskList), offset the offset of the old
+//   paper's origin on the new one, oldSize and newSize.
+// 8 every layer cropped to the paper (11): count the layers cropped, obj1 the replaced layers,
+//   each keeping its row as its index.
+// 11 a single-colour layer turned into a mask (22): layer its row, obj1 the layer, obj2 what
 //   happened to the mask (MaskSlotChange).
-// 12 a mask turned into a single-colour layer (23): a the new row, obj2 the mask change.
+// 12 a mask turned into a single-colour layer (23): layer the new row, obj2 the mask change.
 class PaperUndoRecord : public UndoRecord {
 public:
     enum Op : std::uint8_t {

@@ -1,6 +1,7 @@
 #include "core/cmd/paperUtil.h"
 
 #include "core/base/blkPlanes.h"
+#include "core/blend/blendPixel.h"
 #include "core/materials/materialParamRecord.h"
 #include "core/materials/textureMaterial.h"
 #include "core/paper/layers/layerBase.h"
@@ -135,7 +136,7 @@ std::int32_t countVisibleInFolder(const Paper &paper, std::int32_t folder,
     if (firstIndex < 0)
         return 0;
     const LayerBase *head = layers.at(firstIndex);
-    return head->isFolder() || head->attrs().blendMode == 0 ? n : 0;
+    return head->isFolder() || head->attrs().blendMode == kBlendNormal ? n : 0;
 }
 
 std::int32_t displayRows(Paper &paper, bool rebuild) {

@@ -38,7 +38,7 @@ PixelUndoRecord::PixelUndoRecord(const UndoRecordSetup &setup)
     : UndoRecord(kUndoKindPixel, setup) {}
 
 bool PixelUndoRecord::capture(UndoInfo &info) {
-    if (info.op == 0 || info.op > kLast || !paper_ || !isPixelLayer(layers_->at(info.a)))
+    if (info.op == 0 || info.op > kLast || !paper_ || !isPixelLayer(layers_->at(info.layer)))
         return false;
     const bool strokeLike = info.op == kStroke || info.op == kBleed;
     if (!strokeLike && !info.obj1.get<FillUndoData>())
@@ -46,7 +46,7 @@ bool PixelUndoRecord::capture(UndoInfo &info) {
     if (!captureStates(info))
         return false;
     op_ = info.op;
-    index_ = info.a;
+    index_ = info.layer;
     if (!strokeLike)
         capturePixels(std::move(*info.obj1.take<FillUndoData>()));
     return true;

@@ -364,10 +364,9 @@ std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdCont
         const Box whole{0, 0, paper.size().w, paper.size().h};
         paper.loadDrawMask(paper.currentMask(), manager.layerCache(), &whole);
     }
-    info.a = params.layerIndex;
-    info.b = run.changed;
-    info.c = run.moveFrom >= 0 ? run.moveFrom : params.mode;
-    info.d = params.noAntialias;
+    info.layer = params.layerIndex;
+    info.mask = run.changed;
+    info.value = run.moveFrom >= 0 ? run.moveFrom : params.mode;
     info.rect = run.rect;
     if (run.renamed)
         info.obj1 = std::make_unique<std::string>(std::move(run.formerName));

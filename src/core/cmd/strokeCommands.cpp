@@ -166,7 +166,7 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
         return kFolderTarget;
     auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kStroke);
     undo->takeBeforeState(paper);
-    undo->a = layer;
+    undo->layer = layer;
     const std::int32_t previous = paper.currentLayer();
     const std::int32_t count = paper.layers().count();
     paper.setCurrentLayer(count > 0 ? std::min<std::int32_t>(layer, count - 1) : 0, false);
@@ -271,7 +271,7 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
     shortages_ = memoryShortages();
     auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kBleed);
     undo->takeBeforeState(manager_.paper());
-    undo->a = layer;
+    undo->layer = layer;
     Box changed;
     if (!engine().applyBleed(layer, strokeRect_, changed)) {
         manager_.layerCache().invalidate();

@@ -88,16 +88,34 @@ private:
 
 // What a command handler tells the undo history about one change: the kind of record (1
 // paper, 2 layers, 3 masks, 4 pixels), the operation within the kind, the paper's state
-// before and after, four parameters, up to four objects and the changed rectangle.
+// before and after, what the operation acted on and changed, up to four objects and the
+// changed rectangle. Each operation fills the fields it names; the others stay 0.
 struct UndoInfo {
     std::uint32_t kind = 0;
     std::uint8_t op = 0;
     UndoState before;
     UndoState after;
-    std::int32_t a = 0, b = 0, c = 0, d = 0;
+    // The layer, folder or first row the operation acted on.
+    std::int32_t layer = 0;
+    // A second row: where a moved layer went, a copy, the lower layer of a merge.
+    std::int32_t second = 0;
+    // The mask the operation used or changed.
+    std::int32_t mask = 0;
+    // The rows that went with it: a folder's members, the layers merged, the layers before
+    // everything was merged.
+    std::int32_t count = 0;
+    // The value the operation set (a colour, a dpi, a layer type, an angle's bits, quarter
+    // turns, a fill value, a combine mode, an interpolation, a depth, a flag) and the one it
+    // replaced.
+    std::int32_t value = 0;
+    std::int32_t oldValue = 0;
+    // A folder's move: its depth before in the low 16 bits, after in the high 16.
+    std::int32_t depths = 0;
+    // A move's offset; a new paper size, where the old paper lies on it and the old size.
+    Point offset{};
+    Size newSize{};
+    Size oldSize{};
     UndoObject obj1, obj2, obj3, obj4;
-    std::int32_t pair1[2] = {0, 0};
-    std::int32_t pair2[2] = {0, 0};
     Box rect{};
 
     UndoInfo() = default;

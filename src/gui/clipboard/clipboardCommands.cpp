@@ -4,7 +4,6 @@
 #include "core/base/gbmp.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/paperIF.h"
-#include "core/cmd/paperQueries.h"
 #include "core/fileio/clipBlockReader.h"
 #include "core/fileio/clipBlockWriter.h"
 #include "gui/clipboard/clipPasteSender.h"
@@ -191,7 +190,7 @@ bool copyClipboardLayer(PaperIF &paper, std::int32_t layer, const ClipFormats &f
 
 bool cutLayer(PaperIF &paper, ClipPasteSender &sender, const ClipFormats &formats) {
     const std::int32_t mask = paper.currentMask();
-    BlkPlaneA8 *image = maskImageOf(paper, mask);
+    BlkPlaneA8 *image = paper.maskImage(mask);
     Box content;
     if (!image || !image->planeNonZeroBounds(0, content))
         return false;

@@ -1,7 +1,6 @@
 #include "gui/doc/editMenuCommands.h"
 
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/paperQueries.h"
 #include "core/paper/masks/mask.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/docClipSender.h"
@@ -107,13 +106,13 @@ void EditMenuCommands::paperRule(int id, CommandState &state) {
         return;
     CmdMngr &m = doc_.manager();
     const std::uint32_t paper =
-        id == kPaperColor || id == kPaperColorToLayer ? paperColourOf(m) & 0xFFFFFF : 0;
+        id == kPaperColor || id == kPaperColorToLayer ? m.paperColour() & 0xFFFFFF : 0;
     if (id == kPaperColor) {
         state.enabled = paper != (doc_.currentColor() & 0xFFFFFF);
     } else if (id == kPaperColorToLayer) {
         state.enabled = paper != 0xFFFFFF;
     } else if (id == kClearOutsidePaper) {
-        state.enabled = layersOutsidePaper(m).value_or(0) >= 2;
+        state.enabled = m.layersOutsidePaper() >= 2;
     }
 }
 

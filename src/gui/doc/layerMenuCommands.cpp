@@ -2,7 +2,6 @@
 
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/paperQueries.h"
 #include "core/cmd/paperUtil.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
@@ -282,8 +281,7 @@ void LayerMenuCommands::structureRule(int id, CommandState &state) {
     } else if (id == kUngroupFolder) {
         state.enabled = i.isFolder != 0;
     } else if (id == kMergeFolder) {
-        const std::optional<VisibleCount> visible = visibleLayersInFolder(doc_.manager(), active());
-        state.enabled = visible && visible->count > 0;
+        state.enabled = doc_.manager().visibleLayersInFolder(active()).count > 0;
     } else if (id != kDuplicateLayer) {
         state.enabled = false;
     }
@@ -466,7 +464,7 @@ void LayerMenuCommands::mergeRule(int id, CommandState &state) {
     const std::int32_t count = m.layerCount();
     switch (id) {
     case kClip: {
-        const std::optional<ClipState> clip = i.isFolder ? std::nullopt : clipStateOf(m, a);
+        const std::optional<ClipState> clip = i.isFolder ? std::nullopt : m.clipState(a);
         state.enabled = clip && clip->canClip;
         break;
     }
@@ -489,8 +487,7 @@ void LayerMenuCommands::mergeRule(int id, CommandState &state) {
         state.enabled = count > 1;
         break;
     case kMergeAllKeepAlpha: {
-        const std::optional<VisibleCount> visible = visibleLayers(m, true);
-        state.enabled = visible && visible->count > 1;
+        state.enabled = m.visibleLayers(true).count > 1;
         break;
     }
     default:

@@ -3,7 +3,6 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageObject.h"
 #include "core/cmd/layerBodies.h"
-#include "core/cmd/paperQueries.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/materialParamRecord.h"
 #include "core/paper/layers/layerInfo.h"
@@ -87,7 +86,7 @@ bool LayerToneCommands::commandState(int id, CommandState &state) {
 }
 
 const PatternParams *LayerToneCommands::layerTone() {
-    return layerTextureOf(doc_.manager(), doc_.manager().activeLayer());
+    return doc_.manager().layerTexture(doc_.manager().activeLayer());
 }
 
 void LayerToneCommands::rule(int id, CommandState &state) {

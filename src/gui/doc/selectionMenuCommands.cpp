@@ -1,7 +1,6 @@
 #include "gui/doc/selectionMenuCommands.h"
 
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/paperQueries.h"
 #include "core/paper/masks/mask.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionDialogs.h"
@@ -58,7 +57,7 @@ bool SelectionMenuCommands::maskHasPixels(std::int32_t mask) {
 
 bool SelectionMenuCommands::beyondPaper(std::int32_t mask) {
     CmdMngr &m = doc_.manager();
-    const std::optional<Box> image = maskImageRect(m, mask);
+    const std::optional<Box> image = m.maskImageRect(mask);
     if (!image)
         return false;
     const Box &rect = *image;

@@ -3,7 +3,6 @@
 #include "core/cmd/cmdContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/filterBodies.h"
-#include "core/cmd/paperQueries.h"
 #include "core/cmd/polygonPointsExtra.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docSender.h"
@@ -201,7 +200,7 @@ bool SelectionSenders::cmdSelectArea(std::uint8_t code, std::int32_t layer, std:
 
 bool SelectionSenders::cmdClearMaskOutsidePaper(std::int32_t mask) {
     CmdMngr &m = doc_.manager();
-    const std::optional<Box> image = maskImageRect(m, mask);
+    const std::optional<Box> image = m.maskImageRect(mask);
     if (!image)
         return false;
     const Box &rect = *image;

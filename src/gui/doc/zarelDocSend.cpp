@@ -5,7 +5,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/imageBody.h"
 #include "core/cmd/paperBodies.h"
-#include "core/cmd/paperQueries.h"
+#include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
@@ -201,7 +201,7 @@ bool CZarelDoc::cmdSingleColorToSelection(std::uint16_t combineMode) {
         threadSink().warning("単色レイヤ以外は選択範囲に変換できません!\n");
         return false;
     }
-    const std::optional<Box> content = layerContentRect(cmdMngr_, layer);
+    const std::optional<Box> content = cmdMngr_.layerContentRect(layer);
     if (!content || content->isEmpty()) {
         threadSink().warning("空のレイヤは選択範囲に変換できません!\n");
         return false;

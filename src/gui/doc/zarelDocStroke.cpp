@@ -4,7 +4,7 @@
 #include "core/base/appException.h"
 #include "core/blend/blendModeTable.h"
 #include "core/brush/strokeContext.h"
-#include "core/cmd/paperQueries.h"
+#include "core/cmd/paperIF.h"
 #include "core/cmd/strokeBodies.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerInfo.h"
@@ -112,7 +112,7 @@ bool CZarelDoc::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
         return sendStroke(kGroupStrokeBegin, 0, body.encode(), point);
     // The body carries the span's value where the engine takes the texture's, and the
     // texture's where it takes the span's: the recorded layout crosses them over.
-    body.seeds = StrokeSeeds{spanValueOf(cmdMngr_), penTextureValueOf(cmdMngr_)};
+    body.seeds = StrokeSeeds{cmdMngr_.spanValue(), cmdMngr_.penTextureValue()};
     return sendStroke(kGroupStrokeBegin, 1, body.encode(), point);
 }
 

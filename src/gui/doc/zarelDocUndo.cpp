@@ -73,7 +73,7 @@ bool CZarelDoc::doUndoStep(bool undo) {
     if (result.flags & kPreviewChanged)
         windows.push_back(DocFrame::kPrevWnd);
     if (result.flags & kLayersChanged) {
-        cmdMngr_.layerOperation(10, cmdMngr_.activeLayer(), nullptr);
+        cmdMngr_.expandToLayer(cmdMngr_.activeLayer());
         windows.push_back(DocFrame::kLayerWnd);
     }
     if (result.flags & kMasksChanged)
@@ -150,12 +150,11 @@ void CZarelDoc::onBleed(int) {
 }
 
 void CZarelDoc::bleedRule(int, CommandState &state) {
-    std::int32_t layer = -1;
     bool pending = false;
     for (std::uint8_t mark : kBleedMarks)
         pending = pending || cmdMngr_.undoStack().findPixelRecord(UndoStack::kRedoList, mark) >= 0;
-    state.enabled = cmdMngr_.isValid() && cmdMngr_.query(2, nullptr, &layer) &&
-                    layer == cmdMngr_.activeLayer() && !pending && checkEditable(kEditDraws);
+    state.enabled = cmdMngr_.isValid() && cmdMngr_.bleedLayer() == cmdMngr_.activeLayer() &&
+                    !pending && checkEditable(kEditDraws);
 }
 
 } // namespace morvane

@@ -5,7 +5,6 @@
 #include "core/base/messageSink.h"
 #include "core/base/printfText.h"
 #include "core/cmd/paperIF.h"
-#include "core/cmd/paperQueries.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiCtrlWnd.h"
@@ -41,12 +40,8 @@ bool importSelectionImage(UICtrlWnd &wnd, bool activeLayer, Dib32 &out) {
     if (paper == nullptr || !paper->hasSelection(nullptr))
         return false;
     const Box limit{0, 0, 512, 512};
-    MaskedAreaQuery q;
-    q.layer = activeLayer ? paper->activeLayer() : -1;
-    q.mask = paper->currentMask();
-    q.target = &out;
-    q.limit = &limit;
-    if (!copyMaskedArea(*paper, q) || !out.isValid()) {
+    const std::int32_t layer = activeLayer ? paper->activeLayer() : -1;
+    if (!paper->copyMaskedArea(layer, paper->currentMask(), out, &limit) || !out.isValid()) {
         threadSink().warning("選択範囲内の画像が取得できませんでした！\n");
         return false;
     }

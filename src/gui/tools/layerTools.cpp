@@ -1,7 +1,6 @@
 // Mode 6: the handler table that dispatches by sub-mode to the gradient, trimming, move, split,
 // rect tracker and transform tools, the frame they share, and the views' tool commands.
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/docFrame.h"
@@ -303,7 +302,7 @@ bool layerRect(CZarelView &view, Box &out) {
 bool contentRect(CZarelView &view, Box &out) {
     PaperIF *p = paper(view);
     const std::optional<Box> content =
-        p != nullptr ? layerContentRect(*p, p->activeLayer()) : std::nullopt;
+        p != nullptr ? p->layerContentRect(p->activeLayer()) : std::nullopt;
     if (!content || content->isEmpty())
         return false;
     out = *content;

@@ -2,7 +2,6 @@
 // arrow keys with a live preview, the selected part split off into its own move, and each move
 // committed as one command.
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/layerSenders.h"
@@ -67,10 +66,10 @@ bool layerInfoOf(CZarelView &view, LayerInfo &info) {
 
 Box boundsOf(CZarelView &view) {
     PaperIF *p = paper(view);
-    const std::optional<VisibleBounds> bounds =
-        p != nullptr ? visibleBoundsFrom(*p, p->activeLayer()) : std::nullopt;
-    if (bounds && !bounds->rect.isEmpty())
-        return bounds->rect;
+    const VisibleBounds bounds =
+        p != nullptr ? p->visibleBounds(p->activeLayer()) : VisibleBounds{};
+    if (!bounds.rect.isEmpty())
+        return bounds.rect;
     const Size s = view.renderer.paperSize;
     return {0, 0, s.w, s.h};
 }
@@ -134,7 +133,7 @@ bool beginLayerSplit(CZarelView &view, const Point *point) {
     t.kind = EditTarget::kMask;
     t.copyOption = altDown() ? 0 : 1;
     t.shiftOption = shiftDown() ? 1 : 0;
-    if (!prepareEditTarget(*p, t)) {
+    if (!p->prepareEditTarget(t)) {
         t.reset();
         return false;
     }

@@ -1,7 +1,6 @@
 #include "gui/tools/transformPreview.h"
 
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerTransform.h"
@@ -39,7 +38,7 @@ bool prepare(CZarelDoc &doc, std::int32_t mask, bool cut, const Box &source, boo
     t.copyOption = cut ? 1 : 0;
     t.shiftOption = 0;
     t.wholeImage = true;
-    if (!prepareEditTarget(doc.cmdMngr(), t) || !t.visitImage(sourceOf(doc, *paper), false) ||
+    if (!doc.cmdMngr().prepareEditTarget(t) || !t.visitImage(sourceOf(doc, *paper), false) ||
         t.workImage == nullptr) {
         t.reset();
         return false;

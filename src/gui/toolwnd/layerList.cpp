@@ -3,7 +3,6 @@
 #include "core/base/dib32.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"
-#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/menuTables.h"
 #include "gui/base/opacityPercent.h"
@@ -110,7 +109,7 @@ std::int32_t LayerListHandler::clipTarget(std::int32_t layer, const Point &inRow
         target = layer;
     if (target < 1 || target >= paper->layerCount())
         return -1;
-    const std::optional<ClipState> state = clipStateOf(*paper, target);
+    const std::optional<ClipState> state = paper->clipState(target);
     if (!state)
         return -1;
     return state->clipped || state->canClip ? target : -1;
@@ -132,13 +131,13 @@ bool LayerListHandler::press(std::int32_t index, const Point &in, bool *startDra
         return false;
     const bool editable = wnd_.editRefusal() == 0;
     if (const std::int32_t target = clipTarget(layer, in); target >= 0) {
-        const ClipState state = clipStateOf(*paper, target).value_or(ClipState{});
+        const ClipState state = paper->clipState(target).value_or(ClipState{});
         if (!editable) {
             wnd_.beep();
             return false;
         }
         DocumentSender sender(*wnd_.activeDoc());
-        LayerSenders(sender).setLayerClipping(target, state.clipped == 0);
+        LayerSenders(sender).setLayerClipping(target, !state.clipped);
         return true;
     }
     LayerInfo info;
@@ -224,8 +223,7 @@ void LayerListHandler::doubleClick(std::int32_t index, const Point &in) {
     } else if (zone == 1 && info.isFolder) {
         wnd_.selectLayer(layer);
         // Folding is view state of the folder, no command.
-        int collapsed = 1;
-        paper->layerOperation(8, layer, info.collapsed ? nullptr : &collapsed);
+        paper->setFolderCollapsed(layer, !info.collapsed);
         if (UIRowListPart *part = rowList()) {
             part->refresh();
             part->update();
@@ -424,7 +422,7 @@ void LayerListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t laye
     p.translate(box.x, box.y);
     const bool effectivelyHidden =
         (info.attrs.clipping && info.clipBaseIndex >= 0 && !info.clipBaseVisible) ||
-        hiddenFolderOf(paper, layer).value_or(HiddenFolder{}).hidden != 0;
+        paper.hiddenFolder(layer).has_value();
     if (effectivelyHidden)
         p.fillRect(indent + 1, 1, 16, 16, QColor(224, 224, 224, 165));
     p.setFont(wnd_.normalFont());

@@ -2,7 +2,6 @@
 
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"
-#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/btnPermutation.h"
 #include "gui/base/blendModeMenu.h"
@@ -482,7 +481,7 @@ std::int32_t LayerWnd::isolateVisibility(std::int32_t layer) {
     if (p == nullptr || doc == nullptr || !canEdit())
         return -1;
     std::vector<std::uint8_t> visible;
-    const std::int32_t count = saveVisibility(*p, visible).value_or(0);
+    const std::int32_t count = p->saveVisibility(visible);
     if (count < 2 || static_cast<std::int32_t>(visible.size()) < count) {
         beep();
         return -1;
@@ -515,7 +514,7 @@ std::int32_t LayerWnd::isolateVisibility(std::int32_t layer) {
     std::vector<bool> ancestor(static_cast<std::size_t>(count), false);
     std::int32_t ancestors = 0;
     for (std::int32_t depth = stack.layer(first).depth - 1; depth >= 0; --depth) {
-        const std::int32_t folder = folderAtDepth(*p, first, depth).value_or(-1);
+        const std::int32_t folder = p->folderAtDepth(first, depth);
         if (folder < 0 || folder >= count)
             break;
         ancestor[folder] = true;
@@ -597,10 +596,8 @@ void LayerWnd::previewOpacity(std::int32_t percent) {
     pending_ = -1;
     previewLayer = p->activeLayer();
     previewByte = percentToByte(percent);
-    std::optional<VisibleBounds> bounds =
-        previewLayer >= 0 ? visibleBoundsFrom(*p, previewLayer) : std::nullopt;
-    const bool hasRect = bounds && bounds->count > 0;
-    doc->previewLayerAttr(previewLayer, previewByte, hasRect ? &bounds->rect : nullptr);
+    VisibleBounds bounds = previewLayer >= 0 ? p->visibleBounds(previewLayer) : VisibleBounds{};
+    doc->previewLayerAttr(previewLayer, previewByte, bounds.count > 0 ? &bounds.rect : nullptr);
     if (UIPart *list = parts.part(kListPart))
         list->update();
 }

@@ -5,7 +5,6 @@
 #include "core/base/planeArray.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
-#include "core/cmd/paperQueries.h"
 #include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/masks/mask.h"
@@ -47,28 +46,19 @@ protected:
 };
 
 TEST_F(PaperIFTest, LayerAndPaperQueries) {
-    std::int32_t index = 3;
-    Box rect;
-    ASSERT_TRUE(ifc->query(8, &index, &rect));
-    EXPECT_EQ(rect, (Box{-10, 0, 64, 64}));
-    index = 9;
-    EXPECT_FALSE(ifc->query(8, &index, &rect));
-    EXPECT_EQ(layersOutsidePaper(*ifc), 1);
+    EXPECT_EQ(ifc->layerRect(3), (Box{-10, 0, 64, 64}));
+    EXPECT_FALSE(ifc->layerRect(9));
+    EXPECT_EQ(ifc->layersOutsidePaper(), 1);
     // Nothing is painted yet, so no layer answers at a point; paint the top one.
-    LayerAtPointQuery at{0, {5, 5}};
-    ASSERT_TRUE(ifc->query(13, &at, nullptr));
-    EXPECT_EQ(at.result, -1);
+    EXPECT_EQ(ifc->layerAtPoint({5, 5}), -1);
     ASSERT_TRUE(mgr.paper().layers().at(2)->fillChannels(Box{0, 0, 8, 8}, 0xFF112233u, 15));
-    ASSERT_TRUE(ifc->query(13, &at, nullptr));
-    EXPECT_EQ(at.result, 2);
+    EXPECT_EQ(ifc->layerAtPoint({5, 5}), 2);
     std::uint32_t pixel = 0;
     ASSERT_TRUE(ifc->layerPixel(2, {5, 5}, pixel));
     EXPECT_EQ(pixel, 0xFF112233u);
     EXPECT_FALSE(ifc->layerPixel(4, {5, 5}, pixel));
     mgr.paper().layers().at(2)->attrs().visible = 0;
-    ASSERT_TRUE(ifc->query(13, &at, nullptr));
-    EXPECT_EQ(at.result, -1) << "hidden layers are passed over";
-    EXPECT_FALSE(ifc->query(6, &index, nullptr)) << "codes without an answer";
+    EXPECT_EQ(ifc->layerAtPoint({5, 5}), -1) << "hidden layers are passed over";
 }
 
 TEST_F(PaperIFTest, FolderAtDepthAndPaintedBounds) {
@@ -76,43 +66,60 @@ TEST_F(PaperIFTest, FolderAtDepthAndPaintedBounds) {
         std::int32_t layer, depth, folder;
     } cases[] = {{2, 0, 1}, {2, 1, -1}, {3, 1, -1}, {0, 0, -1}, {9, 0, -1}};
     for (const auto &c : cases)
-        EXPECT_EQ(folderAtDepth(*ifc, c.layer, c.depth), c.folder)
+        EXPECT_EQ(ifc->folderAtDepth(c.layer, c.depth), c.folder)
             << c.layer << " at depth " << c.depth;
-    EXPECT_FALSE(layerContentRect(*ifc, 2));
+    EXPECT_FALSE(ifc->layerContentRect(2));
     ASSERT_TRUE(mgr.paper().layers().at(2)->fillChannels(Box{4, 5, 10, 6}, 0x80FFFFFFu, 15));
-    EXPECT_EQ(layerContentRect(*ifc, 2), (Box{4, 5, 10, 6}));
+    EXPECT_EQ(ifc->layerContentRect(2), (Box{4, 5, 10, 6}));
 }
 
-TEST_F(PaperIFTest, RangeQueriesRefuseEmptyOrMalformedRanges) {
-    RowRange range{3, 1};
-    ASSERT_TRUE(ifc->query(26, &range, nullptr));
-    EXPECT_EQ(range.a, -1) << "a above b";
-    range = {0, 3};
-    ASSERT_TRUE(ifc->query(26, &range, nullptr));
-    EXPECT_EQ(range.a, 3);
-    std::int32_t folder = 1;
-    MemberCount count{1, 0};
-    EXPECT_FALSE(ifc->query(28, &folder, &count));
-    count = {0, 0};
-    ASSERT_TRUE(ifc->query(28, &folder, &count));
-    EXPECT_EQ(count.count, 1);
+TEST_F(PaperIFTest, RangeQueriesRefuseEmptyRanges) {
+    EXPECT_EQ(ifc->highestShownWithin(3, 1), -1) << "low above high";
+    EXPECT_EQ(ifc->highestShownWithin(0, 3), 3);
+    EXPECT_EQ(ifc->visibleMemberCount(1), 1);
+    EXPECT_EQ(ifc->visibleMemberCount(2), -1) << "not a folder";
+}
+
+TEST_F(PaperIFTest, FolderStateReachesItsMembers) {
+    EXPECT_EQ(ifc->hiddenFolder(2), std::nullopt);
+    EXPECT_EQ(ifc->outermostCollapsedFolder(2), -1);
+    mgr.paper().layers().at(1)->attrs().visible = 0;
+    ASSERT_TRUE(ifc->setFolderCollapsed(1, true));
+    const struct {
+        std::int32_t layer;
+        std::optional<std::int32_t> hiddenBy;
+        std::int32_t collapsedIn;
+    } cases[] = {{2, 1, 1}, {1, 1, 1}, {0, std::nullopt, -1}, {3, std::nullopt, -1}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(ifc->hiddenFolder(c.layer), c.hiddenBy) << c.layer;
+        EXPECT_EQ(ifc->outermostCollapsedFolder(c.layer), c.collapsedIn) << c.layer;
+    }
+    EXPECT_FALSE(ifc->isShownWithin(2, 0, 3)) << "its folder is hidden";
+    EXPECT_TRUE(ifc->isShownWithin(2, 2, 3)) << "the folder's row lies outside the range";
+}
+
+TEST_F(PaperIFTest, MaskRectsTellAMaskFromItsImage) {
+    EXPECT_TRUE(ifc->maskRect(0));
+    EXPECT_EQ(ifc->maskImageRect(0), std::nullopt) << "no image yet";
+    EXPECT_EQ(ifc->maskImage(0), nullptr);
+    EXPECT_EQ(ifc->maskRect(3), std::nullopt);
+    ASSERT_TRUE(mgr.paper().masks().at(0)->createImage(mgr.paper().size(), Box{4, 4, 24, 24}));
+    EXPECT_NE(ifc->maskImage(0), nullptr);
+    EXPECT_EQ(ifc->maskImageRect(0), (Box{4, 4, 24, 24}));
+    EXPECT_EQ(ifc->maskRect(0), ifc->maskImageRect(0));
 }
 
 TEST_F(PaperIFTest, VisibleCountsTakeFoldersWhole) {
-    std::optional<VisibleCount> visible = visibleLayers(*ifc, false);
-    ASSERT_TRUE(visible);
-    EXPECT_EQ(visible->count, 3); // the first layer, the folder's member, the last layer
-    EXPECT_EQ(visible->index, 0);
+    VisibleCount visible = ifc->visibleLayers(false);
+    EXPECT_EQ(visible.count, 3); // the first layer, the folder's member, the last layer
+    EXPECT_EQ(visible.index, 0);
     mgr.paper().layers().at(1)->attrs().visible = 0;
-    visible = visibleLayers(*ifc, false);
-    ASSERT_TRUE(visible);
-    EXPECT_EQ(visible->count, 2) << "a hidden folder's members count nothing";
-    visible = visibleLayersInFolder(*ifc, 1);
-    ASSERT_TRUE(visible);
-    EXPECT_EQ(visible->count, 0) << "fewer than two members";
-    visible = visibleLayersInFolder(*ifc, 2);
-    ASSERT_TRUE(visible);
-    EXPECT_EQ(static_cast<std::int16_t>(visible->count), -1);
+    visible = ifc->visibleLayers(false);
+    EXPECT_EQ(visible.count, 2) << "a hidden folder's members count nothing";
+    visible = ifc->visibleLayersInFolder(1);
+    EXPECT_EQ(visible.count, 0) << "fewer than two members";
+    visible = ifc->visibleLayersInFolder(2);
+    EXPECT_EQ(visible.count, -1);
 }
 
 class CountingBuilder : public ClipBlockBuilder {
@@ -165,12 +172,11 @@ TEST_F(PaperIFTest, ClipboardBlocksRefuseWhatDoesNotExist) {
 }
 
 TEST_F(PaperIFTest, CollapsingTouchesFoldersOnly) {
-    int marker = 0;
-    EXPECT_FALSE(ifc->layerOperation(8, 2, &marker));
+    EXPECT_FALSE(ifc->setFolderCollapsed(2, true));
     EXPECT_FALSE(mgr.paper().layers().at(2)->isCollapsed());
-    ASSERT_TRUE(ifc->layerOperation(8, 1, &marker));
+    ASSERT_TRUE(ifc->setFolderCollapsed(1, true));
     EXPECT_TRUE(mgr.paper().layers().at(1)->isCollapsed());
-    ASSERT_TRUE(ifc->layerOperation(8, 1, nullptr));
+    ASSERT_TRUE(ifc->setFolderCollapsed(1, false));
     EXPECT_FALSE(mgr.paper().layers().at(1)->isCollapsed());
 }
 
@@ -178,7 +184,7 @@ TEST_F(PaperIFTest, LayerPixelsReachImagesThroughTheLayerCache) {
     ASSERT_TRUE(mgr.paper().layers().at(2)->fillChannels(Box{3, 2, 5, 4}, 0xFF112233u, 15));
     Dib32 image;
     ASSERT_TRUE(image.create(10, 8, true));
-    ASSERT_TRUE(ifc->layerOperation(2, 2, &image));
+    ASSERT_TRUE(ifc->copyLayerPixels(2, image));
     for (std::int32_t y = 0; y < 8; ++y)
         for (std::int32_t x = 0; x < 10; ++x) {
             std::uint32_t expected = 0;
@@ -187,11 +193,12 @@ TEST_F(PaperIFTest, LayerPixelsReachImagesThroughTheLayerCache) {
             std::memcpy(&got, image.getPixelPtr(x, y), 4);
             EXPECT_EQ(got, expected) << x << "," << y;
         }
-    EXPECT_FALSE(ifc->layerOperation(2, 7, &image)) << "no such layer";
-    EXPECT_FALSE(ifc->layerOperation(2, 2, nullptr));
+    EXPECT_FALSE(ifc->copyLayerPixels(7, image)) << "no such layer";
+    Dib32 none;
+    EXPECT_FALSE(ifc->copyLayerPixels(2, none));
 }
 
-TEST_F(PaperIFTest, PlaneTransfersCheckTheirRecordsBeforeTheCache) {
+TEST_F(PaperIFTest, PlaneTransfersCheckTheirSlotsBeforeTheCache) {
     BlkPlaneGA8 planes;
     ASSERT_TRUE(planes.create(Box{0, 0, 16, 16}, true));
     PlaneArray1 *slots[2] = {};
@@ -203,15 +210,11 @@ TEST_F(PaperIFTest, PlaneTransfersCheckTheirRecordsBeforeTheCache) {
     };
     for (const Case c :
          {Case{3, 2, true}, Case{0, 1, false}, Case{4, 2, false}, Case{-1, 2, false}}) {
-        CachePlaneTransfer transfer{c.first, c.count, &planes, slots, &area};
-        EXPECT_EQ(ifc->layerOperation(4, reinterpret_cast<std::intptr_t>(&transfer), nullptr),
-                  c.done)
+        EXPECT_EQ(ifc->cacheSlots(planes, c.first, c.count, &area, slots), c.done)
             << c.first << " " << c.count;
     }
     ASSERT_NE(slots[0], nullptr);
     EXPECT_EQ(slots[0], ifc->layerCacheSlot(3));
-    EXPECT_FALSE(ifc->layerOperation(4, 0, nullptr));
-    EXPECT_FALSE(ifc->layerOperation(3, 0, nullptr));
 }
 
 // What no query may change: the layers with their pixels, the masks with theirs, and the
@@ -267,14 +270,12 @@ TEST_F(PaperIFTest, MaskAndTargetOperationsAnswerPerPaperState) {
             t.kind = kind;
             t.layerIndex = layer;
             t.maskIndex = mask;
-            std::int32_t f = flag;
-            return m.query(40, &t, nullptr) && m.query(41, &t, &f);
+            return m.prepareEditTarget(t) && m.bindEditTarget(t, flag != 0);
         };
     };
     const auto copyOf = [](std::int32_t layer, Box rect) -> Call {
         return [=](CmdMngr &m) -> std::int64_t {
-            LayerRectCopy copy{layer, {0, 0}, rect, nullptr};
-            return m.query(17, &copy, nullptr) && copy.image != nullptr;
+            return m.copyLayerRect(layer, {0, 0}, rect) != nullptr;
         };
     };
     const Call info0 = [](CmdMngr &m) -> std::int64_t {
@@ -359,15 +360,14 @@ TEST_F(PaperIFTest, LayerCopyHoldsTheLayersPixelsAtItsPlace) {
     LayerBase &layer = *mgr.paper().layers().at(2);
     ASSERT_TRUE(layer.fillChannels(Box{0, 0, 64, 64}, 0x80102030u, 15));
     ASSERT_TRUE(layer.fillChannels(Box{6, 6, 3, 3}, 0xFFFFFFFFu, 15));
-    LayerRectCopy copy{2, {40, 50}, Box{4, 5, 8, 6}, nullptr};
-    ASSERT_TRUE(ifc->query(17, &copy, nullptr));
-    ASSERT_NE(copy.image, nullptr);
-    EXPECT_EQ(copy.image->box(), (Box{40, 50, 8, 6}));
+    const std::unique_ptr<BlkPlaneBGRA8> copy = ifc->copyLayerRect(2, {40, 50}, Box{4, 5, 8, 6});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->box(), (Box{40, 50, 8, 6}));
     for (std::int32_t dy = 0; dy < 6; ++dy)
         for (std::int32_t dx = 0; dx < 8; ++dx) {
             std::uint32_t want = 0, got = 0;
             ASSERT_TRUE(layer.getPixel({4 + dx, 5 + dy}, want));
-            ASSERT_TRUE(copy.image->getPixel({40 + dx, 50 + dy}, got));
+            ASSERT_TRUE(copy->getPixel({40 + dx, 50 + dy}, got));
             EXPECT_EQ(got, want) << dx << "," << dy;
         }
 }

@@ -63,7 +63,7 @@ protected:
 TEST_F(LayerUndoRecordTest, CaptureRefusesMissingObjectsAndKeepsThemForTheCaller) {
     struct Case {
         std::uint8_t op;
-        std::int32_t a;
+        std::int32_t layer;
         bool withLayer;
     };
     // A swap without its old layer, a swap at a row that does not exist, an unknown
@@ -71,7 +71,7 @@ TEST_F(LayerUndoRecordTest, CaptureRefusesMissingObjectsAndKeepsThemForTheCaller
     for (const Case c : {Case{kLayerOpRefill, 0, false}, Case{kLayerOpRefill, 5, true},
                          Case{69, 0, true}, Case{0, 0, true}, Case{kLayerOpDelete, 0, false}}) {
         UndoInfo info(kUndoKindLayer, c.op);
-        info.a = c.a;
+        info.layer = c.layer;
         if (c.withLayer)
             info.obj1 = countedLayer();
         EXPECT_EQ(history.push(info), 0) << int(c.op);
@@ -94,7 +94,7 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
     std::unique_ptr<LayerBase> removed;
     ASSERT_TRUE(paper.removeLayer(2, &removed));
     UndoInfo info(kUndoKindLayer, kLayerOpDelete);
-    info.a = 2;
+    info.layer = 2;
     info.obj1 = std::move(removed);
     ASSERT_GT(push(info), 0);
     UndoResult result;
@@ -105,7 +105,7 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
 
     ASSERT_TRUE(paper.removeLayer(2, &removed));
     UndoInfo again(kUndoKindLayer, kLayerOpDelete);
-    again.a = 2;
+    again.layer = 2;
     again.obj1 = std::move(removed);
     ASSERT_GT(push(again), 0);
     history.clearList(UndoStack::kUndoList);
@@ -116,7 +116,7 @@ TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
     std::unique_ptr<LayerBase> old;
     ASSERT_TRUE(paper.layers().clearLayer(1, 0xFF112233, &old));
     UndoInfo info(kUndoKindLayer, kLayerOpRefill);
-    info.a = 1;
+    info.layer = 1;
     info.obj1 = std::move(old);
     info.rect = {0, 0, 32, 32};
     ASSERT_GT(push(info), 0);
@@ -136,7 +136,7 @@ TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
 TEST_F(LayerUndoRecordTest, UndoClampsTheCurrentLayerToTheList) {
     UndoInfo info(kUndoKindLayer, kLayerOpNew);
     info.before.currentLayer = 7;
-    info.a = 1;
+    info.layer = 1;
     ASSERT_GT(push(info), 0);
     UndoResult result;
     ASSERT_TRUE(history.undo(result));

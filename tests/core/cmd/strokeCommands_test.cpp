@@ -6,7 +6,6 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/hookedPaper.h"
 #include "core/cmd/paperCommandFixture.h"
-#include "core/cmd/paperQueries.h"
 #include "core/cmd/replayRecording.h"
 #include "support/recordingMessageSink.h"
 
@@ -204,10 +203,7 @@ TEST_F(StrokeCommandsTest, EveryWayOfLandingReplaysAndUndoesBitForBit) {
         const std::vector<std::uint8_t> blankPlanes = layerPlanes(live.paper());
         stroke(45, 2, 1, &live);
         if (mode == kBleedingWatercolour) {
-            std::int32_t possible = 0;
-            std::int32_t layer = -1;
-            ASSERT_TRUE(live.query(2, &possible, &layer));
-            EXPECT_EQ(layer, 1);
+            EXPECT_EQ(live.bleedLayer(), 1);
             StrokePacket bleed(kGroupBleed, 16, 1, pathPoint(2));
             ASSERT_TRUE(live.command(bleed.param, context));
             Box bled;
@@ -273,13 +269,11 @@ TEST_F(StrokeCommandsTest, PaperInterfaceAnswersForTheLastStroke) {
     putU32(begin.body.data() + 10, 0x13572468u);
     putU32(begin.body.data() + 14, 0x0BADF00Du);
     ASSERT_TRUE(mgr.command(begin.param, live));
-    EXPECT_EQ(penTextureValueOf(mgr), 0x13572468u);
-    EXPECT_EQ(spanValueOf(mgr), 0x0BADF00Du);
+    EXPECT_EQ(mgr.penTextureValue(), 0x13572468u);
+    EXPECT_EQ(mgr.spanValue(), 0x0BADF00Du);
     for (int i = 1; i < 6; ++i)
         ASSERT_TRUE(send(i == 5 ? kGroupStrokeEnd : kGroupStrokePoints, pathPoint(i * 3)));
-    std::int32_t dabs = -1;
-    ASSERT_TRUE(mgr.query(1, &dabs, nullptr));
-    EXPECT_GT(dabs, 0);
+    EXPECT_GT(mgr.stepDabCount(), 0);
     ASSERT_TRUE(mgr.stepRect(step));
     ASSERT_TRUE(mgr.strokeRect(whole));
     // The dabs' half extents: pressure below one shrinks the radius-3 tip, never beyond it.
@@ -296,12 +290,9 @@ TEST_F(StrokeCommandsTest, PaperInterfaceAnswersForTheLastStroke) {
     EXPECT_EQ(changed, whole);
     // The engine's cache of rendered tips is listed and counted, and counts nothing when off.
     PenTipEngine &tips = mgr.strokes().engine().engine();
-    std::int32_t cached = -1;
-    ASSERT_TRUE(mgr.query(42, &cached, nullptr));
-    EXPECT_EQ(cached, tips.cacheEnabled() ? tips.cache().count() : 0);
+    EXPECT_EQ(mgr.listShapeCache(0, 0), tips.cacheEnabled() ? tips.cache().count() : 0);
     tips.enableCache(false);
-    ASSERT_TRUE(mgr.query(42, &cached, nullptr));
-    EXPECT_EQ(cached, 0);
+    EXPECT_EQ(mgr.listShapeCache(0, 0), 0);
     // The recorded begin keeps its 18-byte body.
     const Bytes all = recording(mgr);
     const Bytes recordedBody(all.end() - (2 + 18 + 12) - (2 + 5 * 12) + 2,
@@ -375,12 +366,9 @@ TEST_F(StrokeCommandsTest, BeginOnALayerBeyondTheLastMakesTheTopLayerCurrentAndF
 
 TEST_F(StrokeCommandsTest, BleedIsRefusedWithoutAWatercolourStrokeJustBefore) {
     const StrokePacket bleed(kGroupBleed, 16, 1, pathPoint(0));
-    std::int32_t possible = -1;
-    std::int32_t layer = -1;
-    EXPECT_FALSE(mgr.query(2, &possible, &layer));
-    EXPECT_EQ(possible, 0);
+    EXPECT_EQ(mgr.bleedLayer(), std::nullopt);
     stroke(4, 0);
-    EXPECT_FALSE(mgr.query(2, &possible, &layer));
+    EXPECT_EQ(mgr.bleedLayer(), std::nullopt);
     EXPECT_EQ(mgr.strokes().bleed(const_cast<CmdParam &>(bleed.param)), -12);
     StrokePacket wrongCode(kGroupBleed, 0, 1, pathPoint(0));
     EXPECT_EQ(mgr.strokes().bleed(wrongCode.param), CmdMngr::kBadParameter);

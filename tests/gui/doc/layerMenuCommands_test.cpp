@@ -68,10 +68,7 @@ protected:
         activate(index);
         ASSERT_EQ(run(L::kAddFolder), 0);
     }
-    void collapse(std::int32_t folder) {
-        int any = 0;
-        ASSERT_TRUE(mgr.layerOperation(8, folder, &any));
-    }
+    void collapse(std::int32_t folder) { ASSERT_TRUE(mgr.setFolderCollapsed(folder, true)); }
 
     AnsweringDialogs dialogs;
     LayerMenuCommands menu{*this, dialogs};
@@ -328,7 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"script playing", R::playing, L::kMoveDown, false},
                       RuleCase{"folder of all", R::folderOfAll, L::kDeleteLayer, false},
                       RuleCase{"folder of all", R::folderOfAll, L::kUngroupFolder, true},
-                      RuleCase{"folder of two", R::folderOfTwo, L::kDeleteLayer, true}),
+                      RuleCase{"folder of two", R::folderOfTwo, L::kDeleteLayer, true},
+                      RuleCase{"not a folder", R::colour, L::kMergeFolder, false},
+                      RuleCase{"folder of two", R::folderOfTwo, L::kMergeFolder, true}),
     [](const ::testing::TestParamInfo<RuleCase> &info) {
         return "c" + std::to_string(info.index) + "_" + std::to_string(info.param.id);
     });

@@ -147,7 +147,7 @@ TEST_F(LayerSendersTest, NewLayerFindsItsPlaceAmongFoldersAndClippings) {
     inner.depth = 5;
     EXPECT_EQ(senders.fixNewLayerPlace(inner).depth, 5);
 
-    ASSERT_TRUE(mgr.layerOperation(8, 3, &inner));
+    ASSERT_TRUE(mgr.setFolderCollapsed(3, true));
     const LayerDesc past = senders.fixNewLayerPlace(plainDesc(3));
     EXPECT_EQ(past.index, 5) << "past a collapsed folder's two members";
     EXPECT_EQ(past.depth, 0);

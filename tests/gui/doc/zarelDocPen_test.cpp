@@ -95,5 +95,29 @@ TEST_F(PenTest, StrokesPaintWithTheFramesBrushAndColourAndReplayTheSame) {
     EXPECT_EQ(composite(*played.doc), live);
 }
 
+// The watercolour bleed is offered right after a stroke of a bleeding watercolour pen on the
+// active layer, and no longer once another command followed.
+TEST_F(PenTest, BleedIsOfferedAfterABleedingWatercolourStroke) {
+    ASSERT_TRUE(doc->newPaper({64, 48}));
+    const auto offered = [&] {
+        CommandState state;
+        EXPECT_TRUE(doc->commandState(CZarelDoc::kIdWatercolorBleed, state));
+        return state.enabled;
+    };
+    EXPECT_FALSE(offered()) << "nothing drawn yet";
+    stroke(*doc, thin, 0xC01020, 12);
+    EXPECT_FALSE(offered()) << "a pen that does not bleed";
+    PenMethodObj watercolour;
+    ASSERT_TRUE(watercolour.loadBuiltin(3));
+    watercolour.valid = 1;
+    stroke(*doc, watercolour, 0x2040E0, 30);
+    const std::int32_t layer = doc->cmdMngr().activeLayer();
+    EXPECT_EQ(doc->cmdMngr().bleedLayer(), layer);
+    EXPECT_TRUE(offered());
+    ASSERT_TRUE(doc->cmdPaperSize(0, {64, 64}));
+    EXPECT_EQ(doc->cmdMngr().bleedLayer(), std::nullopt);
+    EXPECT_FALSE(offered()) << "the stroke is no longer the last command";
+}
+
 } // namespace
 } // namespace morvane

@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/layerTile.h"
+#include "core/blend/blendPixel.h"
 #include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
@@ -249,7 +250,7 @@ std::int32_t folderVisibleCount(const LayerList &layers, std::int32_t row,
     firstIndex = -1;
     const std::int32_t count = countVisibleInRange(layers, row + 1, children, firstIndex);
     const LayerBase *first = layers.at(firstIndex);
-    if (first != nullptr && (first->isFolder() || first->attrs().blendMode == 0))
+    if (first != nullptr && (first->isFolder() || first->attrs().blendMode == kBlendNormal))
         return count;
     return 0;
 }

@@ -31,9 +31,9 @@ inline constexpr std::int32_t kLayerTypeFolder = 3;
 
 // "レイヤ", "単色レイヤ", ... by type; "unknown LayerType" outside 0..3.
 const char *layerTypeName(std::int32_t type);
-// Type 1, 2 or 3.
+// A layer's, a single-colour layer's or a folder's type.
 inline bool isLayerType(std::int32_t type) {
-    return type >= 1 && type <= 3;
+    return type >= kLayerTypeNormal && type <= kLayerTypeFolder;
 }
 
 // One row of the paper's layer stack. The concrete classes are `Layer` (type 1),

@@ -1,6 +1,7 @@
 #include "core/paper/layers/layerInfo.h"
 
 #include "core/base/byteFields.h"
+#include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerDesc.h"
 
 namespace morvane {
@@ -102,10 +103,10 @@ void LayerInfo::toAttrBody(LayerAttrBody &body) const {
 }
 
 std::int32_t LayerInfo::writableChannels() const {
-    if (type == 2) {
+    if (type == kLayerTypeSingleColor) {
         return kAlphaChannel;
     }
-    if (type == 3) {
+    if (type == kLayerTypeFolder) {
         return 0;
     }
     return (attrs.alphaProtect != 0 ? 0 : kAlphaChannel) |

@@ -280,7 +280,7 @@ std::unique_ptr<LayerBase> LayerList::duplicateLayerObject(const LayerBase *sour
     }
     return guardedMake([&]() -> std::unique_ptr<LayerBase> {
         std::unique_ptr<LayerBase> copy =
-            newLayerObject(source->index(), type != 0 ? type : source->type());
+            newLayerObject(source->index(), type != kLayerTypeBase ? type : source->type());
         if (copy == nullptr || !copy->duplicateFrom(*source, keepName)) {
             return nullptr;
         }
