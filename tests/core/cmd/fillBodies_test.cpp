@@ -2,6 +2,8 @@
 // itself at the bounds of its fields, and refuses a body of another length.
 #include "core/cmd/fillBodies.h"
 
+#include "bodyCodecTest.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,11 +13,6 @@ namespace morvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-template <class Body> Bytes bytesOf(const Body &body) {
-    const auto encoded = body.encode();
-    return {encoded.begin(), encoded.end()};
-}
 
 FillParams head(std::uint16_t layer, std::uint16_t mask, std::uint16_t flags, std::uint32_t colour,
                 std::uint32_t opacity) {
@@ -58,13 +55,6 @@ TEST(FillBodies, EncodeToTheRecordedLayout) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.encoded, c.recorded);
     }
-}
-
-template <class Body> void expectRoundTrip(const Body &body) {
-    const auto encoded = body.encode();
-    const std::optional<Body> decoded = Body::decode(encoded);
-    ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(*decoded, body);
 }
 
 TEST(FillBodies, DecodeGivesBackWhatWasEncodedAtTheBounds) {

@@ -3,6 +3,8 @@
 #include "core/cmd/layerLongBodies.h"
 #include "core/cmd/layerTransformBody.h"
 
+#include "bodyCodecTest.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,11 +14,6 @@ namespace morvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-template <class Body> Bytes bytesOf(const Body &body) {
-    const auto encoded = body.encode();
-    return {encoded.begin(), encoded.end()};
-}
 
 // Layer 3 with no second row; the rest as each sender wrote it.
 Bytes frame(const Bytes &rest) {
@@ -47,13 +44,6 @@ TEST(LayerLongBodies, EncodeToTheRecordedLayout) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.encoded, c.recorded);
     }
-}
-
-template <class Body> void expectRoundTrip(const Body &body) {
-    const auto encoded = body.encode();
-    const std::optional<Body> decoded = Body::decode(encoded);
-    ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(*decoded, body);
 }
 
 TEST(LayerLongBodies, DecodeGivesBackWhatWasEncodedAtTheBounds) {

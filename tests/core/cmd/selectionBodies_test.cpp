@@ -2,6 +2,8 @@
 // itself at the bounds of its fields, and refuses a body of another length.
 #include "core/cmd/selectionBodies.h"
 
+#include "bodyCodecTest.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,11 +13,6 @@ namespace morvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-template <class Body> Bytes bytesOf(const Body &body) {
-    const auto encoded = body.encode();
-    return {encoded.begin(), encoded.end()};
-}
 
 // Layer 1, mask 2, combine mode 3 (add), the flag byte 1.
 constexpr SelectionParams kHead{1, 2, 3, 1};
@@ -49,13 +46,6 @@ TEST(SelectionBodies, EncodeToTheRecordedLayout) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.encoded, c.recorded);
     }
-}
-
-template <class Body> void expectRoundTrip(const Body &body) {
-    const auto encoded = body.encode();
-    const std::optional<Body> decoded = Body::decode(encoded);
-    ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(*decoded, body);
 }
 
 TEST(SelectionBodies, DecodeGivesBackWhatWasEncodedAtTheBounds) {
