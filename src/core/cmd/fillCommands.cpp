@@ -4,13 +4,14 @@
 // pixels it is about to change; they go into the undo record. Every fill paints through the
 // stroke engine's matiere-tone span, so the brush's roughness and the current pattern show in
 // fills as they do in strokes.
-#include "core/base/byteFields.h"
 #include "core/brush/matiereSpanProcessor.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/fillBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/pixelUndoRecord.h"
 #include "core/cmd/polygonPointsExtra.h"
 #include "core/cmd/strokeCommands.h"
+#include "core/cmd/textBodies.h"
 #include "core/paper/shapes/seedFill.h"
 
 #include <vector>
@@ -20,53 +21,59 @@ namespace morvane {
 namespace {
 
 std::int32_t bodySizeOf(std::uint8_t code) {
+    std::size_t size = 0;
     switch (code) {
-    case 0:
-    case 1:
-    case 7:
-        return 38;
-    case 2:
-    case 3:
-        return 26;
-    case 4:
-    case 8:
-        return 42;
-    case 5:
-    case 6:
-        return 22;
-    case 16:
-        return static_cast<std::int32_t>(CoverageImageParams::kBodySize);
+    case kFillBox:
+    case kFillEllipse:
+    case kFillGradient:
+        size = FillShapeBody::kSize;
+        break;
+    case kFillPolygon:
+    case kFillFree:
+        size = FillPolygonBody::kSize;
+        break;
+    case kFillSeed:
+    case kFillColourRange:
+        size = FillSeedBody::kSize;
+        break;
+    case kFillSelection:
+    case kEraseSelection:
+        size = FillBody::kSize;
+        break;
+    case kFillText:
+        size = TextImageBody::kSize;
+        break;
     default:
         return -1;
     }
+    return static_cast<std::int32_t>(size);
 }
 
 std::uint8_t pixelOp(std::uint8_t code) {
     switch (code) {
-    case 7:
+    case kFillGradient:
         return 12;
-    case 16:
+    case kFillText:
         return 13;
-    case 4:
+    case kFillSeed:
         return 8;
-    case 8:
+    case kFillColourRange:
         return 9;
-    case 5:
+    case kFillSelection:
         return 10;
-    case 6:
+    case kEraseSelection:
         return 11;
     default:
         return static_cast<std::uint8_t>(code + 4); // the shapes 0 to 3
     }
 }
 
-SeedFillSettings areaSettings(const std::uint8_t *body) {
+SeedFillSettings areaSettings(const FillSeedBody &body) {
     SeedFillSettings settings;
-    settings.antialias = (body[22] & 1) != 0;
-    settings.tolerance = getU16(body + 24);
-    const std::int32_t kind = getU16(body + 26);
-    settings.target = kind <= 2 ? kind : 0;
-    settings.referenceRow = static_cast<std::int16_t>(getU16(body + 28));
+    settings.antialias = (body.antialias & 1) != 0;
+    settings.tolerance = body.tolerance;
+    settings.target = body.target <= 2 ? body.target : 0;
+    settings.referenceRow = static_cast<std::int16_t>(body.referenceRow);
     return settings;
 }
 
@@ -75,31 +82,39 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams
                      SpanProcessor *span, Box &changed, FillUndoData &undo) {
     Paper &paper = manager.paper();
     LayerCacheCtx &cache = manager.layerCache();
-    const std::uint8_t *body = command.body;
+    const std::span<const std::uint8_t> body = command.bodyBytes();
     switch (command.code) {
-    case 0:
-    case 1:
-    case 7: {
-        const Point corners[2] = {{getI32(body + 22), getI32(body + 26)},
-                                  {getI32(body + 30), getI32(body + 34)}};
+    case kFillBox:
+    case kFillEllipse:
+    case kFillGradient: {
+        const std::optional<FillShapeBody> shape = FillShapeBody::decode(body);
+        if (!shape)
+            return CmdMngr::kBadParameter;
+        const Point corners[2] = {shape->first, shape->second};
         return paper.fillShape(command.code, params, corners, 2, span, cache, changed, &undo);
     }
-    case 2:
-    case 3: {
-        const std::optional<PolygonPointsExtra> polygon =
-            PolygonPointsExtra::decode(command.extraBytes(), getI32(body + 22));
+    case kFillPolygon:
+    case kFillFree: {
+        const std::optional<FillPolygonBody> outline = FillPolygonBody::decode(body);
+        std::optional<PolygonPointsExtra> polygon;
+        if (outline)
+            polygon = PolygonPointsExtra::decode(command.extraBytes(),
+                                                 static_cast<std::int32_t>(outline->count));
         if (!polygon)
             return CmdMngr::kBadParameter;
         return paper.fillShape(command.code, params, polygon->points.data(),
                                static_cast<std::int32_t>(polygon->points.size()), span, cache,
                                changed, &undo);
     }
-    case 4:
-    case 8: {
-        const SeedFillSettings settings = areaSettings(body);
-        const Point seed{getI32(body + 30), getI32(body + 34)};
+    case kFillSeed:
+    case kFillColourRange: {
+        const std::optional<FillSeedBody> search = FillSeedBody::decode(body);
+        if (!search)
+            return CmdMngr::kBadParameter;
+        const SeedFillSettings settings = areaSettings(*search);
+        const Point seed = search->seed;
         const std::int32_t found =
-            command.code == 4
+            command.code == kFillSeed
                 ? paper.seedFillArea(params, seed, settings, cache, changed)
                 : paper.regionFillArea(params.layerIndex, {seed.x >> 16, seed.y >> 16}, settings,
                                        cache, changed);
@@ -107,17 +122,19 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams
             return found == 0 ? 0 : -1;
         return paper.paintWorkMask(params, cache, span, changed, &undo);
     }
-    case 5:
-    case 6:
+    case kFillSelection:
+    case kEraseSelection:
         // Option bit 0 (a plain fill) makes the paper paint without the span.
-        return paper.fillLayerArea(params, command.code == 6, span, cache, changed, &undo);
-    case 16: {
-        CoverageImageParams image;
-        if (!command.extra ||
-            !CoverageImageParams::read(body, static_cast<std::size_t>(command.bodyLength),
-                                       static_cast<std::size_t>(command.extraLength), image))
+        return paper.fillLayerArea(params, command.code == kEraseSelection, span, cache, changed,
+                                   &undo);
+    case kFillText: {
+        const std::optional<TextImageBody> text = TextImageBody::decode(body);
+        if (!command.extra || !text ||
+            !text->image.fits(static_cast<std::size_t>(command.extraLength)))
             return CmdMngr::kBadParameter;
-        return paper.fillCoverageImage(image, command.extra, span, cache, changed, &undo) ? 1 : -1;
+        return paper.fillCoverageImage(text->image, command.extra, span, cache, changed, &undo)
+                   ? 1
+                   : -1;
     }
     default:
         return CmdMngr::kBadCode;
@@ -142,7 +159,7 @@ std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &
     MatiereToneSpan &span = manager.strokes().engine().span();
     MatiereSpanProcessor processor(span);
     std::int32_t result = 0;
-    if (command.code == 7) {
+    if (command.code == kFillGradient) {
         // The gradient fill paints the gradient's colours and never the pattern; the span is
         // put back whatever happens to the fill.
         SpanFillGuard guard(span);

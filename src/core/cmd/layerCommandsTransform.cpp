@@ -1,47 +1,36 @@
-#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/layerTransformBody.h"
 #include "core/cmd/layerUndoRecord.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "core/paper/transformParams.h"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
 
 namespace morvane {
 
 namespace {
 
-constexpr std::size_t kCornersOffset = 26;
-constexpr std::size_t kMatrixOffset = 58;
-
 struct TransformBody {
     TransformParams params;
     Point corners[4];
+    // Read only in the matrix form.
     double matrix[6];
 };
 
 bool readBody(const CmdParam &command, bool matrixForm, TransformBody &out) {
     const std::size_t expected =
         matrixForm ? TransformParams::kMatrixBodySize : TransformParams::kCornerBodySize;
-    if (command.bodyLength < 0 || static_cast<std::size_t>(command.bodyLength) != expected ||
+    const std::optional<LayerTransformBody> body = LayerTransformBody::decode(command.bodyBytes());
+    if (!body || body->corners.has_value() == matrixForm ||
         !readTransformParams(command.body, expected, out.params))
         return false;
-    for (int i = 0; i < 4; ++i) {
-        const std::uint8_t *p = command.body + kCornersOffset + 8 * i;
-        out.corners[i] = {static_cast<std::int32_t>(getU32(p)),
-                          static_cast<std::int32_t>(getU32(p + 4))};
-    }
-    for (int i = 0; i < 6; ++i) {
-        const std::uint64_t bits =
-            getU32(command.body + kMatrixOffset + 8 * i) |
-            (std::uint64_t{getU32(command.body + kMatrixOffset + 8 * i + 4)} << 32);
-        out.matrix[i] = std::bit_cast<double>(bits);
-        if (matrixForm && !std::isfinite(out.matrix[i]))
-            return false;
-    }
-    return true;
+    std::copy(body->points.begin(), body->points.end(), out.corners);
+    std::copy(body->matrix.begin(), body->matrix.end(), out.matrix);
+    return !matrixForm || std::all_of(body->matrix.begin(), body->matrix.end(),
+                                      [](double v) { return std::isfinite(v); });
 }
 
 // After a transform of the mask the selection draws from, its outline is traced again.

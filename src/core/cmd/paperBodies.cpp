@@ -1,6 +1,7 @@
 #include "core/cmd/paperBodies.h"
 
 #include "core/base/byteFields.h"
+#include "core/cmd/bodyBytes.h"
 
 namespace morvane {
 
@@ -9,11 +10,6 @@ namespace {
 constexpr std::size_t kNewPaperFormAt = 18;
 constexpr std::size_t kNewPaperFlagsAt = 19;
 constexpr std::uint8_t kKeepRecordingFlag = 0x01;
-
-// The body's bytes when it has exactly the layout's length.
-template <std::size_t N> const std::uint8_t *exactly(std::span<const std::uint8_t> body) {
-    return body.size() == N ? body.data() : nullptr;
-}
 
 } // namespace
 

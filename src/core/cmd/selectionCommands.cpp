@@ -1,10 +1,11 @@
 // Group 10: the selection and the masks. Every command names the mask it changes; a mask the
 // command replaces, inserts or removes goes into the undo record, and the selection's drawing
 // mask is reloaded when the current mask changed.
-#include "core/base/byteFields.h"
 #include "core/cmd/maskUndoRecord.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/polygonPointsExtra.h"
+#include "core/cmd/selectionBodies.h"
+#include "core/cmd/textBodies.h"
 #include "core/paper/masks/selectionOps.h"
 #include "core/paper/shapes/areaFill.h"
 #include "core/paper/shapes/seedFill.h"
@@ -20,37 +21,49 @@ namespace {
 constexpr std::size_t kNameSlot = 6;
 
 std::int32_t bodySizeOf(std::uint8_t code) {
+    std::size_t size = 0;
     switch (code) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 9:
-    case 10:
-    case 12:
-    case 13:
-        return 6;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 11:
-        return 18;
-    case 8:
-    case 16:
-    case 17:
-        return 22;
-    case 18:
-    case 19:
-        return 10;
-    case 20:
-    case 21:
-        return 26;
-    case 24:
-        return static_cast<std::int32_t>(CoverageImageParams::kBodySize);
+    case kSelectAll:
+    case kSelectNone:
+    case kSelectDeleteMask:
+    case kSelectInvert:
+    case kSelectFromLuminance:
+    case kSelectFromOpacity:
+    case kSelectCropToPaper:
+    case kSelectFromTransparency:
+        size = SelectionBody::kSize;
+        break;
+    case kMaskToNew:
+    case kMaskOnto:
+    case kMaskMove:
+    case kSelectGrow:
+        size = MaskPairBody::kSize;
+        break;
+    case kSelectOffset:
+        size = SelectionOffsetBody::kSize;
+        break;
+    case kMaskRename:
+        size = MaskRenameBody::kSize;
+        break;
+    case kSelectBox:
+    case kSelectEllipse:
+        size = SelectionShapeBody::kSize;
+        break;
+    case kSelectPolygon:
+    case kSelectFree:
+        size = SelectionPolygonBody::kSize;
+        break;
+    case kSelectSeed:
+    case kSelectColourRange:
+        size = SelectionSeedBody::kSize;
+        break;
+    case kSelectText:
+        size = TextImageBody::kSize;
+        break;
     default:
         return -1;
     }
+    return static_cast<std::int32_t>(size);
 }
 
 // The undo operation of each command code.
@@ -77,23 +90,23 @@ bool commandName(const CmdParam &command, std::string &out) {
     return true;
 }
 
-SeedFillSettings searchSettings(const std::uint8_t *body) {
+SeedFillSettings searchSettings(const SelectionSeedBody &body) {
     SeedFillSettings settings;
-    settings.antialias = (body[6] & 1) != 0;
-    settings.tolerance = getU16(body + 8);
-    const std::int32_t kind = body[10];
-    settings.target = kind <= 2 ? kind : 0;
-    settings.referenceRow = static_cast<std::int16_t>(getU16(body + 12));
+    settings.antialias = (body.antialias & 1) != 0;
+    settings.tolerance = body.tolerance;
+    settings.target = body.target <= 2 ? body.target : 0;
+    settings.referenceRow = static_cast<std::int16_t>(body.referenceRow);
     return settings;
 }
 
 struct SelectionCommand {
     SelectionCommand(CmdMngr &m, CmdParam &c, const SelectionParams &p)
-        : manager(m), command(c), body(c.body), paper(m.paper()), params(p) {}
+        : manager(m), command(c), body(c.bodyBytes()), paper(m.paper()), params(p) {}
 
     CmdMngr &manager;
     CmdParam &command;
-    const std::uint8_t *body;
+    // Of the length its code takes, checked before the command runs.
+    std::span<const std::uint8_t> body;
     Paper &paper;
     SelectionParams params;
     // The mask that changed, the area and what happened to the list.
@@ -105,6 +118,8 @@ struct SelectionCommand {
     std::string formerName;
 
     MaskList &masks() { return paper.masks(); }
+    // The body of the codes that name two slots or radii; its length was checked.
+    MaskPairBody pair() const { return *MaskPairBody::decode(body); }
     LayerCacheCtx &cache() { return manager.layerCache(); }
 
     // A new mask made by the command takes the place of mask b.
@@ -128,12 +143,17 @@ struct SelectionCommand {
 
     std::int32_t shape() {
         std::vector<Point> points;
-        if (command.code <= 17) {
-            points = {{getI32(body + 6), getI32(body + 10)},
-                      {getI32(body + 14), getI32(body + 18)}};
+        if (command.code == kSelectBox || command.code == kSelectEllipse) {
+            const std::optional<SelectionShapeBody> shape = SelectionShapeBody::decode(body);
+            if (!shape)
+                return CmdMngr::kBadParameter;
+            points = {shape->first, shape->second};
         } else {
-            std::optional<PolygonPointsExtra> polygon =
-                PolygonPointsExtra::decode(command.extraBytes(), getI32(body + 6));
+            const std::optional<SelectionPolygonBody> outline = SelectionPolygonBody::decode(body);
+            std::optional<PolygonPointsExtra> polygon;
+            if (outline)
+                polygon = PolygonPointsExtra::decode(command.extraBytes(),
+                                                     static_cast<std::int32_t>(outline->count));
             if (!polygon)
                 return CmdMngr::kBadParameter;
             points = std::move(polygon->points);
@@ -151,12 +171,15 @@ struct SelectionCommand {
     }
 
     std::int32_t search() {
-        const SeedFillSettings settings = searchSettings(body);
-        const Point seed{getI32(body + 14), getI32(body + 18)};
+        const std::optional<SelectionSeedBody> search = SelectionSeedBody::decode(body);
+        if (!search)
+            return CmdMngr::kBadParameter;
+        const SeedFillSettings settings = searchSettings(*search);
+        const Point seed = search->seed;
         Box searchRect;
         Box area;
         std::int32_t found;
-        if (command.code == 20)
+        if (command.code == kSelectSeed)
             found = paper.SeedFill(params.layerIndex, seed, settings, cache(), nullptr, searchRect,
                                    area);
         else
@@ -175,11 +198,11 @@ struct SelectionCommand {
     }
 
     std::int32_t image() {
-        CoverageImageParams image;
-        if (!command.extra ||
-            !CoverageImageParams::read(body, static_cast<std::size_t>(command.bodyLength),
-                                       static_cast<std::size_t>(command.extraLength), image))
+        const std::optional<TextImageBody> text = TextImageBody::decode(body);
+        if (!command.extra || !text ||
+            !text->image.fits(static_cast<std::size_t>(command.extraLength)))
             return CmdMngr::kBadParameter;
+        const CoverageImageParams &image = text->image;
         std::unique_ptr<Mask> replaced;
         std::int32_t index = image.maskIndex;
         if (!paper.maskFromCoverageImage(image, command.extra, &replaced, cache(), index, rect))
@@ -188,7 +211,10 @@ struct SelectionCommand {
     }
 
     std::int32_t rename() {
-        const std::int32_t index = getU16(body);
+        const std::optional<MaskRenameBody> rename = MaskRenameBody::decode(body);
+        if (!rename)
+            return CmdMngr::kBadParameter;
+        const std::int32_t index = rename->mask;
         Mask *mask = masks().at(index);
         if (!mask)
             return CmdMngr::kFailed;
@@ -214,7 +240,7 @@ struct SelectionCommand {
         const std::int32_t a = params.layerIndex;
         const std::int32_t b = params.maskIndex;
         switch (command.code) {
-        case 0: {
+        case kSelectAll: {
             std::unique_ptr<Mask> old;
             if (!paper.selectLayerArea(a, b, &old, rect))
                 return CmdMngr::kFailed;
@@ -222,7 +248,7 @@ struct SelectionCommand {
             change = MaskSlotChange::exchanged(b, std::move(old));
             return CmdMngr::kDone;
         }
-        case 1: {
+        case kSelectNone: {
             std::unique_ptr<Mask> old;
             if (!paper.clearMask(b, &old, rect))
                 return CmdMngr::kFailed;
@@ -230,7 +256,7 @@ struct SelectionCommand {
             change = MaskSlotChange::exchanged(b, std::move(old));
             return CmdMngr::kDone;
         }
-        case 2: {
+        case kSelectDeleteMask: {
             std::unique_ptr<Mask> old;
             if (!paper.deleteMask(b, &old))
                 return CmdMngr::kFailed;
@@ -238,14 +264,14 @@ struct SelectionCommand {
             change = MaskSlotChange::removed(b, std::move(old));
             return CmdMngr::kDone;
         }
-        case 3:
+        case kSelectInvert:
             if (!paper.invertMask(b, rect))
                 return CmdMngr::kFailed;
             changed = b;
             return CmdMngr::kDone;
-        case 4: {
-            const std::int32_t source = getU16(body + 6);
-            const std::int32_t at = masks().duplicate(source, getU16(body + 8));
+        case kMaskToNew: {
+            const std::int32_t source = pair().first;
+            const std::int32_t at = masks().duplicate(source, pair().second);
             if (at < 0)
                 return CmdMngr::kFailed;
             if (source == 0)
@@ -255,20 +281,20 @@ struct SelectionCommand {
             change = MaskSlotChange::inserted(at);
             return CmdMngr::kDone;
         }
-        case 5: {
-            const std::int32_t target = getU16(body + 8);
+        case kMaskOnto: {
+            const std::int32_t target = pair().second;
             std::unique_ptr<Mask> old;
             if (params.mode < kMaskReplace || params.mode > kMaskIntersect ||
-                !masks().applyMaskTo(getU16(body + 6), target, params.mode, &old))
+                !masks().applyMaskTo(pair().first, target, params.mode, &old))
                 return CmdMngr::kFailed;
             changed = target;
             rect = masks().at(target)->rect();
             change = MaskSlotChange::exchanged(target, std::move(old));
             return CmdMngr::kDone;
         }
-        case 6: {
-            moveFrom = getU16(body + 6);
-            const std::int32_t at = masks().moveMask(moveFrom, getU16(body + 8));
+        case kMaskMove: {
+            moveFrom = pair().first;
+            const std::int32_t at = masks().moveMask(moveFrom, pair().second);
             if (at < 0)
                 return CmdMngr::kFailed;
             masks().renumber();
@@ -276,20 +302,21 @@ struct SelectionCommand {
             changed = at;
             return CmdMngr::kDone;
         }
-        case 7: {
+        case kSelectOffset: {
             const Mask *mask = masks().at(b);
             if (!mask)
                 return CmdMngr::kFailed;
-            return replaceWith(Mask::copyOf(masks(), {getI32(body + 6), getI32(body + 10)}, *mask));
+            return replaceWith(
+                Mask::copyOf(masks(), SelectionOffsetBody::decode(body)->offset, *mask));
         }
-        case 8:
+        case kMaskRename:
             return rename();
-        case 9: {
+        case kSelectFromLuminance: {
             std::unique_ptr<Mask> replaced;
             const std::int32_t index = paper.maskFromLuminance(params, &replaced, cache(), rect);
             return combined(index, std::move(replaced));
         }
-        case 10: {
+        case kSelectFromOpacity: {
             LayerBase *layer = paper.layers().at(a);
             if (!layer)
                 return CmdMngr::kFailed;
@@ -300,12 +327,13 @@ struct SelectionCommand {
                     : paper.maskFromLayerOpacity(b, params.mode, *layer, &replaced, rect);
             return combined(index, std::move(replaced));
         }
-        case 11: {
-            const std::int32_t rx = static_cast<std::int16_t>(getU16(body + 6));
-            const std::int32_t ry = static_cast<std::int16_t>(getU16(body + 8));
-            return replaceWith(masks().growShrink(b, rx, ry, body[10] == 1));
+        case kSelectGrow: {
+            const MaskPairBody grow = pair();
+            const std::int32_t rx = static_cast<std::int16_t>(grow.first);
+            const std::int32_t ry = static_cast<std::int16_t>(grow.second);
+            return replaceWith(masks().growShrink(b, rx, ry, grow.flag == 1));
         }
-        case 12: {
+        case kSelectCropToPaper: {
             std::unique_ptr<Mask> old;
             if (!masks().cropToPaper(b, &old))
                 return CmdMngr::kFailed;
@@ -314,20 +342,20 @@ struct SelectionCommand {
             change = MaskSlotChange::exchanged(b, std::move(old));
             return CmdMngr::kDone;
         }
-        case 13: {
+        case kSelectFromTransparency: {
             std::unique_ptr<Mask> replaced;
             const std::int32_t index = paper.maskFromTransparent(params, &replaced, cache(), rect);
             return combined(index, std::move(replaced));
         }
-        case 16:
-        case 17:
-        case 18:
-        case 19:
+        case kSelectBox:
+        case kSelectEllipse:
+        case kSelectPolygon:
+        case kSelectFree:
             return shape();
-        case 20:
-        case 21:
+        case kSelectSeed:
+        case kSelectColourRange:
             return search();
-        case 24:
+        case kSelectText:
             return image();
         default:
             return CmdMngr::kBadCode;
@@ -344,12 +372,8 @@ std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdCont
     if (command.bodyLength != size || !command.body)
         return CmdMngr::kBadParameter;
     Paper &paper = manager.paper();
-    const std::uint8_t *body = command.body;
-    SelectionParams params;
-    params.layerIndex = getU16(body);
-    params.maskIndex = getU16(body + 2);
-    params.mode = body[4];
-    params.noAntialias = body[5];
+    // Every body is at least the head's length; the rename's first field reads as the layer.
+    const SelectionParams params = SelectionHead::read(command.body);
     UndoInfo info(kUndoKindMask, maskOp(command.code));
     info.takeBeforeState(paper);
     SelectionCommand run(manager, command, params);

@@ -1,25 +1,26 @@
 #include "gui/doc/layerSenders.h"
 
 #include "core/base/bmp.h"
+#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageBody.h"
 #include "core/cmd/layerBodies.h"
+#include "core/cmd/layerLongBodies.h"
+#include "core/cmd/layerTransformBody.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "gui/doc/docSender.h"
-#include "gui/doc/packetBody.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace morvane {
 
 namespace {
 
-using LayerOpBody = PacketBody<20>;
-
-constexpr std::uint32_t kAttrBodySize = 42;
-constexpr std::uint32_t kTransformBodySize = 122;
-constexpr std::uint32_t kWarpBodySize = 138;
+// The attribute command's body: the layer (u16) at 0, the attribute block after it.
+constexpr std::size_t kAttrBodySize = 42;
 
 CmdParam layerParam(std::uint8_t code, const std::uint8_t *body, std::int32_t length) {
     CmdParam p;
@@ -30,14 +31,12 @@ CmdParam layerParam(std::uint8_t code, const std::uint8_t *body, std::int32_t le
     return p;
 }
 
-std::uint16_t u16(std::int32_t v) {
-    return static_cast<std::uint16_t>(v);
+CmdParam layerParam(std::uint8_t code, std::span<const std::uint8_t> body) {
+    return layerParam(code, body.data(), static_cast<std::int32_t>(body.size()));
 }
 
-LayerOpBody opBody(std::int32_t layer, std::int32_t second) {
-    LayerOpBody b;
-    b.u16(0, u16(layer)).u16(2, u16(second));
-    return b;
+std::uint16_t u16(std::int32_t v) {
+    return static_cast<std::uint16_t>(v);
 }
 
 } // namespace
@@ -71,9 +70,9 @@ LayerDesc LayerSenders::fixNewLayerPlace(LayerDesc desc) {
 
 bool LayerSenders::cmdNewLayer(LayerDesc desc) {
     desc = fixNewLayerPlace(desc);
-    PacketBody<LayerDesc::kSize> body;
+    std::array<std::uint8_t, LayerDesc::kSize> body{};
     desc.write(body.data());
-    CmdParam p = layerParam(0, body.data(), body.length());
+    CmdParam p = layerParam(0, body);
     p.name = desc.name.empty() ? nullptr : desc.name.c_str();
     if (!doc_.sendCommand(p, Stamp::Full))
         return false;
@@ -123,20 +122,19 @@ bool LayerSenders::cmdLayerIndexOp(std::uint8_t code, std::int32_t a, std::int32
     if (!isIndexOpCode(code))
         return false;
     const auto body = LayerPairBody{u16(a), u16(b)}.encode();
-    if (!doc_.sendCommand(layerParam(code, body.data(), static_cast<std::int32_t>(body.size())),
-                          Stamp::Full))
+    if (!doc_.sendCommand(layerParam(code, body), Stamp::Full))
         return false;
     doc_.updateAfterCmd(code);
     return true;
 }
 
 bool LayerSenders::cmdSetLayerAttr(std::int32_t layer, const LayerInfo &info) {
-    PacketBody<kAttrBodySize> body;
-    body.u16(0, u16(layer));
+    std::array<std::uint8_t, kAttrBodySize> body{};
+    putU16(body.data(), u16(layer));
     LayerAttrBody attrs;
     info.toAttrBody(attrs);
     attrs.write(body.data());
-    CmdParam p = layerParam(8, body.data(), body.length());
+    CmdParam p = layerParam(8, body);
     // The name always travels with the attributes; an empty one is sent as such.
     p.name = info.name.c_str();
     if (!doc_.sendCommand(p, Stamp::Full))
@@ -156,109 +154,91 @@ bool LayerSenders::setLayerClipping(std::int32_t layer, bool value) {
     return cmdSetLayerAttr(layer, info);
 }
 
-bool LayerSenders::sendLong(std::uint8_t code, const std::uint8_t *body) {
-    if (!doc_.sendCommand(layerParam(code, body, LayerOpBody::length()), Stamp::Full))
+bool LayerSenders::sendLong(std::uint8_t code, std::span<const std::uint8_t> body) {
+    if (!doc_.sendCommand(layerParam(code, body), Stamp::Full))
         return false;
     doc_.updateAfterCmd(code);
     return true;
 }
 
 bool LayerSenders::cmdOffsetLayer(std::int32_t layer, Point offset, std::uint8_t flag) {
-    LayerOpBody b = opBody(layer, kNone);
-    b.i32(4, offset.x).i32(8, offset.y).u8(12, 1).u8(13, flag);
-    return sendLong(4, b.data());
+    return sendLong(kLayerOffset,
+                    LayerOffsetBody{u16(layer), kNone, offset, {1, flag, 0}}.encode());
 }
 
 bool LayerSenders::cmdOffsetLayerSel(std::int32_t layer, std::int32_t mask, Point offset,
                                      std::uint8_t flag) {
-    LayerOpBody b = opBody(layer, mask);
-    b.i32(4, offset.x).i32(8, offset.y).u8(12, 1).u8(13, flag);
-    return sendLong(5, b.data());
+    return sendLong(kLayerOffsetMasked,
+                    LayerOffsetBody{u16(layer), u16(mask), offset, {1, flag, 0}}.encode());
 }
 
 bool LayerSenders::cmdOffsetFolder(std::int32_t folder, Point offset) {
-    LayerOpBody b = opBody(folder, kNone);
-    b.i32(4, offset.x).i32(8, offset.y);
-    return sendLong(46, b.data());
+    return sendLong(kFolderOffset, LayerOffsetBody{u16(folder), kNone, offset, {}}.encode());
 }
 
 bool LayerSenders::cmdMoveSelectedPart(std::int32_t layer, std::int32_t mask, Point offset,
                                        std::uint8_t first, std::uint8_t second) {
-    LayerOpBody b = opBody(layer, mask);
-    b.i32(4, offset.x).i32(8, offset.y).u8(12, first).u8(13, second);
-    b.u8(14, doc_.altDown() ? 0 : 1);
-    return sendLong(20, b.data());
+    const std::uint8_t third = doc_.altDown() ? 0 : 1;
+    return sendLong(
+        kLayerMoveSelectedPart,
+        LayerOffsetBody{u16(layer), u16(mask), offset, {first, second, third}}.encode());
 }
 
 bool LayerSenders::cmdMoveSelectedPartFolder(std::int32_t folder, std::int32_t mask, Point offset,
                                              std::uint8_t first, std::uint8_t second) {
-    LayerOpBody b = opBody(folder, mask);
-    b.i32(4, offset.x).i32(8, offset.y).u8(12, first).u8(13, second);
-    b.u8(14, doc_.altDown() ? 0 : 1);
-    return sendLong(47, b.data());
+    const std::uint8_t third = doc_.altDown() ? 0 : 1;
+    return sendLong(
+        kFolderMoveSelectedPart,
+        LayerOffsetBody{u16(folder), u16(mask), offset, {first, second, third}}.encode());
 }
 
 bool LayerSenders::cmdMoveLayer(std::int32_t layer, std::int32_t position, std::int32_t depth) {
-    LayerOpBody b = opBody(layer, position);
-    b.u16(4, u16(depth));
-    return sendLong(40, b.data());
+    return sendLong(kLayerMoveTo,
+                    LayerPlaceBody{u16(layer), u16(position), u16(depth), 0}.encode());
 }
 
 bool LayerSenders::cmdMoveFolder(std::int32_t folder, std::int32_t members, std::int32_t position,
                                  std::int32_t depth) {
-    LayerOpBody b = opBody(folder, position);
-    b.u16(4, u16(depth)).u16(6, u16(members));
-    return sendLong(41, b.data());
+    return sendLong(kFolderMoveTo,
+                    LayerPlaceBody{u16(folder), u16(position), u16(depth), u16(members)}.encode());
 }
 
 bool LayerSenders::cmdMoveLayerLevel(std::int32_t folder, std::int32_t members,
                                      std::int32_t depth) {
-    LayerOpBody b = opBody(folder, kNone);
-    b.u16(4, u16(depth)).u16(6, u16(members));
-    return sendLong(42, b.data());
+    return sendLong(kFolderLevel,
+                    LayerPlaceBody{u16(folder), kNone, u16(depth), u16(members)}.encode());
 }
 
 bool LayerSenders::cmdScaleLayer(std::int32_t layer, Size size) {
     const Size paper = doc_.manager().paperSize();
-    LayerOpBody b = opBody(layer, kNone);
-    b.i32(4, size.w).i32(8, size.h).i32(12, paper.w).i32(16, paper.h);
-    return sendLong(12, b.data());
+    return sendLong(kLayerResample, LayerResampleBody{u16(layer), kNone, size, paper}.encode());
 }
 
 bool LayerSenders::cmdRotateLayer(std::int32_t layer, std::int32_t tenths) {
-    LayerOpBody b = opBody(layer, kNone);
-    b.f32(4, static_cast<float>(tenths) * 0.1f);
-    return sendLong(13, b.data());
+    const float degrees = static_cast<float>(tenths) * 0.1f;
+    return sendLong(
+        kLayerRotate,
+        LayerValueBody{u16(layer), kNone, std::bit_cast<std::uint32_t>(degrees)}.encode());
 }
 
 bool LayerSenders::cmdRotateLayer90(std::int32_t layer, std::uint8_t turn) {
-    LayerOpBody b = opBody(layer, kNone);
-    b.u8(4, turn);
-    return sendLong(35, b.data());
+    return sendLong(kLayerQuarterTurn, LayerKindBody{u16(layer), kNone, turn, 0, 0}.encode());
 }
 
 bool LayerSenders::cmdClearLayer(std::int32_t layer, std::uint32_t color) {
-    LayerOpBody b = opBody(layer, kNone);
-    b.u32(4, color & 0xFFFFFF);
-    return sendLong(26, b.data());
+    return sendLong(kLayerClear, LayerValueBody{u16(layer), kNone, color & 0xFFFFFF}.encode());
 }
 
 bool LayerSenders::cmdSetSingleColor(std::int32_t layer, std::uint32_t color) {
-    LayerOpBody b = opBody(layer, kNone);
-    b.u32(4, color);
-    return sendLong(27, b.data());
+    return sendLong(kLayerSingleColour, LayerValueBody{u16(layer), kNone, color}.encode());
 }
 
 bool LayerSenders::cmdSetLayerAlphaAll(std::int32_t layer, std::uint32_t alpha) {
-    LayerOpBody b = opBody(layer, kNone);
-    b.u32(4, alpha);
-    return sendLong(28, b.data());
+    return sendLong(kLayerAlphaAll, LayerValueBody{u16(layer), kNone, alpha}.encode());
 }
 
 bool LayerSenders::cmdMergeDown(std::int32_t layer, std::int32_t target, std::uint8_t kind) {
-    LayerOpBody b = opBody(layer, target);
-    b.u8(4, kind);
-    return sendLong(32, b.data());
+    return sendLong(kLayerMergeDown, LayerKindBody{u16(layer), u16(target), kind, 0, 0}.encode());
 }
 
 bool LayerSenders::cmdConvertLayerKind(std::int32_t layer, std::uint8_t kind, std::uint32_t color,
@@ -270,9 +250,8 @@ bool LayerSenders::cmdConvertLayerKind(std::int32_t layer, std::uint8_t kind, st
         doc_.beep();
         return false;
     }
-    LayerOpBody b = opBody(layer, kNone);
-    b.u8(4, kind).u8(5, source).u32(8, color);
-    return sendLong(33, b.data());
+    return sendLong(kLayerConvertKind,
+                    LayerKindBody{u16(layer), kNone, kind, source, color}.encode());
 }
 
 bool LayerSenders::cmdSingleColorFromSelection(std::int32_t layer, std::int32_t mask,
@@ -284,31 +263,26 @@ bool LayerSenders::cmdSingleColorFromSelection(std::int32_t layer, std::int32_t 
         doc_.warn("空の選択範囲は単色レイヤに変換できません!\n");
         return false;
     }
-    LayerOpBody b = opBody(layer, mask);
-    b.u8(4, blendMode).u8(5, opacity).u32(8, color);
-    return sendLong(34, b.data());
+    return sendLong(kLayerSingleColourFromSelection,
+                    LayerKindBody{u16(layer), u16(mask), blendMode, opacity, color}.encode());
 }
 
 bool LayerSenders::transform(std::uint8_t code, const LayerTransformArgs &args) {
     const bool warp = code == 15 || code == 22 || code == 53 || code == 55;
     const bool selected = code == 21 || code == 22 || code == 54 || code == 55;
-    PacketBody<kWarpBodySize> body;
-    body.u16(0, u16(args.layer)).u16(2, selected ? u16(args.mask) : kNone).u16(4, args.margin);
-    body.u32(6, args.source);
-    body.i32(10, args.rect.x).i32(14, args.rect.y).i32(18, args.rect.w).i32(22, args.rect.h);
-    for (std::size_t i = 0; i < args.params.size(); ++i)
-        body.i32(26 + 8 * i, args.params[i].x).i32(30 + 8 * i, args.params[i].y);
-    if (warp) {
-        for (std::size_t i = 0; i < args.corners.size(); ++i)
-            body.f64(58 + 8 * i, args.corners[i]);
-    } else {
-        for (std::size_t i = 0; i < args.matrix.size(); ++i)
-            body.f64(58 + 8 * i, args.matrix[i]);
-    }
-    const std::size_t flags = warp ? 122 : 106;
-    body.u8(flags, args.flag).u8(flags + 1, selected && !doc_.altDown() ? 1 : 0);
-    const std::int32_t length = warp ? kWarpBodySize : kTransformBodySize;
-    if (!doc_.sendCommand(layerParam(code, body.data(), length), Stamp::Full))
+    LayerTransformBody body;
+    body.layer = u16(args.layer);
+    body.mask = selected ? u16(args.mask) : kNone;
+    body.margin = args.margin;
+    body.source = args.source;
+    body.rect = args.rect;
+    body.points = args.params;
+    if (warp)
+        body.corners = args.corners;
+    else
+        body.matrix = args.matrix;
+    body.options = {args.flag, static_cast<std::uint8_t>(selected && !doc_.altDown() ? 1 : 0)};
+    if (!doc_.sendCommand(layerParam(code, body.encode()), Stamp::Full))
         return false;
     doc_.updateLayerViews(redrawWanted());
     return true;
@@ -344,15 +318,13 @@ bool LayerSenders::borderOp(std::uint8_t code, std::int32_t layer) {
 }
 
 bool LayerSenders::cmdSelectionToLayerAlpha(std::int32_t layer, std::uint32_t mode) {
-    LayerOpBody b = opBody(layer, 0);
-    b.u32(4, mode);
-    return sendLong(11, b.data());
+    return sendLong(kLayerSelectionToAlpha, LayerValueBody{u16(layer), 0, mode}.encode());
 }
 
 bool LayerSenders::cmdSelectionToLayer(std::int32_t layer, std::int32_t mask, bool cut) {
-    LayerOpBody b = opBody(layer, mask);
-    b.u8(4, cut ? 1 : 0).u8(5, 1);
-    return sendLong(23, b.data());
+    const std::uint8_t kind = cut ? 1 : 0;
+    return sendLong(kLayerSplitSelection,
+                    LayerKindBody{u16(layer), u16(mask), kind, 1, 0}.encode());
 }
 
 bool LayerSenders::shiftLayerLevel(std::int32_t layer, std::int32_t delta) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -148,7 +149,7 @@ public:
     std::int32_t setActiveLayer(std::int32_t index);
 
 private:
-    bool sendLong(std::uint8_t code, const std::uint8_t *body);
+    bool sendLong(std::uint8_t code, std::span<const std::uint8_t> body);
     bool borderOp(std::uint8_t code, std::int32_t layer);
     bool sendImage(const DibPacketBuf &packet, BMP &image);
     bool transform(std::uint8_t code, const LayerTransformArgs &args);

@@ -2,18 +2,17 @@
 
 #include "core/cmd/cmdContext.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/fillBodies.h"
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/polygonPointsExtra.h"
+#include "core/cmd/selectionBodies.h"
 #include "core/paper/layers/layerInfo.h"
+#include "core/paper/masks/maskList.h"
 #include "gui/doc/docSender.h"
-#include "gui/doc/packetBody.h"
 
 namespace morvane {
 
 namespace {
-
-using SelectionBody = PacketBody<6>;
-using MaskOpBody = PacketBody<18>;
 
 constexpr std::uint32_t kEditLayer = 0x1;
 constexpr std::uint32_t kEditText = 0x20;
@@ -21,6 +20,24 @@ constexpr std::uint32_t kFilterBodySize = FilterBody::kSize;
 
 std::uint16_t u16(std::int32_t v) {
     return static_cast<std::uint16_t>(v);
+}
+
+// The head of a selection body; the flag byte is the shapes' no-antialiasing switch.
+SelectionParams head(std::int32_t layer, std::int32_t mask, std::uint8_t mode,
+                     std::uint8_t flag = 0) {
+    return {u16(layer), u16(mask), mode, flag};
+}
+
+// The head of a fill body.
+FillParams fillHead(std::int32_t layer, std::int32_t mask, std::uint16_t flags,
+                    std::uint32_t colour, std::uint32_t opacity) {
+    FillParams head;
+    head.layerIndex = u16(layer);
+    head.maskIndex = u16(mask);
+    head.flags = flags;
+    head.colour = colour;
+    head.opacity = opacity;
+    return head;
 }
 
 CmdParam param(std::uint8_t group, std::uint8_t code, const std::uint8_t *body, std::int32_t length,
@@ -41,9 +58,10 @@ std::int32_t SelectionSenders::resolveMask(std::int32_t mask) {
     return mask == kSelectionMask ? doc_.manager().currentMask() : mask;
 }
 
-bool SelectionSenders::sendSelection(std::uint8_t code, const std::uint8_t *body,
-                                     std::int32_t length) {
-    return doc_.sendCommand(param(kGroupSelection, code, body, length), Stamp::Full);
+bool SelectionSenders::sendSelection(std::uint8_t code, std::span<const std::uint8_t> body) {
+    return doc_.sendCommand(
+        param(kGroupSelection, code, body.data(), static_cast<std::int32_t>(body.size())),
+        Stamp::Full);
 }
 
 void SelectionSenders::maskRefresh(std::int32_t mask) {
@@ -52,19 +70,17 @@ void SelectionSenders::maskRefresh(std::int32_t mask) {
 
 bool SelectionSenders::cmdSelection() {
     CmdMngr &m = doc_.manager();
-    SelectionBody b;
-    b.u16(0, u16(m.activeLayer())).u16(2, u16(m.currentMask())).u8(4, 2);
-    if (!sendSelection(0, b.data(), b.length()))
+    const auto b = SelectionBody{head(m.activeLayer(), m.currentMask(), kMaskReplace)}.encode();
+    if (!sendSelection(kSelectAll, b))
         return false;
-    doc_.updateAfterSelectionCmd(m.currentMask(), 0);
+    doc_.updateAfterSelectionCmd(m.currentMask(), kSelectAll);
     return true;
 }
 
 bool SelectionSenders::selectionOp(std::uint8_t code, std::int32_t mask) {
     mask = resolveMask(mask);
-    SelectionBody b;
-    b.u16(0, u16(doc_.manager().activeLayer())).u16(2, u16(mask)).u8(4, 2);
-    if (!sendSelection(code, b.data(), b.length()))
+    const auto b = SelectionBody{head(doc_.manager().activeLayer(), mask, kMaskReplace)}.encode();
+    if (!sendSelection(code, b))
         return false;
     doc_.updateAfterSelectionCmd(mask, code);
     return true;
@@ -75,11 +91,11 @@ bool SelectionSenders::cmdMaskTransfer(std::int32_t source, std::int32_t target,
     if (source == target)
         return false;
     CmdMngr &m = doc_.manager();
-    const std::uint8_t code = target < m.maskCount() ? 5 : 4;
-    MaskOpBody b;
-    b.u16(0, u16(m.activeLayer())).u16(2, u16(m.currentMask())).u8(4, mode);
-    b.u16(6, u16(source)).u16(8, u16(target));
-    if (!sendSelection(code, b.data(), b.length()))
+    const std::uint8_t code = target < m.maskCount() ? kMaskOnto : kMaskToNew;
+    const auto b =
+        MaskPairBody{head(m.activeLayer(), m.currentMask(), mode), u16(source), u16(target)}
+            .encode();
+    if (!sendSelection(code, b))
         return false;
     maskRefresh(target);
     return true;
@@ -87,10 +103,10 @@ bool SelectionSenders::cmdMaskTransfer(std::int32_t source, std::int32_t target,
 
 bool SelectionSenders::cmdDuplicateMask(std::int32_t source, std::int32_t target) {
     CmdMngr &m = doc_.manager();
-    MaskOpBody b;
-    b.u16(0, u16(m.activeLayer())).u16(2, u16(m.currentMask())).u8(4, 1);
-    b.u16(6, u16(source)).u16(8, u16(target));
-    if (!sendSelection(4, b.data(), b.length()))
+    const auto b =
+        MaskPairBody{head(m.activeLayer(), m.currentMask(), kMaskNew), u16(source), u16(target)}
+            .encode();
+    if (!sendSelection(kMaskToNew, b))
         return false;
     maskRefresh(target);
     return true;
@@ -100,10 +116,10 @@ bool SelectionSenders::cmdMaskOrder(std::int32_t mask, std::int32_t place) {
     if (mask == place || mask <= 0 || place <= 0)
         return false;
     CmdMngr &m = doc_.manager();
-    MaskOpBody b;
-    b.u16(0, u16(m.activeLayer())).u16(2, u16(m.currentMask())).u8(4, 2);
-    b.u16(6, u16(mask)).u16(8, u16(place));
-    if (!sendSelection(6, b.data(), b.length()))
+    const auto b =
+        MaskPairBody{head(m.activeLayer(), m.currentMask(), kMaskReplace), u16(mask), u16(place)}
+            .encode();
+    if (!sendSelection(kMaskMove, b))
         return false;
     doc_.updateAfterMaskCmd(4);
     return true;
@@ -112,19 +128,18 @@ bool SelectionSenders::cmdMaskOrder(std::int32_t mask, std::int32_t place) {
 bool SelectionSenders::cmdOffsetSelection(std::int32_t mask, Point offset) {
     if (offset.x == 0 && offset.y == 0)
         return false;
-    MaskOpBody b;
-    b.u16(0, u16(doc_.manager().activeLayer())).u16(2, u16(mask)).u8(4, 2);
-    b.i32(6, offset.x).i32(10, offset.y);
-    if (!sendSelection(7, b.data(), b.length()))
+    const auto b =
+        SelectionOffsetBody{head(doc_.manager().activeLayer(), mask, kMaskReplace), offset}
+            .encode();
+    if (!sendSelection(kSelectOffset, b))
         return false;
     maskRefresh(mask);
     return true;
 }
 
 bool SelectionSenders::cmdRenameMask(std::int32_t mask, const std::string &name) {
-    PacketBody<22> b;
-    b.u16(0, u16(mask));
-    CmdParam p = param(kGroupSelection, 8, b.data(), b.length());
+    const auto b = MaskRenameBody{u16(mask)}.encode();
+    CmdParam p = param(kGroupSelection, kMaskRename, b.data(), static_cast<std::int32_t>(b.size()));
     p.name = name.c_str();
     if (!doc_.sendCommand(p, Stamp::Full))
         return false;
@@ -133,29 +148,26 @@ bool SelectionSenders::cmdRenameMask(std::int32_t mask, const std::string &name)
 }
 
 bool SelectionSenders::cmdSelectFromLuminance(std::int32_t layer) {
-    SelectionBody b;
-    b.u16(0, u16(layer)).u16(2, 0).u8(4, 2);
-    if (!sendSelection(9, b.data(), b.length()))
+    const auto b = SelectionBody{head(layer, 0, kMaskReplace)}.encode();
+    if (!sendSelection(kSelectFromLuminance, b))
         return false;
-    doc_.updateAfterSelectionCmd(0, 9);
+    doc_.updateAfterSelectionCmd(0, kSelectFromLuminance);
     return true;
 }
 
 bool SelectionSenders::cmdSelectFromOpacity(std::int32_t layer, std::uint8_t mode) {
-    SelectionBody b;
-    b.u16(0, u16(layer)).u16(2, 0).u8(4, mode);
-    if (!sendSelection(10, b.data(), b.length()))
+    const auto b = SelectionBody{head(layer, 0, mode)}.encode();
+    if (!sendSelection(kSelectFromOpacity, b))
         return false;
-    doc_.updateAfterSelectionCmd(0, 10);
+    doc_.updateAfterSelectionCmd(0, kSelectFromOpacity);
     return true;
 }
 
 bool SelectionSenders::cmdSelectFromTransparency(std::int32_t layer) {
-    SelectionBody b;
-    b.u16(0, u16(layer)).u16(2, 0).u8(4, 2).u8(5, 1);
-    if (!sendSelection(13, b.data(), b.length()))
+    const auto b = SelectionBody{head(layer, 0, kMaskReplace, 1)}.encode();
+    if (!sendSelection(kSelectFromTransparency, b))
         return false;
-    doc_.updateAfterSelectionCmd(0, 13);
+    doc_.updateAfterSelectionCmd(0, kSelectFromTransparency);
     return true;
 }
 
@@ -163,10 +175,11 @@ bool SelectionSenders::cmdGrowSelection(std::int32_t mask, std::int32_t amount, 
                                         std::int32_t secondAmount) {
     if (amount <= 0)
         return false;
-    MaskOpBody b;
-    b.u16(0, u16(doc_.manager().activeLayer())).u16(2, u16(mask)).u8(4, 2);
-    b.u16(6, u16(secondAmount)).u16(8, u16(amount)).u8(10, grow ? 1 : 0);
-    if (!sendSelection(11, b.data(), b.length()))
+    const auto b =
+        MaskPairBody{head(doc_.manager().activeLayer(), mask, kMaskReplace), u16(secondAmount),
+                     u16(amount), static_cast<std::uint8_t>(grow ? 1 : 0)}
+            .encode();
+    if (!sendSelection(kSelectGrow, b))
         return false;
     maskRefresh(mask);
     return true;
@@ -174,25 +187,25 @@ bool SelectionSenders::cmdGrowSelection(std::int32_t mask, std::int32_t amount, 
 
 bool SelectionSenders::cmdSelectShape(std::int32_t layer, std::int32_t mask, std::uint8_t mode,
                                       std::uint8_t flag, Point first, Point second) {
-    PacketBody<22> b;
-    b.u16(0, u16(layer)).u16(2, u16(mask)).u8(4, mode).u8(5, flag);
-    b.i32(6, first.x).i32(10, first.y).i32(14, second.x).i32(18, second.y);
-    if (!sendSelection(17, b.data(), b.length()))
+    const auto b = SelectionShapeBody{head(layer, mask, mode, flag), first, second}.encode();
+    if (!sendSelection(kSelectEllipse, b))
         return false;
-    doc_.updateAfterSelectionCmd(mask, 17);
+    doc_.updateAfterSelectionCmd(mask, kSelectEllipse);
     return true;
 }
 
 bool SelectionSenders::cmdSelectArea(std::uint8_t code, std::int32_t layer, std::int32_t mask,
                                      std::uint8_t mode, Point point,
                                      const AreaToolSettings &settings) {
-    if (code != 20 && code != 21)
+    if (code != kSelectSeed && code != kSelectColourRange)
         return false;
-    PacketBody<26> b;
-    b.u16(0, u16(layer)).u16(2, u16(mask)).u8(4, mode);
-    b.u16(6, settings.lastOn ? 1 : 0).u16(8, settings.first).u8(10, settings.second);
-    b.u16(12, settings.third).i32(14, point.x).i32(18, point.y);
-    if (!sendSelection(code, b.data(), b.length()))
+    const auto b =
+        SelectionSeedBody{
+            head(layer, mask, mode), static_cast<std::uint16_t>(settings.lastOn ? 1 : 0),
+            settings.first,          settings.second,
+            settings.third,          point}
+            .encode();
+    if (!sendSelection(code, b))
         return false;
     maskRefresh(mask);
     return true;
@@ -207,11 +220,10 @@ bool SelectionSenders::cmdClearMaskOutsidePaper(std::int32_t mask) {
     const Size paper = m.paperSize();
     if (rect.x >= 0 && rect.y >= 0 && rect.x + rect.w <= paper.w && rect.y + rect.h <= paper.h)
         return false;
-    SelectionBody b;
-    b.u16(0, u16(m.activeLayer())).u16(2, u16(mask)).u8(4, 2);
-    if (!sendSelection(12, b.data(), b.length()))
+    const auto b = SelectionBody{head(m.activeLayer(), mask, kMaskReplace)}.encode();
+    if (!sendSelection(kSelectCropToPaper, b))
         return false;
-    doc_.updateAfterSelectionCmd(mask, 12);
+    doc_.updateAfterSelectionCmd(mask, kSelectCropToPaper);
     return true;
 }
 
@@ -233,15 +245,16 @@ bool SelectionSenders::editable(std::uint32_t flags) {
 bool SelectionSenders::cmdFillCommand(std::uint8_t code, const std::uint8_t *body,
                                       std::int32_t bodyLength, const std::uint8_t *extra,
                                       std::int32_t extraLength) {
-    if (!editable(code == 16 ? kEditLayer | kEditText : kEditLayer))
+    if (!editable(code == kFillText ? kEditLayer | kEditText : kEditLayer))
         return false;
     return doc_.sendCommand(param(kGroupFill, code, body, bodyLength, extra, extraLength),
                             Stamp::Full);
 }
 
-bool SelectionSenders::sendFill(std::uint8_t code, const std::uint8_t *body, std::int32_t length,
+bool SelectionSenders::sendFill(std::uint8_t code, std::span<const std::uint8_t> body,
                                 const std::uint8_t *extra, std::int32_t extraLength) {
-    if (!cmdFillCommand(code, body, length, extra, extraLength))
+    if (!cmdFillCommand(code, body.data(), static_cast<std::int32_t>(body.size()), extra,
+                        extraLength))
         return false;
     doc_.updateAfterFillCmd(code);
     return true;
@@ -251,42 +264,43 @@ bool SelectionSenders::cmdFillPolygon(std::int32_t layer, std::int32_t mask,
                                       const std::vector<Point> &points, bool erase,
                                       const PolygonToolSettings &tool) {
     const std::uint8_t option = erase ? tool.eraseOption : tool.fillOption;
-    std::uint16_t flags = option == 0 ? 0x4 : 0;
+    std::uint16_t flags = option == 0 ? FillParams::kCoverageTimesAlpha : 0;
     if (erase)
-        flags |= 0x20;
-    PacketBody<26> b;
-    b.u16(0, u16(layer)).u16(2, u16(mask)).u16(4, flags).u32(6, doc_.currentColor());
-    b.u32(14, static_cast<std::uint32_t>((erase ? tool.erasePercent : tool.fillPercent) * 10));
-    b.u32(22, static_cast<std::uint32_t>(points.size()));
+        flags |= FillParams::kShapeErase;
+    const auto opacity =
+        static_cast<std::uint32_t>((erase ? tool.erasePercent : tool.fillPercent) * 10);
+    const auto b = FillPolygonBody{fillHead(layer, mask, flags, doc_.currentColor(), opacity),
+                                   static_cast<std::uint32_t>(points.size())}
+                       .encode();
     const std::vector<std::uint8_t> extra = PolygonPointsExtra{points}.encode();
-    return sendFill(2, b.data(), b.length(), extra.data(), static_cast<std::int32_t>(extra.size()));
+    return sendFill(kFillPolygon, b, extra.data(), static_cast<std::int32_t>(extra.size()));
 }
 
 bool SelectionSenders::cmdFillArea(std::uint8_t code, std::int32_t layer, std::int32_t mask,
                                    Point point, const AreaToolSettings &settings,
                                    std::uint32_t opacity) {
-    if (code != 4 && code != 8)
+    if (code != kFillSeed && code != kFillColourRange)
         return false;
-    PacketBody<42> b;
-    b.u16(0, u16(layer)).u16(2, u16(mask)).u32(6, doc_.currentColor()).u32(14, opacity);
-    b.u16(22, settings.lastOn ? 1 : 0).u16(24, settings.first).u8(26, settings.second);
-    b.u16(28, settings.third).i32(30, point.x).i32(34, point.y);
-    return sendFill(code, b.data(), b.length(), nullptr, 0);
+    const auto b = FillSeedBody{fillHead(layer, mask, 0, doc_.currentColor(), opacity),
+                                static_cast<std::uint16_t>(settings.lastOn ? 1 : 0),
+                                settings.first,
+                                settings.second,
+                                settings.third,
+                                point}
+                       .encode();
+    return sendFill(code, b, nullptr, 0);
 }
 
 bool SelectionSenders::cmdFill(std::int32_t layer, std::int32_t mask, std::uint32_t color,
                                std::uint32_t opacity, std::uint16_t kind) {
-    PacketBody<22> b;
-    b.u16(0, u16(layer)).u16(2, u16(mask)).u16(4, kind).u32(6, color).u32(14, opacity);
-    return sendFill(5, b.data(), b.length(), nullptr, 0);
+    const auto b = FillBody{fillHead(layer, mask, kind, color, opacity)}.encode();
+    return sendFill(kFillSelection, b, nullptr, 0);
 }
 
 bool SelectionSenders::cmdErase(std::int32_t layer, std::int32_t mask, std::uint32_t opacity,
                                 std::uint16_t kind) {
-    PacketBody<22> b;
-    b.u16(0, u16(layer)).u16(2, u16(mask)).u16(4, kind).u32(6, doc_.secondColor());
-    b.u32(14, opacity);
-    return sendFill(6, b.data(), b.length(), nullptr, 0);
+    const auto b = FillBody{fillHead(layer, mask, kind, doc_.secondColor(), opacity)}.encode();
+    return sendFill(kEraseSelection, b, nullptr, 0);
 }
 
 bool SelectionSenders::cmdGradientFill(std::int32_t layer, std::int32_t mask, Point start,
@@ -297,13 +311,13 @@ bool SelectionSenders::cmdGradientFill(std::int32_t layer, std::int32_t mask, Po
     if (!doc_.manager().layerInfo(layer, info))
         return false;
     const Box &r = info.rect;
-    PacketBody<38> b;
-    b.u16(0, u16(layer)).u16(2, u16(mask)).u32(6, doc_.currentColor()).u32(14, opacity);
-    b.i32(22, r.x * 65536).i32(26, r.y * 65536);
-    b.i32(30, (r.x + r.w) * 65536).i32(34, (r.y + r.h) * 65536);
+    const auto b = FillShapeBody{fillHead(layer, mask, 0, doc_.currentColor(), opacity),
+                                 {r.x * 65536, r.y * 65536},
+                                 {(r.x + r.w) * 65536, (r.y + r.h) * 65536}}
+                       .encode();
     if (!doc_.liveContext().setGradient(gradient, common, start, end))
         return false;
-    return sendFill(7, b.data(), b.length(), nullptr, 0);
+    return sendFill(kFillGradient, b, nullptr, 0);
 }
 
 std::array<std::uint8_t, FilterBody::kSize>

@@ -2,10 +2,13 @@
 
 #include "core/base/box.h"
 #include "core/cmd/filterBodies.h"
+#include "core/cmd/selectionBodies.h"
+#include "core/cmd/textBodies.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,7 @@ struct TextImageRequest {
     std::uint32_t colour = 0;
     std::uint8_t alpha = 255;
     // The text tool's font (a LOGFONTA) and its character and line spacings.
-    std::array<std::uint8_t, 60> font{};
+    std::array<std::uint8_t, FontRecord::kLogFontSize> font{};
     std::uint16_t charSpacing = 0;
     std::uint16_t lineSpacing = 0;
     std::string text;
@@ -66,9 +69,9 @@ public:
     explicit SelectionSenders(DocSender &doc) : doc_(doc) {}
 
     bool cmdSelection();
-    bool cmdDeselect(std::int32_t mask) { return selectionOp(1, mask); }
-    bool cmdDeleteMask(std::int32_t mask) { return selectionOp(2, mask); }
-    bool cmdInvert(std::int32_t mask) { return selectionOp(3, mask); }
+    bool cmdDeselect(std::int32_t mask) { return selectionOp(kSelectNone, mask); }
+    bool cmdDeleteMask(std::int32_t mask) { return selectionOp(kSelectDeleteMask, mask); }
+    bool cmdInvert(std::int32_t mask) { return selectionOp(kSelectInvert, mask); }
     // Into a new mask (target at or beyond the mask count) or onto an existing one.
     bool cmdMaskTransfer(std::int32_t source, std::int32_t target, std::uint8_t mode);
     bool cmdDuplicateMask(std::int32_t source, std::int32_t target);
@@ -137,12 +140,12 @@ public:
 private:
     std::int32_t resolveMask(std::int32_t mask);
     bool selectionOp(std::uint8_t code, std::int32_t mask);
-    bool sendSelection(std::uint8_t code, const std::uint8_t *body, std::int32_t length);
+    bool sendSelection(std::uint8_t code, std::span<const std::uint8_t> body);
     void maskRefresh(std::int32_t mask);
     // The can-edit-now test with its refusal shown.
     bool editable(std::uint32_t flags);
-    bool sendFill(std::uint8_t code, const std::uint8_t *body, std::int32_t length,
-                  const std::uint8_t *extra, std::int32_t extraLength);
+    bool sendFill(std::uint8_t code, std::span<const std::uint8_t> body, const std::uint8_t *extra,
+                  std::int32_t extraLength);
 
     DocSender &doc_;
 };

@@ -1,11 +1,11 @@
 // The text sender: a rendered text image painted into a layer or made into the selection.
 #include "core/base/bmpif.h"
 #include "core/cmd/cmdContext.h"
+#include "core/cmd/fillBodies.h"
+#include "core/cmd/textBodies.h"
 #include "gui/doc/docSender.h"
-#include "gui/doc/packetBody.h"
 #include "gui/doc/selectionSenders.h"
 
-#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -14,20 +14,10 @@ namespace morvane {
 
 namespace {
 
-using TextImageBody = PacketBody<74>;
-
-constexpr std::uint8_t kTextFill = 16;
-constexpr std::uint8_t kTextSelection = 24;
-constexpr std::size_t kSpacingsAt = 62;
-
-// The font record as the recording carries it: the LOGFONTA, a reserved u16, the two
-// spacings, reserved bytes.
+// The font and the text the image was rendered from go into the recording beside it.
 void storeFont(CmdContext &live, const TextImageRequest &request) {
-    std::uint8_t record[kMaxRecordSize] = {};
-    std::memcpy(record, request.font.data(), request.font.size());
-    putU16(record + kSpacingsAt, request.charSpacing);
-    putU16(record + kSpacingsAt + 2, request.lineSpacing);
-    live.setRecord(CtxRec::Font, record);
+    const auto record = FontRecord{request.font, request.charSpacing, request.lineSpacing}.encode();
+    live.setRecord(CtxRec::Font, record.data());
     live.setText(request.text);
 }
 
@@ -58,27 +48,33 @@ bool SelectionSenders::cmdPutText(const TextImageRequest &request) {
             return false;
     }
 
-    TextImageBody b;
-    b.u16(0, static_cast<std::uint16_t>(request.layer));
-    b.u16(2, static_cast<std::uint16_t>(request.mask)).u8(5, 8);
-    b.i32(6, rect.x).i32(10, rect.y).i32(14, rect.w).i32(18, rect.h);
-    b.u32(22, request.colour).u8(28, request.alpha);
-    b.i32(30, request.position.x).i32(34, request.position.y);
-    b.u32(62, static_cast<std::uint32_t>(count)).u32(66, static_cast<std::uint32_t>(count));
-    b.u32(70, static_cast<std::uint32_t>(rounded));
+    TextImageBody body;
+    CoverageImageParams &coverage = body.image;
+    coverage.layerIndex = static_cast<std::uint16_t>(request.layer);
+    coverage.maskIndex = static_cast<std::uint16_t>(request.mask);
+    coverage.bitsPerPixel = 8;
+    coverage.place = rect;
+    coverage.colour = request.colour;
+    coverage.alpha = request.alpha;
+    // Only the selection reads a combine mode.
+    coverage.mode = request.asSelection ? request.combineMode : 0;
+    body.position = request.position;
+    body.pixelCount = static_cast<std::uint32_t>(count);
+    body.extraLength = static_cast<std::uint32_t>(rounded);
     storeFont(doc_.liveContext(), request);
 
+    const auto b = body.encode();
+    const auto length = static_cast<std::int32_t>(b.size());
     const auto extraLength = static_cast<std::int32_t>(rounded);
     if (!request.asSelection) {
-        if (!cmdFillCommand(kTextFill, b.data(), b.length(), pixels.data(), extraLength))
+        if (!cmdFillCommand(kFillText, b.data(), length, pixels.data(), extraLength))
             return false;
-        doc_.updateAfterFillCmd(kTextFill);
+        doc_.updateAfterFillCmd(kFillText);
         return true;
     }
-    b.u8(38, request.combineMode);
-    if (!cmdSelectionCommand(kTextSelection, b.data(), b.length(), pixels.data(), extraLength))
+    if (!cmdSelectionCommand(kSelectText, b.data(), length, pixels.data(), extraLength))
         return false;
-    doc_.updateAfterSelectionCmd(request.mask, kTextSelection);
+    doc_.updateAfterSelectionCmd(request.mask, kSelectText);
     return true;
 }
 

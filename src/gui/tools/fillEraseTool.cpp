@@ -1,8 +1,8 @@
 // Mode 8, the area fill and erase tools: a box, polygon, ellipse or free outline filled with
 // the foreground colour, or erased, as one fill command.
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/fillBodies.h"
 #include "gui/doc/docSender.h"
-#include "gui/doc/packetBody.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
@@ -49,15 +49,19 @@ bool commitFillBox(CZarelView &view, Point a, Point p, bool ellipse, bool erase)
                                  : erase               ? c.eraseOpaque
                                                        : c.fillOpaque;
     CmdMngr &m = doc->manager();
-    const std::uint8_t code = ellipse ? 1 : 0;
-    PacketBody<38> b;
-    b.u16(0, static_cast<std::uint16_t>(m.activeLayer()));
-    b.u16(2, static_cast<std::uint16_t>(m.currentMask()));
-    b.u16(4, static_cast<std::uint16_t>((erase ? 32 : 0) | (antialias ? 0 : 4)));
-    b.u32(6, doc->currentColor()).i32(14, percent * 10);
-    b.i32(22, first.x).i32(26, first.y).i32(30, second.x).i32(34, second.y);
+    const std::uint8_t code = ellipse ? kFillEllipse : kFillBox;
+    FillShapeBody body;
+    body.head.layerIndex = static_cast<std::uint16_t>(m.activeLayer());
+    body.head.maskIndex = static_cast<std::uint16_t>(m.currentMask());
+    body.head.flags = static_cast<std::uint16_t>((erase ? FillParams::kShapeErase : 0) |
+                                                 (antialias ? 0 : FillParams::kCoverageTimesAlpha));
+    body.head.colour = doc->currentColor();
+    body.head.opacity = static_cast<std::uint32_t>(percent * 10);
+    body.first = first;
+    body.second = second;
+    const auto b = body.encode();
     SelectionSenders senders(*doc);
-    if (!senders.cmdFillCommand(code, b.data(), b.length(), nullptr, 0))
+    if (!senders.cmdFillCommand(code, b.data(), static_cast<std::int32_t>(b.size()), nullptr, 0))
         return false;
     doc->updateAfterFillCmd(code);
     return true;

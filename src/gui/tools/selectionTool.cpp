@@ -3,8 +3,8 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperIF.h"
 #include "core/cmd/polygonPointsExtra.h"
+#include "core/cmd/selectionBodies.h"
 #include "gui/doc/docSender.h"
-#include "gui/doc/packetBody.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
@@ -71,13 +71,13 @@ bool commitSelectBox(CZarelView &view, Point a, Point p, bool ellipse) {
             return false;
         return senders.cmdSelectShape(layer, mask, mode, hardEdge(false), first, second);
     }
-    PacketBody<22> b;
-    b.u16(0, static_cast<std::uint16_t>(layer)).u16(2, static_cast<std::uint16_t>(mask));
-    b.u8(4, mode).u8(5, hardEdge(true));
-    b.i32(6, first.x).i32(10, first.y).i32(14, second.x).i32(18, second.y);
-    if (!senders.cmdSelectionCommand(16, b.data(), b.length(), nullptr, 0))
+    const SelectionParams head{static_cast<std::uint16_t>(layer), static_cast<std::uint16_t>(mask),
+                               mode, hardEdge(true)};
+    const auto b = SelectionShapeBody{head, first, second}.encode();
+    if (!senders.cmdSelectionCommand(kSelectBox, b.data(), static_cast<std::int32_t>(b.size()),
+                                     nullptr, 0))
         return false;
-    doc->updateAfterSelectionCmd(mask, 16);
+    doc->updateAfterSelectionCmd(mask, kSelectBox);
     return true;
 }
 
@@ -90,16 +90,16 @@ bool commitSelectPolygon(CZarelView &view, Point end) {
         return false;
     CmdMngr &m = doc->manager();
     const std::int32_t mask = m.currentMask();
-    PacketBody<10> b;
-    b.u16(0, static_cast<std::uint16_t>(m.activeLayer())).u16(2, static_cast<std::uint16_t>(mask));
-    b.u8(4, combineMode(view)).u8(5, hardEdge(false));
-    b.u32(6, static_cast<std::uint32_t>(points.size()));
+    const SelectionParams head{static_cast<std::uint16_t>(m.activeLayer()),
+                               static_cast<std::uint16_t>(mask), combineMode(view),
+                               hardEdge(false)};
+    const auto b = SelectionPolygonBody{head, static_cast<std::uint32_t>(points.size())}.encode();
     const std::vector<std::uint8_t> extra = PolygonPointsExtra{points}.encode();
     SelectionSenders senders(*doc);
-    if (!senders.cmdSelectionCommand(18, b.data(), b.length(), extra.data(),
-                                     static_cast<std::int32_t>(extra.size())))
+    if (!senders.cmdSelectionCommand(kSelectPolygon, b.data(), static_cast<std::int32_t>(b.size()),
+                                     extra.data(), static_cast<std::int32_t>(extra.size())))
         return false;
-    doc->updateAfterSelectionCmd(mask, 18);
+    doc->updateAfterSelectionCmd(mask, kSelectPolygon);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // decodes back to itself, and refuses a body of another length or form.
 #include "core/cmd/paperBodies.h"
 
+#include "bodyCodecTest.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,11 +12,6 @@ namespace morvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-template <class Body> Bytes bytesOf(const Body &body) {
-    const auto encoded = body.encode();
-    return {encoded.begin(), encoded.end()};
-}
 
 // Each body beside the bytes a recording holds for it, written out by hand from the layout.
 TEST(PaperBodies, EncodeToTheRecordedLayout) {
@@ -56,13 +53,6 @@ TEST(PaperBodies, EncodeToTheRecordedLayout) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.encoded, c.recorded);
     }
-}
-
-template <class Body> void expectRoundTrip(const Body &body) {
-    const auto encoded = body.encode();
-    const std::optional<Body> decoded = Body::decode(encoded);
-    ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(*decoded, body);
 }
 
 TEST(PaperBodies, DecodeGivesBackWhatWasEncodedAtTheBounds) {

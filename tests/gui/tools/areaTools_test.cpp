@@ -6,9 +6,9 @@
 #include "core/base/xdib32.h"
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperCommandFixture.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/documentSender.h"
-#include "gui/doc/packetBody.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modeMngr.h"
@@ -95,8 +95,12 @@ std::string hex(const std::vector<std::uint8_t> &bytes) {
     return out;
 }
 
-template <std::size_t N> std::vector<std::uint8_t> bytes(const PacketBody<N> &b) {
-    return {b.bytes().begin(), b.bytes().end()};
+// The bodies are written out field by field, as the tools wrote them before their bodies had
+// types, so these tests hold the recorded bytes.
+using Body = test::Packet;
+
+std::vector<std::uint8_t> bytes(const Body &b) {
+    return b.body;
 }
 
 constexpr std::int32_t fx(std::int32_t v) {
@@ -203,9 +207,9 @@ protected:
     bool pressed_ = false;
 };
 
-PacketBody<22> selectBox(std::uint16_t layer, std::uint16_t mask, std::uint8_t mode,
-                         std::uint8_t hard, Point a, Point b) {
-    PacketBody<22> body;
+Body selectBox(std::uint16_t layer, std::uint16_t mask, std::uint8_t mode, std::uint8_t hard,
+               Point a, Point b) {
+    Body body(0, 0, 22);
     body.u16(0, layer).u16(2, mask).u8(4, mode).u8(5, hard);
     body.i32(6, a.x).i32(10, a.y).i32(14, b.x).i32(18, b.y);
     return body;
@@ -456,7 +460,7 @@ TEST_F(AreaToolsTest, PolygonClosedByDoubleClickSendsItsVerticesOnce) {
     release(at(12, 38));
     ASSERT_EQ(sender->sent.size(), 1u);
     EXPECT_EQ(last().code, 18);
-    PacketBody<10> body;
+    Body body(0, 0, 10);
     body.u16(0, layer).u16(2, mask).u8(4, 2).u8(5, 0).u32(6, 4);
     EXPECT_EQ(hex(last().body), hex(bytes(body)));
     std::vector<std::uint8_t> extra(32);
@@ -500,9 +504,9 @@ TEST_F(AreaToolsTest, APolygonKeepsItsPaperPlaceAcrossAZoom) {
     EXPECT_NE(view->renderer.scale, 0x10000);
 }
 
-PacketBody<38> fillBox(std::uint16_t layer, std::uint16_t mask, std::uint16_t flags,
-                       std::uint32_t colour, std::int32_t opacity, Point a, Point b) {
-    PacketBody<38> body;
+Body fillBox(std::uint16_t layer, std::uint16_t mask, std::uint16_t flags, std::uint32_t colour,
+             std::int32_t opacity, Point a, Point b) {
+    Body body(0, 0, 38);
     body.u16(0, layer).u16(2, mask).u16(4, flags).u32(6, colour).i32(14, opacity);
     body.i32(22, a.x).i32(26, a.y).i32(30, b.x).i32(34, b.y);
     return body;
@@ -558,7 +562,7 @@ TEST_F(AreaToolsTest, BucketAndAutomaticSelectionSendTheirPointAndSettings) {
     tool(5, 0);
     click(at(30, 20));
     ASSERT_EQ(sender->sent.size(), 1u);
-    PacketBody<42> bucket;
+    Body bucket(0, 0, 42);
     bucket.u16(0, layer).u16(2, mask).u32(6, sender->currentColor()).u32(14, 1000);
     bucket.u16(22, 0).u16(24, 10).u8(26, 0).u16(28, 0xFFFF).i32(30, fx(30)).i32(34, fx(20));
     EXPECT_EQ(last().group, 16);
@@ -570,7 +574,7 @@ TEST_F(AreaToolsTest, BucketAndAutomaticSelectionSendTheirPointAndSettings) {
     sender->sent.clear();
     click(at(30, 20));
     ASSERT_EQ(sender->sent.size(), 1u);
-    PacketBody<26> wand;
+    Body wand(0, 0, 26);
     wand.u16(0, layer)
         .u16(2, mask)
         .u8(4, 2)

@@ -20,6 +20,7 @@ struct SelectionParams {
     std::uint16_t maskIndex = 0;
     std::uint8_t mode = 0;
     std::uint8_t noAntialias = 0;
+    friend bool operator==(const SelectionParams &, const SelectionParams &) = default;
 };
 
 // The shape of a selection command (group 10 codes 16 rectangle, 17 ellipse, 18 and 19

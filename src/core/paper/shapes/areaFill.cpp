@@ -8,6 +8,14 @@
 
 namespace morvane {
 
+void FillParams::write(std::uint8_t *body) const {
+    putU16(body, layerIndex);
+    putU16(body + 2, maskIndex);
+    putU16(body + 4, flags);
+    putU32(body + 6, colour);
+    putU32(body + 14, opacity);
+}
+
 bool FillParams::read(const std::uint8_t *body, std::size_t size, FillParams &out) {
     if (!body || size < kHeadSize)
         return false;
@@ -27,10 +35,20 @@ std::uint32_t FillParams::shapeAlpha() const {
     return std::uint32_t(float(std::min<std::uint32_t>(opacity, 1000)) * 0.001f * 255.0f);
 }
 
-bool CoverageImageParams::read(const std::uint8_t *body, std::size_t size, std::size_t extraSize,
-                               CoverageImageParams &out) {
-    if (!body || size < kBodySize)
-        return false;
+void CoverageImageParams::write(std::uint8_t *body) const {
+    putU16(body, layerIndex);
+    putU16(body + 2, maskIndex);
+    body[5] = bitsPerPixel;
+    putI32(body + 6, place.x);
+    putI32(body + 10, place.y);
+    putI32(body + 14, place.w);
+    putI32(body + 18, place.h);
+    putU32(body + 22, colour);
+    body[28] = alpha;
+    body[38] = mode;
+}
+
+CoverageImageParams CoverageImageParams::parse(const std::uint8_t *body) {
     CoverageImageParams p;
     p.layerIndex = getU16(body);
     p.maskIndex = getU16(body + 2);
@@ -39,13 +57,14 @@ bool CoverageImageParams::read(const std::uint8_t *body, std::size_t size, std::
     p.colour = getU32(body + 22);
     p.alpha = body[28];
     p.mode = body[38];
-    if (p.bitsPerPixel != 8 || p.place.w < 1 || p.place.h < 1 || p.place.w > kMaxImageSide ||
-        p.place.h > kMaxImageSide)
+    return p;
+}
+
+bool CoverageImageParams::fits(std::size_t extraSize) const {
+    if (bitsPerPixel != 8 || place.w < 1 || place.h < 1 || place.w > kMaxImageSide ||
+        place.h > kMaxImageSide)
         return false;
-    if (std::uint64_t(p.place.w) * std::uint64_t(p.place.h) > extraSize)
-        return false;
-    out = p;
-    return true;
+    return std::uint64_t(place.w) * std::uint64_t(place.h) <= extraSize;
 }
 
 bool placeCoverageImage(BMPIF &destination, const CoverageImageParams &params,

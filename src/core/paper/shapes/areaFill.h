@@ -30,8 +30,12 @@ struct FillParams {
     // Thousandths; 1000 is full. Larger values count as 1000.
     std::uint32_t opacity = 1000;
 
+    // The head's layout: the layer (u16) at 0, the mask (u16) at 2, the flags (u16) at 4,
+    // the colour (u32) at 6 and the opacity (u32) at 14; the other bytes are left as they are.
+    void write(std::uint8_t *body) const;
     // False when the body is shorter than the head.
     static bool read(const std::uint8_t *body, std::size_t size, FillParams &out);
+    friend bool operator==(const FillParams &, const FillParams &) = default;
     // opacity x 255 / 1000, truncated: flood fills and whole-area operations.
     std::uint32_t areaAlpha() const;
     // opacity as a float x 0.001 x 255, truncated: shape fills.
@@ -51,11 +55,16 @@ struct CoverageImageParams {
     std::uint8_t alpha = 0;
     std::uint8_t mode = 0;
 
+    // The fields at their places in a body of kBodySize bytes: the layer (u16) at 0, the mask
+    // (u16) at 2, the bits per pixel at 5, the place (i32 x, y, w, h) at 6, the colour (u32)
+    // at 22, the alpha at 28 and the combine mode at 38. Other bytes are left as they are.
+    void write(std::uint8_t *body) const;
+    static CoverageImageParams parse(const std::uint8_t *body);
     // Checks the stated size and depth against the data before anything reads it: 8 bits per
     // pixel, a width and height of 1..kMaxImageSide, at least width x height bytes of extra
     // data. False for anything else.
-    static bool read(const std::uint8_t *body, std::size_t size, std::size_t extraSize,
-                     CoverageImageParams &out);
+    bool fits(std::size_t extraSize) const;
+    friend bool operator==(const CoverageImageParams &, const CoverageImageParams &) = default;
 };
 
 // Copies the part of a checked coverage image that lands inside the one-byte destination,

@@ -209,33 +209,32 @@ std::vector<std::uint8_t> coverageBody(std::uint8_t bpp, Box place) {
 TEST(AreaFill, CoverageImageIsCheckedBeforeItIsRead) {
     struct Case {
         const char *name;
-        std::size_t bodySize;
         std::uint8_t bpp;
         Box place;
         std::size_t extra;
         bool ok;
     } cases[] = {
-        {"valid", 74, 8, {1, 2, 4, 3}, 12, true},
-        {"extra longer than needed", 74, 8, {1, 2, 4, 3}, 100, true},
-        {"short body", 73, 8, {1, 2, 4, 3}, 12, false},
-        {"extra one byte short", 74, 8, {1, 2, 4, 3}, 11, false},
-        {"32 bits per pixel", 74, 32, {1, 2, 4, 3}, 48, false},
-        {"1 bit per pixel", 74, 1, {1, 2, 4, 3}, 12, false},
-        {"zero width", 74, 8, {1, 2, 0, 3}, 12, false},
-        {"negative height", 74, 8, {1, 2, 4, -3}, 12, false},
-        {"product overflows 32 bits", 74, 8, {0, 0, 0x10000, 0x10000}, 0, false},
-        {"too wide", 74, 8, {0, 0, 40000, 1}, 40000, false},
+        {"valid", 8, {1, 2, 4, 3}, 12, true},
+        {"extra longer than needed", 8, {1, 2, 4, 3}, 100, true},
+        {"extra one byte short", 8, {1, 2, 4, 3}, 11, false},
+        {"32 bits per pixel", 32, {1, 2, 4, 3}, 48, false},
+        {"1 bit per pixel", 1, {1, 2, 4, 3}, 12, false},
+        {"zero width", 8, {1, 2, 0, 3}, 12, false},
+        {"negative height", 8, {1, 2, 4, -3}, 12, false},
+        {"product overflows 32 bits", 8, {0, 0, 0x10000, 0x10000}, 0, false},
+        {"too wide", 8, {0, 0, 40000, 1}, 40000, false},
     };
     for (const Case &c : cases) {
-        std::vector<std::uint8_t> body = coverageBody(c.bpp, c.place);
-        CoverageImageParams p;
-        EXPECT_EQ(CoverageImageParams::read(body.data(), c.bodySize, c.extra, p), c.ok) << c.name;
+        const std::vector<std::uint8_t> body = coverageBody(c.bpp, c.place);
+        EXPECT_EQ(CoverageImageParams::parse(body.data()).fits(c.extra), c.ok) << c.name;
     }
-    CoverageImageParams p;
     const std::vector<std::uint8_t> body = coverageBody(8, {1, 2, 4, 3});
-    ASSERT_TRUE(CoverageImageParams::read(body.data(), body.size(), 12, p));
+    const CoverageImageParams p = CoverageImageParams::parse(body.data());
     EXPECT_EQ(p.alpha, 99);
     EXPECT_EQ(p.mode, 3);
+    std::vector<std::uint8_t> written(CoverageImageParams::kBodySize, 0);
+    p.write(written.data());
+    EXPECT_EQ(written, body);
 }
 
 TEST(AreaFill, CoverageImagePlacedLeftOfTheMaskIsCutOnTheLeft) {

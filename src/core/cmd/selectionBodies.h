@@ -1,0 +1,142 @@
+#pragma once
+
+// The codes of the selection group and the bodies of its commands. Each body struct is the
+// one description of its bytes: the desktop's senders and tools fill one and send its
+// encoding, the handler decodes it. Recordings hold these layouts, so they never change;
+// decode refuses a body of any other length. All fields are little-endian; bytes a layout
+// leaves unnamed are written as zero and ignored when read.
+
+#include "core/base/box.h"
+#include "core/paper/masks/selectionOps.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace morvane {
+
+enum SelectionCode : std::uint8_t {
+    kSelectAll = 0,
+    kSelectNone = 1,
+    kSelectDeleteMask = 2,
+    kSelectInvert = 3,
+    // A mask copied into a new slot, or combined onto an existing one.
+    kMaskToNew = 4,
+    kMaskOnto = 5,
+    kMaskMove = 6,
+    kSelectOffset = 7,
+    kMaskRename = 8,
+    kSelectFromLuminance = 9,
+    kSelectFromOpacity = 10,
+    kSelectGrow = 11,
+    kSelectCropToPaper = 12,
+    kSelectFromTransparency = 13,
+    kSelectBox = 16,
+    kSelectEllipse = 17,
+    kSelectPolygon = 18,
+    kSelectFree = 19,
+    kSelectSeed = 20,
+    kSelectColourRange = 21,
+    kSelectText = 24,
+};
+
+// Every selection body but the rename's opens with this head (SelectionParams): the layer
+// (u16) at 0, the mask (u16) at 2, the combine mode at 4 and a flag byte at 5 (no
+// antialiasing for the shapes).
+struct SelectionHead {
+    static constexpr std::size_t kSize = 6;
+    static void write(std::uint8_t *out, const SelectionParams &head);
+    static SelectionParams read(const std::uint8_t *body);
+};
+
+// The commands on one mask (select all, deselect, delete, invert, from luminance, opacity or
+// transparency, crop to the paper), 6 bytes: the head alone.
+struct SelectionBody {
+    static constexpr std::size_t kSize = 6;
+    SelectionParams head;
+
+    std::array<std::uint8_t, kSize> encode() const;
+    static std::optional<SelectionBody> decode(std::span<const std::uint8_t> body);
+    bool operator==(const SelectionBody &) const = default;
+};
+
+// kMaskToNew, kMaskOnto, kMaskMove and kSelectGrow, 18 bytes: the head, two u16 values at 6
+// and 8 (source and target slot; the grow's radii, as i16) and a flag byte at 10 (1: grow).
+struct MaskPairBody {
+    static constexpr std::size_t kSize = 18;
+    SelectionParams head;
+    std::uint16_t first = 0;
+    std::uint16_t second = 0;
+    std::uint8_t flag = 0;
+
+    std::array<std::uint8_t, kSize> encode() const;
+    static std::optional<MaskPairBody> decode(std::span<const std::uint8_t> body);
+    bool operator==(const MaskPairBody &) const = default;
+};
+
+// kSelectOffset, 18 bytes: the head and the offset in pixels (i32 pair) at 6.
+struct SelectionOffsetBody {
+    static constexpr std::size_t kSize = 18;
+    SelectionParams head;
+    Point offset;
+
+    std::array<std::uint8_t, kSize> encode() const;
+    static std::optional<SelectionOffsetBody> decode(std::span<const std::uint8_t> body);
+    bool operator==(const SelectionOffsetBody &) const = default;
+};
+
+// kMaskRename, 22 bytes: the mask (u16) at 0; the name travels beside the command.
+struct MaskRenameBody {
+    static constexpr std::size_t kSize = 22;
+    std::uint16_t mask = 0;
+
+    std::array<std::uint8_t, kSize> encode() const;
+    static std::optional<MaskRenameBody> decode(std::span<const std::uint8_t> body);
+    bool operator==(const MaskRenameBody &) const = default;
+};
+
+// kSelectBox and kSelectEllipse, 22 bytes: the head and two corners (16.16, i32 pairs) at 6
+// and 14.
+struct SelectionShapeBody {
+    static constexpr std::size_t kSize = 22;
+    SelectionParams head;
+    Point first;
+    Point second;
+
+    std::array<std::uint8_t, kSize> encode() const;
+    static std::optional<SelectionShapeBody> decode(std::span<const std::uint8_t> body);
+    bool operator==(const SelectionShapeBody &) const = default;
+};
+
+// kSelectPolygon and kSelectFree, 10 bytes: the head and the number of points (u32) at 6;
+// the points are the extra data.
+struct SelectionPolygonBody {
+    static constexpr std::size_t kSize = 10;
+    SelectionParams head;
+    std::uint32_t count = 0;
+
+    std::array<std::uint8_t, kSize> encode() const;
+    static std::optional<SelectionPolygonBody> decode(std::span<const std::uint8_t> body);
+    bool operator==(const SelectionPolygonBody &) const = default;
+};
+
+// kSelectSeed and kSelectColourRange, 26 bytes: the head, the antialias switch (u16, bit 0)
+// at 6, the tolerance (u16) at 8, what the search looks at (0..2, one byte) at 10, the
+// reference layer's row (i16) at 12 and the seed (16.16, i32 pair) at 14.
+struct SelectionSeedBody {
+    static constexpr std::size_t kSize = 26;
+    SelectionParams head;
+    std::uint16_t antialias = 0;
+    std::uint16_t tolerance = 0;
+    std::uint8_t target = 0;
+    std::uint16_t referenceRow = 0;
+    Point seed;
+
+    std::array<std::uint8_t, kSize> encode() const;
+    static std::optional<SelectionSeedBody> decode(std::span<const std::uint8_t> body);
+    bool operator==(const SelectionSeedBody &) const = default;
+};
+
+} // namespace morvane
