@@ -145,7 +145,7 @@ private:
 // the sender to the recomposited rectangle; the begins and ends are not measured. pointAt(i)
 // gives point i.
 inline void timeStrokePoints(benchmark::State &state, CZarelDoc &doc,
-                             const std::function<CZarelDoc::StrokePoint(std::size_t)> &pointAt,
+                             const std::function<StrokePoint(std::size_t)> &pointAt,
                              std::size_t strokeLength) {
     // The stroke setting the views send: filter kind 2 and the zoom in percent.
     constexpr std::array<std::uint32_t, 5> kSetting{2, 5, 0, 0, 100};
@@ -165,7 +165,7 @@ inline void timeStrokePoints(benchmark::State &state, CZarelDoc &doc,
             inStroke = 0;
             state.ResumeTiming();
         }
-        const CZarelDoc::StrokePoint p = pointAt(++i);
+        const StrokePoint p = pointAt(++i);
         const auto start = Latencies::Clock::now();
         if (!doc.cmdStrokeMove(layer, p)) {
             state.SkipWithError("a point was refused");

@@ -47,7 +47,7 @@ CZarelDoc &document(std::int32_t layers) {
 }
 
 // Point i of the path, with a pressure that varies along it.
-CZarelDoc::StrokePoint pathPoint(const std::vector<Point> &path, std::size_t i) {
+StrokePoint pathPoint(const std::vector<Point> &path, std::size_t i) {
     const Point p = path[i % path.size()];
     return {p.x * 65536, p.y * 65536, 0x8000 + static_cast<std::int32_t>((i * 997) % 0x8000)};
 }

@@ -6,6 +6,7 @@
 #include "core/base/bmpWriter.h"
 #include "core/base/bmpif.h"
 #include "core/base/pixelMath.h"
+#include "core/base/planeKinds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -201,7 +202,7 @@ bool BlkImgChannel::allocBlockData(ImgBlock &block) {
 }
 
 bool BlkImgChannel::allocBlockForOverwrite(ImgBlock &block) {
-    if (getKind() != 1)
+    if (getKind() != kBlkImgChannelKind)
         return allocBlockData(block);
     if (block.hasData)
         return block.image && block.image->isValid();
@@ -472,7 +473,7 @@ bool BlkImgChannel::copyRectFrom(Point dstPoint, const Box &srcBox, const BlkImg
     ImgBlock *db = findBlock(dp);
     if (!sb || !db)
         return false;
-    if (getKind() == 2) // a constant plane takes no pixels
+    if (getKind() == kBlkImgDummyChannelKind) // a constant plane takes no pixels
         return true;
     // The piece must lie in one block on both sides: rows are copied inside those blocks.
     const Point so = src.offsetInBlock(Point{srcBox.x, srcBox.y});

@@ -3,6 +3,7 @@
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpWriter.h"
 #include "core/base/planarRows.h"
+#include "core/base/planeKinds.h"
 #include "platform/cpuLevel.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ BlkImgChannel *BlkPlanes::plane(std::int32_t i) const {
 
 bool BlkPlanes::isConstantPlane(std::int32_t i) const {
     const BlkImgChannel *p = plane(i);
-    return p && p->getKind() == 2;
+    return p && p->getKind() == kBlkImgDummyChannelKind;
 }
 
 std::uint64_t BlkPlanes::usedBytes() const {

@@ -6,6 +6,7 @@
 #include "core/base/exScaleImageHQ.h"
 #include "core/base/pixelMath.h"
 #include "core/base/planarRows.h"
+#include "core/base/planeKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -290,7 +291,9 @@ bool BlkPlanes::extractPlanes(Box &b, std::unique_ptr<PlaneArrayN> &out) {
             BlkImgChannel *p = plane(i);
             Channel *f = flat->entryAt(i);
             // A plane without storage (a single-colour layer's colour) reads as its value.
-            if (!p || (p->getKind() != 1 && p->getKind() != 2) || !f)
+            if (!p ||
+                (p->getKind() != kBlkImgChannelKind && p->getKind() != kBlkImgDummyChannelKind) ||
+                !f)
                 return false;
             // Reading gives uniform blocks out as their value, without allocating them.
             for (std::int32_t y = 0; y < b.h; ++y)

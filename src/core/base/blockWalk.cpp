@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/dibCore.h"
 #include "core/base/messageSink.h"
+#include "core/base/planeKinds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -145,7 +146,7 @@ bool copyBlock(BlockImgCore &dst, const BlockImgCore &src, BlockPoint dstBlock,
     if (!sb || !db)
         return false;
     // A constant plane reads as its own value whatever is copied onto it.
-    if (dst.getKind() == 2)
+    if (dst.getKind() == kBlkImgDummyChannelKind)
         return true;
     if (sb->hasData && sb->image) {
         if (!dst.allocBlockData(*db) || !db->image)

@@ -92,10 +92,8 @@ void ExScaleImageHQ::fillChannels(float *column, float value) {
 
 void ExScaleImageHQ::storeRow(std::uint8_t *dst, const float *row, std::int32_t count) {
     const i64 n = i64{count} * channels;
-    for (i64 k = 0; k < n; ++k) {
-        const float v = row[k];
-        dst[k] = !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
-    }
+    for (i64 k = 0; k < n; ++k)
+        dst[k] = truncByte(row[k]);
 }
 
 bool ExScaleImageHQ::reduceSourceRow(std::int32_t row, float *out, float *scale, std::int32_t x,
@@ -235,33 +233,59 @@ bool ExScaleImageHQ::run() {
     return ok.load();
 }
 
-bool ExScaleImageHQ32::checkFormat() {
-    if (!srcBMP || srcBMP->getBpp() != 32) {
-        logError("ExScaleImageHQ32: input image data is NOT BPP32!\n");
+namespace {
+
+// The messages of a format check, by depth.
+struct FormatMessages {
+    const char *input;
+    const char *output;
+};
+
+template <int Bpp>
+constexpr FormatMessages kFormatMessages{"ExScaleImageHQ8: input image data is NOT BPP8!\n",
+                                         "ExScaleImageHQ8: output image data is NOT BPP8!\n"};
+template <>
+constexpr FormatMessages kFormatMessages<32>{"ExScaleImageHQ32: input image data is NOT BPP32!\n",
+                                             "ExScaleImageHQ32: output image data is NOT BPP32!\n"};
+
+} // namespace
+
+template <int Bpp> bool ExScaleImageHQDepth<Bpp>::checkFormat() {
+    if (!srcBMP || srcBMP->getBpp() != Bpp) {
+        logError(kFormatMessages<Bpp>.input);
         return false;
     }
-    if (dstBMP && dstBMP->isValid() && dstBMP->getBpp() != 32) {
-        logError("ExScaleImageHQ32: output image data is NOT BPP32!\n");
+    if (dstBMP && dstBMP->isValid() && dstBMP->getBpp() != Bpp) {
+        logError(kFormatMessages<Bpp>.output);
         return false;
     }
     return true;
 }
 
-void ExScaleImageHQ32::accumulateWeighted(float *acc, const std::uint8_t *p, float w) {
-    for (int k = 0; k < 4; ++k)
+template <int Bpp>
+void ExScaleImageHQDepth<Bpp>::accumulateWeighted(float *acc, const std::uint8_t *p, float w) {
+    for (int k = 0; k < kChannels; ++k)
         acc[k] += float(p[k]) * w;
 }
 
-void ExScaleImageHQ32::accumulate(float *acc, const std::uint8_t *p) {
-    for (int k = 0; k < 4; ++k)
+template <int Bpp> void ExScaleImageHQDepth<Bpp>::accumulate(float *acc, const std::uint8_t *p) {
+    for (int k = 0; k < kChannels; ++k)
         acc[k] += float(p[k]);
 }
 
-void ExScaleImageHQ32::storeAverage(std::uint8_t *dst, const float *acc, float area) {
-    const float r = fastReciprocal(area);
-    for (int k = 0; k < 4; ++k)
-        dst[k] = roundToByte(acc[k] * r + 0.01f);
+template <int Bpp>
+void ExScaleImageHQDepth<Bpp>::storeAverage(std::uint8_t *dst, const float *acc, float area) {
+    if constexpr (Bpp == 32) {
+        const float r = fastReciprocal(area);
+        for (int k = 0; k < kChannels; ++k)
+            dst[k] = roundToByte(acc[k] * r + 0.01f);
+    } else {
+        dst[0] = truncByte((acc[0] + 0.01f) / area);
+    }
 }
+
+template class ExScaleImageHQDepth<8>;
+template class ExScaleImageHQDepth<32>;
 
 // The plain horizontal pass without a virtual call per pixel; same operations as the
 // generic pass.
@@ -347,31 +371,6 @@ bool ExScaleImageHQ32Simd::reduceSourceRow(std::int32_t row, float *out, float *
         left = right;
     }
     return true;
-}
-
-bool ExScaleImageHQ8::checkFormat() {
-    if (!srcBMP || srcBMP->getBpp() != 8) {
-        logError("ExScaleImageHQ8: input image data is NOT BPP8!\n");
-        return false;
-    }
-    if (dstBMP && dstBMP->isValid() && dstBMP->getBpp() != 8) {
-        logError("ExScaleImageHQ8: output image data is NOT BPP8!\n");
-        return false;
-    }
-    return true;
-}
-
-void ExScaleImageHQ8::accumulateWeighted(float *acc, const std::uint8_t *p, float w) {
-    acc[0] += float(p[0]) * w;
-}
-
-void ExScaleImageHQ8::accumulate(float *acc, const std::uint8_t *p) {
-    acc[0] += float(p[0]);
-}
-
-void ExScaleImageHQ8::storeAverage(std::uint8_t *dst, const float *acc, float area) {
-    const float v = (acc[0] + 0.01f) / area;
-    dst[0] = !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
 }
 
 bool scaleImageHQ32(int level, BMPIF *src, BMPIF *dst, const Box &srcBox, const Box &dstBox) {

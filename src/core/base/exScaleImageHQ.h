@@ -86,13 +86,33 @@ private:
     std::vector<std::unique_ptr<Rows>> rows_;
 };
 
-class ExScaleImageHQ32 : public ExScaleImageHQ {
+// The separable scaler at one pixel depth, Bpp 32 or 8, with the pixel arithmetic of the
+// per-pixel scaler of that depth: four channels whose store rounds after the fast reciprocal
+// (ScaleImageHQ32), or one channel whose store divides exactly and truncates (ScaleImageHQ8).
+// Both images must have that depth.
+template <int Bpp> class ExScaleImageHQDepth : public ExScaleImageHQ {
 public:
-    ExScaleImageHQ32(BMPIF *src, BMPIF *dst) : ExScaleImageHQ(src, dst, 4) {}
+    static_assert(Bpp == 8 || Bpp == 32);
+    static constexpr std::int32_t kChannels = Bpp / 8;
+
+    ExScaleImageHQDepth(BMPIF *src, BMPIF *dst) : ExScaleImageHQ(src, dst, kChannels) {}
     bool checkFormat() override;
     void accumulateWeighted(float *acc, const std::uint8_t *pixel, float weight) override;
     void accumulate(float *acc, const std::uint8_t *pixel) override;
     void storeAverage(std::uint8_t *dst, const float *acc, float area) override;
+};
+
+extern template class ExScaleImageHQDepth<8>;
+extern template class ExScaleImageHQDepth<32>;
+
+class ExScaleImageHQ8 : public ExScaleImageHQDepth<8> {
+public:
+    using ExScaleImageHQDepth::ExScaleImageHQDepth;
+};
+
+class ExScaleImageHQ32 : public ExScaleImageHQDepth<32> {
+public:
+    using ExScaleImageHQDepth::ExScaleImageHQDepth;
 
 protected:
     bool reduceSourceRow(std::int32_t row, float *out, float *scale, std::int32_t x,
@@ -111,15 +131,6 @@ public:
 protected:
     bool reduceSourceRow(std::int32_t row, float *out, float *scale, std::int32_t x,
                          std::int32_t step, std::int32_t count) override;
-};
-
-class ExScaleImageHQ8 : public ExScaleImageHQ {
-public:
-    ExScaleImageHQ8(BMPIF *src, BMPIF *dst) : ExScaleImageHQ(src, dst, 1) {}
-    bool checkFormat() override;
-    void accumulateWeighted(float *acc, const std::uint8_t *pixel, float weight) override;
-    void accumulate(float *acc, const std::uint8_t *pixel) override;
-    void storeAverage(std::uint8_t *dst, const float *acc, float area) override;
 };
 
 // Scales with the vector form when the processor level is 2 (SSE) or more, else the plain one.

@@ -2,6 +2,7 @@
 
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/planeKinds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +54,7 @@ void multiplyTileRows(BlendRoutines::ConstFn fn, std::uint8_t *rows, std::uint32
 
 // The value a constant plane reads, or -1 when the plane keeps blocks of its own.
 std::int32_t constantValue(const BlkImgChannel &channel) {
-    if (channel.getKind() == 2)
+    if (channel.getKind() == kBlkImgDummyChannelKind)
         return static_cast<std::int32_t>(static_cast<const BlkImgDummyChannel &>(channel).value &
                                          0xFF);
     return -1;

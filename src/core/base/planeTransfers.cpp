@@ -6,6 +6,7 @@
 #include "core/base/pixelMath.h"
 #include "core/base/planarRows.h"
 #include "core/base/planeArray.h"
+#include "core/base/planeKinds.h"
 #include "core/base/xdib32.h"
 
 #include <cstring>
@@ -170,7 +171,7 @@ bool dib32ToPlanes(BlkPlanes &planes, const DibCore &src, Point &point, Box &box
             std::int32_t step = 0;
             for (std::int32_t i = 0; i < 4; ++i) {
                 BlkImgChannel *ch = planes.plane(i);
-                if (ch == nullptr || ch->getKind() != 1)
+                if (ch == nullptr || ch->getKind() != kBlkImgChannelKind)
                     return false;
                 const BlockPoint bp = ch->blockOfPixel(ctx.piecePoint.x, ctx.piecePoint.y);
                 ImgBlock *block = ch->inRange(bp) ? ch->findBlock(bp) : nullptr;

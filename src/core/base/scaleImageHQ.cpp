@@ -13,14 +13,13 @@ namespace {
 
 using i64 = std::int64_t;
 
-// Truncated toward zero and limited to 0..255.
+} // namespace
+
 std::uint8_t truncByte(float v) {
     if (!(v > 0.0f))
         return 0;
     return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
 }
-
-} // namespace
 
 float fastReciprocal(float v) {
     return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(v)));

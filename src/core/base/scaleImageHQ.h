@@ -89,6 +89,8 @@ public:
 float fastReciprocal(float v);
 // Rounded to nearest and saturated to 0..255.
 std::uint8_t roundToByte(float v);
+// Truncated toward zero and limited to 0..255 (not a number gives 0).
+std::uint8_t truncByte(float v);
 
 // 16.16 values rounded up and down to whole pixels (still 16.16).
 inline std::int64_t fixedCeil(std::int64_t v) {

@@ -7,6 +7,7 @@
 
 #include "core/base/blockWalk.h"
 #include "core/base/layerTile.h"
+#include "core/base/planeKinds.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendForms.h"
 #include "core/blend/blendModeTable.h"
@@ -78,7 +79,7 @@ bool applyBorder(const BlkImgChannel &borderPlane, BlockPoint blockPoint, const 
                  const std::uint8_t *colour, std::int32_t colourStride, std::uint32_t k,
                  std::uint8_t *out, std::uint8_t *scratch, std::int32_t outStride) {
     k &= 0xFF;
-    if (k == 0 || borderPlane.getKind() != 1)
+    if (k == 0 || borderPlane.getKind() != kBlkImgChannelKind)
         return false;
     const ImgBlock *block = borderPlane.findBlock(blockPoint);
     if (!block)

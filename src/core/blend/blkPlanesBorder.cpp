@@ -2,6 +2,7 @@
 
 #include "core/base/alignedArray.h"
 #include "core/base/blockWalk.h"
+#include "core/base/planeKinds.h"
 #include "core/blend/blkPlanesBlend.h"
 
 namespace morvane {
@@ -31,7 +32,7 @@ bool applyBorderFrom(BlkPlanes &dst, const BlkPlanes &src, Point &dstPoint, Box 
 
 bool copyWithValue(BlkPlanes &dst, const BlkPlanes &extraPlanes, Point dstPoint, Box srcRect,
                    std::uint32_t borderValue) {
-    if (extraPlanes.kind() != 12)
+    if (extraPlanes.kind() != kBlkPlaneGA8Kind)
         return false;
     return applyBorderFrom(dst, extraPlanes, dstPoint, srcRect, borderValue);
 }

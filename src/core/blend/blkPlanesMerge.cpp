@@ -10,6 +10,7 @@
 #include "core/base/appException.h"
 #include "core/base/blockWalk.h"
 #include "core/base/layerTile.h"
+#include "core/base/planeKinds.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendForms.h"
 #include "core/blend/blendModeTable.h"
@@ -352,7 +353,7 @@ bool mergePiece(const MergeContext &m, BlkPlanes &dst, const BlkPlanes &src, Poi
 }
 
 bool isLayerKind(const BlkPlanes &p) {
-    return p.kind() >= 9 && p.kind() <= 11;
+    return isBlkPlaneBGRA8Kind(p.kind());
 }
 
 } // namespace

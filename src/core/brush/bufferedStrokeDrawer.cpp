@@ -6,6 +6,7 @@
 #include "core/brush/dabBlend.h"
 #include "core/brush/penBufCore.h"
 #include "core/brush/penDab.h"
+#include "core/brush/penKind.h"
 #include "core/brush/penKinds.h"
 #include "core/brush/strokeContext.h"
 #include "core/brush/strokePlaneOps.h"
@@ -20,9 +21,6 @@ namespace morvane {
 namespace {
 
 constexpr Rect kSlotMargin{32, 32, 32, 32};
-constexpr std::int32_t kPen = 0;
-constexpr std::int32_t kBleed = 7;
-constexpr std::int32_t kBorderPen = 8;
 constexpr std::int32_t kLayerPlaneBuffer = 1;
 
 // Each byte of the stroke buffer keeps the larger of its value and the dab's coverage.
@@ -53,13 +51,13 @@ bool BufferedStrokeDrawer::openPlanes(std::int32_t n, std::int32_t kind) {
     LayerCacheCtx &c = cache();
     const PenMethodParams &p = context_.penMethod().params;
     switch (kind) {
-    case kPen:
+    case kPenKindPen:
         // The second plane is the scratch of the blur at the stroke's end.
         return p.modeOptions[0] < 1 || c.openSlot(1, n, layer_, &kSlotMargin);
-    case kBleed:
+    case kPenKindBleed:
         return c.openSlot(1, n, layer_, &kSlotMargin) && c.openSlot(2, n, layer_, &kSlotMargin) &&
                c.openSlot(3, n, layer_, &kSlotMargin);
-    case kBorderPen:
+    case kPenKindBorderPen:
         return c.openSlot(1, n, layer_, &kSlotMargin) && c.openSlot(2, n, layer_, &kSlotMargin) &&
                (layer_->hasExtraPlanes() || layer_->createExtraPlanes()) && c.prepareFor(layer_);
     default:
@@ -93,7 +91,7 @@ bool BufferedStrokeDrawer::bind(std::int32_t n) {
     } else {
         if (!cache().openSlot(0, n, layer_, &kSlotMargin) || !openPlanes(n, p.kind))
             return false;
-        if ((p.kind == kPen || p.kind == kBorderPen) && overpaint(p)) {
+        if ((p.kind == kPenKindPen || p.kind == kPenKindBorderPen) && overpaint(p)) {
             buffer_.colorBlend = dabLerpByte;
             buffer_.colorRowBlend = BlendDispatch::rowMix;
         }
@@ -102,7 +100,7 @@ bool BufferedStrokeDrawer::bind(std::int32_t n) {
     buffer_.setPlaneSource(cache().slot(0), &engine, &context_.span());
     colours_ = engine.colors;
     stamp_.setPlaneSource(&cache().flatCache(), &engine, &context_.span());
-    return stamp_.setStampImage(p.kind == kBleed ? 1 : 0);
+    return stamp_.setStampImage(p.kind == kPenKindBleed ? 1 : 0);
 }
 
 bool BufferedStrokeDrawer::bindBorderMirror(std::int32_t n) {
@@ -126,9 +124,9 @@ bool BufferedStrokeDrawer::commit(std::int32_t n, std::int32_t &dabs, bool final
         return commitBleedRect(n, p.modeOptions[1], p.modeOptions[2]);
     // A stroke that drew nothing since its last commit and has no blur left ends here.
     const bool nothingLeft = final && dabs == 0 && p.modeOptions[0] < 1;
-    if (p.kind == kBleed)
+    if (p.kind == kPenKindBleed)
         return nothingLeft || commitBleed(n, dabs, final);
-    if (p.kind == kBorderPen)
+    if (p.kind == kPenKindBorderPen)
         return commitPen(n, dabs, final);
     return nothingLeft || commitPen(n, dabs, final);
 }
@@ -144,7 +142,7 @@ bool BufferedStrokeDrawer::commitPen(std::int32_t n, std::int32_t &dabs, bool fi
     } else if (r.isEmpty()) {
         return true;
     }
-    if (p.kind == kBorderPen) {
+    if (p.kind == kPenKindBorderPen) {
         const bool edge = overpaint(p);
         Box border = r;
         if (!final)
@@ -190,7 +188,7 @@ bool BufferedStrokeDrawer::commitBleed(std::int32_t n, std::int32_t &dabs, bool 
     if (!inside)
         r = {};
     if (final) {
-        if (blurCoverage(n, p.modeOptions[0], 1, 2, r, kBleed) && dabs == 0)
+        if (blurCoverage(n, p.modeOptions[0], 1, 2, r, kPenKindBleed) && dabs == 0)
             dabs = 1;
     } else {
         context_.segmentBox() = r;
@@ -219,7 +217,7 @@ bool BufferedStrokeDrawer::spreadBleed(std::int32_t n, Box &r) {
 
 bool BufferedStrokeDrawer::blurCoverage(std::int32_t n, std::int32_t f, std::int32_t source,
                                         std::int32_t scratch, Box &r, std::int32_t kind) {
-    if (kind == kBleed) {
+    if (kind == kPenKindBleed) {
         if (!r.isEmpty())
             context_.commitBox() = unitedOrFirst(context_.commitBox(), r);
         if (f < 1) {
@@ -314,8 +312,8 @@ bool BufferedStrokeDrawer::land(Box r, bool markCoverage) {
     LayerBase *layer = direct_.layer();
     // The coverage so far is blended once onto the layer's own pixels, never onto what an
     // earlier commit already blended.
-    if (layer && direct_.layerIndex() == c.cachedLayer() && layer->type() >= 1 &&
-        layer->type() <= 3 && layer->image()) {
+    if (layer && direct_.layerIndex() == c.cachedLayer() && layer->type() >= kLayerTypeNormal &&
+        layer->type() <= kLayerTypeFolder && layer->image()) {
         Box copied = r;
         if (intersectBox(copied, layer->image()->box()) &&
             intersectBox(copied, c.flatCache().rect) &&

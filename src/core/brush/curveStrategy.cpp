@@ -1,6 +1,7 @@
 #include "core/brush/curveStrategy.h"
 
 #include "core/base/pixelMath.h"
+#include "core/base/strokeInterpType.h"
 #include "core/brush/lineStrategy.h"
 #include "core/brush/rampTableList.h"
 #include "core/brush/strokeDabSource.h"
@@ -74,7 +75,7 @@ bool BSplineStrategy::segmentEnd(StrokePoint &out) const {
 
 bool BSplineStrategy::setupSegment() {
     const StrokePoint *w = state_->points();
-    if (!w || state_->settings.type > 5 ||
+    if (!w || state_->settings.type > kStrokeSmoothBezier ||
         !kernel_.evaluate(seg_.start, w, state_->windowSize(), 0) ||
         !kernel_.evaluate(seg_.end, w, state_->windowSize(), 0x10000))
         return false;

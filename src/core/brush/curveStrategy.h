@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/strokeInterpType.h"
 #include "core/brush/curveKernel.h"
 #include "core/brush/pointAverager.h"
 #include "core/brush/strokeStrategy.h"
@@ -30,7 +31,7 @@ class BSplineStrategy : public CurveStrategy {
 public:
     explicit BSplineStrategy(StrokeWalkState *state);
 
-    std::int32_t type() const override { return 2; }
+    std::int32_t type() const override { return kStrokeBSpline; }
     std::int32_t order() const override { return kernel_.order(); }
     bool configure() override;
     bool isReady() const override;
@@ -56,7 +57,7 @@ class BezierStrategy : public CurveStrategy {
 public:
     using CurveStrategy::CurveStrategy;
 
-    std::int32_t type() const override { return 4; }
+    std::int32_t type() const override { return kStrokeBezier; }
     std::int32_t order() const override { return kernel_.degree(); }
     bool configure() override;
     std::int32_t historyLength() const override;
@@ -105,8 +106,8 @@ protected:
 };
 
 // Type 3: type 2 behind a point averager.
-using SmoothBSplineStrategy = SmoothedStrategy<BSplineStrategy, 3>;
+using SmoothBSplineStrategy = SmoothedStrategy<BSplineStrategy, kStrokeSmoothBSpline>;
 // Type 5: type 4 behind a point averager.
-using SmoothBezierStrategy = SmoothedStrategy<BezierStrategy, 5>;
+using SmoothBezierStrategy = SmoothedStrategy<BezierStrategy, kStrokeSmoothBezier>;
 
 } // namespace morvane

@@ -5,6 +5,7 @@
 #include "core/base/planarRows.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendPixelRoutines.h"
+#include "core/brush/penKind.h"
 #include "core/brush/strokePenTarget.h"
 #include "core/filters/colourFilters.h"
 
@@ -464,9 +465,9 @@ bool selectDabCallbacks(StrokePenTarget &t) {
     t.rowBuffersValid = !(engine && engine->colorJitterPossible);
 
     switch (s.kind) {
-    case 2: // blur
-    case 4: // pull
-    case 5: // smudge
+    case kPenKindBlur:
+    case kPenKindPull:
+    case kPenKindFinger:
         if (!keepAlpha) {
             t.alphaBlend = dabLerpByte;
             t.alphaRowBlend = BlendDispatch::rowMix;
@@ -481,7 +482,7 @@ bool selectDabCallbacks(StrokePenTarget &t) {
         }
         t.rowBuffersValid = false;
         break;
-    case 3: // eraser
+    case kPenKindEraser:
         if (!keepAlpha) {
             t.colorBlend = dabKeepByte;
             t.colorRowBlend = dabKeepRow;
@@ -499,14 +500,14 @@ bool selectDabCallbacks(StrokePenTarget &t) {
             installRow(dabNeutralRowPaint);
         }
         break;
-    case 6: // burn and dodge
+    case kPenKindBurn:
         t.alphaBlend = dabKeepByte;
         t.alphaRowBlend = dabKeepRow;
         t.pixelOp = grey ? dabGreyCurvePixel : dabCurvePixel;
         installRow(grey ? dabGreyCurveRow : dabCurveRow);
         break;
-    case 10: // filter
-    case 11: // colour-component replacement
+    case kPenKindFilter:
+    case kPenKindChannelReplace:
         if (grey) {
             keepColour();
             if (!keepAlpha) {
@@ -527,11 +528,11 @@ bool selectDabCallbacks(StrokePenTarget &t) {
         }
         t.rowBuffersValid = false;
         break;
-    case 0: // pen
-    case 1: // airbrush
-    case 7: // watercolours
-    case 8: // pen with border
-    case 9:
+    case kPenKindPen:
+    case kPenKindWatercolour:
+    case kPenKindBleed:
+    case kPenKindBorderPen:
+    case kPenKindClearWatercolour:
         if (grey && !keepAlpha) {
             if (modePath) {
                 t.pixelOp = dabGreyModePixel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/strokeInterpType.h"
 #include "core/brush/strokeStrategy.h"
 
 namespace morvane {
@@ -9,7 +10,7 @@ class LineStrategy : public StrokeStrategy {
 public:
     using StrokeStrategy::StrokeStrategy;
 
-    std::int32_t type() const override { return 0; }
+    std::int32_t type() const override { return kStrokeLine; }
     std::int32_t historyLength() const override { return 3; }
     bool isReady() const override;
     bool segmentStart(StrokePoint &out) const override;
@@ -29,7 +30,7 @@ class MidpointLineStrategy : public LineStrategy {
 public:
     using LineStrategy::LineStrategy;
 
-    std::int32_t type() const override { return 1; }
+    std::int32_t type() const override { return kStrokeMidpointLine; }
     bool afterPush() override;
     std::int32_t pointAtDistance(StrokePoint &out, std::int32_t distance,
                                  std::int32_t length) override;

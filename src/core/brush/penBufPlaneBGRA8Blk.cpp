@@ -1,14 +1,14 @@
 #include "core/brush/penBufPlaneBGRA8Blk.h"
 
 #include "core/base/blkPlanes.h"
+#include "core/base/planeKinds.h"
 
 namespace morvane {
 
 bool PenBufPlaneBGRA8Blk::acceptsSource() const {
     if (!source_)
         return false;
-    const std::int32_t kind = source_->kind();
-    return kind == 9 || kind == 10 || kind == 11;
+    return isBlkPlaneBGRA8Kind(source_->kind());
 }
 
 bool PenBufPlaneBGRA8Blk::loadFromSource() {

@@ -1,9 +1,11 @@
 #include "core/brush/penBufPlaneBGRA8Flat.h"
 
+#include "core/base/planeKinds.h"
+
 namespace morvane {
 
 bool PenBufPlaneBGRA8Flat::acceptsSource() const {
-    return source_ && source_->kind() == 3;
+    return source_ && source_->kind() == kPlaneArray4Kind;
 }
 
 bool PenBufPlaneBGRA8Flat::loadFromSource() {

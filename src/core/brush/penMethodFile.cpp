@@ -189,7 +189,8 @@ std::int32_t PenMethodObj::load(File &f) {
         std::int32_t code = 0;
         std::int8_t owner = 0;
         std::unique_ptr<PatternParams> item = MaterialStream::readItem(f, code, &owner);
-        if (item && (item->kind() == 1 || item->kind() == 2)) {
+        if (item &&
+            (item->kind() == PatternParams::kTexture || item->kind() == PatternParams::kTone)) {
             texture = std::move(item);
             textureOn = 1;
             if (owner >= TextureOff && owner <= TextureWhole)

@@ -72,7 +72,6 @@ struct PenMethodMode {
 
 inline constexpr std::uint32_t kColourJitterAllowed = 0x100;
 inline constexpr std::int32_t kPenMethodModeCount = 16;
-inline constexpr std::int32_t kEraserKind = 3;
 
 // The mode row of an index 0..15, or null.
 const PenMethodMode *brushModeRow(std::int32_t index);

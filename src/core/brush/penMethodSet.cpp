@@ -1,6 +1,7 @@
 #include "core/brush/penMethodSet.h"
 
 #include "core/base/messageSink.h"
+#include "core/brush/penKind.h"
 
 #include <algorithm>
 #include <new>
@@ -184,7 +185,7 @@ std::int32_t PenMethodSet::buildDefaults() {
     eraserIndex = 0;
     for (std::int32_t i = 0; i < count(); ++i) {
         const PenMethodObj *b = at(i)->current();
-        if (b && b->params.kind == kEraserKind) {
+        if (b && b->params.kind == kPenKindEraser) {
             eraserIndex = i;
             break;
         }

@@ -177,11 +177,12 @@ std::int32_t PenShapeList::nameUnnamed(std::int32_t first, std::int32_t counters
     std::int32_t named = 0;
     for (std::int32_t i = std::max(first, 0); i < count(); ++i) {
         PenShapeObj *tip = at(i);
-        if (!tip || !tip->name.empty() || (tip->type != 0 && tip->type != 1))
+        if (!tip || !tip->name.empty() ||
+            (tip->type != PenShapeObj::Generated && tip->type != PenShapeObj::Image))
             continue;
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%s%d", tip->type == 0 ? "円形" : "画像",
-                      ++counters[tip->type]);
+        std::snprintf(buf, sizeof buf, "%s%d",
+                      tip->type == PenShapeObj::Generated ? "円形" : "画像", ++counters[tip->type]);
         tip->name = buf;
         ++named;
     }

@@ -122,10 +122,6 @@ std::int32_t StrokeDabSource::applyGamma(std::int32_t pressure, std::int32_t gam
     return truncToInt32(std::pow(base, static_cast<float>(gamma) * 0.01f) * 65536.0f);
 }
 
-std::int32_t StrokeDabSource::pressureCurve(std::int32_t pressure) const {
-    return applyGamma(pressure, params_.gamma);
-}
-
 std::int32_t StrokeDabSource::floorRadius(std::int32_t e) {
     if (e <= 0x20000)
         return e < 0xC000 ? e : 0xC000;

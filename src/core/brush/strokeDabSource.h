@@ -44,11 +44,11 @@ public:
     bool pressureDensities() const { return params_.options[1] != 0; }
     bool followsDirection() const;
     std::int32_t densityAt(std::int32_t pressure) const;
-    std::int32_t pressureCurve(std::int32_t pressure) const;
     // Hands one dab to the engine with its jittered radius and angle; the engine's result.
     bool drawDab(StrokePoint dab, std::int32_t radius, const DabDirection &direction);
 
-    // The pressure raised to gamma / 100, as the pipeline applies it to incoming points.
+    // The pressure raised to gamma / 100: the pipeline applies it to every incoming point, so
+    // the walk takes pressures that are already curved.
     static std::int32_t applyGamma(std::int32_t pressure, std::int32_t gamma);
     // The smallest radius the tapers shrink a dab of nominal radius e to.
     static std::int32_t floorRadius(std::int32_t e);

@@ -1,5 +1,6 @@
 #include "core/brush/strokePointPipeline.h"
 
+#include "core/base/strokeInterpType.h"
 #include "core/brush/curveStrategy.h"
 #include "core/brush/lineStrategy.h"
 #include "core/brush/penMethodParams.h"
@@ -16,7 +17,7 @@ StrokePointPipeline::StrokePointPipeline(StrokeTipEngine *engine) : engine_(engi
 }
 
 void StrokePointPipeline::setSettings(const StrokeInterpSettings &settings) {
-    if (settings.type != 255)
+    if (settings.type != kStrokeKeepSetting)
         state_.settings = settings;
 }
 
@@ -25,19 +26,19 @@ bool StrokePointPipeline::makeStrategy() {
     if (!strategy_ || strategy_->type() != type) {
         strategy_.reset();
         switch (type) {
-        case 1:
+        case kStrokeMidpointLine:
             strategy_ = std::make_unique<MidpointLineStrategy>(&state_);
             break;
-        case 2:
+        case kStrokeBSpline:
             strategy_ = std::make_unique<BSplineStrategy>(&state_);
             break;
-        case 3:
+        case kStrokeSmoothBSpline:
             strategy_ = std::make_unique<SmoothBSplineStrategy>(&state_);
             break;
-        case 4:
+        case kStrokeBezier:
             strategy_ = std::make_unique<BezierStrategy>(&state_);
             break;
-        case 5:
+        case kStrokeSmoothBezier:
             strategy_ = std::make_unique<SmoothBezierStrategy>(&state_);
             break;
         default:
@@ -90,7 +91,7 @@ bool StrokePointPipeline::start(PenTarget *target, const StrokePoint &first) {
 bool StrokePointPipeline::addPoint(StrokePoint point) {
     point.pressure = StrokeDabSource::applyGamma(point.pressure, params_.gamma);
     StrokeWalkState &s = state_;
-    if (s.settings.type > 5 || !s.window.data() || !strategy_)
+    if (s.settings.type > kStrokeSmoothBezier || !s.window.data() || !strategy_)
         return false;
     if (s.pointsAdded == 0) {
         StrokePoint *w = s.points();

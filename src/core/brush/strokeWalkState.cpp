@@ -1,11 +1,12 @@
 #include "core/brush/strokeWalkState.h"
 
+#include "core/base/strokeInterpType.h"
 #include <cstring>
 
 namespace morvane {
 
 bool StrokeWalkState::at(std::int32_t i, StrokePoint &out) const {
-    if (settings.type > 5 || !window.data() || i < 0 || i >= window.count())
+    if (settings.type > kStrokeSmoothBezier || !window.data() || i < 0 || i >= window.count())
         return false;
     out = points()[i];
     return true;

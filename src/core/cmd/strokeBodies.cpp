@@ -4,7 +4,8 @@
 
 namespace morvane {
 
-std::array<std::uint8_t, StrokePointExtra::kSize> StrokePointExtra::encode() const {
+std::array<std::uint8_t, StrokePointExtra::kSize>
+StrokePointExtra::encode(const StrokePoint &point) {
     std::array<std::uint8_t, kSize> out{};
     write(out.data(), point);
     return out;
@@ -16,11 +17,11 @@ void StrokePointExtra::write(std::uint8_t *out, const StrokePoint &point) {
     putI32(out + 8, point.pressure);
 }
 
-std::optional<StrokePointExtra> StrokePointExtra::decode(std::span<const std::uint8_t> bytes) {
+std::optional<StrokePoint> StrokePointExtra::decode(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kSize)
         return std::nullopt;
     const std::uint8_t *p = bytes.data();
-    return StrokePointExtra{{getI32(p), getI32(p + 4), getI32(p + 8)}};
+    return StrokePoint{getI32(p), getI32(p + 4), getI32(p + 8)};
 }
 
 StrokeBeginBody StrokeBeginBody::point(std::int32_t layer) {

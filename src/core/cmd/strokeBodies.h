@@ -5,6 +5,7 @@
 // engine's handlers; recordings hold these layouts, so they never change. All fields are
 // little-endian.
 
+#include "core/base/strokeInterpType.h"
 #include "core/brush/strokePoint.h"
 
 #include <array>
@@ -16,17 +17,15 @@
 
 namespace morvane {
 
-// The extra data of every live stroke command and the unit of the recorded point chunks:
-// x, y and pressure (16.16, i32 each).
+// The bytes of a stroke point: the extra data of every live stroke command and the unit of the
+// recorded point chunks, x, y and pressure (16.16, i32 each).
 struct StrokePointExtra {
     static constexpr std::size_t kSize = 12;
-    StrokePoint point;
 
-    std::array<std::uint8_t, kSize> encode() const;
+    static std::array<std::uint8_t, kSize> encode(const StrokePoint &point);
     // Writes the point at out, which holds kSize bytes: the chunks pack many in one block.
     static void write(std::uint8_t *out, const StrokePoint &point);
-    static std::optional<StrokePointExtra> decode(std::span<const std::uint8_t> bytes);
-    bool operator==(const StrokePointExtra &) const = default;
+    static std::optional<StrokePoint> decode(std::span<const std::uint8_t> bytes);
 };
 
 // The random values a textured stroke begins with, so a replay draws the same grain.
@@ -44,7 +43,7 @@ struct StrokeBeginBody {
     static constexpr std::size_t kSize = 10;
     static constexpr std::size_t kSeededSize = 18;
     // The setting type that keeps the previous stroke's setting.
-    static constexpr std::int32_t kKeepSetting = 255;
+    static constexpr std::int32_t kKeepSetting = kStrokeKeepSetting;
     std::uint16_t layer = 0;
     StrokeInterpSettings setting;
     std::optional<StrokeSeeds> seeds;

@@ -22,7 +22,7 @@ constexpr std::int32_t kNotReady = -12;
 
 // The point of a command checkShape passed.
 StrokePoint readPoint(const CmdParam &command) {
-    return StrokePointExtra::decode({command.extra, StrokePointExtra::kSize})->point;
+    return *StrokePointExtra::decode({command.extra, StrokePointExtra::kSize});
 }
 
 // The body of a command checkShape passed.

@@ -7,6 +7,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/gbmp.h"
 #include "core/base/pixelMath.h"
+#include "core/base/planeKinds.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/blockFileCodes.h"
 #include "core/fileio/paperFileWriter.h"
@@ -146,7 +147,7 @@ std::string formatName(const char *format, const std::string &name) {
 }
 
 bool isColourKind(std::int32_t kind) {
-    return kind >= 9 && kind <= 11;
+    return isBlkPlaneBGRA8Kind(kind);
 }
 
 } // namespace
@@ -228,7 +229,7 @@ std::vector<std::uint8_t> ClipBlockWriter::layerChannel(const Paper &paper, std:
     }
     BlkImgChannel *plane = target->planeAt(channel);
     const Mask *selection = selectionImage(paper, mask);
-    if (!plane || plane->getKind() != 1) {
+    if (!plane || plane->getKind() != kBlkImgChannelKind) {
         code = selection ? BlockCode::kNothingToWrite : BlockCode::kUnsupportedFormat;
         return {};
     }

@@ -5,6 +5,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/base/progressSink.h"
+#include "core/base/planeKinds.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/docViewCallback.h"
 #include "core/fileio/paperHeader.h"
@@ -175,7 +176,7 @@ std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink
         return BlockCode::kWrongType;
     }
     BlkPlanes *image = layer->image();
-    if (image == nullptr || image->kind() < 9 || image->kind() > 11)
+    if (image == nullptr || !isBlkPlaneBGRA8Kind(image->kind()))
         return BlockCode::kWrongType;
     if (const std::int32_t code = BlockFileReader::readPlanes(file, *image, r[13]))
         return code;
@@ -255,7 +256,7 @@ std::int32_t readMask(File &file, Paper &paper, std::string &name, ProgressSink 
     mask.setName((h.flags & 2) != 0 ? name : std::string());
     if (!mask.hasImage())
         return BlockCode::kOk;
-    if (mask.image()->kind() != 8 || mask.image()->planeCount != 1)
+    if (mask.image()->kind() != kBlkPlaneA8Kind || mask.image()->planeCount != 1)
         return BlockCode::kWrongType;
     if (const std::int32_t code = BlockFileReader::readPlanes(file, *mask.image(), 1))
         return code;

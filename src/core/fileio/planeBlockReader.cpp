@@ -2,6 +2,7 @@
 #include "core/base/blockWalk.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/base/planeKinds.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/planeBlocks.h"
 #include "platform/parallelFor.h"
@@ -302,7 +303,7 @@ std::int32_t BlockFileReader::readBlkImg(File &file, BlkPlanes &planes) {
     } else if (!foreignGridFits(grid)) {
         return BlockCode::kBadDataFormat;
     }
-    if (plane->getKind() == 2) {
+    if (plane->getKind() == kBlkImgDummyChannelKind) {
         // A constant plane takes no stored pixels.
         file.seek(static_cast<std::int64_t>(body - kPlaneHeaderSize), File::SeekFrom::Current);
         return BlockCode::kOk;
@@ -364,7 +365,7 @@ std::int32_t BlockFileReader::readPlanes(File &file, BlkPlanes &planes, std::int
 }
 
 std::int32_t BlockFileReader::readExtraPlanes(File &file, BlkPlanes &planes) {
-    if (planes.kind() != 12)
+    if (planes.kind() != kBlkPlaneGA8Kind)
         return BlockCode::kWrongType;
     return readPlanes(file, planes, 2);
 }

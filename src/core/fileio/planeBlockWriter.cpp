@@ -2,6 +2,7 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/base/planeKinds.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/planeBlocks.h"
 #include "core/paper/masks/mask.h"
@@ -32,7 +33,7 @@ struct BlockState {
 
 BlockState stateOf(const BlkImgChannel &plane, std::int64_t index) {
     const ImgBlock &block = plane.blocks[static_cast<std::size_t>(index)];
-    if (plane.getKind() == 2)
+    if (plane.getKind() == kBlkImgDummyChannelKind)
         return {false, static_cast<const BlkImgDummyChannel &>(plane).value};
     return {block.hasData, block.hasData ? 0u : block.value};
 }
@@ -189,7 +190,7 @@ std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::
 
 std::int32_t BlockFileWriter::writeBlkImgBGRA8(File &file, BlkPlanes &planes) {
     const std::int32_t kind = planes.kind();
-    if ((kind != 9 && kind != 10 && kind != 11) || planes.planeCount != 4)
+    if (!isBlkPlaneBGRA8Kind(kind) || planes.planeCount != 4)
         return BlockCode::kNotSupported;
     for (std::int32_t i = 0; i < 4; ++i) {
         BlkImgChannel *plane = planes.plane(i);
@@ -204,7 +205,7 @@ std::int32_t BlockFileWriter::writeBlkImgBGRA8(File &file, BlkPlanes &planes) {
 }
 
 std::int32_t BlockFileWriter::writeBlkImgExt8(File &file, BlkPlanes &planes) {
-    if (planes.kind() != 12 && planes.kind() != 8)
+    if (planes.kind() != kBlkPlaneGA8Kind && planes.kind() != kBlkPlaneA8Kind)
         return BlockCode::kNotSupported;
     for (std::int32_t i = 0; i < planes.planeCount; ++i) {
         BlkImgChannel *plane = planes.plane(i);
@@ -222,7 +223,7 @@ std::int32_t BlockFileWriter::writeBlkImgExt8(File &file, BlkPlanes &planes) {
 std::int32_t BlockFileWriter::writeBlkImgA8(File &file, Mask &mask) {
     if (!mask.hasImage())
         return BlockCode::kNoData;
-    if (mask.kind() != 1 || mask.image()->kind() != 8 || mask.plane() == nullptr)
+    if (mask.kind() != 1 || mask.image()->kind() != kBlkPlaneA8Kind || mask.plane() == nullptr)
         return BlockCode::kNotSupported;
     const std::int32_t code = writePlane(file, *mask.plane(), 0);
     if (code != BlockCode::kOk)

@@ -7,6 +7,7 @@
 #include "core/base/messageSink.h"
 #include "core/base/paperLimits.h"
 #include "core/base/progressSink.h"
+#include "core/base/planeKinds.h"
 #include "core/blend/blendModeTable.h"
 #include "core/fileio/bigEndianFields.h"
 #include "core/fileio/docViewCallback.h"
@@ -54,7 +55,7 @@ Box coverPaper(const PsdBounds &b, Size paper) {
 // first: the rows of a channel cover most blocks of a layer whole.
 void writeRect(BlkImgChannel &plane, const Box &area, const std::uint8_t *src,
                std::ptrdiff_t stride) {
-    if (plane.getKind() == 2 || area.w <= 0 || area.h <= 0)
+    if (plane.getKind() == kBlkImgDummyChannelKind || area.w <= 0 || area.h <= 0)
         return;
     const std::int32_t size = plane.blockSize;
     forEachBlockInRect(plane, area, [&](ImgBlock &block, BlockPoint at, const Box &piece) {

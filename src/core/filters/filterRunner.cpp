@@ -1,6 +1,7 @@
 #include "core/filters/filterRunner.h"
 
 #include "core/base/messageSink.h"
+#include "core/base/planeKinds.h"
 #include "platform/parallelFor.h"
 #include "platform/workerPool.h"
 
@@ -15,8 +16,8 @@ const char *const kFilterStartFailedText =
     "フィルタ起動に失敗しました！ (おそらくメモリ不足です)(38)\n";
 
 bool checkFilterImages(const BlkPlanes &dst, const PlaneArrayN &src, const PlaneArrayN *mask) {
-    const auto flat = [](const PlaneArray &a) { return a.kind() >= 1 && a.kind() <= 3; };
-    return dst.kind() >= 8 && dst.kind() <= 12 && flat(src) && (!mask || flat(*mask));
+    return isBlkPlaneKind(dst.kind()) && isFlatPlaneKind(src.kind()) &&
+           (!mask || isFlatPlaneKind(mask->kind()));
 }
 
 bool prepareFilterWork(FilterWork &work, const BlkPlanes &dst) {

@@ -1,6 +1,7 @@
 #include "core/tools/blockWarp.h"
 
 #include "core/base/channel.h"
+#include "core/base/planeKinds.h"
 #include "core/tools/uniformTiles.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ std::uint8_t *blockPixels(BlkImgChannel &channel, BlockPoint block, std::int32_t
     // A plane without storage binds one image to every block and keeps nothing written to
     // it. The blocks of one render are warped on several threads at once, so each thread
     // writes such a plane's pixels to a block of its own instead of the shared image.
-    if (b && channel.getKind() == 2) {
+    if (b && channel.getKind() == kBlkImgDummyChannelKind) {
         thread_local std::vector<std::uint8_t> discarded;
         discarded.resize(std::size_t{kWarpBlock} * kWarpBlock);
         step = kWarpBlock;

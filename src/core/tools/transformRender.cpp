@@ -2,6 +2,7 @@
 
 #include "core/base/appException.h"
 #include "core/base/channel.h"
+#include "core/base/planeKinds.h"
 #include "core/tools/blockWarp.h"
 #include "core/tools/linearScaleRows.h"
 #include "core/tools/uniformTiles.h"
@@ -68,7 +69,7 @@ std::size_t blockRowThreads(const BlkPlanes &dst, const Box &box) {
 
 bool drawablePlane(const BlkPlanes &dst) {
     const BlkImgChannel *p = dst.plane(0);
-    return p && (p->getKind() == 1 || p->getKind() == 2);
+    return p && (p->getKind() == kBlkImgChannelKind || p->getKind() == kBlkImgDummyChannelKind);
 }
 
 } // namespace
@@ -242,7 +243,7 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
 bool renderLayerByCorners(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, Box &result,
                           const Point corners[4], std::int32_t interpolation, const Box *clip) {
     return failOnMemoryFailure(false, [&] {
-        if (dst.kind() < 8 || dst.kind() > 12 || src.kind() < 1 || src.kind() > 3)
+        if (!isBlkPlaneKind(dst.kind()) || !isFlatPlaneKind(src.kind()))
             return false;
         QuadRecord rec;
         double xs[4], ys[4];

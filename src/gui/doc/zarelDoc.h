@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/brush/strokePoint.h"
 #include "core/cmd/cmdContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/cmdPlayer.h"
@@ -282,11 +283,6 @@ public:
     void OnUpdateFileRevert(int id, CommandState &state);
 
     // --- strokes --------------------------------------------------------------------------------
-    struct StrokePoint {
-        std::int32_t x = 0; // 16.16 paper coordinates
-        std::int32_t y = 0;
-        std::int32_t pressure = 0x10000;
-    };
     bool stampStrokeContext();
     bool cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
                         const std::array<std::uint32_t, 5> &setting);

@@ -77,7 +77,7 @@ bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
         return refuse(kRefusedNoLayer);
     if (info.isFolder && (flags & kEditFolderOk) == 0)
         return refuse(kRefusedFolder);
-    if ((flags & kEditNoSingleColour) != 0 && info.type == 2)
+    if ((flags & kEditNoSingleColour) != 0 && info.type == kLayerTypeSingleColor)
         return false;
     if ((flags & kEditDraws) == 0 || (flags & kEditSkipDrawChecks) != 0)
         return true;

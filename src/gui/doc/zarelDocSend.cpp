@@ -197,7 +197,7 @@ bool CZarelDoc::cmdSetLayerVisibility(std::uint16_t row, std::uint16_t value,
 bool CZarelDoc::cmdSingleColorToSelection(std::uint16_t combineMode) {
     const std::int32_t layer = cmdMngr_.activeLayer();
     LayerInfo info;
-    if (!cmdMngr_.layerInfo(layer, info) || info.type != 2) {
+    if (!cmdMngr_.layerInfo(layer, info) || info.type != kLayerTypeSingleColor) {
         threadSink().warning("単色レイヤ以外は選択範囲に変換できません!\n");
         return false;
     }

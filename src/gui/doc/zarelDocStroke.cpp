@@ -89,7 +89,7 @@ bool CZarelDoc::setGradientLine() {
 
 bool CZarelDoc::sendStroke(std::uint8_t group, std::uint8_t code,
                            std::span<const std::uint8_t> body, const StrokePoint &point) {
-    const auto extra = StrokePointExtra{{point.x, point.y, point.pressure}}.encode();
+    const auto extra = StrokePointExtra::encode(point);
     return sendCommand(group, code, body, extra);
 }
 

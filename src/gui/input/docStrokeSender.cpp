@@ -12,15 +12,15 @@ bool DocStrokeSender::cmdStrokeBegin(std::int32_t layer, const StrokePoint &p,
         static_cast<std::uint32_t>(params.type), static_cast<std::uint32_t>(params.sub),
         static_cast<std::uint32_t>(params.opt0), static_cast<std::uint32_t>(params.opt1),
         static_cast<std::uint32_t>(params.extra)};
-    return doc_.cmdStrokeBegin(layer, {p.x, p.y, p.pressure}, setting);
+    return doc_.cmdStrokeBegin(layer, p, setting);
 }
 
 bool DocStrokeSender::cmdStrokeMove(std::int32_t layer, const StrokePoint &p) {
-    return doc_.cmdStrokeMove(layer, {p.x, p.y, p.pressure});
+    return doc_.cmdStrokeMove(layer, p);
 }
 
 bool DocStrokeSender::cmdStrokeEnd(std::int32_t layer, const StrokePoint &p) {
-    return doc_.cmdStrokeEnd(layer, {p.x, p.y, p.pressure});
+    return doc_.cmdStrokeEnd(layer, p);
 }
 
 void DocStrokeSender::prepareStrokeRedraw(std::int32_t scale) {

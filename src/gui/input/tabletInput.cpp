@@ -104,7 +104,7 @@ bool TabletInput::onTabletEvent(QEvent &event) {
         return true;
     lastSample_ = sample;
     if (sample.pressure >= 1) {
-        if (host_.currentMode() != 1)
+        if (host_.currentMode() != Mode::kBrush)
             return true;
         if (!inStroke) {
             const QPoint at =

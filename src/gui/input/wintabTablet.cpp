@@ -27,6 +27,13 @@ std::int32_t toCoordinate(double pixels, std::int32_t precision) {
 
 } // namespace
 
+std::int32_t fixedPressure(double fraction) {
+    if (!std::isfinite(fraction))
+        return 0;
+    // 65536 is a power of two: the product is exact, so only the truncation rounds.
+    return static_cast<std::int32_t>(std::clamp(fraction, 0.0, 1.0) * kPressureUnits);
+}
+
 WintabTablet::WintabTablet(std::int32_t precision) : precision(std::clamp(precision, 0, 7)) {}
 
 bool WintabTablet::open() {
@@ -49,10 +56,10 @@ void WintabTablet::readPacket(const QTabletEvent &event) {
     const bool hasPressure =
         device == nullptr || device->capabilities().testFlag(QInputDevice::Capability::Pressure);
     pressureMax = hasPressure ? kPressureUnits : 0;
-    const double p = event.pressure();
-    pressure =
-        std::isfinite(p) ? static_cast<std::int32_t>(std::clamp(p, 0.0, 1.0) * kPressureUnits) : 0;
-    if (!hasPressure)
+    // A device without pressure paints at full pressure while it touches.
+    if (hasPressure)
+        pressure = fixedPressure(event.pressure());
+    else
         pressure = event.type() == QEvent::TabletRelease || event.buttons() == Qt::NoButton
                        ? 0
                        : kPressureUnits;
@@ -72,13 +79,7 @@ TabletSample WintabTablet::sample() const {
     TabletSample s;
     s.x = x * (1 << (16 - precision));
     s.y = y * (1 << (16 - precision));
-    // A device without pressure paints at full pressure while it touches.
-    if (pressureMax <= 0) {
-        s.pressure = pressure > 0 ? kPressureUnits : 0;
-        return s;
-    }
-    const float ratio = static_cast<float>(pressure) / static_cast<float>(pressureMax);
-    s.pressure = std::clamp(static_cast<std::int32_t>(ratio * 65536.0f), 0, kPressureUnits);
+    s.pressure = pressure;
     return s;
 }
 

@@ -8,6 +8,11 @@ class QTabletEvent;
 
 namespace morvane {
 
+// A pressure given as a fraction of the device's full pressure (Qt's 0.0 .. 1.0) as 16.16
+// pressure, 65536 = full: truncated towards zero and limited to 0..65536; a reading that is not
+// finite is no pressure. The one place a tablet's pressure is converted.
+std::int32_t fixedPressure(double fraction);
+
 // The tablet as the program sees it: the state of the pen (proximity, the last packet) fed
 // from Qt's tablet events. The packet is kept in screen pixels with `precision` extra
 // fraction bits, as a tablet context mapped onto the screen would deliver it.
@@ -36,7 +41,9 @@ public:
     bool packetValid = false;
     bool inProximity = false;
     std::int32_t precision = 0;
-    // The last packet: position in screen pixels << precision, the pressure in device units.
+    // The last packet: position in screen pixels << precision; the pressure in 65536ths of the
+    // full pressure, the units the context reports (pressureMax is 65536 for a device with a
+    // pressure axis), so a sample takes it as it stands.
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t pressure = 0;

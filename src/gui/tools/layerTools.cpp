@@ -7,6 +7,7 @@
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaOutline.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
@@ -34,37 +35,37 @@ constexpr std::uint32_t kVkEscape = 0x1B;
 std::map<const CZarelView *, std::unique_ptr<LayerToolState>> gStates;
 
 OutlineKind outlineKindOf(std::int32_t sub) {
-    return sub == 0 ? OutlineKind::kLine : OutlineKind::kBox;
+    return sub == LayerSub::kGradient ? OutlineKind::kLine : OutlineKind::kBox;
 }
 
 bool isMove(std::int32_t sub) {
-    return sub >= 2 && sub <= 9;
+    return sub >= LayerSub::kMoveLayer && sub <= LayerSub::kKeySplit;
 }
 
 bool leftPress(CZarelView &view, std::uint32_t, Point point) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub <= 1)
+    if (sub <= LayerSub::kTrim)
         return AreaOutline::of(view).begin(point, outlineKindOf(sub));
     if (isMove(sub))
         return LayerTools::movePress(view, sub, point);
-    return sub == 10 ? LayerTools::trackerPress(view, point)
-                     : LayerTools::transformPress(view, point);
+    return sub == LayerSub::kRectTracker ? LayerTools::trackerPress(view, point)
+                                         : LayerTools::transformPress(view, point);
 }
 
 bool leftMove(CZarelView &view, std::uint32_t, Point point) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub <= 1)
+    if (sub <= LayerSub::kTrim)
         return AreaOutline::of(view).update(point, outlineKindOf(sub), view.constrainKeyDown(),
                                             false);
     if (isMove(sub))
         return LayerTools::moveDrag(view, sub, point);
-    return sub == 10 ? LayerTools::trackerDrag(view, point)
-                     : LayerTools::transformDrag(view, point);
+    return sub == LayerSub::kRectTracker ? LayerTools::trackerDrag(view, point)
+                                         : LayerTools::transformDrag(view, point);
 }
 
 bool leftRelease(CZarelView &view, std::uint32_t, const Point *point) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub <= 1) {
+    if (sub <= LayerSub::kTrim) {
         AreaOutline &outline = AreaOutline::of(view);
         // A click without movement draws no gradient and starts no tracker.
         if (point != nullptr && *point == outline.anchor) {
@@ -75,21 +76,21 @@ bool leftRelease(CZarelView &view, std::uint32_t, const Point *point) {
     }
     if (isMove(sub))
         return LayerTools::moveRelease(view, sub, point);
-    return sub == 10 ? LayerTools::trackerRelease(view, point)
-                     : LayerTools::transformRelease(view, point);
+    return sub == LayerSub::kRectTracker ? LayerTools::trackerRelease(view, point)
+                                         : LayerTools::transformRelease(view, point);
 }
 
 bool doubleClick(CZarelView &view, std::uint32_t, Point) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub == 1)
+    if (sub == LayerSub::kTrim)
         return LayerTools::reopenTracker(view);
     if (isMove(sub))
         return LayerTools::moveDoubleClick(view, sub);
-    if (sub == 10) {
+    if (sub == LayerSub::kRectTracker) {
         LayerTools::cropToTracker(view);
         return LayerTools::endRectTracker(view, true);
     }
-    return sub == 11 && LayerTools::commitTransform(view, -1);
+    return sub == LayerSub::kTransform && LayerTools::commitTransform(view, -1);
 }
 
 bool rightPress(CZarelView &view, std::uint32_t keys, Point point) {
@@ -148,16 +149,16 @@ bool hover(CZarelView &view, std::uint32_t keys, Point point) {
     const std::int32_t sub = LayerTools::subOf(view);
     LayerToolState &s = LayerToolState::of(view);
     QCursor cursor;
-    if (sub == 10 && s.frameShown) {
+    if (sub == LayerSub::kRectTracker && s.frameShown) {
         cursor = zoneCursor(view, LayerTools::trackerZone(view, point), false);
-    } else if (sub == 11 && s.frameShown) {
+    } else if (sub == LayerSub::kTransform && s.frameShown) {
         bool outer = false, free = false;
         const std::int32_t zone = s.zone != FrameZone::kNone
                                       ? s.zone
                                       : LayerTools::transformZone(view, point, outer, free);
         cursor = zoneCursor(view, zone, s.zone != FrameZone::kNone ? s.outer : outer);
-    } else if ((sub == 4 || sub == 9) && paperHasSelection(view) &&
-               LayerTools::pressMovesSelection(view, point)) {
+    } else if ((sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kKeySplit) &&
+               paperHasSelection(view) && LayerTools::pressMovesSelection(view, point)) {
         cursor = QCursor(Qt::SizeAllCursor);
     } else {
         return false;
@@ -169,7 +170,7 @@ bool hover(CZarelView &view, std::uint32_t keys, Point point) {
 
 bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub <= 1) {
+    if (sub <= LayerSub::kTrim) {
         if (key != kVkEscape || (view.inputFlags & CZarelView::kLeftDown) == 0)
             return false;
         AreaOutline::of(view).endOutline();
@@ -178,21 +179,23 @@ bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
     }
     if (isMove(sub))
         return LayerTools::moveKey(view, sub, key);
-    return sub == 10 ? LayerTools::trackerKey(view, key) : LayerTools::transformKey(view, key);
+    return sub == LayerSub::kRectTracker ? LayerTools::trackerKey(view, key)
+                                         : LayerTools::transformKey(view, key);
 }
 
 bool sysKeyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub == 10)
+    if (sub == LayerSub::kRectTracker)
         return LayerTools::trackerAltKey(view, key);
-    return sub == 11 && LayerTools::transformAltKey(view, key);
+    return sub == LayerSub::kTransform && LayerTools::transformAltKey(view, key);
 }
 
 bool overlay(CZarelView &view, QPainter &painter) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub <= 1)
+    if (sub <= LayerSub::kTrim)
         return drawOutline(view, painter, outlineKindOf(sub));
-    return (sub == 10 || sub == 11) && LayerTools::drawFrame(view, painter);
+    return (sub == LayerSub::kRectTracker || sub == LayerSub::kTransform) &&
+           LayerTools::drawFrame(view, painter);
 }
 
 bool commit(CZarelView &view, Point anchor, Point end) {
@@ -210,11 +213,11 @@ bool commit(CZarelView &view, Point anchor, Point end) {
 
 bool endReset(CZarelView &view, const Point *point) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub <= 1)
+    if (sub <= LayerSub::kTrim)
         AreaOutline::of(view).endOutline();
     else if (isMove(sub))
         LayerTools::endMove(view);
-    else if (sub == 10 && LayerToolState::of(view).frameShown)
+    else if (sub == LayerSub::kRectTracker && LayerToolState::of(view).frameShown)
         LayerTools::endRectTracker(view, false);
     return view.releaseButtons(point);
 }

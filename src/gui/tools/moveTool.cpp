@@ -7,6 +7,7 @@
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon.h"
@@ -29,11 +30,15 @@ constexpr std::uint32_t kVkDown = 0x28;
 constexpr std::int32_t kLayerMenuBase = 1050;
 
 bool movesLayer(std::int32_t sub) {
-    return sub == 2 || sub == 4 || sub == 5 || sub == 7 || sub == 8 || sub == 9;
+    return sub == LayerSub::kMoveLayer || sub == LayerSub::kMoveSelectedLayer ||
+           sub == LayerSub::kKeyMoveLayer || sub == LayerSub::kKeyMoveLayerAndSelection ||
+           sub == LayerSub::kSplit || sub == LayerSub::kKeySplit;
 }
 
 bool movesSelection(std::int32_t sub) {
-    return sub == 3 || sub == 6 || sub == 4 || sub == 7 || sub == 8 || sub == 9;
+    return sub == LayerSub::kMoveSelection || sub == LayerSub::kKeyMoveSelection ||
+           sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kKeyMoveLayerAndSelection ||
+           sub == LayerSub::kSplit || sub == LayerSub::kKeySplit;
 }
 
 std::int32_t zoomFactor(CZarelView &view) {
@@ -174,11 +179,13 @@ bool commitMove(CZarelView &view, std::int32_t sub, Point offset) {
     if (split) {
         done = folder ? layers.cmdMoveSelectedPartFolder(layer, mask, offset, keepSource, second)
                       : layers.cmdMoveSelectedPart(layer, mask, offset, keepSource, second);
-    } else if (sub == 3 || sub == 6) {
+    } else if (sub == LayerSub::kMoveSelection || sub == LayerSub::kKeyMoveSelection) {
         done = SelectionSenders(*doc).cmdOffsetSelection(mask, offset);
     } else if (folder) {
         done = layers.cmdOffsetFolder(layer, offset);
-    } else if ((sub == 4 || sub == 7) && p->hasSelection(nullptr)) {
+    } else if ((sub == LayerSub::kMoveSelectedLayer ||
+                sub == LayerSub::kKeyMoveLayerAndSelection) &&
+               p->hasSelection(nullptr)) {
         done = layers.cmdOffsetLayerSel(layer, mask, offset, copy ? 1 : 0);
     } else {
         done = layers.cmdOffsetLayer(layer, offset, copy ? 1 : 0);
@@ -279,25 +286,25 @@ bool movePress(CZarelView &view, std::int32_t sub, Point point) {
         return true;
     s.refused = false;
     s.offset = {};
-    if (sub == 3 || sub == 6) {
+    if (sub == LayerSub::kMoveSelection || sub == LayerSub::kKeyMoveSelection) {
         if (!p->hasSelection(nullptr))
             s.refused = true;
         return true;
     }
-    if (sub == 4 && AreaTools::config().moveAutoSel) {
+    if (sub == LayerSub::kMoveSelectedLayer && AreaTools::config().moveAutoSel) {
         const std::int32_t under = layerUnderPoint(view, point);
         if (under >= 0)
             if (DocSender *doc = AreaTools::senderOf(view))
                 LayerSenders(*doc).setActiveLayer(under);
         s.layerBounds = boundsOf(view);
     }
-    s.copy = sub == 4 && altDown();
+    s.copy = sub == LayerSub::kMoveSelectedLayer && altDown();
     if (!checkLayerVisible(view)) {
         s.refused = true;
         s.offset = {};
         return true;
     }
-    if (sub == 4 || sub == 8)
+    if (sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kSplit)
         beginLayerSplit(view, &point);
     // The view draws fast while the layer moves.
     view.dropQualityForDrag();
@@ -360,13 +367,14 @@ bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
     if (!s.keyMove) {
         if (!arrow || (view.inputFlags & CZarelView::kHooked) != 0)
             return false;
-        if ((sub == 3 || sub == 6) && !paperHasSelection(view))
+        if ((sub == LayerSub::kMoveSelection || sub == LayerSub::kKeyMoveSelection) &&
+            !paperHasSelection(view))
             return false;
         if (movesLayer(sub) && !checkLayerVisible(view))
             return true;
         s.layerBounds = boundsOf(view);
-        s.copy = sub == 4 && altDown();
-        if (sub == 4)
+        s.copy = sub == LayerSub::kMoveSelectedLayer && altDown();
+        if (sub == LayerSub::kMoveSelectedLayer)
             beginLayerSplit(view, nullptr);
         if (movesLayer(sub))
             view.dropQualityForDrag();

@@ -3,6 +3,8 @@
 // Shift, an extension) of the paper.
 #include "gui/doc/docSender.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/modes/toolModeTable.h"
+#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon.h"
@@ -137,7 +139,7 @@ bool cropToTracker(CZarelView &view) {
 bool endRectTracker(CZarelView &view, bool runEnd) {
     LayerToolState &s = LayerToolState::of(view);
     const std::int32_t sub = subOf(view);
-    if (sub != 10 && sub != 11)
+    if (sub != LayerSub::kRectTracker && sub != LayerSub::kTransform)
         return false;
     view.inputFlags &= ~CZarelView::kFrameDrag;
     view.inputFlags |= CZarelView::kCursorPending;
@@ -145,7 +147,7 @@ bool endRectTracker(CZarelView &view, bool runEnd) {
     s.zone = FrameZone::kNone;
     repaint(view);
     const ToolPair saved = s.trackerSaved;
-    if (saved.mode < 0 || saved.mode > 10)
+    if (saved.mode < 0 || saved.mode >= kModeCount)
         return false;
     if (runEnd && view.modeHandlers != nullptr)
         view.callAtCursor(view.modeHandlers->endReset);

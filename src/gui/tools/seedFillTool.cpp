@@ -3,6 +3,7 @@
 #include "core/cmd/cmdMngr.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
+#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
 #include "gui/tools/toolCursors.h"
@@ -29,7 +30,7 @@ AreaToolSettings fillSettings(std::int32_t limit, std::int32_t target, bool anti
 
 bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
     const std::int32_t sub = subMode(view);
-    if (sub != 0 && sub != 1)
+    if (sub != BucketSub::kFill && sub != BucketSub::kAutoSelect)
         return true;
     DocSender *doc = AreaTools::senderOf(view);
     if (doc == nullptr)
@@ -39,7 +40,7 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
     const Point at = view.renderer.viewToPaper(Point{window.x * 65536, window.y * 65536});
     const Point pixel{at.x >> 16, at.y >> 16};
     const AreaToolConfig &c = AreaTools::config();
-    if (sub == 1) {
+    if (sub == BucketSub::kAutoSelect) {
         if (!editable(*doc, kFolderOk))
             return false;
         if (!clickDeselect(view, window)) {

@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
+#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/textInputWnd.h"
 #include "gui/tools/toolCommon.h"
@@ -21,19 +22,21 @@ bool textClick(CZarelView &view, std::uint32_t, Point window) {
     if (!insidePaper(view, at))
         return false;
     const std::int32_t sub = subMode(view);
-    if (sub != 0 && sub != 1)
+    if (sub != TextSub::kInput && sub != TextSub::kSelect)
         return false;
     PaperIF *paper = ToolCommon::paper(view);
     if (paper == nullptr)
         return false;
     LayerInfo info;
-    if (sub == 0 && paper->layerInfo(paper->activeLayer(), info) && info.isFolder != 0) {
+    if (sub == TextSub::kInput && paper->layerInfo(paper->activeLayer(), info) &&
+        info.isFolder != 0) {
         showErrorCode(kFolderRefused);
         return false;
     }
-    const std::int32_t percent = sub == 0 ? AreaTools::config().textOpaque : 100;
+    const std::int32_t percent = sub == TextSub::kInput ? AreaTools::config().textOpaque : 100;
     const std::uint8_t density = percentToAlpha(percent);
-    if (!FontWnd::showTextWindow(&view, at, AreaTools::host().foreground(), density, sub == 1))
+    if (!FontWnd::showTextWindow(&view, at, AreaTools::host().foreground(), density,
+                                 sub == TextSub::kSelect))
         return false;
     view.inputFlags |= CZarelView::kRepaintAtEnd;
     view.redrawNow(true, false, false);

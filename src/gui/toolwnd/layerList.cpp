@@ -3,6 +3,7 @@
 #include "core/base/dib32.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"
+#include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/menuTables.h"
 #include "gui/base/opacityPercent.h"
@@ -197,9 +198,9 @@ bool LayerListHandler::rightPress(std::int32_t index, const Point &in) {
     LayerInfo info;
     if (!readInfo(*paper, layer, info, 0))
         return false;
-    const MenuTable &table = info.isFolder    ? layerFolderPopupMenu()
-                             : info.type == 2 ? singleColorLayerPopupMenu()
-                                              : layerPopupMenu();
+    const MenuTable &table = info.isFolder                        ? layerFolderPopupMenu()
+                             : info.type == kLayerTypeSingleColor ? singleColorLayerPopupMenu()
+                                                                  : layerPopupMenu();
     const Box area = part->listArea();
     openListPopupMenu(
         wnd_, table, QPoint(area.x + in.x, area.y + index * kRowHeight - part->scrollPos() + in.y));
@@ -428,7 +429,7 @@ void LayerListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t laye
     p.setFont(wnd_.normalFont());
     QFont small = wnd_.normalFont();
     small.setPixelSize(9);
-    if (info.type == 2) {
+    if (info.type == kLayerTypeSingleColor) {
         const std::uint32_t c = info.color;
         p.fillRect(QRect(QPoint(indent + 3, 18), QPoint(indent + 17, 31)),
                    QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));

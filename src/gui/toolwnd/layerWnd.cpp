@@ -2,6 +2,7 @@
 
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"
+#include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/app/btnPermutation.h"
 #include "gui/base/blendModeMenu.h"
@@ -402,7 +403,7 @@ void LayerWnd::refresh(bool deferred) {
         return;
     LayerInfo info;
     // Only colour layers have protections to set.
-    const bool protectable = activeInfo(info) && info.type == 1;
+    const bool protectable = activeInfo(info) && info.type == kLayerTypeNormal;
     for (int part : {kColorProtectPart, kAlphaProtectPart})
         if (UIPart *p = parts.part(part))
             p->setEnabled(protectable);

@@ -3,6 +3,7 @@
 #include "core/base/appLimits.h"
 #include "core/base/messageSink.h"
 #include "core/base/percentTables.h"
+#include "core/base/strokeInterpType.h"
 #include "core/brush/penMethodObj.h"
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/uiframe/toolWndFrame.h"
@@ -38,7 +39,7 @@ Box moved(Box b, std::int32_t dy) {
 }
 
 bool averagingType(std::int32_t type) {
-    return type == 3 || type == 5;
+    return type == kStrokeSmoothBSpline || type == kStrokeSmoothBezier;
 }
 
 } // namespace
@@ -303,7 +304,8 @@ void OptWnd::rebuildForMode() {
     const std::int32_t rangeShift = density ? 0 : -20;
     for (std::int32_t part = 4; part <= 9; ++part)
         place(part, moved(kBase[part], rangeShift), rows_.range);
-    const std::int32_t type = std::clamp(options_.strokeType, 0, 5);
+    const std::int32_t type =
+        std::clamp<std::int32_t>(options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
     for (std::int32_t part = 10; part <= 16; ++part) {
         const bool averaging = part >= 13 && part <= 15;
         place(part, moved(kBase[part], density ? 20 : 0),
@@ -580,7 +582,8 @@ bool OptWnd::Slider::stepValue(std::int32_t value) {
 // --- choices ----------------------------------------------------------------------------------
 
 StrokeFilterParams &OptWnd::currentFilter() {
-    return options_.filters[static_cast<std::size_t>(std::clamp(options_.strokeType, 0, 5))];
+    return options_.filters[static_cast<std::size_t>(
+        std::clamp<std::int32_t>(options_.strokeType, kStrokeLine, kStrokeSmoothBezier))];
 }
 
 std::array<std::int32_t, 2> OptWnd::fillTarget(std::int32_t p) {
@@ -638,16 +641,17 @@ QMenu *OptWnd::targetMenu() {
 
 bool OptWnd::choose(std::int32_t part, std::int32_t value) {
     StrokeFilterParams &filter = currentFilter();
-    const std::int32_t type = std::clamp(options_.strokeType, 0, 5);
+    const std::int32_t type =
+        std::clamp<std::int32_t>(options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
     switch (part) {
     case kStrokeType:
-        if (value < 0 || value > 5)
+        if (value < kStrokeLine || value > kStrokeSmoothBezier)
             return false;
         options_.strokeType = value;
         rebuildForMode();
         return true;
     case kSections:
-        if (type < 2 || value < 2 || value > 16)
+        if (type < kStrokeBSpline || value < 2 || value > 16)
             return false;
         filter.sub = value;
         return true;
@@ -688,15 +692,16 @@ bool OptWnd::choose(std::int32_t part, std::int32_t value) {
 }
 
 QString OptWnd::choiceText(std::int32_t part) {
-    const std::int32_t type = std::clamp(options_.strokeType, 0, 5);
+    const std::int32_t type =
+        std::clamp<std::int32_t>(options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
     const StrokeFilterParams &filter = currentFilter();
     switch (part) {
     case kStrokeType:
-        return options_.strokeType >= 0 && options_.strokeType <= 5
+        return options_.strokeType >= kStrokeLine && options_.strokeType <= kStrokeSmoothBezier
                    ? QString::fromUtf8(kStrokeNames[options_.strokeType])
                    : QStringLiteral("(interpolate)");
     case kSections:
-        return type >= 2 ? QString::number(filter.sub) : QStringLiteral("---");
+        return type >= kStrokeBSpline ? QString::number(filter.sub) : QStringLiteral("---");
     case kAverageDistance:
         return averagingType(type) ? QString::number(filter.opt0) : QStringLiteral("---");
     case kAveragePoints:
@@ -727,7 +732,8 @@ QString OptWnd::choiceText(std::int32_t part) {
 
 QMenu *OptWnd::Choices::getMenu() {
     const std::int32_t part = sender ? sender->desc().id : -1;
-    const std::int32_t type = std::clamp(wnd_.options_.strokeType, 0, 5);
+    const std::int32_t type =
+        std::clamp<std::int32_t>(wnd_.options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
     const StrokeFilterParams &filter = wnd_.currentFilter();
     const auto numbers = [&](std::int32_t first, std::int32_t last, std::int32_t current) {
         wnd_.numberMenu_.clear();
@@ -745,7 +751,7 @@ QMenu *OptWnd::Choices::getMenu() {
         checkMenuItem(wnd_.typeMenu_, kStrokeBase + wnd_.options_.strokeType);
         return &wnd_.typeMenu_;
     case kSections:
-        return type >= 2 ? numbers(2, 16, filter.sub) : nullptr;
+        return type >= kStrokeBSpline ? numbers(2, 16, filter.sub) : nullptr;
     case kAverageDistance:
         return numbers(2, 20, filter.opt0);
     case kAveragePoints:
@@ -761,9 +767,10 @@ QMenu *OptWnd::Choices::getMenu() {
 
 bool OptWnd::Choices::canOpen() {
     const std::int32_t part = sender ? sender->desc().id : -1;
-    const std::int32_t type = std::clamp(wnd_.options_.strokeType, 0, 5);
+    const std::int32_t type =
+        std::clamp<std::int32_t>(wnd_.options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
     if (part == kSections)
-        return type >= 2;
+        return type >= kStrokeBSpline;
     if (part == kAverageDistance || part == kAveragePoints)
         return averagingType(type);
     return true;

@@ -1,7 +1,7 @@
 #include "gui/view/brushGhostOverlay.h"
 
 #include "core/app/brushGhost.h"
-#include "core/brush/penMethodParams.h"
+#include "core/brush/penKind.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
 
@@ -28,12 +28,12 @@ QRect qRectOf(const Rect &r) {
 
 std::uint32_t ghostColourOf(std::int32_t penKind, std::uint32_t foreground) {
     switch (penKind) {
-    case 2:
-    case 4:
-    case 5:
-    case 6:
+    case kPenKindBlur:
+    case kPenKindPull:
+    case kPenKindFinger:
+    case kPenKindBurn:
         return 0x7F7F7F;
-    case kEraserKind:
+    case kPenKindEraser:
         return 0xFFFFFF;
     default:
         return foreground & 0xFFFFFF;

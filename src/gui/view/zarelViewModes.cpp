@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "gui/modes/modifierState.h"
+#include "gui/modes/toolSubModes.h"
 #include "gui/view/viewKeyFlags.h"
 
 #include <QCursor>
@@ -166,19 +167,24 @@ bool CZarelView::querySysMode(ToolPair &tool, bool skipSelectionTest) {
     const bool space = keys.spaceDown();
     const ToolPair cur = modes->currentTool();
     const bool selection = host().hasSelection(doc_);
-    const bool plainMove = cur.mode == Mode::kLayerTools &&
-                           (cur.sub == 2 || cur.sub == 3 || cur.sub == 4 || cur.sub == 8);
+    const bool plainMove =
+        cur.mode == Mode::kLayerTools &&
+        (cur.sub == LayerSub::kMoveLayer || cur.sub == LayerSub::kMoveSelection ||
+         cur.sub == LayerSub::kMoveSelectedLayer || cur.sub == LayerSub::kSplit);
     const bool moveOrTransform =
         plainMove || (cur.mode == Mode::kLayerTools &&
-                      (cur.sub >= 5 && cur.sub <= 11 && cur.sub != 8 && cur.sub != 10));
-    const bool autoSelectWithSelection = cur == ToolPair{Mode::kBucket, 1} && selection;
+                      (cur.sub >= LayerSub::kKeyMoveLayer && cur.sub <= LayerSub::kTransform &&
+                       cur.sub != LayerSub::kSplit && cur.sub != LayerSub::kRectTracker));
+    const bool autoSelectWithSelection =
+        cur == ToolPair{Mode::kBucket, BucketSub::kAutoSelect} && selection;
 
     if (cur.mode == Mode::kZoom && (ctrl || (alt && s.toolAltSpuit))) {
         tool = {Mode::kZoom, 1 - cur.sub};
         return true;
     }
     const bool shiftRules = cur.mode != Mode::kSelection &&
-                            !(cur.mode == Mode::kLayerTools && (cur.sub == 1 || cur.sub == 10)) &&
+                            !(cur.mode == Mode::kLayerTools &&
+                              (cur.sub == LayerSub::kTrim || cur.sub == LayerSub::kRectTracker)) &&
                             !autoSelectWithSelection && !moveOrTransform;
     if (shift && !alt && shiftRules) {
         if (cur.mode == Mode::kBrush) {
@@ -200,7 +206,7 @@ bool CZarelView::querySysMode(ToolPair &tool, bool skipSelectionTest) {
         return true;
     }
     const bool altRefused = autoSelectWithSelection || cur.mode == Mode::kSelection || plainMove ||
-                            (cur.mode == Mode::kLayerTools && cur.sub == 11);
+                            (cur.mode == Mode::kLayerTools && cur.sub == LayerSub::kTransform);
     if (alt && !ctrl && !altRefused) {
         tool = s.toolAltSpuit ? ToolPair{Mode::kEyedropper, 1} : ToolPair{Mode::kViewTools, 1};
         return true;
@@ -211,7 +217,7 @@ bool CZarelView::querySysMode(ToolPair &tool, bool skipSelectionTest) {
     }
     if (ctrl && !shift && !alt &&
         ((cur.mode == Mode::kBrush && s.toolPaintCtrlMove) || cur.mode == Mode::kSelection ||
-         cur == ToolPair{Mode::kBucket, 1})) {
+         cur == ToolPair{Mode::kBucket, BucketSub::kAutoSelect})) {
         tool = {Mode::kLayerTools, 4};
         return true;
     }
@@ -262,7 +268,7 @@ bool CZarelView::cursorAtPointer() {
     ModeMngr *modes = services().modes;
     const ToolPair tool = modes != nullptr ? modes->currentTool() : ToolPair{};
     const bool keysPickCursor = tool.mode == Mode::kSelection ||
-                                tool == ToolPair{Mode::kBucket, 1} ||
+                                tool == ToolPair{Mode::kBucket, BucketSub::kAutoSelect} ||
                                 tool == ToolPair{Mode::kViewTools, 3};
     if (!keysPickCursor)
         return false;

@@ -223,6 +223,70 @@ TEST(ExScaleImageHQ, BandsOnThreadsGiveTheBytesOfOneThread) {
     }
 }
 
+// The separable scalers' bytes at both depths over reductions, enlargements, boxes at odd
+// places and sizes that leave partial pixels on both sides, as a hash of the destination
+// (FNV-1a over the rows): any change of arithmetic or of the order of operations shows.
+TEST(ExScaleImageHQ, BothDepthsKeepTheirBytes) {
+    struct Case {
+        Box from, to;
+        std::uint64_t hash8, hash32;
+    };
+    const Case cases[] = {
+        {{0, 0, 61, 47},
+         {0, 0, 20, 15},
+         0x8e95b20cf501da25ull,
+         0x660d86d79814014dull}, // by about three
+        {{0, 0, 61, 47},
+         {0, 0, 61, 47},
+         0xb63922dc060c3b03ull,
+         0x6febb4afdd1324e8ull}, // one to one
+        {{3, 2, 50, 41},
+         {1, 4, 17, 29},
+         0x1edb9e590711d652ull,
+         0xd0c8425a5631d0bbull}, // different factors, off the corners
+        {{1, 1, 9, 7}, {0, 0, 40, 33}, 0xe8b15995daa727f3ull, 0x28a9ab19f47fea83ull}, // enlarged
+        {{0, 0, 61, 47},
+         {2, 3, 1, 1},
+         0x546803da1d10f19eull,
+         0x0d614b200b9a1a38ull}, // all into one pixel
+        {{0, 0, 61, 47},
+         {0, 0, 59, 5},
+         0x00f95a7035b64710ull,
+         0xb039e35573d5e0eaull}, // nearly one to one across, by nine down
+    };
+    Rgba rgba(61, 47, 11);
+    Grey grey(61, 47);
+    std::mt19937 rng(13);
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x)
+            *grey.image.getPixelPtr(x, y) = std::uint8_t(rng());
+    const auto fnv = [](std::uint64_t h, const std::uint8_t *p, int n) {
+        for (int i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 0x100000001b3ull;
+        return h;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.w << "x" << c.to.h);
+        const int w = c.to.x + c.to.w, h = c.to.y + c.to.h;
+        Grey one(w, h);
+        Rgba four(w, h), vector(w, h);
+        ExScaleImageHQ8 a(&grey.bmp, &one.bmp);
+        ExScaleImageHQ32 b(&rgba.bmp, &four.bmp);
+        ExScaleImageHQ32Simd d(&rgba.bmp, &vector.bmp);
+        ASSERT_TRUE(a.scale(c.from, c.to));
+        ASSERT_TRUE(b.scale(c.from, c.to));
+        ASSERT_TRUE(d.scale(c.from, c.to));
+        std::uint64_t h8 = 0xcbf29ce484222325ull, h32 = h8;
+        for (int y = 0; y < h; ++y) {
+            h8 = fnv(h8, one.image.getPixelPtr(0, y), w);
+            h32 = fnv(h32, four.at(0, y), 4 * w);
+            ASSERT_EQ(std::memcmp(four.at(0, y), vector.at(0, y), std::size_t(4 * w)), 0);
+        }
+        EXPECT_EQ(h8, c.hash8) << std::hex << h8;
+        EXPECT_EQ(h32, c.hash32) << std::hex << h32;
+    }
+}
+
 TEST(ExScaleImageHQ, CreatesAMissingDestination) {
     Grey src(4, 4, std::vector<std::uint8_t>(16, 77));
     Channel none;

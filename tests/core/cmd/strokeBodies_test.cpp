@@ -22,7 +22,7 @@ StrokeBeginBody withSetting(std::uint16_t layer, StrokeInterpSettings setting,
 }
 
 TEST(StrokeBodies, EncodeToTheRecordedLayout) {
-    const auto point = StrokePointExtra{{0x38000, -0x10000, 0x10000}}.encode();
+    const auto point = StrokePointExtra::encode({0x38000, -0x10000, 0x10000});
     struct Case {
         const char *name;
         Bytes encoded;
@@ -64,9 +64,9 @@ TEST(StrokeBodies, DecodeGivesBackWhatWasEncodedAtTheBounds) {
         EXPECT_EQ(*decoded, body);
     }
     for (const StrokePoint p : {StrokePoint{INT32_MIN, INT32_MAX, 0}, StrokePoint{-1, 1, -1}}) {
-        const auto decoded = StrokePointExtra::decode(StrokePointExtra{p}.encode());
+        const auto decoded = StrokePointExtra::decode(StrokePointExtra::encode(p));
         ASSERT_TRUE(decoded.has_value());
-        EXPECT_EQ(decoded->point, p);
+        EXPECT_EQ(*decoded, p);
     }
 }
 

@@ -2,6 +2,7 @@
 // ghost follows the cursor over a real view, and the pen's eraser end switches the brush.
 #include "core/app/brushGhost.h"
 #include "core/blend/blendDispatch.h"
+#include "core/brush/penKind.h"
 #include "core/brush/penMethodParams.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/paper/paper.h"
@@ -212,7 +213,7 @@ TEST_F(MainFrameBrushTest, TheEraserEndSwitchesTheBrushAndBackAfterTheStroke) {
     proximity(true);
     send(QEvent::TabletMove, {60, 60}, 0.0, true);
     EXPECT_FALSE(ends.isPenEnd());
-    EXPECT_EQ(ends.current().params.kind, kEraserKind);
+    EXPECT_EQ(ends.current().params.kind, kPenKindEraser);
     // The ghost shows the eraser in white.
     hover({60, 60});
     EXPECT_EQ(backBufferAt({60, 60}), 0xFFFFFFu);

@@ -21,7 +21,10 @@
 #include <QTabletEvent>
 #include <QWindow>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace morvane {
@@ -151,6 +154,30 @@ TEST(WintabTablet, EventsBecomeExactSamples) {
     EXPECT_EQ(WintabTablet(9).precision, 7);
 }
 
+// Qt's pressure fraction becomes 16.16 pressure in one step: truncated, limited to the full
+// pressure, nothing for a reading that is not finite.
+TEST(WintabTablet, PressureFractionTruncatesTo16Dot16) {
+    const double tiny = 1.0 / 65536.0;
+    const std::pair<double, std::int32_t> cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {std::nextafter(tiny, 0.0), 0},
+        {tiny, 1},
+        {0.5, 32768},
+        {std::nextafter(1.0, 0.0), 65535},
+        {1.0, 65536},
+        {1.0 + tiny, 65536},
+        {-0.25, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), 0},
+        {-std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto &[fraction, fixed] : cases) {
+        SCOPED_TRACE(fraction);
+        EXPECT_EQ(fixedPressure(fraction), fixed);
+    }
+}
+
 class TabletViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -267,6 +294,31 @@ TEST_F(TabletViewTest, PressureMapAndLinearCorrectionApplyToTheStroke) {
     ASSERT_EQ(sink.packets.size(), 3u);
     EXPECT_EQ(sink.packets[0], (Packet{'B', paper(50, 40, 32768)}));
     EXPECT_EQ(sink.packets[1], (Packet{'M', paper(54, 40, 8192)}));
+}
+
+// A tablet sample becomes a stroke point of the same type: its screen position is the paper
+// point under it, its pressure goes through the pressure map (lo = 256 * 64, hi = 768 * 64),
+// 64-bit and truncated, with the ends of the range exact.
+TEST_F(TabletViewTest, TabletSamplesBecomeStrokePointsThroughThePressureMap) {
+    BrushInput::settings().tabletPrsMapMin = 256;
+    BrushInput::settings().tabletPrsMapMax = 768;
+    const struct {
+        QPointF client;
+        std::int32_t pressure, mapped;
+    } cases[] = {
+        {{10, 12}, 0, 0},       {{10.5, 12.25}, 16384, 0},
+        {{3, 4}, 16385, 2},     {{40, 7.125}, 32768, 32768},
+        {{0, 0}, 49151, 65534}, {{1, 1}, 49152, 65536},
+        {{2, 9}, 65536, 65536},
+    };
+    const BrushInput &input = BrushInput::of(*view);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pressure);
+        const QPointF at = global(c.client);
+        const TabletSample sample{static_cast<std::int32_t>(at.x() * 65536),
+                                  static_cast<std::int32_t>(at.y() * 65536), c.pressure};
+        EXPECT_EQ(input.tabletToStrokePoint(sample), paper(c.client.x(), c.client.y(), c.mapped));
+    }
 }
 
 TEST_F(TabletViewTest, TheEraserEndSwitchesOnceAndBackAfterTheStroke) {
