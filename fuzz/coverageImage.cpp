@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < CoverageImageParams::kBodySize)
         return 0;
     const std::size_t extra = size - CoverageImageParams::kBodySize;
-    CoverageImageParams params;
-    if (!CoverageImageParams::read(data, CoverageImageParams::kBodySize, extra, params))
+    const CoverageImageParams params = CoverageImageParams::parse(data);
+    if (!params.fits(extra))
         return 0;
     Channel mask;
     if (!mask.create(96, 80, true))

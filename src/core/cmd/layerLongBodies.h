@@ -7,6 +7,7 @@
 // bytes zero; decode refuses a body of another length.
 
 #include "core/base/box.h"
+#include "core/cmd/layerCommands.h"
 
 #include <array>
 #include <cstddef>
@@ -16,30 +17,8 @@
 
 namespace morvane {
 
-enum LayerLongCode : std::uint8_t {
-    kLayerOffset = 4,
-    kLayerOffsetMasked = 5,
-    kLayerSelectionToAlpha = 11,
-    kLayerResample = 12,
-    kLayerRotate = 13,
-    kLayerMoveSelectedPart = 20,
-    kLayerSplitSelection = 23,
-    kLayerClear = 26,
-    kLayerSingleColour = 27,
-    kLayerAlphaAll = 28,
-    kLayerMergeDown = 32,
-    kLayerConvertKind = 33,
-    kLayerSingleColourFromSelection = 34,
-    kLayerQuarterTurn = 35,
-    kLayerMoveTo = 40,
-    kFolderMoveTo = 41,
-    kFolderLevel = 42,
-    kFolderOffset = 46,
-    kFolderMoveSelectedPart = 47,
-};
-
-// kLayerOffset, kLayerOffsetMasked, kLayerMoveSelectedPart, kFolderOffset and
-// kFolderMoveSelectedPart: the offset in pixels (i32 pair) at 4 and three option bytes at 12.
+// kLayerOffset, kLayerOffsetWithMask, kLayerOffsetSelectedPart, kLayerOffsetFolder and
+// kLayerOffsetFolderPart: the offset in pixels (i32 pair) at 4 and three option bytes at 12.
 struct LayerOffsetBody {
     static constexpr std::size_t kSize = 20;
     std::uint16_t layer = 0;
@@ -52,7 +31,7 @@ struct LayerOffsetBody {
     bool operator==(const LayerOffsetBody &) const = default;
 };
 
-// kLayerMoveTo, kFolderMoveTo and kFolderLevel: the target position at 2, the depth (u16) at
+// kLayerMoveToLevel, kLayerMoveFolder and kLayerFolderLevel: the target position at 2, the depth (u16) at
 // 4 and a folder's member count (u16) at 6.
 struct LayerPlaceBody {
     static constexpr std::size_t kSize = 20;
@@ -80,7 +59,7 @@ struct LayerResampleBody {
     bool operator==(const LayerResampleBody &) const = default;
 };
 
-// kLayerSelectionToAlpha, kLayerRotate, kLayerClear, kLayerSingleColour and kLayerAlphaAll:
+// kLayerMaskIntoPlane, kLayerRotate, kLayerRefill, kLayerSetColour and kLayerFillPlane:
 // one u32 at 4 (a combine mode, the angle's float bits in degrees, a colour, an alpha).
 struct LayerValueBody {
     static constexpr std::size_t kSize = 20;
@@ -93,7 +72,7 @@ struct LayerValueBody {
     bool operator==(const LayerValueBody &) const = default;
 };
 
-// kLayerSplitSelection, kLayerMergeDown, kLayerConvertKind, kLayerSingleColourFromSelection
+// kLayerSplitOrCopyByMask, kLayerMerge, kLayerConvert, kLayerColourFromMask
 // and kLayerQuarterTurn: two bytes at 4 and 5 (a kind or turn and its option) and a colour
 // (u32) at 8.
 struct LayerKindBody {

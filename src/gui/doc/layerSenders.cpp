@@ -168,19 +168,19 @@ bool LayerSenders::cmdOffsetLayer(std::int32_t layer, Point offset, std::uint8_t
 
 bool LayerSenders::cmdOffsetLayerSel(std::int32_t layer, std::int32_t mask, Point offset,
                                      std::uint8_t flag) {
-    return sendLong(kLayerOffsetMasked,
+    return sendLong(kLayerOffsetWithMask,
                     LayerOffsetBody{u16(layer), u16(mask), offset, {1, flag, 0}}.encode());
 }
 
 bool LayerSenders::cmdOffsetFolder(std::int32_t folder, Point offset) {
-    return sendLong(kFolderOffset, LayerOffsetBody{u16(folder), kNone, offset, {}}.encode());
+    return sendLong(kLayerOffsetFolder, LayerOffsetBody{u16(folder), kNone, offset, {}}.encode());
 }
 
 bool LayerSenders::cmdMoveSelectedPart(std::int32_t layer, std::int32_t mask, Point offset,
                                        std::uint8_t first, std::uint8_t second) {
     const std::uint8_t third = doc_.altDown() ? 0 : 1;
     return sendLong(
-        kLayerMoveSelectedPart,
+        kLayerOffsetSelectedPart,
         LayerOffsetBody{u16(layer), u16(mask), offset, {first, second, third}}.encode());
 }
 
@@ -188,24 +188,24 @@ bool LayerSenders::cmdMoveSelectedPartFolder(std::int32_t folder, std::int32_t m
                                              std::uint8_t first, std::uint8_t second) {
     const std::uint8_t third = doc_.altDown() ? 0 : 1;
     return sendLong(
-        kFolderMoveSelectedPart,
+        kLayerOffsetFolderPart,
         LayerOffsetBody{u16(folder), u16(mask), offset, {first, second, third}}.encode());
 }
 
 bool LayerSenders::cmdMoveLayer(std::int32_t layer, std::int32_t position, std::int32_t depth) {
-    return sendLong(kLayerMoveTo,
+    return sendLong(kLayerMoveToLevel,
                     LayerPlaceBody{u16(layer), u16(position), u16(depth), 0}.encode());
 }
 
 bool LayerSenders::cmdMoveFolder(std::int32_t folder, std::int32_t members, std::int32_t position,
                                  std::int32_t depth) {
-    return sendLong(kFolderMoveTo,
+    return sendLong(kLayerMoveFolder,
                     LayerPlaceBody{u16(folder), u16(position), u16(depth), u16(members)}.encode());
 }
 
 bool LayerSenders::cmdMoveLayerLevel(std::int32_t folder, std::int32_t members,
                                      std::int32_t depth) {
-    return sendLong(kFolderLevel,
+    return sendLong(kLayerFolderLevel,
                     LayerPlaceBody{u16(folder), kNone, u16(depth), u16(members)}.encode());
 }
 
@@ -226,19 +226,19 @@ bool LayerSenders::cmdRotateLayer90(std::int32_t layer, std::uint8_t turn) {
 }
 
 bool LayerSenders::cmdClearLayer(std::int32_t layer, std::uint32_t color) {
-    return sendLong(kLayerClear, LayerValueBody{u16(layer), kNone, color & 0xFFFFFF}.encode());
+    return sendLong(kLayerRefill, LayerValueBody{u16(layer), kNone, color & 0xFFFFFF}.encode());
 }
 
 bool LayerSenders::cmdSetSingleColor(std::int32_t layer, std::uint32_t color) {
-    return sendLong(kLayerSingleColour, LayerValueBody{u16(layer), kNone, color}.encode());
+    return sendLong(kLayerSetColour, LayerValueBody{u16(layer), kNone, color}.encode());
 }
 
 bool LayerSenders::cmdSetLayerAlphaAll(std::int32_t layer, std::uint32_t alpha) {
-    return sendLong(kLayerAlphaAll, LayerValueBody{u16(layer), kNone, alpha}.encode());
+    return sendLong(kLayerFillPlane, LayerValueBody{u16(layer), kNone, alpha}.encode());
 }
 
 bool LayerSenders::cmdMergeDown(std::int32_t layer, std::int32_t target, std::uint8_t kind) {
-    return sendLong(kLayerMergeDown, LayerKindBody{u16(layer), u16(target), kind, 0, 0}.encode());
+    return sendLong(kLayerMerge, LayerKindBody{u16(layer), u16(target), kind, 0, 0}.encode());
 }
 
 bool LayerSenders::cmdConvertLayerKind(std::int32_t layer, std::uint8_t kind, std::uint32_t color,
@@ -250,7 +250,7 @@ bool LayerSenders::cmdConvertLayerKind(std::int32_t layer, std::uint8_t kind, st
         doc_.beep();
         return false;
     }
-    return sendLong(kLayerConvertKind,
+    return sendLong(kLayerConvert,
                     LayerKindBody{u16(layer), kNone, kind, source, color}.encode());
 }
 
@@ -263,7 +263,7 @@ bool LayerSenders::cmdSingleColorFromSelection(std::int32_t layer, std::int32_t 
         doc_.warn("空の選択範囲は単色レイヤに変換できません!\n");
         return false;
     }
-    return sendLong(kLayerSingleColourFromSelection,
+    return sendLong(kLayerColourFromMask,
                     LayerKindBody{u16(layer), u16(mask), blendMode, opacity, color}.encode());
 }
 
@@ -318,12 +318,12 @@ bool LayerSenders::borderOp(std::uint8_t code, std::int32_t layer) {
 }
 
 bool LayerSenders::cmdSelectionToLayerAlpha(std::int32_t layer, std::uint32_t mode) {
-    return sendLong(kLayerSelectionToAlpha, LayerValueBody{u16(layer), 0, mode}.encode());
+    return sendLong(kLayerMaskIntoPlane, LayerValueBody{u16(layer), 0, mode}.encode());
 }
 
 bool LayerSenders::cmdSelectionToLayer(std::int32_t layer, std::int32_t mask, bool cut) {
     const std::uint8_t kind = cut ? 1 : 0;
-    return sendLong(kLayerSplitSelection,
+    return sendLong(kLayerSplitOrCopyByMask,
                     LayerKindBody{u16(layer), u16(mask), kind, 1, 0}.encode());
 }
 

@@ -42,8 +42,9 @@ TEST(PenValueLineTest, ParsesWhatTheReaderAccepts) {
     for (const auto &c : cases) {
         std::int32_t v = 0;
         EXPECT_EQ(parsePenValueLine(c.line, v), c.ok) << c.line;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.line;
+        }
     }
 }
 
@@ -76,8 +77,9 @@ TEST(PenValueListTest, BuiltInListsRoundTripThroughTheirFiles) {
         std::uint32_t written = 0;
         ASSERT_EQ(list.writeFile(path, written), 0);
         EXPECT_EQ(written, static_cast<std::uint32_t>(list.count()));
-        if (kind == PenValueList::kRadius)
+        if (kind == PenValueList::kRadius) {
             EXPECT_EQ(readFileBytes(path).substr(0, 12), "7\r\n10\r\n12\r\n1");
+        }
         PenValueList back(kind);
         back.minimum = 1;
         back.maximum = 5000;

@@ -86,8 +86,9 @@ TEST_F(PaperEditTarget, BindingSwitchesBetweenCutAndCopy) {
         t.shiftOption = c.inside;
         t.copyOption = c.cut ? 0 : 1;
         t.wholeImage = true;
-        if (c.kind != EditTarget::kLayerWithMargin)
+        if (c.kind != EditTarget::kLayerWithMargin) {
             ASSERT_TRUE(paper.prepareEditTarget(t));
+        }
         if (c.mask == MaskState::NoImage)
             paper.masks().at(0)->freeImage();
         const LayerBase *copyBefore = t.layerCopy.layer;
