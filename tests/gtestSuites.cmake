@@ -1,15 +1,38 @@
 # Registers a test program's cases with CTest, a few cases of one suite per process.
 #
-# Run by CTest (through the include file tests/CMakeLists.txt writes) whenever the program is
-# newer than the list this script wrote last. Starting a sanitized test program costs a third of
-# a second to a second of CPU, which over thousands of cases was most of the suite's time; cases
-# of one suite share their fixture's set-up and rarely anything else, so they share a process.
-# A suite is cut into parts of at most `chunk` cases so that a long parameterised sweep does not
-# end the run alone on one core.
+# Run by CTest (through the include file tests/CMakeLists.txt writes) whenever the program, this
+# script or the include file is newer than the list this script wrote last. Starting a
+# sanitized test program costs a third of a second to a second of CPU, which over thousands of
+# cases was most of the suite's time; cases of one suite share their fixture's set-up and
+# rarely anything else, so they share a process. A suite is cut into parts of at most `chunk`
+# cases so that a long parameterised suite does not end the run alone on one core; suites
+# matching `alone` (whole-or-nothing sweeps that take seconds a case) run a case per process.
 #
 # Inputs: exe (the test program), executor (a list run before it: `cmake -E env ...`),
-# workdir, out (the CTest file to write), chunk (cases per process).
+# workdir, out (the CTest file to write), chunk (cases per process), alone (a regex of suites).
+#
+# Tests are named PROGRAM/SUITE or PROGRAM/SUITE:PART, PROGRAM without its "test_": two
+# programs may hold suites of one name.
 
+get_filename_component(program ${exe} NAME)
+string(REGEX REPLACE "^test_" "" prefix "${program}")
+
+# Writes the list whole or not at all, so a CTest run started meanwhile never reads half a list.
+function(write_list content)
+  file(WRITE ${out}.part "${content}")
+  file(RENAME ${out}.part ${out})
+endfunction()
+
+# A program that cannot list its cases is one failing test, not an empty suite that passes;
+# the list is not kept, so the next run tries again.
+function(listing_failed why)
+  file(REMOVE ${out})
+  file(WRITE ${out}.failed
+    "add_test([==[${prefix}/LIST_FAILED]==] [==[${CMAKE_COMMAND}]==] -E echo [==[${why}]==])\n"
+    "set_tests_properties([==[${prefix}/LIST_FAILED]==] PROPERTIES FAIL_REGULAR_EXPRESSION .)\n")
+endfunction()
+
+file(REMOVE ${out}.failed)
 execute_process(
   COMMAND ${executor} ${exe} --gtest_list_tests
   WORKING_DIRECTORY ${workdir}
@@ -17,10 +40,8 @@ execute_process(
   ERROR_VARIABLE listing_errors
   RESULT_VARIABLE listed
   TIMEOUT 120)
-get_filename_component(program ${exe} NAME)
 if(NOT listed EQUAL 0)
-  # A program that cannot list its cases is one failing test, not a silently empty suite.
-  file(WRITE ${out} "add_test([==[${program}_LIST_FAILED]==] ${exe} --gtest_list_tests)\n")
+  listing_failed("${program} --gtest_list_tests failed (${listed}): ${listing_errors}")
   return()
 endif()
 
@@ -28,22 +49,26 @@ endif()
 # "  # GetParam() = ..." comment, which is not part of the name.
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
-set(suites "")
+set(suite_count 0)
 set(suite "")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "  #.*$" "" line "${line}")
   if(line MATCHES "^([^ ].*)\\.$")
     set(suite "${CMAKE_MATCH_1}")
-    list(APPEND suites "${suite}")
-    string(MAKE_C_IDENTIFIER "${suite}" key)
-    set(cases_${key} "")
+    math(EXPR suite_count "${suite_count} + 1")
+    set(suite_${suite_count} "${suite}")
+    set(cases_${suite_count} "")
   elseif(line MATCHES "^  ([^ ]+)$" AND suite)
     set(case "${CMAKE_MATCH_1}")
     if(NOT case MATCHES "^DISABLED_" AND NOT suite MATCHES "(^|/)DISABLED_")
-      list(APPEND cases_${key} "${suite}.${case}")
+      list(APPEND cases_${suite_count} "${suite}.${case}")
     endif()
   endif()
 endforeach()
+if(suite_count EQUAL 0)
+  listing_failed("${program} listed no tests")
+  return()
+endif()
 
 # Each word of the executor bracketed, so paths with spaces survive.
 set(executor_args "")
@@ -51,30 +76,43 @@ foreach(word IN LISTS executor)
   string(APPEND executor_args " [==[${word}]==]")
 endforeach()
 set(script "")
-foreach(suite IN LISTS suites)
-  string(MAKE_C_IDENTIFIER "${suite}" key)
-  list(LENGTH cases_${key} count)
+foreach(number RANGE 1 ${suite_count})
+  set(suite "${suite_${number}}")
+  list(LENGTH cases_${number} count)
   if(count EQUAL 0)
     continue()
   endif()
-  math(EXPR parts "(${count} + ${chunk} - 1) / ${chunk}")
+  set(most ${chunk})
+  if(suite MATCHES "${alone}")
+    set(most 1)
+  endif()
+  math(EXPR parts "(${count} + ${most} - 1) / ${most}")
   # Even parts: 11 cases at 10 a part run as 6 + 5, not 10 + 1.
   math(EXPR per_part "(${count} + ${parts} - 1) / ${parts}")
   set(index 0)
   set(part 1)
   while(index LESS count)
-    list(SUBLIST cases_${key} ${index} ${per_part} members)
+    list(SUBLIST cases_${number} ${index} ${per_part} members)
+    list(LENGTH members size)
     list(JOIN members ":" filter)
     if(parts EQUAL 1)
-      set(name "${suite}")
+      set(name "${prefix}/${suite}")
     else()
-      set(name "${suite}:${part}")
+      set(name "${prefix}/${suite}:${part}")
     endif()
+    if(size EQUAL 1)
+      set(skipped "\\[  SKIPPED \\] 1 test,")
+    else()
+      set(skipped "\\[  SKIPPED \\] ${size} tests,")
+    endif()
+    # A filter that matches nothing runs nothing and passes: that is a stale list, a failure.
+    # A part whose every case skips itself is reported as skipped.
     string(APPEND script
       "add_test([==[${name}]==]${executor_args} [==[${exe}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${workdir}]==])\n")
+      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${workdir}]==] "
+      "FAIL_REGULAR_EXPRESSION [==[Running 0 tests]==] SKIP_REGULAR_EXPRESSION [==[${skipped}]==])\n")
     math(EXPR index "${index} + ${per_part}")
     math(EXPR part "${part} + 1")
   endwhile()
 endforeach()
-file(WRITE ${out} "${script}")
+write_list("${script}")
