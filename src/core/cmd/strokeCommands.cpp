@@ -162,14 +162,16 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     Paper &paper = manager_.paper();
     const StrokeBeginBody body = readBody(command);
     const std::uint16_t layer = body.layer;
-    if (const LayerBase *target = paper.layers().at(layer); target && target->isFolder())
+    // A row past the end draws on the last row, so the folder test looks at that row.
+    const std::int32_t count = paper.layers().count();
+    const std::int32_t row = count > 0 ? std::min<std::int32_t>(layer, count - 1) : 0;
+    if (const LayerBase *target = paper.layers().at(row); target && target->isFolder())
         return kFolderTarget;
     auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kStroke);
     undo->takeBeforeState(paper);
     undo->layer = layer;
     const std::int32_t previous = paper.currentLayer();
-    const std::int32_t count = paper.layers().count();
-    paper.setCurrentLayer(count > 0 ? std::min<std::int32_t>(layer, count - 1) : 0, false);
+    paper.setCurrentLayer(row, false);
     resetBuffer();
     const StrokePoint first = readPoint(command);
     total_ = 1;

@@ -272,8 +272,11 @@ TEST_F(CommandSequenceCases, StrokesOnFoldersAndSingleColourLayersKeepTheHistory
 // with or without a history, and the user is told that a folder takes no such edit, not that
 // an undo record failed.
 TEST_F(CommandSequenceCases, AStrokeOnAFolderIsRefusedAsAFolderEdit) {
-    for (const bool history : {true, false}) {
-        SCOPED_TRACE(history ? "with a history" : "without a history");
+    // The folder is the last row; a row past the end is drawn on the last row too.
+    for (const auto &[history, row] : {std::pair{true, 2}, std::pair{false, 2},
+                                       std::pair{true, 0xFFFF}, std::pair{false, 0xFFFF}}) {
+        SCOPED_TRACE(testing::Message() << (history ? "with a history" : "without a history")
+                                        << ", row " << row);
         RecordingMessageSink sink;
         ThreadSinkScope scope{sink};
         sequence::Document d;
@@ -285,7 +288,7 @@ TEST_F(CommandSequenceCases, AStrokeOnAFolderIsRefusedAsAFolderEdit) {
         const sequence::Snapshot before = sequence::Snapshot::of(d.mgr.paper());
         const std::uint32_t commands = d.mgr.commandCount();
         const std::uint32_t written = d.mgr.writePosition();
-        d.apply(stroke(2, {{6 << 16, 5 << 16, 0x8000}, {30 << 16, 22 << 16, 0xA000}}));
+        d.apply(stroke(row, {{6 << 16, 5 << 16, 0x8000}, {30 << 16, 22 << 16, 0xA000}}));
         EXPECT_EQ(d.mgr.commandCount(), commands);
         EXPECT_EQ(d.mgr.writePosition(), written);
         EXPECT_EQ(d.mgr.undoStack().undoList().size(), undo);
