@@ -43,7 +43,9 @@ TEST(SingleInstanceChild, ChecksAgainstTheRunningInstance) {
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    SingleInstanceTest() : name("test instance " + std::to_string(getpid())), first(name) {
+    // Cases of one suite share a process: each fixture takes a name of its own, so a lock
+    // an earlier case left behind cannot answer for this one.
+    SingleInstanceTest() : name(uniqueName()), first(name) {
         guiTestApp();
         first.ctrlHeld = [] { return false; };
         first.openPath = [this](const std::string &path) {
@@ -51,6 +53,10 @@ protected:
             return true;
         };
         first.raiseWindow = [this] { ++raised; };
+    }
+    static std::string uniqueName() {
+        static int fixtures = 0;
+        return "test instance " + std::to_string(getpid()) + "-" + std::to_string(++fixtures);
     }
     // Runs the child test in a second process while this one serves; its exit code.
     int runSecond(const std::string &path, bool ctrl, int expect) {
