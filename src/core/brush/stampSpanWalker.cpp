@@ -104,7 +104,9 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
             _mm_add_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(static_cast<float>(i)));
         const __m128 d =
             _mm_mul_ps(_mm_sqrt_ps(scaledSquares(_mm_add_ps(dx0v, offsets), dyv)), full);
-        const __m128 rounded = _mm_sub_ps(_mm_add_ps(_mm_min_ps(full, d), rounder), rounder);
+        // min(d, full) gives full for a NaN distance (a degenerate ellipse), as the scalar
+        // tail's std::min(65536, d) does.
+        const __m128 rounded = _mm_sub_ps(_mm_add_ps(_mm_min_ps(d, full), rounder), rounder);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dist + i), _mm_cvttps_epi32(rounded));
     }
     for (; i < count; ++i) {
