@@ -385,7 +385,8 @@ bool TonePattern::render(DibCore &dst, std::int32_t x0, std::int32_t y0,
     }
     const DibCore &src = readSource();
     for (std::int32_t i = 0; i < dst.height; ++i) {
-        if (!readRow(src, x0, y0 + i, row.data(), dst.width))
+        if (!readRow(src, x0, static_cast<std::int32_t>(std::int64_t{y0} + i), row.data(),
+                     dst.width))
             return false;
         writer(dst.getPixelPtr(0, i), row.data(), dst.width);
     }

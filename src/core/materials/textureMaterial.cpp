@@ -222,7 +222,10 @@ bool ToneMaterial::renderInto(DibCore &image) {
     const auto &s = static_cast<const ToneItem &>(*source_);
     if (!preparePattern(toneWork_.tone, s.grayTile.brightness, s.grayTile.contrast))
         return false;
-    const std::int32_t x0 = -toneWork_.offsetX, y0 = -toneWork_.offsetY;
+    // An offset read from a file may be INT_MIN; the pattern repeats, so the negation wraps
+    // as the row reads above do.
+    const auto x0 = static_cast<std::int32_t>(-std::int64_t{toneWork_.offsetX});
+    const auto y0 = static_cast<std::int32_t>(-std::int64_t{toneWork_.offsetY});
     if (image.bytesPerPixel == 1)
         return pattern_.render(image, x0, y0, toneRowCopy);
     if (image.bytesPerPixel == 4)
