@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/cmd/layerLongBodies.h"
 #include "core/cmd/undoInfo.h"
 
 #include <cstdint>
@@ -48,7 +49,7 @@ public:
 // views named after it.
 class LongBody {
 public:
-    static constexpr std::int32_t kSize = 20;
+    static constexpr auto kSize = static_cast<std::int32_t>(kLayerLongBodySize);
 
     static LongBody read(const std::uint8_t *body);
 

@@ -17,10 +17,13 @@
 
 namespace morvane {
 
+// Every long layer body has this length, whatever its code.
+inline constexpr std::size_t kLayerLongBodySize = 20;
+
 // kLayerOffset, kLayerOffsetWithMask, kLayerOffsetSelectedPart, kLayerOffsetFolder and
 // kLayerOffsetFolderPart: the offset in pixels (i32 pair) at 4 and three option bytes at 12.
 struct LayerOffsetBody {
-    static constexpr std::size_t kSize = 20;
+    static constexpr std::size_t kSize = kLayerLongBodySize;
     std::uint16_t layer = 0;
     std::uint16_t other = 0;
     Point offset;
@@ -31,10 +34,10 @@ struct LayerOffsetBody {
     bool operator==(const LayerOffsetBody &) const = default;
 };
 
-// kLayerMoveToLevel, kLayerMoveFolder and kLayerFolderLevel: the target position at 2, the depth (u16) at
-// 4 and a folder's member count (u16) at 6.
+// kLayerMoveToLevel, kLayerMoveFolder and kLayerFolderLevel: the target position at 2, the depth
+// (u16) at 4 and a folder's member count (u16) at 6.
 struct LayerPlaceBody {
-    static constexpr std::size_t kSize = 20;
+    static constexpr std::size_t kSize = kLayerLongBodySize;
     std::uint16_t layer = 0;
     std::uint16_t other = 0;
     std::uint16_t depth = 0;
@@ -48,7 +51,7 @@ struct LayerPlaceBody {
 // kLayerResample: the new size (i32 pair) at 4 and the paper's size when it was sent (i32
 // pair) at 12.
 struct LayerResampleBody {
-    static constexpr std::size_t kSize = 20;
+    static constexpr std::size_t kSize = kLayerLongBodySize;
     std::uint16_t layer = 0;
     std::uint16_t other = 0;
     Size size;
@@ -62,7 +65,7 @@ struct LayerResampleBody {
 // kLayerMaskIntoPlane, kLayerRotate, kLayerRefill, kLayerSetColour and kLayerFillPlane:
 // one u32 at 4 (a combine mode, the angle's float bits in degrees, a colour, an alpha).
 struct LayerValueBody {
-    static constexpr std::size_t kSize = 20;
+    static constexpr std::size_t kSize = kLayerLongBodySize;
     std::uint16_t layer = 0;
     std::uint16_t other = 0;
     std::uint32_t value = 0;
@@ -76,7 +79,7 @@ struct LayerValueBody {
 // and kLayerQuarterTurn: two bytes at 4 and 5 (a kind or turn and its option) and a colour
 // (u32) at 8.
 struct LayerKindBody {
-    static constexpr std::size_t kSize = 20;
+    static constexpr std::size_t kSize = kLayerLongBodySize;
     std::uint16_t layer = 0;
     std::uint16_t other = 0;
     std::uint8_t kind = 0;
