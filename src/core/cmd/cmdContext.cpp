@@ -4,6 +4,7 @@
 #include "core/base/channel.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/programLimits.h"
+#include "core/cmd/textBodies.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/materialParamRecord.h"
 #include "platform/cp932.h"
@@ -168,19 +169,15 @@ void CmdContext::setColors(std::uint32_t foreground, std::uint32_t background,
 }
 
 void CmdContext::resetFont(std::string_view faceName) {
-    // A LOGFONTA: height, width, escapement, orientation, weight; italic, underline,
-    // strike-out, charset, output precision, clip precision, quality, pitch and family; the
-    // 32-byte face name. The metrics are those of the system font of a Japanese system.
-    std::uint8_t *r = record(CtxRec::Font);
-    std::memset(r, 0, 74);
-    putI32(r, 16);
-    putI32(r + 4, 8);
-    putI32(r + 16, 700);
-    r[23] = kShiftJisCharset;
-    r[27] = 0x22; // variable pitch, swiss family
-    const std::string face = utf8ToCp932Limited(faceName, 31);
-    std::memcpy(r + 28, face.data(), face.size());
-    mark(CtxRec::Font);
+    // The metrics are those of the system font of a Japanese system.
+    FontRecord record;
+    record.font.height = 16;
+    record.font.width = 8;
+    record.font.weight = LogFont::kBold;
+    record.font.charset = LogFont::kShiftJisCharset;
+    record.font.pitchAndFamily = LogFont::kVariableSwiss;
+    record.font.face = utf8ToCp932Limited(faceName, LogFont::kFaceLimit);
+    setRecord(CtxRec::Font, record.encode().data());
 }
 
 bool CmdContext::setTextRaw(const std::uint8_t *bytes, std::size_t length) {

@@ -95,7 +95,6 @@ public:
     static constexpr std::uint16_t kToolPattern = 0x40;
     // Windows language and locale id of Japanese, which the records carry.
     static constexpr std::uint16_t kJapanese = 0x0411;
-    static constexpr std::uint8_t kShiftJisCharset = 128;
 
     CmdContext();
     CmdContext(const CmdContext &) = delete;

@@ -56,7 +56,7 @@ public:
 // undo history bound to those positions.
 class CmdMngr : public CmdStream, public PaperIF {
 public:
-    // Result codes of the command path beyond the handlers' own.
+    // Result codes of the command path and its handlers.
     static constexpr std::int32_t kDone = 2;
     static constexpr std::int32_t kUndoIncomplete = 3;
     static constexpr std::int32_t kFailed = -1;
@@ -67,7 +67,12 @@ public:
     static constexpr std::int32_t kBadParameter = -7;
     static constexpr std::int32_t kBadCode = -8;
     static constexpr std::int32_t kBadGroup = -9;
+    // The name buffer of a named command could not be allocated.
+    static constexpr std::int32_t kNoNameBuffer = -10;
     static constexpr std::int32_t kUndoOutOfStep = -11;
+    // The paper is not in a state for the command (a transform without its layer, a stroke
+    // point without an open stroke, a filter whose target cannot be prepared).
+    static constexpr std::int32_t kNotReady = -12;
 
     CmdMngr();
     ~CmdMngr() override;
@@ -183,7 +188,6 @@ public:
 
     // PaperIF.
     std::uint32_t paperColour() const override;
-    std::int32_t stepDabCount() const override;
     std::optional<std::int32_t> bleedLayer() const override;
     std::uint32_t penTextureValue() const override;
     std::uint32_t spanValue() const override;
@@ -197,8 +201,6 @@ public:
     std::int32_t layerAtPoint(Point point) const override;
     VisibleCount visibleLayers(bool plainBottomOnly) const override;
     VisibleCount visibleLayersInFolder(std::int32_t folder) const override;
-    std::unique_ptr<BlkPlaneBGRA8> copyLayerRect(std::int32_t layer, Point at,
-                                                 const Box &rect) override;
     std::int32_t saveVisibility(std::vector<std::uint8_t> &out) const override;
     std::optional<ClipState> clipState(std::int32_t layer) const override;
     std::optional<std::int32_t> hiddenFolder(std::int32_t layer) const override;
@@ -206,24 +208,14 @@ public:
     VisibleBounds visibleBounds(std::int32_t layer) const override;
     std::int32_t visibleBoundsOfRun(std::int32_t first, std::int32_t count,
                                     Box &out) const override;
-    bool isShownWithin(std::int32_t layer, std::int32_t low, std::int32_t high) const override;
-    std::int32_t highestShownWithin(std::int32_t low, std::int32_t high) const override;
     std::int32_t outermostCollapsedFolder(std::int32_t layer) const override;
-    std::int32_t visibleMemberCount(std::int32_t folder) const override;
     PatternParams *layerTexture(std::int32_t layer) const override;
     std::int32_t layersOutsidePaper() const override;
     bool prepareEditTarget(EditTarget &target) override;
     bool bindEditTarget(EditTarget &target, bool cut) override;
-    std::int32_t listShapeCache(std::uint32_t mask, std::uint32_t value) override;
-    bool openCacheSlot(std::int32_t layer) override;
-    bool markCacheSlotStale() override;
-    bool copyLayerPixels(std::int32_t layer, Dib32 &image) override;
     bool cacheImage(BlkPlanes &image, const Box *rect, bool clipToSource,
                     PlaneArray4 *&out) override;
-    bool cacheSlots(BlkPlanes &planes, std::int32_t first, std::int32_t count, const Box *rect,
-                    PlaneArray1 **out) override;
     bool setFolderCollapsed(std::int32_t layer, bool collapsed) override;
-    bool buildDisplayRows(bool rebuild) override;
     bool expandToLayer(std::int32_t layer) override;
     Size paperSize() const override { return paper_->size(); }
     std::int32_t resolution() const override { return paper_->resolution(); }
@@ -233,10 +225,6 @@ public:
     std::int32_t layerCount() const override { return paper_->layers().count(); }
     bool layerInfo(std::int32_t index, LayerInfo &info) const override;
     bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const override;
-    PlaneArray4 *layerCacheImage() override { return &layerCache_.flatCache(); }
-    PlaneArray1 *layerCacheSlot(std::int32_t slot) override { return layerCache_.slot(slot); }
-    std::uint32_t layerMemory(std::int32_t index) const override;
-    std::uint32_t maskMemory(std::int32_t index) const override;
     bool stepRect(Box &out) const override;
     bool strokeRect(Box &out) const override;
     bool penSizeRange(std::int32_t &low, std::int32_t &high) const override;
@@ -252,7 +240,6 @@ public:
     std::uint32_t selectionValueAt(Point point) const override;
     bool maskPreview(std::int32_t index, Channel &image, Size size) const override;
     void setOutlineOffset(std::int32_t slot, Point offset) override;
-    bool outlineOffset(std::int32_t slot, Point &out) const override;
     bool advanceOutline(std::int32_t slot) override;
     bool drawOutline(std::int32_t slot, Dib32 &target, const Box &clip,
                      OutlineDrawParams &params) override;

@@ -1,7 +1,6 @@
 #include "core/base/appException.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/layerMemorySize.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperUtil.h"
 #include "core/cmd/strokeCommands.h"
@@ -27,15 +26,6 @@ bool CmdMngr::layerInfo(std::int32_t index, LayerInfo &info) const {
 bool CmdMngr::layerPixel(std::int32_t index, Point point, std::uint32_t &out) const {
     const LayerBase *layer = paper_->layers().at(index);
     return layer && layer->getPixel(point, out);
-}
-
-std::uint32_t CmdMngr::layerMemory(std::int32_t index) const {
-    const LayerBase *layer = paper_->layers().at(index);
-    return layer ? layerMemorySize(*layer) : 0;
-}
-
-std::uint32_t CmdMngr::maskMemory(std::int32_t index) const {
-    return maskMemorySizeAt(*paper_, index);
 }
 
 namespace {
@@ -105,12 +95,6 @@ void CmdMngr::setOutlineOffset(std::int32_t slot, Point offset) {
     MaskOutline &outline = paper_->masks().outline();
     if (outline.prepareSlot(slot, false))
         outline.setOffset(slot, offset);
-}
-
-bool CmdMngr::outlineOffset(std::int32_t slot, Point &out) const {
-    const OutlineCache *cache = paper_->masks().outline().cache(slot);
-    out = cache ? Point{cache->offsetX, cache->offsetY} : Point{};
-    return cache != nullptr;
 }
 
 bool CmdMngr::advanceOutline(std::int32_t slot) {

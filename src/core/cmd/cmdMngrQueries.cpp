@@ -1,4 +1,3 @@
-#include "core/base/planeTransfers.h"
 #include "core/blend/blendPixel.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
@@ -9,7 +8,6 @@
 #include "core/paper/masks/mask.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace morvane {
 
@@ -18,10 +16,6 @@ namespace morvane {
 
 std::uint32_t CmdMngr::paperColour() const {
     return paper_->paperColor();
-}
-
-std::int32_t CmdMngr::stepDabCount() const {
-    return strokes_->lastDabCount();
 }
 
 std::optional<std::int32_t> CmdMngr::bleedLayer() const {
@@ -98,12 +92,6 @@ VisibleCount CmdMngr::visibleLayersInFolder(std::int32_t folder) const {
     return {n, std::max(first, 0)};
 }
 
-std::unique_ptr<BlkPlaneBGRA8> CmdMngr::copyLayerRect(std::int32_t layer, Point at,
-                                                      const Box &rect) {
-    LayerBase *found = paper_->layers().at(layer);
-    return found ? found->copyFlattened(at, rect) : nullptr;
-}
-
 std::int32_t CmdMngr::saveVisibility(std::vector<std::uint8_t> &out) const {
     return paper_->layers().saveVisibility(out);
 }
@@ -156,23 +144,8 @@ std::int32_t CmdMngr::visibleBoundsOfRun(std::int32_t first, std::int32_t count,
     return n;
 }
 
-bool CmdMngr::isShownWithin(std::int32_t layer, std::int32_t low, std::int32_t high) const {
-    return paper_->layers().isVisibleThrough(layer, low, high);
-}
-
-std::int32_t CmdMngr::highestShownWithin(std::int32_t low, std::int32_t high) const {
-    for (std::int32_t j = high; j >= low; --j)
-        if (isShownWithin(j, low, high))
-            return j;
-    return -1;
-}
-
 std::int32_t CmdMngr::outermostCollapsedFolder(std::int32_t layer) const {
     return paper_->layers().outermostCollapsedFolder(layer);
-}
-
-std::int32_t CmdMngr::visibleMemberCount(std::int32_t folder) const {
-    return paper_->layers().visibleLayerCount(folder);
 }
 
 PatternParams *CmdMngr::layerTexture(std::int32_t layer) const {
@@ -192,40 +165,8 @@ bool CmdMngr::bindEditTarget(EditTarget &target, bool cut) {
     return paper_->bindEditTarget(target, cut);
 }
 
-std::int32_t CmdMngr::listShapeCache(std::uint32_t mask, std::uint32_t value) {
-    PenTipEngine &engine = strokes_->engine().engine();
-    return engine.cacheEnabled() ? engine.cache().dump(mask, value) : 0;
-}
-
-bool CmdMngr::openCacheSlot(std::int32_t layer) {
-    const LayerBase *found = paper_->layers().at(layer);
-    return found && layerCache_.openSlot(0, layer, found, nullptr);
-}
-
-bool CmdMngr::markCacheSlotStale() {
-    const LayerCacheCtx::SlotRecord *slot = layerCache_.slotRecord(1);
-    if (!slot || slot->owner < 0)
-        return false;
-    layerCache_.markSlotStale(1);
-    return true;
-}
-
-bool CmdMngr::copyLayerPixels(std::int32_t layer, Dib32 &image) {
-    LayerBase *found = paper_->layers().at(layer);
-    if (!found || !image.isValid() || !layerCache_.cacheLayer(layer, found))
-        return false;
-    Point at{0, 0};
-    Box box{0, 0, image.width, std::abs(image.height)};
-    return putPlanes(image, layerCache_.flatCache(), at, box);
-}
-
 bool CmdMngr::cacheImage(BlkPlanes &image, const Box *rect, bool clipToSource, PlaneArray4 *&out) {
     return layerCache_.cachePlanes(&image, &out, rect, clipToSource);
-}
-
-bool CmdMngr::cacheSlots(BlkPlanes &planes, std::int32_t first, std::int32_t count, const Box *rect,
-                         PlaneArray1 **out) {
-    return layerCache_.fetchSlots(&planes, first, out, count, rect);
 }
 
 bool CmdMngr::setFolderCollapsed(std::int32_t layer, bool collapsed) {
@@ -234,10 +175,6 @@ bool CmdMngr::setFolderCollapsed(std::int32_t layer, bool collapsed) {
         return false;
     found->setCollapsed(collapsed);
     return true;
-}
-
-bool CmdMngr::buildDisplayRows(bool rebuild) {
-    return displayRows(*paper_, rebuild) > 0;
 }
 
 bool CmdMngr::expandToLayer(std::int32_t layer) {

@@ -5,6 +5,7 @@
 // recordings hold these layouts, so they never change. All fields are little-endian.
 
 #include "core/base/box.h"
+#include "core/paper/layers/layerFilter.h" // the group's codes, LayerFilterCode
 
 #include <array>
 #include <cstddef>

@@ -94,7 +94,7 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     if (!body || body->extraLength != static_cast<std::uint32_t>(command.extraLength))
         return CmdMngr::kBadParameter;
     const std::int32_t code = command.code;
-    if (code > kFilterMirrorHorizontal || code == 11)
+    if (code > kFilterLastCode || code == kFilterReserved11)
         return CmdMngr::kBadCode;
     LayerFilterParams params;
     if (!readParams(code, FilterValuesExtra::decode(command.extraBytes()), params))
@@ -104,14 +104,14 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     const std::int32_t row = body->layer;
     const LayerBase *layer = layers.at(row);
     if (!layer || !layer->image())
-        return -12;
+        return CmdMngr::kNotReady;
     // The source: the layer's pixels over its rectangle grown by the margin on every side.
     const std::int32_t margin = marginOf(code, params);
     const Box canvas = layer->rect();
     const std::int64_t grownW = std::int64_t{canvas.w} + 2 * margin;
     const std::int64_t grownH = std::int64_t{canvas.h} + 2 * margin;
     if (grownW > INT32_MAX || grownH > INT32_MAX)
-        return -12;
+        return CmdMngr::kNotReady;
     const Box grown{canvas.x - margin, canvas.y - margin, static_cast<std::int32_t>(grownW),
                     static_cast<std::int32_t>(grownH)};
     // Nothing on the paper changes until the filtered layer replaces the old one, so running
@@ -120,10 +120,10 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     UndoInfo info(kUndoKindLayer, filterOp(code));
     Box rect = body->rect;
     std::unique_ptr<LayerBase> filtered;
-    const std::int32_t prepared = failOnMemoryFailure(-12, [&]() -> std::int32_t {
+    const std::int32_t prepared = failOnMemoryFailure(CmdMngr::kNotReady, [&]() -> std::int32_t {
         std::unique_ptr<PlaneArrayN> source = flatPlanesOver(*layer->image(), grown);
         if (!source)
-            return -12;
+            return CmdMngr::kNotReady;
         // The selection limits the filter only while its mode is on.
         std::unique_ptr<PlaneArrayN> maskPlanes;
         if (manager.maskRowMode()) {
@@ -131,7 +131,7 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
             if (mask && mask->hasImage()) {
                 Box area = mask->rect();
                 if (!mask->image()->extractPlanes(area, maskPlanes) || !maskPlanes)
-                    return -12;
+                    return CmdMngr::kNotReady;
             }
         }
         info.takeBeforeState(paper);

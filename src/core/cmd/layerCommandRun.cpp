@@ -1,6 +1,5 @@
 #include "core/cmd/layerCommandRun.h"
 
-#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUtil.h"
@@ -44,20 +43,6 @@ std::int32_t LayerCommandRun::finish(const Box &rect, bool useToken) {
     manager.setChangedRect(changed);
     info.rect = changed;
     return fileUndo(manager, info);
-}
-
-LongBody LongBody::read(const std::uint8_t *body) {
-    LongBody v;
-    v.layer_ = getU16(body);
-    v.second_ = getU16(body + 2);
-    v.word1_ = static_cast<std::int32_t>(getU32(body + 4));
-    v.word2_ = static_cast<std::int32_t>(getU32(body + 8));
-    v.options_[0] = body[12];
-    v.options_[1] = body[13];
-    v.options_[2] = body[14];
-    v.oldWidth_ = static_cast<std::int32_t>(getU32(body + 12));
-    v.oldHeight_ = static_cast<std::int32_t>(getU32(body + 16));
-    return v;
 }
 
 Box imageRectOf(const Paper &paper, std::int32_t index) {

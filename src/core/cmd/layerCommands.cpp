@@ -1,7 +1,7 @@
 #include "core/cmd/layerCommands.h"
 
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerLongBodies.h"
 
 #include <array>
 
@@ -63,7 +63,8 @@ std::int32_t layerCommand(CmdMngr &manager, CmdParam &command, const CmdContext 
         return CmdMngr::kBadCode;
     // This code has the long body but no command behind it.
     if (command.code == kLayerReserved39)
-        return command.bodyLength == LongBody::kSize ? CmdMngr::kBadCode : CmdMngr::kBadParameter;
+        return command.bodyBytes().size() == kLayerLongBodySize ? CmdMngr::kBadCode
+                                                                : CmdMngr::kBadParameter;
     switch (kFamilies[command.code]) {
     case Family::New:
         return newLayerCommand(manager, command);

@@ -98,9 +98,10 @@ bool loadExtraChannels(LayerBase &layer, const std::uint8_t *first, std::size_t 
 std::int32_t layerTextureCommand(CmdMngr &manager, const CmdParam &command);
 // Transforms of a layer (codes 14, 15, 21, 22) or of a folder's members (52 to 55).
 std::int32_t layerTransformCommand(CmdMngr &manager, const CmdParam &command);
-// The part of a layer inside a mask split off (split) or copied to a new layer above, cut out
-// of the layer when cut is set.
+// The part of a layer inside a mask split off (split: the layer keeps only what lies outside)
+// or copied to a new layer above; with grow the new layer covers the paper and the mask, else
+// it keeps the layer's size.
 std::int32_t splitLayerCommand(CmdMngr &manager, std::int32_t a, std::int32_t b, bool split,
-                               bool cut);
+                               bool grow);
 
 } // namespace morvane

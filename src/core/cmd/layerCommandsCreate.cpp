@@ -79,7 +79,7 @@ std::int32_t newLayerCommand(CmdMngr &manager, CmdParam &command) {
     if (command.bodyLength != static_cast<std::int32_t>(LayerDesc::kSize))
         return CmdMngr::kBadParameter;
     if (!takeName(manager, command, kNewLayerNameSlot))
-        return -10;
+        return CmdMngr::kNoNameBuffer;
     LayerDesc desc;
     if (!desc.read(command.body, LayerDesc::kSize, command.extra,
                    static_cast<std::size_t>(std::max(command.extraLength, 0))))
@@ -122,7 +122,7 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
             return CmdMngr::kBadParameter;
     }
     if (!takeName(manager, command, kAttributesNameSlot))
-        return -10;
+        return CmdMngr::kNoNameBuffer;
     const LayerAttrs oldAttrs = layer->attrs();
     const std::string oldName = layer->name();
     const Size size = run.paper.size();

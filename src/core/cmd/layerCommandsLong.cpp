@@ -1,7 +1,7 @@
-#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/layerLongBodies.h"
 #include "core/cmd/layerUndoRecord.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerPtrList.h"
@@ -9,7 +9,6 @@
 #include "core/paper/layers/layerRotate.h"
 
 #include <bit>
-#include <cstring>
 
 namespace morvane {
 
@@ -35,261 +34,269 @@ bool isImageLayer(const CmdMngr &m, std::int32_t index) {
     return layer != nullptr && !layer->isFolder();
 }
 
-std::int32_t offsetLayer(CmdMngr &m, const LongBody &v) {
-    if (!isImageLayer(m, v.layer()))
+std::int32_t offsetLayer(CmdMngr &m, const LayerOffsetBody &v) {
+    if (!isImageLayer(m, v.layer))
         return CmdMngr::kFailed;
     LayerCommandRun run(m, v.copy() ? kLayerOpOffsetCopy : kLayerOpOffset);
-    run.applyVisibility(v.layer());
+    run.applyVisibility(v.layer);
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.offsetLayer(v.layer(), v.offset(), v.fromContent(), v.copy(), rect, &old))
+    if (!run.layers.offsetLayer(v.layer, v.offset, v.fromContent(), v.copy(), rect, &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.offset = v.offset();
-    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
+    run.info.offset = v.offset;
+    return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
-std::int32_t resampleLayer(CmdMngr &m, const LongBody &v) {
+std::int32_t resampleLayer(CmdMngr &m, const LayerResampleBody &v) {
     const Size paperSize = m.paper().size();
-    if (v.oldSize() != paperSize)
+    if (v.paper != paperSize)
         return CmdMngr::kBadParameter;
-    if (!isImageLayer(m, v.layer()))
+    if (!isImageLayer(m, v.layer))
         return CmdMngr::kFailed;
     LayerCommandRun run(m, kLayerOpResample);
-    run.applyVisibility(v.layer());
+    run.applyVisibility(v.layer);
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.scaleLayer(v.layer(), paperSize, v.newSize(), rect, &m.layerCache(), &old))
+    if (!run.layers.scaleLayer(v.layer, paperSize, v.size, rect, &m.layerCache(), &old))
         return CmdMngr::kFailed;
-    run.info.newSize = v.newSize();
-    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
+    run.info.newSize = v.size;
+    return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
-std::int32_t rotateLayerBy(CmdMngr &m, const LongBody &v) {
-    const float angle = std::bit_cast<float>(static_cast<std::uint32_t>(v.angleBits()));
-    if (!isImageLayer(m, v.layer()))
+std::int32_t rotateLayerBy(CmdMngr &m, const LayerValueBody &v) {
+    const float angle = std::bit_cast<float>(v.value);
+    if (!isImageLayer(m, v.layer))
         return CmdMngr::kFailed;
     LayerCommandRun run(m, kLayerOpRotate);
-    run.applyVisibility(v.layer());
+    run.applyVisibility(v.layer);
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!rotateLayer(run.layers, v.layer(), angle, rect, &m.layerCache(), &old))
+    if (!rotateLayer(run.layers, v.layer, angle, rect, &m.layerCache(), &old))
         return CmdMngr::kFailed;
-    run.info.value = v.angleBits();
-    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
+    run.info.value = static_cast<std::int32_t>(v.value);
+    return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
-std::int32_t quarterTurn(CmdMngr &m, const LongBody &v) {
-    const std::int32_t turns = v.quarterTurns() & 3;
-    if (turns == 0 || !isImageLayer(m, v.layer()))
+std::int32_t quarterTurn(CmdMngr &m, const LayerKindBody &v) {
+    const std::int32_t turns = v.kind & 3;
+    if (turns == 0 || !isImageLayer(m, v.layer))
         return CmdMngr::kFailed;
     LayerCommandRun run(m, kLayerOpQuarterTurn);
-    run.applyVisibility(v.layer());
+    run.applyVisibility(v.layer);
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!quarterTurnLayer(run.layers, v.layer(), turns, &m.layerCache(), rect, &old))
+    if (!quarterTurnLayer(run.layers, v.layer, turns, &m.layerCache(), rect, &old))
         return CmdMngr::kFailed;
-    run.info.value = v.quarterTurns();
-    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
+    run.info.value = v.kind;
+    return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
-std::int32_t refillLayer(CmdMngr &m, const LongBody &v) {
+std::int32_t refillLayer(CmdMngr &m, const LayerValueBody &v) {
     LayerCommandRun run(m, kLayerOpRefill);
-    run.applyVisibility(v.layer());
-    const Box rect = imageRectOf(run.paper, v.layer());
+    run.applyVisibility(v.layer);
+    const Box rect = imageRectOf(run.paper, v.layer);
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.clearLayer(v.layer(), v.colour(), &old))
+    if (!run.layers.clearLayer(v.layer, v.value, &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.value = static_cast<std::int32_t>(v.colour());
-    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
+    run.info.value = static_cast<std::int32_t>(v.value);
+    return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
-std::int32_t setLayerColor(CmdMngr &m, const LongBody &v) {
+std::int32_t setLayerColor(CmdMngr &m, const LayerValueBody &v) {
     LayerCommandRun run(m, kLayerOpColor);
-    LayerBase *layer = run.layers.at(v.layer());
+    LayerBase *layer = run.layers.at(v.layer);
     if (!layer)
         return CmdMngr::kFailed;
-    run.applyVisibility(v.layer());
-    const Box rect = imageRectOf(run.paper, v.layer());
+    run.applyVisibility(v.layer);
+    const Box rect = imageRectOf(run.paper, v.layer);
     const std::uint32_t old = layer->color();
-    const std::uint32_t color = v.colour();
-    layer->setColor(color);
-    run.info.layer = v.layer();
-    run.info.value = static_cast<std::int32_t>(color);
+    layer->setColor(v.value);
+    run.info.layer = v.layer;
+    run.info.value = static_cast<std::int32_t>(v.value);
     run.info.oldValue = static_cast<std::int32_t>(old);
-    run.markStale(Stale::Same, v.layer());
+    run.markStale(Stale::Same, v.layer);
     return run.finish(rect, false);
 }
 
-std::int32_t mergeLayers(CmdMngr &m, const LongBody &v) {
-    const std::int32_t kind = v.mergeKind();
+std::int32_t mergeLayers(CmdMngr &m, const LayerKindBody &v) {
+    const std::int32_t kind = v.kind;
+    const std::int32_t lower = v.other;
     if (kind > 2)
         return CmdMngr::kFailed;
     static constexpr std::uint8_t kOps[] = {kLayerOpMergeRemove, kLayerOpMergeKeep,
                                             kLayerOpMergeEmpty};
     LayerCommandRun run(m, kOps[kind]);
-    run.applyVisibility(v.layer());
-    const Box rect = imageRectOf(run.paper, v.layer());
-    std::unique_ptr<LayerBase> upper, lower;
-    const std::int32_t result =
-        run.layers.mergeDown(v.layer(), v.lowerLayer(), kind, &upper, &lower);
+    run.applyVisibility(v.layer);
+    const Box rect = imageRectOf(run.paper, v.layer);
+    std::unique_ptr<LayerBase> upperOld, lowerOld;
+    const std::int32_t result = run.layers.mergeDown(v.layer, lower, kind, &upperOld, &lowerOld);
     if (result < 0)
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(result, false);
-    run.info.layer = v.layer();
-    run.info.second = v.lowerLayer();
-    if (upper)
-        run.info.obj1 = std::move(upper);
-    run.info.obj2 = std::move(lower);
-    run.markStale(Stale::From, v.lowerLayer());
+    run.info.layer = v.layer;
+    run.info.second = lower;
+    if (upperOld)
+        run.info.obj1 = std::move(upperOld);
+    run.info.obj2 = std::move(lowerOld);
+    run.markStale(Stale::From, lower);
     return run.finish(rect, false);
 }
 
-std::int32_t convertLayer(CmdMngr &m, const LongBody &v) {
+// The kind byte is the new type, the option byte takes the old picture's luminance as the
+// coverage of a single-colour layer, the colour is the one such a layer takes.
+std::int32_t convertLayer(CmdMngr &m, const LayerKindBody &v) {
     LayerCommandRun run(m, kLayerOpConvert);
-    run.applyVisibility(v.layer());
-    const Box rect = imageRectOf(run.paper, v.layer());
-    const std::int32_t type = v.layerType();
+    run.applyVisibility(v.layer);
+    const Box rect = imageRectOf(run.paper, v.layer);
+    const std::int32_t type = v.kind;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.convertLayerType(v.layer(), type, v.layerColour(), v.keepImage(), &old))
+    if (!run.layers.convertLayerType(v.layer, type, v.colour, v.option != 0, &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
     run.info.value = type;
-    return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
+    return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
-std::int32_t moveToLevel(CmdMngr &m, const LongBody &v) {
+std::int32_t moveToLevel(CmdMngr &m, const LayerPlaceBody &v) {
     LayerCommandRun run(m, kLayerOpMoveToLevel);
-    const LayerBase *layer = run.layers.at(v.layer());
+    const LayerBase *layer = run.layers.at(v.layer);
     if (!layer)
         return CmdMngr::kFailed;
     const std::int32_t oldDepth = layer->depth();
-    const std::int32_t depth = v.depth();
-    run.applyVisibility(v.layer());
-    const std::int32_t moved = run.paper.moveLayerToDepth(v.layer(), v.targetRow(), depth);
+    const std::int32_t target = v.other;
+    run.applyVisibility(v.layer);
+    const std::int32_t moved = run.paper.moveLayerToDepth(v.layer, target, v.depth);
     if (moved < 0)
         return CmdMngr::kFailed;
     // A depth with no folder around it at the new place is refused; the layer goes back.
     if (!run.layers.depthsNested()) {
-        run.layers.moveLayer(moved, v.layer());
-        run.layers.at(v.layer())->setDepth(oldDepth);
+        run.layers.moveLayer(moved, v.layer);
+        run.layers.at(v.layer)->setDepth(oldDepth);
         run.layers.renumber();
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
-    run.info.layer = v.layer();
+    run.info.layer = v.layer;
     run.info.second = moved;
     run.info.oldValue = oldDepth;
-    run.info.value = depth;
+    run.info.value = v.depth;
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
 
-std::int32_t moveFolder(CmdMngr &m, const LongBody &v) {
+std::int32_t moveFolder(CmdMngr &m, const LayerPlaceBody &v) {
     LayerCommandRun run(m, kLayerOpMoveFolder);
-    const LayerBase *folder = run.layers.at(v.layer());
+    const LayerBase *folder = run.layers.at(v.layer);
     if (!folder)
         return CmdMngr::kFailed;
+    const std::int32_t from = v.layer;
+    const std::int32_t target = v.other;
     const std::int32_t oldDepth = folder->depth();
-    const std::int32_t depth = v.depth();
-    const std::int32_t members = v.members();
+    const std::int32_t members = v.members;
     // A run moves whole: a folder with all its members, or a plain layer alone. A part of a
     // folder would leave layers whose depth has no folder around them.
-    if (members != run.layers.descendantCount(v.layer()))
+    if (members != run.layers.descendantCount(from))
         return CmdMngr::kBadParameter;
-    run.applyVisibility(v.layer());
-    const std::int32_t result = run.layers.moveLayers(v.layer(), v.targetRow(), depth, members);
+    run.applyVisibility(from);
+    const std::int32_t result = run.layers.moveLayers(from, target, v.depth, members);
     if (result < 0)
         return CmdMngr::kFailed;
     // A depth with no folder around it at the new place is refused; the run goes back, as its
     // undo would take it.
     if (!run.layers.depthsNested()) {
-        if (result < v.layer())
-            run.layers.moveLayers(result, v.layer() + members, oldDepth, members);
+        if (result < from)
+            run.layers.moveLayers(result, from + members, oldDepth, members);
         else
-            run.layers.moveLayers(result - members, v.layer(), oldDepth, members);
+            run.layers.moveLayers(result - members, from, oldDepth, members);
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
-    run.paper.setCurrentLayer(v.targetRow() < v.layer() ? result : result - members, false);
-    run.info.layer = v.layer();
+    run.paper.setCurrentLayer(target < from ? result : result - members, false);
+    run.info.layer = from;
     run.info.second = result;
-    run.info.depths = (oldDepth & 0xFFFF) | (depth << 16);
+    run.info.depths = (oldDepth & 0xFFFF) | (std::int32_t{v.depth} << 16);
     run.info.count = members;
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
 
-std::int32_t setFolderLevel(CmdMngr &m, const LongBody &v) {
+std::int32_t setFolderLevel(CmdMngr &m, const LayerPlaceBody &v) {
     LayerCommandRun run(m, kLayerOpFolderLevel);
-    const LayerBase *folder = run.layers.at(v.layer());
+    const LayerBase *folder = run.layers.at(v.layer);
     if (!folder)
         return CmdMngr::kFailed;
     const std::int32_t oldDepth = folder->depth();
-    const std::int32_t depth = v.depth();
-    const std::int32_t members = v.members();
-    if (!run.layers.setFolderDepth(v.layer(), depth, members))
+    if (!run.layers.setFolderDepth(v.layer, v.depth, v.members))
         return CmdMngr::kFailed;
+    // A depth with no folder around it is refused; the folder and its members go back.
+    if (!run.layers.depthsNested()) {
+        run.layers.setFolderDepth(v.layer, oldDepth, v.members);
+        return CmdMngr::kBadParameter;
+    }
     run.layers.renumber();
     run.setUnchanged(true);
-    run.info.layer = v.layer();
-    run.info.depths = (oldDepth & 0xFFFF) | (depth << 16);
-    run.info.count = members;
+    run.info.layer = v.layer;
+    run.info.depths = (oldDepth & 0xFFFF) | (std::int32_t{v.depth} << 16);
+    run.info.count = v.members;
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
 
-std::int32_t offsetFolder(CmdMngr &m, const LongBody &v) {
+std::int32_t offsetFolder(CmdMngr &m, const LayerOffsetBody &v) {
     LayerCommandRun run(m, kLayerOpOffsetFolder);
-    run.applyVisibility(v.layer());
+    run.applyVisibility(v.layer);
     Box rect;
     auto replacedLayers = std::make_unique<LayerPtrList>();
     const std::int32_t rows =
-        run.layers.moveFolderContents(v.layer(), v.offset(), rect, replacedLayers.get());
+        run.layers.moveFolderContents(v.layer, v.offset, rect, replacedLayers.get());
     if (rows < 0)
         return CmdMngr::kFailed;
-    run.info.layer = v.layer();
+    run.info.layer = v.layer;
     run.info.count = rows - 1;
-    run.info.offset = v.offset();
+    run.info.offset = v.offset;
     run.info.obj1 = std::move(replacedLayers);
-    run.markStale(Stale::From, v.layer());
+    run.markStale(Stale::From, v.layer);
     return run.finish(rect.w > 0 && rect.h > 0 ? rect : LayerCommandRun::kTokenRect, false);
+}
+
+// The kind byte splits the part inside the mask off the layer (1) or copies it (0); the option
+// byte grows the new layer to cover the paper and the mask (0 keeps the layer's size).
+std::int32_t splitOrCopy(CmdMngr &m, const LayerKindBody &v) {
+    return splitLayerCommand(m, v.layer, v.other, v.kind != 0, v.option != 0);
 }
 
 } // namespace
 
 std::int32_t longLayerCommand(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength != LongBody::kSize)
-        return CmdMngr::kBadParameter;
-    const LongBody v = LongBody::read(command.body);
     switch (command.code) {
     case kLayerOffset:
-        return offsetLayer(manager, v);
+        return withBody<LayerOffsetBody>(manager, command, offsetLayer);
     case kLayerResample:
-        return resampleLayer(manager, v);
+        return withBody<LayerResampleBody>(manager, command, resampleLayer);
     case kLayerRotate:
-        return rotateLayerBy(manager, v);
+        return withBody<LayerValueBody>(manager, command, rotateLayerBy);
     case kLayerSplitOrCopyByMask:
-        return splitLayerCommand(manager, v.layer(), v.mask(), v.split(), v.cut());
+        return withBody<LayerKindBody>(manager, command, splitOrCopy);
     case kLayerRefill:
-        return refillLayer(manager, v);
+        return withBody<LayerValueBody>(manager, command, refillLayer);
     case kLayerSetColour:
-        return setLayerColor(manager, v);
+        return withBody<LayerValueBody>(manager, command, setLayerColor);
     case kLayerMerge:
-        return mergeLayers(manager, v);
+        return withBody<LayerKindBody>(manager, command, mergeLayers);
     case kLayerConvert:
-        return convertLayer(manager, v);
+        return withBody<LayerKindBody>(manager, command, convertLayer);
     case kLayerQuarterTurn:
-        return quarterTurn(manager, v);
+        return withBody<LayerKindBody>(manager, command, quarterTurn);
     case kLayerMoveToLevel:
-        return moveToLevel(manager, v);
+        return withBody<LayerPlaceBody>(manager, command, moveToLevel);
     case kLayerMoveFolder:
-        return moveFolder(manager, v);
+        return withBody<LayerPlaceBody>(manager, command, moveFolder);
     case kLayerFolderLevel:
-        return setFolderLevel(manager, v);
+        return withBody<LayerPlaceBody>(manager, command, setFolderLevel);
     case kLayerOffsetFolder:
-        return offsetFolder(manager, v);
+        return withBody<LayerOffsetBody>(manager, command, offsetFolder);
     default:
         return CmdMngr::kBadCode;
     }

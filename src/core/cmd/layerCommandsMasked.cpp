@@ -1,6 +1,8 @@
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/layerLongBodies.h"
 #include "core/cmd/layerUndoRecord.h"
 #include "core/paper/layers/layerMaskedCopy.h"
 #include "core/paper/layers/layerPtrList.h"
@@ -32,40 +34,40 @@ void reloadIfCurrent(CmdMngr &m, std::int32_t maskIndex) {
 }
 
 // A layer replaced together with its mask: both old objects go to the record.
-std::int32_t fileLayerAndMask(CmdMngr &m, LayerCommandRun &run, const LongBody &v,
+std::int32_t fileLayerAndMask(CmdMngr &m, LayerCommandRun &run, const LayerOffsetBody &v,
                               std::unique_ptr<LayerBase> old, std::unique_ptr<Mask> oldMask,
                               const Box &rect) {
-    run.info.layer = v.layer();
-    run.info.offset = v.offset();
-    run.info.mask = v.mask();
+    run.info.layer = v.layer;
+    run.info.offset = v.offset;
+    run.info.mask = v.other;
     run.info.obj1 = std::move(old);
     run.info.obj2 = std::move(oldMask);
-    run.markStale(Stale::Same, v.layer());
-    reloadIfCurrent(m, v.mask());
+    run.markStale(Stale::Same, v.layer);
+    reloadIfCurrent(m, v.other);
     return run.finish(rect, false);
 }
 
 // Code 5: the layer and the mask move together; with f the layer's moved copy goes above it.
-std::int32_t offsetLayerAndMask(CmdMngr &m, const LongBody &v) {
+std::int32_t offsetLayerAndMask(CmdMngr &m, const LayerOffsetBody &v) {
     LayerCommandRun run(m, v.copy() ? kLayerOpOffsetMaskCopy : kLayerOpOffsetMask);
-    const Mask *mask = run.paper.masks().at(v.mask());
-    if (!run.layers.at(v.layer()) || !mask)
+    const Mask *mask = run.paper.masks().at(v.other);
+    if (!run.layers.at(v.layer) || !mask)
         return CmdMngr::kFailed;
-    run.applyVisibility(v.layer());
+    run.applyVisibility(v.layer);
     // The moved mask is made first: once the layer moved, nothing may fail.
-    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), v.offset(), *mask);
+    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), v.offset, *mask);
     if (!moved)
         return CmdMngr::kFailed;
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.offsetLayer(v.layer(), v.offset(), v.fromContent(), v.copy(), rect, &old))
+    if (!run.layers.offsetLayer(v.layer, v.offset, v.fromContent(), v.copy(), rect, &old))
         return CmdMngr::kFailed;
     std::unique_ptr<Mask> oldMask;
-    if (!replaceMask(run.paper, v.mask(), std::move(moved), oldMask)) {
+    if (!replaceMask(run.paper, v.other, std::move(moved), oldMask)) {
         if (v.copy())
-            run.layers.removeAt(v.layer() + 1);
+            run.layers.removeAt(v.layer + 1);
         else
-            run.layers.replaceAt(v.layer(), std::move(old), nullptr);
+            run.layers.replaceAt(v.layer, std::move(old), nullptr);
         run.layers.renumber();
         return CmdMngr::kFailed;
     }
@@ -74,78 +76,79 @@ std::int32_t offsetLayerAndMask(CmdMngr &m, const LongBody &v) {
 }
 
 // Code 20: the part of the layer under the mask moves, and the mask with it.
-std::int32_t offsetSelectedPart(CmdMngr &m, const LongBody &v) {
+std::int32_t offsetSelectedPart(CmdMngr &m, const LayerOffsetBody &v) {
     LayerCommandRun run(m, kLayerOpOffsetPart);
-    const Mask *mask = run.paper.masks().at(v.mask());
-    if (!run.layers.at(v.layer()) || !mask || !mask->hasImage())
+    const Mask *mask = run.paper.masks().at(v.other);
+    if (!run.layers.at(v.layer) || !mask || !mask->hasImage())
         return CmdMngr::kFailed;
-    run.applyVisibility(v.layer());
-    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), v.offset(), *mask);
+    run.applyVisibility(v.layer);
+    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), v.offset, *mask);
     const Size size = run.paper.size();
     Box rect{0, 0, size.w, size.h};
     std::unique_ptr<LayerBase> layer =
-        moved ? moveMaskedContent(run.layers, v.layer(), v.offset(), *mask, v.outside(), !v.copy(),
-                                  std::min<std::int32_t>(v.blendKind(), 1), rect)
+        moved ? moveMaskedContent(run.layers, v.layer, v.offset, *mask, v.outside(), !v.copy(),
+                                  v.blendKind(), rect)
               : nullptr;
     std::unique_ptr<LayerBase> old;
-    if (!layer || !run.layers.replaceAt(v.layer(), std::move(layer), &old))
+    if (!layer || !run.layers.replaceAt(v.layer, std::move(layer), &old))
         return CmdMngr::kFailed;
     std::unique_ptr<Mask> oldMask;
-    if (!replaceMask(run.paper, v.mask(), std::move(moved), oldMask)) {
-        run.layers.replaceAt(v.layer(), std::move(old), nullptr);
+    if (!replaceMask(run.paper, v.other, std::move(moved), oldMask)) {
+        run.layers.replaceAt(v.layer, std::move(old), nullptr);
         return CmdMngr::kFailed;
     }
     return fileLayerAndMask(m, run, v, std::move(old), std::move(oldMask), rect);
 }
 
 // Code 47: the masked part of every member of a folder moves, and the mask with it.
-std::int32_t offsetFolderPart(CmdMngr &m, const LongBody &v) {
+std::int32_t offsetFolderPart(CmdMngr &m, const LayerOffsetBody &v) {
     LayerCommandRun run(m, kLayerOpOffsetFolderMask);
-    const Mask *mask = run.paper.masks().at(v.mask());
+    const Mask *mask = run.paper.masks().at(v.other);
     if (!mask || !mask->hasImage())
         return CmdMngr::kFailed;
-    run.applyVisibility(v.layer());
-    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), v.offset(), *mask);
+    run.applyVisibility(v.layer);
+    std::unique_ptr<Mask> moved = Mask::copyOf(run.paper.masks(), v.offset, *mask);
     if (!moved)
         return CmdMngr::kFailed;
     Box rect;
     auto replacedLayers = std::make_unique<LayerPtrList>();
-    const std::int32_t count = moveMaskedFolderContents(
-        run.layers, v.layer(), v.offset(), *mask, v.outside(), !v.copy(),
-        std::min<std::int32_t>(v.blendKind(), 1), rect, replacedLayers.get());
+    const std::int32_t count =
+        moveMaskedFolderContents(run.layers, v.layer, v.offset, *mask, v.outside(), !v.copy(),
+                                 v.blendKind(), rect, replacedLayers.get());
     if (count < 0)
         return CmdMngr::kFailed;
     std::unique_ptr<Mask> oldMask;
-    if (!replaceMask(run.paper, v.mask(), std::move(moved), oldMask)) {
-        run.layers.swapLayerRun(v.layer() + 1, *replacedLayers);
+    if (!replaceMask(run.paper, v.other, std::move(moved), oldMask)) {
+        run.layers.swapLayerRun(v.layer + 1, *replacedLayers);
         return CmdMngr::kFailed;
     }
-    run.info.layer = v.layer();
-    run.info.mask = v.mask();
+    run.info.layer = v.layer;
+    run.info.mask = v.other;
     run.info.count = count;
-    run.info.offset = v.offset();
+    run.info.offset = v.offset;
     run.info.obj1 = std::move(replacedLayers);
     run.info.obj2 = std::move(oldMask);
-    run.markStale(Stale::From, v.layer());
-    reloadIfCurrent(m, v.mask());
+    run.markStale(Stale::From, v.layer);
+    reloadIfCurrent(m, v.other);
     return run.finish(rect, false);
 }
 
 // Code 11: a mask combined into the layer's coverage plane.
-std::int32_t maskIntoPlane(CmdMngr &m, const LongBody &v) {
+std::int32_t maskIntoPlane(CmdMngr &m, const LayerValueBody &v) {
     LayerCommandRun run(m, kLayerOpMaskIntoPlane);
-    const Mask *mask = run.paper.masks().at(v.mask());
+    const Mask *mask = run.paper.masks().at(v.other);
     if (!mask)
         return CmdMngr::kFailed;
-    run.applyVisibility(v.layer());
+    run.applyVisibility(v.layer);
     Box rect;
     std::unique_ptr<BlkImgChannel> old;
-    if (!loadMaskIntoLayer(run.layers, v.layer(), *mask, v.combineType(), rect, &old))
+    if (!loadMaskIntoLayer(run.layers, v.layer, *mask, static_cast<std::int32_t>(v.value), rect,
+                           &old))
         return CmdMngr::kFailed;
-    run.info.layer = v.layer();
-    run.info.mask = v.mask();
+    run.info.layer = v.layer;
+    run.info.mask = v.other;
     run.info.obj1 = std::move(old);
-    run.markStale(Stale::From, v.layer());
+    run.markStale(Stale::From, v.layer);
     return run.finish(rect, false);
 }
 
@@ -179,20 +182,32 @@ std::int32_t changePlane(CmdMngr &m, std::int32_t a, bool invert, std::uint8_t v
     return run.finish(rect, false);
 }
 
+// Code 29: the coverage plane inverted.
+std::int32_t invertPlane(CmdMngr &m, const LayerPairBody &v) {
+    return changePlane(m, v.first, true, 0);
+}
+
+// Code 28: the coverage plane set to one value, 0..255; a wider value is refused.
+std::int32_t fillPlane(CmdMngr &m, const LayerValueBody &v) {
+    if (v.value > 0xFF)
+        return CmdMngr::kBadParameter;
+    return changePlane(m, v.layer, false, static_cast<std::uint8_t>(v.value));
+}
+
 // Code 34: a single-colour layer whose coverage is the mask, above the row.
-std::int32_t colourLayerFromMask(CmdMngr &m, const LongBody &v) {
+std::int32_t colourLayerFromMask(CmdMngr &m, const LayerKindBody &v) {
     LayerCommandRun run(m, kLayerOpColorFromMask);
-    const Mask *mask = run.paper.masks().at(v.mask());
-    if (!mask || !run.layers.at(v.layer()))
+    const Mask *mask = run.paper.masks().at(v.other);
+    if (!mask || !run.layers.at(v.layer))
         return CmdMngr::kFailed;
-    run.applyVisibility(v.layer());
-    const std::int32_t row = run.layers.addSingleColorLayerFromMask(
-        v.layer(), v.blendMode(), v.opacity(), v.layerColour(), mask);
+    run.applyVisibility(v.layer);
+    const std::int32_t row =
+        run.layers.addSingleColorLayerFromMask(v.layer, v.kind, v.option, v.colour, mask);
     if (row < 0)
         return CmdMngr::kFailed;
     run.layers.renumber();
     run.info.layer = row;
-    run.info.mask = v.mask();
+    run.info.mask = v.other;
     run.markStale(Stale::From, row);
     return run.finish(mask->hasImage() ? mask->rect() : LayerCommandRun::kTokenRect, false);
 }
@@ -200,27 +215,21 @@ std::int32_t colourLayerFromMask(CmdMngr &m, const LongBody &v) {
 } // namespace
 
 std::int32_t maskedLayerCommand(CmdMngr &manager, const CmdParam &command) {
-    if (command.code == kLayerInvertPlane) {
-        if (command.bodyLength != 4)
-            return CmdMngr::kBadParameter;
-        return changePlane(manager, command.body[0] | (command.body[1] << 8), true, 0);
-    }
-    if (command.bodyLength != LongBody::kSize)
-        return CmdMngr::kBadParameter;
-    const LongBody v = LongBody::read(command.body);
     switch (command.code) {
+    case kLayerInvertPlane:
+        return withBody<LayerPairBody>(manager, command, invertPlane);
     case kLayerOffsetWithMask:
-        return offsetLayerAndMask(manager, v);
+        return withBody<LayerOffsetBody>(manager, command, offsetLayerAndMask);
     case kLayerMaskIntoPlane:
-        return maskIntoPlane(manager, v);
+        return withBody<LayerValueBody>(manager, command, maskIntoPlane);
     case kLayerOffsetSelectedPart:
-        return offsetSelectedPart(manager, v);
+        return withBody<LayerOffsetBody>(manager, command, offsetSelectedPart);
     case kLayerFillPlane:
-        return changePlane(manager, v.layer(), false, v.fillValue());
+        return withBody<LayerValueBody>(manager, command, fillPlane);
     case kLayerColourFromMask:
-        return colourLayerFromMask(manager, v);
+        return withBody<LayerKindBody>(manager, command, colourLayerFromMask);
     case kLayerOffsetFolderPart:
-        return offsetFolderPart(manager, v);
+        return withBody<LayerOffsetBody>(manager, command, offsetFolderPart);
     default:
         return CmdMngr::kBadCode;
     }

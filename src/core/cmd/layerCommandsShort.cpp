@@ -262,12 +262,12 @@ std::int32_t bakeTexture(LayerCommandRun &run, std::int32_t a) {
 }
 
 std::int32_t splitOrCopy(LayerCommandRun &run, std::int32_t a, std::int32_t b, bool split,
-                         bool cut) {
+                         bool grow) {
     Rect inside;
     run.paper.layerMaskRect(a, b, inside);
     std::unique_ptr<LayerBase> old;
-    const std::int32_t made =
-        split ? run.paper.splitLayerByMask(a, b, &old, cut) : run.paper.newLayerFromMask(a, b, cut);
+    const std::int32_t made = split ? run.paper.splitLayerByMask(a, b, &old, grow)
+                                    : run.paper.newLayerFromMask(a, b, grow);
     if (made < 0)
         return CmdMngr::kFailed;
     run.info.op = split ? kLayerOpSplitByMask : kLayerOpNewFromMask;
@@ -281,9 +281,9 @@ std::int32_t splitOrCopy(LayerCommandRun &run, std::int32_t a, std::int32_t b, b
 } // namespace
 
 std::int32_t splitLayerCommand(CmdMngr &manager, std::int32_t a, std::int32_t b, bool split,
-                               bool cut) {
+                               bool grow) {
     LayerCommandRun run(manager, 0);
-    return splitOrCopy(run, a, b, split, cut);
+    return splitOrCopy(run, a, b, split, grow);
 }
 
 std::int32_t shortLayerCommand(CmdMngr &manager, const CmdParam &command) {

@@ -21,12 +21,13 @@ struct TransformBody {
 };
 
 bool readBody(const CmdParam &command, bool matrixForm, TransformBody &out) {
-    const std::size_t expected =
-        matrixForm ? TransformParams::kMatrixBodySize : TransformParams::kCornerBodySize;
     const std::optional<LayerTransformBody> body = LayerTransformBody::decode(command.bodyBytes());
-    if (!body || body->corners.has_value() == matrixForm ||
-        !readTransformParams(command.body, expected, out.params))
+    if (!body || body->corners.has_value() == matrixForm)
         return false;
+    const std::optional<TransformParams> params = body->params();
+    if (!params)
+        return false;
+    out.params = *params;
     std::copy(body->points.begin(), body->points.end(), out.corners);
     std::copy(body->matrix.begin(), body->matrix.end(), out.matrix);
     return !matrixForm || std::all_of(body->matrix.begin(), body->matrix.end(),
@@ -48,7 +49,7 @@ std::int32_t transformOneLayer(CmdMngr &m, const TransformBody &t, bool withMask
     const std::int32_t row = t.params.row;
     const LayerBase *layer = run.layers.at(row);
     if (!layer || layer->isFolder() || (withMask && !run.paper.masks().at(t.params.maskIndex)))
-        return LayerCommandRun::kNotReady;
+        return CmdMngr::kNotReady;
     run.applyVisibility(row);
     const Size size = run.paper.size();
     Box rect{0, 0, size.w, size.h};
@@ -82,10 +83,10 @@ std::int32_t transformFolderMembers(CmdMngr &m, const TransformBody &t, bool wit
     const std::int32_t folder = t.params.row;
     const LayerBase *layer = run.layers.at(folder);
     if (!layer || !layer->isFolder())
-        return LayerCommandRun::kNotReady;
+        return CmdMngr::kNotReady;
     const std::int32_t members = run.layers.descendantCount(folder);
     if (members <= 0 || (withMask && !run.paper.masks().at(t.params.maskIndex)))
-        return LayerCommandRun::kNotReady;
+        return CmdMngr::kNotReady;
     Box rect = t.params.srcRect;
     std::unique_ptr<LayerPtrList> replacedLayers;
     std::unique_ptr<Mask> oldMask;
@@ -122,14 +123,14 @@ std::int32_t layerTransformCommand(CmdMngr &manager, const CmdParam &command) {
         std::uint8_t op;
     };
     static constexpr Form kForms[] = {
-        {14, false, false, true, kLayerOpMatrix},
-        {21, false, true, true, kLayerOpMatrixMask},
-        {15, false, false, false, kLayerOpCorners},
-        {22, false, true, false, kLayerOpCornersMask},
-        {52, true, false, true, kLayerOpFolderMatrix},
-        {54, true, true, true, kLayerOpFolderMatrixMask},
-        {53, true, false, false, kLayerOpFolderCorners},
-        {55, true, true, false, kLayerOpFolderCornersMask},
+        {kLayerMatrix, false, false, true, kLayerOpMatrix},
+        {kLayerMatrixMask, false, true, true, kLayerOpMatrixMask},
+        {kLayerCorners, false, false, false, kLayerOpCorners},
+        {kLayerCornersMask, false, true, false, kLayerOpCornersMask},
+        {kLayerFolderMatrix, true, false, true, kLayerOpFolderMatrix},
+        {kLayerFolderMatrixMask, true, true, true, kLayerOpFolderMatrixMask},
+        {kLayerFolderCorners, true, false, false, kLayerOpFolderCorners},
+        {kLayerFolderCornersMask, true, true, false, kLayerOpFolderCornersMask},
     };
     for (const Form &form : kForms) {
         if (form.code != command.code)

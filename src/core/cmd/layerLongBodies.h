@@ -21,7 +21,8 @@ namespace morvane {
 inline constexpr std::size_t kLayerLongBodySize = 20;
 
 // kLayerOffset, kLayerOffsetWithMask, kLayerOffsetSelectedPart, kLayerOffsetFolder and
-// kLayerOffsetFolderPart: the offset in pixels (i32 pair) at 4 and three option bytes at 12.
+// kLayerOffsetFolderPart: the mask at 2 (0xFFFF without one), the offset in pixels (i32 pair)
+// at 4 and three option bytes at 12.
 struct LayerOffsetBody {
     static constexpr std::size_t kSize = kLayerLongBodySize;
     std::uint16_t layer = 0;
@@ -29,13 +30,22 @@ struct LayerOffsetBody {
     Point offset;
     std::array<std::uint8_t, 3> options{};
 
+    // The first option says what moves: a whole layer's bounds follow its content; a masked
+    // move takes the part outside the mask.
+    bool fromContent() const { return options[0] != 0; }
+    bool outside() const { return options[0] != 0; }
+    // The second makes a moved copy instead of moving.
+    bool copy() const { return options[1] != 0; }
+    // The third says how a moved part blends back in (values above 1 count as 1).
+    std::uint8_t blendKind() const { return options[2] > 1 ? 1 : options[2]; }
+
     std::array<std::uint8_t, kSize> encode() const;
     static std::optional<LayerOffsetBody> decode(std::span<const std::uint8_t> body);
     bool operator==(const LayerOffsetBody &) const = default;
 };
 
-// kLayerMoveToLevel, kLayerMoveFolder and kLayerFolderLevel: the target position at 2, the depth
-// (u16) at 4 and a folder's member count (u16) at 6.
+// kLayerMoveToLevel, kLayerMoveFolder and kLayerFolderLevel: the target row at 2, the new
+// depth (u16) at 4 and a folder's member count (u16) at 6.
 struct LayerPlaceBody {
     static constexpr std::size_t kSize = kLayerLongBodySize;
     std::uint16_t layer = 0;
@@ -63,7 +73,8 @@ struct LayerResampleBody {
 };
 
 // kLayerMaskIntoPlane, kLayerRotate, kLayerRefill, kLayerSetColour and kLayerFillPlane:
-// one u32 at 4 (a combine mode, the angle's float bits in degrees, a colour, an alpha).
+// one u32 at 4: the combine mode of a mask into the coverage plane (the mask at 2), the
+// angle's float bits in degrees, a colour 0x00RRGGBB, or the coverage value 0..255.
 struct LayerValueBody {
     static constexpr std::size_t kSize = kLayerLongBodySize;
     std::uint16_t layer = 0;
@@ -75,9 +86,14 @@ struct LayerValueBody {
     bool operator==(const LayerValueBody &) const = default;
 };
 
-// kLayerSplitOrCopyByMask, kLayerMerge, kLayerConvert, kLayerColourFromMask
-// and kLayerQuarterTurn: two bytes at 4 and 5 (a kind or turn and its option) and a colour
-// (u32) at 8.
+// kLayerSplitOrCopyByMask, kLayerMerge, kLayerConvert, kLayerColourFromMask and
+// kLayerQuarterTurn: two bytes at 4 and 5 and a colour (u32) at 8. Per code, kind and option
+// are: split the selected part off the layer (1) or copy it (0), and grow the new layer over
+// the paper and the mask (0 keeps the layer's size), with the mask at 2; the merge kind (0
+// removes the upper layer, 1 keeps it, 2 empties it), with the lower layer at 2; the new
+// layer type, and the old picture's luminance as a single-colour layer's coverage; the blend
+// mode and opacity of a single-colour layer, with the mask at 2; the quarter turns (the two
+// low bits).
 struct LayerKindBody {
     static constexpr std::size_t kSize = kLayerLongBodySize;
     std::uint16_t layer = 0;

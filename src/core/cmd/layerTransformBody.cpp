@@ -2,6 +2,7 @@
 
 #include "core/cmd/bodyBytes.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -20,6 +21,15 @@ void putF64(std::uint8_t *out, double v) {
 
 double getF64(const std::uint8_t *p) {
     return std::bit_cast<double>(getU32(p) | (std::uint64_t{getU32(p + 4)} << 32));
+}
+
+// The renderers' interpolations: 1 nearest, 2 linear, 4 cubic, 8 super-sampling, 16 Lanczos.
+bool knownInterpolation(std::uint32_t mode) {
+    return mode == 1 || mode == 2 || mode == 4 || mode == 8 || mode == 16;
+}
+
+bool withinCoordLimit(std::int64_t v) {
+    return v >= -LayerTransformBody::kCoordLimit && v <= LayerTransformBody::kCoordLimit;
 }
 
 } // namespace
@@ -72,6 +82,24 @@ std::optional<LayerTransformBody> LayerTransformBody::decode(std::span<const std
     }
     out.options = {p[next], p[next + 1]};
     return out;
+}
+
+std::optional<TransformParams> LayerTransformBody::params() const {
+    TransformParams p;
+    p.row = layer;
+    p.maskIndex = static_cast<std::int16_t>(mask);
+    p.margin = margin;
+    p.interpolation = source;
+    p.srcRect = rect;
+    p.matrixForm = !corners.has_value();
+    p.keepRest = options[0];
+    p.blendKind = std::min<std::uint8_t>(options[1], 1);
+    const Box &r = rect;
+    if (p.maskIndex < -1 || !knownInterpolation(p.interpolation) || p.margin > kMaxMargin ||
+        p.keepRest > 1 || r.w < 1 || r.h < 1 || !withinCoordLimit(r.x) || !withinCoordLimit(r.y) ||
+        !withinCoordLimit(std::int64_t{r.x} + r.w) || !withinCoordLimit(std::int64_t{r.y} + r.h))
+        return std::nullopt;
+    return p;
 }
 
 } // namespace morvane

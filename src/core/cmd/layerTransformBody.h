@@ -5,6 +5,7 @@
 // recordings hold the layout, so it never changes. All fields are little-endian.
 
 #include "core/base/box.h"
+#include "core/paper/transformParams.h"
 
 #include <array>
 #include <cstddef>
@@ -23,6 +24,11 @@ namespace morvane {
 struct LayerTransformBody {
     static constexpr std::size_t kMatrixSize = 122;
     static constexpr std::size_t kCornerSize = 138;
+    // Transforms grow their working copy by a couple of pixels; a wider margin comes from a
+    // damaged recording.
+    static constexpr std::uint16_t kMaxMargin = 256;
+    // Source rectangles lie within the 16.16 range of the corners they are mapped onto.
+    static constexpr std::int32_t kCoordLimit = 32767;
     std::uint16_t layer = 0;
     std::uint16_t mask = 0xFFFF;
     std::uint16_t margin = 0;
@@ -37,6 +43,11 @@ struct LayerTransformBody {
     std::vector<std::uint8_t> encode() const;
     // By its length; nullopt for another one.
     static std::optional<LayerTransformBody> decode(std::span<const std::uint8_t> body);
+    // The fields the paper reads, with the mask as a signed index and the second option
+    // limited to 1; nullopt for a mask below -1 (0x8000..0xFFFE), an unknown interpolation, a
+    // margin above kMaxMargin, an empty source rectangle or one outside the corner range, or a
+    // first option above 1.
+    std::optional<TransformParams> params() const;
     bool operator==(const LayerTransformBody &) const = default;
 };
 

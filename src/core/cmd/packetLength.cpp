@@ -2,8 +2,9 @@
 
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdParam.h"
-#include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/layerLongBodies.h"
+#include "core/cmd/layerTransformBody.h"
 #include "core/cmd/packetPageBuffer.h"
 #include "core/cmd/paperBodies.h"
 
@@ -152,13 +153,13 @@ Rule layerRule(std::uint8_t code) {
                   kLayerFolderLevel,
                   kLayerOffsetFolder,
                   kLayerOffsetFolderPart}))
-        return fixed(LongBody::kSize);
+        return fixed(kLayerLongBodySize);
     if (code == kLayerAttributes)
         return field(42, Extra::U32At, 18);
     if (in(code, {kLayerMatrix, kLayerMatrixMask, kLayerFolderMatrix, kLayerFolderMatrixMask}))
-        return fixed(122);
+        return fixed(LayerTransformBody::kMatrixSize);
     if (in(code, {kLayerCorners, kLayerCornersMask, kLayerFolderCorners, kLayerFolderCornersMask}))
-        return fixed(138);
+        return fixed(LayerTransformBody::kCornerSize);
     if (code == kLayerFromImage)
         return field(0, Extra::Dib);
     if (code == kLayerTexture)

@@ -103,8 +103,6 @@ public:
 
     // The paper colour (0x00RRGGBB in the low 24 bits).
     virtual std::uint32_t paperColour() const = 0;
-    // The dabs the last stroke step drew.
-    virtual std::int32_t stepDabCount() const = 0;
     // The layer a watercolour bleed can follow on: the last command drew a stroke with a
     // bleeding watercolour pen and changed something; none otherwise.
     virtual std::optional<std::int32_t> bleedLayer() const = 0;
@@ -136,10 +134,6 @@ public:
     // The same inside a folder: 0 for fewer than two members or when the lowest visible one is
     // neither a folder nor in blend mode 0; -1 when the index is not a folder.
     virtual VisibleCount visibleLayersInFolder(std::int32_t folder) const = 0;
-    // A flattened copy of the part rect of a layer, placed at the point; null when there is no
-    // such layer or nothing to copy.
-    virtual std::unique_ptr<BlkPlaneBGRA8> copyLayerRect(std::int32_t layer, Point at,
-                                                         const Box &rect) = 0;
     // Every layer's visibility byte into out; the number of layers, 0 when there are none.
     virtual std::int32_t saveVisibility(std::vector<std::uint8_t> &out) const = 0;
     // None when there is no such layer.
@@ -157,15 +151,8 @@ public:
     // layers united.
     virtual std::int32_t visibleBoundsOfRun(std::int32_t first, std::int32_t count,
                                             Box &out) const = 0;
-    // Whether the layer shows and so does each enclosing folder whose row lies in low..high.
-    virtual bool isShownWithin(std::int32_t layer, std::int32_t low, std::int32_t high) const = 0;
-    // The highest row from high down to low that is shown within low..high; -1 when none.
-    virtual std::int32_t highestShownWithin(std::int32_t low, std::int32_t high) const = 0;
     // The outermost collapsed folder holding the layer (itself when it is one); -1 when none.
     virtual std::int32_t outermostCollapsedFolder(std::int32_t layer) const = 0;
-    // The visible plain layers of a folder, counting into visible sub-folders: 0 when it is
-    // hidden, -1 when the index is not a folder.
-    virtual std::int32_t visibleMemberCount(std::int32_t folder) const = 0;
     // The layer's texture object; null without one or without the layer.
     virtual PatternParams *layerTexture(std::int32_t layer) const = 0;
     // The number of layers whose rectangle reaches beyond the paper.
@@ -175,27 +162,13 @@ public:
     virtual bool prepareEditTarget(EditTarget &target) = 0;
     // Switches a prepared target between cutting and copying.
     virtual bool bindEditTarget(EditTarget &target, bool cut) = 0;
-    // Lists the stroke engine's pen-shape cache to the debug output, marking the keys k with
-    // (k & mask) == value when mask is not 0; the number of shapes, 0 with the cache off.
-    virtual std::int32_t listShapeCache(std::uint32_t mask, std::uint32_t value) = 0;
 
-    // The current-layer cache: slot 0 opened for a layer (false without it); slot 1 marked
-    // stale when a layer owns it; a layer's pixels copied through the cache into an image, as
-    // many as it holds from the paper's origin; a plane set loaded into the cache's flat image
-    // (over rect, the set's own without one); planes of a set loaded into slots first ..
-    // first + count - 1.
-    virtual bool openCacheSlot(std::int32_t layer) = 0;
-    virtual bool markCacheSlotStale() = 0;
-    virtual bool copyLayerPixels(std::int32_t layer, Dib32 &image) = 0;
+    // The current-layer cache: a plane set loaded into the cache's flat image (over rect, the
+    // set's own without one).
     virtual bool cacheImage(BlkPlanes &image, const Box *rect, bool clipToSource,
                             PlaneArray4 *&out) = 0;
-    virtual bool cacheSlots(BlkPlanes &planes, std::int32_t first, std::int32_t count,
-                            const Box *rect, PlaneArray1 **out) = 0;
     // A folder's collapsed state in the layer window; false when the layer is no folder.
     virtual bool setFolderCollapsed(std::int32_t layer, bool collapsed) = 0;
-    // The display row table, rebuilt when asked or when the layer count changed; false when it
-    // has no rows.
-    virtual bool buildDisplayRows(bool rebuild) = 0;
     // Opens every collapsed folder holding the layer.
     virtual bool expandToLayer(std::int32_t layer) = 0;
 
@@ -209,12 +182,6 @@ public:
     virtual bool layerInfo(std::int32_t index, LayerInfo &info) const = 0;
     // The layer's pixel at a paper point (0xAARRGGBB); false when there is no such layer.
     virtual bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const = 0;
-    // The current-layer cache's flat image and its working planes (slot 0 to 4, none beyond).
-    virtual PlaneArray4 *layerCacheImage() = 0;
-    virtual PlaneArray1 *layerCacheSlot(std::int32_t slot) = 0;
-    // Bytes held by a layer's or a mask's planes; 0 when there is none.
-    virtual std::uint32_t layerMemory(std::int32_t index) const = 0;
-    virtual std::uint32_t maskMemory(std::int32_t index) const = 0;
     // The area the last stroke step redrew, and the area of the whole last stroke (or of the
     // bleed after it); false when it is empty.
     virtual bool stepRect(Box &out) const = 0;
@@ -250,12 +217,6 @@ public:
     virtual void setOutlineOffset(std::int32_t slot, Point offset) {
         (void)slot;
         (void)offset;
-    }
-    // False, with (0, 0), when the slot has no state.
-    virtual bool outlineOffset(std::int32_t slot, Point &out) const {
-        (void)slot;
-        out = {};
-        return false;
     }
     // Steps the ants of a slot (every slot when negative); false without an outline.
     virtual bool advanceOutline(std::int32_t slot) {

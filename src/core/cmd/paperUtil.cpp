@@ -5,25 +5,11 @@
 #include "core/materials/materialParamRecord.h"
 #include "core/materials/textureMaterial.h"
 #include "core/paper/layers/layerBase.h"
-#include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace morvane {
-
-std::uint32_t maskMemorySize(const Mask &mask) {
-    if (!mask.image())
-        return 0;
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        mask.image()->usedBytes(), std::numeric_limits<std::uint32_t>::max()));
-}
-
-std::uint32_t maskMemorySizeAt(const Paper &paper, std::int32_t index) {
-    const Mask *mask = paper.masks().at(index);
-    return mask ? maskMemorySize(*mask) : 0;
-}
 
 bool layerImageRect(const LayerBase &layer, Box &out) {
     out = Box{0, 0, 8, 8};

@@ -9,7 +9,6 @@ namespace morvane {
 class ActiveTexture;
 class Channel;
 class LayerBase;
-class Mask;
 class Paper;
 struct MaterialRec;
 struct ToneParams;
@@ -17,10 +16,6 @@ struct ToneParams;
 // Small questions about a paper that the command manager, its paper interface and its
 // handlers share.
 
-// Bytes held by a mask's planes; 0 without planes.
-std::uint32_t maskMemorySize(const Mask &mask);
-// The same for the mask at an index; 0 when there is none.
-std::uint32_t maskMemorySizeAt(const Paper &paper, std::int32_t index);
 // The bounds of the painted part of a layer; false and {0, 0, 8, 8} when it holds nothing.
 bool layerImageRect(const LayerBase &layer, Box &out);
 // The same for the layer at an index; false and {0, 0, 8, 8} for a missing layer too.

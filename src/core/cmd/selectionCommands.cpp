@@ -227,7 +227,7 @@ struct SelectionCommand {
         const bool recorded = manager.recordName(command, kNameSlot);
         command.name = previous;
         if (!recorded)
-            return -10;
+            return CmdMngr::kNoNameBuffer;
         changed = index;
         renamed = true;
         formerName = mask->name();

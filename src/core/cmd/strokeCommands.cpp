@@ -18,8 +18,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::int32_t kNotReady = -12;
-
 // The point of a command checkShape passed.
 StrokePoint readPoint(const CmdParam &command) {
     return *StrokePointExtra::decode({command.extra, StrokePointExtra::kSize});
@@ -182,7 +180,7 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     context.setUndoEnabled(manager_.undoStack().isEnabled());
     if (!context.begin(layer, first, settings)) {
         paper.setCurrentLayer(previous, false);
-        return kNotReady;
+        return CmdMngr::kNotReady;
     }
     if (body.seeds) {
         manager_.penTexture().setRandomSeed(body.seeds->texture);
@@ -211,7 +209,7 @@ std::int32_t StrokeCommands::point(CmdParam &command, bool final) {
     // other point would draw what the recording cannot replay.
     if (!open_ || !isStrokeGroup(headerGroup(manager_.lastCommandHeader())) ||
         readBody(command).layer != layer_)
-        return kNotReady;
+        return CmdMngr::kNotReady;
     if (buffered_ == kChunkPoints && !flushChunk()) {
         abandon();
         return CmdMngr::kWriteFailed;
@@ -260,14 +258,14 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
         return CmdMngr::kBadParameter;
     std::int32_t remembered = -1;
     if (!bleedPossible(remembered) || remembered != manager_.paper().currentLayer())
-        return kNotReady;
+        return CmdMngr::kNotReady;
     if (command.bodyBytes().size() != StrokeBeginBody::kSize || !command.extra ||
         command.extraLength != static_cast<std::int32_t>(StrokePointExtra::kSize))
         return CmdMngr::kBadParameter;
     // The bleed works on the stroke just made, on its layer.
     const std::uint16_t layer = readBody(command).layer;
     if (layer != layer_)
-        return kNotReady;
+        return CmdMngr::kNotReady;
     resetBuffer();
     total_ = 1;
     shortages_ = memoryShortages();

@@ -3,6 +3,7 @@
 #include "core/cmd/bodyBytes.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace morvane {
 
@@ -13,6 +14,7 @@ constexpr std::size_t kCountAt = 62;
 constexpr std::size_t kCountAgainAt = 66;
 constexpr std::size_t kExtraLengthAt = 70;
 constexpr std::size_t kSpacingsAt = 62;
+constexpr std::size_t kFaceAt = 28;
 
 } // namespace
 
@@ -34,22 +36,27 @@ std::optional<TextImageBody> TextImageBody::decode(std::span<const std::uint8_t>
                          getU32(p + kCountAt), getU32(p + kExtraLengthAt)};
 }
 
-std::array<std::uint8_t, FontRecord::kSize> FontRecord::encode() const {
+std::array<std::uint8_t, LogFont::kSize> LogFont::encode() const {
     std::array<std::uint8_t, kSize> out{};
-    std::copy(logFont.begin(), logFont.end(), out.begin());
-    putU16(&out[kSpacingsAt], charSpacing);
-    putU16(&out[kSpacingsAt + 2], lineSpacing);
+    putI32(&out[0], height);
+    putI32(&out[4], width);
+    putI32(&out[8], escapement);
+    putI32(&out[12], orientation);
+    putI32(&out[16], weight);
+    const std::uint8_t flags[] = {italic,       underline,     strikeOut, charset,
+                                  outPrecision, clipPrecision, quality,   pitchAndFamily};
+    std::copy(std::begin(flags), std::end(flags), &out[20]);
+    const std::size_t n = std::min(face.size(), kFaceLimit);
+    std::copy_n(face.begin(), n, &out[kFaceAt]);
     return out;
 }
 
-std::optional<FontRecord> FontRecord::decode(std::span<const std::uint8_t> record) {
-    const std::uint8_t *p = exactly<kSize>(record);
-    if (p == nullptr)
-        return std::nullopt;
-    FontRecord out;
-    std::copy(p, p + kLogFontSize, out.logFont.begin());
-    out.charSpacing = getU16(p + kSpacingsAt);
-    out.lineSpacing = getU16(p + kSpacingsAt + 2);
+std::array<std::uint8_t, FontRecord::kSize> FontRecord::encode() const {
+    std::array<std::uint8_t, kSize> out{};
+    const auto logFont = font.encode();
+    std::copy(logFont.begin(), logFont.end(), out.begin());
+    putU16(&out[kSpacingsAt], charSpacing);
+    putU16(&out[kSpacingsAt + 2], lineSpacing);
     return out;
 }
 

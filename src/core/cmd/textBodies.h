@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace morvane {
 
@@ -33,18 +34,49 @@ struct TextImageBody {
     bool operator==(const TextImageBody &) const = default;
 };
 
-// The font record of the command environment, 74 bytes: the LOGFONTA (60 bytes) at 0, a
-// reserved u16, the character and line spacings (u16) at 62 and 64, reserved bytes.
+// A LOGFONTA, 60 bytes: height, width, escapement, orientation and weight (i32) at 0..19;
+// italic, underline, strike-out, charset, output precision, clip precision, quality, pitch and
+// family (bytes) at 20..27; the face name (CP932, NUL-terminated) in 32 bytes at 28.
+struct LogFont {
+    static constexpr std::size_t kSize = 60;
+    // The face's longest length in bytes, its terminating zero left out.
+    static constexpr std::size_t kFaceLimit = 31;
+    static constexpr std::uint8_t kShiftJisCharset = 128;
+    // Variable pitch in the swiss family.
+    static constexpr std::uint8_t kVariableSwiss = 0x22;
+    static constexpr std::int32_t kBold = 700;
+    static constexpr std::int32_t kNormal = 400;
+    // Negative: the character height in pixels; positive: the cell height.
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    std::int32_t escapement = 0;
+    std::int32_t orientation = 0;
+    std::int32_t weight = 0;
+    std::uint8_t italic = 0;
+    std::uint8_t underline = 0;
+    std::uint8_t strikeOut = 0;
+    std::uint8_t charset = 0;
+    std::uint8_t outPrecision = 0;
+    std::uint8_t clipPrecision = 0;
+    std::uint8_t quality = 0;
+    std::uint8_t pitchAndFamily = 0;
+    // CP932 bytes, cut by the caller on a character boundary; bytes past kFaceLimit are not
+    // written.
+    std::string face;
+
+    std::array<std::uint8_t, kSize> encode() const;
+};
+
+// The font record of the command environment, 74 bytes: the LOGFONTA at 0, a reserved u16,
+// the character and line spacings (u16) at 62 and 64, reserved bytes. The recording keeps it
+// beside the text commands; nothing reads it back.
 struct FontRecord {
     static constexpr std::size_t kSize = 74;
-    static constexpr std::size_t kLogFontSize = 60;
-    std::array<std::uint8_t, kLogFontSize> logFont{};
+    LogFont font;
     std::uint16_t charSpacing = 0;
     std::uint16_t lineSpacing = 0;
 
     std::array<std::uint8_t, kSize> encode() const;
-    static std::optional<FontRecord> decode(std::span<const std::uint8_t> record);
-    bool operator==(const FontRecord &) const = default;
 };
 
 } // namespace morvane

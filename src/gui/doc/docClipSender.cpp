@@ -1,19 +1,14 @@
 #include "gui/doc/docClipSender.h"
 
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerCommands.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/zarelDoc.h"
 
 namespace morvane {
 
-namespace {
-
-constexpr std::uint8_t kCutSelection = 17;
-
-} // namespace
-
 bool DocClipSender::cutSelection(std::int32_t layer, std::int32_t mask) {
-    return layers_.cmdLayerIndexOp(kCutSelection, layer, mask);
+    return layers_.cmdLayerIndexOp(kLayerCutMasked, layer, mask);
 }
 
 std::int32_t DocClipSender::activeLayer() {

@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/paperIF.h"
+#include "core/paper/layers/layerFilter.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/layerSenders.h"
@@ -93,7 +94,7 @@ bool DocumentSender::updateAfterFillCmd(std::uint8_t code) {
 }
 
 bool DocumentSender::updateAfterFilterCmd(std::uint8_t code) {
-    if (code == 11 || code > 17)
+    if (code == kFilterReserved11 || code > kFilterLastCode)
         return false;
     refreshChangedRect();
     return true;

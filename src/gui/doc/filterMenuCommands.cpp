@@ -23,11 +23,15 @@ struct SimpleEntry {
     std::uint8_t code;
 };
 constexpr SimpleEntry kSimple[] = {
-    {FilterMenuCommands::kGreyscale, 4},       {FilterMenuCommands::kNegative, 5},
-    {FilterMenuCommands::kEdges, 6},           {FilterMenuCommands::kSharpen, 8},
-    {FilterMenuCommands::kSharpenMore, 9},     {FilterMenuCommands::kBlur, 12},
-    {FilterMenuCommands::kBlurMore, 13},       {FilterMenuCommands::kFlipVertical, 16},
-    {FilterMenuCommands::kFlipHorizontal, 17},
+    {FilterMenuCommands::kGreyscale, kFilterGreyscaleCode},
+    {FilterMenuCommands::kNegative, kFilterNegativeCode},
+    {FilterMenuCommands::kEdges, kFilterEdge},
+    {FilterMenuCommands::kSharpen, kFilterSharpenCode},
+    {FilterMenuCommands::kSharpenMore, kFilterStrongSharpen},
+    {FilterMenuCommands::kBlur, kFilterBlur1},
+    {FilterMenuCommands::kBlurMore, kFilterBlur2},
+    {FilterMenuCommands::kFlipVertical, kFilterMirrorVertical},
+    {FilterMenuCommands::kFlipHorizontal, kFilterMirrorHorizontal},
 };
 
 std::vector<std::uint8_t> record(std::initializer_list<std::int32_t> values) {
@@ -90,7 +94,8 @@ void FilterMenuCommands::onDialogFilter(int id) {
         memory.colourPreview = edited.colourPreview;
         const auto &c = memory.colour;
         if (c[0] != 0 || c[1] != 0 || c[2] != 0)
-            senders_.cmdFilterWithParams(0, layer, mask, target, record({c[0], c[1], c[2]}));
+            senders_.cmdFilterWithParams(kFilterHls, layer, mask, target,
+                                         record({c[0], c[1], c[2]}));
         return;
     }
     case kContrast: {
@@ -101,7 +106,8 @@ void FilterMenuCommands::onDialogFilter(int id) {
         memory.contrastPreview = edited.contrastPreview;
         const auto &c = memory.contrast;
         if (c[0] != 0 || c[1] != 0)
-            senders_.cmdFilterWithParams(1, layer, mask, target, record({c[0], c[1]}));
+            senders_.cmdFilterWithParams(kFilterBrightContrast, layer, mask, target,
+                                         record({c[0], c[1]}));
         return;
     }
     case kGamma: {
@@ -117,7 +123,8 @@ void FilterMenuCommands::onDialogFilter(int id) {
             memory.gammaLinked = edited.gammaLinked;
         const auto &g = memory.gamma;
         if (g[0] != 100 || g[1] != 100 || g[2] != 100)
-            senders_.cmdFilterWithParams(2, layer, mask, target, record({g[0], g[1], g[2]}));
+            senders_.cmdFilterWithParams(kFilterGammaCode, layer, mask, target,
+                                         record({g[0], g[1], g[2]}));
         return;
     }
     case kLevels: {
@@ -132,7 +139,7 @@ void FilterMenuCommands::onDialogFilter(int id) {
         const std::int32_t channel = memory.levelsChannel;
         const LevelValues &v = memory.levels[channel >= 1 && channel <= 3 ? channel : 0];
         if (!identity(v))
-            senders_.cmdFilterWithParams(3, layer, mask, target,
+            senders_.cmdFilterWithParams(kFilterLevelsCode, layer, mask, target,
                                          record({v[0], v[1], v[2], v[3], v[4], v[5]}));
         return;
     }
@@ -146,7 +153,7 @@ void FilterMenuCommands::onDialogFilter(int id) {
         memory.mosaic = value;
         memory.singlePreview[3] = preview;
         if (value > 1)
-            senders_.cmdFilterWithParams(7, layer, mask, target,
+            senders_.cmdFilterWithParams(kFilterMosaicCode, layer, mask, target,
                                          record({info.writableChannels(), value, value, 0, 0}));
         return;
     }
@@ -161,9 +168,10 @@ void FilterMenuCommands::onDialogFilter(int id) {
         std::uint8_t code;
     };
     static constexpr Single kSingles[] = {
-        {kSharpenBy, FilterDialogs::Single::Sharpen, 2, &FilterMemory::sharpen, 10},
-        {kBlurBy, FilterDialogs::Single::Blur, 100, &FilterMemory::blur, 14},
-        {kMedian, FilterDialogs::Single::Median, 50, &FilterMemory::median, 15},
+        {kSharpenBy, FilterDialogs::Single::Sharpen, 2, &FilterMemory::sharpen,
+         kFilterSharpenStrength},
+        {kBlurBy, FilterDialogs::Single::Blur, 100, &FilterMemory::blur, kFilterBlurRadius},
+        {kMedian, FilterDialogs::Single::Median, 50, &FilterMemory::median, kFilterMedianCode},
     };
     for (const Single &s : kSingles) {
         if (s.id != id)
@@ -182,7 +190,9 @@ void FilterMenuCommands::onDialogFilter(int id) {
 }
 
 bool FilterMenuCommands::runSimpleFilter(std::uint8_t code) {
-    if (code < 4 || code > 17 || code == 7 || code == 10 || code == 11 || code == 14 || code == 15)
+    // Only the filters without parameters run at once.
+    if (std::none_of(std::begin(kSimple), std::end(kSimple),
+                     [code](const SimpleEntry &e) { return e.code == code; }))
         return false;
     CmdMngr &m = doc_.manager();
     const std::int32_t layer = m.activeLayer();

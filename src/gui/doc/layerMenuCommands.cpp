@@ -2,6 +2,7 @@
 
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerCommands.h"
 #include "core/cmd/paperUtil.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
@@ -180,7 +181,8 @@ bool LayerMenuCommands::moveLayerUp(std::int32_t a) {
         return senders_.cmdMoveLayer(a, a + 1, d + 1);
     }
     if (d == aboveDepth)
-        return a + 1 < doc_.manager().layerCount() && senders_.cmdLayerIndexOp(2, a, a + 1);
+        return a + 1 < doc_.manager().layerCount() &&
+               senders_.cmdLayerIndexOp(kLayerMove, a, a + 1);
     if (d > aboveDepth)
         return senders_.shiftLayerLevel(a, -1);
     return false;
@@ -200,7 +202,7 @@ bool LayerMenuCommands::moveLayerDown(std::int32_t a) {
         if (!below)
             return false;
         if (!below->isFolder)
-            return senders_.cmdLayerIndexOp(2, a, below->index);
+            return senders_.cmdLayerIndexOp(kLayerMove, a, below->index);
         if (below->collapsed)
             return senders_.cmdMoveLayer(a, below->index, d);
         return senders_.shiftLayerLevel(a, 1);
@@ -294,10 +296,11 @@ void LayerMenuCommands::onStructure(int id) {
     const bool plainLayer = info(a, 0, i) && !i.isFolder;
     switch (id) {
     case kDuplicateLayer:
-        plainLayer ? senders_.cmdLayerIndexOp(3, a, a + 1) : senders_.cmdDuplicateFolder(a);
+        plainLayer ? senders_.cmdLayerIndexOp(kLayerDuplicate, a, a + 1)
+                   : senders_.cmdDuplicateFolder(a);
         break;
     case kDeleteLayer:
-        plainLayer ? senders_.cmdLayerIndexOp(1, a, 0) : senders_.cmdDeleteFolder(a);
+        plainLayer ? senders_.cmdLayerIndexOp(kLayerDelete, a, 0) : senders_.cmdDeleteFolder(a);
         break;
     case kUngroupFolder:
         senders_.cmdUngroupFolder(a);

@@ -72,7 +72,7 @@ bool LayerSenders::cmdNewLayer(LayerDesc desc) {
     desc = fixNewLayerPlace(desc);
     std::array<std::uint8_t, LayerDesc::kSize> body{};
     desc.write(body.data());
-    CmdParam p = layerParam(0, body);
+    CmdParam p = layerParam(kLayerNew, body);
     p.name = desc.name.empty() ? nullptr : desc.name.c_str();
     if (!doc_.sendCommand(p, Stamp::Full))
         return false;
@@ -113,8 +113,12 @@ bool LayerSenders::cmdNewLayerFromClip(std::int32_t target, BMP &image,
 }
 
 bool LayerSenders::isIndexOpCode(std::uint8_t code) {
-    static constexpr std::uint8_t kCodes[] = {1,  2,  3,  6,  7,  9,  10, 17, 18, 19,
-                                              24, 25, 29, 44, 45, 48, 49, 65, 66};
+    static constexpr std::uint8_t kCodes[] = {
+        kLayerDelete,      kLayerMove,           kLayerDuplicate,     kLayerMergeDown,
+        kLayerCropToPaper, kLayerMergeClipGroup, kLayerMergeAll,      kLayerCutMasked,
+        kLayerSplitByMask, kLayerNewFromMask,    kLayerRebuildPlanes, kLayerDropPlanes,
+        kLayerInvertPlane, kLayerReleaseFolder,  kLayerDeleteFolder,  kLayerDuplicateFolder,
+        kLayerMergeFolder, kLayerRemoveTexture,  kLayerBakeTexture};
     return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }
 
@@ -134,7 +138,7 @@ bool LayerSenders::cmdSetLayerAttr(std::int32_t layer, const LayerInfo &info) {
     LayerAttrBody attrs;
     info.toAttrBody(attrs);
     attrs.write(body.data());
-    CmdParam p = layerParam(8, body);
+    CmdParam p = layerParam(kLayerAttributes, body);
     // The name always travels with the attributes; an empty one is sent as such.
     p.name = info.name.c_str();
     if (!doc_.sendCommand(p, Stamp::Full))
@@ -250,8 +254,7 @@ bool LayerSenders::cmdConvertLayerKind(std::int32_t layer, std::uint8_t kind, st
         doc_.beep();
         return false;
     }
-    return sendLong(kLayerConvert,
-                    LayerKindBody{u16(layer), kNone, kind, source, color}.encode());
+    return sendLong(kLayerConvert, LayerKindBody{u16(layer), kNone, kind, source, color}.encode());
 }
 
 bool LayerSenders::cmdSingleColorFromSelection(std::int32_t layer, std::int32_t mask,
@@ -268,8 +271,10 @@ bool LayerSenders::cmdSingleColorFromSelection(std::int32_t layer, std::int32_t 
 }
 
 bool LayerSenders::transform(std::uint8_t code, const LayerTransformArgs &args) {
-    const bool warp = code == 15 || code == 22 || code == 53 || code == 55;
-    const bool selected = code == 21 || code == 22 || code == 54 || code == 55;
+    const bool warp = code == kLayerCorners || code == kLayerCornersMask ||
+                      code == kLayerFolderCorners || code == kLayerFolderCornersMask;
+    const bool selected = code == kLayerMatrixMask || code == kLayerCornersMask ||
+                          code == kLayerFolderMatrixMask || code == kLayerFolderCornersMask;
     LayerTransformBody body;
     body.layer = u16(args.layer);
     body.mask = selected ? u16(args.mask) : kNone;
@@ -306,7 +311,7 @@ bool LayerSenders::cmdClearLayerOutsidePaper(std::int32_t layer) {
     const Box &r = info.rect;
     if (r.x >= 0 && r.y >= 0 && r.x + r.w <= paper.w && r.y + r.h <= paper.h)
         return false;
-    return cmdLayerIndexOp(7, layer, 0);
+    return cmdLayerIndexOp(kLayerCropToPaper, layer, 0);
 }
 
 bool LayerSenders::borderOp(std::uint8_t code, std::int32_t layer) {
@@ -322,9 +327,12 @@ bool LayerSenders::cmdSelectionToLayerAlpha(std::int32_t layer, std::uint32_t mo
 }
 
 bool LayerSenders::cmdSelectionToLayer(std::int32_t layer, std::int32_t mask, bool cut) {
-    const std::uint8_t kind = cut ? 1 : 0;
+    // Cutting splits the part off the layer; either way the new layer grows over the paper
+    // and the selection.
+    const std::uint8_t split = cut ? 1 : 0;
+    const std::uint8_t grow = 1;
     return sendLong(kLayerSplitOrCopyByMask,
-                    LayerKindBody{u16(layer), u16(mask), kind, 1, 0}.encode());
+                    LayerKindBody{u16(layer), u16(mask), split, grow, 0}.encode());
 }
 
 bool LayerSenders::shiftLayerLevel(std::int32_t layer, std::int32_t delta) {

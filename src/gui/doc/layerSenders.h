@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/cmd/layerCommands.h"
 #include "core/paper/layers/layerDesc.h"
 
 #include <array>
@@ -100,43 +101,73 @@ public:
 
     // Transforms: the whole layer (14, 15), the whole folder (52, 53), or the part inside a
     // mask (21, 22, 54, 55).
-    bool cmdTransformLayer(const LayerTransformArgs &args) { return transform(14, args); }
-    bool cmdTransformFolder(const LayerTransformArgs &args) { return transform(52, args); }
-    bool cmdTransformLayerSel(const LayerTransformArgs &args) { return transform(21, args); }
-    bool cmdTransformFolderSel(const LayerTransformArgs &args) { return transform(54, args); }
-    bool cmdWarpLayer(const LayerTransformArgs &args) { return transform(15, args); }
-    bool cmdWarpFolder(const LayerTransformArgs &args) { return transform(53, args); }
-    bool cmdWarpLayerSel(const LayerTransformArgs &args) { return transform(22, args); }
-    bool cmdWarpFolderSel(const LayerTransformArgs &args) { return transform(55, args); }
+    bool cmdTransformLayer(const LayerTransformArgs &args) { return transform(kLayerMatrix, args); }
+    bool cmdTransformFolder(const LayerTransformArgs &args) {
+        return transform(kLayerFolderMatrix, args);
+    }
+    bool cmdTransformLayerSel(const LayerTransformArgs &args) {
+        return transform(kLayerMatrixMask, args);
+    }
+    bool cmdTransformFolderSel(const LayerTransformArgs &args) {
+        return transform(kLayerFolderMatrixMask, args);
+    }
+    bool cmdWarpLayer(const LayerTransformArgs &args) { return transform(kLayerCorners, args); }
+    bool cmdWarpFolder(const LayerTransformArgs &args) {
+        return transform(kLayerFolderCorners, args);
+    }
+    bool cmdWarpLayerSel(const LayerTransformArgs &args) {
+        return transform(kLayerCornersMask, args);
+    }
+    bool cmdWarpFolderSel(const LayerTransformArgs &args) {
+        return transform(kLayerFolderCornersMask, args);
+    }
     // A caller's own body and extra data, unchanged, with no refresh.
     bool cmdLayerCommand(std::uint8_t code, const std::uint8_t *body, std::int32_t bodyLength,
                          const std::uint8_t *extra, std::int32_t extraLength);
 
     // The Layer menu's own senders of the 4-byte body.
-    bool cmdMergeWithLower(std::int32_t layer) { return cmdLayerIndexOp(6, layer, 0); }
+    bool cmdMergeWithLower(std::int32_t layer) {
+        return cmdLayerIndexOp(kLayerMergeDown, layer, 0);
+    }
     // Refused when the layer's image lies inside the paper.
     bool cmdClearLayerOutsidePaper(std::int32_t layer);
-    bool cmdMergeClipGroup(std::int32_t layer) { return cmdLayerIndexOp(9, layer, 0); }
+    bool cmdMergeClipGroup(std::int32_t layer) {
+        return cmdLayerIndexOp(kLayerMergeClipGroup, layer, 0);
+    }
     // Kind 0 an opaque result, 3 transparency kept.
     bool cmdMergeAllLayers(std::int32_t layer, std::int32_t kind) {
-        return cmdLayerIndexOp(10, layer, kind);
+        return cmdLayerIndexOp(kLayerMergeAll, layer, kind);
     }
     bool cmdCutSelectionToLayer(std::int32_t layer, std::int32_t mask) {
-        return cmdLayerIndexOp(18, layer, mask);
+        return cmdLayerIndexOp(kLayerSplitByMask, layer, mask);
     }
     bool cmdCopySelectionToLayer(std::int32_t layer, std::int32_t mask) {
-        return cmdLayerIndexOp(19, layer, mask);
+        return cmdLayerIndexOp(kLayerNewFromMask, layer, mask);
     }
     // Refused when the layer has no watercolour border planes.
-    bool cmdFixWatercolorBorder(std::int32_t layer) { return borderOp(24, layer); }
-    bool cmdDeleteWatercolorBorder(std::int32_t layer) { return borderOp(25, layer); }
-    bool cmdInvertLayerAlpha(std::int32_t layer) { return cmdLayerIndexOp(29, layer, 0); }
-    bool cmdUngroupFolder(std::int32_t folder) { return cmdLayerIndexOp(44, folder, 0); }
-    bool cmdDeleteFolder(std::int32_t folder) { return cmdLayerIndexOp(45, folder, 0); }
-    bool cmdDuplicateFolder(std::int32_t folder) { return cmdLayerIndexOp(48, folder, 0); }
-    bool cmdMergeFolder(std::int32_t folder) { return cmdLayerIndexOp(49, folder, 0); }
-    bool cmdDeleteLayerTone(std::int32_t layer) { return cmdLayerIndexOp(65, layer, 0); }
-    bool cmdFixLayerTone(std::int32_t layer) { return cmdLayerIndexOp(66, layer, 0); }
+    bool cmdFixWatercolorBorder(std::int32_t layer) { return borderOp(kLayerRebuildPlanes, layer); }
+    bool cmdDeleteWatercolorBorder(std::int32_t layer) { return borderOp(kLayerDropPlanes, layer); }
+    bool cmdInvertLayerAlpha(std::int32_t layer) {
+        return cmdLayerIndexOp(kLayerInvertPlane, layer, 0);
+    }
+    bool cmdUngroupFolder(std::int32_t folder) {
+        return cmdLayerIndexOp(kLayerReleaseFolder, folder, 0);
+    }
+    bool cmdDeleteFolder(std::int32_t folder) {
+        return cmdLayerIndexOp(kLayerDeleteFolder, folder, 0);
+    }
+    bool cmdDuplicateFolder(std::int32_t folder) {
+        return cmdLayerIndexOp(kLayerDuplicateFolder, folder, 0);
+    }
+    bool cmdMergeFolder(std::int32_t folder) {
+        return cmdLayerIndexOp(kLayerMergeFolder, folder, 0);
+    }
+    bool cmdDeleteLayerTone(std::int32_t layer) {
+        return cmdLayerIndexOp(kLayerRemoveTexture, layer, 0);
+    }
+    bool cmdFixLayerTone(std::int32_t layer) {
+        return cmdLayerIndexOp(kLayerBakeTexture, layer, 0);
+    }
     // The selection's coverage becomes the layer's opacity with a combine mode (2 to 5).
     bool cmdSelectionToLayerAlpha(std::int32_t layer, std::uint32_t mode);
     // The selected part split off (cut) or copied into a new layer of the paper's size.

@@ -3,6 +3,7 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageObject.h"
 #include "core/cmd/layerBodies.h"
+#include "core/cmd/layerCommands.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/materialParamRecord.h"
 #include "core/paper/layers/layerInfo.h"
@@ -13,7 +14,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::uint8_t kToneCode = 64;
 constexpr std::int32_t kMaxShape = 9;
 
 } // namespace
@@ -32,8 +32,9 @@ std::optional<LayerTextureBody> layerToneBody(std::int32_t layer, const PatternP
 bool LayerToneCommands::sendTone(LayerTextureBody &tone, const std::vector<std::uint8_t> &extra) {
     tone.extraLength = static_cast<std::uint32_t>(extra.size());
     const std::vector<std::uint8_t> body = tone.encode();
-    if (!senders_.cmdLayerCommand(kToneCode, body.data(), static_cast<std::int32_t>(body.size()),
-                                  extra.data(), static_cast<std::int32_t>(extra.size())))
+    if (!senders_.cmdLayerCommand(kLayerTexture, body.data(),
+                                  static_cast<std::int32_t>(body.size()), extra.data(),
+                                  static_cast<std::int32_t>(extra.size())))
         return false;
     doc_.updateLayerViews(true);
     return true;

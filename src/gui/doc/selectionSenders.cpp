@@ -333,28 +333,28 @@ SelectionSenders::filterBody(std::int32_t layer, std::int32_t mask, std::optiona
 
 std::int32_t SelectionSenders::filterParamsLength(std::uint8_t code) {
     switch (code) {
-    case 0:
-    case 2:
+    case kFilterHls:
+    case kFilterGammaCode:
         return 12;
-    case 1:
+    case kFilterBrightContrast:
         return 8;
-    case 3:
+    case kFilterLevelsCode:
         return 24;
-    case 7:
+    case kFilterMosaicCode:
         return 20;
-    case 10:
-    case 14:
-    case 15:
+    case kFilterSharpenStrength:
+    case kFilterBlurRadius:
+    case kFilterMedianCode:
         return 4;
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-    case 9:
-    case 12:
-    case 13:
-    case 16:
-    case 17:
+    case kFilterGreyscaleCode:
+    case kFilterNegativeCode:
+    case kFilterEdge:
+    case kFilterSharpenCode:
+    case kFilterStrongSharpen:
+    case kFilterBlur1:
+    case kFilterBlur2:
+    case kFilterMirrorVertical:
+    case kFilterMirrorHorizontal:
         return 0;
     default:
         return -1;
@@ -373,8 +373,8 @@ bool SelectionSenders::cmdFilterWithParams(std::uint8_t code, std::int32_t layer
                                            std::optional<Box> rect,
                                            const std::vector<std::uint8_t> &params) {
     const std::int32_t need = filterParamsLength(code);
-    if (need <= 0 || code == 10 || code == 14 || code == 15 ||
-        static_cast<std::int32_t>(params.size()) != need)
+    if (need <= 0 || code == kFilterSharpenStrength || code == kFilterBlurRadius ||
+        code == kFilterMedianCode || static_cast<std::int32_t>(params.size()) != need)
         return false;
     const auto body = filterBody(layer, mask, rect, static_cast<std::uint32_t>(need));
     if (!cmdFilter(code, body.data(), params.data(), need))

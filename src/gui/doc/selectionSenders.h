@@ -44,8 +44,8 @@ struct TextImageRequest {
     Point position;
     std::uint32_t colour = 0;
     std::uint8_t alpha = 255;
-    // The text tool's font (a LOGFONTA) and its character and line spacings.
-    std::array<std::uint8_t, FontRecord::kLogFontSize> font{};
+    // The text tool's font and its character and line spacings.
+    LogFont font;
     std::uint16_t charSpacing = 0;
     std::uint16_t lineSpacing = 0;
     std::string text;

@@ -1,5 +1,6 @@
 // The can-edit-now test before a command and the refresh after it: what became unsaved, the
 // composite and reduced preview images, the views and the tool windows, by flag word.
+#include "core/cmd/layerCommands.h"
 #include "core/cmd/paperBodies.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/paper.h"
@@ -19,23 +20,24 @@ enum class LayerRefresh { IfVisible, Always, Caller };
 
 LayerRefresh layerRefreshOf(std::int32_t code) {
     switch (code) {
-    case 6:
-    case 9:
-    case 10:
-    case 11:
-    case 16:
-    case 18:
-    case 19:
-    case 23:
-    case 24:
-    case 25:
-    case 28:
-    case 29:
-    case 32:
-    case 64:
-    case 65:
-    case 66:
+    case kLayerMergeDown:
+    case kLayerMergeClipGroup:
+    case kLayerMergeAll:
+    case kLayerMaskIntoPlane:
+    case kLayerFromImage:
+    case kLayerSplitByMask:
+    case kLayerNewFromMask:
+    case kLayerSplitOrCopyByMask:
+    case kLayerRebuildPlanes:
+    case kLayerDropPlanes:
+    case kLayerFillPlane:
+    case kLayerInvertPlane:
+    case kLayerMerge:
+    case kLayerTexture:
+    case kLayerRemoveTexture:
+    case kLayerBakeTexture:
         return LayerRefresh::Always;
+    // Codes with no command.
     case 30:
     case 31:
     case 36:

@@ -32,7 +32,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace morvane {
 
@@ -382,22 +381,16 @@ void FontWnd::saveSettings() {
     s.text = textEdit->toPlainText().toStdString();
 }
 
-std::array<std::uint8_t, 60> FontWnd::logFont() const {
-    std::array<std::uint8_t, 60> f{};
-    auto put32 = [&f](std::size_t at, std::int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            f[at + static_cast<std::size_t>(i)] =
-                static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
-    };
-    put32(0, -sizeEdit->value());
-    put32(16, boldBox->isChecked() ? 700 : 400);
-    f[20] = italicBox->isChecked() ? 1 : 0;
-    f[23] = static_cast<std::uint8_t>(charsetList->currentData().toInt());
-    std::string face = utf8ToCp932(faceList->currentText().toStdString());
+LogFont FontWnd::logFont() const {
+    LogFont f;
+    f.height = -sizeEdit->value();
+    f.weight = boldBox->isChecked() ? LogFont::kBold : LogFont::kNormal;
+    f.italic = italicBox->isChecked() ? 1 : 0;
+    f.charset = static_cast<std::uint8_t>(charsetList->currentData().toInt());
+    f.face = utf8ToCp932(faceList->currentText().toStdString());
     if (verticalBox->isChecked())
-        face = "@" + face;
-    face.resize(cp932FitLength(face, 31));
-    std::memcpy(f.data() + 28, face.data(), face.size());
+        f.face = "@" + f.face;
+    f.face.resize(cp932FitLength(f.face, LogFont::kFaceLimit));
     return f;
 }
 

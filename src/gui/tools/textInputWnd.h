@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/cmd/textBodies.h"
 
 #include <QDialog>
 #include <QPointer>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,7 +67,7 @@ public:
     Point point() const { return point_; }
 
     // The LOGFONTA record of the current choice (the face "@..." for vertical writing).
-    std::array<std::uint8_t, 60> logFont() const;
+    LogFont logFont() const;
     // The typed text as CP932 with CR LF line ends.
     std::string cp932Text() const;
     // The chosen font opened at the chosen size; null when the face's file cannot be read.

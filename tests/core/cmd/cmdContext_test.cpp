@@ -2,6 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/cmd/programLimits.h"
+#include "core/cmd/textBodies.h"
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/materialParamRecord.h"
@@ -207,7 +208,8 @@ TEST(CmdContext, FontRecordIsALogFontWithTheConfiguredFace) {
     CmdContext c;
     c.resetFont("ゴシック体フォントの名前がとても長い場合のテスト");
     const std::uint8_t *f = c.record(CtxRec::Font);
-    EXPECT_EQ(f[23], CmdContext::kShiftJisCharset);
+    EXPECT_EQ(f[23], LogFont::kShiftJisCharset);
+    EXPECT_EQ(getI32(f + 16), LogFont::kBold);
     // The face is cut to at most 31 bytes on a character boundary and ends with a zero.
     const std::size_t n = strnlen(reinterpret_cast<const char *>(f + 28), 32);
     EXPECT_LE(n, 31u);

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,13 +74,6 @@ TEST_F(PaperIFTest, FolderAtDepthAndPaintedBounds) {
     EXPECT_EQ(ifc->layerContentRect(2), (Box{4, 5, 10, 6}));
 }
 
-TEST_F(PaperIFTest, RangeQueriesRefuseEmptyRanges) {
-    EXPECT_EQ(ifc->highestShownWithin(3, 1), -1) << "low above high";
-    EXPECT_EQ(ifc->highestShownWithin(0, 3), 3);
-    EXPECT_EQ(ifc->visibleMemberCount(1), 1);
-    EXPECT_EQ(ifc->visibleMemberCount(2), -1) << "not a folder";
-}
-
 TEST_F(PaperIFTest, FolderStateReachesItsMembers) {
     EXPECT_EQ(ifc->hiddenFolder(2), std::nullopt);
     EXPECT_EQ(ifc->outermostCollapsedFolder(2), -1);
@@ -94,8 +88,6 @@ TEST_F(PaperIFTest, FolderStateReachesItsMembers) {
         EXPECT_EQ(ifc->hiddenFolder(c.layer), c.hiddenBy) << c.layer;
         EXPECT_EQ(ifc->outermostCollapsedFolder(c.layer), c.collapsedIn) << c.layer;
     }
-    EXPECT_FALSE(ifc->isShownWithin(2, 0, 3)) << "its folder is hidden";
-    EXPECT_TRUE(ifc->isShownWithin(2, 2, 3)) << "the folder's row lies outside the range";
 }
 
 TEST_F(PaperIFTest, MaskRectsTellAMaskFromItsImage) {
@@ -180,43 +172,6 @@ TEST_F(PaperIFTest, CollapsingTouchesFoldersOnly) {
     EXPECT_FALSE(mgr.paper().layers().at(1)->isCollapsed());
 }
 
-TEST_F(PaperIFTest, LayerPixelsReachImagesThroughTheLayerCache) {
-    ASSERT_TRUE(mgr.paper().layers().at(2)->fillChannels(Box{3, 2, 5, 4}, 0xFF112233u, 15));
-    Dib32 image;
-    ASSERT_TRUE(image.create(10, 8, true));
-    ASSERT_TRUE(ifc->copyLayerPixels(2, image));
-    for (std::int32_t y = 0; y < 8; ++y)
-        for (std::int32_t x = 0; x < 10; ++x) {
-            std::uint32_t expected = 0;
-            ASSERT_TRUE(ifc->layerPixel(2, {x, y}, expected));
-            std::uint32_t got = 0;
-            std::memcpy(&got, image.getPixelPtr(x, y), 4);
-            EXPECT_EQ(got, expected) << x << "," << y;
-        }
-    EXPECT_FALSE(ifc->copyLayerPixels(7, image)) << "no such layer";
-    Dib32 none;
-    EXPECT_FALSE(ifc->copyLayerPixels(2, none));
-}
-
-TEST_F(PaperIFTest, PlaneTransfersCheckTheirSlotsBeforeTheCache) {
-    BlkPlaneGA8 planes;
-    ASSERT_TRUE(planes.create(Box{0, 0, 16, 16}, true));
-    PlaneArray1 *slots[2] = {};
-    const Box area{2, 2, 8, 8};
-    struct Case {
-        std::int32_t first;
-        std::int32_t count;
-        bool done;
-    };
-    for (const Case c :
-         {Case{3, 2, true}, Case{0, 1, false}, Case{4, 2, false}, Case{-1, 2, false}}) {
-        EXPECT_EQ(ifc->cacheSlots(planes, c.first, c.count, &area, slots), c.done)
-            << c.first << " " << c.count;
-    }
-    ASSERT_NE(slots[0], nullptr);
-    EXPECT_EQ(slots[0], ifc->layerCacheSlot(3));
-}
-
 // What no query may change: the layers with their pixels, the masks with theirs, and the
 // current layer and mask.
 struct PaperPrint {
@@ -271,11 +226,6 @@ TEST_F(PaperIFTest, MaskAndTargetOperationsAnswerPerPaperState) {
             t.layerIndex = layer;
             t.maskIndex = mask;
             return m.prepareEditTarget(t) && m.bindEditTarget(t, flag != 0);
-        };
-    };
-    const auto copyOf = [](std::int32_t layer, Box rect) -> Call {
-        return [=](CmdMngr &m) -> std::int64_t {
-            return m.copyLayerRect(layer, {0, 0}, rect) != nullptr;
         };
     };
     const Call info0 = [](CmdMngr &m) -> std::int64_t {
@@ -335,10 +285,6 @@ TEST_F(PaperIFTest, MaskAndTargetOperationsAnswerPerPaperState) {
         {"mask target without image", S::None, target(EditTarget::kMask, 2, 0, 1), 0},
         {"mask target, cut", S::Square, target(EditTarget::kMask, 2, 0, 1), 1},
         {"mask target, copy", S::Square, target(EditTarget::kMask, 2, 0, 0), 1},
-        {"copy of a layer", S::None, copyOf(2, {4, 4, 8, 8}), 1},
-        {"copy of a missing layer", S::None, copyOf(9, {4, 4, 8, 8}), 0},
-        {"copy of a folder", S::None, copyOf(1, {4, 4, 8, 8}), 0},
-        {"copy beside the layer", S::None, copyOf(2, {70, 4, 8, 8}), 0},
     };
     for (const Case &c : cases) {
         CmdMngr m;
@@ -356,34 +302,19 @@ TEST_F(PaperIFTest, MaskAndTargetOperationsAnswerPerPaperState) {
     }
 }
 
-TEST_F(PaperIFTest, LayerCopyHoldsTheLayersPixelsAtItsPlace) {
-    LayerBase &layer = *mgr.paper().layers().at(2);
-    ASSERT_TRUE(layer.fillChannels(Box{0, 0, 64, 64}, 0x80102030u, 15));
-    ASSERT_TRUE(layer.fillChannels(Box{6, 6, 3, 3}, 0xFFFFFFFFu, 15));
-    const std::unique_ptr<BlkPlaneBGRA8> copy = ifc->copyLayerRect(2, {40, 50}, Box{4, 5, 8, 6});
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->box(), (Box{40, 50, 8, 6}));
-    for (std::int32_t dy = 0; dy < 6; ++dy)
-        for (std::int32_t dx = 0; dx < 8; ++dx) {
-            std::uint32_t want = 0, got = 0;
-            ASSERT_TRUE(layer.getPixel({4 + dx, 5 + dy}, want));
-            ASSERT_TRUE(copy->getPixel({40 + dx, 50 + dy}, got));
-            EXPECT_EQ(got, want) << dx << "," << dy;
-        }
-}
-
 TEST_F(PaperIFTest, EachViewKeepsItsOwnOutlineState) {
     select(mgr.paper(), Selection::Square);
     ASSERT_TRUE(mgr.paper().loadDrawMask(0, mgr.layerCache(), nullptr));
     const MaskOutline &outline = mgr.paper().masks().outline();
-    Point offset;
-    EXPECT_FALSE(ifc->outlineOffset(2, offset)) << "a view never seen";
+    const auto offsetOf = [&outline](std::int32_t slot) {
+        const OutlineCache *cache = outline.cache(slot);
+        return cache ? std::optional<Point>{{cache->offsetX, cache->offsetY}} : std::nullopt;
+    };
+    EXPECT_FALSE(offsetOf(2)) << "a view never seen";
     ifc->setOutlineOffset(2, {5, -3});
-    ASSERT_TRUE(ifc->outlineOffset(2, offset));
-    EXPECT_EQ(offset, (Point{5, -3}));
+    EXPECT_EQ(offsetOf(2), (Point{5, -3}));
     ifc->setOutlineOffset(MaskOutline::kSlots, {1, 1});
-    EXPECT_FALSE(ifc->outlineOffset(MaskOutline::kSlots, offset));
-    EXPECT_EQ(offset, (Point{0, 0}));
+    EXPECT_FALSE(offsetOf(MaskOutline::kSlots));
 
     const std::uint8_t start = outline.cache(2)->pattern;
     ASSERT_TRUE(ifc->advanceOutline(2));
@@ -398,8 +329,7 @@ TEST_F(PaperIFTest, EachViewKeepsItsOwnOutlineState) {
 
     // Forgetting one view: its offset and mapped points go, the ants keep their phase.
     EXPECT_EQ(ifc->resetOutline(2), 1);
-    ASSERT_TRUE(ifc->outlineOffset(2, offset));
-    EXPECT_EQ(offset, (Point{0, 0}));
+    EXPECT_EQ(offsetOf(2), (Point{0, 0}));
     EXPECT_FALSE(outline.cache(2)->valid);
     EXPECT_EQ(outline.cache(2)->pattern, static_cast<std::uint8_t>((start >> 1) | (start << 7)));
     EXPECT_EQ(ifc->resetOutline(4), 0);

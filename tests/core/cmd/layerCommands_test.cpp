@@ -6,7 +6,7 @@
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageObject.h"
-#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerLongBodies.h"
 #include "core/cmd/layerUndoRecord.h"
 #include "core/cmd/replayRecording.h"
 #include "core/cmd/stampedContext.h"
@@ -333,6 +333,7 @@ TEST_F(LayerCommandsTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere
         {35, longBody(1, 0, 4, 0)},             // no quarter turn
         {33, longBody(1, 0, 1, 0)},             // already of that type
         {42, longBody(1, 0, 1 | (3 << 16), 0)}, // not a folder
+        {28, longBody(2, 0, 256, 0)},           // a coverage beyond 255
         {12, longBody(1, 0, 32, 32, 0, 0, 0)},  // old size is not the paper's
         {14, transformBody(true, 9, -1, {0, 0, 8, 8}, 1, 1)},
         {52, transformBody(true, 1, -1, {0, 0, 8, 8}, 1, 1)}, // no folder
@@ -344,8 +345,7 @@ TEST_F(LayerCommandsTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere
         EXPECT_EQ(mgr.undoStack().undoList().size(), records) << int(c.code);
         EXPECT_EQ(mgr.undoStack().redoList().size(), 1u) << int(c.code);
     }
-    EXPECT_EQ(handle(52, transformBody(true, 1, -1, {0, 0, 8, 8}, 1, 1)),
-              LayerCommandRun::kNotReady);
+    EXPECT_EQ(handle(52, transformBody(true, 1, -1, {0, 0, 8, 8}, 1, 1)), CmdMngr::kNotReady);
     UndoResult result;
     ASSERT_TRUE(mgr.redo(result)) << "the refill is still there to redo";
     EXPECT_EQ(snapshot(mgr.paper()), refilled);
@@ -392,6 +392,49 @@ TEST_F(LayerCommandsTest, AMoveThatLeavesADepthWithoutItsFolderIsRefused) {
     EXPECT_EQ(send(2, shortBody(3, 0)), -1) << "the folder away from its member";
     EXPECT_EQ(snapshot(mgr.paper()), before);
     EXPECT_EQ(send(2, shortBody(1, 2)), 2) << "a move among top-level layers";
+    const PaperSnap moved = snapshot(mgr.paper());
+    // Setting the folder's level: a depth no folder lies around, or the widest one.
+    for (std::int32_t depth : {1, 0xFFFF}) {
+        EXPECT_EQ(handle(42, longBody(3, 0xFFFF, depth | (1 << 16), 0)), CmdMngr::kBadParameter)
+            << depth;
+        EXPECT_EQ(snapshot(mgr.paper()), moved) << depth;
+    }
+}
+
+// The selection-to-layer command as the menu sends it: a cut splits the selected part off the
+// layer into a new layer above it, a copy leaves the layer whole; a replay gives the same paper.
+TEST_F(LayerCommandsTest, SelectionToLayerCutsOnlyWhenAsked) {
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut" : "copy");
+        CmdMngr m;
+        preparePaper(m);
+        const std::uint8_t split = cut ? 1 : 0;
+        const auto body = LayerKindBody{1, 1, split, 1, 0}.encode();
+        CmdParam c;
+        c.group = kGroupLayer;
+        c.code = kLayerSplitOrCopyByMask;
+        c.body = body.data();
+        c.bodyLength = static_cast<std::int32_t>(body.size());
+        ASSERT_TRUE(m.command(c, live));
+        const LayerList &l = m.paper().layers();
+        ASSERT_EQ(l.count(), 4);
+        EXPECT_EQ(m.activeLayer(), 2);
+        // The green square's selected corner and a pixel outside the selection.
+        std::uint32_t sourceInside = 0, sourceOutside = 0, partInside = 0, partOutside = 0;
+        ASSERT_TRUE(l.at(1)->getPixel({22, 22}, sourceInside));
+        ASSERT_TRUE(l.at(1)->getPixel({10, 10}, sourceOutside));
+        ASSERT_TRUE(l.at(2)->getPixel({22, 22}, partInside));
+        l.at(2)->getPixel({10, 10}, partOutside);
+        EXPECT_EQ(sourceInside >> 24, cut ? 0u : 0xFFu);
+        EXPECT_EQ(sourceOutside, 0xFF00FF00u);
+        EXPECT_EQ(partInside, 0xFF00FF00u);
+        EXPECT_EQ(partOutside >> 24, 0u);
+
+        CmdMngr replayed;
+        preparePaper(replayed);
+        replayRecording(m, replayed);
+        EXPECT_EQ(snapshot(replayed.paper()), snapshot(m.paper()));
+    }
 }
 
 TEST_F(LayerCommandsTest, DeletingTheOnlyLayerOrMergingOneLayerFails) {
@@ -791,11 +834,9 @@ TEST_F(LayerCommandsTest, EachFolderCommandUndoesAndRedoes) {
         expectExactUndoAndRedo(c.code, c.body);
     }
     // A plain layer and an empty folder are no folders to transform.
-    EXPECT_EQ(handle(52, transformBody(true, 0, -1, {4, 4, 40, 40}, 3, 2)),
-              LayerCommandRun::kNotReady);
+    EXPECT_EQ(handle(52, transformBody(true, 0, -1, {4, 4, 40, 40}, 3, 2)), CmdMngr::kNotReady);
     ASSERT_EQ(layers().addFolder(3, 255, true, 0, nullptr), 4);
-    EXPECT_EQ(handle(53, transformBody(false, 4, -1, {4, 4, 40, 40}, 3, 2)),
-              LayerCommandRun::kNotReady);
+    EXPECT_EQ(handle(53, transformBody(false, 4, -1, {4, 4, 40, 40}, 3, 2)), CmdMngr::kNotReady);
 }
 
 // Random runs of layer commands over a small paper: every refused command leaves the paper

@@ -109,5 +109,69 @@ TEST(LayerTransformBody, EncodesBothFormsAtTheirLengths) {
         EXPECT_FALSE(LayerTransformBody::decode(Bytes(size, 0))) << size;
 }
 
+// The fields the paper reads come out checked, the same from either form.
+TEST(LayerTransformBody, ParamsTakeTheCheckedFields) {
+    for (bool warp : {false, true}) {
+        SCOPED_TRACE(warp);
+        LayerTransformBody body = flip();
+        body.layer = 0x1234;
+        body.rect = {-5, 6, 70, 80};
+        body.source = 2;
+        body.options = {1, 7};
+        if (warp)
+            body.corners = std::array<double, 8>{};
+        const std::optional<TransformParams> p = body.params();
+        ASSERT_TRUE(p.has_value());
+        EXPECT_EQ(p->row, 0x1234);
+        EXPECT_EQ(p->maskIndex, -1);
+        EXPECT_EQ(p->margin, 2);
+        EXPECT_EQ(p->interpolation, 2u);
+        EXPECT_EQ(p->srcRect, (Box{-5, 6, 70, 80}));
+        EXPECT_EQ(p->matrixForm, !warp);
+        EXPECT_EQ(p->keepRest, 1);
+        EXPECT_EQ(p->blendKind, 1) << "values above 1 count as 1";
+    }
+}
+
+TEST(LayerTransformBody, ParamsRefuseHostileFields) {
+    struct Case {
+        const char *what;
+        void (*change)(LayerTransformBody &);
+    } cases[] = {
+        {"mask below -1", [](LayerTransformBody &b) { b.mask = 0xFFFE; }},
+        {"interpolation 0", [](LayerTransformBody &b) { b.source = 0; }},
+        {"interpolation 3", [](LayerTransformBody &b) { b.source = 3; }},
+        {"interpolation flags", [](LayerTransformBody &b) { b.source = 0x80000002u; }},
+        {"margin", [](LayerTransformBody &b) { b.margin = 257; }},
+        {"keep-rest 2", [](LayerTransformBody &b) { b.options[0] = 2; }},
+        {"no width",
+         [](LayerTransformBody &b) {
+             b.rect = {0, 0, 0, 10};
+         }},
+        {"negative height",
+         [](LayerTransformBody &b) {
+             b.rect = {0, 0, 10, -1};
+         }},
+        {"far left",
+         [](LayerTransformBody &b) {
+             b.rect = {-40000, 0, 10, 10};
+         }},
+        {"past the corner range",
+         [](LayerTransformBody &b) {
+             b.rect = {32000, 0, 1000, 10};
+         }},
+        {"overflowing",
+         [](LayerTransformBody &b) {
+             b.rect = {0x7FFFFFF0, 0, 0x7FFFFFF0, 10};
+         }},
+    };
+    for (const Case &c : cases) {
+        LayerTransformBody body = flip();
+        body.source = 2;
+        c.change(body);
+        EXPECT_FALSE(body.params()) << c.what;
+    }
+}
+
 } // namespace
 } // namespace morvane

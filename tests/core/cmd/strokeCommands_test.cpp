@@ -273,7 +273,7 @@ TEST_F(StrokeCommandsTest, PaperInterfaceAnswersForTheLastStroke) {
     EXPECT_EQ(mgr.spanValue(), 0x0BADF00Du);
     for (int i = 1; i < 6; ++i)
         ASSERT_TRUE(send(i == 5 ? kGroupStrokeEnd : kGroupStrokePoints, pathPoint(i * 3)));
-    EXPECT_GT(mgr.stepDabCount(), 0);
+    EXPECT_GT(mgr.strokes().lastDabCount(), 0);
     ASSERT_TRUE(mgr.stepRect(step));
     ASSERT_TRUE(mgr.strokeRect(whole));
     // The dabs' half extents: pressure below one shrinks the radius-3 tip, never beyond it.
@@ -288,11 +288,6 @@ TEST_F(StrokeCommandsTest, PaperInterfaceAnswersForTheLastStroke) {
     Box changed;
     ASSERT_TRUE(mgr.changedRect(changed));
     EXPECT_EQ(changed, whole);
-    // The engine's cache of rendered tips is listed and counted, and counts nothing when off.
-    PenTipEngine &tips = mgr.strokes().engine().engine();
-    EXPECT_EQ(mgr.listShapeCache(0, 0), tips.cacheEnabled() ? tips.cache().count() : 0);
-    tips.enableCache(false);
-    EXPECT_EQ(mgr.listShapeCache(0, 0), 0);
     // The recorded begin keeps its 18-byte body.
     const Bytes all = recording(mgr);
     const Bytes recordedBody(all.end() - (2 + 18 + 12) - (2 + 5 * 12) + 2,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace morvane {
@@ -38,20 +39,37 @@ TEST(TextBodies, EncodeToTheRecordedLayout) {
     expected[66] = 15;
     expected[70] = 16;
     EXPECT_EQ(Bytes(encoded.begin(), encoded.end()), expected);
+}
 
+// A LOGFONTA's fields at their places, the face cut to 31 bytes so that its zero fits, and the
+// spacings after it.
+TEST(TextBodies, FontRecordEncodesTheLogFontAndSpacings) {
     FontRecord font;
-    font.logFont[0] = 16;
-    font.logFont[59] = 'x';
+    font.font.height = -16;
+    font.font.width = 0x0102;
+    font.font.escapement = 3;
+    font.font.orientation = 4;
+    font.font.weight = LogFont::kBold;
+    font.font.italic = 1;
+    font.font.underline = 2;
+    font.font.strikeOut = 3;
+    font.font.charset = LogFont::kShiftJisCharset;
+    font.font.outPrecision = 5;
+    font.font.clipPrecision = 6;
+    font.font.quality = 7;
+    font.font.pitchAndFamily = LogFont::kVariableSwiss;
+    font.font.face = std::string(40, 'x');
     font.charSpacing = 3;
     font.lineSpacing = 0x0107;
     const auto record = font.encode();
-    Bytes fontExpected(74, 0);
-    fontExpected[0] = 16;
-    fontExpected[59] = 'x';
-    fontExpected[62] = 3;
-    fontExpected[64] = 7;
-    fontExpected[65] = 1;
-    EXPECT_EQ(Bytes(record.begin(), record.end()), fontExpected);
+    Bytes expected = {0xF0, 0xFF, 0xFF, 0xFF, 2, 1, 0, 0, 3, 0,   0, 0, 4, 0,
+                      0,    0,    0xBC, 2,    0, 0, 1, 2, 3, 128, 5, 6, 7, 0x22};
+    expected.insert(expected.end(), 31, 'x');
+    expected.resize(74, 0);
+    expected[62] = 3;
+    expected[64] = 7;
+    expected[65] = 1;
+    EXPECT_EQ(Bytes(record.begin(), record.end()), expected);
 }
 
 TEST(TextBodies, DecodeGivesBackWhatWasEncodedAtTheBounds) {
@@ -68,21 +86,11 @@ TEST(TextBodies, DecodeGivesBackWhatWasEncodedAtTheBounds) {
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, body);
     }
-    FontRecord font;
-    font.logFont.fill(0xFF);
-    font.charSpacing = UINT16_MAX;
-    for (const FontRecord &record : {FontRecord{}, font}) {
-        const auto decoded = FontRecord::decode(record.encode());
-        ASSERT_TRUE(decoded.has_value());
-        EXPECT_EQ(*decoded, record);
-    }
 }
 
 TEST(TextBodies, DecodeRefusesAnotherLength) {
-    for (std::size_t size : {0, 73, 75}) {
+    for (std::size_t size : {0, 73, 75})
         EXPECT_FALSE(TextImageBody::decode(Bytes(size, 0))) << size;
-        EXPECT_FALSE(FontRecord::decode(Bytes(size, 0))) << size;
-    }
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "core/base/byteFields.h"
 #include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
@@ -19,77 +18,6 @@ namespace {
 
 using test::makeMask;
 using test::maskAt;
-
-// A transform body of either form with the given fields; the rest zero.
-std::vector<std::uint8_t> body(std::size_t length, std::uint16_t row, std::int16_t mask,
-                               std::uint16_t margin, std::uint32_t mode, Box src,
-                               std::uint8_t keepRest, std::uint8_t option) {
-    std::vector<std::uint8_t> b(length, 0);
-    putU16(b.data(), row);
-    putU16(b.data() + 2, static_cast<std::uint16_t>(mask));
-    putU16(b.data() + 4, margin);
-    putU32(b.data() + 6, mode);
-    putI32(b.data() + 10, src.x);
-    putI32(b.data() + 14, src.y);
-    putI32(b.data() + 18, src.w);
-    putI32(b.data() + 22, src.h);
-    const std::size_t options = length == TransformParams::kMatrixBodySize ? 106 : 122;
-    if (options + 1 < length) {
-        b[options] = keepRest;
-        b[options + 1] = option;
-    }
-    return b;
-}
-
-TEST(TransformParamsReader, ReadsBothFormsFieldByField) {
-    for (std::size_t length :
-         {TransformParams::kMatrixBodySize, TransformParams::kCornerBodySize}) {
-        SCOPED_TRACE(length);
-        auto b = body(length, 0x1234, -1, 2, 2, {-5, 6, 70, 80}, 1, 7);
-        // Bytes the reader must not take for the option bytes of the other form.
-        b[length == 122 ? 122 - 1 : 106] = 0xEE;
-        TransformParams p;
-        ASSERT_TRUE(readTransformParams(b.data(), b.size(), p));
-        EXPECT_EQ(p.row, 0x1234);
-        EXPECT_EQ(p.maskIndex, -1);
-        EXPECT_EQ(p.margin, 2);
-        EXPECT_EQ(p.interpolation, 2u);
-        EXPECT_EQ(p.srcRect, (Box{-5, 6, 70, 80}));
-        EXPECT_EQ(p.matrixForm, length == 122);
-        EXPECT_EQ(p.keepRest, 1);
-        EXPECT_EQ(p.blendKind, 1) << "values above 1 count as 1";
-    }
-}
-
-TEST(TransformParamsReader, RefusesHostileBodies) {
-    const Box ok{0, 0, 10, 10};
-    struct Case {
-        const char *what;
-        std::vector<std::uint8_t> bytes;
-    } cases[] = {
-        {"short", body(121, 0, -1, 2, 2, ok, 0, 0)},
-        {"long", body(139, 0, -1, 2, 2, ok, 0, 0)},
-        {"empty", {}},
-        {"mask below -1", body(122, 0, -2, 2, 2, ok, 0, 0)},
-        {"interpolation 0", body(122, 0, -1, 2, 0, ok, 0, 0)},
-        {"interpolation 3", body(138, 0, -1, 2, 3, ok, 0, 0)},
-        {"interpolation flags", body(122, 0, -1, 2, 0x80000002u, ok, 0, 0)},
-        {"margin", body(122, 0, -1, 257, 2, ok, 0, 0)},
-        {"keep-rest 2", body(138, 0, -1, 2, 2, ok, 2, 0)},
-        {"no width", body(122, 0, -1, 2, 2, {0, 0, 0, 10}, 0, 0)},
-        {"negative height", body(122, 0, -1, 2, 2, {0, 0, 10, -1}, 0, 0)},
-        {"far left", body(122, 0, -1, 2, 2, {-40000, 0, 10, 10}, 0, 0)},
-        {"past the corner range", body(138, 0, -1, 2, 2, {32000, 0, 1000, 10}, 0, 0)},
-        {"overflowing", body(138, 0, -1, 2, 2, {0x7FFFFFF0, 0, 0x7FFFFFF0, 10}, 0, 0)},
-    };
-    for (const Case &c : cases) {
-        TransformParams p;
-        p.row = 77;
-        EXPECT_FALSE(readTransformParams(c.bytes.data(), c.bytes.size(), p)) << c.what;
-        EXPECT_EQ(p.row, 77) << c.what;
-    }
-    EXPECT_FALSE(readTransformParams(nullptr, 122, *std::make_unique<TransformParams>()));
-}
 
 constexpr std::int32_t kW = 80;
 constexpr std::int32_t kH = 70;

@@ -36,8 +36,7 @@ protected:
         request.position = {fx(30), fx(4)};
         request.colour = 0xFF2040E0;
         request.alpha = 255;
-        const char face[] = "MS Gothic";
-        std::copy(std::begin(face), std::end(face), request.font.begin() + 28);
+        request.font.face = "MS Gothic";
         request.charSpacing = 3;
         request.lineSpacing = 7;
         request.text = "文字";

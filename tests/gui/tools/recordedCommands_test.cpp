@@ -347,8 +347,7 @@ TEST_F(RecordedCommandsTest, TextFilterAndPaperCommands) {
     text.mask = 0xFFFF;
     text.position = {fx(6), fx(5)};
     text.colour = 0xFF2040E0;
-    const char face[] = "Gothic";
-    std::copy(std::begin(face), std::end(face), text.font.begin() + 28);
+    text.font.face = "Gothic";
     text.charSpacing = 2;
     text.lineSpacing = 5;
     text.text = "文字";

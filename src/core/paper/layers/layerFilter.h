@@ -14,7 +14,7 @@ class LayerBase;
 class LayerList;
 class PlaneArrayN;
 
-// Filter codes of the layer filter commands.
+// Filter codes of the layer filter commands (group 28): the command's code is the filter's.
 enum LayerFilterCode : std::int32_t {
     kFilterHls = 0,
     kFilterBrightContrast = 1,
@@ -27,12 +27,14 @@ enum LayerFilterCode : std::int32_t {
     kFilterSharpenCode = 8,
     kFilterStrongSharpen = 9,
     kFilterSharpenStrength = 10,
+    kFilterReserved11 = 11, // no filter
     kFilterBlur1 = 12,
     kFilterBlur2 = 13,
     kFilterBlurRadius = 14,
     kFilterMedianCode = 15,
     kFilterMirrorVertical = 16,
     kFilterMirrorHorizontal = 17,
+    kFilterLastCode = kFilterMirrorHorizontal,
 };
 
 // The parameters of every filter; each code reads its own.
