@@ -10,12 +10,12 @@ if [ "${1:-}" = "--tsan" ]; then
   sanitize=thread
   shift
 fi
-# ccache, where installed, lets several checkouts and rebuilds share their compiled objects.
-# The test programs share a precompiled header; ccache caches sources that use one only when
-# told that the header's macros and time stamps do not change the result.
+# ccache, where installed, lets several checkouts and rebuilds share their compiled objects:
+# paths under the checkout are hashed relative to it, and the build folder's own path is left
+# out, so a fresh clone anywhere finds what another checkout of the same sources compiled.
 launcher=""
 if command -v ccache >/dev/null; then
-  ccache_run="env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+  ccache_run="env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=true;CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime;ccache"
   launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=$ccache_run -DCMAKE_C_COMPILER_LAUNCHER=$ccache_run"
 fi
 export QT_QPA_PLATFORM=offscreen
@@ -43,4 +43,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
 cd "$build"
-ctest --output-on-failure -j "${MORVANE_TEST_JOBS:-$(nproc)}" "$@"
+# Twice as many tests as cores run at once. The end-to-end tests spend most of their time
+# waiting for the program under test; each takes one of a display slot per core, so they never
+# fill every place and the other tests keep the cores busy while they wait.
+cores=${MORVANE_TEST_JOBS:-$(nproc)}
+printf '{"version":{"major":1,"minor":0},"local":[{"displays":[{"id":"x","slots":%d}]}]}\n' \
+  "$cores" >resources.json
+ctest --output-on-failure -j $((cores * 2)) --resource-spec-file resources.json "$@"

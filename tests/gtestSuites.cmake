@@ -1,18 +1,18 @@
-# Registers a test program's cases with CTest, a few cases of one suite per process.
+# Registers a test program's cases with CTest, several suites per process.
 #
 # Run by CTest (through the include file tests/CMakeLists.txt writes) whenever the program, this
 # script or the include file is newer than the list this script wrote last. Starting a
 # sanitized test program costs a third of a second to a second of CPU, which over thousands of
-# cases was most of the suite's time; cases of one suite share their fixture's set-up and
-# rarely anything else, so they share a process. A suite is cut into parts of at most `chunk`
-# cases so that a long parameterised suite does not end the run alone on one core; suites
-# matching `alone` (whole-or-nothing sweeps that take seconds a case) run a case per process.
+# cases was most of the suite's time, so whole suites share a process up to `chunk` cases; a
+# suite longer than that is cut into parts so that it does not end the run alone on one core,
+# and suites matching `alone` (whole-or-nothing sweeps that take seconds a case) run a case per
+# process.
 #
 # Inputs: exe (the test program), executor (a list run before it: `cmake -E env ...`),
 # workdir, out (the CTest file to write), chunk (cases per process), alone (a regex of suites).
 #
-# Tests are named PROGRAM/SUITE or PROGRAM/SUITE:PART, PROGRAM without its "test_": two
-# programs may hold suites of one name.
+# Tests are named PROGRAM/SUITE,SUITE,... or PROGRAM/SUITE:PART, PROGRAM without its "test_":
+# two programs may hold suites of one name.
 
 get_filename_component(program ${exe} NAME)
 string(REGEX REPLACE "^test_" "" prefix "${program}")
@@ -75,7 +75,39 @@ set(executor_args "")
 foreach(word IN LISTS executor)
   string(APPEND executor_args " [==[${word}]==]")
 endforeach()
+
+# Cuts the program into processes: whole suites are gathered until a process holds `chunk`
+# cases; a suite longer than that runs in even parts of its own (11 cases at 10 a part run as
+# 6 + 5, not 10 + 1), and a suite matching `alone` runs a case per process.
 set(script "")
+set(group_names "")
+set(group_filters "")
+set(group_size 0)
+
+# Writes the process gathered so far as one test, named PROGRAM/SUITE,SUITE,... (or
+# PROGRAM/SUITE:PART for a part of a long suite). A filter that matches nothing runs nothing
+# and passes: that is a stale list, a failure. A process whose every case skips itself is
+# reported as skipped.
+macro(flush_group)
+  if(group_size GREATER 0)
+    list(JOIN group_names "," joined_names)
+    list(JOIN group_filters ":" joined_filter)
+    if(group_size EQUAL 1)
+      set(skipped "\\[  SKIPPED \\] 1 test,")
+    else()
+      set(skipped "\\[  SKIPPED \\] ${group_size} tests,")
+    endif()
+    set(name "${prefix}/${joined_names}")
+    string(APPEND script
+      "add_test([==[${name}]==]${executor_args} [==[${exe}]==] [==[--gtest_filter=${joined_filter}]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${workdir}]==] "
+      "FAIL_REGULAR_EXPRESSION [==[Running 0 tests]==] SKIP_REGULAR_EXPRESSION [==[${skipped}]==])\n")
+  endif()
+  set(group_names "")
+  set(group_filters "")
+  set(group_size 0)
+endmacro()
+
 foreach(number RANGE 1 ${suite_count})
   set(suite "${suite_${number}}")
   list(LENGTH cases_${number} count)
@@ -86,33 +118,30 @@ foreach(number RANGE 1 ${suite_count})
   if(suite MATCHES "${alone}")
     set(most 1)
   endif()
+  if(count LESS_EQUAL chunk AND NOT suite MATCHES "${alone}")
+    math(EXPR after "${group_size} + ${count}")
+    if(after GREATER chunk)
+      flush_group()
+    endif()
+    list(APPEND group_names "${suite}")
+    list(APPEND group_filters "${suite}.*")
+    math(EXPR group_size "${group_size} + ${count}")
+    continue()
+  endif()
+  flush_group()
   math(EXPR parts "(${count} + ${most} - 1) / ${most}")
-  # Even parts: 11 cases at 10 a part run as 6 + 5, not 10 + 1.
   math(EXPR per_part "(${count} + ${parts} - 1) / ${parts}")
   set(index 0)
   set(part 1)
   while(index LESS count)
     list(SUBLIST cases_${number} ${index} ${per_part} members)
-    list(LENGTH members size)
-    list(JOIN members ":" filter)
-    if(parts EQUAL 1)
-      set(name "${prefix}/${suite}")
-    else()
-      set(name "${prefix}/${suite}:${part}")
-    endif()
-    if(size EQUAL 1)
-      set(skipped "\\[  SKIPPED \\] 1 test,")
-    else()
-      set(skipped "\\[  SKIPPED \\] ${size} tests,")
-    endif()
-    # A filter that matches nothing runs nothing and passes: that is a stale list, a failure.
-    # A part whose every case skips itself is reported as skipped.
-    string(APPEND script
-      "add_test([==[${name}]==]${executor_args} [==[${exe}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${workdir}]==] "
-      "FAIL_REGULAR_EXPRESSION [==[Running 0 tests]==] SKIP_REGULAR_EXPRESSION [==[${skipped}]==])\n")
+    list(LENGTH members group_size)
+    set(group_names "${suite}:${part}")
+    string(REPLACE ";" ":" group_filters "${members}")
+    flush_group()
     math(EXPR index "${index} + ${per_part}")
     math(EXPR part "${part} + 1")
   endwhile()
 endforeach()
+flush_group()
 write_list("${script}")

@@ -21,6 +21,15 @@ void spin(int ms) {
     loop.exec();
 }
 
+// Runs the event loop until done() holds or five seconds have passed: a busy machine may take
+// far longer than usual to go idle, and the test must not fail for that.
+template <typename Done> void spinUntil(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        spin(10);
+}
+
 TEST(IdleDriver, PassesCountUpUntilNoWorkIsLeftAndStartAgainAfterInput) {
     guiTestApp();
     std::vector<int> counts;
@@ -31,7 +40,7 @@ TEST(IdleDriver, PassesCountUpUntilNoWorkIsLeftAndStartAgainAfterInput) {
             return count < 1 || work-- > 0;
         },
         [] { return tickCount(); });
-    spin(100);
+    spinUntil([&] { return !driver.idleWanted(); });
     EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_FALSE(driver.idleWanted());
 
@@ -44,17 +53,25 @@ TEST(IdleDriver, PassesCountUpUntilNoWorkIsLeftAndStartAgainAfterInput) {
     QWidget target;
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QApplication::sendEvent(&target, &key);
-    spin(100);
+    spinUntil([&] { return !driver.idleWanted(); });
     EXPECT_EQ(counts, (std::vector<int>{0, 1}));
 }
 
 TEST(IdleDriver, RunsInsideAModalLoopToo) {
     guiTestApp();
     int passes = 0;
-    IdleDriver driver([&](int count) { return ++passes, count < 2; }, [] { return tickCount(); });
     QEventLoop inner; // what a modal dialog runs
-    QTimer::singleShot(100, &inner, &QEventLoop::quit);
+    IdleDriver driver(
+        [&](int count) {
+            ++passes;
+            if (count == 2)
+                inner.quit();
+            return count < 2;
+        },
+        [] { return tickCount(); });
+    QTimer::singleShot(5000, &inner, &QEventLoop::quit);
     inner.exec();
+    spin(50);
     EXPECT_EQ(passes, 3);
 }
 
