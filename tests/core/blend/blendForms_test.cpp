@@ -4,6 +4,8 @@
 #include "core/blend/blendPixel.h"
 #include "support/blendTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -5,6 +5,8 @@
 #include "core/blend/blendPixel.h"
 #include "support/blendTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "core/blend/blendPlaneLoops.h"
 #include "support/blendTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

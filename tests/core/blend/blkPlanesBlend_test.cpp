@@ -11,6 +11,8 @@
 #include "core/blend/blkPlanesMerge.h"
 #include "support/blendTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

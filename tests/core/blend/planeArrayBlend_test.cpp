@@ -6,6 +6,8 @@
 #include "core/blend/planeArrayBlend.h"
 #include "support/blendTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

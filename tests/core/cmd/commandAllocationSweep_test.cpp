@@ -17,6 +17,8 @@
 #include <ostream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

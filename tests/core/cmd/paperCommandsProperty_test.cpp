@@ -6,6 +6,8 @@
 #include <functional>
 #include <random>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

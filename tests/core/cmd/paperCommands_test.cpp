@@ -5,6 +5,8 @@
 #include "core/paper/layers/layerPtrList.h"
 #include "paperCommandFixture.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

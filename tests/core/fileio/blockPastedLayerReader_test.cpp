@@ -9,6 +9,8 @@
 #include "core/materials/materialItem.h"
 #include "paperFileFixture.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

@@ -15,6 +15,8 @@
 #include "core/fileio/paperHeader.h"
 #include "support/maskFixture.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "core/fileio/psdPaperFileLoader.h"
 #include "paperFileFixture.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

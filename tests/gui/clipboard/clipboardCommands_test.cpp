@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

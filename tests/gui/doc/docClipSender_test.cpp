@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

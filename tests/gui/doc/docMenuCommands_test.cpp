@@ -9,6 +9,8 @@
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/layerMenuCommands.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

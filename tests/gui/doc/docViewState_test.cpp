@@ -3,6 +3,8 @@
 
 #include "gui/doc/docViewState.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

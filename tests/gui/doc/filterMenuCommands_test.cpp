@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

@@ -5,6 +5,8 @@
 #include "gui/doc/selectionSenders.h"
 #include "senderFixture.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

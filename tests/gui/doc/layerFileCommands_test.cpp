@@ -21,6 +21,8 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

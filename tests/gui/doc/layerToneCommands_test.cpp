@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

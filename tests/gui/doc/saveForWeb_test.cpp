@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

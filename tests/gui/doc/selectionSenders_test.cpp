@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

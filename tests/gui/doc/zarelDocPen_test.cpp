@@ -6,6 +6,8 @@
 #include "support/roundPen.h"
 #include "support/tempDir.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -1,6 +1,8 @@
 // The document's refresh of its views' timers after a display change.
 #include "docTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -5,6 +5,8 @@
 #include "core/base/byteFields.h"
 #include "core/paper/layers/layerBase.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

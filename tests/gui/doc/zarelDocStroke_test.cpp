@@ -7,6 +7,8 @@
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerBase.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

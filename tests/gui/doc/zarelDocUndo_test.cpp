@@ -3,6 +3,8 @@
 #include "core/cmd/paperUndoRecord.h"
 #include "docTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

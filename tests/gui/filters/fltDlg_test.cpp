@@ -25,6 +25,8 @@
 #include <cstring>
 #include <functional>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

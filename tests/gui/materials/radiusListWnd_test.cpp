@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

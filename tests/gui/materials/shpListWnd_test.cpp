@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -13,6 +13,8 @@
 #include <QInputDialog>
 #include <QSpinBox>
 
+#include <gtest/gtest.h>
+
 namespace morvane::test {
 namespace {
 

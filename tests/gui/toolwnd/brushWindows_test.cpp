@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

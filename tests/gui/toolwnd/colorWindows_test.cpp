@@ -16,6 +16,8 @@
 
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

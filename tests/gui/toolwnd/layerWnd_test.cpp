@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

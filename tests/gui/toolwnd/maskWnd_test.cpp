@@ -13,6 +13,8 @@
 
 #include <utility>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -1,6 +1,8 @@
 #include "gui/toolwnd/optWnd.h"
 #include "toolWndTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

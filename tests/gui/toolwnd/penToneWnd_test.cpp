@@ -3,6 +3,8 @@
 #include "gui/toolwnd/penToneWnd.h"
 #include "toolWndTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <QMenu>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -2,6 +2,8 @@
 #include "platform/cp932.h"
 #include "toolWndTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <gtest/gtest.h>
+
 namespace morvane {
 namespace {
 
