@@ -1,13 +1,16 @@
 // The brush-set window's icon list with 200 brushes, all cells on screen: its first paint at
-// each icon size (every brush icon rendered and cached in its pen tip, every cell's size
-// label drawn and the cell kept by the window) beside the pen-tip
-// engine rendering the same 200 dabs alone, and its repaint once the icons are cached; and a
-// redraw of the gradient window's list of 200 gradients beside one repaint of the same part.
+// each icon size (the icon caches in the tips and the window's kept cells forgotten, so every
+// brush icon is rendered and cached in its pen tip, every cell's size label drawn and the cell
+// kept again; the brush names above the cells stay kept by the list part) beside the pen-tip
+// engine rendering the same 200 dabs alone into its 48 x 48 target, and its repaint once the
+// icons are cached; and a redraw of the gradient window's list of 200 gradients beside each
+// gradient drawn alone into a cell-sized image.
 // Aim: the first paint within 1.3 times the bare dabs, a cached repaint under 5 ms.
-// Checked before timing: a cached repaint gives the same pixels as the first paint, and each
-// icon is the grey of the engine's own dab.
+// Checked before timing: a cached repaint gives the same pixels as the first paint, and every
+// icon is, pixel for pixel, the grey of the engine's own dab.
 #include "benchToolFrame.h"
 #include "core/app/brushEnds.h"
+#include "core/base/channel.h"
 #include "gui/app/appProfile.h"
 #include "gui/materials/brushIconPainter.h"
 #include "gui/materials/gradListWnd.h"
@@ -102,8 +105,8 @@ bool sameImages(const Dib32 &a, const Dib32 &b) {
     return true;
 }
 
-// Once per icon size: the cached repaint equals the first paint, and brush 0's icon is the
-// grey of the engine's dab.
+// Once per icon size: the cached repaint equals the first paint, and every brush's cached
+// icon is, pixel for pixel, the grey of the engine's dab that the peer renders.
 void check(BrushWindow &w) {
     w.forgetIcons();
     w.paint();
@@ -116,15 +119,23 @@ void check(BrushWindow &w) {
         fail("the cached repaint differs from the first paint");
     BrushIconPainter bare;
     const std::int32_t side = w.wnd.iconSide();
-    if (!bare.render(*w.wnd.brushAt(0), side, nullptr))
-        fail("the engine rendered nothing");
-    const PenShapeObj &tip = w.wnd.brushAt(0)->tip;
     const std::int32_t off = (BrushIconPainter::kTargetSide - side) / 2;
-    const std::uint32_t p = *bare.target().pixel32(off + side / 2, off + side / 2);
-    const std::uint32_t grey =
-        ((19595 * ((p >> 16) & 0xFF) + 38469 * ((p >> 8) & 0xFF) + 7472 * (p & 0xFF)) >> 16);
-    if (*tip.iconImage.getPixelPtr(side / 2, side / 2) != grey)
-        fail("the cached icon is not the engine's dab");
+    for (std::int32_t i = 0; i < kBrushes; ++i) {
+        if (!bare.render(*w.wnd.brushAt(i), side, nullptr))
+            fail("the engine rendered nothing");
+        const Channel &icon = w.wnd.brushAt(i)->tip.iconImage;
+        if (!icon.isValid() || icon.width != side || icon.height != side)
+            fail("a brush has no cached icon");
+        for (std::int32_t y = 0; y < side; ++y)
+            for (std::int32_t x = 0; x < side; ++x) {
+                const std::uint32_t p = *bare.target().pixel32(off + x, off + y);
+                const std::uint32_t grey =
+                    (19595 * ((p >> 16) & 0xFF) + 38469 * ((p >> 8) & 0xFF) + 7472 * (p & 0xFF)) >>
+                    16;
+                if (*icon.getPixelPtr(x, y) != grey)
+                    fail("a cached icon is not the engine's dab");
+            }
+    }
 }
 
 void BM_FirstPaint(benchmark::State &state) {
@@ -189,9 +200,33 @@ struct GradWindow {
     }
 };
 
+// Once: inside its frame, every cell the list drew is the gradient drawn alone into a
+// cell-sized image, as the peer draws it.
+void checkGradients(GradWindow &w, DibDC32 &cell) {
+    w.paint();
+    const UIListPart &list = *w.wnd->listPart();
+    const std::int32_t labels = list.labelHeight();
+    const Box r{0, 0, cell.width, cell.height};
+    for (std::int32_t i = 0; i <= kGradients; ++i) {
+        const Box at = list.cellBox(i);
+        if (at.w != cell.width || at.h - labels != cell.height)
+            fail("a gradient cell is not the peer's size");
+        cell.fillAll(0);
+        w.wnd->drawItem(i, cell, r);
+        // Neighbouring cells share their frames: the insides are compared.
+        for (std::int32_t y = 1; y + 1 < cell.height; ++y)
+            if (std::memcmp(cell.pixel32(1, y), w.buffer.pixel32(at.x + 1, at.y + labels + y),
+                            static_cast<std::size_t>(cell.width - 2) * 4))
+                fail("a gradient cell differs from the gradient drawn alone");
+    }
+}
+
 void BM_GradientListRedraw(benchmark::State &state) {
     GradWindow w;
-    w.paint();
+    DibDC32 cell;
+    cell.create(w.wnd->listPart()->cellWidth(),
+                w.wnd->listPart()->cellHeight() - w.wnd->listPart()->labelHeight(), true);
+    checkGradients(w, cell);
     for (auto _ : state)
         w.paint();
     state.SetItemsProcessed(state.iterations() * (kGradients + 1));
@@ -201,9 +236,10 @@ void BM_GradientListRedraw(benchmark::State &state) {
 void BM_GradientIconsAlone(benchmark::State &state) {
     GradWindow w;
     DibDC32 cell;
-    const std::int32_t side = w.wnd->listPart()->cellWidth();
-    cell.create(side, side, true);
-    const Box r{0, 0, side, side};
+    cell.create(w.wnd->listPart()->cellWidth(),
+                w.wnd->listPart()->cellHeight() - w.wnd->listPart()->labelHeight(), true);
+    checkGradients(w, cell);
+    const Box r{0, 0, cell.width, cell.height};
     for (auto _ : state)
         for (std::int32_t i = 0; i <= kGradients; ++i)
             benchmark::DoNotOptimize(w.wnd->drawItem(i, cell, r));

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace morvane {
@@ -20,6 +21,14 @@ namespace {
 constexpr QPoint kPassOffsets[] = {{1, -1}, {1, 0}, {-1, -1}, {-1, 1}, {0, 0}};
 constexpr int kWhitePasses = 4;
 
+// A byte mixed towards white by 0xA0, for every byte value.
+constexpr std::array<std::uint8_t, 256> kLightened = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (std::uint32_t c = 0; c < 256; ++c)
+        t[c] = static_cast<std::uint8_t>((c * (255 - 0xA0) + 255 * 0xA0 + 127) / 255);
+    return t;
+}();
+
 // The box behind the text (left, top, width w, height h) and one pixel more on each side
 // horizontally, mixed towards white by 0xA0.
 void lightenBehind(DibDC32 &image, std::int32_t left, std::int32_t top, std::int32_t w,
@@ -27,16 +36,28 @@ void lightenBehind(DibDC32 &image, std::int32_t left, std::int32_t top, std::int
     Box halo{left - 1, top, w + 2, h};
     if (!clipBoxToSize(halo, {image.width, image.height}))
         return;
-    for (std::int32_t y = halo.y; y < halo.y + halo.h; ++y)
-        for (std::int32_t x = halo.x; x < halo.x + halo.w; ++x) {
-            std::uint32_t &p = *image.pixel32(x, y);
-            std::uint32_t out = p & 0xFF000000u;
-            for (int s = 0; s < 24; s += 8) {
-                const std::uint32_t c = (p >> s) & 0xFF;
-                out |= ((c * (255 - 0xA0) + 255 * 0xA0 + 127) / 255) << s;
-            }
-            p = out;
+    for (std::int32_t y = halo.y; y < halo.y + halo.h; ++y) {
+        std::uint32_t *row = image.pixel32(halo.x, y);
+        for (std::int32_t x = 0; x < halo.w; ++x) {
+            const std::uint32_t p = row[x];
+            row[x] = (p & 0xFF000000u) | std::uint32_t{kLightened[p & 0xFF]} |
+                     std::uint32_t{kLightened[(p >> 8) & 0xFF]} << 8 |
+                     std::uint32_t{kLightened[(p >> 16) & 0xFF]} << 16;
         }
+    }
+}
+
+// Whether every pixel of box (clipped to the image) is opaque.
+bool opaque(const DibDC32 &image, Box box) {
+    if (!clipBoxToSize(box, {image.width, image.height}))
+        return true;
+    std::uint32_t all = 0xFF000000u;
+    for (std::int32_t y = box.y; y < box.y + box.h; ++y) {
+        const std::uint32_t *row = image.pixel32(box.x, y);
+        for (std::int32_t x = 0; x < box.w; ++x)
+            all &= row[x];
+    }
+    return all == 0xFF000000u;
 }
 
 // x * a / 255, rounded as the painter rounds it when it weighs a colour by a coverage.
@@ -46,10 +67,14 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
 }
 
 // The painter's source-over of the opaque colour (B, G, R bytes) at coverage c on an opaque
-// pixel.
-inline std::uint32_t blendOver(std::uint32_t pixel, const std::uint32_t (&bgr)[3],
+// pixel. A grey colour on a grey pixel needs the sum of one channel only.
+inline std::uint32_t blendOver(std::uint32_t pixel, const std::uint32_t (&bgr)[3], bool greyInk,
                                std::uint32_t c) {
     const std::uint32_t keep = 255 - c;
+    if (greyInk && ((pixel ^ (pixel >> 8)) & 0xFFFF) == 0) {
+        const std::uint32_t v = byteMul(bgr[0], c) + byteMul(pixel & 0xFF, keep);
+        return 0xFF000000u | v | v << 8 | v << 16;
+    }
     std::uint32_t out = 0xFF000000u;
     for (int i = 0; i < 3; ++i)
         out |= (byteMul(bgr[i], c) + byteMul((pixel >> (8 * i)) & 0xFF, keep)) << (8 * i);
@@ -73,7 +98,7 @@ void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Bo
     }
 }
 
-HaloText::HaloText(const QFont &font) : font_(font) {
+HaloText::HaloText(const QFont &font, std::size_t maxMasks) : font_(font), maxMasks_(maxMasks) {
     QTextLayout layout(QStringLiteral("0"), font_);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
@@ -170,9 +195,11 @@ const HaloText::Mask &HaloText::maskOf(std::uint32_t glyph, std::int32_t fx, std
             if (const std::uint32_t c = row[x] & 0xFF) {
                 if (x == 0 || y == 0 || x == maskSide_ - 1 || y == maskSide_ - 1)
                     mask.fits = false;
-                mask.dots.push_back({static_cast<std::int16_t>(x - origin),
-                                     static_cast<std::int16_t>(y - origin),
-                                     static_cast<std::uint8_t>(c)});
+                const Dot dot{static_cast<std::int16_t>(x - origin),
+                              static_cast<std::int16_t>(y - origin), static_cast<std::uint8_t>(c)};
+                mask.ink = mask.dots.empty() ? Box{dot.x, dot.y, 1, 1}
+                                             : unionOfBoxes(mask.ink, {dot.x, dot.y, 1, 1});
+                mask.dots.push_back(dot);
             }
     }
     return mask;
@@ -187,6 +214,12 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
         painter.setFont(font_);
         drawHaloText(image, painter, font_, box, text, right, colour);
     };
+    // Masks are kept for the next labels up to a bound; a text that would pass it starts the
+    // cache afresh, so that the masks of this text stay where they are until it is drawn.
+    if (static_cast<std::size_t>(text.size()) > maxMasks_)
+        return passes();
+    if (masks_.size() + static_cast<std::size_t>(text.size()) > maxMasks_)
+        masks_.clear();
     // The glyphs with their pen positions from the text's left, 1/64 pixel.
     placed_.clear();
     std::int32_t pen = 0;
@@ -205,6 +238,7 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
     const std::int32_t y64 = qRound((box.y + (box.h - lineHeight_) / 2) * 64) + ascent64_;
     const std::int32_t penY = y64 >> 6;
     inked_.clear();
+    Box inkBounds{};
     for (const Placed &p : placed_) {
         const std::int32_t x64 = left * 64 + p.x;
         const Mask &m = maskOf(p.glyph->index, x64 & 63, y64 & 63);
@@ -212,26 +246,34 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
         if (!m.fits)
             return passes();
         // Ink outside the rectangle would be clipped by the passes.
-        for (const Dot &d : m.dots)
-            if (penX + d.x < r.x || penX + d.x >= r.x + r.w || penY + d.y < r.y ||
-                penY + d.y >= r.y + r.h)
+        if (!m.dots.empty()) {
+            const Box ink{penX + m.ink.x, penY + m.ink.y, m.ink.w, m.ink.h};
+            if (ink.x < r.x || ink.y < r.y || ink.x + ink.w > r.x + r.w ||
+                ink.y + ink.h > r.y + r.h)
                 return passes();
+            inkBounds = inkBounds.w > 0 ? unionOfBoxes(inkBounds, ink) : ink;
+        }
         inked_.push_back({&m, penX, penY});
     }
-    // The blend below is the painter's on opaque pixels only.
-    for (const QPoint d : kPassOffsets)
-        for (const Inked &m : inked_)
-            for (const Dot &dot : m.mask->dots) {
-                const std::int32_t x = m.x + dot.x + d.x(), y = m.y + dot.y + d.y();
-                if (x >= 0 && y >= 0 && x < image.width && y < image.height &&
-                    (*image.pixel32(x, y) >> 24) != 0xFF)
-                    return passes();
-            }
+    // The blend below is the painter's on opaque pixels only. The passes move the ink one
+    // pixel at most: when the ink's bounds grown by one are opaque, so is every pixel blended;
+    // else each blended pixel is looked at.
+    if (!opaque(image, {inkBounds.x - 1, inkBounds.y - 1, inkBounds.w + 2, inkBounds.h + 2}))
+        for (const QPoint d : kPassOffsets)
+            for (const Inked &m : inked_)
+                for (const Dot &dot : m.mask->dots) {
+                    const std::int32_t x = m.x + dot.x + d.x(), y = m.y + dot.y + d.y();
+                    if (x >= 0 && y >= 0 && x < image.width && y < image.height &&
+                        (*image.pixel32(x, y) >> 24) != 0xFF)
+                        return passes();
+                }
     lightenBehind(image, left, box.y, w, std::min(height_, box.h));
     const std::uint32_t ink[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
     const std::uint32_t white[3] = {255, 255, 255};
+    const bool greyInk = ink[0] == ink[1] && ink[1] == ink[2];
     for (int pass = 0; pass < 5; ++pass) {
         const std::uint32_t(&bgr)[3] = pass < kWhitePasses ? white : ink;
+        const bool grey = pass < kWhitePasses || greyInk;
         const QPoint d = kPassOffsets[pass];
         for (const Inked &m : inked_)
             for (const Dot &dot : m.mask->dots) {
@@ -239,7 +281,7 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
                 if (x < 0 || y < 0 || x >= image.width || y >= image.height)
                     continue;
                 std::uint32_t &p = *image.pixel32(x, y);
-                p = blendOver(p, bgr, dot.coverage);
+                p = blendOver(p, bgr, grey, dot.coverage);
             }
     }
 }

@@ -31,10 +31,18 @@ void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Bo
 // the text's rectangle, and pixels under the label that are not opaque.
 class HaloText {
 public:
-    explicit HaloText(const QFont &font);
+    // Bounds the kept masks. The size labels of a list use a dozen characters at a few
+    // sub-pixel positions each: about 50 masks at one icon size, twice that across sizes.
+    static constexpr std::size_t kMaxMasks = 256;
+
+    // Keeps at most maxMasks glyph masks, forgetting them all when a label needs more room; a
+    // text of more characters than that is drawn by the passes.
+    explicit HaloText(const QFont &font, std::size_t maxMasks = kMaxMasks);
 
     void draw(DibDC32 &image, const Box &box, const QString &text, bool right,
               std::uint32_t colour);
+    // The glyph masks kept, at most the bound given.
+    std::size_t maskCount() const { return masks_.size(); }
 
 private:
     // A pixel of a glyph's coverage, from the pixel holding its pen position.
@@ -44,6 +52,7 @@ private:
     };
     struct Mask {
         bool fits = false;
+        Box ink; // the dots' bounds, from the pen position's pixel
         std::vector<Dot> dots;
     };
     struct Glyph {
@@ -73,6 +82,7 @@ private:
     const Mask &maskOf(std::uint32_t glyph, std::int32_t fx, std::int32_t fy);
 
     QFont font_;
+    std::size_t maxMasks_;
     QRawFont raw_;
     std::int32_t height_ = 0;   // the font's line height, whole pixels
     double lineHeight_ = 0;     // ascent + descent

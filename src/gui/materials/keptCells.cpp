@@ -44,7 +44,9 @@ void KeptCells::keep(std::int32_t n, const Channel &grey, std::int32_t side, std
     if (!slot)
         slot = std::make_unique<Cell>();
     Cell &kept = *slot;
-    if (!kept.image.create(side, side, true)) {
+    // A cell drawn again at its size keeps its image.
+    if ((!kept.image.isValid() || kept.image.width != side || kept.image.height != side) &&
+        !kept.image.create(side, side, true)) {
         slot.reset();
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <random>
 
 namespace morvane {
@@ -31,6 +32,10 @@ protected:
     // The label drawn by the five text passes and by the masks over the same pixels.
     void expectSame(const char *text, const Box &box, bool right, std::uint32_t colour,
                     std::uint32_t alpha) {
+        expectSame(labels_, text, box, right, colour, alpha);
+    }
+    void expectSame(HaloText &labels, const char *text, const Box &box, bool right,
+                    std::uint32_t colour, std::uint32_t alpha) {
         SCOPED_TRACE(text);
         SCOPED_TRACE(testing::Message() << box.x << "," << box.y << (right ? " right" : ""));
         DibDC32 passes, masks;
@@ -44,7 +49,7 @@ protected:
             painter.setFont(font_);
             drawHaloText(passes, painter, font_, box, s, right, colour);
         }
-        labels_.draw(masks, box, s, right, colour);
+        labels.draw(masks, box, s, right, colour);
         std::int32_t differ = 0;
         for (std::int32_t y = 0; y < passes.height; ++y)
             for (std::int32_t x = 0; x < passes.width; ++x)
@@ -78,6 +83,30 @@ TEST_F(HaloTextTest, MasksGiveThePixelsOfTheFivePasses) {
         for (const char *text : texts)
             for (const auto &p : places)
                 expectSame(text, p.box, p.right, p.colour, 0xFF);
+}
+
+// A small bound on the kept masks: labels of many glyphs at both vertical half-pixel places
+// keep no more masks than the bound, forget them when it is reached, and still give the pixels
+// of the passes; a text longer than the bound is left to the passes.
+TEST_F(HaloTextTest, KeptMasksStayWithinTheirBound) {
+    constexpr std::size_t kBound = 6;
+    HaloText labels(font_, kBound);
+    const char *texts[] = {" 0.5", "12.5", "34.7", "68.9", "100%", "47.1", "8.8", "12345"};
+    std::size_t most = 0;
+    bool forgot = false;
+    for (const std::int32_t h : {11, 12})
+        for (const char *text : texts) {
+            const std::size_t before = labels.maskCount();
+            expectSame(labels, text, {2, 10, 30, h}, false, 0x000000, 0xFF);
+            forgot = forgot || labels.maskCount() < before;
+            most = std::max(most, labels.maskCount());
+        }
+    EXPECT_LE(most, kBound);
+    EXPECT_GT(most, 0u);
+    EXPECT_TRUE(forgot);
+    const std::size_t kept = labels.maskCount();
+    expectSame(labels, "1234567", {2, 10, 36, 11}, false, 0x000000, 0xFF);
+    EXPECT_EQ(labels.maskCount(), kept);
 }
 
 // What the masks leave to the passes: text beyond plain ASCII, and pixels that are not

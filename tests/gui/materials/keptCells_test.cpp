@@ -65,11 +65,19 @@ TEST(KeptCellsTest, ACellComesBackOnlyFromWhatItWasDrawnFrom) {
                 EXPECT_EQ(*target.pixel32(c.cell.x + x, c.cell.y + y),
                           *drawn.pixel32(cell.x + x, cell.y + y));
     }
+    // Kept again at its size, a cell gives what was drawn last.
+    for (std::int32_t y = 0; y < 12; ++y)
+        for (std::int32_t x = 0; x < 12; ++x)
+            *drawn.pixel32(x, y) ^= 0x00FFFFFFu;
+    cells.keep(2, other, kSide, key, "1.6", drawn, cell);
+    ASSERT_TRUE(cells.reuse(2, other, kSide, key, "1.6", target, cell));
+    EXPECT_FALSE(cells.reuse(2, grey, kSide, key, "1.5", target, cell));
+    EXPECT_EQ(*target.pixel32(cell.x + 1, cell.y + 2), *drawn.pixel32(cell.x + 1, cell.y + 2));
     // A cell cut by the target's edge is not kept; clear forgets them all.
     cells.keep(3, grey, kSide, key, "1.5", drawn, {10, 10, kSide, kSide});
     EXPECT_FALSE(cells.reuse(3, grey, kSide, key, "1.5", target, cell));
     cells.clear();
-    EXPECT_FALSE(cells.reuse(2, grey, kSide, key, "1.5", target, cell));
+    EXPECT_FALSE(cells.reuse(2, other, kSide, key, "1.6", target, cell));
 }
 
 } // namespace
