@@ -6,6 +6,9 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/paper/layers/layerDesc.h"
+#include "core/paper/paper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +58,7 @@ std::int64_t residentBytes() {
 // Run in a fresh process (this program started again with --layer-memory=kind), so that no
 // slab or heap page kept from earlier work hides what the layer costs. Kind 0: an empty block
 // layer; 1: a painted block layer; 2: the peer, four flat planes written with the same pixels;
-// 3: ten painted block layers made and dropped again.
+// 3: a document of ten painted layers made and closed again.
 // Prints the growth of resident bytes, or -1 when the pixels read back differ.
 int layerMemoryChild(int kind) {
     const std::int64_t before = residentBytes();
@@ -75,13 +78,23 @@ int layerMemoryChild(int kind) {
         grown = residentBytes() - before;
         benchmark::DoNotOptimize(planes.data());
     } else if (kind == 3) {
-        // Ten painted layers made and dropped, as a document closed: what stays resident.
+        // A document of ten painted layers opened and closed: what stays resident.
         {
-            std::vector<std::unique_ptr<BlkPlaneBGRA8>> layers;
-            for (int i = 0; i < 10; ++i) {
-                layers.push_back(std::make_unique<BlkPlaneBGRA8>());
-                layers.back()->create(Box{0, 0, kW, kH}, true);
-                paint(*layers.back());
+            auto document = std::make_unique<CmdMngr>();
+            Paper &paper = document->paper();
+            same = paper.setup({kW, kH}, 72);
+            for (int i = 0; i < 10 && same; ++i) {
+                if (i > 0) {
+                    LayerDesc desc;
+                    desc.index = static_cast<std::uint16_t>(paper.layers().count() - 1);
+                    desc.rect = Box{0, 0, kW, kH};
+                    same = paper.layers().addLayerFromDesc(desc) >= 0;
+                }
+                auto *layer =
+                    same ? dynamic_cast<BlkPlaneBGRA8 *>(paper.layers().at(i)->image()) : nullptr;
+                same = layer != nullptr;
+                if (same)
+                    paint(*layer);
             }
         }
         grown = residentBytes() - before;
@@ -134,8 +147,9 @@ void BM_MemoryOfLayer(benchmark::State &state) {
 }
 BENCHMARK(BM_MemoryOfLayer)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Resident growth left in a fresh process after ten painted 4000 x 3000 layers were made and
-// dropped (a closed document); the peer's flat planes leave none.
+// Resident growth left in a fresh process after a document of ten painted 4000 x 3000 layers
+// was made and closed; the peer's flat planes leave none. Aim: the closed document's slabs go
+// back to the system.
 void BM_MemoryAfterClose(benchmark::State &state) {
     std::int64_t bytes = 0;
     for (auto _ : state)

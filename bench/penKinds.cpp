@@ -21,10 +21,12 @@
 #include <mypaint-tiled-surface.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -35,6 +37,10 @@ constexpr std::int32_t kSide = 512;
 constexpr float kHardness = 0.5f;
 constexpr std::uint32_t kBackground = 0xFF8090A0u;
 constexpr std::uint32_t kColour = 0x2040C0; // B, G, R of the dab: 0.75, 0.25, 0.125
+// The brush modes and radii timed, and the pressure of their dabs (16.16).
+constexpr std::array<std::int64_t, 14> kKinds{0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+constexpr std::array<std::int64_t, 4> kRadii{2, 5, 20, 100};
+constexpr std::int32_t kTimedPressure = 0xC000;
 
 // How far the pen's dab may lie from libmypaint's: the largest difference of a colour channel
 // in levels and of the ink laid as a share. The profiles agree to rounding from radius 5 on;
@@ -100,14 +106,15 @@ void BM_PenKindDab(benchmark::State &state) {
     std::int64_t i = 0;
     for (auto _ : state) {
         const Point at = dabAt(++i);
-        benchmark::DoNotOptimize(s.engine.drawDab(&s.target, PenDabPoint::fixed(at.x, at.y, 0xC000),
+        benchmark::DoNotOptimize(s.engine.drawDab(&s.target,
+                                                  PenDabPoint::fixed(at.x, at.y, kTimedPressure),
                                                   radius << 16, 0, 0xFF000000u | kColour));
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(method.name);
 }
 BENCHMARK(BM_PenKindDab)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15}, {2, 5, 20, 100}});
+    ->ArgsProduct({{kKinds.begin(), kKinds.end()}, {kRadii.begin(), kRadii.end()}});
 
 // libmypaint's surface (15-bit premultiplied R, G, B, A; 1 << 15 is full) at one pixel.
 std::uint16_t *peerPixel(MyPaintFixedTiledSurface *fixed, std::int32_t x, std::int32_t y,
@@ -146,7 +153,8 @@ void BM_LibMyPaintDab(benchmark::State &state) {
         mypaint_surface_begin_atomic(surface);
         benchmark::DoNotOptimize(mypaint_surface_draw_dab(
             surface, static_cast<float>(at.x) / 65536.0f, static_cast<float>(at.y) / 65536.0f,
-            radius, 0.125f, 0.25f, 0.75f, 0.75f, kHardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f));
+            radius, 0.125f, 0.25f, 0.75f, static_cast<float>(kTimedPressure) / 65536.0f, kHardness,
+            1.0f, 1.0f, 0.0f, 0.0f, 0.0f));
         MyPaintRectangle roi;
         mypaint_surface_end_atomic(surface, &roi);
     }
@@ -163,21 +171,23 @@ struct DabComparison {
     double inkRatio = 0.0;
 };
 
-DabComparison compareDabs(std::int32_t radius, float atX, float atY) {
+DabComparison compareDabs(std::int32_t radius, float atX, float atY, std::int32_t pressure) {
     Surface s;
     PenMethodObj method;
     if (!preparePen(s, method, 0, radius))
         return {};
     const auto fx = static_cast<std::int32_t>(atX * 65536.0f);
     const auto fy = static_cast<std::int32_t>(atY * 65536.0f);
-    if (!s.engine.drawDab(&s.target, PenDabPoint::fixed(fx, fy, 0x10000), radius << 16, 0,
+    if (!s.engine.drawDab(&s.target, PenDabPoint::fixed(fx, fy, pressure), radius << 16, 0,
                           0xFF000000u | kColour))
         return {};
     MyPaintFixedTiledSurface *fixed = peerSurface();
     MyPaintSurface *surface = mypaint_fixed_tiled_surface_interface(fixed);
     mypaint_surface_begin_atomic(surface);
+    // The pen's pressure is its dab's opacity.
     mypaint_surface_draw_dab(surface, atX, atY, static_cast<float>(radius), 0.125f, 0.25f, 0.75f,
-                             1.0f, kHardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+                             static_cast<float>(pressure) / 65536.0f, kHardness, 1.0f, 1.0f, 0.0f,
+                             0.0f, 0.0f);
     MyPaintRectangle roi;
     mypaint_surface_end_atomic(surface, &roi);
     DabComparison result{0, 0.0};
@@ -212,18 +222,68 @@ DabComparison compareDabs(std::int32_t radius, float atX, float atY) {
 
 } // namespace
 
+// Whether one dab of the kind at the timed pressure, on a striped background that every kind
+// has something to change in (the blurs and smudges too), changes pixels inside its box and
+// none outside: a kind that drew nothing, or drew elsewhere, would be timed for no work.
+bool kindDabPaints(std::int32_t kind, std::int32_t radius) {
+    Surface s;
+    const auto side = static_cast<std::size_t>(kSide);
+    std::vector<std::uint8_t> before(4 * side * side);
+    for (std::size_t y = 0; y < side; ++y) {
+        for (std::size_t x = 0; x < side; ++x) {
+            const std::uint32_t v = (x / 3 + y / 5) % 2 ? kBackground : 0xFF203040u;
+            std::memcpy(&before[4 * (y * side + x)], &v, 4);
+        }
+        s.planes.writeRow(Point{0, static_cast<std::int32_t>(y)}, kSide, &before[4 * y * side],
+                          4 * kSide);
+    }
+    std::vector<std::uint8_t> row(4 * side);
+    PenMethodObj method;
+    if (!preparePen(s, method, kind, radius))
+        return false;
+    const Point at = dabAt(1);
+    if (!s.engine.drawDab(&s.target, PenDabPoint::fixed(at.x, at.y, kTimedPressure), radius << 16,
+                          0, 0xFF000000u | kColour))
+        return false;
+    const std::int32_t reach = radius + 2 + s.engine.margin;
+    const std::int32_t cx = at.x >> 16, cy = at.y >> 16;
+    bool inside = false;
+    for (std::int32_t y = 0; y < kSide; ++y) {
+        s.planes.readRow(Point{0, y}, kSide, row.data(), 4 * kSide);
+        const std::uint8_t *was = &before[4 * static_cast<std::size_t>(y) * side];
+        for (std::int32_t x = 0; x < kSide; ++x) {
+            if (std::memcmp(&row[4 * static_cast<std::size_t>(x)], was + 4 * x, 4) == 0)
+                continue;
+            if (std::abs(x - cx) > reach || std::abs(y - cy) > reach)
+                return false;
+            inside = true;
+        }
+    }
+    return inside;
+}
+
 int main(int argc, char **argv) {
+    // The pen against libmypaint at full pressure and at the pressure the dabs are timed at.
     for (const DabTolerance &t : kTolerances)
-        for (const float at : {200.0f, 200.5f, 200.25f}) {
-            const DabComparison d = compareDabs(t.radius, at, at + 0.125f);
-            if (d.worst > t.levels || std::fabs(d.inkRatio - 1.0) > t.ink) {
-                std::fprintf(stderr,
-                             "the pen's dab of radius %d at %.3f differs from libmypaint's: %d "
-                             "levels, ink %.3f of libmypaint's\n",
-                             t.radius, static_cast<double>(at), d.worst, d.inkRatio);
+        for (const std::int32_t pressure : {0x10000, kTimedPressure})
+            for (const float at : {200.0f, 200.5f, 200.25f}) {
+                const DabComparison d = compareDabs(t.radius, at, at + 0.125f, pressure);
+                if (d.worst > t.levels || std::fabs(d.inkRatio - 1.0) > t.ink) {
+                    std::fprintf(stderr,
+                                 "the pen's dab of radius %d at %.3f, pressure %.2f, differs from "
+                                 "libmypaint's: %d levels, ink %.3f of libmypaint's\n",
+                                 t.radius, static_cast<double>(at), pressure / 65536.0, d.worst,
+                                 d.inkRatio);
+                    return 1;
+                }
+            }
+    for (const std::int32_t kind : kKinds)
+        for (const std::int32_t radius : kRadii)
+            if (!kindDabPaints(kind, radius)) {
+                std::fprintf(stderr, "kind %d at radius %d paints nothing or outside its dab\n",
+                             kind, radius);
                 return 1;
             }
-        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -251,6 +251,9 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
             }
         }
         benchmark::DoNotOptimize(bytes.data());
+        state.PauseTiming();
+        planes.clear();
+        state.ResumeTiming();
     }
     if (!same)
         state.SkipWithError("the expanded channels differ from the layers'");
@@ -263,17 +266,19 @@ void BM_PsdOpen(benchmark::State &state) {
     Prepared &p = prepared();
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        Paper paper(&p.limits);
+        auto paper = std::make_unique<Paper>(&p.limits);
         PaperFileArgs args;
-        args.paper = &paper;
+        args.paper = paper.get();
         args.flags = PaperContent::kLayers | PaperContent::kMasks;
         std::int32_t code = 0;
         if (!loadPsdSafe(p.path, args, code) || code != 0)
             state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(paper.layers().count());
+        benchmark::DoNotOptimize(paper->layers().count());
+        // Closing is not part of the open (nor is freeing the peer's planes).
         state.PauseTiming();
-        if (!sameChannels(*p.paper, paper))
+        if (!sameChannels(*p.paper, *paper))
             state.SkipWithError("the opened layers differ from the saved ones");
+        paper.reset();
         state.ResumeTiming();
     }
     state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;

@@ -1,11 +1,12 @@
 // Ours: a 2000-point stroke with the airbrush on a 4000 x 3000 layer, from the stroke
 // context's begin to the write-back of the stroke's rectangle; peer: libmypaint drawing the
-// same path with a brush of the same radius onto a fixed tiled surface of the same size, both
-// dabs with the opacity 1 - (d/R)^2 (our density curve 1, libmypaint's hardness 0.5; the
-// pen-kind benchmark checks that one such dab gives the same pixels on both sides). Both are
-// asked for a dab every half radius, at radius 2, 5, 20 and 100; each side counts the dabs it
-// lays and the comparison is per dab (per_dab), since the two spacings differ. Aim: per dab no
-// slower than libmypaint at each radius.
+// same path with a brush of the same radius onto a fixed tiled surface of the same size. Both
+// lay dabs with the opacity 1 - (d/R)^2 times the pressure (our density curve 1 at full
+// density, libmypaint's hardness 0.5 with no opacity linearisation), a dab every half radius,
+// at radius 2, 5, 20 and 100; each side counts the dabs it lays and the comparison is per dab
+// (per_dab), since the two spacings differ slightly. Before timing, one stroke of each side
+// must ink the same pixels and lay the same alpha within kTolerances. Aim: per dab no slower
+// than libmypaint at each radius.
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
@@ -16,9 +17,12 @@
 #include <benchmark/benchmark.h>
 #include <mypaint-brush.h>
 #include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-tiled-surface.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -53,43 +57,64 @@ void perDab(benchmark::State &state, std::int64_t dabs) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Our side: a paper, its layer cache and the stroke engine with the airbrush at `radius`.
+struct OurStroke {
+    explicit OurStroke(double radius) {
+        // The row routines the program installs at start-up for this processor.
+        initBlendEngine(detectCpuLevel());
+        for (const PathPoint &p : wavePath())
+            points.push_back({static_cast<std::int32_t>(p.x * 65536.0),
+                              static_cast<std::int32_t>(p.y * 65536.0),
+                              static_cast<std::int32_t>(p.pressure * 65536.0)});
+        ready = paper.setup({kWidth, kHeight}, 72);
+        PenMethodObj &m = context.penMethod();
+        m.loadBuiltin(1); // the airbrush: drawn directly into the layer cache
+        m.valid = 1;
+        m.tip.valid = 1;
+        m.tip.params.shape = {static_cast<std::int32_t>(radius * 100), 1000, 0, 0};
+        m.tip.params.curve = {1, 0, 0};
+        m.params.spacing = 500;
+        m.params.pressureDensity = 1;
+        m.params.density = 1000; // each dab as opaque as the pressure, as the peer's
+    }
+    // One stroke along the path, written back into the layer; the dabs laid, or -1.
+    std::int64_t draw() {
+        if (!context.begin(0, points.front(), {1, 0, 0, 0, 0}))
+            return -1;
+        for (int i = 1; i < kPoints; ++i)
+            context.drawPoints(0, points[static_cast<std::size_t>(i)], i == kPoints - 1);
+        const std::int64_t dabs = context.pipeline().state().dabsDrawn;
+        return context.commitRect(0) ? dabs : -1;
+    }
+    // The layer's alpha at a pixel.
+    std::uint8_t alphaAt(std::int32_t x, std::int32_t y) {
+        std::uint8_t a = 0;
+        paper.layers().at(0)->image()->plane(3)->readRow(Point{x, y}, 1, &a, 1);
+        return a;
+    }
+
+    std::vector<StrokePoint> points;
+    PaperLimits limits;
+    Paper paper{&limits};
+    LayerCacheCtx cache;
+    StrokeContext context{&paper, &cache};
+    bool ready = false;
+};
+
 // The argument: the radius in pixels.
 void BM_MorvaneStroke(benchmark::State &state) {
-    const double radius = static_cast<double>(state.range(0));
-    // The row routines the program installs at start-up for this processor.
-    initBlendEngine(detectCpuLevel());
-    const auto path = wavePath();
-    std::vector<StrokePoint> points;
-    for (const PathPoint &p : path)
-        points.push_back({static_cast<std::int32_t>(p.x * 65536.0),
-                          static_cast<std::int32_t>(p.y * 65536.0),
-                          static_cast<std::int32_t>(p.pressure * 65536.0)});
-    PaperLimits limits;
-    Paper paper(&limits);
-    if (!paper.setup({kWidth, kHeight}, 72)) {
+    OurStroke ours(static_cast<double>(state.range(0)));
+    if (!ours.ready) {
         state.SkipWithError("paper");
         return;
     }
-    LayerCacheCtx cache;
-    StrokeContext context(&paper, &cache);
-    PenMethodObj &m = context.penMethod();
-    m.loadBuiltin(1); // the airbrush: drawn directly into the layer cache
-    m.valid = 1;
-    m.tip.valid = 1;
-    m.tip.params.shape = {static_cast<std::int32_t>(radius * 100), 1000, 0, 0};
-    m.tip.params.curve = {1, 0, 0};
-    m.params.spacing = 500;
-    m.params.pressureDensity = 1;
     std::int64_t dabs = 0;
     for (auto _ : state) {
-        if (!context.begin(0, points.front(), {1, 0, 0, 0, 0})) {
-            state.SkipWithError("begin");
+        dabs = ours.draw();
+        if (dabs < 0) {
+            state.SkipWithError("stroke");
             return;
         }
-        for (int i = 1; i < kPoints; ++i)
-            context.drawPoints(0, points[static_cast<std::size_t>(i)], i == kPoints - 1);
-        dabs = context.pipeline().state().dabsDrawn;
-        benchmark::DoNotOptimize(context.commitRect(0));
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     perDab(state, dabs);
@@ -107,41 +132,134 @@ int countedDrawDab(MyPaintSurface *self, float x, float y, float radius, float r
                       lockAlpha, colorize);
 }
 
-void BM_LibmypaintStroke(benchmark::State &state) {
-    const double radius = static_cast<double>(state.range(0));
-    const auto path = wavePath();
-    MyPaintFixedTiledSurface *surface = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
-    MyPaintBrush *brush = mypaint_brush_new();
-    mypaint_brush_from_defaults(brush);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC,
-                                 static_cast<float>(std::log(radius)));
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_HARDNESS, 0.5f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 2.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
-    MyPaintSurface *s = mypaint_fixed_tiled_surface_interface(surface);
-    libDrawDab = s->draw_dab;
-    s->draw_dab = countedDrawDab;
-    std::int64_t dabs = 0;
-    for (auto _ : state) {
+// The peer's side: libmypaint's brush at `radius` over a fixed tiled surface of our size, its
+// dabs counted on their way to the surface.
+struct PeerStroke {
+    explicit PeerStroke(double radius) : path(wavePath()) {
+        mypaint_brush_from_defaults(brush);
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC,
+                                     static_cast<float>(std::log(radius)));
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_HARDNESS, 0.5f);
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 2.0f);
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
+        // Each dab as opaque as the pressure, however many overlap.
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE_LINEARIZE, 0.0f);
+        // The surface's tiles start as all ones bits, no pixel value: clear to transparent, as
+        // our layer starts.
+        auto *tiled = reinterpret_cast<MyPaintTiledSurface *>(fixed);
+        for (std::int32_t ty = 0; ty < kHeight; ty += MYPAINT_TILE_SIZE)
+            for (std::int32_t tx = 0; tx < kWidth; tx += MYPAINT_TILE_SIZE) {
+                MyPaintTileRequest request;
+                mypaint_tile_request_init(&request, 0, tx / MYPAINT_TILE_SIZE,
+                                          ty / MYPAINT_TILE_SIZE, FALSE);
+                mypaint_tiled_surface_tile_request_start(tiled, &request);
+                std::memset(request.buffer, 0,
+                            sizeof(std::uint16_t) * 4 * MYPAINT_TILE_SIZE * MYPAINT_TILE_SIZE);
+                mypaint_tiled_surface_tile_request_end(tiled, &request);
+            }
+        libDrawDab = surface->draw_dab;
+        surface->draw_dab = countedDrawDab;
+    }
+    ~PeerStroke() {
+        mypaint_brush_unref(brush);
+        mypaint_surface_unref(surface);
+    }
+    std::int64_t draw() {
         libDabs = 0;
         mypaint_brush_reset(brush);
         mypaint_brush_new_stroke(brush);
-        mypaint_surface_begin_atomic(s);
+        mypaint_surface_begin_atomic(surface);
         for (const PathPoint &p : path)
-            mypaint_brush_stroke_to(brush, s, static_cast<float>(p.x), static_cast<float>(p.y),
-                                    static_cast<float>(p.pressure), 0.0f, 0.0f, 0.01);
+            mypaint_brush_stroke_to(brush, surface, static_cast<float>(p.x),
+                                    static_cast<float>(p.y), static_cast<float>(p.pressure), 0.0f,
+                                    0.0f, 0.01);
         MyPaintRectangle roi;
-        mypaint_surface_end_atomic(s, &roi);
+        mypaint_surface_end_atomic(surface, &roi);
         benchmark::DoNotOptimize(roi);
-        dabs = libDabs;
+        return libDabs;
     }
+    // The surface's alpha at a pixel in 8 bits (it keeps 1 << 15 as full).
+    std::uint8_t alphaAt(std::int32_t x, std::int32_t y) {
+        auto *tiled = reinterpret_cast<MyPaintTiledSurface *>(fixed);
+        MyPaintTileRequest request;
+        mypaint_tile_request_init(&request, 0, x / MYPAINT_TILE_SIZE, y / MYPAINT_TILE_SIZE, FALSE);
+        mypaint_tiled_surface_tile_request_start(tiled, &request);
+        const std::uint16_t a =
+            request
+                .buffer[4 * ((y % MYPAINT_TILE_SIZE) * MYPAINT_TILE_SIZE + x % MYPAINT_TILE_SIZE) +
+                        3];
+        mypaint_tiled_surface_tile_request_end(tiled, &request);
+        return static_cast<std::uint8_t>((a * 255 + 16384) / 32768);
+    }
+
+    std::vector<PathPoint> path;
+    MyPaintFixedTiledSurface *fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
+    MyPaintBrush *brush = mypaint_brush_new();
+    MyPaintSurface *surface = mypaint_fixed_tiled_surface_interface(fixed);
+};
+
+void BM_LibmypaintStroke(benchmark::State &state) {
+    PeerStroke peer(static_cast<double>(state.range(0)));
+    std::int64_t dabs = 0;
+    for (auto _ : state)
+        dabs = peer.draw();
     state.SetItemsProcessed(state.iterations() * kPoints);
     perDab(state, dabs);
-    mypaint_brush_unref(brush);
-    mypaint_surface_unref(s);
 }
 BENCHMARK(BM_LibmypaintStroke)->Arg(2)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// How one stroke of each side compares, over every third pixel of every third row: the
+// share of the pixels either side inked (alpha 32 or more) that both inked, and the alpha
+// ours lays over libmypaint's.
+struct StrokeComparison {
+    double shared = 0.0;
+    double alphaRatio = 0.0;
+};
+
+StrokeComparison compareStrokes(double radius) {
+    OurStroke ours(radius);
+    PeerStroke peer(radius);
+    if (!ours.ready || ours.draw() < 0)
+        return {};
+    peer.draw();
+    std::int64_t both = 0, either = 0, sumOurs = 0, sumPeer = 0;
+    for (std::int32_t y = 0; y < kHeight; y += 3)
+        for (std::int32_t x = 0; x < kWidth; x += 3) {
+            const std::uint8_t a = ours.alphaAt(x, y), b = peer.alphaAt(x, y);
+            sumOurs += a;
+            sumPeer += b;
+            both += a >= 32 && b >= 32;
+            either += a >= 32 || b >= 32;
+        }
+    return {either ? static_cast<double>(both) / static_cast<double>(either) : 0.0,
+            sumPeer ? static_cast<double>(sumOurs) / static_cast<double>(sumPeer) : 0.0};
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+// How far the strokes may differ: below 3 pixels libmypaint widens each dab's edge by its own
+// antialiasing; from radius 5 on the dabs agree to rounding and the paths to their spacing.
+struct StrokeTolerance {
+    double radius;
+    double shared; // at least
+    double alpha;  // the ratio's largest distance from 1
+};
+constexpr StrokeTolerance kTolerances[] = {
+    {2.0, 0.70, 0.25}, {5.0, 0.95, 0.03}, {20.0, 0.95, 0.03}, {100.0, 0.95, 0.03}};
+
+int main(int argc, char **argv) {
+    for (const StrokeTolerance &t : kTolerances) {
+        const StrokeComparison c = compareStrokes(t.radius);
+        if (c.shared < t.shared || std::fabs(c.alphaRatio - 1.0) > t.alpha) {
+            std::fprintf(stderr,
+                         "the strokes of radius %.0f differ: %.3f of the inked pixels shared, "
+                         "alpha %.3f of libmypaint's\n",
+                         t.radius, c.shared, c.alphaRatio);
+            return 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -130,6 +130,12 @@ std::uint64_t BlockPool::releaseUnused() {
     return freed;
 }
 
+std::uint64_t BlockPool::releaseToSystem() {
+    const std::uint64_t freed = releaseUnused();
+    malloc_trim(0);
+    return freed;
+}
+
 std::uint64_t BlockPool::reservedBytes() const {
     std::lock_guard lock(mutex_);
     return static_cast<std::uint64_t>(slabs_.size()) * kSlotBytes * kSlotsPerSlab;

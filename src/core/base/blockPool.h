@@ -14,8 +14,9 @@ namespace morvane {
 // stays fast. Slabs whose slots are all free stay for the next blocks, up to a reserve of about
 // one large layer: images are dropped and made again all the time (a warp into a new layer, an
 // undo), and memory the pool kept is already mapped, where a fresh slab would fault on every
-// page. When twice the reserve is empty (a document closed), the rest go back to the system;
-// releaseUnused gives back every empty slab when asked.
+// page. When twice the reserve is empty (a large layer dropped), the rest go back to the system;
+// releaseUnused gives back every empty slab when asked, and releaseToSystem also the heap's
+// free pages (a document closed: its slabs are of no use to another).
 class BlockPool {
 public:
     // A slot holds a block image object (kHeaderBytes) followed by one 64 x 64 block of
@@ -34,6 +35,8 @@ public:
     void release(void *slot);
     // Frees the slabs that hold no block; the bytes given back.
     std::uint64_t releaseUnused();
+    // releaseUnused, then the heap's free pages go back to the system; the slab bytes freed.
+    std::uint64_t releaseToSystem();
     // Bytes held in slabs (used or not).
     std::uint64_t reservedBytes() const;
 
@@ -55,6 +58,15 @@ private:
     // slot of it is given back, so an empty slab is always listed).
     std::vector<Slab *> withSpace_;
     std::size_t emptySlabs_ = 0;
+};
+
+// Gives the pool's empty slabs back to the system when it goes. An owner of many blocks (a
+// document) declares it before the members holding them, so that it goes after them.
+struct BlockPoolReturn {
+    BlockPoolReturn() = default;
+    ~BlockPoolReturn() { BlockPool::instance().releaseToSystem(); }
+    BlockPoolReturn(const BlockPoolReturn &) = delete;
+    BlockPoolReturn &operator=(const BlockPoolReturn &) = delete;
 };
 
 } // namespace morvane

@@ -245,8 +245,14 @@ bool PenShapeStamp::buildAlphaFast(const PenTipEngine *e) {
     if (densityOption && curveOption && coverageOption) {
         // Groups of four multiply the top bytes; the last n mod 4 pixels take the whole
         // product, as the vector rows and their tail always have.
+        // A coverage below 256 gives 0 either way (the density is at most 0xFF0000), and most
+        // of a small stamp's box lies outside its outline: those pixels skip the table.
         const std::int64_t grouped = n - n % 4;
         for (std::int64_t i = 0; i < grouped; ++i) {
+            if (cov[i] < 256) {
+                alpha[i] = 0;
+                continue;
+            }
             const std::int64_t a = (std::int64_t{density(i) >> 8} * (cov[i] >> 8)) >> 16;
             alpha[i] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(a, 0, 255));
         }

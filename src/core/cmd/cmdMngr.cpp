@@ -11,8 +11,6 @@
 #include "core/cmd/strokeCommands.h"
 #include "platform/cp932.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -333,8 +331,7 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
             counter = 0;
             // The block pool keeps emptied slabs so that the next images reuse mapped pages;
             // every so often they go back to the system with the heap's free pages.
-            BlockPool::instance().releaseUnused();
-            malloc_trim(0);
+            BlockPool::instance().releaseToSystem();
         } else {
             ++counter;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/cmdStream.h"
@@ -292,6 +293,9 @@ private:
     std::int32_t runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,
                          const std::function<std::int32_t(const SaveRequest &)> &write);
 
+    // First, so that it goes last: the slabs the paper and the undo held go back to the system
+    // with the document.
+    BlockPoolReturn slabReturn_;
     bool valid_ = false;
     // The running command ended by an exception: the paper may be half changed.
     bool interrupted_ = false;
