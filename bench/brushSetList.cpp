@@ -8,10 +8,10 @@
 // icon is the grey of the engine's own dab.
 #include "benchToolFrame.h"
 #include "core/app/brushEnds.h"
-#include "gui/app/appProfile.h"
 #include "gui/materials/brushIconPainter.h"
 #include "gui/materials/gradListWnd.h"
 #include "gui/materials/mtdListWnd.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/dockWndDefault.h"
 
 #include <benchmark/benchmark.h>
