@@ -11,10 +11,10 @@
 #include "benchToolFrame.h"
 #include "core/app/brushEnds.h"
 #include "core/base/channel.h"
-#include "gui/app/appProfile.h"
 #include "gui/materials/brushIconPainter.h"
 #include "gui/materials/gradListWnd.h"
 #include "gui/materials/mtdListWnd.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/dockWndDefault.h"
 
 #include <benchmark/benchmark.h>

@@ -18,7 +18,7 @@
 // entry, the gradient stops and, for the ring step, the ring part's pixels of the plain loop.
 #include "core/app/hueRing.h"
 #include "core/materials/gradList.h"
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/toolwnd/hueWnd.h"

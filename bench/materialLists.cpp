@@ -20,12 +20,12 @@
 #include "core/brush/penShapeObj.h"
 #include "core/materials/materialList.h"
 #include "core/materials/textureMaterial.h"
-#include "gui/app/appProfile.h"
 #include "gui/materials/haloText.h"
 #include "gui/materials/materialDraw.h"
 #include "gui/materials/radiusListWnd.h"
 #include "gui/materials/shpListWnd.h"
 #include "gui/materials/toneListWnd.h"
+#include "gui/settings/appProfile.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/uiframe/dockWndDefault.h"
 

@@ -21,7 +21,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace morvane {
@@ -91,12 +90,17 @@ const FolderTable &desktopFolders() {
         {"gui/view", {"gui/dialogs", "gui/modes"}},
         // The tools' mouse and key handlers work on a view and its document.
         {"gui/tools", {"gui/view"}},
-        // Tablet and brush input drive the brush tools on a view.
+        // Tablet and brush input drive the brush tools on a view; a view reaches the brush
+        // stroke it snaps through a lookup the brush input installs.
         {"gui/input", {"gui/tools"}},
+        // The settings kept in the settings store and the ini file, the tools' options among
+        // them, with the data folders they name.
+        {"gui/settings", {"gui/tools"}},
         // The options sheet edits the settings, the tablet's among them.
-        {"gui/dialogs/options", {"gui/input"}},
-        // Tool windows show the document and the current tool and open dialogs.
-        {"gui/toolwnd", {"gui/tools"}},
+        {"gui/dialogs/options", {"gui/input", "gui/settings"}},
+        // Tool windows show the document and the current tool and open dialogs. Whoever makes
+        // them (the application's window creators) hands them what is the frame's.
+        {"gui/toolwnd", {"gui/tools", "gui/settings"}},
         // Filter dialogs preview on the views.
         {"gui/filters", {"gui/view"}},
         // Material list windows: tool windows with set files, and their option pages.
@@ -105,25 +109,6 @@ const FolderTable &desktopFolders() {
         {"gui/app", {"gui/materials", "gui/filters", "gui/scan", "gui/input"}},
     };
     return table;
-}
-
-// Includes that still run against the desktop's order, from folder to folder. No new edge may
-// join this list; one no file uses any more must leave it.
-const std::set<std::pair<std::string, std::string>> &waitingEdges() {
-    static const std::set<std::pair<std::string, std::string>> edges = {
-        // The settings (AppProfile, ExtProfile) and the desktop hand-offs the options pages
-        // edit still live with the application shell.
-        {"gui/dialogs/options", "gui/app"},
-        // The settings, and the menu tables and builder of the lists' pop-up menus.
-        {"gui/materials", "gui/app"},
-        // The same, the frame's brush and material commands, and the window creators, which
-        // wire each tool window to the main frame.
-        {"gui/toolwnd", "gui/app"},
-        // The grid snap hands its grid to the brush stroke that the brush input keeps for
-        // each view.
-        {"gui/view", "gui/input"},
-    };
-    return edges;
 }
 
 // A library's folder order: what each folder may include, directly or through the folders
@@ -208,11 +193,10 @@ const FolderTable &foldersOf(const std::string &library) {
 }
 
 // Why folder `from` may not include folder `to` of the same library under `table`, or nothing
-// when it may (or when the pair waits in `waiting`).
-std::optional<std::string> folderFault(const FolderTable &table,
-                                       const std::set<std::pair<std::string, std::string>> &waiting,
-                                       const std::string &from, const std::string &to) {
-    if (from == to || waiting.count({from, to}) != 0)
+// when it may.
+std::optional<std::string> folderFault(const FolderTable &table, const std::string &from,
+                                       const std::string &to) {
+    if (from == to)
         return std::nullopt;
     const FolderOrder order(table);
     if (!order.knows(from))
@@ -229,7 +213,7 @@ std::optional<std::string> edgeFault(const std::string &from, const std::string 
     const std::string a = libraryOf(from);
     const std::string b = libraryOf(to);
     if (a == b)
-        return folderFault(foldersOf(a), waitingEdges(), folderOf(from), folderOf(to));
+        return folderFault(foldersOf(a), folderOf(from), folderOf(to));
     const auto &ranks = libraryRanks();
     const auto ra = ranks.find(a);
     const auto rb = ranks.find(b);
@@ -286,17 +270,15 @@ void forEachInclude(
 }
 
 TEST(IncludeOrder, TheCheckerHoldsAMadeUpOrder) {
-    // low <- mid <- high, and a pair that names each other.
+    // low <- mid <- high.
     const FolderTable table = {
         {"x/low", {}},
         {"x/mid", {"x/low"}},
         {"x/high", {"x/mid"}},
     };
-    const std::set<std::pair<std::string, std::string>> waiting = {{"x/mid", "x/high"}};
-    EXPECT_FALSE(folderFault(table, {}, "x/high", "x/low")) << "reached through x/mid";
-    EXPECT_TRUE(folderFault(table, {}, "x/low", "x/mid")) << "against the order";
-    EXPECT_TRUE(folderFault(table, {}, "x/new", "x/low")) << "a folder with no place";
-    EXPECT_FALSE(folderFault(table, waiting, "x/mid", "x/high")) << "a waiting edge";
+    EXPECT_FALSE(folderFault(table, "x/high", "x/low")) << "reached through x/mid";
+    EXPECT_TRUE(folderFault(table, "x/low", "x/mid")) << "against the order";
+    EXPECT_TRUE(folderFault(table, "x/new", "x/low")) << "a folder with no place";
     EXPECT_TRUE(FolderOrder(table).faults().empty());
 
     const FolderTable cycle = {
@@ -347,6 +329,11 @@ TEST(IncludeOrder, EdgesFollowTheFolderOrder) {
         {"gui/app/mainFrame.cpp", "gui/base/dibDC32.h", true},
         {"gui/base/dibDC32.cpp", "gui/app/mainFrame.h", false},
         {"gui/filters/fltDlg.cpp", "gui/toolwnd/layerWnd.h", false},
+        {"gui/toolwnd/layerWnd.cpp", "gui/settings/btnPermutation.h", true},
+        {"gui/materials/gradListWnd.cpp", "gui/settings/appProfile.h", true},
+        {"gui/settings/appProfile.cpp", "gui/toolwnd/optWnd.h", false},
+        {"gui/toolwnd/optWnd.cpp", "gui/app/mainFrame.h", false},
+        {"gui/view/viewGridGuides.cpp", "gui/input/brushInput.h", false},
         {"gui/newFolder/thing.cpp", "gui/base/dibDC32.h", false},
         {"core/newFolder/thing.cpp", "core/base/box.h", false},
     };
@@ -359,21 +346,13 @@ TEST(IncludeOrder, EverySourceIncludeRunsDownTheOrder) {
     ASSERT_TRUE(fs::is_directory(root / "core")) << "MORVANE_SOURCE_DIR: " << root;
 
     std::vector<std::string> faults;
-    std::set<std::pair<std::string, std::string>> waitingSeen;
     int includesSeen = 0;
     forEachInclude(root, [&](const std::string &file, int number, const std::string &target) {
         ++includesSeen;
-        const std::pair<std::string, std::string> edge = {folderOf(file), folderOf(target)};
-        if (waitingEdges().count(edge) != 0)
-            waitingSeen.insert(edge);
         if (auto fault = edgeFault(file, target))
             faults.push_back("src/" + file + ":" + std::to_string(number) + ": includes \"" +
                              target + "\": " + *fault);
     });
-    for (const auto &[from, to] : waitingEdges())
-        if (waitingSeen.count({from, to}) == 0)
-            faults.push_back("the waiting edge '" + from + "' -> '" + to +
-                             "' is no longer used: take it out of the list");
     EXPECT_GT(includesSeen, 0);
     std::string report;
     for (const std::string &f : faults)

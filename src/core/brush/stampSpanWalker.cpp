@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <immintrin.h>
 
 namespace morvane {
 
@@ -55,6 +54,7 @@ float StampSpanWalker::scaledSquare(float dx, float dy) const {
     return (dx * dx + dy * dy) * k_;
 }
 
+#if defined(__SSE2__)
 __m128 StampSpanWalker::scaledSquares(__m128 dx, __m128 dy) const {
     // The same operations in the same order as scaledSquare, four pixels at a time.
     if (ellipse_) {
@@ -68,6 +68,7 @@ __m128 StampSpanWalker::scaledSquares(__m128 dx, __m128 dy) const {
     }
     return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_set1_ps(k_));
 }
+#endif
 
 void StampSpanWalker::writePixel(std::int32_t x, std::int32_t y, std::int32_t value) {
     if (cursor_ < 0 || cursor_ >= std::int64_t{stamp_.width} * stamp_.height)
@@ -97,6 +98,7 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
     // nearbyint would without its call per pixel.
     constexpr float kRounder = 8388608.0f;
     std::int32_t i = 0;
+#if defined(__SSE2__)
     const __m128 rounder = _mm_set1_ps(kRounder), full = _mm_set1_ps(65536.0f);
     const __m128 dyv = _mm_set1_ps(dy), dx0v = _mm_set1_ps(dx0);
     for (; i + 4 <= count; i += 4) {
@@ -109,6 +111,7 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
         const __m128 rounded = _mm_sub_ps(_mm_add_ps(_mm_min_ps(d, full), rounder), rounder);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dist + i), _mm_cvttps_epi32(rounded));
     }
+#endif
     for (; i < count; ++i) {
         const float d = std::sqrt(scaledSquare(dx0 + static_cast<float>(i), dy)) * 65536.0f;
         dist[i] = static_cast<std::int32_t>((std::min(65536.0f, d) + kRounder) - kRounder);

@@ -2,7 +2,9 @@
 
 #include "core/brush/spanWalker.h"
 
-#include <immintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morvane {
 
@@ -28,8 +30,10 @@ public:
 private:
     // (dx, dy) from the centre turned into the ellipse's frame, squared distance times k.
     float scaledSquare(float dx, float dy) const;
+#if defined(__SSE2__)
     // The same for four pixels.
     __m128 scaledSquares(__m128 dx, __m128 dy) const;
+#endif
 
     PenShapeStamp &stamp_;
     const EllipseParams *ellipse_;

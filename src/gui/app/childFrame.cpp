@@ -1,8 +1,8 @@
 #include "gui/app/childFrame.h"
 
 #include "core/base/messageSink.h"
-#include "gui/app/appProfile.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/settings/appProfile.h"
 #include "gui/view/childZOrderPins.h"
 #include "gui/view/zarelView.h"
 

@@ -1,9 +1,9 @@
 #include "gui/app/fileDialogFolders.h"
 
-#include "gui/app/appProfile.h"
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/settings/appProfile.h"
 
 namespace morvane {
 

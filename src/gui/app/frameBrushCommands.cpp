@@ -2,7 +2,7 @@
 
 #include "core/app/colorSlots.h"
 #include "core/materials/materialHolder.h"
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 #include "gui/toolwnd/optWnd.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/toolBoxWnd.h"

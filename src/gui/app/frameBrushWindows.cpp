@@ -4,12 +4,13 @@
 #include "core/cmd/paperIF.h"
 #include "core/materials/textureMaterial.h"
 #include "core/paper/layers/layerInfo.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
+#include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/tools/textInputWnd.h"
 #include "gui/tools/viewTools.h"
 #include "gui/toolwnd/jitterWnd.h"
@@ -299,6 +300,10 @@ bool FrameBrushWindows::paperLayers(std::vector<std::string> &names, std::int32_
     }
     active = paper.activeLayer();
     return true;
+}
+
+bool FrameBrushWindows::hasCurrentGradient() {
+    return frame_.gradients().hasCurrent();
 }
 
 void FrameBrushWindows::routeCommand(std::int32_t id) {

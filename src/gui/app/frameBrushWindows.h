@@ -71,6 +71,7 @@ public:
     void showListWindow(MaterialButton which) override;
     bool drawListItem(MaterialButton which, DibDC32 &image) override;
     // OptWndHost
+    bool hasCurrentGradient() override;
     bool paperLayers(std::vector<std::string> &names, std::int32_t &active) override;
     void routeCommand(std::int32_t id) override;
     void textDensityChanged(std::uint8_t density) override;

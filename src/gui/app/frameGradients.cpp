@@ -38,6 +38,10 @@ CmdGradient commandGradientOf(const GradEntry &entry, const GradSettings &settin
     return out;
 }
 
+bool FrameGradients::hasCurrent() const {
+    return gradients_.current >= 0 && gradients_.current < gradients_.count();
+}
+
 CmdGradient FrameGradients::commandGradient() {
     gradients_.bindColors(foreground(), background());
     const GradEntry &entry = gradients_.currentEntry();
@@ -67,8 +71,14 @@ void FrameGradients::showStatus(const std::string &text) {
 }
 
 void FrameGradients::gradientChanged() {
-    if (ToolWnd *box = frame_.brushWindows().toolBox())
+    FrameBrushWindows &windows = frame_.brushWindows();
+    if (ToolWnd *box = windows.toolBox())
         box->refreshGradientButton();
+    // The options window's two-colour density rows come and go with the current gradient.
+    if (optionsShowCurrent_ != hasCurrent()) {
+        optionsShowCurrent_ = hasCurrent();
+        windows.rebuildOptions();
+    }
 }
 
 bool FrameGradients::editGradient(QWidget *owner, GradEntry &entry) {

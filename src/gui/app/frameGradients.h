@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace morvane {
 
@@ -24,6 +25,9 @@ public:
                                           const DockWndDefault &record);
     GradListWnd *window() const { return window_; }
 
+    // The list's current index lies inside it (else the gradient tool uses the fixed
+    // two-colour gradient).
+    bool hasCurrent() const;
     // The current gradient as a command carries it, with its effective settings.
     CmdGradient commandGradient();
 
@@ -47,6 +51,8 @@ private:
     AppProfile &profile_;
     GradList gradients_;
     QPointer<GradListWnd> window_;
+    // hasCurrent as the options window last showed it; none before the first change.
+    std::optional<bool> optionsShowCurrent_;
 };
 
 // The stops and settings of an entry as a command carries them.

@@ -1,8 +1,6 @@
 #include "gui/app/frameMaterialWindows.h"
 
 #include "core/materials/textureMaterial.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameObjects.h"
@@ -12,6 +10,8 @@
 #include "gui/materials/radiusListWnd.h"
 #include "gui/materials/shpListWnd.h"
 #include "gui/materials/toneListWnd.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/toolwnd/penToneWnd.h"
 #include "gui/toolwnd/penWnd.h"

@@ -4,10 +4,10 @@
 #include "core/brush/penTipEngine.h"
 #include "core/materials/materialList.h"
 #include "core/materials/textureMaterial.h"
-#include "gui/app/appProfile.h"
 #include "gui/doc/docMenuCommands.h"
 #include "gui/doc/layerToneCommands.h"
 #include "gui/doc/waitCursor.h"
+#include "gui/settings/appProfile.h"
 #include "platform/keyboardLayout.h"
 #include "platform/qt/x11KeyboardLayout.h"
 

@@ -31,7 +31,6 @@ public:
     virtual bool createToolWindows() { return true; }
     virtual void connectColorSlots() {}
     virtual void readRecentLists() {}
-    virtual void initColorSlots() {}
     virtual void loadDockingLayout() {}
     virtual void loadToolWindowStates() {}
     virtual void applyPenToneMode(int /*mode*/) {}

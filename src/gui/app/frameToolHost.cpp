@@ -2,8 +2,8 @@
 
 #include "core/app/brushEnds.h"
 #include "core/app/colorSlots.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/tools/textInputWnd.h"
 
 #include <QApplication>

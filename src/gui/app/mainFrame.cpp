@@ -5,10 +5,8 @@
 #include "core/base/appServices.h"
 #include "core/base/messageSink.h"
 #include "core/base/profileStore.h"
-#include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandRouter.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
@@ -21,8 +19,11 @@
 #include "gui/app/statusBarEx.h"
 #include "gui/app/toolBarEx.h"
 #include "gui/app/zarelApp.h"
+#include "gui/base/menuBuilder.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/childZOrderPins.h"
@@ -72,7 +73,8 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
                 dynamic_cast<CommandTarget *>(activeChildFrame()), this, appTarget_};
         },
         *objects_);
-    router_->setGate([this](int id) { return objects_->dialogs().commandReady(id); });
+    // The dialogs outlive the tool windows inside the objects: the gate stays sound while they go.
+    router_->setGate([&dialogs = objects_->dialogs()](int id) { return dialogs.commandReady(id); });
     formatIds.registerAll();
     formatIds.owner = this;
     setCentralWidget(mdiClient_);
@@ -151,7 +153,6 @@ bool CMainFrame::initObjects() {
         }
         objects_->connectColorSlots();
         objects_->readRecentLists();
-        objects_->initColorSlots();
         objects_->loadDockingLayout();
         objects_->loadToolWindowStates();
         if (profile_.lastPenToneMode == 1 || profile_.lastPenToneMode == 2)

@@ -158,7 +158,8 @@ public:
     // while a polygon tool uses it.
     bool translateShortcut(const QKeyEvent &event);
     // Offered every key event before anything else: Tab hides or shows the tool windows, and
-    // every modifier change reaches the tool windows that follow it. True consumes the event.
+    // every modifier change reaches the tool windows that follow it, also while a text field
+    // has the focus (which keeps the key). True consumes the event.
     bool handleToolKey(QObject *receiver, QKeyEvent &event);
     // The frame's own keys, under the user's shortcuts.
     static std::span<const AccelRow> frameAccelerators();
@@ -339,7 +340,13 @@ private:
     bool selectPenSide(bool pen) override;
     std::int32_t currentMode() override;
 
-    // Whether a key event at receiver is the frame's to look at.
+    // Whether a key event at receiver is its first delivery (to the focus widget, or to a
+    // window when nothing has the focus).
+    static bool firstDelivery(const QObject *receiver);
+    // Whether the focus is in a text field, which keeps the keys typed into it.
+    static bool textFieldHasFocus();
+    // Whether a key event at receiver is the frame's to look at: its first delivery, not typed
+    // into a text field.
     static bool keyForFrame(const QObject *receiver);
     // A key through the rows of one accelerator table.
     bool translateWith(std::span<const AccelRow> rows, const QKeyEvent &event);
@@ -371,6 +378,9 @@ private:
     AppProfile &profile_;
     ExtProfile &ext_;
     CMDIClient *mdiClient_;
+    // Before the tool windows and their holders, so it outlives them: a window that goes sends
+    // what it still holds (a field loses the focus as its docking base lets it float).
+    std::unique_ptr<CommandRouter> router_;
     // The colour windows' link to the colour slots; before the objects, which own the windows.
     std::unique_ptr<ColorWindows> colorWindows_;
     // Before the objects, which own the windows that use it.
@@ -379,7 +389,6 @@ private:
     std::unique_ptr<FrameGradients> gradients_;
     std::unique_ptr<FrameMaterialWindows> materialWindows_;
     std::unique_ptr<FrameObjects> objects_;
-    std::unique_ptr<CommandRouter> router_;
     StatusBarEx *statusBar_;
     ToolBarEx *toolBar_;
     int hintTextId_ = -1;

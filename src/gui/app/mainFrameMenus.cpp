@@ -3,9 +3,9 @@
 // With a paper window active the bar shows the document's menus, otherwise the frame's own.
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
-#include "gui/app/menuBuilder.h"
 #include "gui/app/menuTables.h"
 #include "gui/app/recentFilesMenu.h"
+#include "gui/base/menuBuilder.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,13 +1,9 @@
 // The frame's options, shortcut, help and About commands.
 #include "core/base/appServices.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/desktopOpen.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/optionEffects.h"
-#include "gui/app/shellFileTypes.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/appCursors.h"
 #include "gui/dialogs/aboutDlg.h"
@@ -17,8 +13,12 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/wintabTablet.h"
 #include "gui/modes/toolModeTable.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
+#include "platform/qt/desktopOpen.h"
+#include "platform/qt/shellFileTypes.h"
 
 #include <set>
 

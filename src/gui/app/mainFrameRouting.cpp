@@ -1,11 +1,11 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
-#include "gui/app/appProfile.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/statusBarEx.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/settings/appProfile.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
 #include "platform/qt/keyStrokes.h"
@@ -74,16 +74,24 @@ std::span<const AccelRow> CMainFrame::frameAccelerators() {
     return kRows;
 }
 
-bool CMainFrame::keyForFrame(const QObject *receiver) {
+bool CMainFrame::firstDelivery(const QObject *receiver) {
     // A key is offered once: to the widget with the focus (or a window without one), not
-    // again as it travels up to the parents. Keys typed into a text field are its own.
+    // again as it travels up to the parents.
     const QWidget *focus = QApplication::focusWidget();
-    if (focus ? receiver != focus
-              : !(receiver->isWidgetType() && static_cast<const QWidget *>(receiver)->isWindow()))
-        return false;
-    return !(qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus) ||
-             qobject_cast<const QPlainTextEdit *>(focus) ||
-             qobject_cast<const QAbstractSpinBox *>(focus));
+    return focus ? receiver == focus
+                 : receiver->isWidgetType() && static_cast<const QWidget *>(receiver)->isWindow();
+}
+
+bool CMainFrame::textFieldHasFocus() {
+    const QWidget *focus = QApplication::focusWidget();
+    return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus) ||
+           qobject_cast<const QPlainTextEdit *>(focus) ||
+           qobject_cast<const QAbstractSpinBox *>(focus);
+}
+
+bool CMainFrame::keyForFrame(const QObject *receiver) {
+    // Keys typed into a text field are its own.
+    return firstDelivery(receiver) && !textFieldHasFocus();
 }
 
 bool CMainFrame::translateWith(std::span<const AccelRow> rows, const QKeyEvent &event) {
@@ -108,16 +116,21 @@ bool CMainFrame::handleToolKey(QObject *receiver, QKeyEvent &event) {
     const QEvent::Type type = event.type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
-    if (!keyForFrame(receiver))
+    if (!firstDelivery(receiver))
         return false;
-    if (type == QEvent::KeyPress && event.key() == Qt::Key_Tab && isEnabled() &&
+    const bool typing = textFieldHasFocus();
+    if (!typing && type == QEvent::KeyPress && event.key() == Qt::Key_Tab && isEnabled() &&
         QApplication::activeModalWidget() == nullptr) {
         // A held Tab toggles once.
         if (!event.isAutoRepeat() && toolKeys_ != nullptr)
             toolKeys_->toggleHideAll();
         return true;
     }
-    if (toolKeys_ != nullptr && !toolKeys_->dockDragActive())
+    // A text field keeps its keys, but a held Shift, Ctrl or Alt still changes what a click in
+    // a list window would do, and so the cursor the window shows.
+    const int key = event.key();
+    const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
+    if ((!typing || modifier) && toolKeys_ != nullptr && !toolKeys_->dockDragActive())
         for (const int index :
              {ToolWindowKeys::kPalette, ToolWindowKeys::kLayer, ToolWindowKeys::kMask,
               ToolWindowKeys::kPenTipSet, ToolWindowKeys::kBrushSet})

@@ -2,6 +2,7 @@
 
 #include "core/app/shortcutMenuText.h"
 #include "gui/app/commandRouter.h"
+#include "gui/base/menuBuilder.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -11,20 +12,6 @@
 #include <string>
 
 namespace morvane {
-
-QAction *makeCommandAction(const QString &text, int command, QObject *parent) {
-    auto *action = new QAction(text, parent);
-    action->setData(command);
-    return action;
-}
-
-int commandIdOf(const QAction &action) {
-    if (action.isSeparator() || action.menu())
-        return 0;
-    bool ok = false;
-    const int id = action.data().toInt(&ok);
-    return ok ? id : 0;
-}
 
 int updateMenuKeys(QMenu &menu, std::span<const ShortcutEntry> entries,
                    const KeyboardLayout &layout) {

@@ -10,18 +10,11 @@
 class QAction;
 class QFontMetrics;
 class QMenu;
-class QObject;
-class QString;
 
 namespace morvane {
 
 class CommandRouter;
 class KeyboardLayout;
-
-// A menu item or tool-bar button that sends a command id.
-QAction *makeCommandAction(const QString &text, int command, QObject *parent);
-// The command an item sends; 0 for separators, sub-menus and items of other kinds.
-int commandIdOf(const QAction &action);
 
 // Writes the bound key behind the tab of every item of the menu (the first entry bound to its
 // command). The number of items handled; 0 without entries.

@@ -1,7 +1,7 @@
 #include "gui/app/newPaperDialog.h"
 
-#include "gui/app/appProfile.h"
 #include "gui/dialogs/newPaperDlg.h"
+#include "gui/settings/appProfile.h"
 
 #include <algorithm>
 

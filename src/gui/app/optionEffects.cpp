@@ -1,8 +1,8 @@
 #include "gui/app/optionEffects.h"
 
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {

@@ -2,6 +2,7 @@
 
 #include "core/base/profileStore.h"
 #include "gui/app/menuPreparation.h"
+#include "gui/base/menuBuilder.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,6 +3,7 @@
 #include "gui/app/mainFrame.h"
 #include "gui/app/menuPreparation.h"
 #include "gui/app/zarelApp.h"
+#include "gui/base/menuBuilder.h"
 #include "gui/base/recentFileList.h"
 
 #include <QMenu>

@@ -1,6 +1,7 @@
 #include "gui/app/toolBarEx.h"
 
 #include "gui/app/menuPreparation.h"
+#include "gui/base/menuBuilder.h"
 
 #include <QActionEvent>
 #include <QMouseEvent>

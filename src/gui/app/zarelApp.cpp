@@ -17,21 +17,21 @@
 #include "gui/app/appDocFrame.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandLine.h"
-#include "gui/app/dataFolders.h"
 #include "gui/app/fileDialogFolders.h"
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
 #include "gui/app/optionEffects.h"
-#include "gui/app/shellFileTypes.h"
 #include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/scan/saneScanner.h"
 #include "gui/scan/scanAcquire.h"
+#include "gui/settings/dataFolders.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
+#include "platform/qt/shellFileTypes.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/idleDriver.h"
 #include "gui/base/appCursors.h"
 #include "gui/base/commandTarget.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "platform/accessCheck.h"
 #include "platform/qt/desktopMessageSink.h"
 #include "platform/qt/settingsStore.h"

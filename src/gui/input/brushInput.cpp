@@ -7,6 +7,7 @@
 #include "gui/input/tabletInput.h"
 #include "gui/modes/toolModeTable.h"
 #include "gui/tools/toolFamilies.h"
+#include "gui/view/viewGridGuides.h"
 #include "gui/view/viewModeHandlers.h"
 #include "gui/view/zarelView.h"
 
@@ -117,6 +118,8 @@ void BrushInput::installHandlers() {
     row.hover = &brushHover;
     row.notify = &brushNotify;
     installModeHandlers(Mode::kBrush, row);
+    ViewGridGuides::setBrushStrokeOf(
+        [](CZarelView &view) -> BrushStroke & { return of(view).stroke(); });
 }
 
 BrushInput &BrushInput::of(CZarelView &view) {

@@ -4,23 +4,8 @@
 #include "gui/uiframe/uiListPart.h"
 
 #include <QCursor>
-#include <QEvent>
 
 namespace morvane {
-
-// Tells the list when its window is shown.
-class MaterialListGlue::ShowWatch : public QObject {
-public:
-    explicit ShowWatch(MaterialListGlue &glue) : glue_(glue) {}
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Show)
-            glue_.shown();
-        return false;
-    }
-
-private:
-    MaterialListGlue &glue_;
-};
 
 MaterialListGlue::MaterialListGlue() = default;
 MaterialListGlue::~MaterialListGlue() = default;
@@ -52,16 +37,6 @@ std::vector<UIPartDesc> &MaterialListGlue::describe(std::span<const UIPartDesc> 
 
 void MaterialListGlue::attach(UICtrlWnd &wnd) {
     wnd_ = &wnd;
-    showWatch_ = std::make_unique<ShowWatch>(*this);
-    wnd.installEventFilter(showWatch_.get());
-}
-
-void MaterialListGlue::shown() {
-    if (!skippedHidden_ || wnd_ == nullptr)
-        return;
-    skippedHidden_ = false;
-    wnd_->parts.setBufferValid(false);
-    wnd_->clientArea()->update();
 }
 
 UIListPart *MaterialListGlue::part() const {
@@ -99,11 +74,6 @@ std::int32_t MaterialListGlue::hitItem(Point client) const {
 }
 
 bool MaterialListGlue::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect, std::int32_t) {
-    // Icons nobody sees are drawn when the window shows them.
-    if (wnd_ != nullptr && !wnd_->isVisible()) {
-        skippedHidden_ = true;
-        return false;
-    }
     return paintCell(index, cache, rect);
 }
 

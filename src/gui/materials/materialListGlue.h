@@ -7,7 +7,6 @@
 #include <QPoint>
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -44,8 +43,8 @@ public:
     std::vector<UIPartDesc> &describe(std::span<const UIPartDesc> table, int listRecord,
                                       std::int32_t iconKind, std::int32_t scrollBarId,
                                       bool autoAppend, bool dragFromSelection, bool keepIcon);
-    // Binds the created list part of the window. While the window is hidden its icons are
-    // not drawn; when it is shown again after such a skipped redraw, it is repainted whole.
+    // Binds the created list part of the window. A hidden window draws no icons: its parts
+    // draw it whole when it shows.
     void attach(UICtrlWnd &wnd);
     UIListPart *part() const;
     // After the items changed: recount, lay out and redraw.
@@ -68,12 +67,7 @@ public:
     void doubleClick(std::int32_t index, const Point &inRow) override;
 
 private:
-    class ShowWatch;
-    void shown();
-
     UICtrlWnd *wnd_ = nullptr;
-    std::unique_ptr<ShowWatch> showWatch_;
-    bool skippedHidden_ = false;
     int listRecord_ = 0;
     UIListParams params_;
     std::vector<UIPartDesc> descs_;

@@ -1,6 +1,6 @@
 #include "gui/materials/materialListMenus.h"
 
-#include "gui/app/menuTables.h"
+#include "gui/base/menuTable.h"
 
 namespace morvane {
 

@@ -1,9 +1,8 @@
 #include "gui/materials/materialMenus.h"
 
-#include "gui/app/menuBuilder.h"
-#include "gui/app/menuPreparation.h"
-#include "gui/app/menuTables.h"
 #include "gui/base/commandTarget.h"
+#include "gui/base/menuBuilder.h"
+#include "gui/base/menuTable.h"
 #include "gui/base/recentFileList.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 

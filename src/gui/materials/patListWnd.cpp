@@ -6,10 +6,10 @@
 #include "core/base/printfText.h"
 #include "core/fileio/imageFileDib.h"
 #include "core/materials/materialHolder.h"
-#include "gui/app/appProfile.h"
 #include "gui/materials/materialDraw.h"
 #include "gui/materials/materialImport.h"
 #include "gui/materials/materialMenus.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiBitmaps.h"
 

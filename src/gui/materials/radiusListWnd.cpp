@@ -3,12 +3,12 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/base/printfText.h"
-#include "gui/app/appProfile.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/materials/materialDraw.h"
 #include "gui/materials/materialImport.h"
 #include "gui/materials/materialListGlue.h"
 #include "gui/materials/materialMenus.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/toolWndFrame.h"
 

@@ -6,12 +6,12 @@
 #include "core/fileio/imageFileDib.h"
 #include "core/materials/materialHolder.h"
 #include "core/materials/toneView.h"
-#include "gui/app/appProfile.h"
 #include "gui/dialogs/options/optionPage.h"
 #include "gui/dialogs/toneWnd.h"
 #include "gui/materials/materialDraw.h"
 #include "gui/materials/materialImport.h"
 #include "gui/materials/materialMenus.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/materialListTables.h"
 
 #include <QApplication>

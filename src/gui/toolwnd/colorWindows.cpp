@@ -1,6 +1,6 @@
 #include "gui/toolwnd/colorWindows.h"
 
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 #include "gui/tools/textInputWnd.h"
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/hueWnd.h"

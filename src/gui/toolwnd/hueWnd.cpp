@@ -1,6 +1,6 @@
 #include "gui/toolwnd/hueWnd.h"
 
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/uiframe/uiLabelPart.h"
 

@@ -5,7 +5,6 @@
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
-#include "gui/app/menuTables.h"
 #include "gui/base/opacityPercent.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
@@ -198,12 +197,16 @@ bool LayerListHandler::rightPress(std::int32_t index, const Point &in) {
     LayerInfo info;
     if (!readInfo(*paper, layer, info, 0))
         return false;
-    const MenuTable &table = info.isFolder                        ? layerFolderPopupMenu()
-                             : info.type == kLayerTypeSingleColor ? singleColorLayerPopupMenu()
-                                                                  : layerPopupMenu();
+    const LayerPopupMenus &menus = wnd_.popupMenus();
+    const MenuTable *table = info.isFolder                        ? menus.folder
+                             : info.type == kLayerTypeSingleColor ? menus.singleColor
+                                                                  : menus.layer;
+    if (table == nullptr)
+        return false;
     const Box area = part->listArea();
     openListPopupMenu(
-        wnd_, table, QPoint(area.x + in.x, area.y + index * kRowHeight - part->scrollPos() + in.y));
+        wnd_, *table,
+        QPoint(area.x + in.x, area.y + index * kRowHeight - part->scrollPos() + in.y));
     return true;
 }
 

@@ -26,6 +26,7 @@ namespace morvane {
 class LayerWnd;
 class PaperIF;
 struct LayerInfo;
+struct MenuTable;
 
 // The blend-mode pop-up of the active layer.
 class BlendPopupHandler : public UIChoiceHandler {
@@ -71,6 +72,15 @@ struct ListWndSettings {
     bool doubleClicks = true;      // "layerDblClk" / "selectDblClk"
     std::string buttonPermutation; // "layerBtnPermutation" / "selectBtnPermutation", normalised
     bool showMaskIndex = true;     // "showMaskIndex"
+};
+
+// The layer rows' pop-up menus by kind of layer. Their tables are the program's, whose menu
+// bar shares their rows; whoever makes the window hands them over. A kind without a table
+// opens no menu.
+struct LayerPopupMenus {
+    const MenuTable *layer = nullptr;
+    const MenuTable *folder = nullptr;
+    const MenuTable *singleColor = nullptr;
 };
 
 // The layer window: the active document's layer stack as a list of rows, the active layer's
@@ -163,12 +173,15 @@ public:
     UIToolBarCtrl *toolBar() const;
     const std::vector<UIToolButton> &toolButtons() const { return buttons_; }
     const Settings &settings() const { return settings_; }
+    const LayerPopupMenus &popupMenus() const { return popupMenus_; }
+    void setPopupMenus(const LayerPopupMenus &menus) { popupMenus_ = menus; }
 
 protected:
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:
     Settings settings_;
+    LayerPopupMenus popupMenus_;
     BlendPopupHandler blend_{*this};
     OpacitySliderHandler opacity_{*this};
     ProtectCheckHandler protect_{*this};

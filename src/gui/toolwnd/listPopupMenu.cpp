@@ -1,8 +1,7 @@
 #include "gui/toolwnd/listPopupMenu.h"
 
-#include "gui/app/menuBuilder.h"
-#include "gui/app/menuPreparation.h"
 #include "gui/base/commandTarget.h"
+#include "gui/base/menuBuilder.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 

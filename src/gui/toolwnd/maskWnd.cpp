@@ -4,7 +4,6 @@
 #include "core/cmd/paperIF.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
-#include "gui/app/menuTables.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/selectionSenders.h"
@@ -124,10 +123,10 @@ void MaskListHandler::doubleClick(std::int32_t row, const Point &) {
 
 void MaskListHandler::openMenu(std::int32_t row, const Point &client) {
     // Outside the rows only the new mask is offered.
-    const MenuTable &table = row < 0    ? newMaskPopupMenu()
-                             : row == 0 ? selectionEntryPopupMenu()
-                                        : maskEntryPopupMenu();
-    openListPopupMenu(wnd_, table, QPoint(client.x, client.y));
+    const MaskPopupMenus &menus = wnd_.popupMenus();
+    const MenuTable *table = row < 0 ? menus.newMask : row == 0 ? menus.selection : menus.mask;
+    if (table != nullptr)
+        openListPopupMenu(wnd_, *table, QPoint(client.x, client.y));
 }
 
 bool MaskListHandler::rightPress(std::int32_t row, const Point &in) {

@@ -18,6 +18,16 @@ namespace morvane {
 class MaskWnd;
 class PaperIF;
 struct MaskInfo;
+struct MenuTable;
+
+// The mask rows' pop-up menus: on the selection's row, on a mask's row and outside the rows
+// (the new mask). Their tables are the program's, whose menu bar shares their rows; whoever
+// makes the window hands them over. A place without a table opens no menu.
+struct MaskPopupMenus {
+    const MenuTable *selection = nullptr;
+    const MenuTable *mask = nullptr;
+    const MenuTable *newMask = nullptr;
+};
 
 // The list of the mask window: row 0 the selection, rows 1 and up the masks. A click chooses
 // the row the window's commands act on (Ctrl+click takes a mask into the selection), the
@@ -121,12 +131,15 @@ public:
     const std::vector<UIToolButton> &toolButtons() const { return buttons_; }
     UIToolBarCtrl *toolBar() const;
     const ListWndSettings &settings() const { return settings_; }
+    const MaskPopupMenus &popupMenus() const { return popupMenus_; }
+    void setPopupMenus(const MaskPopupMenus &menus) { popupMenus_ = menus; }
 
 protected:
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:
     ListWndSettings settings_;
+    MaskPopupMenus popupMenus_;
     MaskListHandler list_{*this};
     UIPartHandler toolBarHandler_;
     UIListParams listParams_;

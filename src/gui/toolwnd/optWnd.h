@@ -1,12 +1,12 @@
 #pragma once
 
-#include "gui/app/toolOptions.h"
 #include "gui/modes/modeMngr.h"
+#include "gui/settings/toolOptions.h"
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/toolwnd/brushWndLinks.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
-#include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiSliderPart.h"
 
 #include <QMenu>
@@ -24,7 +24,9 @@ class MtdWnd;
 class OptWndHost {
 public:
     virtual ~OptWndHost() = default;
-    // The gradient list has a current gradient (else the gradient tool paints two colours).
+    // The gradient list has a current gradient (else the gradient tool paints two colours and
+    // the window shows the two colours' densities). The window is laid out again whenever the
+    // answer changes.
     virtual bool hasCurrentGradient() { return false; }
     virtual void updateGradient() {}
     // The density changed while the text window is open (0..255).

@@ -2,10 +2,10 @@
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
-#include "gui/app/appProfile.h"
 #include "gui/base/appCursors.h"
 #include "gui/dialogs/paletteOptDlg.h"
 #include "gui/dialogs/textInputDlg.h"
+#include "gui/settings/appProfile.h"
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/toolwnd/paletteDialogs.h"
 #include "gui/uiframe/toolWndFrame.h"

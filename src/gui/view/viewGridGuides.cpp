@@ -1,8 +1,8 @@
 #include "gui/view/viewGridGuides.h"
 
+#include "core/app/brushStroke.h"
 #include "core/base/percentTables.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/input/brushInput.h"
 #include "gui/view/zarelView.h"
 
 #include <QPainter>
@@ -58,6 +58,16 @@ ViewGridGuides::ViewGridGuides(CZarelView &view) : view_(view) {
         canvas.addPlane(&guideOverlay);
     if (CZarelDoc *doc = view.document())
         guideOverlay.setList(&doc->guides);
+}
+
+namespace {
+
+ViewGridGuides::BrushStrokeOf gBrushStrokeOf = nullptr;
+
+} // namespace
+
+void ViewGridGuides::setBrushStrokeOf(BrushStrokeOf lookup) {
+    gBrushStrokeOf = lookup;
 }
 
 GuideLine &ViewGridGuides::lastGuide() {
@@ -230,13 +240,17 @@ void ViewGridGuides::handSnapToBrush() {
     const Size paper = view_.renderer.paperSize;
     frame.width = paper.w;
     frame.height = paper.h;
-    BrushStroke &stroke = BrushInput::of(view_).stroke();
+    if (gBrushStrokeOf == nullptr) {
+        snapActive_ = false;
+        return;
+    }
+    BrushStroke &stroke = gBrushStrokeOf(view_);
     const bool valid = stroke.setSnapGrid(snapMode_, grid_.type, frame);
     snapActive_ = snapMode_ != 0 && valid && stroke.smoother().isReady();
 }
 
 bool ViewGridGuides::setSnapMode(std::int32_t mode) {
-    if (BrushInput::of(view_).stroke().isFiltered())
+    if (gBrushStrokeOf != nullptr && gBrushStrokeOf(view_).isFiltered())
         return false;
     snapMode_ = std::clamp(mode, 0, 3);
     handSnapToBrush();

@@ -15,6 +15,7 @@ class QRegion;
 
 namespace morvane {
 
+class BrushStroke;
 class CZarelView;
 class ViewRenderer;
 
@@ -68,6 +69,10 @@ public:
     static GuideLine &lastGuide();
 
     // --- snapping -----------------------------------------------------------------------
+    // The brush stroke the brush input keeps for a view, which the snap is handed to; the
+    // brush input installs it. Without one snapping is never active.
+    using BrushStrokeOf = BrushStroke &(*)(CZarelView &view);
+    static void setBrushStrokeOf(BrushStrokeOf lookup);
     // 0 switches snapping off; 1..3 the snap modes. Nothing while a stroke uses the filters.
     bool setSnapMode(std::int32_t mode);
     std::int32_t snapMode() const { return snapMode_; }

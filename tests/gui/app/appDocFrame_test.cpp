@@ -3,11 +3,11 @@
 #include "core/cmd/penRecords.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "gui/app/appDocFrame.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/dialogs/jpegOptDlg.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "support/tempDir.h"
 
 #include <QRadioButton>

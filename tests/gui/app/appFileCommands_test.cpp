@@ -1,7 +1,6 @@
 // File > New through the menu and its dialog, the menu items' states, and the reopening of a
 // document whose file another program changed.
 #include "core/paper/paper.h"
-#include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
@@ -9,11 +8,13 @@
 #include "gui/app/newPaperDialog.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/menuBuilder.h"
 #include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/dialogs/prevFileDlg.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/scan/scanAcquire.h"
+#include "gui/settings/appProfile.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"

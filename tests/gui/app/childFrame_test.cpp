@@ -1,7 +1,7 @@
-#include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/mdiClient.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/settings/appProfile.h"
 #include "gui/view/childZOrderPins.h"
 
 #include <QStyle>

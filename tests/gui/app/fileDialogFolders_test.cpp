@@ -1,10 +1,10 @@
 // The file dialogs' folders and filter indices: what one run chooses, the next run offers.
 #include "gui/app/fileDialogFolders.h"
 
-#include "gui/app/appProfile.h"
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/settings/appProfile.h"
 #include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"

@@ -1,6 +1,6 @@
 #include "core/app/colorSlots.h"
-#include "gui/app/appProfile.h"
 #include "gui/app/frameBrushCommands.h"
+#include "gui/settings/appProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // frame's tool and the options page, the frame's keys reach the pen-tip and options windows, and
 // a pen-tip edit reaches the brush the documents paint with.
 #include "core/blend/blendDispatch.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "platform/cpuLevel.h"
 #include "support/tempDir.h"

@@ -5,16 +5,20 @@
 #include "core/materials/gradList.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/patternWork.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/materials/gradListWnd.h"
+#include "gui/modes/toolModeTable.h"
+#include "gui/modes/toolSubModes.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/toolwnd/infoWnd.h"
+#include "gui/toolwnd/optWnd.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "support/tempDir.h"
 
@@ -74,6 +78,32 @@ TEST_F(FrameColourFollowersTest, BoundStopsAndPatternsTakeEachNewColourAtOnce) {
         EXPECT_EQ(now.stop(now.last()).color, 0xFF123456u) << "an own colour stays";
         EXPECT_EQ(patterns.itemAt(itemAt)->replacementColour, c.replacement);
     }
+}
+
+// The options window shows the two-colour gradient's start and end densities only while the
+// gradient list has no current gradient (the gradient tool then draws the two colours), and
+// lays itself out again when the list's choice comes or goes.
+TEST_F(FrameColourFollowersTest, TheGradientDensityRowsFollowTheListsCurrentGradient) {
+    frame->modeMngr().setModeValue(nullptr, {Mode::kLayerTools, LayerSub::kGradient}, true, false);
+    OptWnd *options = frame->brushWindows().options();
+    GradListWnd *list = frame->gradients().window();
+    ASSERT_NE(options, nullptr);
+    ASSERT_NE(list, nullptr);
+    GradList &gradients = frame->gradients().gradients();
+    auto entry = std::make_unique<GradEntry>();
+    ASSERT_TRUE(entry->gradient().setTwoColors(0xFF000000u, 0xFFFFFFFFu, true));
+    ASSERT_GE(gradients.append(std::move(entry)), 0);
+    const auto densityRows = [options] {
+        return options->parts.part(OptWnd::kStartDensity)->isShown() &&
+               options->parts.part(OptWnd::kEndDensity)->isShown();
+    };
+    // Item 0 of the list is the fixed two-colour entry, item 1 the first gradient.
+    ASSERT_TRUE(list->selectItem(0, true));
+    EXPECT_TRUE(densityRows());
+    ASSERT_TRUE(list->selectItem(1, true));
+    EXPECT_FALSE(densityRows()) << "a gradient of the list is current";
+    ASSERT_TRUE(list->selectItem(0, true));
+    EXPECT_TRUE(densityRows()) << "back to the two colours";
 }
 
 // The fixed two-colour gradient the gradient window lists first and the gradient tool draws

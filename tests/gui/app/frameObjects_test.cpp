@@ -4,14 +4,17 @@
 #include "core/brush/penShapeCacheHolder.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/strokeCommands.h"
-#include "gui/app/appProfile.h"
 #include "gui/app/childFrame.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
+#include "gui/app/menuTables.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
+#include "gui/toolwnd/layerWnd.h"
+#include "gui/toolwnd/maskWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "support/recordingMessageSink.h"
@@ -21,6 +24,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +113,70 @@ TEST_F(FrameObjectsInTheProgram, AModifierKeySetsTheCursorOfEachListWindowAgain)
         EXPECT_FALSE(frame.handleToolKey(receiver, shift));
         EXPECT_NE(client->cursor().shape(), Qt::WaitCursor);
     }
+}
+
+// While a line edit has the focus it keeps every key, Tab included, but Shift, Ctrl and Alt
+// still set the list windows' cursors again: the cursor shows what a click with the held keys
+// would do. Other keys typed there leave the windows alone.
+TEST_F(FrameObjectsInTheProgram, AModifierHeldWhileALineEditTypesStillReachesTheListWindows) {
+    CMainFrame &frame = *app->mainFrame();
+    ToolWndMngr *windows = frame.objects().toolWndMngr();
+    ASSERT_NE(windows, nullptr);
+    UICtrlWnd *layers = windows->window(ToolWindowKeys::kLayer);
+    ASSERT_NE(layers, nullptr);
+    windows->showWnd(ToolWindowKeys::kLayer, true);
+    QLineEdit edit;
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &edit);
+    QWidget *client = layers->clientArea();
+    ASSERT_TRUE(client->isVisible());
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *text;
+        bool setsCursor;
+    };
+    const Case cases[] = {
+        {Qt::Key_Shift, Qt::ShiftModifier, "", true},
+        {Qt::Key_Control, Qt::ControlModifier, "", true},
+        {Qt::Key_Alt, Qt::AltModifier, "", true},
+        {Qt::Key_A, Qt::NoModifier, "a", false},
+        {Qt::Key_Tab, Qt::NoModifier, "\t", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, client->height() - 12)));
+        client->setCursor(Qt::WaitCursor);
+        const QString before = edit.text();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.text));
+        // Through the program's own key filter, as a real key press travels.
+        QApplication::sendEvent(&edit, &press);
+        EXPECT_EQ(client->cursor().shape() != Qt::WaitCursor, c.setsCursor);
+        if (c.key == Qt::Key_A) {
+            EXPECT_EQ(edit.text(), before + "a") << "the line edit keeps its key";
+        }
+        EXPECT_FALSE(windows->hideAllActive) << "Tab in a text field hides no window";
+    }
+}
+
+// The layer and mask windows the program makes open the program's row menus, the ones whose
+// rows its menu bar shares.
+TEST_F(FrameObjectsInTheProgram, TheListWindowsHaveTheProgramsRowMenus) {
+    ToolWndMngr *windows = app->mainFrame()->objects().toolWndMngr();
+    ASSERT_NE(windows, nullptr);
+    auto *layers = dynamic_cast<LayerWnd *>(windows->window(LayerWnd::kIndex));
+    auto *masks = dynamic_cast<MaskWnd *>(windows->window(MaskWnd::kIndex));
+    ASSERT_NE(layers, nullptr);
+    ASSERT_NE(masks, nullptr);
+    EXPECT_EQ(layers->popupMenus().layer, &layerPopupMenu());
+    EXPECT_EQ(layers->popupMenus().folder, &layerFolderPopupMenu());
+    EXPECT_EQ(layers->popupMenus().singleColor, &singleColorLayerPopupMenu());
+    EXPECT_EQ(masks->popupMenus().selection, &selectionEntryPopupMenu());
+    EXPECT_EQ(masks->popupMenus().mask, &maskEntryPopupMenu());
+    EXPECT_EQ(masks->popupMenus().newMask, &newMaskPopupMenu());
 }
 
 TEST(FrameObjects, WithoutTheBrushCacheSettingNoShapesAreShared) {

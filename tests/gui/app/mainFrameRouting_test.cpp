@@ -1,12 +1,12 @@
 // The frame's key handling around the shortcuts, its typed error calls, the status line's
 // prompts, the pen-size wheel, the application as the last command target, and the tools it
 // starts with.
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/statusBarEx.h"
 #include "gui/base/appCursors.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"

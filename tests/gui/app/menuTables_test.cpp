@@ -7,11 +7,11 @@
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
-#include "gui/app/menuBuilder.h"
 #include "gui/app/menuPreparation.h"
 #include "gui/app/menuTables.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/menuBuilder.h"
 #include "gui/doc/docMenuCommands.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/zarelDoc.h"
@@ -224,17 +224,17 @@ TEST_F(MenuBarOfTheProgram, ShowsTheDocumentsMenusOnlyWhileAPaperIsOpen) {
     CZarelApp app({"morvane"});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame &frame = *app.mainFrame();
-    EXPECT_EQ(titles(frame),
-              (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "ウインドウ(&W)", "ヘルプ(&H)"}));
+    EXPECT_EQ(titles(frame), (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "ウインドウ(&W)",
+                                                       "ヘルプ(&H)"}));
     ASSERT_NE(app.OpenDocumentFile(picture()), nullptr);
-    EXPECT_EQ(titles(frame),
-              (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "レイヤ(&L)", "選択範囲(&S)",
-                                        "フィルタ(&T)", "表示(&V)", "ウインドウ(&W)", "ヘルプ(&H)"}));
+    EXPECT_EQ(titles(frame), (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "レイヤ(&L)",
+                                                       "選択範囲(&S)", "フィルタ(&T)", "表示(&V)",
+                                                       "ウインドウ(&W)", "ヘルプ(&H)"}));
     ASSERT_NE(menuItem(frame, 57602), nullptr);
     menuItem(frame, 57602)->trigger();
     EXPECT_TRUE(frame.mdiClient()->subWindowList().isEmpty());
-    EXPECT_EQ(titles(frame),
-              (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "ウインドウ(&W)", "ヘルプ(&H)"}));
+    EXPECT_EQ(titles(frame), (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "ウインドウ(&W)",
+                                                       "ヘルプ(&H)"}));
     closeUnsaved(app);
 }
 

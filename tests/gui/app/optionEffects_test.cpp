@@ -1,8 +1,6 @@
 // What the frame does with the options sheet's results: each changed setting reaches the open
 // documents, the views, the brush ghost and the brush input.
 #include "core/app/brushGhost.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/optionEffects.h"
@@ -12,6 +10,8 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
 #include "gui/materials/radiusListWnd.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"

@@ -8,6 +8,7 @@
 #include "gui/app/toolLayoutNames.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/menuBuilder.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "platform/qt/settingsStore.h"

@@ -1,8 +1,8 @@
 #include "core/app/brushEnds.h"
-#include "gui/app/appProfile.h"
 #include "gui/base/dibDC32.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/materials/mtdListWnd.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/dockWndDefault.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "core/app/brushEnds.h"
 #include "core/base/messageSink.h"
-#include "gui/app/appProfile.h"
 #include "gui/base/dibDC32.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/materials/colSlotCopyDlg.h"
 #include "gui/materials/gradEditDlg.h"
 #include "gui/materials/gradListWnd.h"
 #include "gui/materials/mtdListWnd.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/dockWndDefault.h"
 #include "support/recordingMessageSink.h"
 

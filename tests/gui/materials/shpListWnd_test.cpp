@@ -1,5 +1,5 @@
-#include "gui/app/appProfile.h"
 #include "gui/materials/shpListWnd.h"
+#include "gui/settings/appProfile.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
 #include "support/recordingMessageSink.h"

@@ -1,7 +1,7 @@
 // The colour windows over one set of colour slots: the slider windows' apply rules and ramps,
 // the hue ring's picks and Escape, the information window's fields and the palette window's
 // clicks, hints and save question.
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/hueWnd.h"
 #include "gui/toolwnd/infoWnd.h"

@@ -3,7 +3,7 @@
 // background, the grey disc, the picture halved and blended over them, the two markers and the
 // mode button. Pixels on the disc's anti-aliased rim and under the markers are left out of the
 // comparison; the markers and the button are checked at their centres.
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 #include "gui/toolwnd/hueWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
 #include "gui/uiframe/uiCanvasPart.h"

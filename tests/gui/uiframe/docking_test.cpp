@@ -1,7 +1,7 @@
 // Tool windows docked by dragging: bases, panes and tabs built from scripted drags across real
 // windows, the stored layout and its reading back, and the built-in layout.
+#include "gui/app/toolWndCreators.h"
 #include "gui/base/guiTestApp.h"
-#include "gui/toolwnd/toolWndCreators.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockDropMark.h"
 #include "gui/uiframe/dockLayout.h"

@@ -1,7 +1,7 @@
 // The tool-window manager: the table of records, the 22 windows made in order, showing and
 // hiding them floating and docked, the Tab hide, the hide-some set and the stored states.
+#include "gui/app/toolWndCreators.h"
 #include "gui/base/guiTestApp.h"
-#include "gui/toolwnd/toolWndCreators.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "platform/qt/settingsStore.h"

@@ -8,6 +8,7 @@
 #include "gui/dialogs/guideDlg.h"
 #include "gui/doc/docViewSource.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/input/brushInput.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
@@ -45,6 +46,8 @@ protected:
     static void SetUpTestSuite() {
         guiTestApp();
         initBlendEngine(detectCpuLevel());
+        // The brush input keeps the stroke each view's snap is handed to.
+        BrushInput::installHandlers();
     }
 
     void SetUp() override {

@@ -1,12 +1,12 @@
 #include "gui/dialogs/options/optPageCol.h"
 
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/dialogs/bmViewWnd.h"
 #include "gui/dialogs/gridDlg.h"
 #include "gui/dialogs/options/clickSwatch.h"
 #include "gui/dialogs/options/optPathCheck.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

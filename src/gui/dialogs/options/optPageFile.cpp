@@ -1,13 +1,13 @@
 #include "gui/dialogs/options/optPageFile.h"
 
 #include "core/base/messageSink.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/desktopOpen.h"
-#include "gui/app/extProfile.h"
-#include "gui/app/shellFileTypes.h"
 #include "gui/base/folderDialog.h"
 #include "gui/dialogs/options/optPathCheck.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "platform/accessCheck.h"
+#include "platform/qt/desktopOpen.h"
+#include "platform/qt/shellFileTypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "gui/dialogs/options/optPagePen.h"
 
-#include "gui/app/appProfile.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/dialogs/options/optPathCheck.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/numEdit.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "gui/dialogs/options/optPageStd.h"
 
-#include "gui/app/appProfile.h"
 #include "gui/dialogs/bmViewWnd.h"
 #include "gui/dialogs/gridDlg.h"
 #include "gui/dialogs/options/clickSwatch.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/numEdit.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "gui/dialogs/options/optPageTablet.h"
 
 #include "core/base/messageSink.h"
-#include "gui/app/extProfile.h"
 #include "gui/input/wintabTablet.h"
+#include "gui/settings/extProfile.h"
 #include "gui/uiframe/numEdit.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "gui/dialogs/options/optPageTool.h"
 
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 #include "gui/uiframe/numEdit.h"
 
 #include <QCheckBox>

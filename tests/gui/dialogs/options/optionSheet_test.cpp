@@ -1,7 +1,5 @@
 // The options sheet: which pages apply, Apply then Cancel, a refusing page brought to the
 // front, and what each page stores from its controls.
-#include "gui/app/appProfile.h"
-#include "gui/app/extProfile.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/dialogs/gridDlg.h"
 #include "gui/dialogs/options/optPageCol.h"
@@ -9,6 +7,8 @@
 #include "gui/dialogs/options/optPageTablet.h"
 #include "gui/dialogs/options/optionSheet.h"
 #include "gui/input/wintabTablet.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/extProfile.h"
 #include "gui/uiframe/numEdit.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"

@@ -1,5 +1,5 @@
 #include "core/base/pathUtil.h"
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 #include "platform/accessCheck.h"
 #include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"

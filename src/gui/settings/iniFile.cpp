@@ -1,4 +1,4 @@
-#include "gui/app/iniFile.h"
+#include "gui/settings/iniFile.h"
 
 #include "core/base/bmpWriter.h"
 #include "platform/file.h"

@@ -1,4 +1,4 @@
-#include "gui/app/btnPermutation.h"
+#include "gui/settings/btnPermutation.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "core/base/appLimits.h"
 #include "core/base/systemInfo.h"
 #include "core/tools/gridSettings.h"
-#include "gui/app/toolOptions.h"
+#include "gui/settings/toolOptions.h"
 
 #include <array>
 #include <cstdint>

@@ -1,12 +1,26 @@
-#include "gui/app/menuBuilder.h"
+#include "gui/base/menuBuilder.h"
 
-#include "gui/app/menuPreparation.h"
-#include "gui/app/menuTables.h"
+#include "gui/base/menuTable.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace morvane {
+
+QAction *makeCommandAction(const QString &text, int command, QObject *parent) {
+    auto *action = new QAction(text, parent);
+    action->setData(command);
+    return action;
+}
+
+int commandIdOf(const QAction &action) {
+    if (action.isSeparator() || action.menu())
+        return 0;
+    bool ok = false;
+    const int id = action.data().toInt(&ok);
+    return ok ? id : 0;
+}
 
 QMenu *buildMenu(const MenuTable &table, QWidget *parent, const MenuHooks &hooks) {
     auto *menu = new QMenu(QString::fromUtf8(table.title), parent);

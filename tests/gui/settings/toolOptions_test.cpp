@@ -1,5 +1,5 @@
 #include "core/brush/penMethodObj.h"
-#include "gui/app/toolOptions.h"
+#include "gui/settings/toolOptions.h"
 
 #include <gtest/gtest.h>
 

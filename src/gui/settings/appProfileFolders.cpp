@@ -1,10 +1,10 @@
 // The data folders of AppProfile: settled at every start, created when missing and filled
 // from the program folder's default files.
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
-#include "gui/app/dataFolders.h"
+#include "gui/settings/dataFolders.h"
 #include "platform/qt/settingsStore.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "gui/app/appProfile.h"
+#include "gui/settings/appProfile.h"
 
 #include "core/base/appServices.h"
 #include "core/base/pathUtil.h"
-#include "gui/app/profileIO.h"
+#include "gui/settings/profileIO.h"
 #include "platform/cpuLevel.h"
 #include "platform/qt/settingsStore.h"
 

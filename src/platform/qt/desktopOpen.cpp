@@ -1,4 +1,4 @@
-#include "gui/app/desktopOpen.h"
+#include "platform/qt/desktopOpen.h"
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"

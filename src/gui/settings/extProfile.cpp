@@ -1,10 +1,10 @@
-#include "gui/app/extProfile.h"
+#include "gui/settings/extProfile.h"
 
 #include "core/base/appServices.h"
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
-#include "gui/app/appProfile.h"
-#include "gui/app/iniFile.h"
+#include "gui/settings/appProfile.h"
+#include "gui/settings/iniFile.h"
 #include "platform/file.h"
 #include "platform/replaceFile.h"
 

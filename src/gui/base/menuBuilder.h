@@ -4,13 +4,21 @@
 #include <span>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QMenuBar;
+class QObject;
+class QString;
 class QWidget;
 
 namespace morvane {
 
 struct MenuTable;
+
+// A menu item or tool-bar button that sends a command id.
+QAction *makeCommandAction(const QString &text, int command, QObject *parent);
+// The command an item sends; 0 for separators, sub-menus and items of other kinds.
+int commandIdOf(const QAction &action);
 
 // What the items of a built menu do: send runs an item's command; prepare brings a menu's
 // items up to date as it opens (keys and states), for every menu and sub-menu.

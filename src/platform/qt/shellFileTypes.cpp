@@ -1,4 +1,4 @@
-#include "gui/app/shellFileTypes.h"
+#include "platform/qt/shellFileTypes.h"
 
 #include "core/base/appServices.h"
 #include "platform/file.h"

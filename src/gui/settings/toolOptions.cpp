@@ -1,7 +1,7 @@
-#include "gui/app/toolOptions.h"
+#include "gui/settings/toolOptions.h"
 
 #include "core/brush/penMethodObj.h"
-#include "gui/app/profileIO.h"
+#include "gui/settings/profileIO.h"
 
 #include <algorithm>
 #include <cstdio>

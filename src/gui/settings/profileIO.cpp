@@ -1,4 +1,4 @@
-#include "gui/app/profileIO.h"
+#include "gui/settings/profileIO.h"
 
 #include "core/base/systemInfo.h"
 #include "platform/qt/settingsStore.h"

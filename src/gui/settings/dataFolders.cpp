@@ -1,4 +1,4 @@
-#include "gui/app/dataFolders.h"
+#include "gui/settings/dataFolders.h"
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
