@@ -447,7 +447,19 @@ bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
                 return prepareMerge(dst, src, destParams, sourceParams, t.context, t.scratch);
             },
             [&](MergeState &t, std::size_t i) {
-                return mergeBlockPair(t.context, dst, src, pairs[i].first, pairs[i].second);
+                const auto [db, sb] = pairs[i];
+                // A block that the source's rectangle cuts holds no pixels of the source past
+                // the rectangle (whatever an earlier edit left there): only its part inside
+                // is merged.
+                const Box whole = src.grid.blockRect(sb);
+                Box inside = whole;
+                if (!intersectBox(inside, src.box()))
+                    return true;
+                if (inside == whole)
+                    return mergeBlockPair(t.context, dst, src, db, sb);
+                const Box to = dst.grid.blockRect(db);
+                return mergePiece(t.context, dst, src,
+                                  {to.x + inside.x - whole.x, to.y + inside.y - whole.y}, inside);
             });
     } catch (...) {
         return false;
