@@ -154,6 +154,13 @@ std::int32_t convertLayer(CmdMngr &m, const LongBody &v) {
     std::unique_ptr<LayerBase> old;
     if (!run.layers.convertLayerType(v.layer(), type, v.layerColour(), v.keepImage(), &old))
         return CmdMngr::kFailed;
+    // A folder that holds layers keeps its type: as anything else it would leave them in no
+    // folder, which the paper file cannot hold. The folder goes back and nothing changed.
+    if (!run.layers.depthsNested()) {
+        run.layers.replaceAt(v.layer(), std::move(old), nullptr);
+        run.layers.renumber();
+        return CmdMngr::kBadParameter;
+    }
     run.layers.renumber();
     run.info.value = type;
     return replaced(run, v.layer(), std::move(old), rect, Stale::Same);
