@@ -32,6 +32,18 @@ std::string plane(std::size_t n, char value) {
     return std::string(n, value);
 }
 
+// A PackBits channel: the big-endian byte counts of the rows, then the rows.
+std::string rle(const std::vector<std::string> &rows) {
+    std::string out;
+    for (const std::string &row : rows) {
+        out += static_cast<char>(row.size() >> 8);
+        out += static_cast<char>(row.size() & 0xFF);
+    }
+    for (const std::string &row : rows)
+        out += row;
+    return out;
+}
+
 class PsdPixels : public PaperTest {
 protected:
     std::string write(const std::string &name, const PsdBytes &psd) {
@@ -239,16 +251,6 @@ TEST_F(PsdPixels, ZipLayersOpenWithTheirPixels) {
 // its place); a row whose run is cut off fails the layer.
 TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
     constexpr std::int32_t w = 6, h = 3;
-    const auto rle = [](const std::vector<std::string> &rows) {
-        std::string out;
-        for (const std::string &row : rows) {
-            out += static_cast<char>(row.size() >> 8);
-            out += static_cast<char>(row.size() & 0xFF);
-        }
-        for (const std::string &row : rows)
-            out += row;
-        return out;
-    };
     const std::string opaque = std::string("\xFB\xFF", 2); // six times 0xFF
     const std::string exact = std::string("\x05") + "abcdef";
     const std::string longer = std::string("\x05") + "ghijkl" + "\xFD" + "z"; // four past
@@ -296,16 +298,6 @@ TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
 // ignored and the layer keeps its alpha, instead of being erased where the zeros would fall.
 TEST_F(PsdPixels, ALayerMaskWithShortRowsIsIgnored) {
     constexpr std::int32_t w = 4, h = 2;
-    const auto rle = [](const std::vector<std::string> &rows) {
-        std::string out;
-        for (const std::string &row : rows) {
-            out += static_cast<char>(row.size() >> 8);
-            out += static_cast<char>(row.size() & 0xFF);
-        }
-        for (const std::string &row : rows)
-            out += row;
-        return out;
-    };
     const std::string opaque("\xFD\xFF", 2); // four times 0xFF
     const std::string half("\xFD\x80", 2);   // four times 0x80
     // The mask record: top 0, left 0, bottom h, right w, default colour 255, no flags.
