@@ -238,6 +238,13 @@ std::int32_t setFolderLevel(CmdMngr &m, const LongBody &v) {
     const std::int32_t members = v.members();
     if (!run.layers.setFolderDepth(v.layer(), depth, members))
         return CmdMngr::kFailed;
+    // A level with no folder around it, or one that leaves rows of the folder behind, is
+    // refused and the folder goes back.
+    if (!run.layers.depthsNested()) {
+        run.layers.setFolderDepth(v.layer(), oldDepth, members);
+        run.layers.renumber();
+        return CmdMngr::kBadParameter;
+    }
     run.layers.renumber();
     run.setUnchanged(true);
     run.info.layer = v.layer();
