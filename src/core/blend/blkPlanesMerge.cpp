@@ -447,7 +447,24 @@ bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
                 return prepareMerge(dst, src, destParams, sourceParams, t.context, t.scratch);
             },
             [&](MergeState &t, std::size_t i) {
-                return mergeBlockPair(t.context, dst, src, pairs[i].first, pairs[i].second);
+                const auto [db, sb] = pairs[i];
+                // A block that the source's rectangle cuts holds no pixels of the source past
+                // the rectangle (whatever an earlier edit left there): where the destination
+                // has pixels there, only the part inside is merged. Elsewhere the whole block
+                // is, which keeps uniform blocks uniform.
+                const Box whole = src.grid.blockRect(sb);
+                Box inside = whole;
+                if (!intersectBox(inside, src.box()))
+                    return true;
+                const Box to = dst.grid.blockRect(db);
+                Box needed = dst.grid.blockClip(db);
+                needed.x += whole.x - to.x;
+                needed.y += whole.y - to.y;
+                Box covered = needed;
+                if (needed.isEmpty() || (intersectBox(covered, inside) && covered == needed))
+                    return mergeBlockPair(t.context, dst, src, db, sb);
+                return mergePiece(t.context, dst, src,
+                                  {to.x + inside.x - whole.x, to.y + inside.y - whole.y}, inside);
             });
     } catch (...) {
         return false;

@@ -73,11 +73,7 @@ bool CmdMngr::applyRecord(CtxRec rec) {
         const bool texture = (word & CmdContext::kToolPaperTone) != 0;
         rows.setMaskEnabled(mode);
         rows.setTexture(texture ? &paper_->maskTexture() : nullptr);
-        const bool force = mode != wasMode || texture != hadTexture;
-        rows.bindCurrentMask(force);
-        rows.prepareRows(force);
-        if (rows.ready())
-            rows.selectCallbacks();
+        rows.rebind(mode != wasMode || texture != hadTexture);
         activeTexture_.setEnabled((word & CmdContext::kToolMatiereTone) != 0);
         activePattern_.setEnabled((word & CmdContext::kToolPattern) != 0);
         return true;
@@ -271,11 +267,7 @@ std::int32_t CmdMngr::writeEnvironment(const CmdContext &live) {
         }
     }
     hooks_->finalRefresh(*this);
-    MaskRowSource &rows = paper_->maskRows();
-    rows.bindCurrentMask(false);
-    rows.prepareRows(false);
-    if (rows.ready())
-        rows.selectCallbacks();
+    paper_->maskRows().rebind(false);
     return kDone;
 }
 

@@ -13,10 +13,7 @@ void CmdMngr::replacePaper(std::unique_ptr<Paper> paper) {
     layerCache_.invalidate();
     paper_ = std::move(paper);
     undoStack_.attach(paper_.get(), &layerCache_);
-    rows.bindCurrentMask(true);
-    rows.prepareRows(true);
-    if (rows.ready())
-        rows.selectCallbacks();
+    rows.rebind();
 }
 
 } // namespace morvane

@@ -154,6 +154,13 @@ std::int32_t convertLayer(CmdMngr &m, const LayerKindBody &v) {
     std::unique_ptr<LayerBase> old;
     if (!run.layers.convertLayerType(v.layer, type, v.colour, v.option != 0, &old))
         return CmdMngr::kFailed;
+    // A folder that holds layers keeps its type: as anything else it would leave them in no
+    // folder, which the paper file cannot hold. The folder goes back and nothing changed.
+    if (!run.layers.depthsNested()) {
+        run.layers.replaceAt(v.layer, std::move(old), nullptr);
+        run.layers.renumber();
+        return CmdMngr::kBadParameter;
+    }
     run.layers.renumber();
     run.info.value = type;
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
@@ -230,9 +237,11 @@ std::int32_t setFolderLevel(CmdMngr &m, const LayerPlaceBody &v) {
     const std::int32_t oldDepth = folder->depth();
     if (!run.layers.setFolderDepth(v.layer, v.depth, v.members))
         return CmdMngr::kFailed;
-    // A depth with no folder around it is refused; the folder and its members go back.
+    // A level with no folder around it, or one that leaves rows of the folder behind, is
+    // refused and the folder goes back.
     if (!run.layers.depthsNested()) {
         run.layers.setFolderDepth(v.layer, oldDepth, v.members);
+        run.layers.renumber();
         return CmdMngr::kBadParameter;
     }
     run.layers.renumber();

@@ -13,6 +13,12 @@ namespace {
 using Stale = LayerCommandRun::Stale;
 
 std::int32_t deleteLayer(LayerCommandRun &run, std::int32_t a) {
+    // A folder that holds layers (the rows above it, one level deeper) goes only with them,
+    // by the folder's own command: alone it would leave them in no folder.
+    const LayerBase *layer = run.layers.at(a);
+    const LayerBase *above = run.layers.at(a + 1);
+    if (layer && layer->isFolder() && above && above->depth() > layer->depth())
+        return CmdMngr::kBadParameter;
     run.applyVisibility(a);
     const Box rect = imageRectOf(run.paper, a);
     std::unique_ptr<LayerBase> removed;
@@ -51,6 +57,13 @@ std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b
     const std::int32_t copy = run.layers.duplicateLayerTo(a, b);
     if (copy < 0)
         return CmdMngr::kFailed;
+    // The copy keeps the depth of its source: a place with no folder around that depth is
+    // refused and the copy goes again.
+    if (!run.layers.depthsNested()) {
+        run.layers.removeAt(copy);
+        run.layers.renumber();
+        return CmdMngr::kBadParameter;
+    }
     run.layers.renumber();
     run.paper.setCurrentLayer(copy, false);
     run.info.layer = a;

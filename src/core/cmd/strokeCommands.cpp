@@ -170,6 +170,9 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     undo->layer = layer;
     const std::int32_t previous = paper.currentLayer();
     paper.setCurrentLayer(row, false);
+    // The selection's rows were bound to the layer current before: they must cover the
+    // stroke's layer, or the dabs past the old layer's edge would escape the selection.
+    paper.maskRows().rebind(false);
     resetBuffer();
     const StrokePoint first = readPoint(command);
     total_ = 1;

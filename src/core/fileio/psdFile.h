@@ -241,6 +241,9 @@ struct PsdChannelData {
     std::uint8_t *data = nullptr;
     std::int32_t bufferSize = 0;
     std::int32_t delivered = 0;
+    // Rows of a PackBits channel that stopped short of the width and were padded with zeros;
+    // they count as delivered, but a layer mask must not take the zeros as its values.
+    std::int32_t paddedRows = 0;
     std::int32_t x = 0, y = 0, width = 0, height = 0;
     std::string name;
     std::string unicodeName;

@@ -6,8 +6,8 @@
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
 #include "core/base/paperLimits.h"
-#include "core/base/progressSink.h"
 #include "core/base/planeKinds.h"
+#include "core/base/progressSink.h"
 #include "core/blend/blendModeTable.h"
 #include "core/fileio/bigEndianFields.h"
 #include "core/fileio/docViewCallback.h"
@@ -125,11 +125,12 @@ struct PsdLayerLoad {
 };
 
 // Merges a layer mask into the alpha plane: alpha x mask / 255 inside the mask, and alpha 0
-// outside it when the mask's default colour is 0.
+// outside it when the mask's default colour is 0. A mask some of whose rows the file left
+// short is not merged: its missing values are unknown, and zeros would erase the layer there.
 bool mergeMask(const PsdChannelData &mask, LayerBase &layer, BlkImgChannel &alpha,
                const PsdLayerAttr &attr) {
     const std::int64_t area = std::int64_t{mask.width} * mask.height;
-    if (mask.data == nullptr || mask.delivered < area)
+    if (mask.data == nullptr || mask.delivered < area || mask.paddedRows != 0)
         return false;
     const bool invert = (attr.maskFlags & 0x04) != 0;
     const Box &r = layer.rect();

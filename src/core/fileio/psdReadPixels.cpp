@@ -57,6 +57,7 @@ std::int32_t checkBuffer(const PsdChannelData &request, std::uint64_t need) {
 // to zero unless the caller writes every byte of it (zeroed false).
 std::int32_t prepareBuffer(PsdChannelData &request, std::uint64_t need, bool zeroed = true) {
     request.delivered = 0;
+    request.paddedRows = 0;
     if (const std::int32_t code = checkBuffer(request, need))
         return code;
     if (request.data == nullptr) {
@@ -106,6 +107,7 @@ std::int32_t PsdFile::readChannelRle(PsdChannelData &request, std::uint64_t coun
     request.stored.clear();
     request.storedRows = false;
     request.delivered = 0;
+    request.paddedRows = 0;
     if (const std::int32_t code = checkBuffer(request, static_cast<std::uint64_t>(w * h)))
         return fail(code);
     const auto finish = [&] {
@@ -182,8 +184,10 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
         src += c;
         const std::int64_t n = std::min<std::int64_t>({decoded, rowBytes, left});
         const std::int64_t whole = std::min(rowBytes, left);
-        if (wholeRows && n < whole)
+        if (wholeRows && n < whole) {
             std::memset(out + n, 0, static_cast<std::size_t>(whole - n));
+            ++request.paddedRows;
+        }
         out += rowBytes;
         left -= rowBytes;
         request.delivered += static_cast<std::int32_t>(wholeRows ? whole : n);

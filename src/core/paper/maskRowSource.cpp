@@ -153,9 +153,9 @@ bool MaskRowSource::prepareRows(bool) {
     return true;
 }
 
-void MaskRowSource::rebind() {
-    bindCurrentMask(true);
-    prepareRows(true);
+void MaskRowSource::rebind(bool force) {
+    bindCurrentMask(force);
+    prepareRows(force);
     if (ready_)
         selectCallbacks();
 }
@@ -253,13 +253,19 @@ std::uint32_t MaskRowSource::scaleValue(MaskRowSource &s, Point point, std::uint
 std::uint8_t *MaskRowSource::multiplyRow(Point point, std::int32_t n, std::uint8_t *row) {
     if (valueFn_ == passValue)
         return row;
-    const std::uint8_t *coverage = rowFn_(*this, point);
+    // Nothing may be drawn outside the area: the parts of the row before and past it are
+    // cleared, the part inside is multiplied by the coverage.
+    const std::int64_t begin = std::clamp<std::int64_t>(std::int64_t{area_.x} - point.x, 0, n);
+    const std::int64_t end =
+        std::clamp<std::int64_t>(std::int64_t{area_.x} + area_.w - point.x, begin, n);
+    const std::uint8_t *coverage =
+        begin < end ? rowFn_(*this, {static_cast<std::int32_t>(point.x + begin), point.y})
+                    : nullptr;
     if (!coverage)
         return nullptr;
-    // The coverage row ends at the area's right edge.
-    const std::int64_t room = std::int64_t{area_.x} + area_.w - point.x;
-    BlendDispatch::rowMultiply(row, coverage,
-                               static_cast<std::int32_t>(std::min<std::int64_t>(n, room)));
+    std::memset(row, 0, static_cast<std::size_t>(begin));
+    BlendDispatch::rowMultiply(row + begin, coverage, static_cast<std::int32_t>(end - begin));
+    std::memset(row + end, 0, static_cast<std::size_t>(n - end));
     return row;
 }
 

@@ -55,9 +55,10 @@ public:
     // Takes the texture into account (state 1 -> 3, 0 -> 2) or drops it (3 -> 1).
     bool prepareRows(bool force);
     void selectCallbacks();
-    // Binds the current mask and prepares the rows anew, both forced, and chooses the
-    // callbacks when that left the source ready: after the mask or the texture changed.
-    void rebind();
+    // Binds the current mask and prepares the rows, and chooses the callbacks when that left
+    // the source ready. Forced, both are done anew (after the mask or the texture changed);
+    // else only when the current layer, its rectangle or the mask moved on.
+    void rebind(bool force = true);
     void reset();
     void clearRows();
 

@@ -68,6 +68,10 @@ protected:
         }
         return x;
     }
+    // n zero bytes in the hex of recorded().
+    static std::string zeros(std::size_t n) { return std::string(2 * n, '0'); }
+    // A coordinate of the shrunk lists (pixels) in 16.16.
+    static std::int32_t fx(double pixels) { return static_cast<std::int32_t>(pixels * 65536); }
     static Action undo() {
         Action x;
         x.kind = Action::Kind::Undo;
@@ -200,6 +204,80 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
           recorded(kGroupLayer, 8,
                    "02000000 0000156e 01000201 000000b1 00000000 00000000 00000000 00000000 "
                    "00000000 00000000 0000")}},
+        {"a merge down takes nothing a mirror left past the upper layer's edge (seed 10360)",
+         {recorded(kGroupLayer, 35, "00000000 03000000 00000000 00000000 00000000"),
+          recorded(kGroupFilter, 16, "01000100" + zeros(42)),
+          stroke(0, {{fx(20.3571), fx(0.0677), 40842}}),
+          stroke(2, {{fx(36.3656), fx(17.9399), 50472}}), recorded(kGroupLayer, 6, "01000000")}},
+        {"a merge down after a greyscale filter and an undone stroke (seed 10926)",
+         {recorded(kGroupLayer, 0,
+                   "00000000 00001e00 00000800 00000700 00000600 000000ff 00000100" + zeros(26)),
+          recorded(kGroupFilter, 4, "01000200" + zeros(42)),
+          stroke(0, {{fx(8.44139), fx(44.1076), 58959}}), undo(),
+          stroke(1, {{fx(17.5838), fx(7.81973), 49966}}), recorded(kGroupLayer, 6, "01000000")}},
+        {"a fill after a stroke on a single-colour layer sees the layer's colour (seed 10436)",
+         {recorded(kGroupPaper, 23, "00000000 000000ff 00004030 2000"),
+          stroke(1, {{fx(13.8677), fx(15.2694), 47155}}),
+          recorded(kGroupSelection, 21,
+                   "00000000 04000000 04000000 0000c17e 0d001ccd 24000000 0000"),
+          recorded(kGroupFill, 8,
+                   "01000000 2000a99b a2ff0000 00000d0e 00000000 00000000 0b000000 000004fb "
+                   "0900b583 09000000 0000")}},
+        {"a refused command between a stroke and a fill on a single-colour layer (seed 11214)",
+         {recorded(kGroupPaper, 15, zeros(14)),
+          recorded(kGroupPaper, 23, "00000400 020000ff 00004030 2000"),
+          stroke(3, {{fx(6.99704), fx(26.0761), 25438}}),
+          recorded(kGroupLayer, 41, "02000300 02000200 00000000 00000000 00000000"),
+          recorded(kGroupFill, 4,
+                   "03000000 20001a28 b8ff0000 0000110b 00000000 00000000 2d000000 0000ee8b "
+                   "0600f762 1d000000 0000")}},
+        {"a stroke past a rotated layer's old edge stays inside the selection (seed 20287)",
+         {recorded(kGroupSelection, 21,
+                   "00000000 01000000 46000000 0000464b 0b00a840 1c000000 0000"),
+          stroke(0, {{fx(30.936), fx(4.95599), 54222}}),
+          recorded(kGroupLayer, 13, "01000000 000029c3 00000000 00000000 00000000"),
+          stroke(1, {{fx(10.1425), fx(8.14346), 35022}}), undo(),
+          stroke(1, {{fx(47.5546), fx(32.9791), 11551}})}},
+        {"a stroke on a rotated layer that was not current (seed 21166)",
+         {recorded(kGroupPaper, 15, zeros(14)), stroke(0, {{fx(32.6693), fx(19.1073), 42776}}),
+          undo(), recorded(kGroupSelection, 0, "00000000 0300"),
+          recorded(kGroupLayer, 13, "02000000 000060c2 00000000 00000000 00000000"),
+          stroke(2, {{fx(3.79736), fx(18.2725), 24243}})}},
+        {"a folder holding a layer is not converted to a plain layer (seed 20047)",
+         {recorded(kGroupLayer, 0,
+                   "01000000 00001900 00001600 00001400 00001100 0000004d 00000110" + zeros(26)),
+          recorded(kGroupLayer, 0,
+                   "03000000 00000400 00000100 00001700 00001200 0000008e 00000110" + zeros(26)),
+          recorded(kGroupPaper, 23, "00000400 010000ff 00004030 2000"),
+          recorded(kGroupLayer, 33, "03000000 01000000 ba472000 00000000 00000000")}},
+        {"a copy of a layer in a folder is not put where no folder holds it (seed 41210)",
+         {recorded(kGroupLayer, 0,
+                   "01000000 0000fcff ffff1700 00000f00 00001d00 000000ab 00000110" + zeros(26)),
+          recorded(kGroupPaper, 23, "00000400 010000ff 00004030 2000"),
+          recorded(kGroupLayer, 3, "03000000")}},
+        {"a folder that holds a layer is not deleted alone (seed 40490)",
+         {recorded(kGroupLayer, 0,
+                   "01000000 00000800 00000a00 00001b00 00000100 000000ae 00000110" + zeros(26)),
+          recorded(kGroupPaper, 23, "00000300 000000ff 00004030 2000"),
+          recorded(kGroupLayer, 1, "02000000")}},
+        {"a folder a layer was moved into is not deleted alone (seed 42238)",
+         {recorded(kGroupLayer, 0,
+                   "01000000 0000f9ff ffff1500 00000700 00000b00 000000ab 00000110" + zeros(26)),
+          recorded(kGroupLayer, 40, "00000200 01000000 00000000 00000000 00000000"),
+          recorded(kGroupLayer, 1, "01000000")}},
+        {"a folder's level that leaves its layers in no folder is refused (seed 50647)",
+         {recorded(kGroupLayer, 0,
+                   "01000000 00001b00 00001000 00000b00 00001d00 000000ff 00000110" + zeros(26)),
+          recorded(kGroupPaper, 23, "00000200 020000ff 00004030 2000"),
+          recorded(kGroupLayer, 1, "00000000"), undo(),
+          recorded(kGroupLayer, 42, "02000000 01000100 00000000 00000000 00000000")}},
+        {"a stroke left of a rotated layer's old edge (seed 21394)",
+         {stroke(0, {{fx(23.3609), fx(37.165), 60770}}), undo(),
+          recorded(kGroupLayer, 13, "01000000 0000a0c1 00000000 00000000 00000000"),
+          recorded(kGroupLayer, 0,
+                   "03000000 00001d00 00000600 00000600 00001200 000000ff 00000110" + zeros(26)),
+          undo(), recorded(kGroupSelection, 0, "00000000 0300"),
+          stroke(1, {{fx(-0.554108), fx(10.8517), 48453}})}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,8 +353,8 @@ TEST_F(CommandSequenceCases, AStrokeOnAFolderIsRefusedAsAFolderEdit) {
     // The folder is the last row; a row past the end is drawn on the last row too.
     for (const auto &[history, row] : {std::pair{true, 2}, std::pair{false, 2},
                                        std::pair{true, 0xFFFF}, std::pair{false, 0xFFFF}}) {
-        SCOPED_TRACE(testing::Message() << (history ? "with a history" : "without a history")
-                                        << ", row " << row);
+        SCOPED_TRACE(testing::Message()
+                     << (history ? "with a history" : "without a history") << ", row " << row);
         RecordingMessageSink sink;
         ThreadSinkScope scope{sink};
         sequence::Document d;

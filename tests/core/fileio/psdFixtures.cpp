@@ -72,8 +72,9 @@ std::string PsdBytes::build() const {
             std::string name(1, static_cast<char>(layer.name.size()));
             name += layer.name;
             name.resize((name.size() + 3) / 4 * 4, '\0');
-            be32(info, static_cast<std::uint32_t>(8 + name.size()));
-            be32(info, 0); // no mask
+            be32(info, static_cast<std::uint32_t>(8 + layer.mask.size() + name.size()));
+            be32(info, static_cast<std::uint32_t>(layer.mask.size()));
+            info += layer.mask;
             be32(info, 0); // no blending ranges
             info += name;
         }

@@ -18,6 +18,9 @@ struct PsdLayerBytes {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::string name; // CP932, at most 255 bytes
     std::vector<PsdChannelBytes> channels;
+    // The layer mask record (top, left, bottom, right, default colour, flags, two pad bytes:
+    // 20 bytes) that a channel -2 needs; empty for none.
+    std::string mask = {};
 };
 
 struct PsdBytes {

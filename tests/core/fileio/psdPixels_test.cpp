@@ -32,6 +32,18 @@ std::string plane(std::size_t n, char value) {
     return std::string(n, value);
 }
 
+// A PackBits channel: the big-endian byte counts of the rows, then the rows.
+std::string rle(const std::vector<std::string> &rows) {
+    std::string out;
+    for (const std::string &row : rows) {
+        out += static_cast<char>(row.size() >> 8);
+        out += static_cast<char>(row.size() & 0xFF);
+    }
+    for (const std::string &row : rows)
+        out += row;
+    return out;
+}
+
 class PsdPixels : public PaperTest {
 protected:
     std::string write(const std::string &name, const PsdBytes &psd) {
@@ -239,16 +251,6 @@ TEST_F(PsdPixels, ZipLayersOpenWithTheirPixels) {
 // its place); a row whose run is cut off fails the layer.
 TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
     constexpr std::int32_t w = 6, h = 3;
-    const auto rle = [](const std::vector<std::string> &rows) {
-        std::string out;
-        for (const std::string &row : rows) {
-            out += static_cast<char>(row.size() >> 8);
-            out += static_cast<char>(row.size() & 0xFF);
-        }
-        for (const std::string &row : rows)
-            out += row;
-        return out;
-    };
     const std::string opaque = std::string("\xFB\xFF", 2); // six times 0xFF
     const std::string exact = std::string("\x05") + "abcdef";
     const std::string longer = std::string("\x05") + "ghijkl" + "\xFD" + "z"; // four past
@@ -288,6 +290,49 @@ TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
         const BlkImgChannel &red = *opened.layers().at(0)->image()->plane(2);
         for (std::int32_t y = 0; y < h; ++y)
             EXPECT_EQ(rowOf(red, y, w), c.expected[static_cast<std::size_t>(y)]) << "row " << y;
+    }
+}
+
+// A layer mask is merged into the alpha only when every one of its PackBits rows is whole: a
+// row the file left short or empty gives no values for the rest of the row, so the mask is
+// ignored and the layer keeps its alpha, instead of being erased where the zeros would fall.
+TEST_F(PsdPixels, ALayerMaskWithShortRowsIsIgnored) {
+    constexpr std::int32_t w = 4, h = 2;
+    const std::string opaque("\xFD\xFF", 2); // four times 0xFF
+    const std::string half("\xFD\x80", 2);   // four times 0x80
+    // The mask record: top 0, left 0, bottom h, right w, default colour 255, no flags.
+    std::string record(20, '\0');
+    record[11] = static_cast<char>(h);
+    record[15] = static_cast<char>(w);
+    record[16] = '\xFF';
+    struct Case {
+        const char *what;
+        std::vector<std::string> maskRows;
+        std::uint8_t alpha; // of every pixel after the load
+    } cases[] = {
+        {"whole rows are merged", {half, half}, 0x80},
+        {"a short row is ignored", {half, std::string("\xFF\x80", 2)}, 0xFF},
+        {"an empty row is ignored", {std::string(), half}, 0xFF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PsdBytes file = rgb(w, h, plane(w * h * 3, 0));
+        PsdLayerBytes layer{0, 0, w, h, "masked", {}, record};
+        for (const std::int16_t id : {0, 1, 2, -1})
+            layer.channels.push_back({id, 1, rle({opaque, opaque})});
+        layer.channels.push_back({-2, 1, rle(c.maskRows)});
+        file.layers = {layer};
+        Paper opened(&limits);
+        PaperFileArgs args;
+        args.paper = &opened;
+        args.flags = PaperContent::kLayers;
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadPsdSafe(write("mask.psd", file), args, code));
+        ASSERT_EQ(code, 0);
+        const BlkImgChannel &alpha = *opened.layers().at(0)->image()->plane(3);
+        for (std::int32_t y = 0; y < h; ++y)
+            EXPECT_EQ(rowOf(alpha, y, w), std::string(w, static_cast<char>(c.alpha)))
+                << "row " << y;
     }
 }
 

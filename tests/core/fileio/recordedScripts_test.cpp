@@ -4,6 +4,7 @@
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/cmdPlayer.h"
+#include "core/cmd/strokeEngineHooks.h"
 #include "core/fileio/scriptFile.h"
 #include "support/paperState.h"
 #include "support/recordingMessageSink.h"
@@ -21,9 +22,11 @@ protected:
     ThreadSinkScope scope{sink};
 };
 
-// Plays the recording to its end into the manager; fatal failures stop the caller.
+// Plays the recording to its end into the manager, which draws with the program's engine as
+// a document's does; fatal failures stop the caller.
 void play(const std::string &name, CmdMngr &manager) {
     manager.setup(1, CmdMngr::kPageSize, 100, 100);
+    manager.setEngineHooks(&StrokeEngineHooks::instance());
     CmdPlayer player;
     File file;
     ASSERT_TRUE(file.open(recordingPath(name + ".mvs"), File::ModeRead));
@@ -45,14 +48,8 @@ TEST_P(RecordedScriptsTest, ReplaysToTheKeptPaper) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordedScriptsTest,
-                         ::testing::Values("layers", "selection", "fills", "strokes", "text"));
-
-// The gradient fill's replay paints otherwise than the live command did; until it does not,
-// its recording is only played through.
-TEST_F(RecordedScriptsTest, GradientFillPlaysThrough) {
-    CmdMngr manager;
-    ASSERT_NO_FATAL_FAILURE(play("gradient", manager));
-}
+                         ::testing::Values("layers", "selection", "fills", "gradient", "strokes",
+                                           "text"));
 
 } // namespace
 } // namespace morvane

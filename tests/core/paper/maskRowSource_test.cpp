@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace morvane {
@@ -84,7 +85,22 @@ TEST_F(MaskRowSourceTest, CoverageIsZeroBesideTheMaskAndNoneOutsideTheArea) {
     ASSERT_EQ(source.multiplyRow({4, 3}, 12, row), row);
     EXPECT_EQ(row[5], 200);
     EXPECT_EQ(row[6], 0);
-    EXPECT_EQ(source.multiplyRow({-1, 3}, 12, row), nullptr);
+    // A row that reaches out of the area is cleared there and multiplied inside; one wholly
+    // outside gives no row.
+    std::memset(row, 200, sizeof row);
+    ASSERT_EQ(source.multiplyRow({-1, 3}, 12, row), row);
+    EXPECT_EQ(row[0], 0);
+    EXPECT_EQ(row[1], 200);
+    EXPECT_EQ(row[11], 0);
+    std::memset(row, 200, sizeof row);
+    ASSERT_EQ(source.multiplyRow({-6, 3}, 12, row), row);
+    EXPECT_EQ(row[5], 0);
+    EXPECT_EQ(row[6], 200);
+    std::memset(row, 200, sizeof row);
+    ASSERT_EQ(source.multiplyRow({94, 3}, 12, row), row);
+    EXPECT_EQ(std::count(row, row + 12, 0), 12);
+    EXPECT_EQ(source.multiplyRow({150, 3}, 12, row), nullptr);
+    EXPECT_EQ(source.multiplyRow({5, 150}, 12, row), nullptr);
 }
 
 TEST_F(MaskRowSourceTest, CacheCapacityFollowsBrushAndRows) {

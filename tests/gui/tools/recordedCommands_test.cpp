@@ -310,8 +310,6 @@ TEST_F(RecordedCommandsTest, FillAndEraseCommands) {
     compareOrWrite("fills");
 }
 
-// Kept apart: its replay does not give the live paper yet (the recorded scripts test leaves
-// it out), while the live paper still pins what the sender sends.
 TEST_F(RecordedCommandsTest, GradientFillCommand) {
     ASSERT_NO_FATAL_FAILURE(newLayer("gradient"));
     selectBox(0, 0, 24, 20);

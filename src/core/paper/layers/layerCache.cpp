@@ -155,7 +155,17 @@ bool LayerCacheCtx::fetchLayerRect(LayerBase *layer, const Box &r) {
         return false;
     Point to = r.position();
     Box from = r;
-    return layer->image()->copyFromPlanes(flat_, to, from);
+    if (!layer->image()->copyFromPlanes(flat_, to, from))
+        return false;
+    // A single-colour layer keeps only the alpha written back; its colour is the layer's one
+    // value, which the cache's colour planes need not hold there any more. The next load of
+    // the layer reads the area again, so nothing drawn next sees colours the layer has not.
+    if (layer->type() == kLayerTypeSingleColor && state_ != kStale) {
+        Rect u = state_ == kDirty ? dirty_.toRect() : r.toRect();
+        dirty_ = Box::fromRect(unionRectBox(u, r));
+        state_ = kDirty;
+    }
+    return true;
 }
 
 void LayerCacheCtx::markTouched(const Box &r) {
