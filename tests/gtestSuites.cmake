@@ -9,7 +9,9 @@
 # process.
 #
 # Inputs: exe (the test program), executor (a list run before it: `cmake -E env ...`),
-# workdir, out (the CTest file to write), chunk (cases per process), alone (a regex of suites).
+# workdir, out (the CTest file to write), chunk (cases per process), alone (a regex of suites),
+# isolated (a regex of suites that change what the whole program shares, such as the settings
+# of the running application, and so run in a process of their own).
 #
 # Tests are named PROGRAM/SUITE,SUITE,... or PROGRAM/SUITE:PART, PROGRAM without its "test_":
 # two programs may hold suites of one name.
@@ -117,6 +119,14 @@ foreach(number RANGE 1 ${suite_count})
   set(most ${chunk})
   if(suite MATCHES "${alone}")
     set(most 1)
+  endif()
+  if(suite MATCHES "${isolated}" AND count LESS_EQUAL chunk)
+    flush_group()
+    set(group_names "${suite}")
+    set(group_filters "${suite}.*")
+    set(group_size ${count})
+    flush_group()
+    continue()
   endif()
   if(count LESS_EQUAL chunk AND NOT suite MATCHES "${alone}")
     math(EXPR after "${group_size} + ${count}")
