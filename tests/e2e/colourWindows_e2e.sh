@@ -193,8 +193,9 @@ e2e_alive "after the palette files"
 
 # File > save as a JPEG asks for the JPEG options; the low quality preset is written.
 e2e_focus "$E2E_WIN"
+shown=$(e2e_windows)
 e2e_key alt+f a
-e2e_wait_dialog '.'
+e2e_wait_new_window "$shown"
 xdotool key --clearmodifiers ctrl+a
 e2e_type "$E2E_WORK/out.jpg"
 e2e_key Return

@@ -138,6 +138,26 @@ e2e_wait_dialog() {
   sleep 0.3
 }
 
+# Prints the ids of the program's visible windows, one a line.
+e2e_windows() {
+  xdotool search --all --onlyvisible --pid "$E2E_PID" --name '.' 2>/dev/null | sort || true
+}
+
+# Waits until a visible window of the program that is not among BEFORE (as e2e_windows printed
+# it) exists, focuses it and sets E2E_DIALOG to its id: a dialog whose title is not known, while
+# tool windows are shown too.
+e2e_wait_new_window() {
+  E2E_DIALOG=""
+  for _ in $(seq 1 80); do
+    E2E_DIALOG=$(e2e_windows | comm -13 <(echo "$1") - | tail -n 1)
+    [ -n "$E2E_DIALOG" ] && break
+    sleep 0.25
+  done
+  [ -n "$E2E_DIALOG" ] || e2e_fail "no new window came"
+  e2e_focus "$E2E_DIALOG"
+  sleep 0.3
+}
+
 # Waits until the window found by the last e2e_wait_dialog (titled like PATTERN, for the
 # message) is no longer shown. It watches that window itself: a title pattern can also match
 # the main window, whose title names the document.
