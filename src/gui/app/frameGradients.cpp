@@ -75,8 +75,9 @@ void FrameGradients::gradientChanged() {
     if (ToolWnd *box = windows.toolBox())
         box->refreshGradientButton();
     // The options window's two-colour density rows come and go with the current gradient.
-    if (optionsShowCurrent_ != hasCurrent()) {
-        optionsShowCurrent_ = hasCurrent();
+    const bool current = hasCurrent();
+    if (optionsShowCurrent_ != current) {
+        optionsShowCurrent_ = current;
         windows.rebuildOptions();
     }
 }

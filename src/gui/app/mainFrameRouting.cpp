@@ -5,6 +5,7 @@
 #include "gui/app/mainFrame.h"
 #include "gui/app/statusBarEx.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/modes/toolSubModes.h"
 #include "gui/settings/appProfile.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
@@ -162,7 +163,8 @@ void CMainFrame::openPathFromInstance(const QString &path) {
 
 int CMainFrame::onViewReady() {
     const ToolPair tool = modeMngr_.currentTool();
-    if (tool != ToolPair{Mode::kLayerTools, 1} && tool != ToolPair{Mode::kLayerTools, 10})
+    if (tool != ToolPair{Mode::kLayerTools, LayerSub::kTrim} &&
+        tool != ToolPair{Mode::kLayerTools, LayerSub::kRectTracker})
         return 0;
     int visited = 0;
     for (CZarelView *view : canvasViews()) {

@@ -223,7 +223,7 @@ bool endReset(CZarelView &view, const Point *point) {
 }
 
 bool notify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeChange *change) {
-    const ToolPair transform{Mode::kLayerTools, 11};
+    const ToolPair transform{Mode::kLayerTools, LayerSub::kTransform};
     if (code == ModeNotify::kEntered || code == ModeNotify::kLeft)
         ++LayerToolState::of(view).notices;
     switch (code) {

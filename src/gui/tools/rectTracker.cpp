@@ -73,7 +73,7 @@ bool startRectTracker(CZarelView &view, Point a, Point b) {
     if (((s.paper[2].x - s.paper[0].x) >> 16) < TrackerBox::kMinSide &&
         ((s.paper[2].y - s.paper[0].y) >> 16) < TrackerBox::kMinSide)
         return false;
-    const ToolPair tracker{Mode::kLayerTools, 10};
+    const ToolPair tracker{Mode::kLayerTools, LayerSub::kRectTracker};
     const ToolPair current = currentTool();
     if (current != tracker) {
         s.trackerSaved = current;

@@ -10,6 +10,7 @@
 #include "gui/doc/transformSource.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon.h"
@@ -27,7 +28,7 @@ constexpr std::uint32_t kVkReturn = 0x0D;
 constexpr std::uint32_t kVkEscape = 0x1B;
 constexpr std::uint32_t kVkLeft = 0x25;
 constexpr std::uint32_t kVkDown = 0x28;
-constexpr ToolPair kTransformTool{Mode::kLayerTools, 11};
+constexpr ToolPair kTransformTool{Mode::kLayerTools, LayerSub::kTransform};
 
 // The last committed transform, for repeating it on another target (program-wide).
 struct LastTransform {

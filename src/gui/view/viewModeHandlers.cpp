@@ -78,10 +78,6 @@ void resetModeHandlers(std::int32_t mode) {
     installModeHandlers(mode, ViewModeHandlers{});
 }
 
-ViewModeHandlers buildModeHandlers(std::int32_t mode) {
-    return modeHandlersOf(mode);
-}
-
 const ViewModeHandlers &modeHandlersOf(std::int32_t mode) {
     return tables().built[static_cast<std::size_t>(validMode(mode) ? mode : 0)];
 }

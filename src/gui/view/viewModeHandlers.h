@@ -74,8 +74,6 @@ struct ViewModeHandlers {
 void installModeHandlers(std::int32_t mode, const ViewModeHandlers &row);
 // Back to the defaults only (tests).
 void resetModeHandlers(std::int32_t mode);
-// The defaults with the installed row of a mode over them.
-ViewModeHandlers buildModeHandlers(std::int32_t mode);
 // The shared table of a mode (0 for a mode outside 0..10); views keep a pointer to it.
 const ViewModeHandlers &modeHandlersOf(std::int32_t mode);
 

@@ -218,13 +218,13 @@ bool CZarelView::querySysMode(ToolPair &tool, bool skipSelectionTest) {
     if (ctrl && !shift && !alt &&
         ((cur.mode == Mode::kBrush && s.toolPaintCtrlMove) || cur.mode == Mode::kSelection ||
          cur == ToolPair{Mode::kBucket, BucketSub::kAutoSelect})) {
-        tool = {Mode::kLayerTools, 4};
+        tool = {Mode::kLayerTools, LayerSub::kMoveSelectedLayer};
         return true;
     }
     if (!skipSelectionTest && cur.mode == Mode::kSelection) {
         const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
         if (host().pressMovesSelection(*this, mirrored(Point{at.x(), at.y()}))) {
-            tool = {Mode::kLayerTools, 3};
+            tool = {Mode::kLayerTools, LayerSub::kMoveSelection};
             return true;
         }
     }

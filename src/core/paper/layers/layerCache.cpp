@@ -160,11 +160,8 @@ bool LayerCacheCtx::fetchLayerRect(LayerBase *layer, const Box &r) {
     // A single-colour layer keeps only the alpha written back; its colour is the layer's one
     // value, which the cache's colour planes need not hold there any more. The next load of
     // the layer reads the area again, so nothing drawn next sees colours the layer has not.
-    if (layer->type() == kLayerTypeSingleColor && state_ != kStale) {
-        Rect u = state_ == kDirty ? dirty_.toRect() : r.toRect();
-        dirty_ = Box::fromRect(unionRectBox(u, r));
-        state_ = kDirty;
-    }
+    if (layer->type() == kLayerTypeSingleColor)
+        markCacheDirty(cachedLayer_, r);
     return true;
 }
 
