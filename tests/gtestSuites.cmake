@@ -10,8 +10,9 @@
 #
 # Inputs: exe (the test program), executor (a list run before it: `cmake -E env ...`),
 # workdir, out (the CTest file to write), chunk (cases per process), alone (a regex of suites),
-# isolated (a regex of suites that change what the whole program shares, such as the settings
-# of the running application, and so run in a process of their own).
+# isolated (a regex of suites that run in a process of their own: those that change what the
+# whole program shares, such as the running application's settings, and those the
+# ThreadSanitizer run of test.sh selects by name).
 #
 # Tests are named PROGRAM/SUITE,SUITE,... or PROGRAM/SUITE:PART, PROGRAM without its "test_":
 # two programs may hold suites of one name.
