@@ -9,8 +9,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/ensure-deps.sh"
 build="$root/build/fuzz"
+launcher=$("$root/scripts/ccache-launcher.sh" "$root")
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMORVANE_FUZZ=ON -DMORVANE_TESTS=OFF >/dev/null
+  -DMORVANE_FUZZ=ON -DMORVANE_TESTS=OFF $launcher >/dev/null
 # Only the fuzz programs (the one asked for, else all of them), not the desktop.
 programs=()
 for src in "$root"/fuzz/*.cpp; do programs+=("fuzz_$(basename "$src" .cpp)"); done

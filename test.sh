@@ -10,14 +10,8 @@ if [ "${1:-}" = "--tsan" ]; then
   sanitize=thread
   shift
 fi
-# ccache, where installed, lets several checkouts and rebuilds share their compiled objects:
-# paths under the checkout are hashed relative to it, and the build folder's own path is left
-# out, so a fresh clone anywhere finds what another checkout of the same sources compiled.
-launcher=""
-if command -v ccache >/dev/null; then
-  ccache_run="env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=true;CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime;ccache"
-  launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=$ccache_run -DCMAKE_C_COMPILER_LAUNCHER=$ccache_run"
-fi
+# ccache lets several checkouts and rebuilds share their compiled objects.
+launcher=$("$root/scripts/ccache-launcher.sh" "$root")
 export QT_QPA_PLATFORM=offscreen
 if [ "$sanitize" = "thread" ]; then
   build="$root/build/tsan"
