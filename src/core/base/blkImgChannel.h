@@ -61,7 +61,7 @@ public:
     ~BlkImgChannel() override;
 
     const char *className() const override { return "BlkImgChannel"; }
-    std::int32_t getKind() const override { return 1; }
+    std::int32_t getKind() const override { return kBlkImgChannelKind; }
     void deleteBlock(ImgBlock &block) override;
     // Gives the block a pixel image filled with its uniform value; raises code 40 when the
     // image cannot be made (a bottom-up channel, or no memory).
@@ -138,7 +138,7 @@ public:
     ~BlkImgDummyChannel() override;
 
     const char *className() const override { return "BlkImgDummyChannel"; }
-    std::int32_t getKind() const override { return 2; }
+    std::int32_t getKind() const override { return kBlkImgDummyChannelKind; }
     // Also drops the shared image, which uses the row-offset table being freed.
     void reset() override;
     void deleteBlock(ImgBlock &block) override;

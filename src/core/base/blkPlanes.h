@@ -30,7 +30,7 @@ public:
     ~BlkPlanes() override;
 
     virtual const char *className() const { return "BlkPlanes"; }
-    std::int32_t kind() const override { return 0; }
+    std::int32_t kind() const override { return kPlaneArrayKind; }
     std::int32_t alphaCount() const override { return 1; }
     std::int32_t bytesPerSample() const override { return 1; }
     const Box &box() const override { return grid.rect; }
@@ -151,7 +151,7 @@ class BlkPlaneA8 : public BlkPlanes {
 public:
     explicit BlkPlaneA8(std::int32_t blockSize = 64) : BlkPlanes(1, blockSize) {}
     const char *className() const override { return "BlkPlaneA8"; }
-    std::int32_t kind() const override { return 8; }
+    std::int32_t kind() const override { return kBlkPlaneA8Kind; }
     std::int32_t alphaIndex() const override { return 0; }
     bool saveAsBmp(const std::string &path) override { return savePlaneAsBmp(path, 0); }
     std::int32_t readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) override;
@@ -166,7 +166,7 @@ class BlkPlaneBGRA8 : public BlkPlanes {
 public:
     explicit BlkPlaneBGRA8(std::int32_t blockSize = 64) : BlkPlanes(4, blockSize) {}
     const char *className() const override { return "BlkPlaneBGRA8"; }
-    std::int32_t kind() const override { return 9; }
+    std::int32_t kind() const override { return kBlkPlaneBGRA8Kind; }
     std::int32_t alphaIndex() const override { return 3; }
     // B, G, R, A pixels.
     std::int32_t readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) override;
@@ -186,7 +186,7 @@ class BlkPlaneXXXA8 : public BlkPlaneBGRA8 {
 public:
     explicit BlkPlaneXXXA8(std::int32_t blockSize = 64) : BlkPlaneBGRA8(blockSize) {}
     const char *className() const override { return "BlkPlaneXXXA8"; }
-    std::int32_t kind() const override { return 10; }
+    std::int32_t kind() const override { return kBlkPlaneXXXA8Kind; }
     // Changes what every pixel reads without allocating anything.
     void setColor(std::uint32_t color);
     std::uint32_t color() const { return color_; }
@@ -208,7 +208,7 @@ class BlkPlaneDummyBGRA8 : public BlkPlaneBGRA8 {
 public:
     explicit BlkPlaneDummyBGRA8(std::int32_t blockSize = 64) : BlkPlaneBGRA8(blockSize) {}
     const char *className() const override { return "BlkPlaneDummyBGRA8"; }
-    std::int32_t kind() const override { return 11; }
+    std::int32_t kind() const override { return kBlkPlaneDummyBGRA8Kind; }
     std::int32_t readRow(Point pt, std::int32_t n, std::uint8_t *dst, std::int32_t max) override;
     std::int32_t writeRow(Point pt, std::int32_t n, const std::uint8_t *src,
                           std::int32_t max) override;
@@ -224,7 +224,7 @@ class BlkPlaneGA8 : public BlkPlanes {
 public:
     explicit BlkPlaneGA8(std::int32_t blockSize = 64) : BlkPlanes(2, blockSize) {}
     const char *className() const override { return "BlkPlaneGA8"; }
-    std::int32_t kind() const override { return 12; }
+    std::int32_t kind() const override { return kBlkPlaneGA8Kind; }
     std::int32_t alphaIndex() const override { return 1; }
     bool saveAsBmp(const std::string &) override { return false; }
 };

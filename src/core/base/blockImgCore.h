@@ -3,6 +3,7 @@
 #include "core/base/alignedArray.h"
 #include "core/base/box.h"
 #include "core/base/imageFillIF.h"
+#include "core/base/planeKinds.h"
 
 #include <cstdint>
 #include <string>
@@ -112,8 +113,8 @@ public:
     ~BlockImgCore() override;
 
     const char *className() const override { return "BlockImgCore"; }
-    // 0 here; BlkImgChannel 1, BlkImgDummyChannel 2, the screen block image 3.
-    virtual std::int32_t getKind() const { return 0; }
+    // One of BlockImgKind: which concrete block image this is.
+    virtual std::int32_t getKind() const { return kBlockImgCoreKind; }
 
     // Frees the pixel image of a record that is being dropped.
     virtual void deleteBlock(ImgBlock &) {}

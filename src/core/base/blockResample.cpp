@@ -70,16 +70,16 @@ template <typename Fn> void forEachTile(Point blockAt, const Box &area, Fn fn) {
 
 std::int32_t tileInterpolation(int kind, double factor) {
     switch (kind) {
-    case 1:
-    case 16:
+    case kScaleNearest:
+    case kScaleResizeNearest:
         return interNearest;
-    case 3:
+    case kScaleAreaAverage:
         return factor < 1.0 ? interSuper : interCubic;
-    case 18:
+    case kScaleResizeCubic:
         return interCubic;
-    case 19:
+    case kScaleResizeLanczos:
         return interLanczos;
-    case 20:
+    case kScaleResizeSuper:
         return factor >= 1.0 ? interCubic : interSuper;
     default:
         return interLinear;
@@ -271,14 +271,14 @@ std::int32_t warpRoute(BlockImgCore &image, ScaleImage &scaler, ImgBlock &block,
     DibBMPIF adapter(block.image, block.image->isTopDown());
     ScaleImageResizeTile tiles(source, &adapter);
     switch (scaler.kind()) {
-    case 1:
-    case 16:
+    case kScaleNearest:
+    case kScaleResizeNearest:
         tiles.interpolation = interNearest;
         break;
-    case 3:
-    case 18:
-    case 19:
-    case 20:
+    case kScaleAreaAverage:
+    case kScaleResizeCubic:
+    case kScaleResizeLanczos:
+    case kScaleResizeSuper:
         tiles.interpolation = interCubic;
         break;
     default:
@@ -338,7 +338,7 @@ std::int32_t scaleIntoBlock(BlockImgCore &image, ScaleImage &scaler, BlockPoint 
     if (const std::int32_t r = startBlock(image, p, clip, block, area))
         return r;
     const std::int32_t result =
-        scaler.kind() == 3
+        scaler.kind() == kScaleAreaAverage
             ? scaleAreaTiles(image, scaler, *block, area, p, scale)
             : scalePlatformTiles(scaler, *block, area, image.blockRect(p).position(), changed);
     block->stale = false;
@@ -351,7 +351,7 @@ std::int32_t transformIntoBlock(BlockImgCore &image, ScaleImage &scaler, BlockPo
     Box area;
     if (const std::int32_t r = startBlock(image, p, nullptr, block, area))
         return r;
-    if (scaler.kind() != 3) {
+    if (scaler.kind() != kScaleAreaAverage) {
         const std::int32_t r = warpRoute(image, scaler, *block, p, params, background);
         block->stale = false;
         return r;

@@ -4,6 +4,7 @@
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
 #include "core/base/imageFillIF.h"
+#include "core/base/planeKinds.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@ public:
     PlaneArray(const PlaneArray &) = delete;
     PlaneArray &operator=(const PlaneArray &) = delete;
 
-    virtual std::int32_t kind() const { return 0; }
+    virtual std::int32_t kind() const { return kPlaneArrayKind; }
     virtual bool isValid() const { return valid; }
     virtual std::int32_t alphaIndex() const = 0;
     virtual std::int32_t alphaCount() const = 0;
@@ -70,7 +71,7 @@ public:
     explicit PlaneArrayN(std::int32_t n);
     ~PlaneArrayN() override;
 
-    std::int32_t kind() const override { return 1; }
+    std::int32_t kind() const override { return kPlaneArrayNKind; }
     std::int32_t alphaIndex() const override { return planeCount; }
     std::int32_t alphaCount() const override { return 0; }
     std::int32_t bytesPerSample() const override { return 1; }
@@ -138,7 +139,7 @@ protected:
 class PlaneArray1 : public PlaneArrayN {
 public:
     PlaneArray1() : PlaneArrayN(1) {}
-    std::int32_t kind() const override { return 2; }
+    std::int32_t kind() const override { return kPlaneArray1Kind; }
     bool isValid() const override { return valid && planeCount == 1; }
     std::int32_t alphaIndex() const override { return 0; }
     std::int32_t alphaCount() const override { return 1; }
@@ -152,7 +153,7 @@ public:
 class PlaneArray4 : public PlaneArrayN {
 public:
     PlaneArray4() : PlaneArrayN(4) {}
-    std::int32_t kind() const override { return 3; }
+    std::int32_t kind() const override { return kPlaneArray4Kind; }
     bool isValid() const override { return valid && planeCount == 4; }
     std::int32_t alphaIndex() const override { return 3; }
     std::int32_t alphaCount() const override { return 1; }

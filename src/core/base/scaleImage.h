@@ -10,6 +10,20 @@ namespace morvane {
 
 class MessageSink;
 
+// What ScaleImage::kind answers: the sampling a scaler does. The per-pixel samplers are 1 to
+// 3; the platform resizes are 16 to 21, named after their interpolation.
+enum ScaleKind : int {
+    kScaleNearest = 1,
+    kScaleBilinear = 2,
+    kScaleAreaAverage = 3,
+    kScaleResizeNearest = 16,
+    kScaleResizeLinear = 17,
+    kScaleResizeCubic = 18,
+    kScaleResizeLanczos = 19,
+    kScaleResizeSuper = 20,
+    kScaleResizeOther = 21,
+};
+
 // The abstract resampler: copies a source rectangle of one image into a destination rectangle
 // of another, enlarging or reducing, with the pixel arithmetic left to the subclasses. Steps
 // and positions are 16.16 fixed point. The fields are open because the block renderers drive
@@ -21,7 +35,7 @@ public:
     ScaleImage(const ScaleImage &) = delete;
     ScaleImage &operator=(const ScaleImage &) = delete;
 
-    // 1 nearest neighbour, 2 bilinear, 3 area average, 16 to 21 the platform's resizes.
+    // One of ScaleKind.
     virtual int kind() const = 0;
     // Attaches both images; the boxes keep their values, the sizes follow the images.
     virtual void setImages(BMPIF *src, BMPIF *dst);

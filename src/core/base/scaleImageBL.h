@@ -19,7 +19,7 @@ class ScaleImageBL : public ScaleImageBuf {
 public:
     ScaleImageBL(BMPIF *src, BMPIF *dst) : ScaleImageBuf(src, dst) {}
 
-    int kind() const override { return 2; }
+    int kind() const override { return kScaleBilinear; }
     bool allocSrcRows() override;
     bool run() override;
     // Bilinear at p0 (p1 is not used).
@@ -47,7 +47,7 @@ class ScaleImagePBufBL : public ScaleImagePBuf {
 public:
     using ScaleImagePBuf::ScaleImagePBuf;
 
-    int kind() const override { return 2; }
+    int kind() const override { return kScaleBilinear; }
     bool run() override;
     bool sample(std::uint8_t *dstPixel, Point p0, Point p1) override;
     bool sampleClipped(std::uint8_t *dstPixel, Point p0, Point p1) override;
@@ -73,7 +73,7 @@ class ScaleImageDirectBL : public ScaleImage {
 public:
     ScaleImageDirectBL(BMPIF *src, BMPIF *dst);
 
-    int kind() const override { return 2; }
+    int kind() const override { return kScaleBilinear; }
     bool checkFormat() override;
     bool prepare() override;
     bool run() override { return false; }

@@ -11,7 +11,7 @@ class ScaleImageHQ : public ScaleImage {
 public:
     using ScaleImage::ScaleImage;
 
-    int kind() const override { return 3; }
+    int kind() const override { return kScaleAreaAverage; }
     bool sample(std::uint8_t *dstPixel, Point p0, Point p1) override;
     // The corners clamped into srcBox (the far corner to one unit inside its edge).
     bool sampleClipped(std::uint8_t *dstPixel, Point p0, Point p1) override;

@@ -12,7 +12,7 @@ class ScaleImageNN : public ScaleImageBuf {
 public:
     using ScaleImageBuf::ScaleImageBuf;
 
-    int kind() const override { return 1; }
+    int kind() const override { return kScaleNearest; }
     bool run() override;
     // The source pixel at the centre of the span, through pixelAt.
     bool sample(std::uint8_t *dstPixel, Point p0, Point p1) override;
@@ -27,7 +27,7 @@ class ScaleImagePBufNN : public ScaleImagePBuf {
 public:
     using ScaleImagePBuf::ScaleImagePBuf;
 
-    int kind() const override { return 1; }
+    int kind() const override { return kScaleNearest; }
     bool run() override;
     bool sample(std::uint8_t *dstPixel, Point p0, Point p1) override;
     // As sample, when the centre lies inside the bordered copy (srcBox and its one-pixel

@@ -51,34 +51,34 @@ void fillTile(BMPIF &dst, Point origin, const Box &tile, std::uint32_t value) {
 int ScaleImageResize::kind() const {
     switch (interpolation & ~interSmoothEdge) {
     case interNearest:
-        return 16;
+        return kScaleResizeNearest;
     case interLinear:
-        return 17;
+        return kScaleResizeLinear;
     case interCubic:
-        return 18;
+        return kScaleResizeCubic;
     case interSuper:
-        return 20;
+        return kScaleResizeSuper;
     case interLanczos:
-        return 19;
+        return kScaleResizeLanczos;
     default:
-        return 21;
+        return kScaleResizeOther;
     }
 }
 
 std::int32_t ScaleImageResize::setInterpolation(int k, double factor, bool flag) {
     switch (k) {
-    case 1:
-    case 16:
+    case kScaleNearest:
+    case kScaleResizeNearest:
         interpolation = interNearest;
         break;
-    case 3:
-    case 20:
+    case kScaleAreaAverage:
+    case kScaleResizeSuper:
         interpolation = !flag && !(factor >= 1.0) ? interSuper : interCubic;
         break;
-    case 18:
+    case kScaleResizeCubic:
         interpolation = interCubic;
         break;
-    case 19:
+    case kScaleResizeLanczos:
         interpolation = flag ? interCubic : interLanczos;
         break;
     default:

@@ -18,7 +18,8 @@ bool loadExtraChannels(LayerBase &layer, const std::uint8_t *first, std::size_t 
     if (!layer.extraPlanes() && !layer.createExtraPlanes())
         return false;
     BlkPlanes *planes = layer.extraPlanes();
-    return planes && planes->kind() == 12 && reader->readPlaneBlock(first, firstLength, *planes) &&
+    return planes && planes->kind() == kBlkPlaneGA8Kind &&
+           reader->readPlaneBlock(first, firstLength, *planes) &&
            reader->readPlaneBlock(second, secondLength, *planes);
 }
 

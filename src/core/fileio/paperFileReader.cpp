@@ -248,7 +248,7 @@ std::int32_t readMask(File &file, Paper &paper, std::string &name, ProgressSink 
     }
     inserted = index;
     Mask &mask = *masks.at(index);
-    if (mask.kind() != 1) {
+    if (mask.kind() != kMaskKind) {
         logError("readMask: irregular data type.\n");
         return BlockCode::kWrongType;
     }

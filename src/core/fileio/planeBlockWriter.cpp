@@ -223,7 +223,8 @@ std::int32_t BlockFileWriter::writeBlkImgExt8(File &file, BlkPlanes &planes) {
 std::int32_t BlockFileWriter::writeBlkImgA8(File &file, Mask &mask) {
     if (!mask.hasImage())
         return BlockCode::kNoData;
-    if (mask.kind() != 1 || mask.image()->kind() != kBlkPlaneA8Kind || mask.plane() == nullptr)
+    if (mask.kind() != kMaskKind || mask.image()->kind() != kBlkPlaneA8Kind ||
+        mask.plane() == nullptr)
         return BlockCode::kNotSupported;
     const std::int32_t code = writePlane(file, *mask.plane(), 0);
     if (code != BlockCode::kOk)

@@ -46,7 +46,7 @@ bool Paper::applyLayerTexture(DibCore &image, Box rect, Point paperPos, const La
 bool extractMaskedImage(Paper &paper, const MaskList &masks, std::int32_t layerIndex,
                         std::int32_t maskIndex, Dib32 &dst, const Box *limit) {
     const Mask *mask = masks.at(maskIndex);
-    if (!mask || mask->kind() != 1 || !mask->plane())
+    if (!mask || mask->kind() != kMaskKind || !mask->plane())
         return false;
     Box area;
     if (!mask->contentBounds(area))

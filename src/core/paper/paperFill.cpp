@@ -214,7 +214,7 @@ std::int32_t Paper::fillLayerArea(const FillParams &params, bool erase, SpanProc
         if (!layer || !ctx.cacheLayer(row, layer) || !isLayerType(layer->type()))
             return -1;
         const Mask *mask = masks_.at(params.maskIndex);
-        if (!mask || (mask->hasImage() && mask->kind() != 1))
+        if (!mask || (mask->hasImage() && mask->kind() != kMaskKind))
             return -1;
 
         const bool plain = (params.flags & FillParams::kPlain) != 0;

@@ -190,7 +190,7 @@ bool Paper::selectLayerArea(std::int32_t layerIndex, std::int32_t maskIndex,
         return false;
     rect = layer->rect();
     const Mask *mask = masks_.at(maskIndex);
-    if (!mask || mask->kind() != 1)
+    if (!mask || mask->kind() != kMaskKind)
         return false;
     std::unique_ptr<Mask> all = masks_.newMask(maskIndex, &rect);
     if (!all || !all->fill(255))
@@ -204,7 +204,7 @@ bool Paper::clearMask(std::int32_t maskIndex, std::unique_ptr<Mask> *old, Box &r
     if (!mask || !mask->hasImage())
         return false;
     rect = mask->rect();
-    if (mask->kind() != 1)
+    if (mask->kind() != kMaskKind)
         return false;
     std::unique_ptr<Mask> empty = masks_.newMask(maskIndex, nullptr);
     if (!empty)

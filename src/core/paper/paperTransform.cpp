@@ -76,7 +76,7 @@ bool Paper::prepareTransform(EditTarget &target, LayerCacheCtx &cache, std::int3
         return false;
     }
     PlaneArray4 *work = target.workImage;
-    if (params.matrixForm && work->kind() >= 1 && work->kind() <= 3) {
+    if (params.matrixForm && isFlatPlaneKind(work->kind())) {
         const Box &r = params.srcRect;
         geometry.weightedSource = applyAlphaPlane(*work, {r.x - 1, r.y - 1, r.w + 2, r.h + 2});
     }

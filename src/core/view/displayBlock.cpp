@@ -2,6 +2,7 @@
 
 #include "core/base/blockResample.h"
 #include "core/base/dibCore.h"
+#include "core/base/scaleImage.h"
 #include "platform/cpuLevel.h"
 
 #include <algorithm>
@@ -397,11 +398,11 @@ void renderRotated(DibCore &block, const Box &area, const Box &part, const Box &
 
 bool displayBlockSupported(int scalerKind, bool rotated, bool reduced) {
     switch (scalerKind) {
-    case 1:
-    case 16:
+    case kScaleNearest:
+    case kScaleResizeNearest:
         return true;
-    case 2:
-    case 17:
+    case kScaleBilinear:
+    case kScaleResizeLinear:
         return rotated || !reduced;
     default:
         return false;

@@ -39,7 +39,7 @@ public:
     ~BlkImgDC32() override;
 
     const char *className() const override { return "BlkImgDC32"; }
-    std::int32_t getKind() const override { return 3; }
+    std::int32_t getKind() const override { return kScreenBlockImgKind; }
     void deleteBlock(ImgBlock &block) override;
     // New pixels are not initialised: the block is marked stale for the renderer. A block
     // image that cannot be made raises code 40.

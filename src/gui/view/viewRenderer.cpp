@@ -206,7 +206,8 @@ bool ViewRenderer::renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleP
     const int kind = scaler.kind();
     std::int32_t r;
     if (paperImage != nullptr && displayBlockSupported(kind, params != nullptr, reduced))
-        r = renderDisplayBlock(smoothImage, p, *paperImage, kind != 1 && kind != 16, params,
+        r = renderDisplayBlock(smoothImage, p, *paperImage,
+                               kind != kScaleNearest && kind != kScaleResizeNearest, params,
                                background, clip, changed);
     else if (params != nullptr)
         r = transformIntoBlock(smoothImage, scaler, p, *params, background); // always whole

@@ -144,7 +144,7 @@ std::unique_ptr<LayerBase> mergeClipGroup(LayerList &layers, std::int32_t base,
         !baseLayer->visible())
         return nullptr;
     std::unique_ptr<LayerBase> merged = layers.duplicateLayerObject(baseLayer, 0, true);
-    if (merged == nullptr || !merged->hasImage() || merged->image()->kind() != 9)
+    if (merged == nullptr || !merged->hasImage() || merged->image()->kind() != kBlkPlaneBGRA8Kind)
         return nullptr;
     try {
         if (!flattenBorder(*merged))

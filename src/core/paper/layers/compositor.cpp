@@ -154,7 +154,7 @@ std::int32_t LayerCompositor::resumeFromCache(const Box &rect, const ComposeOver
     if (ov == nullptr || ov->cachedTopRow < 0 || ov->cachedComposite == nullptr)
         return 0;
     const PlaneArray4 &cache = *ov->cachedComposite;
-    if (!cache.isValid() || cache.kind() != 3 || !contains(cache.box(), rect))
+    if (!cache.isValid() || cache.kind() != kPlaneArray4Kind || !contains(cache.box(), rect))
         return 0;
     const std::int32_t a = ov->cachedTopRow + 1;
     if (a < layers_.count() && !layers_.isCompositeBoundary(a))
@@ -212,15 +212,15 @@ bool LayerCompositor::editDraws(std::vector<Draw> &out, std::int32_t row, std::u
     // Built aside: a preview that cannot be drawn whole leaves the row to be drawn as it is.
     std::vector<Draw> draws;
     if (row == t.layerIndex && t.backLayer != nullptr) {
-        if (!ofKind(t.backLayer, 9, 9))
+        if (!ofKind(t.backLayer, kBlkPlaneBGRA8Kind, kBlkPlaneBGRA8Kind))
             return false;
         draws.push_back(layerDraw(*t.backLayer, row, parent, ov, texture, false));
     }
-    if (!ofKind(front, 9, 11))
+    if (!ofKind(front, kBlkPlaneBGRA8Kind, kBlkPlaneDummyBGRA8Kind))
         return false;
     draws.push_back(layerDraw(*front, row, parent, ov, texture, false));
     if (second != nullptr) {
-        if (!ofKind(second, 9, 11))
+        if (!ofKind(second, kBlkPlaneBGRA8Kind, kBlkPlaneDummyBGRA8Kind))
             return false;
         draws.push_back(layerDraw(*second, row, parent, ov, texture, ov->movePreview != 0));
     } else if (maskInPlace || t.kind == EditTarget::kMask) {
@@ -235,13 +235,13 @@ bool LayerCompositor::editDraws(std::vector<Draw> &out, std::int32_t row, std::u
 void LayerCompositor::rowDraws(std::vector<Draw> &out, std::int32_t row, std::uint32_t parent,
                                const ComposeOverrides *ov, AlphaModifiers *texture) const {
     const LayerBase *layer = layers_.at(row);
-    if (!ofKind(layer, 9, 10))
+    if (!ofKind(layer, kBlkPlaneBGRA8Kind, kBlkPlaneXXXA8Kind))
         return;
     const bool target = targets(ov, row);
     if (target && ov->replacement != 0 && ov->replacementImage != nullptr &&
         ov->replacementImage->isValid()) {
         // The replacement alone stands for the row.
-        if (ov->replacementImage->kind() != 3)
+        if (ov->replacementImage->kind() != kPlaneArray4Kind)
             return;
         Draw d = layerDraw(*layer, row, parent, ov, texture, ov->movePreview != 0);
         d.image = nullptr;
@@ -355,8 +355,8 @@ void LayerCompositor::planStack(std::int32_t start, const ComposeOverrides *ov) 
 
 void LayerCompositor::planTempLayer(std::int32_t row, std::uint32_t parent,
                                     const ComposeOverrides *ov) {
-    if (ov == nullptr || ov->tempIndex != row || !ofKind(ov->tempLayer, 9, 10) ||
-        !ov->tempLayer->visible())
+    if (ov == nullptr || ov->tempIndex != row ||
+        !ofKind(ov->tempLayer, kBlkPlaneBGRA8Kind, kBlkPlaneXXXA8Kind) || !ov->tempLayer->visible())
         return;
     Draw d;
     d.image = ov->tempLayer->image();
@@ -589,7 +589,7 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
     ops_.clear();
     textureLists_.clear();
     if (ov != nullptr && ov->overlay != 0 && ov->overlayImage != nullptr &&
-        ov->overlayImage->isValid() && ov->overlayImage->kind() == 2) {
+        ov->overlayImage->isValid() && ov->overlayImage->kind() == kPlaneArray1Kind) {
         Point point = rect.position();
         Box box = rect;
         tintByPlane(dst, *ov->overlayImage, point, box, ov->overlayColor, ov->overlayValue);
@@ -628,7 +628,7 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
     if (layer == nullptr || !layer->hasImage())
         return 0;
     const std::int32_t k = layers_.clippedCount(row);
-    if (!layer->visible() || !ofKind(layer, 9, 10))
+    if (!layer->visible() || !ofKind(layer, kBlkPlaneBGRA8Kind, kBlkPlaneXXXA8Kind))
         return k;
     AlphaModList mods;
     BlendParams params;
@@ -662,7 +662,7 @@ std::int32_t LayerCompositor::planesLayer(BlkPlanes &dst, std::int32_t row, std:
     for (std::int32_t c = row + 1; c <= row + k; ++c) {
         const LayerBase *clip = layers_.at(c);
         if (clip == nullptr || clip->isFolder() || !clip->clipped() || !clip->visible() ||
-            !ofKind(clip, 9, 10))
+            !ofKind(clip, kBlkPlaneBGRA8Kind, kBlkPlaneXXXA8Kind))
             continue;
         BlendParams cp;
         planesParams(cp, mods, c, 255);

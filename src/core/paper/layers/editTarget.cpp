@@ -133,7 +133,7 @@ bool EditTarget::visitImage(const EditTargetSource &source, bool flattenBorder) 
         area = Box{area.x - margin, area.y - margin, area.w + 2 * margin, area.h + 2 * margin};
     PlaneArray4 *flat = nullptr;
     if (!source.cache->cachePlanes(image, &flat, &area, kind == kLayerWithMargin) || !flat ||
-        flat->kind() < 1 || flat->kind() > 3)
+        !isFlatPlaneKind(flat->kind()))
         return false;
     workImage = flat;
     if (maskIndex >= 0 && source.masks) {
@@ -160,7 +160,7 @@ std::unique_ptr<PlaneArrayN> planeArrayFromImagePair(const EditTarget &target, C
         return nullptr;
     PlaneArray1 *a = target.extraImages[0];
     PlaneArray1 *b = target.extraImages[1];
-    if (!a || !b || a->kind() != 2 || b->kind() != 2)
+    if (!a || !b || a->kind() != kPlaneArray1Kind || b->kind() != kPlaneArray1Kind)
         return nullptr;
     planes[0] = a->entryAt(0);
     planes[1] = b->entryAt(0);

@@ -148,7 +148,7 @@ bool LayerBase::extractExtraPlanes(Box &rect, std::unique_ptr<PlaneArrayN> &out)
     if (extra_ == nullptr) {
         return true;
     }
-    return extra_->kind() == 12 && extra_->extractPlanes(rect, out);
+    return extra_->kind() == kBlkPlaneGA8Kind && extra_->extractPlanes(rect, out);
 }
 
 bool LayerBase::initImage() {
@@ -260,7 +260,7 @@ bool LayerBase::flattenBorderPlane() {
     if (type() != kLayerTypeNormal) {
         return false;
     }
-    if (!hasExtraPlanes() || extra_->kind() != 12) {
+    if (!hasExtraPlanes() || extra_->kind() != kBlkPlaneGA8Kind) {
         return true;
     }
     if (!hasImage() ||
@@ -360,7 +360,8 @@ BlkImgChannel *LayerBase::planeAt(std::int32_t index) const {
 bool LayerBase::copyExtraPlane(BMPIF &image, std::int32_t index, const Box &rect, Point point) {
     BlkImgChannel *plane = planeAt(index);
     // A constant plane takes no pixels.
-    if (isFolder() || plane == nullptr || plane->getKind() != 1 || !image.isValid())
+    if (isFolder() || plane == nullptr || plane->getKind() != kBlkImgChannelKind ||
+        !image.isValid())
         return false;
     Box from = rect;
     return plane->importFromImage(point, image, from);
@@ -468,7 +469,7 @@ bool SingleColorLayer::makeImage() {
 
 void SingleColorLayer::setColor(std::uint32_t color) {
     color_ = color;
-    if (image_ != nullptr && image_->kind() == 10) {
+    if (image_ != nullptr && image_->kind() == kBlkPlaneXXXA8Kind) {
         static_cast<BlkPlaneXXXA8 &>(*image_).setColor(color);
         updateThumbnail(rect_);
     }

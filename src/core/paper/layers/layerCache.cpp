@@ -266,7 +266,7 @@ bool LayerCacheCtx::cacheExtraPlanes(LayerBase *layer, const Box &r) {
     }
     extraCopyFailed_ = false;
     BlkPlaneGA8 *planes = layer->extraPlanes();
-    if (planes->kind() != 12)
+    if (planes->kind() != kBlkPlaneGA8Kind)
         return false;
     covers_ = true;
     SlotRecord &border = records_[kBorderSlot];
@@ -340,7 +340,7 @@ bool LayerCacheCtx::cacheImage(std::int32_t id, const Dib32 &image) {
 
 bool LayerCacheCtx::cachePlanes(BlkPlanes *planes, PlaneArray4 **out, const Box *area,
                                 bool clipToSource) {
-    if (!planes || !out || planes->kind() < 8 || planes->kind() > 12)
+    if (!planes || !out || !isBlkPlaneKind(planes->kind()))
         return false;
     const Box source = planes->box();
     const Box r = area ? *area : source;
@@ -424,8 +424,8 @@ bool LayerCacheCtx::addDirtyRect(std::int32_t n, std::int32_t owner, const Box &
 
 bool LayerCacheCtx::fetchSlots(BlkPlanes *planes, std::int32_t first, PlaneArray1 **out,
                                std::int32_t count, const Box *area) {
-    if (!planes || !out || planes->kind() < 8 || planes->kind() > 12 ||
-        planes->planeCount != count || count < 1 || first < 0 || first + count - 1 >= kSlots)
+    if (!planes || !out || !isBlkPlaneKind(planes->kind()) || planes->planeCount != count ||
+        count < 1 || first < 0 || first + count - 1 >= kSlots)
         return false;
     const Box source = planes->box();
     const Box r = area ? *area : source;
@@ -477,7 +477,7 @@ PlaneArrayN *loadCachePlanes(LayerCacheCtx *cache, std::int32_t row, LayerBase &
 }
 
 bool bleedAround(PlaneArrayN &planes, const Box &box) {
-    if (planes.kind() != 3)
+    if (planes.kind() != kPlaneArray4Kind)
         return false;
     const Box origin = planes.box();
     const Box grown{box.x - 1 - origin.x, box.y - 1 - origin.y, box.w + 2, box.h + 2};

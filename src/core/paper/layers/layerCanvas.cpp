@@ -150,7 +150,7 @@ bool scaleLayerFrom(LayerBase &dst, const Box &dstBox, const LayerBase &src, con
             return dst.image()->copyRectFrom(*src.image(), to, from);
         }();
     const std::int32_t kind = dst.image()->kind();
-    if (kind != src.image()->kind() || kind < 9 || kind > 11)
+    if (kind != src.image()->kind() || !isBlkPlaneBGRA8Kind(kind))
         return false;
     BlkPlaneCachedBMPIF to(dst.image());
     // The bleed only colours pixels around the box; the box itself is what is resampled.

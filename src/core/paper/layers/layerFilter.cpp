@@ -109,7 +109,7 @@ std::unique_ptr<LayerBase> applyFilter(LayerList &list, std::int32_t code, std::
     Box working = canvas;
     if (rect.w >= 1 && rect.h >= 1 && !intersectBox(working, rect))
         return nullptr;
-    if (mask != nullptr && (mask->kind() < 1 || mask->kind() > 3))
+    if (mask != nullptr && !isFlatPlaneKind(mask->kind()))
         return nullptr;
     const std::uint32_t channels =
         work->type() == kLayerTypeSingleColor ? kFilterSingleColour | kFilterAlpha : kFilterColour;

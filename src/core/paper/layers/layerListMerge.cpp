@@ -33,7 +33,7 @@ bool hasBorderPlane(const LayerBase &layer) {
 // Multiplies the alpha plane of a four-plane image by an opacity (floor of a x o / 255),
 // block by block on the worker threads.
 bool scaleAlpha(BlkPlanes &image, std::uint32_t opacity) {
-    if (image.planeCount != 4 || image.kind() == 11)
+    if (image.planeCount != 4 || image.kind() == kBlkPlaneDummyBGRA8Kind)
         return image.planeCount == 4;
     try {
         return forEachAlphaPiece(
@@ -171,7 +171,7 @@ std::unique_ptr<LayerBase> LayerList::flattenAll(std::int32_t flags, XDib32 &ima
     }
     // Always a normal layer: a single-colour bottom layer cannot hold the composite.
     std::unique_ptr<LayerBase> merged = createLayer(0, canvas, kLayerTypeNormal, 0, 255);
-    if (merged == nullptr || merged->image()->kind() != 9)
+    if (merged == nullptr || merged->image()->kind() != kBlkPlaneBGRA8Kind)
         return nullptr;
     if (flags != 0) {
         LayerCompositor compositor(*this);
@@ -226,7 +226,7 @@ std::unique_ptr<LayerBase> LayerList::flattenFolder(std::int32_t index, std::int
         const Box canvas{x, y, std::max(shown.right, paperWidth()) - x,
                          std::max(shown.bottom, paperHeight()) - y};
         std::unique_ptr<LayerBase> flat = createLayer(index, canvas, kLayerTypeNormal, 0, 255);
-        if (flat == nullptr || flat->image()->kind() != 9)
+        if (flat == nullptr || flat->image()->kind() != kBlkPlaneBGRA8Kind)
             return nullptr;
         const std::uint8_t wasVisible = folder->attrs().visible;
         folder->attrs().visible = 1;

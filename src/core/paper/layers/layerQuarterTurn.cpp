@@ -150,7 +150,7 @@ std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t 
     if (!old || !isLayerType(old->type()) || !old->hasImage())
         return nullptr;
     PlaneArrayN *cached = loadCachePlanes(cache, index, *old);
-    if (cached == nullptr || cached->kind() != 3)
+    if (cached == nullptr || cached->kind() != kPlaneArray4Kind)
         return nullptr;
     const PlaneArrayN &flat = *cached;
     static const float kSin[4] = {0, 1, 0, -1};
@@ -202,8 +202,8 @@ std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t 
     if (old->hasExtraPlanes()) {
         // The cache's flat planes take the extra planes in turn (the layer's copy is done).
         PlaneArray4 *extra = nullptr;
-        if (!layer->createExtraPlanes() || old->extraPlanes()->kind() != 12 ||
-            layer->extraPlanes()->kind() != 12 ||
+        if (!layer->createExtraPlanes() || old->extraPlanes()->kind() != kBlkPlaneGA8Kind ||
+            layer->extraPlanes()->kind() != kBlkPlaneGA8Kind ||
             !cache->cachePlanes(old->extraPlanes(), &extra, nullptr, true) ||
             !blitStepped(*layer->extraPlanes(), *extra, target, sourceRect, start, colStep,
                          rowStep))

@@ -149,8 +149,8 @@ std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const 
                          centre, sine, cosine))
         return nullptr;
     if (layer.hasExtraPlanes()) {
-        if (!rotated->createExtraPlanes() || layer.extraPlanes()->kind() != 12 ||
-            rotated->extraPlanes()->kind() != 12 ||
+        if (!rotated->createExtraPlanes() || layer.extraPlanes()->kind() != kBlkPlaneGA8Kind ||
+            rotated->extraPlanes()->kind() != kBlkPlaneGA8Kind ||
             rotatePlaneList(*layer.extraPlanes(), *rotated->extraPlanes(), sourceBox, canvas,
                             target, centre, sine, cosine) == 0)
             return nullptr;

@@ -101,12 +101,12 @@ bool LayerBase::applyTexture(BlkPlanes *image) {
     if (target == nullptr || (image == nullptr && !isLayerType(type())))
         return false;
     const std::int32_t kind = target->kind();
-    if ((kind != 9 && kind != 10 && kind != 11) || target->planeCount != 4)
+    if (!isBlkPlaneBGRA8Kind(kind) || target->planeCount != 4)
         return false;
     if (!visible() || attrs_.opacity == 0 || textureSource_ == nullptr ||
         !textureSource_->enabled() || !textureSource_->ready())
         return false;
-    if (kind == 11)
+    if (kind == kBlkPlaneDummyBGRA8Kind)
         return true; // no pixels
     Box area = rect_;
     if (!intersectBox(area, target->box()))

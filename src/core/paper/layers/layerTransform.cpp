@@ -31,7 +31,7 @@ bool drawInto(BlkPlanes &dst, const PlaneArrayN &src, const LayerTransformGeomet
     Box srcRect = g.srcRect;
     if (!g.hasMatrix)
         return renderLayerByCorners(dst, src, srcRect, rect, g.corners, g.interpolation, nullptr);
-    if (dst.kind() < 8 || dst.kind() > 12 || src.kind() < 1 || src.kind() > 3)
+    if (!isBlkPlaneKind(dst.kind()) || !isFlatPlaneKind(src.kind()))
         return false;
     const Matrix3 m = {g.matrix[0], g.matrix[1], g.matrix[2], g.matrix[3], g.matrix[4],
                        g.matrix[5], 0.0,         0.0,         1.0};
@@ -114,7 +114,7 @@ bool unweightPiece(BlkPlanes &planes, BlockPoint bp, const Box &part, const std:
         return true;
     for (std::int32_t i = 0; i + 1 < n; ++i) {
         BlkImgChannel &plane = *planes.plane(i);
-        if (plane.getKind() != 1)
+        if (plane.getKind() != kBlkImgChannelKind)
             continue; // a constant plane takes no writes
         ImgBlock *block = plane.findBlock(bp);
         if (block == nullptr)

@@ -242,7 +242,7 @@ bool Mask::prepareReducedImage(Size paper) {
 }
 
 std::unique_ptr<Mask> Mask::copyOf(MaskList &owner, Point offset, const Mask &src) {
-    if (!src.hasImage() || src.kind() != 1)
+    if (!src.hasImage() || src.kind() != kMaskKind)
         return nullptr;
     Box content;
     if (!src.contentBounds(content))

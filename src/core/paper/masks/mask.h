@@ -26,6 +26,13 @@ struct MaskInfo {
     std::int32_t memory = 0;
 };
 
+// What MaskBase::kind answers: the abstract base, or the one concrete mask. A mask list creates
+// only kMaskKind.
+enum MaskKind : std::int32_t {
+    kMaskBaseKind = 0,
+    kMaskKind = 1,
+};
+
 // An 8-bit coverage channel over the paper: 0 not selected, 255 fully selected. The image
 // (one plane, 64-pixel blocks) covers exactly the mask rectangle, which may start left of or
 // above the paper and reach past it; a mask without image selects nothing anywhere.
@@ -48,7 +55,7 @@ public:
     // XOR with 255 inverts.
     virtual bool xorRect(const Box &rect, std::uint32_t value);
 
-    virtual std::int32_t kind() const { return 0; }
+    virtual std::int32_t kind() const { return kMaskBaseKind; }
     virtual bool getInfo(MaskInfo &info) const;
     // Takes the name when the record carries one; nothing else.
     virtual bool setInfo(const MaskInfo &info);
@@ -111,7 +118,7 @@ protected:
 class Mask : public MaskBase {
 public:
     using MaskBase::MaskBase;
-    std::int32_t kind() const override { return 1; }
+    std::int32_t kind() const override { return kMaskKind; }
     bool createPlanes() override;
     bool prepareReducedImage(Size paperSize) override;
 

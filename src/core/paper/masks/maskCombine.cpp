@@ -31,7 +31,8 @@ void productRow(std::uint8_t *d, const std::uint8_t *s, std::int32_t n) {
 bool MaskList::combineImages(Mask &dst, const Mask &src, std::int32_t op, const Box &rect,
                              bool reversed) {
     // Both images must exist: a mask without image is refused rather than read.
-    if (dst.kind() != src.kind() || !dst.hasImage() || !src.hasImage() || dst.image()->kind() != 8)
+    if (dst.kind() != src.kind() || !dst.hasImage() || !src.hasImage() ||
+        dst.image()->kind() != kBlkPlaneA8Kind)
         return false;
     PlainRowFn fn = nullptr;
     switch (op) {
@@ -57,7 +58,7 @@ bool MaskList::combineImages(Mask &dst, const Mask &src, std::int32_t op, const 
 
 std::unique_ptr<Mask> MaskList::maskFromImage(std::int32_t index, std::int32_t kind, BMPIF &image,
                                               const Box &rect, bool finish, const Box *canvas) {
-    if (kind != 1)
+    if (kind != kMaskKind)
         return nullptr;
     auto mask = newMask(index, canvas ? canvas : &rect);
     if (!mask || !mask->hasImage())
@@ -77,7 +78,7 @@ std::unique_ptr<Mask> MaskList::setFromImage(std::int32_t index, std::int32_t op
                                              const Box &rect) {
     switch (op) {
     case kMaskNew:
-        return maskFromImage(index, 1, image, rect, true);
+        return maskFromImage(index, kMaskKind, image, rect, true);
     case kMaskReplace: {
         const Mask *existing = at(index);
         return existing ? maskFromImage(index, existing->kind(), image, rect, true) : nullptr;

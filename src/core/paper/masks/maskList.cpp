@@ -34,7 +34,7 @@ std::int32_t MaskList::renumber() {
 }
 
 std::unique_ptr<Mask> MaskList::createMask(std::int32_t index, std::int32_t kind, const Box *rect) {
-    if (kind != 1)
+    if (kind != kMaskKind)
         return nullptr;
     auto mask = std::make_unique<Mask>(index, this);
     if (rect && (!isBlockImageRect(*rect) || !mask->createImage(paperSize(), *rect)))
@@ -44,7 +44,7 @@ std::unique_ptr<Mask> MaskList::createMask(std::int32_t index, std::int32_t kind
 
 std::unique_ptr<Mask> MaskList::newMask(std::int32_t index, const Box *rect) {
     try {
-        return createMask(index, 1, rect);
+        return createMask(index, kMaskKind, rect);
     } catch (const std::exception &e) {
         threadSink().error(AppException::messageOf(isMemoryFailure(e) ? 5 : 4));
     }
@@ -153,7 +153,7 @@ bool MaskList::exchangeAll(OwnedMaskList &other) {
 
 std::unique_ptr<Mask> MaskList::copyMask(std::int32_t index) {
     const Mask *source = at(index);
-    if (!source || source->kind() != 1)
+    if (!source || source->kind() != kMaskKind)
         return nullptr;
     auto copy = newMask(index, nullptr);
     if (!copy || !copy->copyFrom(*source))
@@ -172,7 +172,7 @@ std::int32_t MaskList::duplicate(std::int32_t from, std::int32_t to) {
 
 bool MaskList::cropToPaper(std::int32_t index, std::unique_ptr<Mask> *out) {
     Mask *old = at(index);
-    if (!old || !old->hasImage() || old->kind() != 1)
+    if (!old || !old->hasImage() || old->kind() != kMaskKind)
         return false;
     const Box paper = Box::fromSize(paperSize());
     auto mask = newMask(index, &paper);

@@ -47,7 +47,7 @@ std::unique_ptr<OwnedMaskList> remadeMasks(MaskList &list, Size newSize, const c
         for (std::int32_t i = 0; i < list.count(); ++i) {
             const Mask &old = *list.at(i);
             announceProgress(progress, format, old.name());
-            if (old.kind() != 1)
+            if (old.kind() != kMaskKind)
                 return nullptr;
             auto mask = std::make_unique<Mask>(i, &list);
             if (old.hasImage()) {
@@ -117,7 +117,7 @@ bool MaskList::transferImage(Mask &dst, const Mask &src) {
         Box from = s;
         return dst.image()->copyRectFrom(*src.image(), to, from);
     }
-    if (dst.image()->kind() != 8 || src.image()->kind() != 8)
+    if (dst.image()->kind() != kBlkPlaneA8Kind || src.image()->kind() != kBlkPlaneA8Kind)
         return false;
     BlkPlaneRowBMPIF from(src.image());
     BlkPlaneRowBMPIF to(dst.image());
@@ -133,7 +133,7 @@ std::unique_ptr<Mask> MaskList::transformMask(std::int32_t maskIndex, PlaneArray
                                               const Box &srcRect, const Point corners[4],
                                               const double *matrix, Box &out) {
     const Mask *old = at(maskIndex);
-    if (!old || !old->hasImage() || old->kind() != 1)
+    if (!old || !old->hasImage() || old->kind() != kMaskKind)
         return nullptr;
     std::int32_t minX = corners[0].x, maxX = corners[0].x;
     std::int32_t minY = corners[0].y, maxY = corners[0].y;
@@ -149,7 +149,7 @@ std::unique_ptr<Mask> MaskList::transformMask(std::int32_t maskIndex, PlaneArray
     const auto right = static_cast<std::int32_t>((std::int64_t{maxX} + 0xFFFF) >> 16);
     const auto bottom = static_cast<std::int32_t>((std::int64_t{maxY} + 0xFFFF) >> 16);
     const Box rect = unionOfBoxes(Box{left, top, right - left, bottom - top}, Box::fromSize(paper));
-    auto mask = createMask(maskIndex, 1, &rect);
+    auto mask = createMask(maskIndex, kMaskKind, &rect);
     if (!mask || !mask->hasImage() || !maskImage)
         return nullptr;
     Box written = rect;
@@ -158,7 +158,7 @@ std::unique_ptr<Mask> MaskList::transformMask(std::int32_t maskIndex, PlaneArray
         const double m[9] = {matrix[0], matrix[1], matrix[2], matrix[3], matrix[4],
                              matrix[5], 0.0,       0.0,       1.0};
         const std::int32_t srcKind = maskImage->kind();
-        if (srcKind < 1 || srcKind > 3)
+        if (!isFlatPlaneKind(srcKind))
             return nullptr;
         done = renderer.renderByMatrix(*mask->image(), *maskImage, srcRect, written, m, mode);
     } else {
