@@ -60,10 +60,14 @@ constexpr auto kPixelRoutines = pixelTable(std::make_integer_sequence<int, kSepa
 
 // Modes after which the menus put a separator.
 constexpr bool separatorAfter(int mode) {
-    return mode == 0 || mode == 3 || mode == 5 || mode == 9 || mode == 13 || mode == 18;
+    return mode == kBlendNormal || mode == kBlendSubtract || mode == kBlendOverlay ||
+           mode == kBlendLinearDodge || mode == kBlendLighten || mode == kBlendPinLight;
 }
 
-constexpr std::int32_t kShortcutModes[9] = {0, 1, 2, 3, 4, 5, 8, 9, kPenModeNormalSemiTransparent};
+constexpr std::int32_t kShortcutModes[9] = {
+    kBlendNormal,     kBlendMultiply,    kBlendAdd,
+    kBlendSubtract,   kBlendScreen,      kBlendOverlay,
+    kBlendLinearBurn, kBlendLinearDodge, kPenModeNormalSemiTransparent};
 
 BlendModeEntry entries[kBlendModeCount + 1];
 // What the image classes call for each entry, in the same order.

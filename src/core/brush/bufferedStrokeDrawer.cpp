@@ -367,7 +367,7 @@ bool BufferedStrokeDrawer::commitBleedRect(std::int32_t n, std::int32_t spread, 
         kLayerPlaneBuffer, centre, (room.w / 2) << 16, (room.h / 2) << 16);
     if (!buffer)
         return false;
-    stamp_.settings.kind = 2;
+    stamp_.settings.kind = kPenKindBlur;
     stamp_.settings.variant = 0;
     stamp_.settings.flags = 0;
     stamp_.settings.ints[1] = 0;

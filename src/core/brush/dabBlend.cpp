@@ -417,7 +417,7 @@ bool selectDabCallbacks(StrokePenTarget &t) {
     const PenEngineLink *engine = t.engine();
     const BlendModeEntry &mode = BlendModeTable::entry(s.blendMode());
     const bool modePath =
-        engine && engine->kindAllowsModes && mode.isPenMode() && s.blendMode() != 0;
+        engine && engine->kindAllowsModes && mode.isPenMode() && s.blendMode() != kBlendNormal;
     const bool grey = engine && engine->greyMode == 1;
     const bool keepAlpha = s.keepAlpha != 0;
     const bool modeHasRows = mode.rowFn != nullptr;

@@ -10,7 +10,8 @@ class Channel;
 // engine's stamp (the watercolour-with-border kind draws its border through it).
 class ImageStampPenTarget : public StrokePenTarget {
 public:
-    explicit ImageStampPenTarget(StrokeTargetOwner *owner) : StrokePenTarget(owner, 7) {}
+    explicit ImageStampPenTarget(StrokeTargetOwner *owner)
+        : StrokePenTarget(owner, kImageStampTargetKind) {}
 
     bool containsPoint(Point p) const override;
     void stampBox(Point &min, Point &max) const override;

@@ -18,6 +18,10 @@ public:
     static constexpr std::uint32_t kRecordSize = 88; // "PMTD" header with its 80-byte body
 
     enum TextureMode : std::int32_t { TextureOff = 0, TextureOutline = 1, TextureWhole = 2 };
+    // The modes that combine a texture with the tip (the pen-tone window's two choices).
+    static constexpr bool isCombineMode(std::int32_t mode) {
+        return mode == TextureOutline || mode == TextureWhole;
+    }
 
     // A reset brush (not valid) with a fresh id.
     PenMethodObj();

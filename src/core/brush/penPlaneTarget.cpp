@@ -6,6 +6,7 @@
 #include "core/brush/penBufPlaneBGRA8BlkThru.h"
 #include "core/brush/penBufPlaneBGRA8Flat.h"
 #include "core/brush/penCoverageFilter.h"
+#include "core/brush/penMethodObj.h"
 #include "core/brush/penShapeStamp.h"
 #include "core/materials/penTextureSampler.h"
 
@@ -108,7 +109,8 @@ bool PenPlaneTarget::beginDab() {
     // The texture is laid over each dab as its rows are read, at a new random offset per dab
     // within a window twice the tip's radius; without an enabled texture the stamp's alpha is
     // read as it is.
-    const bool perLookup = stamp_->textureMode == 2 && stamp_->textureEnabled();
+    const bool perLookup =
+        stamp_->textureMode == PenMethodObj::TextureWhole && stamp_->textureEnabled();
     stamp_->perLookupTexturing = perLookup ? 1 : 0;
     if (perLookup && engine_) {
         PenTextureSampler *sampler = stamp_->sampler;

@@ -32,7 +32,7 @@ public:
     bool syncFromEngine() override;
     bool beginDab() override;
     bool endDab() override;
-    std::int32_t targetKind() const override { return 5; }
+    std::int32_t targetKind() const override { return kPenPlaneTargetKind; }
     Size size() const override { return targetRect.size(); }
     std::int32_t channelCount() const override;
     bool keepRowBuffers() const override { return true; }

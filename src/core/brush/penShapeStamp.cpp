@@ -1,6 +1,7 @@
 #include "core/brush/penShapeStamp.h"
 
 #include "core/base/appServices.h"
+#include "core/brush/penMethodObj.h"
 #include "core/brush/penTipEngine.h"
 #include "core/brush/stampSpanWalker.h"
 #include "core/materials/penTextureSampler.h"
@@ -73,7 +74,7 @@ bool PenShapeStamp::setCombine(std::int32_t index, bool rebuild) {
         return false;
     combineIndex = std::clamp(index, 0, 2);
     combine = combineRoutine(combineIndex);
-    if (rebuild && ready && (appliedSerial != 0 || textureMode == 1))
+    if (rebuild && ready && (appliedSerial != 0 || textureMode == PenMethodObj::TextureOutline))
         ready = rebuildAlpha(engine) ? 1 : 0;
     return true;
 }
@@ -305,7 +306,7 @@ void PenShapeStamp::combineTexture() {
 
 bool PenShapeStamp::applyTexture() {
     appliedSerial = 0;
-    if (!textureEnabled() || textureMode != 1)
+    if (!textureEnabled() || textureMode != PenMethodObj::TextureOutline)
         return false;
     combineTexture();
     appliedSerial = sampler->serial();

@@ -41,6 +41,18 @@ struct ChannelSums {
     std::int32_t count = 0;
 };
 
+// What PenTarget::targetKind answers for each target type. A stroke target is made as the
+// main target of a stroke, as the image-stamp target, or as the one whose dabs are also
+// recorded in a coverage map.
+enum PenTargetKind : std::int32_t {
+    kPenTargetKind = 0,
+    kPenPlaneTargetKind = 5,
+    kStrokeTargetKind = 6,
+    kImageStampTargetKind = 7,
+    kCoverageStrokeTargetKind = 8,
+    kSinglePlaneTargetKind = 9,
+};
+
 // The receiver of a pen-tip engine's dabs. The pen kinds only hand over coverage and colours;
 // what is painted on, and how each byte changes (the six blend hooks), is the target's.
 class PenTarget {
@@ -61,7 +73,7 @@ public:
     virtual bool syncFromEngine();
     virtual bool beginDab();
     virtual bool endDab();
-    virtual std::int32_t targetKind() const { return 0; }
+    virtual std::int32_t targetKind() const { return kPenTargetKind; }
     virtual Size size() const = 0;
     // Bytes per pixel over all planes.
     virtual std::int32_t channelCount() const = 0;

@@ -8,7 +8,7 @@ namespace morvane {
 // mirror). The colour word's low byte is the value painted by pixel.
 class SinglePlanePenTarget : public PenPlaneTarget {
 public:
-    std::int32_t targetKind() const override { return 9; }
+    std::int32_t targetKind() const override { return kSinglePlaneTargetKind; }
     bool prepareRows() override;
     bool prepareRowBuffers(std::uint32_t *channels, std::int32_t count,
                            std::uint32_t color) override;

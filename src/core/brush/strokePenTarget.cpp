@@ -71,7 +71,7 @@ void StrokePenTarget::prepareRow(std::int32_t x, std::int32_t y, std::int32_t co
                                  std::uint32_t *channels, std::uint8_t *coverage) {
     if (!coverageFilter_ || count <= 0)
         return;
-    if (kind_ == 6 || kind_ == 8)
+    if (kind_ == kStrokeTargetKind || kind_ == kCoverageStrokeTargetKind)
         coverageFilter_->applyRoughness(x, y, count, coverage);
     coverageFilter_->applyRowSteps(x, y, count, channels, coverage);
 }
@@ -82,7 +82,8 @@ std::uint8_t **StrokePenTarget::blendRow(std::uint8_t **cursor, std::int32_t x, 
     if (planeCount_ < 4)
         return nullptr;
     std::uint8_t **result = PenPlaneTarget::blendRow(cursor, x, y, count, channels, coverage);
-    if (kind_ != 8 || !coverageMap_ || !coverageMap_->isValid() || count <= 0)
+    if (kind_ != kCoverageStrokeTargetKind || !coverageMap_ || !coverageMap_->isValid() ||
+        count <= 0)
         return result;
     // The part of the row inside the map is merged into it by alpha union.
     Box row{x, y, count, 1};

@@ -23,15 +23,16 @@ public:
 
 // The stroke's dab target: a plane target that blends whole rows, with the 16-bit hooks of
 // the blend modes, the burn and dodge work rows and tracking plane, and the watercolour
-// kinds' channel store, colour sums and margin buffer. Kind 6 is the stroke's main target,
-// kind 8 the one whose dabs are also recorded in a coverage map. It paints four planes B, G,
-// R, A: over fewer planes its rows and pixels are refused.
+// kinds' channel store, colour sums and margin buffer. Its kind is kStrokeTargetKind,
+// kImageStampTargetKind or kCoverageStrokeTargetKind. It paints four planes B, G, R, A: over
+// fewer planes its rows and pixels are refused.
 class StrokePenTarget : public PenPlaneTarget {
 public:
     static constexpr std::int32_t kWorkRows = 6;
     static constexpr std::int32_t kChannelValues = 8;
 
-    explicit StrokePenTarget(StrokeTargetOwner *owner = nullptr, std::int32_t kind = 6);
+    explicit StrokePenTarget(StrokeTargetOwner *owner = nullptr,
+                             std::int32_t kind = kStrokeTargetKind);
     ~StrokePenTarget() override;
 
     std::int32_t targetKind() const override { return kind_; }

@@ -1,6 +1,7 @@
 #include "gui/app/frameBrushWindows.h"
 
 #include "core/app/shortcutCatalogue.h"
+#include "core/brush/penMethodObj.h"
 #include "core/cmd/paperIF.h"
 #include "core/materials/textureMaterial.h"
 #include "core/paper/layers/layerInfo.h"
@@ -348,7 +349,7 @@ void FrameBrushWindows::keepBrushTone() {
 }
 
 void FrameBrushWindows::applyPenToneMode(std::int32_t mode) {
-    if (mode != 1 && mode != 2)
+    if (!PenMethodObj::isCombineMode(mode))
         return;
     if (penTip_)
         penTip_->setToneCombine(mode);

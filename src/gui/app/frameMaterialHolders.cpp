@@ -184,7 +184,7 @@ bool FrameMaterialHolders::applyBrushMatiere(const PenMethodObj *brush, const Pe
     // The preview is drawn once, below, when the selector has its final state.
     call(views.matiereList);
     const std::int32_t mode =
-        own && (brush->textureMode == 1 || brush->textureMode == 2)
+        own && PenMethodObj::isCombineMode(brush->textureMode)
             ? brush->textureMode
             : (views.combineMode ? views.combineMode() : PenMethodObj::TextureOutline);
     if (views.setCombineMode)

@@ -5,6 +5,7 @@
 #include "core/base/appServices.h"
 #include "core/base/messageSink.h"
 #include "core/base/profileStore.h"
+#include "core/brush/penMethodObj.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/commandRouter.h"
 #include "gui/app/frameBrushSetCommands.h"
@@ -155,7 +156,7 @@ bool CMainFrame::initObjects() {
         objects_->readRecentLists();
         objects_->loadDockingLayout();
         objects_->loadToolWindowStates();
-        if (profile_.lastPenToneMode == 1 || profile_.lastPenToneMode == 2)
+        if (PenMethodObj::isCombineMode(profile_.lastPenToneMode))
             objects_->applyPenToneMode(profile_.lastPenToneMode);
         // The material selection starts from the paper tone installed just before.
         objects_->installPaperTones();

@@ -70,7 +70,7 @@ bool PenToneWnd::setToneOn(bool on, bool redraw) {
 }
 
 bool PenToneWnd::chooseCombineMode(std::int32_t mode) {
-    if (mode != 1 && mode != 2)
+    if (!PenMethodObj::isCombineMode(mode))
         return false;
     if (tip_)
         tip_->setToneCombine(mode);
@@ -91,7 +91,7 @@ void PenToneWnd::storeBrushTone(bool on, std::int32_t mode) {
     if (!brush)
         return;
     if (on) {
-        const std::int32_t keep = brush->textureMode == 1 || brush->textureMode == 2
+        const std::int32_t keep = PenMethodObj::isCombineMode(brush->textureMode)
                                       ? brush->textureMode
                                   : tone_ ? tone_->combineMode()
                                           : mode;
