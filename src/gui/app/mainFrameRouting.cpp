@@ -4,8 +4,8 @@
 #include "gui/app/idleDriver.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/statusBarEx.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/modes/toolSubModes.h"
 #include "gui/settings/appProfile.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
@@ -102,8 +102,10 @@ bool CMainFrame::translateWith(std::span<const AccelRow> rows, const QKeyEvent &
     // The polygon tools take Backspace back a point.
     if (stroke.vk == 0x08 && activeView() != nullptr) {
         const std::int32_t mode = modeMngr_.currentMode();
-        if ((mode == Mode::kShapes || mode == Mode::kFillErase || mode == Mode::kSelection) &&
-            modeMngr_.rememberedSub(mode) == 1)
+        const std::int32_t sub = modeMngr_.rememberedSub(mode);
+        if ((mode == Mode::kShapes && sub == ShapeSub::kPolygon) ||
+            (mode == Mode::kFillErase && sub == FillEraseSub::kFillPolygon) ||
+            (mode == Mode::kSelection && sub == SelectionSub::kPolygon))
             return false;
     }
     const std::uint16_t command = translateAccel(rows, stroke);

@@ -4,6 +4,7 @@
 #include "core/cmd/paperBodies.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/paper.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docView.h"
 #include "gui/doc/zarelDoc.h"
@@ -67,7 +68,7 @@ bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
     if (player_.playing)
         return refuse(kRefusedPlaying);
     const DocFrame &f = frame();
-    if (f.toolMode() == 6 && f.toolSubMode() >= 5)
+    if (f.toolMode() == Mode::kLayerTools && f.toolSubMode() >= LayerSub::kKeyMoveLayer)
         return refuse(kRefusedMode);
     if (views_.empty() || f.inPrintPreview(views_.front()))
         return refuse(kRefusedPrintPreview);

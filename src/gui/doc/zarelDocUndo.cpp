@@ -4,6 +4,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/undoRecord.h"
 #include "core/cmd/undoStack.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docView.h"
 #include "gui/doc/guideTransform.h"
@@ -117,9 +118,10 @@ void CZarelDoc::undoRule(int id, CommandState &state) {
     const bool undo = id == kIdUndo;
     const DocFrame &f = frame();
     const UndoStack &history = cmdMngr_.undoStack();
-    bool modeOk = !(f.toolMode() == 6 && f.toolSubMode() >= 5);
+    bool modeOk =
+        !(f.toolMode() == Mode::kLayerTools && f.toolSubMode() >= LayerSub::kKeyMoveLayer);
     // Inside the selected-layer transform only the steps made since it began can be undone.
-    if (!modeOk && f.toolSubMode() == 11 && transformUndoMark != -1) {
+    if (!modeOk && f.toolSubMode() == LayerSub::kTransform && transformUndoMark != -1) {
         const std::uint32_t mark = static_cast<std::uint32_t>(transformUndoMark);
         modeOk = undo ? latestUndoSerial() > mark : latestUndoSerial() >= mark;
     }

@@ -103,23 +103,23 @@ std::int32_t toolOptionsPage(ToolPair tool) {
     case Mode::kBrush:
         return 1;
     case Mode::kBucket:
-        return s == 0 ? 9 : s == 1 ? 10 : 0;
+        return s == BucketSub::kFill ? 9 : s == BucketSub::kAutoSelect ? 10 : 0;
     case Mode::kLayerTools:
         switch (s) {
-        case 0:
+        case LayerSub::kGradient:
             return 2;
-        case 1:
+        case LayerSub::kTrim:
             return 12;
-        case 2:
-        case 4:
-        case 5:
-        case 7:
-        case 8:
-        case 9:
+        case LayerSub::kMoveLayer:
+        case LayerSub::kMoveSelectedLayer:
+        case LayerSub::kKeyMoveLayer:
+        case LayerSub::kKeyMoveLayerAndSelection:
+        case LayerSub::kSplit:
+        case LayerSub::kKeySplit:
             return 11;
-        case 10:
+        case LayerSub::kRectTracker:
             return 13;
-        case 11:
+        case LayerSub::kTransform:
             return 14;
         default:
             return 0;
@@ -131,7 +131,7 @@ std::int32_t toolOptionsPage(ToolPair tool) {
     case Mode::kSelection:
         return 7;
     case Mode::kText:
-        return s == 0 ? 6 : s == 1 ? 8 : 0;
+        return s == TextSub::kInput ? 6 : s == TextSub::kSelect ? 8 : 0;
     default:
         return 0;
     }

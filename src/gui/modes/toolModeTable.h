@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/base/toolModes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,21 +19,6 @@ struct ToolPair {
     std::int32_t sub = 0;
     bool operator==(const ToolPair &) const = default;
 };
-
-// The mode numbers the code names.
-namespace Mode {
-inline constexpr std::int32_t kNone = 0;
-inline constexpr std::int32_t kBrush = 1;
-inline constexpr std::int32_t kZoom = 2;
-inline constexpr std::int32_t kEyedropper = 3;
-inline constexpr std::int32_t kViewTools = 4;
-inline constexpr std::int32_t kBucket = 5;
-inline constexpr std::int32_t kLayerTools = 6;
-inline constexpr std::int32_t kShapes = 7;
-inline constexpr std::int32_t kFillErase = 8;
-inline constexpr std::int32_t kSelection = 9;
-inline constexpr std::int32_t kText = 10;
-} // namespace Mode
 
 // One row of the static tool table. The cursor is a system cursor (number 0: the arrow
 // 32512 or the I-beam 32513), entry 1..44 of the application's cursors, or above 44 a cursor

@@ -2,6 +2,7 @@
 // right button into the background slot; sub-mode 1 keeps picking while the button is held.
 #include "core/base/xdib32.h"
 #include "core/cmd/paperIF.h"
+#include "gui/base/toolModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
 #include "gui/tools/toolFamilies.h"
@@ -17,7 +18,7 @@ bool eyedropperPress(CZarelView &view, std::uint32_t keys, Point point) {
 }
 
 bool eyedropperMove(CZarelView &view, std::uint32_t keys, Point point) {
-    return subMode(view) == 1 && pickColor(view, keys, point);
+    return subMode(view) == EyedropperSub::kPickWhileHeld && pickColor(view, keys, point);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the foreground colour, or erased, as one fill command.
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/fillBodies.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/tools/areaToolHost.h"
@@ -16,7 +17,8 @@ using namespace ToolCommon;
 
 std::int32_t sub(const CZarelView &view) {
     const std::int32_t s = subMode(view);
-    return s >= 0 && s <= 7 ? s : 0;
+    return s >= FillEraseSub::kFillBox && s <= FillEraseSub::kEraseFree ? s
+                                                                        : FillEraseSub::kFillBox;
 }
 
 OutlineKind kindOf(std::int32_t s) {
@@ -112,11 +114,12 @@ bool fillCommit(CZarelView &view, Point anchor, Point end) {
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();
     const std::int32_t s = sub(view);
-    const bool erase = s >= 4;
-    switch (s % 4) {
-    case 0:
+    const bool erase = s >= FillEraseSub::kEraseBox;
+    // The shape alone: the erase tools repeat the fill tools' order.
+    switch (erase ? s - FillEraseSub::kEraseBox : s) {
+    case FillEraseSub::kFillBox:
         return commitFillBox(view, anchor, end, false, erase);
-    case 2:
+    case FillEraseSub::kFillEllipse:
         return commitFillBox(view, anchor, end, true, erase);
     default:
         return commitFillPolygon(view, end, erase);

@@ -3,11 +3,11 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/base/commandTarget.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaOutline.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
@@ -95,18 +95,18 @@ bool doubleClick(CZarelView &view, std::uint32_t, Point) {
 
 bool rightPress(CZarelView &view, std::uint32_t keys, Point point) {
     switch (LayerTools::subOf(view)) {
-    case 0:
+    case LayerSub::kGradient:
         if (!AreaTools::config().toolRBtnSpuit)
             return false;
         // The right button picks into the foreground unless Shift asks for the background.
         return pickColor(view, shiftDown() ? keys : (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton,
                          point);
-    case 1:
-    case 10:
+    case LayerSub::kTrim:
+    case LayerSub::kRectTracker:
         // The tool options' crop menu, while that window is not there, at the pointer.
         return LayerTools::cropMenu(view, point);
-    case 4:
-    case 11:
+    case LayerSub::kMoveSelectedLayer:
+    case LayerSub::kTransform:
         return LayerTools::layerMenu(view, point);
     default:
         return false;
@@ -202,9 +202,9 @@ bool commit(CZarelView &view, Point anchor, Point end) {
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();
     switch (LayerTools::subOf(view)) {
-    case 0:
+    case LayerSub::kGradient:
         return LayerTools::commitGradient(view, anchor, end);
-    case 1:
+    case LayerSub::kTrim:
         return LayerTools::trackerFromDrag(view, anchor, end);
     default:
         return false;
@@ -239,7 +239,7 @@ bool notify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeC
             return true;
         }
         if (change != nullptr && change->newMode == Mode::kLayerTools && change->newSub == -1 &&
-            LayerTools::subOf(view) == 11)
+            LayerTools::subOf(view) == LayerSub::kTransform)
             return LayerTools::beginTransform(view, false, true);
         return false;
     case ModeNotify::kLeft:

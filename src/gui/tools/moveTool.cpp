@@ -3,11 +3,11 @@
 // committed as one command.
 #include "core/cmd/cmdMngr.h"
 #include "core/paper/layers/layerInfo.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon.h"
@@ -264,7 +264,7 @@ bool layerMenu(CZarelView &view, Point point) {
     const std::int32_t chosen = menuRunner()(menu, screen) - kLayerMenuBase;
     if (chosen < 0 || chosen == p->activeLayer())
         return chosen >= 0;
-    if (subOf(view) == 11)
+    if (subOf(view) == LayerSub::kTransform)
         return switchTransformLayer(view, chosen, !altDown()) || true;
     LayerSenders(*doc).setActiveLayer(chosen);
     return true;

@@ -1,10 +1,10 @@
 // Mode 6, sub-mode 10: the rect tracker, an axis-aligned frame on the paper moved and resized
 // by its handles, the arrow keys and the tracker commands, and committed as a crop (or, with
 // Shift, an extension) of the paper.
+#include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/toolModeTable.h"
-#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon.h"

@@ -1,9 +1,9 @@
 // Mode 5, the bucket and the automatic selection: one click sends the flood fill or the
 // selection of the region of similar colour at the clicked paper point.
 #include "core/cmd/cmdMngr.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
-#include "gui/modes/toolSubModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
 #include "gui/tools/toolCursors.h"
@@ -69,7 +69,7 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
 // The bucket's right button picks the colour like the eyedropper's left one (Shift keeps the
 // right button's background pick).
 bool seedFillRightPress(CZarelView &view, std::uint32_t keys, Point point) {
-    if (subMode(view) != 0 || !AreaTools::config().toolRBtnSpuit)
+    if (subMode(view) != BucketSub::kFill || !AreaTools::config().toolRBtnSpuit)
         return false;
     if ((keys & KeyFlag::kShift) == 0)
         keys = (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton;
@@ -79,7 +79,7 @@ bool seedFillRightPress(CZarelView &view, std::uint32_t keys, Point point) {
 // The automatic selection shows how a click would combine with the selection.
 bool seedFillHover(CZarelView &view, std::uint32_t keys, Point point) {
     view.defaultHover(keys, &point);
-    if (subMode(view) == 1 && (view.inputFlags & CZarelView::kHooked) == 0)
+    if (subMode(view) == BucketSub::kAutoSelect && (view.inputFlags & CZarelView::kHooked) == 0)
         ToolCursors::show(view, ToolCursors::autoSelectCursor(view));
     return false;
 }

@@ -4,6 +4,7 @@
 #include "core/cmd/paperIF.h"
 #include "core/cmd/polygonPointsExtra.h"
 #include "core/cmd/selectionBodies.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/tools/areaToolHost.h"
@@ -23,11 +24,11 @@ constexpr std::uint32_t kFolderOk = 0x40;
 
 OutlineKind kindOf(std::int32_t sub) {
     switch (sub) {
-    case 1:
+    case SelectionSub::kPolygon:
         return OutlineKind::kPolygon;
-    case 2:
+    case SelectionSub::kEllipse:
         return OutlineKind::kEllipse;
-    case 3:
+    case SelectionSub::kFree:
         return OutlineKind::kFree;
     default:
         return OutlineKind::kBox;
@@ -156,7 +157,7 @@ bool selectKeyDown(CZarelView &view, std::uint32_t key, std::int32_t repeat, std
 
 bool selectOverlay(CZarelView &view, QPainter &painter) {
     const std::int32_t sub = subMode(view);
-    if (sub < 0 || sub > 3)
+    if (sub < SelectionSub::kBox || sub > SelectionSub::kFree)
         return false;
     return drawOutline(view, painter, kindOf(sub));
 }
@@ -165,12 +166,12 @@ bool selectCommit(CZarelView &view, Point anchor, Point end) {
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();
     switch (subMode(view)) {
-    case 0:
+    case SelectionSub::kBox:
         return commitSelectBox(view, anchor, end, false);
-    case 1:
-    case 3:
+    case SelectionSub::kPolygon:
+    case SelectionSub::kFree:
         return commitSelectPolygon(view, end);
-    case 2:
+    case SelectionSub::kEllipse:
         return commitSelectBox(view, anchor, end, true);
     default:
         return false;

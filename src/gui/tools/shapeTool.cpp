@@ -2,6 +2,7 @@
 // stroked with the current brush as one polyline stroke at full pressure.
 #include "core/cmd/cmdMngr.h"
 #include "core/paper/shapes/threePointArc.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
@@ -19,7 +20,7 @@ constexpr std::int32_t kHalf = 0x8000;
 
 std::int32_t sub(const CZarelView &view) {
     const std::int32_t s = subMode(view);
-    return s >= 0 && s <= 4 ? s : 0;
+    return s >= ShapeSub::kBox && s <= ShapeSub::kPolyline ? s : ShapeSub::kBox;
 }
 
 OutlineKind pressKind(std::int32_t s) {
@@ -124,11 +125,11 @@ bool shapePress(CZarelView &view, std::uint32_t, Point point) {
 bool shapeMove(CZarelView &view, std::uint32_t, Point point) {
     AreaOutline &outline = AreaOutline::of(view);
     switch (sub(view)) {
-    case 0:
+    case ShapeSub::kBox:
         return outline.update(point, OutlineKind::kBox, view.constrainKeyDown(), fromCentre());
-    case 2:
+    case ShapeSub::kEllipse:
         return outline.update(point, OutlineKind::kEllipse, view.constrainKeyDown(), fromCentre());
-    case 3:
+    case ShapeSub::kLine:
         return outline.update(point, OutlineKind::kLine, view.constrainKeyDown(), false);
     default:
         return outline.polygonOpen() && outline.movePolygonPoint(point, view.constrainKeyDown());
@@ -157,11 +158,11 @@ bool shapeCommit(CZarelView &view, Point anchor, Point end) {
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();
     switch (sub(view)) {
-    case 0:
+    case ShapeSub::kBox:
         return commitShapeRect(view, anchor, end);
-    case 1:
+    case ShapeSub::kPolygon:
         return commitShapePolygon(view, end);
-    case 2:
+    case ShapeSub::kEllipse:
         return commitShapeEllipse(view, anchor, end);
     default:
         return commitShapeLine(view, end);

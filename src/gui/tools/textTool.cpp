@@ -3,7 +3,7 @@
 #include "core/base/appException.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
-#include "gui/modes/toolSubModes.h"
+#include "gui/base/toolModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/textInputWnd.h"
 #include "gui/tools/toolCommon.h"

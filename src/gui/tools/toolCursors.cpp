@@ -2,6 +2,7 @@
 
 #include "core/cmd/paperIF.h"
 #include "gui/base/appCursors.h"
+#include "gui/base/toolModes.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon.h"
@@ -59,7 +60,8 @@ std::int32_t gridCursorAt(CZarelView &view, Point window) {
 
 std::int32_t autoSelectCursor(CZarelView &view) {
     ModeMngr *modes = CZarelView::services().modes;
-    if (modes == nullptr || !(modes->currentTool() == ToolPair{Mode::kBucket, 1}) ||
+    if (modes == nullptr ||
+        !(modes->currentTool() == ToolPair{Mode::kBucket, BucketSub::kAutoSelect}) ||
         hookedWithoutMiddle(view) || temporaryToolApplies(view) ||
         !ToolCommon::paperHasSelection(view))
         return 0;

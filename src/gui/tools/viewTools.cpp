@@ -1,5 +1,6 @@
 // The dispatch of mode 4's handlers by the sub-mode, the scroll tool and the rotate tool.
 #include "gui/tools/viewTools.h"
+#include "gui/base/toolModes.h"
 
 #include "gui/modes/modeMngr.h"
 #include "gui/modes/toolModeTable.h"
@@ -16,8 +17,6 @@
 namespace morvane {
 
 namespace {
-
-enum Sub : std::int32_t { kScroll = 0, kRotate = 1, kPenSize = 2, kGuide = 3 };
 
 std::map<const CZarelView *, std::unique_ptr<ViewToolState>> gStates;
 
@@ -49,11 +48,11 @@ bool press(CZarelView &view, std::uint32_t keys, Point point) {
     ViewToolState &s = ViewToolState::of(view);
     s.current = point;
     switch (subOf(view)) {
-    case kRotate:
+    case ViewSub::kRotate:
         return ViewTools::beginViewRotate(view);
-    case kPenSize:
+    case ViewSub::kPenSize:
         return ViewTools::penSizePress(view, point);
-    case kGuide:
+    case ViewSub::kGuide:
         return ViewTools::grabGuide(view, point, (keys & KeyFlag::kControl) != 0) ||
                ViewTools::grabGridPoint(view, point);
     default:
@@ -63,11 +62,11 @@ bool press(CZarelView &view, std::uint32_t keys, Point point) {
 
 bool move(CZarelView &view, std::uint32_t, Point point) {
     switch (subOf(view)) {
-    case kRotate:
+    case ViewSub::kRotate:
         return ViewTools::dragViewRotate(view, point);
-    case kPenSize:
+    case ViewSub::kPenSize:
         return ViewTools::dragPenSize(view, point);
-    case kGuide:
+    case ViewSub::kGuide:
         return ViewTools::dragGuide(view, point);
     default:
         scrollStep(view, point);
@@ -82,13 +81,13 @@ bool release(CZarelView &view, std::uint32_t, const Point *point) {
         return false;
     }
     switch (sub) {
-    case kRotate:
+    case ViewSub::kRotate:
         return ViewTools::endViewRotate(view, point);
-    case kPenSize:
+    case ViewSub::kPenSize:
         ViewToolState::of(view).outline.clear();
         view.repaintOverlay();
         return true;
-    case kGuide: {
+    case ViewSub::kGuide: {
         const ViewToolState &s = ViewToolState::of(view);
         if (point == nullptr)
             ViewTools::cancelGuideDrag(view);
@@ -105,12 +104,12 @@ bool release(CZarelView &view, std::uint32_t, const Point *point) {
 
 bool rightPress(CZarelView &view, std::uint32_t, Point point) {
     const std::int32_t sub = subOf(view);
-    if (sub == kGuide)
+    if (sub == ViewSub::kGuide)
         return ViewTools::guideMenu(view, point);
     if (!moveRot())
         return false;
     ViewToolState::of(view).current = point;
-    if (sub == kScroll)
+    if (sub == ViewSub::kScroll)
         return ViewTools::beginViewRotate(view);
     return true;
 }
@@ -119,9 +118,9 @@ bool rightMove(CZarelView &view, std::uint32_t, Point point) {
     if (!moveRot())
         return false;
     switch (subOf(view)) {
-    case kScroll:
+    case ViewSub::kScroll:
         return ViewTools::dragViewRotate(view, point);
-    case kRotate:
+    case ViewSub::kRotate:
         scrollStep(view, point);
         return true;
     default:
@@ -131,13 +130,13 @@ bool rightMove(CZarelView &view, std::uint32_t, Point point) {
 
 bool rightRelease(CZarelView &view, std::uint32_t, const Point *point) {
     const std::int32_t sub = subOf(view);
-    if (sub == kGuide)
+    if (sub == ViewSub::kGuide)
         return true;
     if (!moveRot())
         return false;
-    if (sub == kScroll) {
+    if (sub == ViewSub::kScroll) {
         if (point == nullptr)
-            ViewTools::cancelViewDrag(view, kRotate);
+            ViewTools::cancelViewDrag(view, ViewSub::kRotate);
         else
             ViewTools::endViewRotate(view, point);
     }
@@ -163,7 +162,7 @@ bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
 // intersection, or nothing.
 bool hover(CZarelView &view, std::uint32_t keys, Point point) {
     view.defaultHover(keys, &point);
-    if (subOf(view) != kGuide)
+    if (subOf(view) != ViewSub::kGuide)
         return false;
     std::int32_t number = 0;
     if ((view.inputFlags & CZarelView::kHooked) == 0 ||
@@ -178,10 +177,10 @@ bool hover(CZarelView &view, std::uint32_t keys, Point point) {
 
 bool overlay(CZarelView &view, QPainter &painter) {
     switch (subOf(view)) {
-    case kPenSize:
+    case ViewSub::kPenSize:
         ViewTools::drawPenSizeCircle(view, painter);
         return true;
-    case kGuide:
+    case ViewSub::kGuide:
         ViewTools::drawGuideDrag(view, painter);
         return true;
     default:
@@ -263,16 +262,16 @@ bool endViewRotate(CZarelView &view, const Point *) {
 
 void cancelViewDrag(CZarelView &view, std::int32_t sub) {
     ViewToolState &s = ViewToolState::of(view);
-    if (sub == kRotate || sub == kScroll) {
-        if (sub == kRotate && view.renderer.rotationRad != s.pressRotation &&
+    if (sub == ViewSub::kRotate || sub == ViewSub::kScroll) {
+        if (sub == ViewSub::kRotate && view.renderer.rotationRad != s.pressRotation &&
             view.renderer.setRotation(s.pressRotation, nullptr, nullptr))
             afterRotationReset(view);
         view.inputFlags &= ~CZarelView::kRepaintAtEnd;
         return;
     }
-    if (sub == kGuide)
+    if (sub == ViewSub::kGuide)
         cancelGuideDrag(view);
-    if (sub == kPenSize) {
+    if (sub == ViewSub::kPenSize) {
         s.outline.clear();
         view.repaintOverlay();
     }

@@ -2,6 +2,7 @@
 // the button), a drag with one button zooms freely by the pointer's distance from an anchor,
 // with the other it draws a box that the zoom then fits into the window.
 #include "core/tools/outlineGeometry.h"
+#include "gui/base/toolModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
 #include "gui/tools/toolFamilies.h"
@@ -53,7 +54,7 @@ bool withinIgnoreDrag(const CZarelView &view, Point p) {
 }
 
 bool zoomStepAt(CZarelView &view, std::int32_t dir, Point point) {
-    std::int32_t d = subMode(view) == 0 ? dir : -dir;
+    std::int32_t d = subMode(view) == ZoomSub::kZoomIn ? dir : -dir;
     const bool hooked = (view.inputFlags & CZarelView::kHooked) != 0;
     if ((ctrlDown() && !hooked) || (view.inputFlags & CZarelView::kMiddleDown) != 0)
         d = -d;

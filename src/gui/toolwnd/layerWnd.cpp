@@ -6,6 +6,7 @@
 #include "core/paper/layers/layerInfo.h"
 #include "gui/base/blendModeMenu.h"
 #include "gui/base/opacityPercent.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
@@ -441,19 +442,20 @@ bool LayerWnd::selectLayerInTool(std::int32_t layer, std::int32_t refusal) {
     CZarelDoc *doc = activeDoc();
     CZarelView *view = doc != nullptr ? doc->getActiveView() : nullptr;
     const DocFrame &frame = CZarelDoc::frame();
-    if (refusal != CZarelDoc::kRefusedMode || view == nullptr || frame.toolMode() != 6)
+    if (refusal != CZarelDoc::kRefusedMode || view == nullptr ||
+        frame.toolMode() != Mode::kLayerTools)
         return false;
     switch (frame.toolSubMode()) {
-    case 7:
-    case 9:
+    case LayerSub::kKeyMoveLayerAndSelection:
+    case LayerSub::kKeySplit:
         // A key move still pending is committed on the layer it moves, as Enter would.
         LayerTools::moveKey(*view, frame.toolSubMode(), uivk::kReturn);
         break;
-    case 10:
+    case LayerSub::kRectTracker:
         // The tracker's frame belongs to no layer: it ends as Escape ends it.
         LayerTools::endRectTracker(*view, true);
         break;
-    case 11:
+    case LayerSub::kTransform:
         // The transform takes the other layer itself (committing a changed frame first).
         return LayerTools::switchTransformLayer(*view, layer, true);
     default:

@@ -5,6 +5,7 @@
 #include "core/base/percentTables.h"
 #include "core/base/strokeInterpType.h"
 #include "core/brush/penMethodObj.h"
+#include "gui/base/toolModes.h"
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/uiframe/toolWndFrame.h"
 
@@ -811,13 +812,14 @@ std::int32_t OptWnd::checkState(std::int32_t part) {
         return kind == 0 ? options_.boxFromCenter : options_.circleFromCenter;
     }
     case kAntialias: {
-        const bool box = tool.sub == 0 || tool.sub == 4;
+        const bool box = tool.sub == FillEraseSub::kFillBox || tool.sub == FillEraseSub::kEraseBox;
         if (p == 4)
             return box ? options_.fillBoxAntialias : options_.fillPolygonAntialias;
         if (p == 5)
             return box ? options_.eraseBoxAntialias : options_.erasePolygonAntialias;
         if (p == 7)
-            return tool.sub == 0 ? options_.selBoxAntialias : options_.selPolygonAntialias;
+            return tool.sub == SelectionSub::kBox ? options_.selBoxAntialias
+                                                  : options_.selPolygonAntialias;
         if (p == 9)
             return options_.seedfillAntialias;
         if (p == 10)
@@ -850,13 +852,14 @@ std::int32_t OptWnd::toggleCheck(std::int32_t part) {
         break;
     }
     case kAntialias: {
-        const bool box = tool.sub == 0 || tool.sub == 4;
+        const bool box = tool.sub == FillEraseSub::kFillBox || tool.sub == FillEraseSub::kEraseBox;
         if (p == 4)
             flag = box ? &options_.fillBoxAntialias : &options_.fillPolygonAntialias;
         else if (p == 5)
             flag = box ? &options_.eraseBoxAntialias : &options_.erasePolygonAntialias;
         else if (p == 7)
-            flag = tool.sub == 0 ? &options_.selBoxAntialias : &options_.selPolygonAntialias;
+            flag = tool.sub == SelectionSub::kBox ? &options_.selBoxAntialias
+                                                  : &options_.selPolygonAntialias;
         else if (p == 9)
             flag = &options_.seedfillAntialias;
         else if (p == 10)

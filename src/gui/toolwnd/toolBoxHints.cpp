@@ -1,5 +1,6 @@
 #include "gui/toolwnd/toolBoxHints.h"
 
+#include "gui/base/toolModes.h"
 #include "platform/cp932.h"
 
 namespace morvane {
@@ -14,19 +15,19 @@ constexpr const char *kRightSpuit = "、 [右クリック]スポイト";
 // The fragments of the shape tools (mode 7) by sub-mode.
 void shapeFragment(std::string &s, std::int32_t sub, bool alt) {
     switch (sub) {
-    case 0:
+    case ShapeSub::kBox:
         s += alt ? "、 [Shift+ドラッグ]正方形" : "、 [Ctrl+ドラッグ]正方形";
         break;
-    case 1:
-    case 4:
+    case ShapeSub::kPolygon:
+    case ShapeSub::kPolyline:
         s += "、 [右クリック][BS]線分取り消し";
         s += alt ? "、 [Shift+クリック]角度15度単位" : "、 [Ctrl+クリック]角度15度単位";
         s += "、 [ダブルクリック][Enter]描画実行";
         break;
-    case 2:
+    case ShapeSub::kEllipse:
         s += alt ? "、 [Shift+ドラッグ]正円" : "、 [Ctrl+ドラッグ]正円";
         break;
-    case 3:
+    case ShapeSub::kLine:
         s += alt ? "、 [Shift+ドラッグ]角度15度単位" : "、 [Ctrl+ドラッグ]角度15度単位";
         break;
     default:
@@ -65,19 +66,19 @@ void zoomFragments(std::string &s, const char *other, const ToolHintSettings &se
 void viewToolFragments(std::string &s, std::int32_t sub, const ToolHintSettings &set) {
     const bool alt = set.altSpuit;
     switch (sub) {
-    case 0:
+    case ViewSub::kScroll:
         if (set.moveRotates)
             s += alt ? std::string("、 [右ドラッグ]表示回転") + kAltSpuit
                      : std::string("、 [右ドラッグ][Alt+ドラッグ]表示回転") + kShiftSpuit;
         else
             s += alt ? std::string(kAltSpuit) : std::string(kAltRotate) + kShiftSpuit;
         break;
-    case 1:
+    case ViewSub::kRotate:
         if (set.moveRotates)
             s += "、 [右ドラッグ]表示移動";
         s += alt ? kAltSpuit : kShiftSpuit;
         break;
-    case 3:
+    case ViewSub::kGuide:
         s += "、 [右クリック] ガイド線追加メニュー、 [グリッド交点をドラッグ] グリッド平行移動"
              "、 [ガイド線をドラッグ] ガイド線平行移動、 [Ctrl+ガイド線をドラッグ] ガイド線回転";
         s += alt ? kAltSpuit : kShiftSpuit;
@@ -91,7 +92,7 @@ void layerToolFragments(std::string &s, std::int32_t sub, const ModeMngr &modes,
                         const ToolHintSettings &set, const ToolHintState &state) {
     const bool alt = set.altSpuit;
     switch (sub) {
-    case 0:
+    case LayerSub::kGradient:
         s += "、 [ESC]ドラッグキャンセル";
         if (alt)
             s += std::string("、 [Shift+ドラッグ]角度15度単位") + kAltSpuit;
@@ -100,9 +101,9 @@ void layerToolFragments(std::string &s, std::int32_t sub, const ModeMngr &modes,
         if (set.rightButtonSpuit)
             s += kRightSpuit;
         break;
-    case 1: {
+    case LayerSub::kTrim: {
         s += alt ? "、 [Shift+ドラッグ]正方形:縦横比維持" : "、 [Ctrl+ドラッグ]正方形:縦横比維持";
-        if (modes.rememberedSub(Mode::kLayerTools) == 10)
+        if (modes.rememberedSub(Mode::kLayerTools) == LayerSub::kRectTracker)
             s += "、 [←↑↓→]移動、 [Alt+←↑↓→]サイズ変更、 [Shift+切り取り]用紙外領域有効"
                  "、 [ESC]仮選択中止";
         else if (state.previousTentative)
@@ -110,12 +111,12 @@ void layerToolFragments(std::string &s, std::int32_t sub, const ModeMngr &modes,
         s += alt ? kAltSpuit : kAltRotate;
         break;
     }
-    case 4:
+    case LayerSub::kMoveSelectedLayer:
         s += "、 [Alt+ドラッグ]複製移動、 [Ctrl+ドラッグ][←↑↓→]仮移動モード移行";
         if (state.hasSelection)
             s += "、 [Shift+ドラッグ]選択外移動";
         break;
-    case 11:
+    case LayerSub::kTransform:
         s += "、 [Shift+中■外ドラッグ]辺平行移動、 [Ctrl+中■外ドラッグ]辺長さ変更";
         s += alt ? "、 [Shift+角■ドラッグ]縦横比維持、 [Ctrl+角■ドラッグ]頂点自由移動"
                  : "、 [Ctrl+角■ドラッグ]縦横比維持、 [Shift+角■ドラッグ]頂点自由移動";
@@ -164,8 +165,8 @@ void modeFragments(std::string &s, const ToolEntry &tool, const ModeMngr &modes,
         break;
     }
     case Mode::kZoom:
-        if (sub == 0 || sub == 1)
-            zoomFragments(s, sub == 0 ? "縮小" : "拡大", set);
+        if (sub == ZoomSub::kZoomIn || sub == ZoomSub::kZoomOut)
+            zoomFragments(s, sub == ZoomSub::kZoomIn ? "縮小" : "拡大", set);
         break;
     case Mode::kEyedropper:
         s += "、 [Ctrl+クリック]レイヤからスポイト、 [右クリック]背景色に設定"
@@ -178,7 +179,7 @@ void modeFragments(std::string &s, const ToolEntry &tool, const ModeMngr &modes,
         break;
     case Mode::kBucket:
         s += alt ? std::string(kAltSpuit) : std::string(kAltRotate) + kShiftSpuit;
-        if (sub == 0 && set.rightButtonSpuit)
+        if (sub == BucketSub::kFill && set.rightButtonSpuit)
             s += kRightSpuit;
         break;
     case Mode::kLayerTools:
@@ -190,17 +191,17 @@ void modeFragments(std::string &s, const ToolEntry &tool, const ModeMngr &modes,
         break;
     case Mode::kFillErase:
         switch (sub) {
-        case 0:
-        case 4:
-            shapeFragment(s, 0, alt);
+        case FillEraseSub::kFillBox:
+        case FillEraseSub::kEraseBox:
+            shapeFragment(s, ShapeSub::kBox, alt);
             break;
-        case 1:
-        case 5:
-            shapeFragment(s, 1, alt);
+        case FillEraseSub::kFillPolygon:
+        case FillEraseSub::kErasePolygon:
+            shapeFragment(s, ShapeSub::kPolygon, alt);
             break;
-        case 2:
-        case 6:
-            shapeFragment(s, 2, alt);
+        case FillEraseSub::kFillEllipse:
+        case FillEraseSub::kEraseEllipse:
+            shapeFragment(s, ShapeSub::kEllipse, alt);
             break;
         default:
             break;

@@ -1,6 +1,7 @@
 #include "gui/view/zarelView.h"
 
 #include "core/base/messageSink.h"
+#include "gui/base/toolModes.h"
 #include "gui/modes/modifierState.h"
 #include "gui/view/viewKeyFlags.h"
 #include "platform/keyboardLayout.h"
@@ -92,7 +93,7 @@ bool CZarelView::handleMouseDown(std::int32_t button, std::uint32_t keys, Point 
     if (button != kMiddle) {
         ToolPair tool;
         if (querySysMode(tool, false)) {
-            if (tool == ToolPair{Mode::kEyedropper, 0}) {
+            if (tool == ToolPair{Mode::kEyedropper, EyedropperSub::kPick}) {
                 host().pickColourAt(*this, point);
                 inputFlags |= kPressUsedUp;
                 return false;

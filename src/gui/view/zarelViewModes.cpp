@@ -1,8 +1,8 @@
 #include "gui/view/zarelView.h"
 
 #include "core/base/messageSink.h"
+#include "gui/base/toolModes.h"
 #include "gui/modes/modifierState.h"
-#include "gui/modes/toolSubModes.h"
 #include "gui/view/viewKeyFlags.h"
 
 #include <QCursor>
@@ -80,14 +80,14 @@ std::uint32_t CZarelView::syncModeOnActivate() {
     change.endFirst = 1;
     if (currentMode == Mode::kLayerTools && change.newMode == Mode::kLayerTools) {
         switch (change.newSub) {
-        case 5:
-        case 6:
-        case 7:
-        case 9:
-        case 10:
+        case LayerSub::kKeyMoveLayer:
+        case LayerSub::kKeyMoveSelection:
+        case LayerSub::kKeyMoveLayerAndSelection:
+        case LayerSub::kKeySplit:
+        case LayerSub::kRectTracker:
             // The key moves, the key split and the tracker keep their state across views.
             return 1;
-        case 11:
+        case LayerSub::kTransform:
             // The transform is left and entered again so that it takes this view's target.
             change.prevSub = -1;
             break;
@@ -179,7 +179,7 @@ bool CZarelView::querySysMode(ToolPair &tool, bool skipSelectionTest) {
         cur == ToolPair{Mode::kBucket, BucketSub::kAutoSelect} && selection;
 
     if (cur.mode == Mode::kZoom && (ctrl || (alt && s.toolAltSpuit))) {
-        tool = {Mode::kZoom, 1 - cur.sub};
+        tool = {Mode::kZoom, cur.sub == ZoomSub::kZoomIn ? ZoomSub::kZoomOut : ZoomSub::kZoomIn};
         return true;
     }
     const bool shiftRules = cur.mode != Mode::kSelection &&
@@ -194,25 +194,26 @@ bool CZarelView::querySysMode(ToolPair &tool, bool skipSelectionTest) {
         }
         const bool hookedFromBrush = (inputFlags & kHooked) != 0 && savedMode.mode == Mode::kBrush;
         if (!s.toolAltSpuit && !hookedFromBrush) {
-            tool = {Mode::kEyedropper, 0};
+            tool = {Mode::kEyedropper, EyedropperSub::kPick};
             return true;
         }
     }
     if (space) {
         if (ctrl)
-            tool = {Mode::kZoom, alt ? 1 : 0};
+            tool = {Mode::kZoom, alt ? ZoomSub::kZoomOut : ZoomSub::kZoomIn};
         else
-            tool = {Mode::kViewTools, alt ? 1 : 0};
+            tool = {Mode::kViewTools, alt ? ViewSub::kRotate : ViewSub::kScroll};
         return true;
     }
     const bool altRefused = autoSelectWithSelection || cur.mode == Mode::kSelection || plainMove ||
                             (cur.mode == Mode::kLayerTools && cur.sub == LayerSub::kTransform);
     if (alt && !ctrl && !altRefused) {
-        tool = s.toolAltSpuit ? ToolPair{Mode::kEyedropper, 1} : ToolPair{Mode::kViewTools, 1};
+        tool = s.toolAltSpuit ? ToolPair{Mode::kEyedropper, EyedropperSub::kPickWhileHeld}
+                              : ToolPair{Mode::kViewTools, ViewSub::kRotate};
         return true;
     }
     if (ctrl && alt && s.toolCtrlAltPenSize && !altRefused) {
-        tool = {Mode::kViewTools, 2};
+        tool = {Mode::kViewTools, ViewSub::kPenSize};
         return true;
     }
     if (ctrl && !shift && !alt &&
@@ -239,8 +240,8 @@ QCursor CZarelView::cursorForMode(bool useModifiers) {
     ToolPair temporary;
     if (useModifiers && querySysMode(temporary, false))
         tool = temporary;
-    if (tool.mode > 10)
-        tool = {0, 0};
+    if (tool.mode > Mode::kText)
+        tool = {Mode::kNone, 0};
     // The tool families that draw their own cursors (brush ghost, guides, frames, selection)
     // replace these through their handlers; here is the cursor of the tool table.
     const ToolEntry *entry = modes->toolEntry(tool);
@@ -269,7 +270,7 @@ bool CZarelView::cursorAtPointer() {
     const ToolPair tool = modes != nullptr ? modes->currentTool() : ToolPair{};
     const bool keysPickCursor = tool.mode == Mode::kSelection ||
                                 tool == ToolPair{Mode::kBucket, BucketSub::kAutoSelect} ||
-                                tool == ToolPair{Mode::kViewTools, 3};
+                                tool == ToolPair{Mode::kViewTools, ViewSub::kGuide};
     if (!keysPickCursor)
         return false;
     if ((inputFlags & (kLeftDown | kRightDown | kMiddleDown | kHooked)) != 0 ||

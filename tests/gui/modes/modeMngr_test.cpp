@@ -3,6 +3,7 @@
 #include "gui/modes/modeMngr.h"
 
 #include "gui/base/guiTestApp.h"
+#include "gui/base/toolModes.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,53 @@ TEST(ToolModeTable, EveryRowSitsAtItsModeAndSubModeAndEveryIdNamesARowOrNothing)
             EXPECT_EQ(toolPairOfId(id), (ToolPair{0, 0})) << id;
         else
             EXPECT_TRUE(named.insert({e.mode, e.sub}).second) << "two ids for one tool: " << id;
+    }
+}
+
+// The named modes and sub-modes the code compares against must name the tools the table
+// shows: a name that drifted from its row would send a click to another tool's handler.
+TEST(ToolModeTable, NamedSubModesNameTheirRows) {
+    const struct {
+        std::int32_t mode, sub;
+        const char *name;
+    } cases[] = {
+        {Mode::kZoom, ZoomSub::kZoomIn, "拡大"},
+        {Mode::kZoom, ZoomSub::kZoomOut, "縮小"},
+        {Mode::kViewTools, ViewSub::kScroll, "移動"},
+        {Mode::kViewTools, ViewSub::kRotate, "回転"},
+        {Mode::kViewTools, ViewSub::kPenSize, "ペンサイズ"},
+        {Mode::kViewTools, ViewSub::kGuide, "ガイド"},
+        {Mode::kBucket, BucketSub::kFill, "バケツ"},
+        {Mode::kBucket, BucketSub::kAutoSelect, "自動選択"},
+        {Mode::kLayerTools, LayerSub::kGradient, "グラデーション"},
+        {Mode::kLayerTools, LayerSub::kTrim, "トリミング"},
+        {Mode::kLayerTools, LayerSub::kKeyMoveLayer, "キーレイヤ移動"},
+        {Mode::kLayerTools, LayerSub::kKeyMoveLayerAndSelection, "キーレイヤ+選択範囲移動"},
+        {Mode::kLayerTools, LayerSub::kKeySplit, "Key Layer Split"},
+        {Mode::kLayerTools, LayerSub::kRectTracker, "Rect Tracker"},
+        {Mode::kLayerTools, LayerSub::kTransform, "選択レイヤ変型"},
+        {Mode::kShapes, ShapeSub::kBox, "矩形描画"},
+        {Mode::kShapes, ShapeSub::kPolygon, "多角形描画"},
+        {Mode::kShapes, ShapeSub::kEllipse, "円形描画"},
+        {Mode::kShapes, ShapeSub::kLine, "直線描画"},
+        {Mode::kShapes, ShapeSub::kPolyline, "折れ線描画"},
+        {Mode::kFillErase, FillEraseSub::kFillBox, "矩形塗りつぶし"},
+        {Mode::kFillErase, FillEraseSub::kFillPolygon, "多角形塗りつぶし"},
+        {Mode::kFillErase, FillEraseSub::kFillEllipse, "円形塗りつぶし"},
+        {Mode::kFillErase, FillEraseSub::kEraseBox, "矩形消去"},
+        {Mode::kFillErase, FillEraseSub::kEraseEllipse, "円形消去"},
+        {Mode::kFillErase, FillEraseSub::kEraseFree, "自由消去"},
+        {Mode::kSelection, SelectionSub::kBox, "矩形選択"},
+        {Mode::kSelection, SelectionSub::kPolygon, "多角形選択"},
+        {Mode::kSelection, SelectionSub::kEllipse, "円形選択"},
+        {Mode::kSelection, SelectionSub::kFree, "自由選択"},
+        {Mode::kText, TextSub::kInput, "文字入力"},
+        {Mode::kText, TextSub::kSelect, "文字選択"},
+    };
+    for (const auto &c : cases) {
+        const ToolModeIndex &index = toolModeTable()[static_cast<std::size_t>(c.mode)];
+        ASSERT_LT(static_cast<std::size_t>(c.sub), index.rowCount) << c.name;
+        EXPECT_STREQ(index.rows[c.sub].name, c.name) << c.mode << "," << c.sub;
     }
 }
 
