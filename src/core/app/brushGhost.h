@@ -18,6 +18,10 @@ namespace morvane {
 class BrushGhost {
 public:
     enum Mode : std::int32_t { kNone = 0, kOutline = 1, kSolid = 2, kSolidDensity = 3 };
+    // A stored mode number brought into the range of Mode.
+    static constexpr std::int32_t clampMode(std::int32_t mode) {
+        return mode < kNone ? kNone : mode > kSolidDensity ? kSolidDensity : mode;
+    }
 
     BrushGhost(std::int32_t mode, Size minimum, Size maximum);
 

@@ -37,7 +37,7 @@ bool GridSnap::configure(std::int32_t mode, std::int32_t type, const GridBasis &
 }
 
 bool GridSnap::isValid() {
-    if (mode_ < 0 || mode_ > 3 || type_ < 0 || type_ > 3)
+    if (mode_ < kSnapOff || mode_ > kSnapIntersections || type_ < 0 || type_ > 3)
         return false;
     if (frame_.width == 0 && frame_.height == 0)
         return false;
@@ -160,7 +160,7 @@ bool GridSnap::decide(const StrokePoint &first, const StrokePoint *points, std::
 }
 
 void GridSnap::apply(StrokePoint &point) {
-    if (!engaged_ || mode_ < 1 || mode_ > 3 || axis_ < 1 || axis_ > 3)
+    if (!engaged_ || mode_ < kSnapParallel || mode_ > kSnapIntersections || axis_ < 1 || axis_ > 3)
         return;
     float u = 0;
     float v = 0;

@@ -5,6 +5,7 @@
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
+#include "core/paper/masks/maskList.h"
 #include "gui/base/opacityPercent.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
@@ -49,15 +50,18 @@ bool readInfo(PaperIF &paper, std::int32_t layer, LayerInfo &info, std::int32_t 
 std::int32_t modifierOperation(bool ctrl, bool shift, bool alt, bool selectionEmpty) {
     if (!ctrl)
         return 0;
-    if (selectionEmpty)
-        return 2;
-    return 2 + (shift ? 1 : 0) + (alt ? 2 : 0);
+    if (selectionEmpty || (!shift && !alt))
+        return kMaskReplace;
+    if (shift && alt)
+        return kMaskIntersect;
+    return shift ? kMaskAdd : kMaskSubtract;
 }
 
 QCursor combineCursor(std::int32_t operation) {
     // The selection tools' cursors: precise, add, subtract, intersect.
     static constexpr std::int32_t kCursors[] = {134, 135, 136, 224};
-    return ToolCursors::cursorOf(kCursors[std::clamp(operation, 2, 5) - 2]);
+    const std::int32_t op = std::clamp<std::int32_t>(operation, kMaskReplace, kMaskIntersect);
+    return ToolCursors::cursorOf(kCursors[op - kMaskReplace]);
 }
 
 LayerListHandler::LayerListHandler(LayerWnd &wnd) : wnd_(wnd) {

@@ -14,11 +14,11 @@ class LayerWnd;
 class PaperIF;
 struct LayerInfo;
 
-// The combination of a layer or mask with the selection that the modifier keys choose: none
-// without Ctrl; 2 replace, 3 add (Shift), 4 subtract (Alt), 5 intersect (both); always 2 while
-// the selection is empty.
+// The combination (a MaskOp) of a layer or mask with the selection that the modifier keys
+// choose: 0 (none) without Ctrl; replace, add (Shift), subtract (Alt), intersect (both); always
+// replace while the selection is empty.
 std::int32_t modifierOperation(bool ctrl, bool shift, bool alt, bool selectionEmpty);
-// The cursor that shows such a combination (2 replace .. 5 intersect).
+// The cursor that shows such a combination (replace .. intersect).
 QCursor combineCursor(std::int32_t operation);
 
 // The layer list of the layer window: one 34-pixel row per layer or folder, top layer first,

@@ -3,6 +3,7 @@
 #include "core/base/channel.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/masks/mask.h"
+#include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/documentSender.h"
@@ -212,7 +213,7 @@ bool MaskListHandler::drop(std::int32_t, std::int32_t to, std::uint32_t) {
         std::int32_t op = modifierOperation(keys & Qt::ControlModifier, keys & Qt::ShiftModifier,
                                             keys & Qt::AltModifier, false);
         if (op == 0 || !paper->maskHasPixels(to, nullptr))
-            op = 2;
+            op = kMaskReplace;
         senders.cmdMaskTransfer(source, to, static_cast<std::uint8_t>(op));
     } else if (part->insertMode()) {
         // A copy goes in between the rows; nothing goes in front of the selection.

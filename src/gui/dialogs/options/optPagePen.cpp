@@ -1,5 +1,6 @@
 #include "gui/dialogs/options/optPagePen.h"
 
+#include "core/app/brushGhost.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/dialogs/options/optPathCheck.h"
 #include "gui/settings/appProfile.h"
@@ -62,8 +63,8 @@ void OptPagePen::loadSettings() {
     cursorOnly_->setChecked(p.brushGhostCsrOnly);
     hidePainting_->setChecked(p.brushGhostHidePainting);
     centre_->setChecked(p.brushGhostCenter);
-    ghostType_->setCurrentIndex(p.brushGhostType >= 0 && p.brushGhostType <= 3 ? p.brushGhostType
-                                                                               : -1);
+    ghostType_->setCurrentIndex(
+        BrushGhost::clampMode(p.brushGhostType) == p.brushGhostType ? p.brushGhostType : -1);
     setupNumber(*crossMax_, p.brushGhostCrossMax, 0, 100, 1, "%3d");
     setupNumber(*cursorOnlyMax_, p.brushGhostCsrOnlyMax, 0, 2000, 10, "%5d");
 }
@@ -102,7 +103,7 @@ void OptPagePen::storeSettings() {
     p.brushGhostCsrOnly = cursorOnly_->isChecked();
     p.brushGhostCenter = centre_->isChecked();
     p.brushGhostHidePainting = hidePainting_->isChecked();
-    p.brushGhostType = std::clamp(ghostType_->currentIndex(), 0, 3);
+    p.brushGhostType = BrushGhost::clampMode(ghostType_->currentIndex());
     p.brushGhostCrossMax = std::clamp(crossMax_->format.value, 0, 100);
     p.brushGhostCsrOnlyMax = std::clamp(cursorOnlyMax_->format.value, 0, 2000);
 }
