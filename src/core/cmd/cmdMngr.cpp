@@ -4,10 +4,12 @@
 #include "core/base/blockPool.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/fillBodies.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/programLimits.h"
+#include "core/cmd/selectionBodies.h"
 #include "core/cmd/strokeCommands.h"
 #include "platform/cp932.h"
 
@@ -35,9 +37,9 @@ bool knownCode(std::uint8_t group, std::uint8_t code) {
     case kGroupLayer:
         return code <= kLayerLastCode;
     case kGroupSelection:
-        return code <= 13 || (code >= 16 && code <= 21) || code == 24;
+        return isSelectionCode(code);
     case kGroupFill:
-        return code <= 8 || code == 16;
+        return isFillCode(code);
     case kGroupFilter:
         return code <= 17 && code != 11;
     default:

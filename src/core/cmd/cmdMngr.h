@@ -207,15 +207,11 @@ public:
     std::optional<std::int32_t> hiddenFolder(std::int32_t layer) const override;
     std::int32_t folderAtDepth(std::int32_t layer, std::int32_t depth) const override;
     VisibleBounds visibleBounds(std::int32_t layer) const override;
-    std::int32_t visibleBoundsOfRun(std::int32_t first, std::int32_t count,
-                                    Box &out) const override;
     std::int32_t outermostCollapsedFolder(std::int32_t layer) const override;
     PatternParams *layerTexture(std::int32_t layer) const override;
     std::int32_t layersOutsidePaper() const override;
     bool prepareEditTarget(EditTarget &target) override;
     bool bindEditTarget(EditTarget &target, bool cut) override;
-    bool cacheImage(BlkPlanes &image, const Box *rect, bool clipToSource,
-                    PlaneArray4 *&out) override;
     bool setFolderCollapsed(std::int32_t layer, bool collapsed) override;
     bool expandToLayer(std::int32_t layer) override;
     Size paperSize() const override { return paper_->size(); }

@@ -137,13 +137,6 @@ VisibleBounds CmdMngr::visibleBounds(std::int32_t layer) const {
     return {n, n > 0 ? Box::fromRect(r) : Box{}};
 }
 
-std::int32_t CmdMngr::visibleBoundsOfRun(std::int32_t first, std::int32_t count, Box &out) const {
-    Rect r;
-    const std::int32_t n = paper_->layers().visibleBoundsOfRun(first, count, r);
-    out = n > 0 ? Box::fromRect(r) : Box{};
-    return n;
-}
-
 std::int32_t CmdMngr::outermostCollapsedFolder(std::int32_t layer) const {
     return paper_->layers().outermostCollapsedFolder(layer);
 }
@@ -163,10 +156,6 @@ bool CmdMngr::prepareEditTarget(EditTarget &target) {
 
 bool CmdMngr::bindEditTarget(EditTarget &target, bool cut) {
     return paper_->bindEditTarget(target, cut);
-}
-
-bool CmdMngr::cacheImage(BlkPlanes &image, const Box *rect, bool clipToSource, PlaneArray4 *&out) {
-    return layerCache_.cachePlanes(&image, &out, rect, clipToSource);
 }
 
 bool CmdMngr::setFolderCollapsed(std::int32_t layer, bool collapsed) {

@@ -4,9 +4,11 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/programLimits.h"
+#include "core/cmd/selectionBodies.h"
 #include "core/cmd/strokeBodies.h"
 #include "platform/cp932.h"
 
@@ -392,11 +394,11 @@ std::int32_t CmdPlayer::replayCommand(std::uint8_t group, std::uint8_t code) {
     }
     std::int32_t named = 0;
     if (group == kGroupLayer && code == kLayerNew)
-        named = restoreName(command, 46);
+        named = restoreName(command, kNewLayerNameSlotAt);
     else if (group == kGroupLayer && code == kLayerAttributes)
-        named = restoreName(command, 18);
-    else if (group == kGroupSelection && code == 8)
-        named = restoreName(command, 6);
+        named = restoreName(command, LayerAttributesBody::kNameSlotAt);
+    else if (group == kGroupSelection && code == kMaskRename)
+        named = restoreName(command, MaskRenameBody::kNameSlotAt);
     if (named < 0)
         return named;
 

@@ -47,7 +47,7 @@ std::optional<FillShapeBody> FillShapeBody::decode(std::span<const std::uint8_t>
 std::array<std::uint8_t, FillPolygonBody::kSize> FillPolygonBody::encode() const {
     std::array<std::uint8_t, kSize> out{};
     head.write(out.data());
-    putU32(&out[kHead], count);
+    putU32(&out[kPointCountAt], count);
     return out;
 }
 
@@ -55,7 +55,7 @@ std::optional<FillPolygonBody> FillPolygonBody::decode(std::span<const std::uint
     const std::uint8_t *p = exactly<kSize>(body);
     if (p == nullptr)
         return std::nullopt;
-    return FillPolygonBody{headOf(p), getU32(p + kHead)};
+    return FillPolygonBody{headOf(p), getU32(p + kPointCountAt)};
 }
 
 std::array<std::uint8_t, FillSeedBody::kSize> FillSeedBody::encode() const {

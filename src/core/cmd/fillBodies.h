@@ -7,6 +7,7 @@
 // head (FillParams, 22 bytes) and bytes a layout leaves unnamed are zero.
 
 #include "core/base/box.h"
+#include "core/cmd/textBodies.h"
 #include "core/paper/shapes/areaFill.h"
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 namespace morvane {
 
@@ -57,6 +59,7 @@ struct FillShapeBody {
 // points are the extra data.
 struct FillPolygonBody {
     static constexpr std::size_t kSize = 26;
+    static constexpr std::size_t kPointCountAt = FillParams::kHeadSize;
     FillParams head;
     std::uint32_t count = 0;
 
@@ -81,5 +84,37 @@ struct FillSeedBody {
     static std::optional<FillSeedBody> decode(std::span<const std::uint8_t> body);
     bool operator==(const FillSeedBody &) const = default;
 };
+
+// The one pairing of the fill codes with their bodies: calls f(std::type_identity<Body>{}) with
+// the body struct the code takes and returns its result, or none for a code with no command.
+// The handler decodes by it and the recording's reader measures by it.
+template <class R, class F> constexpr R withFillBody(std::uint8_t code, F &&f, R none = R{}) {
+    switch (code) {
+    case kFillBox:
+    case kFillEllipse:
+    case kFillGradient:
+        return f(std::type_identity<FillShapeBody>{});
+    case kFillPolygon:
+    case kFillFree:
+        return f(std::type_identity<FillPolygonBody>{});
+    case kFillSeed:
+    case kFillColourRange:
+        return f(std::type_identity<FillSeedBody>{});
+    case kFillSelection:
+    case kEraseSelection:
+        return f(std::type_identity<FillBody>{});
+    case kFillText:
+        return f(std::type_identity<TextImageBody>{});
+    default:
+        return none;
+    }
+}
+
+// Whether a fill code names a command (0 to 8 and 16).
+constexpr bool isFillCode(std::int32_t code) {
+    return code >= 0 && code <= UINT8_MAX &&
+           withFillBody(
+               static_cast<std::uint8_t>(code), [](auto) { return true; }, false);
+}
 
 } // namespace morvane

@@ -6,6 +6,7 @@
 // fills as they do in strokes.
 #include "core/brush/matiereSpanProcessor.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/bodyBytes.h"
 #include "core/cmd/fillBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/pixelUndoRecord.h"
@@ -14,40 +15,28 @@
 #include "core/cmd/textBodies.h"
 #include "core/paper/shapes/seedFill.h"
 
+#include <variant>
 #include <vector>
 
 namespace morvane {
 
 namespace {
 
-std::int32_t bodySizeOf(std::uint8_t code) {
-    std::size_t size = 0;
-    switch (code) {
-    case kFillBox:
-    case kFillEllipse:
-    case kFillGradient:
-        size = FillShapeBody::kSize;
-        break;
-    case kFillPolygon:
-    case kFillFree:
-        size = FillPolygonBody::kSize;
-        break;
-    case kFillSeed:
-    case kFillColourRange:
-        size = FillSeedBody::kSize;
-        break;
-    case kFillSelection:
-    case kEraseSelection:
-        size = FillBody::kSize;
-        break;
-    case kFillText:
-        size = TextImageBody::kSize;
-        break;
-    default:
-        return -1;
-    }
-    return static_cast<std::int32_t>(size);
+// A fill command's body, decoded once by its code.
+using FillCommandBody =
+    std::variant<FillBody, FillShapeBody, FillPolygonBody, FillSeedBody, TextImageBody>;
+
+// The body its code takes; none for a body of another length or a code with no command.
+std::optional<FillCommandBody> decodeBody(std::uint8_t code, std::span<const std::uint8_t> bytes) {
+    return withFillBody<std::optional<FillCommandBody>>(
+        code, [bytes](auto type) { return decodeAs<FillCommandBody>(type, bytes); });
 }
+
+// The layer the command paints into.
+struct LayerOf {
+    std::int32_t operator()(const TextImageBody &b) const { return b.image.layerIndex; }
+    template <class Body> std::int32_t operator()(const Body &b) const { return b.head.layerIndex; }
+};
 
 std::uint8_t pixelOp(std::uint8_t code) {
     switch (code) {
@@ -78,39 +67,25 @@ SeedFillSettings areaSettings(const FillSeedBody &body) {
 }
 
 // Runs the fill; 1 done, 0 nothing to paint, -7 a bad body, -1 failure.
-std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams &params,
+std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillCommandBody &body,
                      SpanProcessor *span, Box &changed, FillUndoData &undo) {
     Paper &paper = manager.paper();
     LayerCacheCtx &cache = manager.layerCache();
-    const std::span<const std::uint8_t> body = command.bodyBytes();
-    switch (command.code) {
-    case kFillBox:
-    case kFillEllipse:
-    case kFillGradient: {
-        const std::optional<FillShapeBody> shape = FillShapeBody::decode(body);
-        if (!shape)
-            return CmdMngr::kBadParameter;
+    if (const auto *shape = std::get_if<FillShapeBody>(&body)) {
         const Point corners[2] = {shape->first, shape->second};
-        return paper.fillShape(command.code, params, corners, 2, span, cache, changed, &undo);
+        return paper.fillShape(command.code, shape->head, corners, 2, span, cache, changed, &undo);
     }
-    case kFillPolygon:
-    case kFillFree: {
-        const std::optional<FillPolygonBody> outline = FillPolygonBody::decode(body);
-        std::optional<PolygonPointsExtra> polygon;
-        if (outline)
-            polygon = PolygonPointsExtra::decode(command.extraBytes(),
-                                                 static_cast<std::int32_t>(outline->count));
+    if (const auto *outline = std::get_if<FillPolygonBody>(&body)) {
+        const std::optional<PolygonPointsExtra> polygon = PolygonPointsExtra::decode(
+            command.extraBytes(), static_cast<std::int32_t>(outline->count));
         if (!polygon)
             return CmdMngr::kBadParameter;
-        return paper.fillShape(command.code, params, polygon->points.data(),
+        return paper.fillShape(command.code, outline->head, polygon->points.data(),
                                static_cast<std::int32_t>(polygon->points.size()), span, cache,
                                changed, &undo);
     }
-    case kFillSeed:
-    case kFillColourRange: {
-        const std::optional<FillSeedBody> search = FillSeedBody::decode(body);
-        if (!search)
-            return CmdMngr::kBadParameter;
+    if (const auto *search = std::get_if<FillSeedBody>(&body)) {
+        const FillParams &params = search->head;
         const SeedFillSettings settings = areaSettings(*search);
         const Point seed = search->seed;
         const std::int32_t found =
@@ -122,35 +97,26 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillParams
             return found == 0 ? 0 : -1;
         return paper.paintWorkMask(params, cache, span, changed, &undo);
     }
-    case kFillSelection:
-    case kEraseSelection:
+    if (const auto *area = std::get_if<FillBody>(&body)) {
         // Option bit 0 (a plain fill) makes the paper paint without the span.
-        return paper.fillLayerArea(params, command.code == kEraseSelection, span, cache, changed,
-                                   &undo);
-    case kFillText: {
-        const std::optional<TextImageBody> text = TextImageBody::decode(body);
-        if (!command.extra || !text ||
-            !text->image.fits(static_cast<std::size_t>(command.extraLength)))
-            return CmdMngr::kBadParameter;
-        return paper.fillCoverageImage(text->image, command.extra, span, cache, changed, &undo)
-                   ? 1
-                   : -1;
+        return paper.fillLayerArea(area->head, command.code == kEraseSelection, span, cache,
+                                   changed, &undo);
     }
-    default:
-        return CmdMngr::kBadCode;
-    }
+    const CoverageImageParams &image = std::get<TextImageBody>(body).image;
+    if (!command.extra || !image.fits(static_cast<std::size_t>(command.extraLength)))
+        return CmdMngr::kBadParameter;
+    return paper.fillCoverageImage(image, command.extra, span, cache, changed, &undo) ? 1 : -1;
 }
 
 } // namespace
 
 std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
-    const std::int32_t size = bodySizeOf(command.code);
-    if (size < 0)
+    if (!isFillCode(command.code))
         return CmdMngr::kBadCode;
-    FillParams params;
-    if (command.bodyLength != size || !command.body ||
-        !FillParams::read(command.body, static_cast<std::size_t>(size), params))
+    const std::optional<FillCommandBody> decoded = decodeBody(command.code, command.bodyBytes());
+    if (!decoded)
         return CmdMngr::kBadParameter;
+    const FillCommandBody &body = *decoded;
     Paper &paper = manager.paper();
     UndoInfo info(kUndoKindPixel, pixelOp(command.code));
     info.takeBeforeState(paper);
@@ -163,11 +129,11 @@ std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &
         // The gradient fill paints the gradient's colours and never the pattern; the span is
         // put back whatever happens to the fill.
         SpanFillGuard guard(span);
-        result = runFill(manager, command, params, &processor, changed, undo);
+        result = runFill(manager, command, body, &processor, changed, undo);
     } else {
-        result = runFill(manager, command, params, &processor, changed, undo);
+        result = runFill(manager, command, body, &processor, changed, undo);
     }
-    if (result == CmdMngr::kBadParameter || result == CmdMngr::kBadCode)
+    if (result == CmdMngr::kBadParameter)
         return result;
     if (result == 0)
         return CmdMngr::kIgnored;
@@ -177,7 +143,7 @@ std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &
     // A fill that left the layer as it was (protected channels) has nothing to put back.
     if (undo.layerIndex < 0)
         undo.rect = Box{};
-    info.layer = params.layerIndex;
+    info.layer = std::visit(LayerOf{}, body);
     info.rect = undo.rect;
     info.obj1 = std::make_unique<FillUndoData>(std::move(undo));
     return fileUndo(manager, info);

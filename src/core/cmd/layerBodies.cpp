@@ -33,6 +33,29 @@ std::optional<LayerPairBody> LayerPairBody::decode(std::span<const std::uint8_t>
     return LayerPairBody{getU16(body.data()), getU16(body.data() + 2)};
 }
 
+std::array<std::uint8_t, LayerAttributesBody::kSize> LayerAttributesBody::encode() const {
+    std::array<std::uint8_t, kSize> out{};
+    putU16(&out[0], layer);
+    attrs.write(out.data());
+    return out;
+}
+
+std::optional<LayerAttributesBody> LayerAttributesBody::decode(std::span<const std::uint8_t> body) {
+    LayerAttributesBody out;
+    if (body.size() != kSize || !out.attrs.read(body.data(), body.size()))
+        return std::nullopt;
+    out.layer = getU16(body.data());
+    return out;
+}
+
+bool LayerAttributesBody::operator==(const LayerAttributesBody &other) const {
+    const LayerAttrBody &a = attrs;
+    const LayerAttrBody &b = other.attrs;
+    return layer == other.layer && a.blendMode == b.blendMode && a.opacity == b.opacity &&
+           a.depth == b.depth && a.flags == b.flags && a.colorProtect == b.colorProtect &&
+           a.borderValue == b.borderValue;
+}
+
 bool LayerTextureBody::operator==(const LayerTextureBody &other) const {
     const MaterialRec &a = item;
     const MaterialRec &b = other.item;

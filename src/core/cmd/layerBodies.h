@@ -5,6 +5,7 @@
 // these layouts, so they never change. All fields are little-endian.
 
 #include "core/materials/materialParamRecord.h"
+#include "core/paper/layers/layerInfo.h"
 
 #include <array>
 #include <cstddef>
@@ -27,6 +28,27 @@ struct LayerPairBody {
     std::array<std::uint8_t, kSize> encode() const;
     static std::optional<LayerPairBody> decode(std::span<const std::uint8_t> body);
     bool operator==(const LayerPairBody &) const = default;
+};
+
+// The new layer's body is a LayerDesc; the recording keeps the padded length (u32) of the name
+// that travels beside it in the name slot at 46.
+inline constexpr std::size_t kNewLayerNameSlotAt = 46;
+
+// The attribute command (kLayerAttributes), 42 bytes: the layer row (u16) at 0, the attribute
+// block (LayerAttrBody: blend mode at 6 up to the border value at 15) and the name slot at 18,
+// where the recording keeps the padded length (u32) of the name that travels beside the
+// command; the other bytes are zero.
+struct LayerAttributesBody {
+    static constexpr std::size_t kSize = 42;
+    static constexpr std::size_t kNameSlotAt = 18;
+    std::uint16_t layer = 0;
+    // Its name is not part of the bytes: encode leaves it out, decode leaves it empty.
+    LayerAttrBody attrs;
+
+    std::array<std::uint8_t, kSize> encode() const;
+    static std::optional<LayerAttributesBody> decode(std::span<const std::uint8_t> body);
+    // Compares what the bytes hold.
+    bool operator==(const LayerAttributesBody &other) const;
 };
 
 // A layer's texture or tone (code 64): the layer row (i16) at 0, the item's record at 2 (its

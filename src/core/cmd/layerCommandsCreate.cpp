@@ -1,5 +1,6 @@
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerUndoRecord.h"
@@ -12,10 +13,6 @@
 namespace morvane {
 
 namespace {
-
-constexpr std::uint32_t kNewLayerNameSlot = 46;
-constexpr std::uint32_t kAttributesNameSlot = 18;
-constexpr std::int32_t kAttributesBodySize = 42;
 
 // The name goes into the extra data before the paper changes, so that running out of memory
 // for it leaves the paper as it was. A replayed command already carries it there.
@@ -78,7 +75,7 @@ Box unite(const Box &a, const Box &b) {
 std::int32_t newLayerCommand(CmdMngr &manager, CmdParam &command) {
     if (command.bodyLength != static_cast<std::int32_t>(LayerDesc::kSize))
         return CmdMngr::kBadParameter;
-    if (!takeName(manager, command, kNewLayerNameSlot))
+    if (!takeName(manager, command, kNewLayerNameSlotAt))
         return CmdMngr::kNoNameBuffer;
     LayerDesc desc;
     if (!desc.read(command.body, LayerDesc::kSize, command.extra,
@@ -97,17 +94,17 @@ std::int32_t newLayerCommand(CmdMngr &manager, CmdParam &command) {
 }
 
 std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
-    if (command.bodyLength != kAttributesBodySize)
+    const std::optional<LayerAttributesBody> decoded =
+        LayerAttributesBody::decode(command.bodyBytes());
+    if (!decoded)
         return CmdMngr::kBadParameter;
-    LayerAttrBody body;
-    if (!body.read(command.body, static_cast<std::size_t>(command.bodyLength)))
-        return CmdMngr::kBadParameter;
+    const LayerAttrBody &body = decoded->attrs;
     // Only values a paper file can hold: the layer blend modes and colour protection off
     // (0) or on (255).
     if (body.blendMode > kLastLayerBlendMode ||
         (body.colorProtect != 0 && body.colorProtect != 255))
         return CmdMngr::kBadParameter;
-    const std::int32_t index = command.body[0] | (command.body[1] << 8);
+    const std::int32_t index = decoded->layer;
     LayerCommandRun run(manager, kLayerOpAttributes);
     LayerBase *layer = run.layers.at(index);
     if (!layer)
@@ -121,7 +118,7 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
         if (!nested)
             return CmdMngr::kBadParameter;
     }
-    if (!takeName(manager, command, kAttributesNameSlot))
+    if (!takeName(manager, command, LayerAttributesBody::kNameSlotAt))
         return CmdMngr::kNoNameBuffer;
     const LayerAttrs oldAttrs = layer->attrs();
     const std::string oldName = layer->name();

@@ -41,7 +41,7 @@ std::int32_t offsetLayer(CmdMngr &m, const LayerOffsetBody &v) {
     run.applyVisibility(v.layer);
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.offsetLayer(v.layer, v.offset, v.fromContent(), v.copy(), rect, &old))
+    if (!run.layers.offsetLayer(v.layer, v.offset, v.firstOption(), v.copy(), rect, &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
     run.info.offset = v.offset;

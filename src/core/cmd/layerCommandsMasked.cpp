@@ -60,7 +60,7 @@ std::int32_t offsetLayerAndMask(CmdMngr &m, const LayerOffsetBody &v) {
         return CmdMngr::kFailed;
     Box rect;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.offsetLayer(v.layer, v.offset, v.fromContent(), v.copy(), rect, &old))
+    if (!run.layers.offsetLayer(v.layer, v.offset, v.firstOption(), v.copy(), rect, &old))
         return CmdMngr::kFailed;
     std::unique_ptr<Mask> oldMask;
     if (!replaceMask(run.paper, v.other, std::move(moved), oldMask)) {
@@ -86,7 +86,7 @@ std::int32_t offsetSelectedPart(CmdMngr &m, const LayerOffsetBody &v) {
     const Size size = run.paper.size();
     Box rect{0, 0, size.w, size.h};
     std::unique_ptr<LayerBase> layer =
-        moved ? moveMaskedContent(run.layers, v.layer, v.offset, *mask, v.outside(), !v.copy(),
+        moved ? moveMaskedContent(run.layers, v.layer, v.offset, *mask, v.firstOption(), !v.copy(),
                                   v.blendKind(), rect)
               : nullptr;
     std::unique_ptr<LayerBase> old;
@@ -113,7 +113,7 @@ std::int32_t offsetFolderPart(CmdMngr &m, const LayerOffsetBody &v) {
     Box rect;
     auto replacedLayers = std::make_unique<LayerPtrList>();
     const std::int32_t count =
-        moveMaskedFolderContents(run.layers, v.layer, v.offset, *mask, v.outside(), !v.copy(),
+        moveMaskedFolderContents(run.layers, v.layer, v.offset, *mask, v.firstOption(), !v.copy(),
                                  v.blendKind(), rect, replacedLayers.get());
     if (count < 0)
         return CmdMngr::kFailed;

@@ -7,7 +7,6 @@
 #include "core/paper/transformParams.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace morvane {
 
@@ -30,8 +29,7 @@ bool readBody(const CmdParam &command, bool matrixForm, TransformBody &out) {
     out.params = *params;
     std::copy(body->points.begin(), body->points.end(), out.corners);
     std::copy(body->matrix.begin(), body->matrix.end(), out.matrix);
-    return !matrixForm || std::all_of(body->matrix.begin(), body->matrix.end(),
-                                      [](double v) { return std::isfinite(v); });
+    return true;
 }
 
 // After a transform of the mask the selection draws from, its outline is traced again.

@@ -30,10 +30,10 @@ struct LayerOffsetBody {
     Point offset;
     std::array<std::uint8_t, 3> options{};
 
-    // The first option says what moves: a whole layer's bounds follow its content; a masked
-    // move takes the part outside the mask.
-    bool fromContent() const { return options[0] != 0; }
-    bool outside() const { return options[0] != 0; }
+    // The first option: a whole layer's moved bounds follow its content's bounds rather than
+    // its rectangle; a masked move takes the part outside the mask rather than the selected
+    // part.
+    bool firstOption() const { return options[0] != 0; }
     // The second makes a moved copy instead of moving.
     bool copy() const { return options[1] != 0; }
     // The third says how a moved part blends back in (values above 1 count as 1).

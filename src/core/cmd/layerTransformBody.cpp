@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <utility>
 
 namespace morvane {
@@ -40,7 +41,7 @@ std::vector<std::uint8_t> LayerTransformBody::encode() const {
     putU16(p, layer);
     putU16(p + 2, mask);
     putU16(p + 4, margin);
-    putU32(p + 6, source);
+    putU32(p + 6, interpolation);
     putPoint(p + 10, {rect.x, rect.y});
     putPoint(p + 18, {rect.w, rect.h});
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -66,7 +67,7 @@ std::optional<LayerTransformBody> LayerTransformBody::decode(std::span<const std
     out.layer = getU16(p);
     out.mask = getU16(p + 2);
     out.margin = getU16(p + 4);
-    out.source = getU32(p + 6);
+    out.interpolation = getU32(p + 6);
     const Point at = getPoint(p + 10), size = getPoint(p + 18);
     out.rect = {at.x, at.y, size.x, size.y};
     for (std::size_t i = 0; i < out.points.size(); ++i)
@@ -89,7 +90,7 @@ std::optional<TransformParams> LayerTransformBody::params() const {
     p.row = layer;
     p.maskIndex = static_cast<std::int16_t>(mask);
     p.margin = margin;
-    p.interpolation = source;
+    p.interpolation = interpolation;
     p.srcRect = rect;
     p.matrixForm = !corners.has_value();
     p.keepRest = options[0];
@@ -98,6 +99,10 @@ std::optional<TransformParams> LayerTransformBody::params() const {
     if (p.maskIndex < -1 || !knownInterpolation(p.interpolation) || p.margin > kMaxMargin ||
         p.keepRest > 1 || r.w < 1 || r.h < 1 || !withinCoordLimit(r.x) || !withinCoordLimit(r.y) ||
         !withinCoordLimit(std::int64_t{r.x} + r.w) || !withinCoordLimit(std::int64_t{r.y} + r.h))
+        return std::nullopt;
+    // The warp's coefficients are written by the sender and never read.
+    if (p.matrixForm &&
+        !std::all_of(matrix.begin(), matrix.end(), [](double v) { return std::isfinite(v); }))
         return std::nullopt;
     return p;
 }

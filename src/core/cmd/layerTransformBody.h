@@ -32,7 +32,7 @@ struct LayerTransformBody {
     std::uint16_t layer = 0;
     std::uint16_t mask = 0xFFFF;
     std::uint16_t margin = 0;
-    std::uint32_t source = 0;
+    std::uint32_t interpolation = 0;
     Box rect;
     std::array<Point, 4> points{};
     std::array<double, 6> matrix{};
@@ -45,8 +45,8 @@ struct LayerTransformBody {
     static std::optional<LayerTransformBody> decode(std::span<const std::uint8_t> body);
     // The fields the paper reads, with the mask as a signed index and the second option
     // limited to 1; nullopt for a mask below -1 (0x8000..0xFFFE), an unknown interpolation, a
-    // margin above kMaxMargin, an empty source rectangle or one outside the corner range, or a
-    // first option above 1.
+    // margin above kMaxMargin, an empty source rectangle or one outside the corner range, a
+    // first option above 1, or a matrix form whose matrix holds a value that is not finite.
     std::optional<TransformParams> params() const;
     bool operator==(const LayerTransformBody &) const = default;
 };

@@ -2,11 +2,15 @@
 
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdParam.h"
+#include "core/cmd/fillBodies.h"
+#include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerLongBodies.h"
 #include "core/cmd/layerTransformBody.h"
 #include "core/cmd/packetPageBuffer.h"
 #include "core/cmd/paperBodies.h"
+#include "core/cmd/selectionBodies.h"
+#include "core/paper/layers/layerDesc.h"
 
 namespace morvane {
 
@@ -50,6 +54,22 @@ constexpr Rule fixed(std::uint32_t body) {
 constexpr Rule field(std::uint32_t body, Extra extra, std::uint32_t at = 0) {
     return {true, body, extra, at};
 }
+
+// The rule of a command body struct: its fixed length, then the point list (8 bytes a point)
+// whose count it states, the extra data whose length it states, or the name whose padded
+// length the recording keeps in its name slot.
+template <class Body> constexpr Rule ruleOf() {
+    if constexpr (requires { Body::kPointCountAt; })
+        return field(Body::kSize, Extra::U32x8At, Body::kPointCountAt);
+    else if constexpr (requires { Body::kExtraLengthAt; })
+        return field(Body::kSize, Extra::U32At, Body::kExtraLengthAt);
+    else if constexpr (requires { Body::kNameSlotAt; })
+        return field(Body::kSize, Extra::U32At, Body::kNameSlotAt);
+    else
+        return fixed(Body::kSize);
+}
+
+constexpr auto kRuleOfBody = [](auto type) { return ruleOf<typename decltype(type)::type>(); };
 
 bool in(std::uint8_t code, std::initializer_list<int> codes) {
     for (int c : codes)
@@ -126,7 +146,7 @@ Rule paperRule(std::uint8_t code) {
 
 Rule layerRule(std::uint8_t code) {
     if (code == kLayerNew)
-        return field(54, Extra::U32At, 46);
+        return field(LayerDesc::kSize, Extra::U32At, kNewLayerNameSlotAt);
     if (in(code, {kLayerDelete, kLayerMove, kLayerDuplicate, kLayerMergeDown, kLayerCropToPaper,
                   kLayerMergeClipGroup, kLayerMergeAll, kLayerCutMasked, kLayerSplitByMask,
                   kLayerNewFromMask, kLayerRebuildPlanes, kLayerDropPlanes, kLayerInvertPlane,
@@ -155,7 +175,7 @@ Rule layerRule(std::uint8_t code) {
                   kLayerOffsetFolderPart}))
         return fixed(kLayerLongBodySize);
     if (code == kLayerAttributes)
-        return field(42, Extra::U32At, 18);
+        return ruleOf<LayerAttributesBody>();
     if (in(code, {kLayerMatrix, kLayerMatrixMask, kLayerFolderMatrix, kLayerFolderMatrixMask}))
         return fixed(LayerTransformBody::kMatrixSize);
     if (in(code, {kLayerCorners, kLayerCornersMask, kLayerFolderCorners, kLayerFolderCornersMask}))
@@ -164,38 +184,6 @@ Rule layerRule(std::uint8_t code) {
         return field(0, Extra::Dib);
     if (code == kLayerTexture)
         return field(32, Extra::LayerTexture);
-    return {};
-}
-
-Rule selectionRule(std::uint8_t code) {
-    if (in(code, {0, 1, 2, 3, 9, 10, 12, 13}))
-        return fixed(6);
-    if (in(code, {4, 5, 6, 7, 11}))
-        return fixed(18);
-    if (code == 8)
-        return field(22, Extra::U32At, 6);
-    if (in(code, {16, 17}))
-        return fixed(22);
-    if (in(code, {18, 19}))
-        return field(10, Extra::U32x8At, 6);
-    if (in(code, {20, 21}))
-        return fixed(26);
-    if (code == 24)
-        return field(74, Extra::U32At, 70);
-    return {};
-}
-
-Rule fillRule(std::uint8_t code) {
-    if (in(code, {0, 1, 7}))
-        return fixed(38);
-    if (in(code, {2, 3}))
-        return field(26, Extra::U32x8At, 22);
-    if (in(code, {4, 8}))
-        return fixed(42);
-    if (in(code, {5, 6}))
-        return fixed(22);
-    if (code == 16)
-        return field(74, Extra::U32At, 70);
     return {};
 }
 
@@ -216,9 +204,9 @@ Rule ruleFor(std::uint8_t group, std::uint8_t code) {
     case kGroupLayer:
         return layerRule(code);
     case kGroupSelection:
-        return selectionRule(code);
+        return withSelectionBody<Rule>(code, kRuleOfBody);
     case kGroupFill:
-        return fillRule(code);
+        return withFillBody<Rule>(code, kRuleOfBody);
     case kGroupFilter:
         if (code <= 17 && code != 11)
             return field(46, Extra::U32At, 42);

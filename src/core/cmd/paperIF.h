@@ -18,8 +18,6 @@ class Paper;
 class PatternParams;
 struct MaskInfo;
 struct OutlineDrawParams;
-class PlaneArray1;
-class PlaneArray4;
 class XDib32;
 struct LayerInfo;
 
@@ -147,10 +145,6 @@ public:
     // The visible rectangle of a layer, of a folder's visible members or of a clipping base
     // with its clipped layers.
     virtual VisibleBounds visibleBounds(std::int32_t layer) const = 0;
-    // The union of the visible rectangles of count layers from first into out; the number of
-    // layers united.
-    virtual std::int32_t visibleBoundsOfRun(std::int32_t first, std::int32_t count,
-                                            Box &out) const = 0;
     // The outermost collapsed folder holding the layer (itself when it is one); -1 when none.
     virtual std::int32_t outermostCollapsedFolder(std::int32_t layer) const = 0;
     // The layer's texture object; null without one or without the layer.
@@ -163,10 +157,6 @@ public:
     // Switches a prepared target between cutting and copying.
     virtual bool bindEditTarget(EditTarget &target, bool cut) = 0;
 
-    // The current-layer cache: a plane set loaded into the cache's flat image (over rect, the
-    // set's own without one).
-    virtual bool cacheImage(BlkPlanes &image, const Box *rect, bool clipToSource,
-                            PlaneArray4 *&out) = 0;
     // A folder's collapsed state in the layer window; false when the layer is no folder.
     virtual bool setFolderCollapsed(std::int32_t layer, bool collapsed) = 0;
     // Opens every collapsed folder holding the layer.

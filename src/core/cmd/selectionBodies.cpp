@@ -10,22 +10,22 @@ namespace {
 constexpr std::size_t kModeAt = 4;
 constexpr std::size_t kFlagAt = 5;
 
-} // namespace
-
-void SelectionHead::write(std::uint8_t *out, const SelectionParams &head) {
+void writeHead(std::uint8_t *out, const SelectionParams &head) {
     putU16(out, head.layerIndex);
     putU16(out + 2, head.maskIndex);
     out[kModeAt] = head.mode;
     out[kFlagAt] = head.noAntialias;
 }
 
-SelectionParams SelectionHead::read(const std::uint8_t *body) {
+SelectionParams readHead(const std::uint8_t *body) {
     return {getU16(body), getU16(body + 2), body[kModeAt], body[kFlagAt]};
 }
 
+} // namespace
+
 std::array<std::uint8_t, SelectionBody::kSize> SelectionBody::encode() const {
     std::array<std::uint8_t, kSize> out{};
-    SelectionHead::write(out.data(), head);
+    writeHead(out.data(), head);
     return out;
 }
 
@@ -33,12 +33,12 @@ std::optional<SelectionBody> SelectionBody::decode(std::span<const std::uint8_t>
     const std::uint8_t *p = exactly<kSize>(body);
     if (p == nullptr)
         return std::nullopt;
-    return SelectionBody{SelectionHead::read(p)};
+    return SelectionBody{readHead(p)};
 }
 
 std::array<std::uint8_t, MaskPairBody::kSize> MaskPairBody::encode() const {
     std::array<std::uint8_t, kSize> out{};
-    SelectionHead::write(out.data(), head);
+    writeHead(out.data(), head);
     putU16(&out[6], first);
     putU16(&out[8], second);
     out[10] = flag;
@@ -49,12 +49,12 @@ std::optional<MaskPairBody> MaskPairBody::decode(std::span<const std::uint8_t> b
     const std::uint8_t *p = exactly<kSize>(body);
     if (p == nullptr)
         return std::nullopt;
-    return MaskPairBody{SelectionHead::read(p), getU16(p + 6), getU16(p + 8), p[10]};
+    return MaskPairBody{readHead(p), getU16(p + 6), getU16(p + 8), p[10]};
 }
 
 std::array<std::uint8_t, SelectionOffsetBody::kSize> SelectionOffsetBody::encode() const {
     std::array<std::uint8_t, kSize> out{};
-    SelectionHead::write(out.data(), head);
+    writeHead(out.data(), head);
     putPoint(&out[6], offset);
     return out;
 }
@@ -63,7 +63,7 @@ std::optional<SelectionOffsetBody> SelectionOffsetBody::decode(std::span<const s
     const std::uint8_t *p = exactly<kSize>(body);
     if (p == nullptr)
         return std::nullopt;
-    return SelectionOffsetBody{SelectionHead::read(p), getPoint(p + 6)};
+    return SelectionOffsetBody{readHead(p), getPoint(p + 6)};
 }
 
 std::array<std::uint8_t, MaskRenameBody::kSize> MaskRenameBody::encode() const {
@@ -81,7 +81,7 @@ std::optional<MaskRenameBody> MaskRenameBody::decode(std::span<const std::uint8_
 
 std::array<std::uint8_t, SelectionShapeBody::kSize> SelectionShapeBody::encode() const {
     std::array<std::uint8_t, kSize> out{};
-    SelectionHead::write(out.data(), head);
+    writeHead(out.data(), head);
     putPoint(&out[6], first);
     putPoint(&out[14], second);
     return out;
@@ -91,13 +91,13 @@ std::optional<SelectionShapeBody> SelectionShapeBody::decode(std::span<const std
     const std::uint8_t *p = exactly<kSize>(body);
     if (p == nullptr)
         return std::nullopt;
-    return SelectionShapeBody{SelectionHead::read(p), getPoint(p + 6), getPoint(p + 14)};
+    return SelectionShapeBody{readHead(p), getPoint(p + 6), getPoint(p + 14)};
 }
 
 std::array<std::uint8_t, SelectionPolygonBody::kSize> SelectionPolygonBody::encode() const {
     std::array<std::uint8_t, kSize> out{};
-    SelectionHead::write(out.data(), head);
-    putU32(&out[6], count);
+    writeHead(out.data(), head);
+    putU32(&out[kPointCountAt], count);
     return out;
 }
 
@@ -106,12 +106,12 @@ SelectionPolygonBody::decode(std::span<const std::uint8_t> body) {
     const std::uint8_t *p = exactly<kSize>(body);
     if (p == nullptr)
         return std::nullopt;
-    return SelectionPolygonBody{SelectionHead::read(p), getU32(p + 6)};
+    return SelectionPolygonBody{readHead(p), getU32(p + kPointCountAt)};
 }
 
 std::array<std::uint8_t, SelectionSeedBody::kSize> SelectionSeedBody::encode() const {
     std::array<std::uint8_t, kSize> out{};
-    SelectionHead::write(out.data(), head);
+    writeHead(out.data(), head);
     putU16(&out[6], antialias);
     putU16(&out[8], tolerance);
     out[10] = target;
@@ -124,8 +124,8 @@ std::optional<SelectionSeedBody> SelectionSeedBody::decode(std::span<const std::
     const std::uint8_t *p = exactly<kSize>(body);
     if (p == nullptr)
         return std::nullopt;
-    return SelectionSeedBody{SelectionHead::read(p), getU16(p + 6),   getU16(p + 8), p[10],
-                             getU16(p + 12),         getPoint(p + 14)};
+    return SelectionSeedBody{readHead(p), getU16(p + 6),  getU16(p + 8),
+                             p[10],       getU16(p + 12), getPoint(p + 14)};
 }
 
 } // namespace morvane

@@ -7,6 +7,7 @@
 // leaves unnamed are written as zero and ignored when read.
 
 #include "core/base/box.h"
+#include "core/cmd/textBodies.h"
 #include "core/paper/masks/selectionOps.h"
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 namespace morvane {
 
@@ -42,14 +44,9 @@ enum SelectionCode : std::uint8_t {
     kSelectText = 24,
 };
 
-// Every selection body but the rename's opens with this head (SelectionParams): the layer
-// (u16) at 0, the mask (u16) at 2, the combine mode at 4 and a flag byte at 5 (no
+// Every selection body but the rename's and the text's opens with a head (SelectionParams):
+// the layer (u16) at 0, the mask (u16) at 2, the combine mode at 4 and a flag byte at 5 (no
 // antialiasing for the shapes).
-struct SelectionHead {
-    static constexpr std::size_t kSize = 6;
-    static void write(std::uint8_t *out, const SelectionParams &head);
-    static SelectionParams read(const std::uint8_t *body);
-};
 
 // The commands on one mask (select all, deselect, delete, invert, from luminance, opacity or
 // transparency, crop to the paper), 6 bytes: the head alone.
@@ -87,9 +84,11 @@ struct SelectionOffsetBody {
     bool operator==(const SelectionOffsetBody &) const = default;
 };
 
-// kMaskRename, 22 bytes: the mask (u16) at 0; the name travels beside the command.
+// kMaskRename, 22 bytes: the mask (u16) at 0; the name travels beside the command, and the
+// recording keeps its padded length (u32) in the name slot at 6.
 struct MaskRenameBody {
     static constexpr std::size_t kSize = 22;
+    static constexpr std::size_t kNameSlotAt = 6;
     std::uint16_t mask = 0;
 
     std::array<std::uint8_t, kSize> encode() const;
@@ -114,6 +113,7 @@ struct SelectionShapeBody {
 // the points are the extra data.
 struct SelectionPolygonBody {
     static constexpr std::size_t kSize = 10;
+    static constexpr std::size_t kPointCountAt = 6;
     SelectionParams head;
     std::uint32_t count = 0;
 
@@ -138,5 +138,51 @@ struct SelectionSeedBody {
     static std::optional<SelectionSeedBody> decode(std::span<const std::uint8_t> body);
     bool operator==(const SelectionSeedBody &) const = default;
 };
+
+// The one pairing of the selection codes with their bodies: calls f(std::type_identity<Body>{})
+// with the body struct the code takes and returns its result, or none for a code with no
+// command. The handler decodes by it and the recording's reader measures by it.
+template <class R, class F> constexpr R withSelectionBody(std::uint8_t code, F &&f, R none = R{}) {
+    switch (code) {
+    case kSelectAll:
+    case kSelectNone:
+    case kSelectDeleteMask:
+    case kSelectInvert:
+    case kSelectFromLuminance:
+    case kSelectFromOpacity:
+    case kSelectCropToPaper:
+    case kSelectFromTransparency:
+        return f(std::type_identity<SelectionBody>{});
+    case kMaskToNew:
+    case kMaskOnto:
+    case kMaskMove:
+    case kSelectGrow:
+        return f(std::type_identity<MaskPairBody>{});
+    case kSelectOffset:
+        return f(std::type_identity<SelectionOffsetBody>{});
+    case kMaskRename:
+        return f(std::type_identity<MaskRenameBody>{});
+    case kSelectBox:
+    case kSelectEllipse:
+        return f(std::type_identity<SelectionShapeBody>{});
+    case kSelectPolygon:
+    case kSelectFree:
+        return f(std::type_identity<SelectionPolygonBody>{});
+    case kSelectSeed:
+    case kSelectColourRange:
+        return f(std::type_identity<SelectionSeedBody>{});
+    case kSelectText:
+        return f(std::type_identity<TextImageBody>{});
+    default:
+        return none;
+    }
+}
+
+// Whether a selection code names a command (0 to 13, 16 to 21 and 24).
+constexpr bool isSelectionCode(std::int32_t code) {
+    return code >= 0 && code <= UINT8_MAX &&
+           withSelectionBody(
+               static_cast<std::uint8_t>(code), [](auto) { return true; }, false);
+}
 
 } // namespace morvane

@@ -1,6 +1,7 @@
 // Group 10: the selection and the masks. Every command names the mask it changes; a mask the
 // command replaces, inserts or removes goes into the undo record, and the selection's drawing
 // mask is reloaded when the current mask changed.
+#include "core/cmd/bodyBytes.h"
 #include "core/cmd/maskUndoRecord.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/polygonPointsExtra.h"
@@ -12,59 +13,34 @@
 #include "platform/cp932.h"
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace morvane {
 
 namespace {
 
-constexpr std::size_t kNameSlot = 6;
+// A selection command's body, decoded once by its code.
+using SelectionCommandBody =
+    std::variant<SelectionBody, MaskPairBody, SelectionOffsetBody, MaskRenameBody,
+                 SelectionShapeBody, SelectionPolygonBody, SelectionSeedBody, TextImageBody>;
 
-std::int32_t bodySizeOf(std::uint8_t code) {
-    std::size_t size = 0;
-    switch (code) {
-    case kSelectAll:
-    case kSelectNone:
-    case kSelectDeleteMask:
-    case kSelectInvert:
-    case kSelectFromLuminance:
-    case kSelectFromOpacity:
-    case kSelectCropToPaper:
-    case kSelectFromTransparency:
-        size = SelectionBody::kSize;
-        break;
-    case kMaskToNew:
-    case kMaskOnto:
-    case kMaskMove:
-    case kSelectGrow:
-        size = MaskPairBody::kSize;
-        break;
-    case kSelectOffset:
-        size = SelectionOffsetBody::kSize;
-        break;
-    case kMaskRename:
-        size = MaskRenameBody::kSize;
-        break;
-    case kSelectBox:
-    case kSelectEllipse:
-        size = SelectionShapeBody::kSize;
-        break;
-    case kSelectPolygon:
-    case kSelectFree:
-        size = SelectionPolygonBody::kSize;
-        break;
-    case kSelectSeed:
-    case kSelectColourRange:
-        size = SelectionSeedBody::kSize;
-        break;
-    case kSelectText:
-        size = TextImageBody::kSize;
-        break;
-    default:
-        return -1;
-    }
-    return static_cast<std::int32_t>(size);
+// The body its code takes; none for a body of another length or a code with no command.
+std::optional<SelectionCommandBody> decodeBody(std::uint8_t code,
+                                               std::span<const std::uint8_t> bytes) {
+    return withSelectionBody<std::optional<SelectionCommandBody>>(
+        code, [bytes](auto type) { return decodeAs<SelectionCommandBody>(type, bytes); });
 }
+
+// The layer, mask and combine mode the command works with. The rename names only its mask,
+// which the undo record keeps as its layer; the text image carries its own fields.
+struct HeadOf {
+    SelectionParams operator()(const MaskRenameBody &b) const { return {b.mask, 0, 0, 0}; }
+    SelectionParams operator()(const TextImageBody &b) const {
+        return {b.image.layerIndex, b.image.maskIndex, b.image.mode, 0};
+    }
+    template <class Body> SelectionParams operator()(const Body &b) const { return b.head; }
+};
 
 // The undo operation of each command code.
 std::uint8_t maskOp(std::uint8_t code) {
@@ -100,13 +76,13 @@ SeedFillSettings searchSettings(const SelectionSeedBody &body) {
 }
 
 struct SelectionCommand {
-    SelectionCommand(CmdMngr &m, CmdParam &c, const SelectionParams &p)
-        : manager(m), command(c), body(c.bodyBytes()), paper(m.paper()), params(p) {}
+    SelectionCommand(CmdMngr &m, CmdParam &c, const SelectionCommandBody &b)
+        : manager(m), command(c), body(b), paper(m.paper()), params(std::visit(HeadOf{}, b)) {}
 
     CmdMngr &manager;
     CmdParam &command;
-    // Of the length its code takes, checked before the command runs.
-    std::span<const std::uint8_t> body;
+    // The struct the command's code takes.
+    const SelectionCommandBody &body;
     Paper &paper;
     SelectionParams params;
     // The mask that changed, the area and what happened to the list.
@@ -118,8 +94,8 @@ struct SelectionCommand {
     std::string formerName;
 
     MaskList &masks() { return paper.masks(); }
-    // The body of the codes that name two slots or radii; its length was checked.
-    MaskPairBody pair() const { return *MaskPairBody::decode(body); }
+    // The body of the codes that name two slots or radii.
+    const MaskPairBody &pair() const { return std::get<MaskPairBody>(body); }
     LayerCacheCtx &cache() { return manager.layerCache(); }
 
     // A new mask made by the command takes the place of mask b.
@@ -143,17 +119,12 @@ struct SelectionCommand {
 
     std::int32_t shape() {
         std::vector<Point> points;
-        if (command.code == kSelectBox || command.code == kSelectEllipse) {
-            const std::optional<SelectionShapeBody> shape = SelectionShapeBody::decode(body);
-            if (!shape)
-                return CmdMngr::kBadParameter;
+        if (const auto *shape = std::get_if<SelectionShapeBody>(&body)) {
             points = {shape->first, shape->second};
         } else {
-            const std::optional<SelectionPolygonBody> outline = SelectionPolygonBody::decode(body);
-            std::optional<PolygonPointsExtra> polygon;
-            if (outline)
-                polygon = PolygonPointsExtra::decode(command.extraBytes(),
-                                                     static_cast<std::int32_t>(outline->count));
+            const auto &outline = std::get<SelectionPolygonBody>(body);
+            std::optional<PolygonPointsExtra> polygon = PolygonPointsExtra::decode(
+                command.extraBytes(), static_cast<std::int32_t>(outline.count));
             if (!polygon)
                 return CmdMngr::kBadParameter;
             points = std::move(polygon->points);
@@ -171,11 +142,9 @@ struct SelectionCommand {
     }
 
     std::int32_t search() {
-        const std::optional<SelectionSeedBody> search = SelectionSeedBody::decode(body);
-        if (!search)
-            return CmdMngr::kBadParameter;
-        const SeedFillSettings settings = searchSettings(*search);
-        const Point seed = search->seed;
+        const auto &search = std::get<SelectionSeedBody>(body);
+        const SeedFillSettings settings = searchSettings(search);
+        const Point seed = search.seed;
         Box searchRect;
         Box area;
         std::int32_t found;
@@ -198,11 +167,9 @@ struct SelectionCommand {
     }
 
     std::int32_t image() {
-        const std::optional<TextImageBody> text = TextImageBody::decode(body);
-        if (!command.extra || !text ||
-            !text->image.fits(static_cast<std::size_t>(command.extraLength)))
+        const CoverageImageParams &image = std::get<TextImageBody>(body).image;
+        if (!command.extra || !image.fits(static_cast<std::size_t>(command.extraLength)))
             return CmdMngr::kBadParameter;
-        const CoverageImageParams &image = text->image;
         std::unique_ptr<Mask> replaced;
         std::int32_t index = image.maskIndex;
         if (!paper.maskFromCoverageImage(image, command.extra, &replaced, cache(), index, rect))
@@ -211,10 +178,7 @@ struct SelectionCommand {
     }
 
     std::int32_t rename() {
-        const std::optional<MaskRenameBody> rename = MaskRenameBody::decode(body);
-        if (!rename)
-            return CmdMngr::kBadParameter;
-        const std::int32_t index = rename->mask;
+        const std::int32_t index = std::get<MaskRenameBody>(body).mask;
         Mask *mask = masks().at(index);
         if (!mask)
             return CmdMngr::kFailed;
@@ -224,7 +188,7 @@ struct SelectionCommand {
         // leaves both as they were.
         const char *previous = command.name;
         command.name = named ? name.c_str() : nullptr;
-        const bool recorded = manager.recordName(command, kNameSlot);
+        const bool recorded = manager.recordName(command, MaskRenameBody::kNameSlotAt);
         command.name = previous;
         if (!recorded)
             return CmdMngr::kNoNameBuffer;
@@ -307,7 +271,7 @@ struct SelectionCommand {
             if (!mask)
                 return CmdMngr::kFailed;
             return replaceWith(
-                Mask::copyOf(masks(), SelectionOffsetBody::decode(body)->offset, *mask));
+                Mask::copyOf(masks(), std::get<SelectionOffsetBody>(body).offset, *mask));
         }
         case kMaskRename:
             return rename();
@@ -366,17 +330,16 @@ struct SelectionCommand {
 } // namespace
 
 std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
-    const std::int32_t size = bodySizeOf(command.code);
-    if (size < 0)
+    if (!isSelectionCode(command.code))
         return CmdMngr::kBadCode;
-    if (command.bodyLength != size || !command.body)
+    const std::optional<SelectionCommandBody> body = decodeBody(command.code, command.bodyBytes());
+    if (!body)
         return CmdMngr::kBadParameter;
     Paper &paper = manager.paper();
-    // Every body is at least the head's length; the rename's first field reads as the layer.
-    const SelectionParams params = SelectionHead::read(command.body);
     UndoInfo info(kUndoKindMask, maskOp(command.code));
     info.takeBeforeState(paper);
-    SelectionCommand run(manager, command, params);
+    SelectionCommand run(manager, command, *body);
+    const SelectionParams &params = run.params;
     const std::int32_t result = run.run();
     if (result != CmdMngr::kDone)
         return result;

@@ -12,7 +12,6 @@ namespace {
 constexpr std::size_t kPositionAt = 30;
 constexpr std::size_t kCountAt = 62;
 constexpr std::size_t kCountAgainAt = 66;
-constexpr std::size_t kExtraLengthAt = 70;
 constexpr std::size_t kSpacingsAt = 62;
 constexpr std::size_t kFaceAt = 28;
 

@@ -23,6 +23,7 @@ namespace morvane {
 // multiple of 4 (u32), at 70. The pixels are the extra data, rows packed.
 struct TextImageBody {
     static constexpr std::size_t kSize = CoverageImageParams::kBodySize;
+    static constexpr std::size_t kExtraLengthAt = 70;
     CoverageImageParams image;
     Point position;
     std::uint32_t pixelCount = 0;

@@ -317,7 +317,7 @@ bool LayerContentCommands::transformActiveLayer(std::int32_t kind, double dx, do
     args.layer = active();
     args.mask = m.currentMask();
     args.margin = 2;
-    args.source = 1;
+    args.interpolation = 1;
     args.flag = 0;
     args.rect = s;
     args.params = q;

@@ -1,7 +1,6 @@
 #include "gui/doc/layerSenders.h"
 
 #include "core/base/bmp.h"
-#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageBody.h"
 #include "core/cmd/layerBodies.h"
@@ -18,9 +17,6 @@
 namespace morvane {
 
 namespace {
-
-// The attribute command's body: the layer (u16) at 0, the attribute block after it.
-constexpr std::size_t kAttrBodySize = 42;
 
 CmdParam layerParam(std::uint8_t code, const std::uint8_t *body, std::int32_t length) {
     CmdParam p;
@@ -133,12 +129,11 @@ bool LayerSenders::cmdLayerIndexOp(std::uint8_t code, std::int32_t a, std::int32
 }
 
 bool LayerSenders::cmdSetLayerAttr(std::int32_t layer, const LayerInfo &info) {
-    std::array<std::uint8_t, kAttrBodySize> body{};
-    putU16(body.data(), u16(layer));
-    LayerAttrBody attrs;
-    info.toAttrBody(attrs);
-    attrs.write(body.data());
-    CmdParam p = layerParam(kLayerAttributes, body);
+    LayerAttributesBody body;
+    body.layer = u16(layer);
+    info.toAttrBody(body.attrs);
+    const auto bytes = body.encode();
+    CmdParam p = layerParam(kLayerAttributes, bytes);
     // The name always travels with the attributes; an empty one is sent as such.
     p.name = info.name.c_str();
     if (!doc_.sendCommand(p, Stamp::Full))
@@ -279,7 +274,7 @@ bool LayerSenders::transform(std::uint8_t code, const LayerTransformArgs &args) 
     body.layer = u16(args.layer);
     body.mask = selected ? u16(args.mask) : kNone;
     body.margin = args.margin;
-    body.source = args.source;
+    body.interpolation = args.interpolation;
     body.rect = args.rect;
     body.points = args.params;
     if (warp)

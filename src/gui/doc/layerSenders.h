@@ -25,8 +25,9 @@ struct LayerTransformArgs {
     std::int32_t mask = 0;
     // 2 from the menu commands.
     std::uint16_t margin = 2;
-    // 1 the menu's translate and flip commands, 2 the free-transform tool.
-    std::uint32_t source = 1;
+    // The renderers' interpolation: 1 nearest (the menu's translate and flip commands), 2
+    // linear (the free-transform tool when it smooths).
+    std::uint32_t interpolation = 1;
     Box rect;
     std::array<Point, 4> params{};
     std::array<double, 6> matrix{1, 0, 0, 0, 1, 0};

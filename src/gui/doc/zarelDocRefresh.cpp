@@ -2,6 +2,7 @@
 // composite and reduced preview images, the views and the tool windows, by flag word.
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperBodies.h"
+#include "core/cmd/selectionBodies.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/paper.h"
 #include "gui/base/toolModes.h"
@@ -51,10 +52,6 @@ LayerRefresh layerRefreshOf(std::int32_t code) {
     default:
         return code >= 56 && code <= 63 ? LayerRefresh::Caller : LayerRefresh::IfVisible;
     }
-}
-
-bool isSelectionRefreshCode(std::int32_t code) {
-    return (code >= 0 && code <= 13) || (code >= 16 && code <= 21) || code == 24;
 }
 
 } // namespace
@@ -116,7 +113,7 @@ void CZarelDoc::updateLayerViews(bool redraw) {
 }
 
 bool CZarelDoc::updateAfterSelectionCmd(std::int32_t flag, std::int32_t code) {
-    if (!isSelectionRefreshCode(code))
+    if (!isSelectionCode(code))
         return false;
     addModifiedBits(flag != 0 ? kModifiedMasks : kModifiedSelection);
     refreshViews(0x300003);

@@ -477,7 +477,7 @@ bool commitTransform(CZarelView &view, std::int32_t nextLayer) {
     args.layer = layer;
     args.mask = m.currentMask();
     args.margin = 2;
-    args.source = AreaTools::config().tformAntialias ? 2 : 1;
+    args.interpolation = AreaTools::config().tformAntialias ? 2 : 1;
     args.rect = s.source;
     args.params = s.paper;
     args.matrix = quadMatrix(s.source, s.paper);

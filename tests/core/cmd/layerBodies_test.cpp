@@ -25,9 +25,32 @@ LayerTextureBody toneBody(std::int16_t layer, std::string name, std::uint32_t ex
     return body;
 }
 
+LayerAttributesBody attributesBody(std::uint16_t layer, std::uint8_t blendMode,
+                                   std::uint8_t opacity, std::uint16_t depth, std::uint32_t flags,
+                                   std::uint8_t colorProtect, std::uint8_t borderValue) {
+    LayerAttributesBody body;
+    body.layer = layer;
+    body.attrs.blendMode = blendMode;
+    body.attrs.opacity = opacity;
+    body.attrs.depth = depth;
+    body.attrs.flags = flags;
+    body.attrs.colorProtect = colorProtect;
+    body.attrs.borderValue = borderValue;
+    return body;
+}
+
 TEST(LayerBodies, EncodeToTheRecordedLayout) {
     const auto pair = LayerPairBody{3, 0xFFFF}.encode();
     EXPECT_EQ(Bytes(pair.begin(), pair.end()), (Bytes{3, 0, 0xFF, 0xFF}));
+
+    // The layer at 0, blend mode, opacity, depth, flags, colour protection and border value at
+    // 6..15, an empty name slot at 18 and zeros to 42; the name itself is not in the bytes.
+    LayerAttributesBody attributes = attributesBody(0x0102, 5, 200, 0x0304, 0x105, 255, 7);
+    attributes.attrs.name = "ignored";
+    Bytes attributeBytes = {2, 1, 0, 0, 0, 0, 5, 200, 4, 3, 5, 1, 0, 0, 255, 7};
+    attributeBytes.resize(42, 0);
+    const auto encoded = attributes.encode();
+    EXPECT_EQ(Bytes(encoded.begin(), encoded.end()), attributeBytes);
 
     // The record at 2 (kind, flags, x, y, zoom, brightness, contrast, serial), the name
     // field's length at 20 in the record's reserved bytes, the extra length at 28, the name.
@@ -53,6 +76,14 @@ TEST(LayerBodies, DecodeGivesBackWhatWasEncodedAtTheBounds) {
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, body);
     }
+    for (const LayerAttributesBody &body :
+         {attributesBody(0, 0, 0, 0, 0, 0, 0),
+          attributesBody(UINT16_MAX, UINT8_MAX, UINT8_MAX, UINT16_MAX, UINT32_MAX, UINT8_MAX,
+                         UINT8_MAX)}) {
+        const auto decoded = LayerAttributesBody::decode(body.encode());
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, body);
+    }
     LayerTextureBody longest = toneBody(INT16_MIN, std::string(503, 'x'), UINT32_MAX);
     longest.item.offsetY = INT32_MAX;
     longest.item.brightness = -128;
@@ -68,6 +99,9 @@ TEST(LayerBodies, DecodeGivesBackWhatWasEncodedAtTheBounds) {
 TEST(LayerBodies, DecodeRefusesShortBodies) {
     EXPECT_FALSE(LayerPairBody::decode(Bytes(3, 0)));
     EXPECT_FALSE(LayerPairBody::decode(Bytes(5, 0)));
+    // The attribute block alone, one byte short, one byte long.
+    for (std::size_t size : {0, 26, 41, 43})
+        EXPECT_FALSE(LayerAttributesBody::decode(Bytes(size, 0))) << size;
     EXPECT_FALSE(LayerTextureBody::decode(Bytes(31, 0)));
     // A head stating a name field longer than what follows it.
     Bytes body = toneBody(1, "abc", 4).encode();

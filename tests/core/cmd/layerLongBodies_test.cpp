@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <vector>
 
 namespace morvane {
@@ -68,7 +69,7 @@ LayerTransformBody flip() {
     LayerTransformBody body;
     body.layer = 1;
     body.margin = 2;
-    body.source = 1;
+    body.interpolation = 1;
     body.rect = {0, 0, 48, 40};
     body.points = {Point{1, 2}, Point{3, 4}, Point{5, 6}, Point{7, -1}};
     body.matrix = {-1, 0, 48, 0, 1, 0};
@@ -116,7 +117,7 @@ TEST(LayerTransformBody, ParamsTakeTheCheckedFields) {
         LayerTransformBody body = flip();
         body.layer = 0x1234;
         body.rect = {-5, 6, 70, 80};
-        body.source = 2;
+        body.interpolation = 2;
         body.options = {1, 7};
         if (warp)
             body.corners = std::array<double, 8>{};
@@ -139,9 +140,9 @@ TEST(LayerTransformBody, ParamsRefuseHostileFields) {
         void (*change)(LayerTransformBody &);
     } cases[] = {
         {"mask below -1", [](LayerTransformBody &b) { b.mask = 0xFFFE; }},
-        {"interpolation 0", [](LayerTransformBody &b) { b.source = 0; }},
-        {"interpolation 3", [](LayerTransformBody &b) { b.source = 3; }},
-        {"interpolation flags", [](LayerTransformBody &b) { b.source = 0x80000002u; }},
+        {"interpolation 0", [](LayerTransformBody &b) { b.interpolation = 0; }},
+        {"interpolation 3", [](LayerTransformBody &b) { b.interpolation = 3; }},
+        {"interpolation flags", [](LayerTransformBody &b) { b.interpolation = 0x80000002u; }},
         {"margin", [](LayerTransformBody &b) { b.margin = 257; }},
         {"keep-rest 2", [](LayerTransformBody &b) { b.options[0] = 2; }},
         {"no width",
@@ -164,10 +165,14 @@ TEST(LayerTransformBody, ParamsRefuseHostileFields) {
          [](LayerTransformBody &b) {
              b.rect = {0x7FFFFFF0, 0, 0x7FFFFFF0, 10};
          }},
+        {"matrix not a number",
+         [](LayerTransformBody &b) { b.matrix[2] = std::numeric_limits<double>::quiet_NaN(); }},
+        {"matrix infinite",
+         [](LayerTransformBody &b) { b.matrix[4] = -std::numeric_limits<double>::infinity(); }},
     };
     for (const Case &c : cases) {
         LayerTransformBody body = flip();
-        body.source = 2;
+        body.interpolation = 2;
         c.change(body);
         EXPECT_FALSE(body.params()) << c.what;
     }

@@ -65,6 +65,12 @@ TEST_F(PaperCommandTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere)
              p.extra.assign(99, 255);
              return p;
          }()},
+        // Each code takes only its own layout, not another code's.
+        {"mask offset in a shape's body", Packet(kGroupSelection, 7, 22)},
+        {"mask rename in a mask pair's body", Packet(kGroupSelection, 8, 18)},
+        {"ellipse selection in a seed's body", Packet(kGroupSelection, 17, 26)},
+        {"selection fill in a box's body", Packet(kGroupFill, 5, 38).u16(0, 1)},
+        {"colour range fill in a box's body", Packet(kGroupFill, 8, 38).u16(0, 1)},
         {"polygon fill of two points", polygon(kGroupFill, 2, 26, 22, 2, 16)},
         {"image fill short of its pixels",
          [] {
