@@ -1,23 +1,28 @@
-// Ours: saving / opening a paper file on 1 and 8 worker threads; peer: zlib level 6
-// compressing / expanding the same plane bytes in the same 128 KiB runs on 1 thread, each
-// expanded run into a buffer of its own as ours fills new blocks. The opened paper and the
-// expanded runs are checked to hold the saved bytes. A 4000 x 3000 paper with 20 painted
-// layers and a 12000 x 12000 paper with sparse layers; the counters give the file size and
-// what one more empty layer adds to it. The files are removed at the end.
+// Open: ours reads the paper file into a new paper (blocks of every plane of every layer);
+// the peers read a file of the same plane bytes packed in the same 128 KiB runs and expand
+// each run into a buffer of its own, zlib's inflate (level 6) and our bare LZ decode, all
+// three on the same worker threads (1 and 8) and timed by the clock; every side is checked to
+// give the saved bytes. Save: ours writes the paper file; the peer compresses the same runs
+// with zlib level 6 on one thread. A 4000 x 3000 paper with 20 painted layers and a 12000 x
+// 12000 paper with sparse layers; the counters give the file size and what one more empty
+// layer adds to it. The files are removed at the end.
 #include "core/base/blkPlanes.h"
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
+#include "core/fileio/blockFile.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperFileWriter.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
 #include "platform/cpuLevel.h"
+#include "platform/parallelFor.h"
 #include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -25,6 +30,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,9 +85,13 @@ struct Prepared {
     std::uint64_t emptyLayerBytes = 0;
     // The pixel bytes of every allocated block, gathered as the writer's data runs are.
     std::vector<Bytes> chunks;
+    // The same runs packed by zlib and by our LZ coder, each as a file of its own.
+    std::string zlibPath;
+    std::string lzPath;
     ~Prepared() {
-        if (!path.empty())
-            std::remove(path.c_str());
+        for (const std::string *file : {&path, &zlibPath, &lzPath})
+            if (!file->empty())
+                std::remove(file->c_str());
     }
 };
 
@@ -107,6 +117,50 @@ std::vector<Bytes> gatherChunks(Paper &paper) {
         }
     }
     return chunks;
+}
+
+// A file of packed runs: for each run its raw and packed sizes (32 bits each) and its bytes.
+using PackFn = Bytes (*)(const Bytes &raw);
+using ExpandFn = bool (*)(const std::uint8_t *packed, std::size_t size, std::uint8_t *raw,
+                          std::size_t rawSize);
+
+Bytes zlibPack(const Bytes &raw) {
+    uLongf n = compressBound(raw.size());
+    Bytes out(n);
+    if (compress2(out.data(), &n, raw.data(), raw.size(), 6) != Z_OK)
+        std::abort();
+    out.resize(n);
+    return out;
+}
+
+bool zlibExpand(const std::uint8_t *packed, std::size_t size, std::uint8_t *raw,
+                std::size_t rawSize) {
+    uLongf n = rawSize;
+    return uncompress(raw, &n, packed, size) == Z_OK && n == rawSize;
+}
+
+Bytes lzPack(const Bytes &raw) {
+    MallocBuffer out;
+    std::size_t n = 0;
+    if (lzhCompress(raw.data(), raw.size(), out, n) != 0)
+        std::abort();
+    return Bytes(out.get(), out.get() + n);
+}
+
+bool lzExpand(const std::uint8_t *packed, std::size_t size, std::uint8_t *raw,
+              std::size_t rawSize) {
+    return lzhExpand(packed, size, raw, rawSize) == 0;
+}
+
+void writeRuns(const std::vector<Bytes> &chunks, PackFn pack, const std::string &path) {
+    File file(path, File::ModeCreate | File::ModeWrite);
+    for (const Bytes &chunk : chunks) {
+        const Bytes packed = pack(chunk);
+        const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(chunk.size()),
+                                        static_cast<std::uint32_t>(packed.size())};
+        file.write(sizes, sizeof sizes);
+        file.write(packed.data(), packed.size());
+    }
 }
 
 std::uint64_t saveTo(Paper &paper, const std::string &path) {
@@ -157,6 +211,10 @@ Prepared &prepared(const Scene &scene) {
     p.chunks = gatherChunks(paper);
     p.path = "/tmp/morvane-bench-" + std::to_string(::getpid()) + "-" + scene.name + ".mvp";
     p.fileBytes = saveTo(paper, p.path);
+    p.zlibPath = p.path + ".zlib";
+    writeRuns(p.chunks, zlibPack, p.zlibPath);
+    p.lzPath = p.path + ".lz";
+    writeRuns(p.chunks, lzPack, p.lzPath);
     // What one more empty layer costs in the file.
     LayerDesc desc;
     desc.index = static_cast<std::uint16_t>(paper.layers().count() - 1);
@@ -204,16 +262,18 @@ void BM_PaperOpen(benchmark::State &state) {
     bool same = true;
     for (auto _ : state) {
         File file(p.path, File::ModeRead);
-        Paper paper(&p.limits);
+        auto paper = std::make_unique<Paper>(&p.limits);
         PaperFileArgs args;
-        args.paper = &paper;
+        args.paper = paper.get();
         args.flags = PaperContent::kLayers | PaperContent::kMasks;
         std::int32_t code = 0;
         if (!BlockFileReader::loadPaperSafe(file, args, code) || code != 0)
             state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(paper.layers().count());
+        benchmark::DoNotOptimize(paper->layers().count());
+        // Checking and closing the paper are no part of the open.
         state.PauseTiming();
-        same = same && gatherChunks(paper) == p.chunks;
+        same = same && gatherChunks(*paper) == p.chunks;
+        paper.reset();
         state.ResumeTiming();
     }
     if (!same)
@@ -235,31 +295,42 @@ void BM_ZlibCompress6(benchmark::State &state) {
     counters(state, p);
 }
 
-void BM_ZlibUncompress(benchmark::State &state) {
+// Reads a file of packed runs whole and expands every run into a buffer of its own, the runs
+// spread over the worker threads.
+void expandRunsFile(benchmark::State &state, std::string Prepared::*path, ExpandFn expand) {
     Prepared &p = prepared(kScenes[state.range(0)]);
-    std::vector<Bytes> packed;
-    for (const Bytes &c : p.chunks) {
-        uLongf n = compressBound(c.size());
-        Bytes out(n);
-        compress2(out.data(), &n, c.data(), c.size(), 6);
-        out.resize(n);
-        packed.push_back(std::move(out));
-    }
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
     bool same = true;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<std::uint8_t[]>> runs;
-        runs.reserve(packed.size());
-        for (std::size_t i = 0; i < packed.size(); ++i) {
-            uLongf n = p.chunks[i].size();
-            runs.emplace_back(new std::uint8_t[n]);
-            if (uncompress(runs.back().get(), &n, packed[i].data(), packed[i].size()) != Z_OK ||
-                n != p.chunks[i].size())
-                same = false;
-            benchmark::DoNotOptimize(runs.back().get());
+        File file(p.*path, File::ModeRead);
+        const std::uint64_t length = file.length();
+        std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[length]);
+        if (file.read(bytes.get(), length) != length)
+            same = false;
+        std::vector<const std::uint8_t *> packed(p.chunks.size());
+        std::vector<std::uint32_t> sizes(2 * p.chunks.size());
+        std::uint64_t at = 0;
+        for (std::size_t i = 0; i < p.chunks.size() && at + 8 <= length; ++i) {
+            std::memcpy(&sizes[2 * i], bytes.get() + at, 8);
+            packed[i] = bytes.get() + at + 8;
+            at += 8 + sizes[2 * i + 1];
         }
+        if (at != length)
+            state.SkipWithError("the packed runs do not fill their file");
+        std::vector<std::unique_ptr<std::uint8_t[]>> runs(p.chunks.size());
+        std::atomic<bool> expanded{true};
+        parallelFor(runs.size(), 1, [&](std::size_t i) {
+            runs[i].reset(new std::uint8_t[sizes[2 * i]]);
+            if (!expand(packed[i], sizes[2 * i + 1], runs[i].get(), sizes[2 * i]))
+                expanded = false;
+        });
+        benchmark::DoNotOptimize(runs.data());
         state.PauseTiming();
-        for (std::size_t i = 0; i < packed.size(); ++i)
-            same = same && std::memcmp(runs[i].get(), p.chunks[i].data(), p.chunks[i].size()) == 0;
+        same = same && expanded;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            same = same && sizes[2 * i] == p.chunks[i].size() &&
+                   std::memcmp(runs[i].get(), p.chunks[i].data(), p.chunks[i].size()) == 0;
+        runs.clear();
         state.ResumeTiming();
     }
     if (!same)
@@ -267,18 +338,44 @@ void BM_ZlibUncompress(benchmark::State &state) {
     counters(state, p);
 }
 
+void BM_ZlibUncompress(benchmark::State &state) {
+    expandRunsFile(state, &Prepared::zlibPath, zlibExpand);
+}
+
+void BM_LzExpand(benchmark::State &state) {
+    expandRunsFile(state, &Prepared::lzPath, lzExpand);
+}
+
 BENCHMARK(BM_PaperSave)
     ->ArgNames({"scene", "threads"})
     ->ArgsProduct({{0, 1}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
-BENCHMARK(BM_ZlibCompress6)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PaperOpen)
-    ->ArgNames({"scene", "threads"})
-    ->ArgsProduct({{0, 1}, {1, 8}})
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_ZlibCompress6)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
-BENCHMARK(BM_ZlibUncompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Iterations(2)
+    ->UseRealTime();
+// The open and its peers side by side for each scene and thread count, so that each three
+// meet the same load.
+const bool kOpenRegistered = [] {
+    const std::pair<const char *, void (*)(benchmark::State &)> sides[] = {
+        {"BM_PaperOpen", BM_PaperOpen},
+        {"BM_ZlibUncompress", BM_ZlibUncompress},
+        {"BM_LzExpand", BM_LzExpand}};
+    for (std::int64_t scene : {0, 1})
+        for (std::int64_t threads : {1, 8})
+            for (const auto &[name, fn] : sides)
+                benchmark::RegisterBenchmark(name, fn)
+                    ->ArgNames({"scene", "threads"})
+                    ->Args({scene, threads})
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(2)
+                    ->UseRealTime();
+    return true;
+}();
 
 } // namespace
 

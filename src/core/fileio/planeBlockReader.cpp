@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane {
@@ -73,47 +74,26 @@ struct RunHead {
     std::uint32_t size = 0;
 };
 
-std::int32_t readUniformRun(File &file, BlkImgChannel &plane, const StoredGrid &grid,
-                            const RunHead &run, std::uint64_t left) {
-    if (run.bits != 32 || std::uint64_t{run.size} != 4ull * run.count)
-        return BlockCode::kBadDataFormat;
-    if (run.size > left)
-        return BlockCode::kBadBlockLength;
-    std::vector<std::uint8_t> values(run.size);
-    if (!BlockFileReader::readExact(file, values.data(), values.size()))
-        return BlockCode::kShortRead;
-    std::int32_t col = run.col;
-    std::int32_t row = run.row;
-    for (std::uint32_t i = 0; i < run.count; ++i, grid.advance(col, row)) {
-        const std::uint32_t value = getU32(values.data() + 4 * i);
-        if (!grid.contains(col, row))
-            return BlockCode::kBadDataFormat;
-        if (grid.sameAsPlane) {
-            ImgBlock &block = plane.blockAt(BlockPoint{col, row});
-            plane.freeBlockData(block);
-            block.value = value;
-            continue;
-        }
-        const Box area{col * grid.blockW, row * grid.blockH, grid.blockW, grid.blockH};
-        if (!plane.fillBox(area, value, 1))
-            return BlockCode::kFillFailed;
-    }
-    return BlockCode::kOk;
-}
-
-// Copies one stored block of the plane's own size into its block.
+// Copies one stored block of the plane's own size into its block. The block's old pixels are
+// not kept: every one of them is written here.
 std::int32_t putBlock(BlkImgChannel &plane, std::int32_t col, std::int32_t row,
                       const std::uint8_t *pixels) {
     const BlockPoint at{col, row};
     if (!plane.inRange(at))
         return BlockCode::kObjectCreate;
     ImgBlock &block = plane.blockAt(at);
-    if (!plane.allocBlockData(block) || block.image == nullptr || !block.image->isValid())
+    if (!plane.allocBlockForOverwrite(block) || block.image == nullptr || !block.image->isValid())
         return BlockCode::kObjectCreate;
     DibCore &image = *block.image;
     if (image.imageBytes() != static_cast<std::uint64_t>(plane.blockBytes))
         return BlockCode::kBadDataLength;
     const auto rowBytes = static_cast<std::size_t>(image.width) * image.bytesPerPixel;
+    std::uint8_t *first = image.getPixelPtr(0, 0);
+    if (image.getPixelPtr(0, image.height - 1) ==
+        first + rowBytes * static_cast<std::size_t>(image.height - 1)) {
+        std::memcpy(first, pixels, rowBytes * static_cast<std::size_t>(image.height));
+        return BlockCode::kOk;
+    }
     for (std::int32_t y = 0; y < image.height; ++y)
         std::memcpy(image.getPixelPtr(0, y), pixels + rowBytes * static_cast<std::size_t>(y),
                     rowBytes);
@@ -139,19 +119,64 @@ std::int32_t paintBlock(BlkImgChannel &plane, const StoredGrid &grid, std::int32
     return BlockCode::kOk;
 }
 
-// Data runs wait in batches of this many for their expansion, and each thread expands at
-// least kRunsPerThread of them.
+// Data runs wait in batches of this many for their expansion. A run holds up to 128 KiB of
+// pixels, work enough for a thread of its own.
 constexpr std::size_t kRunBatch = 64;
-constexpr std::size_t kRunsPerThread = 4;
+
+// Bytes that are written before they are read, so never set on allocation; the buffer only
+// grows, and is kept from one run to the next.
+struct UnsetBytes {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+    std::uint8_t *reserve(std::size_t n) {
+        if (n > capacity) {
+            bytes.reset(new std::uint8_t[n]);
+            capacity = n;
+        }
+        return bytes.get();
+    }
+};
 
 // A data run read from the file and not yet expanded.
 struct PendingRun {
     RunHead run;
-    std::vector<std::uint8_t> stored;
     std::uint32_t packed = 0;
-    std::vector<std::uint8_t> pixels;
+    std::uint32_t raw = 0;
+    UnsetBytes stored;
+    // The expanded pixels of a run stored in another grid, painted in after the batch.
+    UnsetBytes pixels;
     std::int32_t code = BlockCode::kOk;
 };
+
+// The data runs of a plane read so far and not yet in place. In the plane's own grid no two
+// of them name one block, so they go into their blocks side by side.
+struct RunBatch {
+    std::vector<PendingRun> runs; // the first `count` are pending; the rest keep their buffers
+    std::size_t count = 0;
+    // For a plane read in its own grid: per block, the batch whose run names it.
+    std::vector<std::uint32_t> claimedBy;
+    std::uint32_t number = 1;
+
+    PendingRun &add() {
+        if (count == runs.size())
+            runs.emplace_back();
+        PendingRun &p = runs[count++];
+        p.code = BlockCode::kOk;
+        return p;
+    }
+    // Whether a block of the plane's own grid is named by a pending run (false outside it).
+    bool claimed(const BlkImgChannel &plane, BlockPoint at) const {
+        return plane.inRange(at) &&
+               claimedBy[static_cast<std::size_t>(plane.indexOf(at))] == number;
+    }
+};
+
+// The expansion scratch of the calling thread: a run's pixels stay in its cache from the
+// expansion to the copy into the blocks.
+std::uint8_t *expansionScratch(std::size_t n) {
+    thread_local UnsetBytes scratch;
+    return scratch.reserve(n);
+}
 
 // Checks a data run's header against what the block still holds and reads its stored bytes.
 std::int32_t readDataRun(File &file, const BlkImgChannel &plane, const StoredGrid &grid,
@@ -176,51 +201,145 @@ std::int32_t readDataRun(File &file, const BlkImgChannel &plane, const StoredGri
         return BlockCode::kBadDataFormat;
     if (run.size > left)
         return BlockCode::kBadBlockLength;
-    pending.stored.resize(run.size);
-    pending.pixels.resize(raw);
+    pending.raw = raw;
     pending.packed = packed;
-    if (!BlockFileReader::readExact(file, pending.stored.data(), pending.stored.size()))
+    if (!BlockFileReader::readExact(file, pending.stored.reserve(run.size), run.size))
         return BlockCode::kShortRead;
     return BlockCode::kOk;
 }
 
-// Puts an expanded data run's blocks into the plane.
-std::int32_t placeDataRun(BlkImgChannel &plane, const StoredGrid &grid, const PendingRun &pending) {
-    const std::uint64_t blockBytes = std::uint64_t(grid.blockW) * std::uint64_t(grid.blockH);
-    std::int32_t col = pending.run.col;
-    std::int32_t row = pending.run.row;
-    for (std::uint32_t i = 0; i < pending.run.count; ++i, grid.advance(col, row)) {
+// Expands a run of the plane's own grid and copies its blocks into the plane.
+std::int32_t expandIntoBlocks(BlkImgChannel &plane, const StoredGrid &grid, const PendingRun &p) {
+    std::uint8_t *pixels = expansionScratch(p.raw);
+    if (const std::int32_t code = lzhExpand(p.stored.bytes.get(), p.packed, pixels, p.raw))
+        return code;
+    const auto blockBytes = static_cast<std::size_t>(plane.blockBytes);
+    std::int32_t col = p.run.col;
+    std::int32_t row = p.run.row;
+    for (std::uint32_t i = 0; i < p.run.count; ++i, grid.advance(col, row)) {
         if (!grid.contains(col, row))
             return BlockCode::kObjectCreate;
-        const std::uint8_t *from = pending.pixels.data() + blockBytes * i;
-        const std::int32_t code = grid.sameAsPlane ? putBlock(plane, col, row, from)
-                                                   : paintBlock(plane, grid, col, row, from);
-        if (code != BlockCode::kOk)
+        if (const std::int32_t code = putBlock(plane, col, row, pixels + blockBytes * i))
             return code;
     }
     return BlockCode::kOk;
 }
 
-// Expands the pending data runs side by side, then places them in file order.
-std::int32_t flushDataRuns(BlkImgChannel &plane, const StoredGrid &grid,
-                           std::vector<PendingRun> &pending) {
-    parallelFor(pending.size(), kRunsPerThread, [&](std::size_t i) {
-        PendingRun &p = pending[i];
-        p.code = lzhExpand(p.stored.data(), p.packed, p.pixels.data(), p.pixels.size());
-    });
-    for (const PendingRun &p : pending) {
-        if (p.code != BlockCode::kOk)
-            return p.code;
-        if (const std::int32_t code = placeDataRun(plane, grid, p))
+// Paints an expanded run of another grid into the plane.
+std::int32_t paintDataRun(BlkImgChannel &plane, const StoredGrid &grid, const PendingRun &p) {
+    const std::uint64_t blockBytes = std::uint64_t(grid.blockW) * std::uint64_t(grid.blockH);
+    std::int32_t col = p.run.col;
+    std::int32_t row = p.run.row;
+    for (std::uint32_t i = 0; i < p.run.count; ++i, grid.advance(col, row)) {
+        if (!grid.contains(col, row))
+            return BlockCode::kObjectCreate;
+        const std::uint8_t *from = p.pixels.bytes.get() + blockBytes * i;
+        if (const std::int32_t code = paintBlock(plane, grid, col, row, from))
             return code;
     }
-    pending.clear();
+    return BlockCode::kOk;
+}
+
+// Expands the pending runs side by side. In the plane's own grid each run also goes into its
+// blocks on its thread; runs of another grid overlap the plane's blocks and are painted in
+// afterwards, in file order. The code is the first failing run's in file order, as a plain
+// loop would stop at; runs after it may have been placed too, which the caller's putting the
+// whole plane back undoes.
+std::int32_t flushDataRuns(BlkImgChannel &plane, const StoredGrid &grid, RunBatch &batch) {
+    const std::size_t count = batch.count;
+    batch.count = 0;
+    ++batch.number;
+    parallelFor(count, 1, [&](std::size_t i) {
+        PendingRun &p = batch.runs[i];
+        if (grid.sameAsPlane) {
+            p.code = expandIntoBlocks(plane, grid, p);
+            return;
+        }
+        p.code = lzhExpand(p.stored.bytes.get(), p.packed, p.pixels.reserve(p.raw), p.raw);
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+        const PendingRun &p = batch.runs[i];
+        if (p.code != BlockCode::kOk)
+            return p.code;
+        if (!grid.sameAsPlane)
+            if (const std::int32_t code = paintDataRun(plane, grid, p))
+                return code;
+    }
+    return BlockCode::kOk;
+}
+
+// Marks the blocks of a new pending run of the plane's own grid as claimed. A run naming a
+// block that a pending run names already waits for that one to be in place first, so the
+// later run's pixels win as the file orders them.
+std::int32_t claimRunBlocks(BlkImgChannel &plane, const StoredGrid &grid, RunBatch &batch,
+                            const RunHead &run) {
+    auto forEachBlock = [&](auto fn) {
+        std::int32_t col = run.col;
+        std::int32_t row = run.row;
+        for (std::uint32_t i = 0; i < run.count && grid.contains(col, row);
+             ++i, grid.advance(col, row))
+            if (fn(BlockPoint{col, row}))
+                return true;
+        return false;
+    };
+    if (forEachBlock([&](BlockPoint at) { return batch.claimed(plane, at); })) {
+        // The new run is the batch's last entry: it waits while the others are placed and
+        // then starts the next batch.
+        const std::size_t held = --batch.count;
+        const std::int32_t code = flushDataRuns(plane, grid, batch);
+        std::swap(batch.runs[0], batch.runs[held]);
+        batch.count = 1;
+        if (code != BlockCode::kOk)
+            return code;
+    }
+    forEachBlock([&](BlockPoint at) {
+        batch.claimedBy[static_cast<std::size_t>(plane.indexOf(at))] = batch.number;
+        return false;
+    });
+    return BlockCode::kOk;
+}
+
+// A uniform run: one 32-bit value per block. A block that a pending data run names gets its
+// value only after that run is in place, so the file's order decides which one stays.
+std::int32_t readUniformRun(File &file, BlkImgChannel &plane, const StoredGrid &grid,
+                            const RunHead &run, std::uint64_t left, RunBatch &batch) {
+    if (run.bits != 32 || std::uint64_t{run.size} != 4ull * run.count)
+        return BlockCode::kBadDataFormat;
+    if (run.size > left)
+        return BlockCode::kBadBlockLength;
+    std::vector<std::uint8_t> values(run.size);
+    if (!BlockFileReader::readExact(file, values.data(), values.size()))
+        return BlockCode::kShortRead;
+    std::int32_t col = run.col;
+    std::int32_t row = run.row;
+    for (std::uint32_t i = 0; i < run.count; ++i, grid.advance(col, row)) {
+        const std::uint32_t value = getU32(values.data() + 4 * i);
+        if (!grid.contains(col, row))
+            return BlockCode::kBadDataFormat;
+        const BlockPoint at{col, row};
+        // Blocks of another grid overlap the plane's blocks in ways not tracked: every
+        // pending run goes first.
+        if (grid.sameAsPlane ? batch.claimed(plane, at) : batch.count > 0)
+            if (const std::int32_t code = flushDataRuns(plane, grid, batch))
+                return code;
+        if (grid.sameAsPlane) {
+            ImgBlock &block = plane.blockAt(at);
+            plane.freeBlockData(block);
+            block.value = value;
+            continue;
+        }
+        const Box area{col * grid.blockW, row * grid.blockH, grid.blockW, grid.blockH};
+        if (!plane.fillBox(area, value, 1))
+            return BlockCode::kFillFailed;
+    }
     return BlockCode::kOk;
 }
 
 std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
                       std::uint64_t left) {
-    std::vector<PendingRun> pending;
+    RunBatch batch;
+    if (grid.sameAsPlane)
+        batch.claimedBy.assign(plane.blocks.size(), 0);
     while (left > 0) {
         std::uint8_t h[16];
         if (left < sizeof h)
@@ -241,21 +360,22 @@ std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
             return BlockCode::kBadDataFormat;
         std::int32_t code = BlockCode::kBadDataFormat;
         if (run.kind == 1) {
-            // Runs name blocks of their own; a uniform run need not wait for the data runs.
-            code = readUniformRun(file, plane, grid, run, left);
+            code = readUniformRun(file, plane, grid, run, left, batch);
             left -= std::min<std::uint64_t>(left, run.size);
         } else if (run.kind == 2) {
-            pending.emplace_back();
-            pending.back().run = run;
-            code = readDataRun(file, plane, grid, pending.back(), left);
+            PendingRun &pending = batch.add();
+            pending.run = run;
+            code = readDataRun(file, plane, grid, pending, left);
             left -= std::min<std::uint64_t>(left, std::uint64_t{run.size} + 12);
-            if (code == BlockCode::kOk && pending.size() >= kRunBatch)
-                code = flushDataRuns(plane, grid, pending);
+            if (code == BlockCode::kOk && grid.sameAsPlane)
+                code = claimRunBlocks(plane, grid, batch, run);
+            if (code == BlockCode::kOk && batch.count >= kRunBatch)
+                code = flushDataRuns(plane, grid, batch);
         }
         if (code != BlockCode::kOk)
             return code;
     }
-    return flushDataRuns(plane, grid, pending);
+    return flushDataRuns(plane, grid, batch);
 }
 
 std::int32_t readPlaneHead(File &file, std::uint8_t (&b)[kBlockHeadSize + kPlaneHeaderSize]) {

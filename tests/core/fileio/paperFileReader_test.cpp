@@ -5,6 +5,7 @@
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/planeBlocks.h"
 #include "core/paper/masks/mask.h"
+#include "platform/workerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,152 @@ TEST_F(PaperFileReaderTest, TruncatedFilesKeepOnlyWholeLayersAndMasks) {
         for (std::int32_t i = 0; i < loaded->masks().count(); ++i)
             if (loaded->masks().count() > 1 || loaded->masks().at(0)->hasImage())
                 expectSameMask(*paper.masks().at(i), *loaded->masks().at(i));
+    }
+}
+
+// A paper of 11 x 8 blocks whose painted planes take three data runs each, read with the runs
+// spread over the worker threads.
+class PaperFileParallelRead : public PaperFileReaderTest {
+protected:
+    struct Run {
+        std::size_t at;
+        std::uint8_t kind;
+        std::int32_t col;
+        std::int32_t row;
+        std::uint32_t count;
+        // The packed bytes of a data run; the values of a uniform run.
+        std::size_t body;
+    };
+
+    void SetUp() override {
+        PaperFileReaderTest::SetUp();
+        ASSERT_TRUE(paper.setSize({700, 450}));
+        paintPlanes(*paper.layers().at(0)->image(), Box{0, 0, 700, 450}, 1);
+        LayerDesc desc;
+        desc.rect = Box{0, 0, 700, 450};
+        desc.color = 0xFFFFFF;
+        desc.name = "top";
+        const std::int32_t top = addOnTop(desc);
+        paintPlanes(*paper.layers().at(top)->image(), Box{0, 0, 700, 450}, 5);
+        // Two painted blocks, then empty ones: a data run followed by a uniform run.
+        desc.name = "corner";
+        const std::int32_t corner = addOnTop(desc);
+        paintPlanes(*paper.layers().at(corner)->image(), Box{0, 0, 128, 64}, 7);
+        const Box rect{0, 0, 700, 450};
+        const std::int32_t m = paper.masks().addMask(0, &rect);
+        paintPlanes(*paper.masks().at(m)->image(), Box{40, 40, 500, 300}, 9);
+        PaperFileArgs args;
+        args.flags = PaperContent::kLayers | PaperContent::kMasks;
+        ASSERT_EQ(save("big.mvp", args), 0);
+        bytes = readFileBytes(dir.file("big.mvp"));
+    }
+
+    std::vector<Run> runsOf(std::size_t plane) const {
+        const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
+        std::vector<Run> runs;
+        const std::size_t end = plane + 8 + getU32(p + plane + 4);
+        for (std::size_t at = plane + 8 + kPlaneHeaderSize; at < end;) {
+            Run r{at,
+                  p[at + 4],
+                  static_cast<std::int16_t>(getU16(p + at + 6)),
+                  static_cast<std::int16_t>(getU16(p + at + 8)),
+                  getU16(p + at + 10),
+                  at + (p[at + 4] == 2 ? 28 : 16)};
+            runs.push_back(r);
+            at = r.body + getU32(p + at + 12);
+        }
+        return runs;
+    }
+
+    // The pixels of a block of a plane, empty for a uniform block.
+    static std::string blockBytes(const BlkImgChannel &plane, BlockPoint at) {
+        const ImgBlock *block = plane.findBlock(at);
+        if (block == nullptr || !block->hasData)
+            return {};
+        std::ptrdiff_t step = 0;
+        const std::uint8_t *pixels = plane.blockPixels(*block, step);
+        std::string out;
+        for (std::int32_t y = 0; y < plane.blockSize; ++y)
+            out.append(reinterpret_cast<const char *>(pixels + step * y),
+                       static_cast<std::size_t>(plane.blockSize));
+        return out;
+    }
+};
+
+constexpr std::size_t kThreadCounts[] = {1, 2, 3, 8};
+
+TEST_F(PaperFileParallelRead, EveryThreadCountGivesTheSavedLayersAndMasks) {
+    // The top layer's third plane: three data runs, the middle one damaged.
+    const std::size_t plane = nth("BIMG", 6);
+    const std::vector<Run> runs = runsOf(plane);
+    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_EQ(runs[1].kind, 2);
+    std::string damaged = bytes;
+    damaged.replace(runs[1].body, 8, 8, '\xFF');
+    for (const std::size_t threads : kThreadCounts) {
+        SCOPED_TRACE(threads);
+        const ScopedThreadCount scoped(threads);
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadBytes(bytes, code));
+        EXPECT_EQ(code, 0);
+        ASSERT_EQ(loaded->layers().count(), 3);
+        for (std::int32_t i = 0; i < 3; ++i)
+            expectSameLayer(*paper.layers().at(i), *loaded->layers().at(i));
+        ASSERT_EQ(loaded->masks().count(), 2);
+        expectSameMask(*paper.masks().at(1), *loaded->masks().at(1));
+
+        // The layer of the damaged run goes whole, whatever its other runs and planes did.
+        ASSERT_TRUE(loadBytes(damaged, code));
+        EXPECT_EQ(code, BlockCode::kDecodeFailed);
+        ASSERT_EQ(loaded->layers().count(), 2);
+        expectSameLayer(*paper.layers().at(0), *loaded->layers().at(0));
+        expectSameLayer(*paper.layers().at(2), *loaded->layers().at(1));
+        expectSameMask(*paper.masks().at(1), *loaded->masks().at(1));
+    }
+}
+
+TEST_F(PaperFileParallelRead, RunsNamingBlocksAgainAreTakenInFileOrder) {
+    // The top layer's first plane: its second data run moved onto the first one's blocks.
+    const std::vector<Run> top = runsOf(nth("BIMG", 4));
+    ASSERT_GE(top.size(), 2u);
+    ASSERT_EQ(top[0].kind, 2);
+    ASSERT_EQ(top[1].kind, 2);
+    std::string moved = bytes;
+    putU16At(moved, top[1].at + 6, static_cast<std::uint16_t>(top[0].col));
+    putU16At(moved, top[1].at + 8, static_cast<std::uint16_t>(top[0].row));
+    // The corner layer's first plane: the uniform run after its data run moved onto it.
+    const std::vector<Run> corner = runsOf(nth("BIMG", 8));
+    ASSERT_GE(corner.size(), 2u);
+    ASSERT_EQ(corner[0].kind, 2);
+    ASSERT_EQ(corner[1].kind, 1);
+    putU16At(moved, corner[1].at + 6, static_cast<std::uint16_t>(corner[0].col));
+
+    const BlkImgChannel &saved = *paper.layers().at(1)->image()->plane(0);
+    const BlockPoint first{top[0].col, top[0].row};
+    for (const std::size_t threads : kThreadCounts) {
+        SCOPED_TRACE(threads);
+        const ScopedThreadCount scoped(threads);
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadBytes(moved, code));
+        EXPECT_EQ(code, 0);
+        ASSERT_EQ(loaded->layers().count(), 3);
+        // The first run's blocks hold the second run's pixels, and the blocks the second run
+        // named before were never written.
+        const BlkImgChannel &plane = *loaded->layers().at(1)->image()->plane(0);
+        std::int32_t col = first.col;
+        std::int32_t row = first.row;
+        BlockPoint from{top[1].col, top[1].row};
+        for (std::uint32_t i = 0; i < top[1].count; ++i) {
+            ASSERT_EQ(blockBytes(plane, BlockPoint{col, row}), blockBytes(saved, from)) << i;
+            EXPECT_EQ(blockBytes(plane, from), "");
+            if (++col == saved.firstCol + saved.cols)
+                col = saved.firstCol, ++row;
+            if (++from.col == saved.firstCol + saved.cols)
+                from.col = saved.firstCol, ++from.row;
+        }
+        // The uniform run came later than the data run, so its value stays.
+        const BlkImgChannel &cornerPlane = *loaded->layers().at(2)->image()->plane(0);
+        EXPECT_EQ(blockBytes(cornerPlane, BlockPoint{corner[0].col, corner[0].row}), "");
     }
 }
 
