@@ -5,10 +5,12 @@
 // are the latency of one pen movement. Reported as 50th and 99th percentiles. Beside them, the
 // document's own point-to-recomposite time: a twin document with the same layers and no view
 // is given the very points the view sent, after each event, so both do the same work on the
-// same state and the per-event difference is what the view adds. The peer of each event is that
-// twin's dab work and recomposite plus QPainter::drawImage of the event's window rectangle from
-// the composite with the view's transform (peer_p50_ms, peer_p99_ms); drawImage of the same
-// rectangles alone is timed beside. Aim: p99 under 8 ms (a 120 Hz pen) at radius 200.
+// same state and the per-event difference is what the view adds. The peer of each event does the
+// same work without the view: the twin's dabs into its layer and its recomposite, then
+// QPainter::drawImage of the event's window rectangle from the twin's composite (the one that
+// recomposite wrote) with the view's transform (peer_p50_ms, peer_p99_ms); before timing, the
+// two documents' composites must be the same pixels. drawImage of the same rectangles alone is
+// timed beside. Aim: p99 under 8 ms (a 120 Hz pen) at radius 200.
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"
@@ -40,6 +42,8 @@ constexpr Box kContent{500, 400, 3000, 2200};
 // The path in client coordinates, well inside the window.
 constexpr Box kPathBox{360, 240, 1200, 600};
 constexpr std::size_t kStrokeLength = 300;
+// Points of the first stroke drawn before timing, after which both documents are compared.
+constexpr std::size_t kCheckedPoints = 5;
 
 enum class Shown { Full, Third, Rotated };
 
@@ -187,10 +191,14 @@ struct Canvas {
         return clientToPaper.inverted();
     }
 
-    QImage composite() {
-        XDib32 &p = doc.paper()->composite();
+    // A document's composite, wrapped where it lies: what the document recomposites shows.
+    static QImage compositeOf(CZarelDoc &d) {
+        XDib32 &p = d.paper()->composite();
         return QImage(p.getPixelPtr(0, 0), p.width, p.height, p.stride, QImage::Format_ARGB32);
     }
+    QImage composite() { return compositeOf(doc); }
+    // The composite the twin's own strokes recomposite: the peer's source.
+    QImage twinComposite() { return compositeOf(twin); }
 };
 
 std::unique_ptr<Canvas> &canvasSlot() {
@@ -213,15 +221,23 @@ QRect segmentWindow(Point a, Point b, double reach) {
         .toAlignedRect();
 }
 
+// The view's transform both ways, the inverse worked out once.
+struct ViewTransform {
+    explicit ViewTransform(const QTransform &paperToClient)
+        : toClient(paperToClient), toPaper(paperToClient.inverted()) {}
+    QTransform toClient;
+    QTransform toPaper;
+};
+
 // QPainter::drawImage of a window rectangle from the composite with the view's transform and
 // smoothing.
-void drawWindow(QImage &target, const QImage &source, const QTransform &toClient, QRect window) {
+void drawWindow(QImage &target, const QImage &source, const ViewTransform &view, QRect window) {
     const QRect paper =
-        toClient.inverted().mapRect(QRectF(window)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        view.toPaper.mapRect(QRectF(window)).toAlignedRect().adjusted(-1, -1, 1, 1);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setClipRect(window);
-    painter.setTransform(toClient);
+    painter.setTransform(view.toClient);
     painter.drawImage(paper.topLeft(), source, paper);
     painter.end();
     benchmark::ClobberMemory();
@@ -238,8 +254,8 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
     usePen(c.twin, radius);
     c.show(display);
     const std::vector<Point> path = wavePath(kPathBox, 4);
-    const QTransform toClient = c.paperToClient();
-    const QImage composite = c.composite();
+    const ViewTransform transform(c.paperToClient());
+    const QImage composite = c.twinComposite();
     QImage window(kClient.w, kClient.h, QImage::Format_ARGB32);
     window.fill(Qt::gray);
     const double reach = radius * c.view->renderer.scale / 65536.0 + 2;
@@ -254,6 +270,18 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
     begin();
     if (!BrushInput::of(*c.view).stroke().isStrokeActive()) {
         state.SkipWithError("the tablet did not begin a stroke");
+        return;
+    }
+    // The first points, untimed: both documents must have composited the same pixels, or the
+    // peer would be timed on other work.
+    for (; inStroke < kCheckedPoints; ++inStroke) {
+        c.move(path[++i % path.size()], pressureAt(i));
+        c.sender.replay();
+    }
+    if (c.composite() != composite) {
+        state.SkipWithError("the twin's composite differs from the view's document's");
+        c.button(QEvent::MouseButtonRelease, path[i % path.size()]);
+        penFrame().view = nullptr;
         return;
     }
     for (auto _ : state) {
@@ -278,7 +306,7 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
         const double documentMs = document.record(start);
         adds.record(viewed - documentMs);
         start = Latencies::Clock::now();
-        drawWindow(window, composite, toClient, segmentWindow(from, at, reach));
+        drawWindow(window, composite, transform, segmentWindow(from, at, reach));
         peer.record(
             documentMs +
             std::chrono::duration<double, std::milli>(Latencies::Clock::now() - start).count());
@@ -299,7 +327,7 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
 void painterRect(benchmark::State &state, Shown display, std::int32_t radius) {
     Canvas &c = canvas();
     c.show(display);
-    const QTransform toClient = c.paperToClient();
+    const ViewTransform transform(c.paperToClient());
     const QImage source = c.composite();
     QImage target(kClient.w, kClient.h, QImage::Format_ARGB32);
     target.fill(Qt::gray);
@@ -312,7 +340,7 @@ void painterRect(benchmark::State &state, Shown display, std::int32_t radius) {
         const Point b = path[++i % path.size()];
         const QRect window = segmentWindow(a, b, reach);
         const auto start = Latencies::Clock::now();
-        drawWindow(target, source, toClient, window);
+        drawWindow(target, source, transform, window);
         latencies.add(start, state);
     }
     state.SetItemsProcessed(state.iterations());

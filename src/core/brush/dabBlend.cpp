@@ -5,6 +5,7 @@
 #include "core/base/planarRows.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendPixelRoutines.h"
+#include "core/brush/dabWeightRows.h"
 #include "core/brush/penKind.h"
 #include "core/brush/strokePenTarget.h"
 #include "core/filters/colourFilters.h"
@@ -35,12 +36,6 @@ std::uint32_t blendAlphaByte(PenTarget &t, std::uint8_t **cursor, std::uint32_t 
     t.alphaBlend(cursor[3], static_cast<std::uint8_t>(byteOf(color, 3)),
                  static_cast<std::uint8_t>(c));
     return *cursor[3];
-}
-
-// The colour weight after the alpha changed to a: the coverage itself on an opaque pixel,
-// else scaled up by the alpha it now has (at most 255).
-std::uint32_t weightForAlpha(std::uint32_t c, std::uint32_t a) {
-    return a == 255 ? c : std::min<std::uint32_t>(255, c * 255 / a);
 }
 
 std::uint8_t narrow16(std::uint32_t v) {
@@ -93,19 +88,17 @@ void blendColourRows(PenTarget &t, std::uint8_t **cursor, const std::uint8_t *co
         t.colorRowBlend(cursor[i], p.scratchRow(i), coverage, n);
 }
 
-// The alpha row first; then the colour rows with the coverage that weight(c, new alpha) makes
-// of each byte (0 where the pixel stayed transparent).
-template <class Weight>
+// The alpha row first; then the colour rows with the weights that weightRow(weights,
+// coverage, new alpha, n) makes of the coverage (0 where the pixel stayed transparent).
 std::uint8_t **alphaFirstRow(PenTarget &t, std::uint8_t **cursor, std::int32_t n,
                              const std::uint32_t *channels, const std::uint8_t *coverage,
-                             Weight weight) {
+                             void (*weightRow)(std::uint8_t *, const std::uint8_t *,
+                                               const std::uint8_t *, std::int32_t)) {
     PenPlaneTarget &p = planeTarget(t);
     splitChannels(t, channels, n);
     t.alphaRowBlend(cursor[3], p.scratchRow(3), coverage, n);
     std::uint8_t *weights = p.scratchRow(PenPlaneTarget::kCoverageRow);
-    const std::uint8_t *alpha = cursor[3];
-    for (std::int32_t i = 0; i < n; ++i)
-        weights[i] = alpha[i] == 0 ? 0 : static_cast<std::uint8_t>(weight(coverage[i], alpha[i]));
+    weightRow(weights, coverage, cursor[3], n);
     blendColourRows(t, cursor, weights, n);
     return cursor;
 }
@@ -231,7 +224,7 @@ std::uint8_t **dabPaintOverPixel(PenTarget &t, std::uint8_t **cursor, std::int32
         return cursor;
     const std::uint32_t a = blendAlphaByte(t, cursor, color, c);
     if (a != 0)
-        blendColourBytes(t, cursor, color, weightForAlpha(c, a));
+        blendColourBytes(t, cursor, color, paintOverWeight(c, a));
     return cursor;
 }
 
@@ -345,14 +338,13 @@ std::uint8_t **dabSplitRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_
 std::uint8_t **dabPaintOverRow(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                std::int32_t n, const std::uint32_t *channels,
                                const std::uint8_t *coverage) {
-    return alphaFirstRow(t, cursor, n, channels, coverage, weightForAlpha);
+    return alphaFirstRow(t, cursor, n, channels, coverage, paintOverWeightRow);
 }
 
 std::uint8_t **dabOpaqueRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                  std::int32_t n, const std::uint32_t *channels,
                                  const std::uint8_t *coverage) {
-    return alphaFirstRow(t, cursor, n, channels, coverage,
-                         [](std::uint32_t c, std::uint32_t) { return c; });
+    return alphaFirstRow(t, cursor, n, channels, coverage, inkedCoverageRow);
 }
 
 std::uint8_t **dabNeutralRowPaint(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,

@@ -21,6 +21,7 @@ PenPlaneTarget::~PenPlaneTarget() = default;
 void PenPlaneTarget::setPlaneSource(PlaneArrayN *source, PenEngineLink *engine,
                                     PenCoverageFilter *filter) {
     planeSource_ = source;
+    forgetRow();
     targetRect = source ? source->box() : Box{};
     planeCount_ = source ? source->planeCount : 0;
     pixelStep_ = 1;
@@ -33,10 +34,31 @@ void PenPlaneTarget::setPlaneSource(PlaneArrayN *source, PenEngineLink *engine,
 std::uint8_t **PenPlaneTarget::beginRow() {
     cursorX_ = rowRequest.x;
     if (!planeSource_ || planeCount_ <= 0 ||
-        rowPointers_.size() < static_cast<std::size_t>(planeCount_) ||
-        !planeSource_->getPixelPtrs(Point{rowRequest.x, rowRequest.y}, rowPointers_.data(),
-                                    planeCount_, nullptr))
+        rowPointers_.size() < static_cast<std::size_t>(planeCount_))
         return nullptr;
+    const Point at{rowRequest.x, rowRequest.y};
+    if (rowsBelow_ > 0 && at.x == rowAt_.x && at.y == rowAt_.y + 1) {
+        --rowsBelow_;
+        rowAt_ = at;
+        for (std::int32_t k = 0; k < planeCount_; ++k)
+            rowPointers_[static_cast<std::size_t>(k)] = rowStarts_[k] += rowStrides_[k];
+        return rowPointers_.data();
+    }
+    forgetRow();
+    if (!planeSource_->getPixelPtrs(at, rowPointers_.data(), planeCount_,
+                                    planeCount_ <= 4 ? rowStrides_ : nullptr))
+        return nullptr;
+    if (planeCount_ <= 4) {
+        // getPixelPtrs found every plane at least this tall.
+        std::int32_t below = planeSource_->rect.h - 1 - (at.y - planeSource_->rect.y);
+        for (std::int32_t k = 0; k < planeCount_; ++k) {
+            const Channel *plane = planeSource_->entryAt(k);
+            below = std::min(below, plane->height - 1 - (at.y - planeSource_->rect.y));
+            rowStarts_[k] = rowPointers_[static_cast<std::size_t>(k)];
+        }
+        rowAt_ = at;
+        rowsBelow_ = below;
+    }
     return rowPointers_.data();
 }
 
@@ -59,6 +81,7 @@ const std::uint8_t *PenPlaneTarget::pixel() {
 }
 
 bool PenPlaneTarget::prepareRows() {
+    forgetRow();
     const std::int32_t width = targetRect.w;
     const std::int32_t padded = (width + 31) & ~31;
     // Ten rows of the padded width: ((width + 31) >> 5) x 320 bytes.
@@ -97,6 +120,7 @@ void PenPlaneTarget::prefetchDabRows() const {
 }
 
 bool PenPlaneTarget::syncFromEngine() {
+    forgetRow();
     if (!PenTarget::syncFromEngine())
         return false;
     rowPointers_.assign(static_cast<std::size_t>(std::max(planeCount_, 0)), nullptr);

@@ -93,6 +93,18 @@ protected:
     Point clamped_{};
     bool clampedValid_ = false;
     std::uint8_t pixel_[4] = {};
+
+private:
+    // Forgets the row found last: the planes may have moved since.
+    void forgetRow() { rowsBelow_ = 0; }
+
+    // The row beginRow looked up last, kept for up to four planes: a dab asks for its rows top
+    // to bottom at one x, and the next row down is a stride further in every plane. rowsBelow_
+    // counts the rows below rowAt_ that every plane still holds. Forgotten at each dab.
+    std::uint8_t *rowStarts_[4] = {};
+    std::int32_t rowStrides_[4] = {};
+    Point rowAt_{};
+    std::int32_t rowsBelow_ = 0;
 };
 
 } // namespace morvane
