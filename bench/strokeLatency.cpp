@@ -232,8 +232,7 @@ struct ViewTransform {
 // QPainter::drawImage of a window rectangle from the composite with the view's transform and
 // smoothing.
 void drawWindow(QImage &target, const QImage &source, const ViewTransform &view, QRect window) {
-    const QRect paper =
-        view.toPaper.mapRect(QRectF(window)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect paper = view.toPaper.mapRect(QRectF(window)).toAlignedRect().adjusted(-1, -1, 1, 1);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setClipRect(window);

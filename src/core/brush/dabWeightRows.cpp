@@ -70,8 +70,8 @@ void paintOverWeightRow(std::uint8_t *w, const std::uint8_t *c, const std::uint8
         const __m128 one = _mm_set1_ps(1.0f);
         const auto quotient = [&](__m128i num32, __m128i den32) {
             // An alpha of 0 divides by 1 here; its weight is cleared below.
-            return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num32),
-                                               _mm_max_ps(_mm_cvtepi32_ps(den32), one)));
+            return _mm_cvttps_epi32(
+                _mm_div_ps(_mm_cvtepi32_ps(num32), _mm_max_ps(_mm_cvtepi32_ps(den32), one)));
         };
         const __m128i lo = quotient(_mm_unpacklo_epi16(num16, zero), _mm_unpacklo_epi16(a16, zero));
         const __m128i hi = quotient(_mm_unpackhi_epi16(num16, zero), _mm_unpackhi_epi16(a16, zero));
