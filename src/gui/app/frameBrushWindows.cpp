@@ -26,14 +26,6 @@
 
 namespace morvane {
 
-namespace {
-
-// The bits of the density notification the brush windows send the active view's tool.
-constexpr std::uint32_t kDensityBit = 1;
-constexpr std::uint32_t kTipSizeBit = 2;
-
-} // namespace
-
 FrameBrushWindows::FrameBrushWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext)
     : frame_(frame), profile_(profile), ext_(ext), commands_(profile, frame.colorSlots()) {
     commands_.densityWait = ext.keyOpaqueWait;
@@ -98,7 +90,7 @@ std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePenWnd(ToolWndFrame *tf, QWidg
         const CZarelView *view = frame_.activeView();
         return view != nullptr ? view->renderer.scale : 0;
     };
-    w->notifyViewTool = [this] { notifyViewTool(kTipSizeBit); };
+    w->notifyViewTool = [this] { notifyViewTool(ModeNotify::kTipSizeBit); };
     if (!w->create(tf, parent, record))
         return nullptr;
     penTip_ = w.get();
@@ -160,7 +152,7 @@ void FrameBrushWindows::linkBrushWindows() {
     brush_->onDensityChanged = [this] {
         if (options_ && options_->densityRowShown())
             options_->setDensityRowState(true);
-        notifyViewTool(kDensityBit);
+        notifyViewTool(ModeNotify::kDensityBit);
     };
     // Each viewer once, in the order the windows were made.
     BrushViewer *viewers[] = {options_.data(), pressure_.data(), jitter_.data(), penTone_.data()};

@@ -108,7 +108,7 @@ void CMainFrame::onAppAbout(int) {
     const WintabTablet *tablet = wintabTablet();
     const AboutTabletInfo info = {
         tablet != nullptr && tablet->loaded, tablet != nullptr && tablet->contextOpen,
-        tablet != nullptr ? tablet->pressureMax : 0, profile_.tabletType, profile_.tabletFactor};
+        tablet != nullptr ? tablet->pressureMax() : 0, profile_.tabletType, profile_.tabletFactor};
     AboutDlg dialog(this, QString::fromStdString(versionedTitle()), info);
     dialog.exec();
 }

@@ -85,8 +85,8 @@ CZarelDoc::CZarelDoc(QObject *parent) : QObject(parent), strokeStatus_(&gStrokeS
 
 CZarelDoc::~CZarelDoc() {
     // Views that outlive the document stop reaching it.
-    for (DocView *view : docViews_)
-        view->forgetDocument();
+    for (const ViewFaces &view : views_)
+        view.driven->forgetDocument();
 }
 
 void CZarelDoc::stampConstruction() {
@@ -213,8 +213,8 @@ bool CZarelDoc::attachViews() {
         threadSink().warning("ビューの作成に失敗しました！ (35)\n");
         return false;
     }
-    for (DocView *view : docViews_) {
-        if (!view->attachPaperImage(cmdMngr_.paperSize())) {
+    for (const ViewFaces &view : views_) {
+        if (!view.driven->attachPaperImage(cmdMngr_.paperSize())) {
             threadSink().warning("ビューの作成に失敗しました！ (35)\n");
             return false;
         }
@@ -241,33 +241,39 @@ bool CZarelDoc::fitPreviewImage() {
 }
 
 void CZarelDoc::addView(CZarelView *view, DocView *docView) {
-    if (std::find(views_.begin(), views_.end(), view) != views_.end())
+    if (std::ranges::find(views_, view, &ViewFaces::canvas) != views_.end())
         return;
-    views_.push_back(view);
-    docViews_.push_back(docView);
+    views_.push_back({view, docView});
 }
 
 void CZarelDoc::removeView(CZarelView *view) {
-    const auto at = std::find(views_.begin(), views_.end(), view);
-    if (at == views_.end())
-        return;
-    docViews_.erase(docViews_.begin() + (at - views_.begin()));
-    views_.erase(at);
+    const auto at = std::ranges::find(views_, view, &ViewFaces::canvas);
+    if (at != views_.end())
+        views_.erase(at);
+}
+
+// The frame's active view when it is one of ours, else the first that has the keyboard focus,
+// else the first.
+const CZarelDoc::ViewFaces *CZarelDoc::activeFaces() const {
+    if (views_.empty())
+        return nullptr;
+    const auto framed = std::ranges::find(views_, frame().activeView(), &ViewFaces::canvas);
+    if (framed != views_.end())
+        return &*framed;
+    for (const ViewFaces &view : views_)
+        if (view.driven->hasInputFocus())
+            return &view;
+    return &views_.front();
 }
 
 CZarelView *CZarelDoc::getActiveView() const {
-    if (CZarelView *active = frame().activeView();
-        active != nullptr && std::find(views_.begin(), views_.end(), active) != views_.end())
-        return active;
-    for (std::size_t i = 0; i < views_.size(); ++i)
-        if (docViews_[i]->hasInputFocus())
-            return views_[i];
-    return views_.empty() ? nullptr : views_.front();
+    const ViewFaces *active = activeFaces();
+    return active != nullptr ? active->canvas : nullptr;
 }
 
 DocView *CZarelDoc::activeDocView() const {
-    const auto at = std::find(views_.begin(), views_.end(), getActiveView());
-    return at == views_.end() ? nullptr : docViews_[static_cast<std::size_t>(at - views_.begin())];
+    const ViewFaces *active = activeFaces();
+    return active != nullptr ? active->driven : nullptr;
 }
 
 QWidget *CZarelDoc::activeViewWidget() const {

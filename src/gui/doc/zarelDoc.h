@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ranges>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,6 +92,12 @@ class CZarelDoc : public QObject,
                   public FileTypeDocument,
                   private PlayerDocument {
     Q_OBJECT
+
+    // One view under both of its faces (one object: the canvas is the driven view).
+    struct ViewFaces {
+        CZarelView *canvas;
+        DocView *driven;
+    };
 
 public:
     // Unsaved change kinds of modifiedBits.
@@ -197,7 +204,8 @@ public:
     bool applySetting(std::int32_t kind, std::int32_t value);
     void setUndoLimit(std::int32_t count);
 
-    const std::vector<CZarelView *> &views() const { return views_; }
+    // The canvases of the document's views, in the order they joined.
+    auto views() const { return views_ | std::views::transform(&ViewFaces::canvas); }
     // A view joins under both of its faces: the canvas its callers get back, and what the
     // document drives.
     void addView(CZarelView *view, DocView *docView);
@@ -361,6 +369,7 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
+    const ViewFaces *activeFaces() const;
     void modifiedMayHaveChanged(bool was);
     void stampConstruction();
     void applyLoadedView(const class DocViewState &state);
@@ -400,9 +409,7 @@ private:
     CmdMngr cmdMngr_;
     CmdPlayer player_;
     std::uint32_t titleTime_ = 0;
-    std::vector<CZarelView *> views_;
-    // The same views as the document drives them, in the same order.
-    std::vector<DocView *> docViews_;
+    std::vector<ViewFaces> views_;
     std::string filePath_;
     std::string pathName_;
     QString title_;

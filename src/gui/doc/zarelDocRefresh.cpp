@@ -67,7 +67,7 @@ bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
     const DocFrame &f = frame();
     if (f.toolMode() == Mode::kLayerTools && f.toolSubMode() >= LayerSub::kKeyMoveLayer)
         return refuse(kRefusedMode);
-    if (views_.empty() || f.inPrintPreview(views_.front()))
+    if (views_.empty() || f.inPrintPreview(views_.front().canvas))
         return refuse(kRefusedPrintPreview);
     if (f.fontInputOpen())
         return refuse(kRefusedFontInput);
@@ -226,11 +226,11 @@ bool CZarelDoc::updateViews(const Box &rect, std::uint32_t flags) {
 std::int32_t CZarelDoc::notifyViews(const Box &rect, std::uint32_t flags) {
     const DocView *active = (flags & kSkipActiveView) != 0 ? activeDocView() : nullptr;
     std::int32_t accepted = 0;
-    for (DocView *view : docViews_) {
-        if (view == active)
+    for (const ViewFaces &view : views_) {
+        if (view.driven == active)
             continue;
         const Box copy = rect;
-        if (view->onPaperChanged(copy, flags))
+        if (view.driven->onPaperChanged(copy, flags))
             ++accepted;
     }
     return accepted;
@@ -238,7 +238,8 @@ std::int32_t CZarelDoc::notifyViews(const Box &rect, std::uint32_t flags) {
 
 std::int32_t CZarelDoc::refreshViews(std::uint32_t flags) {
     std::int32_t count = 0;
-    for (DocView *view : docViews_) {
+    for (const ViewFaces &faces : views_) {
+        DocView *view = faces.driven;
         ++count;
         if ((flags & kDisplayOnly) == 0) {
             if ((flags & 0x3) != 0)
@@ -268,25 +269,25 @@ std::int32_t CZarelDoc::redrawTimerInterval(double refreshRate) {
 }
 
 std::int32_t CZarelDoc::restartViewTimers() {
-    for (DocView *view : docViews_)
-        view->restartTimer();
+    for (const ViewFaces &view : views_)
+        view.driven->restartTimer();
     return static_cast<std::int32_t>(views_.size());
 }
 
 std::int32_t CZarelDoc::reattachViews() {
-    for (DocView *view : docViews_)
-        view->attachPaperImage(cmdMngr_.paperSize());
+    for (const ViewFaces &view : views_)
+        view.driven->attachPaperImage(cmdMngr_.paperSize());
     return static_cast<std::int32_t>(views_.size());
 }
 
 std::int32_t CZarelDoc::resetViewOverlays(const CZarelView *skip) {
     std::int32_t visited = 0;
-    for (std::size_t i = 0; i < views_.size(); ++i) {
-        if (views_[i] == skip)
+    for (const ViewFaces &view : views_) {
+        if (view.canvas == skip)
             continue;
         ++visited;
-        frame().reprojectGuides(views_[i], guides);
-        docViews_[i]->invalidateView();
+        frame().reprojectGuides(view.canvas, guides);
+        view.driven->invalidateView();
     }
     return visited;
 }

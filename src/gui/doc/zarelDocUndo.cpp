@@ -81,8 +81,8 @@ bool CZarelDoc::doUndoStep(bool undo) {
         windows.push_back(DocFrame::kMaskWnd);
     const std::uint32_t viewFlags = (result.flags & kBackBuffers) ? kViewRebuild | 1 : 1;
     if (result.flags & kPaperReplaced) {
-        for (DocView *view : docViews_)
-            view->attachPaperImage(cmdMngr_.paperSize());
+        for (const ViewFaces &view : views_)
+            view.driven->attachPaperImage(cmdMngr_.paperSize());
     } else if (result.flags & (kRedrawRect | kRedrawAll)) {
         if (result.flags & kRedrawAll)
             updateViews(Box::fromSize(cmdMngr_.paperSize()), viewFlags);

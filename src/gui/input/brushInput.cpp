@@ -83,8 +83,9 @@ bool brushNotify(CZarelView &view, std::int32_t code, std::uint32_t bits, const 
     case ModeNotify::kDensityChanged: {
         // Only a ghost that shows the density changes with it.
         const BrushGhost *shared = BrushGhostOverlay::sharedGhost();
-        if ((bits & 2) != 0 ||
-            ((bits & 1) != 0 && shared != nullptr && shared->mode() == BrushGhost::kSolidDensity))
+        if ((bits & ModeNotify::kTipSizeBit) != 0 ||
+            ((bits & ModeNotify::kDensityBit) != 0 && shared != nullptr &&
+             shared->mode() == BrushGhost::kSolidDensity))
             ghost.redrawGhostAtCursor();
         break;
     }

@@ -11,9 +11,6 @@ namespace morvane {
 
 namespace {
 
-// Pressure units per full pressure: Qt reports 0.0 .. 1.0.
-constexpr std::int32_t kPressureUnits = 65536;
-
 // Screen pixels << precision, kept inside the 16.16 range of a screen coordinate.
 std::int32_t toCoordinate(double pixels, std::int32_t precision) {
     const double limit = 32767.0 * static_cast<double>(1 << precision);
@@ -31,7 +28,7 @@ std::int32_t fixedPressure(double fraction) {
     if (!std::isfinite(fraction))
         return 0;
     // 65536 is a power of two: the product is exact, so only the truncation rounds.
-    return static_cast<std::int32_t>(std::clamp(fraction, 0.0, 1.0) * kPressureUnits);
+    return static_cast<std::int32_t>(std::clamp(fraction, 0.0, 1.0) * WintabTablet::kFullPressure);
 }
 
 WintabTablet::WintabTablet(std::int32_t precision) : precision(std::clamp(precision, 0, 7)) {}
@@ -53,16 +50,15 @@ void WintabTablet::readPacket(const QTabletEvent &event) {
     x = toCoordinate(at.x(), precision);
     y = toCoordinate(at.y(), precision);
     const QPointingDevice *device = event.pointingDevice();
-    const bool hasPressure =
+    pressureAxis =
         device == nullptr || device->capabilities().testFlag(QInputDevice::Capability::Pressure);
-    pressureMax = hasPressure ? kPressureUnits : 0;
     // A device without pressure paints at full pressure while it touches.
-    if (hasPressure)
+    if (pressureAxis)
         pressure = fixedPressure(event.pressure());
     else
         pressure = event.type() == QEvent::TabletRelease || event.buttons() == Qt::NoButton
                        ? 0
-                       : kPressureUnits;
+                       : kFullPressure;
     twist = static_cast<std::int32_t>(event.rotation() * 10.0);
     azimuth = 0;
     const bool eraser = event.pointerType() == QPointingDevice::PointerType::Eraser;

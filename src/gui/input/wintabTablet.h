@@ -41,16 +41,21 @@ public:
     bool packetValid = false;
     bool inProximity = false;
     std::int32_t precision = 0;
+    // The full pressure in the units of `pressure`: Qt reports a fraction, kept as 16.16.
+    static constexpr std::int32_t kFullPressure = 65536;
+    // The largest pressure the device reports, as the context would give it; 0 when it
+    // reports none.
+    std::int32_t pressureMax() const { return pressureAxis ? kFullPressure : 0; }
+
     // The last packet: position in screen pixels << precision; the pressure in 65536ths of the
-    // full pressure, the units the context reports (pressureMax is 65536 for a device with a
-    // pressure axis), so a sample takes it as it stands.
+    // full pressure, so a sample takes it as it stands.
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t pressure = 0;
     std::int32_t twist = 0;
     std::int32_t altitude = 0; // negative while the eraser end is used
     std::int32_t azimuth = 0;
-    std::int32_t pressureMax = 0; // 0: the device reports no pressure
+    bool pressureAxis = false; // the device of the last packet reports pressure
 };
 
 } // namespace morvane

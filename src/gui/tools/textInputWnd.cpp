@@ -206,20 +206,20 @@ CZarelView *FontWnd::view() const {
 }
 
 FontWnd::~FontWnd() {
-    clearPreview();
-    if (gWindow == this) {
-        gWindow = nullptr;
-        gCommitInProgress = false;
-    }
+    endTextWindow();
     threadSink().info("FontWnd: destroyed.\n");
 }
 
-void FontWnd::closeEvent(QCloseEvent *event) {
+void FontWnd::endTextWindow() {
     clearPreview();
     if (gWindow == this) {
         gWindow = nullptr;
         gCommitInProgress = false;
     }
+}
+
+void FontWnd::closeEvent(QCloseEvent *event) {
+    endTextWindow();
     // Accepted here: the dialog's own close handling would call reject(), which closes again
     // and, finding the window still shown during that close, would keep it open.
     event->accept();
@@ -436,6 +436,15 @@ bool FontWnd::commit() {
     return sendText();
 }
 
+TextSetting FontWnd::textSetting(std::uint8_t density) const {
+    TextSetting setting;
+    setting.origin = point_;
+    setting.charSpacing = spacingEdit->value();
+    setting.lineSpacing = leadingEdit->value();
+    setting.density = density;
+    return setting;
+}
+
 bool FontWnd::sendText() {
     CZarelView *v = view_;
     if (v == nullptr || v->document() == nullptr || v->document()->paper() == nullptr)
@@ -457,12 +466,7 @@ bool FontWnd::sendText() {
         std::fill_n(coverage.row(y), coverage.width, 0);
     CoveragePlane plane{coverage.row(0), coverage.width, coverage.height,
                         static_cast<std::int32_t>(coverage.rowStep)};
-    TextSetting setting;
-    setting.origin = point_;
-    setting.charSpacing = spacingEdit->value();
-    setting.lineSpacing = leadingEdit->value();
-    setting.density = density_;
-    const TextRenderResult drawn = renderText(*font, text, setting, &plane);
+    const TextRenderResult drawn = renderText(*font, text, textSetting(density_), &plane);
     if (drawn.glyphs == 0)
         return false;
     std::uint8_t combine = 2;
@@ -540,12 +544,7 @@ bool FontWnd::showPreview() {
     const std::string text = cp932Text();
     if (plane != nullptr && font != nullptr && !text.empty()) {
         CoveragePlane target{plane->getPixelPtr(0, 0), plane->width, plane->height, plane->stride};
-        TextSetting setting;
-        setting.origin = point_;
-        setting.charSpacing = spacingEdit->value();
-        setting.lineSpacing = leadingEdit->value();
-        setting.density = 255;
-        const TextRenderResult result = renderText(*font, text, setting, &target);
+        const TextRenderResult result = renderText(*font, text, textSetting(255), &target);
         if (result.glyphs > 0)
             drawn = result.rect;
     }

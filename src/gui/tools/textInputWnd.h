@@ -21,6 +21,7 @@ namespace morvane {
 class CZarelView;
 class GlyphSource;
 class PlaneArray1;
+struct TextSetting;
 
 // The text tools' font settings, kept in the profile between uses; the text itself stays in
 // memory for the run.
@@ -112,6 +113,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The window stops being the program's text window: its preview leaves the canvas.
+    void endTextWindow();
     void buildControls();
     void loadSettings();
     void saveSettings();
@@ -119,6 +122,8 @@ private:
     void fillCharsetList(const QString &face);
     void onFaceChanged();
     void refreshFont();
+    // The window's point and spacings with the given density (0..255).
+    TextSetting textSetting(std::uint8_t density) const;
     bool sendText();
     // Renders the text at the window's point into the preview plane and shows it on the
     // canvas over every layer; the area of the previous preview is redrawn with it.

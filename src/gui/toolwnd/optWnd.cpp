@@ -305,8 +305,7 @@ void OptWnd::rebuildForMode() {
     const std::int32_t rangeShift = density ? 0 : -20;
     for (std::int32_t part = 4; part <= 9; ++part)
         place(part, moved(kBase[part], rangeShift), rows_.range);
-    const std::int32_t type =
-        std::clamp<std::int32_t>(options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
+    const std::int32_t type = strokeType();
     for (std::int32_t part = 10; part <= 16; ++part) {
         const bool averaging = part >= 13 && part <= 15;
         place(part, moved(kBase[part], density ? 20 : 0),
@@ -582,9 +581,12 @@ bool OptWnd::Slider::stepValue(std::int32_t value) {
 
 // --- choices ----------------------------------------------------------------------------------
 
+std::int32_t OptWnd::strokeType() const {
+    return std::clamp<std::int32_t>(options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
+}
+
 StrokeFilterParams &OptWnd::currentFilter() {
-    return options_.filters[static_cast<std::size_t>(
-        std::clamp<std::int32_t>(options_.strokeType, kStrokeLine, kStrokeSmoothBezier))];
+    return options_.filters[static_cast<std::size_t>(strokeType())];
 }
 
 std::array<std::int32_t, 2> OptWnd::fillTarget(std::int32_t p) {
@@ -642,8 +644,7 @@ QMenu *OptWnd::targetMenu() {
 
 bool OptWnd::choose(std::int32_t part, std::int32_t value) {
     StrokeFilterParams &filter = currentFilter();
-    const std::int32_t type =
-        std::clamp<std::int32_t>(options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
+    const std::int32_t type = strokeType();
     switch (part) {
     case kStrokeType:
         if (value < kStrokeLine || value > kStrokeSmoothBezier)
@@ -693,8 +694,7 @@ bool OptWnd::choose(std::int32_t part, std::int32_t value) {
 }
 
 QString OptWnd::choiceText(std::int32_t part) {
-    const std::int32_t type =
-        std::clamp<std::int32_t>(options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
+    const std::int32_t type = strokeType();
     const StrokeFilterParams &filter = currentFilter();
     switch (part) {
     case kStrokeType:
@@ -733,8 +733,7 @@ QString OptWnd::choiceText(std::int32_t part) {
 
 QMenu *OptWnd::Choices::getMenu() {
     const std::int32_t part = sender ? sender->desc().id : -1;
-    const std::int32_t type =
-        std::clamp<std::int32_t>(wnd_.options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
+    const std::int32_t type = wnd_.strokeType();
     const StrokeFilterParams &filter = wnd_.currentFilter();
     const auto numbers = [&](std::int32_t first, std::int32_t last, std::int32_t current) {
         wnd_.numberMenu_.clear();
@@ -768,8 +767,7 @@ QMenu *OptWnd::Choices::getMenu() {
 
 bool OptWnd::Choices::canOpen() {
     const std::int32_t part = sender ? sender->desc().id : -1;
-    const std::int32_t type =
-        std::clamp<std::int32_t>(wnd_.options_.strokeType, kStrokeLine, kStrokeSmoothBezier);
+    const std::int32_t type = wnd_.strokeType();
     if (part == kSections)
         return type >= kStrokeBSpline;
     if (part == kAverageDistance || part == kAveragePoints)

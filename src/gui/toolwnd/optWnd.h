@@ -189,6 +189,9 @@ private:
     };
 
     std::int32_t page() const { return modes_.modeOptPage(); }
+    // The stroke interpolation type of the options, brought into the known types (a stored
+    // setting may hold any number).
+    std::int32_t strokeType() const;
     StrokeFilterParams &currentFilter();
     void place(std::int32_t part, Box box, bool shown);
     void refreshPart(std::int32_t part);

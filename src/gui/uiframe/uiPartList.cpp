@@ -110,8 +110,13 @@ bool UIPartList::invalidatePart(int index) {
 }
 
 int UIPartList::invalidateParts(std::span<const int> indexes) {
+    const bool visible = owner_ != nullptr && owner_->isVisible();
+    // A window on screen without its buffer (one that could not be made) shows nothing: made
+    // now, the whole window is drawn with the next paint, this change with it.
+    if (visible && !buffer_.isValid() && resizeBuffer())
+        owner_->update();
     // A window off screen keeps no buffer up to date: the paint that shows it draws it whole.
-    const bool onScreen = owner_ != nullptr && owner_->isVisible() && buffer_.isValid();
+    const bool onScreen = visible && buffer_.isValid();
     if (!onScreen)
         bufferValid_ = false;
     int taken = 0;

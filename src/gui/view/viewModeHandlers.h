@@ -27,10 +27,13 @@ inline constexpr std::int32_t kLeft = 2;
 // Argument bits: 1 the scale changed, 2 the rotation changed.
 inline constexpr std::int32_t kViewChanged = 3;
 inline constexpr std::int32_t kAfterUndoRedo = 4;
+// Argument bits: the brush's density changed, its tip size changed.
 inline constexpr std::int32_t kDensityChanged = 5;
 inline constexpr std::int32_t kViewDestroyed = 6;
 inline constexpr std::uint32_t kScaleBit = 1;
 inline constexpr std::uint32_t kRotationBit = 2;
+inline constexpr std::uint32_t kDensityBit = 1;
+inline constexpr std::uint32_t kTipSizeBit = 2;
 } // namespace ModeNotify
 
 // The input handlers of one mode. The view calls them for presses, moves, releases, double

@@ -208,8 +208,8 @@ bool CZarelView::attachPaperImage(Size size) {
 std::int32_t CZarelView::viewIndex() const {
     if (doc_ == nullptr)
         return -1;
-    const auto &views = doc_->views();
-    const auto it = std::find(views.begin(), views.end(), this);
+    const auto views = doc_->views();
+    const auto it = std::ranges::find(views, this);
     return it == views.end() ? -1 : static_cast<std::int32_t>(it - views.begin());
 }
 

@@ -10,6 +10,7 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/base/recentFileList.h"
+#include "gui/base/testHome.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/dialogs/prevFileDlg.h"
 #include "gui/doc/zarelDoc.h"
@@ -34,7 +35,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace morvane {
@@ -119,15 +119,9 @@ class AppFileCommands : public ::testing::Test {
 protected:
     AppFileCommands() {
         guiTestApp();
-        saved_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-        ::setenv("HOME", home.path().c_str(), 1);
-        fs::create_directories(home.file("Documents"));
         setNewPaperDialog(&dialog);
     }
-    ~AppFileCommands() override {
-        setNewPaperDialog(nullptr);
-        ::setenv("HOME", saved_.c_str(), 1);
-    }
+    ~AppFileCommands() override { setNewPaperDialog(nullptr); }
 
     // A w x 8 24-bit picture of one colour (0xRRGGBB).
     std::string picture(int w, std::uint32_t color) {
@@ -179,11 +173,8 @@ protected:
 
     int windows(CMainFrame &frame) { return int(frame.mdiClient()->subWindowList().size()); }
 
-    TempDir home;
+    TestHome home;
     ScriptedNewPaper dialog;
-
-private:
-    std::string saved_;
 };
 
 TEST_F(AppFileCommands, FileNewFromTheMenuOpensAWindowOfTheChosenPaper) {

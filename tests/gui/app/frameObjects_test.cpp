@@ -10,6 +10,7 @@
 #include "gui/app/menuTables.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/testHome.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
@@ -28,8 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace morvane {
@@ -40,9 +39,6 @@ class FrameObjectsInTheProgram : public ::testing::Test {
 protected:
     FrameObjectsInTheProgram() {
         guiTestApp();
-        saved_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-        ::setenv("HOME", home.path().c_str(), 1);
-        std::filesystem::create_directories(home.file("Documents"));
         const std::string path = home.file("pic.png");
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(0xFFFFFF);
@@ -57,11 +53,9 @@ protected:
             sink.queueAnswer(BoxResult::No);
         app->mainFrame()->close();
         app->ExitInstance();
-        ::setenv("HOME", saved_.c_str(), 1);
     }
 
-    TempDir home;
-    std::string saved_;
+    TestHome home;
     std::unique_ptr<CZarelApp> app;
     CZarelDoc *doc = nullptr;
 };

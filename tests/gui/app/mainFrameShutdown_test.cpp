@@ -16,9 +16,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace morvane {
 namespace {
+
+// The last target of the routing: the commands that reach it.
+class HeardCommands : public CommandTarget {
+public:
+    bool runCommand(int id) override {
+        ids.push_back(id);
+        return true;
+    }
+    bool commandState(int, CommandState &) override { return false; }
+    std::vector<int> ids;
+};
 
 TEST(MainFrameShutdown, ToolWindowsShownWithAnOptionsChangePendingGoBeforeTheRouting) {
     guiTestApp();
@@ -27,7 +39,9 @@ TEST(MainFrameShutdown, ToolWindowsShownWithAnOptionsChangePendingGoBeforeTheRou
     AppProfile profile;
     profile.prfPath = profileFolder.path();
     ExtProfile ext(profile);
+    HeardCommands heard;
     auto frame = std::make_unique<CMainFrame>(profile, ext);
+    frame->setApplicationTarget(&heard);
     ASSERT_TRUE(frame->initObjects());
     frame->resize(640, 480);
     frame->show();
@@ -44,9 +58,15 @@ TEST(MainFrameShutdown, ToolWindowsShownWithAnOptionsChangePendingGoBeforeTheRou
     profile.toolOptions.gradColOpaque1 = 63;
 
     frame->close();
+    heard.ids.clear();
     // Under the address sanitizer a report sent to a routing already gone fails here.
     frame.reset();
     QApplication::processEvents();
+    // Both density fields (the options window's number fields count from 2070 by part) told
+    // the routing of their new text while the frame went: the routing was still there.
+    const std::vector<int> densityFields = {2070 + OptWnd::kStartDensity,
+                                            2070 + OptWnd::kEndDensity};
+    EXPECT_EQ(heard.ids, densityFields);
 }
 
 } // namespace

@@ -12,12 +12,12 @@
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuBuilder.h"
+#include "gui/base/testHome.h"
 #include "gui/doc/docMenuCommands.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
-#include "support/tempDir.h"
 
 #include <QImage>
 #include <QMenu>
@@ -25,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 
 namespace morvane {
@@ -156,13 +154,7 @@ struct NamingLayerDialogs : LayerDialogs {
 // The program with one picture open, in a home folder of its own.
 class MenuBarOfTheProgram : public ::testing::Test {
 protected:
-    MenuBarOfTheProgram() {
-        guiTestApp();
-        saved_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-        ::setenv("HOME", home.path().c_str(), 1);
-        std::filesystem::create_directories(home.file("Documents"));
-    }
-    ~MenuBarOfTheProgram() override { ::setenv("HOME", saved_.c_str(), 1); }
+    MenuBarOfTheProgram() { guiTestApp(); }
 
     std::string picture() {
         const std::string path = home.file("pic.png");
@@ -214,10 +206,7 @@ protected:
         return all;
     }
 
-    TempDir home;
-
-private:
-    std::string saved_;
+    TestHome home;
 };
 
 TEST_F(MenuBarOfTheProgram, ShowsTheDocumentsMenusOnlyWhileAPaperIsOpen) {

@@ -4,19 +4,16 @@
 #include "gui/app/mainFrame.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/testHome.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "platform/cpuLevel.h"
 #include "support/recordingMessageSink.h"
-#include "support/tempDir.h"
 
 #include <QDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace morvane {
 namespace {
@@ -33,10 +30,7 @@ struct ScriptSaveFrame : DocFrame {
 
 TEST(ModalIdle, AScriptPlaysOnWhileAModalDialogIsOpen) {
     guiTestApp();
-    TempDir home;
-    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.path().c_str(), 1);
-    std::filesystem::create_directories(home.file("Documents"));
+    TestHome home;
     {
         CZarelApp app({"morvane"});
         // A script of twelve paper colours, recorded before the application starts.
@@ -77,7 +71,6 @@ TEST(ModalIdle, AScriptPlaysOnWhileAModalDialogIsOpen) {
         app.mainFrame()->close();
         app.ExitInstance();
     }
-    ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "gui/app/optionEffects.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/testHome.h"
 #include "gui/dialogs/options/optionSheet.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
@@ -14,37 +15,19 @@
 #include "gui/settings/extProfile.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
-#include "support/tempDir.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace morvane {
 namespace {
 
 class OptionEffects : public ::testing::Test {
 protected:
-    // A home and a settings folder of the test's own, so that no stored setting of another
-    // run is there before the change.
-    OptionEffects() {
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME"}) {
-            const char *was = std::getenv(name);
-            saved_.emplace_back(name, was ? was : "");
-        }
-        ::setenv("HOME", home.path().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
-        std::filesystem::create_directories(home.file("Documents"));
-    }
-    ~OptionEffects() override {
-        for (const auto &[name, value] : saved_)
-            ::setenv(name.c_str(), value.c_str(), 1);
-    }
-
     std::string picture() {
         const std::string path = home.file("pic.png");
         QImage image(12, 8, QImage::Format_RGB32);
@@ -61,10 +44,9 @@ protected:
     }
 
     QApplication &app_ = guiTestApp();
-    TempDir home;
-
-private:
-    std::vector<std::pair<std::string, std::string>> saved_;
+    // A home and a settings folder of the test's own, so that no stored setting of another
+    // run is there before the change.
+    TestHome home;
 };
 
 // A setting the sheet stored, the page that stored it, and where it must show.

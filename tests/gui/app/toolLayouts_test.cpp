@@ -9,20 +9,17 @@
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuBuilder.h"
+#include "gui/base/testHome.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
-#include "support/tempDir.h"
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 
 namespace morvane {
@@ -152,25 +149,7 @@ TEST(ToolLayoutNames, OnlyTheLiveLayoutsOwnSectionsAndEmptyNamesAreRefused) {
 // The program in a home and settings folder of its own.
 class ToolLayoutsInTheProgram : public ::testing::Test {
 protected:
-    ToolLayoutsInTheProgram() {
-        guiTestApp();
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME"})
-            saved_[name] = std::getenv(name) ? std::getenv(name) : "";
-        ::setenv("HOME", home.path().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
-        // The settings find their folder once per process: each test gets its own.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QString::fromStdString(home.file(".config")));
-        std::filesystem::create_directories(home.file("Documents"));
-    }
-    ~ToolLayoutsInTheProgram() override {
-        for (const auto &[name, value] : saved_)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        const std::string config = saved_["XDG_CONFIG_HOME"].empty() ? saved_["HOME"] + "/.config"
-                                                                     : saved_["XDG_CONFIG_HOME"];
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QString::fromStdString(config));
-    }
+    ToolLayoutsInTheProgram() { guiTestApp(); }
     void start() {
         app = std::make_unique<CZarelApp>(std::vector<std::string>{"morvane"});
         ASSERT_TRUE(app->InitInstance());
@@ -196,8 +175,7 @@ protected:
         return s;
     }
 
-    TempDir home;
-    std::map<std::string, std::string> saved_;
+    TestHome home;
     std::unique_ptr<CZarelApp> app;
     CMainFrame *frame = nullptr;
     DockBaseList *bases = nullptr;

@@ -7,6 +7,7 @@
 #include "gui/app/mdiClient.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/testHome.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
@@ -25,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -38,18 +38,7 @@ namespace fs = std::filesystem;
 // The application object in a home folder of its own.
 class ZarelAppTest : public ::testing::Test {
 protected:
-    ZarelAppTest() {
-        guiTestApp();
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME"})
-            saved_.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
-        ::setenv("HOME", home.path().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
-        fs::create_directories(home.file("Documents"));
-    }
-    ~ZarelAppTest() override {
-        for (const auto &[name, value] : saved_)
-            ::setenv(name.c_str(), value.c_str(), 1);
-    }
+    ZarelAppTest() { guiTestApp(); }
 
     // A 10 x 8 picture (the smallest paper is 8 x 8), left half red, right half blue.
     std::string picture() {
@@ -82,10 +71,7 @@ protected:
         return path;
     }
 
-    TempDir home;
-
-private:
-    std::vector<std::pair<std::string, std::string>> saved_;
+    TestHome home;
 };
 
 TEST_F(ZarelAppTest, AFirstStartMakesTheFoldersOpensTheFileAndSavesTheSettingsAtTheEnd) {

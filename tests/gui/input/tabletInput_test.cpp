@@ -150,6 +150,7 @@ TEST(WintabTablet, EventsBecomeExactSamples) {
                         tabletDevice(QPointingDevice::PointerType::Pen, c.hasPressure), c.buttons);
         tablet.readPacket(e);
         EXPECT_EQ(tablet.sample(), c.sample);
+        EXPECT_EQ(tablet.pressureMax(), c.hasPressure ? 65536 : 0);
     }
     EXPECT_EQ(WintabTablet(9).precision, 7);
 }

@@ -1,4 +1,5 @@
 #include "core/base/pathUtil.h"
+#include "gui/base/testHome.h"
 #include "gui/settings/appProfile.h"
 #include "platform/accessCheck.h"
 #include "platform/qt/settingsStore.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,17 +24,8 @@ using Kind = RecordingMessageSink::Kind;
 class AppProfileTest : public ::testing::Test {
 protected:
     AppProfileTest() {
-        savedHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-        savedConfig_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-        ::setenv("HOME", home.path().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
-        fs::create_directories(home.file("Documents"));
         access.load();
         access.setUserName("tester");
-    }
-    ~AppProfileTest() override {
-        ::setenv("HOME", savedHome_.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", savedConfig_.c_str(), 1);
     }
 
     std::unique_ptr<AppProfile> loaded() {
@@ -52,13 +43,10 @@ protected:
     }
 
     RecordingMessageSink::Installed sink;
-    TempDir home;
+    TestHome home;
     TempDir program;
     SettingsStore store{home.file("settings.ini")};
     FileAccessCheck access;
-
-private:
-    std::string savedHome_, savedConfig_;
 };
 
 TEST_F(AppProfileTest, AFirstStartTakesEveryDefaultAndRunsEveryMigration) {

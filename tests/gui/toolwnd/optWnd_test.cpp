@@ -94,6 +94,12 @@ TEST_F(OptWndTest, TheBrushPageShowsTheInterpolationRowsOfItsType) {
     EXPECT_EQ(options.filters[5].opt1, 9);
     EXPECT_FALSE(opt.choose(OptWnd::kAveragePoints, 2));
     EXPECT_EQ(opt.choiceText(OptWnd::kAveragePoints), "9");
+    // A stored type beyond the known ones is taken as the last (smoothed curve 2) throughout.
+    options.strokeType = 9;
+    use({1, 0});
+    EXPECT_TRUE(shown(OptWnd::kAverageDistance));
+    ASSERT_TRUE(opt.choose(OptWnd::kAveragePoints, 7));
+    EXPECT_EQ(options.filters[5].opt1, 7);
 }
 
 TEST_F(OptWndTest, ValuesAreClampedIntoTheirPageRanges) {

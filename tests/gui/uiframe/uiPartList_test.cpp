@@ -289,6 +289,21 @@ TEST_F(InvalidateTest, AWindowOffScreenDrawsNothingUntilItShows) {
     EXPECT_EQ(shownAt(50, 10), 0xFF0000FFu);
 }
 
+// A window on screen whose buffer could not be made (released here, as a failed making leaves
+// it) draws nothing; a changed part makes it, and the whole window shows.
+TEST_F(InvalidateTest, AWindowOnScreenWithoutItsBufferShowsAChangedPart) {
+    wnd_.show();
+    QApplication::processEvents();
+    wnd_.parts.buffer().release();
+    left_.pixel = 0xFF224466;
+    right_.pixel = 0xFF664422;
+    EXPECT_TRUE(wnd_.parts.invalidatePart(0));
+    QApplication::processEvents();
+    ASSERT_TRUE(wnd_.parts.buffer().isValid());
+    EXPECT_EQ(shownAt(10, 10), 0xFF224466u);
+    EXPECT_EQ(shownAt(50, 10), 0xFF664422u);
+}
+
 TEST_F(UIPartListTest, PartsAreBuiltOnlyFromTheirOwnKindOfParameters) {
     UICtrlWnd wnd;
     UISliderParams wrong;

@@ -8,6 +8,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/paper/paper.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "platform/cpuLevel.h"
 #include "support/tempDir.h"
@@ -391,6 +392,37 @@ TEST_F(CanvasViewTest, ViewsOfADocumentHaveTheirOwnTimersAndIndices) {
     views.erase(views.begin());
     EXPECT_EQ(second->viewIndex(), 0) << "a destroyed view leaves the document";
     EXPECT_EQ(doc.views().size(), 1u);
+}
+
+// The document's active view: the frame's when it is one of the document's, else the first;
+// the canvas and the view the document drives are one object whichever views came and went.
+TEST_F(CanvasViewTest, TheActiveViewIsTheFramesWhenItIsOneOfTheDocuments) {
+    struct Frame : DocFrame {
+        CZarelView *active = nullptr;
+        CZarelView *activeView() const override { return active; }
+    } frame;
+    CZarelDoc::setFrame(&frame);
+    CZarelDoc other;
+    CZarelView stranger(&other);
+    CZarelView *first = addView({60, 60});
+    CZarelView *second = addView({60, 60});
+    CZarelView *third = addView({60, 60});
+    const struct {
+        CZarelView *framed;
+        CZarelView *expected;
+    } cases[] = {{nullptr, first}, {second, second}, {third, third}, {&stranger, first}};
+    for (const auto &c : cases) {
+        frame.active = c.framed;
+        EXPECT_EQ(doc.getActiveView(), c.expected);
+        EXPECT_EQ(doc.activeDocView()->dialogParent(), c.expected);
+    }
+    views.erase(views.begin() + 1);
+    frame.active = third;
+    EXPECT_EQ(doc.activeDocView()->dialogParent(), third) << "the faces leave together";
+    views.clear();
+    EXPECT_EQ(doc.getActiveView(), nullptr);
+    EXPECT_EQ(doc.activeDocView(), nullptr);
+    CZarelDoc::setFrame(nullptr);
 }
 
 // Select all: the outline timer draws marching ants along the paper's edge, in black and

@@ -17,7 +17,7 @@ namespace morvane {
 namespace {
 
 std::int32_t deviceMaximum(const WintabTablet &tablet) {
-    return tablet.pressureMax > 0 ? tablet.pressureMax : OptPageTablet::kDefaultPressureMax;
+    return tablet.pressureMax() > 0 ? tablet.pressureMax() : OptPageTablet::kDefaultPressureMax;
 }
 
 bool tabletInUse(const WintabTablet *tablet) {

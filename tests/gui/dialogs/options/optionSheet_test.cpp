@@ -255,23 +255,23 @@ TEST_F(OptionSheetTest, SeparateToneSetsMustBeTwoFiles) {
 
 TEST_F(OptionSheetTest, TheTabletPageTellsWhetherTheTabletIsInUse) {
     WintabTablet tablet(0);
-    const std::vector<std::tuple<bool, std::int32_t, const char *>> cases = {
-        {false, 1023, "[タブレット無効]"},
-        {true, 1023, "[タブレット有効]"},
-        {true, 2047, "[最大筆圧 2047 を 1024 に換算して表示]"},
-        {true, 0, "[最大筆圧 1024 を 1024 に換算して表示]"},
+    // The device's maximum is Qt's full pressure with a pressure axis, the default without.
+    const std::vector<std::tuple<bool, bool, const char *>> cases = {
+        {false, true, "[タブレット無効]"},
+        {true, true, "[最大筆圧 65536 を 1024 に換算して表示]"},
+        {true, false, "[最大筆圧 1024 を 1024 に換算して表示]"},
     };
-    for (const auto &[open, max, text] : cases) {
+    for (const auto &[open, axis, text] : cases) {
         tablet.contextOpen = open;
-        tablet.pressureMax = max;
+        tablet.pressureAxis = axis;
         OptPageTablet page(profile, ext, &tablet);
         EXPECT_EQ(page.statusText().toStdString(), text);
     }
     tablet.contextOpen = true;
-    tablet.pressureMax = 2047;
+    tablet.pressureAxis = true;
     tablet.inProximity = tablet.packetValid = true;
-    tablet.pressure = 1000;
-    EXPECT_EQ(TabletCtrl(&tablet).stateText(), "Pressure=500");
+    tablet.pressure = 16000;
+    EXPECT_EQ(TabletCtrl(&tablet).stateText(), "Pressure=250");
     tablet.inProximity = false;
     EXPECT_EQ(TabletCtrl(&tablet).stateText(), "ここに描画");
     EXPECT_EQ(TabletCtrl(nullptr).stateText(), "Disabled.");
