@@ -54,7 +54,9 @@ const Channel *BrushIconPainter::icon(const PenMethodObj &brush, std::int32_t si
         // The cache lives in the tip: a new tip (assign) forgets it.
         auto &mutableTip = const_cast<PenShapeObj &>(tip);
         Channel &grey = mutableTip.iconImage;
-        if (!grey.create(side, side, true))
+        // An icon of the same side is overwritten where it lies.
+        if ((grey.width != side || grey.height != side || !grey.isValid()) &&
+            !grey.create(side, side, true))
             return nullptr;
         const std::int32_t off = (kTargetSide - side) / 2;
         for (std::int32_t y = 0; y < side; ++y) {

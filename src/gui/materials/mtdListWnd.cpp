@@ -717,7 +717,9 @@ void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, Di
     std::string label = sizeText(brush);
     if (cells_.reuse(index, *icon, iconSide_, key, label, cache, rect))
         return;
-    cache.fillBox(rect, 0xFFF8F8F8);
+    // The icon covers its side x side corner of the cell; the background shows only beyond.
+    if (rect.w > iconSide_ || rect.h > iconSide_)
+        cache.fillBox(rect, 0xFFF8F8F8);
     icons_.draw(brush, iconSide_, cache, rect, nullptr);
     const QString size = QString::fromStdString(label);
     if (iconSide_ <= 24)

@@ -445,7 +445,11 @@ bool UIRowListPart::draw(DibDC32 &buffer, const Box &clip) {
         return false;
     {
         QPainter painter(&buffer.surface());
-        fillBox(painter, rect_, list_->bgColor());
+        // The list's colour inside the area, the window's colour around it: each pixel once.
+        Rect around[4];
+        const int pieces = subtractRect(rect_.toRect(), area_.toRect(), around);
+        for (int i = 0; i < pieces; ++i)
+            fillBox(painter, Box::fromRect(around[i]), list_->bgColor());
         fillBox(painter, area_, params_->listColor);
         drawSunkenEdge(painter, frameBox());
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 namespace morvane {
@@ -67,6 +70,48 @@ TEST(PenDensityCurve, OutOfRangeCurvesLeaveTheTablesAlone) {
     EXPECT_FALSE(engine.setDensityCurve({9, 0, 0}));
     EXPECT_EQ(engine.densityCurve(), (PenDensityCurve{3, 0, 0}));
     EXPECT_EQ(engine.densityTable()[1024], before);
+}
+
+// Both tables of a curve, filled on a thread of their own, where nothing was filled before.
+std::vector<std::int32_t> freshTables(const PenDensityCurve &c, std::int32_t n) {
+    std::vector<std::int32_t> t(2 * static_cast<std::size_t>(n), -1);
+    std::thread([&] { EXPECT_TRUE(c.fillTable(t.data(), t.data() + n, n)); }).join();
+    return t;
+}
+
+TEST(PenDensityCurve, CurvesComingBackGiveTheirOwnTables) {
+    // Curves that differ in one field only, and one curve at two lengths, in an order that
+    // comes back to each of them after more curves than are kept in between.
+    struct Case {
+        PenDensityCurve curve;
+        std::int32_t n;
+    };
+    std::vector<Case> cases;
+    for (std::int32_t type = 0; type <= 5; ++type)
+        cases.push_back({{type, 120, 40}, 2048});
+    cases.push_back({{4, 121, 40}, 2048});
+    cases.push_back({{4, 120, 41}, 2048});
+    cases.push_back({{4, 120, 40}, 64});
+    cases.push_back({{4, 120, 40}, 5000});
+    cases.push_back({{0, 0, 0}, 2048});
+    std::vector<std::vector<std::int32_t>> fresh;
+    for (const Case &c : cases)
+        fresh.push_back(freshTables(c.curve, c.n));
+    const std::size_t order[] = {0, 6, 7, 8, 0, 6, 7,  8,  1, 2, 3, 4, 5, 9, 10, 0, 1, 2, 3,
+                                 4, 5, 6, 7, 8, 9, 10, 10, 9, 8, 7, 6, 5, 4, 3,  2, 1, 0};
+    for (std::size_t step = 0; step < std::size(order); ++step) {
+        const std::size_t i = order[step];
+        const std::int32_t n = cases[i].n;
+        std::vector<std::int32_t> t(2 * static_cast<std::size_t>(n), -1);
+        // Every other time the second table is not asked for: it must not go missing later.
+        if (step % 2) {
+            ASSERT_TRUE(cases[i].curve.fillTable(t.data(), nullptr, n));
+            std::copy(fresh[i].begin() + n, fresh[i].end(), t.begin() + n);
+        } else {
+            ASSERT_TRUE(cases[i].curve.fillTable(t.data(), t.data() + n, n));
+        }
+        ASSERT_EQ(t, fresh[i]) << "case " << i << " at step " << step;
+    }
 }
 
 TEST(PenDensityCurve, EngineTablesFollowItsCurve) {

@@ -386,6 +386,11 @@ TEST_F(UIListPartTest, CellsAndLabelsDrawWhereTheyBelong) {
     // Past the items the list colour shows.
     const Box after = list.cellBox(5);
     EXPECT_EQ(*buf.pixel32(after.x + 10, after.y + 30), pixelOfColor(0xE0E0E0, 0xFF));
+    // Beside the list area, under the scroll bar, the window's colour shows.
+    const Box area = list.listArea(), r = list.rect();
+    EXPECT_EQ(*buf.pixel32(area.x + area.w + 1, area.y + 20),
+              pixelOfColor(wnd.parts.bgColor(), 0xFF));
+    EXPECT_LT(area.x + area.w + 1, r.x + r.w - 2);
 }
 
 TEST_F(UIListPartTest, ListPartsRefuseAMissingHandlerOrBlock) {
