@@ -19,6 +19,32 @@ constexpr std::size_t kKeptEmptySlabs = 512;
 
 } // namespace
 
+// One thread's free slots. Its lock is taken by the owner and by releaseUnused only, so it is
+// almost never contended: the owner pays an uncontended lock where it paid the shared one.
+struct BlockPool::ThreadCache {
+    std::mutex lock;
+    std::size_t count = 0;
+    void *slots[kCachedSlots];
+};
+
+// The thread's cache, registered with the pool while the thread lives.
+struct ThreadCacheHolder {
+    BlockPool::ThreadCache cache;
+    ThreadCacheHolder() { BlockPool::instance().adopt(cache); }
+    ~ThreadCacheHolder();
+};
+
+namespace {
+// Set when the thread's cache has gone; a plain flag, so it can still be read after the
+// thread's other thread-locals are destroyed.
+thread_local bool cacheGone = false;
+} // namespace
+
+ThreadCacheHolder::~ThreadCacheHolder() {
+    BlockPool::instance().forget(cache);
+    cacheGone = true;
+}
+
 BlockPool::Slab::~Slab() {
     std::free(raw);
 }
@@ -30,12 +56,32 @@ BlockPool &BlockPool::instance() {
     return pool;
 }
 
-void *BlockPool::allocate() {
-    if (AllocationFaults::failNow()) {
-        noteMemoryShortage();
+BlockPool::ThreadCache *BlockPool::localCache() {
+    if (cacheGone)
         return nullptr;
+    thread_local ThreadCacheHolder holder;
+    return &holder.cache;
+}
+
+void BlockPool::adopt(ThreadCache &cache) {
+    std::lock_guard lock(cachesMutex_);
+    caches_.push_back(&cache);
+}
+
+void BlockPool::forget(ThreadCache &cache) {
+    bool trim = false;
+    {
+        std::lock_guard lock(cachesMutex_);
+        caches_.erase(std::find(caches_.begin(), caches_.end(), &cache));
+        std::lock_guard own(cache.lock);
+        trim = giveBack(cache.slots, cache.count);
+        cache.count = 0;
     }
-    std::lock_guard lock(mutex_);
+    if (trim)
+        malloc_trim(0);
+}
+
+void *BlockPool::takeSlot() {
     while (!withSpace_.empty() && !hasSpace(*withSpace_.back())) {
         withSpace_.back()->listed = false;
         withSpace_.pop_back();
@@ -50,10 +96,8 @@ void *BlockPool::allocate() {
         // A plain allocation with room to start the first slot on a 64-byte boundary: an
         // aligned allocator of this size fragments the heap.
         fresh->raw = static_cast<std::uint8_t *>(std::malloc(kSlotBytes * kSlotsPerSlab + 48));
-        if (!fresh->raw) {
-            noteMemoryShortage();
+        if (!fresh->raw)
             return nullptr;
-        }
         const auto address = reinterpret_cast<std::uintptr_t>(fresh->raw);
         fresh->base = fresh->raw + ((64 - (address & 63)) & 63);
         slab = fresh.get();
@@ -72,62 +116,118 @@ void *BlockPool::allocate() {
     return slot;
 }
 
+bool BlockPool::refill(ThreadCache &cache) {
+    std::lock_guard lock(mutex_);
+    while (cache.count < kBatchSlots) {
+        void *slot = takeSlot();
+        if (!slot)
+            break;
+        cache.slots[cache.count++] = slot;
+    }
+    return cache.count != 0;
+}
+
+void *BlockPool::allocate() {
+    if (AllocationFaults::failNow()) {
+        noteMemoryShortage();
+        return nullptr;
+    }
+    ThreadCache *cache = localCache();
+    if (!cache) {
+        std::lock_guard lock(mutex_);
+        if (void *slot = takeSlot())
+            return slot;
+    } else {
+        std::lock_guard own(cache->lock);
+        if (cache->count != 0 || refill(*cache))
+            return cache->slots[--cache->count];
+    }
+    noteMemoryShortage();
+    return nullptr;
+}
+
 void BlockPool::release(void *slot) {
     if (!slot)
         return;
+    ThreadCache *cache = localCache();
     bool trim = false;
-    {
-        std::lock_guard lock(mutex_);
-        const auto address = reinterpret_cast<std::uintptr_t>(slot);
+    if (!cache) {
+        trim = giveBack(&slot, 1);
+    } else {
+        std::lock_guard own(cache->lock);
+        if (cache->count == kCachedSlots) {
+            // The oldest batch goes back; the slots freed last stay, warm in the caches.
+            trim = giveBack(cache->slots, kBatchSlots);
+            std::memmove(cache->slots, cache->slots + kBatchSlots,
+                         (kCachedSlots - kBatchSlots) * sizeof(void *));
+            cache->count -= kBatchSlots;
+        }
+        cache->slots[cache->count++] = slot;
+    }
+    if (trim)
+        malloc_trim(0);
+}
+
+bool BlockPool::giveBack(void *const *slots, std::size_t n) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto address = reinterpret_cast<std::uintptr_t>(slots[i]);
         auto it = slabs_.upper_bound(address);
         if (it == slabs_.begin())
-            return;
+            continue;
         --it;
         Slab *slab = it->second.get();
-        std::memcpy(slot, &slab->freeList, sizeof(void *));
-        slab->freeList = slot;
+        if (address >= reinterpret_cast<std::uintptr_t>(slab->base) + kSlotBytes * kSlotsPerSlab)
+            continue;
+        std::memcpy(slots[i], &slab->freeList, sizeof(void *));
+        slab->freeList = slots[i];
         if (--slab->used == 0)
             ++emptySlabs_;
         if (!slab->listed) {
             slab->listed = true;
             withSpace_.push_back(slab);
         }
-        if (emptySlabs_ >= 2 * kKeptEmptySlabs) {
-            std::size_t excess = emptySlabs_ - kKeptEmptySlabs;
-            auto out = withSpace_.begin();
-            for (Slab *s : withSpace_) {
-                if (excess != 0 && s->used == 0) {
-                    --excess;
-                    slabs_.erase(reinterpret_cast<std::uintptr_t>(s->base));
-                    continue;
-                }
-                *out++ = s;
-            }
-            withSpace_.erase(out, withSpace_.end());
-            emptySlabs_ = kKeptEmptySlabs;
-            trim = true;
-        }
     }
-    if (trim)
-        malloc_trim(0);
+    if (emptySlabs_ < 2 * kKeptEmptySlabs)
+        return false;
+    freeEmptySlabs(kKeptEmptySlabs);
+    return true;
+}
+
+std::uint64_t BlockPool::freeEmptySlabs(std::size_t keep) {
+    if (emptySlabs_ <= keep)
+        return 0;
+    std::size_t excess = emptySlabs_ - keep;
+    std::uint64_t freed = 0;
+    // The slabs with live slots keep their order; the empty ones kept stay at the end.
+    auto out = withSpace_.begin();
+    for (Slab *s : withSpace_) {
+        if (excess != 0 && s->used == 0) {
+            --excess;
+            slabs_.erase(reinterpret_cast<std::uintptr_t>(s->base));
+            freed += kSlotBytes * kSlotsPerSlab;
+            continue;
+        }
+        *out++ = s;
+    }
+    withSpace_.erase(out, withSpace_.end());
+    emptySlabs_ = keep;
+    return freed;
 }
 
 std::uint64_t BlockPool::releaseUnused() {
+    {
+        std::lock_guard lock(cachesMutex_);
+        for (ThreadCache *cache : caches_) {
+            std::lock_guard own(cache->lock);
+            giveBack(cache->slots, cache->count);
+            cache->count = 0;
+        }
+    }
     std::lock_guard lock(mutex_);
     // The commands call this every few dozen steps, with tens of thousands of slabs alive on
     // a large paper: it looks only at the slabs with space, and at none when none is empty.
-    if (emptySlabs_ == 0)
-        return 0;
-    const auto emptied = std::stable_partition(withSpace_.begin(), withSpace_.end(),
-                                               [](const Slab *slab) { return slab->used != 0; });
-    std::uint64_t freed = 0;
-    for (auto it = emptied; it != withSpace_.end(); ++it) {
-        slabs_.erase(reinterpret_cast<std::uintptr_t>((*it)->base));
-        freed += kSlotBytes * kSlotsPerSlab;
-    }
-    withSpace_.erase(emptied, withSpace_.end());
-    emptySlabs_ = 0;
-    return freed;
+    return freeEmptySlabs(0);
 }
 
 std::uint64_t BlockPool::releaseToSystem() {

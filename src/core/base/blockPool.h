@@ -17,6 +17,12 @@ namespace morvane {
 // page. When twice the reserve is empty (a large layer dropped), the rest go back to the system;
 // releaseUnused gives back every empty slab when asked, and releaseToSystem also the heap's
 // free pages (a document closed: its slabs are of no use to another).
+//
+// Each thread keeps a few free slots of its own (at most kCachedSlots), taken from the slabs
+// and given back to them kBatchSlots at a time: worker threads filling layers side by side
+// then meet at the shared lock once a batch instead of once a block. releaseUnused first takes
+// back every thread's slots, so an empty slab is never held by a cache when memory is asked
+// back.
 class BlockPool {
 public:
     // A slot holds a block image object (kHeaderBytes) followed by one 64 x 64 block of
@@ -27,30 +33,54 @@ public:
     static constexpr std::size_t kSlotBytes = kHeaderBytes + kPixelBytes;
     static constexpr std::size_t kSlotsPerSlab = 31; // just under 128 KiB a slab
     static_assert(kSlotBytes % 64 == 0);
+    // A thread's free slots move to and from the slabs this many at a time (about a slab),
+    // and it holds at most kCachedSlots (about 270 KB).
+    static constexpr std::size_t kBatchSlots = 32;
+    static constexpr std::size_t kCachedSlots = 2 * kBatchSlots;
 
     static BlockPool &instance();
 
-    // A free slot, or null when memory runs out.
+    // A free slot, or null when memory runs out. Any thread.
     void *allocate();
+    // Gives a slot back (null and slots of no slab are ignored). Any thread.
     void release(void *slot);
-    // Frees the slabs that hold no block; the bytes given back.
+    // Frees the slabs that hold no block, after taking back the slots every thread keeps; the
+    // bytes given back.
     std::uint64_t releaseUnused();
     // releaseUnused, then the heap's free pages go back to the system; the slab bytes freed.
     std::uint64_t releaseToSystem();
-    // Bytes held in slabs (used or not).
+    // Bytes held in slabs (used, free, or kept by a thread).
     std::uint64_t reservedBytes() const;
 
 private:
+    struct ThreadCache;
     struct Slab {
         std::uint8_t *raw = nullptr;  // the allocation
         std::uint8_t *base = nullptr; // the first slot
-        std::size_t used = 0;
-        std::size_t fresh = 0; // slots never handed out start here
+        std::size_t used = 0;         // slots handed out, those in threads' caches included
+        std::size_t fresh = 0;        // slots never handed out start here
         void *freeList = nullptr;
         bool listed = false; // in withSpace_
         ~Slab();
     };
     bool hasSpace(const Slab &s) const { return s.freeList || s.fresh < kSlotsPerSlab; }
+
+    friend struct ThreadCacheHolder;
+    // The calling thread's cache; null once the thread's cache is gone (blocks freed while the
+    // thread ends, or by static destructors after it).
+    ThreadCache *localCache();
+    // Registers a thread's new cache; gives its slots back and forgets it when the thread ends.
+    void adopt(ThreadCache &cache);
+    void forget(ThreadCache &cache);
+    // Moves up to kBatchSlots free slots into the cache; false when none could be had.
+    bool refill(ThreadCache &cache);
+    // Gives n slots back to their slabs, freeing empty slabs beyond twice the reserve; whether
+    // any slab was freed (the caller then trims the heap, outside the lock).
+    bool giveBack(void *const *slots, std::size_t n);
+    // A free slot of a slab; null when no memory is left for a new slab. Under mutex_.
+    void *takeSlot();
+    // Frees the empty slabs beyond `keep`. Under mutex_.
+    std::uint64_t freeEmptySlabs(std::size_t keep);
 
     mutable std::mutex mutex_;
     std::map<std::uintptr_t, std::unique_ptr<Slab>> slabs_;
@@ -58,6 +88,10 @@ private:
     // slot of it is given back, so an empty slab is always listed).
     std::vector<Slab *> withSpace_;
     std::size_t emptySlabs_ = 0;
+
+    // The caches of the threads alive; taken before a cache's lock, which comes before mutex_.
+    std::mutex cachesMutex_;
+    std::vector<ThreadCache *> caches_;
 };
 
 // Gives the pool's empty slabs back to the system when it goes. An owner of many blocks (a

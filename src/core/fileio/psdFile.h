@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -328,6 +329,17 @@ public:
     // Expands the stored rows of a request into its buffer (nothing for a request without
     // them). Touches neither the file nor lastError; the code of a damaged row.
     std::int32_t expandStoredRows(PsdChannelData &request) const;
+    // expandStoredRows for the stored rows of a channel of one byte a pixel, a band of rows at
+    // a time through a buffer of bandRows rows, so that a large channel is never expanded
+    // whole: the first band holds firstRows rows (at least 1), the others bandRows.
+    // band(rows, top, count) takes each band; top counts from the request's first row. Rows are
+    // padded and cut to the width as expandStoredRows does, and every row is checked before the
+    // first band, so a damaged channel hands out no band (kImageShort). kBadDepth for rows of
+    // another size, kBadArgument for a request without stored rows.
+    using PsdBandFn =
+        std::function<void(const std::uint8_t *rows, std::int32_t top, std::int32_t count)>;
+    std::int32_t expandStoredRowBands(PsdChannelData &request, std::int32_t firstRows,
+                                      std::int32_t bandRows, const PsdBandFn &band) const;
     std::int32_t readImageChannel(PsdChannelData &request);
     std::int32_t readComposite(BMPIF &target);
     std::int32_t readThumbnail(BMP &target);

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -98,10 +100,10 @@ std::string psdLayerName(std::int32_t i, const PsdLayerAttr &attr) {
     return attr.layerId != -1 ? "(背景)" : "(*背景)";
 }
 
-// One layer record on its way into the paper: the layer is made and its channels are read from
-// the file on the calling thread; the channels are then expanded and written into the layer's
-// planes on the worker pool, several layers at once. What the writing has to tell is kept and
-// told afterwards in record order, on the calling thread.
+// One layer record on its way into the paper: the layer is made on the calling thread, in
+// record order; its channels are then read from the file (one layer at a time), expanded and
+// written into the layer's planes on the worker pool, several layers at once. What the
+// writing has to tell is kept and told afterwards in record order, on the calling thread.
 struct PsdLayerLoad {
     // A progress line (format with "%s" for the layer's name), or a log line when log is set.
     struct Note {
@@ -167,11 +169,16 @@ public:
 
 private:
     std::int32_t loadLayers();
-    // Makes the record's layer and reads its channels (load.code: the first failed step, 0 when
-    // it went whole; load.name: the name the layer has on the paper).
+    // Makes the record's layer (load.code: the first failed step, 0 when it went whole;
+    // load.name: the name the layer has on the paper).
     void beginLayer(PsdLayerLoad &load);
-    // Expands and writes the channels read by beginLayer into the layer: runs on the pool.
-    void writeLayer(PsdLayerLoad &load) const;
+    // Reads the layer's channels as stored, then expands and writes them into the layer: runs
+    // on the pool, the file taken by one layer at a time (fileMutex_).
+    void writeLayer(PsdLayerLoad &load);
+    // Expands a channel's stored rows into the planes a band of block rows at a time; false
+    // when the channel is not one whose rows go whole into its planes (left as it was).
+    static bool writeBands(PsdFile &psd, PsdChannelData &request,
+                           std::initializer_list<BlkImgChannel *> planes, std::int32_t &code);
     std::int32_t loadComposite();
     std::int32_t loadMasks();
     std::int32_t loadMask(std::int32_t k, const std::string &name, bool invert);
@@ -182,6 +189,7 @@ private:
     }
 
     PsdFile &psd_;
+    std::mutex fileMutex_;
     PaperFileArgs &args_;
     // One line per layer or mask that did not load whole, naming it, for the warnings.
     std::string failedLayers_;
@@ -255,7 +263,8 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
 
 // Every record is loaded; the first failure's code is the result and each failed layer is
 // named in the warning, so no missing or partial layer passes for the file's content. Records
-// go in batches of a few per thread: their stored channels stay in memory only that long.
+// go in batches of a few per thread, each batch's progress told when it is done; a layer's
+// stored channels stay in memory only while its item runs.
 std::int32_t PsdImporter::loadLayers() {
     std::int32_t first = PsdCode::kOk;
     const std::size_t batch = 2 * std::max<std::size_t>(1, WorkerPool::instance().threadCount());
@@ -357,30 +366,65 @@ void PsdImporter::beginLayer(PsdLayerLoad &load) {
         return;
     }
     load.layer = &layer;
-    const auto channels = static_cast<std::size_t>(std::max(attr.channelCount, 0));
-    load.channels.resize(channels);
-    load.readCodes.resize(channels);
-    for (std::size_t c = 0; c < channels; ++c) {
-        PsdChannelData &request = load.channels[c];
-        request.layerIndex = i;
-        request.channelIndex = static_cast<std::int32_t>(c);
-        load.readCodes[c] = psd_.readLayerChannelStored(request);
-    }
 }
 
-void PsdImporter::writeLayer(PsdLayerLoad &load) const {
+bool PsdImporter::writeBands(PsdFile &psd, PsdChannelData &request,
+                             std::initializer_list<BlkImgChannel *> planes, std::int32_t &code) {
+    if (!request.storedRows || psd.depth != 8)
+        return false;
+    const BlkImgChannel &first = **planes.begin();
+    const std::int32_t size = first.blockSize;
+    // Bands end on the planes' block rows, so that every block inside the channel's rectangle
+    // is written whole by one band and is never first set to its uniform value.
+    const std::int32_t firstRows = size - (request.y - first.blockOf(request.y) * size);
+    code = psd.expandStoredRowBands(
+        request, firstRows, size,
+        [&](const std::uint8_t *rows, std::int32_t top, std::int32_t count) {
+            const Box area{request.x, request.y + top, request.width, count};
+            for (BlkImgChannel *plane : planes)
+                writeRect(*plane, area, rows, request.width);
+        });
+    return true;
+}
+
+void PsdImporter::writeLayer(PsdLayerLoad &load) {
     if (load.layer == nullptr)
         return;
+    const auto channels = static_cast<std::size_t>(std::max(load.attr.channelCount, 0));
+    load.channels.resize(channels);
+    load.readCodes.resize(channels);
+    {
+        const std::lock_guard file(fileMutex_);
+        for (std::size_t c = 0; c < channels; ++c) {
+            PsdChannelData &request = load.channels[c];
+            request.layerIndex = load.index;
+            request.channelIndex = static_cast<std::int32_t>(c);
+            load.readCodes[c] = psd_.readLayerChannelStored(request);
+        }
+    }
     LayerBase &layer = *load.layer;
     BlkPlanes *planes = layer.image();
     const PsdLayerAttr &attr = load.attr;
     const bool grey = psd_.colorMode == 1;
     // The first channel that fails decides the code: a later one that loads does not hide it.
     bool written = false, alphaWritten = false;
+    static constexpr std::int32_t planeOf[4] = {3, 2, 1, 0}; // by channel id + 1
     for (std::size_t c = 0; c < load.channels.size(); ++c) {
         PsdChannelData &request = load.channels[c];
         std::int32_t read = load.readCodes[c];
-        if (read == PsdCode::kOk)
+        const bool pixels = request.channelId >= -1 && request.channelId <= 2;
+        // The pixel channels of an 8-bit file go into their planes a band at a time; the
+        // others (a layer mask, a bitmap's rows) are expanded whole first.
+        bool banded = false;
+        if (read == PsdCode::kOk && pixels) {
+            if (grey && request.channelId == 0)
+                banded = writeBands(psd_, request,
+                                    {planes->plane(0), planes->plane(1), planes->plane(2)}, read);
+            else
+                banded = writeBands(psd_, request, {planes->plane(planeOf[request.channelId + 1])},
+                                    read);
+        }
+        if (read == PsdCode::kOk && !banded)
             read = psd_.expandStoredRows(request);
         if (read != PsdCode::kOk) {
             load.failed(read);
@@ -391,13 +435,11 @@ void PsdImporter::writeLayer(PsdLayerLoad &load) const {
         case 1:
         case 2:
         case -1: {
-            static constexpr std::int32_t planeOf[4] = {3, 2, 1, 0};
-            const std::int32_t p = planeOf[request.channelId + 1];
-            if (grey && request.channelId == 0)
+            if (!banded && grey && request.channelId == 0)
                 for (std::int32_t g = 0; g < 3; ++g)
                     writeRows(*planes->plane(g), request);
-            else
-                writeRows(*planes->plane(p), request);
+            else if (!banded)
+                writeRows(*planes->plane(planeOf[request.channelId + 1]), request);
             written = true;
             alphaWritten |= request.channelId == -1;
             break;

@@ -38,6 +38,45 @@ std::int32_t decodeRow(PackBitsCodec &codec, const std::uint8_t *data, std::int3
     return 1;
 }
 
+// Expands a stored row of count bytes (0 for an empty row) into out, which holds room bytes;
+// a row that expands past room is expanded again into spare (twice the row's bytes) and cut to
+// room. The bytes the row expands to, or -1 for a damaged row (cut off inside a run, or
+// expanding past spare).
+std::int32_t expandRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t count,
+                       std::uint8_t *out, std::int32_t room, std::vector<std::uint8_t> &spare) {
+    std::int32_t decoded = 0;
+    if (count == 0)
+        return 0;
+    const std::int32_t direct = decodeRow(codec, data, count, out, room, decoded);
+    if (direct > 0)
+        return decoded;
+    if (direct == 0 || decodeRow(codec, data, count, spare.data(),
+                                 static_cast<std::int32_t>(spare.size()), decoded) != 1)
+        return -1;
+    std::memcpy(out, spare.data(), static_cast<std::size_t>(room));
+    return decoded;
+}
+
+// Whether expandRow takes a stored row of count bytes whole with a spare of capacity bytes:
+// its runs end exactly at its end and expand to no more than capacity. Reads only the run
+// headers, so a channel is checked before any of it is expanded.
+bool rowExpands(const std::uint8_t *data, std::int32_t count, std::int64_t capacity) {
+    std::int64_t at = 0, total = 0;
+    while (at < count) {
+        const std::uint8_t header = data[at];
+        if (header < 128) {
+            at += header + 2;
+            total += header + 1;
+        } else if (header > 128) {
+            at += 2;
+            total += 257 - header;
+        } else {
+            ++at;
+        }
+    }
+    return at == count && total <= capacity;
+}
+
 // Whether a request can take `need` bytes: the size fits a 32-bit count and a buffer the
 // caller gave is large enough.
 std::int32_t checkBuffer(const PsdChannelData &request, std::uint64_t need) {
@@ -160,8 +199,7 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
         return code;
     if (h == 0 || w == 0)
         return PsdCode::kOk;
-    const auto capacity = static_cast<std::int32_t>(2 * w);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(capacity));
+    std::vector<std::uint8_t> spare(static_cast<std::size_t>(2 * w));
     PackBitsCodec codec;
     const std::uint8_t *table = request.stored.data();
     const std::uint8_t *src = table + 2 * h;
@@ -169,21 +207,13 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
     std::int64_t left = request.bufferSize;
     for (std::int64_t y = 0; y < h && left > 0; ++y) {
         const std::int32_t c = getBE16(table + 2 * y);
-        const auto room = static_cast<std::int32_t>(std::min(rowBytes, left));
-        std::int32_t decoded = 0;
-        if (c != 0) {
-            // Straight into the buffer; a row that expands past its room is expanded again
-            // into the row buffer (twice the width) and cut to the room.
-            const std::int32_t direct = decodeRow(codec, src, c, out, room, decoded);
-            if (direct == 0 ||
-                (direct < 0 && decodeRow(codec, src, c, row.data(), capacity, decoded) != 1))
-                return PsdCode::kImageShort;
-            if (direct < 0)
-                std::memcpy(out, row.data(), static_cast<std::size_t>(room));
-        }
-        src += c;
-        const std::int64_t n = std::min<std::int64_t>({decoded, rowBytes, left});
         const std::int64_t whole = std::min(rowBytes, left);
+        const std::int32_t decoded =
+            expandRow(codec, src, c, out, static_cast<std::int32_t>(whole), spare);
+        if (decoded < 0)
+            return PsdCode::kImageShort;
+        src += c;
+        const std::int64_t n = std::min<std::int64_t>(decoded, whole);
         if (wholeRows && n < whole) {
             std::memset(out + n, 0, static_cast<std::size_t>(whole - n));
             ++request.paddedRows;
@@ -192,6 +222,59 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
         left -= rowBytes;
         request.delivered += static_cast<std::int32_t>(wholeRows ? whole : n);
     }
+    std::vector<std::uint8_t>().swap(request.stored);
+    return PsdCode::kOk;
+}
+
+std::int32_t PsdFile::expandStoredRowBands(PsdChannelData &request, std::int32_t firstRows,
+                                          std::int32_t bandRows, const PsdBandFn &band) const {
+    if (!request.storedRows || firstRows < 1 || bandRows < 1)
+        return PsdCode::kBadArgument;
+    const std::int64_t w = request.width, h = request.height;
+    std::int64_t rowBytes = 0;
+    if (const std::int32_t code = rleRowBytes(w, rowBytes))
+        return code;
+    if (rowBytes != w)
+        return PsdCode::kBadDepth;
+    request.storedRows = false;
+    request.delivered = 0;
+    request.paddedRows = 0;
+    const std::uint8_t *table = request.stored.data();
+    const std::uint8_t *rows = table + 2 * h;
+    const std::uint8_t *src = rows;
+    for (std::int64_t y = 0; y < h && w != 0; ++y) {
+        const std::int32_t c = getBE16(table + 2 * y);
+        if (!rowExpands(src, c, 2 * w))
+            return PsdCode::kImageShort;
+        src += c;
+    }
+    if (w != 0 && h != 0) {
+        const std::int64_t most = std::min<std::int64_t>(std::max(firstRows, bandRows), h);
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(most * w));
+        std::vector<std::uint8_t> spare(static_cast<std::size_t>(2 * w));
+        PackBitsCodec codec;
+        src = rows;
+        for (std::int64_t top = 0; top < h;) {
+            const auto count =
+                static_cast<std::int32_t>(std::min<std::int64_t>(top == 0 ? firstRows : bandRows,
+                                                                 h - top));
+            std::uint8_t *out = buffer.data();
+            for (std::int32_t r = 0; r < count; ++r, out += w) {
+                const std::int32_t c = getBE16(table + 2 * (top + r));
+                // Every row was checked above, so none reads as damaged (-1) here.
+                const std::int32_t n = std::max(
+                    expandRow(codec, src, c, out, static_cast<std::int32_t>(w), spare), 0);
+                src += c;
+                if (n < w) {
+                    std::memset(out + n, 0, static_cast<std::size_t>(w - n));
+                    ++request.paddedRows;
+                }
+            }
+            band(buffer.data(), static_cast<std::int32_t>(top), count);
+            top += count;
+        }
+    }
+    request.delivered = static_cast<std::int32_t>(w * h);
     std::vector<std::uint8_t>().swap(request.stored);
     return PsdCode::kOk;
 }

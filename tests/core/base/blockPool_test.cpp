@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -77,21 +79,35 @@ TEST(BlockPool, EveryBlockPixelRowStartsACacheLine) {
 TEST(BlockPool, ReleaseUnusedKeepsSlabsWithLiveSlots) {
     BlockPool &pool = BlockPool::instance();
     pool.releaseUnused();
+    const std::uint64_t before = pool.reservedBytes();
+    const std::uint64_t slab = BlockPool::kSlotBytes * BlockPool::kSlotsPerSlab;
     std::vector<void *> slots;
     for (std::size_t i = 0; i < 2 * BlockPool::kSlotsPerSlab; ++i)
         slots.push_back(pool.allocate());
-    // One live slot in each slab: no slab may go.
-    for (std::size_t i = 1; i < slots.size(); ++i)
-        if (i % BlockPool::kSlotsPerSlab != 0)
-            pool.release(slots[i]);
+    // Two live slots, each in a slab of its own (slots come out of a thread's spare slots in
+    // batches, so which two is not fixed): those two slabs may not go.
+    std::vector<void *> live;
+    for (void *s : slots) {
+        const bool shares = std::any_of(live.begin(), live.end(), [&](void *l) {
+            const auto a = reinterpret_cast<std::uintptr_t>(s);
+            const auto b = reinterpret_cast<std::uintptr_t>(l);
+            return (a > b ? a - b : b - a) < slab;
+        });
+        if (live.size() < 2 && !shares)
+            live.push_back(s);
+        else
+            pool.release(s);
+    }
+    ASSERT_EQ(live.size(), 2u);
+    slots = live;
     const std::uint64_t held = pool.reservedBytes();
-    EXPECT_EQ(pool.releaseUnused(), 0u);
-    EXPECT_EQ(pool.reservedBytes(), held);
-    // The live slots still hold what was written into them.
-    for (std::size_t i = 0; i < slots.size(); i += BlockPool::kSlotsPerSlab) {
-        *static_cast<unsigned char *>(slots[i]) = 0x5A;
-        EXPECT_EQ(*static_cast<unsigned char *>(slots[i]), 0x5A);
-        pool.release(slots[i]);
+    EXPECT_EQ(pool.reservedBytes(), held - pool.releaseUnused());
+    EXPECT_GE(pool.reservedBytes(), before + 2 * slab);
+    // The live slots still hold what was written into them (a freed slab would be caught).
+    for (void *s : slots) {
+        *static_cast<unsigned char *>(s) = 0x5A;
+        EXPECT_EQ(*static_cast<unsigned char *>(s), 0x5A);
+        pool.release(s);
     }
     EXPECT_GT(pool.releaseUnused(), 0u);
 }
@@ -129,6 +145,50 @@ TEST(BlockPool, ReleaseUnusedFreesEverySlabEmptiedWhateverTheOrder) {
     pool.releaseUnused();
     EXPECT_EQ(pool.reservedBytes(), before);
     EXPECT_EQ(pool.releaseUnused(), 0u);
+}
+
+// A thread keeps some freed slots for its next blocks. Asking memory back (a document closed)
+// takes them from a thread that is still alive, so its slabs go; and a thread that has ended
+// leaves nothing behind for the next request to touch.
+TEST(BlockPool, SlotsKeptByAThreadGoBackWhenMemoryIsAskedFor) {
+    BlockPool &pool = BlockPool::instance();
+    pool.releaseUnused();
+    const std::uint64_t before = pool.reservedBytes();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0; // 1: the worker has freed its slots; 2: the pool has been asked
+    const auto waitFor = [&](int wanted) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return step >= wanted; });
+    };
+    const auto advance = [&](int to) {
+        {
+            const std::lock_guard lock(mutex);
+            step = to;
+        }
+        changed.notify_all();
+    };
+    std::thread worker([&] {
+        std::vector<void *> slots;
+        for (std::size_t i = 0; i < 4 * BlockPool::kSlotsPerSlab; ++i)
+            slots.push_back(pool.allocate());
+        for (void *s : slots)
+            pool.release(s);
+        advance(1);
+        waitFor(2);
+        // The thread works on after its slots were taken back.
+        void *again = pool.allocate();
+        EXPECT_NE(again, nullptr);
+        pool.release(again);
+    });
+    waitFor(1);
+    EXPECT_GT(pool.reservedBytes(), before);
+    pool.releaseUnused();
+    EXPECT_EQ(pool.reservedBytes(), before) << "slabs held by a live thread's spare slots";
+    advance(2);
+    worker.join();
+    pool.releaseUnused();
+    EXPECT_EQ(pool.reservedBytes(), before);
 }
 
 // Worker threads warping or filtering side by side take and give back blocks at once: every

@@ -60,6 +60,14 @@ protected:
         return loadPsdSafe(path, args, code);
     }
 
+    // Loads the file's layers into a paper of the caller's; the load's result.
+    bool importLayers(Paper &target, const std::string &path, std::int32_t &code) {
+        PaperFileArgs args;
+        args.paper = &target;
+        args.flags = PaperContent::kLayers;
+        return loadPsdSafe(path, args, code);
+    }
+
     std::string rowOf(const BlkImgChannel &channel, std::int32_t y, std::int32_t w) {
         std::string row(static_cast<std::size_t>(w), '\0');
         channel.readRow(Point{0, y}, w, reinterpret_cast<std::uint8_t *>(row.data()),
@@ -158,11 +166,8 @@ TEST_F(PsdPixels, EveryFailedLayerIsNamed) {
     // A whole file loads without a warning.
     file.layers.erase(file.layers.begin(), file.layers.begin() + 2);
     Paper other(&limits);
-    PaperFileArgs args;
-    args.paper = &other;
-    args.flags = PaperContent::kLayers;
     sink.clear();
-    ASSERT_TRUE(loadPsdSafe(write("whole.psd", file), args, code));
+    ASSERT_TRUE(importLayers(other, write("whole.psd", file), code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(sink.texts(Kind::Warning).empty());
 }
@@ -278,11 +283,8 @@ TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
         const std::string path = write(c.seed, file);
         keepFuzzSeed("psdRead", c.seed, path);
         Paper opened(&limits);
-        PaperFileArgs args;
-        args.paper = &opened;
-        args.flags = PaperContent::kLayers;
         std::int32_t code = -1;
-        ASSERT_TRUE(loadPsdSafe(path, args, code));
+        ASSERT_TRUE(importLayers(opened, path, code));
         EXPECT_EQ(code, c.code);
         if (c.code != 0)
             continue;
@@ -290,6 +292,77 @@ TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
         const BlkImgChannel &red = *opened.layers().at(0)->image()->plane(2);
         for (std::int32_t y = 0; y < h; ++y)
             EXPECT_EQ(rowOf(red, y, w), c.expected[static_cast<std::size_t>(y)]) << "row " << y;
+    }
+}
+
+// A channel taller than a block row, starting off the block grid, goes into its planes a
+// band of block rows at a time: every row lands in its place, with short rows padded and long
+// ones cut in any band, in RGB and in grey (one channel into three planes). A row damaged in
+// the last band fails the layer before any row of that channel is written.
+TEST_F(PsdPixels, TallPackBitsChannelsLandRowForRowOrNotAtAll) {
+    constexpr std::int32_t w = 100, h = 200;
+    constexpr std::int32_t left = 3, top = 50, cw = 70, ch = 140; // bands of 14, 64, 62 rows
+    // Row r of the channel as it expands, and as it is stored.
+    const auto pixels = [&](std::int32_t r) {
+        std::string row(10, static_cast<char>(r));
+        for (std::int32_t x = 10; x < cw; ++x)
+            row += static_cast<char>(x * 3 + r * 5);
+        if (r == 20 || r == 100)
+            row.replace(40, std::string::npos, std::string(cw - 40, '\0')); // stored short
+        return row;
+    };
+    const auto stored = [&](std::int32_t r) {
+        std::string row{static_cast<char>(257 - 10), static_cast<char>(r)};
+        const std::int32_t literal = r == 20 || r == 100 ? 30 : cw - 10;
+        row += static_cast<char>(literal - 1);
+        row += pixels(r).substr(10, static_cast<std::size_t>(literal));
+        if (r == 70)
+            row += std::string("\xFD") + "z"; // four past the width, cut
+        return row;
+    };
+    struct Case {
+        const char *what;
+        std::uint16_t mode;
+        std::vector<std::int32_t> planes; // those the first channel goes into
+        bool damaged;
+    } cases[] = {
+        {"rgb", 3, {2}, false},
+        {"grey", 1, {0, 1, 2}, false},
+        {"rgb, last band damaged", 3, {2}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> rows, opaque;
+        for (std::int32_t r = 0; r < ch; ++r) {
+            rows.push_back(stored(r));
+            opaque.push_back(std::string("\xBB\xFF", 2)); // 70 times 0xFF
+        }
+        if (c.damaged)
+            rows.back() = std::string("\x05") + "abc";
+        const std::size_t colours = c.mode == 3 ? 3 : 1;
+        PsdBytes file = rgb(w, h, plane(w * h * colours, 0));
+        file.colorMode = c.mode;
+        file.channelCount = static_cast<std::uint16_t>(colours);
+        PsdLayerBytes layer{left, top, left + cw, top + ch, "tall", {{0, 1, rle(rows)}}};
+        for (std::int16_t id = 1; id < static_cast<std::int16_t>(colours); ++id)
+            layer.channels.push_back({id, 1, rle(opaque)});
+        layer.channels.push_back({-1, 1, rle(opaque)});
+        file.layers = {layer};
+        Paper opened(&limits);
+        std::int32_t code = -1;
+        ASSERT_TRUE(importLayers(opened, write("tall.psd", file), code));
+        EXPECT_EQ(code, c.damaged ? 69 : 0);
+        const BlkPlanes &planes = *opened.layers().at(0)->image();
+        for (const std::int32_t p : c.planes) {
+            const BlkImgChannel &channel = *planes.plane(p);
+            for (std::int32_t r = 0; r < ch; ++r) {
+                const std::string row = rowOf(channel, top + r, w);
+                // Left of the channel the plane keeps the value it was made with.
+                const std::string expected =
+                    c.damaged ? std::string(static_cast<std::size_t>(cw), row[0]) : pixels(r);
+                ASSERT_EQ(row.substr(left, cw), expected) << "plane " << p << " row " << r;
+            }
+        }
     }
 }
 
@@ -323,11 +396,8 @@ TEST_F(PsdPixels, ALayerMaskWithShortRowsIsIgnored) {
         layer.channels.push_back({-2, 1, rle(c.maskRows)});
         file.layers = {layer};
         Paper opened(&limits);
-        PaperFileArgs args;
-        args.paper = &opened;
-        args.flags = PaperContent::kLayers;
         std::int32_t code = -1;
-        ASSERT_TRUE(loadPsdSafe(write("mask.psd", file), args, code));
+        ASSERT_TRUE(importLayers(opened, write("mask.psd", file), code));
         ASSERT_EQ(code, 0);
         const BlkImgChannel &alpha = *opened.layers().at(0)->image()->plane(3);
         for (std::int32_t y = 0; y < h; ++y)
