@@ -5,6 +5,7 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/fillBodies.h"
+#include "core/cmd/filterBodies.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
@@ -41,7 +42,7 @@ bool knownCode(std::uint8_t group, std::uint8_t code) {
     case kGroupFill:
         return isFillCode(code);
     case kGroupFilter:
-        return code <= 17 && code != 11;
+        return isFilterCode(code);
     default:
         return false;
     }

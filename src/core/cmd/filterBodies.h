@@ -16,6 +16,11 @@
 
 namespace morvane {
 
+// A code the filter group carries: every filter code but the reserved 11.
+constexpr bool isFilterCode(std::int32_t code) {
+    return code >= 0 && code <= kFilterLastCode && code != kFilterReserved11;
+}
+
 // Every filter command, 46 bytes: the layer's row (u16) at 0, the mask slot (i16) at 2, the
 // rectangle the filter is limited to (x, y, w, h; i32 each, all zero for the whole layer) at
 // 6, the strength in per mille (u32) at 22 and the extra data's length (u32) at 42.

@@ -94,7 +94,7 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     if (!body || body->extraLength != static_cast<std::uint32_t>(command.extraLength))
         return CmdMngr::kBadParameter;
     const std::int32_t code = command.code;
-    if (code > kFilterLastCode || code == kFilterReserved11)
+    if (!isFilterCode(code))
         return CmdMngr::kBadCode;
     LayerFilterParams params;
     if (!readParams(code, FilterValuesExtra::decode(command.extraBytes()), params))

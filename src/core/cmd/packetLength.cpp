@@ -3,6 +3,7 @@
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/fillBodies.h"
+#include "core/cmd/filterBodies.h"
 #include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerLongBodies.h"
@@ -208,7 +209,7 @@ Rule ruleFor(std::uint8_t group, std::uint8_t code) {
     case kGroupFill:
         return withFillBody<Rule>(code, kRuleOfBody);
     case kGroupFilter:
-        if (code <= 17 && code != 11)
+        if (isFilterCode(code))
             return field(46, Extra::U32At, 42);
         return {};
     case kGroupStrokeBegin:

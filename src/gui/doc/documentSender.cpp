@@ -2,8 +2,9 @@
 
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/fillBodies.h"
+#include "core/cmd/filterBodies.h"
 #include "core/cmd/paperIF.h"
-#include "core/paper/layers/layerFilter.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/layerSenders.h"
@@ -87,14 +88,14 @@ void DocumentSender::refreshChangedRect() {
 }
 
 bool DocumentSender::updateAfterFillCmd(std::uint8_t code) {
-    if (code > 8 && code != 16)
+    if (!isFillCode(code))
         return false;
     refreshChangedRect();
     return true;
 }
 
 bool DocumentSender::updateAfterFilterCmd(std::uint8_t code) {
-    if (code == kFilterReserved11 || code > kFilterLastCode)
+    if (!isFilterCode(code))
         return false;
     refreshChangedRect();
     return true;
