@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test build (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test.
 # With --tsan (or MORVANE_SANITIZE=thread) it builds a ThreadSanitizer build instead and runs
-# the tests of the worker pool, of the parallel loops and the random command sequences.
+# the tests of the worker pool, the parallel loops, the block pool, the PSD and paper opens
+# on several threads and the random command sequences.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/ensure-deps.sh"
@@ -20,11 +21,12 @@ if [ "$sanitize" = "thread" ]; then
     -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DMORVANE_SANITIZE=OFF $launcher >/dev/null
   cmake --build "$build" ${MORVANE_BUILD_JOBS:+-j "$MORVANE_BUILD_JOBS"} \
-    --target test_platform test_core_cmd
+    --target test_platform test_core_base test_core_cmd test_core_fileio
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   cd "$build"
   ctest --output-on-failure -j "${MORVANE_TEST_JOBS:-$(nproc)}" \
-    -R 'WorkerPool|ParallelFor|CommandSequenceProperty' "$@"
+    -R 'WorkerPool|ParallelFor|BlockPool|PaperFileParallelRead|PsdRoundTrip|CommandSequenceProperty' \
+    "$@"
   exit
 fi
 build="$root/build/test"

@@ -1,10 +1,11 @@
 #pragma once
 
-// The codes of the fill group and the bodies of its commands. Each body struct is the one
-// description of its bytes: the desktop's senders and tools fill one and send its encoding,
-// the handler decodes it. Recordings hold these layouts, so they never change; decode refuses
-// a body of any other length. All fields are little-endian; every body opens with the fill
-// head (FillParams, 22 bytes) and bytes a layout leaves unnamed are zero.
+// The bodies of the fill group's commands (its codes, FillCode, sit beside the paper's area
+// fill, which takes them). Each body struct is the one description of its bytes: the
+// desktop's senders and tools fill one and send its encoding, the handler decodes it.
+// Recordings hold these layouts, so they never change; decode refuses a body of any other
+// length. All fields are little-endian; every body opens with the fill head (FillParams, 22
+// bytes) and bytes a layout leaves unnamed are zero.
 
 #include "core/base/box.h"
 #include "core/cmd/textBodies.h"
@@ -18,19 +19,6 @@
 #include <type_traits>
 
 namespace morvane {
-
-enum FillCode : std::uint8_t {
-    kFillBox = 0,
-    kFillEllipse = 1,
-    kFillPolygon = 2,
-    kFillFree = 3,
-    kFillSeed = 4,
-    kFillSelection = 5,
-    kEraseSelection = 6,
-    kFillGradient = 7,
-    kFillColourRange = 8,
-    kFillText = 16,
-};
 
 // kFillSelection and kEraseSelection, 22 bytes: the head alone.
 struct FillBody {

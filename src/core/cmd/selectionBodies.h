@@ -1,10 +1,11 @@
 #pragma once
 
-// The codes of the selection group and the bodies of its commands. Each body struct is the
-// one description of its bytes: the desktop's senders and tools fill one and send its
-// encoding, the handler decodes it. Recordings hold these layouts, so they never change;
-// decode refuses a body of any other length. All fields are little-endian; bytes a layout
-// leaves unnamed are written as zero and ignored when read.
+// The bodies of the selection group's commands (its codes, SelectionCode, sit beside the
+// paper's selection operations, which take them). Each body struct is the one description of
+// its bytes: the desktop's senders and tools fill one and send its encoding, the handler
+// decodes it. Recordings hold these layouts, so they never change; decode refuses a body of
+// any other length. All fields are little-endian; bytes a layout leaves unnamed are written
+// as zero and ignored when read.
 
 #include "core/base/box.h"
 #include "core/cmd/textBodies.h"
@@ -18,31 +19,6 @@
 #include <type_traits>
 
 namespace morvane {
-
-enum SelectionCode : std::uint8_t {
-    kSelectAll = 0,
-    kSelectNone = 1,
-    kSelectDeleteMask = 2,
-    kSelectInvert = 3,
-    // A mask copied into a new slot, or combined onto an existing one.
-    kMaskToNew = 4,
-    kMaskOnto = 5,
-    kMaskMove = 6,
-    kSelectOffset = 7,
-    kMaskRename = 8,
-    kSelectFromLuminance = 9,
-    kSelectFromOpacity = 10,
-    kSelectGrow = 11,
-    kSelectCropToPaper = 12,
-    kSelectFromTransparency = 13,
-    kSelectBox = 16,
-    kSelectEllipse = 17,
-    kSelectPolygon = 18,
-    kSelectFree = 19,
-    kSelectSeed = 20,
-    kSelectColourRange = 21,
-    kSelectText = 24,
-};
 
 // Every selection body but the rename's and the text's opens with a head (SelectionParams):
 // the layer (u16) at 0, the mask (u16) at 2, the combine mode at 4 and a flag byte at 5 (no

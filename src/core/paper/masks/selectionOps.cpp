@@ -3,6 +3,7 @@
 #include "core/base/pixelMath.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskList.h"
+#include "core/paper/shapes/areaFill.h"
 #include "core/tools/fillSoftEdge.h"
 
 #include <algorithm>
@@ -29,14 +30,14 @@ void solidSpan(void *, std::uint8_t *pixels, std::int32_t, std::int32_t, std::in
 
 bool selectionShapeKind(std::int32_t code, ShapeKind &out) {
     switch (code) {
-    case 16:
+    case kSelectBox:
         out = ShapeKind::Rectangle;
         return true;
-    case 17:
+    case kSelectEllipse:
         out = ShapeKind::Ellipse;
         return true;
-    case 18:
-    case 19:
+    case kSelectPolygon:
+    case kSelectFree:
         out = ShapeKind::Polygon;
         return true;
     default:
@@ -46,15 +47,15 @@ bool selectionShapeKind(std::int32_t code, ShapeKind &out) {
 
 bool fillShapeKind(std::int32_t code, ShapeKind &out) {
     switch (code) {
-    case 0:
-    case 7:
+    case kFillBox:
+    case kFillGradient:
         out = ShapeKind::Rectangle;
         return true;
-    case 1:
+    case kFillEllipse:
         out = ShapeKind::Ellipse;
         return true;
-    case 2:
-    case 3:
+    case kFillPolygon:
+    case kFillFree:
         out = ShapeKind::Polygon;
         return true;
     default:

@@ -11,6 +11,32 @@ namespace morvane {
 class Mask;
 class MaskList;
 
+// The codes of the selection group.
+enum SelectionCode : std::uint8_t {
+    kSelectAll = 0,
+    kSelectNone = 1,
+    kSelectDeleteMask = 2,
+    kSelectInvert = 3,
+    // A mask copied into a new slot, or combined onto an existing one.
+    kMaskToNew = 4,
+    kMaskOnto = 5,
+    kMaskMove = 6,
+    kSelectOffset = 7,
+    kMaskRename = 8,
+    kSelectFromLuminance = 9,
+    kSelectFromOpacity = 10,
+    kSelectGrow = 11,
+    kSelectCropToPaper = 12,
+    kSelectFromTransparency = 13,
+    kSelectBox = 16,
+    kSelectEllipse = 17,
+    kSelectPolygon = 18,
+    kSelectFree = 19,
+    kSelectSeed = 20,
+    kSelectColourRange = 21,
+    kSelectText = 24,
+};
+
 enum class ShapeKind { Rectangle, Ellipse, Polygon };
 
 // The head of a selection command's body: the layer and mask it works on, the combine mode
@@ -23,9 +49,9 @@ struct SelectionParams {
     friend bool operator==(const SelectionParams &, const SelectionParams &) = default;
 };
 
-// The shape of a selection command (group 10 codes 16 rectangle, 17 ellipse, 18 and 19
-// polygon) or of a shape fill (group 16 codes 0 and 7 rectangle, 1 ellipse, 2 and 3 polygon);
-// false for other codes.
+// The shape of a selection command (box, ellipse, polygon and free selections) or of a
+// shape fill (box and gradient rectangles, ellipse, polygon and free fills); false for other
+// codes.
 bool selectionShapeKind(std::int32_t code, ShapeKind &out);
 bool fillShapeKind(std::int32_t code, ShapeKind &out);
 std::unique_ptr<ShapeRasterizer> makeShapeRasterizer(ShapeKind kind, const Rect &clip);

@@ -10,6 +10,20 @@
 
 namespace morvane {
 
+// The codes of the fill group: the shapes and areas a fill command paints.
+enum FillCode : std::uint8_t {
+    kFillBox = 0,
+    kFillEllipse = 1,
+    kFillPolygon = 2,
+    kFillFree = 3,
+    kFillSeed = 4,
+    kFillSelection = 5,
+    kEraseSelection = 6,
+    kFillGradient = 7,
+    kFillColourRange = 8,
+    kFillText = 16,
+};
+
 class PlaneArrayN;
 
 // The head of every fill and erase command body (packed little-endian).
