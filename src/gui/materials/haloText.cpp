@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace morvane {
 
@@ -61,23 +62,37 @@ bool opaque(const DibDC32 &image, Box box) {
 }
 
 // x * a / 255, rounded as the painter rounds it when it weighs a colour by a coverage.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+constexpr std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
     const std::uint32_t t = x * a;
     return ((t + (t >> 8) + 0x80) >> 8) & 0xFF;
 }
 
+// byteMul for every coverage a (the row) and byte x: the blend's products are two loads.
+using Products = std::array<std::array<std::uint8_t, 256>, 256>;
+const Products &products() {
+    static const Products table = [] {
+        Products t{};
+        for (std::uint32_t a = 0; a < 256; ++a)
+            for (std::uint32_t x = 0; x < 256; ++x)
+                t[a][x] = static_cast<std::uint8_t>(byteMul(x, a));
+        return t;
+    }();
+    return table;
+}
+
 // The painter's source-over of the opaque colour (B, G, R bytes) at coverage c on an opaque
 // pixel. A grey colour on a grey pixel needs the sum of one channel only.
-inline std::uint32_t blendOver(std::uint32_t pixel, const std::uint32_t (&bgr)[3], bool greyInk,
-                               std::uint32_t c) {
-    const std::uint32_t keep = 255 - c;
+inline std::uint32_t blendOver(const Products &mul, std::uint32_t pixel,
+                               const std::uint32_t (&bgr)[3], bool greyInk, std::uint32_t c) {
+    const std::uint8_t *in = mul[c].data();
+    const std::uint8_t *kept = mul[255 - c].data();
     if (greyInk && ((pixel ^ (pixel >> 8)) & 0xFFFF) == 0) {
-        const std::uint32_t v = byteMul(bgr[0], c) + byteMul(pixel & 0xFF, keep);
+        const std::uint32_t v = std::uint32_t{in[bgr[0]]} + kept[pixel & 0xFF];
         return 0xFF000000u | v | v << 8 | v << 16;
     }
     std::uint32_t out = 0xFF000000u;
     for (int i = 0; i < 3; ++i)
-        out |= (byteMul(bgr[i], c) + byteMul((pixel >> (8 * i)) & 0xFF, keep)) << (8 * i);
+        out |= (std::uint32_t{in[bgr[i]]} + kept[(pixel >> (8 * i)) & 0xFF]) << (8 * i);
     return out;
 }
 
@@ -271,18 +286,35 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
     const std::uint32_t ink[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
     const std::uint32_t white[3] = {255, 255, 255};
     const bool greyInk = ink[0] == ink[1] && ink[1] == ink[2];
+    const Products &mul = products();
+    // When the ink moved by a pass's offset stays inside the image, no dot needs its own
+    // bounds test and each is reached from the first pixel by its row and column.
+    const Box reach{inkBounds.x - 1, inkBounds.y - 1, inkBounds.w + 2, inkBounds.h + 2};
+    const bool inside = reach.x >= 0 && reach.y >= 0 && reach.x + reach.w <= image.width &&
+                        reach.y + reach.h <= image.height;
+    std::uint32_t *const first = image.pixel32(0, 0);
+    const std::ptrdiff_t stride = image.height > 1 ? image.pixel32(0, 1) - first : 0;
     for (int pass = 0; pass < 5; ++pass) {
         const std::uint32_t(&bgr)[3] = pass < kWhitePasses ? white : ink;
         const bool grey = pass < kWhitePasses || greyInk;
         const QPoint d = kPassOffsets[pass];
-        for (const Inked &m : inked_)
+        for (const Inked &m : inked_) {
+            const std::int32_t mx = m.x + d.x(), my = m.y + d.y();
+            if (inside) {
+                for (const Dot &dot : m.mask->dots) {
+                    std::uint32_t &p = first[(my + dot.y) * stride + mx + dot.x];
+                    p = blendOver(mul, p, bgr, grey, dot.coverage);
+                }
+                continue;
+            }
             for (const Dot &dot : m.mask->dots) {
-                const std::int32_t x = m.x + dot.x + d.x(), y = m.y + dot.y + d.y();
+                const std::int32_t x = mx + dot.x, y = my + dot.y;
                 if (x < 0 || y < 0 || x >= image.width || y >= image.height)
                     continue;
                 std::uint32_t &p = *image.pixel32(x, y);
-                p = blendOver(p, bgr, grey, dot.coverage);
+                p = blendOver(mul, p, bgr, grey, dot.coverage);
             }
+        }
     }
 }
 
