@@ -48,17 +48,23 @@ void lightenBehind(DibDC32 &image, std::int32_t left, std::int32_t top, std::int
     }
 }
 
-// Whether every pixel of box (clipped to the image) is opaque.
-bool opaque(const DibDC32 &image, Box box) {
+// What lies under the label: whether every pixel of box (clipped to the image) is opaque, and
+// whether every one is grey (its three colour bytes equal).
+struct Under {
+    bool opaque, grey;
+};
+Under under(const DibDC32 &image, Box box) {
     if (!clipBoxToSize(box, {image.width, image.height}))
-        return true;
-    std::uint32_t all = 0xFF000000u;
+        return {true, true};
+    std::uint32_t all = 0xFF000000u, colour = 0;
     for (std::int32_t y = box.y; y < box.y + box.h; ++y) {
         const std::uint32_t *row = image.pixel32(box.x, y);
-        for (std::int32_t x = 0; x < box.w; ++x)
+        for (std::int32_t x = 0; x < box.w; ++x) {
             all &= row[x];
+            colour |= (row[x] ^ (row[x] >> 8)) & 0xFFFF;
+        }
     }
-    return all == 0xFF000000u;
+    return {all == 0xFF000000u, colour == 0};
 }
 
 // x * a / 255, rounded as the painter rounds it when it weighs a colour by a coverage.
@@ -271,9 +277,11 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
         inked_.push_back({&m, penX, penY});
     }
     // The blend below is the painter's on opaque pixels only. The passes move the ink one
-    // pixel at most: when the ink's bounds grown by one are opaque, so is every pixel blended;
-    // else each blended pixel is looked at.
-    if (!opaque(image, {inkBounds.x - 1, inkBounds.y - 1, inkBounds.w + 2, inkBounds.h + 2}))
+    // pixel at most: when the ink's bounds grown by one (reach) are opaque, so is every pixel
+    // blended; else each blended pixel is looked at.
+    const Box reach{inkBounds.x - 1, inkBounds.y - 1, inkBounds.w + 2, inkBounds.h + 2};
+    const Under below = under(image, reach);
+    if (!below.opaque)
         for (const QPoint d : kPassOffsets)
             for (const Inked &m : inked_)
                 for (const Dot &dot : m.mask->dots) {
@@ -284,14 +292,53 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
                 }
     lightenBehind(image, left, box.y, w, std::min(height_, box.h));
     const std::uint32_t ink[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
-    const std::uint32_t white[3] = {255, 255, 255};
     const bool greyInk = ink[0] == ink[1] && ink[1] == ink[2];
-    const Products &mul = products();
-    // When the ink moved by a pass's offset stays inside the image, no dot needs its own
-    // bounds test and each is reached from the first pixel by its row and column.
-    const Box reach{inkBounds.x - 1, inkBounds.y - 1, inkBounds.w + 2, inkBounds.h + 2};
     const bool inside = reach.x >= 0 && reach.y >= 0 && reach.x + reach.w <= image.width &&
                         reach.y + reach.h <= image.height;
+    if (inside && below.opaque && below.grey && greyInk)
+        blendGrey(image, reach, ink[0]);
+    else
+        blendColour(image, inside, ink);
+}
+
+void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
+    // Grey ink on grey pixels stays grey: the passes blend one byte per pixel of the reach,
+    // which goes back to the image once they are done.
+    const Products &mul = products();
+    greys_.resize(static_cast<std::size_t>(reach.w) * static_cast<std::size_t>(reach.h));
+    for (std::int32_t y = 0; y < reach.h; ++y) {
+        const std::uint32_t *row = image.pixel32(reach.x, reach.y + y);
+        std::uint8_t *to = greys_.data() + static_cast<std::ptrdiff_t>(y) * reach.w;
+        for (std::int32_t x = 0; x < reach.w; ++x)
+            to[x] = static_cast<std::uint8_t>(row[x]);
+    }
+    for (int pass = 0; pass < 5; ++pass) {
+        const std::uint32_t v = pass < kWhitePasses ? 255 : ink;
+        const QPoint d = kPassOffsets[pass];
+        for (const Inked &m : inked_) {
+            std::uint8_t *pen = greys_.data() +
+                                static_cast<std::ptrdiff_t>(m.y + d.y() - reach.y) * reach.w +
+                                (m.x + d.x() - reach.x);
+            for (const Dot &dot : m.mask->dots) {
+                std::uint8_t &g = pen[static_cast<std::ptrdiff_t>(dot.y) * reach.w + dot.x];
+                g = static_cast<std::uint8_t>(mul[dot.coverage][v] + mul[255 - dot.coverage][g]);
+            }
+        }
+    }
+    for (std::int32_t y = 0; y < reach.h; ++y) {
+        std::uint32_t *row = image.pixel32(reach.x, reach.y + y);
+        const std::uint8_t *from = greys_.data() + static_cast<std::ptrdiff_t>(y) * reach.w;
+        for (std::int32_t x = 0; x < reach.w; ++x)
+            row[x] = 0xFF000000u | from[x] * 0x010101u;
+    }
+}
+
+void HaloText::blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]) {
+    const Products &mul = products();
+    const std::uint32_t white[3] = {255, 255, 255};
+    const bool greyInk = ink[0] == ink[1] && ink[1] == ink[2];
+    // When the ink moved by a pass's offset stays inside the image, no dot needs its own
+    // bounds test and each is reached from the first pixel by its row and column.
     std::uint32_t *const first = image.pixel32(0, 0);
     const std::ptrdiff_t stride = image.height > 1 ? image.pixel32(0, 1) - first : 0;
     for (int pass = 0; pass < 5; ++pass) {

@@ -78,6 +78,12 @@ private:
     bool shapedAsPlain(const QString &text, const Glyph *const *glyphs, int count) const;
     // Whether the shaper puts b right after a's advance, in the font's own glyphs.
     bool plainPair(char16_t a, char16_t b);
+    // The five passes of the inked glyphs, after the box behind them is lightened. blendGrey
+    // takes a grey ink over opaque grey pixels, the ink's reach (its bounds grown by a pass's
+    // offset) inside the image; blendColour takes any ink over opaque pixels, inside telling
+    // whether the reach is inside the image.
+    void blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink);
+    void blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]);
     // The coverage of glyph at the pen fraction (fx, fy) in 1/64 pixel, drawn the first time.
     const Mask &maskOf(std::uint32_t glyph, std::int32_t fx, std::int32_t fy);
 
@@ -94,6 +100,7 @@ private:
     std::unordered_map<std::uint64_t, Mask> masks_;
     std::vector<Placed> placed_;
     std::vector<Inked> inked_;
+    std::vector<std::uint8_t> greys_; // blendGrey's bytes of the reach, row by row
 };
 
 } // namespace morvane
