@@ -293,42 +293,50 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
     lightenBehind(image, left, box.y, w, std::min(height_, box.h));
     const std::uint32_t ink[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
     const bool greyInk = ink[0] == ink[1] && ink[1] == ink[2];
+    if (below.opaque && below.grey && greyInk)
+        return blendGrey(image, reach, ink[0]);
     const bool inside = reach.x >= 0 && reach.y >= 0 && reach.x + reach.w <= image.width &&
                         reach.y + reach.h <= image.height;
-    if (inside && below.opaque && below.grey && greyInk)
-        blendGrey(image, reach, ink[0]);
-    else
-        blendColour(image, inside, ink);
+    blendColour(image, inside, ink);
 }
 
 void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
     // Grey ink on grey pixels stays grey: the passes blend one byte per pixel of the reach,
-    // which goes back to the image once they are done.
+    // and the bytes inside the image go back to it once they are done. Each blend reads only
+    // its own pixel, so the bytes of the reach beyond the image may take any value.
+    Box kept = reach;
+    if (!clipBoxToSize(kept, {image.width, image.height}))
+        return;
     const Products &mul = products();
-    greys_.resize(static_cast<std::size_t>(reach.w) * static_cast<std::size_t>(reach.h));
-    for (std::int32_t y = 0; y < reach.h; ++y) {
-        const std::uint32_t *row = image.pixel32(reach.x, reach.y + y);
-        std::uint8_t *to = greys_.data() + static_cast<std::ptrdiff_t>(y) * reach.w;
-        for (std::int32_t x = 0; x < reach.w; ++x)
+    greys_.assign(static_cast<std::size_t>(reach.w) * static_cast<std::size_t>(reach.h), 0);
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return greys_.data() + static_cast<std::ptrdiff_t>(y - reach.y) * reach.w + (x - reach.x);
+    };
+    for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y) {
+        const std::uint32_t *row = image.pixel32(kept.x, y);
+        std::uint8_t *to = at(kept.x, y);
+        for (std::int32_t x = 0; x < kept.w; ++x)
             to[x] = static_cast<std::uint8_t>(row[x]);
     }
     for (int pass = 0; pass < 5; ++pass) {
         const std::uint32_t v = pass < kWhitePasses ? 255 : ink;
         const QPoint d = kPassOffsets[pass];
         for (const Inked &m : inked_) {
-            std::uint8_t *pen = greys_.data() +
-                                static_cast<std::ptrdiff_t>(m.y + d.y() - reach.y) * reach.w +
-                                (m.x + d.x() - reach.x);
+            // The pen's pixel may lie outside the reach; its dots do not.
+            const std::ptrdiff_t pen =
+                static_cast<std::ptrdiff_t>(m.y + d.y() - reach.y) * reach.w +
+                (m.x + d.x() - reach.x);
             for (const Dot &dot : m.mask->dots) {
-                std::uint8_t &g = pen[static_cast<std::ptrdiff_t>(dot.y) * reach.w + dot.x];
+                std::uint8_t &g = greys_[static_cast<std::size_t>(
+                    pen + static_cast<std::ptrdiff_t>(dot.y) * reach.w + dot.x)];
                 g = static_cast<std::uint8_t>(mul[dot.coverage][v] + mul[255 - dot.coverage][g]);
             }
         }
     }
-    for (std::int32_t y = 0; y < reach.h; ++y) {
-        std::uint32_t *row = image.pixel32(reach.x, reach.y + y);
-        const std::uint8_t *from = greys_.data() + static_cast<std::ptrdiff_t>(y) * reach.w;
-        for (std::int32_t x = 0; x < reach.w; ++x)
+    for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y) {
+        std::uint32_t *row = image.pixel32(kept.x, y);
+        const std::uint8_t *from = at(kept.x, y);
+        for (std::int32_t x = 0; x < kept.w; ++x)
             row[x] = 0xFF000000u | from[x] * 0x010101u;
     }
 }

@@ -79,8 +79,8 @@ private:
     // Whether the shaper puts b right after a's advance, in the font's own glyphs.
     bool plainPair(char16_t a, char16_t b);
     // The five passes of the inked glyphs, after the box behind them is lightened. blendGrey
-    // takes a grey ink over opaque grey pixels, the ink's reach (its bounds grown by a pass's
-    // offset) inside the image; blendColour takes any ink over opaque pixels, inside telling
+    // takes a grey ink over opaque grey pixels, given the ink's reach (its bounds grown by a
+    // pass's offset); blendColour takes any ink over opaque pixels, inside telling
     // whether the reach is inside the image.
     void blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink);
     void blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]);
