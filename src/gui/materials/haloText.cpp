@@ -221,6 +221,7 @@ const HaloText::Mask &HaloText::maskOf(std::uint32_t glyph, std::int32_t fx, std
                 mask.ink = mask.dots.empty() ? Box{dot.x, dot.y, 1, 1}
                                              : unionOfBoxes(mask.ink, {dot.x, dot.y, 1, 1});
                 mask.dots.push_back(dot);
+                mask.spots.push_back(dot.y * kRow + dot.x);
             }
     }
     return mask;
@@ -293,7 +294,7 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
     lightenBehind(image, left, box.y, w, std::min(height_, box.h));
     const std::uint32_t ink[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
     const bool greyInk = ink[0] == ink[1] && ink[1] == ink[2];
-    if (below.opaque && below.grey && greyInk)
+    if (below.opaque && below.grey && greyInk && reach.w <= kRow)
         return blendGrey(image, reach, ink[0]);
     const bool inside = reach.x >= 0 && reach.y >= 0 && reach.x + reach.w <= image.width &&
                         reach.y + reach.h <= image.height;
@@ -303,39 +304,40 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
 void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
     // Grey ink on grey pixels stays grey: the passes blend one byte per pixel of the reach,
     // and the bytes inside the image go back to it once they are done. Each blend reads only
-    // its own pixel, so the bytes of the reach beyond the image may take any value.
+    // its own pixel, so the bytes of the reach beyond the image may hold anything.
     Box kept = reach;
     if (!clipBoxToSize(kept, {image.width, image.height}))
         return;
     const Products &mul = products();
-    greys_.assign(static_cast<std::size_t>(reach.w) * static_cast<std::size_t>(reach.h), 0);
+    greys_.resize(static_cast<std::size_t>(kRow) * static_cast<std::size_t>(reach.h));
     const auto at = [&](std::int32_t x, std::int32_t y) {
-        return greys_.data() + static_cast<std::ptrdiff_t>(y - reach.y) * reach.w + (x - reach.x);
+        return static_cast<std::ptrdiff_t>(y - reach.y) * kRow + (x - reach.x);
     };
     for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y) {
         const std::uint32_t *row = image.pixel32(kept.x, y);
-        std::uint8_t *to = at(kept.x, y);
+        std::uint8_t *to = greys_.data() + at(kept.x, y);
         for (std::int32_t x = 0; x < kept.w; ++x)
             to[x] = static_cast<std::uint8_t>(row[x]);
     }
+    std::uint8_t *const bytes = greys_.data();
     for (int pass = 0; pass < 5; ++pass) {
         const std::uint32_t v = pass < kWhitePasses ? 255 : ink;
         const QPoint d = kPassOffsets[pass];
         for (const Inked &m : inked_) {
-            // The pen's pixel may lie outside the reach; its dots do not.
-            const std::ptrdiff_t pen =
-                static_cast<std::ptrdiff_t>(m.y + d.y() - reach.y) * reach.w +
-                (m.x + d.x() - reach.x);
-            for (const Dot &dot : m.mask->dots) {
-                std::uint8_t &g = greys_[static_cast<std::size_t>(
-                    pen + static_cast<std::ptrdiff_t>(dot.y) * reach.w + dot.x)];
-                g = static_cast<std::uint8_t>(mul[dot.coverage][v] + mul[255 - dot.coverage][g]);
+            // The pen's byte may lie outside the reach; its dots' bytes do not.
+            const std::ptrdiff_t pen = at(m.x + d.x(), m.y + d.y());
+            const std::int32_t *spot = m.mask->spots.data();
+            const Dot *dot = m.mask->dots.data();
+            for (std::size_t i = 0, n = m.mask->dots.size(); i < n; ++i) {
+                const std::uint32_t c = dot[i].coverage;
+                std::uint8_t &g = bytes[pen + spot[i]];
+                g = static_cast<std::uint8_t>(mul[c][v] + mul[255 - c][g]);
             }
         }
     }
     for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y) {
         std::uint32_t *row = image.pixel32(kept.x, y);
-        const std::uint8_t *from = at(kept.x, y);
+        const std::uint8_t *from = greys_.data() + at(kept.x, y);
         for (std::int32_t x = 0; x < kept.w; ++x)
             row[x] = 0xFF000000u | from[x] * 0x010101u;
     }
