@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace morvane {
 
@@ -47,37 +48,57 @@ void lightenBehind(DibDC32 &image, std::int32_t left, std::int32_t top, std::int
     }
 }
 
-// Whether every pixel of box (clipped to the image) is opaque.
-bool opaque(const DibDC32 &image, Box box) {
+// What lies under the label: whether every pixel of box (clipped to the image) is opaque, and
+// whether every one is grey (its three colour bytes equal).
+struct Under {
+    bool opaque, grey;
+};
+Under under(const DibDC32 &image, Box box) {
     if (!clipBoxToSize(box, {image.width, image.height}))
-        return true;
-    std::uint32_t all = 0xFF000000u;
+        return {true, true};
+    std::uint32_t all = 0xFF000000u, colour = 0;
     for (std::int32_t y = box.y; y < box.y + box.h; ++y) {
         const std::uint32_t *row = image.pixel32(box.x, y);
-        for (std::int32_t x = 0; x < box.w; ++x)
+        for (std::int32_t x = 0; x < box.w; ++x) {
             all &= row[x];
+            colour |= (row[x] ^ (row[x] >> 8)) & 0xFFFF;
+        }
     }
-    return all == 0xFF000000u;
+    return {all == 0xFF000000u, colour == 0};
 }
 
 // x * a / 255, rounded as the painter rounds it when it weighs a colour by a coverage.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+constexpr std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
     const std::uint32_t t = x * a;
     return ((t + (t >> 8) + 0x80) >> 8) & 0xFF;
 }
 
+// byteMul for every coverage a (the row) and byte x: the blend's products are two loads.
+using Products = std::array<std::array<std::uint8_t, 256>, 256>;
+const Products &products() {
+    static const Products table = [] {
+        Products t{};
+        for (std::uint32_t a = 0; a < 256; ++a)
+            for (std::uint32_t x = 0; x < 256; ++x)
+                t[a][x] = static_cast<std::uint8_t>(byteMul(x, a));
+        return t;
+    }();
+    return table;
+}
+
 // The painter's source-over of the opaque colour (B, G, R bytes) at coverage c on an opaque
 // pixel. A grey colour on a grey pixel needs the sum of one channel only.
-inline std::uint32_t blendOver(std::uint32_t pixel, const std::uint32_t (&bgr)[3], bool greyInk,
-                               std::uint32_t c) {
-    const std::uint32_t keep = 255 - c;
+inline std::uint32_t blendOver(const Products &mul, std::uint32_t pixel,
+                               const std::uint32_t (&bgr)[3], bool greyInk, std::uint32_t c) {
+    const std::uint8_t *in = mul[c].data();
+    const std::uint8_t *kept = mul[255 - c].data();
     if (greyInk && ((pixel ^ (pixel >> 8)) & 0xFFFF) == 0) {
-        const std::uint32_t v = byteMul(bgr[0], c) + byteMul(pixel & 0xFF, keep);
+        const std::uint32_t v = std::uint32_t{in[bgr[0]]} + kept[pixel & 0xFF];
         return 0xFF000000u | v | v << 8 | v << 16;
     }
     std::uint32_t out = 0xFF000000u;
     for (int i = 0; i < 3; ++i)
-        out |= (byteMul(bgr[i], c) + byteMul((pixel >> (8 * i)) & 0xFF, keep)) << (8 * i);
+        out |= (std::uint32_t{in[bgr[i]]} + kept[(pixel >> (8 * i)) & 0xFF]) << (8 * i);
     return out;
 }
 
@@ -200,6 +221,7 @@ const HaloText::Mask &HaloText::maskOf(std::uint32_t glyph, std::int32_t fx, std
                 mask.ink = mask.dots.empty() ? Box{dot.x, dot.y, 1, 1}
                                              : unionOfBoxes(mask.ink, {dot.x, dot.y, 1, 1});
                 mask.dots.push_back(dot);
+                mask.spots.push_back(dot.y * kRow + dot.x);
             }
     }
     return mask;
@@ -256,9 +278,11 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
         inked_.push_back({&m, penX, penY});
     }
     // The blend below is the painter's on opaque pixels only. The passes move the ink one
-    // pixel at most: when the ink's bounds grown by one are opaque, so is every pixel blended;
-    // else each blended pixel is looked at.
-    if (!opaque(image, {inkBounds.x - 1, inkBounds.y - 1, inkBounds.w + 2, inkBounds.h + 2}))
+    // pixel at most: when the ink's bounds grown by one (reach) are opaque, so is every pixel
+    // blended; else each blended pixel is looked at.
+    const Box reach{inkBounds.x - 1, inkBounds.y - 1, inkBounds.w + 2, inkBounds.h + 2};
+    const Under below = under(image, reach);
+    if (!below.opaque)
         for (const QPoint d : kPassOffsets)
             for (const Inked &m : inked_)
                 for (const Dot &dot : m.mask->dots) {
@@ -269,20 +293,85 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
                 }
     lightenBehind(image, left, box.y, w, std::min(height_, box.h));
     const std::uint32_t ink[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
+    const bool greyInk = ink[0] == ink[1] && ink[1] == ink[2];
+    if (below.opaque && below.grey && greyInk && reach.w <= kRow)
+        return blendGrey(image, reach, ink[0]);
+    const bool inside = reach.x >= 0 && reach.y >= 0 && reach.x + reach.w <= image.width &&
+                        reach.y + reach.h <= image.height;
+    blendColour(image, inside, ink);
+}
+
+void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
+    // Grey ink on grey pixels stays grey: the passes blend one byte per pixel of the reach,
+    // and the bytes inside the image go back to it once they are done. Each blend reads only
+    // its own pixel, so the bytes of the reach beyond the image may hold anything.
+    Box kept = reach;
+    if (!clipBoxToSize(kept, {image.width, image.height}))
+        return;
+    const Products &mul = products();
+    greys_.resize(static_cast<std::size_t>(kRow) * static_cast<std::size_t>(reach.h));
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return static_cast<std::ptrdiff_t>(y - reach.y) * kRow + (x - reach.x);
+    };
+    for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y) {
+        const std::uint32_t *row = image.pixel32(kept.x, y);
+        std::uint8_t *to = greys_.data() + at(kept.x, y);
+        for (std::int32_t x = 0; x < kept.w; ++x)
+            to[x] = static_cast<std::uint8_t>(row[x]);
+    }
+    std::uint8_t *const bytes = greys_.data();
+    for (int pass = 0; pass < 5; ++pass) {
+        const std::uint32_t v = pass < kWhitePasses ? 255 : ink;
+        const QPoint d = kPassOffsets[pass];
+        for (const Inked &m : inked_) {
+            // The pen's byte may lie outside the reach; its dots' bytes do not.
+            const std::ptrdiff_t pen = at(m.x + d.x(), m.y + d.y());
+            const std::int32_t *spot = m.mask->spots.data();
+            const Dot *dot = m.mask->dots.data();
+            for (std::size_t i = 0, n = m.mask->dots.size(); i < n; ++i) {
+                const std::uint32_t c = dot[i].coverage;
+                std::uint8_t &g = bytes[pen + spot[i]];
+                g = static_cast<std::uint8_t>(mul[c][v] + mul[255 - c][g]);
+            }
+        }
+    }
+    for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y) {
+        std::uint32_t *row = image.pixel32(kept.x, y);
+        const std::uint8_t *from = greys_.data() + at(kept.x, y);
+        for (std::int32_t x = 0; x < kept.w; ++x)
+            row[x] = 0xFF000000u | from[x] * 0x010101u;
+    }
+}
+
+void HaloText::blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]) {
+    const Products &mul = products();
     const std::uint32_t white[3] = {255, 255, 255};
     const bool greyInk = ink[0] == ink[1] && ink[1] == ink[2];
+    // When the ink moved by a pass's offset stays inside the image, no dot needs its own
+    // bounds test and each is reached from the first pixel by its row and column.
+    std::uint32_t *const first = image.pixel32(0, 0);
+    const std::ptrdiff_t stride = image.height > 1 ? image.pixel32(0, 1) - first : 0;
     for (int pass = 0; pass < 5; ++pass) {
         const std::uint32_t(&bgr)[3] = pass < kWhitePasses ? white : ink;
         const bool grey = pass < kWhitePasses || greyInk;
         const QPoint d = kPassOffsets[pass];
-        for (const Inked &m : inked_)
+        for (const Inked &m : inked_) {
+            const std::int32_t mx = m.x + d.x(), my = m.y + d.y();
+            if (inside) {
+                for (const Dot &dot : m.mask->dots) {
+                    std::uint32_t &p = first[(my + dot.y) * stride + mx + dot.x];
+                    p = blendOver(mul, p, bgr, grey, dot.coverage);
+                }
+                continue;
+            }
             for (const Dot &dot : m.mask->dots) {
-                const std::int32_t x = m.x + dot.x + d.x(), y = m.y + dot.y + d.y();
+                const std::int32_t x = mx + dot.x, y = my + dot.y;
                 if (x < 0 || y < 0 || x >= image.width || y >= image.height)
                     continue;
                 std::uint32_t &p = *image.pixel32(x, y);
-                p = blendOver(p, bgr, grey, dot.coverage);
+                p = blendOver(mul, p, bgr, grey, dot.coverage);
             }
+        }
     }
 }
 

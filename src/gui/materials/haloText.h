@@ -54,6 +54,8 @@ private:
         bool fits = false;
         Box ink; // the dots' bounds, from the pen position's pixel
         std::vector<Dot> dots;
+        // Each dot's place in a raster kRow bytes wide, from the pen position's byte.
+        std::vector<std::int32_t> spots;
     };
     struct Glyph {
         std::uint32_t index = 0;
@@ -70,6 +72,8 @@ private:
     enum class Check : std::uint8_t { Unknown, Plain, Shaped };
     static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
     static constexpr std::size_t kChars = kLast - kFirst + 1;
+    // The row of blendGrey's bytes; a wider label is blended by blendColour.
+    static constexpr std::int32_t kRow = 256;
 
     // The glyph of a printable ASCII character whose shaped advance is its own; null else.
     const Glyph *glyphOf(char16_t c);
@@ -78,6 +82,12 @@ private:
     bool shapedAsPlain(const QString &text, const Glyph *const *glyphs, int count) const;
     // Whether the shaper puts b right after a's advance, in the font's own glyphs.
     bool plainPair(char16_t a, char16_t b);
+    // The five passes of the inked glyphs, after the box behind them is lightened. blendGrey
+    // takes a grey ink over opaque grey pixels, given the ink's reach (its bounds grown by a
+    // pass's offset) at most kRow wide; blendColour takes any ink over opaque pixels, inside
+    // telling whether the reach is inside the image.
+    void blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink);
+    void blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]);
     // The coverage of glyph at the pen fraction (fx, fy) in 1/64 pixel, drawn the first time.
     const Mask &maskOf(std::uint32_t glyph, std::int32_t fx, std::int32_t fy);
 
@@ -94,6 +104,7 @@ private:
     std::unordered_map<std::uint64_t, Mask> masks_;
     std::vector<Placed> placed_;
     std::vector<Inked> inked_;
+    std::vector<std::uint8_t> greys_; // blendGrey's bytes of the reach, kRow to a row
 };
 
 } // namespace morvane

@@ -72,19 +72,19 @@ bool buildKindStrip(DibDC32 &strip, std::int32_t side, bool outline) {
 void pasteStripIcon(DibDC32 &image, const Dib32 &strip, std::int32_t n, std::int32_t x,
                     std::int32_t y, const Box &clip) {
     const std::int32_t side = strip.height;
-    for (std::int32_t sy = 0; sy < side; ++sy) {
-        const std::int32_t dy = y + sy;
-        if (dy < clip.y || dy >= clip.y + clip.h || dy < 0 || dy >= image.height)
-            continue;
-        for (std::int32_t sx = 0; sx < side; ++sx) {
-            const std::int32_t dx = x + sx;
-            if (dx < clip.x || dx >= clip.x + clip.w || dx < 0 || dx >= image.width)
-                continue;
-            const std::uint32_t src = *strip.pixel32(n * side + sx, sy);
+    // The strip's pixels that land inside clip and the image, as offsets into the icon.
+    const std::int32_t x0 = std::max({clip.x, 0, x}), y0 = std::max({clip.y, 0, y});
+    const std::int32_t x1 = std::min({clip.x + clip.w, image.width, x + side});
+    const std::int32_t y1 = std::min({clip.y + clip.h, image.height, y + side});
+    for (std::int32_t dy = y0; dy < y1; ++dy) {
+        const std::uint32_t *from = strip.pixel32(n * side + x0 - x, dy - y);
+        std::uint32_t *to = image.pixel32(x0, dy);
+        for (std::int32_t i = 0; i < x1 - x0; ++i) {
+            const std::uint32_t src = from[i];
             const std::uint32_t a = src >> 24;
             if (a == 0)
                 continue;
-            std::uint32_t &dst = *image.pixel32(dx, dy);
+            std::uint32_t &dst = to[i];
             if (a == 255) {
                 dst = src;
                 continue;

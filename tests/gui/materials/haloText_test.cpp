@@ -12,12 +12,15 @@
 namespace morvane {
 namespace {
 
-// Colourful noise, so that every pixel the passes blend counts.
-void fillNoise(DibDC32 &image, std::uint32_t seed, std::uint32_t alpha) {
+// Colourful noise, so that every pixel the passes blend counts; grey noise for the labels
+// over grey icons.
+void fillNoise(DibDC32 &image, std::uint32_t seed, std::uint32_t alpha, bool grey) {
     std::mt19937 random(seed);
     for (std::int32_t y = 0; y < image.height; ++y)
-        for (std::int32_t x = 0; x < image.width; ++x)
-            *image.pixel32(x, y) = alpha << 24 | (random() & 0xFFFFFFu);
+        for (std::int32_t x = 0; x < image.width; ++x) {
+            const std::uint32_t v = random() & 0xFFFFFFu;
+            *image.pixel32(x, y) = alpha << 24 | (grey ? (v & 0xFF) * 0x010101u : v);
+        }
 }
 
 QFont sizeLabelFont() {
@@ -31,18 +34,18 @@ class HaloTextTest : public ::testing::Test {
 protected:
     // The label drawn by the five text passes and by the masks over the same pixels.
     void expectSame(const char *text, const Box &box, bool right, std::uint32_t colour,
-                    std::uint32_t alpha) {
-        expectSame(labels_, text, box, right, colour, alpha);
+                    std::uint32_t alpha, bool grey = false) {
+        expectSame(labels_, text, box, right, colour, alpha, grey);
     }
     void expectSame(HaloText &labels, const char *text, const Box &box, bool right,
-                    std::uint32_t colour, std::uint32_t alpha) {
+                    std::uint32_t colour, std::uint32_t alpha, bool grey = false) {
         SCOPED_TRACE(text);
         SCOPED_TRACE(testing::Message() << box.x << "," << box.y << (right ? " right" : ""));
         DibDC32 passes, masks;
         ASSERT_TRUE(passes.create(40, 34, true));
         ASSERT_TRUE(masks.create(40, 34, true));
-        fillNoise(passes, ++seed_, alpha);
-        fillNoise(masks, seed_, alpha);
+        fillNoise(passes, ++seed_, alpha, grey);
+        fillNoise(masks, seed_, alpha, grey);
         const QString s = QString::fromUtf8(text);
         {
             QPainter painter(&passes.surface());
@@ -83,6 +86,16 @@ TEST_F(HaloTextTest, MasksGiveThePixelsOfTheFivePasses) {
         for (const char *text : texts)
             for (const auto &p : places)
                 expectSame(text, p.box, p.right, p.colour, 0xFF);
+}
+
+// Labels over grey pixels, where a grey ink blends one channel for all three: black, mid grey,
+// white and a colour, inside the image and cut by its edges.
+TEST_F(HaloTextTest, MasksGiveThePixelsOfThePassesOverGrey) {
+    const Box boxes[] = {{2, 20, 28, 11}, {-6, 8, 20, 11}, {30, -4, 20, 11}, {20, 28, 18, 11}};
+    for (const std::uint32_t colour : {0x000000u, 0x808080u, 0xFFFFFFu, 0x3366CCu})
+        for (const Box &box : boxes)
+            for (const char *text : {"12.5", "300.0", "100%"})
+                expectSame(text, box, false, colour, 0xFF, true);
 }
 
 // A small bound on the kept masks: labels of many glyphs at both vertical half-pixel places
