@@ -67,14 +67,8 @@ e2e_key Tab
 e2e_type A
 e2e_key shift+Tab
 e2e_type picture.png
-shown=""
-for _ in $(seq 1 20); do
-  e2e_shot "$E2E_WORK/dialog.png"
-  shown=$(e2e_box "$E2E_WORK/dialog.png" '#12ab34')
-  [ "${shown%%+*}" = "40x30" ] && break
-  sleep 0.25
-done
-[ "${shown%%+*}" = "40x30" ] || e2e_fail "the preview pane does not show the picture: $shown"
+e2e_wait_box '#12ab34' 40x30
+[ "${box%%+*}" = "40x30" ] || e2e_fail "the preview pane does not show the picture: $box"
 e2e_key Return
 wait_gone '^開く$'
 wait_title 'picture.png' "File > Open did not open the picture"
