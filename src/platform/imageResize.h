@@ -25,6 +25,11 @@ enum ImageInterpolation : std::int32_t {
     interSuper = 8,
     interLanczos = 16,
 };
+// Whether a value is exactly one of the interpolations above.
+constexpr bool isKnownInterpolation(std::int32_t mode) {
+    return mode == interNearest || mode == interLinear || mode == interCubic ||
+           mode == interSuper || mode == interLanczos;
+}
 // Asks for smoothed edges; the primitives here treat edges the same way with or without it.
 constexpr std::int32_t interSmoothEdge = INT32_MIN;
 

@@ -559,16 +559,7 @@ Source sourceOf(const WarpPlanes &p) {
 }
 
 int knownInterpolation(int interpolation) {
-    switch (interpolation) {
-    case interNearest:
-    case interLinear:
-    case interCubic:
-    case interSuper:
-    case interLanczos:
-        return interpolation;
-    default:
-        return 0;
-    }
+    return isKnownInterpolation(interpolation) ? interpolation : 0;
 }
 
 // The known interpolation code (without the smooth-edge flag) and the usable inverse map.

@@ -17,7 +17,7 @@ std::uint8_t mul255(std::int32_t a, std::int32_t b) {
 } // namespace
 
 BrushGhost::BrushGhost(std::int32_t mode, Size minimum, Size maximum)
-    : mode_(std::clamp(mode, 0, 3)), minimum_{std::max(minimum.w, 16), std::max(minimum.h, 16)},
+    : mode_(clampMode(mode)), minimum_{std::max(minimum.w, 16), std::max(minimum.h, 16)},
       maximum_{std::min(maximum.w, 4096), std::min(maximum.h, 4096)} {
     const std::int32_t larger = std::max(maximum_.w, maximum_.h);
     tip_.zoomLimits = {2, larger};
@@ -25,7 +25,7 @@ BrushGhost::BrushGhost(std::int32_t mode, Size minimum, Size maximum)
 }
 
 void BrushGhost::setMode(std::int32_t mode) {
-    mode_ = std::clamp(mode, 0, 3);
+    mode_ = clampMode(mode);
     colouringKey_ = -1;
 }
 

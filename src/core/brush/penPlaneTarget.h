@@ -100,7 +100,8 @@ private:
 
     // The row beginRow looked up last, kept for up to four planes: a dab asks for its rows top
     // to bottom at one x, and the next row down is a stride further in every plane. rowsBelow_
-    // counts the rows below rowAt_ that every plane still holds. Forgotten at each dab.
+    // counts the rows below rowAt_ that every plane still holds. Forgotten when a dab prepares
+    // its rows.
     std::uint8_t *rowStarts_[4] = {};
     std::int32_t rowStrides_[4] = {};
     Point rowAt_{};

@@ -49,11 +49,7 @@ std::optional<LayerAttributesBody> LayerAttributesBody::decode(std::span<const s
 }
 
 bool LayerAttributesBody::operator==(const LayerAttributesBody &other) const {
-    const LayerAttrBody &a = attrs;
-    const LayerAttrBody &b = other.attrs;
-    return layer == other.layer && a.blendMode == b.blendMode && a.opacity == b.opacity &&
-           a.depth == b.depth && a.flags == b.flags && a.colorProtect == b.colorProtect &&
-           a.borderValue == b.borderValue;
+    return encode() == other.encode();
 }
 
 bool LayerTextureBody::operator==(const LayerTextureBody &other) const {

@@ -1,6 +1,7 @@
 #include "core/cmd/layerTransformBody.h"
 
 #include "core/cmd/bodyBytes.h"
+#include "platform/imageResize.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,11 +23,6 @@ void putF64(std::uint8_t *out, double v) {
 
 double getF64(const std::uint8_t *p) {
     return std::bit_cast<double>(getU32(p) | (std::uint64_t{getU32(p + 4)} << 32));
-}
-
-// The renderers' interpolations: 1 nearest, 2 linear, 4 cubic, 8 super-sampling, 16 Lanczos.
-bool knownInterpolation(std::uint32_t mode) {
-    return mode == 1 || mode == 2 || mode == 4 || mode == 8 || mode == 16;
 }
 
 bool withinCoordLimit(std::int64_t v) {
@@ -96,9 +92,10 @@ std::optional<TransformParams> LayerTransformBody::params() const {
     p.keepRest = options[0];
     p.blendKind = std::min<std::uint8_t>(options[1], 1);
     const Box &r = rect;
-    if (p.maskIndex < -1 || !knownInterpolation(p.interpolation) || p.margin > kMaxMargin ||
-        p.keepRest > 1 || r.w < 1 || r.h < 1 || !withinCoordLimit(r.x) || !withinCoordLimit(r.y) ||
-        !withinCoordLimit(std::int64_t{r.x} + r.w) || !withinCoordLimit(std::int64_t{r.y} + r.h))
+    if (p.maskIndex < -1 || !isKnownInterpolation(static_cast<std::int32_t>(p.interpolation)) ||
+        p.margin > kMaxMargin || p.keepRest > 1 || r.w < 1 || r.h < 1 || !withinCoordLimit(r.x) ||
+        !withinCoordLimit(r.y) || !withinCoordLimit(std::int64_t{r.x} + r.w) ||
+        !withinCoordLimit(std::int64_t{r.y} + r.h))
         return std::nullopt;
     // The warp's coefficients are written by the sender and never read.
     if (p.matrixForm &&

@@ -82,8 +82,7 @@ void CMainFrame::applyBrushInputSettings() {
 void CMainFrame::createBrushGhost() {
     // Large enough for the widest tip the pen window allows, with room for the outline.
     const std::int32_t side = std::max({1024, 4 * ext_.brushRadiusMax, ext_.brushGhostMax});
-    ghost_ = std::make_unique<BrushGhost>(BrushGhost::clampMode(profile_.brushGhostType),
-                                          Size{32, 32}, Size{side, side});
+    ghost_ = std::make_unique<BrushGhost>(profile_.brushGhostType, Size{32, 32}, Size{side, side});
     applyGhostType();
     BrushGhostOverlay::install(ghost_.get(), [this](GhostBrush &brush) {
         const PenMethodObj &current = brushEnds_.current();
@@ -97,7 +96,7 @@ void CMainFrame::createBrushGhost() {
 void CMainFrame::applyGhostType() {
     if (!ghost_)
         return;
-    ghost_->setMode(BrushGhost::clampMode(profile_.brushGhostType));
+    ghost_->setMode(profile_.brushGhostType);
     ghost_->setShowCentre(profile_.brushGhostCenter);
     ghost_->setCrossMax(std::clamp(profile_.brushGhostCrossMax, 0, 100));
     eraseGhostInAllViews();
