@@ -70,7 +70,7 @@ struct ListFixture {
         if (!wnd.createWindow(&frame, nullptr, defaults))
             fail("no layer window");
         wnd.refresh(false);
-        list = wnd.listHandler().list();
+        list = wnd.listHandler().rowList();
         if (list == nullptr || list->count() < 150)
             fail("the list does not show the stack");
     }
