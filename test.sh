@@ -30,10 +30,11 @@ if [ "$sanitize" = "thread" ]; then
   exit
 fi
 build="$root/build/test"
-# -O1 with line tables keeps sanitizer reports readable and the build quick.
+# -O1 with line tables keeps sanitizer reports readable and the build quick. The benchmarks
+# are built here too, not run, so a change that breaks one shows in the tests' build.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DMORVANE_SANITIZE=ON $launcher >/dev/null
+  -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=ON $launcher >/dev/null
 cmake --build "$build" ${MORVANE_BUILD_JOBS:+-j "$MORVANE_BUILD_JOBS"}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

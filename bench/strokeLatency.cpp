@@ -274,7 +274,8 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
     // The first points, untimed: both documents must have composited the same pixels, or the
     // peer would be timed on other work.
     for (; inStroke < kCheckedPoints; ++inStroke) {
-        c.move(path[++i % path.size()], pressureAt(i));
+        ++i;
+        c.move(path[i % path.size()], pressureAt(i));
         c.sender.replay();
     }
     if (c.composite() != composite) {
