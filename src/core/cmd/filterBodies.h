@@ -21,6 +21,38 @@ constexpr bool isFilterCode(std::int32_t code) {
     return code >= 0 && code <= kFilterLastCode && code != kFilterReserved11;
 }
 
+// The bytes of parameters a filter code reads from the front of its extra data, whole i32
+// values: 0 for the filters that take none, -1 for a code the group does not carry.
+constexpr std::int32_t filterParamsLength(std::int32_t code) {
+    switch (code) {
+    case kFilterHls:
+    case kFilterGammaCode:
+        return 12;
+    case kFilterBrightContrast:
+        return 8;
+    case kFilterLevelsCode:
+        return 24;
+    case kFilterMosaicCode:
+        return 20;
+    case kFilterSharpenStrength:
+    case kFilterBlurRadius:
+    case kFilterMedianCode:
+        return 4;
+    case kFilterGreyscaleCode:
+    case kFilterNegativeCode:
+    case kFilterEdge:
+    case kFilterSharpenCode:
+    case kFilterStrongSharpen:
+    case kFilterBlur1:
+    case kFilterBlur2:
+    case kFilterMirrorVertical:
+    case kFilterMirrorHorizontal:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
 // Every filter command, 46 bytes: the layer's row (u16) at 0, the mask slot (i16) at 2, the
 // rectangle the filter is limited to (x, y, w, h; i32 each, all zero for the whole layer) at
 // 6, the strength in per mille (u32) at 22 and the extra data's length (u32) at 42.

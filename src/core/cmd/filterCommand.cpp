@@ -18,44 +18,32 @@ namespace {
 
 // The parameters of a filter code from its extra data, or false when they do not fit.
 bool readParams(std::int32_t code, const FilterValuesExtra &extra, LayerFilterParams &p) {
+    const std::int32_t need = filterParamsLength(code);
+    if (need < 0 || extra.values.size() < static_cast<std::size_t>(need) / 4)
+        return false;
     auto value = [&extra](std::size_t i) { return extra.values[i]; };
-    auto needs = [&extra](std::size_t bytes) { return extra.values.size() >= bytes / 4; };
     switch (code) {
     case kFilterHls:
-        if (!needs(12))
-            return false;
         p.hls = {value(0), value(1), value(2)};
         return true;
     case kFilterBrightContrast:
-        if (!needs(8))
-            return false;
         p.brightContrast = {value(0), value(1)};
         return true;
     case kFilterGammaCode:
-        if (!needs(12))
-            return false;
         p.gamma = {value(0), value(1), value(2)};
         return true;
     case kFilterLevelsCode:
-        if (!needs(24))
-            return false;
         p.levels = {value(0), value(1), value(2), value(3), value(4), value(5)};
         return true;
     case kFilterMosaicCode:
-        if (!needs(20))
-            return false;
         p.mosaic = {static_cast<std::uint32_t>(value(0)), value(1), value(2), value(3), value(4)};
         return p.mosaic.cellWidth >= 1 && p.mosaic.cellWidth <= kMaxMosaicCell &&
                p.mosaic.cellHeight >= 1 && p.mosaic.cellHeight <= kMaxMosaicCell;
     case kFilterSharpenStrength:
-        if (!needs(4))
-            return false;
         p.strength = value(0);
         return true;
     case kFilterBlurRadius:
     case kFilterMedianCode:
-        if (!needs(4))
-            return false;
         p.radius = value(0);
         return p.radius >= 0 &&
                p.radius <= (code == kFilterBlurRadius ? kMaxBlurRadius : kMaxMedianRadius);

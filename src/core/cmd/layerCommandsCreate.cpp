@@ -109,14 +109,20 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
     LayerBase *layer = run.layers.at(index);
     if (!layer)
         return CmdMngr::kFailed;
-    // A new depth must keep the layer inside a folder, and a folder's members inside it.
+    // A new depth must keep the layer inside a folder, and a folder's members inside it. It
+    // is only tried here: setInfo below sets it with the other attributes.
     if (body.depth != layer->depth()) {
         const std::int32_t depth = layer->depth();
-        layer->setDepth(body.depth);
-        const bool nested = run.layers.depthsNested();
-        layer->setDepth(depth);
-        if (!nested)
+        const auto restore = [&](std::int32_t) { layer->setDepth(depth); };
+        const std::int32_t tried = run.layers.changeNested(
+            [&] {
+                layer->setDepth(body.depth);
+                return index;
+            },
+            restore);
+        if (tried == LayerList::kNotNested)
             return CmdMngr::kBadParameter;
+        restore(index);
     }
     if (!takeName(manager, command, LayerAttributesBody::kNameSlotAt))
         return CmdMngr::kNoNameBuffer;

@@ -152,16 +152,20 @@ std::int32_t convertLayer(CmdMngr &m, const LayerKindBody &v) {
     const Box rect = imageRectOf(run.paper, v.layer);
     const std::int32_t type = v.kind;
     std::unique_ptr<LayerBase> old;
-    if (!run.layers.convertLayerType(v.layer, type, v.colour, v.option != 0, &old))
-        return CmdMngr::kFailed;
     // A folder that holds layers keeps its type: as anything else it would leave them in no
     // folder, which the paper file cannot hold. The folder goes back and nothing changed.
-    if (!run.layers.depthsNested()) {
-        run.layers.replaceAt(v.layer, std::move(old), nullptr);
-        run.layers.renumber();
-        return CmdMngr::kBadParameter;
-    }
+    const std::int32_t converted = run.layers.changeNested(
+        [&]() -> std::int32_t {
+            return run.layers.convertLayerType(v.layer, type, v.colour, v.option != 0, &old)
+                       ? v.layer
+                       : -1;
+        },
+        [&](std::int32_t row) { run.layers.replaceAt(row, std::move(old), nullptr); });
+    if (converted == -1)
+        return CmdMngr::kFailed;
     run.layers.renumber();
+    if (converted == LayerList::kNotNested)
+        return CmdMngr::kBadParameter;
     run.info.value = type;
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
@@ -174,14 +178,17 @@ std::int32_t moveToLevel(CmdMngr &m, const LayerPlaceBody &v) {
     const std::int32_t oldDepth = layer->depth();
     const std::int32_t target = v.other;
     run.applyVisibility(v.layer);
-    const std::int32_t moved = run.paper.moveLayerToDepth(v.layer, target, v.depth);
-    if (moved < 0)
-        return CmdMngr::kFailed;
     // A depth with no folder around it at the new place is refused; the layer goes back.
-    if (!run.layers.depthsNested()) {
-        run.layers.moveLayer(moved, v.layer);
-        run.layers.at(v.layer)->setDepth(oldDepth);
-        run.layers.renumber();
+    const std::int32_t moved = run.layers.changeNested(
+        [&] { return run.paper.moveLayerToDepth(v.layer, target, v.depth); },
+        [&](std::int32_t row) {
+            run.layers.moveLayer(row, v.layer);
+            run.layers.at(v.layer)->setDepth(oldDepth);
+            run.layers.renumber();
+        });
+    if (moved == -1)
+        return CmdMngr::kFailed;
+    if (moved == LayerList::kNotNested) {
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
@@ -207,16 +214,19 @@ std::int32_t moveFolder(CmdMngr &m, const LayerPlaceBody &v) {
     if (members != run.layers.descendantCount(from))
         return CmdMngr::kBadParameter;
     run.applyVisibility(from);
-    const std::int32_t result = run.layers.moveLayers(from, target, v.depth, members);
-    if (result < 0)
-        return CmdMngr::kFailed;
     // A depth with no folder around it at the new place is refused; the run goes back, as its
     // undo would take it.
-    if (!run.layers.depthsNested()) {
-        if (result < from)
-            run.layers.moveLayers(result, from + members, oldDepth, members);
-        else
-            run.layers.moveLayers(result - members, from, oldDepth, members);
+    const std::int32_t result = run.layers.changeNested(
+        [&] { return run.layers.moveLayers(from, target, v.depth, members); },
+        [&](std::int32_t row) {
+            if (row < from)
+                run.layers.moveLayers(row, from + members, oldDepth, members);
+            else
+                run.layers.moveLayers(row - members, from, oldDepth, members);
+        });
+    if (result == -1)
+        return CmdMngr::kFailed;
+    if (result == LayerList::kNotNested) {
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
@@ -235,16 +245,18 @@ std::int32_t setFolderLevel(CmdMngr &m, const LayerPlaceBody &v) {
     if (!folder)
         return CmdMngr::kFailed;
     const std::int32_t oldDepth = folder->depth();
-    if (!run.layers.setFolderDepth(v.layer, v.depth, v.members))
-        return CmdMngr::kFailed;
     // A level with no folder around it, or one that leaves rows of the folder behind, is
     // refused and the folder goes back.
-    if (!run.layers.depthsNested()) {
-        run.layers.setFolderDepth(v.layer, oldDepth, v.members);
-        run.layers.renumber();
-        return CmdMngr::kBadParameter;
-    }
+    const std::int32_t set = run.layers.changeNested(
+        [&]() -> std::int32_t {
+            return run.layers.setFolderDepth(v.layer, v.depth, v.members) ? v.layer : -1;
+        },
+        [&](std::int32_t row) { run.layers.setFolderDepth(row, oldDepth, v.members); });
+    if (set == -1)
+        return CmdMngr::kFailed;
     run.layers.renumber();
+    if (set == LayerList::kNotNested)
+        return CmdMngr::kBadParameter;
     run.setUnchanged(true);
     run.info.layer = v.layer;
     run.info.depths = (oldDepth & 0xFFFF) | (std::int32_t{v.depth} << 16);

@@ -33,14 +33,16 @@ std::int32_t deleteLayer(LayerCommandRun &run, std::int32_t a) {
 std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
     run.applyVisibility(a);
     const Box rect = imageRectOf(run.paper, a);
-    const std::int32_t moved = run.paper.moveLayer(a, b);
-    if (moved < 0)
-        return CmdMngr::kFailed;
     // The layer keeps its depth: a place with no folder around that depth, or a folder taken
     // away from its members, is refused and the layer goes back.
-    if (!run.layers.depthsNested()) {
-        run.layers.moveLayer(moved, a);
-        run.layers.renumber();
+    const std::int32_t moved = run.layers.changeNested([&] { return run.paper.moveLayer(a, b); },
+                                                       [&](std::int32_t row) {
+                                                           run.layers.moveLayer(row, a);
+                                                           run.layers.renumber();
+                                                       });
+    if (moved == -1)
+        return CmdMngr::kFailed;
+    if (moved == LayerList::kNotNested) {
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
@@ -54,17 +56,16 @@ std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
 std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
     run.applyVisibility(a);
     const Box rect = imageRectOf(run.paper, a);
-    const std::int32_t copy = run.layers.duplicateLayerTo(a, b);
-    if (copy < 0)
-        return CmdMngr::kFailed;
     // The copy keeps the depth of its source: a place with no folder around that depth is
     // refused and the copy goes again.
-    if (!run.layers.depthsNested()) {
-        run.layers.removeAt(copy);
-        run.layers.renumber();
-        return CmdMngr::kBadParameter;
-    }
+    const std::int32_t copy =
+        run.layers.changeNested([&] { return run.layers.duplicateLayerTo(a, b); },
+                                [&](std::int32_t row) { run.layers.removeAt(row); });
+    if (copy == -1)
+        return CmdMngr::kFailed;
     run.layers.renumber();
+    if (copy == LayerList::kNotNested)
+        return CmdMngr::kBadParameter;
     run.paper.setCurrentLayer(copy, false);
     run.info.layer = a;
     run.info.second = copy;

@@ -3,6 +3,7 @@
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/materials/gradEditDlg.h"
+#include "gui/toolwnd/optWnd.h"
 
 #include <vector>
 
@@ -75,11 +76,8 @@ void FrameGradients::gradientChanged() {
     if (ToolWnd *box = windows.toolBox())
         box->refreshGradientButton();
     // The options window's two-colour density rows come and go with the current gradient.
-    const bool current = hasCurrent();
-    if (optionsShowCurrent_ != current) {
-        optionsShowCurrent_ = current;
-        windows.rebuildOptions();
-    }
+    if (OptWnd *options = windows.options())
+        options->gradientChanged();
 }
 
 bool FrameGradients::editGradient(QWidget *owner, GradEntry &entry) {

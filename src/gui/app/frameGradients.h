@@ -7,7 +7,6 @@
 #include <QPointer>
 
 #include <memory>
-#include <optional>
 
 namespace morvane {
 
@@ -51,8 +50,6 @@ private:
     AppProfile &profile_;
     GradList gradients_;
     QPointer<GradListWnd> window_;
-    // hasCurrent as the options window last showed it; none before the first change.
-    std::optional<bool> optionsShowCurrent_;
 };
 
 // The stops and settings of an entry as a command carries them.

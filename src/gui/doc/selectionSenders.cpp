@@ -17,6 +17,8 @@ namespace {
 constexpr std::uint32_t kEditLayer = 0x1;
 constexpr std::uint32_t kEditText = 0x20;
 constexpr std::uint32_t kFilterBodySize = FilterBody::kSize;
+// The parameters of a filter that takes one value: that value, one i32.
+constexpr std::int32_t kOneFilterValue = 4;
 
 std::uint16_t u16(std::int32_t v) {
     return static_cast<std::uint16_t>(v);
@@ -331,36 +333,6 @@ SelectionSenders::filterBody(std::int32_t layer, std::int32_t mask, std::optiona
     return body.encode();
 }
 
-std::int32_t SelectionSenders::filterParamsLength(std::uint8_t code) {
-    switch (code) {
-    case kFilterHls:
-    case kFilterGammaCode:
-        return 12;
-    case kFilterBrightContrast:
-        return 8;
-    case kFilterLevelsCode:
-        return 24;
-    case kFilterMosaicCode:
-        return 20;
-    case kFilterSharpenStrength:
-    case kFilterBlurRadius:
-    case kFilterMedianCode:
-        return 4;
-    case kFilterGreyscaleCode:
-    case kFilterNegativeCode:
-    case kFilterEdge:
-    case kFilterSharpenCode:
-    case kFilterStrongSharpen:
-    case kFilterBlur1:
-    case kFilterBlur2:
-    case kFilterMirrorVertical:
-    case kFilterMirrorHorizontal:
-        return 0;
-    default:
-        return -1;
-    }
-}
-
 bool SelectionSenders::cmdFilter(std::uint8_t code, const std::uint8_t *body,
                                  const std::uint8_t *params, std::int32_t paramsLength) {
     if (!editable(kEditLayer))
@@ -373,8 +345,7 @@ bool SelectionSenders::cmdFilterWithParams(std::uint8_t code, std::int32_t layer
                                            std::optional<Box> rect,
                                            const std::vector<std::uint8_t> &params) {
     const std::int32_t need = filterParamsLength(code);
-    if (need <= 0 || code == kFilterSharpenStrength || code == kFilterBlurRadius ||
-        code == kFilterMedianCode || static_cast<std::int32_t>(params.size()) != need)
+    if (need <= kOneFilterValue || static_cast<std::int32_t>(params.size()) != need)
         return false;
     const auto body = filterBody(layer, mask, rect, static_cast<std::uint32_t>(need));
     if (!cmdFilter(code, body.data(), params.data(), need))
@@ -385,7 +356,7 @@ bool SelectionSenders::cmdFilterWithParams(std::uint8_t code, std::int32_t layer
 
 bool SelectionSenders::cmdFilterValue(std::uint8_t code, std::int32_t layer, std::int32_t mask,
                                       std::optional<Box> rect, std::int32_t value) {
-    if (code != 10 && code != 14 && code != 15)
+    if (filterParamsLength(code) != kOneFilterValue)
         return false;
     const std::vector<std::uint8_t> extra = FilterValuesExtra{{value}}.encode();
     const auto body = filterBody(layer, mask, rect, static_cast<std::uint32_t>(extra.size()));

@@ -130,8 +130,6 @@ public:
     // The filters without parameters.
     bool cmdFilterSimple(std::uint8_t code, std::int32_t layer, std::int32_t mask,
                          std::optional<Box> rect);
-    // The parameter length a filter code needs; -1 for a code that takes another form.
-    static std::int32_t filterParamsLength(std::uint8_t code);
     static std::array<std::uint8_t, FilterBody::kSize> filterBody(std::int32_t layer,
                                                                   std::int32_t mask,
                                                                   std::optional<Box> rect,

@@ -322,10 +322,10 @@ void OptWnd::rebuildForMode() {
     showMovePageRows(p);
     syncMoveToolOption();
     place(kCrop, kBase[kCrop], rows_.crop);
-    const bool gradientRows = rows_.gradient && !host_.hasCurrentGradient();
+    rows_.twoColours = twoColourRows();
     for (std::int32_t part = 27; part <= 31; ++part)
-        place(part, kBase[part], gradientRows);
-    place(kSingleColour, kBase[kSingleColour], gradientRows && options_.gradEnbOpaque);
+        place(part, kBase[part], rows_.twoColours);
+    place(kSingleColour, kBase[kSingleColour], rows_.twoColours && options_.gradEnbOpaque);
     for (std::int32_t part = 0; part < kPartCount; ++part)
         if (auto *field = dynamic_cast<UINumEditPart *>(parts.part(part));
             field && part != entering_)
@@ -333,6 +333,15 @@ void OptWnd::rebuildForMode() {
     parts.setBufferValid(false);
     if (clientArea())
         clientArea()->repaint();
+}
+
+bool OptWnd::twoColourRows() {
+    return rows_.gradient && !host_.hasCurrentGradient();
+}
+
+void OptWnd::gradientChanged() {
+    if (twoColourRows() != rows_.twoColours)
+        rebuildForMode();
 }
 
 // --- values -----------------------------------------------------------------------------------

@@ -25,8 +25,8 @@ class OptWndHost {
 public:
     virtual ~OptWndHost() = default;
     // The gradient list has a current gradient (else the gradient tool paints two colours and
-    // the window shows the two colours' densities). The window is laid out again whenever the
-    // answer changes.
+    // the window shows the two colours' densities). The window asks at every layout and when
+    // told the gradient changed (OptWnd::gradientChanged).
     virtual bool hasCurrentGradient() { return false; }
     virtual void updateGradient() {}
     // The density changed while the text window is open (0..255).
@@ -90,6 +90,9 @@ public:
     // The brush window, whose density pages 1 and 3 show; may come after the window.
     void setBrushWindow(MtdWnd *brush) { brush_ = brush; }
     void rebuildForMode();
+    // The gradient list's current gradient may have come or gone: lays the window out again
+    // when that shows or hides the two colours' density rows.
+    void gradientChanged();
     // The value and range of a value part on the current page; false when it has none.
     bool getPartValue(std::int32_t part, std::int32_t &value, std::int32_t &min, std::int32_t &max);
     // Stores a value of a value part for the current page; whether a stored value changed.
@@ -133,6 +136,7 @@ private:
         bool autoSelect = false;
         bool crop = false;
         bool gradient = false;
+        bool twoColours = false; // the two colours' density rows of the gradient page
         bool position = false;
         bool size = false;
         bool positionEditable = false;
@@ -193,6 +197,8 @@ private:
     // setting may hold any number).
     std::int32_t strokeType() const;
     StrokeFilterParams &currentFilter();
+    // The gradient page without a current gradient shows the two colours' density rows.
+    bool twoColourRows();
     void place(std::int32_t part, Box box, bool shown);
     void refreshPart(std::int32_t part);
     bool storeDensity(std::int32_t value);

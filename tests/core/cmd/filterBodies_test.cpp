@@ -58,5 +58,13 @@ TEST(FilterBodies, DecodeRefusesWhatDoesNotFit) {
     EXPECT_FALSE(PolygonPointsExtra::decode(three, -3));
 }
 
+TEST(FilterBodies, EveryFilterCodeAndOnlyThoseHaveWholeValuesOfParameters) {
+    for (std::int32_t code = -1; code <= kFilterLastCode + 1; ++code) {
+        const std::int32_t need = filterParamsLength(code);
+        EXPECT_EQ(need >= 0, isFilterCode(code)) << code;
+        EXPECT_EQ(need < 0 ? 0 : need % 4, 0) << code;
+    }
+}
+
 } // namespace
 } // namespace morvane

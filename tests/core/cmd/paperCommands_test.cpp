@@ -1,5 +1,6 @@
 // The paper, selection, fill and filter commands one by one: what they refuse, and the cases
 // where their result is easy to get wrong.
+#include "core/cmd/filterBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
 #include "core/paper/layers/layerPtrList.h"
@@ -283,6 +284,28 @@ TEST_F(PaperCommandTest, FilterIgnoresTheMaskWhileTheSelectionModeIsOff) {
     ASSERT_TRUE(run(filter(5, 0, {}, 0)));
     EXPECT_EQ(alphaAt(5) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(alphaAt(40) & 0xFFFFFF, 0u);
+}
+
+// Each filter runs on exactly the values its code's length names and refuses one value fewer,
+// so no filter reads a parameter the senders do not write.
+TEST_F(PaperCommandTest, EachFilterTakesExactlyItsParameterLength) {
+    for (std::int32_t code = 0; code <= kFilterLastCode; ++code) {
+        const std::int32_t need = filterParamsLength(code);
+        if (need < 0)
+            continue;
+        SCOPED_TRACE(code);
+        // Levels take a channel, the input range with its gamma and the output range.
+        const std::vector<std::int32_t> values =
+            code == kFilterLevelsCode ? std::vector<std::int32_t>{0, 0, 100, 255, 0, 255}
+                                      : std::vector<std::int32_t>(need / 4, 1);
+        ASSERT_EQ(values.size() * 4, static_cast<std::size_t>(need));
+        const auto u8code = static_cast<std::uint8_t>(code);
+        if (need > 0) {
+            const std::vector<std::int32_t> shortOfOne(values.begin(), values.end() - 1);
+            EXPECT_FALSE(run(filter(u8code, 1, shortOfOne, need - 4)));
+        }
+        EXPECT_TRUE(run(filter(u8code, 1, values, need)));
+    }
 }
 
 } // namespace

@@ -102,6 +102,22 @@ public:
     // level deeper than the row under it, and only when that row is a folder. The paper file
     // can hold no other order.
     bool depthsNested() const;
+    // A change of the rows' order, depths or types that is kept only while the depths still
+    // nest. `change()` makes it and gives a row (>= 0), or a negative value when it made
+    // nothing; when the depths no longer nest, `undo(row)` takes it back exactly. Neither
+    // renumbers: the caller does as its change needs. The row; -1 when the change failed;
+    // kNotNested when it was taken back.
+    static constexpr std::int32_t kNotNested = -2;
+    template <class Change, class Undo> std::int32_t changeNested(Change &&change, Undo &&undo) {
+        const std::int32_t row = change();
+        if (row < 0)
+            return -1;
+        if (!depthsNested()) {
+            undo(row);
+            return kNotNested;
+        }
+        return row;
+    }
 
     // --- Making layers and copies ------------------------------------------------------
     // A new layer object of type 1, 2 or 3 owned by this list, without images; none else.

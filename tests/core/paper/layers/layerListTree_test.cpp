@@ -178,6 +178,31 @@ TEST_F(LayerTree, MovingAFolderUpAndBackRestoresTheStack) {
     expectConsistent();
 }
 
+// A change kept only while the depths nest: one that leaves E (depth 2) at the bottom is taken
+// back; one that keeps them is kept; one that fails has nothing to take back.
+TEST_F(LayerTree, ChangeNestedTakesBackOnlyWhatBreaksTheNesting) {
+    const auto before = names(list);
+    const auto beforeDepths = depths(list);
+    std::int32_t undone = 0;
+    auto moveBack = [&](std::int32_t from) {
+        return [&, from](std::int32_t row) {
+            ++undone;
+            list.moveLayer(row, from);
+        };
+    };
+    EXPECT_EQ(list.changeNested([&] { return list.moveLayer(6, 0); }, moveBack(6)),
+              LayerList::kNotNested);
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(names(list), before);
+    EXPECT_EQ(depths(list), beforeDepths);
+    expectConsistent();
+
+    EXPECT_EQ(list.changeNested([] { return -1; }, moveBack(0)), -1);
+    EXPECT_EQ(list.changeNested([&] { return list.moveLayer(8, 0); }, moveBack(8)), 0);
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(list.at(0)->name(), "H");
+}
+
 TEST_F(LayerTree, ReleaseReportsAClippedFirstChild) {
     LayerList l(&limits);
     buildStack(l, {{"A"}, {"F", F, 0}, {"X", N, 1, true}, {"Y", N, 1}});
