@@ -57,15 +57,23 @@ void lightenBehind(DibDC32 &image, std::int32_t left, std::int32_t top, std::int
         std::uint32_t *row = image.pixel32(halo.x, y);
         std::int32_t x = 0;
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        for (; x + 4 <= halo.w; x += 4) {
-            auto *at = reinterpret_cast<__m128i *>(row + x);
-            const __m128i p = _mm_loadu_si128(at);
+        const auto four = [](const std::uint32_t *at) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
             const __m128i mixed = _mm_packus_epi16(lightened8(_mm_unpacklo_epi8(p, zero)),
                                                    lightened8(_mm_unpackhi_epi8(p, zero)));
-            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, fourth),
-                                              _mm_andnot_si128(fourth, mixed)));
+            return _mm_or_si128(_mm_and_si128(p, fourth), _mm_andnot_si128(fourth, mixed));
+        };
+        if (halo.w >= 4) {
+            // The last four pixels are mixed from what they hold now and stored after the
+            // rest, so that the pixels they share with the last whole step get the same
+            // value twice instead of being mixed twice.
+            const __m128i last = four(row + halo.w - 4);
+            for (; x + 4 <= halo.w; x += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x), four(row + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + halo.w - 4), last);
+            continue;
         }
 #endif
         for (; x < halo.w; ++x) {
