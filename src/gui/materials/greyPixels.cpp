@@ -15,8 +15,8 @@ namespace {
 // by 38469 - 65536 there and its 65536 g added back as a shift. The sum is exact.
 inline __m128i greysOf4(__m128i p) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i weights = _mm_set_epi16(0, 19595, 38469 - 65536, 7472, 0, 19595, 38469 - 65536,
-                                          7472);
+    const __m128i weights =
+        _mm_set_epi16(0, 19595, 38469 - 65536, 7472, 0, 19595, 38469 - 65536, 7472);
     const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(p, zero), weights);
     const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(p, zero), weights);
     // Each pixel has two sums in neighbouring lanes: blue and green, then red.

@@ -73,8 +73,9 @@ TEST(MaterialDrawTest, StripIconsBlendEveryByteAsTheLongDivision) {
                     const std::uint32_t s8 = (src >> shift) & 0xFF, d8 = (under >> shift) & 0xFF;
                     want |= ((s8 * 255 + d8 * (255 - a) + 127) / 255 & 0xFF) << shift;
                 }
-                ASSERT_EQ(*image.pixel32(static_cast<std::int32_t>(a), static_cast<std::int32_t>(s)),
-                          want)
+                ASSERT_EQ(
+                    *image.pixel32(static_cast<std::int32_t>(a), static_cast<std::int32_t>(s)),
+                    want)
                     << "s " << s << " a " << a << " d " << d;
             }
     }
