@@ -1,6 +1,7 @@
 #include "gui/materials/brushIconPainter.h"
 
 #include "core/brush/penMethodObj.h"
+#include "gui/materials/greyPixels.h"
 #include "gui/materials/tipIconKey.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@ namespace morvane {
 namespace {
 
 constexpr std::uint32_t kIconBackground = 0xFFF8F8F8;
-
-std::uint8_t greyOf(std::uint32_t p) {
-    const std::uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
-    return static_cast<std::uint8_t>((19595 * r + 38469 * g + 7472 * b) >> 16);
-}
 
 } // namespace
 
@@ -40,57 +36,66 @@ bool BrushIconPainter::render(const PenMethodObj &brush, std::int32_t side, bool
     return true;
 }
 
+bool BrushIconPainter::cached(const PenShapeObj &tip, std::int32_t side) {
+    side = std::clamp(side, 1, kTargetSide);
+    const Channel &cache = tip.iconImage;
+    return cache.isValid() && tipIconWidth(tip.iconFlag) == side &&
+           tipIconHeight(tip.iconFlag) == side && cache.width == side && cache.height == side;
+}
+
+const Channel *BrushIconPainter::renderGrey(const PenMethodObj &brush, std::int32_t side,
+                                            Dib32 *image, const Box &whole) {
+    bool wasClipped = false;
+    if (!render(brush, side, &wasClipped))
+        return nullptr;
+    // The cache lives in the tip: a new tip (assign) forgets it.
+    auto &tip = const_cast<PenShapeObj &>(brush.tip);
+    Channel &grey = tip.iconImage;
+    // An icon of the same side is overwritten where it lies.
+    if ((grey.width != side || grey.height != side || !grey.isValid()) &&
+        !grey.create(side, side, true))
+        return nullptr;
+    const std::int32_t off = (kTargetSide - side) / 2;
+    for (std::int32_t y = 0; y < side; ++y)
+        greysOfPixels(target_.pixel32(off, off + y), grey.getPixelPtr(0, y),
+                      image ? image->pixel32(whole.x, whole.y + y) : nullptr, side);
+    tip.iconFlag = tipIconKey(side, wasClipped);
+    return &grey;
+}
+
 const Channel *BrushIconPainter::icon(const PenMethodObj &brush, std::int32_t side, bool *clipped) {
     side = std::clamp(side, 1, kTargetSide);
-    const PenShapeObj &tip = brush.tip;
-    const Channel &cache = tip.iconImage;
-    const bool cached = cache.isValid() && tipIconWidth(tip.iconFlag) == side &&
-                        tipIconHeight(tip.iconFlag) == side && cache.width == side &&
-                        cache.height == side;
-    if (!cached) {
-        bool wasClipped = false;
-        if (!render(brush, side, &wasClipped))
-            return nullptr;
-        // The cache lives in the tip: a new tip (assign) forgets it.
-        auto &mutableTip = const_cast<PenShapeObj &>(tip);
-        Channel &grey = mutableTip.iconImage;
-        // An icon of the same side is overwritten where it lies.
-        if ((grey.width != side || grey.height != side || !grey.isValid()) &&
-            !grey.create(side, side, true))
-            return nullptr;
-        const std::int32_t off = (kTargetSide - side) / 2;
-        for (std::int32_t y = 0; y < side; ++y) {
-            const std::uint32_t *from = target_.pixel32(off, off + y);
-            std::uint8_t *to = grey.getPixelPtr(0, y);
-            for (std::int32_t x = 0; x < side; ++x)
-                to[x] = greyOf(from[x]);
-        }
-        mutableTip.iconFlag = tipIconKey(side, wasClipped);
-    }
+    if (!cached(brush.tip, side) && !renderGrey(brush, side, nullptr, {}))
+        return nullptr;
     if (clipped)
-        *clipped = tipIconReduced(tip.iconFlag);
-    return &cache;
+        *clipped = tipIconReduced(brush.tip.iconFlag);
+    return &brush.tip.iconImage;
 }
 
 bool BrushIconPainter::draw(const PenMethodObj &brush, std::int32_t side, Dib32 &image,
                             const Box &rect, bool *clipped) {
     side = std::clamp(side, 1, kTargetSide);
-    const Channel *cache = icon(brush, side, clipped);
-    if (!cache)
-        return false;
     Box box = rect;
     box.w = std::min(box.w, side);
     box.h = std::min(box.h, side);
+    const bool whole = box.w == side && box.h == side && box.x >= 0 && box.y >= 0 &&
+                       box.x + side <= image.width && box.y + side <= image.height;
+    // A fresh icon that lands whole in the image goes there as its greys are taken.
+    if (whole && !cached(brush.tip, side)) {
+        if (!renderGrey(brush, side, &image, box))
+            return false;
+        if (clipped)
+            *clipped = tipIconReduced(brush.tip.iconFlag);
+        return true;
+    }
+    const Channel *cache = icon(brush, side, clipped);
+    if (!cache)
+        return false;
     if (!clipBoxToSize(box, {image.width, image.height}))
         return false;
-    for (std::int32_t y = 0; y < box.h; ++y) {
-        const std::uint8_t *from = cache->getPixelPtr(box.x - rect.x, y + box.y - rect.y);
-        std::uint32_t *to = image.pixel32(box.x, box.y + y);
-        for (std::int32_t x = 0; x < box.w; ++x) {
-            const std::uint32_t g = from[x];
-            to[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
-        }
-    }
+    for (std::int32_t y = 0; y < box.h; ++y)
+        pixelsOfGreys(cache->getPixelPtr(box.x - rect.x, y + box.y - rect.y),
+                      image.pixel32(box.x, box.y + y), box.w);
     return true;
 }
 

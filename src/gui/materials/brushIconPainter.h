@@ -25,16 +25,22 @@ public:
     // whether the tip is larger than the icon shows.
     const Channel *icon(const PenMethodObj &brush, std::int32_t side, bool *clipped);
     // The icon (from the cache or rendered) into rect of the image; false when the tip cannot
-    // be rendered.
+    // be rendered or nothing of rect lies in the image.
     bool draw(const PenMethodObj &brush, std::int32_t side, Dib32 &image, const Box &rect,
               bool *clipped);
     // The render target of the last draw that rendered.
     const Dib32 &target() const { return target_; }
     // Renders the icon into the target without the cache; false on failure.
     bool render(const PenMethodObj &brush, std::int32_t side, bool *clipped);
+    // Whether the tip holds its grey icon at side x side.
+    static bool cached(const PenShapeObj &tip, std::int32_t side);
 
 private:
     bool acceptsShape(const PenShapeObj &) const override { return true; }
+    // Renders the icon and caches its greys in the tip; with an image, also writes them as
+    // pixels to the side x side square at whole, which must lie inside it. Null on failure.
+    const Channel *renderGrey(const PenMethodObj &brush, std::int32_t side, Dib32 *image,
+                              const Box &whole);
 
     Dib32 target_;
     PenIconRenderer renderer_;

@@ -1,6 +1,8 @@
 #include "gui/materials/haloText.h"
 
+#include "core/base/pixelMath.h"
 #include "gui/base/dibDC32.h"
+#include "gui/materials/greyPixels.h"
 #include "gui/uiframe/uiDraw.h"
 
 #include <QFontMetrics>
@@ -14,6 +16,10 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvane {
 
 namespace {
@@ -22,16 +28,26 @@ namespace {
 constexpr QPoint kPassOffsets[] = {{1, -1}, {1, 0}, {-1, -1}, {-1, 1}, {0, 0}};
 constexpr int kWhitePasses = 4;
 
-// A byte mixed towards white by 0xA0, for every byte value.
-constexpr std::array<std::uint8_t, 256> kLightened = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (std::uint32_t c = 0; c < 256; ++c)
-        t[c] = static_cast<std::uint8_t>((c * (255 - 0xA0) + 255 * 0xA0 + 127) / 255);
-    return t;
-}();
+// A byte c mixed towards white by 0xA0: (c (255 - 0xA0) + 255 0xA0 + 127) / 255, rounded
+// down. The numerator stays below 65535, so div255 gives the quotient exactly, and it does so
+// in 16-bit lanes as well.
+constexpr std::uint32_t kLightenAdd = 255 * 0xA0 + 127;
+constexpr std::uint32_t lightened(std::uint32_t c) {
+    return div255(c * (255 - 0xA0) + kLightenAdd);
+}
+
+#if defined(__SSE2__)
+// lightened for eight bytes, one in the low byte of each 16-bit lane.
+inline __m128i lightened8(__m128i c) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(255 - 0xA0)),
+                                    _mm_set1_epi16(static_cast<short>(kLightenAdd)));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)),
+                          8);
+}
+#endif
 
 // The box behind the text (left, top, width w, height h) and one pixel more on each side
-// horizontally, mixed towards white by 0xA0.
+// horizontally, its B, G, R mixed towards white by 0xA0; the fourth bytes stay.
 void lightenBehind(DibDC32 &image, std::int32_t left, std::int32_t top, std::int32_t w,
                    std::int32_t h) {
     Box halo{left - 1, top, w + 2, h};
@@ -39,11 +55,31 @@ void lightenBehind(DibDC32 &image, std::int32_t left, std::int32_t top, std::int
         return;
     for (std::int32_t y = halo.y; y < halo.y + halo.h; ++y) {
         std::uint32_t *row = image.pixel32(halo.x, y);
-        for (std::int32_t x = 0; x < halo.w; ++x) {
+        std::int32_t x = 0;
+#if defined(__SSE2__)
+        const auto four = [](const std::uint32_t *at) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            const __m128i mixed = _mm_packus_epi16(lightened8(_mm_unpacklo_epi8(p, zero)),
+                                                   lightened8(_mm_unpackhi_epi8(p, zero)));
+            return _mm_or_si128(_mm_and_si128(p, fourth), _mm_andnot_si128(fourth, mixed));
+        };
+        if (halo.w >= 4) {
+            // The last four pixels are mixed from what they hold now and stored after the
+            // rest, so that the pixels they share with the last whole step get the same
+            // value twice instead of being mixed twice.
+            const __m128i last = four(row + halo.w - 4);
+            for (; x + 4 <= halo.w; x += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x), four(row + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + halo.w - 4), last);
+            continue;
+        }
+#endif
+        for (; x < halo.w; ++x) {
             const std::uint32_t p = row[x];
-            row[x] = (p & 0xFF000000u) | std::uint32_t{kLightened[p & 0xFF]} |
-                     std::uint32_t{kLightened[(p >> 8) & 0xFF]} << 8 |
-                     std::uint32_t{kLightened[(p >> 16) & 0xFF]} << 16;
+            row[x] = (p & 0xFF000000u) | lightened(p & 0xFF) | lightened((p >> 8) & 0xFF) << 8 |
+                     lightened((p >> 16) & 0xFF) << 16;
         }
     }
 }
@@ -221,7 +257,8 @@ const HaloText::Mask &HaloText::maskOf(std::uint32_t glyph, std::int32_t fx, std
                 mask.ink = mask.dots.empty() ? Box{dot.x, dot.y, 1, 1}
                                              : unionOfBoxes(mask.ink, {dot.x, dot.y, 1, 1});
                 mask.dots.push_back(dot);
-                mask.spots.push_back(dot.y * kRow + dot.x);
+                mask.spots.push_back({dot.y * kRow + dot.x, static_cast<std::uint8_t>(255 - c),
+                                      static_cast<std::uint8_t>(byteMul(255, c))});
             }
     }
     return mask;
@@ -321,26 +358,28 @@ void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
     }
     std::uint8_t *const bytes = greys_.data();
     for (int pass = 0; pass < 5; ++pass) {
-        const std::uint32_t v = pass < kWhitePasses ? 255 : ink;
+        const bool white = pass < kWhitePasses;
         const QPoint d = kPassOffsets[pass];
         for (const Inked &m : inked_) {
             // The pen's byte may lie outside the reach; its dots' bytes do not.
             const std::ptrdiff_t pen = at(m.x + d.x(), m.y + d.y());
-            const std::int32_t *spot = m.mask->spots.data();
-            const Dot *dot = m.mask->dots.data();
-            for (std::size_t i = 0, n = m.mask->dots.size(); i < n; ++i) {
-                const std::uint32_t c = dot[i].coverage;
-                std::uint8_t &g = bytes[pen + spot[i]];
-                g = static_cast<std::uint8_t>(mul[c][v] + mul[255 - c][g]);
+            const Spot *spot = m.mask->spots.data();
+            const std::size_t n = m.mask->spots.size();
+            if (white) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    std::uint8_t &g = bytes[pen + spot[i].at];
+                    g = static_cast<std::uint8_t>(spot[i].white + mul[spot[i].kept][g]);
+                }
+                continue;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                std::uint8_t &g = bytes[pen + spot[i].at];
+                g = static_cast<std::uint8_t>(mul[255 - spot[i].kept][ink] + mul[spot[i].kept][g]);
             }
         }
     }
-    for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y) {
-        std::uint32_t *row = image.pixel32(kept.x, y);
-        const std::uint8_t *from = greys_.data() + at(kept.x, y);
-        for (std::int32_t x = 0; x < kept.w; ++x)
-            row[x] = 0xFF000000u | from[x] * 0x010101u;
-    }
+    for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y)
+        pixelsOfGreys(greys_.data() + at(kept.x, y), image.pixel32(kept.x, y), kept.w);
 }
 
 void HaloText::blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]) {

@@ -50,12 +50,18 @@ private:
         std::int16_t x, y;
         std::uint8_t coverage;
     };
+    // A dot in a raster kRow bytes wide: its place from the pen position's byte, the coverage
+    // left to the pixel below (255 - coverage), and what a white pass adds over it.
+    struct Spot {
+        std::int32_t at;
+        std::uint8_t kept, white;
+    };
     struct Mask {
         bool fits = false;
         Box ink; // the dots' bounds, from the pen position's pixel
         std::vector<Dot> dots;
-        // Each dot's place in a raster kRow bytes wide, from the pen position's byte.
-        std::vector<std::int32_t> spots;
+        // The dots as blendGrey takes them, in the same order.
+        std::vector<Spot> spots;
     };
     struct Glyph {
         std::uint32_t index = 0;

@@ -1,5 +1,6 @@
 #include "gui/materials/materialDraw.h"
 
+#include "core/base/pixelMath.h"
 #include "gui/base/dibDC32.h"
 #include "gui/uiframe/uiBitmaps.h"
 
@@ -56,6 +57,39 @@ void drawFrameRect(DibDC32 &target, const Box &box, ListColour colour) {
 void drawReducedMark(Dib32 &target, const Box &cell, std::int32_t iconKind) {
     const int left = cell.x + cell.w - (iconKind == 0 ? 7 : 9);
     UiBitmaps::draw(target, Point{left, cell.y}, kReducedMarkPicture);
+}
+
+void pasteStripIcon(Dib32 &image, const Dib32 &strip, std::int32_t n, std::int32_t x,
+                    std::int32_t y, const Box &clip) {
+    const std::int32_t side = strip.height;
+    if (!strip.isValid() || !image.isValid() || n < 0 || side <= 0 || n >= strip.width / side)
+        return;
+    // The strip's pixels that land inside clip and the image, as offsets into the icon.
+    const std::int32_t x0 = std::max({clip.x, 0, x}), y0 = std::max({clip.y, 0, y});
+    const std::int32_t x1 = std::min({clip.x + clip.w, image.width, x + side});
+    const std::int32_t y1 = std::min({clip.y + clip.h, image.height, y + side});
+    for (std::int32_t dy = y0; dy < y1; ++dy) {
+        const std::uint32_t *from = strip.pixel32(n * side + x0 - x, dy - y);
+        std::uint32_t *to = image.pixel32(x0, dy);
+        for (std::int32_t i = 0; i < x1 - x0; ++i) {
+            const std::uint32_t src = from[i];
+            const std::uint32_t a = src >> 24;
+            if (a == 0)
+                continue;
+            std::uint32_t &dst = to[i];
+            if (a == 255) {
+                dst = src;
+                continue;
+            }
+            // s + d (255 - a) / 255 rounded to nearest; the numerator stays below 65535.
+            std::uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t s8 = (src >> shift) & 0xFF, d8 = (dst >> shift) & 0xFF;
+                out |= ((s8 + div255(d8 * (255 - a) + 127)) & 0xFF) << shift;
+            }
+            dst = out;
+        }
+    }
 }
 
 const QFont &listLabelFont() {

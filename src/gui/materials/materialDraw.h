@@ -24,6 +24,12 @@ void drawFrameRect(DibDC32 &target, const Box &box, ListColour colour);
 // pixels left of its right edge.
 void drawReducedMark(Dib32 &target, const Box &cell, std::int32_t iconKind);
 
+// Icon n of a strip of square icons side by side (side the strip's height) over (x, y) of the
+// image, blended by its alpha as premultiplied colour and rounded to nearest, clipped to clip.
+// Nothing when the strip has no icon n.
+void pasteStripIcon(Dib32 &image, const Dib32 &strip, std::int32_t n, std::int32_t x,
+                    std::int32_t y, const Box &clip);
+
 // The label font of the icon lists: a sans-serif face 8 pixels high.
 const QFont &listLabelFont();
 

@@ -7,6 +7,7 @@
 #include "gui/base/menuBuilder.h"
 #include "gui/base/menuTable.h"
 #include "gui/dialogs/textInputDlg.h"
+#include "gui/materials/materialDraw.h"
 #include "gui/materials/materialListMenus.h"
 #include "gui/materials/recentSets.h"
 #include "gui/materials/tipIconKey.h"
@@ -46,11 +47,6 @@ std::string sizeText(const PenMethodObj &brush) {
     return text;
 }
 
-void frameBox(Dib32 &image, const Box &r, ColorRef colour) {
-    const std::uint32_t c = pixelOfColor(colour);
-    drawRectOutline(image, r, c, c);
-}
-
 // One icon per brush mode side by side (mode n at x = n * side), each outlined when asked.
 bool buildKindStrip(DibDC32 &strip, std::int32_t side, bool outline) {
     if (!strip.create(side * kPenMethodModeCount, side, true))
@@ -66,37 +62,6 @@ bool buildKindStrip(DibDC32 &strip, std::int32_t side, bool outline) {
             p.drawRect(m * side, 0, side - 1, side - 1);
     }
     return true;
-}
-
-// Icon n of a strip over (x, y) of the image, blended by its alpha, clipped to clip.
-void pasteStripIcon(DibDC32 &image, const Dib32 &strip, std::int32_t n, std::int32_t x,
-                    std::int32_t y, const Box &clip) {
-    const std::int32_t side = strip.height;
-    // The strip's pixels that land inside clip and the image, as offsets into the icon.
-    const std::int32_t x0 = std::max({clip.x, 0, x}), y0 = std::max({clip.y, 0, y});
-    const std::int32_t x1 = std::min({clip.x + clip.w, image.width, x + side});
-    const std::int32_t y1 = std::min({clip.y + clip.h, image.height, y + side});
-    for (std::int32_t dy = y0; dy < y1; ++dy) {
-        const std::uint32_t *from = strip.pixel32(n * side + x0 - x, dy - y);
-        std::uint32_t *to = image.pixel32(x0, dy);
-        for (std::int32_t i = 0; i < x1 - x0; ++i) {
-            const std::uint32_t src = from[i];
-            const std::uint32_t a = src >> 24;
-            if (a == 0)
-                continue;
-            std::uint32_t &dst = to[i];
-            if (a == 255) {
-                dst = src;
-                continue;
-            }
-            std::uint32_t out = 0xFF000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const std::uint32_t s8 = (src >> shift) & 0xFF, d8 = (dst >> shift) & 0xFF;
-                out |= ((s8 * 255 + d8 * (255 - a) + 127) / 255 & 0xFF) << shift;
-            }
-            dst = out;
-        }
-    }
 }
 
 QFont labelFont() {
@@ -707,20 +672,24 @@ void MtdListWnd::forgetIcons() {
 void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
                                const Box &rect) {
     bool clipped = false;
-    const Channel *icon = icons_.icon(brush, iconSide_, &clipped);
-    Box inside = rect;
-    if (!icon || !clipBoxToSize(inside, {cache.width, cache.height})) {
-        cache.fillBox(rect, 0xFFF8F8F8);
-        return;
-    }
-    const std::int32_t key = tipIconKey(iconSide_, clipped);
     std::string label = sizeText(brush);
-    if (cells_.reuse(index, *icon, iconSide_, key, label, cache, rect))
-        return;
+    // A kept cell is shown again only while the icon it was drawn from is cached; a fresh
+    // icon is drawn into the cell as it is rendered.
+    if (BrushIconPainter::cached(brush.tip, iconSide_)) {
+        const Channel *icon = icons_.icon(brush, iconSide_, &clipped);
+        if (icon && cells_.reuse(index, *icon, iconSide_, tipIconKey(iconSide_, clipped), label,
+                                 cache, rect))
+            return;
+    }
     // The icon covers its side x side corner of the cell; the background shows only beyond.
     if (rect.w > iconSide_ || rect.h > iconSide_)
         cache.fillBox(rect, 0xFFF8F8F8);
-    icons_.draw(brush, iconSide_, cache, rect, nullptr);
+    if (!icons_.draw(brush, iconSide_, cache, rect, &clipped)) {
+        cache.fillBox(rect, 0xFFF8F8F8);
+        return;
+    }
+    const Channel &icon = brush.tip.iconImage;
+    const std::int32_t key = tipIconKey(iconSide_, clipped);
     const QString size = QString::fromStdString(label);
     if (iconSide_ <= 24)
         labels_.draw(cache, {rect.x + 2, rect.y, rect.w - 4, 11}, size, true, 0);
@@ -731,7 +700,7 @@ void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, Di
                         iconSide_ <= 24 ? Point{rect.x, rect.y + rect.h - 7}
                                         : Point{rect.x + rect.w - 9, rect.y},
                         kOverflowPicture);
-    cells_.keep(index, *icon, iconSide_, key, std::move(label), cache, rect);
+    cells_.keep(index, icon, iconSide_, key, std::move(label), cache, rect);
 }
 
 bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
@@ -752,10 +721,10 @@ bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {
         drawBrushIcon(index, *brush, cache, rect);
         drawKindMark(index, *brush, cache, rect);
     }
-    frameBox(cache, rect,
-             index == match_           ? kMatchFrame
-             : index == currentIndex() ? kCurrentFrame
-                                       : kPlainFrame);
+    drawFrameRect(cache, rect,
+                  index == match_           ? kMatchFrame
+                  : index == currentIndex() ? kCurrentFrame
+                                            : kPlainFrame);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -127,6 +128,53 @@ TEST_F(HaloTextTest, KeptMasksStayWithinTheirBound) {
 TEST_F(HaloTextTest, OtherTextAndSeeThroughPixelsAreDrawnByThePasses) {
     expectSame("ペン 3.0", {2, 10, 36, 11}, false, 0x000000, 0xFF);
     expectSame("12.5", {2, 10, 28, 11}, false, 0x000000, 0x80);
+}
+
+// The box behind a label, one pixel wider each side, is mixed towards white: every byte value
+// c of blue, green and red becomes (95 c + 255 * 160 + 127) / 255, the fourth byte stays, and
+// nothing beyond the box moves. Spaces leave no ink, so the mix alone shows. The boxes start at
+// and past the image's left edge, and their widths leave each remainder of four pixels.
+TEST_F(HaloTextTest, TheHaloBoxLightensEveryByteAndNothingElse) {
+    const auto before = [](std::int32_t x, std::int32_t y) {
+        const auto b = static_cast<std::uint32_t>(x + 7 * y) & 0xFF;
+        const auto g = static_cast<std::uint32_t>(3 * x + y) & 0xFF;
+        const auto r = static_cast<std::uint32_t>(255 - x) & 0xFF;
+        const std::uint32_t a = (x & 1) ? 0xFF : 0xF0 + static_cast<std::uint32_t>(y & 15);
+        return a << 24 | r << 16 | g << 8 | b;
+    };
+    const auto lightened = [](std::uint32_t c) { return (95 * c + 255 * 160 + 127) / 255; };
+    const QFontMetrics metrics(font_);
+    const std::int32_t h = std::min(metrics.height(), 11);
+    for (const int count : {1, 2, 197, 198, 199, 200})
+        for (const std::int32_t left : {0, 5})
+            for (const bool passes : {false, true}) {
+                SCOPED_TRACE(testing::Message() << count << " spaces at " << left
+                                                << (passes ? " by the passes" : " by the masks"));
+                const QString spaces(count, QLatin1Char(' '));
+                const std::int32_t w = metrics.horizontalAdvance(spaces);
+                DibDC32 image;
+                ASSERT_TRUE(image.create(w + 40, 20, true));
+                for (std::int32_t y = 0; y < image.height; ++y)
+                    for (std::int32_t x = 0; x < image.width; ++x)
+                        *image.pixel32(x, y) = before(x, y);
+                const Box box{left, 4, w + 10, 11};
+                if (passes) {
+                    QPainter painter(&image.surface());
+                    painter.setFont(font_);
+                    drawHaloText(image, painter, font_, box, spaces, false, 0x000000);
+                } else {
+                    labels_.draw(image, box, spaces, false, 0x000000);
+                }
+                for (std::int32_t y = 0; y < image.height; ++y)
+                    for (std::int32_t x = 0; x < image.width; ++x) {
+                        const std::uint32_t p = before(x, y);
+                        std::uint32_t want = p;
+                        if (x >= left - 1 && x <= left + w && y >= box.y && y < box.y + h)
+                            want = (p & 0xFF000000u) | lightened(p >> 16 & 0xFF) << 16 |
+                                   lightened(p >> 8 & 0xFF) << 8 | lightened(p & 0xFF);
+                        ASSERT_EQ(*image.pixel32(x, y), want) << x << "," << y;
+                    }
+            }
 }
 
 } // namespace

@@ -45,5 +45,67 @@ TEST(MaterialDrawTest, FramesAreThePaintersOutline) {
         }
 }
 
+// Every source byte s, alpha a and destination byte d of the kind marks' paste: the bytes the
+// paste gave when it divided by 255 at length, s + (d (255 - a) + 127) / 255, and the strip's
+// other icons, clip and the image's edges bound what changes.
+TEST(MaterialDrawTest, StripIconsBlendEveryByteAsTheLongDivision) {
+    // One 256-pixel icon beside another: its column is the alpha, its row the blue byte.
+    Dib32 strip, image;
+    ASSERT_TRUE(strip.create(512, 256, true));
+    ASSERT_TRUE(image.create(256, 256, true));
+    for (std::uint32_t s = 0; s < 256; ++s)
+        for (std::uint32_t a = 0; a < 256; ++a) {
+            *strip.pixel32(static_cast<std::int32_t>(a), static_cast<std::int32_t>(s)) = 0x1234;
+            *strip.pixel32(256 + static_cast<std::int32_t>(a), static_cast<std::int32_t>(s)) =
+                a << 24 | (255 - s) << 16 | (s ^ a) << 8 | s;
+        }
+    const Box all{0, 0, 256, 256};
+    for (std::uint32_t d = 0; d < 256; ++d) {
+        const std::uint32_t under = 0xFF000000u | d << 16 | (255 - d) << 8 | d;
+        image.fillAll(under);
+        pasteStripIcon(image, strip, 1, 0, 0, all);
+        for (std::uint32_t s = 0; s < 256; ++s)
+            for (std::uint32_t a = 0; a < 256; ++a) {
+                const std::uint32_t src = *strip.pixel32(256 + static_cast<std::int32_t>(a),
+                                                         static_cast<std::int32_t>(s));
+                std::uint32_t want = a == 0 ? under : a == 255 ? src : 0xFF000000u;
+                for (int shift = 0; a != 0 && a != 255 && shift < 24; shift += 8) {
+                    const std::uint32_t s8 = (src >> shift) & 0xFF, d8 = (under >> shift) & 0xFF;
+                    want |= ((s8 * 255 + d8 * (255 - a) + 127) / 255 & 0xFF) << shift;
+                }
+                ASSERT_EQ(
+                    *image.pixel32(static_cast<std::int32_t>(a), static_cast<std::int32_t>(s)),
+                    want)
+                    << "s " << s << " a " << a << " d " << d;
+            }
+    }
+
+    // Only clip, inside the image, changes; an icon the strip does not have changes nothing.
+    const struct {
+        std::int32_t n, x, y;
+        Box clip;
+        Box changed;
+    } cases[] = {
+        {1, 10, 20, {0, 0, 256, 256}, {10, 20, 246, 236}},
+        {1, -250, -240, {0, 0, 256, 256}, {0, 0, 6, 16}},
+        {1, 0, 0, {5, 7, 3, 2}, {5, 7, 3, 2}},
+        {2, 0, 0, {0, 0, 256, 256}, {}},
+        {-1, 0, 0, {0, 0, 256, 256}, {}},
+    };
+    for (const auto &c : cases) {
+        image.fillAll(0xFF00FF00u);
+        pasteStripIcon(image, strip, c.n, c.x, c.y, c.clip);
+        for (std::int32_t y = 0; y < 256; ++y)
+            for (std::int32_t x = 0; x < 256; ++x) {
+                const bool in = x >= c.changed.x && y >= c.changed.y &&
+                                x < c.changed.x + c.changed.w && y < c.changed.y + c.changed.h;
+                // Alpha 0 leaves the pixel: the strip's column x - c.x is its alpha.
+                const bool moves = in && x - c.x > 0;
+                ASSERT_EQ(*image.pixel32(x, y) != 0xFF00FF00u, moves)
+                    << "icon " << c.n << " at " << x << "," << y;
+            }
+    }
+}
+
 } // namespace
 } // namespace morvane

@@ -1,0 +1,82 @@
+#include "gui/materials/greyPixels.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace morvane {
+
+namespace {
+
+#if defined(__SSE2__)
+
+// Four greys, one in the low byte of each 32-bit lane, of the four pixels of p. The weights
+// go through the signed 16-bit multiply-add: green's 38469 does not fit, so green is weighed
+// by 38469 - 65536 there and its 65536 g added back as a shift. The sum is exact.
+inline __m128i greysOf4(__m128i p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights =
+        _mm_set_epi16(0, 19595, 38469 - 65536, 7472, 0, 19595, 38469 - 65536, 7472);
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(p, zero), weights);
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(p, zero), weights);
+    // Each pixel has two sums in neighbouring lanes: blue and green, then red.
+    const __m128i blueGreen = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i red = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi), _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128i green = _mm_slli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xFF00)), 8);
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(blueGreen, red), green), 16);
+}
+
+// Opaque grey pixels of four greys, one in the low byte of each lane.
+inline __m128i pixelsOf4(__m128i g) {
+    const __m128i two = _mm_or_si128(g, _mm_slli_epi32(g, 8));
+    return _mm_or_si128(_mm_or_si128(two, _mm_slli_epi32(g, 16)),
+                        _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+#endif
+
+} // namespace
+
+void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::uint32_t *pixels,
+                   std::int32_t n) {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = greysOf4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
+        const __m128i b =
+            greysOf4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i + 4)));
+        const __m128i words = _mm_packs_epi32(a, b);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(greys + i), _mm_packus_epi16(words, words));
+        if (pixels) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i), pixelsOf4(a));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i + 4), pixelsOf4(b));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        greys[i] = greyOfPixel(from[i]);
+        if (pixels)
+            pixels[i] = 0xFF000000u | greys[i] * 0x010101u;
+    }
+}
+
+void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n) {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i words =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(greys + i)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i),
+                         pixelsOf4(_mm_unpacklo_epi16(words, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i + 4),
+                         pixelsOf4(_mm_unpackhi_epi16(words, zero)));
+    }
+#endif
+    for (; i < n; ++i)
+        pixels[i] = 0xFF000000u | greys[i] * 0x010101u;
+}
+
+} // namespace morvane
