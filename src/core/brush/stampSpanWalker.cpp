@@ -9,7 +9,8 @@
 namespace morvane {
 
 StampSpanWalker::StampSpanWalker(PenShapeStamp &stamp, const EllipseParams *ellipse)
-    : stamp_(stamp), ellipse_(ellipse) {
+    : SpanWalker(stamp.spanValues()), stamp_(stamp), ellipse_(ellipse),
+      runsCarryAlpha_(stamp.alphaFollowsRuns()) {
     centreX = stamp.centreX;
     centreY = stamp.centreY;
     weight = 65536;
@@ -71,6 +72,7 @@ __m128 StampSpanWalker::scaledSquares(__m128 dx, __m128 dy) const {
 #endif
 
 void StampSpanWalker::writePixel(std::int32_t x, std::int32_t y, std::int32_t value) {
+    singlePixels_ = true;
     if (cursor_ < 0 || cursor_ >= std::int64_t{stamp_.width} * stamp_.height)
         return;
     if (stamp_.coverageOption)
@@ -116,6 +118,8 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
         const float d = std::sqrt(scaledSquare(dx0 + static_cast<float>(i), dy)) * 65536.0f;
         dist[i] = static_cast<std::int32_t>((std::min(65536.0f, d) + kRounder) - kRounder);
     }
+    if (runsCarryAlpha_)
+        stamp_.alphaOfRun(stamp_.engine, at, count);
 }
 
 } // namespace morvane
