@@ -22,6 +22,16 @@ StampCombineFn combineRoutine(std::int32_t index) {
     return stampCombineTable(appServices().cpuLevel).routine[std::clamp(index, 0, 2)];
 }
 
+// Makes array hold n elements. A block of up to twice the need (and a few KiB) is kept: a
+// stroke's dabs change their box by a pixel from dab to dab, and each new block would cost an
+// allocation, while a block kept from one huge dab would hold on to its memory.
+bool fitArray(AlignedArray &array, std::uint64_t n) {
+    const std::uint64_t have = array.count();
+    if (array.data() && have >= n && have <= 2 * n + 4096 / array.elementSize())
+        return true;
+    return array.resize(n);
+}
+
 // The density of a pixel at distance d (0..65536) through a table of last + 1 entries.
 std::int32_t densityAt(const std::int32_t *t, std::int32_t last, std::int32_t d) {
     if (d < 0 || d > 65536)
@@ -129,7 +139,7 @@ bool PenShapeStamp::place(std::int32_t sx, std::int32_t sy, Point p, bool rotate
     width = static_cast<std::int32_t>(w);
     height = static_cast<std::int32_t>(h);
     const auto n = static_cast<std::uint64_t>(w * h);
-    if (!distance_.resize(n) || !coverage_.resize(n) || !alpha_.resize(n))
+    if (!fitArray(distance_, n) || !fitArray(coverage_, n) || !fitArray(alpha_, n))
         return false;
     std::fill_n(distanceData(), n, 0);
     std::fill_n(coverageData(), n, 0);
@@ -143,18 +153,27 @@ bool PenShapeStamp::buffersReady() const {
            distance_.count() >= n && coverage_.count() >= n && alpha_.count() >= n;
 }
 
-void PenShapeStamp::renderDisc() {
+bool PenShapeStamp::renderDisc() {
     std::fill_n(distanceData(), std::int64_t{width} * height, 65536);
     StampSpanWalker walker(*this, nullptr);
     if (walker.prepare())
         walker.walkDisc();
+    return walker.alphaWritten();
 }
 
-void PenShapeStamp::renderEllipse() {
+bool PenShapeStamp::renderEllipse() {
     std::fill_n(distanceData(), std::int64_t{width} * height, 65536);
     StampSpanWalker walker(*this, &ellipse);
     if (walker.prepare())
         walker.walkEllipse(ellipse);
+    return walker.alphaWritten();
+}
+
+bool PenShapeStamp::finishAlpha(bool written) {
+    if (!written)
+        return rebuildAlpha(engine);
+    applyTexture();
+    return true;
 }
 
 bool PenShapeStamp::setCircle(std::int32_t &r, const Point *p) {
@@ -170,8 +189,7 @@ bool PenShapeStamp::setCircle(std::int32_t &r, const Point *p) {
     radians = 0.0f;
     sine = 0;
     cosine = 65536;
-    renderDisc();
-    if (!rebuildAlpha(engine))
+    if (!finishAlpha(renderDisc()))
         return false;
     ready = 1;
     return true;
@@ -202,8 +220,7 @@ bool PenShapeStamp::setEllipse(std::int32_t &r, std::int32_t flat, std::int32_t 
     if (!place(static_cast<std::int32_t>(ellipse.X * 65536.0f),
                static_cast<std::int32_t>(ellipse.Y * 65536.0f), at, false))
         return false;
-    renderEllipse();
-    if (!rebuildAlpha(engine))
+    if (!finishAlpha(renderEllipse()))
         return false;
     ready = 1;
     return true;
@@ -244,23 +261,7 @@ bool PenShapeStamp::buildAlphaFast(const PenTipEngine *e) {
         return curveOption && table ? densityAt(table, last, dist[i]) : PenDensityCurve::kFull;
     };
     if (densityOption && curveOption && coverageOption) {
-        // Groups of four multiply the top bytes; the last n mod 4 pixels take the whole
-        // product, as the vector rows and their tail always have.
-        // A coverage below 256 gives 0 either way (the density is at most 0xFF0000), and most
-        // of a small stamp's box lies outside its outline: those pixels skip the table.
-        const std::int64_t grouped = n - n % 4;
-        for (std::int64_t i = 0; i < grouped; ++i) {
-            if (cov[i] < 256) {
-                alpha[i] = 0;
-                continue;
-            }
-            const std::int64_t a = (std::int64_t{density(i) >> 8} * (cov[i] >> 8)) >> 16;
-            alpha[i] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(a, 0, 255));
-        }
-        for (std::int64_t i = grouped; i < n; ++i) {
-            const std::int64_t a = (std::int64_t{density(i)} * cov[i]) >> 32;
-            alpha[i] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(a, 0, 255));
-        }
+        alphaOfRun(e, 0, n);
     } else if (densityOption && curveOption) {
         // Density without coverage (only files ask for it): the density alone.
         for (std::int64_t i = 0; i < n; ++i)
@@ -274,6 +275,55 @@ bool PenShapeStamp::buildAlphaFast(const PenTipEngine *e) {
     }
     applyTexture();
     return true;
+}
+
+bool PenShapeStamp::alphaFollowsRuns() const {
+    return densityOption && curveOption && coverageOption && std::int64_t{width} * height > 11;
+}
+
+void PenShapeStamp::alphaOfRun(const PenTipEngine *e, std::int64_t at, std::int64_t count) {
+    const std::int64_t n = std::int64_t{width} * height;
+    const std::int64_t end = std::min(n, at + count);
+    const std::int32_t *dist = distanceData();
+    // The engine's table and its last index, read once (tableValue reads them per pixel).
+    const std::int32_t *table = e ? e->densityTable() : nullptr;
+    const std::int32_t last = table ? e->lastIndex() : 0;
+    if (!table) {
+        alphaOfRunBy(at, end, [](std::int64_t) { return PenDensityCurve::kFull; });
+    } else if (last >= 0) {
+        // densityAt with the quotient as a shift, exact for a non-negative product; distances
+        // outside 0..65536 take entry 0 as there.
+        const std::int64_t wide = last;
+        alphaOfRunBy(at, end, [=](std::int64_t i) {
+            const std::int32_t d = dist[i];
+            return table[static_cast<std::uint32_t>(d) <= 65536u ? (wide * d) >> 16 : 0];
+        });
+    } else {
+        alphaOfRunBy(at, end, [=](std::int64_t i) { return densityAt(table, last, dist[i]); });
+    }
+}
+
+template <class Density>
+void PenShapeStamp::alphaOfRunBy(std::int64_t at, std::int64_t end, Density density) {
+    const std::int64_t n = std::int64_t{width} * height;
+    const std::int32_t *cov = coverageData();
+    std::uint8_t *alpha = alpha_.data();
+    // Groups of four multiply the top bytes; the last n mod 4 pixels of the box take the whole
+    // product, as the vector rows and their tail always have.
+    // A coverage below 256 gives 0 either way (the density is at most 0xFF0000), and most of a
+    // small stamp's box lies outside its outline: those pixels skip the table.
+    const std::int64_t grouped = std::min(end, n - n % 4);
+    for (std::int64_t i = at; i < grouped; ++i) {
+        const std::int32_t c = cov[i];
+        std::int64_t a = 0;
+        if (c >= 256)
+            a = std::clamp<std::int64_t>((std::int64_t{density(i) >> 8} * (c >> 8)) >> 16, 0, 255);
+        alpha[i] = static_cast<std::uint8_t>(a);
+    }
+    for (std::int64_t i = std::max(at, grouped); i < end; ++i) {
+        const std::int64_t a = (std::int64_t{density(i)} * cov[i]) >> 32;
+        alpha[i] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(a, 0, 255));
+    }
 }
 
 bool PenShapeStamp::rebuildAlpha(const PenTipEngine *e) {

@@ -43,6 +43,12 @@ public:
     bool buildAlpha(const PenTipEngine *engine);
     bool buildAlphaFast(const PenTipEngine *engine);
     bool rebuildAlpha(const PenTipEngine *engine);
+    // Whether the walkers write the alpha run by run (through alphaOfRun) as they render, so
+    // that no pass over the whole box follows: every option on and more than 11 pixels.
+    bool alphaFollowsRuns() const;
+    // The alpha of count pixels from box index at, from their distance and coverage, as
+    // buildAlphaFast makes it with every option on.
+    void alphaOfRun(const PenTipEngine *engine, std::int64_t at, std::int64_t count);
     bool applyTexture();
     bool textureCurrent() const;
     bool textureEnabled() const;
@@ -65,6 +71,8 @@ public:
     const std::int32_t *coverageData() const { return coverage_.as<std::int32_t>(); }
     const std::uint8_t *alphaData() const { return alpha_.data(); }
     std::uint8_t *alphaData() { return alpha_.data(); }
+    // The walkers' scratch row (std::int32_t), kept between renders.
+    AlignedArray &spanValues() { return spanValues_; }
 
     std::uint8_t ready = 0;
     std::uint8_t densityOption = 1;
@@ -100,8 +108,14 @@ private:
     // Quantises a radius to sixteenths of a pixel unless the radius is to be exact; false for
     // radii that cannot be drawn.
     bool acceptRadius(std::int32_t &r) const;
-    void renderDisc();
-    void renderEllipse();
+    // Both answer whether the walk wrote the alpha too.
+    bool renderDisc();
+    bool renderEllipse();
+    // alphaOfRun from box index at up to end with density(i), the table entry of pixel i.
+    template <class Density>
+    void alphaOfRunBy(std::int64_t at, std::int64_t end, Density density);
+    // After a render: rebuilds the alpha unless the walk wrote it, then textures it.
+    bool finishAlpha(bool written);
     bool renderImage();
     bool renderImageDistance(float hw, float hh);
     void combineTexture();
@@ -109,6 +123,7 @@ private:
     AlignedArray distance_{sizeof(std::int32_t)};
     AlignedArray coverage_{sizeof(std::int32_t)};
     AlignedArray alpha_{1};
+    AlignedArray spanValues_{sizeof(std::int32_t)};
 };
 
 } // namespace morvane

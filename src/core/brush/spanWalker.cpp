@@ -78,14 +78,13 @@ bool SpanWalker::fillAndEmit(std::int32_t start, std::int32_t row, std::int64_t 
     if (!reserveValues(count))
         return false;
     std::int32_t *v = values_.as<std::int32_t>();
-    for (std::int64_t i = 0; i < count; ++i) {
-        if (i == total - 1)
-            v[i] = last;
-        else if (i == 0)
-            v[i] = first;
-        else
-            v[i] = middle(start + i);
-    }
+    // The first value, the inner ones, then the last value over whichever it lands on (the
+    // only one of a span of one pixel).
+    v[0] = first;
+    for (std::int64_t i = 1; i < count; ++i)
+        v[i] = middle(start + i);
+    if (total - 1 >= 0 && total - 1 < count)
+        v[total - 1] = last;
     emit(start, row, static_cast<std::int32_t>(count), v);
     return true;
 }

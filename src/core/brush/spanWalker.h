@@ -21,7 +21,11 @@ struct CoverageSpan {
 // subclass's writers. All geometry is 16.16 fixed point in the target's pixel coordinates.
 class SpanWalker {
 public:
+    // values: the walk's scratch row, kept by the caller so that repeated walks reuse it.
+    explicit SpanWalker(AlignedArray &values) : values_(values) {}
     virtual ~SpanWalker();
+    SpanWalker(const SpanWalker &) = delete;
+    SpanWalker &operator=(const SpanWalker &) = delete;
 
     // Allocates the arrays for the target; false when out of memory.
     virtual bool prepare();
@@ -55,7 +59,7 @@ protected:
     // Makes the value array hold at least count entries.
     bool reserveValues(std::int64_t count);
 
-    AlignedArray values_{sizeof(std::int32_t)};
+    AlignedArray &values_; // of std::int32_t
 
 private:
     // Hands count values (from column x of row y) to the run writer or pixel by pixel.

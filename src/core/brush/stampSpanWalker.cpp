@@ -9,7 +9,8 @@
 namespace morvane {
 
 StampSpanWalker::StampSpanWalker(PenShapeStamp &stamp, const EllipseParams *ellipse)
-    : stamp_(stamp), ellipse_(ellipse) {
+    : SpanWalker(stamp.spanValues()), stamp_(stamp), ellipse_(ellipse),
+      runsCarryAlpha_(stamp.alphaFollowsRuns()) {
     centreX = stamp.centreX;
     centreY = stamp.centreY;
     weight = 65536;
@@ -71,6 +72,7 @@ __m128 StampSpanWalker::scaledSquares(__m128 dx, __m128 dy) const {
 #endif
 
 void StampSpanWalker::writePixel(std::int32_t x, std::int32_t y, std::int32_t value) {
+    singlePixels_ = true;
     if (cursor_ < 0 || cursor_ >= std::int64_t{stamp_.width} * stamp_.height)
         return;
     if (stamp_.coverageOption)
@@ -101,21 +103,33 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
 #if defined(__SSE2__)
     const __m128 rounder = _mm_set1_ps(kRounder), full = _mm_set1_ps(65536.0f);
     const __m128 dyv = _mm_set1_ps(dy), dx0v = _mm_set1_ps(dx0);
-    for (; i + 4 <= count; i += 4) {
-        const __m128 offsets =
-            _mm_add_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(static_cast<float>(i)));
+    const auto fourFrom = [&](std::int32_t first) {
+        const __m128 offsets = _mm_add_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f),
+                                          _mm_set1_ps(static_cast<float>(first)));
         const __m128 d =
             _mm_mul_ps(_mm_sqrt_ps(scaledSquares(_mm_add_ps(dx0v, offsets), dyv)), full);
         // min(d, full) gives full for a NaN distance (a degenerate ellipse), as the scalar
-        // tail's std::min(65536, d) does.
+        // path's std::min(65536, d) does.
         const __m128 rounded = _mm_sub_ps(_mm_add_ps(_mm_min_ps(d, full), rounder), rounder);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dist + i), _mm_cvttps_epi32(rounded));
+        return _mm_cvttps_epi32(rounded);
+    };
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dist + i), fourFrom(i));
+    // The last one to three pixels take a step of four on a copy: the lanes are worked out
+    // exactly as the scalar path would, without its square root per pixel.
+    if (i < count) {
+        std::int32_t four[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(four), fourFrom(i));
+        std::copy(four, four + (count - i), dist + i);
+        i = count;
     }
 #endif
     for (; i < count; ++i) {
         const float d = std::sqrt(scaledSquare(dx0 + static_cast<float>(i), dy)) * 65536.0f;
         dist[i] = static_cast<std::int32_t>((std::min(65536.0f, d) + kRounder) - kRounder);
     }
+    if (runsCarryAlpha_)
+        stamp_.alphaOfRun(stamp_.engine, at, count);
 }
 
 } // namespace morvane

@@ -27,6 +27,10 @@ public:
     void writeRun(std::int32_t x, std::int32_t y, std::int32_t count,
                   const std::int32_t *values) override;
 
+    // Whether every pixel's alpha was written along with its run: the stamp's options let the
+    // runs carry it and no pixel went out on its own.
+    bool alphaWritten() const { return runsCarryAlpha_ && !singlePixels_; }
+
 private:
     // (dx, dy) from the centre turned into the ellipse's frame, squared distance times k.
     float scaledSquare(float dx, float dy) const;
@@ -42,6 +46,8 @@ private:
     float n_ = 0.0f;
     float k_ = 1.0f; // 1 / n², 1 when n is 0
     std::int64_t cursor_ = -1;
+    bool runsCarryAlpha_ = false;
+    bool singlePixels_ = false;
 };
 
 } // namespace morvane

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -101,6 +102,64 @@ TEST_F(StampTest, DistancesAreRoundedToTheNearest) {
                     }
             }
         }
+}
+
+// The alpha that the walk writes run by run must be the one a pass over the whole box makes
+// of the same distances and coverages: the density table's entry at the distance, times the
+// coverage, by top bytes except in the box's last n mod 4 pixels, which take the whole product.
+TEST_F(StampTest, AlphaWrittenAlongTheRunsIsTheWholeBoxAlpha) {
+    struct Shape {
+        std::int32_t flattening; // 100: a disc
+        std::int32_t degrees;
+    };
+    for (const PenDensityCurve curve : {PenDensityCurve{3, 0, 0}, PenDensityCurve{1, 0, 0}}) {
+        ASSERT_TRUE(engine.setDensityCurve(curve));
+        const std::int32_t *table = engine.densityTable();
+        const std::int32_t last = engine.lastIndex();
+        for (const Shape shape : {Shape{100, 0}, Shape{40, 25}, Shape{10, 0}, Shape{15, 90}})
+            for (const double r : {0.6, 1.3, 2.0, 3.7, 5.0, 5.45, 12.2, 40.0})
+                for (const Point at : {Point{px(0.0), px(0.0)}, Point{px(0.37), px(0.81)},
+                                       Point{px(0.93), px(0.5)}}) {
+                    std::int32_t radius = px(r);
+                    ASSERT_TRUE(shape.flattening == 100
+                                    ? stamp.setCircle(radius, &at)
+                                    : stamp.setEllipse(radius, shape.flattening, shape.degrees,
+                                                       &at));
+                    const std::int64_t n = std::int64_t{stamp.width} * stamp.height;
+                    for (std::int64_t i = 0; i < n; ++i) {
+                        const std::int64_t density = table[last * stamp.distanceData()[i] / 65536];
+                        const std::int64_t c = stamp.coverageData()[i];
+                        const std::int64_t a = i < n - n % 4 && n > 11
+                                                   ? ((density >> 8) * (c >> 8)) >> 16
+                                                   : (density * c) >> 32;
+                        ASSERT_EQ(stamp.alphaData()[i], std::clamp<std::int64_t>(a, 0, 255))
+                            << r << " flattening " << shape.flattening << " pixel " << i;
+                    }
+                }
+    }
+}
+
+// A stamp keeps its buffers from dab to dab while they fit: what a large dab left in them
+// must not show in a smaller one.
+TEST_F(StampTest, AStampAfterALargerOneIsAFreshStamp) {
+    const Point at{px(0.3), px(0.6)};
+    PenShapeStamp fresh{&engine};
+    fresh.setOptions(1, 1, 1);
+    fresh.exactRadius = 1;
+    for (const double r : {9.0, 8.6, 7.0, 5.2}) {
+        std::int32_t big = px(r + 3.0), small = px(r), again = px(r);
+        ASSERT_TRUE(stamp.setCircle(big, &at));
+        ASSERT_TRUE(stamp.setCircle(small, &at));
+        ASSERT_TRUE(fresh.setCircle(again, &at));
+        ASSERT_EQ(stamp.width, fresh.width);
+        ASSERT_EQ(stamp.height, fresh.height);
+        const std::int64_t n = std::int64_t{stamp.width} * stamp.height;
+        for (std::int64_t i = 0; i < n; ++i) {
+            ASSERT_EQ(stamp.alphaData()[i], fresh.alphaData()[i]) << r << " pixel " << i;
+            ASSERT_EQ(stamp.coverageData()[i], fresh.coverageData()[i]) << r << " pixel " << i;
+            ASSERT_EQ(stamp.distanceData()[i], fresh.distanceData()[i]) << r << " pixel " << i;
+        }
+    }
 }
 
 TEST_F(StampTest, EllipsesCoverTheirArea) {
