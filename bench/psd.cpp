@@ -15,13 +15,16 @@
 #include "core/paper/paper.h"
 #include "platform/cpuLevel.h"
 #include "platform/file.h"
+#include "platform/largeMemory.h"
 #include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -211,7 +214,9 @@ bool unpackRow(const std::uint8_t *in, std::size_t n, std::uint8_t *out, std::si
 
 // The open's peer: the file read raw, then every channel's PackBits rows (encoded before the
 // timing and checked by a plain decoder to expand back to the channel) expanded by our codec
-// into a buffer of its own: the floor of an open with our decoder.
+// into a buffer of its own: the floor of an open with our decoder. Its buffers are faulted in
+// at once as the program's large arrays and the block pool's slabs are, so that both sides
+// pay the same for fresh memory.
 void BM_RawReadAndUnpack(benchmark::State &state) {
     Prepared &p = prepared();
     const auto w = static_cast<std::size_t>(kSize.w);
@@ -234,14 +239,21 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
         }
         same = same && check == b;
     });
+    using Memory = std::unique_ptr<std::uint8_t, decltype(&std::free)>;
+    const auto fresh = [](std::size_t n) {
+        Memory memory(static_cast<std::uint8_t *>(allocateForWrite(n)), &std::free);
+        if (!memory)
+            throw std::bad_alloc();
+        return memory;
+    };
     for (auto _ : state) {
         File file(p.path, File::ModeRead);
-        Bytes bytes(file.length());
-        if (file.read(bytes.data(), bytes.size()) != bytes.size())
+        const Memory bytes = fresh(file.length());
+        if (file.read(bytes.get(), file.length()) != file.length())
             same = false;
-        std::vector<std::unique_ptr<std::uint8_t[]>> planes;
+        std::vector<Memory> planes;
         for (std::size_t c = 0; c < packed.size(); ++c) {
-            planes.emplace_back(new std::uint8_t[w * kSize.h]);
+            planes.push_back(fresh(w * kSize.h));
             const std::uint8_t *in = packed[c].data();
             for (std::int32_t y = 0; y < kSize.h; ++y) {
                 const auto n = static_cast<std::size_t>(lengths[c][static_cast<std::size_t>(y)]);
@@ -250,7 +262,7 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
                 in += n;
             }
         }
-        benchmark::DoNotOptimize(bytes.data());
+        benchmark::DoNotOptimize(bytes.get());
         state.PauseTiming();
         planes.clear();
         state.ResumeTiming();

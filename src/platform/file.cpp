@@ -23,6 +23,26 @@ int lockFor(std::uint32_t flags) {
     }
 }
 
+// Reads count bytes into out by readSome(at, n) (done bytes read so far, n wanted; the bytes
+// read, 0 at the end, -1 with errno set) until they are all read or the end is reached. The
+// bytes read, or -1 with errno set.
+template <typename ReadSome>
+ssize_t readFully(std::uint8_t *out, std::size_t count, ReadSome readSome) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = readSome(out + done, count - done, done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 int accessFor(std::uint32_t flags) {
     switch (flags & 0x3u) {
     case File::ModeWrite:
@@ -128,20 +148,28 @@ void File::requireOpen() const {
 
 std::size_t File::read(void *buffer, std::size_t count) {
     requireOpen();
-    auto *out = static_cast<std::uint8_t *>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(fd_, out + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    const ssize_t done =
+        readFully(static_cast<std::uint8_t *>(buffer), count,
+                  [&](std::uint8_t *out, std::size_t n, std::size_t) { return ::read(fd_, out, n); });
+    if (done < 0)
+        fail(errno);
+    return static_cast<std::size_t>(done);
+}
+
+std::size_t File::readAt(std::uint64_t offset, void *buffer, std::size_t count) const {
+    requireOpen();
+    const ssize_t done = readFully(
+        static_cast<std::uint8_t *>(buffer), count,
+        [&](std::uint8_t *out, std::size_t n, std::size_t done) -> ssize_t {
+            // An offset past what off_t holds lies beyond any file's end.
+            const std::uint64_t at = offset + done;
+            if (at < offset || at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+                return 0;
+            return ::pread(fd_, out, n, static_cast<off_t>(at));
+        });
+    if (done < 0)
+        fail(errno);
+    return static_cast<std::size_t>(done);
 }
 
 void File::write(const void *buffer, std::size_t count) {

@@ -59,6 +59,10 @@ public:
 
     // Reads up to count bytes; fewer only at the end of the file. Returns the number read.
     std::size_t read(void *buffer, std::size_t count);
+    // Reads up to count bytes at offset without moving the position; fewer only at the end of
+    // the file. Several threads may read one open file this way at once. Returns the number
+    // read.
+    std::size_t readAt(std::uint64_t offset, void *buffer, std::size_t count) const;
     // Writes all count bytes (a full disk is FileCause::DiskFull).
     void write(const void *buffer, std::size_t count);
     void write(std::string_view text) { write(text.data(), text.size()); }

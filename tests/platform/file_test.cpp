@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -107,6 +110,49 @@ TEST_F(FileTest, SharingModesExcludeEachOtherAndALockedFileIsNeverEmptied) {
     { File holder(path, File::ModeRead | File::ShareExclusive); }
     File again;
     EXPECT_TRUE(again.open(path, File::ModeRead | File::ShareExclusive));
+}
+
+// Reads at an offset leave the position alone, stop at the end, and do not disturb one another
+// when threads share the file.
+TEST_F(FileTest, ReadAtLeavesThePositionAndServesThreadsAtOnce) {
+    std::string bytes(1 << 16, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 256);
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    File f(path, File::ModeRead);
+    f.seek(5, File::SeekFrom::Begin);
+    char buf[8] = {};
+    EXPECT_EQ(f.readAt(100, buf, 8), 8u);
+    EXPECT_EQ(std::string(buf, 8), bytes.substr(100, 8));
+    EXPECT_EQ(f.position(), 5u);
+    EXPECT_EQ(f.readAt(bytes.size() - 3, buf, 8), 3u); // short only at the end
+    EXPECT_EQ(std::string(buf, 3), bytes.substr(bytes.size() - 3));
+    EXPECT_EQ(f.readAt(bytes.size() + 10, buf, 8), 0u);
+    EXPECT_EQ(f.readAt(~std::uint64_t{0} - 2, buf, 8), 0u); // beyond any offset the system has
+    EXPECT_EQ(f.position(), 5u);
+
+    // Every thread reads the file in pieces of its own size, in its own order.
+    std::vector<std::string> got(4, std::string(bytes.size(), '\0'));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] {
+            const std::size_t piece = 997 + 512 * t;
+            const std::size_t pieces = (bytes.size() + piece - 1) / piece;
+            for (std::size_t k = 0; k < pieces; ++k) {
+                const std::size_t from = (t % 2 ? pieces - 1 - k : k) * piece;
+                const std::size_t n = std::min(piece, bytes.size() - from);
+                EXPECT_EQ(f.readAt(from, got[t].data() + from, n), n);
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::string &g : got)
+        EXPECT_EQ(g, bytes);
+
+    File closed;
+    EXPECT_EQ(causeOf([&] { closed.readAt(0, buf, 1); }), FileCause::InvalidFile);
+    File writeOnly(path, File::ModeWrite);
+    EXPECT_EQ(causeOf([&] { writeOnly.readAt(0, buf, 1); }), FileCause::AccessDenied);
 }
 
 TEST_F(FileTest, FailedOperationsThrowTheirCause) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace morvane {
 
@@ -16,6 +18,25 @@ namespace {
 // When twice as many are empty (a document was closed, a large layer dropped), the rest go
 // back to the system with the heap's free pages.
 constexpr std::size_t kKeptEmptySlabs = 512;
+
+// Faults the whole pages of a new slab in at once, outside the pool's lock: a slab is filled
+// soon after it is made (a thread takes about one slab a batch), and faulting fresh memory
+// page by page as its first writes reach it costs many times more than the writes. The
+// contents are not touched, so a slot another thread already writes is safe. Refused before
+// Linux 5.14; the pages are then faulted in as they are written.
+void faultIn(std::uint8_t *memory, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + bytes) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
 
 } // namespace
 
@@ -81,7 +102,7 @@ void BlockPool::forget(ThreadCache &cache) {
         malloc_trim(0);
 }
 
-void *BlockPool::takeSlot() {
+void *BlockPool::takeSlot(std::vector<std::uint8_t *> *made) {
     while (!withSpace_.empty() && !hasSpace(*withSpace_.back())) {
         withSpace_.back()->listed = false;
         withSpace_.pop_back();
@@ -104,6 +125,8 @@ void *BlockPool::takeSlot() {
         slabs_.emplace(reinterpret_cast<std::uintptr_t>(slab->base), std::move(fresh));
         slab->listed = true;
         withSpace_.push_back(slab);
+        if (made)
+            made->push_back(slab->base);
     }
     void *slot;
     if (slab->freeList) {
@@ -117,13 +140,18 @@ void *BlockPool::takeSlot() {
 }
 
 bool BlockPool::refill(ThreadCache &cache) {
-    std::lock_guard lock(mutex_);
-    while (cache.count < kBatchSlots) {
-        void *slot = takeSlot();
-        if (!slot)
-            break;
-        cache.slots[cache.count++] = slot;
+    std::vector<std::uint8_t *> made;
+    {
+        std::lock_guard lock(mutex_);
+        while (cache.count < kBatchSlots) {
+            void *slot = takeSlot(&made);
+            if (!slot)
+                break;
+            cache.slots[cache.count++] = slot;
+        }
     }
+    for (std::uint8_t *base : made)
+        faultIn(base, kSlotBytes * kSlotsPerSlab);
     return cache.count != 0;
 }
 

@@ -77,8 +77,10 @@ private:
     // Gives n slots back to their slabs, freeing empty slabs beyond twice the reserve; whether
     // any slab was freed (the caller then trims the heap, outside the lock).
     bool giveBack(void *const *slots, std::size_t n);
-    // A free slot of a slab; null when no memory is left for a new slab. Under mutex_.
-    void *takeSlot();
+    // A free slot of a slab; null when no memory is left for a new slab. Under mutex_. A slab
+    // made for it is added to made (when given), whose pages the caller faults in outside
+    // the lock.
+    void *takeSlot(std::vector<std::uint8_t *> *made = nullptr);
     // Frees the empty slabs beyond `keep`. Under mutex_.
     std::uint64_t freeEmptySlabs(std::size_t keep);
 

@@ -1,5 +1,6 @@
 #include "core/fileio/packBitsCodec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -73,6 +74,23 @@ bool PackBitsCodec::decode(std::int32_t count, const std::uint8_t *data) {
         }
     }
     return true;
+}
+
+std::int64_t PackBitsCodec::expandedLength(std::int32_t count, const std::uint8_t *data) {
+    std::int64_t at = 0, total = 0;
+    while (at < count) {
+        const std::uint8_t header = data[at];
+        if (header < 128) {
+            at += header + 2;
+            total += header + 1;
+        } else if (header > 128) {
+            at += 2;
+            total += 257 - header;
+        } else {
+            ++at;
+        }
+    }
+    return at == std::max(count, 0) ? total : -1;
 }
 
 void PackBitsCodec::beginEncode(std::int32_t count, const std::uint8_t *data) {

@@ -18,6 +18,11 @@ public:
     // throws std::bad_alloc before that run is written. The output length is total.
     bool decode(std::int32_t count, const std::uint8_t *data);
 
+    // The bytes count bytes at data expand to, found from the run headers alone (nothing is
+    // written, and a damaged row is found before any of it is expanded); -1 when the input
+    // ends inside a run. A count of 0 or less expands to nothing.
+    static std::int64_t expandedLength(std::int32_t count, const std::uint8_t *data);
+
     // Sets the input to a row of count bytes and total to 0 before encodeRun is called.
     void beginEncode(std::int32_t count, const std::uint8_t *data);
     // Encodes and consumes the next run of the input (remaining must be at least 1). Equal

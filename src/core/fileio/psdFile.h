@@ -323,9 +323,11 @@ public:
     bool findEnclosingFolder(std::int32_t index, PsdFolderRange &out) const;
     std::int32_t readLayerChannel(PsdChannelData &request);
     // readLayerChannel that leaves an RLE channel's rows as stored (request.storedRows), to be
-    // expanded by expandStoredRows: the file is read here, on one thread, and the rows of
-    // several channels can then be expanded at once on other threads.
-    std::int32_t readLayerChannelStored(PsdChannelData &request);
+    // expanded by expandStoredRows or expandStoredRowBands. It reads the file at offsets and
+    // touches neither lastError nor the file's position, so several threads may read channels
+    // at once; request.stored keeps its capacity, so a buffer moved from one request to the
+    // next is reused.
+    std::int32_t readLayerChannelStored(PsdChannelData &request) const;
     // Expands the stored rows of a request into its buffer (nothing for a request without
     // them). Touches neither the file nor lastError; the code of a damaged row.
     std::int32_t expandStoredRows(PsdChannelData &request) const;
@@ -335,7 +337,8 @@ public:
     // band(rows, top, count) takes each band; top counts from the request's first row. Rows are
     // padded and cut to the width as expandStoredRows does, and every row is checked before the
     // first band, so a damaged channel hands out no band (kImageShort). kBadDepth for rows of
-    // another size, kBadArgument for a request without stored rows.
+    // another size, kBadArgument for a request without stored rows. The stored rows are
+    // emptied, their capacity kept for the caller's next channel.
     using PsdBandFn =
         std::function<void(const std::uint8_t *rows, std::int32_t top, std::int32_t count)>;
     std::int32_t expandStoredRowBands(PsdChannelData &request, std::int32_t firstRows,
@@ -388,6 +391,8 @@ private:
         lastError = code;
         return code;
     }
+    // fail for a code that may be kOk, which leaves lastError as it was.
+    std::int32_t failed(std::int32_t code) { return code != PsdCode::kOk ? fail(code) : code; }
     std::int32_t readHeader();
     std::int32_t readSectionLength(std::int32_t index);
     std::int32_t readLayerRecord(PsdLayerRec &record, std::uint64_t &pos);
@@ -396,20 +401,21 @@ private:
     std::int32_t readLayerChannels(PsdLayerRec &record, std::uint64_t &pos);
     void readAlphaDescriptions();
     std::int32_t layoutRleImage();
+    // The channel readers below read at offsets and leave lastError to their callers.
     std::int32_t readChannelRaw(PsdChannelData &request, std::uint64_t offset,
-                                std::uint32_t length);
-    std::int32_t readLayerChannel(PsdChannelData &request, bool expandNow);
+                                std::uint32_t length) const;
+    std::int32_t readLayerChannel(PsdChannelData &request, bool expandNow) const;
     // The bytes of a row of width pixels in an RLE channel of this file's mode and depth.
     std::int32_t rleRowBytes(std::int64_t width, std::int64_t &rowBytes) const;
     std::int32_t readChannelRle(PsdChannelData &request, std::uint64_t countsOffset,
                                 std::uint64_t dataOffset, std::uint64_t dataEnd,
-                                bool expandNow = true);
+                                bool expandNow = true) const;
     // ZIP channel data (compression 2), with the per-row delta prediction (3) when predicted.
     std::int32_t readChannelZip(PsdChannelData &request, std::uint64_t offset, std::uint32_t length,
-                                bool predicted);
+                                bool predicted) const;
     std::int32_t readCompositeRows(BMPIF &target, std::int32_t n);
-    bool readExact(std::uint64_t offset, void *buffer, std::size_t size);
-    bool readAt(void *buffer, std::size_t size);
+    // Reads size bytes at offset, leaving the file's position alone; false when short.
+    bool readExact(std::uint64_t offset, void *buffer, std::size_t size) const;
 };
 
 } // namespace morvane

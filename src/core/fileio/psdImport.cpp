@@ -25,9 +25,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
-#include <mutex>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -52,20 +51,39 @@ Box coverPaper(const PsdBounds &b, Size paper) {
     return {x, y, std::max(b.right, paper.w) - x, std::max(b.bottom, paper.h) - y};
 }
 
+// Whether the h rows of w bytes from p (stride bytes apart) all hold p[0].
+bool uniformRows(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w, std::int32_t h) {
+    for (std::int32_t x = 1; x < w; ++x)
+        if (p[x] != p[0])
+            return false;
+    for (std::int32_t y = 1; y < h; ++y)
+        if (std::memcmp(p + y * stride, p, static_cast<std::size_t>(w)) != 0)
+            return false;
+    return true;
+}
+
 // Copies area's rows from src (row y of area at src + y * stride) into the plane, clipped to
 // it. A block that area covers whole takes the rows without being set to its uniform value
-// first: the rows of a channel cover most blocks of a layer whole.
+// first: the rows of a channel cover most blocks of a layer whole. Such a block of one value
+// stays uniform, as compacting would leave it, and never takes memory: the empty and flat
+// stretches of a layer cost no pages.
 void writeRect(BlkImgChannel &plane, const Box &area, const std::uint8_t *src,
                std::ptrdiff_t stride) {
     if (plane.getKind() == kBlkImgDummyChannelKind || area.w <= 0 || area.h <= 0)
         return;
     const std::int32_t size = plane.blockSize;
+    const bool plain = plane.getKind() == kBlkImgChannelKind;
     forEachBlockInRect(plane, area, [&](ImgBlock &block, BlockPoint at, const Box &piece) {
         const bool whole = piece.w == size && piece.h == size;
+        const std::uint8_t *from = src + (piece.y - area.y) * stride + (piece.x - area.x);
+        if (whole && plain && !block.hasData && uniformRows(from, stride, size, size)) {
+            block.value = from[0];
+            block.stale = false;
+            return true;
+        }
         if (!(whole ? plane.allocBlockForOverwrite(block) : plane.allocBlockData(block)) ||
             !block.image)
             throw std::bad_alloc();
-        const std::uint8_t *from = src + (piece.y - area.y) * stride + (piece.x - area.x);
         const std::int32_t x = piece.x - at.col * size, y = piece.y - at.row * size;
         for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
             std::memcpy(block.image->getPixelPtr(x, y + r), from, static_cast<size_t>(piece.w));
@@ -101,9 +119,12 @@ std::string psdLayerName(std::int32_t i, const PsdLayerAttr &attr) {
 }
 
 // One layer record on its way into the paper: the layer is made on the calling thread, in
-// record order; its channels are then read from the file (one layer at a time), expanded and
-// written into the layer's planes on the worker pool, several layers at once. What the
-// writing has to tell is kept and told afterwards in record order, on the calling thread.
+// record order; its channels are then read from the file, expanded and written into the
+// layer's planes on the worker pool, each channel an item of its own when no two of them
+// write one plane (else the layer's channels make one item, in their order). A second pass,
+// a layer an item, then takes the outcomes in channel order: the codes, the layer mask, the
+// reduced images. What the layer has to tell is kept and told afterwards in record order, on
+// the calling thread.
 struct PsdLayerLoad {
     // A progress line (format with "%s" for the layer's name), or a log line when log is set.
     struct Note {
@@ -117,7 +138,7 @@ struct PsdLayerLoad {
     LayerBase *layer = nullptr;       // the layer that takes the channels; null for none
     PsdLayerAttr attr;
     std::vector<PsdChannelData> channels;
-    std::vector<std::int32_t> readCodes;
+    std::vector<std::int32_t> codes; // each channel's read and expansion
     std::vector<Note> notes;
 
     void failed(std::int32_t c) {
@@ -172,13 +193,20 @@ private:
     // Makes the record's layer (load.code: the first failed step, 0 when it went whole;
     // load.name: the name the layer has on the paper).
     void beginLayer(PsdLayerLoad &load);
-    // Reads the layer's channels as stored, then expands and writes them into the layer: runs
-    // on the pool, the file taken by one layer at a time (fileMutex_).
-    void writeLayer(PsdLayerLoad &load);
+    // The planes a pixel channel of the layer writes (bit i: plane i); 0 for other channels.
+    std::uint32_t planesOf(const PsdLayerLoad &load, std::size_t c) const;
+    // Reads channel c of the layer as stored, expands it and writes a pixel channel into its
+    // planes; a layer mask's pixels are kept for finishLayer. Runs on the pool: stored is the
+    // thread's buffer for the stored rows, kept from one channel to the next so that its
+    // pages are touched once.
+    void writeChannel(PsdLayerLoad &load, std::size_t c, std::vector<std::uint8_t> &stored);
+    // Takes the channels' outcomes in their order, merges the layer mask, and compacts the
+    // layer and builds its reduced images. Runs on the pool, a layer an item.
+    void finishLayer(PsdLayerLoad &load);
     // Expands a channel's stored rows into the planes a band of block rows at a time; false
     // when the channel is not one whose rows go whole into its planes (left as it was).
-    static bool writeBands(PsdFile &psd, PsdChannelData &request,
-                           std::initializer_list<BlkImgChannel *> planes, std::int32_t &code);
+    static bool writeBands(const PsdFile &psd, PsdChannelData &request,
+                           std::span<BlkImgChannel *const> planes, std::int32_t &code);
     std::int32_t loadComposite();
     std::int32_t loadMasks();
     std::int32_t loadMask(std::int32_t k, const std::string &name, bool invert);
@@ -189,7 +217,6 @@ private:
     }
 
     PsdFile &psd_;
-    std::mutex fileMutex_;
     PaperFileArgs &args_;
     // One line per layer or mask that did not load whole, naming it, for the warnings.
     std::string failedLayers_;
@@ -263,11 +290,13 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
 
 // Every record is loaded; the first failure's code is the result and each failed layer is
 // named in the warning, so no missing or partial layer passes for the file's content. Records
-// go in batches of a few per thread, each batch's progress told when it is done; a layer's
-// stored channels stay in memory only while its item runs.
+// go in batches of a few per thread, each batch's progress told when it is done; a thread
+// holds the stored rows of one channel at a time.
 std::int32_t PsdImporter::loadLayers() {
     std::int32_t first = PsdCode::kOk;
-    const std::size_t batch = 2 * std::max<std::size_t>(1, WorkerPool::instance().threadCount());
+    WorkerPool &pool = WorkerPool::instance();
+    const std::size_t batch = 2 * std::max<std::size_t>(1, pool.threadCount());
+    std::vector<std::vector<std::uint8_t>> stored;
     for (std::int32_t start = 0; start < psd_.layerCount;) {
         const auto count = static_cast<std::int32_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(batch), psd_.layerCount - start));
@@ -278,7 +307,37 @@ std::int32_t PsdImporter::loadLayers() {
             load.name = formatted("(*レイヤ %d)", load.index);
             beginLayer(load);
         }
-        WorkerPool::instance().run(loads.size(), 1, [&](std::size_t k) { writeLayer(loads[k]); });
+        // Items of (layer, first channel, end of its channels).
+        struct Item {
+            std::size_t load, first, end;
+        };
+        std::vector<Item> items;
+        for (std::size_t k = 0; k < loads.size(); ++k) {
+            PsdLayerLoad &load = loads[k];
+            if (load.layer == nullptr)
+                continue;
+            const auto n = static_cast<std::size_t>(std::max(load.attr.channelCount, 0));
+            load.channels.resize(n);
+            load.codes.assign(n, PsdCode::kOk);
+            std::uint32_t seen = 0;
+            bool apart = true;
+            for (std::size_t c = 0; c < n && apart; ++c) {
+                apart = (seen & planesOf(load, c)) == 0;
+                seen |= planesOf(load, c);
+            }
+            if (!apart)
+                items.push_back({k, 0, n});
+            else
+                for (std::size_t c = 0; c < n; ++c)
+                    items.push_back({k, c, c + 1});
+        }
+        stored.resize(std::max(stored.size(), pool.threadsFor(items.size(), 1)));
+        pool.run(items.size(), 1, [&](std::size_t i) {
+            const Item &item = items[i];
+            for (std::size_t c = item.first; c < item.end; ++c)
+                writeChannel(loads[item.load], c, stored[WorkerPool::threadSlot()]);
+        });
+        pool.run(loads.size(), 1, [&](std::size_t k) { finishLayer(loads[k]); });
         for (PsdLayerLoad &load : loads) {
             if (load.announced)
                 announceProgress(args_.progress, "%s を読み込んでいます...", load.name);
@@ -368,11 +427,11 @@ void PsdImporter::beginLayer(PsdLayerLoad &load) {
     load.layer = &layer;
 }
 
-bool PsdImporter::writeBands(PsdFile &psd, PsdChannelData &request,
-                             std::initializer_list<BlkImgChannel *> planes, std::int32_t &code) {
-    if (!request.storedRows || psd.depth != 8)
+bool PsdImporter::writeBands(const PsdFile &psd, PsdChannelData &request,
+                             std::span<BlkImgChannel *const> planes, std::int32_t &code) {
+    if (!request.storedRows || psd.depth != 8 || planes.empty())
         return false;
-    const BlkImgChannel &first = **planes.begin();
+    const BlkImgChannel &first = *planes.front();
     const std::int32_t size = first.blockSize;
     // Bands end on the planes' block rows, so that every block inside the channel's rectangle
     // is written whole by one band and is never first set to its uniform value.
@@ -387,63 +446,78 @@ bool PsdImporter::writeBands(PsdFile &psd, PsdChannelData &request,
     return true;
 }
 
-void PsdImporter::writeLayer(PsdLayerLoad &load) {
+// Pixel channels by id + 1: the alpha, red, green and blue planes.
+constexpr std::int32_t kPlaneOfChannel[4] = {3, 2, 1, 0};
+
+std::uint32_t PsdImporter::planesOf(const PsdLayerLoad &load, std::size_t c) const {
+    const auto index = static_cast<std::size_t>(load.index);
+    if (index >= psd_.layers.size() || c >= psd_.layers[index].channels.size())
+        return 0;
+    const PsdLayerRec &record = psd_.layers[index];
+    const std::int32_t id = record.channels[c].id;
+    if (id < -1 || id > 2)
+        return 0;
+    // A grey file's one colour channel goes into the three colour planes.
+    return psd_.colorMode == 1 && id == 0 ? 0x7u : 1u << kPlaneOfChannel[id + 1];
+}
+
+void PsdImporter::writeChannel(PsdLayerLoad &load, std::size_t c,
+                               std::vector<std::uint8_t> &stored) {
+    BlkPlanes *planes = load.layer->image();
+    const std::uint32_t chosen = planesOf(load, c);
+    BlkImgChannel *targets[4];
+    std::size_t count = 0;
+    for (std::int32_t p = 0; p < 4; ++p)
+        if (chosen & (1u << p))
+            targets[count++] = planes->plane(p);
+    const std::span<BlkImgChannel *const> into(targets, count);
+    const bool pixels = count != 0;
+    PsdChannelData &request = load.channels[c];
+    request.layerIndex = load.index;
+    request.channelIndex = static_cast<std::int32_t>(c);
+    request.stored.swap(stored);
+    std::int32_t code = psd_.readLayerChannelStored(request);
+    // The pixel channels of an 8-bit file go into their planes a band at a time; the
+    // others (a layer mask, a bitmap's rows) are expanded whole first.
+    bool banded = false;
+    if (code == PsdCode::kOk && pixels)
+        banded = writeBands(psd_, request, into, code);
+    if (code == PsdCode::kOk && !banded)
+        code = psd_.expandStoredRows(request);
+    if (code == PsdCode::kOk && !banded)
+        for (BlkImgChannel *plane : into)
+            writeRows(*plane, request);
+    // The expanded pixels are in the planes now; a mask's wait for finishLayer.
+    if (pixels || code != PsdCode::kOk) {
+        request.owned.reset();
+        request.data = nullptr;
+    }
+    request.stored.swap(stored);
+    load.codes[c] = code;
+}
+
+void PsdImporter::finishLayer(PsdLayerLoad &load) {
     if (load.layer == nullptr)
         return;
-    const auto channels = static_cast<std::size_t>(std::max(load.attr.channelCount, 0));
-    load.channels.resize(channels);
-    load.readCodes.resize(channels);
-    {
-        const std::lock_guard file(fileMutex_);
-        for (std::size_t c = 0; c < channels; ++c) {
-            PsdChannelData &request = load.channels[c];
-            request.layerIndex = load.index;
-            request.channelIndex = static_cast<std::int32_t>(c);
-            load.readCodes[c] = psd_.readLayerChannelStored(request);
-        }
-    }
     LayerBase &layer = *load.layer;
     BlkPlanes *planes = layer.image();
     const PsdLayerAttr &attr = load.attr;
-    const bool grey = psd_.colorMode == 1;
     // The first channel that fails decides the code: a later one that loads does not hide it.
     bool written = false, alphaWritten = false;
-    static constexpr std::int32_t planeOf[4] = {3, 2, 1, 0}; // by channel id + 1
     for (std::size_t c = 0; c < load.channels.size(); ++c) {
         PsdChannelData &request = load.channels[c];
-        std::int32_t read = load.readCodes[c];
-        const bool pixels = request.channelId >= -1 && request.channelId <= 2;
-        // The pixel channels of an 8-bit file go into their planes a band at a time; the
-        // others (a layer mask, a bitmap's rows) are expanded whole first.
-        bool banded = false;
-        if (read == PsdCode::kOk && pixels) {
-            if (grey && request.channelId == 0)
-                banded = writeBands(psd_, request,
-                                    {planes->plane(0), planes->plane(1), planes->plane(2)}, read);
-            else
-                banded = writeBands(psd_, request, {planes->plane(planeOf[request.channelId + 1])},
-                                    read);
-        }
-        if (read == PsdCode::kOk && !banded)
-            read = psd_.expandStoredRows(request);
-        if (read != PsdCode::kOk) {
-            load.failed(read);
+        if (load.codes[c] != PsdCode::kOk) {
+            load.failed(load.codes[c]);
             continue;
         }
         switch (request.channelId) {
         case 0:
         case 1:
         case 2:
-        case -1: {
-            if (!banded && grey && request.channelId == 0)
-                for (std::int32_t g = 0; g < 3; ++g)
-                    writeRows(*planes->plane(g), request);
-            else if (!banded)
-                writeRows(*planes->plane(planeOf[request.channelId + 1]), request);
+        case -1:
             written = true;
             alphaWritten |= request.channelId == -1;
             break;
-        }
         case -2:
             if (std::int64_t{request.width} * request.height < 1)
                 load.notes.push_back({"PSD: 空のレイヤマスクです (", true});
@@ -460,7 +534,6 @@ void PsdImporter::writeLayer(PsdLayerLoad &load) {
             load.failed(PsdCode::kChannelIndex);
             break;
         }
-        // The expanded pixels are in the planes now.
         request.owned.reset();
         request.data = nullptr;
     }

@@ -57,24 +57,22 @@ std::int32_t expandRow(PackBitsCodec &codec, const std::uint8_t *data, std::int3
     return decoded;
 }
 
-// Whether expandRow takes a stored row of count bytes whole with a spare of capacity bytes:
-// its runs end exactly at its end and expand to no more than capacity. Reads only the run
-// headers, so a channel is checked before any of it is expanded.
-bool rowExpands(const std::uint8_t *data, std::int32_t count, std::int64_t capacity) {
-    std::int64_t at = 0, total = 0;
-    while (at < count) {
-        const std::uint8_t header = data[at];
-        if (header < 128) {
-            at += header + 2;
-            total += header + 1;
-        } else if (header > 128) {
-            at += 2;
-            total += 257 - header;
-        } else {
-            ++at;
-        }
-    }
-    return at == count && total <= capacity;
+// expandRow for a row of one byte a pixel that fills its room whole: a row that stops short
+// is padded with zeros (counted in padded) when pad is set. The bytes the row delivers (room
+// when padded), or -1 for a damaged row.
+std::int64_t expandPaddedRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t count,
+                             std::uint8_t *out, std::int64_t room, bool pad,
+                             std::vector<std::uint8_t> &spare, std::int32_t &padded) {
+    const std::int32_t decoded =
+        expandRow(codec, data, count, out, static_cast<std::int32_t>(room), spare);
+    if (decoded < 0)
+        return -1;
+    const std::int64_t n = std::min<std::int64_t>(decoded, room);
+    if (!pad || n == room)
+        return n;
+    std::memset(out + n, 0, static_cast<std::size_t>(room - n));
+    ++padded;
+    return room;
 }
 
 // Whether a request can take `need` bytes: the size fits a 32-bit count and a buffer the
@@ -113,13 +111,13 @@ std::int32_t prepareBuffer(PsdChannelData &request, std::uint64_t need, bool zer
 } // namespace
 
 std::int32_t PsdFile::readChannelRaw(PsdChannelData &request, std::uint64_t offset,
-                                     std::uint32_t length) {
+                                     std::uint32_t length) const {
     if (const std::int32_t code = prepareBuffer(request, length))
-        return fail(code);
+        return code;
     const std::size_t n =
         std::min<std::size_t>(static_cast<std::size_t>(request.bufferSize), length);
     if (n != 0 && !readExact(offset, request.data, n))
-        return fail(PsdCode::kImageShort);
+        return PsdCode::kImageShort;
     request.delivered = static_cast<std::int32_t>(n);
     return PsdCode::kOk;
 }
@@ -138,46 +136,43 @@ std::int32_t PsdFile::rleRowBytes(std::int64_t width, std::int64_t &rowBytes) co
 
 std::int32_t PsdFile::readChannelRle(PsdChannelData &request, std::uint64_t countsOffset,
                                      std::uint64_t dataOffset, std::uint64_t dataEnd,
-                                     bool expandNow) {
+                                     bool expandNow) const {
     const std::int64_t w = request.width, h = request.height;
     std::int64_t rowBytes = 0;
     if (const std::int32_t code = rleRowBytes(w, rowBytes))
-        return fail(code);
+        return code;
     request.stored.clear();
     request.storedRows = false;
     request.delivered = 0;
     request.paddedRows = 0;
     if (const std::int32_t code = checkBuffer(request, static_cast<std::uint64_t>(w * h)))
-        return fail(code);
+        return code;
     const auto finish = [&] {
         request.storedRows = true;
-        if (!expandNow)
-            return PsdCode::kOk;
-        const std::int32_t code = expandStoredRows(request);
-        return code != PsdCode::kOk ? fail(code) : code;
+        return expandNow ? expandStoredRows(request) : PsdCode::kOk;
     };
     if (h == 0 || w == 0)
         return finish();
     // The row counts and the rows lie inside the channel's own data.
     const std::uint64_t tableBytes = static_cast<std::uint64_t>(h) * 2;
     if (countsOffset + tableBytes > dataEnd || dataOffset > dataEnd)
-        return fail(PsdCode::kImageShort);
+        return PsdCode::kImageShort;
     std::vector<std::uint8_t> &stored = request.stored;
     stored.resize(static_cast<std::size_t>(tableBytes));
     if (!readExact(countsOffset, stored.data(), stored.size()))
-        return fail(PsdCode::kImageShort);
+        return PsdCode::kImageShort;
     std::uint64_t total = 0;
     for (std::int64_t y = 0; y < h; ++y) {
         const std::uint32_t c = getBE16(stored.data() + 2 * y);
         if (c > 4 * w)
-            return fail(PsdCode::kImageShort);
+            return PsdCode::kImageShort;
         total += c;
     }
     if (total > dataEnd - dataOffset)
-        return fail(PsdCode::kImageShort);
+        return PsdCode::kImageShort;
     stored.resize(static_cast<std::size_t>(tableBytes + total));
     if (total != 0 && !readExact(dataOffset, stored.data() + tableBytes, total))
-        return fail(PsdCode::kImageShort);
+        return PsdCode::kImageShort;
     return finish();
 }
 
@@ -207,20 +202,14 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
     std::int64_t left = request.bufferSize;
     for (std::int64_t y = 0; y < h && left > 0; ++y) {
         const std::int32_t c = getBE16(table + 2 * y);
-        const std::int64_t whole = std::min(rowBytes, left);
-        const std::int32_t decoded =
-            expandRow(codec, src, c, out, static_cast<std::int32_t>(whole), spare);
-        if (decoded < 0)
+        const std::int64_t n = expandPaddedRow(codec, src, c, out, std::min(rowBytes, left),
+                                               wholeRows, spare, request.paddedRows);
+        if (n < 0)
             return PsdCode::kImageShort;
         src += c;
-        const std::int64_t n = std::min<std::int64_t>(decoded, whole);
-        if (wholeRows && n < whole) {
-            std::memset(out + n, 0, static_cast<std::size_t>(whole - n));
-            ++request.paddedRows;
-        }
         out += rowBytes;
         left -= rowBytes;
-        request.delivered += static_cast<std::int32_t>(wholeRows ? whole : n);
+        request.delivered += static_cast<std::int32_t>(n);
     }
     std::vector<std::uint8_t>().swap(request.stored);
     return PsdCode::kOk;
@@ -242,9 +231,11 @@ std::int32_t PsdFile::expandStoredRowBands(PsdChannelData &request, std::int32_t
     const std::uint8_t *table = request.stored.data();
     const std::uint8_t *rows = table + 2 * h;
     const std::uint8_t *src = rows;
+    // A row that expandRow would not take whole: cut off inside a run, or past its spare.
     for (std::int64_t y = 0; y < h && w != 0; ++y) {
         const std::int32_t c = getBE16(table + 2 * y);
-        if (!rowExpands(src, c, 2 * w))
+        const std::int64_t n = PackBitsCodec::expandedLength(c, src);
+        if (n < 0 || n > 2 * w)
             return PsdCode::kImageShort;
         src += c;
     }
@@ -261,45 +252,40 @@ std::int32_t PsdFile::expandStoredRowBands(PsdChannelData &request, std::int32_t
             std::uint8_t *out = buffer.data();
             for (std::int32_t r = 0; r < count; ++r, out += w) {
                 const std::int32_t c = getBE16(table + 2 * (top + r));
-                // Every row was checked above, so none reads as damaged (-1) here.
-                const std::int32_t n = std::max(
-                    expandRow(codec, src, c, out, static_cast<std::int32_t>(w), spare), 0);
+                // Every row was checked above, so none reads as damaged here.
+                expandPaddedRow(codec, src, c, out, w, true, spare, request.paddedRows);
                 src += c;
-                if (n < w) {
-                    std::memset(out + n, 0, static_cast<std::size_t>(w - n));
-                    ++request.paddedRows;
-                }
             }
             band(buffer.data(), static_cast<std::int32_t>(top), count);
             top += count;
         }
     }
     request.delivered = static_cast<std::int32_t>(w * h);
-    std::vector<std::uint8_t>().swap(request.stored);
+    request.stored.clear();
     return PsdCode::kOk;
 }
 
 std::int32_t PsdFile::readChannelZip(PsdChannelData &request, std::uint64_t offset,
-                                     std::uint32_t length, bool predicted) {
+                                     std::uint32_t length, bool predicted) const {
     // The prediction adds each sample to the one before it in its row, in samples of the
     // depth: bytes at 8 bits, big-endian words at 16. Other depths store no such rows.
     if (depth != 1 && depth != 8 && depth != 16 && depth != 32)
-        return fail(PsdCode::kBadDepth);
+        return PsdCode::kBadDepth;
     if (predicted && depth != 8 && depth != 16)
-        return fail(PsdCode::kBadDepth);
+        return PsdCode::kBadDepth;
     const std::int64_t w = request.width, h = request.height;
     const std::int64_t rowBytes = (w * depth + 7) / 8;
     const auto need = static_cast<std::uint64_t>(rowBytes * h);
     if (const std::int32_t code = prepareBuffer(request, need))
-        return fail(code);
+        return code;
     if (need == 0)
         return PsdCode::kOk;
     std::vector<std::uint8_t> packed(length);
     if (length == 0 || !readExact(offset, packed.data(), packed.size()))
-        return fail(PsdCode::kImageShort);
+        return PsdCode::kImageShort;
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
-        return fail(PsdCode::kNoMemory);
+        return PsdCode::kNoMemory;
     z.next_in = packed.data();
     z.avail_in = length;
     z.next_out = request.data;
@@ -309,7 +295,7 @@ std::int32_t PsdFile::readChannelZip(PsdChannelData &request, std::uint64_t offs
     inflateEnd(&z);
     // A stream that is damaged or ends before the plane is full leaves no usable channel.
     if (produced != need)
-        return fail(PsdCode::kImageShort);
+        return PsdCode::kImageShort;
     if (predicted) {
         for (std::int64_t y = 0; y < h; ++y) {
             std::uint8_t *row = request.data + y * rowBytes;
@@ -328,32 +314,32 @@ std::int32_t PsdFile::readChannelZip(PsdChannelData &request, std::uint64_t offs
 }
 
 std::int32_t PsdFile::readLayerChannel(PsdChannelData &request) {
-    return readLayerChannel(request, true);
+    return failed(readLayerChannel(request, true));
 }
 
-std::int32_t PsdFile::readLayerChannelStored(PsdChannelData &request) {
+std::int32_t PsdFile::readLayerChannelStored(PsdChannelData &request) const {
     return readLayerChannel(request, false);
 }
 
-std::int32_t PsdFile::readLayerChannel(PsdChannelData &request, bool expandNow) {
+std::int32_t PsdFile::readLayerChannel(PsdChannelData &request, bool expandNow) const {
     if ((flags & (kPixelsNeed | PsdFlag::kLayers)) != (kPixelsNeed | PsdFlag::kLayers))
-        return fail(PsdCode::kNotReady);
+        return PsdCode::kNotReady;
     if (layers.empty())
-        return fail(PsdCode::kAbsent);
+        return PsdCode::kAbsent;
     if (request.layerIndex < 0 || request.layerIndex >= layerCount ||
         request.layerIndex >= static_cast<std::int32_t>(layers.size()))
-        return fail(PsdCode::kLayerIndex);
+        return PsdCode::kLayerIndex;
     const PsdLayerRec &record = layers[static_cast<std::size_t>(request.layerIndex)];
     if (request.channelIndex < 0 || request.channelIndex >= record.channelCount ||
         request.channelIndex >= static_cast<std::int32_t>(record.channels.size()))
-        return fail(PsdCode::kChannelIndex);
+        return PsdCode::kChannelIndex;
     const PsdChannelRec &channel = record.channels[static_cast<std::size_t>(request.channelIndex)];
     PsdBounds box = record.bounds;
     request.channelId = channel.id;
     request.compression = channel.compression;
     if (channel.id == -2) {
         if (!record.hasMask)
-            return fail(PsdCode::kNoMaskData);
+            return PsdCode::kNoMaskData;
         box = record.maskBounds;
     }
     request.x = box.left;
@@ -371,7 +357,7 @@ std::int32_t PsdFile::readLayerChannel(PsdChannelData &request, bool expandNow) 
         return readChannelZip(request, channel.dataOffset,
                               static_cast<std::uint32_t>(channel.dataLength),
                               channel.compression == 3);
-    return fail(PsdCode::kBadCompression);
+    return PsdCode::kBadCompression;
 }
 
 std::int32_t PsdFile::readImageChannel(PsdChannelData &request) {
@@ -392,13 +378,14 @@ std::int32_t PsdFile::readImageChannel(PsdChannelData &request) {
     request.compression = imageCompression;
     const std::uint64_t imageEnd = imageDataStart + imageDataLength;
     if (imageCompression == 0)
-        return readChannelRaw(request, channel.dataOffset,
-                              channel.dataOffset > imageEnd
-                                  ? 0
-                                  : static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                        channel.dataLength, imageEnd - channel.dataOffset)));
+        return failed(readChannelRaw(
+            request, channel.dataOffset,
+            channel.dataOffset > imageEnd
+                ? 0
+                : static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                      channel.dataLength, imageEnd - channel.dataOffset))));
     if (imageCompression == 1)
-        return readChannelRle(request, channel.tableOffset, channel.dataOffset, imageEnd);
+        return failed(readChannelRle(request, channel.tableOffset, channel.dataOffset, imageEnd));
     return fail(PsdCode::kBadCompression);
 }
 

@@ -81,13 +81,8 @@ std::string pascalText(const std::uint8_t *p, std::size_t n) {
 
 } // namespace
 
-bool PsdFile::readExact(std::uint64_t offset, void *buffer, std::size_t size) {
-    io->seek(static_cast<std::int64_t>(offset), File::SeekFrom::Begin);
-    return io->read(buffer, size) == size;
-}
-
-bool PsdFile::readAt(void *buffer, std::size_t size) {
-    return io->read(buffer, size) == size;
+bool PsdFile::readExact(std::uint64_t offset, void *buffer, std::size_t size) const {
+    return io->readAt(offset, buffer, size) == size;
 }
 
 std::int32_t PsdFile::openFile(const std::string &target) {

@@ -163,5 +163,26 @@ TEST(PackBitsCodec, DecodeRefusesOverrunsAndTruncatedRows) {
     EXPECT_FALSE(codec.decode(2, nullptr));
 }
 
+// The header walk that checks a row before it is expanded agrees with decoding it: the same
+// length for a whole row, -1 for one cut inside a run.
+TEST(PackBitsCodec, ExpandedLengthAgreesWithDecode) {
+    std::mt19937 random(11);
+    PackBitsCodec codec;
+    Bytes out(40 * 128);
+    for (std::int32_t i = 0; i < 3000; ++i) {
+        Bytes packed(random() % 40);
+        for (auto &b : packed)
+            b = static_cast<std::uint8_t>(random() % 4 == 0 ? 128 + random() % 128 : random());
+        const auto n = static_cast<std::int32_t>(packed.size());
+        codec.setOutput(out.data(), static_cast<std::int32_t>(out.size()));
+        const bool whole = n == 0 || codec.decode(n, packed.data());
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PackBitsCodec::expandedLength(n, packed.data()), whole ? codec.total : -1);
+    }
+    const std::uint8_t cutRepeat[] = {0x00, 7, 0xFE};
+    EXPECT_EQ(PackBitsCodec::expandedLength(3, cutRepeat), -1);
+    EXPECT_EQ(PackBitsCodec::expandedLength(2, cutRepeat), 1);
+}
+
 } // namespace
 } // namespace morvane

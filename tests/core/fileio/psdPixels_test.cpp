@@ -6,6 +6,7 @@
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
 #include "paperFileFixture.h"
+#include "platform/workerPool.h"
 #include "psdFixtures.h"
 #include "support/fuzzSeeds.h"
 
@@ -404,6 +405,103 @@ TEST_F(PsdPixels, ALayerMaskWithShortRowsIsIgnored) {
             EXPECT_EQ(rowOf(alpha, y, w), std::string(w, static_cast<char>(c.alpha)))
                 << "row " << y;
     }
+}
+
+// A layer's channels are written side by side unless two of them name one plane: then they
+// are taken in their order, and the later one wins, at every thread count. A layer mask
+// merges only into an alpha read before it.
+TEST_F(PsdPixels, ChannelsTakeEffectInTheirOrderAtEveryThreadCount) {
+    constexpr std::int32_t w = 4, h = 2;
+    const auto raw = [&](std::int16_t id, char value) {
+        return PsdChannelBytes{id, 0, plane(w * h, value)};
+    };
+    std::string record(20, '\0'); // the mask covers the layer; default colour 255
+    record[11] = static_cast<char>(h);
+    record[15] = static_cast<char>(w);
+    record[16] = '\xFF';
+    struct Expect {
+        const char *name;
+        char red, alpha;
+    } expected[] = {
+        {"twice red", '\x44', '\xFF'}, {"twice alpha", '\x11', '\x20'},
+        {"mask first", '\x11', '\xFF'}, {"mask after", '\x11', '\x80'},
+    };
+    PsdBytes file = rgb(w, h, plane(w * h * 3, 0));
+    file.layers = {
+        {0, 0, w, h, "twice red", {raw(0, 0x11), raw(1, 0x22), raw(2, 0x33), raw(0, 0x44)}},
+        {0, 0, w, h, "twice alpha", {raw(-1, 0x10), raw(0, 0x11), raw(1, 0), raw(2, 0),
+                                     raw(-1, 0x20)}},
+        {0, 0, w, h, "mask first", {raw(-2, '\x80'), raw(0, 0x11), raw(1, 0), raw(2, 0),
+                                    raw(-1, '\xFF')}, record},
+        {0, 0, w, h, "mask after", {raw(0, 0x11), raw(1, 0), raw(2, 0), raw(-1, '\xFF'),
+                                    raw(-2, '\x80')}, record},
+    };
+    // Plain layers, so that items of several layers run at once.
+    for (char v = 1; v <= 8; ++v)
+        file.layers.push_back({0, 0, w, h, "plain", {raw(0, v), raw(1, v), raw(2, v)}});
+    const std::string path = write("order.psd", file);
+    for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        const ScopedThreadCount scoped(threads);
+        Paper opened(&limits);
+        std::int32_t code = -1;
+        ASSERT_TRUE(importLayers(opened, path, code));
+        EXPECT_EQ(code, 0);
+        ASSERT_EQ(opened.layers().count(), 12);
+        for (std::int32_t i = 0; i < 12; ++i) {
+            const BlkPlanes &planes = *opened.layers().at(i)->image();
+            const Expect e = i < 4 ? expected[i] : Expect{"plain", static_cast<char>(i - 3), '\xFF'};
+            SCOPED_TRACE(e.name);
+            for (std::int32_t y = 0; y < h; ++y) {
+                EXPECT_EQ(rowOf(*planes.plane(2), y, w), plane(w, e.red));
+                EXPECT_EQ(rowOf(*planes.plane(3), y, w), plane(w, e.alpha));
+            }
+        }
+    }
+}
+
+// Blocks that a channel covers whole and fills with one value are kept as that value; a block
+// that differs in one pixel anywhere keeps its pixels.
+TEST_F(PsdPixels, FlatBlocksKeepTheirValueAndOthersTheirPixels) {
+    constexpr std::int32_t w = 256, h = 128; // four blocks across, two down
+    // Block columns: 7 throughout; 9 but for the last pixel of the last row; 9 but for one
+    // pixel of the first row; a ramp. The lower blocks are all 0 but the ramp.
+    const auto pixel = [](std::int32_t x, std::int32_t y) -> char {
+        if (x >= 192)
+            return static_cast<char>(x + y);
+        if (y >= 64)
+            return 0;
+        if (x < 64)
+            return 7;
+        if ((x == 127 && y == 63) || (x == 133 && y == 0))
+            return 10;
+        return 9;
+    };
+    std::vector<std::string> rows;
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::string row;
+        for (std::int32_t x = 0; x < w; x += 128) { // literal runs of 128 bytes
+            row += '\x7F';
+            for (std::int32_t i = x; i < x + 128; ++i)
+                row += pixel(i, y);
+        }
+        rows.push_back(row);
+    }
+    PsdBytes file = rgb(w, h, plane(w * h * 3, 0));
+    file.layers = {{0, 0, w, h, "flat", {{0, 1, rle(rows)}, {1, 1, rle(rows)}, {2, 1, rle(rows)}}}};
+    Paper opened(&limits);
+    std::int32_t code = -1;
+    ASSERT_TRUE(importLayers(opened, write("flat.psd", file), code));
+    ASSERT_EQ(code, 0);
+    const BlkImgChannel &red = *opened.layers().at(0)->image()->plane(2);
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::string expected;
+        for (std::int32_t x = 0; x < w; ++x)
+            expected += pixel(x, y);
+        ASSERT_EQ(rowOf(red, y, w), expected) << "row " << y;
+    }
+    // The two mixed upper blocks and the two ramps hold pixels; the flat ones none.
+    EXPECT_EQ(red.usedBytes(), 4u * red.blockSize * red.blockSize);
 }
 
 } // namespace
