@@ -119,9 +119,11 @@ std::int32_t paintBlock(BlkImgChannel &plane, const StoredGrid &grid, std::int32
     return BlockCode::kOk;
 }
 
-// Data runs wait in batches of this many for their expansion. A run holds up to 128 KiB of
-// pixels, work enough for a thread of its own.
-constexpr std::size_t kRunBatch = 64;
+// Data runs of another grid wait in batches of this many for their expansion, since each
+// holds its expanded pixels (up to 128 KiB) until it is painted in. Runs of the plane's own
+// grid expand into a per-thread scratch and wait in one batch for the whole plane, unless a
+// later run names one of their blocks. A run is work enough for a thread of its own.
+constexpr std::size_t kForeignRunBatch = 64;
 
 // Bytes that are written before they are read, so never set on allocation; the buffer only
 // grows, and is kept from one run to the next.
@@ -142,7 +144,8 @@ struct PendingRun {
     RunHead run;
     std::uint32_t packed = 0;
     std::uint32_t raw = 0;
-    UnsetBytes stored;
+    // The run's stored bytes, inside the plane's bytes read by readRuns.
+    const std::uint8_t *stored = nullptr;
     // The expanded pixels of a run stored in another grid, painted in after the batch.
     UnsetBytes pixels;
     std::int32_t code = BlockCode::kOk;
@@ -178,18 +181,37 @@ std::uint8_t *expansionScratch(std::size_t n) {
     return scratch.reserve(n);
 }
 
-// Checks a data run's header against what the block still holds and reads its stored bytes.
-std::int32_t readDataRun(File &file, const BlkImgChannel &plane, const StoredGrid &grid,
-                         PendingRun &pending, std::uint64_t left) {
+// The bytes of a plane's runs as read from the file. `left` counts what the plane's header
+// says remains, `held` what of it the file held; a run that needs more than the header gives
+// is a bad length, one past the end of the file a short read, as reading it would have been.
+struct RunBytes {
+    const std::uint8_t *at = nullptr;
+    std::uint64_t left = 0;
+    std::uint64_t held = 0;
+
+    // Takes n bytes: kOk with `out` at them, or the code of the first check that fails.
+    std::int32_t take(std::uint64_t n, const std::uint8_t *&out) {
+        if (n > left)
+            return BlockCode::kBadBlockLength;
+        if (n > held)
+            return BlockCode::kShortRead;
+        out = at;
+        at += n;
+        left -= n;
+        held -= n;
+        return BlockCode::kOk;
+    }
+};
+
+// Checks a data run's header against what the block still holds and takes its stored bytes.
+std::int32_t readDataRun(RunBytes &bytes, const BlkImgChannel &plane, const StoredGrid &grid,
+                         PendingRun &pending) {
     const RunHead &run = pending.run;
     if (run.bits != 8)
         return BlockCode::kBadDataFormat;
-    std::uint8_t more[12];
-    if (left < sizeof more)
-        return BlockCode::kBadBlockLength;
-    if (!BlockFileReader::readExact(file, more, sizeof more))
-        return BlockCode::kShortRead;
-    left -= sizeof more;
+    const std::uint8_t *more = nullptr;
+    if (const std::int32_t code = bytes.take(12, more))
+        return code;
     const std::uint16_t compression = getU16(more);
     const std::uint32_t raw = getU32(more + 4);
     const std::uint32_t packed = getU32(more + 8);
@@ -199,19 +221,15 @@ std::int32_t readDataRun(File &file, const BlkImgChannel &plane, const StoredGri
         return BlockCode::kBadDataFormat;
     if (grid.sameAsPlane && blockBytes != static_cast<std::uint64_t>(plane.blockBytes))
         return BlockCode::kBadDataFormat;
-    if (run.size > left)
-        return BlockCode::kBadBlockLength;
     pending.raw = raw;
     pending.packed = packed;
-    if (!BlockFileReader::readExact(file, pending.stored.reserve(run.size), run.size))
-        return BlockCode::kShortRead;
-    return BlockCode::kOk;
+    return bytes.take(run.size, pending.stored);
 }
 
 // Expands a run of the plane's own grid and copies its blocks into the plane.
 std::int32_t expandIntoBlocks(BlkImgChannel &plane, const StoredGrid &grid, const PendingRun &p) {
     std::uint8_t *pixels = expansionScratch(p.raw);
-    if (const std::int32_t code = lzhExpand(p.stored.bytes.get(), p.packed, pixels, p.raw))
+    if (const std::int32_t code = lzhExpand(p.stored, p.packed, pixels, p.raw))
         return code;
     const auto blockBytes = static_cast<std::size_t>(plane.blockBytes);
     std::int32_t col = p.run.col;
@@ -255,7 +273,7 @@ std::int32_t flushDataRuns(BlkImgChannel &plane, const StoredGrid &grid, RunBatc
             p.code = expandIntoBlocks(plane, grid, p);
             return;
         }
-        p.code = lzhExpand(p.stored.bytes.get(), p.packed, p.pixels.reserve(p.raw), p.raw);
+        p.code = lzhExpand(p.stored, p.packed, p.pixels.reserve(p.raw), p.raw);
     });
     for (std::size_t i = 0; i < count; ++i) {
         const PendingRun &p = batch.runs[i];
@@ -286,11 +304,10 @@ std::int32_t claimRunBlocks(BlkImgChannel &plane, const StoredGrid &grid, RunBat
         // The new run is the batch's last entry: it waits while the others are placed and
         // then starts the next batch.
         const std::size_t held = --batch.count;
-        const std::int32_t code = flushDataRuns(plane, grid, batch);
+        if (const std::int32_t code = flushDataRuns(plane, grid, batch))
+            return code;
         std::swap(batch.runs[0], batch.runs[held]);
         batch.count = 1;
-        if (code != BlockCode::kOk)
-            return code;
     }
     forEachBlock([&](BlockPoint at) {
         batch.claimedBy[static_cast<std::size_t>(plane.indexOf(at))] = batch.number;
@@ -301,19 +318,17 @@ std::int32_t claimRunBlocks(BlkImgChannel &plane, const StoredGrid &grid, RunBat
 
 // A uniform run: one 32-bit value per block. A block that a pending data run names gets its
 // value only after that run is in place, so the file's order decides which one stays.
-std::int32_t readUniformRun(File &file, BlkImgChannel &plane, const StoredGrid &grid,
-                            const RunHead &run, std::uint64_t left, RunBatch &batch) {
+std::int32_t readUniformRun(RunBytes &bytes, BlkImgChannel &plane, const StoredGrid &grid,
+                            const RunHead &run, RunBatch &batch) {
     if (run.bits != 32 || std::uint64_t{run.size} != 4ull * run.count)
         return BlockCode::kBadDataFormat;
-    if (run.size > left)
-        return BlockCode::kBadBlockLength;
-    std::vector<std::uint8_t> values(run.size);
-    if (!BlockFileReader::readExact(file, values.data(), values.size()))
-        return BlockCode::kShortRead;
+    const std::uint8_t *values = nullptr;
+    if (const std::int32_t code = bytes.take(run.size, values))
+        return code;
     std::int32_t col = run.col;
     std::int32_t row = run.row;
     for (std::uint32_t i = 0; i < run.count; ++i, grid.advance(col, row)) {
-        const std::uint32_t value = getU32(values.data() + 4 * i);
+        const std::uint32_t value = getU32(values + 4 * i);
         if (!grid.contains(col, row))
             return BlockCode::kBadDataFormat;
         const BlockPoint at{col, row};
@@ -335,18 +350,24 @@ std::int32_t readUniformRun(File &file, BlkImgChannel &plane, const StoredGrid &
     return BlockCode::kOk;
 }
 
+// Reads the runs of a plane, `left` bytes by its header, with one read of the file: the
+// runs are taken from memory and their expansions wait for no file access.
 std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
                       std::uint64_t left) {
+    const std::uint64_t length = file.length();
+    const std::uint64_t held = std::min(left, length - std::min(length, file.position()));
+    // Given back with the plane: a large paper's planes must not stay held by the thread.
+    UnsetBytes stored;
+    RunBytes bytes{stored.reserve(static_cast<std::size_t>(held)), left, held};
+    if (!BlockFileReader::readExact(file, stored.bytes.get(), static_cast<std::size_t>(held)))
+        return BlockCode::kShortRead;
     RunBatch batch;
     if (grid.sameAsPlane)
         batch.claimedBy.assign(plane.blocks.size(), 0);
-    while (left > 0) {
-        std::uint8_t h[16];
-        if (left < sizeof h)
-            return BlockCode::kBadBlockLength;
-        if (!BlockFileReader::readExact(file, h, sizeof h))
-            return BlockCode::kShortRead;
-        left -= sizeof h;
+    while (bytes.left > 0) {
+        const std::uint8_t *h = nullptr;
+        if (const std::int32_t code = bytes.take(16, h))
+            return code;
         RunHead run;
         run.blockW = getU16(h);
         run.blockH = getU16(h + 2);
@@ -360,20 +381,24 @@ std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
             return BlockCode::kBadDataFormat;
         std::int32_t code = BlockCode::kBadDataFormat;
         if (run.kind == 1) {
-            code = readUniformRun(file, plane, grid, run, left, batch);
-            left -= std::min<std::uint64_t>(left, run.size);
+            code = readUniformRun(bytes, plane, grid, run, batch);
         } else if (run.kind == 2) {
             PendingRun &pending = batch.add();
             pending.run = run;
-            code = readDataRun(file, plane, grid, pending, left);
-            left -= std::min<std::uint64_t>(left, std::uint64_t{run.size} + 12);
-            if (code == BlockCode::kOk && grid.sameAsPlane)
+            code = readDataRun(bytes, plane, grid, pending);
+            if (code != BlockCode::kOk)
+                --batch.count; // not a run: only those before it wait
+            else if (grid.sameAsPlane)
                 code = claimRunBlocks(plane, grid, batch, run);
-            if (code == BlockCode::kOk && batch.count >= kRunBatch)
+            if (code == BlockCode::kOk && !grid.sameAsPlane && batch.count >= kForeignRunBatch)
                 code = flushDataRuns(plane, grid, batch);
         }
-        if (code != BlockCode::kOk)
-            return code;
+        // A run before this one that cannot be expanded is the first failure in file order.
+        // (A batch that failed to expand has nothing pending any more.)
+        if (code != BlockCode::kOk) {
+            const std::int32_t earlier = flushDataRuns(plane, grid, batch);
+            return earlier != BlockCode::kOk ? earlier : code;
+        }
     }
     return flushDataRuns(plane, grid, batch);
 }

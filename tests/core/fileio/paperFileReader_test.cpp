@@ -350,6 +350,28 @@ TEST_F(PaperFileParallelRead, EveryThreadCountGivesTheSavedLayersAndMasks) {
     }
 }
 
+// A plane's runs fail in file order: a run that cannot be expanded reports its code even when
+// a later run of the same plane has a header that cannot be read.
+TEST_F(PaperFileParallelRead, TheFirstRunThatFailsGivesTheCode) {
+    const std::size_t plane = nth("BIMG", 6);
+    const std::vector<Run> runs = runsOf(plane);
+    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_EQ(runs[1].kind, 2);
+    std::string damaged = bytes;
+    damaged.replace(runs[1].body, 8, 8, '\xFF');
+    damaged[runs[2].at + 4] = 7; // no kind of run
+    for (const std::size_t threads : kThreadCounts) {
+        SCOPED_TRACE(threads);
+        const ScopedThreadCount scoped(threads);
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadBytes(damaged, code));
+        EXPECT_EQ(code, BlockCode::kDecodeFailed);
+        ASSERT_EQ(loaded->layers().count(), 2);
+        expectSameLayer(*paper.layers().at(0), *loaded->layers().at(0));
+        expectSameLayer(*paper.layers().at(2), *loaded->layers().at(1));
+    }
+}
+
 TEST_F(PaperFileParallelRead, RunsNamingBlocksAgainAreTakenInFileOrder) {
     // The top layer's first plane: its second data run moved onto the first one's blocks.
     const std::vector<Run> top = runsOf(nth("BIMG", 4));
