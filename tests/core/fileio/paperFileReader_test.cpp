@@ -328,6 +328,10 @@ TEST_F(PaperFileParallelRead, EveryThreadCountGivesTheSavedLayersAndMasks) {
     ASSERT_EQ(runs[1].kind, 2);
     std::string damaged = bytes;
     damaged.replace(runs[1].body, 8, 8, '\xFF');
+    // Runs fail in file order: the damaged run gives the code even when a later run of the
+    // same plane has a header that cannot be read.
+    std::string damagedTwice = damaged;
+    damagedTwice[runs[2].at + 4] = 7; // no kind of run
     for (const std::size_t threads : kThreadCounts) {
         SCOPED_TRACE(threads);
         const ScopedThreadCount scoped(threads);
@@ -341,34 +345,14 @@ TEST_F(PaperFileParallelRead, EveryThreadCountGivesTheSavedLayersAndMasks) {
         expectSameMask(*paper.masks().at(1), *loaded->masks().at(1));
 
         // The layer of the damaged run goes whole, whatever its other runs and planes did.
-        ASSERT_TRUE(loadBytes(damaged, code));
-        EXPECT_EQ(code, BlockCode::kDecodeFailed);
-        ASSERT_EQ(loaded->layers().count(), 2);
-        expectSameLayer(*paper.layers().at(0), *loaded->layers().at(0));
-        expectSameLayer(*paper.layers().at(2), *loaded->layers().at(1));
-        expectSameMask(*paper.masks().at(1), *loaded->masks().at(1));
-    }
-}
-
-// A plane's runs fail in file order: a run that cannot be expanded reports its code even when
-// a later run of the same plane has a header that cannot be read.
-TEST_F(PaperFileParallelRead, TheFirstRunThatFailsGivesTheCode) {
-    const std::size_t plane = nth("BIMG", 6);
-    const std::vector<Run> runs = runsOf(plane);
-    ASSERT_EQ(runs.size(), 3u);
-    ASSERT_EQ(runs[1].kind, 2);
-    std::string damaged = bytes;
-    damaged.replace(runs[1].body, 8, 8, '\xFF');
-    damaged[runs[2].at + 4] = 7; // no kind of run
-    for (const std::size_t threads : kThreadCounts) {
-        SCOPED_TRACE(threads);
-        const ScopedThreadCount scoped(threads);
-        std::int32_t code = -1;
-        ASSERT_TRUE(loadBytes(damaged, code));
-        EXPECT_EQ(code, BlockCode::kDecodeFailed);
-        ASSERT_EQ(loaded->layers().count(), 2);
-        expectSameLayer(*paper.layers().at(0), *loaded->layers().at(0));
-        expectSameLayer(*paper.layers().at(2), *loaded->layers().at(1));
+        for (const std::string *file : {&damaged, &damagedTwice}) {
+            ASSERT_TRUE(loadBytes(*file, code));
+            EXPECT_EQ(code, BlockCode::kDecodeFailed);
+            ASSERT_EQ(loaded->layers().count(), 2);
+            expectSameLayer(*paper.layers().at(0), *loaded->layers().at(0));
+            expectSameLayer(*paper.layers().at(2), *loaded->layers().at(1));
+            expectSameMask(*paper.masks().at(1), *loaded->masks().at(1));
+        }
     }
 }
 
