@@ -121,8 +121,9 @@ std::int32_t paintBlock(BlkImgChannel &plane, const StoredGrid &grid, std::int32
 
 // Data runs of another grid wait in batches of this many for their expansion, since each
 // holds its expanded pixels (up to 128 KiB) until it is painted in. Runs of the plane's own
-// grid expand into a per-thread scratch and wait in one batch for the whole plane, unless a
-// later run names one of their blocks. A run is work enough for a thread of its own.
+// grid expand into a per-thread scratch and wait in one batch for the window of the plane's
+// bytes they were read in, unless a later run names one of their blocks. A run is work enough
+// for a thread of its own.
 constexpr std::size_t kForeignRunBatch = 64;
 
 // Bytes that are written before they are read, so never set on allocation; the buffer only
@@ -144,7 +145,7 @@ struct PendingRun {
     RunHead run;
     std::uint32_t packed = 0;
     std::uint32_t raw = 0;
-    // The run's stored bytes, inside the plane's bytes read by readRuns.
+    // The run's stored bytes, inside the window of the plane's bytes (RunBytes).
     const std::uint8_t *stored = nullptr;
     // The expanded pixels of a run stored in another grid, painted in after the batch.
     UnsetBytes pixels;
@@ -181,32 +182,59 @@ std::uint8_t *expansionScratch(std::size_t n) {
     return scratch.reserve(n);
 }
 
-// The bytes of a plane's runs as read from the file. `left` counts what the plane's header
-// says remains, `held` what of it the file held; a run that needs more than the header gives
-// is a bad length, one past the end of the file a short read, as reading it would have been.
-struct RunBytes {
-    const std::uint8_t *at = nullptr;
-    std::uint64_t left = 0;
-    std::uint64_t held = 0;
-
-    // Takes n bytes: kOk with `out` at them, or the code of the first check that fails.
+// The bytes of a plane's runs, read from the file a window at a time (a plane that fits, in
+// one read), so that runs are taken from memory and their expansions wait for no file access.
+// Pending runs point into the window: they are put in place before it moves on, so what a
+// damaged plane header makes us hold stays within one window and one run.
+class RunBytes {
+public:
+    RunBytes(File &file, std::uint64_t left, BlkImgChannel &plane, const StoredGrid &grid,
+             RunBatch &batch)
+        : file_(file), plane_(plane), grid_(grid), batch_(batch), left_(left) {
+        const std::uint64_t length = file.length();
+        unread_ = std::min(left, length - std::min(length, file.position()));
+    }
+    // The bytes the plane's header still counts.
+    std::uint64_t left() const { return left_; }
+    // Takes n bytes: kOk with `out` at them; 33 for more than the header counts, 13 for more
+    // than the file holds (as reading them directly would have been), or the code of a pending
+    // run that failed as the window moved on.
     std::int32_t take(std::uint64_t n, const std::uint8_t *&out) {
-        if (n > left)
+        if (n > left_)
             return BlockCode::kBadBlockLength;
-        if (n > held)
-            return BlockCode::kShortRead;
-        out = at;
-        at += n;
-        left -= n;
-        held -= n;
+        if (n > static_cast<std::uint64_t>(end_ - at_))
+            if (const std::int32_t code = refill(n))
+                return code;
+        out = at_;
+        at_ += n;
+        left_ -= n;
         return BlockCode::kOk;
     }
+
+private:
+    std::int32_t refill(std::uint64_t n);
+
+    File &file_;
+    BlkImgChannel &plane_;
+    const StoredGrid &grid_;
+    RunBatch &batch_;
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::uint64_t capacity_ = 0;
+    const std::uint8_t *at_ = nullptr;
+    const std::uint8_t *end_ = nullptr;
+    std::uint64_t left_ = 0;
+    // The plane's bytes in the file not read yet.
+    std::uint64_t unread_ = 0;
 };
 
-// Checks a data run's header against what the block still holds and takes its stored bytes.
+// What a window holds at least, when the plane has that much: few reads, and few waits for
+// the pending runs as the window moves on.
+constexpr std::uint64_t kRunWindow = std::uint64_t{4} << 20;
+
+// Checks a data run's header against what the block still holds and takes its stored bytes;
+// the run waits in the batch once it is whole.
 std::int32_t readDataRun(RunBytes &bytes, const BlkImgChannel &plane, const StoredGrid &grid,
-                         PendingRun &pending) {
-    const RunHead &run = pending.run;
+                         const RunHead &run, RunBatch &batch) {
     if (run.bits != 8)
         return BlockCode::kBadDataFormat;
     const std::uint8_t *more = nullptr;
@@ -221,9 +249,15 @@ std::int32_t readDataRun(RunBytes &bytes, const BlkImgChannel &plane, const Stor
         return BlockCode::kBadDataFormat;
     if (grid.sameAsPlane && blockBytes != static_cast<std::uint64_t>(plane.blockBytes))
         return BlockCode::kBadDataFormat;
+    const std::uint8_t *stored = nullptr;
+    if (const std::int32_t code = bytes.take(run.size, stored))
+        return code;
+    PendingRun &pending = batch.add();
+    pending.run = run;
     pending.raw = raw;
     pending.packed = packed;
-    return bytes.take(run.size, pending.stored);
+    pending.stored = stored;
+    return BlockCode::kOk;
 }
 
 // Expands a run of the plane's own grid and copies its blocks into the plane.
@@ -283,6 +317,31 @@ std::int32_t flushDataRuns(BlkImgChannel &plane, const StoredGrid &grid, RunBatc
             if (const std::int32_t code = paintDataRun(plane, grid, p))
                 return code;
     }
+    return BlockCode::kOk;
+}
+
+std::int32_t RunBytes::refill(std::uint64_t n) {
+    const auto kept = static_cast<std::uint64_t>(end_ - at_);
+    if (n > kept + unread_)
+        return BlockCode::kShortRead;
+    if (const std::int32_t code = flushDataRuns(plane_, grid_, batch_))
+        return code;
+    const std::uint64_t size = std::max(n, std::min(kRunWindow, kept + unread_));
+    if (size > capacity_) {
+        std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[size]);
+        if (kept > 0)
+            std::memcpy(larger.get(), at_, kept);
+        window_ = std::move(larger);
+        capacity_ = size;
+    } else if (kept > 0) {
+        std::memmove(window_.get(), at_, kept);
+    }
+    const std::uint64_t wanted = std::min(unread_, capacity_ - kept);
+    if (!BlockFileReader::readExact(file_, window_.get() + kept, wanted))
+        return BlockCode::kShortRead;
+    unread_ -= wanted;
+    at_ = window_.get();
+    end_ = at_ + kept + wanted;
     return BlockCode::kOk;
 }
 
@@ -350,21 +409,14 @@ std::int32_t readUniformRun(RunBytes &bytes, BlkImgChannel &plane, const StoredG
     return BlockCode::kOk;
 }
 
-// Reads the runs of a plane, `left` bytes by its header, with one read of the file: the
-// runs are taken from memory and their expansions wait for no file access.
+// Reads the runs of a plane, `left` bytes by its header.
 std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
                       std::uint64_t left) {
-    const std::uint64_t length = file.length();
-    const std::uint64_t held = std::min(left, length - std::min(length, file.position()));
-    // Given back with the plane: a large paper's planes must not stay held by the thread.
-    UnsetBytes stored;
-    RunBytes bytes{stored.reserve(static_cast<std::size_t>(held)), left, held};
-    if (!BlockFileReader::readExact(file, stored.bytes.get(), static_cast<std::size_t>(held)))
-        return BlockCode::kShortRead;
     RunBatch batch;
     if (grid.sameAsPlane)
         batch.claimedBy.assign(plane.blocks.size(), 0);
-    while (bytes.left > 0) {
+    RunBytes bytes(file, left, plane, grid, batch);
+    while (bytes.left() > 0) {
         const std::uint8_t *h = nullptr;
         if (const std::int32_t code = bytes.take(16, h))
             return code;
@@ -383,12 +435,8 @@ std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
         if (run.kind == 1) {
             code = readUniformRun(bytes, plane, grid, run, batch);
         } else if (run.kind == 2) {
-            PendingRun &pending = batch.add();
-            pending.run = run;
-            code = readDataRun(bytes, plane, grid, pending);
-            if (code != BlockCode::kOk)
-                --batch.count; // not a run: only those before it wait
-            else if (grid.sameAsPlane)
+            code = readDataRun(bytes, plane, grid, run, batch);
+            if (code == BlockCode::kOk && grid.sameAsPlane)
                 code = claimRunBlocks(plane, grid, batch, run);
             if (code == BlockCode::kOk && !grid.sameAsPlane && batch.count >= kForeignRunBatch)
                 code = flushDataRuns(plane, grid, batch);
