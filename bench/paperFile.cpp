@@ -1,12 +1,15 @@
-// Open: ours reads the paper file into a new paper (blocks of every plane of every layer);
-// the peers read a file of the same plane bytes packed in the same 128 KiB runs and expand
-// each run into a buffer of its own, zlib's inflate (level 6) and our bare LZ decode, all
-// three on the same worker threads (1 and 8) and timed by the clock; every side is checked to
-// give the saved bytes. Save: ours writes the paper file; the peer compresses the same runs
-// with zlib level 6 on one thread. A 4000 x 3000 paper with 20 painted layers and a 12000 x
-// 12000 paper with sparse layers; the counters give the file size and what one more empty
-// layer adds to it. The files are removed at the end.
+// Open: ours reads the paper file into a new paper (blocks of every plane of every layer, and
+// the composite of the layers); the peers read a file of the same plane bytes packed in the
+// same 128 KiB runs and expand each run into a buffer of its own, zlib's inflate (level 6) and
+// our bare LZ decode, all three on the same worker threads (1 and 8) and timed by the clock;
+// every side is checked to give the saved bytes, and every side starts cold: before each run,
+// untimed, the block pool gives its slabs and the heap its free pages back to the system. Save:
+// ours writes the paper file; the peer compresses the same runs with zlib level 6 on one thread. A
+// 4000 x 3000 paper with 20 painted layers and a 12000 x 12000 paper with sparse layers; the
+// counters give the file size and what one more empty layer adds to it. The files are removed at
+// the end.
 #include "core/base/blkPlanes.h"
+#include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
@@ -256,11 +259,20 @@ void BM_PaperSave(benchmark::State &state) {
     counters(state, p);
 }
 
+// Untimed before each open: no side may reuse memory a previous run left warm, so the blocks
+// of the last paper read and the buffers of the last peer run go back to the system.
+void startCold(benchmark::State &state) {
+    state.PauseTiming();
+    BlockPool::instance().releaseToSystem();
+    state.ResumeTiming();
+}
+
 void BM_PaperOpen(benchmark::State &state) {
     Prepared &p = prepared(kScenes[state.range(0)]);
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
     bool same = true;
     for (auto _ : state) {
+        startCold(state);
         File file(p.path, File::ModeRead);
         auto paper = std::make_unique<Paper>(&p.limits);
         PaperFileArgs args;
@@ -302,6 +314,7 @@ void expandRunsFile(benchmark::State &state, std::string Prepared::*path, Expand
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
     bool same = true;
     for (auto _ : state) {
+        startCold(state);
         File file(p.*path, File::ModeRead);
         const std::uint64_t length = file.length();
         std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[length]);

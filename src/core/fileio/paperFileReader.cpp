@@ -4,8 +4,8 @@
 #include "core/base/bmpif.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
-#include "core/base/progressSink.h"
 #include "core/base/planeKinds.h"
+#include "core/base/progressSink.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/docViewCallback.h"
 #include "core/fileio/paperHeader.h"
@@ -560,7 +560,7 @@ bool BlockFileReader::loadPaper(File &file, PaperFileArgs &args, std::int32_t &c
     const Size size{static_cast<std::int32_t>(std::min<std::uint32_t>(header.width, 0x7FFFFFFF)),
                     static_cast<std::int32_t>(std::min<std::uint32_t>(header.height, 0x7FFFFFFF))};
     paper.setPaperColor(header.paperColor & 0xFFFFFF);
-    if (!paper.setup(size, header.dpi)) {
+    if (!paper.setupForLoad(size, header.dpi)) {
         code = BlockCode::kObjectCreate;
         return false;
     }

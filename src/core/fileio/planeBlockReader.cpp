@@ -119,9 +119,12 @@ std::int32_t paintBlock(BlkImgChannel &plane, const StoredGrid &grid, std::int32
     return BlockCode::kOk;
 }
 
-// Data runs wait in batches of this many for their expansion. A run holds up to 128 KiB of
-// pixels, work enough for a thread of its own.
-constexpr std::size_t kRunBatch = 64;
+// Data runs of another grid wait in batches of this many for their expansion, since each
+// holds its expanded pixels (up to 128 KiB) until it is painted in. Runs of the plane's own
+// grid expand into a per-thread scratch and wait in one batch for the window of the plane's
+// bytes they were read in, unless a later run names one of their blocks. A run is work enough
+// for a thread of its own.
+constexpr std::size_t kForeignRunBatch = 64;
 
 // Bytes that are written before they are read, so never set on allocation; the buffer only
 // grows, and is kept from one run to the next.
@@ -142,7 +145,8 @@ struct PendingRun {
     RunHead run;
     std::uint32_t packed = 0;
     std::uint32_t raw = 0;
-    UnsetBytes stored;
+    // The run's stored bytes, inside the window of the plane's bytes (RunBytes).
+    const std::uint8_t *stored = nullptr;
     // The expanded pixels of a run stored in another grid, painted in after the batch.
     UnsetBytes pixels;
     std::int32_t code = BlockCode::kOk;
@@ -178,18 +182,64 @@ std::uint8_t *expansionScratch(std::size_t n) {
     return scratch.reserve(n);
 }
 
-// Checks a data run's header against what the block still holds and reads its stored bytes.
-std::int32_t readDataRun(File &file, const BlkImgChannel &plane, const StoredGrid &grid,
-                         PendingRun &pending, std::uint64_t left) {
-    const RunHead &run = pending.run;
+// The bytes of a plane's runs, read from the file a window at a time (a plane that fits, in
+// one read), so that runs are taken from memory and their expansions wait for no file access.
+// Pending runs point into the window: they are put in place before it moves on, so what a
+// damaged plane header makes us hold stays within one window and one run.
+class RunBytes {
+public:
+    RunBytes(File &file, std::uint64_t left, BlkImgChannel &plane, const StoredGrid &grid,
+             RunBatch &batch)
+        : file_(file), plane_(plane), grid_(grid), batch_(batch), left_(left) {
+        const std::uint64_t length = file.length();
+        unread_ = std::min(left, length - std::min(length, file.position()));
+    }
+    // The bytes the plane's header still counts.
+    std::uint64_t left() const { return left_; }
+    // Takes n bytes: kOk with `out` at them; 33 for more than the header counts, 13 for more
+    // than the file holds (as reading them directly would have been), or the code of a pending
+    // run that failed as the window moved on.
+    std::int32_t take(std::uint64_t n, const std::uint8_t *&out) {
+        if (n > left_)
+            return BlockCode::kBadBlockLength;
+        if (n > static_cast<std::uint64_t>(end_ - at_))
+            if (const std::int32_t code = refill(n))
+                return code;
+        out = at_;
+        at_ += n;
+        left_ -= n;
+        return BlockCode::kOk;
+    }
+
+private:
+    std::int32_t refill(std::uint64_t n);
+
+    File &file_;
+    BlkImgChannel &plane_;
+    const StoredGrid &grid_;
+    RunBatch &batch_;
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::uint64_t capacity_ = 0;
+    const std::uint8_t *at_ = nullptr;
+    const std::uint8_t *end_ = nullptr;
+    std::uint64_t left_ = 0;
+    // The plane's bytes in the file not read yet.
+    std::uint64_t unread_ = 0;
+};
+
+// What a window holds at least, when the plane has that much: few reads, and few waits for
+// the pending runs as the window moves on.
+constexpr std::uint64_t kRunWindow = std::uint64_t{4} << 20;
+
+// Checks a data run's header against what the block still holds and takes its stored bytes;
+// the run waits in the batch once it is whole.
+std::int32_t readDataRun(RunBytes &bytes, const BlkImgChannel &plane, const StoredGrid &grid,
+                         const RunHead &run, RunBatch &batch) {
     if (run.bits != 8)
         return BlockCode::kBadDataFormat;
-    std::uint8_t more[12];
-    if (left < sizeof more)
-        return BlockCode::kBadBlockLength;
-    if (!BlockFileReader::readExact(file, more, sizeof more))
-        return BlockCode::kShortRead;
-    left -= sizeof more;
+    const std::uint8_t *more = nullptr;
+    if (const std::int32_t code = bytes.take(12, more))
+        return code;
     const std::uint16_t compression = getU16(more);
     const std::uint32_t raw = getU32(more + 4);
     const std::uint32_t packed = getU32(more + 8);
@@ -199,19 +249,21 @@ std::int32_t readDataRun(File &file, const BlkImgChannel &plane, const StoredGri
         return BlockCode::kBadDataFormat;
     if (grid.sameAsPlane && blockBytes != static_cast<std::uint64_t>(plane.blockBytes))
         return BlockCode::kBadDataFormat;
-    if (run.size > left)
-        return BlockCode::kBadBlockLength;
+    const std::uint8_t *stored = nullptr;
+    if (const std::int32_t code = bytes.take(run.size, stored))
+        return code;
+    PendingRun &pending = batch.add();
+    pending.run = run;
     pending.raw = raw;
     pending.packed = packed;
-    if (!BlockFileReader::readExact(file, pending.stored.reserve(run.size), run.size))
-        return BlockCode::kShortRead;
+    pending.stored = stored;
     return BlockCode::kOk;
 }
 
 // Expands a run of the plane's own grid and copies its blocks into the plane.
 std::int32_t expandIntoBlocks(BlkImgChannel &plane, const StoredGrid &grid, const PendingRun &p) {
     std::uint8_t *pixels = expansionScratch(p.raw);
-    if (const std::int32_t code = lzhExpand(p.stored.bytes.get(), p.packed, pixels, p.raw))
+    if (const std::int32_t code = lzhExpand(p.stored, p.packed, pixels, p.raw))
         return code;
     const auto blockBytes = static_cast<std::size_t>(plane.blockBytes);
     std::int32_t col = p.run.col;
@@ -255,7 +307,7 @@ std::int32_t flushDataRuns(BlkImgChannel &plane, const StoredGrid &grid, RunBatc
             p.code = expandIntoBlocks(plane, grid, p);
             return;
         }
-        p.code = lzhExpand(p.stored.bytes.get(), p.packed, p.pixels.reserve(p.raw), p.raw);
+        p.code = lzhExpand(p.stored, p.packed, p.pixels.reserve(p.raw), p.raw);
     });
     for (std::size_t i = 0; i < count; ++i) {
         const PendingRun &p = batch.runs[i];
@@ -265,6 +317,31 @@ std::int32_t flushDataRuns(BlkImgChannel &plane, const StoredGrid &grid, RunBatc
             if (const std::int32_t code = paintDataRun(plane, grid, p))
                 return code;
     }
+    return BlockCode::kOk;
+}
+
+std::int32_t RunBytes::refill(std::uint64_t n) {
+    const auto kept = static_cast<std::uint64_t>(end_ - at_);
+    if (n > kept + unread_)
+        return BlockCode::kShortRead;
+    if (const std::int32_t code = flushDataRuns(plane_, grid_, batch_))
+        return code;
+    const std::uint64_t size = std::max(n, std::min(kRunWindow, kept + unread_));
+    if (size > capacity_) {
+        std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[size]);
+        if (kept > 0)
+            std::memcpy(larger.get(), at_, kept);
+        window_ = std::move(larger);
+        capacity_ = size;
+    } else if (kept > 0) {
+        std::memmove(window_.get(), at_, kept);
+    }
+    const std::uint64_t wanted = std::min(unread_, capacity_ - kept);
+    if (!BlockFileReader::readExact(file_, window_.get() + kept, wanted))
+        return BlockCode::kShortRead;
+    unread_ -= wanted;
+    at_ = window_.get();
+    end_ = at_ + kept + wanted;
     return BlockCode::kOk;
 }
 
@@ -286,11 +363,10 @@ std::int32_t claimRunBlocks(BlkImgChannel &plane, const StoredGrid &grid, RunBat
         // The new run is the batch's last entry: it waits while the others are placed and
         // then starts the next batch.
         const std::size_t held = --batch.count;
-        const std::int32_t code = flushDataRuns(plane, grid, batch);
+        if (const std::int32_t code = flushDataRuns(plane, grid, batch))
+            return code;
         std::swap(batch.runs[0], batch.runs[held]);
         batch.count = 1;
-        if (code != BlockCode::kOk)
-            return code;
     }
     forEachBlock([&](BlockPoint at) {
         batch.claimedBy[static_cast<std::size_t>(plane.indexOf(at))] = batch.number;
@@ -301,19 +377,17 @@ std::int32_t claimRunBlocks(BlkImgChannel &plane, const StoredGrid &grid, RunBat
 
 // A uniform run: one 32-bit value per block. A block that a pending data run names gets its
 // value only after that run is in place, so the file's order decides which one stays.
-std::int32_t readUniformRun(File &file, BlkImgChannel &plane, const StoredGrid &grid,
-                            const RunHead &run, std::uint64_t left, RunBatch &batch) {
+std::int32_t readUniformRun(RunBytes &bytes, BlkImgChannel &plane, const StoredGrid &grid,
+                            const RunHead &run, RunBatch &batch) {
     if (run.bits != 32 || std::uint64_t{run.size} != 4ull * run.count)
         return BlockCode::kBadDataFormat;
-    if (run.size > left)
-        return BlockCode::kBadBlockLength;
-    std::vector<std::uint8_t> values(run.size);
-    if (!BlockFileReader::readExact(file, values.data(), values.size()))
-        return BlockCode::kShortRead;
+    const std::uint8_t *values = nullptr;
+    if (const std::int32_t code = bytes.take(run.size, values))
+        return code;
     std::int32_t col = run.col;
     std::int32_t row = run.row;
     for (std::uint32_t i = 0; i < run.count; ++i, grid.advance(col, row)) {
-        const std::uint32_t value = getU32(values.data() + 4 * i);
+        const std::uint32_t value = getU32(values + 4 * i);
         if (!grid.contains(col, row))
             return BlockCode::kBadDataFormat;
         const BlockPoint at{col, row};
@@ -335,18 +409,17 @@ std::int32_t readUniformRun(File &file, BlkImgChannel &plane, const StoredGrid &
     return BlockCode::kOk;
 }
 
+// Reads the runs of a plane, `left` bytes by its header.
 std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
                       std::uint64_t left) {
     RunBatch batch;
     if (grid.sameAsPlane)
         batch.claimedBy.assign(plane.blocks.size(), 0);
-    while (left > 0) {
-        std::uint8_t h[16];
-        if (left < sizeof h)
-            return BlockCode::kBadBlockLength;
-        if (!BlockFileReader::readExact(file, h, sizeof h))
-            return BlockCode::kShortRead;
-        left -= sizeof h;
+    RunBytes bytes(file, left, plane, grid, batch);
+    while (bytes.left() > 0) {
+        const std::uint8_t *h = nullptr;
+        if (const std::int32_t code = bytes.take(16, h))
+            return code;
         RunHead run;
         run.blockW = getU16(h);
         run.blockH = getU16(h + 2);
@@ -360,20 +433,20 @@ std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
             return BlockCode::kBadDataFormat;
         std::int32_t code = BlockCode::kBadDataFormat;
         if (run.kind == 1) {
-            code = readUniformRun(file, plane, grid, run, left, batch);
-            left -= std::min<std::uint64_t>(left, run.size);
+            code = readUniformRun(bytes, plane, grid, run, batch);
         } else if (run.kind == 2) {
-            PendingRun &pending = batch.add();
-            pending.run = run;
-            code = readDataRun(file, plane, grid, pending, left);
-            left -= std::min<std::uint64_t>(left, std::uint64_t{run.size} + 12);
+            code = readDataRun(bytes, plane, grid, run, batch);
             if (code == BlockCode::kOk && grid.sameAsPlane)
                 code = claimRunBlocks(plane, grid, batch, run);
-            if (code == BlockCode::kOk && batch.count >= kRunBatch)
+            if (code == BlockCode::kOk && !grid.sameAsPlane && batch.count >= kForeignRunBatch)
                 code = flushDataRuns(plane, grid, batch);
         }
-        if (code != BlockCode::kOk)
-            return code;
+        // A run before this one that cannot be expanded is the first failure in file order.
+        // (A batch that failed to expand has nothing pending any more.)
+        if (code != BlockCode::kOk) {
+            const std::int32_t earlier = flushDataRuns(plane, grid, batch);
+            return earlier != BlockCode::kOk ? earlier : code;
+        }
     }
     return flushDataRuns(plane, grid, batch);
 }

@@ -78,6 +78,14 @@ void Paper::resetQueue() {
 }
 
 bool Paper::setup(Size size, std::int32_t resolution) {
+    return setupPaper(size, resolution, true);
+}
+
+bool Paper::setupForLoad(Size size, std::int32_t resolution) {
+    return setupPaper(size, resolution, false);
+}
+
+bool Paper::setupPaper(Size size, std::int32_t resolution, bool fillComposite) {
     resolution_ = resolution == 0 ? kDefaultResolution
                                   : std::clamp(resolution, kMinResolution, kMaxResolution);
     width_ = std::clamp(size.w, limits_->minWidth, limits_->maxWidth);
@@ -101,7 +109,10 @@ bool Paper::setup(Size size, std::int32_t resolution) {
     if (!fitComposite()) {
         return false;
     }
-    composite_.fillAll(paperColor_);
+    compositeUnset_ = !fillComposite;
+    if (fillComposite) {
+        composite_.fillAll(paperColor_);
+    }
     resetReducedImage();
     resetQueue();
     return createSelectionMask();
@@ -153,8 +164,16 @@ bool Paper::setSize(Size size) {
 }
 
 bool Paper::recompose(Box &rect, const ComposeOverrides *overrides, bool deferred) {
+    const Box whole{0, 0, width_, height_};
     if (!compositor_.composeRect(composite_, rect, overrides)) {
+        if (compositeUnset_) {
+            composite_.fillAll(paperColor_);
+            compositeUnset_ = false;
+        }
         return false;
+    }
+    if (rect == whole) {
+        compositeUnset_ = false;
     }
     updatePreview(rect, deferred);
     return true;

@@ -55,6 +55,11 @@ public:
     // clamped to 36..1200), size clamped to the limits, one empty raster layer with the first
     // default name, the composite filled with the paper colour, an empty update queue.
     bool setup(Size size, std::int32_t resolution);
+    // setup for a file reader that composites the whole paper once its layers are in
+    // (recomposeAll): the composite is left unwritten until then, so a large paper's composite
+    // is written once rather than filled first and composited over. Should that composite fail,
+    // the composite is filled with the paper colour instead, so it never shows unset memory.
+    bool setupForLoad(Size size, std::int32_t resolution);
     // A paper holding a bitmap: its size, its resolution from the pixels per metre, and the
     // bitmap copied into the bottom layer.
     bool setupFromImage(BMP &bitmap);
@@ -107,6 +112,7 @@ public:
 
 private:
     bool fitComposite();
+    bool setupPaper(Size size, std::int32_t resolution, bool fillComposite);
     void resetQueue();
     // Draws a paper area into the preview at the placement.
     bool drawPreviewArea(const Box &area);
@@ -120,6 +126,8 @@ private:
     LayerList layers_;
     LayerCompositor compositor_;
     XDib32 composite_;
+    // Set by setupForLoad until the whole composite has been written.
+    bool compositeUnset_ = false;
     ReducedPaperImage reduced_;
     std::int32_t currentMask_ = 0;
     std::int32_t secondMask_ = 0;

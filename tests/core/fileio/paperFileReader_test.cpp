@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace morvane::test {
 namespace {
 
@@ -249,6 +251,47 @@ TEST_F(PaperFileReaderTest, TruncatedFilesKeepOnlyWholeLayersAndMasks) {
     }
 }
 
+// A plane's runs are read from the file 4 MiB at a time: a plane of noise stores more than
+// that, so its runs span windows, one of them across the boundary.
+TEST_F(PaperFileReaderTest, APlaneLargerThanOneReadIsReadWhole) {
+    const Size size{2100, 2100};
+    ASSERT_TRUE(paper.setSize(size));
+    std::mt19937 noise(3);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(size.w));
+    LayerDesc desc;
+    desc.rect = Box::fromSize(size);
+    desc.color = 0xFFFFFF;
+    desc.name = "noise";
+    const std::int32_t top = addOnTop(desc);
+    BlkImgChannel &plane = *paper.layers().at(top)->image()->plane(0);
+    for (std::int32_t y = 0; y < size.h; ++y) {
+        for (std::uint8_t &v : row)
+            v = static_cast<std::uint8_t>(noise());
+        plane.writeRow(Point{0, y}, size.w, row.data(), static_cast<std::uint32_t>(row.size()));
+    }
+    PaperFileArgs args;
+    args.flags = PaperContent::kLayers;
+    ASSERT_EQ(save("noise.mvp", args), 0);
+    bytes = readFileBytes(dir.file("noise.mvp"));
+    const std::size_t first = nth("BIMG", 4);
+    const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    ASSERT_GT(getU32(p + first + 4), 4u << 20);
+    for (const std::size_t threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        const ScopedThreadCount scoped(threads);
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadBytes(bytes, code));
+        EXPECT_EQ(code, 0);
+        ASSERT_EQ(loaded->layers().count(), 2);
+        expectSameLayer(*paper.layers().at(top), *loaded->layers().at(1));
+        // Cut in the plane's second window: the layer goes whole, the one below stays.
+        ASSERT_TRUE(loadBytes(bytes.substr(0, first + (4u << 20) + 100000), code));
+        EXPECT_NE(code, 0);
+        ASSERT_EQ(loaded->layers().count(), 1);
+        expectSameLayer(*paper.layers().at(0), *loaded->layers().at(0));
+    }
+}
+
 // A paper of 11 x 8 blocks whose painted planes take three data runs each, read with the runs
 // spread over the worker threads.
 class PaperFileParallelRead : public PaperFileReaderTest {
@@ -328,6 +371,10 @@ TEST_F(PaperFileParallelRead, EveryThreadCountGivesTheSavedLayersAndMasks) {
     ASSERT_EQ(runs[1].kind, 2);
     std::string damaged = bytes;
     damaged.replace(runs[1].body, 8, 8, '\xFF');
+    // Runs fail in file order: the damaged run gives the code even when a later run of the
+    // same plane has a header that cannot be read.
+    std::string damagedTwice = damaged;
+    damagedTwice[runs[2].at + 4] = 7; // no kind of run
     for (const std::size_t threads : kThreadCounts) {
         SCOPED_TRACE(threads);
         const ScopedThreadCount scoped(threads);
@@ -341,12 +388,14 @@ TEST_F(PaperFileParallelRead, EveryThreadCountGivesTheSavedLayersAndMasks) {
         expectSameMask(*paper.masks().at(1), *loaded->masks().at(1));
 
         // The layer of the damaged run goes whole, whatever its other runs and planes did.
-        ASSERT_TRUE(loadBytes(damaged, code));
-        EXPECT_EQ(code, BlockCode::kDecodeFailed);
-        ASSERT_EQ(loaded->layers().count(), 2);
-        expectSameLayer(*paper.layers().at(0), *loaded->layers().at(0));
-        expectSameLayer(*paper.layers().at(2), *loaded->layers().at(1));
-        expectSameMask(*paper.masks().at(1), *loaded->masks().at(1));
+        for (const std::string *file : {&damaged, &damagedTwice}) {
+            ASSERT_TRUE(loadBytes(*file, code));
+            EXPECT_EQ(code, BlockCode::kDecodeFailed);
+            ASSERT_EQ(loaded->layers().count(), 2);
+            expectSameLayer(*paper.layers().at(0), *loaded->layers().at(0));
+            expectSameLayer(*paper.layers().at(2), *loaded->layers().at(1));
+            expectSameMask(*paper.masks().at(1), *loaded->masks().at(1));
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace morvane {
 namespace {
 
@@ -37,6 +39,44 @@ TEST_F(PaperTest, SetupClampsAndStartsWithOneLayer) {
         EXPECT_EQ(p.secondMask(), 0);
         EXPECT_EQ(p.composite().width, c.expectedSize.w);
         EXPECT_EQ(*p.composite().pixel32(c.expectedSize.w - 1, 0), 0xFFFFFFFFu);
+    }
+}
+
+// Every pixel of the composite, row by row.
+std::vector<std::uint32_t> compositePixels(Paper &p) {
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t y = 0; y < p.composite().height; ++y)
+        for (std::int32_t x = 0; x < p.composite().width; ++x)
+            pixels.push_back(*p.composite().pixel32(x, y));
+    return pixels;
+}
+
+// A reader's paper leaves its composite to the composite of the loaded layers; when that
+// composite cannot be made the paper colour stands in for it, as after a plain setup.
+TEST_F(PaperTest, SetupForLoadLeavesTheCompositeToTheFirstFullRecompose) {
+    const Size size{150, 70};
+    const std::uint32_t color = 0x00123456;
+    Paper reference(&limits);
+    reference.setPaperColor(color);
+    ASSERT_TRUE(reference.setup(size, 72));
+    const std::vector<std::uint32_t> filled = compositePixels(reference);
+    ASSERT_TRUE(reference.recomposeAll());
+    const std::vector<std::uint32_t> composed = compositePixels(reference);
+    ASSERT_NE(filled, composed);
+
+    for (const bool layersLeft : {true, false}) {
+        SCOPED_TRACE(layersLeft ? "composited" : "composite failed");
+        Paper p(&limits);
+        p.setPaperColor(color);
+        ASSERT_TRUE(p.setupForLoad(size, 72));
+        EXPECT_EQ(p.size(), size);
+        EXPECT_EQ(p.layers().count(), 1);
+        EXPECT_TRUE(p.reducedImage().isReady());
+        if (!layersLeft) {
+            ASSERT_TRUE(p.layers().removeAt(0));
+        }
+        EXPECT_EQ(p.recomposeAll(), layersLeft);
+        EXPECT_EQ(compositePixels(p), layersLeft ? composed : filled);
     }
 }
 
