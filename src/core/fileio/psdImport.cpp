@@ -245,7 +245,7 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
         args_.progress->setTotal(std::max(info.layerCount, 1) + std::max(extra, 0));
     paper.setPaperColor(0xFFFFFF);
     paper.layers().setPaperColor(0xFFFFFF);
-    if (!paper.setup(
+    if (!paper.setupForLoad(
             {static_cast<std::int32_t>(info.width), static_cast<std::int32_t>(info.height)},
             info.hDpi))
         return PsdCode::kPaperSetup;
