@@ -1,6 +1,7 @@
 #include "platform/imageMemory.h"
 
 #include "platform/allocationFaults.h"
+#include "platform/largeMemory.h"
 #include "platform/memoryShortage.h"
 
 #include <cstdlib>
@@ -31,6 +32,9 @@ std::uint8_t *allocImage(std::int32_t width, std::int32_t height, std::int32_t b
         noteMemoryShortage();
         return nullptr;
     }
+    // A paper-sized image (the composite, a layer's flat copy) is written by many threads
+    // as soon as it is made; in huge pages it faults in 512 times less often.
+    adviseHugePages(data, static_cast<std::size_t>(total));
     rowStep = static_cast<std::int32_t>(step);
     return static_cast<std::uint8_t *>(data);
 }

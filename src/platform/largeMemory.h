@@ -10,4 +10,14 @@ namespace morvane {
 // writes. std::free releases it; null when there is no memory.
 void *allocateForWrite(std::size_t bytes);
 
+// Asks that the whole 2 MiB pages inside a block of 4 MiB or more be huge pages: a dab or a
+// row read walks down a column of rows, each on another 4 KiB page, and misses the address
+// cache on every one, and fresh memory is faulted in 512 times less often. Smaller blocks and
+// systems without the advice are left as they are.
+void adviseHugePages(void *memory, std::size_t bytes);
+
+// Faults in the whole pages inside a block now, in one call, where the system can (Linux 5.14
+// and later); elsewhere they are faulted in as they are first written.
+void faultInPages(void *memory, std::size_t bytes);
+
 } // namespace morvane

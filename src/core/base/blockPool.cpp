@@ -1,14 +1,13 @@
 #include "core/base/blockPool.h"
 
 #include "platform/allocationFaults.h"
+#include "platform/largeMemory.h"
 #include "platform/memoryShortage.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace morvane {
 
@@ -18,25 +17,6 @@ namespace {
 // When twice as many are empty (a document was closed, a large layer dropped), the rest go
 // back to the system with the heap's free pages.
 constexpr std::size_t kKeptEmptySlabs = 512;
-
-// Faults the whole pages of a new slab in at once, outside the pool's lock: a slab is filled
-// soon after it is made (a thread takes about one slab a batch), and faulting fresh memory
-// page by page as its first writes reach it costs many times more than the writes. The
-// contents are not touched, so a slot another thread already writes is safe. Refused before
-// Linux 5.14; the pages are then faulted in as they are written.
-void faultIn(std::uint8_t *memory, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (start + bytes) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
-}
 
 } // namespace
 
@@ -150,8 +130,11 @@ bool BlockPool::refill(ThreadCache &cache) {
             cache.slots[cache.count++] = slot;
         }
     }
+    // A new slab is filled soon after it is made (a thread takes about one slab a batch), so
+    // its pages are faulted in at once, outside the pool's lock. The contents are not touched,
+    // so a slot another thread already writes is safe.
     for (std::uint8_t *base : made)
-        faultIn(base, kSlotBytes * kSlotsPerSlab);
+        faultInPages(base, kSlotBytes * kSlotsPerSlab);
     return cache.count != 0;
 }
 
