@@ -104,18 +104,22 @@ bool BlockImgCore::collapseIfUniform(ImgBlock &block) {
     const Box br = blockRect(bp);
     DibCore &img = *block.image;
     const std::uint8_t *first = img.getPixelPtr(clip.x - br.x, clip.y - br.y);
+    if (!uniformBytes(first, img.stride, clip.w, clip.h))
+        return false;
     const std::uint8_t v = first[0];
-    for (std::int32_t i = 1; i < clip.w; ++i)
-        if (first[i] != v)
-            return false;
-    const std::uint8_t *row = first;
-    for (std::int32_t j = 1; j < clip.h; ++j) {
-        row += img.stride;
-        if (std::memcmp(row, first, static_cast<std::size_t>(clip.w)) != 0)
-            return false;
-    }
     freeBlockData(block);
     block.value = v;
+    return true;
+}
+
+bool BlockImgCore::uniformBytes(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w,
+                                std::int32_t h) {
+    for (std::int32_t x = 1; x < w; ++x)
+        if (p[x] != p[0])
+            return false;
+    for (std::int32_t y = 1; y < h; ++y)
+        if (std::memcmp(p + y * stride, p, static_cast<std::size_t>(w)) != 0)
+            return false;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/base/imageFillIF.h"
 #include "core/base/planeKinds.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -128,6 +129,9 @@ public:
     virtual bool freeBlockData(ImgBlock &block) = 0;
     // Turns an allocated block whose pixels inside the image are all equal into a uniform one.
     virtual bool collapseIfUniform(ImgBlock &block);
+    // Whether the h rows of w bytes from p (stride bytes apart) all hold p[0].
+    static bool uniformBytes(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w,
+                             std::int32_t h);
     // Never returns: code 3 throws std::bad_alloc, other codes an AppException.
     [[noreturn]] void raiseError(std::int32_t code, const char *file, std::int32_t line) const;
     // The record of a block of the range; throws std::out_of_range outside it.

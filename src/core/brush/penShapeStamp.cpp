@@ -277,8 +277,12 @@ bool PenShapeStamp::buildAlphaFast(const PenTipEngine *e) {
     return true;
 }
 
+bool PenShapeStamp::takesFastAlpha() const {
+    return std::int64_t{width} * height > 11;
+}
+
 bool PenShapeStamp::alphaFollowsRuns() const {
-    return densityOption && curveOption && coverageOption && std::int64_t{width} * height > 11;
+    return densityOption && curveOption && coverageOption && takesFastAlpha();
 }
 
 void PenShapeStamp::alphaOfRun(const PenTipEngine *e, std::int64_t at, std::int64_t count) {
@@ -329,7 +333,7 @@ void PenShapeStamp::alphaOfRunBy(std::int64_t at, std::int64_t end, Density dens
 bool PenShapeStamp::rebuildAlpha(const PenTipEngine *e) {
     if (!buffersReady())
         return false;
-    if (std::int64_t{width} * height > 11)
+    if (takesFastAlpha())
         return buildAlphaFast(e);
     return buildAlpha(e);
 }

@@ -43,6 +43,10 @@ public:
     bool buildAlpha(const PenTipEngine *engine);
     bool buildAlphaFast(const PenTipEngine *engine);
     bool rebuildAlpha(const PenTipEngine *engine);
+    // Whether the alpha is built by buildAlphaFast (in steps of four, the box's last n mod 4
+    // pixels apart): boxes of more than 11 pixels. The alpha written along the runs must
+    // follow the same choice.
+    bool takesFastAlpha() const;
     // Whether the walkers write the alpha run by run (through alphaOfRun) as they render, so
     // that no pass over the whole box follows: every option on and more than 11 pixels.
     bool alphaFollowsRuns() const;

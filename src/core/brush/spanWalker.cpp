@@ -83,8 +83,8 @@ bool SpanWalker::fillAndEmit(std::int32_t start, std::int32_t row, std::int64_t 
     v[0] = first;
     for (std::int64_t i = 1; i < count; ++i)
         v[i] = middle(start + i);
-    if (total - 1 >= 0 && total - 1 < count)
-        v[total - 1] = last;
+    if (count == total)
+        v[count - 1] = last;
     emit(start, row, static_cast<std::int32_t>(count), v);
     return true;
 }

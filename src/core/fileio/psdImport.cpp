@@ -51,17 +51,6 @@ Box coverPaper(const PsdBounds &b, Size paper) {
     return {x, y, std::max(b.right, paper.w) - x, std::max(b.bottom, paper.h) - y};
 }
 
-// Whether the h rows of w bytes from p (stride bytes apart) all hold p[0].
-bool uniformRows(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w, std::int32_t h) {
-    for (std::int32_t x = 1; x < w; ++x)
-        if (p[x] != p[0])
-            return false;
-    for (std::int32_t y = 1; y < h; ++y)
-        if (std::memcmp(p + y * stride, p, static_cast<std::size_t>(w)) != 0)
-            return false;
-    return true;
-}
-
 // Copies area's rows from src (row y of area at src + y * stride) into the plane, clipped to
 // it. A block that area covers whole takes the rows without being set to its uniform value
 // first: the rows of a channel cover most blocks of a layer whole. Such a block of one value
@@ -76,7 +65,7 @@ void writeRect(BlkImgChannel &plane, const Box &area, const std::uint8_t *src,
     forEachBlockInRect(plane, area, [&](ImgBlock &block, BlockPoint at, const Box &piece) {
         const bool whole = piece.w == size && piece.h == size;
         const std::uint8_t *from = src + (piece.y - area.y) * stride + (piece.x - area.x);
-        if (whole && plain && !block.hasData && uniformRows(from, stride, size, size)) {
+        if (whole && plain && !block.hasData && BlockImgCore::uniformBytes(from, stride, size, size)) {
             block.value = from[0];
             block.stale = false;
             return true;
@@ -322,8 +311,9 @@ std::int32_t PsdImporter::loadLayers() {
             std::uint32_t seen = 0;
             bool apart = true;
             for (std::size_t c = 0; c < n && apart; ++c) {
-                apart = (seen & planesOf(load, c)) == 0;
-                seen |= planesOf(load, c);
+                const std::uint32_t planes = planesOf(load, c);
+                apart = (seen & planes) == 0;
+                seen |= planes;
             }
             if (!apart)
                 items.push_back({k, 0, n});

@@ -211,7 +211,8 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
         left -= rowBytes;
         request.delivered += static_cast<std::int32_t>(n);
     }
-    std::vector<std::uint8_t>().swap(request.stored);
+    // Emptied, not freed: an open hands each worker's buffer from channel to channel.
+    request.stored.clear();
     return PsdCode::kOk;
 }
 
