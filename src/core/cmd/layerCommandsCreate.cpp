@@ -113,16 +113,11 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
     // is only tried here: setInfo below sets it with the other attributes.
     if (body.depth != layer->depth()) {
         const std::int32_t depth = layer->depth();
-        const auto restore = [&](std::int32_t) { layer->setDepth(depth); };
-        const std::int32_t tried = run.layers.changeNested(
-            [&] {
-                layer->setDepth(body.depth);
-                return index;
-            },
-            restore);
-        if (tried == LayerList::kNotNested)
+        layer->setDepth(body.depth);
+        const bool nested = run.layers.depthsNested();
+        layer->setDepth(depth);
+        if (!nested)
             return CmdMngr::kBadParameter;
-        restore(index);
     }
     if (!takeName(manager, command, LayerAttributesBody::kNameSlotAt))
         return CmdMngr::kNoNameBuffer;
