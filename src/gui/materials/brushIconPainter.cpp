@@ -1,7 +1,8 @@
 #include "gui/materials/brushIconPainter.h"
 
 #include "core/brush/penMethodObj.h"
-#include "gui/materials/greyPixels.h"
+#include "core/base/greyPixels.h"
+#include "gui/materials/keptCells.h"
 #include "gui/materials/tipIconKey.h"
 
 #include <algorithm>
@@ -78,8 +79,7 @@ bool BrushIconPainter::draw(const PenMethodObj &brush, std::int32_t side, Dib32 
     Box box = rect;
     box.w = std::min(box.w, side);
     box.h = std::min(box.h, side);
-    const bool whole = box.w == side && box.h == side && box.x >= 0 && box.y >= 0 &&
-                       box.x + side <= image.width && box.y + side <= image.height;
+    const bool whole = KeptCells::wholeCell(image, side, box);
     // A fresh icon that lands whole in the image goes there as its greys are taken.
     if (whole && !cached(brush.tip, side)) {
         if (!renderGrey(brush, side, &image, box))

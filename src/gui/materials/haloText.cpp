@@ -2,7 +2,7 @@
 
 #include "core/base/pixelMath.h"
 #include "gui/base/dibDC32.h"
-#include "gui/materials/greyPixels.h"
+#include "core/base/greyPixels.h"
 #include "gui/uiframe/uiDraw.h"
 
 #include <QFontMetrics>
@@ -257,8 +257,7 @@ const HaloText::Mask &HaloText::maskOf(std::uint32_t glyph, std::int32_t fx, std
                 mask.ink = mask.dots.empty() ? Box{dot.x, dot.y, 1, 1}
                                              : unionOfBoxes(mask.ink, {dot.x, dot.y, 1, 1});
                 mask.dots.push_back(dot);
-                mask.spots.push_back({dot.y * kRow + dot.x, static_cast<std::uint8_t>(255 - c),
-                                      static_cast<std::uint8_t>(byteMul(255, c))});
+                mask.spots.push_back({dot.y * kRow + dot.x, static_cast<std::uint8_t>(255 - c)});
             }
     }
     return mask;
@@ -368,7 +367,7 @@ void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
             if (white) {
                 for (std::size_t i = 0; i < n; ++i) {
                     std::uint8_t &g = bytes[pen + spot[i].at];
-                    g = static_cast<std::uint8_t>(spot[i].white + mul[spot[i].kept][g]);
+                    g = static_cast<std::uint8_t>(255 - spot[i].kept + mul[spot[i].kept][g]);
                 }
                 continue;
             }

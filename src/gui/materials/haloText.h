@@ -50,11 +50,12 @@ private:
         std::int16_t x, y;
         std::uint8_t coverage;
     };
-    // A dot in a raster kRow bytes wide: its place from the pen position's byte, the coverage
-    // left to the pixel below (255 - coverage), and what a white pass adds over it.
+    // A dot in a raster kRow bytes wide: its place from the pen position's byte and the
+    // coverage left to the pixel below (255 - coverage). A white pass adds the coverage
+    // itself over it, white weighed by the coverage being the coverage.
     struct Spot {
         std::int32_t at;
-        std::uint8_t kept, white;
+        std::uint8_t kept;
     };
     struct Mask {
         bool fits = false;

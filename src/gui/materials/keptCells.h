@@ -27,6 +27,8 @@ public:
     void keep(std::int32_t n, const Channel &grey, std::int32_t side, std::int32_t key,
               std::string label, const Dib32 &target, const Box &cell);
     void clear() { cells_.clear(); }
+    // Whether cell is a whole side x side square inside the target.
+    static bool wholeCell(const Dib32 &target, std::int32_t side, const Box &cell);
 
 private:
     struct Cell {
@@ -35,8 +37,6 @@ private:
         std::string label;
         Dib32 image;
     };
-    static bool wholeCell(const Dib32 &target, std::int32_t side, const Box &cell);
-
     std::vector<std::unique_ptr<Cell>> cells_; // images do not move
 };
 
