@@ -1,6 +1,7 @@
 #include "core/base/flatConvert.h"
 
 #include "core/base/bmpifAdapters.h"
+#include "core/base/greyPixels.h"
 #include "core/base/pixelMath.h"
 #include "core/base/scaleImageHQ.h"
 
@@ -37,9 +38,7 @@ bool greyFromDib32(Channel &dst, const Dib32 &src, bool overWhite) {
         std::uint8_t *d = dst.getPixelPtr(0, y);
         for (std::int32_t x = 0; x < w; ++x) {
             const std::uint32_t p = s[x];
-            const std::uint32_t grey =
-                (19595u * ((p >> 16) & 0xFF) + 38469u * ((p >> 8) & 0xFF) + 7472u * (p & 0xFF)) >>
-                16;
+            const std::uint32_t grey = greyOfPixel(p);
             d[x] =
                 static_cast<std::uint8_t>(overWhite ? 255 - (255 - grey) * (p >> 24) / 255 : grey);
         }

@@ -1,6 +1,7 @@
 #include "gui/materials/shpListWnd.h"
 
 #include "core/base/appException.h"
+#include "core/base/greyPixels.h"
 #include "core/base/messageSink.h"
 #include "core/base/printfText.h"
 #include "core/brush/penShapeDesc.h"
@@ -775,11 +776,9 @@ void ShpListWnd::drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, D
                 drawn = true;
                 if (tip.iconImage.create(side, side, true)) {
                     for (std::int32_t y = 0; y < side; ++y)
-                        for (std::int32_t x = 0; x < side; ++x) {
-                            const std::uint8_t *p = canvas_.getPixelPtr(x, y);
-                            *tip.iconImage.getPixelPtr(x, y) = static_cast<std::uint8_t>(
-                                (p[2] * 19595 + p[1] * 38469 + p[0] * 7472) >> 16);
-                        }
+                        greysOfPixels(
+                            reinterpret_cast<const std::uint32_t *>(canvas_.getPixelPtr(0, y)),
+                            tip.iconImage.getPixelPtr(0, y), nullptr, side);
                     tip.iconFlag = tipIconKey(side, reduced);
                 }
             }

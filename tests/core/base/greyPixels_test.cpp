@@ -1,4 +1,4 @@
-#include "gui/materials/greyPixels.h"
+#include "core/base/greyPixels.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 namespace morvane {
 
-// The grey of a B, G, R, A pixel as the brush icons take it: (19595 R + 38469 G + 7472 B) >> 16;
-// the fourth byte does not count.
+// The grey of a B, G, R, A pixel, as icons and grey copies of images take it:
+// (19595 R + 38469 G + 7472 B) >> 16; the fourth byte does not count.
 constexpr std::uint8_t greyOfPixel(std::uint32_t p) {
     const std::uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
     return static_cast<std::uint8_t>((19595 * r + 38469 * g + 7472 * b) >> 16);

@@ -1,4 +1,4 @@
-#include "gui/materials/greyPixels.h"
+#include "core/base/greyPixels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
