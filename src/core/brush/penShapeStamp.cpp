@@ -32,11 +32,13 @@ bool fitArray(AlignedArray &array, std::uint64_t n) {
     return array.resize(n);
 }
 
-// The density of a pixel at distance d (0..65536) through a table of last + 1 entries.
+// The density of a pixel at distance d (0..65536) through a table of last + 1 entries
+// (last >= 0); a distance outside takes entry 0. The quotient is a shift: the product is never
+// negative.
 std::int32_t densityAt(const std::int32_t *t, std::int32_t last, std::int32_t d) {
     if (d < 0 || d > 65536)
         return t[0];
-    return t[(last * d) / 65536];
+    return t[(std::int64_t{last} * d) >> 16];
 }
 
 // The same through the engine's table; full density when the engine has no table.
@@ -292,19 +294,10 @@ void PenShapeStamp::alphaOfRun(const PenTipEngine *e, std::int64_t at, std::int6
     // The engine's table and its last index, read once (tableValue reads them per pixel).
     const std::int32_t *table = e ? e->densityTable() : nullptr;
     const std::int32_t last = table ? e->lastIndex() : 0;
-    if (!table) {
+    if (!table)
         alphaOfRunBy(at, end, [](std::int64_t) { return PenDensityCurve::kFull; });
-    } else if (last >= 0) {
-        // densityAt with the quotient as a shift, exact for a non-negative product; distances
-        // outside 0..65536 take entry 0 as there.
-        const std::int64_t wide = last;
-        alphaOfRunBy(at, end, [=](std::int64_t i) {
-            const std::int32_t d = dist[i];
-            return table[static_cast<std::uint32_t>(d) <= 65536u ? (wide * d) >> 16 : 0];
-        });
-    } else {
+    else
         alphaOfRunBy(at, end, [=](std::int64_t i) { return densityAt(table, last, dist[i]); });
-    }
 }
 
 template <class Density>
