@@ -338,6 +338,15 @@ std::uint8_t **dabSplitRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_
 std::uint8_t **dabPaintOverRow(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                std::int32_t n, const std::uint32_t *channels,
                                const std::uint8_t *coverage) {
+    // The pen's usual hooks take one pass over the row instead of five.
+    if (t.alphaRowBlend == dabAlphaUnionRow &&
+        t.colorRowBlend == BlendDispatch::rowMixTowardSource) {
+        PenPlaneTarget &p = planeTarget(t);
+        splitChannels(t, channels, n);
+        const std::uint8_t *const colours[3] = {p.scratchRow(0), p.scratchRow(1), p.scratchRow(2)};
+        paintOverMixRow(cursor, colours, coverage, n);
+        return cursor;
+    }
     return alphaFirstRow(t, cursor, n, channels, coverage, paintOverWeightRow);
 }
 

@@ -20,4 +20,15 @@ void paintOverWeightRow(std::uint8_t *w, const std::uint8_t *c, const std::uint8
 void inkedCoverageRow(std::uint8_t *w, const std::uint8_t *c, const std::uint8_t *a,
                       std::int32_t n);
 
+// A paint-over row in one pass: planes[3] (alpha) takes the union with the coverage c,
+// a + c - a·c/255, then planes[0..2] move toward colours[0..2] by the paint-over weight of c at
+// the new alpha, rounded toward the colour (the blend engine's alpha union and mix-toward-source
+// rows). No row may overlap another.
+void paintOverMixRow(std::uint8_t *const *planes, const std::uint8_t *const *colours,
+                     const std::uint8_t *c, std::int32_t n);
+
+// w[i] = c[i]·k / 255 rounded down, for a pressure k of 0..255: a dab row's coverage at that
+// pressure; w may not overlap c.
+void scaledCoverageRow(std::uint8_t *w, const std::uint8_t *c, std::uint32_t k, std::int32_t n);
+
 } // namespace morvane

@@ -32,7 +32,7 @@ public:
     bool patternActive() const;
     // Some stage may change a row's coverage or colours: roughness, gradient, pattern or a
     // selection row source that is ready.
-    bool changesRows() const;
+    bool changesRows() const override;
     std::uint8_t *applyRoughness(std::uint8_t *coverage, std::int32_t n);
 
     static std::uint32_t identityPixel(MatiereToneSpan &span, std::int32_t x, std::int32_t y,

@@ -24,6 +24,8 @@ public:
     // Neither the gradient nor the pattern changes colours, so a colour split into rows stays
     // valid from one dab to the next.
     virtual bool keepsColours() const = 0;
+    // Whether any of the row steps above can change a row at all.
+    virtual bool changesRows() const = 0;
 };
 
 } // namespace morvane

@@ -1,6 +1,7 @@
 #include "core/brush/penKinds.h"
 
 #include "core/base/pixelMath.h"
+#include "core/brush/dabWeightRows.h"
 #include "core/brush/penBufCore.h"
 #include "core/brush/penFilterKinds.h"
 #include "core/brush/penTarget.h"
@@ -57,7 +58,12 @@ bool coverageOfRow(PenTipEngine &engine, const PenDab &dab, PenTarget &target, P
     // Pressures above full (from a hostile recording) saturate like the scaled multiply.
     const auto k = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>((std::int64_t{dab.pressure} * 255) >> 16, 0, 0xFFFF));
-    if (k != 255) {
+    if (k < 255 && row != out && w >= 8) {
+        // Below full pressure the product never exceeds 255; rows of a few pixels cost less
+        // one at a time.
+        scaledCoverageRow(out, row, k, w);
+        row = out;
+    } else if (k != 255) {
         for (std::int32_t i = 0; i < w; ++i)
             out[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, row[i] * k / 255));
         row = out;
@@ -86,6 +92,7 @@ bool drawRows(PenTipEngine &engine, PenDab &dab, PenTarget &target, const Rect &
         engine.preparedWidth = w;
     }
     const bool rows = target.blendsRows();
+    const bool filtered = rows && target.changesRows();
     const std::int32_t sx =
         static_cast<std::int32_t>((std::int64_t{rect.left} << 16) + 0x8000 - dab.x);
     std::int64_t sy = (std::int64_t{rect.top} << 16) + 0x8000 - dab.y;
@@ -106,7 +113,8 @@ bool drawRows(PenTipEngine &engine, PenDab &dab, PenTarget &target, const Rect &
         if (!coverageOfRow(engine, dab, target, {sx, static_cast<std::int32_t>(sy)}, w, coverage))
             continue;
         if (rows) {
-            target.prepareRow(rect.left, y, w, words, coverage);
+            if (filtered)
+                target.prepareRow(rect.left, y, w, words, coverage);
             if (mode == Colours::SourceRows) {
                 target.blendSourceRow(cursor, rect.left, y, w, from, coverage);
                 continue;

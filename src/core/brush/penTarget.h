@@ -93,6 +93,9 @@ public:
 
     // Whether the pen kinds call prepareRow and blendRow instead of blending pixel by pixel.
     virtual bool blendsRows() const { return false; }
+    // Whether prepareRow can change anything for the current settings; while false the pen
+    // kinds skip it (a dab's rows all answer the same).
+    virtual bool changesRows() const { return true; }
     virtual void prepareRow(std::int32_t x, std::int32_t y, std::int32_t count,
                             std::uint32_t *channels, std::uint8_t *coverage);
     virtual std::uint8_t **blendRow(std::uint8_t **cursor, std::int32_t x, std::int32_t y,

@@ -2,11 +2,54 @@
 
 #include "core/brush/ellipseParams.h"
 #include "core/brush/penShapeStamp.h"
+#include "core/brush/penTipEngine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace morvane {
+
+#if defined(__SSE2__)
+namespace {
+
+// The stamp's alpha of four pixels from their distances d and coverages c, one per 32-bit
+// lane, through a density table of last + 1 entries (last below 32768).
+[[gnu::always_inline]] inline __m128i topBytesAlpha(const std::int32_t *table, std::int32_t last,
+                                                    __m128i d, __m128i c) {
+    // The table index (last x d) >> 16 of each lane; the distances written here lie in
+    // 0..65536, so no lane reads outside the table.
+    const __m128i lastV = _mm_set1_epi32(last);
+    const __m128i lowHalves = _mm_set_epi32(0, -1, 0, -1);
+    const __m128i even = _mm_mul_epu32(d, lastV);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(d, 32), lastV);
+    const __m128i index =
+        _mm_srli_epi32(_mm_or_si128(_mm_and_si128(even, lowHalves), _mm_slli_epi64(odd, 32)), 16);
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(at), index);
+    const __m128i density = _mm_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
+    // The stamp's top-byte product ((density >> 8) x (c >> 8)) >> 16, held to 0..255: 0 for a
+    // coverage below 256 or a negative density; elsewhere both factors are below 2^24 and the
+    // shifted product below 2^30, so the unsigned 64-bit products are exact.
+    const __m128i minusOne = _mm_set1_epi32(-1);
+    const __m128i kept =
+        _mm_and_si128(_mm_cmpgt_epi32(density, minusOne), _mm_cmpgt_epi32(c, _mm_set1_epi32(255)));
+    const __m128i dt = _mm_srai_epi32(density, 8), ct = _mm_srai_epi32(c, 8);
+    const __m128i pe = _mm_srli_epi64(_mm_mul_epu32(dt, ct), 16);
+    const __m128i po =
+        _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(dt, 32), _mm_srli_epi64(ct, 32)), 16);
+    return _mm_and_si128(_mm_or_si128(_mm_and_si128(pe, lowHalves), _mm_slli_epi64(po, 32)), kept);
+}
+
+// The four alpha bytes of topBytesAlpha's lanes, stored at to.
+[[gnu::always_inline]] inline void storeFourAlpha(std::uint8_t *to, __m128i a) {
+    // Packing with saturation holds the alpha at 255.
+    const std::int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(a, a), a));
+    std::memcpy(to, &four, 4);
+}
+
+} // namespace
+#endif
 
 StampSpanWalker::StampSpanWalker(PenShapeStamp &stamp, const EllipseParams *ellipse)
     : SpanWalker(stamp.spanValues()), stamp_(stamp), ellipse_(ellipse),
@@ -20,6 +63,16 @@ StampSpanWalker::StampSpanWalker(PenShapeStamp &stamp, const EllipseParams *elli
     n_ = static_cast<float>(std::max(stamp.halfX, stamp.halfY)) / 65536.0f;
     const float n2 = n_ * n_;
     k_ = n2 == 0.0f ? 1.0f : 1.0f / n2;
+#if defined(__SSE2__)
+    // The lanes' table index last x distance must stay below 2^31.
+    if (runsCarryAlpha_ && stamp.engine && stamp.engine->densityTable() &&
+        stamp.engine->lastIndex() >= 0 && stamp.engine->lastIndex() < 32768) {
+        table_ = stamp.engine->densityTable();
+        last_ = stamp.engine->lastIndex();
+        const std::int64_t n = std::int64_t{stamp.width} * stamp.height;
+        grouped_ = n - n % 4;
+    }
+#endif
 }
 
 void StampSpanWalker::targetSize(std::int32_t &width, std::int32_t &height) const {
@@ -104,8 +157,8 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
     const __m128 rounder = _mm_set1_ps(kRounder), full = _mm_set1_ps(65536.0f);
     const __m128 dyv = _mm_set1_ps(dy), dx0v = _mm_set1_ps(dx0);
     const auto fourFrom = [&](std::int32_t first) {
-        const __m128 offsets = _mm_add_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f),
-                                          _mm_set1_ps(static_cast<float>(first)));
+        const __m128 offsets =
+            _mm_add_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(static_cast<float>(first)));
         const __m128 d =
             _mm_mul_ps(_mm_sqrt_ps(scaledSquares(_mm_add_ps(dx0v, offsets), dyv)), full);
         // min(d, full) gives full for a NaN distance (a degenerate ellipse), as the scalar
@@ -113,16 +166,48 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
         const __m128 rounded = _mm_sub_ps(_mm_add_ps(_mm_min_ps(d, full), rounder), rounder);
         return _mm_cvttps_epi32(rounded);
     };
-    for (; i + 4 <= count; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dist + i), fourFrom(i));
+    // The alpha goes with the distances when the whole run lies before the box's last n mod 4
+    // pixels, which take the stamp's whole product.
+    const bool alphaHere = table_ && at + count <= grouped_;
+    std::uint8_t *alpha = alphaHere ? stamp_.alphaData() + at : nullptr;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = fourFrom(i);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dist + i), d);
+        if (alphaHere)
+            storeFourAlpha(
+                alpha + i,
+                topBytesAlpha(table_, last_, d,
+                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + i))));
+    }
     // The last one to three pixels take a step of four on a copy: the lanes are worked out
     // exactly as the scalar path would, without its square root per pixel.
     if (i < count) {
+        const __m128i d = fourFrom(i);
+        const std::int32_t left = count - i;
         std::int32_t four[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(four), fourFrom(i));
-        std::copy(four, four + (count - i), dist + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(four), d);
+        // Element by element over a fixed count: a call to the library's copy costs more than
+        // these few.
+        for (std::int32_t k = 0; k < 3; ++k)
+            if (k < left)
+                dist[i + k] = four[k];
+        if (alphaHere) {
+            alignas(16) std::int32_t c[4] = {};
+            for (std::int32_t k = 0; k < 3; ++k)
+                if (k < left)
+                    c[k] = values[i + k];
+            std::uint8_t bytes[4];
+            storeFourAlpha(bytes,
+                           topBytesAlpha(table_, last_, d,
+                                         _mm_load_si128(reinterpret_cast<const __m128i *>(c))));
+            for (std::int32_t k = 0; k < 3; ++k)
+                if (k < left)
+                    alpha[i + k] = bytes[k];
+        }
         i = count;
     }
+    if (alphaHere)
+        return;
 #endif
     for (; i < count; ++i) {
         const float d = std::sqrt(scaledSquare(dx0 + static_cast<float>(i), dy)) * 65536.0f;

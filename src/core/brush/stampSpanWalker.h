@@ -46,6 +46,12 @@ private:
     float n_ = 0.0f;
     float k_ = 1.0f; // 1 / n², 1 when n is 0
     std::int64_t cursor_ = -1;
+    // The density table the runs' alpha is read through four pixels at a time (null: the
+    // stamp works it out itself), its last index, and the box index where the pixels that
+    // take the whole product begin.
+    const std::int32_t *table_ = nullptr;
+    std::int32_t last_ = 0;
+    std::int64_t grouped_ = 0;
     bool runsCarryAlpha_ = false;
     bool singlePixels_ = false;
 };

@@ -67,6 +67,10 @@ bool StrokePenTarget::selectCallbacks() {
     return selectDabCallbacks(*this);
 }
 
+bool StrokePenTarget::changesRows() const {
+    return coverageFilter_ && coverageFilter_->changesRows();
+}
+
 void StrokePenTarget::prepareRow(std::int32_t x, std::int32_t y, std::int32_t count,
                                  std::uint32_t *channels, std::uint8_t *coverage) {
     if (!coverageFilter_ || count <= 0)

@@ -41,6 +41,7 @@ public:
     bool keepRowBuffers() const override;
     bool selectCallbacks() override;
     bool blendsRows() const override { return true; }
+    bool changesRows() const override;
     void prepareRow(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t *channels,
                     std::uint8_t *coverage) override;
     std::uint8_t **blendRow(std::uint8_t **cursor, std::int32_t x, std::int32_t y,

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/blend/blendDispatch.h"
 #include "core/brush/dabWeightRows.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +68,102 @@ TEST(DabWeightRows, InkedCoverageKeepsTheCoverageOnInkedPixelsOnly) {
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(w[i], want[i]) << i;
     EXPECT_EQ(w[11], 0x5A);
+}
+
+// Rows of every length from 1 to 20 at each start within a group of eight, laid one after
+// another over inputs of total pixels inside guard bytes: run(at, n) works on pixels at..at+n-1
+// of the outputs, each shifted one byte past its guard.
+template <class Run> void everyLengthAndStart(std::int32_t total, Run run) {
+    for (std::int32_t n = 1; n <= 20; ++n)
+        for (std::int32_t shift = 0; shift < 8; ++shift)
+            for (std::int32_t at = shift; at < total; at += n)
+                run(n, shift, at, std::min(n, total - at));
+}
+
+TEST(DabWeightRows, ScaledCoverageIsTheRoundedDownProductAtEveryRowLength) {
+    std::vector<std::uint8_t> cs;
+    for (std::uint32_t c = 0; c < 256; ++c)
+        cs.push_back(static_cast<std::uint8_t>(c));
+    const auto total = static_cast<std::int32_t>(cs.size());
+    constexpr std::uint8_t kGuard = 0xA5;
+    for (const std::uint32_t k : {0u, 1u, 77u, 128u, 200u, 254u}) {
+        std::vector<std::uint8_t> w(cs.size() + 2, kGuard);
+        everyLengthAndStart(
+            total, [&](std::int32_t n, std::int32_t shift, std::int32_t at, std::int32_t count) {
+                if (at == shift)
+                    std::fill(w.begin(), w.end(), kGuard);
+                scaledCoverageRow(w.data() + 1 + at, cs.data() + at, k, count);
+                if (at + count < total)
+                    return;
+                ASSERT_EQ(w.front(), kGuard) << n;
+                ASSERT_EQ(w.back(), kGuard) << n;
+                for (std::int32_t i = shift; i < total; ++i)
+                    ASSERT_EQ(w[static_cast<std::size_t>(i) + 1], i * k / 255)
+                        << "coverage " << i << " pressure " << k << " row length " << n;
+            });
+    }
+}
+
+// The one-pass paint-over row against the five rows it stands for (the alpha union, the
+// weights and the three colour mixes of the blend engine): every alpha against every coverage,
+// with colours and bases that vary from pixel to pixel, at every row length and start, inside
+// guard bytes.
+TEST(DabWeightRows, OnePassPaintOverEqualsTheUnionWeightsAndColourRows) {
+    initBlendEngine(0);
+    constexpr std::int32_t kTotal = 256 * 256;
+    std::array<std::vector<std::uint8_t>, 4> base;
+    std::array<std::vector<std::uint8_t>, 3> colours;
+    std::vector<std::uint8_t> cs;
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 23);
+    };
+    for (std::int32_t i = 0; i < kTotal; ++i) {
+        base[3].push_back(static_cast<std::uint8_t>(i >> 8));
+        cs.push_back(static_cast<std::uint8_t>(i));
+        for (int k = 0; k < 3; ++k) {
+            base[static_cast<std::size_t>(k)].push_back(next());
+            colours[static_cast<std::size_t>(k)].push_back(next());
+        }
+    }
+    // The five rows over the whole input at once.
+    std::array<std::vector<std::uint8_t>, 4> want = base;
+    BlendDispatch::rowUnion(want[3].data(), cs.data(), kTotal);
+    std::vector<std::uint8_t> weights(kTotal);
+    paintOverWeightRow(weights.data(), cs.data(), want[3].data(), kTotal);
+    for (std::size_t k = 0; k < 3; ++k)
+        BlendDispatch::rowMixTowardSource(want[k].data(), colours[k].data(), weights.data(),
+                                          kTotal);
+
+    constexpr std::uint8_t kGuard = 0x5A;
+    std::array<std::vector<std::uint8_t>, 4> got;
+    everyLengthAndStart(kTotal, [&](std::int32_t n, std::int32_t shift, std::int32_t at,
+                                    std::int32_t count) {
+        if (at == shift)
+            for (std::size_t k = 0; k < 4; ++k) {
+                got[k].assign(kTotal + 2, kGuard);
+                std::copy(base[k].begin(), base[k].end(), got[k].begin() + 1);
+            }
+        std::uint8_t *const planes[4] = {got[0].data() + 1 + at, got[1].data() + 1 + at,
+                                         got[2].data() + 1 + at, got[3].data() + 1 + at};
+        const std::uint8_t *const from[3] = {colours[0].data() + at, colours[1].data() + at,
+                                             colours[2].data() + at};
+        paintOverMixRow(planes, from, cs.data() + at, count);
+        if (at + count < kTotal)
+            return;
+        for (std::size_t k = 0; k < 4; ++k) {
+            ASSERT_EQ(got[k].front(), kGuard) << "plane " << k << " row length " << n;
+            ASSERT_EQ(got[k].back(), kGuard) << "plane " << k << " row length " << n;
+            ASSERT_TRUE(std::equal(base[k].begin(), base[k].begin() + shift, got[k].begin() + 1))
+                << "plane " << k << " before the first row, start " << shift;
+            for (std::int32_t i = shift; i < kTotal; ++i)
+                ASSERT_EQ(got[k][static_cast<std::size_t>(i) + 1],
+                          want[k][static_cast<std::size_t>(i)])
+                    << "plane " << k << " alpha " << (i >> 8) << " coverage " << (i & 0xFF)
+                    << " row length " << n << " start " << shift;
+        }
+    });
 }
 
 } // namespace

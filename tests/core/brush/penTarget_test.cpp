@@ -41,6 +41,7 @@ public:
         return coverage * factor / 255;
     }
     bool keepsColours() const override { return keeps; }
+    bool changesRows() const override { return true; }
 
     std::uint32_t factor = 255;
     std::uint32_t recolour = 0xFF123456;
