@@ -49,11 +49,13 @@ bool SpanWalker::canRun(std::int32_t count, bool alongRows) const {
            static_cast<std::uint64_t>(count) <= values_.count();
 }
 
+std::int32_t *SpanWalker::runValues(std::int32_t, std::int32_t, std::int64_t count) {
+    return reserveValues(count) ? values_.as<std::int32_t>() : nullptr;
+}
+
 void SpanWalker::emit(std::int32_t x, std::int32_t y, std::int32_t count, const std::int32_t *v) {
-    std::int32_t w = 0, h = 0;
-    targetSize(w, h);
     // Pixels right of the target's last column are not emitted.
-    count = std::min(count, w - x);
+    count = std::min(count, width_ - x);
     if (count <= 0)
         return;
     if (canRun(count, true)) {
@@ -70,14 +72,12 @@ void SpanWalker::emit(std::int32_t x, std::int32_t y, std::int32_t count, const 
 template <typename Middle>
 bool SpanWalker::fillAndEmit(std::int32_t start, std::int32_t row, std::int64_t total,
                              std::int32_t first, std::int32_t last, Middle middle) {
-    std::int32_t width = 0, height = 0;
-    targetSize(width, height);
-    const std::int64_t count = std::min<std::int64_t>(total, std::int64_t{width} - start);
+    const std::int64_t count = std::min<std::int64_t>(total, std::int64_t{width_} - start);
     if (count <= 0)
         return true;
-    if (!reserveValues(count))
+    std::int32_t *v = runValues(start, row, count);
+    if (!v)
         return false;
-    std::int32_t *v = values_.as<std::int32_t>();
     // The first value, the inner ones, then the last value over whichever it lands on (the
     // only one of a span of one pixel).
     v[0] = first;
@@ -90,10 +90,9 @@ bool SpanWalker::fillAndEmit(std::int32_t start, std::int32_t row, std::int64_t 
 }
 
 bool SpanWalker::spanRow(const CoverageSpan &span, std::int32_t &row, std::int32_t &width) const {
-    std::int32_t height = 0;
-    targetSize(width, height);
+    width = width_;
     row = span.y >> 16;
-    return span.w > 0 && row >= 0 && row <= height - 1;
+    return span.w > 0 && row >= 0 && row <= height_ - 1;
 }
 
 bool SpanWalker::flatSpan(const CoverageSpan &span, std::int32_t a, std::int32_t b) {
@@ -179,12 +178,12 @@ void SpanWalker::setBox(std::int64_t hx, std::int64_t hy) {
 bool SpanWalker::walkDisc() {
     if (weight < 1)
         return false;
+    targetSize(width_, height_);
+    const std::int32_t height = height_;
     const std::int64_t w = weight;
     const std::int64_t r = radius;
     if (r < 4096)
         return flatSpan({centreX, centreY, weight / 2}, radius, radius);
-    std::int32_t width = 0, height = 0;
-    targetSize(width, height);
     setBox(r, r);
     std::int64_t rows = std::int64_t{lastRow} - firstRow + 1;
     const std::int64_t fTop = (std::int64_t{firstRow} + 1) * kOne - boxTop;
@@ -249,11 +248,11 @@ bool SpanWalker::walkDisc() {
 bool SpanWalker::walkEllipse(const EllipseParams &e) {
     if (weight < 1)
         return false;
+    targetSize(width_, height_);
+    const std::int32_t height = height_;
     if (radius < 4096)
         return flatSpan({centreX, centreY, weight / 2}, radius, radius);
     const std::int64_t w = weight;
-    std::int32_t width = 0, height = 0;
-    targetSize(width, height);
     setBox(static_cast<std::int64_t>(e.X * 65536.0f), static_cast<std::int64_t>(e.Y * 65536.0f));
     const std::int64_t rows = std::int64_t{lastRow} - firstRow + 1;
     const std::int64_t fTop = (std::int64_t{firstRow} + 1) * kOne - boxTop;

@@ -43,9 +43,6 @@ public:
 
     bool walkDisc();
     bool walkEllipse(const EllipseParams &e);
-    bool flatSpan(const CoverageSpan &span, std::int32_t a, std::int32_t b);
-    bool slopedSpan(const CoverageSpan &span, std::int32_t a, std::int32_t qa, std::int32_t b,
-                    std::int32_t qb);
 
     std::int32_t centreX = 0;
     std::int32_t centreY = 0;
@@ -58,10 +55,18 @@ public:
 protected:
     // Makes the value array hold at least count entries.
     bool reserveValues(std::int64_t count);
+    // Where the count values of a run from column x of row y are to be filled before they
+    // are handed to writeRun: the value array (null when it cannot hold them) unless the
+    // writer offers its own place for them.
+    virtual std::int32_t *runValues(std::int32_t x, std::int32_t y, std::int64_t count);
 
     AlignedArray &values_; // of std::int32_t
 
 private:
+    // One row span of a walk, flat or with sloped ends.
+    bool flatSpan(const CoverageSpan &span, std::int32_t a, std::int32_t b);
+    bool slopedSpan(const CoverageSpan &span, std::int32_t a, std::int32_t qa, std::int32_t b,
+                    std::int32_t qb);
     // Hands count values (from column x of row y) to the run writer or pixel by pixel.
     void emit(std::int32_t x, std::int32_t y, std::int32_t count, const std::int32_t *v);
     // The span's row and the target's width; false when the span has no weight or its row is
@@ -74,6 +79,11 @@ private:
                      std::int32_t last, Middle middle);
     // The box of a walk whose half extents are hx and hy (16.16).
     void setBox(std::int64_t hx, std::int64_t hy);
+
+    // The target's size, read once as a walk begins: the writers' target keeps its size
+    // through a walk.
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
 };
 
 } // namespace morvane

@@ -75,6 +75,13 @@ StampSpanWalker::StampSpanWalker(PenShapeStamp &stamp, const EllipseParams *elli
 #endif
 }
 
+std::int32_t *StampSpanWalker::runValues(std::int32_t x, std::int32_t y, std::int64_t count) {
+    if (stamp_.coverageOption && x >= 0 && y >= 0 && y < stamp_.height &&
+        count <= std::int64_t{stamp_.width} - x)
+        return stamp_.coverageData() + std::int64_t{y} * stamp_.width + x;
+    return SpanWalker::runValues(x, y, count);
+}
+
 void StampSpanWalker::targetSize(std::int32_t &width, std::int32_t &height) const {
     width = stamp_.width;
     height = stamp_.height;
@@ -143,7 +150,8 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
     if (count <= 0)
         return;
     const std::int64_t at = std::int64_t{y} * stamp_.width + x;
-    if (stamp_.coverageOption)
+    // Values filled in place (runValues) are there already.
+    if (stamp_.coverageOption && values != stamp_.coverageData() + at)
         std::copy(values, values + count, stamp_.coverageData() + at);
     std::int32_t *dist = stamp_.distanceData() + at;
     const float dy = static_cast<float>(y) - cy_ + 0.5f;
@@ -170,39 +178,46 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
     // pixels, which take the stamp's whole product.
     const bool alphaHere = table_ && at + count <= grouped_;
     std::uint8_t *alpha = alphaHere ? stamp_.alphaData() + at : nullptr;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i d = fourFrom(i);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dist + i), d);
+    const auto stepAt = [&](std::int32_t first) {
+        const __m128i d = fourFrom(first);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dist + first), d);
         if (alphaHere)
             storeFourAlpha(
-                alpha + i,
+                alpha + first,
                 topBytesAlpha(table_, last_, d,
-                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + i))));
-    }
-    // The last one to three pixels take a step of four on a copy: the lanes are worked out
-    // exactly as the scalar path would, without its square root per pixel.
-    if (i < count) {
-        const __m128i d = fourFrom(i);
-        const std::int32_t left = count - i;
+                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + first))));
+    };
+    if (count >= 4) {
+        for (; i + 4 <= count; i += 4)
+            stepAt(i);
+        // The last one to three pixels take the step over the run's last four: every lane is
+        // worked out from its own pixel alone, so the pixels it shares get the same values.
+        if (i < count)
+            stepAt(count - 4);
+        i = count;
+    } else {
+        // A run of one to three pixels takes a step of four on copies: the lanes are worked
+        // out exactly as the scalar path would, without its square root per pixel.
+        const __m128i d = fourFrom(0);
         std::int32_t four[4];
         _mm_storeu_si128(reinterpret_cast<__m128i *>(four), d);
         // Element by element over a fixed count: a call to the library's copy costs more than
         // these few.
         for (std::int32_t k = 0; k < 3; ++k)
-            if (k < left)
-                dist[i + k] = four[k];
+            if (k < count)
+                dist[k] = four[k];
         if (alphaHere) {
             alignas(16) std::int32_t c[4] = {};
             for (std::int32_t k = 0; k < 3; ++k)
-                if (k < left)
-                    c[k] = values[i + k];
+                if (k < count)
+                    c[k] = values[k];
             std::uint8_t bytes[4];
             storeFourAlpha(bytes,
                            topBytesAlpha(table_, last_, d,
                                          _mm_load_si128(reinterpret_cast<const __m128i *>(c))));
             for (std::int32_t k = 0; k < 3; ++k)
-                if (k < left)
-                    alpha[i + k] = bytes[k];
+                if (k < count)
+                    alpha[k] = bytes[k];
         }
         i = count;
     }

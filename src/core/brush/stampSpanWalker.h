@@ -32,6 +32,8 @@ public:
     bool alphaWritten() const { return runsCarryAlpha_ && !singlePixels_; }
 
 private:
+    // With the coverage kept, a run's values are filled straight into the stamp's coverage.
+    std::int32_t *runValues(std::int32_t x, std::int32_t y, std::int64_t count) override;
     // (dx, dy) from the centre turned into the ellipse's frame, squared distance times k.
     float scaledSquare(float dx, float dy) const;
 #if defined(__SSE2__)
