@@ -2,6 +2,7 @@
 // per-pixel loop doing the same arithmetic and beside the target's own pixel-by-pixel path.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -39,7 +40,8 @@ constexpr RowKind kKinds[] = {
     {"curve", 6, false, false},
 };
 
-// A target over kWidth x kRows planes of noise, its hooks chosen for one row kind.
+// A target over kWidth x kRows planes of noise, its hooks chosen for one row kind, painting one
+// colour with a coverage of noise.
 struct Scene {
     explicit Scene(const RowKind &k) {
         initBlendEngine(detectCpuLevel());
@@ -62,10 +64,11 @@ struct Scene {
         target.prepareCurve();
         channels.resize(kWidth);
         coverage.resize(kWidth);
-        for (std::int32_t i = 0; i < kWidth; ++i) {
-            channels[std::size_t(i)] = rng() | 0xFF000000u;
+        for (std::int32_t i = 0; i < kWidth; ++i)
             coverage[std::size_t(i)] = std::uint8_t(rng());
-        }
+        // A dab's colour, written into the channel words and the target's colour rows as the
+        // pen kinds do before a dab's first row.
+        target.prepareRowBuffers(channels.data(), kWidth, rng() | 0xFF000000u);
     }
 
     void blendAllRows() {
@@ -105,27 +108,51 @@ void BM_PixelByPixel(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kRows);
 }
 
-// The peer: the paint-over arithmetic written as one plain loop over the planes (alpha union,
-// then each colour moved toward the dab colour by the coverage scaled to the new alpha).
+// The paint-over arithmetic written as one plain loop over the planes (alpha union, then each
+// colour moved toward the dab colour by the coverage scaled to the new alpha).
+void plainPaintOver(Scene &scene) {
+    for (std::int32_t y = 0; y < kRows; ++y) {
+        std::uint8_t *p[4];
+        for (std::int32_t i = 0; i < 4; ++i)
+            p[i] = scene.planes.entryAt(i)->getPixelPtr(0, y);
+        for (std::int32_t x = 0; x < kWidth; ++x) {
+            const std::uint32_t c = scene.coverage[std::size_t(x)];
+            const std::uint32_t colour = scene.channels[std::size_t(x)];
+            const std::uint32_t a = p[3][x] + c - div255(p[3][x] * c);
+            p[3][x] = std::uint8_t(a);
+            if (a == 0)
+                continue;
+            const std::uint32_t w = a == 255 ? c : c * 255 / a;
+            for (std::int32_t i = 0; i < 3; ++i)
+                p[i][x] = std::uint8_t(mixToward255(p[i][x], (colour >> (8 * i)) & 0xFF, w));
+        }
+    }
+}
+
+// Whether one pass of the paint-over row operation and one of the plain loop leave the same
+// bytes in every plane.
+bool paintOverAgrees() {
+    Scene rows(kKinds[0]), plain(kKinds[0]);
+    rows.blendAllRows();
+    plainPaintOver(plain);
+    for (std::int32_t i = 0; i < 4; ++i)
+        for (std::int32_t y = 0; y < kRows; ++y)
+            if (!std::equal(rows.planes.entryAt(i)->getPixelPtr(0, y),
+                            rows.planes.entryAt(i)->getPixelPtr(0, y) + kWidth,
+                            plain.planes.entryAt(i)->getPixelPtr(0, y)))
+                return false;
+    return true;
+}
+
+// The peer of the paint-over row: the plain loop, once it gives the row operation's bytes.
 void BM_PlainPaintOverLoop(benchmark::State &state) {
+    if (!paintOverAgrees()) {
+        state.SkipWithError("the plain loop and the paint-over row differ");
+        return;
+    }
     Scene scene(kKinds[0]);
     for (auto _ : state) {
-        for (std::int32_t y = 0; y < kRows; ++y) {
-            std::uint8_t *p[4];
-            for (std::int32_t i = 0; i < 4; ++i)
-                p[i] = scene.planes.entryAt(i)->getPixelPtr(0, y);
-            for (std::int32_t x = 0; x < kWidth; ++x) {
-                const std::uint32_t c = scene.coverage[std::size_t(x)];
-                const std::uint32_t colour = scene.channels[std::size_t(x)];
-                const std::uint32_t a = p[3][x] + c - div255(p[3][x] * c);
-                p[3][x] = std::uint8_t(a);
-                if (a == 0)
-                    continue;
-                const std::uint32_t w = a == 255 ? c : c * 255 / a;
-                for (std::int32_t i = 0; i < 3; ++i)
-                    p[i][x] = std::uint8_t(mixToward255(p[i][x], (colour >> (8 * i)) & 0xFF, w));
-            }
-        }
+        plainPaintOver(scene);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kRows);

@@ -18,6 +18,8 @@ namespace morvane {
 namespace {
 
 constexpr std::uint32_t kOne16 = 65535;
+// The longest row the paint-over row takes in one pass.
+constexpr std::int32_t kOnePassRow = 31;
 
 std::uint32_t byteOf(std::uint32_t word, std::int32_t i) {
     return (word >> (8 * i)) & 0xFF;
@@ -338,8 +340,9 @@ std::uint8_t **dabSplitRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_
 std::uint8_t **dabPaintOverRow(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                std::int32_t n, const std::uint32_t *channels,
                                const std::uint8_t *coverage) {
-    // The pen's usual hooks take one pass over the row instead of five.
-    if (t.alphaRowBlend == dabAlphaUnionRow &&
+    // A small dab's rows with the pen's usual hooks take one pass instead of five: below 32
+    // pixels the five rows' set-up costs more than their wider steps save.
+    if (n <= kOnePassRow && t.alphaRowBlend == dabAlphaUnionRow &&
         t.colorRowBlend == BlendDispatch::rowMixTowardSource) {
         PenPlaneTarget &p = planeTarget(t);
         splitChannels(t, channels, n);
