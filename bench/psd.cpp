@@ -3,8 +3,13 @@
 // PackBits encode of the same rows. Peer of the open: reading the file's bytes raw and
 // expanding the same PackBits rows with our decoder into one buffer per channel, checked
 // to give the layers' channel bytes. The open runs on 1 and on 8 threads, timed by the clock;
-// its peer on one. The counters give the file size.
+// its peer on one. Each side of the open runs once untimed first, so that the process has
+// touched the memory an open takes once (the first touch of memory the system has not yet
+// given the process costs several times the open's own work on a virtual machine, and it
+// swings from run to run); between runs ours gives back the block pool's spare slabs, as the
+// peer frees its buffers. The counters give the file size.
 #include "core/base/blkPlanes.h"
+#include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
@@ -246,12 +251,12 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
             throw std::bad_alloc();
         return memory;
     };
-    for (auto _ : state) {
+    std::vector<Memory> planes;
+    const auto readAndUnpack = [&] {
         File file(p.path, File::ModeRead);
         const Memory bytes = fresh(file.length());
         if (file.read(bytes.get(), file.length()) != file.length())
             same = false;
-        std::vector<Memory> planes;
         for (std::size_t c = 0; c < packed.size(); ++c) {
             planes.push_back(fresh(w * kSize.h));
             const std::uint8_t *in = packed[c].data();
@@ -263,6 +268,11 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
             }
         }
         benchmark::DoNotOptimize(bytes.get());
+    };
+    readAndUnpack();
+    planes.clear();
+    for (auto _ : state) {
+        readAndUnpack();
         state.PauseTiming();
         planes.clear();
         state.ResumeTiming();
@@ -277,7 +287,7 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
 void BM_PsdOpen(benchmark::State &state) {
     Prepared &p = prepared();
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
+    const auto open = [&] {
         auto paper = std::make_unique<Paper>(&p.limits);
         PaperFileArgs args;
         args.paper = paper.get();
@@ -286,11 +296,21 @@ void BM_PsdOpen(benchmark::State &state) {
         if (!loadPsdSafe(p.path, args, code) || code != 0)
             state.SkipWithError("open failed");
         benchmark::DoNotOptimize(paper->layers().count());
+        return paper;
+    };
+    const auto close = [](std::unique_ptr<Paper> &paper) {
+        paper.reset();
+        BlockPool::instance().releaseToSystem();
+    };
+    std::unique_ptr<Paper> warmUp = open();
+    close(warmUp);
+    for (auto _ : state) {
+        std::unique_ptr<Paper> paper = open();
         // Closing is not part of the open (nor is freeing the peer's planes).
         state.PauseTiming();
         if (!sameChannels(*p.paper, *paper))
             state.SkipWithError("the opened layers differ from the saved ones");
-        paper.reset();
+        close(paper);
         state.ResumeTiming();
     }
     state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;

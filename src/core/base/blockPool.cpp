@@ -11,15 +11,6 @@
 
 namespace morvane {
 
-namespace {
-
-// Emptied slabs the pool keeps for the next blocks: a little more than one 4000 x 3000 layer.
-// When twice as many are empty (a document was closed, a large layer dropped), the rest go
-// back to the system with the heap's free pages.
-constexpr std::size_t kKeptEmptySlabs = 512;
-
-} // namespace
-
 // One thread's free slots. Its lock is taken by the owner and by releaseUnused only, so it is
 // almost never contended: the owner pays an uncontended lock where it paid the shared one.
 struct BlockPool::ThreadCache {
@@ -94,13 +85,11 @@ void *BlockPool::takeSlot(std::vector<std::uint8_t *> *made) {
             --emptySlabs_;
     } else {
         auto fresh = std::make_unique<Slab>();
-        // A plain allocation with room to start the first slot on a 64-byte boundary: an
-        // aligned allocator of this size fragments the heap.
-        fresh->raw = static_cast<std::uint8_t *>(std::malloc(kSlotBytes * kSlotsPerSlab + 48));
+        fresh->raw = static_cast<std::uint8_t *>(std::aligned_alloc(kSlabAlign, kSlabBytes));
         if (!fresh->raw)
             return nullptr;
-        const auto address = reinterpret_cast<std::uintptr_t>(fresh->raw);
-        fresh->base = fresh->raw + ((64 - (address & 63)) & 63);
+        adviseHugePages(fresh->raw, kSlabBytes);
+        fresh->base = fresh->raw;
         slab = fresh.get();
         slabs_.emplace(reinterpret_cast<std::uintptr_t>(slab->base), std::move(fresh));
         slab->listed = true;
@@ -130,11 +119,11 @@ bool BlockPool::refill(ThreadCache &cache) {
             cache.slots[cache.count++] = slot;
         }
     }
-    // A new slab is filled soon after it is made (a thread takes about one slab a batch), so
-    // its pages are faulted in at once, outside the pool's lock. The contents are not touched,
+    // A new slab is filled soon after it is made (threads filling a layer take it up within
+    // milliseconds), so its pages are faulted in at once, outside the pool's lock. The contents are not touched,
     // so a slot another thread already writes is safe.
     for (std::uint8_t *base : made)
-        faultInPages(base, kSlotBytes * kSlotsPerSlab);
+        faultInPages(base, kSlabBytes);
     return cache.count != 0;
 }
 

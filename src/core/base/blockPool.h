@@ -31,10 +31,19 @@ public:
     static constexpr std::size_t kHeaderBytes = 128;
     static constexpr std::size_t kPixelBytes = 64 * 64;
     static constexpr std::size_t kSlotBytes = kHeaderBytes + kPixelBytes;
-    static constexpr std::size_t kSlotsPerSlab = 31; // just under 128 KiB a slab
+    // A slab is two 2 MiB huge pages, asked for as such: a layer fills thousands of fresh
+    // blocks, and faulting them in 4 KiB at a time cost more than expanding their pixels and
+    // hardly got quicker with more threads. A slab starts on a huge-page boundary.
+    static constexpr std::size_t kSlabAlign = std::size_t{2} << 20;
+    static constexpr std::size_t kSlabBytes = 2 * kSlabAlign;
+    static constexpr std::size_t kSlotsPerSlab = kSlabBytes / kSlotBytes; // 992
     static_assert(kSlotBytes % 64 == 0);
-    // A thread's free slots move to and from the slabs this many at a time (about a slab),
-    // and it holds at most kCachedSlots (about 270 KB).
+    // Emptied slabs the pool keeps for the next blocks: about 64 MiB, a little more than one
+    // 4000 x 3000 layer. When twice as many are empty (a document was closed, a large layer
+    // dropped), the rest go back to the system with the heap's free pages.
+    static constexpr std::size_t kKeptEmptySlabs = 16;
+    // A thread's free slots move to and from the slabs this many at a time, and it holds at
+    // most kCachedSlots (about 270 KB).
     static constexpr std::size_t kBatchSlots = 32;
     static constexpr std::size_t kCachedSlots = 2 * kBatchSlots;
 

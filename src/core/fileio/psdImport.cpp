@@ -23,8 +23,10 @@
 #include "platform/workerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <span>
 #include <vector>
@@ -107,13 +109,13 @@ std::string psdLayerName(std::int32_t i, const PsdLayerAttr &attr) {
     return attr.layerId != -1 ? "(背景)" : "(*背景)";
 }
 
-// One layer record on its way into the paper: the layer is made on the calling thread, in
-// record order; its channels are then read from the file, expanded and written into the
-// layer's planes on the worker pool, each channel an item of its own when no two of them
-// write one plane (else the layer's channels make one item, in their order). A second pass,
-// a layer an item, then takes the outcomes in channel order: the codes, the layer mask, the
-// reduced images. What the layer has to tell is kept and told afterwards in record order, on
-// the calling thread.
+// One layer record on its way into the paper: the layer is made on the worker pool and added
+// to the paper on the calling thread, in record order; its channels are then read from the
+// file, expanded and written into the layer's planes on the worker pool, each channel an item
+// of its own when no two of them write one plane (else the layer's channels make one item, in
+// their order). Once its last item has ended, the layer is finished on that thread, taking the
+// outcomes in channel order: the codes, the layer mask, the reduced images. What the layer has
+// to tell is kept and told afterwards in record order, on the calling thread.
 struct PsdLayerLoad {
     // A progress line (format with "%s" for the layer's name), or a log line when log is set.
     struct Note {
@@ -179,9 +181,12 @@ public:
 
 private:
     std::int32_t loadLayers();
-    // Makes the record's layer (load.code: the first failed step, 0 when it went whole;
-    // load.name: the name the layer has on the paper).
-    void beginLayer(PsdLayerLoad &load);
+    // Describes the record's layer or folder into desc (load.code: the first failed step;
+    // load.name: the name the layer has on the paper); false when the record makes none.
+    bool describeLayer(PsdLayerLoad &load, LayerDesc &desc);
+    // Adds the described layer or folder on top of the paper, with the layer made for it on
+    // the pool when there is one, and takes it for the channels when it is a layer.
+    void placeLayer(PsdLayerLoad &load, LayerDesc &desc, std::unique_ptr<LayerBase> made);
     // The planes a pixel channel of the layer writes (bit i: plane i); 0 for other channels.
     std::uint32_t planesOf(const PsdLayerLoad &load, std::size_t c) const;
     // Reads channel c of the layer as stored, expands it and writes a pixel channel into its
@@ -190,8 +195,15 @@ private:
     // pages are touched once.
     void writeChannel(PsdLayerLoad &load, std::size_t c, std::vector<std::uint8_t> &stored);
     // Takes the channels' outcomes in their order, merges the layer mask, and compacts the
-    // layer and builds its reduced images. Runs on the pool, a layer an item.
+    // layer and builds its reduced images. Runs on the pool, after the layer's last channel.
     void finishLayer(PsdLayerLoad &load);
+    // The work of expanding channel c of the layer, for ordering the pool's items: its
+    // stored bytes and the pixels of its rectangle.
+    std::int64_t channelWork(const PsdLayerLoad &load, std::size_t c) const;
+    // Tells what a finished layer has to tell: its progress lines and log lines, and its
+    // failure, whose code goes to first when first is still 0. On the calling thread, in
+    // record order.
+    void tellLayer(const PsdLayerLoad &load, std::int32_t &first);
     // Expands a channel's stored rows into the planes a band of block rows at a time; false
     // when the channel is not one whose rows go whole into its planes (left as it was).
     static bool writeBands(const PsdFile &psd, PsdChannelData &request,
@@ -278,33 +290,52 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
 }
 
 // Every record is loaded; the first failure's code is the result and each failed layer is
-// named in the warning, so no missing or partial layer passes for the file's content. Records
-// go in batches of a few per thread, each batch's progress told when it is done; a thread
-// holds the stored rows of one channel at a time.
+// named in the warning, so no missing or partial layer passes for the file's content. The
+// layers are made first; then one call on the pool expands every layer's channels, the
+// largest first so that no long item starts last, and the thread that ends a layer's last
+// channel finishes that layer at once: no thread waits for a batch of layers to end. Whenever
+// the calling thread ends an item, it tells what the layers finished so far, in record order,
+// have to tell. A thread holds the stored rows of one channel at a time.
 std::int32_t PsdImporter::loadLayers() {
-    std::int32_t first = PsdCode::kOk;
     WorkerPool &pool = WorkerPool::instance();
-    const std::size_t batch = 2 * std::max<std::size_t>(1, pool.threadCount());
-    std::vector<std::vector<std::uint8_t>> stored;
-    for (std::int32_t start = 0; start < psd_.layerCount;) {
-        const auto count = static_cast<std::int32_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(batch), psd_.layerCount - start));
-        std::vector<PsdLayerLoad> loads(static_cast<std::size_t>(count));
-        for (std::int32_t k = 0; k < count; ++k) {
-            PsdLayerLoad &load = loads[static_cast<std::size_t>(k)];
-            load.index = start + k;
-            load.name = formatted("(*レイヤ %d)", load.index);
-            beginLayer(load);
-        }
-        // Items of (layer, first channel, end of its channels).
-        struct Item {
-            std::size_t load, first, end;
-        };
-        std::vector<Item> items;
-        for (std::size_t k = 0; k < loads.size(); ++k) {
-            PsdLayerLoad &load = loads[k];
-            if (load.layer == nullptr)
-                continue;
+    const auto count = static_cast<std::size_t>(std::max(psd_.layerCount, 0));
+    std::vector<PsdLayerLoad> loads(count);
+    std::vector<LayerDesc> descs(count);
+    std::vector<std::size_t> layered; // the records that make a layer, not a folder
+    std::vector<char> placed(count, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        PsdLayerLoad &load = loads[k];
+        load.index = static_cast<std::int32_t>(k);
+        load.name = formatted("(*レイヤ %d)", load.index);
+        placed[k] = describeLayer(load, descs[k]);
+        if (placed[k] && (descs[k].flags & LayerDesc::kFolder) == 0)
+            layered.push_back(k);
+    }
+    // The layers' storage is made side by side (fresh memory for each, most of the time of
+    // making one) and added to the paper in record order.
+    LayerList &layers = args_.paper->layers();
+    std::vector<std::unique_ptr<LayerBase>> made(count);
+    pool.run(layered.size(), 1, [&](std::size_t i) {
+        made[layered[i]] = layers.makeLayerFromDesc(descs[layered[i]]);
+    });
+    for (std::size_t k = 0; k < count; ++k)
+        if (placed[k])
+            placeLayer(loads[k], descs[k], std::move(made[k]));
+    made.clear();
+    // Items of (layer, first channel, end of its channels) with the work they stand for: the
+    // stored bytes to read and expand and the pixels to write.
+    struct Item {
+        std::size_t load, first, end;
+        std::int64_t work;
+    };
+    std::vector<Item> items;
+    // Per layer: its items not yet ended, and whether it is finished.
+    std::unique_ptr<std::atomic<std::size_t>[]> left(new std::atomic<std::size_t>[count]);
+    std::unique_ptr<std::atomic<bool>[]> finished(new std::atomic<bool>[count]);
+    for (std::size_t k = 0; k < count; ++k) {
+        PsdLayerLoad &load = loads[k];
+        const std::size_t before = items.size();
+        if (load.layer != nullptr) {
             const auto n = static_cast<std::size_t>(std::max(load.attr.channelCount, 0));
             load.channels.resize(n);
             load.codes.assign(n, PsdCode::kOk);
@@ -315,72 +346,103 @@ std::int32_t PsdImporter::loadLayers() {
                 apart = (seen & planes) == 0;
                 seen |= planes;
             }
-            if (!apart)
-                items.push_back({k, 0, n});
-            else
-                for (std::size_t c = 0; c < n; ++c)
-                    items.push_back({k, c, c + 1});
-        }
-        stored.resize(std::max(stored.size(), pool.threadsFor(items.size(), 1)));
-        pool.run(items.size(), 1, [&](std::size_t i) {
-            const Item &item = items[i];
-            for (std::size_t c = item.first; c < item.end; ++c)
-                writeChannel(loads[item.load], c, stored[WorkerPool::threadSlot()]);
-        });
-        pool.run(loads.size(), 1, [&](std::size_t k) { finishLayer(loads[k]); });
-        for (PsdLayerLoad &load : loads) {
-            if (load.announced)
-                announceProgress(args_.progress, "%s を読み込んでいます...", load.name);
-            for (const PsdLayerLoad::Note &note : load.notes) {
-                if (note.log)
-                    logInfo(std::string(note.format) + load.name + ")\n");
-                else
-                    announceProgress(args_.progress, note.format, load.name);
+            for (std::size_t c = 0; c < n; ++c) {
+                if (!apart && c != 0) {
+                    items.back().end = c + 1;
+                    items.back().work += channelWork(load, c);
+                } else {
+                    items.push_back({k, c, c + 1, channelWork(load, c)});
+                }
             }
-            if (load.code != PsdCode::kOk) {
-                if (first == PsdCode::kOk)
-                    first = load.code;
-                failedLayers_ += "レイヤ(" + load.name + ")の読み込みに失敗しました. " +
-                                 formatted("(err=%d)\n", load.code);
-            }
-            step();
         }
-        start += count;
+        // A layer without channels is finished now (it fails for having none written).
+        if (items.size() == before)
+            finishLayer(load);
+        left[k].store(items.size() - before, std::memory_order_relaxed);
+        finished[k].store(items.size() == before, std::memory_order_relaxed);
     }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item &a, const Item &b) { return a.work > b.work; });
+    std::int32_t first = PsdCode::kOk;
+    std::size_t told = 0;
+    const auto tell = [&] {
+        for (; told < count && finished[told].load(std::memory_order_acquire); ++told)
+            tellLayer(loads[told], first);
+    };
+    std::vector<std::vector<std::uint8_t>> stored(pool.threadsFor(items.size(), 1));
+    pool.run(items.size(), 1, [&](std::size_t i) {
+        const Item &item = items[i];
+        PsdLayerLoad &load = loads[item.load];
+        for (std::size_t c = item.first; c < item.end; ++c)
+            writeChannel(load, c, stored[WorkerPool::threadSlot()]);
+        if (left[item.load].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            finishLayer(load);
+            finished[item.load].store(true, std::memory_order_release);
+        }
+        if (WorkerPool::threadSlot() == 0)
+            tell();
+    });
+    tell();
     return first;
 }
 
-void PsdImporter::beginLayer(PsdLayerLoad &load) {
+std::int64_t PsdImporter::channelWork(const PsdLayerLoad &load, std::size_t c) const {
+    const auto index = static_cast<std::size_t>(load.index);
+    if (index >= psd_.layers.size() || c >= psd_.layers[index].channels.size())
+        return 0;
+    const PsdLayerRec &record = psd_.layers[index];
+    const PsdChannelRec &channel = record.channels[c];
+    const PsdBounds &area = channel.id == -2 ? record.maskBounds : record.bounds;
+    return std::int64_t{std::max(channel.storedLength, 0)} +
+           std::max<std::int64_t>(area.width(), 0) * std::max<std::int64_t>(area.height(), 0);
+}
+
+void PsdImporter::tellLayer(const PsdLayerLoad &load, std::int32_t &first) {
+    if (load.announced)
+        announceProgress(args_.progress, "%s を読み込んでいます...", load.name);
+    for (const PsdLayerLoad::Note &note : load.notes) {
+        if (note.log)
+            logInfo(std::string(note.format) + load.name + ")\n");
+        else
+            announceProgress(args_.progress, note.format, load.name);
+    }
+    if (load.code != PsdCode::kOk) {
+        if (first == PsdCode::kOk)
+            first = load.code;
+        failedLayers_ += "レイヤ(" + load.name + ")の読み込みに失敗しました. " +
+                         formatted("(err=%d)\n", load.code);
+    }
+    step();
+}
+
+bool PsdImporter::describeLayer(PsdLayerLoad &load, LayerDesc &desc) {
     const std::int32_t i = load.index;
     PsdLayerAttr &attr = load.attr;
     if (const std::int32_t code = psd_.getLayerAttr(i, attr)) {
         load.code = code;
-        return;
+        return false;
     }
     Paper &paper = *args_.paper;
-    LayerList &layers = paper.layers();
-    const auto describe = [&](const PsdLayerAttr &a, std::int32_t index, LayerDesc &desc) {
+    const auto describe = [&](const PsdLayerAttr &a, std::int32_t index, LayerDesc &d) {
         // A key the program does not know reads as the normal mode.
-        desc.blendMode = static_cast<std::uint8_t>(a.blendMode < 0 ? 0 : a.blendMode);
-        desc.opacity = a.opacity;
-        desc.flags = 0;
+        d.blendMode = static_cast<std::uint8_t>(a.blendMode < 0 ? 0 : a.blendMode);
+        d.opacity = a.opacity;
+        d.flags = 0;
         const bool hidden = (a.layerFlags & PsdLayerFlag::kHidden) ||
                             ((a.layerFlags & PsdLayerFlag::kBit4Valid) &&
                              (a.layerFlags & PsdLayerFlag::kPixelsIrrelevant)) ||
                             a.hasEffects || a.isAdjustment;
-        desc.flags |= hidden ? 0 : LayerDesc::kVisible;
-        desc.flags |= (a.layerFlags & PsdLayerFlag::kAlphaProtect) ? LayerDesc::kAlphaProtect : 0;
-        desc.flags |= a.clipping ? LayerDesc::kClipping : 0;
-        desc.color = neutralOf(desc.blendMode);
-        desc.name = psdLayerName(index, a);
+        d.flags |= hidden ? 0 : LayerDesc::kVisible;
+        d.flags |= (a.layerFlags & PsdLayerFlag::kAlphaProtect) ? LayerDesc::kAlphaProtect : 0;
+        d.flags |= a.clipping ? LayerDesc::kClipping : 0;
+        d.color = neutralOf(d.blendMode);
+        d.name = psdLayerName(index, a);
     };
-    LayerDesc desc;
-    desc.index = static_cast<std::uint16_t>(layers.count() - 1);
+    desc.index = static_cast<std::uint16_t>(paper.layers().count() - 1);
     desc.rect = coverPaper(attr.bounds, paper.size());
     describe(attr, i, desc);
-    bool folder = false;
     if (attr.dividerKind == 1 || attr.dividerKind == 2)
-        return; // the folder was made at its divider
+        return false; // the folder was made at its divider
     PsdFolderRange range;
     if (attr.dividerKind == 0) {
         PsdLayerAttr top;
@@ -393,20 +455,28 @@ void PsdImporter::beginLayer(PsdLayerLoad &load) {
                          ((top.layerFlags & PsdLayerFlag::kHidden) ? 0 : LayerDesc::kVisible);
             desc.depth = static_cast<std::uint16_t>(range.depth);
             desc.rect = Box{0, 0, paper.size().w, paper.size().h};
-            folder = true;
         }
     } else if (psd_.findEnclosingFolder(i, range)) {
         desc.depth = static_cast<std::uint16_t>(range.depth + 1);
     }
     load.name = desc.name;
     load.announced = true;
-    const std::int32_t position = layers.addLayerFromDesc(desc);
+    return true;
+}
+
+void PsdImporter::placeLayer(PsdLayerLoad &load, LayerDesc &desc,
+                             std::unique_ptr<LayerBase> made) {
+    Paper &paper = *args_.paper;
+    LayerList &layers = paper.layers();
+    // On top of the layers placed before it.
+    desc.index = static_cast<std::uint16_t>(layers.count() - 1);
+    const std::int32_t position = layers.addLayerFromDesc(desc, std::move(made));
     if (position < 0) {
         load.code = PsdCode::kLayerCreate;
         return;
     }
     paper.setCurrentLayer(position, false);
-    if (folder)
+    if ((desc.flags & LayerDesc::kFolder) != 0)
         return;
     LayerBase &layer = *layers.at(position);
     BlkPlanes *planes = layer.image();

@@ -152,24 +152,36 @@ bool Paper::setSize(Size size) {
     }
     layers_.setPaperSize({w, h});
     // The new size holds from here. The reduced image, the composite and the preview only show
-    // the layers: one that cannot be made now is made again by the next update.
+    // the layers: one that cannot be made now is made again by the next update. A composite
+    // that cannot be made shows the paper colour meanwhile, never memory nobody wrote, and the
+    // preview is laid out only over a composite that was written.
+    compositeUnset_ = true;
     failOnMemoryFailure(false, [&] {
         resetReducedImage();
         resetQueue();
         Box whole{0, 0, width_, height_};
-        compositor_.composeRect(composite_, whole);
+        if (compositor_.composeRect(composite_, whole)) {
+            compositeUnset_ = false;
+        } else {
+            fillUnsetComposite();
+        }
         return layoutPreview();
     });
+    fillUnsetComposite();
     return true;
+}
+
+void Paper::fillUnsetComposite() {
+    if (compositeUnset_) {
+        composite_.fillAll(paperColor_);
+        compositeUnset_ = false;
+    }
 }
 
 bool Paper::recompose(Box &rect, const ComposeOverrides *overrides, bool deferred) {
     const Box whole{0, 0, width_, height_};
     if (!compositor_.composeRect(composite_, rect, overrides)) {
-        if (compositeUnset_) {
-            composite_.fillAll(paperColor_);
-            compositeUnset_ = false;
-        }
+        fillUnsetComposite();
         return false;
     }
     if (rect == whole) {

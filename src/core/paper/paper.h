@@ -64,7 +64,9 @@ public:
     // bitmap copied into the bottom layer.
     bool setupFromImage(BMP &bitmap);
     // A new size (at least 8 x 8, no upper clamp): composite, layer list and queue follow, and
-    // the whole paper is composited again.
+    // the whole paper is composited again. False, with the paper as it was, only when no
+    // composite of the new size can be had; a composite that then fails to be drawn is filled
+    // with the paper colour until the next update.
     bool setSize(Size size);
     // Composites the layer stack into a rectangle of the composite (clipped to the paper and
     // written back) with the document's display overrides, then redraws that area of the
@@ -112,6 +114,9 @@ public:
 
 private:
     bool fitComposite();
+    // Fills the composite with the paper colour when it has not been written whole since it
+    // was made (a load's, or one of a new size), and marks it written.
+    void fillUnsetComposite();
     bool setupPaper(Size size, std::int32_t resolution, bool fillComposite);
     void resetQueue();
     // Draws a paper area into the preview at the placement.
@@ -126,7 +131,7 @@ private:
     LayerList layers_;
     LayerCompositor compositor_;
     XDib32 composite_;
-    // Set by setupForLoad until the whole composite has been written.
+    // Set by setupForLoad and setSize until the whole composite has been written.
     bool compositeUnset_ = false;
     ReducedPaperImage reduced_;
     std::int32_t currentMask_ = 0;

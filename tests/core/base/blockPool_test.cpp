@@ -49,16 +49,18 @@ TEST(BlockPool, ManyEmptiedSlabsGoBackBeyondAReserve) {
     pool.releaseUnused();
     const std::uint64_t before = pool.reservedBytes();
     const std::uint64_t slab = BlockPool::kSlotBytes * BlockPool::kSlotsPerSlab;
-    std::vector<void *> slots(1100 * BlockPool::kSlotsPerSlab);
+    const std::size_t kept = BlockPool::kKeptEmptySlabs;
+    std::vector<void *> slots((2 * kept + 8) * BlockPool::kSlotsPerSlab);
     for (void *&s : slots) {
         s = pool.allocate();
         ASSERT_NE(s, nullptr);
     }
-    EXPECT_GE(pool.reservedBytes(), before + 1100 * slab);
+    EXPECT_GE(pool.reservedBytes(), before + (2 * kept + 8) * slab);
     for (void *s : slots)
         pool.release(s);
-    EXPECT_LE(pool.reservedBytes(), before + 600 * slab);
-    EXPECT_GE(pool.reservedBytes(), 512 * slab) << "a reserve stays";
+    // Between the reserve and twice it, with a slab or two the thread keeps spare slots of.
+    EXPECT_LE(pool.reservedBytes(), before + (2 * kept + 2) * slab);
+    EXPECT_GE(pool.reservedBytes(), kept * slab) << "a reserve stays";
     pool.releaseUnused();
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/bmp.h"
 #include "core/base/bmpifAdapters.h"
+#include "core/base/progressSink.h"
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
 #include "paperFileFixture.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -458,6 +460,86 @@ TEST_F(PsdPixels, ChannelsTakeEffectInTheirOrderAtEveryThreadCount) {
             }
         }
     }
+}
+
+// Layers of very different sizes are expanded largest first and finished as their last channel
+// ends, yet what they tell (progress lines, steps, log lines, the failures in the warning) comes
+// in record order and is the same at every thread count; a layer without channels fails alone.
+TEST_F(PsdPixels, LayersTellInRecordOrderAtEveryThreadCount) {
+    struct Recorder : ProgressSink {
+        std::vector<std::string> log;
+        void setText(const std::string &text) override { log.push_back(text); }
+        void step() override { log.push_back("+"); }
+    };
+    constexpr std::int32_t w = 64, h = 48;
+    const auto raw = [](std::int16_t id, std::int32_t n, char value) {
+        return PsdChannelBytes{id, 0, plane(static_cast<std::size_t>(n), value)};
+    };
+    const auto rgbLayer = [&](const char *name, std::int32_t side, char value) {
+        return PsdLayerBytes{0, 0, side, side, name,
+                             {raw(0, side * side, value), raw(1, side * side, value),
+                              raw(2, side * side, value)}};
+    };
+    std::string record(20, '\0'); // a 4 x 2 mask, default colour 255
+    record[11] = 2;
+    record[15] = 4;
+    record[16] = '\xFF';
+    PsdBytes file = rgb(w, h, plane(w * h * 3, 0));
+    file.layers = {
+        rgbLayer("small", 2, 0x10),
+        {0, 0, 4, 2, "cut", {PsdChannelBytes{0, 1, "\x01"}, raw(1, 8, 0), raw(2, 8, 0)}},
+        {0, 0, w, h, "big",
+         {raw(0, w * h, 0x20), raw(1, w * h, 0x21), raw(2, w * h, 0x22), raw(-1, w * h, '\xF0')}},
+        {0, 0, 4, 2, "none", {}},
+        {0, 0, 4, 2, "masked",
+         {raw(0, 8, 0x30), raw(1, 8, 0), raw(2, 8, 0), raw(-1, 8, '\xFF'), raw(-2, 8, '\x80')},
+         record},
+        rgbLayer("medium", 32, 0x40),
+    };
+    const std::string path = write("told.psd", file);
+    std::vector<std::string> first, firstWarnings;
+    for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        const ScopedThreadCount scoped(threads);
+        Paper opened(&limits);
+        Recorder progress;
+        PaperFileArgs args;
+        args.paper = &opened;
+        args.flags = PaperContent::kLayers;
+        args.progress = &progress;
+        sink.clear();
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadPsdSafe(path, args, code));
+        EXPECT_EQ(code, 69);
+        std::vector<std::string> told = progress.log;
+        for (const std::string &line : sink.texts(Kind::Info))
+            told.push_back("log: " + line);
+        const std::vector<std::string> warnings = sink.texts(Kind::Warning);
+        ASSERT_EQ(opened.layers().count(), 6);
+        EXPECT_EQ(rowOf(*opened.layers().at(2)->image()->plane(0), h - 1, w), plane(w, 0x22));
+        EXPECT_EQ(rowOf(*opened.layers().at(5)->image()->plane(0), 31, 32), plane(32, 0x40));
+        if (threads == 1) {
+            first = told;
+            firstWarnings = warnings;
+            continue;
+        }
+        EXPECT_EQ(told, first);
+        EXPECT_EQ(warnings, firstWarnings);
+    }
+    // The steps and announcements follow the records, bottom first.
+    std::vector<std::string> announced;
+    for (const std::string &line : first)
+        if (line.find("を読み込んでいます") != std::string::npos)
+            announced.push_back(line);
+    EXPECT_EQ(announced, (std::vector<std::string>{
+                             "small を読み込んでいます...", "cut を読み込んでいます...",
+                             "big を読み込んでいます...", "none を読み込んでいます...",
+                             "masked を読み込んでいます...", "medium を読み込んでいます..."}));
+    EXPECT_EQ(std::count(first.begin(), first.end(), "+"), 6);
+    EXPECT_EQ(firstWarnings,
+              std::vector<std::string>{"レイヤ読み込み中にエラーがありました. (err=69)\n"
+                                       "レイヤ(cut)の読み込みに失敗しました. (err=69)\n"
+                                       "レイヤ(none)の読み込みに失敗しました. (err=19)\n"});
 }
 
 // Blocks that a channel covers whole and fills with one value are kept as that value; a block

@@ -1,7 +1,9 @@
 #include "core/base/blkPlanes.h"
 #include "core/base/paperLimits.h"
 #include "core/blend/blendModeTable.h"
+#include "core/base/appException.h"
 #include "core/paper/paper.h"
+#include "platform/allocationFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,52 @@ TEST_F(PaperTest, SetSizeRaisesToTheMinimumOnly) {
     EXPECT_EQ(paper.updateQueue().bounds(), (Rect{0, 0, 13000, 8}));
     // The composite is the same object at the new size: its reduced copy waits, not ready.
     EXPECT_FALSE(paper.reducedImage().isReady());
+}
+
+// A new size whose composite cannot be drawn (memory runs out in the compositor, here when it
+// makes its first working tiles) still holds, and its composite shows the paper colour, never
+// the memory it was made with; when no composite of the new size can be had at all, the paper
+// keeps its old size.
+TEST_F(PaperTest, SetSizeNeverLeavesTheNewCompositeUnwritten) {
+    const std::uint32_t color = 0x00123456;
+    const Size from{40, 30}, to{70, 50};
+    const auto painted = [&](Paper &p) {
+        p.setPaperColor(color);
+        ASSERT_TRUE(p.setup(from, 72));
+        p.layers().at(0)->fill(0xFF00FF00);
+    };
+    Paper reference(&limits);
+    painted(reference);
+    ASSERT_TRUE(reference.setSize(to));
+    const std::vector<std::uint32_t> composed = compositePixels(reference);
+    const std::vector<std::uint32_t> filled(composed.size(), color);
+    ASSERT_NE(composed, filled);
+
+    bool sawFill = false;
+    for (const auto form : {AllocationFaults::Form::ReturnNull, AllocationFaults::Form::Throw})
+        for (std::uint64_t k = 1;; ++k) {
+            SCOPED_TRACE(testing::Message() << "allocation " << k);
+            Paper p(&limits);
+            painted(p);
+            bool resized = false;
+            {
+                ScopedAllocationFault fault(k, form);
+                resized = failOnMemoryFailure(false, [&] { return p.setSize(to); });
+                if (!AllocationFaults::fired()) {
+                    EXPECT_TRUE(resized);
+                    break;
+                }
+            }
+            if (!resized) {
+                EXPECT_EQ(p.size(), from);
+                continue;
+            }
+            EXPECT_EQ(p.size(), to);
+            const std::vector<std::uint32_t> pixels = compositePixels(p);
+            EXPECT_TRUE(pixels == composed || pixels == filled);
+            sawFill |= pixels == filled;
+        }
+    EXPECT_TRUE(sawFill) << "no failure inside the compositor was reached";
 }
 
 TEST_F(PaperTest, CurrentLayerIsClampedAndCompacted) {

@@ -12,6 +12,7 @@
 #include "core/view/reducedBlockImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -19,8 +20,9 @@ namespace morvane {
 
 namespace {
 
-// Serial numbers of every layer made in the process, the first one 0.
-std::int32_t serialCounter = 0;
+// Serial numbers of every layer made in the process, the first one 0. Atomic: a file reader
+// makes layers on several threads at once.
+std::atomic<std::int32_t> serialCounter{0};
 
 constexpr std::int32_t kBlockSize = 64;
 constexpr std::int32_t kThumbnailSide = 32;
@@ -43,7 +45,8 @@ const char *layerTypeName(std::int32_t type) {
 }
 
 LayerBase::LayerBase(std::int32_t index, LayerList *owner)
-    : index_(index), serial_(serialCounter++), owner_(owner) {}
+    : index_(index), serial_(serialCounter.fetch_add(1, std::memory_order_relaxed)),
+      owner_(owner) {}
 
 LayerBase::~LayerBase() = default;
 

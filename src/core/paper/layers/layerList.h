@@ -134,7 +134,14 @@ public:
                            std::int32_t depth, const std::string *name);
     // A layer or folder made from a description (from a command or a recording). A
     // description that does not fit the list (canvas, blend mode, depth) is refused: -1.
-    std::int32_t addLayerFromDesc(const LayerDesc &desc);
+    // made, when given, is the layer makeLayerFromDesc made for this description; without it
+    // the layer is made here.
+    std::int32_t addLayerFromDesc(const LayerDesc &desc, std::unique_ptr<LayerBase> made = {});
+    // The layer of a description (no folder), created and filled with its neutral colour but
+    // neither named nor inserted; none on failure. It reads nothing of the list but its paper
+    // size, so that a reader can make the layers of many descriptions side by side before it
+    // adds them in their order.
+    std::unique_ptr<LayerBase> makeLayerFromDesc(const LayerDesc &desc);
     // A new layer holding a bitmap: from a description (its position is the paste point) or
     // on a canvas covering the paper and the bitmap. outRect receives the content bounds.
     // The position or -1 (no layer is left behind).

@@ -133,7 +133,32 @@ bool LayerList::descFits(const LayerDesc &desc) const {
     return above == nullptr || above->depth() <= depth + (folder ? 1 : 0);
 }
 
-std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc) {
+namespace {
+
+// The layer type a description asks for; -1 for colour or alpha depths no layer has.
+std::int32_t layerTypeOf(const LayerDesc &desc) {
+    if ((desc.flags & LayerDesc::kSingleColor) == 0 || desc.colorBits == 0 || desc.alphaBits == 0) {
+        return kLayerTypeNormal;
+    }
+    return desc.colorBits == 8 && desc.alphaBits == 8 ? kLayerTypeSingleColor : -1;
+}
+
+} // namespace
+
+std::unique_ptr<LayerBase> LayerList::makeLayerFromDesc(const LayerDesc &desc) {
+    const std::int32_t type = layerTypeOf(desc);
+    if ((desc.flags & LayerDesc::kFolder) != 0 || type < 0) {
+        return nullptr;
+    }
+    std::unique_ptr<LayerBase> layer =
+        createLayer(clampedRow(desc.index), desc.rect, type, desc.blendMode, desc.opacity);
+    if (layer == nullptr || !layer->initImage()) {
+        return nullptr;
+    }
+    return layer;
+}
+
+std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc, std::unique_ptr<LayerBase> made) {
     if (!descFits(desc)) {
         return -1;
     }
@@ -146,15 +171,18 @@ std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc) {
         }
         return position;
     }
-    std::int32_t type = kLayerTypeNormal;
-    if ((desc.flags & LayerDesc::kSingleColor) != 0 && desc.colorBits != 0 && desc.alphaBits != 0) {
-        if (desc.colorBits != 8 || desc.alphaBits != 8) {
-            return -1;
-        }
-        type = kLayerTypeSingleColor;
+    const std::int32_t type = layerTypeOf(desc);
+    if (type < 0) {
+        return -1;
     }
-    const std::int32_t position =
-        addLayer(desc.index, desc.rect, desc.blendMode, desc.opacity, type);
+    std::int32_t position = -1;
+    if (made != nullptr) {
+        made->setName(nextLayerName());
+        position = insertAfter(clampedRow(desc.index), std::move(made));
+        renumber();
+    } else {
+        position = addLayer(desc.index, desc.rect, desc.blendMode, desc.opacity, type);
+    }
     if (position < 0) {
         return -1;
     }

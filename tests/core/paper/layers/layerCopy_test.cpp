@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -153,6 +155,52 @@ TEST_F(LayerCopies, DescriptionColourFillsSingleColourLayers) {
     EXPECT_EQ(layer.attrs().colorProtect, 255);
     EXPECT_EQ(pixelAt(layer, 5, 5), 0x00336699u);
     EXPECT_EQ(layer.writableChannels(), 8);
+}
+
+// A reader makes the layers of many descriptions first (side by side) and adds them later in
+// their order: the stack comes out as when each description is added as it comes, default
+// names counted in the order of adding.
+TEST_F(LayerCopies, LayersMadeBeforehandAreAddedAsTheirDescriptionsAsk) {
+    std::vector<LayerDesc> descs(3);
+    descs[0].rect = {0, 0, 100, 80}; // no name: the next default name
+    descs[1].rect = {-10, 0, 120, 80};
+    descs[1].blendMode = 5;
+    descs[1].color = 0x00808080;
+    descs[1].name = "overlay";
+    descs[2].rect = {0, 0, 100, 80};
+    descs[2].flags = LayerDesc::kVisible | LayerDesc::kSingleColor;
+    descs[2].colorBits = 8;
+    descs[2].alphaBits = 8;
+    descs[2].color = 0x00336699;
+    RationedList made{&limits};
+    made.setPaperSize({100, 80});
+    for (LayerList *l : {static_cast<LayerList *>(&list), static_cast<LayerList *>(&made)})
+        ASSERT_EQ(l->addLayer(0, {0, 0, 100, 80}, 0, 255, kLayerTypeNormal), 0);
+    std::vector<std::unique_ptr<LayerBase>> layers;
+    for (const LayerDesc &d : descs) {
+        layers.push_back(made.makeLayerFromDesc(d));
+        ASSERT_NE(layers.back(), nullptr);
+    }
+    for (std::size_t i = 0; i < descs.size(); ++i) {
+        LayerDesc d = descs[i];
+        d.index = static_cast<std::uint16_t>(list.count() - 1);
+        ASSERT_EQ(list.addLayerFromDesc(d), static_cast<std::int32_t>(i + 1));
+        ASSERT_EQ(made.addLayerFromDesc(d, std::move(layers[i])), static_cast<std::int32_t>(i + 1));
+    }
+    EXPECT_EQ(names(made), names(list));
+    EXPECT_EQ(made.at(1)->name(), "レイヤ 2");
+    for (std::int32_t row = 1; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const LayerBase &a = *list.at(row), &b = *made.at(row);
+        EXPECT_EQ(b.type(), a.type());
+        EXPECT_EQ(b.rect(), a.rect());
+        EXPECT_EQ(b.color(), a.color());
+        EXPECT_EQ(b.attrs().blendMode, a.attrs().blendMode);
+        EXPECT_EQ(pixelAt(b, 50, 40), pixelAt(a, 50, 40));
+    }
+    LayerDesc folder = descs[0];
+    folder.flags |= LayerDesc::kFolder;
+    EXPECT_EQ(made.makeLayerFromDesc(folder), nullptr) << "a folder is added, not made";
 }
 
 TEST_F(LayerCopies, DuplicatesConversionsAndClears) {
