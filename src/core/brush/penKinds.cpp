@@ -33,9 +33,27 @@ enum class Colours {
     SourceRows, // a pen buffer from its own position, as plane bytes
 };
 
+// How a dab's stamp rows become its coverage: the threshold (0: none) and the pressure
+// weight 0..0xFFFF (255 is full), the same for every row of the dab.
+struct RowCoverage {
+    std::int32_t threshold = 0;
+    std::uint32_t weight = 255;
+};
+
+RowCoverage rowCoverageOf(PenTipEngine &engine, const PenDab &dab) {
+    RowCoverage r;
+    const std::int32_t level = engine.stampOptions().binLevel;
+    if (!dab.noThreshold && level != 0)
+        r.threshold = std::max(1, level >> 16);
+    // Pressures above full (from a hostile recording) saturate like the scaled multiply.
+    r.weight = static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>((std::int64_t{dab.pressure} * 255) >> 16, 0, 0xFFFF));
+    return r;
+}
+
 // The stamp's coverage of one dab row, thresholded and weighted by the pressure.
-bool coverageOfRow(PenTipEngine &engine, const PenDab &dab, PenTarget &target, Point at,
-                   std::int32_t w, std::uint8_t *out) {
+bool coverageOfRow(const RowCoverage &how, PenTarget &target, Point at, std::int32_t w,
+                   std::uint8_t *out) {
     std::int32_t step = 1;
     const std::uint8_t *stamp = target.stampRow(at, w, step);
     if (!stamp)
@@ -48,16 +66,13 @@ bool coverageOfRow(PenTipEngine &engine, const PenDab &dab, PenTarget &target, P
             out[i] = stamp[std::int64_t{i} * step];
         row = out;
     }
-    const std::int32_t level = engine.stampOptions().binLevel;
-    if (!dab.noThreshold && level != 0) {
-        const std::int32_t t = std::max(1, level >> 16);
+    if (how.threshold != 0) {
+        const std::int32_t t = how.threshold;
         for (std::int32_t i = 0; i < w; ++i)
             out[i] = row[i] >= t ? 255 : 0;
         row = out;
     }
-    // Pressures above full (from a hostile recording) saturate like the scaled multiply.
-    const auto k = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>((std::int64_t{dab.pressure} * 255) >> 16, 0, 0xFFFF));
+    const std::uint32_t k = how.weight;
     if (k < 255 && row != out && w >= 8) {
         // Below full pressure the product never exceeds 255; rows of a few pixels cost less
         // one at a time.
@@ -93,6 +108,7 @@ bool drawRows(PenTipEngine &engine, PenDab &dab, PenTarget &target, const Rect &
     }
     const bool rows = target.blendsRows();
     const bool filtered = rows && target.changesRows();
+    const RowCoverage how = rowCoverageOf(engine, dab);
     const std::int32_t sx =
         static_cast<std::int32_t>((std::int64_t{rect.left} << 16) + 0x8000 - dab.x);
     std::int64_t sy = (std::int64_t{rect.top} << 16) + 0x8000 - dab.y;
@@ -110,7 +126,7 @@ bool drawRows(PenTipEngine &engine, PenDab &dab, PenTarget &target, const Rect &
             if (!from)
                 break;
         }
-        if (!coverageOfRow(engine, dab, target, {sx, static_cast<std::int32_t>(sy)}, w, coverage))
+        if (!coverageOfRow(how, target, {sx, static_cast<std::int32_t>(sy)}, w, coverage))
             continue;
         if (rows) {
             if (filtered)

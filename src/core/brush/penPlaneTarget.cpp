@@ -22,6 +22,7 @@ void PenPlaneTarget::setPlaneSource(PlaneArrayN *source, PenEngineLink *engine,
                                     PenCoverageFilter *filter) {
     planeSource_ = source;
     forgetRow();
+    prefetched_ = {};
     targetRect = source ? source->box() : Box{};
     planeCount_ = source ? source->planeCount : 0;
     pixelStep_ = 1;
@@ -33,10 +34,9 @@ void PenPlaneTarget::setPlaneSource(PlaneArrayN *source, PenEngineLink *engine,
 
 std::uint8_t **PenPlaneTarget::beginRow() {
     cursorX_ = rowRequest.x;
-    if (!planeSource_ || planeCount_ <= 0 ||
-        rowPointers_.size() < static_cast<std::size_t>(planeCount_))
-        return nullptr;
     const Point at{rowRequest.x, rowRequest.y};
+    // Rows are kept only for a source that was checked below, and forgotten whenever the
+    // source or the row pointers change: the next row down needs no check of its own.
     if (rowsBelow_ > 0 && at.x == rowAt_.x && at.y == rowAt_.y + 1) {
         --rowsBelow_;
         rowAt_ = at;
@@ -44,6 +44,9 @@ std::uint8_t **PenPlaneTarget::beginRow() {
             rowPointers_[static_cast<std::size_t>(k)] = rowStarts_[k] += rowStrides_[k];
         return rowPointers_.data();
     }
+    if (!planeSource_ || planeCount_ <= 0 ||
+        rowPointers_.size() < static_cast<std::size_t>(planeCount_))
+        return nullptr;
     forgetRow();
     if (!planeSource_->getPixelPtrs(at, rowPointers_.data(), planeCount_,
                                     planeCount_ <= 4 ? rowStrides_ : nullptr))
@@ -101,26 +104,41 @@ bool PenPlaneTarget::prepareRows() {
     return true;
 }
 
-void PenPlaneTarget::prefetchDabRows() const {
+void PenPlaneTarget::prefetchDabRows() {
     // A small dab's rows are a plane row apart, each on a page of its own in each plane: asked
     // for together, their loads overlap instead of every row waiting for its own. Larger dabs
-    // spend long enough on each row for the processor's own prefetching.
+    // spend long enough on each row for the processor's own prefetching. Rows the previous dab
+    // painted from left of this dab's left edge to beyond it are still in the cache; only the
+    // others are asked for.
     constexpr std::int32_t kMostRows = 64;
-    const Rect &r = dabRect;
+    const Rect r = dabRect;
+    const Rect before = prefetched_;
+    prefetched_ = {};
     const std::int32_t rows = r.bottom - r.top;
     const std::int32_t n = std::min(planeCount_, 4);
+    if (!planeSource_ || r.right <= r.left || rows <= 0 || rows > kMostRows || n <= 0)
+        return;
+    const bool warm = r.left >= before.left && r.left < before.right;
+    if (warm && r.top >= before.top && r.bottom <= before.bottom) {
+        prefetched_ = r;
+        return;
+    }
     std::uint8_t *at[4] = {};
     std::int32_t steps[4] = {};
-    if (!planeSource_ || r.right <= r.left || rows <= 0 || rows > kMostRows || n <= 0 ||
-        !planeSource_->getPixelPtrs(Point{r.left, r.top}, at, n, steps))
+    if (!planeSource_->getPixelPtrs(Point{r.left, r.top}, at, n, steps))
         return;
-    for (std::int32_t y = 0; y < rows; ++y)
+    prefetched_ = r;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        if (warm && r.top + y >= before.top && r.top + y < before.bottom)
+            continue;
         for (std::int32_t k = 0; k < n; ++k)
             __builtin_prefetch(at[k] + std::int64_t{y} * steps[k], 1);
+    }
 }
 
 bool PenPlaneTarget::syncFromEngine() {
     forgetRow();
+    prefetched_ = {};
     if (!PenTarget::syncFromEngine())
         return false;
     rowPointers_.assign(static_cast<std::size_t>(std::max(planeCount_, 0)), nullptr);

@@ -73,7 +73,7 @@ public:
 
 protected:
     // Asks the processor for the dab rectangle's rows of every plane ahead of the blend.
-    void prefetchDabRows() const;
+    void prefetchDabRows();
 
     // The coverage left after the filter's pixel steps (the coverage unchanged without one).
     std::uint32_t filterPixel(std::int32_t x, std::int32_t y, std::uint32_t coverage,
@@ -106,6 +106,8 @@ private:
     std::int32_t rowStrides_[4] = {};
     Point rowAt_{};
     std::int32_t rowsBelow_ = 0;
+    // The previous dab's rectangle when its rows were prefetched, else empty.
+    Rect prefetched_{};
 };
 
 } // namespace morvane
