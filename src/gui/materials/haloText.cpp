@@ -344,7 +344,6 @@ void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
     Box kept = reach;
     if (!clipBoxToSize(kept, {image.width, image.height}))
         return;
-    const Products &mul = products();
     greys_.resize(static_cast<std::size_t>(kRow) * static_cast<std::size_t>(reach.h));
     const auto at = [&](std::int32_t x, std::int32_t y) {
         return static_cast<std::ptrdiff_t>(y - reach.y) * kRow + (x - reach.x);
@@ -356,6 +355,9 @@ void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
             to[x] = static_cast<std::uint8_t>(row[x]);
     }
     std::uint8_t *const bytes = greys_.data();
+    // The products are worked out, not looked up: a label touches a few hundred scattered
+    // entries of the 64 KiB table, which pushed the pen-tip engine's data out of the cache
+    // between one icon and the next.
     for (int pass = 0; pass < 5; ++pass) {
         const bool white = pass < kWhitePasses;
         const QPoint d = kPassOffsets[pass];
@@ -367,13 +369,14 @@ void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
             if (white) {
                 for (std::size_t i = 0; i < n; ++i) {
                     std::uint8_t &g = bytes[pen + spot[i].at];
-                    g = static_cast<std::uint8_t>(255 - spot[i].kept + mul[spot[i].kept][g]);
+                    g = static_cast<std::uint8_t>(255 - spot[i].kept + byteMul(g, spot[i].kept));
                 }
                 continue;
             }
             for (std::size_t i = 0; i < n; ++i) {
                 std::uint8_t &g = bytes[pen + spot[i].at];
-                g = static_cast<std::uint8_t>(mul[255 - spot[i].kept][ink] + mul[spot[i].kept][g]);
+                g = static_cast<std::uint8_t>(byteMul(ink, 255 - spot[i].kept) +
+                                              byteMul(g, spot[i].kept));
             }
         }
     }
