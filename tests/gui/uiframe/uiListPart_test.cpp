@@ -445,7 +445,8 @@ TEST_F(UIListPartTest, TheGridPaintsEveryPixelOfItsPartWhateverTheBufferHeld) {
         plain.fillAll(pixelOfColor(p.listColor, 0xFF));
         for (int y = 0; y < noisy.height; ++y)
             for (int x = 0; x < noisy.width; ++x)
-                *noisy.pixel32(x, y) = 0xFF000000u | static_cast<std::uint32_t>(x * 7919 + y * 104729);
+                *noisy.pixel32(x, y) =
+                    0xFF000000u | static_cast<std::uint32_t>(x * 7919 + y * 104729);
         ASSERT_TRUE(list.draw(plain, r));
         ASSERT_TRUE(list.draw(noisy, r));
         int differing = 0;
