@@ -468,6 +468,11 @@ bool UIRowListPart::draw(DibDC32 &buffer, const Box &clip) {
     return true;
 }
 
+bool UIRowListPart::paintsWhole(const Box &clip) const {
+    // draw fills its rectangle around the area and the area beside the items.
+    return list_ != nullptr && meetsClip(clip);
+}
+
 void UIRowListPart::fillInArea(DibDC32 &buffer, const Box &box) const {
     Box in = box;
     if (intersectBox(in, area_) && clipBoxToSize(in, {buffer.width, buffer.height}))

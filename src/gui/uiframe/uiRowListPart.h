@@ -76,6 +76,7 @@ public:
     bool onMouseMove(std::uint32_t keys, const Point &point) override;
     bool onMouseWheel(std::uint32_t keys, int delta, const Point &point) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
+    bool paintsWhole(const Box &clip) const override;
 
     // Draws one visible item straight into the window; false when it is not visible.
     virtual bool redrawItem(std::int32_t index);

@@ -457,6 +457,58 @@ TEST_F(UIListPartTest, TheGridPaintsEveryPixelOfItsPartWhateverTheBufferHeld) {
     }
 }
 
+// A window's paint leaves the window's colour unfilled under the list parts, which paint all
+// of their rectangles: whatever its buffer held, it must come out as over a clean buffer, with
+// the colour wherever no list paints (around them, under a hidden one, beside one that reaches
+// past the window) and the other parts over them as before.
+TEST_F(UIListPartTest, AWindowPaintsEveryPixelOfItsBufferWhateverItHeld) {
+    struct Case {
+        const char *what;
+        std::vector<UIPartDesc> parts;
+        int hidden = -1; // the index of a part hidden before the paint
+    };
+    ListLog h;
+    h.items = {0, 1, 2, 3, 4, 5, 6};
+    UIListParams p;
+    p.handler = &h;
+    p.labelHeight = 12;
+    UIPartParams label;
+    const std::vector<Case> cases = {
+        {"one icon list", {partDesc(0, kUIList, {5, 5, 130, 110}, 0x6, &p)}},
+        {"a row list beside an icon list",
+         {partDesc(0, kUIRowList, {0, 0, 90, 130}, 0x6, &p),
+          partDesc(1, kUIList, {100, 10, 120, 100}, 0x6, &p)}},
+        {"a label over the list",
+         {partDesc(0, kUIList, {5, 5, 130, 110}, 0x6, &p),
+          partDesc(1, kUILabel, {20, 20, 80, 20}, 0, &label, uitext::kLeftLine, "100")}},
+        {"overlapping lists",
+         {partDesc(0, kUIList, {5, 5, 130, 110}, 0x6, &p),
+          partDesc(1, kUIRowList, {60, 40, 150, 60}, 0x6, &p)}},
+        {"a hidden list", {partDesc(0, kUIList, {5, 5, 130, 110}, 0x6, &p)}, 0},
+        {"a list past the window's edge", {partDesc(0, kUIList, {150, 60, 200, 200}, 0x6, &p)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UICtrlWnd w;
+        ASSERT_TRUE(w.create(nullptr, nullptr, windowDefaults(240, 130), c.parts.data(),
+                             static_cast<int>(c.parts.size())));
+        if (c.hidden >= 0)
+            w.parts.part(c.hidden)->setShown(false);
+        DibDC32 plain, noisy;
+        ASSERT_TRUE(plain.create(240, 130, true));
+        ASSERT_TRUE(noisy.create(240, 130, true));
+        for (int y = 0; y < noisy.height; ++y)
+            for (int x = 0; x < noisy.width; ++x)
+                *noisy.pixel32(x, y) = static_cast<std::uint32_t>(x * 7919 + y * 104729) | 1u;
+        const Box all{0, 0, 240, 130};
+        EXPECT_EQ(w.parts.paint(plain, all), w.parts.paint(noisy, all));
+        int differing = 0;
+        for (int y = 0; y < plain.height; ++y)
+            differing += std::memcmp(plain.pixel32(0, y), noisy.pixel32(0, y), 240 * 4) != 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(UIListPartTest, ListPartsRefuseAMissingHandlerOrBlock) {
     UIListParams noHandler;
     for (int kind : {kUIRowList, kUIList}) {
