@@ -2,15 +2,17 @@
 // each icon size (the icon caches in the tips and the window's kept cells forgotten, so every
 // brush icon is rendered and cached in its pen tip, every cell's size label drawn and the cell
 // kept again; the brush names above the cells stay kept by the list part) beside the pen-tip
-// engine rendering the same 200 dabs alone into its 48 x 48 target, and its repaint once the
-// icons are cached; and a redraw of the gradient window's list of 200 gradients beside each
+// engine rendering the same 200 dabs alone into its 48 x 48 target, the same first paint
+// through the window's own paint (the window's colour and its other parts around the list),
+// and its repaint once the icons are cached; and a redraw of the gradient window's list of 200 gradients beside each
 // gradient drawn alone into a cell-sized image. The window paints itself when shown and once
 // more untimed before the first timing, so the font machinery's start-up and the label glyphs'
 // first rasterising are behind the timed paints, as menus and windows have put them behind a
 // running program's first paint of the list; the labels' own drawing stays in them.
 // Aim: the first paint within 1.3 times the bare dabs, a cached repaint under 5 ms.
-// Checked before timing: a cached repaint gives the same pixels as the first paint, and every
-// icon is, pixel for pixel, the grey of the engine's own dab.
+// Checked before timing: a cached repaint gives the same pixels as the first paint, the
+// window's paint the same list, and every icon is, pixel for pixel, the grey of the engine's
+// own dab.
 #include "benchToolFrame.h"
 #include "core/app/brushEnds.h"
 #include "core/base/channel.h"
@@ -97,6 +99,8 @@ struct BrushWindow {
         UIListPart *list = wnd.listPart();
         list->draw(buffer, list->rect());
     }
+    // The whole window as the screen gets it: the window's colour, then every part.
+    void paintWindow() { wnd.parts.paint(buffer, {0, 0, buffer.width, buffer.height}); }
 };
 
 bool sameImages(const Dib32 &a, const Dib32 &b) {
@@ -147,6 +151,30 @@ void BM_FirstPaint(benchmark::State &state) {
     for (auto _ : state) {
         w.forgetIcons();
         w.paint();
+    }
+    state.SetItemsProcessed(state.iterations() * kBrushes);
+}
+
+// The first paint through the window's own paint: the list as above, and around it the
+// window's colour and the other parts.
+void BM_WindowFirstPaint(benchmark::State &state) {
+    BrushWindow w(static_cast<std::int32_t>(state.range(0)));
+    check(w);
+    const Dib32 &list = w.buffer;
+    DibDC32 alone;
+    alone.create(list.width, list.height, true);
+    std::memcpy(alone.pixel32(0, 0), list.pixel32(0, 0),
+                static_cast<std::size_t>(list.width) * list.height * 4);
+    w.forgetIcons();
+    w.paintWindow();
+    const Box r = w.wnd.listPart()->rect();
+    for (std::int32_t y = r.y; y < r.y + r.h; ++y)
+        if (std::memcmp(alone.pixel32(r.x, y), list.pixel32(r.x, y),
+                        static_cast<std::size_t>(r.w) * 4))
+            fail("the window paints its list otherwise than the list alone");
+    for (auto _ : state) {
+        w.forgetIcons();
+        w.paintWindow();
     }
     state.SetItemsProcessed(state.iterations() * kBrushes);
 }
@@ -252,6 +280,7 @@ void BM_GradientIconsAlone(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDabs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CachedRepaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GradientListRedraw)->Unit(benchmark::kMillisecond);

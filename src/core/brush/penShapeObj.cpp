@@ -4,6 +4,7 @@
 #include "core/base/flatConvert.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <zlib.h>
 
@@ -182,12 +183,20 @@ std::string &PenShapeObj::defaultName(std::string &out) const {
 }
 
 void PenShapeObj::sizeLabel(std::string &out) const {
+    // "%3d%%" or "%4.1f" as printf writes them, without its cost: a list paints a label per
+    // brush. to_chars rounds to one decimal as printf does.
     char buf[48];
-    if (hasImage())
-        std::snprintf(buf, sizeof buf, "%3d%%", zoom);
-    else
-        std::snprintf(buf, sizeof buf, "%4.1f", static_cast<double>(params.shape.radius) * 0.01);
-    out = buf;
+    const bool image = hasImage();
+    const std::to_chars_result r =
+        image
+            ? std::to_chars(buf, buf + sizeof buf, zoom)
+            : std::to_chars(buf, buf + sizeof buf, static_cast<double>(params.shape.radius) * 0.01,
+                            std::chars_format::fixed, 1);
+    const std::size_t n = static_cast<std::size_t>(r.ptr - buf), width = image ? 3 : 4;
+    out.assign(n < width ? width - n : 0, ' ');
+    out.append(buf, n);
+    if (image)
+        out += '%';
 }
 
 } // namespace morvane

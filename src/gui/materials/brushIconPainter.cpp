@@ -4,6 +4,7 @@
 #include "core/base/greyPixels.h"
 #include "gui/materials/keptCells.h"
 #include "gui/materials/tipIconKey.h"
+#include "gui/uiframe/vectorState.h"
 
 #include <algorithm>
 
@@ -20,6 +21,9 @@ BrushIconPainter::BrushIconPainter() : renderer_(this) {}
 bool BrushIconPainter::render(const PenMethodObj &brush, std::int32_t side, bool *clipped) {
     if (!target_.isValid() && !target_.create(kTargetSide, kTargetSide, true))
         return false;
+    // The list paints labels through Qt between icons: the engine's loops must not follow them
+    // in a slow state.
+    clearUpperVectorState();
     target_.fillAll(kIconBackground);
     // A tip larger than the icon shows is shrunk to a little beyond its edge: 15, 19 and 27
     // pixels for the three icon sizes.

@@ -1,8 +1,8 @@
 #include "gui/materials/haloText.h"
 
+#include "core/base/greyPixels.h"
 #include "core/base/pixelMath.h"
 #include "gui/base/dibDC32.h"
-#include "core/base/greyPixels.h"
 #include "gui/uiframe/uiDraw.h"
 
 #include <QFontMetrics>
@@ -107,6 +107,43 @@ Under under(const DibDC32 &image, Box box) {
 constexpr std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
     const std::uint32_t t = x * a;
     return ((t + (t >> 8) + 0x80) >> 8) & 0xFF;
+}
+
+#if defined(__SSE2__)
+// byteMul of eight 16-bit lanes holding bytes.
+inline __m128i byteMul8(__m128i x, __m128i a) {
+    const __m128i t = _mm_mullo_epi16(x, a);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+#endif
+
+// One pass over n greys (a multiple of 16) with the coverage left to each (255 - coverage):
+// white, or the grey ink weighed by the coverage, over what the greys hold. A kept coverage
+// of 255 leaves its grey as it is.
+void blendRow(std::uint8_t *greys, const std::uint8_t *kept, std::int32_t n, bool white,
+              std::uint32_t ink) {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i inkWords = _mm_set1_epi16(static_cast<short>(ink));
+    const auto half = [&](__m128i g, __m128i k) {
+        const __m128i below = byteMul8(g, k), in = _mm_sub_epi16(full, k);
+        return _mm_add_epi16(white ? in : byteMul8(inkWords, in), below);
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(greys + i));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept + i));
+        const __m128i lo = half(_mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(k, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(k, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(greys + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t k = kept[i], in = 255 - k;
+        greys[i] =
+            static_cast<std::uint8_t>((white ? in : byteMul(ink, in)) + byteMul(greys[i], k));
+    }
 }
 
 // byteMul for every coverage a (the row) and byte x: the blend's products are two loads.
@@ -257,9 +294,15 @@ const HaloText::Mask &HaloText::maskOf(std::uint32_t glyph, std::int32_t fx, std
                 mask.ink = mask.dots.empty() ? Box{dot.x, dot.y, 1, 1}
                                              : unionOfBoxes(mask.ink, {dot.x, dot.y, 1, 1});
                 mask.dots.push_back(dot);
-                mask.spots.push_back({dot.y * kRow + dot.x, static_cast<std::uint8_t>(255 - c)});
             }
     }
+    mask.stride = (mask.ink.w + 15) & ~15;
+    mask.kept.assign(static_cast<std::size_t>(mask.stride) * static_cast<std::size_t>(mask.ink.h),
+                     255);
+    for (const Dot &dot : mask.dots)
+        mask.kept[static_cast<std::size_t>((dot.y - mask.ink.y) * mask.stride + dot.x -
+                                           mask.ink.x)] =
+            static_cast<std::uint8_t>(255 - dot.coverage);
     return mask;
 }
 
@@ -330,7 +373,7 @@ void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool ri
     lightenBehind(image, left, box.y, w, std::min(height_, box.h));
     const std::uint32_t ink[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
     const bool greyInk = ink[0] == ink[1] && ink[1] == ink[2];
-    if (below.opaque && below.grey && greyInk && reach.w <= kRow)
+    if (below.opaque && below.grey && greyInk && reach.w + 15 <= kRow)
         return blendGrey(image, reach, ink[0]);
     const bool inside = reach.x >= 0 && reach.y >= 0 && reach.x + reach.w <= image.width &&
                         reach.y + reach.h <= image.height;
@@ -344,37 +387,32 @@ void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
     Box kept = reach;
     if (!clipBoxToSize(kept, {image.width, image.height}))
         return;
-    const Products &mul = products();
     greys_.resize(static_cast<std::size_t>(kRow) * static_cast<std::size_t>(reach.h));
     const auto at = [&](std::int32_t x, std::int32_t y) {
         return static_cast<std::ptrdiff_t>(y - reach.y) * kRow + (x - reach.x);
     };
+    const std::int32_t w = kept.w;
     for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y) {
         const std::uint32_t *row = image.pixel32(kept.x, y);
         std::uint8_t *to = greys_.data() + at(kept.x, y);
-        for (std::int32_t x = 0; x < kept.w; ++x)
+        for (std::int32_t x = 0; x < w; ++x)
             to[x] = static_cast<std::uint8_t>(row[x]);
     }
     std::uint8_t *const bytes = greys_.data();
+    // The products are worked out, not looked up: a label touches a few hundred scattered
+    // entries of the 64 KiB table, which pushed the pen-tip engine's data out of the cache
+    // between one icon and the next. A glyph's box is blended whole, row by row; its pixels
+    // without a dot are left as they are by the blend itself.
     for (int pass = 0; pass < 5; ++pass) {
         const bool white = pass < kWhitePasses;
         const QPoint d = kPassOffsets[pass];
         for (const Inked &m : inked_) {
-            // The pen's byte may lie outside the reach; its dots' bytes do not.
-            const std::ptrdiff_t pen = at(m.x + d.x(), m.y + d.y());
-            const Spot *spot = m.mask->spots.data();
-            const std::size_t n = m.mask->spots.size();
-            if (white) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    std::uint8_t &g = bytes[pen + spot[i].at];
-                    g = static_cast<std::uint8_t>(255 - spot[i].kept + mul[spot[i].kept][g]);
-                }
-                continue;
-            }
-            for (std::size_t i = 0; i < n; ++i) {
-                std::uint8_t &g = bytes[pen + spot[i].at];
-                g = static_cast<std::uint8_t>(mul[255 - spot[i].kept][ink] + mul[spot[i].kept][g]);
-            }
+            const Mask &mask = *m.mask;
+            // The ink's bytes lie inside the reach, and each row of kept inside its row.
+            std::uint8_t *row = bytes + at(m.x + d.x() + mask.ink.x, m.y + d.y() + mask.ink.y);
+            const std::uint8_t *left = mask.kept.data();
+            for (std::int32_t y = 0; y < mask.ink.h; ++y, row += kRow, left += mask.stride)
+                blendRow(row, left, mask.stride, white, ink);
         }
     }
     for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y)

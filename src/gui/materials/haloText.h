@@ -50,19 +50,16 @@ private:
         std::int16_t x, y;
         std::uint8_t coverage;
     };
-    // A dot in a raster kRow bytes wide: its place from the pen position's byte and the
-    // coverage left to the pixel below (255 - coverage). A white pass adds the coverage
-    // itself over it, white weighed by the coverage being the coverage.
-    struct Spot {
-        std::int32_t at;
-        std::uint8_t kept;
-    };
     struct Mask {
         bool fits = false;
         Box ink; // the dots' bounds, from the pen position's pixel
         std::vector<Dot> dots;
-        // The dots as blendGrey takes them, in the same order.
-        std::vector<Spot> spots;
+        // The ink's box as blendGrey takes it: per pixel the coverage left to the pixel below
+        // (255 - coverage), 255 where there is no dot, which leaves a pixel as it is; rows of
+        // stride bytes, the ink's width rounded up to 16. A white pass adds the coverage
+        // itself over it, white weighed by the coverage being the coverage.
+        std::int32_t stride = 0;
+        std::vector<std::uint8_t> kept;
     };
     struct Glyph {
         std::uint32_t index = 0;
@@ -79,7 +76,8 @@ private:
     enum class Check : std::uint8_t { Unknown, Plain, Shaped };
     static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
     static constexpr std::size_t kChars = kLast - kFirst + 1;
-    // The row of blendGrey's bytes; a wider label is blended by blendColour.
+    // The row of blendGrey's bytes; a label whose reach is wider than kRow - 15 (a glyph's
+    // rows of kept may pass the ink by 15 bytes) is blended by blendColour.
     static constexpr std::int32_t kRow = 256;
 
     // The glyph of a printable ASCII character whose shaped advance is its own; null else.
@@ -91,7 +89,7 @@ private:
     bool plainPair(char16_t a, char16_t b);
     // The five passes of the inked glyphs, after the box behind them is lightened. blendGrey
     // takes a grey ink over opaque grey pixels, given the ink's reach (its bounds grown by a
-    // pass's offset) at most kRow wide; blendColour takes any ink over opaque pixels, inside
+    // pass's offset) at most kRow - 15 wide; blendColour takes any ink over opaque pixels, inside
     // telling whether the reach is inside the image.
     void blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink);
     void blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]);

@@ -3,6 +3,7 @@
 #include "core/base/channel.h"
 
 #include <cstring>
+#include <new>
 
 namespace morvane {
 
@@ -15,20 +16,16 @@ bool KeptCells::reuse(std::int32_t n, const Channel &grey, std::int32_t side, st
                       const std::string &label, Dib32 &target, const Box &cell) const {
     if (n < 0 || static_cast<std::size_t>(n) >= cells_.size() || !wholeCell(target, side, cell))
         return false;
-    const Cell *at = cells_[static_cast<std::size_t>(n)].get();
-    if (!at)
-        return false;
-    const Cell &kept = *at;
-    if (kept.key != key || kept.label != label || kept.image.width != side ||
-        kept.image.height != side || !grey.isValid() || grey.width < side || grey.height < side)
+    const Cell &kept = cells_[static_cast<std::size_t>(n)];
+    if (kept.side != side || kept.key != key || kept.label != label || !grey.isValid() ||
+        grey.width < side || grey.height < side)
         return false;
     for (std::int32_t y = 0; y < side; ++y)
-        if (std::memcmp(grey.getPixelPtr(0, y),
-                        kept.grey.data() + static_cast<std::size_t>(y) * side,
+        if (std::memcmp(grey.getPixelPtr(0, y), kept.greys() + static_cast<std::size_t>(y) * side,
                         static_cast<std::size_t>(side)) != 0)
             return false;
     for (std::int32_t y = 0; y < side; ++y)
-        std::memcpy(target.pixel32(cell.x, cell.y + y), kept.image.pixel32(0, y),
+        std::memcpy(target.pixel32(cell.x, cell.y + y), kept.pixelRow(y),
                     static_cast<std::size_t>(side) * 4);
     return true;
 }
@@ -40,22 +37,20 @@ void KeptCells::keep(std::int32_t n, const Channel &grey, std::int32_t side, std
         return;
     if (cells_.size() <= static_cast<std::size_t>(n))
         cells_.resize(static_cast<std::size_t>(n) + 1);
-    std::unique_ptr<Cell> &slot = cells_[static_cast<std::size_t>(n)];
-    if (!slot)
-        slot = std::make_unique<Cell>();
-    Cell &kept = *slot;
-    // A cell drawn again at its size keeps its image.
-    if ((!kept.image.isValid() || kept.image.width != side || kept.image.height != side) &&
-        !kept.image.create(side, side, true)) {
-        slot.reset();
-        return;
+    Cell &kept = cells_[static_cast<std::size_t>(n)];
+    // A cell drawn again at its size keeps its block.
+    if (kept.side != side || !kept.data) {
+        kept.side = 0;
+        kept.data.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(side) * side * 5]);
+        if (!kept.data)
+            return;
+        kept.side = side;
     }
     for (std::int32_t y = 0; y < side; ++y)
-        std::memcpy(kept.image.pixel32(0, y), target.pixel32(cell.x, cell.y + y),
+        std::memcpy(kept.pixelRow(y), target.pixel32(cell.x, cell.y + y),
                     static_cast<std::size_t>(side) * 4);
-    kept.grey.resize(static_cast<std::size_t>(side) * side);
     for (std::int32_t y = 0; y < side; ++y)
-        std::memcpy(kept.grey.data() + static_cast<std::size_t>(y) * side, grey.getPixelPtr(0, y),
+        std::memcpy(kept.greys() + static_cast<std::size_t>(y) * side, grey.getPixelPtr(0, y),
                     static_cast<std::size_t>(side));
     kept.key = key;
     kept.label = std::move(label);

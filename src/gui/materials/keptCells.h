@@ -31,13 +31,21 @@ public:
     static bool wholeCell(const Dib32 &target, std::int32_t side, const Box &cell);
 
 private:
+    // A cell's pixels and the greys it was drawn from in one block (side * side pixels, then
+    // side * side greys): a first paint keeps every cell of the list, one allocation each.
     struct Cell {
-        std::vector<std::uint8_t> grey;
+        std::int32_t side = 0; // 0: nothing kept
         std::int32_t key = 0;
         std::string label;
-        Dib32 image;
+        std::unique_ptr<std::uint8_t[]> data;
+        std::uint8_t *pixelRow(std::int32_t y) const {
+            return data.get() + static_cast<std::size_t>(y) * side * 4;
+        }
+        std::uint8_t *greys() const {
+            return data.get() + static_cast<std::size_t>(side) * side * 4;
+        }
     };
-    std::vector<std::unique_ptr<Cell>> cells_; // images do not move
+    std::vector<Cell> cells_;
 };
 
 } // namespace morvane

@@ -213,20 +213,57 @@ void UIListPart::drawDropMark(DibDC32 &buffer, std::int32_t from, std::int32_t t
     markDrawn_ = true;
 }
 
+bool UIListPart::drawnCells(std::int32_t &first, std::int32_t &end) const {
+    if (!itemCache_.isValid() || count_ <= 0)
+        return false;
+    const std::int32_t step = pitch(cellHeight_);
+    const std::int32_t firstRow = scrollPos_ / step;
+    const std::int32_t lastRow = (scrollPos_ + area_.h - 1) / step;
+    first = firstRow * columns_;
+    end = std::min(count_, (lastRow + 1) * columns_);
+    return first < end;
+}
+
+void UIListPart::fillListBackground(DibDC32 &buffer) {
+    // Every cell drawn covers its box inside the area (one that cannot be drawn is filled by
+    // drawCell), as long as the item cache holds a whole cell's part of the area: the list's
+    // colour goes only beside and below them, the whole rows first, then the last row's cells.
+    // Filling under the cells as well costs a pass over the whole area on every paint.
+    std::int32_t first = 0, end = 0;
+    if (!grid() || !drawnCells(first, end) || itemCache_.height < cellHeight_ ||
+        itemCache_.width < std::min(cellWidth_, area_.w)) {
+        UIRowListPart::fillListBackground(buffer);
+        return;
+    }
+    const Box top = cellBox(first);
+    const std::int32_t lastFull = end / columns_ * columns_; // first cell of the row not full
+    const Box rows{area_.x, top.y, listWidth_,
+                   lastFull > first ? cellBox(lastFull - 1).y + cellHeight_ - top.y : 0};
+    Rect beside[4] = {area_.toRect()};
+    const int pieces = rows.isEmpty() ? 1 : subtractRect(area_.toRect(), rows.toRect(), beside);
+    for (int i = 0; i < pieces; ++i) {
+        if (lastFull == end) {
+            fillInArea(buffer, Box::fromRect(beside[i]));
+            continue;
+        }
+        Rect rest[4];
+        const Box tail = unionOfBoxes(cellBox(lastFull), cellBox(end - 1));
+        const int parts = subtractRect(beside[i], tail.toRect(), rest);
+        for (int j = 0; j < parts; ++j)
+            fillInArea(buffer, Box::fromRect(rest[j]));
+    }
+}
+
 void UIListPart::drawItems(DibDC32 &buffer) {
     if (!grid()) {
         UIRowListPart::drawItems(buffer);
         return;
     }
-    if (!itemCache_.isValid() || count_ <= 0)
+    std::int32_t first = 0, end = 0;
+    if (!drawnCells(first, end))
         return;
     icons_->sender = this;
     const std::int32_t selected = icons_->selectedIndex();
-    const std::int32_t step = pitch(cellHeight_);
-    const std::int32_t firstRow = scrollPos_ / step;
-    const std::int32_t lastRow = (scrollPos_ + area_.h - 1) / step;
-    const std::int32_t first = firstRow * columns_;
-    const std::int32_t end = std::min(count_, (lastRow + 1) * columns_);
     const bool selectedLast = shared() && selected >= first && selected < end;
     for (std::int32_t i = first; i < end; ++i)
         if (!(selectedLast && i == selected))
@@ -242,6 +279,8 @@ void UIListPart::drawCell(DibDC32 &buffer, std::int32_t index, std::int32_t sele
     icons_->sender = this;
     if (icons_->drawCell(index, itemCache_, iconRect, pressed))
         blitCache(buffer, itemCache_, iconRect, cell.x, cell.y + labelHeight_);
+    else
+        fillInArea(buffer, {cell.x, cell.y + labelHeight_, iconRect.w, iconRect.h});
     if (labelHeight_ <= 0)
         return;
     const Box labelRect{0, 0, cellWidth_, labelHeight_};

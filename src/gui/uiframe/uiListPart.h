@@ -29,6 +29,7 @@ public:
     std::int32_t hitTest(const Point &point, Point *inRow) const override;
     void computeListArea() override;
     bool recount() override;
+    void fillListBackground(DibDC32 &buffer) override;
     void drawItems(DibDC32 &buffer) override;
     std::int32_t dropIndexAt(const Point &point, std::int32_t current) override;
     void drawDropMark(DibDC32 &buffer, std::int32_t from, std::int32_t to) override;
@@ -70,6 +71,8 @@ protected:
 private:
     // The distance from one cell's start to the next along a side of this size.
     std::int32_t pitch(std::int32_t size) const { return shared() ? size - 1 : size; }
+    // The cells drawItems draws, first to end - 1 (grid); false when it draws none.
+    bool drawnCells(std::int32_t &first, std::int32_t &end) const;
     void drawCell(DibDC32 &buffer, std::int32_t index, std::int32_t selected);
     void drawBuiltInLabel(DibDC32 &buffer, std::int32_t index, const Box &box, const QString &text);
     bool sizeLabelCache();

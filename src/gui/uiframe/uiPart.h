@@ -69,6 +69,9 @@ public:
     virtual bool onMouseWheel(std::uint32_t, int, const Point &) { return false; }
     // Draws the part into the buffer where its rectangle meets clip; true when it drew.
     virtual bool draw(DibDC32 &buffer, const Box &clip) = 0;
+    // Whether draw(buffer, clip) sets every pixel of the part's rectangle inside the buffer,
+    // whatever the buffer held: the window's colour need not go under it first.
+    virtual bool paintsWhole(const Box &) const { return false; }
 
     bool isDisabled() const { return disabled_; }
     bool isCaptured() const { return captured_; }

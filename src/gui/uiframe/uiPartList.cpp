@@ -15,6 +15,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <vector>
+
 namespace morvane {
 
 std::uint32_t pixelOfColor(ColorRef color, std::uint8_t alpha) {
@@ -140,8 +142,32 @@ int UIPartList::invalidateParts(std::span<const int> indexes) {
     return taken;
 }
 
+void UIPartList::fillBesideWholeParts(DibDC32 &buffer, const Box &clip) {
+    // A list part covers most of its window: filling under it as well would be a pass over
+    // megabytes on every full paint. The pieces left bare never overlap, so no pixel is
+    // filled twice.
+    std::vector<Rect> bare{{0, 0, buffer.width, buffer.height}};
+    std::vector<Rect> rest;
+    for (const auto &p : parts_) {
+        if (!p->isCreated() || !p->isShown() || !p->paintsWhole(clip))
+            continue;
+        rest.clear();
+        for (const Rect &piece : bare) {
+            Rect pieces[4];
+            const int n = subtractRect(piece, p->rect().toRect(), pieces);
+            for (int i = 0; i < n; ++i)
+                if (!pieces[i].isEmpty())
+                    rest.push_back(pieces[i]);
+        }
+        bare.swap(rest);
+    }
+    for (const Rect &piece : bare)
+        buffer.fillBox(Box::fromRect(piece), bgPixel_);
+}
+
 int UIPartList::paint(DibDC32 &buffer, const Box &clip) {
-    buffer.fillAll(bgPixel_);
+    if (buffer.isValid())
+        fillBesideWholeParts(buffer, clip);
     int drawn = 0;
     for (auto &p : parts_)
         if (p->isCreated() && p->isShown() && p->draw(buffer, clip))

@@ -111,6 +111,8 @@ public:
     bool active = true;
 
 private:
+    // Fills the buffer with the window's colour except where a shown part paints whole.
+    void fillBesideWholeParts(DibDC32 &buffer, const Box &clip);
     std::vector<std::unique_ptr<UIPart>> parts_;
     QWidget *owner_ = nullptr;
     Size baseSize_;

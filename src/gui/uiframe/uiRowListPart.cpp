@@ -2,6 +2,7 @@
 
 #include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPartList.h"
+#include "gui/uiframe/vectorState.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -443,22 +444,43 @@ void UIRowListPart::blitCache(DibDC32 &buffer, const DibDC32 &cache, const Box &
 bool UIRowListPart::draw(DibDC32 &buffer, const Box &clip) {
     if (!meetsClip(clip) || !buffer.isValid() || !list_)
         return false;
+    // The window's colour around the list area, the list's inside it where no item will
+    // cover it: each pixel once.
+    Rect around[4];
+    const int pieces = subtractRect(rect_.toRect(), area_.toRect(), around);
+    for (int i = 0; i < pieces; ++i) {
+        Box piece = Box::fromRect(around[i]);
+        if (clipBoxToSize(piece, {buffer.width, buffer.height}))
+            buffer.fillBox(piece, pixelOfColor(list_->bgColor(), 0xFF));
+    }
+    fillListBackground(buffer);
     {
         QPainter painter(&buffer.surface());
-        // The list's colour inside the area, the window's colour around it: each pixel once.
-        Rect around[4];
-        const int pieces = subtractRect(rect_.toRect(), area_.toRect(), around);
-        for (int i = 0; i < pieces; ++i)
-            fillBox(painter, Box::fromRect(around[i]), list_->bgColor());
-        fillBox(painter, area_, params_->listColor);
         drawSunkenEdge(painter, frameBox());
     }
+    // The items are drawn by our own vector loops: not after Qt's, which may leave them slow.
+    clearUpperVectorState();
     drawItems(buffer);
     handler_->sender = this;
     markDrawn_ = false;
     if (captured_ && handler_->showDropMark(pressed_, dropItem_))
         drawDropMark(buffer, pressed_, dropItem_);
     return true;
+}
+
+bool UIRowListPart::paintsWhole(const Box &clip) const {
+    // draw fills its rectangle around the area and the area beside the items.
+    return list_ != nullptr && meetsClip(clip);
+}
+
+void UIRowListPart::fillInArea(DibDC32 &buffer, const Box &box) const {
+    Box in = box;
+    if (intersectBox(in, area_) && clipBoxToSize(in, {buffer.width, buffer.height}))
+        buffer.fillBox(in, pixelOfColor(params_->listColor, 0xFF));
+}
+
+void UIRowListPart::fillListBackground(DibDC32 &buffer) {
+    fillInArea(buffer, area_);
 }
 
 void UIRowListPart::drawItems(DibDC32 &buffer) {

@@ -76,6 +76,7 @@ public:
     bool onMouseMove(std::uint32_t keys, const Point &point) override;
     bool onMouseWheel(std::uint32_t keys, int delta, const Point &point) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
+    bool paintsWhole(const Box &clip) const override;
 
     // Draws one visible item straight into the window; false when it is not visible.
     virtual bool redrawItem(std::int32_t index);
@@ -87,6 +88,8 @@ public:
     virtual void computeListArea();
     // Counts the items again; true when the list has content.
     virtual bool recount();
+    // The list's colour where drawItems leaves the list area as it is: all of it here.
+    virtual void fillListBackground(DibDC32 &buffer);
     virtual void drawItems(DibDC32 &buffer);
     // Where a drag at point would insert, relative to the item current; -1 for nowhere.
     virtual std::int32_t dropIndexAt(const Point &point, std::int32_t current);
@@ -126,6 +129,8 @@ protected:
     // Copies rect of the cache to (x, y) of the buffer, clipped to the list area.
     void blitCache(DibDC32 &buffer, const DibDC32 &cache, const Box &rect, std::int32_t x,
                    std::int32_t y) const;
+    // Fills box with the list's colour, clipped to the list area.
+    void fillInArea(DibDC32 &buffer, const Box &box) const;
 
     UIListParams *params_ = nullptr;
     UIListHandler *handler_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <zlib.h>
 
 namespace morvane {
@@ -137,6 +139,27 @@ TEST(PenShapeObj, CopiesCompareEqual) {
     ASSERT_TRUE(copy.assign(generated));
     EXPECT_FALSE(copy.image.isValid());
     EXPECT_EQ(copy.type, PenShapeObj::Generated);
+}
+
+// The label is the text printf's "%4.1f" of the radius in pixels gives (the radius's double
+// rounded to a tenth, halves included as the double lies), or "%3d%%" of an image tip's zoom.
+TEST(PenShapeObj, SizeLabelsAreWhatPrintfWrites) {
+    PenShapeObj tip(getDefaultPenShape(1, nullptr));
+    std::string label;
+    char expected[48];
+    for (std::int32_t r = -2000; r <= 300000; r += (r < 20000 ? 1 : 997)) {
+        tip.params.shape.radius = r;
+        tip.sizeLabel(label);
+        std::snprintf(expected, sizeof expected, "%4.1f", static_cast<double>(r) * 0.01);
+        ASSERT_EQ(label, expected) << r;
+    }
+    fillImage(tip, 10, 10);
+    for (const std::int32_t zoom : {1, 9, 10, 99, 100, 999, 1000, 12345, -5}) {
+        tip.zoom = zoom;
+        tip.sizeLabel(label);
+        std::snprintf(expected, sizeof expected, "%3d%%", zoom);
+        EXPECT_EQ(label, expected) << zoom;
+    }
 }
 
 TEST(PenShapeObj, LabelsAndNames) {

@@ -58,6 +58,8 @@ public:
     }
     Size cellSize(std::int32_t) override { return cell; }
     bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect, std::int32_t) override {
+        if (index == failingCell)
+            return false;
         cache.fillBox(rect, colorOf(index));
         return true;
     }
@@ -85,6 +87,7 @@ public:
     bool useIconPress = false;
     bool cursorsShown = true;
     std::int32_t selected = -1;
+    std::int32_t failingCell = -1; // drawCell draws nothing for this one
     std::vector<std::pair<int, int>> moves;
     std::vector<std::array<int, 3>> actions;
 };
@@ -391,6 +394,119 @@ TEST_F(UIListPartTest, CellsAndLabelsDrawWhereTheyBelong) {
     EXPECT_EQ(*buf.pixel32(area.x + area.w + 1, area.y + 20),
               pixelOfColor(wnd.parts.bgColor(), 0xFF));
     EXPECT_LT(area.x + area.w + 1, r.x + r.w - 2);
+}
+
+// The icon grid fills the list's colour only where no cell is drawn. Whatever the buffer held
+// before, the part must come out as it does over a buffer of the list's colour, which is what
+// filling the whole area first gives: no pixel of the old content may show beside, between or
+// below the cells, nor where a cell could not be drawn.
+TEST_F(UIListPartTest, TheGridPaintsEveryPixelOfItsPartWhateverTheBufferHeld) {
+    struct Case {
+        const char *what;
+        int count, scroll, labelHeight, failing;
+        bool shared;
+        Size part = {130, 110};
+    } cases[] = {
+        {"full rows", 9, 0, 0, -1, true},
+        {"a short last row", 7, 0, 0, -1, true},
+        {"a short last row, borders apart", 7, 0, 0, -1, false},
+        {"scrolled into a row, labels", 20, 10, 12, -1, true},
+        {"a cell that is not drawn", 8, 0, 12, 4, true},
+        {"the last cell not drawn", 7, 0, 0, 6, false},
+        {"scrolled to the end", 40, 1000, 0, -1, true},
+        {"no items", 0, 0, 12, -1, true},
+        {"narrower than a cell", 5, 0, 12, -1, true, {40, 110}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UICtrlWnd w;
+        ListLog h;
+        h.items.resize(static_cast<std::size_t>(c.count));
+        for (int i = 0; i < c.count; ++i)
+            h.items[static_cast<std::size_t>(i)] = i;
+        h.failingCell = c.failing;
+        h.selected = 2;
+        UIListParams p;
+        p.handler = &h;
+        p.sharedBorders = c.shared;
+        p.labelHeight = c.labelHeight;
+        const UIPartDesc d = partDesc(0, kUIList, {5, 5, c.part.w, c.part.h}, 0, &p, 0x6);
+        ASSERT_TRUE(w.create(nullptr, nullptr, windowDefaults(160, 130), &d, 1));
+        auto &list = *static_cast<UIListPart *>(w.parts.part(0));
+        ASSERT_GT(list.listArea().w, 0);
+        if (c.part.w < 130) {
+            EXPECT_LT(list.listArea().w, list.cellWidth());
+        }
+        list.scrollTo(c.scroll);
+        const Box r = list.rect();
+        DibDC32 plain, noisy;
+        ASSERT_TRUE(plain.create(150, 125, true));
+        ASSERT_TRUE(noisy.create(150, 125, true));
+        plain.fillAll(pixelOfColor(p.listColor, 0xFF));
+        for (int y = 0; y < noisy.height; ++y)
+            for (int x = 0; x < noisy.width; ++x)
+                *noisy.pixel32(x, y) =
+                    0xFF000000u | static_cast<std::uint32_t>(x * 7919 + y * 104729);
+        ASSERT_TRUE(list.draw(plain, r));
+        ASSERT_TRUE(list.draw(noisy, r));
+        int differing = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                differing += *plain.pixel32(x, y) != *noisy.pixel32(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A window's paint leaves the window's colour unfilled under the list parts, which paint all
+// of their rectangles: whatever its buffer held, it must come out as over a clean buffer, with
+// the colour wherever no list paints (around them, under a hidden one, beside one that reaches
+// past the window) and the other parts over them as before.
+TEST_F(UIListPartTest, AWindowPaintsEveryPixelOfItsBufferWhateverItHeld) {
+    struct Case {
+        const char *what;
+        std::vector<UIPartDesc> parts;
+        int hidden = -1; // the index of a part hidden before the paint
+    };
+    ListLog h;
+    h.items = {0, 1, 2, 3, 4, 5, 6};
+    UIListParams p;
+    p.handler = &h;
+    p.labelHeight = 12;
+    UIPartParams label;
+    const std::vector<Case> cases = {
+        {"one icon list", {partDesc(0, kUIList, {5, 5, 130, 110}, 0x6, &p)}},
+        {"a row list beside an icon list",
+         {partDesc(0, kUIRowList, {0, 0, 90, 130}, 0x6, &p),
+          partDesc(1, kUIList, {100, 10, 120, 100}, 0x6, &p)}},
+        {"a label over the list",
+         {partDesc(0, kUIList, {5, 5, 130, 110}, 0x6, &p),
+          partDesc(1, kUILabel, {20, 20, 80, 20}, 0, &label, uitext::kLeftLine, "100")}},
+        {"overlapping lists",
+         {partDesc(0, kUIList, {5, 5, 130, 110}, 0x6, &p),
+          partDesc(1, kUIRowList, {60, 40, 150, 60}, 0x6, &p)}},
+        {"a hidden list", {partDesc(0, kUIList, {5, 5, 130, 110}, 0x6, &p)}, 0},
+        {"a list past the window's edge", {partDesc(0, kUIList, {150, 60, 200, 200}, 0x6, &p)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UICtrlWnd w;
+        ASSERT_TRUE(w.create(nullptr, nullptr, windowDefaults(240, 130), c.parts.data(),
+                             static_cast<int>(c.parts.size())));
+        if (c.hidden >= 0)
+            w.parts.part(c.hidden)->setShown(false);
+        DibDC32 plain, noisy;
+        ASSERT_TRUE(plain.create(240, 130, true));
+        ASSERT_TRUE(noisy.create(240, 130, true));
+        for (int y = 0; y < noisy.height; ++y)
+            for (int x = 0; x < noisy.width; ++x)
+                *noisy.pixel32(x, y) = static_cast<std::uint32_t>(x * 7919 + y * 104729) | 1u;
+        const Box all{0, 0, 240, 130};
+        EXPECT_EQ(w.parts.paint(plain, all), w.parts.paint(noisy, all));
+        int differing = 0;
+        for (int y = 0; y < plain.height; ++y)
+            differing += std::memcmp(plain.pixel32(0, y), noisy.pixel32(0, y), 240 * 4) != 0;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(UIListPartTest, ListPartsRefuseAMissingHandlerOrBlock) {
