@@ -85,13 +85,6 @@ std::uint8_t **StrokePenTarget::blendRow(std::uint8_t **cursor, std::int32_t x, 
                                          const std::uint8_t *coverage) {
     if (planeCount_ < 4)
         return nullptr;
-    // A dab's rows come here one by one: with a row operation and no coverage map to merge
-    // into, the row goes straight to it (the checks are the plane target's own).
-    if (rowOp && kind_ != kCoverageStrokeTargetKind && cursor && count > 0) {
-        if (!scratchRows_[0] || count > paddedWidth_)
-            return nullptr;
-        return rowOp(*this, cursor, x, y, count, channels, coverage);
-    }
     std::uint8_t **result = PenPlaneTarget::blendRow(cursor, x, y, count, channels, coverage);
     if (kind_ != kCoverageStrokeTargetKind || !coverageMap_ || !coverageMap_->isValid() ||
         count <= 0)
