@@ -38,7 +38,7 @@ ThreadCacheHolder::~ThreadCacheHolder() {
 }
 
 BlockPool::Slab::~Slab() {
-    std::free(raw);
+    std::free(base);
 }
 
 BlockPool &BlockPool::instance() {
@@ -85,11 +85,10 @@ void *BlockPool::takeSlot(std::vector<std::uint8_t *> *made) {
             --emptySlabs_;
     } else {
         auto fresh = std::make_unique<Slab>();
-        fresh->raw = static_cast<std::uint8_t *>(std::aligned_alloc(kSlabAlign, kSlabBytes));
-        if (!fresh->raw)
+        fresh->base = static_cast<std::uint8_t *>(std::aligned_alloc(kSlabAlign, kSlabBytes));
+        if (!fresh->base)
             return nullptr;
-        adviseHugePages(fresh->raw, kSlabBytes);
-        fresh->base = fresh->raw;
+        adviseHugePages(fresh->base, kSlabBytes);
         slab = fresh.get();
         slabs_.emplace(reinterpret_cast<std::uintptr_t>(slab->base), std::move(fresh));
         slab->listed = true;

@@ -64,8 +64,7 @@ public:
 private:
     struct ThreadCache;
     struct Slab {
-        std::uint8_t *raw = nullptr;  // the allocation
-        std::uint8_t *base = nullptr; // the first slot
+        std::uint8_t *base = nullptr; // the allocation, which starts with the first slot
         std::size_t used = 0;         // slots handed out, those in threads' caches included
         std::size_t fresh = 0;        // slots never handed out start here
         void *freeList = nullptr;
