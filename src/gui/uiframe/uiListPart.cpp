@@ -241,13 +241,13 @@ void UIListPart::fillListBackground(DibDC32 &buffer) {
                    lastFull > first ? cellBox(lastFull - 1).y + cellHeight_ - top.y : 0};
     Rect beside[4] = {area_.toRect()};
     const int pieces = rows.isEmpty() ? 1 : subtractRect(area_.toRect(), rows.toRect(), beside);
+    const Box tail = lastFull == end ? Box{} : unionOfBoxes(cellBox(lastFull), cellBox(end - 1));
     for (int i = 0; i < pieces; ++i) {
         if (lastFull == end) {
             fillInArea(buffer, Box::fromRect(beside[i]));
             continue;
         }
         Rect rest[4];
-        const Box tail = unionOfBoxes(cellBox(lastFull), cellBox(end - 1));
         const int parts = subtractRect(beside[i], tail.toRect(), rest);
         for (int j = 0; j < parts; ++j)
             fillInArea(buffer, Box::fromRect(rest[j]));

@@ -451,7 +451,7 @@ bool UIRowListPart::draw(DibDC32 &buffer, const Box &clip) {
     for (int i = 0; i < pieces; ++i) {
         Box piece = Box::fromRect(around[i]);
         if (clipBoxToSize(piece, {buffer.width, buffer.height}))
-            buffer.fillBox(piece, pixelOfColor(list_->bgColor(), 0xFF));
+            buffer.fillBox(piece, list_->bgPixel());
     }
     fillListBackground(buffer);
     {
