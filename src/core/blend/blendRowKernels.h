@@ -385,6 +385,112 @@ template <bool Union, int N> void vrowConst(std::uint8_t *p, std::uint32_t c, st
     eachStep<N>(n, body, p);
 }
 
+// N bytes of p, the first N / 2 from first and the rest from second (first + N / 2 for a
+// contiguous step), as 16-bit lanes; storeHalves puts them back the same way. The halves are
+// joined as bytes and widened together, so that no half goes through memory.
+template <int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16 loadHalves(const std::uint8_t *p, std::int32_t first,
+                                                       std::int32_t second) {
+    typename Lanes<N / 2>::u8 lo, hi;
+    std::memcpy(&lo, p + first, N / 2);
+    std::memcpy(&hi, p + second, N / 2);
+    const auto bytes = [&]<int... K>(std::integer_sequence<int, K...>) {
+        return typename Lanes<N>::u8(__builtin_shufflevector(lo, hi, K...));
+    }
+    (std::make_integer_sequence<int, N>{});
+#if MORVANE_LANE_REGISTER_BYTES == 32
+    // One widening move: the generic conversion widens each 128-bit half on its own.
+    if constexpr (N == 16) {
+        typedef char Bytes16 __attribute__((vector_size(16)));
+        return typename Lanes<N>::u16(__builtin_ia32_pmovzxbw256(Bytes16(bytes)));
+    }
+#endif
+    return __builtin_convertvector(bytes, typename Lanes<N>::u16);
+}
+template <int N>
+MORVANE_LANES_INLINE void storeHalves(std::uint8_t *p, std::int32_t first, std::int32_t second,
+                                      typename Lanes<N>::u16 v) {
+    const typename Lanes<N>::u8 b = __builtin_convertvector(v, typename Lanes<N>::u8);
+    [&]<int... K>(std::integer_sequence<int, K...>) {
+        const typename Lanes<N / 2>::u8 lo = __builtin_shufflevector(b, b, K...);
+        const typename Lanes<N / 2>::u8 hi = __builtin_shufflevector(b, b, (K + N / 2)...);
+        std::memcpy(p + first, &lo, N / 2);
+        std::memcpy(p + second, &hi, N / 2);
+    }
+    (std::make_integer_sequence<int, N / 2>{});
+}
+
+// The paint-over weights of coverage c at alpha a: floor(c·255 / a) held to 255, 0 where a is
+// 0 (c itself at a = 255).
+template <int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16 vpaintOverWeight(typename Lanes<N>::u16 c,
+                                                             typename Lanes<N>::u16 a) {
+    using U = typename Lanes<N>::u16;
+    const U q = vmin(quotientAtMost255<N>(c * 255, a == 0 ? U{} + 1 : a), U{} + 255);
+    return a == 0 ? U{} : q;
+}
+
+// One paint-over step of N pixels of planes B, G, R, A at the halves (first, second): the
+// alpha takes the union with the coverage c, a + c - a·c/255, then each colour plane moves
+// toward colours[k] by the paint-over weight of c at the new alpha, rounded toward the colour
+// (the alpha union and mix-toward-source rows in one pass). out[k] holds plane k's new bytes.
+template <int N>
+MORVANE_LANES_INLINE void vpaintOverStep(std::uint8_t *const *planes,
+                                         const std::uint8_t *const *colours, const std::uint8_t *c,
+                                         std::int32_t first, std::int32_t second,
+                                         typename Lanes<N>::u16 out[4]) {
+    using U = typename Lanes<N>::u16;
+    const U a = loadHalves<N>(planes[3], first, second);
+    const U cov = loadHalves<N>(c, first, second);
+    out[3] = a + cov - vdiv255(a * cov);
+    const U w = vpaintOverWeight<N>(cov, out[3]);
+    for (int k = 0; k < 3; ++k)
+        out[k] =
+            vapply<kOpMixTowardSource, N>(loadHalves<N>(planes[k], first, second),
+                                          loadHalves<N>(colours[k], first, second), w, nullptr);
+}
+
+template <int N>
+MORVANE_LANES_INLINE void storePaintOver(std::uint8_t *const *planes, std::int32_t first,
+                                         std::int32_t second, const typename Lanes<N>::u16 out[4]) {
+    for (int k = 0; k < 4; ++k)
+        storeHalves<N>(planes[k], first, second, out[k]);
+}
+
+// The one-pass paint-over row of n pixels, n >= 4 (shorter rows are the caller's), on steps of
+// N pixels: whole steps, then the last N pixels worked out from the bytes as they were before
+// any step wrote and put back last, so the pixels they share get the same bytes again. A row
+// shorter than one step takes one step on two overlapping halves, its first and last N / 2
+// pixels; one narrower than that, steps of half the width. Nothing past n is read or written.
+template <int N>
+void vpaintOverMixRow(std::uint8_t *const *planes, const std::uint8_t *const *colours,
+                      const std::uint8_t *c, std::int32_t n) {
+    using U = typename Lanes<N>::u16;
+    constexpr std::int32_t H = N / 2;
+    if constexpr (N > 8) {
+        if (n < H) {
+            vpaintOverMixRow<H>(planes, colours, c, n);
+            return;
+        }
+    }
+    U out[4];
+    if (n < N) {
+        vpaintOverStep<N>(planes, colours, c, 0, n - H, out);
+        storePaintOver<N>(planes, 0, n - H, out);
+        return;
+    }
+    const bool tail = n % N != 0;
+    U last[4];
+    if (tail)
+        vpaintOverStep<N>(planes, colours, c, n - N, n - H, last);
+    for (std::int32_t i = 0; i + N <= n; i += N) {
+        vpaintOverStep<N>(planes, colours, c, i, i + H, out);
+        storePaintOver<N>(planes, i, i + H, out);
+    }
+    if (tail)
+        storePaintOver<N>(planes, n - N, n - H, last);
+}
+
 // Routines built only of lane arithmetic, minimum and maximum compile well at twice the
 // register width; the ones that compare and select between two results do not (the compiler
 // splits such wide selects lane by lane), so they keep one register of 16-bit lanes.

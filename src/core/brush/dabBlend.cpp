@@ -74,11 +74,10 @@ std::uint32_t curveAt(const std::int32_t *table, std::int64_t u) {
 }
 
 // The channel buffer as scratch rows 0..3 (B, G, R, A) unless they still hold the colour.
-// Row operations are installed on stroke targets only, so the stroke target's answer is
-// asked directly, without a virtual call a row.
+// Row operations are installed on stroke targets only, whose answer is final.
 void splitChannels(PenTarget &t, const std::uint32_t *channels, std::int32_t n) {
     PenPlaneTarget &p = planeTarget(t);
-    if (strokeTarget(t).StrokePenTarget::keepRowBuffers())
+    if (strokeTarget(t).keepRowBuffers())
         return;
     std::uint8_t *const rows[4] = {p.scratchRow(0), p.scratchRow(1), p.scratchRow(2),
                                    p.scratchRow(3)};

@@ -27,8 +27,12 @@ void inkedCoverageRow(std::uint8_t *w, const std::uint8_t *c, const std::uint8_t
 void paintOverMixRow(std::uint8_t *const *planes, const std::uint8_t *const *colours,
                      const std::uint8_t *c, std::int32_t n);
 
-// w[i] = c[i]·k / 255 rounded down, for a pressure k of 0..255: a dab row's coverage at that
-// pressure; w may not overlap c.
-void scaledCoverageRow(std::uint8_t *w, const std::uint8_t *c, std::uint32_t k, std::int32_t n);
+// paintOverMixRow as one build of the row kernels makes it, for rows of at least four pixels:
+// the baseline's, and the AVX2 build's (to be asked for only where cpuHasAvx2() holds).
+// paintOverMixRow takes the AVX2 build where it can.
+using PaintOverMixRowFn = void (*)(std::uint8_t *const *planes, const std::uint8_t *const *colours,
+                                   const std::uint8_t *c, std::int32_t n);
+PaintOverMixRowFn paintOverMixRowBaseline();
+PaintOverMixRowFn paintOverMixRowAvx2();
 
 } // namespace morvane

@@ -1,7 +1,7 @@
 #include "core/brush/penKinds.h"
 
 #include "core/base/pixelMath.h"
-#include "core/brush/dabWeightRows.h"
+#include "core/brush/dabRowCoverage.h"
 #include "core/brush/penBufCore.h"
 #include "core/brush/penFilterKinds.h"
 #include "core/brush/penTarget.h"
@@ -33,15 +33,8 @@ enum class Colours {
     SourceRows, // a pen buffer from its own position, as plane bytes
 };
 
-// How a dab's stamp rows become its coverage: the threshold (0: none) and the pressure
-// weight 0..0xFFFF (255 is full), the same for every row of the dab.
-struct RowCoverage {
-    std::int32_t threshold = 0;
-    std::uint32_t weight = 255;
-};
-
-RowCoverage rowCoverageOf(PenTipEngine &engine, const PenDab &dab) {
-    RowCoverage r;
+DabRowCoverage rowCoverageOf(PenTipEngine &engine, const PenDab &dab) {
+    DabRowCoverage r;
     const std::int32_t level = engine.stampOptions().binLevel;
     if (!dab.noThreshold && level != 0)
         r.threshold = std::max(1, level >> 16);
@@ -51,38 +44,14 @@ RowCoverage rowCoverageOf(PenTipEngine &engine, const PenDab &dab) {
     return r;
 }
 
-// The stamp's coverage of one dab row, thresholded and weighted by the pressure.
-bool coverageOfRow(const RowCoverage &how, PenTarget &target, Point at, std::int32_t w,
+// The stamp's coverage of one dab row into out, which the target's row steps may change.
+bool coverageOfRow(const DabRowCoverage &how, PenTarget &target, Point at, std::int32_t w,
                    std::uint8_t *out) {
     std::int32_t step = 1;
     const std::uint8_t *stamp = target.stampRow(at, w, step);
     if (!stamp)
         return false;
-    // Each step reads the row where the last one left it and writes out; the stamp's own row
-    // is copied only when no step ran.
-    const std::uint8_t *row = stamp;
-    if (step != 1) {
-        for (std::int32_t i = 0; i < w; ++i)
-            out[i] = stamp[std::int64_t{i} * step];
-        row = out;
-    }
-    if (how.threshold != 0) {
-        const std::int32_t t = how.threshold;
-        for (std::int32_t i = 0; i < w; ++i)
-            out[i] = row[i] >= t ? 255 : 0;
-        row = out;
-    }
-    const std::uint32_t k = how.weight;
-    if (k < 255 && row != out && w >= 8) {
-        // Below full pressure the product never exceeds 255; rows of a few pixels cost less
-        // one at a time.
-        scaledCoverageRow(out, row, k, w);
-        row = out;
-    } else if (k != 255) {
-        for (std::int32_t i = 0; i < w; ++i)
-            out[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, row[i] * k / 255));
-        row = out;
-    }
+    const std::uint8_t *row = dabCoverageRow(how, stamp, step, w, out);
     if (row != out)
         std::memcpy(out, row, static_cast<std::size_t>(w));
     return true;
@@ -106,12 +75,18 @@ bool drawRows(PenTipEngine &engine, PenDab &dab, PenTarget &target, const Rect &
         }
         engine.preparedWidth = w;
     }
-    const bool rows = target.blendsRows();
-    const bool filtered = rows && target.changesRows();
-    const RowCoverage how = rowCoverageOf(engine, dab);
+    const DabRowCoverage how = rowCoverageOf(engine, dab);
     const std::int32_t sx =
         static_cast<std::int32_t>((std::int64_t{rect.left} << 16) + 0x8000 - dab.x);
     std::int64_t sy = (std::int64_t{rect.top} << 16) + 0x8000 - dab.y;
+    // Dab colours only: the target may take the whole dab in one call.
+    if (mode == Colours::Dab && target.blendStampRows({rect, sx, sy, how, words, coverage})) {
+        if (!target.keepRowBuffers())
+            engine.preparedWidth = 0;
+        return true;
+    }
+    const bool rows = target.blendsRows();
+    const bool filtered = rows && target.changesRows();
     for (std::int32_t y = rect.top; y < rect.bottom; ++y, sy += 0x10000) {
         target.rowRequest = {rect.left, y, w};
         std::uint8_t **cursor = target.beginRow();

@@ -32,18 +32,8 @@ void PenPlaneTarget::setPlaneSource(PlaneArrayN *source, PenEngineLink *engine,
     coverageFilter_ = filter;
 }
 
-std::uint8_t **PenPlaneTarget::beginRow() {
-    cursorX_ = rowRequest.x;
+std::uint8_t **PenPlaneTarget::findRow() {
     const Point at{rowRequest.x, rowRequest.y};
-    // Rows are kept only for a source that was checked below, and forgotten whenever the
-    // source or the row pointers change: the next row down needs no check of its own.
-    if (rowsBelow_ > 0 && at.x == rowAt_.x && at.y == rowAt_.y + 1) {
-        --rowsBelow_;
-        rowAt_ = at;
-        for (std::int32_t k = 0; k < planeCount_; ++k)
-            rowPointers_[static_cast<std::size_t>(k)] = rowStarts_[k] += rowStrides_[k];
-        return rowPointers_.data();
-    }
     if (!planeSource_ || planeCount_ <= 0 ||
         rowPointers_.size() < static_cast<std::size_t>(planeCount_))
         return nullptr;

@@ -25,7 +25,21 @@ public:
     PenPlaneTarget();
     ~PenPlaneTarget() override;
 
-    std::uint8_t **beginRow() override;
+    // Final and inline, so that the stroke target's dab loop steps down its rows without a
+    // call a row.
+    std::uint8_t **beginRow() final {
+        cursorX_ = rowRequest.x;
+        // Rows are kept only for a source that was checked by findRow, and forgotten whenever
+        // the source or the row pointers change: the next row down needs no check of its own.
+        if (rowsBelow_ > 0 && rowRequest.x == rowAt_.x && rowRequest.y == rowAt_.y + 1) {
+            --rowsBelow_;
+            ++rowAt_.y;
+            for (std::int32_t k = 0; k < planeCount_; ++k)
+                rowPointers_[static_cast<std::size_t>(k)] = rowStarts_[k] += rowStrides_[k];
+            return rowPointers_.data();
+        }
+        return findRow();
+    }
     std::uint8_t **beginRowClamped(std::int32_t x, std::int32_t y) override;
     const std::uint8_t *pixel() override;
     bool prepareRows() override;
@@ -95,6 +109,8 @@ protected:
     std::uint8_t pixel_[4] = {};
 
 private:
+    // beginRow for a row that is not the next one down: looks the row up in the source.
+    std::uint8_t **findRow();
     // Forgets the row found last: the planes may have moved since.
     void forgetRow() { rowsBelow_ = 0; }
 

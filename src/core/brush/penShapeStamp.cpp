@@ -404,6 +404,17 @@ const std::uint8_t *PenShapeStamp::alphaAt(Point p, std::int32_t count, std::int
     return scratch;
 }
 
+const std::uint8_t *PenShapeStamp::alphaBlock(Point p, std::int32_t count, std::int32_t rows,
+                                              std::int32_t &stride) const {
+    stride = width;
+    if (perLookupTexturing || scale != 1 || !alpha_.data() || rows <= 0 || count <= 0)
+        return nullptr;
+    const Point m = mapPoint(p);
+    if (!containsPoint(p) || std::int64_t{m.y} + rows > height || count > width - m.x)
+        return nullptr;
+    return alpha_.data() + std::int64_t{m.y} * width + m.x;
+}
+
 bool PenShapeStamp::nearestInk(Point p, std::int32_t ax, std::int32_t ay, Point &out) const {
     if (!alpha_.data() || ax < 0 || ay < 0)
         return false;

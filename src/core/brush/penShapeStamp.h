@@ -61,6 +61,11 @@ public:
     bool containsPoint(Point p) const;
     void bounds(Point &topLeft, Point &bottomRight) const;
     const std::uint8_t *alphaAt(Point p, std::int32_t count, std::int32_t &outScale);
+    // The alpha of rows rows of count pixels whose first pixel lies at p and one pixel below
+    // each other, as alphaAt reads them, row r at r x stride bytes from the answer; null when
+    // a row is not in the box or alphaAt would texture or scale the rows.
+    const std::uint8_t *alphaBlock(Point p, std::int32_t count, std::int32_t rows,
+                                   std::int32_t &stride) const;
     bool nearestInk(Point p, std::int32_t ax, std::int32_t ay, Point &out) const;
 
     // The pixel that a point relative to the centre falls in.
@@ -116,8 +121,7 @@ private:
     bool renderDisc();
     bool renderEllipse();
     // alphaOfRun from box index at up to end with density(i), the table entry of pixel i.
-    template <class Density>
-    void alphaOfRunBy(std::int64_t at, std::int64_t end, Density density);
+    template <class Density> void alphaOfRunBy(std::int64_t at, std::int64_t end, Density density);
     // After a render: rebuilds the alpha unless the walk wrote it, then textures it.
     bool finishAlpha(bool written);
     bool renderImage();

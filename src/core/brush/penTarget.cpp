@@ -51,6 +51,10 @@ bool PenTarget::prepareRowBuffers(std::uint32_t *, std::int32_t, std::uint32_t) 
     return false;
 }
 
+bool PenTarget::blendStampRows(const DabRows &) {
+    return false;
+}
+
 bool PenTarget::containsPoint(Point p) const {
     return stamp_ && stamp_->containsPoint(p);
 }

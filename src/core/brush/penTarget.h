@@ -4,6 +4,7 @@
 #include "core/blend/blendForms.h"
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blendRowSet.h"
+#include "core/brush/dabRowCoverage.h"
 #include "core/brush/penEngineLink.h"
 
 #include <cstdint>
@@ -53,6 +54,18 @@ enum PenTargetKind : std::int32_t {
     kSinglePlaneTargetKind = 9,
 };
 
+// One dab's rows painted with the dab colour, handed to PenTarget::blendStampRows.
+struct DabRows {
+    Rect rect; // the pixels painted, clipped to the target
+    // The stamp point (16.16, relative to the dab centre) of the centre of rect's first pixel,
+    // and of its first row's.
+    std::int32_t stampLeft = 0;
+    std::int64_t stampTop = 0;
+    DabRowCoverage how;
+    const std::uint32_t *channels = nullptr; // the dab colour, one word per pixel of a row
+    std::uint8_t *coverage = nullptr;        // scratch of one row's width
+};
+
 // The receiver of a pen-tip engine's dabs. The pen kinds only hand over coverage and colours;
 // what is painted on, and how each byte changes (the six blend hooks), is the target's.
 class PenTarget {
@@ -91,6 +104,10 @@ public:
     virtual const std::uint8_t *stampRow(Point p, std::int32_t count, std::int32_t &step);
     virtual bool stampWindow(Point p, std::int32_t rx, std::int32_t ry, Point &out) const;
 
+    // Blends a whole dab's rows in one call, each row's coverage read from the stamp through
+    // stampRow, as the pen kinds' row loop would; false (nothing done) when this target leaves
+    // that to the row loop.
+    virtual bool blendStampRows(const DabRows &rows);
     // Whether the pen kinds call prepareRow and blendRow instead of blending pixel by pixel.
     virtual bool blendsRows() const { return false; }
     // Whether prepareRow can change anything for the current settings; while false the pen

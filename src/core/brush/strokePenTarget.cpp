@@ -6,9 +6,12 @@
 #include "core/blend/blendDispatch.h"
 #include "core/brush/dabBlend.h"
 #include "core/brush/penCoverageFilter.h"
+#include "core/brush/penShapeStamp.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <new>
 
 namespace morvane {
 
@@ -97,6 +100,66 @@ std::uint8_t **StrokePenTarget::blendRow(std::uint8_t **cursor, std::int32_t x, 
     if (coverageMap_->getPixelPtrs(row.position(), &at, 1, nullptr))
         BlendDispatch::rowUnion(at, coverage + (row.x - x), row.w);
     return result;
+}
+
+bool StrokePenTarget::blendStampRows(const DabRows &d) {
+    // One call for the whole dab where each row would reach its row operation unchanged:
+    // a row operation installed, no filter changing the rows, and no coverage map to merge
+    // into. Otherwise the pen kinds' row loop goes through blendRow row by row.
+    const Rect &r = d.rect;
+    const std::int32_t w = r.right - r.left;
+    if (!rowOp || planeCount_ < 4 || !scratchRows_[0] || w <= 0 || w > paddedWidth_ ||
+        kind_ == kCoverageStrokeTargetKind || changesRows())
+        return false;
+    const std::int32_t h = r.bottom - r.top;
+    std::int32_t stride = 0;
+    const std::uint8_t *block = weightedStampBlock(d, w, h, stride);
+    std::int64_t sy = d.stampTop;
+    for (std::int32_t y = r.top; y < r.bottom; ++y, sy += 0x10000) {
+        rowRequest = {r.left, y, w};
+        std::uint8_t **cursor = beginRow();
+        if (!cursor)
+            break;
+        const std::uint8_t *coverage = nullptr;
+        if (block) {
+            coverage = block + std::int64_t{y - r.top} * stride;
+        } else {
+            std::int32_t step = 1;
+            const std::uint8_t *stamp =
+                stampRow({d.stampLeft, static_cast<std::int32_t>(sy)}, w, step);
+            if (!stamp)
+                continue;
+            coverage = dabCoverageRow(d.how, stamp, step, w, d.coverage);
+        }
+        rowOp(*this, cursor, r.left, y, w, d.channels, coverage);
+    }
+    return true;
+}
+
+const std::uint8_t *StrokePenTarget::weightedStampBlock(const DabRows &d, std::int32_t w,
+                                                        std::int32_t h, std::int32_t &stride) {
+    // Only the engine's own stamp is read as a block (the image-stamp target reads its own
+    // image), and only a weight changes it.
+    if (kind_ != kStrokeTargetKind || !stamp_ || d.how.threshold != 0 || d.how.weight > 255 ||
+        d.stampTop < INT32_MIN || d.stampTop + std::int64_t{h - 1} * 0x10000 > INT32_MAX)
+        return nullptr;
+    const std::uint8_t *block =
+        stamp_->alphaBlock({d.stampLeft, static_cast<std::int32_t>(d.stampTop)}, w, h, stride);
+    if (!block || d.how.weight == 255)
+        return block;
+    // The rows and the bytes between them weighted in one pass: a small dab's rows are too
+    // short for a pass of their own each.
+    const auto n = static_cast<std::size_t>(std::int64_t{h - 1} * stride + w);
+    if (weighted_.size() < n) {
+        try {
+            weighted_.resize(n);
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+    }
+    std::memcpy(weighted_.data(), block, n);
+    BlendDispatch::rowMultiplyConst(weighted_.data(), d.how.weight, static_cast<std::int32_t>(n));
+    return weighted_.data();
 }
 
 std::uint8_t **StrokePenTarget::blendPixel(std::uint8_t **cursor, std::int32_t x, std::int32_t y,

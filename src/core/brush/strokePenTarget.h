@@ -4,6 +4,7 @@
 #include "core/brush/penPlaneTarget.h"
 
 #include <array>
+#include <vector>
 
 namespace morvane {
 
@@ -38,8 +39,10 @@ public:
     std::int32_t targetKind() const override { return kind_; }
     bool prepareRowBuffers(std::uint32_t *channels, std::int32_t count,
                            std::uint32_t color) override;
-    bool keepRowBuffers() const override;
+    // Final, so that the row operations ask it without a virtual call a row.
+    bool keepRowBuffers() const final;
     bool selectCallbacks() override;
+    bool blendStampRows(const DabRows &rows) override;
     bool blendsRows() const override { return true; }
     bool changesRows() const override;
     void prepareRow(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t *channels,
@@ -98,6 +101,12 @@ public:
     Rect touched{};
 
 protected:
+    // The stamp rows of a dab of w x h pixels with the dab's pressure weight, row r at r x
+    // stride bytes from the answer: the stamp's own alpha at full weight, else weighted_; null
+    // when they are to be read row by row.
+    const std::uint8_t *weightedStampBlock(const DabRows &d, std::int32_t w, std::int32_t h,
+                                           std::int32_t &stride);
+
     StrokeTargetOwner *owner_;
     std::int32_t kind_;
     PlaneArrayN *coverageMap_ = nullptr;
@@ -109,6 +118,8 @@ protected:
     std::array<std::int32_t, kChannelValues> channelValues_{};
     ChannelSums sums_{};
     AlignedArray margin_{sizeof(ChannelSums)};
+    // Grows only: a stroke's dabs change their size by a pixel from dab to dab.
+    std::vector<std::uint8_t> weighted_;
 };
 
 } // namespace morvane

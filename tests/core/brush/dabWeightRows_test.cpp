@@ -2,6 +2,7 @@
 
 #include "core/blend/blendDispatch.h"
 #include "core/brush/dabWeightRows.h"
+#include "platform/cpuLevel.h"
 
 #include <algorithm>
 #include <array>
@@ -80,35 +81,21 @@ template <class Run> void everyLengthAndStart(std::int32_t total, Run run) {
                 run(n, shift, at, std::min(n, total - at));
 }
 
-TEST(DabWeightRows, ScaledCoverageIsTheRoundedDownProductAtEveryRowLength) {
-    std::vector<std::uint8_t> cs;
-    for (std::uint32_t c = 0; c < 256; ++c)
-        cs.push_back(static_cast<std::uint8_t>(c));
-    const auto total = static_cast<std::int32_t>(cs.size());
-    constexpr std::uint8_t kGuard = 0xA5;
-    for (const std::uint32_t k : {0u, 1u, 77u, 128u, 200u, 254u}) {
-        std::vector<std::uint8_t> w(cs.size() + 2, kGuard);
-        everyLengthAndStart(
-            total, [&](std::int32_t n, std::int32_t shift, std::int32_t at, std::int32_t count) {
-                if (at == shift)
-                    std::fill(w.begin(), w.end(), kGuard);
-                scaledCoverageRow(w.data() + 1 + at, cs.data() + at, k, count);
-                if (at + count < total)
-                    return;
-                ASSERT_EQ(w.front(), kGuard) << n;
-                ASSERT_EQ(w.back(), kGuard) << n;
-                for (std::int32_t i = shift; i < total; ++i)
-                    ASSERT_EQ(w[static_cast<std::size_t>(i) + 1], i * k / 255)
-                        << "coverage " << i << " pressure " << k << " row length " << n;
-            });
-    }
-}
-
 // The one-pass paint-over row against the five rows it stands for (the alpha union, the
 // weights and the three colour mixes of the blend engine): every alpha against every coverage,
 // with colours and bases that vary from pixel to pixel, at every row length and start, inside
-// guard bytes.
+// guard bytes; the row as the program calls it and each build of the kernels on its own (they
+// take rows of four pixels or more).
 TEST(DabWeightRows, OnePassPaintOverEqualsTheUnionWeightsAndColourRows) {
+    struct Build {
+        const char *name;
+        PaintOverMixRowFn row;
+        std::int32_t shortest;
+    };
+    std::vector<Build> builds = {{"paintOverMixRow", paintOverMixRow, 1},
+                                 {"baseline", paintOverMixRowBaseline(), 4}};
+    if (cpuHasAvx2())
+        builds.push_back({"avx2", paintOverMixRowAvx2(), 4});
     initBlendEngine(0);
     constexpr std::int32_t kTotal = 256 * 256;
     std::array<std::vector<std::uint8_t>, 4> base;
@@ -138,32 +125,40 @@ TEST(DabWeightRows, OnePassPaintOverEqualsTheUnionWeightsAndColourRows) {
 
     constexpr std::uint8_t kGuard = 0x5A;
     std::array<std::vector<std::uint8_t>, 4> got;
-    everyLengthAndStart(kTotal, [&](std::int32_t n, std::int32_t shift, std::int32_t at,
-                                    std::int32_t count) {
-        if (at == shift)
-            for (std::size_t k = 0; k < 4; ++k) {
-                got[k].assign(kTotal + 2, kGuard);
-                std::copy(base[k].begin(), base[k].end(), got[k].begin() + 1);
-            }
-        std::uint8_t *const planes[4] = {got[0].data() + 1 + at, got[1].data() + 1 + at,
-                                         got[2].data() + 1 + at, got[3].data() + 1 + at};
-        const std::uint8_t *const from[3] = {colours[0].data() + at, colours[1].data() + at,
-                                             colours[2].data() + at};
-        paintOverMixRow(planes, from, cs.data() + at, count);
-        if (at + count < kTotal)
-            return;
-        for (std::size_t k = 0; k < 4; ++k) {
-            ASSERT_EQ(got[k].front(), kGuard) << "plane " << k << " row length " << n;
-            ASSERT_EQ(got[k].back(), kGuard) << "plane " << k << " row length " << n;
-            ASSERT_TRUE(std::equal(base[k].begin(), base[k].begin() + shift, got[k].begin() + 1))
-                << "plane " << k << " before the first row, start " << shift;
-            for (std::int32_t i = shift; i < kTotal; ++i)
-                ASSERT_EQ(got[k][static_cast<std::size_t>(i) + 1],
-                          want[k][static_cast<std::size_t>(i)])
-                    << "plane " << k << " alpha " << (i >> 8) << " coverage " << (i & 0xFF)
-                    << " row length " << n << " start " << shift;
-        }
-    });
+    for (const Build &build : builds)
+        everyLengthAndStart(
+            kTotal, [&](std::int32_t n, std::int32_t shift, std::int32_t at, std::int32_t count) {
+                if (n < build.shortest)
+                    return;
+                if (at == shift)
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        got[k].assign(kTotal + 2, kGuard);
+                        std::copy(base[k].begin(), base[k].end(), got[k].begin() + 1);
+                    }
+                std::uint8_t *const planes[4] = {got[0].data() + 1 + at, got[1].data() + 1 + at,
+                                                 got[2].data() + 1 + at, got[3].data() + 1 + at};
+                const std::uint8_t *const from[3] = {colours[0].data() + at, colours[1].data() + at,
+                                                     colours[2].data() + at};
+                // The row's last piece may be shorter than n.
+                if (count >= build.shortest)
+                    build.row(planes, from, cs.data() + at, count);
+                else
+                    paintOverMixRow(planes, from, cs.data() + at, count);
+                if (at + count < kTotal)
+                    return;
+                for (std::size_t k = 0; k < 4; ++k) {
+                    ASSERT_EQ(got[k].front(), kGuard) << "plane " << k << " row length " << n;
+                    ASSERT_EQ(got[k].back(), kGuard) << "plane " << k << " row length " << n;
+                    ASSERT_TRUE(
+                        std::equal(base[k].begin(), base[k].begin() + shift, got[k].begin() + 1))
+                        << "plane " << k << " before the first row, start " << shift;
+                    for (std::int32_t i = shift; i < kTotal; ++i)
+                        ASSERT_EQ(got[k][static_cast<std::size_t>(i) + 1],
+                                  want[k][static_cast<std::size_t>(i)])
+                            << "plane " << k << " alpha " << (i >> 8) << " coverage " << (i & 0xFF)
+                            << " row length " << n << " start " << shift << " " << build.name;
+                }
+            });
 }
 
 } // namespace
