@@ -2,14 +2,11 @@
 
 #include "core/brush/spanWalker.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace morvane {
 
 class PenShapeStamp;
 struct EllipseParams;
+struct StampRun;
 
 // The walker that renders a generated tip into a stamp: it writes each pixel's coverage (when
 // the stamp's coverage option is on) and its distance from the dab centre, normalised by the
@@ -36,10 +33,6 @@ private:
     std::int32_t *runValues(std::int32_t x, std::int32_t y, std::int64_t count) override;
     // (dx, dy) from the centre turned into the ellipse's frame, squared distance times k.
     float scaledSquare(float dx, float dy) const;
-#if defined(__SSE2__)
-    // The same for four pixels.
-    __m128 scaledSquares(__m128 dx, __m128 dy) const;
-#endif
 
     PenShapeStamp &stamp_;
     const EllipseParams *ellipse_;
@@ -55,6 +48,8 @@ private:
     std::int32_t last_ = 0;
     std::int64_t grouped_ = 0;
     bool runsCarryAlpha_ = false;
+    // The build of the run kernel for this processor.
+    void (*runKernel_)(const StampRun &) = nullptr;
     bool singlePixels_ = false;
 };
 
