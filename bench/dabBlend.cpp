@@ -1,5 +1,8 @@
 // Blending dab rows into a stroke target, row operation by row operation, beside a plain
 // per-pixel loop doing the same arithmetic and beside the target's own pixel-by-pixel path.
+// The paint-over row is also timed on a small dab's short rows (8, 12 and 20 pixels), which
+// take its one-pass path, against the plain loop over the same rows, both checked to leave the
+// same bytes first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,10 +74,11 @@ struct Scene {
         target.prepareRowBuffers(channels.data(), kWidth, rng() | 0xFF000000u);
     }
 
-    void blendAllRows() {
+    // Every row from its first pixel, width pixels long.
+    void blendAllRows(std::int32_t width = kWidth) {
         for (std::int32_t y = 0; y < kRows; ++y) {
-            target.rowRequest = {0, y, kWidth};
-            target.blendRow(target.beginRow(), 0, y, kWidth, channels.data(), coverage.data());
+            target.rowRequest = {0, y, width};
+            target.blendRow(target.beginRow(), 0, y, width, channels.data(), coverage.data());
         }
     }
 
@@ -110,12 +114,12 @@ void BM_PixelByPixel(benchmark::State &state) {
 
 // The paint-over arithmetic written as one plain loop over the planes (alpha union, then each
 // colour moved toward the dab colour by the coverage scaled to the new alpha).
-void plainPaintOver(Scene &scene) {
+void plainPaintOver(Scene &scene, std::int32_t width = kWidth) {
     for (std::int32_t y = 0; y < kRows; ++y) {
         std::uint8_t *p[4];
         for (std::int32_t i = 0; i < 4; ++i)
             p[i] = scene.planes.entryAt(i)->getPixelPtr(0, y);
-        for (std::int32_t x = 0; x < kWidth; ++x) {
+        for (std::int32_t x = 0; x < width; ++x) {
             const std::uint32_t c = scene.coverage[std::size_t(x)];
             const std::uint32_t colour = scene.channels[std::size_t(x)];
             const std::uint32_t a = p[3][x] + c - div255(p[3][x] * c);
@@ -129,12 +133,12 @@ void plainPaintOver(Scene &scene) {
     }
 }
 
-// Whether one pass of the paint-over row operation and one of the plain loop leave the same
-// bytes in every plane.
-bool paintOverAgrees() {
+// Whether one pass of the paint-over row operation and one of the plain loop over rows of
+// width pixels leave the same bytes in every plane.
+bool paintOverAgrees(std::int32_t width = kWidth) {
     Scene rows(kKinds[0]), plain(kKinds[0]);
-    rows.blendAllRows();
-    plainPaintOver(plain);
+    rows.blendAllRows(width);
+    plainPaintOver(plain, width);
     for (std::int32_t i = 0; i < 4; ++i)
         for (std::int32_t y = 0; y < kRows; ++y)
             if (!std::equal(rows.planes.entryAt(i)->getPixelPtr(0, y),
@@ -172,7 +176,38 @@ void BM_PlainEraseLoop(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kRows);
 }
 
+// The argument: the row length. Both sides over the same short rows once they agree.
+void BM_ShortPaintOverRows(benchmark::State &state) {
+    const auto width = static_cast<std::int32_t>(state.range(0));
+    if (!paintOverAgrees(width)) {
+        state.SkipWithError("the plain loop and the paint-over row differ");
+        return;
+    }
+    Scene scene(kKinds[0]);
+    for (auto _ : state) {
+        scene.blendAllRows(width);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * width * kRows);
+}
+
+void BM_ShortPlainPaintOverLoop(benchmark::State &state) {
+    const auto width = static_cast<std::int32_t>(state.range(0));
+    if (!paintOverAgrees(width)) {
+        state.SkipWithError("the plain loop and the paint-over row differ");
+        return;
+    }
+    Scene scene(kKinds[0]);
+    for (auto _ : state) {
+        plainPaintOver(scene, width);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * width * kRows);
+}
+
 BENCHMARK(BM_RowOperation)->DenseRange(0, 6);
+BENCHMARK(BM_ShortPaintOverRows)->Arg(8)->Arg(12)->Arg(20);
+BENCHMARK(BM_ShortPlainPaintOverLoop)->Arg(8)->Arg(12)->Arg(20);
 BENCHMARK(BM_PixelByPixel)->DenseRange(0, 6);
 BENCHMARK(BM_PlainPaintOverLoop);
 BENCHMARK(BM_PlainEraseLoop);

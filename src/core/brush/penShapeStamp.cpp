@@ -98,7 +98,8 @@ bool PenShapeStamp::acceptRadius(std::int32_t &r) const {
     return r > 0 && 2 * std::int64_t{r} <= 2 * kLargestHalf;
 }
 
-bool PenShapeStamp::place(std::int32_t sx, std::int32_t sy, Point p, bool rotate) {
+bool PenShapeStamp::place(std::int32_t sx, std::int32_t sy, Point p, bool rotate,
+                          std::int32_t distance) {
     sizeX = sx;
     sizeY = sy;
     position = p;
@@ -143,7 +144,7 @@ bool PenShapeStamp::place(std::int32_t sx, std::int32_t sy, Point p, bool rotate
     const auto n = static_cast<std::uint64_t>(w * h);
     if (!fitArray(distance_, n) || !fitArray(coverage_, n) || !fitArray(alpha_, n))
         return false;
-    std::fill_n(distanceData(), n, 0);
+    std::fill_n(distanceData(), n, distance);
     std::fill_n(coverageData(), n, 0);
     std::fill_n(alpha_.data(), n, std::uint8_t{0});
     return true;
@@ -156,7 +157,6 @@ bool PenShapeStamp::buffersReady() const {
 }
 
 bool PenShapeStamp::renderDisc() {
-    std::fill_n(distanceData(), std::int64_t{width} * height, 65536);
     StampSpanWalker walker(*this, nullptr);
     if (walker.prepare())
         walker.walkDisc();
@@ -164,7 +164,6 @@ bool PenShapeStamp::renderDisc() {
 }
 
 bool PenShapeStamp::renderEllipse() {
-    std::fill_n(distanceData(), std::int64_t{width} * height, 65536);
     StampSpanWalker walker(*this, &ellipse);
     if (walker.prepare())
         walker.walkEllipse(ellipse);
@@ -184,7 +183,7 @@ bool PenShapeStamp::setCircle(std::int32_t &r, const Point *p) {
     ready = 0;
     imageTip = nullptr;
     size = r;
-    if (!place(r, r, p ? *p : Point{}, false))
+    if (!place(r, r, p ? *p : Point{}, false, 65536))
         return false;
     flattening = 100;
     angle = 0;
@@ -220,7 +219,7 @@ bool PenShapeStamp::setEllipse(std::int32_t &r, std::int32_t flat, std::int32_t 
     if (!(sx <= static_cast<double>(kLargestHalf) && sy <= static_cast<double>(kLargestHalf)))
         return false;
     if (!place(static_cast<std::int32_t>(ellipse.X * 65536.0f),
-               static_cast<std::int32_t>(ellipse.Y * 65536.0f), at, false))
+               static_cast<std::int32_t>(ellipse.Y * 65536.0f), at, false, 65536))
         return false;
     if (!finishAlpha(renderEllipse()))
         return false;

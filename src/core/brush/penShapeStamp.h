@@ -37,8 +37,11 @@ public:
     // An image tip at its zoom and flattening, turned by -angle degrees.
     bool setImage(const PenShapeObj *tip, std::int32_t angle, const Point *position);
 
-    // Box and buffers for the half extents (sx, sy) about position (16.16).
-    bool place(std::int32_t sx, std::int32_t sy, Point position, bool rotate);
+    // Box and buffers for the half extents (sx, sy) about position (16.16): coverage and alpha
+    // cleared, every distance set to distance (the generated tips start at the largest, 65536;
+    // image tips at 0).
+    bool place(std::int32_t sx, std::int32_t sy, Point position, bool rotate,
+               std::int32_t distance = 0);
     bool buffersReady() const;
     bool buildAlpha(const PenTipEngine *engine);
     bool buildAlphaFast(const PenTipEngine *engine);
@@ -117,7 +120,7 @@ private:
     // Quantises a radius to sixteenths of a pixel unless the radius is to be exact; false for
     // radii that cannot be drawn.
     bool acceptRadius(std::int32_t &r) const;
-    // Both answer whether the walk wrote the alpha too.
+    // Both answer whether the walk wrote the alpha too; place set every distance to 65536.
     bool renderDisc();
     bool renderEllipse();
     // alphaOfRun from box index at up to end with density(i), the table entry of pixel i.

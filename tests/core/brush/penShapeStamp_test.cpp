@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -104,9 +105,9 @@ TEST_F(StampTest, DistancesAreRoundedToTheNearest) {
         }
 }
 
-// The alpha that the walk writes run by run must be the one a pass over the whole box makes
-// of the same distances and coverages: the density table's entry at the distance, times the
-// coverage, by top bytes except in the box's last n mod 4 pixels, which take the whole product.
+// The alpha that the walk writes run by run must be the one a pass over the whole box
+// (rebuildAlpha) makes of the same distances and coverages, for discs and ellipses, density
+// curves, radii and sub-pixel positions.
 TEST_F(StampTest, AlphaWrittenAlongTheRunsIsTheWholeBoxAlpha) {
     struct Shape {
         std::int32_t flattening; // 100: a disc
@@ -114,27 +115,21 @@ TEST_F(StampTest, AlphaWrittenAlongTheRunsIsTheWholeBoxAlpha) {
     };
     for (const PenDensityCurve curve : {PenDensityCurve{3, 0, 0}, PenDensityCurve{1, 0, 0}}) {
         ASSERT_TRUE(engine.setDensityCurve(curve));
-        const std::int32_t *table = engine.densityTable();
-        const std::int32_t last = engine.lastIndex();
         for (const Shape shape : {Shape{100, 0}, Shape{40, 25}, Shape{10, 0}, Shape{15, 90}})
             for (const double r : {0.6, 1.3, 2.0, 3.7, 5.0, 5.45, 12.2, 40.0})
                 for (const Point at : {Point{px(0.0), px(0.0)}, Point{px(0.37), px(0.81)},
                                        Point{px(0.93), px(0.5)}}) {
                     std::int32_t radius = px(r);
-                    ASSERT_TRUE(shape.flattening == 100
-                                    ? stamp.setCircle(radius, &at)
-                                    : stamp.setEllipse(radius, shape.flattening, shape.degrees,
-                                                       &at));
+                    ASSERT_TRUE(shape.flattening == 100 ? stamp.setCircle(radius, &at)
+                                                        : stamp.setEllipse(radius, shape.flattening,
+                                                                           shape.degrees, &at));
                     const std::int64_t n = std::int64_t{stamp.width} * stamp.height;
-                    for (std::int64_t i = 0; i < n; ++i) {
-                        const std::int64_t density = table[last * stamp.distanceData()[i] / 65536];
-                        const std::int64_t c = stamp.coverageData()[i];
-                        const std::int64_t a = i < n - n % 4 && n > 11
-                                                   ? ((density >> 8) * (c >> 8)) >> 16
-                                                   : (density * c) >> 32;
-                        ASSERT_EQ(stamp.alphaData()[i], std::clamp<std::int64_t>(a, 0, 255))
+                    const std::vector<std::uint8_t> walked(stamp.alphaData(),
+                                                           stamp.alphaData() + n);
+                    ASSERT_TRUE(stamp.rebuildAlpha(&engine));
+                    for (std::int64_t i = 0; i < n; ++i)
+                        ASSERT_EQ(walked[static_cast<std::size_t>(i)], stamp.alphaData()[i])
                             << r << " flattening " << shape.flattening << " pixel " << i;
-                    }
                 }
     }
 }
