@@ -185,7 +185,10 @@ vapply(typename Lanes<N>::u16 d, typename Lanes<N>::u16 s, typename Lanes<N>::u1
     } else if constexpr (Op == kOpMixTowardSource || Op == kOpMultiplyToward) {
         const U x = Op == kOpMultiplyToward ? vdiv255(d * s) : s;
         const U l = m * x + (255 - m) * d;
-        return vdiv255(d < x ? l + 254 : l);
+        // Byte values compare the same signed, which every build compares in one instruction,
+        // and the comparison's mask adds the 254 without a select.
+        using I = typename Lanes<N>::i16;
+        return vdiv255(l + (U((I)d < (I)x) & 254));
     } else if constexpr (Op == kOpStepToward) {
         const U step = vdiv255((d < s ? s - d : d - s) * m);
         return d < s ? d + step : d - step;
@@ -385,21 +388,20 @@ template <bool Union, int N> void vrowConst(std::uint8_t *p, std::uint32_t c, st
     eachStep<N>(n, body, p);
 }
 
-// N bytes of p, the first N / 2 from first and the rest from second (first + N / 2 for a
-// contiguous step), as 16-bit lanes; storeHalves puts them back the same way. The halves are
-// joined as bytes and widened together, so that no half goes through memory.
+// N bytes as 16-bit lanes in the fewest moves: one unpack with zero for eight (the generic
+// conversion loads them twice), one widening move for sixteen with AVX2 (the generic one
+// widens each 128-bit half on its own).
 template <int N>
-MORVANE_LANES_INLINE typename Lanes<N>::u16 loadHalves(const std::uint8_t *p, std::int32_t first,
-                                                       std::int32_t second) {
-    typename Lanes<N / 2>::u8 lo, hi;
-    std::memcpy(&lo, p + first, N / 2);
-    std::memcpy(&hi, p + second, N / 2);
-    const auto bytes = [&]<int... K>(std::integer_sequence<int, K...>) {
-        return typename Lanes<N>::u8(__builtin_shufflevector(lo, hi, K...));
+MORVANE_LANES_INLINE typename Lanes<N>::u16 widenBytes(typename Lanes<N>::u8 bytes) {
+    if constexpr (N == 8) {
+        typedef char Bytes16 __attribute__((vector_size(16)));
+        typedef long long Quads2 __attribute__((vector_size(16)));
+        std::uint64_t word;
+        std::memcpy(&word, &bytes, 8);
+        const Bytes16 wide = Bytes16(Quads2{static_cast<long long>(word), 0});
+        return typename Lanes<N>::u16(__builtin_ia32_punpcklbw128(wide, Bytes16{}));
     }
-    (std::make_integer_sequence<int, N>{});
 #if MORVANE_LANE_REGISTER_BYTES == 32
-    // One widening move: the generic conversion widens each 128-bit half on its own.
     if constexpr (N == 16) {
         typedef char Bytes16 __attribute__((vector_size(16)));
         return typename Lanes<N>::u16(__builtin_ia32_pmovzxbw256(Bytes16(bytes)));
@@ -407,10 +409,49 @@ MORVANE_LANES_INLINE typename Lanes<N>::u16 loadHalves(const std::uint8_t *p, st
 #endif
     return __builtin_convertvector(bytes, typename Lanes<N>::u16);
 }
+
+// N bytes of p as 16-bit lanes.
+template <int N> MORVANE_LANES_INLINE typename Lanes<N>::u16 loadWide(const std::uint8_t *p) {
+    typename Lanes<N>::u8 bytes;
+    std::memcpy(&bytes, p, N);
+    return widenBytes<N>(bytes);
+}
+
+// N bytes of p, the first N / 2 from first and the rest from second, as 16-bit lanes;
+// storeHalves puts them back the same way.
+template <int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16 loadHalves(const std::uint8_t *p, std::int32_t first,
+                                                       std::int32_t second) {
+    if (second == first + N / 2)
+        return loadWide<N>(p + first);
+    typename Lanes<N / 2>::u8 lo, hi;
+    std::memcpy(&lo, p + first, N / 2);
+    std::memcpy(&hi, p + second, N / 2);
+    return [&]<int... K>(std::integer_sequence<int, K...>) {
+        return widenBytes<N>(typename Lanes<N>::u8(__builtin_shufflevector(lo, hi, K...)));
+    }
+    (std::make_integer_sequence<int, N>{});
+}
+// 16-bit lanes holding bytes as N bytes: one unsigned pack per register of eight lanes (the
+// generic conversion masks every lane first).
+template <int N> MORVANE_LANES_INLINE typename Lanes<N>::u8 narrowBytes(typename Lanes<N>::u16 v) {
+    typedef short Shorts8 __attribute__((vector_size(16)));
+    typedef char Bytes16 __attribute__((vector_size(16)));
+    if constexpr (N == 8 || N == 16) {
+        Shorts8 half[2] = {};
+        std::memcpy(half, &v, sizeof v);
+        const Bytes16 packed = __builtin_ia32_packuswb128(half[0], half[1]);
+        typename Lanes<N>::u8 out;
+        std::memcpy(&out, &packed, N);
+        return out;
+    }
+    return __builtin_convertvector(v, typename Lanes<N>::u8);
+}
+
 template <int N>
 MORVANE_LANES_INLINE void storeHalves(std::uint8_t *p, std::int32_t first, std::int32_t second,
                                       typename Lanes<N>::u16 v) {
-    const typename Lanes<N>::u8 b = __builtin_convertvector(v, typename Lanes<N>::u8);
+    const typename Lanes<N>::u8 b = narrowBytes<N>(v);
     [&]<int... K>(std::integer_sequence<int, K...>) {
         const typename Lanes<N / 2>::u8 lo = __builtin_shufflevector(b, b, K...);
         const typename Lanes<N / 2>::u8 hi = __builtin_shufflevector(b, b, (K + N / 2)...);
@@ -420,14 +461,52 @@ MORVANE_LANES_INLINE void storeHalves(std::uint8_t *p, std::int32_t first, std::
     (std::make_integer_sequence<int, N / 2>{});
 }
 
+// Non-negative 32-bit lanes as 16-bit lanes held to 32767: one signed pack per register pair
+// where the build has it (the generic conversion takes the long way round on SSE2).
+template <int N>
+MORVANE_LANES_INLINE typename Lanes<N>::u16 narrowSaturated(typename Lanes<N>::i32 v) {
+    if constexpr (N == 8) {
+        typedef int Ints4 __attribute__((vector_size(16)));
+        typedef short Shorts8 __attribute__((vector_size(16)));
+        Ints4 half[2];
+        std::memcpy(half, &v, sizeof v);
+        return typename Lanes<N>::u16(Shorts8(__builtin_ia32_packssdw128(half[0], half[1])));
+    }
+#if MORVANE_LANE_REGISTER_BYTES == 32
+    if constexpr (N == 16) {
+        typedef int Ints8 __attribute__((vector_size(32)));
+        typedef short Shorts16 __attribute__((vector_size(32)));
+        typedef long long Quads4 __attribute__((vector_size(32)));
+        Ints8 half[2];
+        std::memcpy(half, &v, sizeof v);
+        // The pack interleaves the halves' 128-bit lanes; the permute puts them back in order.
+        const Shorts16 packed = __builtin_ia32_packssdw256(half[0], half[1]);
+        return typename Lanes<N>::u16(__builtin_ia32_permdi256(Quads4(packed), 0xD8));
+    }
+#endif
+    return __builtin_convertvector(vmin(v, typename Lanes<N>::i32{} + 32767),
+                                   typename Lanes<N>::u16);
+}
+
 // The paint-over weights of coverage c at alpha a: floor(c·255 / a) held to 255, 0 where a is
-// 0 (c itself at a = 255).
+// 0 (c itself at a = 255). The quotient in single precision truncates to the exact floor: the
+// numerator is below 2^16, so its rounding error stays below 1/a, the least distance of a true
+// fraction from the next whole number.
 template <int N>
 MORVANE_LANES_INLINE typename Lanes<N>::u16 vpaintOverWeight(typename Lanes<N>::u16 c,
                                                              typename Lanes<N>::u16 a) {
-    using U = typename Lanes<N>::u16;
-    const U q = vmin(quotientAtMost255<N>(c * 255, a == 0 ? U{} + 1 : a), U{} + 255);
-    return a == 0 ? U{} : q;
+    using L = Lanes<N>;
+    using U = typename L::u16;
+    const typename L::f32 num =
+        __builtin_convertvector(__builtin_convertvector(c * 255, typename L::i32), typename L::f32);
+    // Signed lanes hold the bytes and the saturated quotients (0..32767) alike, and take
+    // their minimum and maximum in one instruction in every build.
+    using I = typename L::i16;
+    const typename L::f32 den = __builtin_convertvector(
+        __builtin_convertvector(U(vmax(I(a), I{} + 1)), typename L::i32), typename L::f32);
+    const typename L::i32 q = __builtin_convertvector(num / den, typename L::i32);
+    const U w = U(vmin(I(narrowSaturated<N>(q)), I{} + 255));
+    return w & ~U(a == 0);
 }
 
 // One paint-over step of N pixels of planes B, G, R, A at the halves (first, second): the

@@ -58,7 +58,7 @@ void paintOverWeightRow(std::uint8_t *w, const std::uint8_t *c, const std::uint8
     eachStep<8>(
         n,
         [&]<int W>(std::uint8_t *ww, const std::uint8_t *cw, const std::uint8_t *aw) {
-            store16<W>(ww, vpaintOverWeight<W>(load16<W>(cw), load16<W>(aw)));
+            store16<W>(ww, vpaintOverWeight<W>(loadWide<W>(cw), loadWide<W>(aw)));
         },
         w, c, a);
 }
@@ -69,7 +69,7 @@ void inkedCoverageRow(std::uint8_t *w, const std::uint8_t *c, const std::uint8_t
         n,
         [&]<int W>(std::uint8_t *ww, const std::uint8_t *cw, const std::uint8_t *aw) {
             using U = typename Lanes<W>::u16;
-            store16<W>(ww, load16<W>(aw) == 0 ? U{} : load16<W>(cw));
+            store16<W>(ww, loadWide<W>(aw) == 0 ? U{} : loadWide<W>(cw));
         },
         w, c, a);
 }

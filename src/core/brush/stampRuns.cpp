@@ -70,7 +70,9 @@ template <bool Round>
     return _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(_mm_min_ps(d, full), rounder), rounder));
 }
 
-template <bool Round> void runSteps(const StampRun &r) {
+// r by value: its fields stay in registers instead of being read again after every store
+// through its pointers.
+template <bool Round> void runSteps(const StampRun r) {
     const auto stepAt = [&](std::int32_t first) {
         const __m128i d = fourDistances<Round>(r, first);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(r.dist + first), d);

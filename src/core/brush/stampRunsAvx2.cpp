@@ -65,7 +65,9 @@ template <bool Round>
         _mm256_sub_ps(_mm256_add_ps(_mm256_min_ps(d, full), rounder), rounder));
 }
 
-template <bool Round> void runSteps(const StampRun &r) {
+// r by value: its fields stay in registers instead of being read again after every store
+// through its pointers.
+template <bool Round> void runSteps(const StampRun r) {
     const auto stepAt = [&](std::int32_t first) {
         const __m256i d = eightDistances<Round>(r, first);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(r.dist + first), d);
