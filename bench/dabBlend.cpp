@@ -176,8 +176,9 @@ void BM_PlainEraseLoop(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kRows);
 }
 
-// The argument: the row length. Both sides over the same short rows once they agree.
-void BM_ShortPaintOverRows(benchmark::State &state) {
+// The argument: the row length. Both sides over the same short rows once they agree: draw
+// paints every row of the scene at that length.
+template <class Draw> void timeShortRows(benchmark::State &state, Draw draw) {
     const auto width = static_cast<std::int32_t>(state.range(0));
     if (!paintOverAgrees(width)) {
         state.SkipWithError("the plain loop and the paint-over row differ");
@@ -185,24 +186,18 @@ void BM_ShortPaintOverRows(benchmark::State &state) {
     }
     Scene scene(kKinds[0]);
     for (auto _ : state) {
-        scene.blendAllRows(width);
+        draw(scene, width);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * width * kRows);
 }
 
+void BM_ShortPaintOverRows(benchmark::State &state) {
+    timeShortRows(state, [](Scene &scene, std::int32_t width) { scene.blendAllRows(width); });
+}
+
 void BM_ShortPlainPaintOverLoop(benchmark::State &state) {
-    const auto width = static_cast<std::int32_t>(state.range(0));
-    if (!paintOverAgrees(width)) {
-        state.SkipWithError("the plain loop and the paint-over row differ");
-        return;
-    }
-    Scene scene(kKinds[0]);
-    for (auto _ : state) {
-        plainPaintOver(scene, width);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * width * kRows);
+    timeShortRows(state, [](Scene &scene, std::int32_t width) { plainPaintOver(scene, width); });
 }
 
 BENCHMARK(BM_RowOperation)->DenseRange(0, 6);
