@@ -388,20 +388,20 @@ template <bool Union, int N> void vrowConst(std::uint8_t *p, std::uint32_t c, st
     eachStep<N>(n, body, p);
 }
 
-// N bytes as 16-bit lanes in the fewest moves: one unpack with zero for eight (the generic
-// conversion loads them twice), one widening move for sixteen with AVX2 (the generic one
-// widens each 128-bit half on its own).
+// N bytes as 16-bit lanes in the fewest moves: one unpack with zero for eight (GCC's generic
+// conversion loads them twice), one widening move for sixteen with AVX2.
 template <int N>
 MORVANE_LANES_INLINE typename Lanes<N>::u16 widenBytes(typename Lanes<N>::u8 bytes) {
     if constexpr (N == 8) {
-        typedef char Bytes16 __attribute__((vector_size(16)));
-        typedef long long Quads2 __attribute__((vector_size(16)));
-        std::uint64_t word;
-        std::memcpy(&word, &bytes, 8);
-        const Bytes16 wide = Bytes16(Quads2{static_cast<long long>(word), 0});
-        return typename Lanes<N>::u16(__builtin_ia32_punpcklbw128(wide, Bytes16{}));
+        // Each byte beside a zero byte: one unpack.
+        const auto pairs = __builtin_shufflevector(bytes, typename Lanes<N>::u8{}, 0, 8, 1, 9, 2,
+                                                   10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+        typename Lanes<N>::u16 wide;
+        std::memcpy(&wide, &pairs, sizeof wide);
+        return wide;
     }
-#if MORVANE_LANE_REGISTER_BYTES == 32
+#if MORVANE_LANE_REGISTER_BYTES == 32 && !defined(__clang__)
+    // GCC's generic conversion widens each 128-bit half on its own; clang's is this move.
     if constexpr (N == 16) {
         typedef char Bytes16 __attribute__((vector_size(16)));
         return typename Lanes<N>::u16(__builtin_ia32_pmovzxbw256(Bytes16(bytes)));
