@@ -42,7 +42,8 @@ constexpr std::int32_t kSize = 32;
 // a round tip that is solid to its antialiased edge.
 struct Stroke {
     Stroke(std::int32_t mode, std::function<std::uint32_t(std::int32_t, std::int32_t)> canvas,
-           std::int32_t radius = 3) {
+           std::int32_t radius = 3, std::int32_t kind = kStrokeTargetKind)
+        : target(nullptr, kind) {
         planes.create(Box{0, 0, kSize, kSize}, true);
         layer.create(Box{0, 0, kSize, kSize}, true);
         for (std::int32_t y = 0; y < kSize; ++y)
@@ -67,8 +68,8 @@ struct Stroke {
         engine.setColors({colour & 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, true);
         return engine.prepareTarget(&target, PenDabPoint::fixed(px(x), px(y), 0x10000));
     }
-    bool dab(double x, double y) {
-        return engine.drawDab(&target, PenDabPoint::fixed(px(x), px(y), 0x10000),
+    bool dab(double x, double y, std::int32_t pressure = 0x10000) {
+        return engine.drawDab(&target, PenDabPoint::fixed(px(x), px(y), pressure),
                               engine.tipRadius(), 0, colour);
     }
     std::uint32_t at(std::int32_t x, std::int32_t y) {
@@ -89,6 +90,30 @@ struct Stroke {
 std::uint32_t stripes(std::int32_t x, std::int32_t) {
     return 0xFF000000u | static_cast<std::uint32_t>(x * 8) << 16 |
            static_cast<std::uint32_t>(255 - x * 8);
+}
+
+// A dab that the stroke target blends in one call (blendStampRows) leaves the bytes of the
+// pen kinds' row loop, which the coverage-map target takes (without a map it blends the same
+// rows one by one): pen and eraser, small to cached radii, pressures below, at and above full,
+// dabs cut by the canvas edges.
+TEST(PenKinds, WholeDabRowsEqualTheRowLoop) {
+    for (const std::int32_t mode : {kPen, kEraser})
+        for (const std::int32_t radius : {2, 5, 12})
+            for (const std::int32_t pressure : {0x5000, 0x10000, 0x18000})
+                for (const Point at : {Point{px(16.3), px(15.7)}, Point{px(1.2), px(30.6)},
+                                       Point{px(30.9), px(0.4)}}) {
+                    Stroke whole(mode, stripes, radius);
+                    Stroke rows(mode, stripes, radius, kCoverageStrokeTargetKind);
+                    const double x = at.x / 65536.0, y = at.y / 65536.0;
+                    ASSERT_TRUE(whole.prepare(x, y) && rows.prepare(x, y));
+                    ASSERT_TRUE(whole.dab(x, y, pressure) && rows.dab(x, y, pressure));
+                    for (std::int32_t py = 0; py < kSize; ++py)
+                        for (std::int32_t pxl = 0; pxl < kSize; ++pxl)
+                            ASSERT_EQ(whole.at(pxl, py), rows.at(pxl, py))
+                                << "mode " << mode << " radius " << radius << " pressure "
+                                << pressure << " dab at " << x << ", " << y << " pixel " << pxl
+                                << ", " << py;
+                }
 }
 
 TEST(PenKinds, CoverageKindsPaintTheDabCentreFully) {
