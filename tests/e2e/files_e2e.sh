@@ -56,16 +56,21 @@ for _ in $(seq 1 20); do
 done
 [ "${paper%%+*}" = "800x600" ] || e2e_fail "File > New with the preset made no 800 x 600 paper: $paper"
 
-# 2. Open with the preview: the folder, the pictures in it, then the file, which the pane shows.
+# 2. Open with the preview: all files, the folder, then the file, which the pane shows.
 e2e_key alt+f o
 e2e_wait_dialog '開く'
-xdotool key --clearmodifiers ctrl+a
-e2e_type "$E2E_WORK/pictures/"
-e2e_key Return
-# The dialog starts with the paper-file filter: the file types below the name take "All files".
+# The dialog starts with the paper-file filter and the keyboard in the name field: the file
+# types below it take "All files" first. Only then is anything typed into the name field, since
+# its completion list, shown and hidden as a path is typed, takes the keyboard while it is open
+# and gives the focus back to the name field a moment after it closes: a Tab that comes in
+# between (keys queue up while the program is busy) is undone and the next keys go astray.
 e2e_key Tab
 e2e_type A
 e2e_key shift+Tab
+# From here on every key goes to the name field, with or without the completion list.
+xdotool key --clearmodifiers ctrl+a
+e2e_type "$E2E_WORK/pictures/"
+e2e_key Return
 e2e_type picture.png
 e2e_wait_box '#12ab34' 40x30
 [ "${box%%+*}" = "40x30" ] || e2e_fail "the preview pane does not show the picture: $box"

@@ -1,5 +1,7 @@
 #include "core/app/brushGhost.h"
 
+#include "core/base/greyPixels.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -200,11 +202,7 @@ void BrushGhost::colourSolid(std::int32_t alphaScale) {
     colouringKey_ = colour;
     colouringStrength_ = alphaScale;
     if (!drawTicks(2, 200, 120, rgb)) {
-        const std::uint32_t r = rgb >> 16 & 0xFF;
-        const std::uint32_t g = rgb >> 8 & 0xFF;
-        const std::uint32_t b = rgb & 0xFF;
-        const bool light = ((19595 * r + 38469 * g + 7472 * b) >> 16) >= 128;
-        drawCross(5, 80, 200, light ? 0x000000 : 0xFFFFFF);
+        drawCross(5, 80, 200, greyOfPixel(rgb) >= 128 ? 0x000000 : 0xFFFFFF);
     }
 }
 

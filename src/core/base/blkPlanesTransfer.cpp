@@ -4,6 +4,7 @@
 #include "core/base/blockAdapters.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/exScaleImageHQ.h"
+#include "core/base/greyPixels.h"
 #include "core/base/pixelMath.h"
 #include "core/base/planarRows.h"
 #include "core/base/planeKinds.h"
@@ -208,8 +209,7 @@ bool BlkPlaneBGRA8::alphaFromImage(Point &dstPoint, BMPIF &src, Box &srcBox) {
             for (std::int32_t x = 0; x < pb.w; ++x) {
                 if (bpp == 8) {
                     const RgbQuad q = paletteEntry(palette, paletteCount, row[x]);
-                    out[x] = static_cast<std::uint8_t>(
-                        ((q.red * 19595u + q.green * 38469u + q.blue * 7472u) >> 16) ^ 0xFF);
+                    out[x] = static_cast<std::uint8_t>(greyOfRgb(q.red, q.green, q.blue) ^ 0xFF);
                 } else {
                     const std::uint8_t *p = row + x * (bpp / 8);
                     const auto inverse = static_cast<std::uint8_t>(255 - greyOf(p));

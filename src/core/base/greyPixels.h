@@ -4,11 +4,16 @@
 
 namespace morvane {
 
-// The grey of a B, G, R, A pixel, as icons and grey copies of images take it:
-// (19595 R + 38469 G + 7472 B) >> 16; the fourth byte does not count.
-constexpr std::uint8_t greyOfPixel(std::uint32_t p) {
-    const std::uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+// The program's grey of red, green and blue bytes 0..255: (19595 R + 38469 G + 7472 B) >> 16.
+// The weights add up to 65536, so the sum stays below 2^24 and the grey below 256.
+constexpr std::uint8_t greyOfRgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return static_cast<std::uint8_t>((19595 * r + 38469 * g + 7472 * b) >> 16);
+}
+
+// The grey of a packed B, G, R, A pixel (0xAARRGGBB), as greyOfRgb; the fourth byte does not
+// count.
+constexpr std::uint8_t greyOfPixel(std::uint32_t p) {
+    return greyOfRgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 // The greys of n pixels into greys and, when pixels is not null, the same greys as opaque

@@ -1,5 +1,6 @@
 #include "core/blend/rowBlender.h"
 
+#include "core/base/greyPixels.h"
 #include "core/blend/blendDispatch.h"
 
 #include <algorithm>
@@ -13,9 +14,7 @@ constexpr std::int32_t kMaxWidth = 1 << 24;
 
 // 255 minus the luma of a packed colour, in the integer weights of the program.
 std::uint8_t inverseGreyConst(std::uint32_t c) {
-    const std::uint32_t g =
-        (19595u * ((c >> 16) & 0xFF) + 38469u * ((c >> 8) & 0xFF) + 7472u * (c & 0xFF)) >> 16;
-    return std::uint8_t(255 - g);
+    return std::uint8_t(255 - greyOfPixel(c));
 }
 
 // 255 minus the grey of the image library's colour-to-grey conversion, rounded to nearest.

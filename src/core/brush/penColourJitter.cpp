@@ -1,5 +1,6 @@
 #include "core/brush/penColourJitter.h"
 
+#include "core/base/greyPixels.h"
 #include "core/filters/colourFilters.h"
 
 #include <algorithm>
@@ -9,9 +10,7 @@ namespace morvane {
 void makeGreyColors(std::uint32_t pair[2], bool invert) {
     for (int i = 0; i < 2; ++i) {
         const std::uint32_t c = pair[i];
-        const std::uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-        const std::uint32_t grey = (19595 * r + 38469 * g + 7472 * b) >> 16;
-        pair[i] = (c & 0xFF000000u) | grey * 0x010101u;
+        pair[i] = (c & 0xFF000000u) | greyOfPixel(c) * 0x010101u;
         if (invert)
             pair[i] ^= 0xFFFFFFu;
     }

@@ -1,5 +1,6 @@
 #include "core/tools/fillSoftEdge.h"
 
+#include "core/base/greyPixels.h"
 #include "core/base/pixelMath.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ bool softenFillEdge(BMPIF &mask, BMPIF &source, std::uint32_t referenceColor, Bo
             std::copy(src + 4 * i, src + 4 * i + 4, reinterpret_cast<std::uint8_t *>(&s));
             std::uint32_t over = light ? 0xFFFFFFu : 0u;
             mixPixelColor(over, s, s >> 24);
-            const std::uint32_t g = pixelGrey(over);
+            const std::uint32_t g = greyOfPixel(over);
             row[i] = std::uint8_t(light ? g : 255 - g);
             changed = true;
         }

@@ -22,10 +22,4 @@ bool thresholdMaskRect(BMPIF &mask, const Rect &rect);
 bool softenFillEdge(BMPIF &mask, BMPIF &source, std::uint32_t referenceColor, Box &box,
                     const Rect &limit);
 
-// The luma of a packed B, G, R pixel: (19595 R + 38469 G + 7472 B) >> 16.
-inline std::uint32_t pixelGrey(std::uint32_t bgr) {
-    return (19595u * ((bgr >> 16) & 0xFF) + 38469u * ((bgr >> 8) & 0xFF) + 7472u * (bgr & 0xFF)) >>
-           16;
-}
-
 } // namespace morvane

@@ -1,5 +1,6 @@
 #include "core/tools/scanlineFill.h"
 
+#include "core/base/greyPixels.h"
 #include "core/base/pixelMath.h"
 #include "core/tools/fillSoftEdge.h"
 
@@ -233,7 +234,7 @@ bool AlphaScanFill::init(Point seed, std::int32_t tolerance) {
     const std::uint32_t alpha = seedPixel >> 24;
     alphaMode_ = alpha == 0;
     if (!alphaMode_) {
-        background_ = pixelGrey(seedPixel) > 128 ? 0u : 0xFFFFFFu;
+        background_ = greyOfPixel(seedPixel) > 128 ? 0u : 0xFFFFFFu;
         std::uint32_t over = background_;
         mixPixelColor(over, seedPixel, alpha);
         reference_ = over;

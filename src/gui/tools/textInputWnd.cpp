@@ -2,6 +2,7 @@
 
 #include "core/base/alignedImage.h"
 #include "core/base/bmpifAdapters.h"
+#include "core/base/greyPixels.h"
 #include "core/base/messageSink.h"
 #include "core/base/planeArray.h"
 #include "core/cmd/cmdMngr.h"
@@ -558,8 +559,7 @@ bool FontWnd::showPreview() {
     LayerInfo info;
     if (paper.layerInfo(paper.activeLayer(), info) && info.type == kLayerTypeSingleColor) {
         // A single-colour layer shows its own colour, as dense as the foreground is dark.
-        const std::uint32_t r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
-        density = 255 - ((19595 * r + 38469 * g + 7472 * b) >> 16);
+        density = 255 - greyOfPixel(colour);
         colour = info.color & 0xFFFFFF;
     }
     shownRect_ = unite(shownRect_, redraw);

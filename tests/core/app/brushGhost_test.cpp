@@ -85,6 +85,53 @@ TEST(BrushGhost, OutlineIsAOnePixelInnerRingAndFlipsWhatLiesBeneath) {
     EXPECT_EQ(flipped, 2);
 }
 
+// Without room for the size ticks the centre cross is drawn in black over a light colour (grey
+// 128 or more) and in white over a dark one, so it shows against the ghost.
+TEST(BrushGhost, CentreCrossContrastsWithTheColoursGrey) {
+    struct Case {
+        std::uint32_t colour;
+        bool blackCross;
+    };
+    const Case cases[] = {
+        {0x808080, true},  {0x7F7F7F, false}, {0x00FF00, true},
+        {0xFF0000, false}, {0xFF8000, true},  {0x0080FF, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.colour);
+        BrushGhost ghost(BrushGhost::kSolid, {32, 32}, {256, 256});
+        ghost.setCrossMax(0);
+        ghost.colour = c.colour;
+        ASSERT_EQ(ghost.update(roundTip(300), 100, 0, false), 1);
+        Dib32 buffer;
+        ASSERT_TRUE(buffer.create(64, 64, true));
+        Box box;
+        ASSERT_TRUE(ghost.draw(buffer, {32, 32}, box));
+        const Dib32 &image = ghost.colourImage();
+        std::vector<std::uint32_t> plain;
+        for (std::int32_t y = 0; y < image.height; ++y)
+            for (std::int32_t x = 0; x < image.width; ++x)
+                plain.push_back(*image.pixel32(x, y));
+
+        ghost.setShowCentre(true);
+        ASSERT_TRUE(ghost.draw(buffer, {32, 32}, box));
+        std::int32_t changed = 0;
+        for (std::int32_t y = 0; y < image.height; ++y)
+            for (std::int32_t x = 0; x < image.width; ++x) {
+                const std::uint32_t before = plain[static_cast<std::size_t>(y * image.width + x)];
+                const std::uint32_t after = *image.pixel32(x, y);
+                if (before == after)
+                    continue;
+                ++changed;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const std::uint32_t was = before >> shift & 0xFF, now = after >> shift & 0xFF;
+                    EXPECT_TRUE(c.blackCross ? now <= was : now >= was)
+                        << x << ',' << y << std::hex << ' ' << before << " -> " << after;
+                }
+            }
+        EXPECT_GT(changed, 0);
+    }
+}
+
 TEST(BrushGhost, NoGhostInModeZeroOrBeforeAnUpdate) {
     BrushGhost ghost(BrushGhost::kSolid, {32, 32}, {256, 256});
     Dib32 buffer;

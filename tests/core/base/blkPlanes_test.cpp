@@ -336,6 +336,15 @@ TEST(BlkPlanesFromImage, PaletteAndTwentyFourBitPictures) {
     ASSERT_TRUE(s.copyFromImage(p, indexedImage, b));
     EXPECT_EQ(pixelOf(s, 4, 0), 0xFF1E140Au);
     EXPECT_EQ(pixelOf(s, 5, 0), 0xFF000000u);
+
+    // Their alpha is 255 minus the palette colour's grey in the integer weights: R 30, G 20,
+    // B 10 gives 21 (the weights of the direct pictures would round it to 22); an index past
+    // the palette reads as black, fully opaque.
+    p = Point{4, 0};
+    b = Box{0, 0, 2, 1};
+    ASSERT_TRUE(s.alphaFromImage(p, indexedImage, b));
+    EXPECT_EQ(pixelOf(s, 4, 0) >> 24, 255u - 21u);
+    EXPECT_EQ(pixelOf(s, 5, 0) >> 24, 255u);
 }
 
 TEST(BlkPlanesFromImage, MaskFromOneByteImages) {

@@ -41,5 +41,26 @@ TEST(GreyPixelsTest, EveryColourGivesItsWeighedGrey) {
         EXPECT_EQ(only[i], greys[0x123456 + i]);
 }
 
+// The channel form and the packed form agree, red weighs in from the third byte and blue from
+// the first (swapping them changes every case but the neutral greys), and the fourth byte of a
+// pixel never counts.
+TEST(GreyPixelsTest, ChannelsAndPackedPixelsGiveTheSameGrey) {
+    struct Case {
+        std::uint32_t r, g, b;
+        std::uint8_t grey;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},       {255, 255, 255, 255}, {128, 128, 128, 128}, {127, 127, 127, 127},
+        {255, 0, 0, 76},    {0, 255, 0, 149},     {0, 0, 255, 29},      {255, 128, 0, 151},
+        {0, 128, 255, 104}, {30, 20, 10, 21},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r << ' ' << c.g << ' ' << c.b);
+        EXPECT_EQ(greyOfRgb(c.r, c.g, c.b), c.grey);
+        for (std::uint32_t alpha : {0x00u, 0x80u, 0xFFu})
+            EXPECT_EQ(greyOfPixel(alpha << 24 | c.r << 16 | c.g << 8 | c.b), c.grey);
+    }
+}
+
 } // namespace
 } // namespace morvane

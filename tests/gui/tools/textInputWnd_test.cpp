@@ -5,10 +5,12 @@
 #include "core/app/colorSlots.h"
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
 #include "core/tools/freeTypeFace.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/documentSender.h"
+#include "gui/doc/layerSenders.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/settings/appProfile.h"
@@ -257,6 +259,40 @@ TEST_F(TextToolTest, ThePreviewTakesTheForegroundTheColourSlotsAnnounce) {
     const auto [red, green] = densestRedGreen(doc, area);
     EXPECT_GT(red, 200);
     EXPECT_LT(green, 40);
+}
+
+// On a single-colour layer the text shows in the layer's colour, as dense as the foreground is
+// dark: the black layer over white paper leaves the foreground's grey where the text covers fully.
+// The two colours mirror each other in red and blue, so a swapped channel order shows.
+TEST_F(TextToolTest, OnASingleColourLayerThePreviewIsAsDenseAsTheForegroundIsDark) {
+    AppProfile profile;
+    ColorSlots colours;
+    ColorWindows windows(colours, profile);
+    LayerSenders layers(*sender);
+    LayerDesc desc;
+    desc.index = static_cast<std::uint16_t>(doc.cmdMngr().activeLayer());
+    desc.rect = {0, 0, 200, 160};
+    ASSERT_TRUE(layers.cmdNewLayer(desc));
+    layers.setActiveLayer(doc.cmdMngr().activeLayer() + 1);
+    ASSERT_TRUE(layers.cmdConvertLayerKind(doc.cmdMngr().activeLayer(), 2, 0x000000, 0));
+
+    tool(0);
+    clickAt(20, 60);
+    FontWnd *window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    window->previewBox->setChecked(true);
+    window->textEdit->setPlainText(QStringLiteral("W"));
+    ASSERT_TRUE(window->previewShown());
+    const Box area = window->previewArea();
+    struct Case {
+        std::uint32_t colorRef; // 0x00BBGGRR
+        int grey;
+    };
+    for (const Case c : {Case{0x0080FF, 151}, Case{0xFF8000, 104}}) {
+        SCOPED_TRACE(c.grey);
+        colours.setColorPair(c.colorRef, 0xFFFFFF);
+        EXPECT_NEAR(darkest(doc, area), c.grey, 1);
+    }
 }
 
 TEST_F(TextToolTest, TextSelectionWithoutASelectionReplacesWithoutAsking) {

@@ -1,5 +1,6 @@
 #include "core/paper/masks/selectionOps.h"
 
+#include "core/base/greyPixels.h"
 #include "core/base/pixelMath.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskList.h"
@@ -147,7 +148,7 @@ void luminanceToSelectionRow(std::uint8_t *dst, const std::uint8_t *bgra, std::i
             mixPixelColor(over, p, a);
             p = over;
         }
-        dst[i] = std::uint8_t(255 - pixelGrey(p));
+        dst[i] = std::uint8_t(255 - greyOfPixel(p));
     }
 }
 

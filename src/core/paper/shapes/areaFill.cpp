@@ -1,6 +1,7 @@
 #include "core/paper/shapes/areaFill.h"
 
 #include "core/base/byteFields.h"
+#include "core/base/greyPixels.h"
 #include "core/blend/blendDispatch.h"
 
 #include <algorithm>
@@ -111,10 +112,6 @@ namespace {
 
 enum Row { kB, kG, kR, kA, kCoverage, kAlpha, kWork, kRowCount };
 
-std::uint8_t greyOf(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return std::uint8_t((19595 * r + 38469 * g + 7472 * b) >> 16);
-}
-
 } // namespace
 
 LayerAreaFill::LayerAreaFill(FillRoutine routine, std::uint32_t colour, std::uint32_t alpha,
@@ -177,11 +174,9 @@ void LayerAreaFill::fillRow(std::uint8_t *const planes[4], const std::uint8_t *s
     case FillRoutine::SingleColour:
         if (pattern) {
             for (std::int32_t i = 0; i < n; ++i)
-                w[i] = greyOf(s[kR][i], s[kG][i], s[kB][i]);
+                w[i] = greyOfRgb(s[kR][i], s[kG][i], s[kB][i]);
         } else {
-            std::memset(w,
-                        255 - greyOf((colour_ >> 16) & 0xFF, (colour_ >> 8) & 0xFF, colour_ & 0xFF),
-                        std::size_t(n));
+            std::memset(w, 255 - greyOfPixel(colour_), std::size_t(n));
         }
         BlendDispatch::rowMix(a, w, q, n);
         break;

@@ -1,5 +1,6 @@
 #include "core/paper/shapes/seedFill.h"
 
+#include "core/base/greyPixels.h"
 #include "core/base/messageSink.h"
 #include "core/base/pixelMath.h"
 #include "core/tools/fillSoftEdge.h"
@@ -48,7 +49,7 @@ bool buildColorRangeMask(BMPIF &mask, BMPIF &source, Rect &r, std::uint32_t &see
     std::uint32_t k;
     std::memcpy(&k, seedAddress, 4);
     const std::uint32_t kAlpha = k >> 24;
-    const std::uint32_t contrast = pixelGrey(k) > 128 ? 0u : 0xFFFFFFu;
+    const std::uint32_t contrast = greyOfPixel(k) > 128 ? 0u : 0xFFFFFFu;
     std::uint32_t reference = contrast;
     mixPixelColor(reference, k, kAlpha);
     seedColour = reference;
