@@ -23,6 +23,14 @@ void fillWide(Dib32 &image, const Box &box, std::uint32_t pixel) {
                 ((16 - (reinterpret_cast<std::uintptr_t>(row) & 15)) & 15) / 4);
             std::int32_t i = std::min(lead, box.w);
             fill32(row, pixel, i);
+            // A cache line a step, then what is left of it.
+            for (; i + 16 <= box.w; i += 16) {
+                auto *at = reinterpret_cast<__m128i *>(row + 4 * i);
+                _mm_stream_si128(at, v);
+                _mm_stream_si128(at + 1, v);
+                _mm_stream_si128(at + 2, v);
+                _mm_stream_si128(at + 3, v);
+            }
             for (; i + 4 <= box.w; i += 4)
                 _mm_stream_si128(reinterpret_cast<__m128i *>(row + 4 * i), v);
             fill32(row + 4 * i, pixel, box.w - i);

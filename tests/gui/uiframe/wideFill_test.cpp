@@ -20,6 +20,7 @@ TEST(WideFill, FillsExactlyTheBoxAsThePlainFillDoes) {
         {"the whole image", {0, 0, kW, kH}},
         {"wide, from an unaligned pixel, a ragged tail", {1, 2, kW - 4, kH - 3}},
         {"wide, every lead length", {3, 0, 690, 120}},
+        {"wide, whole lines and a few vectors beyond", {4, 0, 16 * 40 + 12, 120}},
         {"tall and two pixels wide", {5, 0, 2, kH}},
         {"one row", {2, 7, kW - 2, 1}},
         {"empty", {10, 10, 0, kH - 10}},
