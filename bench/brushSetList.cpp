@@ -4,15 +4,14 @@
 // kept again; the brush names above the cells stay kept by the list part) beside the pen-tip
 // engine rendering the same 200 dabs alone into its 48 x 48 target, the same first paint
 // through the window's own paint (the window's colour and its other parts around the list),
-// and its repaint once the icons are cached; and a redraw of the gradient window's list of 200 gradients beside each
-// gradient drawn alone into a cell-sized image. The window paints itself when shown and once
-// more untimed before the first timing, so the font machinery's start-up and the label glyphs'
-// first rasterising are behind the timed paints, as menus and windows have put them behind a
-// running program's first paint of the list; the labels' own drawing stays in them.
-// Aim: the first paint within 1.3 times the bare dabs, a cached repaint under 5 ms.
-// Checked before timing: a cached repaint gives the same pixels as the first paint, the
-// window's paint the same list, and every icon is, pixel for pixel, the grey of the engine's
-// own dab.
+// and its repaint once the icons are cached; and a redraw of the gradient window's list of 200
+// gradients beside each gradient drawn alone into a cell-sized image. The window paints itself when
+// shown and once more untimed before the first timing, so the font machinery's start-up and the
+// label glyphs' first rasterising are behind the timed paints, as menus and windows have put them
+// behind a running program's first paint of the list; the labels' own drawing stays in them. Aim:
+// the first paint within 1.3 times the bare dabs, a cached repaint under 5 ms. Checked before
+// timing: a cached repaint gives the same pixels as the first paint, the window's paint the same
+// list, and every icon is, pixel for pixel, the grey of the engine's own dab.
 #include "benchToolFrame.h"
 #include "core/app/brushEnds.h"
 #include "core/base/channel.h"
@@ -29,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -189,6 +189,33 @@ void BM_BareDabs(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kBrushes);
 }
 
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The first paint and the peer's 200 dabs in turns, each on this thread's processor clock, so
+// that a loaded machine slows both alike; the counter first/bare is their ratio over the run.
+void BM_FirstPaintOverBareDabs(benchmark::State &state) {
+    BrushWindow w(static_cast<std::int32_t>(state.range(0)));
+    check(w);
+    BrushIconPainter engine;
+    const std::int32_t side = w.wnd.iconSide();
+    double paint = 0, dabs = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        w.forgetIcons();
+        w.paint();
+        const double painted = threadSeconds();
+        for (std::int32_t i = 0; i < kBrushes; ++i)
+            benchmark::DoNotOptimize(engine.render(*w.wnd.brushAt(i), side, nullptr));
+        dabs += threadSeconds() - painted;
+        paint += painted - start;
+    }
+    state.counters["first/bare"] = dabs > 0 ? paint / dabs : 0;
+}
+
 void BM_CachedRepaint(benchmark::State &state) {
     BrushWindow w(static_cast<std::int32_t>(state.range(0)));
     check(w);
@@ -282,6 +309,7 @@ void BM_GradientIconsAlone(benchmark::State &state) {
 BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDabs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaintOverBareDabs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CachedRepaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GradientListRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GradientIconsAlone)->Unit(benchmark::kMillisecond);

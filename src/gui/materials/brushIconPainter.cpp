@@ -1,8 +1,7 @@
 #include "gui/materials/brushIconPainter.h"
 
-#include "core/brush/penMethodObj.h"
 #include "core/base/greyPixels.h"
-#include "gui/materials/keptCells.h"
+#include "core/brush/penMethodObj.h"
 #include "gui/materials/tipIconKey.h"
 #include "gui/uiframe/vectorState.h"
 
@@ -48,8 +47,7 @@ bool BrushIconPainter::cached(const PenShapeObj &tip, std::int32_t side) {
            tipIconHeight(tip.iconFlag) == side && cache.width == side && cache.height == side;
 }
 
-const Channel *BrushIconPainter::renderGrey(const PenMethodObj &brush, std::int32_t side,
-                                            Dib32 *image, const Box &whole) {
+const Channel *BrushIconPainter::renderGrey(const PenMethodObj &brush, std::int32_t side) {
     bool wasClipped = false;
     if (!render(brush, side, &wasClipped))
         return nullptr;
@@ -62,15 +60,14 @@ const Channel *BrushIconPainter::renderGrey(const PenMethodObj &brush, std::int3
         return nullptr;
     const std::int32_t off = (kTargetSide - side) / 2;
     for (std::int32_t y = 0; y < side; ++y)
-        greysOfPixels(target_.pixel32(off, off + y), grey.getPixelPtr(0, y),
-                      image ? image->pixel32(whole.x, whole.y + y) : nullptr, side);
+        greysOfPixels(target_.pixel32(off, off + y), grey.getPixelPtr(0, y), nullptr, side);
     tip.iconFlag = tipIconKey(side, wasClipped);
     return &grey;
 }
 
 const Channel *BrushIconPainter::icon(const PenMethodObj &brush, std::int32_t side, bool *clipped) {
     side = std::clamp(side, 1, kTargetSide);
-    if (!cached(brush.tip, side) && !renderGrey(brush, side, nullptr, {}))
+    if (!cached(brush.tip, side) && !renderGrey(brush, side))
         return nullptr;
     if (clipped)
         *clipped = tipIconReduced(brush.tip.iconFlag);
@@ -83,15 +80,6 @@ bool BrushIconPainter::draw(const PenMethodObj &brush, std::int32_t side, Dib32 
     Box box = rect;
     box.w = std::min(box.w, side);
     box.h = std::min(box.h, side);
-    const bool whole = KeptCells::wholeCell(image, side, box);
-    // A fresh icon that lands whole in the image goes there as its greys are taken.
-    if (whole && !cached(brush.tip, side)) {
-        if (!renderGrey(brush, side, &image, box))
-            return false;
-        if (clipped)
-            *clipped = tipIconReduced(brush.tip.iconFlag);
-        return true;
-    }
     const Channel *cache = icon(brush, side, clipped);
     if (!cache)
         return false;

@@ -37,10 +37,8 @@ public:
 
 private:
     bool acceptsShape(const PenShapeObj &) const override { return true; }
-    // Renders the icon and caches its greys in the tip; with an image, also writes them as
-    // pixels to the side x side square at whole, which must lie inside it. Null on failure.
-    const Channel *renderGrey(const PenMethodObj &brush, std::int32_t side, Dib32 *image,
-                              const Box &whole);
+    // Renders the icon and caches its greys in the tip; null on failure.
+    const Channel *renderGrey(const PenMethodObj &brush, std::int32_t side);
 
     Dib32 target_;
     PenIconRenderer renderer_;

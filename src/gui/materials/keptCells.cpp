@@ -2,6 +2,7 @@
 
 #include "core/base/channel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -12,20 +13,54 @@ bool KeptCells::wholeCell(const Dib32 &target, std::int32_t side, const Box &cel
            cell.x + side <= target.width && cell.y + side <= target.height;
 }
 
+void KeptCells::clear() {
+    cells_.clear();
+    block_.reset();
+    room_ = 0;
+    side_ = 0;
+}
+
+bool KeptCells::grow(std::size_t count, std::int32_t side) {
+    if (side != side_) {
+        clear();
+        side_ = side;
+    }
+    if (count <= room_)
+        return true;
+    const std::size_t bytes = static_cast<std::size_t>(side) * side * 5;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[count * bytes]);
+    if (!block)
+        return false;
+    // Only cells that hold something are moved: the rest of the old room is garbage.
+    for (std::size_t n = 0; n < cells_.size(); ++n)
+        if (cells_[n].kept)
+            std::memcpy(block.get() + n * bytes, block_.get() + n * bytes, bytes);
+    block_ = std::move(block);
+    room_ = count;
+    return true;
+}
+
+void KeptCells::reserve(std::int32_t count, std::int32_t side) {
+    if (count > 0 && side > 0)
+        grow(static_cast<std::size_t>(count), side);
+}
+
 bool KeptCells::reuse(std::int32_t n, const Channel &grey, std::int32_t side, std::int32_t key,
                       const std::string &label, Dib32 &target, const Box &cell) const {
-    if (n < 0 || static_cast<std::size_t>(n) >= cells_.size() || !wholeCell(target, side, cell))
+    if (n < 0 || static_cast<std::size_t>(n) >= cells_.size() || side != side_ ||
+        !wholeCell(target, side, cell))
         return false;
     const Cell &kept = cells_[static_cast<std::size_t>(n)];
-    if (kept.side != side || kept.key != key || kept.label != label || !grey.isValid() ||
+    if (!kept.kept || kept.key != key || kept.label != label || !grey.isValid() ||
         grey.width < side || grey.height < side)
         return false;
+    const std::uint8_t *keptGreys = greys(n);
     for (std::int32_t y = 0; y < side; ++y)
-        if (std::memcmp(grey.getPixelPtr(0, y), kept.greys() + static_cast<std::size_t>(y) * side,
+        if (std::memcmp(grey.getPixelPtr(0, y), keptGreys + static_cast<std::size_t>(y) * side,
                         static_cast<std::size_t>(side)) != 0)
             return false;
     for (std::int32_t y = 0; y < side; ++y)
-        std::memcpy(target.pixel32(cell.x, cell.y + y), kept.pixelRow(y),
+        std::memcpy(target.pixel32(cell.x, cell.y + y), pixelRow(n, y),
                     static_cast<std::size_t>(side) * 4);
     return true;
 }
@@ -35,23 +70,23 @@ void KeptCells::keep(std::int32_t n, const Channel &grey, std::int32_t side, std
     if (n < 0 || !wholeCell(target, side, cell) || !grey.isValid() || grey.width < side ||
         grey.height < side)
         return;
-    if (cells_.size() <= static_cast<std::size_t>(n))
-        cells_.resize(static_cast<std::size_t>(n) + 1);
-    Cell &kept = cells_[static_cast<std::size_t>(n)];
-    // A cell drawn again at its size keeps its block.
-    if (kept.side != side || !kept.data) {
-        kept.side = 0;
-        kept.data.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(side) * side * 5]);
-        if (!kept.data)
-            return;
-        kept.side = side;
-    }
+    const std::size_t at = static_cast<std::size_t>(n);
+    // Grown by half again at least, so that cells kept one by one in index order move
+    // a few times, not once a cell.
+    const std::size_t wanted = side == side_ ? std::max(at + 1, room_ + room_ / 2) : at + 1;
+    if ((side != side_ || at >= room_) && !grow(wanted, side))
+        return;
+    if (cells_.size() <= at)
+        cells_.resize(at + 1);
+    Cell &kept = cells_[at];
     for (std::int32_t y = 0; y < side; ++y)
-        std::memcpy(kept.pixelRow(y), target.pixel32(cell.x, cell.y + y),
+        std::memcpy(pixelRow(n, y), target.pixel32(cell.x, cell.y + y),
                     static_cast<std::size_t>(side) * 4);
+    std::uint8_t *keptGreys = greys(n);
     for (std::int32_t y = 0; y < side; ++y)
-        std::memcpy(kept.greys() + static_cast<std::size_t>(y) * side, grey.getPixelPtr(0, y),
+        std::memcpy(keptGreys + static_cast<std::size_t>(y) * side, grey.getPixelPtr(0, y),
                     static_cast<std::size_t>(side));
+    kept.kept = true;
     kept.key = key;
     kept.label = std::move(label);
 }

@@ -104,6 +104,7 @@ public:
         w_.iconSide_ = side;
         return {side, side};
     }
+    void beforeCells(std::int32_t first, std::int32_t end) override { w_.renderIcons(first, end); }
     bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect, std::int32_t) override {
         return w_.drawCell(index, cache, rect);
     }
@@ -669,12 +670,25 @@ void MtdListWnd::forgetIcons() {
     cells_.clear();
 }
 
+void MtdListWnd::renderIcons(std::int32_t first, std::int32_t end) {
+    for (std::int32_t i = std::max(first, 0); i < std::min(end, set_.count()); ++i) {
+        const PenMethodEntry *entry = set_.at(i);
+        const PenMethodObj *brush = brushAt(i);
+        // An entry with an icon of its own shows that instead.
+        if (entry && brush && !entry->storedIcon.isValid() &&
+            !BrushIconPainter::cached(brush->tip, iconSide_))
+            icons_.icon(*brush, iconSide_, nullptr);
+    }
+    // Room for every brush's cell at once: a first paint keeps them all.
+    cells_.reserve(set_.count(), iconSide_);
+}
+
 void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
                                const Box &rect) {
     bool clipped = false;
     std::string label = sizeText(brush);
-    // A kept cell is shown again only while the icon it was drawn from is cached; a fresh
-    // icon is drawn into the cell as it is rendered.
+    // A kept cell is shown again only while the icon it was drawn from is cached (the paint
+    // rendered the missing icons before its first cell).
     if (BrushIconPainter::cached(brush.tip, iconSide_)) {
         const Channel *icon = icons_.icon(brush, iconSide_, &clipped);
         if (icon && cells_.reuse(index, *icon, iconSide_, tipIconKey(iconSide_, clipped), label,

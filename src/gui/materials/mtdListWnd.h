@@ -170,6 +170,9 @@ private:
     void setChanged() { files_.changed = true; }
     void redrawParts();
     void loadSetEntry();
+    // Renders the icons of the brushes index first .. end - 1 that are not cached at the icon
+    // size, one after another, before a paint draws their cells.
+    void renderIcons(std::int32_t first, std::int32_t end);
     bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect);
     // The brush's icon with its size label and overflow mark into rect of the cache, copied
     // from entry index's cell picture when that still holds, else drawn and kept.

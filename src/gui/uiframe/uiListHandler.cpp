@@ -86,6 +86,8 @@ Size UIListHandler::cellSize(std::int32_t) {
     return {32, 32};
 }
 
+void UIListHandler::beforeCells(std::int32_t, std::int32_t) {}
+
 bool UIListHandler::drawCell(std::int32_t, DibDC32 &, const Box &, std::int32_t) {
     return false;
 }

@@ -71,6 +71,10 @@ public:
     // The icon cell of an icon size kind, label excluded.
     virtual Size cellSize(std::int32_t iconSizeKind);
     virtual void iconSizeChanged() {}
+    // An icon list is about to draw the cells first .. end - 1 of a paint: what they show may be
+    // made here in one run (icons rendered back to back keep the renderer's code and tables in
+    // the processor's caches, which drawing labels and copying cells between them evicts).
+    virtual void beforeCells(std::int32_t first, std::int32_t end);
     // Draws the icon of index into cache (rect is the icon in the cache).
     virtual bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect,
                           std::int32_t pressed);

@@ -263,6 +263,8 @@ void UIListPart::drawItems(DibDC32 &buffer) {
     if (!drawnCells(first, end))
         return;
     icons_->sender = this;
+    icons_->beforeCells(first, end);
+    icons_->sender = this;
     const std::int32_t selected = icons_->selectedIndex();
     const bool selectedLast = shared() && selected >= first && selected < end;
     for (std::int32_t i = first; i < end; ++i)

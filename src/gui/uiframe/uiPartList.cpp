@@ -11,6 +11,7 @@
 #include "gui/uiframe/uiSliderPart.h"
 #include "gui/uiframe/uiTextEditPart.h"
 #include "gui/uiframe/uiToolBarPart.h"
+#include "gui/uiframe/wideFill.h"
 
 #include <QRect>
 #include <QWidget>
@@ -97,8 +98,8 @@ bool UIPartList::resizeBuffer() {
         if (!buffer_.create(w, h, true))
             return false;
     }
+    // Not cleared: a buffer that is not valid is painted whole, every pixel, before it shows.
     bufferValid_ = false;
-    buffer_.fillAll(bgPixel_);
     return true;
 }
 
@@ -146,8 +147,8 @@ void UIPartList::fillBesideWholeParts(DibDC32 &buffer, const Box &clip) {
     // A list part covers most of its window: filling under it as well would be a pass over
     // megabytes on every full paint. The pieces left bare never overlap, so no pixel is
     // filled twice.
-    std::vector<Rect> bare{{0, 0, buffer.width, buffer.height}};
-    std::vector<Rect> rest;
+    std::vector<Rect> &bare = bare_, &rest = bareRest_;
+    bare.assign(1, Rect{0, 0, buffer.width, buffer.height});
     for (const auto &p : parts_) {
         if (!p->isCreated() || !p->isShown() || !p->paintsWhole(clip))
             continue;
@@ -162,7 +163,7 @@ void UIPartList::fillBesideWholeParts(DibDC32 &buffer, const Box &clip) {
         bare.swap(rest);
     }
     for (const Rect &piece : bare)
-        buffer.fillBox(Box::fromRect(piece), bgPixel_);
+        fillWide(buffer, Box::fromRect(piece), bgPixel_);
 }
 
 int UIPartList::paint(DibDC32 &buffer, const Box &clip) {

@@ -61,8 +61,8 @@ public:
     DibDC32 &buffer() { return buffer_; }
     bool bufferValid() const { return bufferValid_; }
     void setBufferValid(bool valid) { bufferValid_ = valid; }
-    // Makes the buffer the owner's client size (at least 10 x 10) and clears it; keeps a valid
-    // buffer of that size as it is.
+    // Makes the buffer the owner's client size (at least 10 x 10), its pixels undefined until
+    // the next paint draws it whole; keeps a valid buffer of that size as it is.
     bool resizeBuffer();
     // Draws one part (a hidden one as background) into the buffer and asks for a repaint of
     // its area; false for an index without a created part.
@@ -114,6 +114,8 @@ private:
     // Fills the buffer with the window's colour except where a shown part paints whole.
     void fillBesideWholeParts(DibDC32 &buffer, const Box &clip);
     std::vector<std::unique_ptr<UIPart>> parts_;
+    // The pieces of the buffer left bare, kept between paints so that a paint allocates none.
+    std::vector<Rect> bare_, bareRest_;
     QWidget *owner_ = nullptr;
     Size baseSize_;
     ColorRef bgColor_ = 0;

@@ -3,6 +3,7 @@
 #include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPartList.h"
 #include "gui/uiframe/vectorState.h"
+#include "gui/uiframe/wideFill.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -476,7 +477,7 @@ bool UIRowListPart::paintsWhole(const Box &clip) const {
 void UIRowListPart::fillInArea(DibDC32 &buffer, const Box &box) const {
     Box in = box;
     if (intersectBox(in, area_) && clipBoxToSize(in, {buffer.width, buffer.height}))
-        buffer.fillBox(in, pixelOfColor(params_->listColor, 0xFF));
+        fillWide(buffer, in, pixelOfColor(params_->listColor, 0xFF));
 }
 
 void UIRowListPart::fillListBackground(DibDC32 &buffer) {

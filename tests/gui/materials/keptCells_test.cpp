@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace morvane {
 namespace {
 
@@ -78,6 +81,50 @@ TEST(KeptCellsTest, ACellComesBackOnlyFromWhatItWasDrawnFrom) {
     EXPECT_FALSE(cells.reuse(3, grey, kSide, key, "1.5", target, cell));
     cells.clear();
     EXPECT_FALSE(cells.reuse(2, other, kSide, key, "1.6", target, cell));
+}
+
+// Cells kept one by one, out of order and past the room reserved, all come back with their own
+// pixels when their block grows; a cell kept at another side forgets those of the old side.
+TEST(KeptCellsTest, CellsSurviveTheirBlockGrowingAndGoWithTheSide) {
+    constexpr std::int32_t kCells = 40;
+    Channel grey, bigGrey;
+    ASSERT_TRUE(grey.create(kSide, kSide, true));
+    ASSERT_TRUE(bigGrey.create(kSide + 1, kSide + 1, true));
+    fillGrey(grey, 3);
+    fillGrey(bigGrey, 3);
+    Dib32 drawn, target;
+    ASSERT_TRUE(drawn.create(kSide + 1, kSide + 1, true));
+    ASSERT_TRUE(target.create(kSide + 1, kSide + 1, true));
+    const Box cell{0, 0, kSide, kSide};
+    const std::int32_t key = tipIconKey(kSide, false);
+    auto paintCell = [&](std::int32_t n) {
+        for (std::int32_t y = 0; y < drawn.height; ++y)
+            for (std::int32_t x = 0; x < drawn.width; ++x)
+                *drawn.pixel32(x, y) = 0xFF000000u | static_cast<std::uint32_t>(n << 8 | x * 8 + y);
+    };
+    for (const std::int32_t reserved : {0, 8, kCells}) {
+        SCOPED_TRACE(reserved);
+        KeptCells cells;
+        cells.reserve(reserved, kSide);
+        for (std::int32_t i = 0; i < kCells; ++i) {
+            const std::int32_t n = i % 2 ? kCells - i : i; // evens up, odds down
+            paintCell(n);
+            cells.keep(n, grey, kSide, key, std::to_string(n), drawn, cell);
+        }
+        for (std::int32_t n = 0; n <= kCells; ++n) {
+            target.fillAll(0);
+            const bool kept = n < kCells;
+            ASSERT_EQ(cells.reuse(n, grey, kSide, key, std::to_string(n), target, cell), kept) << n;
+            paintCell(n);
+            for (std::int32_t y = 0; y < kSide && kept; ++y)
+                ASSERT_EQ(std::memcmp(target.pixel32(0, y), drawn.pixel32(0, y), kSide * 4), 0)
+                    << n << " row " << y;
+        }
+        cells.keep(1, bigGrey, kSide + 1, key, "1", drawn, {0, 0, kSide + 1, kSide + 1});
+        EXPECT_TRUE(
+            cells.reuse(1, bigGrey, kSide + 1, key, "1", target, {0, 0, kSide + 1, kSide + 1}));
+        EXPECT_FALSE(cells.reuse(0, grey, kSide, key, "0", target, cell));
+    }
 }
 
 } // namespace

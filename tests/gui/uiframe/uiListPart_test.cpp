@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -57,7 +58,11 @@ public:
         return false;
     }
     Size cellSize(std::int32_t) override { return cell; }
+    void beforeCells(std::int32_t first, std::int32_t end) override {
+        announced.push_back({first, end, static_cast<int>(drawn.size())});
+    }
     bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect, std::int32_t) override {
+        drawn.push_back(index);
         if (index == failingCell)
             return false;
         cache.fillBox(rect, colorOf(index));
@@ -90,6 +95,8 @@ public:
     std::int32_t failingCell = -1; // drawCell draws nothing for this one
     std::vector<std::pair<int, int>> moves;
     std::vector<std::array<int, 3>> actions;
+    std::vector<std::array<int, 3>> announced; // first, end, cells drawn before
+    std::vector<int> drawn;
 };
 
 class UIListPartTest : public ::testing::Test {
@@ -454,6 +461,29 @@ TEST_F(UIListPartTest, TheGridPaintsEveryPixelOfItsPartWhateverTheBufferHeld) {
             for (int x = r.x; x < r.x + r.w; ++x)
                 differing += *plain.pixel32(x, y) != *noisy.pixel32(x, y);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// Each paint of the grid tells the handler which cells it is about to draw before it draws the
+// first of them, so that a handler can make their icons in one run: the cells announced are
+// those drawn, scrolled or not.
+TEST_F(UIListPartTest, TheGridAnnouncesThePaintsCellsBeforeDrawingThem) {
+    auto &list = make<UIListPart>(kUIList, 40, 100, 100);
+    for (const int scroll : {0, 45, 1000}) {
+        SCOPED_TRACE(scroll);
+        list.scrollTo(scroll);
+        log.announced.clear();
+        log.drawn.clear();
+        DibDC32 buffer;
+        ASSERT_TRUE(buffer.create(wnd.clientArea()->width(), wnd.clientArea()->height(), true));
+        ASSERT_TRUE(list.draw(buffer, list.rect()));
+        ASSERT_EQ(log.announced.size(), 1u);
+        ASSERT_FALSE(log.drawn.empty());
+        const auto [first, last] = std::minmax_element(log.drawn.begin(), log.drawn.end());
+        EXPECT_EQ(log.announced[0][0], *first);
+        EXPECT_EQ(log.announced[0][1], *last + 1);
+        EXPECT_EQ(log.announced[0][2], 0);
+        EXPECT_EQ(static_cast<int>(log.drawn.size()), *last + 1 - *first);
     }
 }
 
