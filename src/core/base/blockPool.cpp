@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <utility>
 
 namespace morvane {
 
@@ -73,29 +74,34 @@ void BlockPool::forget(ThreadCache &cache) {
         malloc_trim(0);
 }
 
-void *BlockPool::takeSlot(std::vector<std::uint8_t *> *made) {
+std::unique_ptr<BlockPool::Slab> BlockPool::makeSlab() {
+    auto slab = std::make_unique<Slab>();
+    slab->base = static_cast<std::uint8_t *>(std::aligned_alloc(kSlabAlign, kSlabBytes));
+    if (!slab->base)
+        return nullptr;
+    adviseHugePages(slab->base, kSlabBytes);
+    faultInPages(slab->base, kSlabBytes);
+    return slab;
+}
+
+void BlockPool::addSlab(std::unique_ptr<Slab> made) {
+    Slab *slab = made.get();
+    slabs_.emplace(reinterpret_cast<std::uintptr_t>(slab->base), std::move(made));
+    withSpace_.push_back(slab);
+    slab->listed = true;
+    ++emptySlabs_;
+}
+
+void *BlockPool::takeSlot() {
     while (!withSpace_.empty() && !hasSpace(*withSpace_.back())) {
         withSpace_.back()->listed = false;
         withSpace_.pop_back();
     }
-    Slab *slab = nullptr;
-    if (!withSpace_.empty()) {
-        slab = withSpace_.back();
-        if (slab->used == 0)
-            --emptySlabs_;
-    } else {
-        auto fresh = std::make_unique<Slab>();
-        fresh->base = static_cast<std::uint8_t *>(std::aligned_alloc(kSlabAlign, kSlabBytes));
-        if (!fresh->base)
-            return nullptr;
-        adviseHugePages(fresh->base, kSlabBytes);
-        slab = fresh.get();
-        slabs_.emplace(reinterpret_cast<std::uintptr_t>(slab->base), std::move(fresh));
-        slab->listed = true;
-        withSpace_.push_back(slab);
-        if (made)
-            made->push_back(slab->base);
-    }
+    if (withSpace_.empty())
+        return nullptr;
+    Slab *slab = withSpace_.back();
+    if (slab->used == 0)
+        --emptySlabs_;
     void *slot;
     if (slab->freeList) {
         slot = slab->freeList;
@@ -107,23 +113,33 @@ void *BlockPool::takeSlot(std::vector<std::uint8_t *> *made) {
     return slot;
 }
 
-bool BlockPool::refill(ThreadCache &cache) {
-    std::vector<std::uint8_t *> made;
-    {
-        std::lock_guard lock(mutex_);
-        while (cache.count < kBatchSlots) {
-            void *slot = takeSlot(&made);
-            if (!slot)
-                break;
-            cache.slots[cache.count++] = slot;
+std::size_t BlockPool::take(void **slots, std::size_t n) {
+    std::size_t count = 0;
+    std::unique_ptr<Slab> made;
+    for (;;) {
+        const bool added = made != nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (made)
+                addSlab(std::move(made));
+            for (; count < n; ++count) {
+                void *slot = takeSlot();
+                if (!slot)
+                    break;
+                slots[count] = slot;
+            }
         }
+        if (count != 0 || added)
+            return count;
+        // Every slab is full. The new one is made, advised and faulted in before it is
+        // listed, all outside the lock: a slab's system calls take the address space's lock
+        // and cost far more than handing out slots, and no other thread writes into a slab
+        // whose pages are still being faulted in. Threads that run out at once each make one;
+        // the spare ones serve the next blocks.
+        made = makeSlab();
+        if (!made)
+            return 0;
     }
-    // A new slab is filled soon after it is made (threads filling a layer take it up within
-    // milliseconds), so its pages are faulted in at once, outside the pool's lock. The contents are not touched,
-    // so a slot another thread already writes is safe.
-    for (std::uint8_t *base : made)
-        faultInPages(base, kSlabBytes);
-    return cache.count != 0;
 }
 
 void *BlockPool::allocate() {
@@ -133,12 +149,14 @@ void *BlockPool::allocate() {
     }
     ThreadCache *cache = localCache();
     if (!cache) {
-        std::lock_guard lock(mutex_);
-        if (void *slot = takeSlot())
+        void *slot = nullptr;
+        if (take(&slot, 1) != 0)
             return slot;
     } else {
         std::lock_guard own(cache->lock);
-        if (cache->count != 0 || refill(*cache))
+        if (cache->count == 0)
+            cache->count = take(cache->slots, kBatchSlots);
+        if (cache->count != 0)
             return cache->slots[--cache->count];
     }
     noteMemoryShortage();
@@ -187,9 +205,9 @@ bool BlockPool::giveBack(void *const *slots, std::size_t n) {
             withSpace_.push_back(slab);
         }
     }
-    if (emptySlabs_ < 2 * kKeptEmptySlabs)
+    if (emptySlabs_ < 2 * keptEmptySlabs_)
         return false;
-    freeEmptySlabs(kKeptEmptySlabs);
+    freeEmptySlabs(keptEmptySlabs_);
     return true;
 }
 
@@ -233,6 +251,11 @@ std::uint64_t BlockPool::releaseToSystem() {
     const std::uint64_t freed = releaseUnused();
     malloc_trim(0);
     return freed;
+}
+
+std::size_t BlockPool::keepEmptySlabs(std::size_t count) {
+    std::lock_guard lock(mutex_);
+    return std::exchange(keptEmptySlabs_, count);
 }
 
 std::uint64_t BlockPool::reservedBytes() const {

@@ -60,6 +60,9 @@ public:
     std::uint64_t releaseToSystem();
     // Bytes held in slabs (used, free, or kept by a thread).
     std::uint64_t reservedBytes() const;
+    // Sets the reserve of emptied slabs (kKeptEmptySlabs until set); the reserve it had. A
+    // test shows the reserve at work with a few slabs instead of a layer's worth.
+    std::size_t keepEmptySlabs(std::size_t count);
 
 private:
     struct ThreadCache;
@@ -80,15 +83,19 @@ private:
     // Registers a thread's new cache; gives its slots back and forgets it when the thread ends.
     void adopt(ThreadCache &cache);
     void forget(ThreadCache &cache);
-    // Moves up to kBatchSlots free slots into the cache; false when none could be had.
-    bool refill(ThreadCache &cache);
+    // Takes up to n free slots into slots, making a slab when every slab is full; the count
+    // taken, 0 when no memory is left for a new slab.
+    std::size_t take(void **slots, std::size_t n);
     // Gives n slots back to their slabs, freeing empty slabs beyond twice the reserve; whether
     // any slab was freed (the caller then trims the heap, outside the lock).
     bool giveBack(void *const *slots, std::size_t n);
-    // A free slot of a slab; null when no memory is left for a new slab. Under mutex_. A slab
-    // made for it is added to made (when given), whose pages the caller faults in outside
-    // the lock.
-    void *takeSlot(std::vector<std::uint8_t *> *made = nullptr);
+    // A new slab, its memory in huge pages and faulted in; null when there is no memory.
+    // Outside mutex_.
+    static std::unique_ptr<Slab> makeSlab();
+    // Lists a slab from makeSlab, every slot of it free. Under mutex_.
+    void addSlab(std::unique_ptr<Slab> made);
+    // A free slot of a listed slab; null when every slab is full. Under mutex_.
+    void *takeSlot();
     // Frees the empty slabs beyond `keep`. Under mutex_.
     std::uint64_t freeEmptySlabs(std::size_t keep);
 
@@ -98,6 +105,7 @@ private:
     // slot of it is given back, so an empty slab is always listed).
     std::vector<Slab *> withSpace_;
     std::size_t emptySlabs_ = 0;
+    std::size_t keptEmptySlabs_ = kKeptEmptySlabs;
 
     // The caches of the threads alive; taken before a cache's lock, which comes before mutex_.
     std::mutex cachesMutex_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fileio/fillBuffer.h"
 #include "platform/file.h"
 
 #include <array>
@@ -251,7 +252,9 @@ struct PsdChannelData {
     // The buffer the read made when data was null on entry.
     std::unique_ptr<std::uint8_t[]> owned;
     // An RLE channel read but not expanded yet: its big-endian row counts, then its rows.
-    std::vector<std::uint8_t> stored;
+    FillBuffer stored;
+    // The rows of one band as expandStoredRowBands expands them.
+    FillBuffer expanded;
     bool storedRows = false;
 };
 
@@ -338,7 +341,8 @@ public:
     // padded and cut to the width as expandStoredRows does, and every row is checked before the
     // first band, so a damaged channel hands out no band (kImageShort). kBadDepth for rows of
     // another size, kBadArgument for a request without stored rows. The stored rows are
-    // emptied, their capacity kept for the caller's next channel.
+    // emptied; both they and request.expanded keep their capacity, so buffers moved from one
+    // request to the next are reused.
     using PsdBandFn =
         std::function<void(const std::uint8_t *rows, std::int32_t top, std::int32_t count)>;
     std::int32_t expandStoredRowBands(PsdChannelData &request, std::int32_t firstRows,

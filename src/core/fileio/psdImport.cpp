@@ -67,7 +67,8 @@ void writeRect(BlkImgChannel &plane, const Box &area, const std::uint8_t *src,
     forEachBlockInRect(plane, area, [&](ImgBlock &block, BlockPoint at, const Box &piece) {
         const bool whole = piece.w == size && piece.h == size;
         const std::uint8_t *from = src + (piece.y - area.y) * stride + (piece.x - area.x);
-        if (whole && plain && !block.hasData && BlockImgCore::uniformBytes(from, stride, size, size)) {
+        if (whole && plain && !block.hasData &&
+            BlockImgCore::uniformBytes(from, stride, size, size)) {
             block.value = from[0];
             block.stale = false;
             return true;
@@ -190,10 +191,13 @@ private:
     // The planes a pixel channel of the layer writes (bit i: plane i); 0 for other channels.
     std::uint32_t planesOf(const PsdLayerLoad &load, std::size_t c) const;
     // Reads channel c of the layer as stored, expands it and writes a pixel channel into its
-    // planes; a layer mask's pixels are kept for finishLayer. Runs on the pool: stored is the
-    // thread's buffer for the stored rows, kept from one channel to the next so that its
-    // pages are touched once.
-    void writeChannel(PsdLayerLoad &load, std::size_t c, std::vector<std::uint8_t> &stored);
+    // planes; a layer mask's pixels are kept for finishLayer. Runs on the pool: buffers are
+    // the thread's buffers for the stored and the expanded rows, kept from one channel to the
+    // next so that their pages are touched once.
+    struct Buffers {
+        FillBuffer stored, expanded;
+    };
+    void writeChannel(PsdLayerLoad &load, std::size_t c, Buffers &buffers);
     // Takes the channels' outcomes in their order, merges the layer mask, and compacts the
     // layer and builds its reduced images. Runs on the pool, after the layer's last channel.
     void finishLayer(PsdLayerLoad &load);
@@ -369,12 +373,12 @@ std::int32_t PsdImporter::loadLayers() {
         for (; told < count && finished[told].load(std::memory_order_acquire); ++told)
             tellLayer(loads[told], first);
     };
-    std::vector<std::vector<std::uint8_t>> stored(pool.threadsFor(items.size(), 1));
+    std::vector<Buffers> buffers(pool.threadsFor(items.size(), 1));
     pool.run(items.size(), 1, [&](std::size_t i) {
         const Item &item = items[i];
         PsdLayerLoad &load = loads[item.load];
         for (std::size_t c = item.first; c < item.end; ++c)
-            writeChannel(load, c, stored[WorkerPool::threadSlot()]);
+            writeChannel(load, c, buffers[WorkerPool::threadSlot()]);
         if (left[item.load].fetch_sub(1, std::memory_order_acq_rel) == 1) {
             finishLayer(load);
             finished[item.load].store(true, std::memory_order_release);
@@ -464,8 +468,7 @@ bool PsdImporter::describeLayer(PsdLayerLoad &load, LayerDesc &desc) {
     return true;
 }
 
-void PsdImporter::placeLayer(PsdLayerLoad &load, LayerDesc &desc,
-                             std::unique_ptr<LayerBase> made) {
+void PsdImporter::placeLayer(PsdLayerLoad &load, LayerDesc &desc, std::unique_ptr<LayerBase> made) {
     Paper &paper = *args_.paper;
     LayerList &layers = paper.layers();
     // On top of the layers placed before it.
@@ -521,8 +524,7 @@ std::uint32_t PsdImporter::planesOf(const PsdLayerLoad &load, std::size_t c) con
     return psd_.colorMode == 1 && id == 0 ? 0x7u : 1u << kPlaneOfChannel[id + 1];
 }
 
-void PsdImporter::writeChannel(PsdLayerLoad &load, std::size_t c,
-                               std::vector<std::uint8_t> &stored) {
+void PsdImporter::writeChannel(PsdLayerLoad &load, std::size_t c, Buffers &buffers) {
     BlkPlanes *planes = load.layer->image();
     const std::uint32_t chosen = planesOf(load, c);
     BlkImgChannel *targets[4];
@@ -535,7 +537,8 @@ void PsdImporter::writeChannel(PsdLayerLoad &load, std::size_t c,
     PsdChannelData &request = load.channels[c];
     request.layerIndex = load.index;
     request.channelIndex = static_cast<std::int32_t>(c);
-    request.stored.swap(stored);
+    request.stored.swap(buffers.stored);
+    request.expanded.swap(buffers.expanded);
     std::int32_t code = psd_.readLayerChannelStored(request);
     // The pixel channels of an 8-bit file go into their planes a band at a time; the
     // others (a layer mask, a bitmap's rows) are expanded whole first.
@@ -552,7 +555,8 @@ void PsdImporter::writeChannel(PsdLayerLoad &load, std::size_t c,
         request.owned.reset();
         request.data = nullptr;
     }
-    request.stored.swap(stored);
+    request.stored.swap(buffers.stored);
+    request.expanded.swap(buffers.expanded);
     load.codes[c] = code;
 }
 

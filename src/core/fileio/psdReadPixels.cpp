@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <span>
 #include <vector>
 #include <zlib.h>
 
@@ -43,7 +44,7 @@ std::int32_t decodeRow(PackBitsCodec &codec, const std::uint8_t *data, std::int3
 // room. The bytes the row expands to, or -1 for a damaged row (cut off inside a run, or
 // expanding past spare).
 std::int32_t expandRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t count,
-                       std::uint8_t *out, std::int32_t room, std::vector<std::uint8_t> &spare) {
+                       std::uint8_t *out, std::int32_t room, std::span<std::uint8_t> spare) {
     std::int32_t decoded = 0;
     if (count == 0)
         return 0;
@@ -62,7 +63,7 @@ std::int32_t expandRow(PackBitsCodec &codec, const std::uint8_t *data, std::int3
 // when padded), or -1 for a damaged row.
 std::int64_t expandPaddedRow(PackBitsCodec &codec, const std::uint8_t *data, std::int32_t count,
                              std::uint8_t *out, std::int64_t room, bool pad,
-                             std::vector<std::uint8_t> &spare, std::int32_t &padded) {
+                             std::span<std::uint8_t> spare, std::int32_t &padded) {
     const std::int32_t decoded =
         expandRow(codec, data, count, out, static_cast<std::int32_t>(room), spare);
     if (decoded < 0)
@@ -157,7 +158,7 @@ std::int32_t PsdFile::readChannelRle(PsdChannelData &request, std::uint64_t coun
     const std::uint64_t tableBytes = static_cast<std::uint64_t>(h) * 2;
     if (countsOffset + tableBytes > dataEnd || dataOffset > dataEnd)
         return PsdCode::kImageShort;
-    std::vector<std::uint8_t> &stored = request.stored;
+    FillBuffer &stored = request.stored;
     stored.resize(static_cast<std::size_t>(tableBytes));
     if (!readExact(countsOffset, stored.data(), stored.size()))
         return PsdCode::kImageShort;
@@ -217,7 +218,7 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
 }
 
 std::int32_t PsdFile::expandStoredRowBands(PsdChannelData &request, std::int32_t firstRows,
-                                          std::int32_t bandRows, const PsdBandFn &band) const {
+                                           std::int32_t bandRows, const PsdBandFn &band) const {
     if (!request.storedRows || firstRows < 1 || bandRows < 1)
         return PsdCode::kBadArgument;
     const std::int64_t w = request.width, h = request.height;
@@ -242,22 +243,23 @@ std::int32_t PsdFile::expandStoredRowBands(PsdChannelData &request, std::int32_t
     }
     if (w != 0 && h != 0) {
         const std::int64_t most = std::min<std::int64_t>(std::max(firstRows, bandRows), h);
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(most * w));
-        std::vector<std::uint8_t> spare(static_cast<std::size_t>(2 * w));
+        // A band's rows, then the spare row of twice the width.
+        request.expanded.resize(static_cast<std::size_t>((most + 2) * w));
+        std::uint8_t *const buffer = request.expanded.data();
+        const std::span<std::uint8_t> spare(buffer + most * w, static_cast<std::size_t>(2 * w));
         PackBitsCodec codec;
         src = rows;
         for (std::int64_t top = 0; top < h;) {
-            const auto count =
-                static_cast<std::int32_t>(std::min<std::int64_t>(top == 0 ? firstRows : bandRows,
-                                                                 h - top));
-            std::uint8_t *out = buffer.data();
+            const auto count = static_cast<std::int32_t>(
+                std::min<std::int64_t>(top == 0 ? firstRows : bandRows, h - top));
+            std::uint8_t *out = buffer;
             for (std::int32_t r = 0; r < count; ++r, out += w) {
                 const std::int32_t c = getBE16(table + 2 * (top + r));
                 // Every row was checked above, so none reads as damaged here.
                 expandPaddedRow(codec, src, c, out, w, true, spare, request.paddedRows);
                 src += c;
             }
-            band(buffer.data(), static_cast<std::int32_t>(top), count);
+            band(buffer, static_cast<std::int32_t>(top), count);
             top += count;
         }
     }

@@ -43,24 +43,27 @@ TEST(BlockPool, KeepsFreedSlabsForReuseUntilAskedToReleaseThem) {
 }
 
 // A closed document frees thousands of slabs at once: beyond a reserve for the next images
-// they go back to the system without being asked.
+// they go back to the system without being asked. A reserve of two slabs shows it in
+// 32 MiB.
 TEST(BlockPool, ManyEmptiedSlabsGoBackBeyondAReserve) {
     BlockPool &pool = BlockPool::instance();
     pool.releaseUnused();
+    const std::size_t kept = 2;
+    const std::size_t reserve = pool.keepEmptySlabs(kept);
     const std::uint64_t before = pool.reservedBytes();
     const std::uint64_t slab = BlockPool::kSlotBytes * BlockPool::kSlotsPerSlab;
-    const std::size_t kept = BlockPool::kKeptEmptySlabs;
-    std::vector<void *> slots((2 * kept + 8) * BlockPool::kSlotsPerSlab);
+    std::vector<void *> slots((2 * kept + 4) * BlockPool::kSlotsPerSlab);
     for (void *&s : slots) {
         s = pool.allocate();
         ASSERT_NE(s, nullptr);
     }
-    EXPECT_GE(pool.reservedBytes(), before + (2 * kept + 8) * slab);
+    EXPECT_GE(pool.reservedBytes(), before + (2 * kept + 4) * slab);
     for (void *s : slots)
         pool.release(s);
     // Between the reserve and twice it, with a slab or two the thread keeps spare slots of.
     EXPECT_LE(pool.reservedBytes(), before + (2 * kept + 2) * slab);
     EXPECT_GE(pool.reservedBytes(), kept * slab) << "a reserve stays";
+    pool.keepEmptySlabs(reserve);
     pool.releaseUnused();
 }
 

@@ -369,6 +369,28 @@ TEST_F(PsdPixels, TallPackBitsChannelsLandRowForRowOrNotAtAll) {
     }
 }
 
+// A thread expands channel after channel through the same buffers, which are not cleared in
+// between: a short row that follows a channel of other bytes still reads zeros past its end.
+TEST_F(PsdPixels, ShortRowsReadZerosAfterOtherChannelsUsedTheBuffers) {
+    constexpr std::int32_t w = 8, h = 2;
+    const std::string full = std::string("\x07") + plane(w, '\xAB');
+    const std::string half = std::string("\xFE") + "q"; // three q
+    PsdBytes file = rgb(w, h, plane(w * h * 3, 0));
+    // The larger channels are expanded first.
+    file.layers = {{0, 0, w, h, "full", {{0, 1, rle({full, full})}, {-1, 1, rle({full, full})}}},
+                   {0, 0, w, h, "short", {{0, 1, rle({half, half})}}}};
+    const std::string path = write("reused.psd", file);
+    const ScopedThreadCount oneThread(1);
+    Paper opened(&limits);
+    std::int32_t code = -1;
+    ASSERT_TRUE(importLayers(opened, path, code));
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(opened.layers().count(), 2);
+    const BlkImgChannel &red = *opened.layers().at(1)->image()->plane(2);
+    for (std::int32_t y = 0; y < h; ++y)
+        EXPECT_EQ(rowOf(red, y, w), std::string("qqq\0\0\0\0\0", w)) << "row " << y;
+}
+
 // A layer mask is merged into the alpha only when every one of its PackBits rows is whole: a
 // row the file left short or empty gives no values for the rest of the row, so the mask is
 // ignored and the layer keeps its alpha, instead of being erased where the zeros would fall.
