@@ -39,8 +39,7 @@ inline __m128i pixelsOf4(__m128i g) {
 
 } // namespace
 
-void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::uint32_t *pixels,
-                   std::int32_t n) {
+void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n) {
     std::int32_t i = 0;
 #if defined(__SSE2__)
     for (; i + 8 <= n; i += 8) {
@@ -49,17 +48,10 @@ void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::uint32_t
             greysOf4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i + 4)));
         const __m128i words = _mm_packs_epi32(a, b);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(greys + i), _mm_packus_epi16(words, words));
-        if (pixels) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i), pixelsOf4(a));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + i + 4), pixelsOf4(b));
-        }
     }
 #endif
-    for (; i < n; ++i) {
+    for (; i < n; ++i)
         greys[i] = greyOfPixel(from[i]);
-        if (pixels)
-            pixels[i] = 0xFF000000u | greys[i] * 0x010101u;
-    }
 }
 
 void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n) {

@@ -16,10 +16,8 @@ constexpr std::uint8_t greyOfPixel(std::uint32_t p) {
     return greyOfRgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-// The greys of n pixels into greys and, when pixels is not null, the same greys as opaque
-// pixels (0xFF000000 | g * 0x010101) into pixels, in one pass over the row.
-void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::uint32_t *pixels,
-                   std::int32_t n);
+// The greys of n pixels into greys.
+void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n);
 
 // n greys as opaque pixels, 0xFF000000 | g * 0x010101.
 void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n);

@@ -2,6 +2,7 @@
 
 #include "core/base/planarRows.h"
 #include "core/base/planeArray.h"
+#include "core/base/streamFill.h"
 
 #include <emmintrin.h>
 
@@ -80,16 +81,9 @@ void XDib32::fillAll(std::uint32_t value) {
 
 void XDib32::fillBox(const Box &box, std::uint32_t value) {
     // Written past the caches, as joinPixels does.
-    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
-    for (std::int32_t y = 0; y < box.h; ++y) {
-        std::uint8_t *row = getPixelPtr(box.x, box.y + y);
-        std::int32_t i = 0;
-        if ((reinterpret_cast<std::uintptr_t>(row) & 15) == 0)
-            for (; i + 4 <= box.w; i += 4)
-                _mm_stream_si128(reinterpret_cast<__m128i *>(row + 4 * i), v);
-        fill32(row + 4 * i, value, box.w - i);
-    }
-    _mm_sfence();
+    for (std::int32_t y = 0; y < box.h; ++y)
+        streamFill32(getPixelPtr(box.x, box.y + y), value, box.w);
+    streamFence();
 }
 
 bool XDib32::compositeLayer(Point point, const Box &box, BlendParams &params,

@@ -60,7 +60,7 @@ const Channel *BrushIconPainter::renderGrey(const PenMethodObj &brush, std::int3
         return nullptr;
     const std::int32_t off = (kTargetSide - side) / 2;
     for (std::int32_t y = 0; y < side; ++y)
-        greysOfPixels(target_.pixel32(off, off + y), grey.getPixelPtr(0, y), nullptr, side);
+        greysOfPixels(target_.pixel32(off, off + y), grey.getPixelPtr(0, y), side);
     tip.iconFlag = tipIconKey(side, wasClipped);
     return &grey;
 }

@@ -118,6 +118,21 @@ inline __m128i byteMul8(__m128i x, __m128i a) {
 }
 #endif
 
+#if defined(__SSE2__)
+// One pass over eight greys, one in the low byte of each 16-bit lane, with the coverage left
+// to each (k): white, or the grey ink (inkWords) weighed by the coverage, over the grey.
+inline __m128i blendPass8(__m128i g, __m128i k, bool white, __m128i inkWords) {
+    const __m128i below = byteMul8(g, k), in = _mm_sub_epi16(_mm_set1_epi16(255), k);
+    return _mm_add_epi16(white ? in : byteMul8(inkWords, in), below);
+}
+#endif
+
+// blendPass8 for one grey.
+inline std::uint8_t blendPass(std::uint32_t grey, std::uint32_t k, bool white, std::uint32_t ink) {
+    const std::uint32_t in = 255 - k;
+    return static_cast<std::uint8_t>((white ? in : byteMul(ink, in)) + byteMul(grey, k));
+}
+
 // One pass over n greys (a multiple of 16) with the coverage left to each (255 - coverage):
 // white, or the grey ink weighed by the coverage, over what the greys hold. A kept coverage
 // of 255 leaves its grey as it is.
@@ -125,25 +140,67 @@ void blendRow(std::uint8_t *greys, const std::uint8_t *kept, std::int32_t n, boo
               std::uint32_t ink) {
     std::int32_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i inkWords = _mm_set1_epi16(static_cast<short>(ink));
-    const auto half = [&](__m128i g, __m128i k) {
-        const __m128i below = byteMul8(g, k), in = _mm_sub_epi16(full, k);
-        return _mm_add_epi16(white ? in : byteMul8(inkWords, in), below);
-    };
     for (; i + 16 <= n; i += 16) {
         const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(greys + i));
         const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept + i));
-        const __m128i lo = half(_mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(k, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(k, zero));
+        const __m128i lo =
+            blendPass8(_mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(k, zero), white, inkWords);
+        const __m128i hi =
+            blendPass8(_mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(k, zero), white, inkWords);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(greys + i), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < n; ++i) {
-        const std::uint32_t k = kept[i], in = 255 - k;
-        greys[i] =
-            static_cast<std::uint8_t>((white ? in : byteMul(ink, in)) + byteMul(greys[i], k));
+    for (; i < n; ++i)
+        greys[i] = blendPass(greys[i], kept[i], white, ink);
+}
+
+// The five passes over n greys (a multiple of 16) at once, kept[pass] the coverage each pass
+// leaves to them: the greys are read and written once instead of once a pass.
+void blendRowPasses(std::uint8_t *greys, const std::uint8_t *const (&kept)[5], std::int32_t n,
+                    std::uint32_t ink) {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i inkWords = _mm_set1_epi16(static_cast<short>(ink));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(greys + i));
+        __m128i lo = _mm_unpacklo_epi8(g, zero), hi = _mm_unpackhi_epi8(g, zero);
+        for (int pass = 0; pass < 5; ++pass) {
+            const bool white = pass < kWhitePasses;
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept[pass] + i));
+            lo = blendPass8(lo, _mm_unpacklo_epi8(k, zero), white, inkWords);
+            hi = blendPass8(hi, _mm_unpackhi_epi8(k, zero), white, inkWords);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(greys + i), _mm_packus_epi16(lo, hi));
     }
+#endif
+    for (; i < n; ++i)
+        for (int pass = 0; pass < 5; ++pass)
+            greys[i] = blendPass(greys[i], kept[pass][i], pass < kWhitePasses, ink);
+}
+
+// Merges n kept bytes of one glyph (a multiple of 16) into a pass's plane: where either holds
+// 255 the other stays. False, with the plane part merged, when both have a dot at a pixel.
+bool mergeKeptRow(std::uint8_t *plane, const std::uint8_t *kept, std::int32_t n) {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i none = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(plane + i));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(p, k), none)) != 0xFFFF)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(plane + i), _mm_and_si128(p, k));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (plane[i] != 255 && kept[i] != 255)
+            return false;
+        plane[i] &= kept[i];
+    }
+    return true;
 }
 
 // byteMul for every coverage a (the row) and byte x: the blend's products are two loads.
@@ -401,22 +458,54 @@ void HaloText::blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink) {
     std::uint8_t *const bytes = greys_.data();
     // The products are worked out, not looked up: a label touches a few hundred scattered
     // entries of the 64 KiB table, which pushed the pen-tip engine's data out of the cache
-    // between one icon and the next. A glyph's box is blended whole, row by row; its pixels
-    // without a dot are left as they are by the blend itself.
-    for (int pass = 0; pass < 5; ++pass) {
-        const bool white = pass < kWhitePasses;
-        const QPoint d = kPassOffsets[pass];
-        for (const Inked &m : inked_) {
-            const Mask &mask = *m.mask;
-            // The ink's bytes lie inside the reach, and each row of kept inside its row.
-            std::uint8_t *row = bytes + at(m.x + d.x() + mask.ink.x, m.y + d.y() + mask.ink.y);
-            const std::uint8_t *left = mask.kept.data();
-            for (std::int32_t y = 0; y < mask.ink.h; ++y, row += kRow, left += mask.stride)
-                blendRow(row, left, mask.stride, white, ink);
+    // between one icon and the next. The glyphs' kept bytes are laid out once over the reach,
+    // each pass reads them moved by its offset, and each row of the label goes through the
+    // five passes at once.
+    const std::int32_t n = (reach.w + 15) & ~15;
+    if (planGlyphs(reach)) {
+        const std::int32_t stride = planStride(reach);
+        for (std::int32_t y = kept.y - reach.y; y < kept.y + kept.h - reach.y; ++y) {
+            const std::uint8_t *rows[5];
+            for (int pass = 0; pass < 5; ++pass)
+                rows[pass] = planes_.data() +
+                             static_cast<std::ptrdiff_t>(y + 1 - kPassOffsets[pass].y()) * stride +
+                             kPlanLeft - kPassOffsets[pass].x();
+            blendRowPasses(bytes + static_cast<std::ptrdiff_t>(y) * kRow, rows, n, ink);
+        }
+    } else {
+        // Two glyphs of a pass overlap: a glyph's box is blended whole, row by row, a pass
+        // after the other; its pixels without a dot are left as they are by the blend itself.
+        for (int pass = 0; pass < 5; ++pass) {
+            const bool white = pass < kWhitePasses;
+            const QPoint d = kPassOffsets[pass];
+            for (const Inked &m : inked_) {
+                const Mask &mask = *m.mask;
+                // The ink's bytes lie inside the reach, and each row of kept inside its row.
+                std::uint8_t *row = bytes + at(m.x + d.x() + mask.ink.x, m.y + d.y() + mask.ink.y);
+                const std::uint8_t *left = mask.kept.data();
+                for (std::int32_t y = 0; y < mask.ink.h; ++y, row += kRow, left += mask.stride)
+                    blendRow(row, left, mask.stride, white, ink);
+            }
         }
     }
     for (std::int32_t y = kept.y; y < kept.y + kept.h; ++y)
         pixelsOfGreys(greys_.data() + at(kept.x, y), image.pixel32(kept.x, y), kept.w);
+}
+
+bool HaloText::planGlyphs(const Box &reach) {
+    const std::int32_t stride = planStride(reach);
+    planes_.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(reach.h + 2), 255);
+    for (const Inked &m : inked_) {
+        const Mask &mask = *m.mask;
+        std::uint8_t *row = planes_.data() +
+                            static_cast<std::ptrdiff_t>(m.y + mask.ink.y - reach.y + 1) * stride +
+                            kPlanLeft + (m.x + mask.ink.x - reach.x);
+        const std::uint8_t *kept = mask.kept.data();
+        for (std::int32_t y = 0; y < mask.ink.h; ++y, row += stride, kept += mask.stride)
+            if (!mergeKeptRow(row, kept, mask.stride))
+                return false;
+    }
+    return true;
 }
 
 void HaloText::blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]) {

@@ -92,6 +92,18 @@ private:
     // pass's offset) at most kRow - 15 wide; blendColour takes any ink over opaque pixels, inside
     // telling whether the reach is inside the image.
     void blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink);
+    // The glyphs' kept bytes (as Mask::kept) laid out over the reach into planes_, with a row
+    // above and below and kPlanLeft bytes on the left that leave every grey as it is, so that
+    // each pass reads them moved by its offset and blendGrey takes a grey through the five
+    // passes at once. False when two glyphs share a pixel, whose blends in a pass would then
+    // have to follow one another.
+    bool planGlyphs(const Box &reach);
+    static constexpr std::int32_t kPlanLeft = 16;
+    // The plan's row: kPlanLeft, the reach rounded up to 16, and room for a glyph's kept bytes
+    // past its ink (15 at most).
+    static std::int32_t planStride(const Box &reach) {
+        return kPlanLeft + ((reach.w + 15) & ~15) + 16;
+    }
     void blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]);
     // The coverage of glyph at the pen fraction (fx, fy) in 1/64 pixel, drawn the first time.
     const Mask &maskOf(std::uint32_t glyph, std::int32_t fx, std::int32_t fy);
@@ -109,7 +121,8 @@ private:
     std::unordered_map<std::uint64_t, Mask> masks_;
     std::vector<Placed> placed_;
     std::vector<Inked> inked_;
-    std::vector<std::uint8_t> greys_; // blendGrey's bytes of the reach, kRow to a row
+    std::vector<std::uint8_t> greys_;  // blendGrey's bytes of the reach, kRow to a row
+    std::vector<std::uint8_t> planes_; // planGlyphs' plan
 };
 
 } // namespace morvane

@@ -778,7 +778,7 @@ void ShpListWnd::drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, D
                     for (std::int32_t y = 0; y < side; ++y)
                         greysOfPixels(
                             reinterpret_cast<const std::uint32_t *>(canvas_.getPixelPtr(0, y)),
-                            tip.iconImage.getPixelPtr(0, y), nullptr, side);
+                            tip.iconImage.getPixelPtr(0, y), side);
                     tip.iconFlag = tipIconKey(side, reduced);
                 }
             }

@@ -8,37 +8,28 @@ namespace morvane {
 namespace {
 
 // Every colour, with a fourth byte that changes too, through rows whose lengths leave every
-// remainder of the eight-pixel steps: each grey is the weighed sum's, each pixel its opaque
-// grey, and nothing past the row is written.
+// remainder of the eight-pixel steps: each grey is the weighed sum's, each grey back as a pixel
+// its opaque grey, and nothing past the row is written.
 TEST(GreyPixelsTest, EveryColourGivesItsWeighedGrey) {
     constexpr std::uint32_t kColours = 1u << 24;
     std::vector<std::uint32_t> from(kColours);
     for (std::uint32_t c = 0; c < kColours; ++c)
         from[c] = ((c * 0x9Du & 0xFF000000u) ^ (c << 8 & 0xFF000000u)) | c;
     std::vector<std::uint8_t> greys(kColours + 1, 0xAB);
-    std::vector<std::uint32_t> pixels(kColours + 1, 0xABABABABu), back(kColours + 1, 0xABABABABu);
+    std::vector<std::uint32_t> back(kColours + 1, 0xABABABABu);
     for (std::uint32_t at = 0, n = 1; at < kColours; at += n, n = n % 23 + 1) {
         const std::uint32_t len = std::min(n, kColours - at);
-        greysOfPixels(from.data() + at, greys.data() + at, pixels.data() + at,
-                      static_cast<std::int32_t>(len));
+        greysOfPixels(from.data() + at, greys.data() + at, static_cast<std::int32_t>(len));
         pixelsOfGreys(greys.data() + at, back.data() + at, static_cast<std::int32_t>(len));
     }
     for (std::uint32_t c = 0; c < kColours; ++c) {
         const std::uint32_t b = c & 0xFF, g = c >> 8 & 0xFF, r = c >> 16;
         const std::uint32_t grey = (19595 * r + 38469 * g + 7472 * b) >> 16;
         ASSERT_EQ(greys[c], grey) << std::hex << c;
-        ASSERT_EQ(pixels[c], 0xFF000000u | grey * 0x010101u) << std::hex << c;
-        ASSERT_EQ(back[c], pixels[c]) << std::hex << c;
+        ASSERT_EQ(back[c], 0xFF000000u | grey * 0x010101u) << std::hex << c;
     }
     EXPECT_EQ(greys[kColours], 0xAB);
-    EXPECT_EQ(pixels[kColours], 0xABABABABu);
     EXPECT_EQ(back[kColours], 0xABABABABu);
-
-    // Without pixels to write, only the greys are taken.
-    std::vector<std::uint8_t> only(19, 0);
-    greysOfPixels(from.data() + 0x123456, only.data(), nullptr, 19);
-    for (std::uint32_t i = 0; i < 19; ++i)
-        EXPECT_EQ(only[i], greys[0x123456 + i]);
 }
 
 // The channel form and the packed form agree, red weighs in from the third byte and blue from

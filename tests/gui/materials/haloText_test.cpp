@@ -90,12 +90,14 @@ TEST_F(HaloTextTest, MasksGiveThePixelsOfTheFivePasses) {
 }
 
 // Labels over grey pixels, where a grey ink blends one channel for all three: black, mid grey,
-// white and a colour, inside the image and cut by its edges.
+// white and a colour, inside the image and cut by its edges, at both vertical half-pixel
+// places, with glyphs set close ("W/W_") and long texts.
 TEST_F(HaloTextTest, MasksGiveThePixelsOfThePassesOverGrey) {
-    const Box boxes[] = {{2, 20, 28, 11}, {-6, 8, 20, 11}, {30, -4, 20, 11}, {20, 28, 18, 11}};
+    const Box boxes[] = {
+        {2, 20, 28, 11}, {-6, 8, 20, 11}, {30, -4, 20, 11}, {20, 28, 18, 11}, {1, 5, 36, 12}};
     for (const std::uint32_t colour : {0x000000u, 0x808080u, 0xFFFFFFu, 0x3366CCu})
         for (const Box &box : boxes)
-            for (const char *text : {"12.5", "300.0", "100%"})
+            for (const char *text : {"12.5", "300.0", "100%", "W/W_", "1000.0"})
                 expectSame(text, box, false, colour, 0xFF, true);
 }
 

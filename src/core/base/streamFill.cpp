@@ -1,0 +1,46 @@
+#include "core/base/streamFill.h"
+
+#include "core/base/planarRows.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace morvane {
+
+void streamFill32(std::uint8_t *row, std::uint32_t pixel, std::int32_t n) {
+    if (n <= 0)
+        return;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
+    // Pixels are four-byte aligned: at most three lead to the 16-byte boundary.
+    const auto lead =
+        static_cast<std::int32_t>(((16 - (reinterpret_cast<std::uintptr_t>(row) & 15)) & 15) / 4);
+    std::int32_t i = std::min(lead, n);
+    fill32(row, pixel, i);
+    // A cache line a step, then what is left of it.
+    for (; i + 16 <= n; i += 16) {
+        auto *at = reinterpret_cast<__m128i *>(row + std::ptrdiff_t{4} * i);
+        _mm_stream_si128(at, v);
+        _mm_stream_si128(at + 1, v);
+        _mm_stream_si128(at + 2, v);
+        _mm_stream_si128(at + 3, v);
+    }
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(row + std::ptrdiff_t{4} * i), v);
+    fill32(row + std::ptrdiff_t{4} * i, pixel, n - i);
+#else
+    fill32(row, pixel, n);
+#endif
+}
+
+void streamFence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+} // namespace morvane

@@ -1,0 +1,33 @@
+#include "core/base/streamFill.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace morvane {
+namespace {
+
+// From each of the four pixel places before a 16-byte boundary and for every length up to past
+// two cache lines: exactly the n pixels take the colour, the ones before and after stay.
+TEST(StreamFill, WritesExactlyTheRowFromEveryAlignment) {
+    constexpr std::uint32_t kMark = 0x5A5A5A5Au, kPixel = 0xFF102030u;
+    alignas(16) std::uint32_t row[64 + 8];
+    for (std::int32_t lead = 0; lead < 4; ++lead)
+        for (std::int32_t n = 0; n <= 64; ++n) {
+            SCOPED_TRACE(testing::Message() << "lead " << lead << ", n " << n);
+            std::fill(std::begin(row), std::end(row), kMark);
+            streamFill32(reinterpret_cast<std::uint8_t *>(row + 4 + lead), kPixel, n);
+            streamFence();
+            std::int32_t wrong = 0;
+            for (std::int32_t i = 0; i < 64 + 8; ++i) {
+                const bool inside = i >= 4 + lead && i < 4 + lead + n;
+                wrong += row[i] != (inside ? kPixel : kMark);
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
+} // namespace
+} // namespace morvane
