@@ -3,7 +3,8 @@
 // PackBits encode of the same rows. Peer of the open: reading the file's bytes raw and
 // expanding the same PackBits rows with our decoder into one buffer per channel, checked
 // to give the layers' channel bytes. The open runs on 1 and on 8 threads, timed by the clock;
-// its peer on one. Each side of the open runs once untimed first, so that the process has
+// its peer on one; both count the minor page faults of the timed runs (faults_per_run), a
+// firmer figure than the clock on a loaded machine. Each side of the open runs once untimed first, so that the process has
 // touched the memory an open takes once (the first touch of memory the system has not yet
 // given the process costs several times the open's own work on a virtual machine, and it
 // swings from run to run); between runs ours gives back the block pool's spare slabs, as the
@@ -32,6 +33,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -145,6 +147,13 @@ bool sameChannels(Paper &a, Paper &b) {
                     return false;
             }
     return true;
+}
+
+// The process's minor page faults so far.
+double minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
 }
 
 void channelBytes(benchmark::State &state) {
@@ -271,14 +280,18 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
     };
     readAndUnpack();
     planes.clear();
+    double faults = 0;
     for (auto _ : state) {
+        const double before = minorFaults();
         readAndUnpack();
+        faults += minorFaults() - before;
         state.PauseTiming();
         planes.clear();
         state.ResumeTiming();
     }
     if (!same)
         state.SkipWithError("the expanded channels differ from the layers'");
+    state.counters["faults_per_run"] = faults / static_cast<double>(state.iterations());
     state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
     channelBytes(state);
 }
@@ -304,8 +317,11 @@ void BM_PsdOpen(benchmark::State &state) {
     };
     std::unique_ptr<Paper> warmUp = open();
     close(warmUp);
+    double faults = 0;
     for (auto _ : state) {
+        const double before = minorFaults();
         std::unique_ptr<Paper> paper = open();
+        faults += minorFaults() - before;
         // Closing is not part of the open (nor is freeing the peer's planes).
         state.PauseTiming();
         if (!sameChannels(*p.paper, *paper))
@@ -313,6 +329,7 @@ void BM_PsdOpen(benchmark::State &state) {
         close(paper);
         state.ResumeTiming();
     }
+    state.counters["faults_per_run"] = faults / static_cast<double>(state.iterations());
     state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
     channelBytes(state);
 }

@@ -9,7 +9,10 @@ namespace morvane {
 namespace {
 
 // Below this the pages are few, and most small blocks come from memory malloc already holds.
-constexpr std::size_t kLarge = std::size_t{1} << 20;
+// From here up one call is far cheaper than a fault a page: a layer's reduced preview (some
+// 750 KiB for a large paper) would otherwise take about 190 faults, made on every thread that
+// builds layers at once, where faults hardly run side by side.
+constexpr std::size_t kLarge = std::size_t{1} << 18;
 constexpr std::size_t kHuge = std::size_t{1} << 22;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
 
