@@ -338,13 +338,32 @@ std::uint8_t **dabSplitRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_
     return cursor;
 }
 
+namespace {
+
+// A small dab's rows with the pen's usual hooks take one pass instead of five: below 32
+// pixels the five rows' set-up costs more than their wider steps save.
+bool takesOnePass(const PenTarget &t, std::int32_t n) {
+    return n <= kOnePassRow && t.alphaRowBlend == dabAlphaUnionRow &&
+           t.colorRowBlend == BlendDispatch::rowMixTowardSource;
+}
+
+} // namespace
+
+PaintOverMixRowFn dabPaintOverRows(PenTarget &t, std::int32_t n, const std::uint32_t *channels,
+                                   const std::uint8_t *colours[3]) {
+    if (t.rowOp != dabPaintOverRow || !takesOnePass(t, n))
+        return nullptr;
+    PenPlaneTarget &p = planeTarget(t);
+    splitChannels(t, channels, n);
+    for (std::int32_t i = 0; i < 3; ++i)
+        colours[i] = p.scratchRow(i);
+    return paintOverMixRowFor(n);
+}
+
 std::uint8_t **dabPaintOverRow(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                std::int32_t n, const std::uint32_t *channels,
                                const std::uint8_t *coverage) {
-    // A small dab's rows with the pen's usual hooks take one pass instead of five: below 32
-    // pixels the five rows' set-up costs more than their wider steps save.
-    if (n <= kOnePassRow && t.alphaRowBlend == dabAlphaUnionRow &&
-        t.colorRowBlend == BlendDispatch::rowMixTowardSource) {
+    if (takesOnePass(t, n)) {
         PenPlaneTarget &p = planeTarget(t);
         splitChannels(t, channels, n);
         const std::uint8_t *const colours[3] = {p.scratchRow(0), p.scratchRow(1), p.scratchRow(2)};

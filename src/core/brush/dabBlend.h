@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/brush/dabWeightRows.h"
 #include "core/brush/penTarget.h"
 
 #include <cstdint>
@@ -76,6 +77,12 @@ std::uint8_t **dabCurveRow(PenTarget &t, std::uint8_t **cursor, std::int32_t x, 
 std::uint8_t **dabGreyCurveRow(PenTarget &t, std::uint8_t **cursor, std::int32_t x, std::int32_t y,
                                std::int32_t n, const std::uint32_t *channels,
                                const std::uint8_t *coverage);
+
+// The one-pass paint-over kernel that dabPaintOverRow would run on each row of n pixels of a
+// dab in colour channels, with the colour rows it reads set up once for the whole dab; null
+// when the target's rows take another path. colours: out, the B, G and R rows.
+PaintOverMixRowFn dabPaintOverRows(PenTarget &t, std::int32_t n, const std::uint32_t *channels,
+                                   const std::uint8_t *colours[3]);
 
 // Installs the six hooks, the 16-bit hooks and rowBuffersValid for the target's settings,
 // grey flag and engine (the stroke's selection). Always true.

@@ -39,17 +39,19 @@ PaintOverMixRowFn paintOverMixRowBaseline() {
     return vpaintOverMixRow<8>;
 }
 
-void paintOverMixRow(std::uint8_t *const *planes, const std::uint8_t *const *colours,
-                     const std::uint8_t *c, std::int32_t n) {
+PaintOverMixRowFn paintOverMixRowFor(std::int32_t n) {
     // The kernels' shortest step is four pixels; a small dab's few shortest rows go one pixel
     // at a time.
-    if (n < 4) {
-        paintOverMixPixels(planes, colours, c, n);
-        return;
-    }
+    if (n < 4)
+        return paintOverMixPixels;
     static const PaintOverMixRowFn best =
         cpuHasAvx2() ? paintOverMixRowAvx2() : paintOverMixRowBaseline();
-    best(planes, colours, c, n);
+    return best;
+}
+
+void paintOverMixRow(std::uint8_t *const *planes, const std::uint8_t *const *colours,
+                     const std::uint8_t *c, std::int32_t n) {
+    paintOverMixRowFor(n)(planes, colours, c, n);
 }
 
 // Both rows select per lane, which the kernels keep to one register of 16-bit lanes.

@@ -34,5 +34,7 @@ using PaintOverMixRowFn = void (*)(std::uint8_t *const *planes, const std::uint8
                                    const std::uint8_t *c, std::int32_t n);
 PaintOverMixRowFn paintOverMixRowBaseline();
 PaintOverMixRowFn paintOverMixRowAvx2();
+// The routine paintOverMixRow runs for rows of n pixels, for callers with many rows of one width.
+PaintOverMixRowFn paintOverMixRowFor(std::int32_t n);
 
 } // namespace morvane

@@ -86,12 +86,38 @@ template <bool Round> void runSteps(const StampRun r) {
         stepAt(count - 8);
 }
 
+// A run of one to seven pixels as one step: the values read and the distances written through
+// lane masks, the alpha bytes put down from a copy; nothing past the run is touched.
+template <bool Round> void shortRun(const StampRun r) {
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(r.count),
+                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i d = eightDistances<Round>(r, 0);
+    _mm256_maskstore_epi32(r.dist, lanes, d);
+    if (!r.alpha)
+        return;
+    std::uint8_t bytes[8];
+    storeEightAlpha(bytes, eightAlpha(r.table, r.last, d, _mm256_maskload_epi32(r.values, lanes)));
+    if (r.count >= 4) {
+        // Two four-byte copies that meet or overlap in the middle.
+        std::memcpy(r.alpha, bytes, 4);
+        std::memcpy(r.alpha + r.count - 4, bytes + r.count - 4, 4);
+        return;
+    }
+    for (std::int32_t k = 0; k < 3; ++k)
+        if (k < r.count)
+            r.alpha[k] = bytes[k];
+}
+
 } // namespace
 
 void stampRunAvx2(const StampRun &run) {
-    // Runs shorter than one step go four pixels a step.
+    if (run.count <= 0)
+        return;
     if (run.count < 8) {
-        stampRunBaseline(run);
+        if (run.round)
+            shortRun<true>(run);
+        else
+            shortRun<false>(run);
         return;
     }
     if (run.round)

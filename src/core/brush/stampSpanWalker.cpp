@@ -36,6 +36,15 @@ StampSpanWalker::StampSpanWalker(PenShapeStamp &stamp, const EllipseParams *elli
     // Asked once per process: the question costs more than a small stamp's run.
     static const auto best = cpuHasAvx2() ? stampRunAvx2 : stampRunBaseline;
     runKernel_ = best;
+    run_.k = k_;
+    if (ellipse_) {
+        run_.round = false;
+        run_.c = ellipse_->c;
+        run_.s = ellipse_->s;
+        run_.flattening = static_cast<float>(stamp_.flattening);
+    }
+    run_.table = table_;
+    run_.last = last_;
 #endif
 }
 
@@ -108,25 +117,13 @@ void StampSpanWalker::writeRun(std::int32_t x, std::int32_t y, std::int32_t coun
     // The alpha goes with the distances when the whole run lies before the box's last n mod 4
     // pixels, which take the stamp's whole product.
     const bool alphaHere = table_ && at + count <= grouped_;
-    StampRun run;
-    run.dx0 = dx0;
-    run.dy = dy;
-    run.k = k_;
-    if (ellipse_) {
-        run.round = false;
-        run.c = ellipse_->c;
-        run.s = ellipse_->s;
-        run.flattening = static_cast<float>(stamp_.flattening);
-    }
-    run.count = count;
-    run.values = values;
-    run.dist = dist;
-    if (alphaHere) {
-        run.alpha = stamp_.alphaData() + at;
-        run.table = table_;
-        run.last = last_;
-    }
-    runKernel_(run);
+    run_.dx0 = dx0;
+    run_.dy = dy;
+    run_.count = count;
+    run_.values = values;
+    run_.dist = dist;
+    run_.alpha = alphaHere ? stamp_.alphaData() + at : nullptr;
+    runKernel_(run_);
     if (alphaHere)
         return;
 #else

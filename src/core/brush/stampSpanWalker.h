@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/brush/spanWalker.h"
+#include "core/brush/stampRuns.h"
 
 namespace morvane {
 
 class PenShapeStamp;
 struct EllipseParams;
-struct StampRun;
 
 // The walker that renders a generated tip into a stamp: it writes each pixel's coverage (when
 // the stamp's coverage option is on) and its distance from the dab centre, normalised by the
@@ -50,6 +50,8 @@ private:
     bool runsCarryAlpha_ = false;
     // The build of the run kernel for this processor.
     void (*runKernel_)(const StampRun &) = nullptr;
+    // The runs' constants, set once for the walk; each run fills in its own row.
+    StampRun run_;
     bool singlePixels_ = false;
 };
 

@@ -115,6 +115,10 @@ bool StrokePenTarget::blendStampRows(const DabRows &d) {
     std::int32_t stride = 0;
     const std::uint8_t *block = weightedStampBlock(d, w, h, stride);
     std::int64_t sy = d.stampTop;
+    // The usual pen's rows go straight to their kernel, the colour rows set up once: the
+    // dab's rows share their colour and width.
+    const std::uint8_t *colours[3] = {};
+    const PaintOverMixRowFn onePass = dabPaintOverRows(*this, w, d.channels, colours);
     for (std::int32_t y = r.top; y < r.bottom; ++y, sy += 0x10000) {
         rowRequest = {r.left, y, w};
         std::uint8_t **cursor = beginRow();
@@ -131,7 +135,10 @@ bool StrokePenTarget::blendStampRows(const DabRows &d) {
                 continue;
             coverage = dabCoverageRow(d.how, stamp, step, w, d.coverage);
         }
-        rowOp(*this, cursor, r.left, y, w, d.channels, coverage);
+        if (onePass)
+            onePass(cursor, colours, coverage, w);
+        else
+            rowOp(*this, cursor, r.left, y, w, d.channels, coverage);
     }
     return true;
 }

@@ -176,16 +176,24 @@ void LayerCacheCtx::markTouched(const Box &r) {
         // The cache moved or changed size: what was touched before is no longer where it was.
         touchedGrid_ = grid;
         touched_.assign(static_cast<std::size_t>(grid.w) * static_cast<std::size_t>(grid.h), 0);
+        lastMarked_ = {};
     }
     const std::int32_t x0 = (in.x - f.x) / kTouchTile, x1 = (in.x + in.w - 1 - f.x) / kTouchTile;
     const std::int32_t y0 = (in.y - f.y) / kTouchTile, y1 = (in.y + in.h - 1 - f.y) / kTouchTile;
+    // A stroke's next dab mostly lands on the tiles its last one marked.
+    const Box &m = lastMarked_;
+    if (x0 >= m.x && x1 < m.x + m.w && y0 >= m.y && y1 < m.y + m.h)
+        return;
     for (std::int32_t ty = y0; ty <= y1; ++ty)
         std::fill_n(touched_.begin() + static_cast<std::ptrdiff_t>(ty) * grid.w + x0, x1 - x0 + 1,
                     std::uint8_t{1});
+    lastMarked_ = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 bool LayerCacheCtx::fetchTouched(LayerBase *layer, const Box &area, std::vector<Box> &written) {
     written.clear();
+    // The tiles fetched below are unmarked.
+    lastMarked_ = {};
     Box in = area;
     const Box &f = flat_.rect;
     if (!flat_.isValid() ||

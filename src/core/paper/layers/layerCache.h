@@ -131,6 +131,9 @@ private:
     static constexpr std::int32_t kTouchTile = 64;
     std::vector<std::uint8_t> touched_;
     Box touchedGrid_{};
+    // The tiles (in grid units) the last markTouched set, all still set in touched_; empty
+    // once any may have been cleared.
+    Box lastMarked_{};
     std::array<Rect, kSlots> margins_{};
     std::array<SlotRecord, kSlots> records_{};
     std::array<PlaneArray1, kSlots> slots_;

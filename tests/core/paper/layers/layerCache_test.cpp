@@ -236,6 +236,32 @@ TEST_F(LayerCacheTest, ReloadsCopyOnlyWhatWentStale) {
     EXPECT_EQ(cache.flatCache().entryAt(0)->getPixelPtr(50, 50)[0], before);
 }
 
+// The write-back takes exactly the 64-pixel tiles marked since the last one: a dab marked
+// again after a write-back, on the tiles the dab before it marked, is written back again.
+TEST_F(LayerCacheTest, AWriteBackTakesTheTilesMarkedSinceTheLastOne) {
+    auto layer = newLayer({0, 0, 90, 70}, 12);
+    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    const Box all{0, 0, 90, 70};
+    struct Step {
+        std::vector<Box> marks;
+        std::vector<Box> written;
+    };
+    const Step steps[] = {
+        {{{5, 5, 10, 10}, {8, 6, 10, 10}}, {{0, 0, 64, 64}}},
+        {{{5, 5, 10, 10}}, {{0, 0, 64, 64}}},
+        {{{5, 5, 10, 10}, {60, 5, 10, 10}, {62, 60, 4, 8}},
+         {{0, 0, 90, 64}, {0, 64, 90, 6}}},
+        {{}, {}},
+    };
+    std::vector<Box> written;
+    for (const Step &step : steps) {
+        for (const Box &m : step.marks)
+            cache.markTouched(m);
+        ASSERT_TRUE(cache.fetchTouched(layer.get(), all, written));
+        EXPECT_EQ(written, step.written);
+    }
+}
+
 TEST_F(LayerCacheTest, AFailedCopyIsNeverTrustedNorWrittenBack) {
     auto good = newLayer({0, 0, 90, 70}, 6);
     auto broken = newLayer({0, 0, 90, 70}, 7);
