@@ -1,5 +1,6 @@
 #include "platform/largeMemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -33,6 +34,17 @@ void *allocateForWrite(std::size_t bytes) {
         adviseHugePages(memory, bytes);
         faultInPages(memory, bytes);
     }
+    return memory;
+}
+
+void *allocateHugePagesForWrite(std::size_t bytes) {
+    if (bytes > static_cast<std::size_t>(-1) - kHugePage)
+        return nullptr;
+    const std::size_t whole =
+        std::max<std::size_t>(kHuge, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    void *memory = std::aligned_alloc(kHugePage, whole);
+    adviseHugePages(memory, whole);
+    faultInPages(memory, whole);
     return memory;
 }
 

@@ -10,6 +10,13 @@ namespace morvane {
 // than the writes. std::free releases it; null when there is no memory.
 void *allocateForWrite(std::size_t bytes);
 
+// Memory in whole huge pages for a block its caller is about to write whole: bytes rounded up
+// to whole 2 MiB pages (4 MiB at least, so that it is advised), starting on one, advised as
+// huge pages and faulted in at once where the system can. For buffers that are written soon
+// and whose slack costs less than faulting them in 4 KiB at a time. std::free releases it;
+// null when there is no memory.
+void *allocateHugePagesForWrite(std::size_t bytes);
+
 // Asks that the whole 2 MiB pages inside a block of 4 MiB or more be huge pages: a dab or a
 // row read walks down a column of rows, each on another 4 KiB page, and misses the address
 // cache on every one, and fresh memory is faulted in 512 times less often. Smaller blocks and

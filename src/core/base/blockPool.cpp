@@ -76,11 +76,9 @@ void BlockPool::forget(ThreadCache &cache) {
 
 std::unique_ptr<BlockPool::Slab> BlockPool::makeSlab() {
     auto slab = std::make_unique<Slab>();
-    slab->base = static_cast<std::uint8_t *>(std::aligned_alloc(kSlabAlign, kSlabBytes));
+    slab->base = static_cast<std::uint8_t *>(allocateHugePagesForWrite(kSlabBytes));
     if (!slab->base)
         return nullptr;
-    adviseHugePages(slab->base, kSlabBytes);
-    faultInPages(slab->base, kSlabBytes);
     return slab;
 }
 

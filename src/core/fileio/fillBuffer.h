@@ -2,7 +2,6 @@
 
 #include "platform/largeMemory.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,25 +21,16 @@ template <typename T> struct FillAllocator {
     // page. Most of a few MiB allocated anywhere else would be faulted in 4 KiB at a time,
     // which costs far more than the memory left over.
     static constexpr std::size_t kHugeFrom = std::size_t{1} << 20;
-    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
     FillAllocator() = default;
     template <typename U> FillAllocator(const FillAllocator<U> &) noexcept {}
 
     T *allocate(std::size_t n) {
-        if (n > (static_cast<std::size_t>(-1) - kHugePage) / sizeof(T))
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
             throw std::bad_alloc();
         const std::size_t bytes = n * sizeof(T);
-        void *memory = nullptr;
-        if (bytes < kHugeFrom) {
-            memory = allocateForWrite(bytes);
-        } else {
-            const std::size_t whole =
-                std::max(2 * kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
-            memory = std::aligned_alloc(kHugePage, whole);
-            adviseHugePages(memory, whole);
-            faultInPages(memory, whole);
-        }
+        void *memory =
+            bytes < kHugeFrom ? allocateForWrite(bytes) : allocateHugePagesForWrite(bytes);
         if (!memory)
             throw std::bad_alloc();
         return static_cast<T *>(memory);
