@@ -54,7 +54,7 @@ private:
         bool fits = false;
         Box ink; // the dots' bounds, from the pen position's pixel
         std::vector<Dot> dots;
-        // The ink's box as blendGrey takes it: per pixel the coverage left to the pixel below
+        // The ink's box as planGlyphs lays it out: per pixel the coverage left to the pixel below
         // (255 - coverage), 255 where there is no dot, which leaves a pixel as it is; rows of
         // stride bytes, the ink's width rounded up to 16. A white pass adds the coverage
         // itself over it, white weighed by the coverage being the coverage.
@@ -76,34 +76,36 @@ private:
     enum class Check : std::uint8_t { Unknown, Plain, Shaped };
     static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
     static constexpr std::size_t kChars = kLast - kFirst + 1;
-    // The row of blendGrey's bytes; a label whose reach is wider than kRow - 15 (a glyph's
-    // rows of kept may pass the ink by 15 bytes) is blended by blendColour.
-    static constexpr std::int32_t kRow = 256;
 
     // The glyph of a printable ASCII character whose shaped advance is its own; null else.
     const Glyph *glyphOf(char16_t c);
+    // Sets chars_[i] (Unknown before) to whether character kFirst + i has such a glyph.
+    void checkChar(std::size_t i);
     // Whether the text shaper lays text out in these glyphs, each after the one before's
     // advance, on the ascent.
     bool shapedAsPlain(const QString &text, const Glyph *const *glyphs, int count) const;
     // Whether the shaper puts b right after a's advance, in the font's own glyphs.
     bool plainPair(char16_t a, char16_t b);
-    // The five passes of the inked glyphs, after the box behind them is lightened. blendGrey
-    // takes a grey ink over opaque grey pixels, given the ink's reach (its bounds grown by a
-    // pass's offset) at most kRow - 15 wide; blendColour takes any ink over opaque pixels, inside
-    // telling whether the reach is inside the image.
-    void blendGrey(DibDC32 &image, const Box &reach, std::uint32_t ink);
-    // The glyphs' kept bytes (as Mask::kept) laid out over the reach into planes_, with a row
+    // The label over opaque grey pixels in grey ink: around (the halo and the reach, the ink's
+    // bounds grown by a pass's offset) row by row, the halo lightened and the five passes
+    // blended from the plan's layers in one go.
+    void blendGrey(DibDC32 &image, const Box &around, const Box &halo, const Box &reach, int layers,
+                   std::uint32_t ink);
+    // The glyphs' kept bytes (as Mask::kept) laid out over around into planes_, with a row
     // above and below and kPlanLeft bytes on the left that leave every grey as it is, so that
-    // each pass reads them moved by its offset and blendGrey takes a grey through the five
-    // passes at once. False when two glyphs share a pixel, whose blends in a pass would then
-    // have to follow one another.
-    bool planGlyphs(const Box &reach);
+    // each pass reads them moved by its offset. Glyphs that share a pixel go to layers one
+    // above the other, in the text's order. The count of layers, or 0 when more than
+    // kMaxLayers would be needed.
+    int planGlyphs(const Box &around);
+    static constexpr int kMaxLayers = 4;
     static constexpr std::int32_t kPlanLeft = 16;
-    // The plan's row: kPlanLeft, the reach rounded up to 16, and room for a glyph's kept bytes
+    // The plan's row: kPlanLeft, the box rounded up to 16, and room for a glyph's kept bytes
     // past its ink (15 at most).
-    static std::int32_t planStride(const Box &reach) {
-        return kPlanLeft + ((reach.w + 15) & ~15) + 16;
+    static std::int32_t planStride(const Box &around) {
+        return kPlanLeft + ((around.w + 15) & ~15) + 16;
     }
+    // The five passes of the inked glyphs over any opaque pixels, after the box behind them is
+    // lightened; inside tells whether the reach is inside the image.
     void blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]);
     // The coverage of glyph at the pen fraction (fx, fy) in 1/64 pixel, drawn the first time.
     const Mask &maskOf(std::uint32_t glyph, std::int32_t fx, std::int32_t fy);
@@ -119,9 +121,13 @@ private:
     std::array<Glyph, kChars> glyphs_{};
     std::array<Check, kChars * kChars> pairs_{};
     std::unordered_map<std::uint64_t, Mask> masks_;
+    struct Recent {
+        std::uint64_t key = 0;
+        const Mask *mask = nullptr;
+    };
+    std::array<Recent, 256> recent_{}; // the last mask found per slot of its key's hash
     std::vector<Placed> placed_;
     std::vector<Inked> inked_;
-    std::vector<std::uint8_t> greys_;  // blendGrey's bytes of the reach, kRow to a row
     std::vector<std::uint8_t> planes_; // planGlyphs' plan
 };
 

@@ -90,15 +90,63 @@ TEST_F(HaloTextTest, MasksGiveThePixelsOfTheFivePasses) {
 }
 
 // Labels over grey pixels, where a grey ink blends one channel for all three: black, mid grey,
-// white and a colour, inside the image and cut by its edges, at both vertical half-pixel
-// places, with glyphs set close ("W/W_") and long texts.
+// white and a colour, inside the image and cut by its edges (the last box ends at the image's
+// last pixel), at both vertical half-pixel places. The texts give rows of every width the
+// blend steps through (a few pixels, eight or more, sixteen or more), glyphs set so close that
+// their ink shares pixels ("44", "W/W_", up to a run of 4s longer than the plan's layers), and
+// spaces, which leave the halo alone.
 TEST_F(HaloTextTest, MasksGiveThePixelsOfThePassesOverGrey) {
-    const Box boxes[] = {
-        {2, 20, 28, 11}, {-6, 8, 20, 11}, {30, -4, 20, 11}, {20, 28, 18, 11}, {1, 5, 36, 12}};
+    const Box boxes[] = {{2, 20, 28, 11},  {-6, 8, 20, 11}, {30, -4, 20, 11},
+                         {20, 28, 18, 11}, {1, 5, 36, 12},  {4, 24, 36, 11}};
+    const char *texts[] = {"9",    "88",   "8.8",  "12.5",  "300.0",  "100%",
+                           "W/W_", "44.1", "4444", "44444", "1000.0", "  "};
     for (const std::uint32_t colour : {0x000000u, 0x808080u, 0xFFFFFFu, 0x3366CCu})
         for (const Box &box : boxes)
-            for (const char *text : {"12.5", "300.0", "100%", "W/W_", "1000.0"})
-                expectSame(text, box, false, colour, 0xFF, true);
+            for (const char *text : texts)
+                expectSame(text, box, box.x == 4, colour, 0xFF, true);
+}
+
+// Pixels under the label that are grey but not all opaque, or opaque but not all grey, in the
+// halo only or in the ink's reach only: each label still gives the pixels of the passes.
+TEST_F(HaloTextTest, MixedPixelsUnderTheLabelGiveThePixelsOfThePasses) {
+    // The label "12.5" in the box {2, 10, 30, 11}: its halo spans the columns from 1 to 2 + w
+    // and the rows from 10 on.
+    const std::int32_t w = QFontMetrics(font_).horizontalAdvance(QStringLiteral("12.5"));
+    const std::int32_t h = std::min(QFontMetrics(font_).height(), 11);
+    const struct {
+        Box odd; // where the pixels differ from the grey around them
+        std::uint32_t pixel;
+    } cases[] = {
+        {{1, 10, 1, h}, 0xFF336699},     // a colour in the halo's left column
+        {{2 + w, 10, 1, h}, 0xFF336699}, // and in its right column
+        {{1, 10, w + 2, 1}, 0xFF336699}, // and in its top row
+        {{1, 10, 1, h}, 0x80808080},     // see-through in the halo's left column
+        {{6, 14, 3, 3}, 0x80808080},     // see-through under the ink
+        {{6, 14, 3, 3}, 0xFF102030},     // a colour under the ink
+    };
+    const Box box{2, 10, 30, 11};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.odd.x << "," << c.odd.y << " " << std::hex << c.pixel);
+        DibDC32 passes, masks;
+        ASSERT_TRUE(passes.create(40, 34, true));
+        ASSERT_TRUE(masks.create(40, 34, true));
+        fillNoise(passes, ++seed_, 0xFF, true);
+        fillNoise(masks, seed_, 0xFF, true);
+        for (DibDC32 *image : {&passes, &masks})
+            for (std::int32_t y = c.odd.y; y < c.odd.y + c.odd.h; ++y)
+                for (std::int32_t x = c.odd.x; x < c.odd.x + c.odd.w; ++x)
+                    *image->pixel32(x, y) = c.pixel;
+        const QString s = QStringLiteral("12.5");
+        {
+            QPainter painter(&passes.surface());
+            painter.setFont(font_);
+            drawHaloText(passes, painter, font_, box, s, false, 0x000000);
+        }
+        labels_.draw(masks, box, s, false, 0x000000);
+        for (std::int32_t y = 0; y < passes.height; ++y)
+            for (std::int32_t x = 0; x < passes.width; ++x)
+                ASSERT_EQ(*masks.pixel32(x, y), *passes.pixel32(x, y)) << x << "," << y;
+    }
 }
 
 // A small bound on the kept masks: labels of many glyphs at both vertical half-pixel places
