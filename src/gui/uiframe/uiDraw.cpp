@@ -1,6 +1,8 @@
 #include "gui/uiframe/uiDraw.h"
 
+#include "core/base/dib32.h"
 #include "gui/uiframe/uiButtonPart.h"
+#include "gui/uiframe/uiPartList.h"
 
 #include <QFont>
 #include <QPainter>
@@ -34,6 +36,41 @@ void draw3dRect(QPainter &painter, const Box &box, ColorRef topLeft, ColorRef bo
 void drawSunkenEdge(QPainter &painter, const Box &box) {
     draw3dRect(painter, box, kShadow, kHighlight);
     draw3dRect(painter, {box.x + 1, box.y + 1, box.w - 2, box.h - 2}, kDarkShadow, kLight);
+}
+
+namespace {
+
+// Fills the part of box inside the image; a column a pixel at a time, which a list's edge
+// has four of, each its height.
+void fillLine(Dib32 &image, Box box, std::uint32_t pixel) {
+    if (!image.clipBox(box))
+        return;
+    if (box.w > 1) {
+        image.fillBox(box, pixel);
+        return;
+    }
+    for (std::int32_t y = box.y; y < box.y + box.h; ++y)
+        *image.pixel32(box.x, y) = pixel;
+}
+
+// draw3dRect's lines in the same order, as opaque pixels.
+void draw3dRectPixels(Dib32 &image, const Box &box, ColorRef topLeft, ColorRef bottomRight) {
+    if (box.isEmpty())
+        return;
+    const std::uint32_t first = pixelOfColor(topLeft, 0xFF);
+    const std::uint32_t second = pixelOfColor(bottomRight, 0xFF);
+    const std::int32_t r = box.x + box.w - 1, b = box.y + box.h - 1;
+    fillLine(image, {box.x, box.y, box.w - 1, 1}, first);
+    fillLine(image, {box.x, box.y, 1, box.h - 1}, first);
+    fillLine(image, {r, box.y, 1, box.h}, second);
+    fillLine(image, {box.x, b, box.w, 1}, second);
+}
+
+} // namespace
+
+void drawSunkenEdge(Dib32 &image, const Box &box) {
+    draw3dRectPixels(image, box, kShadow, kHighlight);
+    draw3dRectPixels(image, {box.x + 1, box.y + 1, box.w - 2, box.h - 2}, kDarkShadow, kLight);
 }
 
 void drawRaisedEdge(QPainter &painter, const Box &box) {

@@ -12,6 +12,8 @@ class QPainter;
 
 namespace morvane {
 
+class Dib32;
+
 // The drawing of the parts into a back buffer: fills, 3-D edges, push buttons, check boxes and
 // text, all with a painter on the buffer's surface.
 
@@ -28,6 +30,9 @@ void fillBox(QPainter &painter, const Box &box, ColorRef color);
 void draw3dRect(QPainter &painter, const Box &box, ColorRef topLeft, ColorRef bottomRight);
 // A two-pixel 3-D edge around the inside of box.
 void drawSunkenEdge(QPainter &painter, const Box &box);
+// The same edge written into the image's pixels, clipped to the image: for the parts that
+// draw it on every paint, where beginning a painter costs more than its eight lines.
+void drawSunkenEdge(Dib32 &image, const Box &box);
 void drawRaisedEdge(QPainter &painter, const Box &box);
 // A push button in state (uidfcs bits: pushed, checked, inactive, flat).
 void drawPushButton(QPainter &painter, const Box &box, std::uint32_t state);

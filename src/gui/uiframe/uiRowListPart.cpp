@@ -445,20 +445,20 @@ void UIRowListPart::blitCache(DibDC32 &buffer, const DibDC32 &cache, const Box &
 bool UIRowListPart::draw(DibDC32 &buffer, const Box &clip) {
     if (!meetsClip(clip) || !buffer.isValid() || !list_)
         return false;
-    // The window's colour around the list area, the list's inside it where no item will
-    // cover it: each pixel once.
+    // The window's colour around the list area inside the two-pixel edge, which covers every
+    // pixel of its band, the list's inside the area where no item will cover it: each pixel
+    // once. The edge goes over the list's colour where a border under two pixels puts the
+    // area under it.
+    const Box frame = frameBox();
+    const Box inside{frame.x + 2, frame.y + 2, frame.w - 4, frame.h - 4};
     Rect around[4];
-    const int pieces = subtractRect(rect_.toRect(), area_.toRect(), around);
+    const int pieces = inside.isEmpty() ? 0 : subtractRect(inside.toRect(), area_.toRect(), around);
     for (int i = 0; i < pieces; ++i) {
         Box piece = Box::fromRect(around[i]);
-        if (clipBoxToSize(piece, {buffer.width, buffer.height}))
-            buffer.fillBox(piece, list_->bgPixel());
+        buffer.fillBoxClipped(piece, list_->bgPixel());
     }
     fillListBackground(buffer);
-    {
-        QPainter painter(&buffer.surface());
-        drawSunkenEdge(painter, frameBox());
-    }
+    drawSunkenEdge(buffer, frame);
     // The items are drawn by our own vector loops: not after Qt's, which may leave them slow.
     clearUpperVectorState();
     drawItems(buffer);

@@ -127,6 +127,18 @@ protected:
     }
 };
 
+// Creates w with one icon grid at (5, 5) of the size part, drawn by the handler of p; null when
+// it cannot.
+UIListPart *gridIn(UICtrlWnd &w, UIListParams &p, bool shared, int labelHeight, Size part,
+                   Size window) {
+    p.sharedBorders = shared;
+    p.labelHeight = labelHeight;
+    const UIPartDesc d = partDesc(0, kUIList, {5, 5, part.w, part.h}, 0, &p, 0x6);
+    if (!w.create(nullptr, nullptr, windowDefaults(window.w, window.h), &d, 1))
+        return nullptr;
+    return static_cast<UIListPart *>(w.parts.part(0));
+}
+
 TEST_F(UIListPartTest, RowsScrollByLinePageWheelAndThumbWithinTheirRange) {
     auto &list = make<UIRowListPart>(kUIRowList, 10, 120, 100);
     EXPECT_EQ(list.listArea(), (Box{12, 12, 120, 100}));
@@ -435,11 +447,9 @@ TEST_F(UIListPartTest, TheGridPaintsEveryPixelOfItsPartWhateverTheBufferHeld) {
         h.selected = 2;
         UIListParams p;
         p.handler = &h;
-        p.sharedBorders = c.shared;
-        p.labelHeight = c.labelHeight;
-        const UIPartDesc d = partDesc(0, kUIList, {5, 5, c.part.w, c.part.h}, 0, &p, 0x6);
-        ASSERT_TRUE(w.create(nullptr, nullptr, windowDefaults(160, 130), &d, 1));
-        auto &list = *static_cast<UIListPart *>(w.parts.part(0));
+        UIListPart *grid = gridIn(w, p, c.shared, c.labelHeight, c.part, {160, 130});
+        ASSERT_NE(grid, nullptr);
+        UIListPart &list = *grid;
         ASSERT_GT(list.listArea().w, 0);
         if (c.part.w < 130) {
             EXPECT_LT(list.listArea().w, list.cellWidth());
@@ -462,6 +472,137 @@ TEST_F(UIListPartTest, TheGridPaintsEveryPixelOfItsPartWhateverTheBufferHeld) {
                 differing += *plain.pixel32(x, y) != *noisy.pixel32(x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+// A handler whose cells also paint a margin around their rectangle, as a label's halo or a
+// mark at the edge may, and whose labels have texts.
+class StrayCells : public ListLog {
+public:
+    bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect, std::int32_t p) override {
+        Box around{rect.x - 3, rect.y - 3, rect.w + 6, rect.h + 6};
+        cache.fillBoxClipped(around, 0xFFFF00FFu);
+        return ListLog::drawCell(index, cache, rect, p);
+    }
+    QString labelText(std::int32_t index, DibDC32 &, const Box &) override {
+        return static_cast<std::size_t>(index) < texts.size()
+                   ? texts[static_cast<std::size_t>(index)]
+                   : QString();
+    }
+    std::vector<QString> texts;
+};
+
+// The grid shows each cell's rectangle as the handler drew it, its label above and the
+// separator between, in drawing order (on shared borders the selected cell last), clipped to
+// the list area: nothing the handler drew beyond a rectangle, no cell's part outside the area
+// while scrolled, nothing the buffer or the caches held before. The labels are empty here, so
+// the expected picture is plain boxes.
+TEST_F(UIListPartTest, TheGridShowsEachCellInDrawingOrderClippedToTheArea) {
+    struct Case {
+        const char *what;
+        bool shared;
+        int labelHeight, count, scroll, selected, failing;
+        Size part = {150, 110};
+    } cases[] = {
+        {"top row half scrolled out", true, 0, 20, 10, 3, -1},
+        {"labels, scrolled into the second row", true, 12, 20, 25, 5, -1},
+        {"borders apart, a short last row", false, 12, 13, 7, 4, -1},
+        {"scrolled to the end, the last cell selected", true, 12, 17, 1000, 16, 2},
+        {"the selected cell scrolled away", true, 12, 20, 50, 0, -1},
+        {"narrower than a cell", true, 12, 5, 20, 1, -1, {40, 110}},
+    };
+    const std::uint32_t listColour = pixelOfColor(0xE0E0E0, 0xFF);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UICtrlWnd w;
+        StrayCells h;
+        for (int i = 0; i < c.count; ++i)
+            h.items.push_back(i);
+        h.selected = c.selected;
+        h.failingCell = c.failing;
+        UIListParams p;
+        p.handler = &h;
+        UIListPart *grid = gridIn(w, p, c.shared, c.labelHeight, c.part, {170, 130});
+        ASSERT_NE(grid, nullptr);
+        UIListPart &list = *grid;
+        list.scrollTo(c.scroll);
+        const Box area = list.listArea();
+        DibDC32 shown, expected;
+        ASSERT_TRUE(shown.create(170, 125, true));
+        ASSERT_TRUE(expected.create(170, 125, true));
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                *shown.pixel32(x, y) =
+                    0xFF000000u | static_cast<std::uint32_t>(x * 7919 + y * 104729);
+        // Twice: the second paint starts from the caches the first one left.
+        ASSERT_TRUE(list.draw(shown, list.rect()));
+        ASSERT_TRUE(list.draw(shown, list.rect()));
+
+        expected.fillAll(listColour);
+        const auto paint = [&](Box b, std::uint32_t pixel) {
+            if (intersectBox(b, area))
+                expected.fillBox(b, pixel);
+        };
+        std::vector<int> order;
+        for (int i = 0; i < c.count; ++i)
+            if (!(c.shared && i == c.selected))
+                order.push_back(i);
+        if (c.shared && c.selected >= 0 && c.selected < c.count)
+            order.push_back(c.selected);
+        const int lh = c.labelHeight, frameH = lh + (c.shared ? 1 : 0);
+        for (const int i : order) {
+            const Box cell = list.cellBox(i);
+            paint({cell.x, cell.y + lh, cell.w, cell.h - lh},
+                  i == c.failing ? listColour : h.colorOf(i));
+            if (lh <= 0)
+                continue;
+            paint({cell.x, cell.y, cell.w, frameH}, pixelOfColor(0x202020, 0xFF));
+            paint({cell.x + 1, cell.y + 1, cell.w - 2, frameH - 2}, pixelOfColor(0xF8F8F8, 0xFF));
+            if (i != c.selected)
+                paint({cell.x, cell.y + lh, cell.w, 1}, pixelOfColor(0xAAAAAA, 0xFF));
+        }
+        int differing = 0;
+        for (int y = area.y; y < area.y + area.h; ++y)
+            for (int x = area.x; x < area.x + area.w; ++x)
+                differing += *shown.pixel32(x, y) != *expected.pixel32(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Labels are kept as pictures between paints: one whose text changed is drawn anew, as a list
+// made with that text from the start draws it, and the others stay as they were.
+TEST_F(UIListPartTest, ALabelKeptUnderAnOldTextIsNotShown) {
+    struct Painted {
+        UICtrlWnd w;
+        StrayCells h;
+        UIListParams p;
+        DibDC32 buffer;
+        UIListPart *list = nullptr;
+        bool make(const std::vector<QString> &texts) {
+            h.items = {0, 1, 2};
+            h.texts = texts;
+            p.handler = &h;
+            list = gridIn(w, p, true, 14, {150, 110}, {170, 130});
+            return list && buffer.create(170, 125, true) && list->draw(buffer, list->rect());
+        }
+        // The pixels of the label of index.
+        std::vector<std::uint32_t> label(int index) {
+            const Box cell = list->cellBox(index);
+            std::vector<std::uint32_t> px;
+            for (int y = cell.y; y < cell.y + list->labelHeight(); ++y)
+                for (int x = cell.x; x < cell.x + cell.w; ++x)
+                    px.push_back(*buffer.pixel32(x, y));
+            return px;
+        }
+    };
+    Painted changed, fresh;
+    ASSERT_TRUE(changed.make({"A", "B", "C"}));
+    const std::vector<std::uint32_t> before = changed.label(1), other = changed.label(2);
+    changed.h.texts[1] = QStringLiteral("WWW");
+    ASSERT_TRUE(changed.list->draw(changed.buffer, changed.list->rect()));
+    ASSERT_TRUE(fresh.make({"A", "WWW", "C"}));
+    EXPECT_NE(changed.label(1), before);
+    EXPECT_EQ(changed.label(1), fresh.label(1));
+    EXPECT_EQ(changed.label(2), other);
 }
 
 // Each paint of the grid tells the handler which cells it is about to draw before it draws the

@@ -1,7 +1,9 @@
+#include "gui/base/dibDC32.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
+#include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiImagePart.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "gui/uiframe/uiNumEditPart.h"
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -449,6 +452,32 @@ TEST_F(UIPartsTest, AToolBarTakesTheExtentOfItsButtonsAndTheirStatesFollowTheRul
     UICtrlWnd other;
     params.buttonCount = 0;
     EXPECT_FALSE(other.create(nullptr, nullptr, windowDefaults(200, 60), &d, 1));
+}
+
+// The sunken edge written pixel by pixel is the painter's edge: the same lines in the same
+// order (the corners where they meet), clipped to the image, for boxes down to one pixel.
+TEST_F(UIPartsTest, TheSunkenEdgeInPixelsIsThePaintersEdge) {
+    const Box boxes[] = {{2, 3, 30, 20},   {0, 0, 40, 30}, {-3, -2, 12, 9},
+                         {35, 25, 10, 10}, {5, 5, 4, 4},   {5, 5, 3, 3},
+                         {5, 5, 2, 7},     {5, 5, 1, 1},   {5, 5, 0, 6}};
+    DibDC32 painted, written;
+    ASSERT_TRUE(painted.create(40, 30, true));
+    ASSERT_TRUE(written.create(40, 30, true));
+    for (const Box &b : boxes) {
+        SCOPED_TRACE(testing::Message() << b.x << "," << b.y << " " << b.w << "x" << b.h);
+        painted.fillAll(0xFF102030u);
+        written.fillAll(0xFF102030u);
+        {
+            QPainter painter(&painted.surface());
+            drawSunkenEdge(painter, b);
+        }
+        drawSunkenEdge(written, b);
+        int differing = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                differing += *painted.pixel32(x, y) != *written.pixel32(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 } // namespace
