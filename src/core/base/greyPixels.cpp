@@ -37,9 +37,8 @@ inline __m128i pixelsOf4(__m128i g) {
 
 #endif
 
-} // namespace
-
-void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n) {
+// The greys of n pixels; inlined into the one-row and the block forms.
+inline void greyRow(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n) {
     std::int32_t i = 0;
 #if defined(__SSE2__)
     for (; i + 8 <= n; i += 8) {
@@ -54,7 +53,8 @@ void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t 
         greys[i] = greyOfPixel(from[i]);
 }
 
-void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n) {
+// n greys as opaque pixels, as greyRow.
+inline void pixelRow(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n) {
     std::int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -69,6 +69,33 @@ void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_
 #endif
     for (; i < n; ++i)
         pixels[i] = 0xFF000000u | greys[i] * 0x010101u;
+}
+
+} // namespace
+
+void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n) {
+    greyRow(from, greys, n);
+}
+
+void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n) {
+    pixelRow(greys, pixels, n);
+}
+
+void greysOfPixelRows(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
+                      std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h) {
+    const auto *in = reinterpret_cast<const std::uint8_t *>(from);
+    for (std::int32_t y = 0; y < h; ++y)
+        greyRow(reinterpret_cast<const std::uint32_t *>(in + y * fromStride),
+                greys + y * greysStride, w);
+}
+
+void pixelsOfGreyRows(const std::uint8_t *greys, std::ptrdiff_t greysStride,
+                      std::uint32_t *pixels, std::ptrdiff_t pixelsStride, std::int32_t w,
+                      std::int32_t h) {
+    auto *out = reinterpret_cast<std::uint8_t *>(pixels);
+    for (std::int32_t y = 0; y < h; ++y)
+        pixelRow(greys + y * greysStride, reinterpret_cast<std::uint32_t *>(out + y * pixelsStride),
+                 w);
 }
 
 } // namespace morvane

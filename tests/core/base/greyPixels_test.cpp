@@ -53,5 +53,43 @@ TEST(GreyPixelsTest, ChannelsAndPackedPixelsGiveTheSameGrey) {
     }
 }
 
+// The block forms over rows with padding beside them, top-down and bottom-up: each row gives
+// what the one-row forms give, and the padding stays as it was.
+TEST(GreyPixelsTest, BlocksOfRowsGiveTheRowsGreysAndLeaveTheirPadding) {
+    struct Case {
+        std::int32_t w, h, pad;
+        bool upward;
+    } cases[] = {{24, 24, 24, false}, {13, 5, 3, true}, {7, 1, 0, false}, {48, 3, 1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << 'x' << c.h << (c.upward ? " up" : ""));
+        const std::int32_t rowPixels = c.w + c.pad, rowGreys = c.w + c.pad + 1;
+        std::vector<std::uint32_t> from(static_cast<std::size_t>(rowPixels * c.h));
+        for (std::size_t i = 0; i < from.size(); ++i)
+            from[i] = static_cast<std::uint32_t>(i * 0x9E3779B9u);
+        std::vector<std::uint8_t> greys(static_cast<std::size_t>(rowGreys * c.h), 0xAB);
+        std::vector<std::uint32_t> back(from.size(), 0xABABABABu);
+        // Bottom-up: the first row is the last in memory and the strides are negative.
+        const std::int32_t first = c.upward ? c.h - 1 : 0, step = c.upward ? -1 : 1;
+        greysOfPixelRows(from.data() + first * rowPixels, step * rowPixels * 4,
+                         greys.data() + first * rowGreys, step * rowGreys, c.w, c.h);
+        pixelsOfGreyRows(greys.data() + first * rowGreys, step * rowGreys,
+                         back.data() + first * rowPixels, step * rowPixels * 4, c.w, c.h);
+        for (std::int32_t y = 0; y < c.h; ++y) {
+            std::vector<std::uint8_t> rowWanted(static_cast<std::size_t>(c.w));
+            std::vector<std::uint32_t> backWanted(static_cast<std::size_t>(c.w));
+            greysOfPixels(from.data() + y * rowPixels, rowWanted.data(), c.w);
+            pixelsOfGreys(rowWanted.data(), backWanted.data(), c.w);
+            for (std::int32_t x = 0; x < rowGreys; ++x)
+                ASSERT_EQ(greys[static_cast<std::size_t>(y * rowGreys + x)],
+                          x < c.w ? rowWanted[static_cast<std::size_t>(x)] : 0xAB)
+                    << x << ',' << y;
+            for (std::int32_t x = 0; x < rowPixels; ++x)
+                ASSERT_EQ(back[static_cast<std::size_t>(y * rowPixels + x)],
+                          x < c.w ? backWanted[static_cast<std::size_t>(x)] : 0xABABABABu)
+                    << x << ',' << y;
+        }
+    }
+}
+
 } // namespace
 } // namespace morvane
