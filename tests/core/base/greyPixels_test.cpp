@@ -1,4 +1,5 @@
 #include "core/base/greyPixels.h"
+#include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,29 @@ TEST(GreyPixelsTest, BlocksOfRowsGiveTheRowsGreysAndLeaveTheirPadding) {
                     << x << ',' << y;
         }
     }
+}
+
+// The eight-pixel forms give the baseline's bytes for every colour (as in the first test) and
+// in rows whose lengths leave every remainder of their steps, and write nothing past a row.
+TEST(GreyPixelsTest, Avx2FormsMatchTheBaseline) {
+    if (!cpuHasAvx2())
+        GTEST_SKIP() << "no AVX2";
+    constexpr std::uint32_t kColours = 1u << 24;
+    std::vector<std::uint32_t> from(kColours);
+    for (std::uint32_t c = 0; c < kColours; ++c)
+        from[c] = (c * 0x9Du & 0xFF000000u) | c;
+    std::vector<std::uint8_t> greys(kColours + 1, 0xAB), wanted(kColours + 1, 0xAB);
+    std::vector<std::uint32_t> back(kColours + 1, 0xABABABABu);
+    for (std::uint32_t at = 0, n = 1; at < kColours; at += n, n = n % 19 + 1) {
+        const std::int32_t len = static_cast<std::int32_t>(std::min(n, kColours - at));
+        greysOfPixelRowsAvx2(from.data() + at, 0, greys.data() + at, 0, len, 1);
+        greysOfPixels(from.data() + at, wanted.data() + at, len);
+        pixelsOfGreyRowsAvx2(greys.data() + at, 0, back.data() + at, 0, len, 1);
+    }
+    ASSERT_TRUE(greys == wanted);
+    for (std::uint32_t c = 0; c < kColours; ++c)
+        ASSERT_EQ(back[c], 0xFF000000u | wanted[c] * 0x010101u) << std::hex << c;
+    EXPECT_EQ(back[kColours], 0xABABABABu);
 }
 
 } // namespace
