@@ -43,31 +43,39 @@ void blendPremultipliedRow(const std::uint32_t *from, std::uint32_t *to, std::in
         const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), half);
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
     };
-    for (; i + 4 <= n; i += 4) {
+    // Four pixels (or the first two, or the first one, of s and d) over d.
+    const auto over = [&](__m128i s, __m128i d) {
         // Icons are mostly clear or opaque: steps of those alone skip the blend.
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
         const __m128i alpha = _mm_and_si128(s, alphaBits);
         const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-        const int clearBits = _mm_movemask_epi8(clear);
-        if (clearBits == 0xFFFF)
-            continue;
         const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaBits);
-        const int opaqueBits = _mm_movemask_epi8(opaque);
-        if (opaqueBits == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), s);
-            continue;
-        }
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(to + i));
-        if ((clearBits | opaqueBits) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
-                             _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, d)));
-            continue;
-        }
+        if (_mm_movemask_epi8(_mm_or_si128(clear, opaque)) == 0xFFFF)
+            return _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, d));
         const __m128i lo = under(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = under(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
         const __m128i out = _mm_or_si128(_mm_add_epi8(s, _mm_packus_epi16(lo, hi)), alphaBits);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
-                         _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out)));
+        return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBits), zero)) == 0xFFFF)
+            continue;
+        auto *at = reinterpret_cast<__m128i *>(to + i);
+        _mm_storeu_si128(at, over(s, _mm_loadu_si128(at)));
+    }
+    // The last two pixels and the last one through the same steps, loaded alone: the lanes
+    // past them are clear and leave nothing.
+    if (i + 2 <= n) {
+        auto *at = reinterpret_cast<__m128i *>(to + i);
+        _mm_storel_epi64(at, over(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + i)),
+                                  _mm_loadl_epi64(at)));
+        i += 2;
+    }
+    if (i < n) {
+        const __m128i s = _mm_cvtsi32_si128(static_cast<int>(from[i]));
+        to[i] = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(over(s, _mm_cvtsi32_si128(static_cast<int>(to[i])))));
+        ++i;
     }
 #endif
     for (; i < n; ++i) {
