@@ -99,9 +99,8 @@ void greysOfPixelRows(const std::uint32_t *from, std::ptrdiff_t fromStride, std:
                 greys + y * greysStride, w);
 }
 
-void pixelsOfGreyRows(const std::uint8_t *greys, std::ptrdiff_t greysStride,
-                      std::uint32_t *pixels, std::ptrdiff_t pixelsStride, std::int32_t w,
-                      std::int32_t h) {
+void pixelsOfGreyRows(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
+                      std::ptrdiff_t pixelsStride, std::int32_t w, std::int32_t h) {
     static const bool avx2 = cpuHasAvx2();
     if (avx2) {
         pixelsOfGreyRowsAvx2(greys, greysStride, pixels, pixelsStride, w, h);
@@ -128,9 +127,9 @@ namespace {
 // halves' pixels 0-3 and 4-7 come out in order.
 [[gnu::always_inline]] inline __m256i greysOf8(__m256i p) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i weights = _mm256_set_epi16(0, 19595, 38469 - 65536, 7472, 0, 19595,
-                                             38469 - 65536, 7472, 0, 19595, 38469 - 65536, 7472,
-                                             0, 19595, 38469 - 65536, 7472);
+    const __m256i weights =
+        _mm256_set_epi16(0, 19595, 38469 - 65536, 7472, 0, 19595, 38469 - 65536, 7472, 0, 19595,
+                         38469 - 65536, 7472, 0, 19595, 38469 - 65536, 7472);
     const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi8(p, zero), weights);
     const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi8(p, zero), weights);
     const __m256i blueGreen = _mm256_castps_si256(_mm256_shuffle_ps(
@@ -143,9 +142,8 @@ namespace {
 
 } // namespace
 
-void greysOfPixelRowsAvx2(const std::uint32_t *from, std::ptrdiff_t fromStride,
-                          std::uint8_t *greys, std::ptrdiff_t greysStride, std::int32_t w,
-                          std::int32_t h) {
+void greysOfPixelRowsAvx2(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
+                          std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h) {
     const auto *in = reinterpret_cast<const std::uint8_t *>(from);
     for (std::int32_t y = 0; y < h; ++y) {
         const auto *row = reinterpret_cast<const std::uint32_t *>(in + y * fromStride);
@@ -176,8 +174,8 @@ void pixelsOfGreyRowsAvx2(const std::uint8_t *greys, std::ptrdiff_t greysStride,
         auto *row = reinterpret_cast<std::uint32_t *>(out + y * pixelsStride);
         std::int32_t i = 0;
         for (; i + 8 <= w; i += 8) {
-            const __m256i g = _mm256_cvtepu8_epi32(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i)));
+            const __m256i g =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i)));
             const __m256i two = _mm256_or_si256(g, _mm256_slli_epi32(g, 8));
             _mm256_storeu_si256(
                 reinterpret_cast<__m256i *>(row + i),

@@ -59,8 +59,8 @@ const Channel *BrushIconPainter::renderGrey(const PenMethodObj &brush, std::int3
         !grey.create(side, side, true))
         return nullptr;
     const std::int32_t off = (kTargetSide - side) / 2;
-    greysOfPixelRows(target_.pixel32(off, off), target_.stride, grey.getPixelPtr(0, 0),
-                     grey.stride, side, side);
+    greysOfPixelRows(target_.pixel32(off, off), target_.stride, grey.getPixelPtr(0, 0), grey.stride,
+                     side, side);
     tip.iconFlag = tipIconKey(side, wasClipped);
     return &grey;
 }

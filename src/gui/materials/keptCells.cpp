@@ -69,8 +69,7 @@ bool KeptCells::reuse(std::int32_t n, const Channel &grey, std::int32_t side, st
             return false;
     } else {
         for (std::int32_t y = 0; y < side; ++y)
-            if (std::memcmp(grey.getPixelPtr(0, y),
-                            keptGreys + static_cast<std::size_t>(y) * side,
+            if (std::memcmp(grey.getPixelPtr(0, y), keptGreys + static_cast<std::size_t>(y) * side,
                             static_cast<std::size_t>(side)) != 0)
                 return false;
     }

@@ -63,9 +63,7 @@ struct ShpListWnd::List : MaterialListGlue {
         const std::int32_t side = iconCellSide(kind);
         return {side, side + 12};
     }
-    void beforeCells(std::int32_t first, std::int32_t end) override {
-        wnd.renderIcons(first, end);
-    }
+    void beforeCells(std::int32_t first, std::int32_t end) override { wnd.renderIcons(first, end); }
     bool paintCell(std::int32_t n, DibDC32 &target, const Box &cell) override {
         return wnd.drawCell(n, target, cell);
     }

@@ -143,7 +143,8 @@ TEST(MaterialDrawTest, StripIconsBlendRowsOfClearAndOpaqueStepsAsTheLongDivision
                     const std::uint32_t src = *strip.pixel32(from, row), a = src >> 24;
                     std::uint32_t want = a == 0 ? under : a == 255 ? src : 0xFF000000u;
                     for (int shift = 0; a != 0 && a != 255 && shift < 24; shift += 8) {
-                        const std::uint32_t s8 = (src >> shift) & 0xFF, d8 = (under >> shift) & 0xFF;
+                        const std::uint32_t s8 = (src >> shift) & 0xFF,
+                                            d8 = (under >> shift) & 0xFF;
                         want |= ((s8 * 255 + d8 * (255 - a) + 127) / 255 & 0xFF) << shift;
                     }
                     ASSERT_EQ(got, want) << col << ',' << row;

@@ -1,9 +1,9 @@
 #include "gui/materials/shpListWnd.h"
 #include "gui/materials/tipIconKey.h"
-#include "gui/uiframe/uiListPart.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
+#include "gui/uiframe/uiListPart.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
