@@ -1,7 +1,12 @@
 #include "core/base/greyPixels.h"
 
+#include "platform/cpuLevel.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace morvane {
@@ -37,9 +42,8 @@ inline __m128i pixelsOf4(__m128i g) {
 
 #endif
 
-} // namespace
-
-void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n) {
+// The greys of n pixels; inlined into the one-row and the block forms.
+inline void greyRow(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n) {
     std::int32_t i = 0;
 #if defined(__SSE2__)
     for (; i + 8 <= n; i += 8) {
@@ -54,7 +58,8 @@ void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t 
         greys[i] = greyOfPixel(from[i]);
 }
 
-void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n) {
+// n greys as opaque pixels, as greyRow.
+inline void pixelRow(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n) {
     std::int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -71,4 +76,118 @@ void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_
         pixels[i] = 0xFF000000u | greys[i] * 0x010101u;
 }
 
+} // namespace
+
+void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n) {
+    greyRow(from, greys, n);
+}
+
+void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n) {
+    pixelRow(greys, pixels, n);
+}
+
+void greysOfPixelRows(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
+                      std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h) {
+    static const bool avx2 = cpuHasAvx2();
+    if (avx2) {
+        greysOfPixelRowsAvx2(from, fromStride, greys, greysStride, w, h);
+        return;
+    }
+    const auto *in = reinterpret_cast<const std::uint8_t *>(from);
+    for (std::int32_t y = 0; y < h; ++y)
+        greyRow(reinterpret_cast<const std::uint32_t *>(in + y * fromStride),
+                greys + y * greysStride, w);
+}
+
+void pixelsOfGreyRows(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
+                      std::ptrdiff_t pixelsStride, std::int32_t w, std::int32_t h) {
+    static const bool avx2 = cpuHasAvx2();
+    if (avx2) {
+        pixelsOfGreyRowsAvx2(greys, greysStride, pixels, pixelsStride, w, h);
+        return;
+    }
+    auto *out = reinterpret_cast<std::uint8_t *>(pixels);
+    for (std::int32_t y = 0; y < h; ++y)
+        pixelRow(greys + y * greysStride, reinterpret_cast<std::uint32_t *>(out + y * pixelsStride),
+                 w);
+}
+
 } // namespace morvane
+
+#if defined(__x86_64__) || defined(__i386__)
+
+MORVANE_TARGET_AVX2_BEGIN
+
+namespace morvane {
+
+namespace {
+
+// Eight greys, one in the low byte of each 32-bit lane in pixel order, of the eight pixels of
+// p: greysOf4 in both halves. The unpacks and shuffles stay inside each 128-bit half, so the
+// halves' pixels 0-3 and 4-7 come out in order.
+[[gnu::always_inline]] inline __m256i greysOf8(__m256i p) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weights =
+        _mm256_set_epi16(0, 19595, 38469 - 65536, 7472, 0, 19595, 38469 - 65536, 7472, 0, 19595,
+                         38469 - 65536, 7472, 0, 19595, 38469 - 65536, 7472);
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi8(p, zero), weights);
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi8(p, zero), weights);
+    const __m256i blueGreen = _mm256_castps_si256(_mm256_shuffle_ps(
+        _mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i red = _mm256_castps_si256(_mm256_shuffle_ps(
+        _mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256i green = _mm256_slli_epi32(_mm256_and_si256(p, _mm256_set1_epi32(0xFF00)), 8);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(blueGreen, red), green), 16);
+}
+
+} // namespace
+
+void greysOfPixelRowsAvx2(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
+                          std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h) {
+    const auto *in = reinterpret_cast<const std::uint8_t *>(from);
+    for (std::int32_t y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const std::uint32_t *>(in + y * fromStride);
+        std::uint8_t *out = greys + y * greysStride;
+        std::int32_t i = 0;
+        for (; i + 8 <= w; i += 8) {
+            const __m256i g =
+                greysOf8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + i)));
+            // The packs work in each half: bytes 0-3 of each half hold its four greys.
+            const __m256i words = _mm256_packs_epi32(g, g);
+            const __m256i bytes = _mm256_packus_epi16(words, words);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i),
+                             _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes),
+                                                _mm256_extracti128_si256(bytes, 1)));
+        }
+        for (; i < w; ++i)
+            out[i] = greyOfPixel(row[i]);
+    }
+}
+
+void pixelsOfGreyRowsAvx2(const std::uint8_t *greys, std::ptrdiff_t greysStride,
+                          std::uint32_t *pixels, std::ptrdiff_t pixelsStride, std::int32_t w,
+                          std::int32_t h) {
+    auto *out = reinterpret_cast<std::uint8_t *>(pixels);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t *in = greys + y * greysStride;
+        auto *row = reinterpret_cast<std::uint32_t *>(out + y * pixelsStride);
+        std::int32_t i = 0;
+        for (; i + 8 <= w; i += 8) {
+            const __m256i g =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i)));
+            const __m256i two = _mm256_or_si256(g, _mm256_slli_epi32(g, 8));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(row + i),
+                _mm256_or_si256(_mm256_or_si256(two, _mm256_slli_epi32(g, 16)), alpha));
+        }
+        for (; i < w; ++i)
+            row[i] = 0xFF000000u | in[i] * 0x010101u;
+    }
+}
+
+} // namespace morvane
+
+MORVANE_TARGET_AVX2_END
+
+#endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace morvane {
@@ -21,5 +22,20 @@ void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t 
 
 // n greys as opaque pixels, 0xFF000000 | g * 0x010101.
 void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n);
+
+// The two above over h rows of w: each side's rows lie its stride apart in bytes (negative for
+// rows bottom-up). One call for a small block, where a call a row would cost a quarter of it.
+void greysOfPixelRows(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
+                      std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h);
+void pixelsOfGreyRows(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
+                      std::ptrdiff_t pixelsStride, std::int32_t w, std::int32_t h);
+
+// The block forms eight pixels a step, for processors where cpuHasAvx2() holds; the two above
+// use them there.
+void greysOfPixelRowsAvx2(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
+                          std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h);
+void pixelsOfGreyRowsAvx2(const std::uint8_t *greys, std::ptrdiff_t greysStride,
+                          std::uint32_t *pixels, std::ptrdiff_t pixelsStride, std::int32_t w,
+                          std::int32_t h);
 
 } // namespace morvane

@@ -59,8 +59,8 @@ const Channel *BrushIconPainter::renderGrey(const PenMethodObj &brush, std::int3
         !grey.create(side, side, true))
         return nullptr;
     const std::int32_t off = (kTargetSide - side) / 2;
-    for (std::int32_t y = 0; y < side; ++y)
-        greysOfPixels(target_.pixel32(off, off + y), grey.getPixelPtr(0, y), side);
+    greysOfPixelRows(target_.pixel32(off, off), target_.stride, grey.getPixelPtr(0, 0), grey.stride,
+                     side, side);
     tip.iconFlag = tipIconKey(side, wasClipped);
     return &grey;
 }
@@ -85,9 +85,8 @@ bool BrushIconPainter::draw(const PenMethodObj &brush, std::int32_t side, Dib32 
         return false;
     if (!clipBoxToSize(box, {image.width, image.height}))
         return false;
-    for (std::int32_t y = 0; y < box.h; ++y)
-        pixelsOfGreys(cache->getPixelPtr(box.x - rect.x, y + box.y - rect.y),
-                      image.pixel32(box.x, box.y + y), box.w);
+    pixelsOfGreyRows(cache->getPixelPtr(box.x - rect.x, box.y - rect.y), cache->stride,
+                     image.pixel32(box.x, box.y), image.stride, box.w, box.h);
     return true;
 }
 

@@ -8,6 +8,15 @@
 
 namespace morvane {
 
+namespace {
+
+// Whether the side x side corner of grey is one run of bytes, rows top-down and side wide.
+bool oneRun(const Channel &grey, std::int32_t side) {
+    return grey.width == side && grey.stride == side;
+}
+
+} // namespace
+
 bool KeptCells::wholeCell(const Dib32 &target, std::int32_t side, const Box &cell) {
     return side > 0 && cell.w == side && cell.h == side && cell.x >= 0 && cell.y >= 0 &&
            cell.x + side <= target.width && cell.y + side <= target.height;
@@ -55,10 +64,15 @@ bool KeptCells::reuse(std::int32_t n, const Channel &grey, std::int32_t side, st
         grey.width < side || grey.height < side)
         return false;
     const std::uint8_t *keptGreys = greys(n);
-    for (std::int32_t y = 0; y < side; ++y)
-        if (std::memcmp(grey.getPixelPtr(0, y), keptGreys + static_cast<std::size_t>(y) * side,
-                        static_cast<std::size_t>(side)) != 0)
+    if (oneRun(grey, side)) {
+        if (std::memcmp(grey.getPixelPtr(0, 0), keptGreys, static_cast<std::size_t>(side) * side))
             return false;
+    } else {
+        for (std::int32_t y = 0; y < side; ++y)
+            if (std::memcmp(grey.getPixelPtr(0, y), keptGreys + static_cast<std::size_t>(y) * side,
+                            static_cast<std::size_t>(side)) != 0)
+                return false;
+    }
     for (std::int32_t y = 0; y < side; ++y)
         std::memcpy(target.pixel32(cell.x, cell.y + y), pixelRow(n, y),
                     static_cast<std::size_t>(side) * 4);
@@ -83,9 +97,12 @@ void KeptCells::keep(std::int32_t n, const Channel &grey, std::int32_t side, std
         std::memcpy(pixelRow(n, y), target.pixel32(cell.x, cell.y + y),
                     static_cast<std::size_t>(side) * 4);
     std::uint8_t *keptGreys = greys(n);
-    for (std::int32_t y = 0; y < side; ++y)
-        std::memcpy(keptGreys + static_cast<std::size_t>(y) * side, grey.getPixelPtr(0, y),
-                    static_cast<std::size_t>(side));
+    if (oneRun(grey, side))
+        std::memcpy(keptGreys, grey.getPixelPtr(0, 0), static_cast<std::size_t>(side) * side);
+    else
+        for (std::int32_t y = 0; y < side; ++y)
+            std::memcpy(keptGreys + static_cast<std::size_t>(y) * side, grey.getPixelPtr(0, y),
+                        static_cast<std::size_t>(side));
     kept.kept = true;
     kept.key = key;
     kept.label = std::move(label);

@@ -704,7 +704,9 @@ void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, Di
     }
     const Channel &icon = brush.tip.iconImage;
     const std::int32_t key = tipIconKey(iconSide_, clipped);
-    const QString size = QString::fromStdString(label);
+    // The size label is digits, a point, spaces and a percent sign: Latin-1 reads it as UTF-8
+    // does, without the checks.
+    const QString size = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
     if (iconSide_ <= 24)
         labels_.draw(cache, {rect.x + 2, rect.y, rect.w - 4, 11}, size, true, 0);
     else

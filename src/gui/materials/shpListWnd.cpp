@@ -19,6 +19,7 @@
 #include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiChoicePart.h"
+#include "gui/uiframe/vectorState.h"
 #include "platform/file.h"
 #include "platform/replaceFile.h"
 
@@ -62,6 +63,7 @@ struct ShpListWnd::List : MaterialListGlue {
         const std::int32_t side = iconCellSide(kind);
         return {side, side + 12};
     }
+    void beforeCells(std::int32_t first, std::int32_t end) override { wnd.renderIcons(first, end); }
     bool paintCell(std::int32_t n, DibDC32 &target, const Box &cell) override {
         return wnd.drawCell(n, target, cell);
     }
@@ -747,42 +749,64 @@ bool ShpListWnd::drawCell(std::int32_t n, DibDC32 &target, const Box &cell) {
     return true;
 }
 
+namespace {
+
+// Whether the tip holds its grey icon at side x side.
+bool hasGreyIcon(const PenShapeObj &tip, std::int32_t side) {
+    return tip.iconImage.isValid() && tipIconWidth(tip.iconFlag) == side &&
+           tipIconHeight(tip.iconFlag) == side;
+}
+
+} // namespace
+
+bool ShpListWnd::renderIcon(PenShapeObj &tip, std::int32_t side, bool &reduced) {
+    if (!canvas_.create(side, side, true))
+        return false;
+    canvas_.fillAll(0xFFF8F8F8);
+    renderer_.firstLimit = std::max(side / 2 - 2, 8) << 16;
+    renderer_.fit = profile_.penImgPrevClip ? 1 : 0;
+    renderer_.secondLimit = (brushPrevSizeMax_ / 2) << 16;
+    if (!renderer_.setTarget(&canvas_) || !renderer_.setShape(tip, 0x000000))
+        return false;
+    reduced = renderer_.limited != 0;
+    if (tip.iconImage.create(side, side, true)) {
+        greysOfPixelRows(canvas_.pixel32(0, 0), canvas_.stride, tip.iconImage.getPixelPtr(0, 0),
+                         tip.iconImage.stride, side, side);
+        tip.iconFlag = tipIconKey(side, reduced);
+    }
+    return true;
+}
+
+void ShpListWnd::renderIcons(std::int32_t first, std::int32_t end) {
+    const std::int32_t side = iconCellSide(iconKind_);
+    // The list paints labels through Qt between paints: the engine's loops must not follow
+    // them in a slow state.
+    clearUpperVectorState();
+    for (std::int32_t n = std::max(first, 0); n < std::min(end, set_.count()); ++n) {
+        PenShapeObj *tip = set_.at(n);
+        bool reduced = false;
+        if (tip != nullptr && !hasGreyIcon(*tip, side))
+            renderIcon(*tip, side, reduced);
+    }
+}
+
 void ShpListWnd::drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, DibDC32 &target,
                           const Box &cell) {
     const std::int32_t side = iconCellSide(iconKind_);
     bool reduced = false;
     bool drawn = false;
-    if (canvas_.create(side, side, true)) {
-        canvas_.fillAll(0xFFF8F8F8);
-        if (tip.iconImage.isValid() && tipIconWidth(tip.iconFlag) == side &&
-            tipIconHeight(tip.iconFlag) == side) {
+    if (hasGreyIcon(tip, side)) {
+        if (canvas_.create(side, side, true)) {
+            canvas_.fillAll(0xFFF8F8F8);
             const std::int32_t cw = std::min(side, tip.iconImage.width);
             const std::int32_t ch = std::min(side, tip.iconImage.height);
-            for (std::int32_t y = 0; y < ch; ++y)
-                for (std::int32_t x = 0; x < cw; ++x) {
-                    const std::uint8_t g = *tip.iconImage.getPixelPtr(x, y);
-                    std::uint8_t *p = canvas_.getPixelPtr(x, y);
-                    p[0] = p[1] = p[2] = g;
-                    p[3] = 255;
-                }
+            pixelsOfGreyRows(tip.iconImage.getPixelPtr(0, 0), tip.iconImage.stride,
+                             canvas_.pixel32(0, 0), canvas_.stride, cw, ch);
             reduced = tipIconReduced(tip.iconFlag);
             drawn = true;
-        } else {
-            renderer_.firstLimit = std::max(side / 2 - 2, 8) << 16;
-            renderer_.fit = profile_.penImgPrevClip ? 1 : 0;
-            renderer_.secondLimit = (brushPrevSizeMax_ / 2) << 16;
-            if (renderer_.setTarget(&canvas_) && renderer_.setShape(tip, 0x000000)) {
-                reduced = renderer_.limited != 0;
-                drawn = true;
-                if (tip.iconImage.create(side, side, true)) {
-                    for (std::int32_t y = 0; y < side; ++y)
-                        greysOfPixels(
-                            reinterpret_cast<const std::uint32_t *>(canvas_.getPixelPtr(0, y)),
-                            tip.iconImage.getPixelPtr(0, y), side);
-                    tip.iconFlag = tipIconKey(side, reduced);
-                }
-            }
         }
+    } else {
+        drawn = renderIcon(tip, side, reduced);
     }
     if (!drawn)
         return;

@@ -98,6 +98,9 @@ public:
     std::int32_t loadStartupSet();
     void setIconKind(std::int32_t kind);
     bool drawCell(std::int32_t n, DibDC32 &target, const Box &cell);
+    // Renders the icons of the tips n = first .. end - 1 that hold none at the icon size, one
+    // after another, before a paint draws their cells.
+    void renderIcons(std::int32_t first, std::int32_t end);
     QString hintText(std::int32_t n) const;
 
     PenShapeList &set() { return set_; }
@@ -134,6 +137,9 @@ private:
     PenIconRenderer renderer_{this};
     KeptCells cells_;
     HaloText labels_{listLabelFont()};
+    // Renders the tip's icon at side x side into the canvas and keeps its greys in the tip
+    // when there is room; false when it cannot be rendered.
+    bool renderIcon(PenShapeObj &tip, std::int32_t side, bool &reduced);
     // Draws the icon anew (from the tip's grey icon, or rendered, which keeps that icon).
     void drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, DibDC32 &target,
                   const Box &cell);

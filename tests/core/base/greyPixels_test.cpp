@@ -1,4 +1,5 @@
 #include "core/base/greyPixels.h"
+#include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,67 @@ TEST(GreyPixelsTest, ChannelsAndPackedPixelsGiveTheSameGrey) {
         for (std::uint32_t alpha : {0x00u, 0x80u, 0xFFu})
             EXPECT_EQ(greyOfPixel(alpha << 24 | c.r << 16 | c.g << 8 | c.b), c.grey);
     }
+}
+
+// The block forms over rows with padding beside them, top-down and bottom-up: each row gives
+// what the one-row forms give, and the padding stays as it was.
+TEST(GreyPixelsTest, BlocksOfRowsGiveTheRowsGreysAndLeaveTheirPadding) {
+    struct Case {
+        std::int32_t w, h, pad;
+        bool upward;
+    } cases[] = {{24, 24, 24, false}, {13, 5, 3, true}, {7, 1, 0, false}, {48, 3, 1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << 'x' << c.h << (c.upward ? " up" : ""));
+        const std::int32_t rowPixels = c.w + c.pad, rowGreys = c.w + c.pad + 1;
+        std::vector<std::uint32_t> from(static_cast<std::size_t>(rowPixels * c.h));
+        for (std::size_t i = 0; i < from.size(); ++i)
+            from[i] = static_cast<std::uint32_t>(i * 0x9E3779B9u);
+        std::vector<std::uint8_t> greys(static_cast<std::size_t>(rowGreys * c.h), 0xAB);
+        std::vector<std::uint32_t> back(from.size(), 0xABABABABu);
+        // Bottom-up: the first row is the last in memory and the strides are negative.
+        const std::int32_t first = c.upward ? c.h - 1 : 0, step = c.upward ? -1 : 1;
+        greysOfPixelRows(from.data() + first * rowPixels, step * rowPixels * 4,
+                         greys.data() + first * rowGreys, step * rowGreys, c.w, c.h);
+        pixelsOfGreyRows(greys.data() + first * rowGreys, step * rowGreys,
+                         back.data() + first * rowPixels, step * rowPixels * 4, c.w, c.h);
+        for (std::int32_t y = 0; y < c.h; ++y) {
+            std::vector<std::uint8_t> rowWanted(static_cast<std::size_t>(c.w));
+            std::vector<std::uint32_t> backWanted(static_cast<std::size_t>(c.w));
+            greysOfPixels(from.data() + y * rowPixels, rowWanted.data(), c.w);
+            pixelsOfGreys(rowWanted.data(), backWanted.data(), c.w);
+            for (std::int32_t x = 0; x < rowGreys; ++x)
+                ASSERT_EQ(greys[static_cast<std::size_t>(y * rowGreys + x)],
+                          x < c.w ? rowWanted[static_cast<std::size_t>(x)] : 0xAB)
+                    << x << ',' << y;
+            for (std::int32_t x = 0; x < rowPixels; ++x)
+                ASSERT_EQ(back[static_cast<std::size_t>(y * rowPixels + x)],
+                          x < c.w ? backWanted[static_cast<std::size_t>(x)] : 0xABABABABu)
+                    << x << ',' << y;
+        }
+    }
+}
+
+// The eight-pixel forms give the baseline's bytes for every colour (as in the first test) and
+// in rows whose lengths leave every remainder of their steps, and write nothing past a row.
+TEST(GreyPixelsTest, Avx2FormsMatchTheBaseline) {
+    if (!cpuHasAvx2())
+        GTEST_SKIP() << "no AVX2";
+    constexpr std::uint32_t kColours = 1u << 24;
+    std::vector<std::uint32_t> from(kColours);
+    for (std::uint32_t c = 0; c < kColours; ++c)
+        from[c] = (c * 0x9Du & 0xFF000000u) | c;
+    std::vector<std::uint8_t> greys(kColours + 1, 0xAB), wanted(kColours + 1, 0xAB);
+    std::vector<std::uint32_t> back(kColours + 1, 0xABABABABu);
+    for (std::uint32_t at = 0, n = 1; at < kColours; at += n, n = n % 19 + 1) {
+        const std::int32_t len = static_cast<std::int32_t>(std::min(n, kColours - at));
+        greysOfPixelRowsAvx2(from.data() + at, 0, greys.data() + at, 0, len, 1);
+        greysOfPixels(from.data() + at, wanted.data() + at, len);
+        pixelsOfGreyRowsAvx2(greys.data() + at, 0, back.data() + at, 0, len, 1);
+    }
+    ASSERT_TRUE(greys == wanted);
+    for (std::uint32_t c = 0; c < kColours; ++c)
+        ASSERT_EQ(back[c], 0xFF000000u | wanted[c] * 0x010101u) << std::hex << c;
+    EXPECT_EQ(back[kColours], 0xABABABABu);
 }
 
 } // namespace

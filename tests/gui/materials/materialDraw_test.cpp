@@ -107,5 +107,50 @@ TEST(MaterialDrawTest, StripIconsBlendEveryByteAsTheLongDivision) {
     }
 }
 
+// Rows of one alpha each, so that whole steps of pixels are clear, opaque or partly covered
+// alike, then rows where clear and opaque pixels mix (one of them with a partly covered pixel
+// among them), pasted whole and moved a pixel left (the row's last pixels then fall outside
+// the steps): the same bytes as the long division, and clear pixels keep what was under them.
+TEST(MaterialDrawTest, StripIconsBlendRowsOfClearAndOpaqueStepsAsTheLongDivision) {
+    constexpr std::int32_t kSide = 260;
+    Dib32 strip, image;
+    ASSERT_TRUE(strip.create(kSide, kSide, true));
+    ASSERT_TRUE(image.create(kSide, kSide, true));
+    for (std::uint32_t row = 0; row < kSide; ++row)
+        for (std::uint32_t s = 0; s < kSide; ++s) {
+            std::uint32_t a = row;
+            if (row >= 256)
+                a = row == 259 ? (s & 1) * 255 : (s * 7 + row) % 3 == 0 ? 0 : 255;
+            if (row == 258 && s == 100)
+                a = 128;
+            *strip.pixel32(static_cast<std::int32_t>(s), static_cast<std::int32_t>(row)) =
+                a << 24 | (s ^ 0x5A) << 16 | (255 - s % 256) << 8 | s % 256;
+        }
+    for (const std::int32_t x : {0, -1})
+        for (const std::uint32_t d : {0u, 77u, 255u}) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " d " << d);
+            const std::uint32_t under = 0x40000000u | d << 16 | (d ^ 0x33) << 8 | (255 - d);
+            image.fillAll(under);
+            pasteStripIcon(image, strip, 0, x, 0, {0, 0, kSide, kSide});
+            for (std::int32_t row = 0; row < kSide; ++row)
+                for (std::int32_t col = 0; col < kSide; ++col) {
+                    const std::int32_t from = col - x;
+                    const std::uint32_t got = *image.pixel32(col, row);
+                    if (from >= kSide) {
+                        ASSERT_EQ(got, under) << col << ',' << row;
+                        continue;
+                    }
+                    const std::uint32_t src = *strip.pixel32(from, row), a = src >> 24;
+                    std::uint32_t want = a == 0 ? under : a == 255 ? src : 0xFF000000u;
+                    for (int shift = 0; a != 0 && a != 255 && shift < 24; shift += 8) {
+                        const std::uint32_t s8 = (src >> shift) & 0xFF,
+                                            d8 = (under >> shift) & 0xFF;
+                        want |= ((s8 * 255 + d8 * (255 - a) + 127) / 255 & 0xFF) << shift;
+                    }
+                    ASSERT_EQ(got, want) << col << ',' << row;
+                }
+        }
+}
+
 } // namespace
 } // namespace morvane

@@ -1,7 +1,9 @@
 #include "gui/materials/shpListWnd.h"
+#include "gui/materials/tipIconKey.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
+#include "gui/uiframe/uiListPart.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -201,6 +203,46 @@ TEST_F(ShpListWndTest, KeptCellsEqualAFullDrawingAndFollowTheTip) {
         for (std::int32_t x = 2; x < 30; ++x)
             differ += *again.pixel32(x, y) != *fresh.pixel32(x, y);
     EXPECT_GT(differ, 0);
+}
+
+// A paint renders the icons of the cells it shows before drawing them: the list's handler
+// renders the icons of the cells it is given and no others, at the list's icon size, and a
+// paint leaves every tip on screen with its icon, which the next paint does not render again.
+TEST_F(ShpListWndTest, APaintRendersTheIconsItShowsBeforeTheCells) {
+    wnd->show();
+    wnd->resize(240, 400);
+    QApplication::processEvents();
+    wnd->setIconKind(0);
+    const auto forget = [&] {
+        for (std::int32_t n = 0; n < wnd->set().count(); ++n)
+            wnd->set().at(n)->clearIconCache();
+    };
+    const auto hasIcon = [&](std::int32_t n) {
+        const PenShapeObj &tip = *wnd->set().at(n);
+        return tip.iconImage.isValid() && tipIconWidth(tip.iconFlag) == 24 &&
+               tipIconHeight(tip.iconFlag) == 24;
+    };
+    ASSERT_GE(wnd->set().count(), 6);
+    UIListPart *list = nullptr;
+    for (int i = 0; i < 4 && !list; ++i)
+        list = dynamic_cast<UIListPart *>(wnd->parts.part(i));
+    ASSERT_NE(list, nullptr);
+    forget();
+    list->iconHandler()->beforeCells(2, 5);
+    for (std::int32_t n = 0; n < 6; ++n)
+        EXPECT_EQ(hasIcon(n), n >= 2 && n < 5) << n;
+
+    forget();
+    DibDC32 &buffer = wnd->parts.buffer();
+    const Box all{0, 0, buffer.width, std::abs(buffer.height)};
+    wnd->parts.paint(buffer, all);
+    std::vector<const std::uint8_t *> icons;
+    for (std::int32_t n = 0; n < wnd->set().count() && hasIcon(n); ++n)
+        icons.push_back(wnd->set().at(n)->iconImage.getBits());
+    ASSERT_GE(icons.size(), 4u);
+    wnd->parts.paint(buffer, all);
+    for (std::size_t n = 0; n < icons.size(); ++n)
+        EXPECT_EQ(wnd->set().at(static_cast<std::int32_t>(n))->iconImage.getBits(), icons[n]);
 }
 
 } // namespace
