@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,6 +35,17 @@ void streamFill32(std::uint8_t *row, std::uint32_t pixel, std::int32_t n) {
     fill32(row + std::ptrdiff_t{4} * i, pixel, n - i);
 #else
     fill32(row, pixel, n);
+#endif
+}
+
+void streamCopy16(std::uint8_t *to, const std::uint8_t *from, std::size_t n) {
+#if defined(__SSE2__)
+    auto *out = reinterpret_cast<__m128i *>(to);
+    const auto *in = reinterpret_cast<const __m128i *>(from);
+    for (std::size_t i = 0; i < n / 16; ++i)
+        _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+#else
+    std::memcpy(to, from, n);
 #endif
 }
 

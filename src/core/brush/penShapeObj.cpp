@@ -187,11 +187,21 @@ void PenShapeObj::sizeLabel(std::string &out) const {
     // brush. to_chars rounds to one decimal as printf does.
     char buf[48];
     const bool image = hasImage();
-    const std::to_chars_result r =
-        image
-            ? std::to_chars(buf, buf + sizeof buf, zoom)
-            : std::to_chars(buf, buf + sizeof buf, static_cast<double>(params.shape.radius) * 0.01,
-                            std::chars_format::fixed, 1);
+    const std::int32_t radius = params.shape.radius;
+    std::to_chars_result r{};
+    if (image) {
+        r = std::to_chars(buf, buf + sizeof buf, zoom);
+    } else if (radius >= 0 && radius % 10 != 5) {
+        // Away from a half the double's rounding is the integer's: whole tenths, then the
+        // digit after the point. Halves follow the double as it lies, negatives keep "-0.0".
+        const std::int32_t tenths = radius / 10 + (radius % 10 > 5);
+        r = std::to_chars(buf, buf + sizeof buf, tenths / 10);
+        *r.ptr++ = '.';
+        *r.ptr++ = static_cast<char>('0' + tenths % 10);
+    } else {
+        r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(radius) * 0.01,
+                          std::chars_format::fixed, 1);
+    }
     const std::size_t n = static_cast<std::size_t>(r.ptr - buf), width = image ? 3 : 4;
     out.assign(n < width ? width - n : 0, ' ');
     out.append(buf, n);

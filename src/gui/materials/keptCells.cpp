@@ -1,14 +1,20 @@
 #include "gui/materials/keptCells.h"
 
 #include "core/base/channel.h"
+#include "core/base/streamFill.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace morvane {
 
 namespace {
+
+bool aligned16(const void *at) {
+    return (reinterpret_cast<std::uintptr_t>(at) & 15) == 0;
+}
 
 // Whether the side x side corner of grey is one run of bytes, rows top-down and side wide.
 bool oneRun(const Channel &grey, std::int32_t side) {
@@ -93,16 +99,28 @@ void KeptCells::keep(std::int32_t n, const Channel &grey, std::int32_t side, std
     if (cells_.size() <= at)
         cells_.resize(at + 1);
     Cell &kept = cells_[at];
-    for (std::int32_t y = 0; y < side; ++y)
-        std::memcpy(pixelRow(n, y), target.pixel32(cell.x, cell.y + y),
-                    static_cast<std::size_t>(side) * 4);
+    // The block is read again only at a later paint, long after it has left the cache: its
+    // lines are written past the cache instead of fetched first, where rows allow it.
+    const std::size_t rowBytes = static_cast<std::size_t>(side) * 4;
+    const bool stream = rowBytes % 16 == 0 && aligned16(pixelRow(n, 0));
+    for (std::int32_t y = 0; y < side; ++y) {
+        const auto *from = reinterpret_cast<const std::uint8_t *>(target.pixel32(cell.x, cell.y + y));
+        if (stream)
+            streamCopy16(pixelRow(n, y), from, rowBytes);
+        else
+            std::memcpy(pixelRow(n, y), from, rowBytes);
+    }
     std::uint8_t *keptGreys = greys(n);
-    if (oneRun(grey, side))
-        std::memcpy(keptGreys, grey.getPixelPtr(0, 0), static_cast<std::size_t>(side) * side);
+    const std::size_t greyBytes = static_cast<std::size_t>(side) * side;
+    if (oneRun(grey, side) && greyBytes % 16 == 0 && aligned16(keptGreys))
+        streamCopy16(keptGreys, grey.getPixelPtr(0, 0), greyBytes);
+    else if (oneRun(grey, side))
+        std::memcpy(keptGreys, grey.getPixelPtr(0, 0), greyBytes);
     else
         for (std::int32_t y = 0; y < side; ++y)
             std::memcpy(keptGreys + static_cast<std::size_t>(y) * side, grey.getPixelPtr(0, y),
                         static_cast<std::size_t>(side));
+    streamFence();
     kept.kept = true;
     kept.key = key;
     kept.label = std::move(label);
