@@ -566,14 +566,14 @@ const HaloText::Mask &HaloText::maskOf(std::uint32_t glyph, std::int32_t fx, std
     return mask;
 }
 
-void HaloText::draw(DibDC32 &image, const Box &box, const QString &text, bool right,
+void HaloText::draw(DibDC32 &image, const Box &box, QStringView text, bool right,
                     std::uint32_t colour) {
     if (text.isEmpty() || !image.isValid())
         return;
     const auto passes = [&] {
         QPainter painter(&image.surface());
         painter.setFont(font_);
-        drawHaloText(image, painter, font_, box, text, right, colour);
+        drawHaloText(image, painter, font_, box, text.toString(), right, colour);
     };
     // Masks are kept for the next labels up to a bound; a text that would pass it starts the
     // cache afresh, so that the masks of this text stay where they are until it is drawn.

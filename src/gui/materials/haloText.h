@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QRawFont>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -39,7 +40,9 @@ public:
     // text of more characters than that is drawn by the passes.
     explicit HaloText(const QFont &font, std::size_t maxMasks = kMaxMasks);
 
-    void draw(DibDC32 &image, const Box &box, const QString &text, bool right,
+    // text is a view so that a caller may pass characters it keeps on its stack: a list draws
+    // a label a cell, and a QString made for each costs an allocation.
+    void draw(DibDC32 &image, const Box &box, QStringView text, bool right,
               std::uint32_t colour);
     // The glyph masks kept, at most the bound given.
     std::size_t maskCount() const { return masks_.size(); }

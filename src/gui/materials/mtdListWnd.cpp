@@ -110,7 +110,7 @@ public:
     }
     QString labelText(std::int32_t index, DibDC32 &, const Box &) override {
         const PenMethodObj *b = w_.brushAt(index);
-        return b ? QString::fromStdString(b->name) : QString();
+        return b ? w_.nameText(index, b->name) : QString();
     }
     std::int32_t selectedIndex() override { return w_.currentIndex(); }
     bool rightPress(std::int32_t index, const Point &inRow) override {
@@ -331,6 +331,20 @@ PenMethodObj *MtdListWnd::brushAt(std::int32_t i) const {
     const PenMethodEntry *e = set_.at(i);
     PenMethodObj *b = e ? e->current() : nullptr;
     return b && b->valid ? b : nullptr;
+}
+
+QString MtdListWnd::nameText(std::int32_t i, const std::string &name) {
+    if (i < 0)
+        return QString::fromStdString(name);
+    const auto at = static_cast<std::size_t>(i);
+    if (nameTexts_.size() <= at)
+        nameTexts_.resize(at + 1);
+    NameText &kept = nameTexts_[at];
+    if (kept.text.isNull() || kept.name != name) {
+        kept.name = name;
+        kept.text = QString::fromStdString(name);
+    }
+    return kept.text;
 }
 
 std::int32_t MtdListWnd::iconSizeKind() const {
@@ -704,9 +718,13 @@ void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, Di
     }
     const Channel &icon = brush.tip.iconImage;
     const std::int32_t key = tipIconKey(iconSide_, clipped);
-    // The size label is digits, a point, spaces and a percent sign: Latin-1 reads it as UTF-8
-    // does, without the checks.
-    const QString size = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+    // The size label is digits, a point, spaces and a percent sign (a dozen at most): widened
+    // on the stack, as UTF-8 and Latin-1 read them, without a QString's allocation a cell.
+    std::array<char16_t, 32> wide{};
+    const std::size_t count = std::min(label.size(), wide.size());
+    std::transform(label.begin(), label.begin() + static_cast<std::ptrdiff_t>(count), wide.begin(),
+                   [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
+    const QStringView size(wide.data(), static_cast<qsizetype>(count));
     if (iconSide_ <= 24)
         labels_.draw(cache, {rect.x + 2, rect.y, rect.w - 4, 11}, size, true, 0);
     else

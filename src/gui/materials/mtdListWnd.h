@@ -112,6 +112,8 @@ public:
     std::int32_t matchIndex() const { return match_; }
     // The brush of entry i, or null.
     PenMethodObj *brushAt(std::int32_t i) const;
+    // The label text of entry i's brush, named name; made again only when the name changed.
+    QString nameText(std::int32_t i, const std::string &name);
 
     // --- the brush operations -----------------------------------------------------------
     bool setCurrentIndex(std::int32_t index);
@@ -208,6 +210,13 @@ private:
     // What a cell shows that depends on its brush alone: the icon with its size label and
     // overflow mark.
     KeptCells cells_;
+    // Each entry's name as the list's label text, with the name it was made from: a paint asks
+    // for every label, and making each anew costs a conversion and an allocation.
+    struct NameText {
+        std::string name;
+        QString text;
+    };
+    std::vector<NameText> nameTexts_;
     DibDC32 kindIcons_;
     DibDC32 chooserIcons_;
     QPointer<QMenuBar> menuBar_;

@@ -244,13 +244,23 @@ TEST_F(ListWindowsTest, ListCommandsChangeTheSetAndMarkItChanged) {
     EXPECT_FALSE(w.moveBrush(1, 2));
     EXPECT_TRUE(w.moveBrush(1, 5));
     EXPECT_EQ(w.brushAt(4)->id, third);
+    // The list's labels follow renames and moves, though a paint asked for them before.
+    UIListPart &list = *w.listPart();
+    DibDC32 cache;
+    const auto label = [&](std::int32_t i) {
+        return list.iconHandler()->labelText(i, cache, {}).toStdString();
+    };
+    EXPECT_EQ(label(4), w.brushAt(4)->name);
+    const std::string before = label(0);
     const std::string name = "マイブラシ";
     EXPECT_TRUE(w.renameBrush(4, &name));
     EXPECT_EQ(w.brushAt(4)->name, name);
+    EXPECT_EQ(label(4), name);
     // The drag of the list is the same move.
-    UIListPart &list = *w.listPart();
     EXPECT_EQ(list.iconHandler()->doAction(UIListHandler::kClickMove, 4, 0, {}), true);
     EXPECT_EQ(w.brushAt(0)->name, name);
+    EXPECT_EQ(label(0), name);
+    EXPECT_EQ(label(1), before);
 }
 
 TEST_F(ListWindowsTest, TheSetIsSavedAndOpenedAgainFromItsCommands) {
