@@ -205,6 +205,28 @@ TEST_F(ShpListWndTest, KeptCellsEqualAFullDrawingAndFollowTheTip) {
     EXPECT_GT(differ, 0);
 }
 
+// A list cell is 12 pixels taller than its icon; the size label goes in that strip. Whatever
+// the target held before, the whole cell comes out the same and opaque.
+TEST_F(ShpListWndTest, TheStripUnderTheIconShowsTheBackgroundNotTheTargetsOldPixels) {
+    wnd->setIconKind(0);
+    const Box cell{0, 0, 24, 36};
+    DibDC32 black, clear;
+    ASSERT_TRUE(black.create(24, 36, true));
+    ASSERT_TRUE(clear.create(24, 36, true));
+    black.fillAll(0xFF000000);
+    clear.fillAll(0x00123456);
+    ASSERT_TRUE(wnd->drawCell(5, black, cell));
+    ASSERT_TRUE(wnd->drawCell(5, clear, cell));
+    EXPECT_EQ(pixelsOf(clear), pixelsOf(black));
+    std::int32_t seeThrough = 0;
+    for (std::int32_t y = 0; y < 36; ++y)
+        for (std::int32_t x = 0; x < 24; ++x)
+            seeThrough += (*clear.pixel32(x, y) >> 24) != 0xFF;
+    EXPECT_EQ(seeThrough, 0);
+    // Below the label's rectangle the strip is the icon's background.
+    EXPECT_EQ(*clear.pixel32(12, 24), 0xFFF8F8F8u);
+}
+
 // A paint renders the icons of the cells it shows before drawing them: the list's handler
 // renders the icons of the cells it is given and no others, at the list's icon size, and a
 // paint leaves every tip on screen with its icon, which the next paint does not render again.
