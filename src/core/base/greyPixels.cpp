@@ -42,7 +42,7 @@ inline __m128i pixelsOf4(__m128i g) {
 
 #endif
 
-// The greys of n pixels; inlined into the one-row and the block forms.
+// The greys of n pixels.
 inline void greyRow(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n) {
     std::int32_t i = 0;
 #if defined(__SSE2__)
@@ -78,38 +78,34 @@ inline void pixelRow(const std::uint8_t *greys, std::uint32_t *pixels, std::int3
 
 } // namespace
 
-void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n) {
-    greyRow(from, greys, n);
-}
-
-void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n) {
-    pixelRow(greys, pixels, n);
-}
-
-void greysOfPixelRows(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
-                      std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h) {
-    static const bool avx2 = cpuHasAvx2();
-    if (avx2) {
-        greysOfPixelRowsAvx2(from, fromStride, greys, greysStride, w, h);
-        return;
-    }
+void greysOfPixelRowsBaseline(const std::uint32_t *from, std::ptrdiff_t fromStride,
+                              std::uint8_t *greys, std::ptrdiff_t greysStride, std::int32_t w,
+                              std::int32_t h) {
     const auto *in = reinterpret_cast<const std::uint8_t *>(from);
     for (std::int32_t y = 0; y < h; ++y)
         greyRow(reinterpret_cast<const std::uint32_t *>(in + y * fromStride),
                 greys + y * greysStride, w);
 }
 
-void pixelsOfGreyRows(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
-                      std::ptrdiff_t pixelsStride, std::int32_t w, std::int32_t h) {
-    static const bool avx2 = cpuHasAvx2();
-    if (avx2) {
-        pixelsOfGreyRowsAvx2(greys, greysStride, pixels, pixelsStride, w, h);
-        return;
-    }
+void pixelsOfGreyRowsBaseline(const std::uint8_t *greys, std::ptrdiff_t greysStride,
+                              std::uint32_t *pixels, std::ptrdiff_t pixelsStride, std::int32_t w,
+                              std::int32_t h) {
     auto *out = reinterpret_cast<std::uint8_t *>(pixels);
     for (std::int32_t y = 0; y < h; ++y)
         pixelRow(greys + y * greysStride, reinterpret_cast<std::uint32_t *>(out + y * pixelsStride),
                  w);
+}
+
+void greysOfPixelRows(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
+                      std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h) {
+    static const auto best = cpuHasAvx2() ? greysOfPixelRowsAvx2 : greysOfPixelRowsBaseline;
+    best(from, fromStride, greys, greysStride, w, h);
+}
+
+void pixelsOfGreyRows(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
+                      std::ptrdiff_t pixelsStride, std::int32_t w, std::int32_t h) {
+    static const auto best = cpuHasAvx2() ? pixelsOfGreyRowsAvx2 : pixelsOfGreyRowsBaseline;
+    best(greys, greysStride, pixels, pixelsStride, w, h);
 }
 
 } // namespace morvane

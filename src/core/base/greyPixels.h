@@ -17,21 +17,23 @@ constexpr std::uint8_t greyOfPixel(std::uint32_t p) {
     return greyOfRgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-// The greys of n pixels into greys.
-void greysOfPixels(const std::uint32_t *from, std::uint8_t *greys, std::int32_t n);
-
-// n greys as opaque pixels, 0xFF000000 | g * 0x010101.
-void pixelsOfGreys(const std::uint8_t *greys, std::uint32_t *pixels, std::int32_t n);
-
-// The two above over h rows of w: each side's rows lie its stride apart in bytes (negative for
-// rows bottom-up). One call for a small block, where a call a row would cost a quarter of it.
+// The greys of h rows of w pixels into greys, and greys back as opaque pixels
+// (0xFF000000 | g * 0x010101); each side's rows lie its stride apart in bytes (negative for
+// rows bottom-up). One call for a block: a call a row would cost a quarter of a small icon.
 void greysOfPixelRows(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
                       std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h);
 void pixelsOfGreyRows(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
                       std::ptrdiff_t pixelsStride, std::int32_t w, std::int32_t h);
 
-// The block forms eight pixels a step, for processors where cpuHasAvx2() holds; the two above
-// use them there.
+// The two above as each build makes them: the baseline (SSE2 where the compiler has it) and
+// eight pixels a step for processors where cpuHasAvx2() holds. The two above take the AVX2
+// build there.
+void greysOfPixelRowsBaseline(const std::uint32_t *from, std::ptrdiff_t fromStride,
+                              std::uint8_t *greys, std::ptrdiff_t greysStride, std::int32_t w,
+                              std::int32_t h);
+void pixelsOfGreyRowsBaseline(const std::uint8_t *greys, std::ptrdiff_t greysStride,
+                              std::uint32_t *pixels, std::ptrdiff_t pixelsStride, std::int32_t w,
+                              std::int32_t h);
 void greysOfPixelRowsAvx2(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
                           std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h);
 void pixelsOfGreyRowsAvx2(const std::uint8_t *greys, std::ptrdiff_t greysStride,

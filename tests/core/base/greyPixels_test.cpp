@@ -20,8 +20,10 @@ TEST(GreyPixelsTest, EveryColourGivesItsWeighedGrey) {
     std::vector<std::uint32_t> back(kColours + 1, 0xABABABABu);
     for (std::uint32_t at = 0, n = 1; at < kColours; at += n, n = n % 23 + 1) {
         const std::uint32_t len = std::min(n, kColours - at);
-        greysOfPixels(from.data() + at, greys.data() + at, static_cast<std::int32_t>(len));
-        pixelsOfGreys(greys.data() + at, back.data() + at, static_cast<std::int32_t>(len));
+        greysOfPixelRowsBaseline(from.data() + at, 0, greys.data() + at, 0,
+                                 static_cast<std::int32_t>(len), 1);
+        pixelsOfGreyRowsBaseline(greys.data() + at, 0, back.data() + at, 0,
+                                 static_cast<std::int32_t>(len), 1);
     }
     for (std::uint32_t c = 0; c < kColours; ++c) {
         const std::uint32_t b = c & 0xFF, g = c >> 8 & 0xFF, r = c >> 16;
@@ -55,7 +57,7 @@ TEST(GreyPixelsTest, ChannelsAndPackedPixelsGiveTheSameGrey) {
 }
 
 // The block forms over rows with padding beside them, top-down and bottom-up: each row gives
-// what the one-row forms give, and the padding stays as it was.
+// what the baseline gives for that row alone, and the padding stays as it was.
 TEST(GreyPixelsTest, BlocksOfRowsGiveTheRowsGreysAndLeaveTheirPadding) {
     struct Case {
         std::int32_t w, h, pad;
@@ -78,8 +80,8 @@ TEST(GreyPixelsTest, BlocksOfRowsGiveTheRowsGreysAndLeaveTheirPadding) {
         for (std::int32_t y = 0; y < c.h; ++y) {
             std::vector<std::uint8_t> rowWanted(static_cast<std::size_t>(c.w));
             std::vector<std::uint32_t> backWanted(static_cast<std::size_t>(c.w));
-            greysOfPixels(from.data() + y * rowPixels, rowWanted.data(), c.w);
-            pixelsOfGreys(rowWanted.data(), backWanted.data(), c.w);
+            greysOfPixelRowsBaseline(from.data() + y * rowPixels, 0, rowWanted.data(), 0, c.w, 1);
+            pixelsOfGreyRowsBaseline(rowWanted.data(), 0, backWanted.data(), 0, c.w, 1);
             for (std::int32_t x = 0; x < rowGreys; ++x)
                 ASSERT_EQ(greys[static_cast<std::size_t>(y * rowGreys + x)],
                           x < c.w ? rowWanted[static_cast<std::size_t>(x)] : 0xAB)
@@ -106,7 +108,7 @@ TEST(GreyPixelsTest, Avx2FormsMatchTheBaseline) {
     for (std::uint32_t at = 0, n = 1; at < kColours; at += n, n = n % 19 + 1) {
         const std::int32_t len = static_cast<std::int32_t>(std::min(n, kColours - at));
         greysOfPixelRowsAvx2(from.data() + at, 0, greys.data() + at, 0, len, 1);
-        greysOfPixels(from.data() + at, wanted.data() + at, len);
+        greysOfPixelRowsBaseline(from.data() + at, 0, wanted.data() + at, 0, len, 1);
         pixelsOfGreyRowsAvx2(greys.data() + at, 0, back.data() + at, 0, len, 1);
     }
     ASSERT_TRUE(greys == wanted);
