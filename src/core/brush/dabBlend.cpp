@@ -341,17 +341,12 @@ std::uint8_t **dabSplitRowBlend(PenTarget &t, std::uint8_t **cursor, std::int32_
 namespace {
 
 // A small dab's rows with the pen's usual hooks take one pass instead of five: below 32
-// pixels the five rows' set-up costs more than their wider steps save.
-bool takesOnePass(const PenTarget &t, std::int32_t n) {
-    return n <= kOnePassRow && t.alphaRowBlend == dabAlphaUnionRow &&
-           t.colorRowBlend == BlendDispatch::rowMixTowardSource;
-}
-
-} // namespace
-
-PaintOverMixRowFn dabPaintOverRows(PenTarget &t, std::int32_t n, const std::uint32_t *channels,
-                                   const std::uint8_t *colours[3]) {
-    if (t.rowOp != dabPaintOverRow || !takesOnePass(t, n))
+// pixels the five rows' set-up costs more than their wider steps save. The one-pass kernel
+// for rows of n pixels with the colour rows it reads set up, or null for the five passes.
+PaintOverMixRowFn onePassRows(PenTarget &t, std::int32_t n, const std::uint32_t *channels,
+                              const std::uint8_t *colours[3]) {
+    if (n > kOnePassRow || t.alphaRowBlend != dabAlphaUnionRow ||
+        t.colorRowBlend != BlendDispatch::rowMixTowardSource)
         return nullptr;
     PenPlaneTarget &p = planeTarget(t);
     splitChannels(t, channels, n);
@@ -360,14 +355,19 @@ PaintOverMixRowFn dabPaintOverRows(PenTarget &t, std::int32_t n, const std::uint
     return paintOverMixRowFor(n);
 }
 
+} // namespace
+
+PaintOverMixRowFn dabPaintOverRows(PenTarget &t, std::int32_t n, const std::uint32_t *channels,
+                                   const std::uint8_t *colours[3]) {
+    return t.rowOp == dabPaintOverRow ? onePassRows(t, n, channels, colours) : nullptr;
+}
+
 std::uint8_t **dabPaintOverRow(PenTarget &t, std::uint8_t **cursor, std::int32_t, std::int32_t,
                                std::int32_t n, const std::uint32_t *channels,
                                const std::uint8_t *coverage) {
-    if (takesOnePass(t, n)) {
-        PenPlaneTarget &p = planeTarget(t);
-        splitChannels(t, channels, n);
-        const std::uint8_t *const colours[3] = {p.scratchRow(0), p.scratchRow(1), p.scratchRow(2)};
-        paintOverMixRow(cursor, colours, coverage, n);
+    const std::uint8_t *colours[3] = {};
+    if (const PaintOverMixRowFn onePass = onePassRows(t, n, channels, colours)) {
+        onePass(cursor, colours, coverage, n);
         return cursor;
     }
     return alphaFirstRow(t, cursor, n, channels, coverage, paintOverWeightRow);

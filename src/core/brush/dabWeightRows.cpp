@@ -49,11 +49,6 @@ PaintOverMixRowFn paintOverMixRowFor(std::int32_t n) {
     return best;
 }
 
-void paintOverMixRow(std::uint8_t *const *planes, const std::uint8_t *const *colours,
-                     const std::uint8_t *c, std::int32_t n) {
-    paintOverMixRowFor(n)(planes, colours, c, n);
-}
-
 // Both rows select per lane, which the kernels keep to one register of 16-bit lanes.
 void paintOverWeightRow(std::uint8_t *w, const std::uint8_t *c, const std::uint8_t *a,
                         std::int32_t n) {

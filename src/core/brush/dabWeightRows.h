@@ -24,17 +24,14 @@ void inkedCoverageRow(std::uint8_t *w, const std::uint8_t *c, const std::uint8_t
 // a + c - a·c/255, then planes[0..2] move toward colours[0..2] by the paint-over weight of c at
 // the new alpha, rounded toward the colour (the blend engine's alpha union and mix-toward-source
 // rows). No row may overlap another.
-void paintOverMixRow(std::uint8_t *const *planes, const std::uint8_t *const *colours,
-                     const std::uint8_t *c, std::int32_t n);
-
-// paintOverMixRow as one build of the row kernels makes it, for rows of at least four pixels:
-// the baseline's, and the AVX2 build's (to be asked for only where cpuHasAvx2() holds).
-// paintOverMixRow takes the AVX2 build where it can.
 using PaintOverMixRowFn = void (*)(std::uint8_t *const *planes, const std::uint8_t *const *colours,
                                    const std::uint8_t *c, std::int32_t n);
+// The routine for rows of n pixels: the AVX2 build where it can, a pixel at a time for rows
+// under four pixels; callers with many rows of one width ask once.
+PaintOverMixRowFn paintOverMixRowFor(std::int32_t n);
+// The row as one build of the row kernels makes it, for rows of at least four pixels: the
+// baseline's, and the AVX2 build's (to be asked for only where cpuHasAvx2() holds).
 PaintOverMixRowFn paintOverMixRowBaseline();
 PaintOverMixRowFn paintOverMixRowAvx2();
-// The routine paintOverMixRow runs for rows of n pixels, for callers with many rows of one width.
-PaintOverMixRowFn paintOverMixRowFor(std::int32_t n);
 
 } // namespace morvane

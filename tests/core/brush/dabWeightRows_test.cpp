@@ -86,13 +86,19 @@ template <class Run> void everyLengthAndStart(std::int32_t total, Run run) {
 // with colours and bases that vary from pixel to pixel, at every row length and start, inside
 // guard bytes; the row as the program calls it and each build of the kernels on its own (they
 // take rows of four pixels or more).
+// A row as the program paints it: the routine chosen for its length.
+void paintOverAsCalled(std::uint8_t *const *planes, const std::uint8_t *const *colours,
+                       const std::uint8_t *c, std::int32_t n) {
+    paintOverMixRowFor(n)(planes, colours, c, n);
+}
+
 TEST(DabWeightRows, OnePassPaintOverEqualsTheUnionWeightsAndColourRows) {
     struct Build {
         const char *name;
         PaintOverMixRowFn row;
         std::int32_t shortest;
     };
-    std::vector<Build> builds = {{"paintOverMixRow", paintOverMixRow, 1},
+    std::vector<Build> builds = {{"as called", paintOverAsCalled, 1},
                                  {"baseline", paintOverMixRowBaseline(), 4}};
     if (cpuHasAvx2())
         builds.push_back({"avx2", paintOverMixRowAvx2(), 4});
@@ -143,7 +149,7 @@ TEST(DabWeightRows, OnePassPaintOverEqualsTheUnionWeightsAndColourRows) {
                 if (count >= build.shortest)
                     build.row(planes, from, cs.data() + at, count);
                 else
-                    paintOverMixRow(planes, from, cs.data() + at, count);
+                    paintOverAsCalled(planes, from, cs.data() + at, count);
                 if (at + count < kTotal)
                     return;
                 for (std::size_t k = 0; k < 4; ++k) {
