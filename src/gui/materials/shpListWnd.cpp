@@ -808,16 +808,12 @@ void ShpListWnd::drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, D
     } else {
         drawn = renderIcon(tip, side, reduced);
     }
-    // The cell is taller than the icon: the strip under it, where the size label goes, shows
-    // the canvas's background, not what the target held before (the list's cache keeps the
-    // last cell drawn there). A cell whose icon cannot be drawn is all background.
+    // The cell is as wide as the icon and taller: the strip under it, where the size label
+    // goes, shows the canvas's background, not what the target held before (the list's cache
+    // keeps the last cell drawn there). A cell whose icon cannot be drawn is all background.
     Box rest = drawn ? Box{cell.x, cell.y + side, cell.w, cell.h - side} : cell;
     if (!rest.isEmpty())
         target.fillBoxClipped(rest, 0xFFF8F8F8);
-    if (drawn && cell.w > side) {
-        Box right{cell.x + side, cell.y, cell.w - side, std::min(side, cell.h)};
-        target.fillBoxClipped(right, 0xFFF8F8F8);
-    }
     if (!drawn)
         return;
     Box box{0, 0, std::min(side, target.width - cell.x), std::min(side, target.height - cell.y)};
