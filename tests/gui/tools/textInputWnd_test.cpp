@@ -114,6 +114,17 @@ protected:
         modes.setModeValue(nullptr, {10, sub}, true, false);
         view->setMode(10);
     }
+    // Starts a text at (20, 60), turns its preview on and types "W": the area the preview shows.
+    void previewW(Box &area) {
+        tool(0);
+        clickAt(20, 60);
+        FontWnd *window = FontWnd::current();
+        ASSERT_NE(window, nullptr);
+        window->previewBox->setChecked(true);
+        window->textEdit->setPlainText(QStringLiteral("W"));
+        ASSERT_TRUE(window->previewShown());
+        area = window->previewArea();
+    }
 
     ModeMngr modes;
     NoFrame frame;
@@ -244,14 +255,8 @@ TEST_F(TextToolTest, ThePreviewTakesTheForegroundTheColourSlotsAnnounce) {
     AppProfile profile;
     ColorSlots colours;
     ColorWindows windows(colours, profile);
-    tool(0);
-    clickAt(20, 60);
-    FontWnd *window = FontWnd::current();
-    ASSERT_NE(window, nullptr);
-    window->previewBox->setChecked(true);
-    window->textEdit->setPlainText(QStringLiteral("W"));
-    ASSERT_TRUE(window->previewShown());
-    const Box area = window->previewArea();
+    Box area;
+    ASSERT_NO_FATAL_FAILURE(previewW(area));
     EXPECT_LT(densestRedGreen(doc, area).first, 40);
 
     // A red foreground chosen anywhere (here a colour pair, as the colour windows set it).
@@ -276,14 +281,8 @@ TEST_F(TextToolTest, OnASingleColourLayerThePreviewIsAsDenseAsTheForegroundIsDar
     layers.setActiveLayer(doc.cmdMngr().activeLayer() + 1);
     ASSERT_TRUE(layers.cmdConvertLayerKind(doc.cmdMngr().activeLayer(), 2, 0x000000, 0));
 
-    tool(0);
-    clickAt(20, 60);
-    FontWnd *window = FontWnd::current();
-    ASSERT_NE(window, nullptr);
-    window->previewBox->setChecked(true);
-    window->textEdit->setPlainText(QStringLiteral("W"));
-    ASSERT_TRUE(window->previewShown());
-    const Box area = window->previewArea();
+    Box area;
+    ASSERT_NO_FATAL_FAILURE(previewW(area));
     struct Case {
         std::uint32_t colorRef; // 0x00BBGGRR
         int grey;
