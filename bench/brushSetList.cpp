@@ -1,7 +1,8 @@
 // The brush-set window's icon list with 200 brushes, all cells on screen: its first paint at
 // each icon size (the icon caches in the tips and the window's kept cells forgotten, so every
-// brush icon is rendered and cached in its pen tip, every cell's size label drawn and the cell
-// kept again; the brush names above the cells stay kept by the list part) beside the pen-tip
+// brush icon is rendered and cached in its pen tip and every cell's size label drawn; the
+// cells are kept by the paint after, and the brush names above them stay kept by the list
+// part) beside the pen-tip
 // engine rendering the same 200 dabs alone into its 48 x 48 target, the same first paint
 // through the window's own paint (the window's colour and its other parts around the list),
 // and its repaint once the icons are cached; and a redraw of the gradient window's list of 200
@@ -10,8 +11,9 @@
 // label glyphs' first rasterising are behind the timed paints, as menus and windows have put them
 // behind a running program's first paint of the list; the labels' own drawing stays in them. Aim:
 // the first paint within 1.3 times the bare dabs, a cached repaint under 5 ms. Checked before
-// timing: a cached repaint gives the same pixels as the first paint, the window's paint the same
-// list, and every icon is, pixel for pixel, the grey of the engine's own dab.
+// timing: the repaints from the cached icons and from the kept cells give the same pixels as
+// the first paint, the window's paint the same list, and every icon is, pixel for pixel, the
+// grey of the engine's own dab.
 #include "benchToolFrame.h"
 #include "core/app/brushEnds.h"
 #include "core/base/channel.h"
@@ -112,8 +114,9 @@ bool sameImages(const Dib32 &a, const Dib32 &b) {
     return true;
 }
 
-// Once per icon size: the cached repaint equals the first paint, and every brush's cached
-// icon is, pixel for pixel, the grey of the engine's dab that the peer renders.
+// Once per icon size: the repaint from the cached icons (which keeps the cells) and the one
+// from the kept cells equal the first paint, and every brush's cached icon is, pixel for
+// pixel, the grey of the engine's dab that the peer renders.
 void check(BrushWindow &w) {
     w.forgetIcons();
     w.paint();
@@ -121,9 +124,11 @@ void check(BrushWindow &w) {
     first.create(w.buffer.width, w.buffer.height, true);
     std::memcpy(first.pixel32(0, 0), w.buffer.pixel32(0, 0),
                 static_cast<std::size_t>(w.buffer.width) * w.buffer.height * 4);
-    w.paint();
-    if (!sameImages(first, w.buffer))
-        fail("the cached repaint differs from the first paint");
+    for (int repaint = 0; repaint < 2; ++repaint) {
+        w.paint();
+        if (!sameImages(first, w.buffer))
+            fail("a cached repaint differs from the first paint");
+    }
     BrushIconPainter bare;
     const std::int32_t side = w.wnd.iconSide();
     const std::int32_t off = (BrushIconPainter::kTargetSide - side) / 2;

@@ -685,16 +685,27 @@ void MtdListWnd::forgetIcons() {
 }
 
 void MtdListWnd::renderIcons(std::int32_t first, std::int32_t end) {
+    // A cell is kept the second time it is drawn. A first paint (a new icon size, a new set)
+    // renders every icon; copying each cell aside as well made it slower by as much as the
+    // copies of the cells into the window, for a picture that a later paint may never ask for.
+    renderedNow_.assign(static_cast<std::size_t>(std::max(set_.count(), 0)), 0);
+    bool keeps = false;
     for (std::int32_t i = std::max(first, 0); i < std::min(end, set_.count()); ++i) {
         const PenMethodEntry *entry = set_.at(i);
         const PenMethodObj *brush = brushAt(i);
         // An entry with an icon of its own shows that instead.
-        if (entry && brush && !entry->storedIcon.isValid() &&
-            !BrushIconPainter::cached(brush->tip, iconSide_))
-            icons_.icon(*brush, iconSide_, nullptr);
+        if (!entry || !brush || entry->storedIcon.isValid())
+            continue;
+        if (BrushIconPainter::cached(brush->tip, iconSide_)) {
+            keeps = true;
+            continue;
+        }
+        icons_.icon(*brush, iconSide_, nullptr);
+        renderedNow_[static_cast<std::size_t>(i)] = 1;
     }
-    // Room for every brush's cell at once: a first paint keeps them all.
-    cells_.reserve(set_.count(), iconSide_);
+    // Room for every brush's cell at once, when this paint keeps any.
+    if (keeps)
+        cells_.reserve(set_.count(), iconSide_);
 }
 
 void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
@@ -734,7 +745,9 @@ void MtdListWnd::drawBrushIcon(std::int32_t index, const PenMethodObj &brush, Di
                         iconSide_ <= 24 ? Point{rect.x, rect.y + rect.h - 7}
                                         : Point{rect.x + rect.w - 9, rect.y},
                         kOverflowPicture);
-    cells_.keep(index, icon, iconSide_, key, std::move(label), cache, rect);
+    if (static_cast<std::size_t>(index) >= renderedNow_.size() ||
+        !renderedNow_[static_cast<std::size_t>(index)])
+        cells_.keep(index, icon, iconSide_, key, std::move(label), cache, rect);
 }
 
 bool MtdListWnd::drawCell(std::int32_t index, DibDC32 &cache, const Box &rect) {

@@ -173,11 +173,12 @@ private:
     void redrawParts();
     void loadSetEntry();
     // Renders the icons of the brushes index first .. end - 1 that are not cached at the icon
-    // size, one after another, before a paint draws their cells.
+    // size, one after another, before a paint draws their cells, and marks them rendered now.
     void renderIcons(std::int32_t first, std::int32_t end);
     bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect);
     // The brush's icon with its size label and overflow mark into rect of the cache, copied
-    // from entry index's cell picture when that still holds, else drawn and kept.
+    // from entry index's cell picture when that still holds, else drawn, and kept unless this
+    // paint rendered the icon.
     void drawBrushIcon(std::int32_t index, const PenMethodObj &brush, DibDC32 &cache,
                        const Box &rect);
     // The brush's kind icon at the cell's bottom right; on the current cell a kind toggled
@@ -210,6 +211,9 @@ private:
     // What a cell shows that depends on its brush alone: the icon with its size label and
     // overflow mark.
     KeptCells cells_;
+    // By index, whether the paint under way rendered the cell's icon: such a cell is drawn, not
+    // kept, until a later paint draws it again from the cached icon.
+    std::vector<std::uint8_t> renderedNow_;
     // Each entry's name as the list's label text, with the name it was made from: a paint asks
     // for every label, and making each anew costs a conversion and an allocation.
     struct NameText {

@@ -77,7 +77,8 @@ protected:
 };
 
 // The pixels the cells had before their drawing was made faster, at each icon size, painted
-// first with nothing cached and then again from the caches.
+// first with nothing cached, then from the cached icons (which keeps the cells), then from
+// the kept cells.
 TEST_F(BrushSetPaintTest, CellsKeepTheirPixelsAtEveryIconSizeFirstAndCached) {
     struct Case {
         std::int32_t kind;
@@ -90,12 +91,14 @@ TEST_F(BrushSetPaintTest, CellsKeepTheirPixelsAtEveryIconSizeFirstAndCached) {
         w.forgetIcons();
         EXPECT_EQ(paint(), c.hash);
         EXPECT_EQ(paint(), c.hash);
+        EXPECT_EQ(paint(), c.hash);
     }
 }
 
 // A tip edited so that its icon changes but its size label does not: the next paint shows
-// the new icon, as a paint with nothing cached does.
+// the new icon, as a paint with nothing cached does, not the cell kept by the paint before.
 TEST_F(BrushSetPaintTest, ACellFollowsATipWhoseIconChangesUnderTheSameLabel) {
+    paint();
     const std::uint64_t before = paint();
     PenShapeObj &tip = w.brushAt(0)->tip;
     std::string label;
