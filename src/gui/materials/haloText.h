@@ -42,8 +42,7 @@ public:
 
     // text is a view so that a caller may pass characters it keeps on its stack: a list draws
     // a label a cell, and a QString made for each costs an allocation.
-    void draw(DibDC32 &image, const Box &box, QStringView text, bool right,
-              std::uint32_t colour);
+    void draw(DibDC32 &image, const Box &box, QStringView text, bool right, std::uint32_t colour);
     // The glyph masks kept, at most the bound given.
     std::size_t maskCount() const { return masks_.size(); }
 
@@ -68,10 +67,6 @@ private:
         std::uint32_t index = 0;
         std::int32_t advance = 0; // 1/64 pixel
     };
-    struct Placed {
-        const Glyph *glyph;
-        std::int32_t x; // 1/64 pixel from the text's left
-    };
     struct Inked {
         const Mask *mask;
         std::int32_t x, y; // the pixel of the glyph's pen position
@@ -89,29 +84,40 @@ private:
     bool shapedAsPlain(const QString &text, const Glyph *const *glyphs, int count) const;
     // Whether the shaper puts b right after a's advance, in the font's own glyphs.
     bool plainPair(char16_t a, char16_t b);
-    // The label over opaque grey pixels in grey ink: around (the halo and the reach, the ink's
-    // bounds grown by a pass's offset) row by row, the halo lightened and the five passes
-    // blended from the plan's layers in one go.
-    void blendGrey(DibDC32 &image, const Box &around, const Box &halo, const Box &reach, int layers,
+    // Sets known (Unknown before) to plainPair's answer for a and b.
+    void checkPair(char16_t a, char16_t b, Check &known);
+    // The label over opaque grey pixels in grey ink, from the greys of around in greys_ and
+    // the plan of planGlyphs: the greys blended in one run through the plan's layers, then
+    // written back over span (around's part inside the image).
+    void blendGrey(DibDC32 &image, const Box &around, const Box &span, int layers,
                    std::uint32_t ink);
-    // The glyphs' kept bytes (as Mask::kept) laid out over around into planes_, with a row
-    // above and below and kPlanLeft bytes on the left that leave every grey as it is, so that
-    // each pass reads them moved by its offset. Glyphs that share a pixel go to layers one
-    // above the other, in the text's order. The count of layers, or 0 when more than
-    // kMaxLayers would be needed.
-    int planGlyphs(const Box &around);
+    // Lays out planes_ over around in the layout of greys_ (around's rows one after the other,
+    // around.w bytes each), as the coverage each pixel leaves (255 - coverage, 255 leaving a
+    // grey as it is). First the halo's layer: white of coverage 0xA0 over the halo, which lies
+    // inside around. Then the glyphs' layers: their kept bytes (as Mask::kept) with a row of 255
+    // above and below and kPlanLead bytes before, so that each pass reads them moved by its
+    // offset. Around holds the ink's bounds grown by one, so its first and last columns have no
+    // dot and a pass reading one byte past a row's end or before its start finds 255 there.
+    // Glyphs that share a pixel go to layers one above the other, in the text's order. The count
+    // of glyph layers, or 0 when more than kMaxLayers would be needed.
+    int planGlyphs(const Box &around, const Box &halo);
     static constexpr int kMaxLayers = 4;
-    static constexpr std::int32_t kPlanLeft = 16;
-    // The plan's row: kPlanLeft, the box rounded up to 16, and room for a glyph's kept bytes
-    // past its ink (15 at most).
-    static std::int32_t planStride(const Box &around) {
-        return kPlanLeft + ((around.w + 15) & ~15) + 16;
+    static constexpr std::int32_t kPlanLead = 1;
+    struct PlanSize {
+        std::size_t cells; // around's pixels, rounded up to the blend's steps of 16
+        std::size_t layer; // a glyph layer: its rows, the lead, and room for a pass's reads
+    };
+    static PlanSize planSize(const Box &around) {
+        const auto w = static_cast<std::size_t>(around.w), h = static_cast<std::size_t>(around.h);
+        return {(w * h + 15) & ~std::size_t{15}, (h + 2) * w + 2 * kPlanLead + 15};
     }
     // The five passes of the inked glyphs over any opaque pixels, after the box behind them is
     // lightened; inside tells whether the reach is inside the image.
     void blendColour(DibDC32 &image, bool inside, const std::uint32_t (&ink)[3]);
     // The coverage of glyph at the pen fraction (fx, fy) in 1/64 pixel, drawn the first time.
     const Mask &maskOf(std::uint32_t glyph, std::int32_t fx, std::int32_t fy);
+    // maskOf's mask of key from the map, drawn into it the first time.
+    const Mask &keptMask(std::uint64_t key);
 
     QFont font_;
     std::size_t maxMasks_;
@@ -129,8 +135,8 @@ private:
         const Mask *mask = nullptr;
     };
     std::array<Recent, 256> recent_{}; // the last mask found per slot of its key's hash
-    std::vector<Placed> placed_;
     std::vector<Inked> inked_;
+    std::vector<std::uint8_t> greys_;  // the greys under the label, laid out as the plan
     std::vector<std::uint8_t> planes_; // planGlyphs' plan
 };
 

@@ -91,13 +91,15 @@ TEST_F(HaloTextTest, MasksGiveThePixelsOfTheFivePasses) {
 
 // Labels over grey pixels, where a grey ink blends one channel for all three: black, mid grey,
 // white and a colour, inside the image and cut by its edges (the last box ends at the image's
-// last pixel), at both vertical half-pixel places. The texts give rows of every width the
-// blend steps through (a few pixels, eight or more, sixteen or more), glyphs set so close that
-// their ink shares pixels ("44", "W/W_", up to a run of 4s longer than the plan's layers), and
-// spaces, which leave the halo alone.
+// last pixel; three leave a few pixels of the label in the image), at both vertical half-pixel
+// places, and in a box taller than the halo, whose ink lies below the halo's rows. The texts
+// give rows of every width the blend steps through (a few pixels, eight or more, sixteen or
+// more), glyphs set so close that their ink shares pixels ("44", "W/W_", up to a run of 4s
+// longer than the plan's layers), and spaces, which leave the halo alone.
 TEST_F(HaloTextTest, MasksGiveThePixelsOfThePassesOverGrey) {
-    const Box boxes[] = {{2, 20, 28, 11},  {-6, 8, 20, 11}, {30, -4, 20, 11},
-                         {20, 28, 18, 11}, {1, 5, 36, 12},  {4, 24, 36, 11}};
+    const Box boxes[] = {{2, 20, 28, 11},  {-6, 8, 20, 11},  {30, -4, 20, 11}, {20, 28, 18, 11},
+                         {1, 5, 36, 12},   {4, 24, 36, 11},  {2, 4, 30, 24},   {35, 8, 20, 11},
+                         {38, 20, 20, 11}, {-16, 14, 20, 11}};
     const char *texts[] = {"9",    "88",   "8.8",  "12.5",  "300.0",  "100%",
                            "W/W_", "44.1", "4444", "44444", "1000.0", "  "};
     for (const std::uint32_t colour : {0x000000u, 0x808080u, 0xFFFFFFu, 0x3366CCu})
