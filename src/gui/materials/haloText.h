@@ -105,11 +105,14 @@ private:
     static constexpr std::int32_t kPlanLead = 1;
     struct PlanSize {
         std::size_t cells; // around's pixels, rounded up to the blend's steps of 16
-        std::size_t layer; // a glyph layer: its rows, the lead, and room for a pass's reads
+        // A glyph layer: the lead and around's rows with one above and below, and 16 bytes more
+        // for the last pass's reads, which start one byte into the row below the last and go on
+        // over the cells' rounding.
+        std::size_t layer;
     };
     static PlanSize planSize(const Box &around) {
         const auto w = static_cast<std::size_t>(around.w), h = static_cast<std::size_t>(around.h);
-        return {(w * h + 15) & ~std::size_t{15}, (h + 2) * w + 2 * kPlanLead + 15};
+        return {(w * h + 15) & ~std::size_t{15}, kPlanLead + (h + 2) * w + 16};
     }
     // The five passes of the inked glyphs over any opaque pixels, after the box behind them is
     // lightened; inside tells whether the reach is inside the image.
