@@ -163,22 +163,30 @@ void greysOfPixelRowsAvx2(const std::uint32_t *from, std::ptrdiff_t fromStride, 
 void pixelsOfGreyRowsAvx2(const std::uint8_t *greys, std::ptrdiff_t greysStride,
                           std::uint32_t *pixels, std::ptrdiff_t pixelsStride, std::int32_t w,
                           std::int32_t h) {
-    auto *out = reinterpret_cast<std::uint8_t *>(pixels);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    for (std::int32_t y = 0; y < h; ++y) {
-        const std::uint8_t *in = greys + y * greysStride;
-        auto *row = reinterpret_cast<std::uint32_t *>(out + y * pixelsStride);
-        std::int32_t i = 0;
-        for (; i + 8 <= w; i += 8) {
-            const __m256i g =
-                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + i)));
-            const __m256i two = _mm256_or_si256(g, _mm256_slli_epi32(g, 8));
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i *>(row + i),
-                _mm256_or_si256(_mm256_or_si256(two, _mm256_slli_epi32(g, 16)), alpha));
+    // Each grey to the blue, green and red bytes of its pixel: greys 0-3 in the low half, 4-7
+    // in the high one, which holds the same eight bytes.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4,
+                                            4, 4, -1, 5, 5, 5, -1, 6, 6, 6, -1, 7, 7, 7, -1);
+    const auto eight = [&](const std::uint8_t *from, std::uint32_t *to) {
+        const __m256i g =
+            _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(from)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to),
+                            _mm256_or_si256(_mm256_shuffle_epi8(g, spread), alpha));
+    };
+    auto *out = reinterpret_cast<std::uint8_t *>(pixels);
+    for (std::int32_t y = 0; y < h; ++y, greys += greysStride, out += pixelsStride) {
+        auto *row = reinterpret_cast<std::uint32_t *>(out);
+        if (w < 8) {
+            for (std::int32_t i = 0; i < w; ++i)
+                row[i] = 0xFF000000u | greys[i] * 0x010101u;
+            continue;
         }
-        for (; i < w; ++i)
-            row[i] = 0xFF000000u | in[i] * 0x010101u;
+        // Eight a step; the row's last eight in one step that overlaps the one before (a size
+        // label's rows are two to four steps long), so nothing past the row is touched.
+        for (std::int32_t x = 0; x + 8 < w; x += 8)
+            eight(greys + x, row + x);
+        eight(greys + w - 8, row + w - 8);
     }
 }
 

@@ -143,16 +143,6 @@ void blendGreyLayers(std::uint8_t *greys, std::size_t n, const std::uint8_t *con
 #endif
 }
 
-void putGreys(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
-              std::ptrdiff_t stride, std::int32_t w, std::int32_t h) {
-#if defined(HALO_GREYS_AVX2)
-    static const auto best = cpuHasAvx2() ? putGreysAvx2 : pixelsOfGreyRowsBaseline;
-    best(greys, greysStride, pixels, stride, w, h);
-#else
-    pixelsOfGreyRowsBaseline(greys, greysStride, pixels, stride, w, h);
-#endif
-}
-
 #if defined(HALO_GREYS_AVX2)
 
 MORVANE_TARGET_AVX2_BEGIN
@@ -234,30 +224,6 @@ GreysUnder greysUnderAvx2(const std::uint32_t *pixels, std::ptrdiff_t stride, st
     }
     return {_mm256_testc_si256(all, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) != 0,
             _mm256_testz_si256(colour, _mm256_set1_epi32(0xFFFF)) != 0};
-}
-
-void putGreysAvx2(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
-                  std::ptrdiff_t stride, std::int32_t w, std::int32_t h) {
-    if (w < 8)
-        return pixelsOfGreyRowsAvx2(greys, greysStride, pixels, stride, w, h);
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    // Each grey to the blue, green and red bytes of its pixel: greys 0-3 in the low half, 4-7
-    // in the high one, which holds the same eight bytes.
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4,
-                                            4, 4, -1, 5, 5, 5, -1, 6, 6, 6, -1, 7, 7, 7, -1);
-    const auto eight = [&](const std::uint8_t *from, std::uint32_t *to) {
-        const __m256i g =
-            _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(from)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to),
-                            _mm256_or_si256(_mm256_shuffle_epi8(g, spread), alpha));
-    };
-    auto *out = reinterpret_cast<std::uint8_t *>(pixels);
-    for (std::int32_t y = 0; y < h; ++y, greys += greysStride, out += stride) {
-        auto *row = reinterpret_cast<std::uint32_t *>(out);
-        for (std::int32_t x = 0; x + 8 < w; x += 8)
-            eight(greys + x, row + x);
-        eight(greys + w - 8, row + w - 8);
-    }
 }
 
 void blendGreyLayersAvx2(std::uint8_t *greys, std::size_t n, const std::uint8_t *const *layers,

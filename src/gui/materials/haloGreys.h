@@ -37,15 +37,7 @@ GreysUnder greysUnder(const std::uint32_t *pixels, std::ptrdiff_t stride, std::i
 void blendGreyLayers(std::uint8_t *greys, std::size_t n, const std::uint8_t *const *layers,
                      int count, int white, std::uint32_t ink);
 
-// Writes h rows of w greys (rows greysStride bytes apart) as opaque grey pixels (rows stride
-// bytes apart), as pixelsOfGreyRows does. A label's rows are two to four steps of eight pixels
-// long: this form writes a row's last eight pixels in one step, which overlaps the step before,
-// and sets up once for the block, where pixelsOfGreyRows writes the last few pixels one at a
-// time and sets up each row.
-void putGreys(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
-              std::ptrdiff_t stride, std::int32_t w, std::int32_t h);
-
-// The three above as each build makes them: the baseline (SSE2 where the compiler has it) and
+// The two above as each build makes them: the baseline (SSE2 where the compiler has it) and
 // the forms for processors where cpuHasAvx2() holds, which the two above take there.
 GreysUnder greysUnderBaseline(const std::uint32_t *pixels, std::ptrdiff_t stride, std::int32_t w,
                               std::int32_t h, std::uint8_t *greys, std::ptrdiff_t greysStride);
@@ -55,7 +47,5 @@ void blendGreyLayersBaseline(std::uint8_t *greys, std::size_t n, const std::uint
                              int count, int white, std::uint32_t ink);
 void blendGreyLayersAvx2(std::uint8_t *greys, std::size_t n, const std::uint8_t *const *layers,
                          int count, int white, std::uint32_t ink);
-void putGreysAvx2(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,
-                  std::ptrdiff_t stride, std::int32_t w, std::int32_t h);
 
 } // namespace morvane

@@ -1,5 +1,6 @@
 #include "gui/materials/haloText.h"
 
+#include "core/base/greyPixels.h"
 #include "core/base/pixelMath.h"
 #include "gui/base/dibDC32.h"
 #include "gui/materials/haloGreys.h"
@@ -435,8 +436,8 @@ void HaloText::blendGrey(DibDC32 &image, const Box &around, const Box &span, int
                 kPassOffsets[pass].y() * around.w - kPassOffsets[pass].x();
     blendGreyLayers(greys_.data(), size.cells, steps.data(), 1 + 5 * layers,
                     1 + kWhitePasses * layers, ink);
-    putGreys(greys_.data() + (span.y - around.y) * around.w + (span.x - around.x), around.w,
-             image.pixel32(span.x, span.y), image.stride, span.w, span.h);
+    pixelsOfGreyRows(greys_.data() + (span.y - around.y) * around.w + (span.x - around.x),
+                     around.w, image.pixel32(span.x, span.y), image.stride, span.w, span.h);
 }
 
 int HaloText::planGlyphs(const Box &around, const Box &halo) {

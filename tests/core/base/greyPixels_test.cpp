@@ -117,5 +117,34 @@ TEST(GreyPixelsTest, Avx2FormsMatchTheBaseline) {
     EXPECT_EQ(back[kColours], 0xABABABABu);
 }
 
+// Blocks of every width up to a few steps, over rows with pixels to spare on each side, in each
+// build: each grey becomes its opaque grey pixel, and nothing beside the block is written (the
+// eight-pixel form ends a row with a step that overlaps the one before).
+TEST(GreyPixelsTest, PixelBlocksOfEveryWidthStayInsideTheirRows) {
+    constexpr std::int32_t kH = 3, kPad = 2, kStride = 24 + 2 * kPad;
+    std::vector<std::uint8_t> greys(kStride * kH);
+    for (std::size_t i = 0; i < greys.size(); ++i)
+        greys[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    using Form = void (*)(const std::uint8_t *, std::ptrdiff_t, std::uint32_t *, std::ptrdiff_t,
+                          std::int32_t, std::int32_t);
+    std::vector<std::pair<const char *, Form>> forms = {{"baseline", pixelsOfGreyRowsBaseline}};
+    if (cpuHasAvx2())
+        forms.emplace_back("avx2", pixelsOfGreyRowsAvx2);
+    for (const auto &[name, form] : forms)
+        for (std::int32_t w = 1; w <= 24; ++w) {
+            SCOPED_TRACE(testing::Message() << name << ", width " << w);
+            std::vector<std::uint32_t> pixels(kStride * kH, 0x12345678u);
+            form(greys.data() + kPad, kStride, pixels.data() + kPad, kStride * 4, w, kH);
+            for (std::int32_t y = 0; y < kH; ++y)
+                for (std::int32_t x = 0; x < kStride; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y * kStride + x);
+                    const bool inside = x >= kPad && x < kPad + w;
+                    ASSERT_EQ(pixels[i],
+                              inside ? 0xFF000000u | greys[i] * 0x010101u : 0x12345678u)
+                        << x << "," << y;
+                }
+        }
+}
+
 } // namespace
 } // namespace morvane

@@ -128,26 +128,5 @@ TEST(HaloGreysTest, BlendedGreysAreThePaintersBlendLayerByLayer) {
     }
 }
 
-// Blocks of every width up to a few steps, over rows with pixels to spare on each side: each
-// grey becomes its opaque grey pixel, and nothing beside the block is written.
-TEST(HaloGreysTest, PutGreysWritesTheBlockAsOpaqueGreys) {
-    constexpr std::int32_t kH = 3, kPad = 2, kStride = 24 + 2 * kPad;
-    std::vector<std::uint8_t> greys(kStride * kH);
-    for (std::size_t i = 0; i < greys.size(); ++i)
-        greys[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    for (std::int32_t w = 1; w <= 24; ++w) {
-        SCOPED_TRACE(testing::Message() << "width " << w);
-        std::vector<std::uint32_t> pixels(kStride * kH, 0x12345678u);
-        putGreys(greys.data() + kPad, kStride, pixels.data() + kPad, kStride * 4, w, kH);
-        for (std::int32_t y = 0; y < kH; ++y)
-            for (std::int32_t x = 0; x < kStride; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * kStride + x);
-                const bool inside = x >= kPad && x < kPad + w;
-                ASSERT_EQ(pixels[i], inside ? 0xFF000000u | greys[i] * 0x010101u : 0x12345678u)
-                    << x << "," << y;
-            }
-    }
-}
-
 } // namespace
 } // namespace morvane
