@@ -341,6 +341,10 @@ const QString &MtdListWnd::nameText(std::int32_t i, const std::string &name) {
     if (nameTexts_.size() <= at)
         nameTexts_.resize(at + 1);
     NameText &kept = nameTexts_[at];
+    // A paint asks for the labels in index order: the next one is fetched while this cell is
+    // drawn.
+    if (at + 1 < nameTexts_.size())
+        __builtin_prefetch(&nameTexts_[at + 1]);
     if (kept.text.isNull() || kept.name != name) {
         kept.name = name;
         kept.text = QString::fromStdString(name);

@@ -55,6 +55,17 @@ bool KeptLabels::holds(std::int32_t n, std::int32_t w, std::int32_t h, const QFo
     return label.form != Form::kNone && font == font_ && sameText(label.text, text);
 }
 
+void KeptLabels::prefetch(std::int32_t n) const {
+    if (n < 0 || static_cast<std::size_t>(n) >= labels_.size())
+        return;
+    __builtin_prefetch(&labels_[static_cast<std::size_t>(n)]);
+    const std::size_t px = pixels();
+    const std::uint8_t *greys = greys_.get() + static_cast<std::size_t>(n) * px;
+    for (std::size_t at = 0; at < px; at += 64)
+        __builtin_prefetch(greys + at);
+    __builtin_prefetch(greys + px - 1);
+}
+
 bool KeptLabels::grow(std::size_t count) {
     if (count <= room_)
         return true;

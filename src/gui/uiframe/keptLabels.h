@@ -26,6 +26,10 @@ public:
     // Copies part of kept picture n (inside its w x h) to (at.x, at.y) of target, which holds it
     // whole there; nothing when label n is not kept.
     void copy(std::int32_t n, const Box &part, Dib32 &target, Point at) const;
+    // Starts bringing label n's text and grey picture into the caches for a copy soon after:
+    // a paint copies the labels in index order with a cell's other work between, which the
+    // fetch then overlaps instead of waiting for it at the copy. Nothing beyond the kept ones.
+    void prefetch(std::int32_t n) const;
     // Keeps the w x h corner of image as label n, drawn from those; labels kept at another size,
     // font or scale are forgotten. Nothing is kept when the corner is not inside the image or
     // there is no memory for it.

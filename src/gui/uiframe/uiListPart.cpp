@@ -310,6 +310,7 @@ void UIListPart::drawBuiltInLabel(DibDC32 &buffer, std::int32_t index, const Box
         Point from;
         if (clipCopy(buffer, {fill.w, fill.h}, fill, box.x, box.y, to, from))
             labels_.copy(index, {from.x, from.y, to.w, to.h}, buffer, {to.x, to.y});
+        labels_.prefetch(index + 1);
         return;
     }
     {
