@@ -108,9 +108,9 @@ public:
     bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect, std::int32_t) override {
         return w_.drawCell(index, cache, rect);
     }
-    QString labelText(std::int32_t index, DibDC32 &, const Box &) override {
+    const QString &labelText(std::int32_t index, DibDC32 &cache, const Box &rect) override {
         const PenMethodObj *b = w_.brushAt(index);
-        return b ? w_.nameText(index, b->name) : QString();
+        return b ? w_.nameText(index, b->name) : UIListHandler::labelText(index, cache, rect);
     }
     std::int32_t selectedIndex() override { return w_.currentIndex(); }
     bool rightPress(std::int32_t index, const Point &inRow) override {
@@ -333,13 +333,18 @@ PenMethodObj *MtdListWnd::brushAt(std::int32_t i) const {
     return b && b->valid ? b : nullptr;
 }
 
-QString MtdListWnd::nameText(std::int32_t i, const std::string &name) {
+const QString &MtdListWnd::nameText(std::int32_t i, const std::string &name) {
+    static const QString none;
     if (i < 0)
-        return QString::fromStdString(name);
+        return none;
     const auto at = static_cast<std::size_t>(i);
     if (nameTexts_.size() <= at)
         nameTexts_.resize(at + 1);
     NameText &kept = nameTexts_[at];
+    // A paint asks for the labels in index order: the next one is fetched while this cell is
+    // drawn.
+    if (at + 1 < nameTexts_.size())
+        __builtin_prefetch(&nameTexts_[at + 1]);
     if (kept.text.isNull() || kept.name != name) {
         kept.name = name;
         kept.text = QString::fromStdString(name);

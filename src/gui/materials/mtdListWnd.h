@@ -113,7 +113,9 @@ public:
     // The brush of entry i, or null.
     PenMethodObj *brushAt(std::int32_t i) const;
     // The label text of entry i's brush, named name; made again only when the name changed.
-    QString nameText(std::int32_t i, const std::string &name);
+    // Empty below entry 0. The reference holds until the next call: the list part compares the
+    // kept text with its label's without a copy, which would write the text's shared count.
+    const QString &nameText(std::int32_t i, const std::string &name);
 
     // --- the brush operations -----------------------------------------------------------
     bool setCurrentIndex(std::int32_t index);

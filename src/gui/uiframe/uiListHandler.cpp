@@ -92,8 +92,9 @@ bool UIListHandler::drawCell(std::int32_t, DibDC32 &, const Box &, std::int32_t)
     return false;
 }
 
-QString UIListHandler::labelText(std::int32_t, DibDC32 &, const Box &) {
-    return {};
+const QString &UIListHandler::labelText(std::int32_t, DibDC32 &, const Box &) {
+    static const QString none;
+    return none;
 }
 
 bool UIListHandler::drawLabel(std::int32_t, DibDC32 &, const Box &, const QString &, std::int32_t) {

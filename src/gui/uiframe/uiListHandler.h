@@ -78,8 +78,10 @@ public:
     // Draws the icon of index into cache (rect is the icon in the cache).
     virtual bool drawCell(std::int32_t index, DibDC32 &cache, const Box &rect,
                           std::int32_t pressed);
-    // The label above the icon; empty: no text.
-    virtual QString labelText(std::int32_t index, DibDC32 &cache, const Box &rect);
+    // The label above the icon; empty: no text. The part reads the text only until the label
+    // is drawn (drawLabel gets it), so it may be one the handler keeps: a list repainting the
+    // same kept text knows its kept label from it without reading or copying its characters.
+    virtual const QString &labelText(std::int32_t index, DibDC32 &cache, const Box &rect);
     // Draws the label itself; false lets the part draw its built-in label.
     virtual bool drawLabel(std::int32_t index, DibDC32 &cache, const Box &rect, const QString &text,
                            std::int32_t pressed);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace morvane {
 
@@ -287,7 +286,7 @@ void UIListPart::drawCell(DibDC32 &buffer, std::int32_t index, std::int32_t sele
         return;
     const Box labelRect{0, 0, cellWidth_, labelHeight_};
     icons_->sender = this;
-    const QString text = icons_->labelText(index, itemCache_, labelRect);
+    const QString &text = icons_->labelText(index, itemCache_, labelRect);
     icons_->sender = this;
     if (icons_->drawLabel(index, itemCache_, labelRect, text, pressed))
         blitCache(buffer, itemCache_, labelRect, cell.x, cell.y);
@@ -306,12 +305,12 @@ void UIListPart::drawBuiltInLabel(DibDC32 &buffer, std::int32_t index, const Box
     const Box fill{0, 0, box.w, std::min(box.h + (shared() ? 1 : 0), itemCache_.height)};
     if (index < 0 || fill.w <= 0 || fill.h <= 0)
         return;
-    if (static_cast<std::size_t>(index) >= labels_.size())
-        labels_.resize(static_cast<std::size_t>(index) + 1);
-    std::unique_ptr<LabelPicture> &picture = labels_[static_cast<std::size_t>(index)];
-    if (picture && picture->image.width == fill.w && picture->image.height == fill.h &&
-        picture->text == text && picture->font == font_) {
-        blitCache(buffer, picture->image, fill, box.x, box.y);
+    if (labels_.holds(index, fill.w, fill.h, font_, labelScale_, text)) {
+        Box to;
+        Point from;
+        if (clipCopy(buffer, {fill.w, fill.h}, fill, box.x, box.y, to, from))
+            labels_.copy(index, {from.x, from.y, to.w, to.h}, buffer, {to.x, to.y});
+        labels_.prefetch(index + 1);
         return;
     }
     {
@@ -337,15 +336,7 @@ void UIListPart::drawBuiltInLabel(DibDC32 &buffer, std::int32_t index, const Box
         }
     }
     blitCache(buffer, itemCache_, fill, box.x, box.y);
-    if (!picture)
-        picture = std::make_unique<LabelPicture>();
-    if (!picture->image.create(fill.w, fill.h, true))
-        return;
-    for (std::int32_t y = 0; y < fill.h; ++y)
-        std::memcpy(picture->image.pixel32(0, y), itemCache_.pixel32(0, y),
-                    static_cast<std::size_t>(fill.w) * 4);
-    picture->text = text;
-    picture->font = font_;
+    labels_.keep(index, itemCache_, fill.w, fill.h, font_, labelScale_, text);
 }
 
 std::int32_t UIListPart::clickMode(bool dragging, bool onItem, bool belowCount,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/uiframe/keptLabels.h"
 #include "gui/uiframe/uiRowListPart.h"
 
 #include <QCursor>
@@ -7,8 +8,6 @@
 #include <QString>
 #include <Qt>
 
-#include <memory>
-#include <vector>
 
 namespace morvane {
 
@@ -89,12 +88,7 @@ private:
     DibDC32 labelCache_;
     // The built-in label of each item as last drawn, copied again while its text, size and
     // font stay.
-    struct LabelPicture {
-        QString text;
-        QFont font;
-        DibDC32 image;
-    };
-    std::vector<std::unique_ptr<LabelPicture>> labels_;
+    KeptLabels labels_;
 };
 
 } // namespace morvane

@@ -426,20 +426,36 @@ Box UIRowListPart::frameBox() const {
     return rect_;
 }
 
+bool UIRowListPart::clipCopy(const DibDC32 &buffer, Size source, const Box &rect, std::int32_t x,
+                             std::int32_t y, Box &to, Point &from) const {
+    Box in = rect;
+    if (!clipBoxToSize(in, source))
+        return false;
+    // Buffer (x, y) shows source (rect.x, rect.y).
+    to = {x + in.x - rect.x, y + in.y - rect.y, in.w, in.h};
+    if (!intersectBox(to, area_) || !clipBoxToSize(to, {buffer.width, buffer.height}))
+        return false;
+    from = {to.x - x + rect.x, to.y - y + rect.y};
+    return true;
+}
+
 void UIRowListPart::blitCache(DibDC32 &buffer, const DibDC32 &cache, const Box &rect,
                               std::int32_t x, std::int32_t y) const {
-    // Row copies: a painter per item costs more than the copy itself.
-    Box from = rect;
-    if (!clipBoxToSize(from, {cache.width, cache.height}))
+    // Row copies: a painter per item costs more than the copy itself. The rows are reached by
+    // the strides from the first, not through the row tables, whose lines a paint of many cells
+    // would fetch again for each.
+    Box to;
+    Point from;
+    if (!clipCopy(buffer, {cache.width, cache.height}, rect, x, y, to, from))
         return;
-    Box to{x + from.x - rect.x, y + from.y - rect.y, from.w, from.h};
-    if (!intersectBox(to, area_) || !clipBoxToSize(to, {buffer.width, buffer.height}))
-        return;
-    // Buffer (x, y) shows cache (rect.x, rect.y).
-    for (std::int32_t row = 0; row < to.h; ++row)
-        std::memcpy(buffer.pixel32(to.x, to.y + row),
-                    cache.pixel32(to.x - x + rect.x, to.y + row - y + rect.y),
-                    static_cast<std::size_t>(to.w) * 4);
+    auto *dst = reinterpret_cast<std::uint8_t *>(buffer.pixel32(to.x, to.y));
+    const auto *src = reinterpret_cast<const std::uint8_t *>(cache.pixel32(from.x, from.y));
+    const auto bytes = static_cast<std::size_t>(to.w) * 4;
+    for (std::int32_t row = 0; row < to.h; ++row) {
+        std::memcpy(dst, src, bytes);
+        dst += buffer.stride;
+        src += cache.stride;
+    }
 }
 
 bool UIRowListPart::draw(DibDC32 &buffer, const Box &clip) {

@@ -126,6 +126,11 @@ protected:
     void cancelDrag();
     // The wheel's step in pixels per notch.
     virtual std::int32_t wheelStep() const { return rowHeight_; }
+    // Where a copy of rect of a source of the given size to (x, y) of the buffer lands, clipped
+    // to the source, the list area and the buffer: the box to in the buffer, showing the source
+    // from (from.x, from.y) on. False when nothing of it does.
+    bool clipCopy(const DibDC32 &buffer, Size source, const Box &rect, std::int32_t x,
+                  std::int32_t y, Box &to, Point &from) const;
     // Copies rect of the cache to (x, y) of the buffer, clipped to the list area.
     void blitCache(DibDC32 &buffer, const DibDC32 &cache, const Box &rect, std::int32_t x,
                    std::int32_t y) const;

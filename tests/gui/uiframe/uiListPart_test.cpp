@@ -483,10 +483,10 @@ public:
         cache.fillBoxClipped(around, 0xFFFF00FFu);
         return ListLog::drawCell(index, cache, rect, p);
     }
-    QString labelText(std::int32_t index, DibDC32 &, const Box &) override {
+    const QString &labelText(std::int32_t index, DibDC32 &cache, const Box &rect) override {
         return static_cast<std::size_t>(index) < texts.size()
                    ? texts[static_cast<std::size_t>(index)]
-                   : QString();
+                   : ListLog::labelText(index, cache, rect);
     }
     std::vector<QString> texts;
 };
@@ -568,41 +568,76 @@ TEST_F(UIListPartTest, TheGridShowsEachCellInDrawingOrderClippedToTheArea) {
     }
 }
 
-// Labels are kept as pictures between paints: one whose text changed is drawn anew, as a list
-// made with that text from the start draws it, and the others stay as they were.
-TEST_F(UIListPartTest, ALabelKeptUnderAnOldTextIsNotShown) {
+// An icon grid whose font can change after it was made, as a part made again from another
+// block would have it.
+class RefontableList : public UIListPart {
+public:
+    void useFont(const UIFontSpec &spec) { resolvePartFont(&spec); }
+};
+
+// Labels are kept as pictures between paints: after their text, the list's font or the cell
+// size changed, the next paint shows every label as a list made that way from the start draws
+// it, the kept ones left unchanged included.
+TEST_F(UIListPartTest, AKeptLabelIsDrawnAnewWhenWhatItWasDrawnFromChanged) {
     struct Painted {
         UICtrlWnd w;
         StrayCells h;
         UIListParams p;
+        RefontableList list;
         DibDC32 buffer;
-        UIListPart *list = nullptr;
-        bool make(const std::vector<QString> &texts) {
+        bool make(const std::vector<QString> &texts, Size cell, std::int32_t fontHeight) {
             h.items = {0, 1, 2};
             h.texts = texts;
+            h.cell = cell;
             p.handler = &h;
-            list = gridIn(w, p, true, 14, {150, 110}, {170, 130});
-            return list && buffer.create(170, 125, true) && list->draw(buffer, list->rect());
+            p.sharedBorders = true;
+            p.labelHeight = 14;
+            p.font.height = fontHeight;
+            const UIPartDesc d = partDesc(0, kUIList, {5, 5, 150, 110}, 0, &p, 0x6);
+            return w.create(nullptr, nullptr, windowDefaults(170, 130), nullptr, 0) &&
+                   list.create(d, &w.parts) && buffer.create(170, 125, true) && paint();
         }
-        // The pixels of the label of index.
-        std::vector<std::uint32_t> label(int index) {
-            const Box cell = list->cellBox(index);
+        bool paint() { return list.draw(buffer, list.rect()); }
+        // The pixels of the labels, cell by cell.
+        std::vector<std::uint32_t> labels() {
             std::vector<std::uint32_t> px;
-            for (int y = cell.y; y < cell.y + list->labelHeight(); ++y)
-                for (int x = cell.x; x < cell.x + cell.w; ++x)
-                    px.push_back(*buffer.pixel32(x, y));
+            for (int i = 0; i < list.count(); ++i) {
+                const Box cell = list.cellBox(i);
+                for (int y = cell.y; y < cell.y + list.labelHeight(); ++y)
+                    for (int x = cell.x; x < cell.x + cell.w; ++x)
+                        px.push_back(*buffer.pixel32(x, y));
+            }
             return px;
         }
     };
-    Painted changed, fresh;
-    ASSERT_TRUE(changed.make({"A", "B", "C"}));
-    const std::vector<std::uint32_t> before = changed.label(1), other = changed.label(2);
-    changed.h.texts[1] = QStringLiteral("WWW");
-    ASSERT_TRUE(changed.list->draw(changed.buffer, changed.list->rect()));
-    ASSERT_TRUE(fresh.make({"A", "WWW", "C"}));
-    EXPECT_NE(changed.label(1), before);
-    EXPECT_EQ(changed.label(1), fresh.label(1));
-    EXPECT_EQ(changed.label(2), other);
+    const std::vector<QString> texts = {"A", "B", "C"};
+    struct Case {
+        const char *what;
+        std::vector<QString> texts;
+        Size cell;
+        std::int32_t fontHeight;
+    } cases[] = {
+        {"a text", {"A", "WWW", "C"}, {32, 32}, 12},
+        {"a text of the same length", {"A", "W", "C"}, {32, 32}, 12},
+        {"the font", texts, {32, 32}, 9},
+        {"the cell width", texts, {40, 32}, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Painted changed, fresh;
+        ASSERT_TRUE(changed.make(texts, {32, 32}, 12));
+        const std::vector<std::uint32_t> before = changed.labels();
+        changed.h.texts = c.texts;
+        changed.h.cell = c.cell;
+        UIFontSpec font;
+        font.height = c.fontHeight;
+        changed.list.useFont(font);
+        changed.list.refresh();
+        ASSERT_TRUE(changed.paint());
+        ASSERT_TRUE(fresh.make(c.texts, c.cell, c.fontHeight));
+        EXPECT_NE(changed.labels(), before);
+        EXPECT_EQ(changed.labels(), fresh.labels());
+    }
 }
 
 // Each paint of the grid tells the handler which cells it is about to draw before it draws the
