@@ -73,7 +73,7 @@ inline void pixelRow(const std::uint8_t *greys, std::uint32_t *pixels, std::int3
     }
 #endif
     for (; i < n; ++i)
-        pixels[i] = 0xFF000000u | greys[i] * 0x010101u;
+        pixels[i] = pixelOfGrey(greys[i]);
 }
 
 } // namespace
@@ -163,6 +163,9 @@ void greysOfPixelRowsAvx2(const std::uint32_t *from, std::ptrdiff_t fromStride, 
 void pixelsOfGreyRowsAvx2(const std::uint8_t *greys, std::ptrdiff_t greysStride,
                           std::uint32_t *pixels, std::ptrdiff_t pixelsStride, std::int32_t w,
                           std::int32_t h) {
+    // Rows of fewer than eight greys have no whole step.
+    if (w < 8)
+        return pixelsOfGreyRowsBaseline(greys, greysStride, pixels, pixelsStride, w, h);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     // Each grey to the blue, green and red bytes of its pixel: greys 0-3 in the low half, 4-7
     // in the high one, which holds the same eight bytes.
@@ -177,11 +180,6 @@ void pixelsOfGreyRowsAvx2(const std::uint8_t *greys, std::ptrdiff_t greysStride,
     auto *out = reinterpret_cast<std::uint8_t *>(pixels);
     for (std::int32_t y = 0; y < h; ++y, greys += greysStride, out += pixelsStride) {
         auto *row = reinterpret_cast<std::uint32_t *>(out);
-        if (w < 8) {
-            for (std::int32_t i = 0; i < w; ++i)
-                row[i] = 0xFF000000u | greys[i] * 0x010101u;
-            continue;
-        }
         // Eight a step; the row's last eight in one step that overlaps the one before (a size
         // label's rows are two to four steps long), so nothing past the row is touched.
         for (std::int32_t x = 0; x + 8 < w; x += 8)

@@ -17,9 +17,14 @@ constexpr std::uint8_t greyOfPixel(std::uint32_t p) {
     return greyOfRgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-// The greys of h rows of w pixels into greys, and greys back as opaque pixels
-// (0xFF000000 | g * 0x010101); each side's rows lie its stride apart in bytes (negative for
-// rows bottom-up). One call for a block: a call a row would cost a quarter of a small icon.
+// The opaque pixel of grey g: its blue, green and red bytes all g.
+constexpr std::uint32_t pixelOfGrey(std::uint32_t g) {
+    return 0xFF000000u | g * 0x010101u;
+}
+
+// The greys of h rows of w pixels into greys, and greys back as opaque pixels (pixelOfGrey);
+// each side's rows lie its stride apart in bytes (negative for rows bottom-up). One call for a
+// block: a call a row would cost a quarter of a small icon.
 void greysOfPixelRows(const std::uint32_t *from, std::ptrdiff_t fromStride, std::uint8_t *greys,
                       std::ptrdiff_t greysStride, std::int32_t w, std::int32_t h);
 void pixelsOfGreyRows(const std::uint8_t *greys, std::ptrdiff_t greysStride, std::uint32_t *pixels,

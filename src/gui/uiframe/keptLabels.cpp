@@ -20,11 +20,6 @@ bool sameText(const QString &a, const QString &b) {
     return a == b;
 }
 
-// The opaque pixel of grey g, as pixelsOfGreyRows writes it.
-constexpr std::uint32_t pixelOfGrey(std::uint32_t g) {
-    return 0xFF000000u | g * 0x010101u;
-}
-
 // Whether every pixel of the w x h corner of image is an opaque grey.
 bool allGrey(const Dib32 &image, std::int32_t w, std::int32_t h) {
     for (std::int32_t y = 0; y < h; ++y) {
