@@ -139,6 +139,13 @@ UIListPart *gridIn(UICtrlWnd &w, UIListParams &p, bool shared, int labelHeight, 
     return static_cast<UIListPart *>(w.parts.part(0));
 }
 
+// Opaque pixels unlike their neighbours: what a buffer may hold before a paint.
+void fillNoise(Dib32 &image) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            *image.pixel32(x, y) = 0xFF000000u | static_cast<std::uint32_t>(x * 7919 + y * 104729);
+}
+
 TEST_F(UIListPartTest, RowsScrollByLinePageWheelAndThumbWithinTheirRange) {
     auto &list = make<UIRowListPart>(kUIRowList, 10, 120, 100);
     EXPECT_EQ(list.listArea(), (Box{12, 12, 120, 100}));
@@ -460,10 +467,7 @@ TEST_F(UIListPartTest, TheGridPaintsEveryPixelOfItsPartWhateverTheBufferHeld) {
         ASSERT_TRUE(plain.create(150, 125, true));
         ASSERT_TRUE(noisy.create(150, 125, true));
         plain.fillAll(pixelOfColor(p.listColor, 0xFF));
-        for (int y = 0; y < noisy.height; ++y)
-            for (int x = 0; x < noisy.width; ++x)
-                *noisy.pixel32(x, y) =
-                    0xFF000000u | static_cast<std::uint32_t>(x * 7919 + y * 104729);
+        fillNoise(noisy);
         ASSERT_TRUE(list.draw(plain, r));
         ASSERT_TRUE(list.draw(noisy, r));
         int differing = 0;
@@ -529,10 +533,7 @@ TEST_F(UIListPartTest, TheGridShowsEachCellInDrawingOrderClippedToTheArea) {
         DibDC32 shown, expected;
         ASSERT_TRUE(shown.create(170, 125, true));
         ASSERT_TRUE(expected.create(170, 125, true));
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x)
-                *shown.pixel32(x, y) =
-                    0xFF000000u | static_cast<std::uint32_t>(x * 7919 + y * 104729);
+        fillNoise(shown);
         // Twice: the second paint starts from the caches the first one left.
         ASSERT_TRUE(list.draw(shown, list.rect()));
         ASSERT_TRUE(list.draw(shown, list.rect()));
