@@ -24,7 +24,7 @@ set_count() { od -An -tu2 -j16 -N2 "$1" | tr -d ' '; }
 
 # --- the brush-tone list: a new tone in its own library ---------------------------------------
 # Two items of the Window menu have the mnemonic A: the first is highlighted, Return takes it.
-e2e_tool_window '^マチエールトーン' 520 440 'a Return'
+e2e_tool_window '^マチエールトーン' 520 440 a
 brush_id=$E2E_TOOL_ID
 e2e_menu_at "$brush_id" 555 469 n
 e2e_wait_dialog 'トーンエディタ'
@@ -51,7 +51,7 @@ e2e_wait_file "$paper_set"
 # --- the pen-tone window's button shows the brush-tone list ------------------------------------
 # The Window menu's command hides the shown list.
 e2e_focus "$E2E_WIN"
-e2e_key alt+w a Return
+e2e_key alt+w a
 hidden=""
 for _ in $(seq 1 20); do
   if ! LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^マチエールトーン' >/dev/null 2>&1; then
@@ -82,7 +82,7 @@ shared_set=$E2E_WORK/shared.tns
 e2e_menu_at "$E2E_TOOL_ID" 335 469 v
 e2e_file_dialog 'トーン集の保存' "$shared_set"
 e2e_wait_file "$shared_set"
-e2e_tool_window '^マチエールトーン' 520 440 'a Return'
+e2e_tool_window '^マチエールトーン' 520 440 a
 e2e_menu_at "$E2E_TOOL_ID" 555 469 t
 e2e_wait_dialog '確認'
 e2e_key Return
