@@ -403,13 +403,12 @@ CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
 CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {
     CMDIClient *area = mainFrame_->mdiClient();
     auto *frame = new CChildFrame(profile);
-    // The document outlives its views: it goes once the last frame and everything in it are
-    // gone (a frame's children go before it announces its end).
-    QObject::connect(frame, &QObject::destroyed, &doc, [doc = &doc] {
+    auto *view = new CZarelView(&doc, frame);
+    // The document outlives its views: it goes once the last of them has left it.
+    QObject::connect(view, &QObject::destroyed, &doc, [doc = &doc] {
         if (doc->views().empty())
             doc->deleteLater();
     });
-    auto *view = new CZarelView(&doc, frame);
     frame->setWidget(view);
     area->addSubWindow(frame);
     QObject::connect(view, &CZarelView::statusTextChanged, mainFrame_.get(),

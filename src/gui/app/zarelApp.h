@@ -81,7 +81,7 @@ public:
     // null, and no frame left, when fill fails.
     CZarelDoc *openDocumentWith(const std::function<bool(CZarelDoc &)> &fill);
     // A child frame, not shown yet, with a new canvas view of doc in the client area; the
-    // document goes with the last of its frames.
+    // document goes with the last of its views.
     CChildFrame *makeViewFrame(CZarelDoc &doc);
     // A new document, named as the document template names untitled documents ("Untitled1",
     // "Untitled2", ...: a number is used up only by a document that was made), in a new
