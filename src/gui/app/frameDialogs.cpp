@@ -41,6 +41,7 @@ constexpr CommandDialog kCommandDialogs[] = {
     {33104, 33104, MenuDialog::MaskProperties},
 };
 
+
 } // namespace
 
 std::optional<MenuDialog> dialogOfCommand(int id) {
@@ -105,9 +106,10 @@ void FrameDialogs::install(QWidget &parent) {
     setLayerDialogs(layers_.get());
     webSize_ = std::make_unique<DesktopWebSizeDialog>(&parent);
     setWebSizeDialog(webSize_.get());
-    for (MenuDialog d : {MenuDialog::PaperSize, MenuDialog::PaperMargin,
-                         MenuDialog::PaperResolution, MenuDialog::NewLayer, MenuDialog::LayerOffset,
-                         MenuDialog::LayerScale, MenuDialog::WebSize})
+    for (MenuDialog d :
+         {MenuDialog::PaperSize, MenuDialog::PaperMargin, MenuDialog::PaperResolution,
+          MenuDialog::NewLayer, MenuDialog::LayerOffset, MenuDialog::LayerScale,
+          MenuDialog::WebSize})
         setReady(d);
     // The layer properties, from the Layer menu and the layer window.
     DocumentSender::setLayerPropertiesDialog(
