@@ -311,7 +311,7 @@ const std::vector<DefaultBase> &defaultBases() {
            184,
            {{"penMtdList", 60, 280, 195, 111},
             {"gradListWnd", 920, 130, 195, 221},
-            {"patListWnd", 700, 130, 195, 238}}},
+            {"patListWnd", 940, 150, 195, 238}}},
           {1,
            0,
            184,

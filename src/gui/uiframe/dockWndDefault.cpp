@@ -9,7 +9,8 @@ DockWndDefault record(int index, const char *key, const char *title, int x, int 
     return {index, x, y, w, h, true, resizable, dockable, key, title};
 }
 
-// The list windows that float by default start side by side, clear of the tool box.
+// The list windows that share a place start one step apart, as the colour windows do, so
+// that none hides another whole.
 std::array<DockWndDefault, kToolWndCount> makeDefaults() {
     return {{
         record(0, "toolBox", "ツールボックス", 20, 50, 53, 27, false, false),
@@ -25,15 +26,15 @@ std::array<DockWndDefault, kToolWndCount> makeDefaults() {
         record(10, "hsvWnd", "HSVカラー", 860, 70, 180, 110, false, true),
         record(11, "hueWnd", "色相カラー", 900, 110, 170, 204, false, true),
         record(12, "palWnd", "カラーパレット", 880, 90, 180, 80, true, true),
-        record(13, "toneListWnd", "用紙トーン集", 75, 155, 187, 192, true, true),
+        record(13, "toneListWnd", "用紙トーン集", 65, 155, 187, 192, true, true),
         record(14, "jitterWnd", "ジッター", 65, 155, 230, 71, false, true),
         record(15, "prsWnd", "筆圧", 75, 165, 230, 52, false, true),
         record(16, "radiusListWnd", "半径リスト", 75, 165, 187, 138, true, true),
         record(17, "penToneWnd", "マチエール", 248, 50, 130, 52, true, true),
-        record(18, "penToneListWnd", "マチエールトーン集", 270, 155, 187, 192, true, true),
+        record(18, "penToneListWnd", "マチエールトーン集", 85, 175, 187, 192, true, true),
         record(19, "infoWnd", "情報", 1000, 80, 175, 77, false, true),
         record(20, "gradListWnd", "グラデーション", 920, 130, 187, 175, true, true),
-        record(21, "patListWnd", "パターン", 700, 130, 187, 192, true, true),
+        record(21, "patListWnd", "パターン", 940, 150, 187, 192, true, true),
     }};
 }
 
