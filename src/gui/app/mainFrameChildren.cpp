@@ -66,7 +66,7 @@ void CMainFrame::onNewView(int) {
     if (profile_.docMaximize)
         frame->showMaximized();
     mdiClient_->setActiveSubWindow(frame);
-    // The new view starts where the document's view stood.
+    // The new view starts with the paper in the middle of its window.
     made->renderer.relayout();
     made->updateStatusText();
     made->invalidateView();
