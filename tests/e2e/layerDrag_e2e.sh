@@ -33,7 +33,7 @@ paper_shows '#000000'
 e2e_key Tab
 e2e_tool_window '^レイヤ$' 300 200
 eval "$(xdotool getwindowgeometry --shell "$E2E_TOOL_ID")"
-lx=$((X + 4 + 2)); ly=$((Y + 4 + 17 + 51))
+lx=$((X + 4 + 2)); ly=$((Y + 4 + 17 + 19 + 51))
 # The second row (the picture's layer), taken by its name, to the top edge of the first row.
 e2e_drag $((lx + 100)) $((ly + 34 + 17)) $((lx + 100)) $((ly + 3)) 12
 e2e_focus "$E2E_WIN"

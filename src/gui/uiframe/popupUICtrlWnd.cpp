@@ -2,6 +2,7 @@
 
 #include "gui/uiframe/monitorFit.h"
 
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace morvane {
@@ -60,6 +61,26 @@ bool PopupUICtrlWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t, const Poin
         return true;
     }
     return false;
+}
+
+void PopupUICtrlWnd::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint at = clientArea()->mapFromGlobal(event->globalPosition().toPoint());
+    guarded("WM_MOUSEMOVE", [&] {
+        return filterClientMouse(UIMouseMsg::kMove, 0, {at.x(), at.y()});
+    });
+}
+
+void PopupUICtrlWnd::mousePressEvent(QMouseEvent *event) {
+    const QPoint at = clientArea()->mapFromGlobal(event->globalPosition().toPoint());
+    const Point p{at.x(), at.y()};
+    const UIMouseMsg msg = event->button() == Qt::LeftButton    ? UIMouseMsg::kLButtonDown
+                           : event->button() == Qt::RightButton ? UIMouseMsg::kRButtonDown
+                                                                : UIMouseMsg::kMButtonDown;
+    guarded("WM_BUTTONDOWN", [&] {
+        if (!filterClientMouse(msg, 0, p) && !insideAreas(p))
+            endModal(0);
+        return true;
+    });
 }
 
 } // namespace morvane

@@ -34,6 +34,11 @@ protected:
     bool initParts() override { return true; }
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
     void showEvent(QShowEvent *event) override;
+    // A pop-up window takes every mouse event of the program, and those outside its own
+    // rectangle come to the window, not to its client area: they end the pop-up as the client
+    // area's do (leaving both areas, or a press outside them).
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     // After the window shows and holds the mouse.
     virtual void afterOpen() {}
     // Takes the mouse for the whole pop-up.
