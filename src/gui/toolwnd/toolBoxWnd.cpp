@@ -98,7 +98,9 @@ ToolWnd::ToolWnd(ModeMngr &modes, ToolGroupList &rows, ToolBoxHost &host, std::i
         popup.buttonWidth = popup.buttonHeight = kPopupButton;
         popup.buttonCount = rows_.toolCount(group);
         popup.startId = popup.chosenId = rows_.currentIndex(group);
-        popup.opensRight = !opensLeft;
+        // The strip's flag widens its own area toward the right, where the pressed button
+        // lies when the strip opens to the left; opening to the right it widens to the left.
+        popup.opensRight = opensLeft;
         popup.placeAt(screen);
         popup.run();
         return popup.hasChanged() ? popup.chosenId : -1;

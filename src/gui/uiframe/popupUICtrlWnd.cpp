@@ -2,10 +2,15 @@
 
 #include "gui/uiframe/monitorFit.h"
 
+#include <QCursor>
 #include <QMouseEvent>
-#include <QTimer>
 
 namespace morvane {
+
+namespace {
+// How often the pointer's place is looked at while a pop-up is open.
+constexpr int kPointerWatchMs = 30;
+} // namespace
 
 PopupUICtrlWnd::PopupUICtrlWnd() {
     UIWndStyle style;
@@ -20,6 +25,8 @@ PopupUICtrlWnd::PopupUICtrlWnd() {
         if (isVisible())
             takeMouse();
     };
+    pointerWatch_.setInterval(kPointerWatchMs);
+    connect(&pointerWatch_, &QTimer::timeout, this, &PopupUICtrlWnd::watchPointer);
 }
 
 bool PopupUICtrlWnd::fitToMonitor() {
@@ -40,7 +47,20 @@ int PopupUICtrlWnd::run() {
 void PopupUICtrlWnd::showEvent(QShowEvent *event) {
     UICtrlWnd::showEvent(event);
     takeMouse();
+    pointerWatch_.start();
     afterOpen();
+}
+
+void PopupUICtrlWnd::hideEvent(QHideEvent *event) {
+    pointerWatch_.stop();
+    UICtrlWnd::hideEvent(event);
+}
+
+void PopupUICtrlWnd::watchPointer() {
+    const QPoint at = clientArea()->mapFromGlobal(QCursor::pos());
+    guarded("WM_MOUSEMOVE", [&] {
+        return filterClientMouse(UIMouseMsg::kMove, 0, {at.x(), at.y()});
+    });
 }
 
 void PopupUICtrlWnd::takeMouse() {
@@ -61,13 +81,6 @@ bool PopupUICtrlWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t, const Poin
         return true;
     }
     return false;
-}
-
-void PopupUICtrlWnd::mouseMoveEvent(QMouseEvent *event) {
-    const QPoint at = clientArea()->mapFromGlobal(event->globalPosition().toPoint());
-    guarded("WM_MOUSEMOVE", [&] {
-        return filterClientMouse(UIMouseMsg::kMove, 0, {at.x(), at.y()});
-    });
 }
 
 void PopupUICtrlWnd::mousePressEvent(QMouseEvent *event) {
