@@ -18,7 +18,7 @@ e2e_start_in_place "$picture"
 e2e_wait_tool_count 6
 
 # Maximised: as large as the screen, less what the window manager keeps for itself.
-read -r _ _ mw mh < <(e2e_geometry "$E2E_WIN")
+read -r _ _ mw mh < <(e2e_window_rect "$E2E_WIN")
 [ "$mw" -ge 1000 ] && [ "$mh" -ge 700 ] || e2e_fail "the main window is not maximised: ${mw}x$mh"
 
 # Each way of bringing the main window forward, then whether the tools are still above it.
@@ -34,7 +34,7 @@ for row in "${activations[@]}"; do
 done
 
 # No two windows beside the main window overlap.
-mapfile -t rects < <(for id in $(e2e_tool_ids); do echo "$id $(e2e_geometry "$id")"; done)
+mapfile -t rects < <(for id in $(e2e_tool_ids); do echo "$id $(e2e_window_rect "$id")"; done)
 for ((i = 0; i < ${#rects[@]}; i++)); do
   read -r a ax ay aw ah <<<"${rects[$i]}"
   for ((j = i + 1; j < ${#rects[@]}; j++)); do
