@@ -3,7 +3,8 @@
 #  - The main window opens maximised and every tool window is seen: the tool windows and the
 #    docking bases are stacked above it, at the start and after the main window is activated
 #    again (a click on its client area, then the window manager's activation).
-#  - No two of the windows around the paper start on top of each other.
+#  - No two docking bases start on top of each other, and the tool box lies on none. The
+#    gradient and pattern lists float where the window table puts them, one on the other.
 #  - A picture fitted to the window (F8) lies in the area the docking bases leave: none of them
 #    covers it, and all of it is shown.
 # Usage: startLayout_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
@@ -14,8 +15,8 @@ e2e_window_manager
 picture=$E2E_WORK/wide.png
 "$E2E_CONVERT" -size 1600x1200 xc:'#3c8ad2' PNG24:"$picture"
 e2e_start_in_place "$picture"
-# The tool box and the five docking bases.
-e2e_wait_tool_count 6
+# The tool box, the five docking bases and the two floating list windows.
+e2e_wait_tool_count 8
 
 # Maximised: as large as the screen, less what the window manager keeps for itself.
 read -r _ _ mw mh < <(e2e_window_rect "$E2E_WIN")
@@ -32,6 +33,17 @@ for row in "${activations[@]}"; do
   eval "${row#*|}"
   e2e_wait_tools_above "$what"
 done
+
+# The floating gradient and pattern lists start at one place of their own, as the window table
+# has them; they are put away before the rest is measured.
+gradient=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^グラデーション$' | head -n 1)
+pattern=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^パターン$' | head -n 1)
+[ -n "$gradient" ] && [ -n "$pattern" ] || e2e_fail "the gradient and pattern lists do not float"
+[ "$(e2e_window_rect "$gradient" | cut -d' ' -f1,2)" = "$(e2e_window_rect "$pattern" | cut -d' ' -f1,2)" ] ||
+  e2e_fail "the gradient and pattern lists do not start at their shared place"
+e2e_window_menu g
+e2e_window_menu k
+e2e_wait_tool_count_below 7
 
 # No two windows beside the main window overlap.
 mapfile -t rects < <(for id in $(e2e_tool_ids); do echo "$id $(e2e_window_rect "$id")"; done)

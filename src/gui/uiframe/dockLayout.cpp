@@ -302,16 +302,7 @@ const std::vector<DefaultBase> &defaultBases() {
          362,
          233,
          370,
-         // The gradient and pattern lists sit behind the brush set: floating, they would start
-         // on top of each other and of the brush window.
-         {{0,
-           0,
-           0,
-           225,
-           184,
-           {{"penMtdList", 60, 280, 195, 111},
-            {"gradListWnd", 920, 130, 195, 221},
-            {"patListWnd", 940, 150, 195, 238}}},
+         {{0, 0, 0, 225, 184, {{"penMtdList", 60, 280, 195, 111}}},
           {1,
            0,
            184,

@@ -9,8 +9,6 @@ DockWndDefault record(int index, const char *key, const char *title, int x, int 
     return {index, x, y, w, h, true, resizable, dockable, key, title};
 }
 
-// The list windows that share a place start one step apart, as the colour windows do, so
-// that none hides another whole.
 std::array<DockWndDefault, kToolWndCount> makeDefaults() {
     return {{
         record(0, "toolBox", "ツールボックス", 20, 50, 53, 27, false, false),
@@ -31,10 +29,10 @@ std::array<DockWndDefault, kToolWndCount> makeDefaults() {
         record(15, "prsWnd", "筆圧", 75, 165, 230, 52, false, true),
         record(16, "radiusListWnd", "半径リスト", 75, 165, 187, 138, true, true),
         record(17, "penToneWnd", "マチエール", 248, 50, 130, 52, true, true),
-        record(18, "penToneListWnd", "マチエールトーン集", 85, 175, 187, 192, true, true),
+        record(18, "penToneListWnd", "マチエールトーン集", 65, 155, 187, 192, true, true),
         record(19, "infoWnd", "情報", 1000, 80, 175, 77, false, true),
         record(20, "gradListWnd", "グラデーション", 920, 130, 187, 175, true, true),
-        record(21, "patListWnd", "パターン", 940, 150, 187, 192, true, true),
+        record(21, "patListWnd", "パターン", 920, 130, 187, 192, true, true),
     }};
 }
 

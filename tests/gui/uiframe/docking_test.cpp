@@ -481,7 +481,7 @@ TEST_F(Docking, TheDefaultLayoutBuildsFiveBasesAndFloatsTheToolBox) {
     EXPECT_EQ(buildDefaultDockLayout(*bases, mngr), 5);
     EXPECT_EQ(tree(), "[ rgbWnd hsvWnd hueWnd* | palWnd* ]"
                       "[ penShp* | penMtd* | penToneWnd* prsWnd jitterWnd ]"
-                      "[ penMtdList* gradListWnd patListWnd | penShpList radiusListWnd* ]"
+                      "[ penMtdList* | penShpList radiusListWnd* ]"
                       "[ layerWnd* | maskWnd* ]"
                       "[ prevWnd* infoWnd | optWnd* ]");
     EXPECT_FALSE(dock(0).docked);
