@@ -29,6 +29,7 @@
 #include "gui/scan/saneScanner.h"
 #include "gui/scan/scanAcquire.h"
 #include "gui/settings/dataFolders.h"
+#include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 #include "platform/qt/shellFileTypes.h"
@@ -404,6 +405,8 @@ CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &f
     auto *frame = new CChildFrame(profile);
     // The document outlives its view: it goes once the frame and everything in it are gone.
     auto *doc = new CZarelDoc();
+    // No tool window keeps the document once its frame is gone.
+    QObject::connect(frame, &QObject::destroyed, doc, [doc] { UICtrlWnd::documentClosed(doc); });
     QObject::connect(frame, &QObject::destroyed, doc, &QObject::deleteLater);
     auto *view = new CZarelView(doc, frame);
     frame->setWidget(view);
