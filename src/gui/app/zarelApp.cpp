@@ -307,6 +307,10 @@ bool CZarelApp::InitInstance() {
     qApp->installEventFilter(preTranslate_.get());
     idle_ = std::make_unique<IdleDriver>([this](int count) { return OnIdle(count); },
                                          [this] { return idleClock.lastIdleUpdate; });
+    syncProbe_ = X11SyncProbe::install([this] { idle_->wake(); });
+    if (syncProbe_)
+        QObject::connect(idle_.get(), &IdleDriver::quiet, idle_.get(),
+                         [probe = syncProbe_.get()] { probe->answer(); });
     // What the documents read of the settings and switches.
     publishDocSettings(profile);
     DocSettings &docs = CZarelDoc::settings();
@@ -361,6 +365,7 @@ int CZarelApp::ExitInstance() {
     if (exited_)
         return exitCode_;
     exited_ = true;
+    syncProbe_.reset();
     idle_.reset();
     preTranslate_.reset();
     reportTotalTime();
