@@ -43,7 +43,8 @@ pattern=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --n
   e2e_fail "the gradient and pattern lists do not start at their shared place"
 e2e_window_menu g
 e2e_window_menu k
-e2e_wait_tool_count_below 7
+lists_away() { [ "$(e2e_tool_ids | grep -c .)" -le 6 ]; }
+e2e_until lists_away || e2e_fail "the Window menu did not put the gradient and pattern lists away"
 
 # No two windows beside the main window overlap.
 mapfile -t rects < <(for id in $(e2e_tool_ids); do echo "$id $(e2e_window_rect "$id")"; done)

@@ -5,8 +5,8 @@
 #  - Tab hides every tool window and brings them back.
 #  - At a first start the layer and selection windows sit in a docking base of the built-in
 #    layout, not in windows of their own.
-#  - Dragging the matiere tone window by its caption onto the paper tone window docks both into
-#    a new docking base: the two stop being windows of their own and one base shows them as tabs.
+#  - Dragging the gradient window by its caption onto the pattern window docks both into a new
+#    docking base: the two stop being windows of their own and one base shows them as tabs.
 #  - Window > tool layouts > save (ツール配置(&Y) > ツール配置の保存(&W)...) saves the arrangement
 #    as "e2e"; after a base was dragged away, Window > tool layouts > load > &1 e2e puts it back.
 #  - Window > hide some > settings (一部のツールの非表示(&V) > 一部隠すツールの設定(&R)...): the
@@ -22,14 +22,10 @@ e2e_start
 
 # The ids of the program's visible windows titled exactly TITLE.
 visible() { LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "^$1\$" 2>/dev/null || true; }
+# True when the number of visible windows titled TITLE is COUNT.
+counted() { [ "$(visible "$1" | grep -c .)" = "$2" ]; }
 # Waits until the number of visible windows titled TITLE is COUNT.
-until_count() {
-  for _ in $(seq 1 40); do
-    [ "$(visible "$1" | grep -c .)" = "$2" ] && return 0
-    sleep 0.25
-  done
-  return 1
-}
+until_count() { e2e_until counted "$1" "$2"; }
 
 until_count 'ツール' 1 || e2e_fail "the tool box is not shown at start"
 until_count '選択範囲' 1 || e2e_fail "no docking base holds the selection window at start"
@@ -49,16 +45,18 @@ e2e_focus "$E2E_WIN"
 e2e_key Tab
 until_count 'ツール' 1 || e2e_fail "Tab did not bring the tool windows back"
 
-# The two tone-set windows start as pop-ups: the Window menu shows them as windows of their own
-# (a question may end their pop-up mode first). Put them apart and drag one onto the other by
-# its caption.
-e2e_tool_window '^用紙トーン' 100 420 t
-e2e_tool_window '^マチエールトーン' 500 420 a
-matiere=$E2E_TOOL_ID
+# The pattern and gradient windows float at the start; put them apart and drag one onto the
+# other by its caption.
+pattern=$(visible 'パターン' | head -n 1)
+gradient=$(visible 'グラデーション' | head -n 1)
+[ -n "$pattern" ] && [ -n "$gradient" ] || e2e_fail "the list windows are not floating"
+xdotool windowmove "$pattern" 100 420
+xdotool windowmove "$gradient" 500 420
+e2e_settle
 e2e_drag 520 428 160 520 12
-until_count '用紙トーン' 0 || e2e_fail "the paper tone window is still a window of its own"
-base=$(visible 'マチエールトーン' | head -n 1)
-[ -n "$base" ] && [ "$base" != "$matiere" ] || e2e_fail "no docking base holds the two windows"
+until_count 'パターン' 0 || e2e_fail "the pattern window is still a window of its own"
+base=$(visible 'グラデーション' | head -n 1)
+[ -n "$base" ] && [ "$base" != "$gradient" ] || e2e_fail "no docking base holds the two windows"
 e2e_alive "after docking"
 
 # The screen place of a window: sets X and Y.
@@ -79,15 +77,12 @@ place "$selection"
 [ "$X" -ne "$saved_x" ] || e2e_fail "the docking base did not move"
 e2e_window_menu y a 1
 # The bases are built anew: the selection's base is another window now.
-back=""
-for _ in $(seq 1 40); do
+base_back() {
   selection=$(visible '選択範囲' | head -n 1)
-  if [ -n "$selection" ] && place "$selection" 2>/dev/null; then
-    [ "$X" -eq "$saved_x" ] && [ "$Y" -eq "$saved_y" ] && back=1 && break
-  fi
-  sleep 0.25
-done
-[ -n "$back" ] || e2e_fail "loading the layout did not put the base back ($X,$Y, saved $saved_x,$saved_y)"
+  [ -n "$selection" ] && place "$selection" 2>/dev/null &&
+    [ "$X" -eq "$saved_x" ] && [ "$Y" -eq "$saved_y" ]
+}
+e2e_until base_back || e2e_fail "loading the layout did not put the base back ($X,$Y, saved $saved_x,$saved_y)"
 
 # The display states: row 0 (the tool box), the state column, "閉じる" from the dropped list.
 e2e_window_menu v r

@@ -28,6 +28,7 @@ class QKeyEvent;
 class QMoveEvent;
 class QResizeEvent;
 class QWheelEvent;
+class QMdiSubWindow;
 class QMenu;
 
 namespace morvane {
@@ -353,6 +354,8 @@ protected:
     void setVisible(bool visible) override;
 
 private:
+    // The tool windows follow the paper window that became active (null: none is).
+    void followActiveDocument(QMdiSubWindow *window);
     // ModeMngrHost
     void selectToolInToolBox(ToolPair tool) override;
     void rebuildToolOptions(std::int32_t page) override;

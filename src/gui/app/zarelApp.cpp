@@ -29,6 +29,7 @@
 #include "gui/scan/saneScanner.h"
 #include "gui/scan/scanAcquire.h"
 #include "gui/settings/dataFolders.h"
+#include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 #include "platform/qt/shellFileTypes.h"
@@ -307,6 +308,10 @@ bool CZarelApp::InitInstance() {
     qApp->installEventFilter(preTranslate_.get());
     idle_ = std::make_unique<IdleDriver>([this](int count) { return OnIdle(count); },
                                          [this] { return idleClock.lastIdleUpdate; });
+    syncProbe_ = X11SyncProbe::install([this] { idle_->wake(); });
+    if (syncProbe_)
+        QObject::connect(idle_.get(), &IdleDriver::quiet, idle_.get(),
+                         [probe = syncProbe_.get()] { probe->answer(); });
     // What the documents read of the settings and switches.
     publishDocSettings(profile);
     DocSettings &docs = CZarelDoc::settings();
@@ -361,6 +366,7 @@ int CZarelApp::ExitInstance() {
     if (exited_)
         return exitCode_;
     exited_ = true;
+    syncProbe_.reset();
     idle_.reset();
     preTranslate_.reset();
     reportTotalTime();
@@ -404,10 +410,13 @@ CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {
     CMDIClient *area = mainFrame_->mdiClient();
     auto *frame = new CChildFrame(profile);
     auto *view = new CZarelView(&doc, frame);
-    // The document outlives its views: it goes once the last of them has left it.
+    // The document outlives its views: it goes once the last of them has left it, and no tool
+    // window keeps it from then on.
     QObject::connect(view, &QObject::destroyed, &doc, [doc = &doc] {
-        if (doc->views().empty())
-            doc->deleteLater();
+        if (!doc->views().empty())
+            return;
+        UICtrlWnd::documentClosed(doc);
+        doc->deleteLater();
     });
     frame->setWidget(view);
     area->addSubWindow(frame);
