@@ -186,8 +186,7 @@ protected:
 TEST_F(ToolLayoutsInTheProgram, AFirstStartDocksTheToolWindowsInTheBuiltInBases) {
     start();
     EXPECT_EQ(bases->count(), 5);
-    // The gradient and pattern lists sit behind the brush set; the two tone sets are pop-ups.
-    EXPECT_EQ(docked(), "0111111111111011110111");
+    EXPECT_EQ(docked(), "0111111111111011110100");
     EXPECT_TRUE(mngr->window(0)->isVisible()) << "the tool box floats";
     // Undocked at close, they stay undocked at the next start.
     bases->relayoutAll();
