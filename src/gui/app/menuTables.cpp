@@ -34,6 +34,8 @@ constexpr MenuRow kFileRows[] = {
     separator(),
     item(32865, "環境設定(&F)..."),
     item(32988, "ショートカットキー設定(&U)..."),
+    item(33330, "グリッド・ガイド設定(&R)..."),
+    item(33226, "タブレットの再初期化(&T)"),
     separator(),
     item(57665, "アプリケーションの終了(&X)"),
 };
@@ -52,6 +54,8 @@ constexpr MenuRow kFrameFileRows[] = {
     separator(),
     item(32865, "環境設定(&F)..."),
     item(32988, "ショートカットキー設定(&U)..."),
+    item(33330, "グリッド・ガイド設定(&R)..."),
+    item(33226, "タブレットの再初期化(&T)"),
     separator(),
     item(57665, "アプリケーションの終了(&X)"),
 };
@@ -246,115 +250,6 @@ constexpr MenuRow kSelectionRows[] = {
 };
 constexpr MenuTable kSelection{"選択範囲(&S)", kSelectionRows};
 
-constexpr MenuRow kMaskToSelectionRows[] = {
-    item(33079, "マスク => 選択範囲(&L)"),
-    item(33105, "マスク +> 選択範囲(&A)"),
-    item(33106, "マスク -> 選択範囲(&S)"),
-    item(33108, "マスク x> 選択範囲(&X)"),
-};
-
-// The mask entry's commands, shared by the mask menu and the pop-up menu on a mask.
-constexpr MenuRow kMaskEntryRows[] = {
-    kMaskToSelectionRows[0],
-    kMaskToSelectionRows[1],
-    kMaskToSelectionRows[2],
-    kMaskToSelectionRows[3],
-    separator(),
-    item(33246, "マスクの複製(&C)"),
-    item(32833, "マスクの反転(&I)"),
-    item(32832, "マスクの削除(&D)"),
-    separator(),
-    item(32838, "マスクのプロパティ(&P)..."),
-    item(33109, "マスクの用紙外領域の削除(&U)"),
-};
-constexpr MenuTable kMaskEntry{"マスク(&M)", kMaskEntryRows};
-
-constexpr MenuRow kMaskRows[] = {
-    item(33081, "選択範囲 => 新規マスク(&S)"),
-    separator(),
-    kMaskEntryRows[0],
-    kMaskEntryRows[1],
-    kMaskEntryRows[2],
-    kMaskEntryRows[3],
-    separator(),
-    kMaskEntryRows[5],
-    kMaskEntryRows[6],
-    kMaskEntryRows[7],
-    separator(),
-    kMaskEntryRows[9],
-    kMaskEntryRows[10],
-};
-constexpr MenuTable kMask{"マスク(&M)", kMaskRows};
-
-constexpr MenuRow kSelectionEntryRows[] = {
-    item(33081, "選択範囲 => 新規マスク(&W)"),
-    item(32830, "選択範囲の保存(&S)..."),
-    separator(),
-    item(32827, "すべて選択(&A)", "Ctrl+A"),
-    item(32828, "選択範囲の解除(&N)", "Ctrl+D"),
-    item(32829, "選択範囲の反転(&I)"),
-    separator(),
-    item(33104, "選択範囲のプロパティ(&R)..."),
-    item(32969, "用紙外領域の削除(&U)"),
-    separator(),
-    item(32921, "レイヤの不透明度から作成(&M)"),
-    item(33224, "レイヤの透明部分から作成(&T)"),
-    item(32920, "レイヤの輝度から作成(&Y)"),
-    separator(),
-    item(33292, "単色レイヤを削除して選択範囲に(&S)"),
-    item(33293, "選択範囲を削除して単色レイヤに(&M)"),
-};
-constexpr MenuTable kSelectionEntry{"選択範囲(&S)", kSelectionEntryRows};
-
-constexpr MenuRow kNewMaskRows[] = {
-    item(33081, "選択範囲 => 新規マスク(&S)"),
-};
-constexpr MenuTable kNewMask{"マスク(&M)", kNewMaskRows};
-
-// --- Layer window pop-ups -----------------------------------------------------------------
-
-constexpr MenuRow kLayerPopupRows[] = {
-    item(32785, "レイヤの複製(&C)"),
-    item(32784, "レイヤの削除(&D)"),
-    item(33076, "レイヤの初期化(&I)"),
-    separator(),
-    item(32852, "レイヤのコピー(&L)"),
-    item(57635, "レイヤの切り取り(&T)", "Ctrl+X"),
-    item(32853, "新規レイヤとして貼り付け(&P)", "Ctrl+V"),
-    separator(),
-    item(33248, "レイヤの保存(&V)..."),
-    item(33249, "レイヤの読み込み(&T)..."),
-};
-constexpr MenuTable kLayerPopup{"レイヤ(&L)", kLayerPopupRows};
-
-constexpr MenuRow kSingleColorPopupRows[] = {
-    kLayerPopupRows[0],
-    kLayerPopupRows[1],
-    kLayerPopupRows[2],
-    separator(),
-    kLayerPopupRows[4],
-    kLayerPopupRows[5],
-    kLayerPopupRows[6],
-    separator(),
-    kLayerPopupRows[8],
-    kLayerPopupRows[9],
-    item(33303, "グレイスケールでレイヤ保存(&V)..."),
-};
-constexpr MenuTable kSingleColorPopup{"レイヤ(&L)", kSingleColorPopupRows};
-
-constexpr MenuRow kFolderPopupRows[] = {
-    item(32785, "レイヤの複製(&C)"),
-    item(32784, "レイヤの削除(&D)"),
-    separator(),
-    item(33269, "レイヤフォルダの解除(&U)"),
-    item(33270, "レイヤフォルダの統合(&B)"),
-    separator(),
-    item(32853, "新規レイヤとして貼り付け(&P)", "Ctrl+V"),
-    separator(),
-    item(33249, "レイヤの読み込み(&T)..."),
-};
-constexpr MenuTable kFolderPopup{"レイヤ(&L)", kFolderPopupRows};
-
 // --- Filter -------------------------------------------------------------------------------
 
 constexpr MenuRow kFilterRows[] = {
@@ -399,11 +294,14 @@ constexpr MenuRow kGridRows[] = {
 constexpr MenuTable kGrid{"グリッド・ガイド(&R)", kGridRows};
 
 constexpr MenuRow kViewRows[] = {
+    item(57648, "新規ビュー(&N)"),
+    separator(),
     item(32771, "拡大表示(&I)", "Ctrl++"),
     item(32772, "縮小表示(&O)", "Ctrl+-"),
     item(32894, "ピクセル等倍表示(&E)", "F7"),
     item(32895, "画面サイズに合わせる(&F)", "F8"),
     item(33004, "回転解除して全体表示(&G)"),
+    item(32773, "ウインドウサイズの調整(&W)"),
     separator(),
     item(32857, "左右反転(&P)", "H"),
     separator(),
@@ -426,6 +324,36 @@ constexpr MenuRow kLoadLayoutRows[] = {item(38848, "(なし)")};
 constexpr MenuTable kLoadLayout{"ツール配置の読み込み(&A)", kLoadLayoutRows};
 constexpr MenuRow kDeleteLayoutRows[] = {item(38880, "(なし)")};
 constexpr MenuTable kDeleteLayout{"ツール配置の削除(&E)", kDeleteLayoutRows};
+
+// Each menu keeps every mnemonic once: the hide-some pair, the layouts and the paper windows
+// sit in sub-menus of their own.
+constexpr MenuRow kHideSomeRows[] = {
+    item(33230, "一部のツールを隠す(&H)"),
+    item(33235, "一部隠すツールの設定(&R)..."),
+};
+constexpr MenuTable kHideSome{"一部のツールの非表示(&V)", kHideSomeRows};
+
+constexpr MenuRow kToolLayoutRows[] = {
+    item(33127, "ツール配置の保存(&W)..."),
+    submenu(kLoadLayout),
+    submenu(kDeleteLayout),
+    separator(),
+    item(33092, "すべてのツール配置を初期化(&I)"),
+};
+constexpr MenuTable kToolLayout{"ツール配置(&Y)", kToolLayoutRows};
+
+// The paper windows: the active one maximised or restored, all of them arranged; the open
+// papers are listed after these as the menu opens.
+constexpr MenuRow kPaperWindowRows[] = {
+    item(33030, "最大化(&M)"),
+    item(33031, "元のサイズに戻す(&N)"),
+    separator(),
+    item(57650, "重ねて表示(&C)"),
+    item(57651, "上下に並べて表示(&H)"),
+    item(57652, "左右に並べて表示(&V)"),
+    item(57649, "アイコンの整列(&A)"),
+};
+constexpr MenuTable kPaperWindow{"用紙ウインドウ(&M)", kPaperWindowRows};
 
 constexpr MenuRow kWindowRows[] = {
     item(33082, "ツールボックスを表示(&X)"),
@@ -455,14 +383,14 @@ constexpr MenuRow kWindowRows[] = {
     item(33445, "パターンを表示(&K)"),
     separator(),
     item(32856, "すべてのツールを隠す(&D)", "Tab"),
-    item(33230, "一部のツールを隠す(&H)"),
-    item(33235, "一部隠すツールの設定(&R)..."),
+    submenu(kHideSome),
     item(33032, "ツールサイズ変更の禁止(&E)"),
+    submenu(kToolLayout),
     separator(),
-    item(33127, "ツール配置の保存(&W)..."),
-    submenu(kLoadLayout),
-    submenu(kDeleteLayout),
-    item(33092, "すべてのツール配置を初期化(&I)"),
+    item(59392, "ツールバーを表示(&B)"),
+    item(59393, "ステータスバーを表示(&N)"),
+    separator(),
+    submenu(kPaperWindow),
 };
 constexpr MenuTable kWindow{"ウインドウ(&W)", kWindowRows};
 
@@ -478,7 +406,7 @@ constexpr MenuTable kHelp{"ヘルプ(&H)", kHelpRows};
 
 // --- Bars ---------------------------------------------------------------------------------
 
-constexpr const MenuTable *kDocumentBar[] = {&kFile,   &kEdit, &kLayer, &kSelection,
+constexpr const MenuTable *kDocumentBar[] = {&kFile,   &kEdit, &kLayer,  &kSelection,
                                              &kFilter, &kView, &kWindow, &kHelp};
 constexpr const MenuTable *kFrameBar[] = {&kFrameFile, &kFrameEdit, &kWindow, &kHelp};
 
@@ -492,28 +420,6 @@ std::span<const MenuTable *const> documentMenuBar() {
 }
 std::span<const MenuTable *const> frameMenuBar() {
     return kFrameBar;
-}
-
-const MenuTable &maskMenu() {
-    return kMask;
-}
-const MenuTable &layerPopupMenu() {
-    return kLayerPopup;
-}
-const MenuTable &layerFolderPopupMenu() {
-    return kFolderPopup;
-}
-const MenuTable &singleColorLayerPopupMenu() {
-    return kSingleColorPopup;
-}
-const MenuTable &selectionEntryPopupMenu() {
-    return kSelectionEntry;
-}
-const MenuTable &maskEntryPopupMenu() {
-    return kMaskEntry;
-}
-const MenuTable &newMaskPopupMenu() {
-    return kNewMask;
 }
 
 std::span<const WaitingCommand> waitingCommands() {
