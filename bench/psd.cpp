@@ -9,6 +9,11 @@
 // system has not yet given the process costs several times the open's own work on a virtual
 // machine, and it swings from run to run); between runs ours gives back the block pool's spare
 // slabs, as the peer frees its buffers. The counters give the file size.
+//
+// Measured (Release, 8-core machine shared under a load of about 19): open on 8 threads 2.30,
+// 1.61, 2.35 s beside the floor's 1.57, 1.55 s (about 1.3x); of the open's switches off the
+// processor a third are madvise(MADV_POPULATE_WRITE) zeroing fresh huge pages and a tenth
+// mprotect of the threads' malloc heaps waiting for the memory map's lock.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
