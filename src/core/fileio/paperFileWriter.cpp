@@ -114,32 +114,39 @@ void tally(std::int32_t code, std::int32_t &written, std::int32_t &failure, cons
     threadSink().warning(std::string(kind) + "(" + name + ")の保存に失敗しました！");
 }
 
-// The pixels of the layers packed ahead of their writing: as many layers as hold this many
-// bytes in allocated blocks (and at least one), so that what is held stays bounded.
+// The planes packed ahead of their writing: as many as hold this many bytes in allocated
+// blocks (and at least one), so that what is held stays bounded however large a layer is.
 constexpr std::int64_t kPackAheadBytes = std::int64_t{64} << 20;
 
-void addPlanes(const BlkPlanes *set, std::vector<const BlkImgChannel *> &planes,
+// Adds the planes of a set while the bytes gathered stay under the bound; false once it is
+// reached.
+bool addPlanes(const BlkPlanes *set, std::vector<const BlkImgChannel *> &planes,
                std::int64_t &bytes) {
     if (set == nullptr)
-        return;
-    for (std::int32_t i = 0; i < set->planeCount; ++i)
+        return true;
+    for (std::int32_t i = 0; i < set->planeCount; ++i) {
+        if (bytes >= kPackAheadBytes)
+            return false;
         if (const BlkImgChannel *plane = set->plane(i)) {
             planes.push_back(plane);
             for (const ImgBlock &block : plane->blocks)
                 bytes += block.hasData ? plane->blockBytes : 0;
         }
+    }
+    return bytes < kPackAheadBytes;
 }
 
-// Compresses the planes of the layers from `first` on into `packed`; returns the index after
-// the last layer packed.
+// Compresses planes of the layers from `first` on into `packed`; returns the index after the
+// last layer reached. Its planes left out are compressed as they are written.
 std::int32_t packLayersAhead(LayerList &layers, std::int32_t first, PackedPlanes &packed) {
     std::vector<const BlkImgChannel *> planes;
     std::int64_t bytes = 0;
     std::int32_t end = first;
-    while (end < layers.count() && (end == first || bytes < kPackAheadBytes)) {
+    while (end < layers.count()) {
         LayerBase &layer = *layers.at(end++);
-        addPlanes(layer.image(), planes, bytes);
-        addPlanes(layer.hasExtraPlanes() ? layer.extraPlanes() : nullptr, planes, bytes);
+        if (!addPlanes(layer.image(), planes, bytes) ||
+            !addPlanes(layer.hasExtraPlanes() ? layer.extraPlanes() : nullptr, planes, bytes))
+            break;
     }
     packed.pack(planes);
     return end;
