@@ -21,8 +21,8 @@
 //   sizes: file 0.968 (mixed), 0.952 (8000 x 8000); runs painted 0.947, photo 0.976, flat
 //   0.957, tone 0.832; the sparse file 1.18 for its records of empty blocks, its runs 0.950.
 //   save wall, mixed: 1 thread 11.8 / 13.6 s, 8 threads 12.0 / 15.4 s and 12.0 / 12.0 s;
-//   8000 x 8000 on 8 threads: 42.3 / 38.1 s and 33.5 / 45.3 s, CPU of all threads 36.3 /
-//   38.1 s (the load left both sides little more than one core).
+//   8000 x 8000 on 8 threads: 42.3 / 38.1 s, 33.5 / 45.3 s and 38.1 / 40.2 s, CPU of all
+//   threads 36.3 / 38.1 s and 44.8 / 37.9 s (the load left both sides a core or two).
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
