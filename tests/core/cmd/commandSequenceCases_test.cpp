@@ -271,6 +271,41 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
           recorded(kGroupPaper, 23, "00000200 020000ff 00004030 2000"),
           recorded(kGroupLayer, 1, "00000000"), undo(),
           recorded(kGroupLayer, 42, "02000000 01000100 00000000 00000000 00000000")}},
+        // The paper file holds every folder whatever it was made from: a folder converted
+        // from a layer covers the paper (not the layer's canvas of a trimmed, resized or new
+        // layer), and the reader keeps a folder stored over another canvas.
+        {"a layer of a trimmed paper converted to a folder",
+         {trim(-2, 0, 8, 10), recorded(kGroupLayer, 33, "01000000 03000000" + zeros(12))}},
+        {"a layer of a resized paper converted to a folder",
+         {recorded(kGroupPaper, 8, "04000000 00000000 00001e00 00001900" + zeros(10)),
+          recorded(kGroupLayer, 33, "01000000 03000000" + zeros(12))}},
+        {"a new layer converted to a folder",
+         {recorded(kGroupLayer, 0,
+                   "01000000 0000fbff ffff0300 00001400 00003c00 000000ff 00000100" + zeros(26)),
+          recorded(kGroupLayer, 33, "02000000 03000000" + zeros(12))}},
+        // A search of the composite reads the layers as they are, not as the paper was last
+        // composited: an undone size change composites the whole paper, a replay does not.
+        {"a colour-range fill of the composite after an undone canvas size",
+         {stroke(1, {{17 << 16, 20 << 16, 0x8000},
+                     {26 << 16, 21 << 16, 0x8000},
+                     {21 << 16, 8 << 16, 0x8000}}),
+          recorded(kGroupPaper, 8, "04000000 00000000 00002500 00001400" + zeros(10)), undo(),
+          recorded(kGroupFill, 8,
+                   "01000000 00002883 70ff0000 0000be10 00000000 00000000 2f000100 01000000 "
+                   "1c000000 18000000 0000")}},
+        {"a colour-range fill of the composite after an undone resample",
+         {stroke(1, {{11 << 16, 27 << 16, 0x8000},
+                     {18 << 16, 25 << 16, 0x8000},
+                     {39 << 16, 10 << 16, 0x8000}}),
+          recorded(kGroupPaper, 9, "00000000 00000000 00001d00 00002200" + zeros(10)), undo(),
+          recorded(kGroupFill, 8,
+                   "01000000 0200c960 15ff0000 0000d40a 00000000 00000000 21000100 00000000 "
+                   "1a000000 09000000 0000")}},
+        {"a colour-range selection of the composite after an undone trim",
+         {stroke(1, {{8 << 16, 16 << 16, 0x10000}, {30 << 16, 16 << 16, 0x10000}}),
+          trim(-2, -2, 30, 25), undo(),
+          recorded(kGroupSelection, 21,
+                   "00000000 02000000 08000100 00000000 14000000 10000000 0000")}},
         {"a stroke left of a rotated layer's old edge (seed 21394)",
          {stroke(0, {{fx(23.3609), fx(37.165), 60770}}), undo(),
           recorded(kGroupLayer, 13, "01000000 0000a0c1 00000000 00000000 00000000"),
