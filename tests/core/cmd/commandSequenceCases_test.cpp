@@ -321,6 +321,59 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
     }
 }
 
+// Undo and redo choose the current layer as far as the record keeps it: a layer record and a
+// paper record take the one of their state before (undo) or after (redo) the command; a pixel
+// record keeps none, so a stroke, which makes its layer current, leaves that layer current
+// when it is undone, and a replay of the recording cannot know which layer was current.
+TEST_F(CommandSequenceCases, UndoAndRedoChooseTheCurrentLayerWhereTheRecordKeepsIt) {
+    const auto newLayer = [](std::uint16_t below) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = 0;
+        x.body.assign(LayerDesc::kSize, 0);
+        LayerDesc desc;
+        desc.index = below;
+        desc.rect = {0, 0, 40, 32};
+        desc.opacity = 255;
+        desc.flags = LayerDesc::kVisible;
+        desc.write(x.body.data());
+        return x;
+    };
+    const struct {
+        const char *what;
+        Action action;
+        bool restores;
+    } cases[] = {
+        {"a stroke on layer 0 (a pixel record)",
+         stroke(0, {{4 << 16, 4 << 16, 0x8000}, {12 << 16, 10 << 16, 0x9000}}), false},
+        {"layer 3 moved to the bottom (a layer record)", recorded(kGroupLayer, 2, "03000000"),
+         true},
+        {"the paper colour made the bottom layer (a paper record)",
+         recorded(kGroupPaper, 15, zeros(14)), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sequence::Document d;
+        ASSERT_TRUE(d.start());
+        d.apply(newLayer(1));
+        d.apply(newLayer(2));
+        ASSERT_EQ(d.mgr.paper().currentLayer(), 3);
+        d.apply(c.action);
+        const std::int32_t after = d.mgr.paper().currentLayer();
+        ASSERT_NE(after, 3) << "the command chose another layer";
+        sequence::HistoryStep step = sequence::stepHistory(d, false);
+        ASSERT_TRUE(step.done);
+        EXPECT_EQ(step.restored, c.restores);
+        EXPECT_EQ(d.mgr.paper().currentLayer(), c.restores ? 3 : after);
+        step = sequence::stepHistory(d, true);
+        ASSERT_TRUE(step.done);
+        EXPECT_EQ(d.mgr.paper().currentLayer(), after);
+        const sequence::Verdict v =
+            sequence::check({newLayer(1), newLayer(2), c.action, undo(), c.action}, dir.path());
+        EXPECT_TRUE(v) << v.promise << ": " << v.detail;
+    }
+}
+
 // A stroke on a layer that holds no pixels of its own to draw on (a folder, or a single-colour
 // layer made by converting a layer or from a mask) is either refused, changing nothing, or
 // drawn with an undo record that gives the paper back; the history before it stays whole.
