@@ -156,7 +156,10 @@ std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink
     announceElement(progress, name, "レイヤ", getU32(r));
 
     LayerList &layers = paper.layers();
-    const std::int32_t index = layers.addLayerFromDesc(layerDescOf(h, name, layers.count()));
+    LayerDesc desc = layerDescOf(h, name, layers.count());
+    // Whatever canvas the paper's size changes gave a layer, the file gives it back.
+    desc.storedCanvas = true;
+    const std::int32_t index = layers.addLayerFromDesc(desc);
     if (index < 0) {
         logError("readLayer: failed to insert layer.\n");
         return BlockCode::kObjectCreate;

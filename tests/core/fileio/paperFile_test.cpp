@@ -22,7 +22,8 @@ namespace {
 // A paper that uses every part of the format: nested folders (one collapsed), clipping
 // groups, a layer in each of the 23 blend modes, single-colour layers, a texture and a tone,
 // a watercolour border plane, layers reaching past the paper, masks with and without image,
-// a selection, the grid, guides and a recording of several pages.
+// a canvas past what a command may ask for, a selection, the grid, guides and a recording of
+// several pages.
 class PaperRoundTrip : public PaperFileTest {
 protected:
     void build() {
@@ -82,8 +83,15 @@ protected:
             }
             ++seed;
         }
-        // A collapsed folder, a texture, a tone and a border plane.
+        // A canvas wider than a paper and further out than one paper's reach: no command asks
+        // for one, trims of a paper of the greatest width make it.
         LayerList &layers = paper.layers();
+        const Box beyond{-12100, 4, 12400, 16};
+        const std::int32_t wide =
+            layers.addLayer(layers.count() - 1, beyond, 0, 255, kLayerTypeNormal);
+        ASSERT_GE(wide, 0);
+        paintPlanes(*layers.at(wide)->image(), Box{-12090, 6, 12380, 9}, seed);
+        // A collapsed folder, a texture, a tone and a border plane.
         layers.at(2)->setCollapsed(true);
         ASSERT_TRUE(layers.at(10)->setTexture(rampTexture(3), nullptr));
         auto tone = std::make_unique<ToneItem>();
