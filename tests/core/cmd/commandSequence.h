@@ -694,6 +694,9 @@ private:
     std::mt19937 more_;
 };
 
+// The width of the paper a sequence starts on, which the generator's points are made for.
+inline constexpr std::int32_t kPaperWidth = 40;
+
 // A document: a command manager with the program's engine hooks over a recorded paper.
 struct Document {
     CmdMngr mgr;
@@ -717,10 +720,11 @@ struct Document {
         return mgr.command(c, live);
     }
 
-    // A new 40 x 32 paper and a second layer, both through commands so a script holds them.
-    bool start() {
+    // A new paper 32 high (40 wide unless asked) and a second layer over it, both through
+    // commands so a script holds them.
+    bool start(std::int32_t width = kPaperWidth) {
         std::vector<std::uint8_t> fresh(44, 0);
-        putI32(fresh.data(), 40);
+        putI32(fresh.data(), width);
         putI32(fresh.data() + 4, 32);
         putU16(fresh.data() + 16, 72);
         // Kept in the recording, which a script starts from.
@@ -729,7 +733,7 @@ struct Document {
             return false;
         mgr.undoStack().setLimit(1000);
         LayerDesc desc;
-        desc.rect = {0, 0, 40, 32};
+        desc.rect = {0, 0, width, 32};
         desc.flags = LayerDesc::kVisible;
         std::vector<std::uint8_t> body(LayerDesc::kSize);
         desc.write(body.data());
@@ -836,7 +840,10 @@ inline HistoryStep stepHistory(Document &doc, bool redo) {
 
 // Runs a sequence and checks the four promises and the current layer of every undo and redo;
 // files go to folder.
-inline Verdict check(const std::vector<Action> &actions, const std::string &folder) {
+// A paper wider than 40 keeps the generator's points in its left part and gives the loops over
+// its blocks enough to spread over the worker threads.
+inline Verdict check(const std::vector<Action> &actions, const std::string &folder,
+                     std::int32_t width = kPaperWidth) {
     Verdict v;
     auto fail = [&v](const char *promise, std::string detail) {
         if (v.promise.empty()) {
@@ -845,7 +852,7 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
         }
     };
     Document doc;
-    if (!doc.start()) {
+    if (!doc.start(width)) {
         fail("start", "the first paper could not be made");
         return v;
     }
@@ -962,9 +969,9 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
 // A shortest sequence found by dropping steps (halves, then quarters, down to single steps)
 // and points of strokes while the same promise fails.
 inline std::vector<Action> shrink(std::vector<Action> actions, const std::string &promise,
-                                  const std::string &folder) {
+                                  const std::string &folder, std::int32_t width = kPaperWidth) {
     auto stillFails = [&](const std::vector<Action> &candidate) {
-        const Verdict v = check(candidate, folder);
+        const Verdict v = check(candidate, folder, width);
         return !v && v.promise == promise;
     };
     for (std::size_t chunk = std::max<std::size_t>(actions.size() / 2, 1); chunk >= 1;) {

@@ -1,6 +1,7 @@
 // The faults random sequences found, each as the short sequence that showed it.
 #include "commandSequence.h"
 #include "core/brush/strokePoint.h"
+#include "platform/workerPool.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -125,6 +126,27 @@ protected:
         putU32(x.body.data() + 14, static_cast<std::uint32_t>(h));
         return x;
     }
+    // Layer code 22: the part of the layer at row under the selection moved by (dx, dy), the
+    // corners of the source rectangle given.
+    static Action moved(std::uint16_t row, const Box &src, std::int32_t dx, std::int32_t dy) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = 22;
+        x.body.assign(138, 0);
+        std::uint8_t *b = x.body.data();
+        putU16(b, row);
+        putU32(b + 6, 2);
+        const std::int32_t r[4] = {src.x, src.y, src.w, src.h};
+        for (int i = 0; i < 4; ++i)
+            putI32(b + 10 + 4 * i, r[i]);
+        const std::int32_t xs[4] = {src.x, src.x + src.w, src.x + src.w, src.x};
+        const std::int32_t ys[4] = {src.y, src.y, src.y + src.h, src.y + src.h};
+        for (int i = 0; i < 4; ++i) {
+            putI32(b + 26 + 8 * i, (xs[i] + dx) * 65536);
+            putI32(b + 30 + 8 * i, (ys[i] + dy) * 65536);
+        }
+        return x;
+    }
     static Action resolution(std::uint16_t dpi) {
         Action x;
         x.group = kGroupPaper;
@@ -175,11 +197,15 @@ TEST_F(CommandSequenceCases, ValuesAPaperFileCannotHoldAreRefusedAtTheCommand) {
 }
 
 // Each keeps the four promises (under AddressSanitizer, the first also proves the stamp a
-// target lands is alive).
+// target lands is alive; under ThreadSanitizer, the ones on a wide paper run their loops on
+// eight workers).
 TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
+    const ScopedThreadCount workers(8);
     const struct {
         const char *what;
         std::vector<Action> actions;
+        // The paper's width: ten blocks give the loops over blocks work for several threads.
+        std::int32_t width = sequence::kPaperWidth;
     } cases[] = {
         {"a new outline empties the pen-shape cache between two strokes",
          {stroke(1, {{10 << 16, 10 << 16, 0x8000}, {20 << 16, 12 << 16, 0x9000}}), pen(0, 636, 992),
@@ -306,6 +332,13 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
           trim(-2, -2, 30, 25), undo(),
           recorded(kGroupSelection, 21,
                    "00000000 02000000 08000100 00000000 14000000 10000000 0000")}},
+        // The colour planes of a single-colour layer share one block image, which the merge
+        // of the moved part gave to several threads at once.
+        {"a single-colour layer's selection moved on a paper of ten blocks",
+         {recorded(kGroupLayer, 33, "01000000 02000000 80402000" + zeros(8)),
+          recorded(kGroupSelection, 16, "01000000 02000000 0a000000 04000000 58020000 1c00"),
+          moved(1, {0, 0, 640, 32}, 3, 2)},
+         640},
         {"a stroke left of a rotated layer's old edge (seed 21394)",
          {stroke(0, {{fx(23.3609), fx(37.165), 60770}}), undo(),
           recorded(kGroupLayer, 13, "01000000 0000a0c1 00000000 00000000 00000000"),
@@ -316,7 +349,7 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const sequence::Verdict v = sequence::check(c.actions, dir.path());
+        const sequence::Verdict v = sequence::check(c.actions, dir.path(), c.width);
         EXPECT_TRUE(v) << v.promise << ": " << v.detail;
     }
 }
