@@ -196,9 +196,9 @@ TEST_F(CommandSequenceCases, ValuesAPaperFileCannotHoldAreRefusedAtTheCommand) {
     EXPECT_EQ(doc.mgr.paper().layers().at(1)->attrs().colorProtect, 255);
 }
 
-// Each keeps the four promises (under AddressSanitizer, the first also proves the stamp a
-// target lands is alive; under ThreadSanitizer, the ones on a wide paper run their loops on
-// eight workers).
+// Each keeps the promises (under AddressSanitizer, the first also proves the stamp a target
+// lands is alive; under ThreadSanitizer, the ones on a wide paper run their loops on eight
+// workers).
 TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
     const ScopedThreadCount workers(8);
     const struct {

@@ -423,11 +423,21 @@ bool LayerBase::duplicateFrom(const LayerBase &source, bool keepName) {
     return true;
 }
 
+namespace {
+// Rows of the picture held at once while its darkness becomes a single-colour layer's ink.
+constexpr std::int32_t kLuminanceRows = 128;
+} // namespace
+
 bool LayerBase::alphaFromLuminance(const LayerBase &source) {
     if (!hasImage() || !source.hasImage()) {
         return false;
     }
-    BlkPlaneBMPIF picture(source.image());
+    // The planes' paste reads whole rows of the picture: a row cache over the source planes
+    // gives them.
+    BlkPlaneCachedBMPIF picture(source.image());
+    picture.minRows = kLuminanceRows;
+    if (!picture.beginRows(kLuminanceRows))
+        return false;
     Point at = rect_.position();
     Box from = source.rect_;
     return image_->alphaFromImage(at, picture, from);
