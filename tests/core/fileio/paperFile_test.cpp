@@ -41,7 +41,7 @@ protected:
         const Box small{64, 64, 100, 70};
         const Box odd{13, 7, 77, 131};
         std::vector<Row> rows = {
-            {0, true, 0, false, false, whole},    {1, true, 0, false, false, whole},
+            {0, true, 0, false, false, whole},    {1, true, 13, false, false, whole},
             {2, true, 0, false, false, whole},    {3, false, 0, false, false, odd},
             {3, false, 1, true, false, small},    {3, false, 2, true, false, whole},
             {2, false, 3, false, false, outside}, {2, false, 4, false, true, whole},
@@ -71,6 +71,8 @@ protected:
             const std::int32_t at = addOnTop(desc);
             ASSERT_GE(at, 0);
             LayerBase &layer = *paper.layers().at(at);
+            // A description gives a folder no blend mode; the file keeps the one it has.
+            layer.attrs().blendMode = row.mode;
             layer.attrs().alphaProtect = seed % 3 == 0;
             layer.attrs().colorProtect = seed % 7 == 0 ? 0xFF : 0;
             layer.attrs().borderValue = static_cast<std::uint8_t>(100 + seed);
