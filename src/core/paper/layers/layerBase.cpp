@@ -424,7 +424,11 @@ bool LayerBase::alphaFromLuminance(const LayerBase &source) {
     if (!hasImage() || !source.hasImage()) {
         return false;
     }
-    BlkPlaneBMPIF picture(source.image());
+    // The conversion reads the picture's rows directly: through a row cache of one block's
+    // height, as it walks the blocks.
+    BlkPlaneCachedBMPIF picture(source.image());
+    if (!picture.beginRows(kBlockSize))
+        return false;
     Point at = rect_.position();
     Box from = source.rect_;
     return image_->alphaFromImage(at, picture, from);
