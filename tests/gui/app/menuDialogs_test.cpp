@@ -27,7 +27,11 @@
 #include "gui/doc/documentSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/materials/materialListMenus.h"
+#include "gui/materials/materialMenus.h"
 #include "gui/materials/toneListWnd.h"
+#include "gui/toolwnd/layerWndMenus.h"
+#include "gui/toolwnd/maskWndMenus.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
@@ -65,13 +69,22 @@ void collectIds(const MenuTable &table, std::set<int> &ids) {
 // Every command a user can reach: the menus of the bar, of the tool windows and their pop-ups,
 // and every action of the shortcut catalogue.
 std::set<int> reachableIds() {
+    namespace M = materialMenus;
     std::set<int> ids;
-    for (const auto bar : {documentMenuBar(), frameMenuBar()})
+    for (const auto bar :
+         {documentMenuBar(), frameMenuBar(), layerWndMenuBar(), maskWndMenuBar(), M::radiusBar(),
+          M::nibBar(), M::patternBar(), M::toneBar(false), M::toneBar(true), brushSetMenuBar(),
+          gradientMenuBar()})
         for (const MenuTable *table : bar)
             collectIds(*table, ids);
     for (const MenuTable *table :
-         {&maskMenu(), &layerPopupMenu(), &layerFolderPopupMenu(), &singleColorLayerPopupMenu(),
-          &selectionEntryPopupMenu(), &maskEntryPopupMenu(), &newMaskPopupMenu()})
+         {&layerWndTabMenu(), &layerRowMenu(), &folderRowMenu(), &singleColorRowMenu(),
+          &maskWndTabMenu(), &selectionRowMenu(), &maskRowMenu(), &newMaskMenu(), &M::radiusPopup(),
+          &M::nibPopup(), &M::nibItemPopup(), &M::nibEmptyPopup(), &M::patternPopup(), &M::patternItemPopup(),
+          &M::patternEmptyPopup(), &M::tonePopup(false), &M::toneItemPopup(false), &M::toneEmptyPopup(false),
+          &M::tonePopup(true), &M::toneItemPopup(true), &M::toneEmptyPopup(true), &brushSetPaneMenu(),
+          &brushSetBlankMenu(), &brushSetItemMenuAutoSave(), &brushSetItemMenu(),
+          &gradientPaneMenu(), &gradientItemMenu()})
         collectIds(*table, ids);
     for (std::int32_t c = 0; c < kShortcutCategoryCount; ++c)
         for (const ShortcutAction &action : shortcutCategory(c)->actions)

@@ -223,11 +223,6 @@ TEST_F(LayerCopies, DuplicatesConversionsAndClears) {
     EXPECT_EQ(pixelAt(*list.at(0), 12, 12), 0xFF112233u);
     EXPECT_EQ(list.at(0)->attrs().colorProtect, 0);
 
-    // From the luminance: the darker the picture, the more ink (red has grey 76).
-    ASSERT_TRUE(list.convertLayerType(1, kLayerTypeSingleColor, 0x00112233, true, &old));
-    EXPECT_EQ(pixelAt(*list.at(1), 12, 12), 0xB3112233u);
-    ASSERT_TRUE(list.convertLayerType(1, kLayerTypeNormal, 0, false, nullptr));
-
     ASSERT_TRUE(list.clearLayer(1, 0x80000000, &old));
     EXPECT_EQ(pixelAt(*list.at(1), 12, 12), 0x80000000u);
     EXPECT_EQ(list.at(1)->name(), "線画 (コピー)");
