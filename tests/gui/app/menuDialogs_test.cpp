@@ -50,13 +50,6 @@
 namespace morvane {
 namespace {
 
-// Commands the shortcut catalogue offers whose handlers are being built on other branches:
-// the second view of a document, the frame's grid and guide dialog, the child window's
-// maximise, restore and fit, the window arrangements, the tool and status bars and the
-// tablet's re-initialisation. Removed once those branches are in.
-const std::set<int> kHandlersStillToCome = {57648, 33330, 33030, 33031, 32773, 57649,
-                                            57650, 57651, 57652, 59392, 59393, 33226};
-
 void collectIds(const MenuTable &table, std::set<int> &ids) {
     for (const MenuRow &row : table.rows) {
         if (row.submenu)
@@ -71,20 +64,21 @@ void collectIds(const MenuTable &table, std::set<int> &ids) {
 std::set<int> reachableIds() {
     namespace M = materialMenus;
     std::set<int> ids;
-    for (const auto bar :
-         {documentMenuBar(), frameMenuBar(), layerWndMenuBar(), maskWndMenuBar(), M::radiusBar(),
-          M::nibBar(), M::patternBar(), M::toneBar(false), M::toneBar(true), brushSetMenuBar(),
-          gradientMenuBar()})
+    for (const auto bar : {documentMenuBar(), frameMenuBar(), layerWndMenuBar(), maskWndMenuBar(),
+                           M::radiusBar(), M::nibBar(), M::patternBar(), M::toneBar(false),
+                           M::toneBar(true), brushSetMenuBar(), gradientMenuBar()})
         for (const MenuTable *table : bar)
             collectIds(*table, ids);
     for (const MenuTable *table :
-         {&layerWndTabMenu(), &layerRowMenu(), &folderRowMenu(), &singleColorRowMenu(),
-          &maskWndTabMenu(), &selectionRowMenu(), &maskRowMenu(), &newMaskMenu(), &M::radiusPopup(),
-          &M::nibPopup(), &M::nibItemPopup(), &M::nibEmptyPopup(), &M::patternPopup(), &M::patternItemPopup(),
-          &M::patternEmptyPopup(), &M::tonePopup(false), &M::toneItemPopup(false), &M::toneEmptyPopup(false),
-          &M::tonePopup(true), &M::toneItemPopup(true), &M::toneEmptyPopup(true), &brushSetPaneMenu(),
-          &brushSetBlankMenu(), &brushSetItemMenuAutoSave(), &brushSetItemMenu(),
-          &gradientPaneMenu(), &gradientItemMenu()})
+         {&layerWndTabMenu(),    &layerRowMenu(),          &folderRowMenu(),
+          &singleColorRowMenu(), &maskWndTabMenu(),        &selectionRowMenu(),
+          &maskRowMenu(),        &newMaskMenu(),           &M::radiusPopup(),
+          &M::nibPopup(),        &M::nibItemPopup(),       &M::nibEmptyPopup(),
+          &M::patternPopup(),    &M::patternItemPopup(),   &M::patternEmptyPopup(),
+          &M::tonePopup(false),  &M::toneItemPopup(false), &M::toneEmptyPopup(false),
+          &M::tonePopup(true),   &M::toneItemPopup(true),  &M::toneEmptyPopup(true),
+          &brushSetPaneMenu(),   &brushSetBlankMenu(),     &brushSetItemMenuAutoSave(),
+          &brushSetItemMenu(),   &gradientPaneMenu(),      &gradientItemMenu()})
         collectIds(*table, ids);
     for (std::int32_t c = 0; c < kShortcutCategoryCount; ++c)
         for (const ShortcutAction &action : shortcutCategory(c)->actions)
@@ -168,8 +162,6 @@ TEST_F(MenuDialogsInTheProgram, EveryCommandHasAHandlerAndEveryDialogIsInstalled
     for (int index = 0; index < 22; ++index)
         targets.push_back(frame().objects().toolWindowTarget(index, false));
     for (const int id : reachableIds()) {
-        if (kHandlersStillToCome.count(id) != 0)
-            continue;
         CommandState state;
         bool handled = false;
         for (CommandTarget *target : targets)
