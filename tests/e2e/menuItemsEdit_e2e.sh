@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End to end: every item of the Edit menu, and the layer tone's registration into the paper-tone
-# window, each chosen where it is enabled and changing the paper, the clipboard or the tone
-# list (the sections "edit" and "tone" of tests/e2e/menuItems.table).
+# End to end: every item of the Edit menu, the layer's copy, and the layer tone's registration
+# into the paper-tone window, each chosen where it is enabled and changing the paper, the
+# clipboard or the tone list (the sections "edit" and "tone" of tests/e2e/menuItems.table).
 # Usage: menuItemsEdit_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
