@@ -576,3 +576,244 @@ e2e_wait_region() {
   done
   e2e_fail "$why"
 }
+
+# --- The menu item table ------------------------------------------------------------------
+# tests/e2e/menuItems.table lists every item of the menu bar as rows "ID | KEYS | ANSWER |
+# CHECK", in sections "[name]" that each start from a fresh program. A row chooses its item
+# with KEYS from the main window ("-": none, for a row that makes a state by ANSWER alone),
+# answers what it opens with ANSWER and then asserts CHECK; the rows of a section run in
+# order, so each leaves the state the next ones need. A row whose item is disabled leaves its
+# menu open, and a row that leaves a dialog open has not answered it: both fail the row. In a
+# section "[name outline]" the selection's moving outline is shown: its black and white dashes
+# (and the screen's other black and white pixels) count as one colour in every comparison.
+#   ANSWER, tokens in order ("-" for none): @REGEX waits for a window titled like REGEX and
+#     focuses it; =TEXT replaces the focused one-line field's text by TEXT; ~ waits until that
+#     window has closed; *KEY answers KEY to every question that comes, until none comes;
+#     click:X,Y clicks the display there; drag:X1,Y1,X2,Y2,STEPS drags the mouse;
+#     tool:TITLE,X,Y moves the visible tool window titled like TITLE to X,Y; down:KEY,KEY and
+#     up:KEY,KEY hold and release keys (xdotool names); any other token is a key.
+#   CHECK: screen (the display changes), menu (the item's menu, opened again, changes: a
+#     check mark or what is enabled), menu:KEYS (the same for the menu KEYS open),
+#     file:PATH (PATH is written anew), title:REGEX (the main window's title matches), window
+#     (ANSWER's windows came), gone (the program ended), cmd:COMMAND (a shell command holds),
+#     then TOKENS (ANSWER tokens that must succeed afterwards), or - (none: a row that only
+#     makes a state).
+#   $WORK in ANSWER and CHECK stands for the test's work folder, $HOME for its home.
+
+# Every visible window of the program, untitled ones (menus) too, one id a line.
+e2e_all_windows() {
+  xdotool search --onlyvisible --pid "$E2E_PID" --name '' 2>/dev/null | sort || true
+}
+
+# The program's visible windows of a kind (DIALOG) that are not among BEFORE (as
+# e2e_all_windows printed it), one id a line.
+e2e_windows_of_type() {
+  local id
+  for id in $(e2e_all_windows | comm -13 <(echo "${2:-}") -); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$1" &&
+      echo "$id"
+  done
+  return 0
+}
+# The open menus not among BEFORE: the pop-up windows that the window manager does not place
+# (a shown menu's type property is not always set again when it is shown once more).
+e2e_open_menus() {
+  local id
+  for id in $(e2e_all_windows | comm -13 <(echo "${1:-}") -); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$id"
+  done
+  return 0
+}
+
+# Presses Escape until no menu is open that was not among BEFORE (as e2e_all_windows printed it).
+e2e_close_menus() {
+  for _ in 1 2 3 4; do
+    [ -z "$(e2e_open_menus "${1:-}")" ] && return 0
+    e2e_key Escape
+  done
+}
+
+# Runs ANSWER tokens (see above); false when a wait ends without what it waited for.
+e2e_menu_answer() {
+  local token
+  for token in "$@"; do
+    case $token in
+      -) ;;
+      @*) e2e_wait_dialog "${token#@}" ;;
+      =*)
+        xdotool key --clearmodifiers End shift+Home
+        e2e_type "${token#=}"
+        ;;
+      '~') e2e_wait_closed "the dialog" ;;
+      click:*)
+        local xy=${token#click:}
+        e2e_click "${xy%,*}" "${xy#*,}"
+        ;;
+      down:*)
+        local held=${token#down:}
+        xdotool keydown ${held//,/ }
+        ;;
+      up:*)
+        local held=${token#up:}
+        xdotool keyup ${held//,/ }
+        ;;
+      tool:*)
+        local -a t
+        IFS=, read -r -a t <<<"${token#tool:}"
+        e2e_tool_window "${t[@]}"
+        ;;
+      drag:*)
+        local -a d
+        IFS=, read -r -a d <<<"${token#drag:}"
+        e2e_drag "${d[@]}"
+        ;;
+      '*'*)
+        # Every question shown once the program is idle takes the key (a modal question
+        # keeps the program waiting in it, idle).
+        local q
+        while :; do
+          e2e_settle
+          q=$(e2e_windows_of_type DIALOG | head -n 1)
+          [ -n "$q" ] || break
+          e2e_focus "$q"
+          e2e_key "${token#\*}"
+        done
+        ;;
+      *) e2e_key "$token" ;;
+    esac
+  done
+}
+
+# True when the screen differs from the image FILE; with a second argument the screen is
+# first taken through e2e_outline_only, as FILE was.
+e2e_screen_differs() {
+  e2e_shot "$E2E_WORK/after.png"
+  [ -z "${2:-}" ] || e2e_outline_only "$E2E_WORK/after.png"
+  ! cmp -s "$1" "$E2E_WORK/after.png"
+}
+# Waits until the screen differs from the image FILE (see e2e_screen_differs).
+e2e_screen_changes() { e2e_until e2e_screen_differs "$@"; }
+
+# The screenshot FILE with the selection's outline standing still: its moving black and white
+# dashes become one colour (so do the screen's other black and white pixels).
+e2e_outline_only() {
+  "$E2E_CONVERT" "$1" -fill '#ff00ff' -opaque white -opaque black ppm:"$1.ppm"
+  mv "$1.ppm" "$1"
+}
+
+# True when the main window's title matches the extended regular expression REGEX.
+e2e_title_is() { xdotool getwindowname "$E2E_WIN" 2>/dev/null | grep -Eq "$1"; }
+
+# True when the PDF file's first page is wider than it is high.
+e2e_pdf_landscape() {
+  local size
+  size=$(pdfinfo "$1" 2>/dev/null | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\).*/\1 \2/p')
+  [ -n "$size" ] && awk -v s="$size" 'BEGIN { split(s, v, " "); exit !(v[1] > v[2]) }'
+}
+
+# Runs the rows of SECTION of the table; fails at the first row that does not hold.
+e2e_menu_table() {
+  local section=$1 table
+  table="$(dirname "${BASH_SOURCE[0]}")/menuItems.table"
+  local in=0 line id keys answer check shown outline="" before=$E2E_WORK/before.png
+  local menu_before=$E2E_WORK/menu.png
+  while IFS= read -r -u 3 line; do
+    case $line in
+      '' | '#'*) continue ;;
+      '['*']')
+        local head=${line#[}
+        head=${head%]}
+        [ "${head%% *}" = "$section" ] && in=1 || in=0
+        [ "$in" = 0 ] || case " $head " in *" outline "*) outline=1 ;; *) outline="" ;; esac
+        continue
+        ;;
+    esac
+    [ "$in" = 1 ] || continue
+    IFS='|' read -r id keys answer check <<<"$line"
+    id=$(echo $id) keys=$(echo $keys) answer=$(echo $answer) check=$(echo $check)
+    answer=${answer//\$WORK/$E2E_WORK} check=${check//\$WORK/$E2E_WORK}
+    answer=${answer//\$HOME/$HOME} check=${check//\$HOME/$HOME}
+    echo "row $id: $keys | $answer | $check $(date +%s.%N)"
+    e2e_alive "before row $id"
+    # The pointer rests where no tool tip comes.
+    xdotool mousemove 1015 760
+    e2e_focus "$E2E_WIN"
+    shown=$(e2e_all_windows)
+    local -a k=()
+    [ "$keys" = - ] || read -r -a k <<<"$keys"
+    # The menu a menu check looks at: the item's own, or the one its keys open.
+    local -a m=("${k[@]:0:${#k[@]}-1}")
+    case $check in menu:*) read -r -a m <<<"${check#menu:}" ;; esac
+    case $check in
+      menu | menu:*)
+        e2e_key "${m[@]}"
+        e2e_shot "$menu_before"
+        [ -z "$outline" ] || e2e_outline_only "$menu_before"
+        e2e_close_menus "$shown"
+        ;;
+    esac
+    touch "$E2E_WORK/row.mark"
+    e2e_shot "$before"
+    [ -z "$outline" ] || e2e_outline_only "$before"
+    [ ${#k[@]} = 0 ] || e2e_key "${k[@]}"
+    # shellcheck disable=SC2086 # tokens
+    e2e_menu_answer $answer
+    [ -z "$(e2e_open_menus "$shown")" ] ||
+      e2e_fail "row $id: the item was not chosen (disabled?): $keys"
+    [ -z "$(e2e_windows_of_type DIALOG "$shown")" ] || e2e_fail "row $id: a dialog was left open"
+    case $check in
+      screen) e2e_screen_changes "$before" $outline || e2e_fail "row $id: nothing changed on the screen" ;;
+      menu | menu:*)
+        e2e_focus "$E2E_WIN"
+        e2e_key "${m[@]}"
+        e2e_screen_changes "$menu_before" $outline || e2e_fail "row $id: the menu shows no change"
+        e2e_close_menus "$shown"
+        ;;
+      file:*)
+        local f=${check#file:}
+        e2e_until test "$f" -nt "$E2E_WORK/row.mark" || e2e_fail "row $id: $f was not written"
+        ;;
+      title:*)
+        local t=${check#title:}
+        e2e_until e2e_title_is "$t" ||
+          e2e_fail "row $id: the title is '$(xdotool getwindowname "$E2E_WIN")', not like '$t'"
+        ;;
+      window | -) ;;
+      cmd:*)
+        local c=${check#cmd:}
+        e2e_until eval "$c" || e2e_fail "row $id: $c does not hold"
+        ;;
+      gone)
+        e2e_poll e2e_ended || e2e_fail "row $id: the program did not end"
+        wait "$E2E_PID" || true
+        E2E_PID=""
+        ;;
+      then*)
+        e2e_focus "$E2E_WIN"
+        # shellcheck disable=SC2086 # tokens
+        e2e_menu_answer ${check#then}
+        ;;
+      *) e2e_fail "row $id: unknown check '$check'" ;;
+    esac
+  done 3<"$table"
+}
+
+# Runs SECTION of the menu item table on a fresh program with a fresh picture, $WORK/pic.png
+# (a red to blue gradient of 120 x 90 pixels with a green box), and every tool window shown
+# where it starts (docked, or floating with a second argument "float"); it has a SANE test
+# scanner and a desktop opener that only notes in $WORK/opened.txt what it was asked to open.
+e2e_menu_section() {
+  local section=$1 float=${2:-} picture=$E2E_WORK/pic.png
+  "$E2E_CONVERT" -size 120x90 gradient:'#ff2020-#2040ff' -fill '#20c040' \
+    -draw 'rectangle 30,20 80,60' PNG24:"$picture"
+  mkdir -p "$E2E_WORK/sane" "$E2E_WORK/bin"
+  printf 'test\n' >"$E2E_WORK/sane/dll.conf"
+  printf 'number_of_devices 1\n' >"$E2E_WORK/sane/test.conf"
+  printf '#!/bin/sh\necho "$*" >>"%s/opened.txt"\n' "$E2E_WORK" >"$E2E_WORK/bin/xdg-open"
+  chmod +x "$E2E_WORK/bin/xdg-open"
+  rm -rf "$XDG_CONFIG_HOME/Vestrel"
+  [ -z "$float" ] || e2e_float_tools
+  SANE_CONFIG_DIR=$E2E_WORK/sane PATH=$E2E_WORK/bin:$PATH E2E_TOOL_WINDOWS=1 e2e_start "$picture"
+  e2e_menu_table "$section"
+  e2e_stop
+}

@@ -3,6 +3,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/masks/mask.h"
+#include "gui/dialogs/valueDlg.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -235,8 +236,15 @@ void SelectionIODlg::done(int result) {
     QDialog::done(result);
 }
 
-bool DesktopSelectionDialogs::growAmount(bool growing, std::int32_t &amount) {
-    return grow && grow(growing, amount);
+bool DesktopSelectionDialogs::growAmount(bool grow, std::int32_t &amount) {
+    ValueDlg dialog(parent_, amount, 1, 50, 0);
+    dialog.caption = grow ? "選択範囲の拡大" : "選択範囲の縮小";
+    dialog.label = grow ? "拡大量(&N)" : "縮小量(&N)";
+    dialog.field()->step = 1;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    amount = dialog.result;
+    return true;
 }
 
 bool DesktopSelectionDialogs::selectionIO(bool save, std::int32_t &source, std::int32_t &target,
