@@ -6,6 +6,7 @@
 #include "core/base/printfText.h"
 #include "core/fileio/imageFileDib.h"
 #include "core/materials/materialHolder.h"
+#include "gui/base/recentFileList.h"
 #include "gui/materials/materialDraw.h"
 #include "gui/materials/materialImport.h"
 #include "gui/materials/materialMenus.h"
@@ -73,7 +74,7 @@ std::span<const MenuTable *const> PatListWnd::menuBarTables() const {
     return materialMenus::patternBar();
 }
 
-const MenuTable &PatListWnd::popupTable() const {
+const MenuTable &PatListWnd::tabMenuTable() const {
     return materialMenus::patternPopup();
 }
 
@@ -90,9 +91,7 @@ std::vector<UIPartDesc> PatListWnd::partTable() {
 
 void PatListWnd::contextMenu(std::int32_t index, QPoint at) {
     const bool onItem = index >= 0 && selectItem(index);
-    openMaterialPopup(
-        *this, onItem ? materialMenus::patternItemPopup() : materialMenus::patternEmptyPopup(),
-        *this, at);
+    openPopup(onItem ? materialMenus::patternItemPopup() : materialMenus::patternEmptyPopup(), at);
 }
 
 QString PatListWnd::listHint(std::int32_t index) const {

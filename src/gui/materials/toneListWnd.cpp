@@ -6,6 +6,7 @@
 #include "core/fileio/imageFileDib.h"
 #include "core/materials/materialHolder.h"
 #include "core/materials/toneView.h"
+#include "gui/base/recentFileList.h"
 #include "gui/dialogs/options/optionPage.h"
 #include "gui/dialogs/toneWnd.h"
 #include "gui/materials/materialDraw.h"
@@ -245,7 +246,7 @@ std::span<const MenuTable *const> ToneListWnd::menuBarTables() const {
     return materialMenus::toneBar(brushTone_);
 }
 
-const MenuTable &ToneListWnd::popupTable() const {
+const MenuTable &ToneListWnd::tabMenuTable() const {
     return materialMenus::tonePopup(brushTone_);
 }
 
@@ -262,10 +263,9 @@ void ToneListWnd::resetToStartup() {
 
 void ToneListWnd::contextMenu(std::int32_t index, QPoint at) {
     const bool onItem = index >= 0 && selectItem(index);
-    openMaterialPopup(*this,
-                      onItem ? materialMenus::toneItemPopup(brushTone_)
-                             : materialMenus::toneEmptyPopup(brushTone_),
-                      *this, at);
+    openPopup(onItem ? materialMenus::toneItemPopup(brushTone_)
+                     : materialMenus::toneEmptyPopup(brushTone_),
+              at);
 }
 
 QString ToneListWnd::listHint(std::int32_t index) const {
@@ -431,7 +431,7 @@ bool ToneListWnd::importSelection(bool activeLayer) {
     return true;
 }
 
-bool ToneListWnd::ownCommand(int id) {
+bool ToneListWnd::extraCommand(int id) {
     const std::int32_t current = holder_ ? holder_->currentIndex() : -1;
     if (id == create_) {
         createTone(current, current + 1);
@@ -450,7 +450,7 @@ bool ToneListWnd::ownCommand(int id) {
     return true;
 }
 
-bool ToneListWnd::ownState(int id, CommandState &state) {
+bool ToneListWnd::extraState(int id, CommandState &state) {
     if (id == create_ || id == createAtEnd_)
         return true;
     if (id == addCurrent_) {
