@@ -30,8 +30,8 @@ namespace morvane {
 namespace {
 
 // The pictures of the shared set the two buttons and the cells use.
-constexpr int kSavePicture = 12;
-constexpr int kRevertPicture = 13;
+constexpr int kSavePicture = UiBitmaps::kArrowOntoTray;
+constexpr int kRevertPicture = UiBitmaps::kReturnArrow;
 constexpr int kOverflowPicture = 10;
 constexpr std::int32_t kIconSides[3] = {24, 32, 48};
 

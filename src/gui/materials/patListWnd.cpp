@@ -36,7 +36,7 @@ constexpr ReplaceRow kReplaceRows[] = {
 constexpr std::int32_t kReplaceRowCount = 17;
 
 // The mark of a pattern with colour replacement: the corner glyph of the shared pictures.
-constexpr int kReplaceMarkPicture = 10;
+constexpr int kReplaceMarkPicture = UiBitmaps::kCornerTriangle;
 
 RecentFileList &patternRecent() {
     static RecentFileList list("patFileMRU", "patFile%d", 32, 30);
@@ -127,33 +127,33 @@ bool PatListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *t
         *text = listHint(n);
         return true;
     }
-    case 1:
+    case kItemChoice:
         *text = QString::fromUtf8(kHints[1]);
         return true;
-    case 2:
-    case 3:
-    case 4:
+    case kOffsetXLabel:
+    case kOffsetX:
+    case kOffsetXArrows:
         *text = QString::fromUtf8(kHints[2]);
         return true;
-    case 5:
-    case 6:
-    case 7:
+    case kOffsetYLabel:
+    case kOffsetY:
+    case kOffsetYArrows:
         *text = QString::fromUtf8(kHints[3]);
         return true;
-    case 8:
-    case 9:
-    case 10:
+    case kZoomLabel:
+    case kZoom:
+    case kZoomArrows:
         *text = QString::fromUtf8(kHints[4]);
         return true;
-    case 12:
+    case kRepeat:
         *text = QStringLiteral(
             "パターン 反復 ： 画像パターンパターンを折り返し反転して 継ぎ目を消します");
         return true;
-    case 13:
+    case kPreview:
         *text = QStringLiteral("パターン プレビュー");
         return true;
-    case 14:
-    case 15:
+    case kReplaceLabel:
+    case kReplaceChoice:
         *text = QStringLiteral("色置換 ： パターン中の1色を他の色に置き換えます");
         return true;
     default:

@@ -324,9 +324,9 @@ bool PatObjListWnd::onListAction(std::int32_t mode, std::int32_t index, std::int
     const std::int32_t count = holder_->count();
     const PatternParams *current = holder_->itemAt(holder_->currentIndex());
     switch (mode) {
-    case 1:
+    case UIListHandler::kClickPlain:
         return index < count && selectItem(index);
-    case 2:
+    case UIListHandler::kClickShift:
         if (index < count) {
             if (!holder_->isValidIndex(index))
                 return false;
@@ -337,7 +337,7 @@ bool PatObjListWnd::onListAction(std::int32_t mode, std::int32_t index, std::int
             return false;
         selectAndApply(count);
         return true;
-    case 3: {
+    case UIListHandler::kClickShiftCtrl: {
         if (current == nullptr || index > count)
             return false;
         const std::int32_t at = holder_->insertCopy(index, *current);
@@ -346,16 +346,16 @@ bool PatObjListWnd::onListAction(std::int32_t mode, std::int32_t index, std::int
         selectAndApply(at);
         return true;
     }
-    case 4: {
+    case UIListHandler::kClickCtrlAlt: {
         const std::int32_t at = holder_->duplicateAt(index);
         if (at < 0)
             return false;
         selectAndApply(at);
         return true;
     }
-    case 5:
+    case UIListHandler::kClickCtrlOrAlt:
         return deleteItem(index);
-    case 6: {
+    case UIListHandler::kClickMove: {
         const std::int32_t at = holder_->moveItem(index, std::min(second, count));
         if (at < 0)
             return false;

@@ -27,14 +27,24 @@ public:
     enum Part : std::int32_t {
         kList = 0,
         kItemChoice = 1,
+        kOffsetXLabel = 2,
         kOffsetX = 3,
+        kOffsetXArrows = 4,
+        kOffsetYLabel = 5,
         kOffsetY = 6,
+        kOffsetYArrows = 7,
+        kZoomLabel = 8,
         kZoom = 9,
+        kZoomArrows = 10,
         kInvert = 11,
         kRepeat = 12,
         kPreview = 13,
+        kBrightnessLabel = 14,
         kBrightness = 15,
+        kBrightnessArrows = 16,
+        kContrastLabel = 17,
         kContrast = 18,
+        kContrastArrows = 19,
     };
     // The window's commands; each library has its own ids.
     struct Commands {

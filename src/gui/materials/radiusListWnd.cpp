@@ -255,19 +255,19 @@ bool RadiusListWnd::sortCurrent() {
 bool RadiusListWnd::onListAction(std::int32_t action, std::int32_t index, std::int32_t second) {
     bool done = false;
     switch (action) {
-    case kTake:
+    case UIListHandler::kClickPlain:
         return applyEntry(index, false);
-    case kStoreOrAdd:
+    case UIListHandler::kClickShift:
         done = index >= current_->count() ? insertEntry(current_->count()) : storeEntry(index);
         break;
-    case kInsert:
+    case UIListHandler::kClickShiftCtrl:
         done = insertEntry(index);
         break;
-    case kCopy:
+    case UIListHandler::kClickCtrlAlt:
         return duplicateEntry(index);
-    case kRemove:
+    case UIListHandler::kClickCtrlOrAlt:
         return deleteEntry(index);
-    case kMove:
+    case UIListHandler::kClickMove:
         return !profile_.radiusAutoSort && moveEntry(index, second);
     default:
         return false;

@@ -38,15 +38,6 @@ public:
         kOpen = 33154,
         kAutoSort = 33156,
     };
-    // The click classes of the icon list.
-    enum Action : int {
-        kTake = 1,
-        kStoreOrAdd = 2,
-        kInsert = 3,
-        kCopy = 4,
-        kRemove = 5,
-        kMove = 6
-    };
 
     // What the window reaches of the pen: the pen-tip window's tip (null without the window),
     // setting its size (radius in hundredths or zoom; false when refused) and making the
@@ -77,7 +68,8 @@ public:
     bool duplicateEntry(std::int32_t n);
     bool moveEntry(std::int32_t from, std::int32_t to);
     bool deleteEntry(std::int32_t n);
-    // A click of the icon list by class on entry index (second: the drop place of a move).
+    // A click of the icon list (UIListHandler::ClickMode) on entry index (second: the drop place
+    // of a move).
     bool onListAction(std::int32_t action, std::int32_t index, std::int32_t second);
     // Sorts the current list while auto-sort is on; whether anything was sorted.
     bool sortCurrent();

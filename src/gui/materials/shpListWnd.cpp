@@ -348,9 +348,9 @@ bool ShpListWnd::releaseImage() {
 
 bool ShpListWnd::onListAction(std::int32_t action, std::int32_t index, std::int32_t second) {
     switch (action) {
-    case 1:
+    case UIListHandler::kClickPlain:
         return selectShape(index, false);
-    case 2:
+    case UIListHandler::kClickShift:
         if (index >= set_.count())
             return insertShape(set_.count());
         if (!storeShape(index))
@@ -359,13 +359,13 @@ bool ShpListWnd::onListAction(std::int32_t action, std::int32_t index, std::int3
         refresh(true);
         changed_ = true;
         return true;
-    case 3:
+    case UIListHandler::kClickShiftCtrl:
         return insertShape(index);
-    case 4:
+    case UIListHandler::kClickCtrlAlt:
         return duplicateShape(index);
-    case 5:
+    case UIListHandler::kClickCtrlOrAlt:
         return deleteShape(index);
-    case 6:
+    case UIListHandler::kClickMove:
         return moveShape(index, second);
     default:
         return false;

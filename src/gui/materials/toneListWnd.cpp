@@ -299,42 +299,42 @@ bool ToneListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *
         *text = listHint(n);
         return true;
     }
-    case 1:
+    case kItemChoice:
         *text = QString::fromStdString(
             printfText("%s ポップアップ選択", holder_ ? holder_->name().c_str() : "トーン"));
         return true;
-    case 2:
-    case 3:
-    case 4:
+    case kOffsetXLabel:
+    case kOffsetX:
+    case kOffsetXArrows:
         hint = "トーン 移動X ： トーンの描画位置を左右に移動します ： 正の値で右に移動 (pixel単位)";
         break;
-    case 5:
-    case 6:
-    case 7:
+    case kOffsetYLabel:
+    case kOffsetY:
+    case kOffsetYArrows:
         hint = "トーン 移動Y ： トーンの描画位置を上下に移動します ： 正の値で下に移動 (pixel単位)";
         break;
-    case 8:
-    case 9:
-    case 10:
+    case kZoomLabel:
+    case kZoom:
+    case kZoomArrows:
         hint = "トーン ズーム ： トーンを拡大縮小します (100=100%)";
         break;
-    case 11:
+    case kInvert:
         hint = "トーン 反転 ： トーンをネガポジ反転します";
         break;
-    case 12:
+    case kRepeat:
         hint = "トーン 反復 ： 画像トーンパターンを折り返し反転して 継ぎ目を消します";
         break;
-    case 13:
+    case kPreview:
         hint = "トーン プレビュー";
         break;
-    case 14:
-    case 15:
-    case 16:
+    case kBrightnessLabel:
+    case kBrightness:
+    case kBrightnessArrows:
         hint = "トーン 明度 ： トーンの明度を補正します";
         break;
-    case 17:
-    case 18:
-    case 19:
+    case kContrastLabel:
+    case kContrast:
+    case kContrastArrows:
         hint = "トーン コントラスト ： トーンのコントラストを補正します";
         break;
     default:
