@@ -87,7 +87,8 @@ TEST_F(BrushSetPaintTest, CellsKeepTheirPixelsAtEveryIconSizeFirstAndCached) {
         {0, 0xFA715159FD1432AEull}, {1, 0x5A85736AB9BFD731ull}, {2, 0x50F3C8D829CF35A0ull}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
-        ASSERT_TRUE(w.setIconSizeKind(c.kind));
+        w.setIconKind(c.kind);
+        ASSERT_EQ(w.listPart()->iconSizeKind(), c.kind);
         w.forgetIcons();
         EXPECT_EQ(paint(), c.hash);
         EXPECT_EQ(paint(), c.hash);
