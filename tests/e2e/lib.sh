@@ -314,3 +314,33 @@ e2e_stop() {
     E2E_PID=""
   fi
 }
+
+# --- Error boxes, drawn marks and Qt's own dialogs (h79b) ------------------------------------
+
+# Fails when a warning box of the program is on the screen or a failure was written to its
+# output. Call it after waiting on a state that the events before it had to pass through.
+e2e_no_warning_box() {
+  local id
+  for id in $(e2e_windows); do
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == *警告メッセージ* ]] &&
+      e2e_fail "a warning box came up: $*"
+  done
+  if grep -q '失敗しました\|invalid parameter' "$E2E_WORK/out.txt"; then
+    e2e_fail "a failure was reported: $*"
+  fi
+  return 0
+}
+
+# Waits until the screen region WxH+X+Y holds a pixel of another colour than COLOUR (something
+# was drawn there); fails the test after ten seconds with MESSAGE.
+e2e_wait_marked() {
+  local region=$1 colour=$2 n=0
+  for _ in $(seq 1 40); do
+    e2e_shot "$E2E_WORK/marked.png"
+    n=$("$E2E_CONVERT" "$E2E_WORK/marked.png" -crop "$region" +repage -alpha off \
+      -fill white +opaque "$colour" -fill black -opaque "$colour" -format '%[fx:round(mean*w*h)]' info:)
+    [ "$n" -gt 0 ] && return 0
+    sleep 0.25
+  done
+  e2e_fail "${3:-nothing was drawn in $region}"
+}
