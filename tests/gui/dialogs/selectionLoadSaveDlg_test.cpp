@@ -6,6 +6,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/mnemonicLabels.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
@@ -141,6 +142,7 @@ TEST_F(MaskDialogsTest, MaskPropertiesShowSizesAndTakeANewName) {
     EXPECT_FALSE(selection.preview.isNull());
 
     MaskPropDlg mask(nullptr, 1, &doc.paperIF(), true);
+    EXPECT_EQ(labelsWithoutBuddy(mask), QStringList());
     EXPECT_EQ(mask.heldSize, QStringLiteral("64 x 48"));
     EXPECT_EQ(mask.displayPosition, QStringLiteral("( 0, 0 )"));
     EXPECT_TRUE(mask.nameEdit->isEnabled());
