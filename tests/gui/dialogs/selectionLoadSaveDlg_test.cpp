@@ -132,7 +132,7 @@ TEST_F(MaskDialogsTest, TheTextToolsFixedFormRenamesTheFirstChoice) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(SelectionIODlg::operationOf(dialog.method), 3);
     // The next dialog opens where this one closed.
-    EXPECT_EQ(SelectionIODlg::sharedPosition(), dialog.pos());
+    EXPECT_EQ(SelectionIODlg::sharedPosition(), dialog.geometry().topLeft());
 }
 
 TEST_F(MaskDialogsTest, MaskPropertiesShowSizesAndTakeANewName) {
