@@ -12,6 +12,8 @@
 #include "uiTestSupport.h"
 
 #include <QAction>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -478,6 +480,35 @@ TEST_F(UIPartsTest, TheSunkenEdgeInPixelsIsThePaintersEdge) {
                 differing += *painted.pixel32(x, y) != *written.pixel32(x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+// Texts of the tool windows' layout tables in their boxes: made for a narrower face than the
+// desktop's, they are drawn whole in a smaller size rather than cut.
+TEST(PartText, ATextWiderThanItsBoxIsDrawnWholeInASmallerSize) {
+    guiTestApp();
+    QFont base;
+    base.setPixelSize(12);
+    const struct {
+        const char *text;
+        int width;
+    } cases[] = {{"扁平率", 32}, {"add", 18},       {"flat", 18},    {"間隔%", 30},
+                 {"彩度", 20},   {"RGBカラー", 40}, {"消しゴム", 30}};
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QFont fitted = fittedFont(base, text, c.width);
+        EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(text), c.width) << c.text;
+        EXPECT_GE(QFontInfo(fitted).pixelSize(), kSmallestTextPixels) << c.text;
+    }
+    // A text that fits keeps its font; one that cannot fit stops at the smallest size.
+    EXPECT_EQ(fittedFont(base, QStringLiteral("X"), 40), base);
+    EXPECT_EQ(QFontInfo(fittedFont(base, QStringLiteral("XXXXXXXXXX"), 10)).pixelSize(),
+              kSmallestTextPixels);
 }
 
 } // namespace
