@@ -344,3 +344,27 @@ e2e_wait_marked() {
   done
   e2e_fail "${3:-nothing was drawn in $region}"
 }
+
+# Starts openbox on the display and waits until it manages windows; it ends with the test. The
+# tool-window steps may define it and the next one as well: either definition serves.
+if ! declare -F e2e_window_manager >/dev/null; then
+  e2e_window_manager() {
+    openbox --sm-disable >"$E2E_WORK/wm.txt" 2>&1 &
+    local wm=$!
+    trap "kill $wm 2>/dev/null || true; e2e_cleanup" EXIT
+    for _ in $(seq 1 80); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      sleep 0.25
+    done
+    e2e_fail "openbox did not start: $(cat "$E2E_WORK/wm.txt")"
+  }
+fi
+
+# Prints the screen rectangle of window ID as "X Y W H".
+if ! declare -F e2e_geometry >/dev/null; then
+  e2e_geometry() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    echo "$X $Y $WIDTH $HEIGHT"
+  }
+fi
