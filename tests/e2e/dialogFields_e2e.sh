@@ -53,7 +53,8 @@ case_filter_dialogs_keep_their_place() {
     e2e_focus "$E2E_WIN"
     e2e_key alt+t v
     e2e_wait_dialog 'ぼかし'
-    at=$(e2e_geometry "$E2E_DIALOG" | cut -d' ' -f1,2)
+    e2e_geometry "$E2E_DIALOG"
+    at="$X $Y"
     [ -n "$first" ] || first=$at
     [ "$at" = "$first" ] || e2e_fail "opening $i of the blur dialog is at $at, the first at $first"
     e2e_key Escape

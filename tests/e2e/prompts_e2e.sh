@@ -9,7 +9,9 @@ e2e_setup "$1"
 E2E_TOOL_WINDOWS=1 e2e_start
 # The brush set is the first tab of the base titled after its selected tab.
 e2e_tool_window 'ブラシ集|半径リスト' 600 100
-read -r x y _ _ < <(e2e_geometry "$E2E_TOOL_ID")
+e2e_geometry "$E2E_TOOL_ID"
+x=$X
+y=$Y
 # Its first row of cells lies below the tab bar and the chooser.
 for cell in 1 2; do
   e2e_click $((x + 24 + 32 * cell)) $((y + 70))

@@ -14,7 +14,9 @@ x=600
 y=100
 e2e_tool_window 'オプション' "$x" "$y"
 base=$E2E_TOOL_ID
-read -r _ _ w h < <(e2e_geometry "$base")
+e2e_geometry "$base"
+w=$WIDTH
+h=$HEIGHT
 
 # Counts the pixels of COLOUR in the screen region WxH+X+Y.
 count_in() {
