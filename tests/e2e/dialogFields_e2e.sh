@@ -10,6 +10,14 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
+# True when the white paper inside the canvas area is WxH; sets size to its box.
+white_paper_is() {
+  e2e_shot "$E2E_WORK/paper.png"
+  size=$("$E2E_CONVERT" "$E2E_WORK/paper.png" -crop 960x600+10+80 +repage -alpha off \
+    -fill black +opaque '#ffffff' -format '%@' info:)
+  [ "${size%%+*}" = "$1" ]
+}
+
 case_ctrl_a_replaces_the_number() {
   e2e_start
   e2e_key ctrl+n
@@ -20,15 +28,8 @@ case_ctrl_a_replaces_the_number() {
   e2e_type 200
   e2e_key Return
   # The new white paper inside the canvas area, below the tool bar and above the status bar.
-  local size=""
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/paper.png"
-    size=$("$E2E_CONVERT" "$E2E_WORK/paper.png" -crop 960x600+10+80 +repage -alpha off \
-      -fill black +opaque '#ffffff' -format '%@' info:)
-    [ "${size%%+*}" = 300x200 ] && break
-    sleep 0.25
-  done
-  [ "${size%%+*}" = 300x200 ] || e2e_fail "the new paper is not 300 x 200: $size"
+  size=""
+  e2e_until white_paper_is 300x200 || e2e_fail "the new paper is not 300 x 200: $size"
   e2e_no_warning_box "after typing over the selected sizes"
   e2e_stop
 }

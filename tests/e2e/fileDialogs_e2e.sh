@@ -21,7 +21,7 @@ case_proc_answers() {
   shift
   e2e_key "$@"
   e2e_wait_dialog "$title"
-  xdotool key --clearmodifiers ctrl+a
+  e2e_key ctrl+a
   e2e_type /proc/
   e2e_key Escape Escape
   e2e_wait_closed "$title"
@@ -40,27 +40,27 @@ case_save_as_answers_on_proc() {
   e2e_stop
 }
 
+# True when the main window's title ends with NAME.
+main_title_ends() { [[ $(xdotool getwindowname "$E2E_WIN") == *"$1" ]]; }
+
 case_typed_path_opens_by_button() {
   e2e_start
   e2e_key ctrl+o
   e2e_wait_dialog '^開く$'
-  xdotool key --clearmodifiers ctrl+a
+  e2e_key ctrl+a
   e2e_type "$picture"
   # Alt+O presses the Open button, when it takes input.
   e2e_key alt+o
-  local title=""
-  for _ in $(seq 1 40); do
-    title=$(xdotool getwindowname "$E2E_WIN")
-    [[ $title == *picture.png ]] && break
-    sleep 0.25
-  done
-  [[ $title == *picture.png ]] || e2e_fail "the typed picture was not opened: '$title'"
+  e2e_until main_title_ends picture.png ||
+    e2e_fail "the typed picture was not opened: '$(xdotool getwindowname "$E2E_WIN")'"
   e2e_stop
 }
 
 case_qt_dialogs_speak_japanese() {
   e2e_start
-  e2e_key alt+f r
+  # Without a paper R is the printer set-up's key and the grid settings' after it: the first
+  # press of it picks the printer set-up.
+  e2e_key alt+f r Return
   e2e_wait_dialog '^ページ設定$'
   e2e_key Escape
   e2e_wait_closed 'ページ設定'

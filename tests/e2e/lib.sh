@@ -577,7 +577,7 @@ e2e_wait_region() {
   e2e_fail "$why"
 }
 
-# --- Error boxes, drawn marks and a window manager --------------------------------------------
+# --- Error boxes and drawn marks ------------------------------------------------------------
 
 # Fails when a warning box of the program is on the screen or a failure was written to its
 # output. Call it after waiting on a state that the events before it had to pass through.
@@ -593,31 +593,17 @@ e2e_no_warning_box() {
   return 0
 }
 
-# Waits until the screen region WxH+X+Y holds a pixel of another colour than COLOUR (something
-# was drawn there); fails the test after ten seconds with MESSAGE.
-e2e_wait_marked() {
-  local region=$1 colour=$2 n=0
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/marked.png"
-    n=$("$E2E_CONVERT" "$E2E_WORK/marked.png" -crop "$region" +repage -alpha off \
-      -fill white +opaque "$colour" -fill black -opaque "$colour" -format '%[fx:round(mean*w*h)]' info:)
-    [ "$n" -gt 0 ] && return 0
-    sleep 0.25
-  done
-  e2e_fail "${3:-nothing was drawn in $region}"
+# True when the screen region WxH+X+Y holds a pixel of another colour than COLOUR.
+e2e_is_marked() {
+  local n
+  e2e_shot "$E2E_WORK/marked.png"
+  n=$("$E2E_CONVERT" "$E2E_WORK/marked.png" -crop "$1" +repage -alpha off \
+    -fill white +opaque "$2" -fill black -opaque "$2" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$n" -gt 0 ]
 }
 
-# Starts openbox on the display and waits until it manages windows; it ends with the test. The
-# window-manager steps of the tool-window tests may define it as well: either serves.
-if ! declare -F e2e_window_manager >/dev/null; then
-  e2e_window_manager() {
-    openbox --sm-disable >"$E2E_WORK/wm.txt" 2>&1 &
-    local wm=$!
-    trap "kill $wm 2>/dev/null || true; e2e_cleanup" EXIT
-    for _ in $(seq 1 80); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-      sleep 0.25
-    done
-    e2e_fail "openbox did not start: $(cat "$E2E_WORK/wm.txt")"
-  }
-fi
+# Waits until the screen region WxH+X+Y holds a pixel of another colour than COLOUR (something
+# was drawn there); fails the test with MESSAGE when nothing comes.
+e2e_wait_marked() {
+  e2e_until e2e_is_marked "$1" "$2" || e2e_fail "${3:-nothing was drawn in $1}"
+}

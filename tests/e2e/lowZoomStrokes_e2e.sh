@@ -21,15 +21,17 @@ start_zoomed_out() {
   find_paper "$3"
 }
 
+# True when the paper shows at a size matching SHOWN; sets box to where it shows.
+paper_shown() {
+  e2e_shot "$E2E_WORK/shot.png"
+  box=$(e2e_box "$E2E_WORK/shot.png" "$paper")
+  [[ ${box%%+*} =~ ^$1$ ]]
+}
+
 find_paper() {
-  local box="" pos
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/shot.png"
-    box=$(e2e_box "$E2E_WORK/shot.png" "$paper")
-    [[ ${box%%+*} =~ ^$1$ ]] && break
-    sleep 0.25
-  done
-  [[ ${box%%+*} =~ ^$1$ ]] || e2e_fail "the paper is not shown at $1: $box"
+  local pos
+  box=""
+  e2e_until paper_shown "$1" || e2e_fail "the paper is not shown at $1: $box"
   pw=${box%%x*}
   ph=${box#*x}
   ph=${ph%%+*}
@@ -40,7 +42,7 @@ find_paper() {
 
 case_double_click_beside() {
   start_zoomed_out 160x120 6 '(19|20)x1[45]'
-  xdotool mousemove $((px - 30)) $((py + 7)) click --repeat 2 --delay 80 1
+  e2e_click $((px - 30)) $((py + 7)) 1 2
   e2e_click $((px + 10)) $((py + 7))
   e2e_wait_marked "${pw}x${ph}+$px+$py" "$paper" "the click on the paper after the double click drew nothing"
   e2e_no_warning_box "after a double click beside the paper"
@@ -59,10 +61,11 @@ case_click_far_then_paint() {
 case_stroke_past_the_limit() {
   start_zoomed_out 12000x200 14 '[56][0-9][0-9]x[0-9]*'
   # Space drags the view: the paper goes to the window's right edge.
-  local y=$((py + ph / 2)) i
-  xdotool keydown space mousemove $((px + 5)) "$y" mousedown 1
-  for i in $(seq 1 40); do xdotool mousemove $((px + 5 + 20 * i)) "$y"; done
-  xdotool mouseup 1 keyup space
+  local y=$((py + ph / 2))
+  xdotool keydown space
+  e2e_drag $((px + 5)) "$y" $((px + 805)) "$y" 40
+  xdotool keyup space
+  e2e_settle
   find_paper '[0-9]*x[0-9]*'
   [ "$px" -gt 850 ] || e2e_fail "the paper did not go to the right edge: $px"
   e2e_drag 975 "$y" 3 "$y" 20
