@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -358,6 +359,35 @@ TEST_F(UIPartsTest, ANumericFieldShowsItsBlockWithoutAHandlerNumberAndTellsOnlyC
     part.control()->setText(QStringLiteral("42"));
     emit part.control()->textEdited(QStringLiteral("42"));
     EXPECT_EQ(handler.changes.back(), 42);
+}
+
+// The layout tables let a label's box reach under its field, and size the fields for a
+// narrower face: the label's text ends where the field begins, and the field's value shows
+// whole in the field, in a smaller size where it must.
+TEST_F(UIPartsTest, ALabelEndsAtItsFieldAndTheFieldShowsItsValueWhole) {
+    NumHandler handler;
+    handler.v = 100;
+    handler.hi = 1000;
+    UINumEditParams numbers;
+    numbers.handler = &handler;
+    UIPartParams labels;
+    const UIPartDesc table[] = {
+        partDesc(0, kUILabel, {6, 4, 25, 14}, 0, &labels, uitext::kLeftLine, "入り"),
+        partDesc(1, kUINumEdit, {26, 3, 25, 16}, 0, &numbers),
+    };
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(80, 24), table, 2));
+    wnd.show();
+    wnd.parts.paint(wnd.parts.buffer(), {0, 0, 80, 24});
+    EXPECT_GT(inkIn(wnd.parts, {6, 4, 20, 14}), 0);
+    EXPECT_EQ(inkIn(wnd.parts, {26, 4, 5, 14}), 0) << "the label's text runs under its field";
+    const QLineEdit &edit = *static_cast<UINumEditPart *>(wnd.parts.part(1))->control();
+    ASSERT_EQ(edit.text(), QStringLiteral("100"));
+    const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+    EXPECT_LE(QFontMetrics(edit.font()).horizontalAdvance(edit.text()), 25 - 2 * frame - 5);
+    // A value that fits again takes the part's own font back.
+    handler.v = 5;
+    static_cast<UINumEditPart *>(wnd.parts.part(1))->update();
+    EXPECT_EQ(edit.font(), wnd.parts.part(1)->font());
 }
 
 class TextHandler : public UITextEditHandler {
