@@ -3,7 +3,7 @@
 #include "core/app/brushStroke.h"
 #include "core/base/box.h"
 #include "gui/input/brushInputClip.h"
-#include "gui/input/tabletSample.h"
+#include "platform/qt/tabletSample.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,6 +5,7 @@
 #include "core/base/progressSink.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/paperHeader.h"
+#include "core/fileio/planeBlocks.h"
 #include "core/paper/masks/mask.h"
 #include "support/textureFixture.h"
 
@@ -286,6 +287,33 @@ TEST_F(PaperFileLayout, EmptyPlanesAreUniformRunsAndFullPlanesRunsOf32Blocks) {
         run += 28 + u32At(b, run + 12);
     }
     EXPECT_EQ(counts, (std::vector<std::uint32_t>{32, 32, 32, 4}));
+}
+
+// A layer's planes may be packed ahead of its writing, all, some (a large layer past the
+// bound of what is held) or none: the bytes written are the same.
+TEST_F(PaperFileLayout, PlanesPackedAheadWriteTheSameBytes) {
+    ASSERT_TRUE(paper.setSize({640, 640}));
+    LayerBase &layer = *paper.layers().at(0);
+    paintPlanes(*layer.image(), {0, 0, 640, 400}, 7);
+    ASSERT_TRUE(layer.createExtraPlanes());
+    paintPlanes(*layer.extraPlanes(), {40, 40, 300, 300}, 8);
+    const auto written = [&](const std::vector<std::int32_t> &held) {
+        std::vector<const BlkImgChannel *> planes;
+        for (const std::int32_t i : held)
+            planes.push_back(i < 4 ? layer.image()->plane(i) : layer.extraPlanes()->plane(i - 4));
+        PackedPlanes packed;
+        packed.pack(planes);
+        const std::string name = "layer" + std::to_string(held.size()) + ".bin";
+        {
+            File file(dir.file(name), File::ModeCreate | File::ModeWrite);
+            EXPECT_EQ(BlockFileWriter::writeLayer(file, layer, &packed), 0);
+        }
+        return readFileBytes(dir.file(name));
+    };
+    const std::string plain = written({});
+    EXPECT_GT(plain.size(), 1000u);
+    EXPECT_EQ(written({0, 1, 2, 3, 4, 5}), plain);
+    EXPECT_EQ(written({1, 3, 4}), plain);
 }
 
 TEST_F(PaperFileLayout, NamesGridAndGuidesAreStoredAsRecorded) {
