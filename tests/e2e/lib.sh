@@ -817,3 +817,34 @@ e2e_menu_section() {
   e2e_menu_table "$section"
   e2e_stop
 }
+
+# --- Error boxes and drawn marks ------------------------------------------------------------
+
+# Fails when a warning box of the program is on the screen or a failure was written to its
+# output. Call it after waiting on a state that the events before it had to pass through.
+e2e_no_warning_box() {
+  local id
+  for id in $(e2e_windows); do
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == *警告メッセージ* ]] &&
+      e2e_fail "a warning box came up: $*"
+  done
+  if grep -q '失敗しました\|invalid parameter' "$E2E_WORK/out.txt"; then
+    e2e_fail "a failure was reported: $*"
+  fi
+  return 0
+}
+
+# True when the screen region WxH+X+Y holds a pixel of another colour than COLOUR.
+e2e_is_marked() {
+  local n
+  e2e_shot "$E2E_WORK/marked.png"
+  n=$("$E2E_CONVERT" "$E2E_WORK/marked.png" -crop "$1" +repage -alpha off \
+    -fill white +opaque "$2" -fill black -opaque "$2" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$n" -gt 0 ]
+}
+
+# Waits until the screen region WxH+X+Y holds a pixel of another colour than COLOUR (something
+# was drawn there); fails the test with MESSAGE when nothing comes.
+e2e_wait_marked() {
+  e2e_until e2e_is_marked "$1" "$2" || e2e_fail "${3:-nothing was drawn in $1}"
+}

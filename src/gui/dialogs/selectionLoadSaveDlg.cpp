@@ -3,6 +3,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/masks/mask.h"
+#include "gui/dialogs/dialogPlace.h"
 #include "gui/dialogs/valueDlg.h"
 
 #include <QButtonGroup>
@@ -156,7 +157,7 @@ void SelectionIODlg::sourceChanged() {
 
 void SelectionIODlg::arrange() {
     if (sharedPosition() != kNotPlaced)
-        move(sharedPosition());
+        placeDialogAt(*this, sharedPosition());
     sourceLabel->setText(sourceLabelText);
     targetLabel->setText(targetLabelText);
     sourceShown->setText(sourceText);
@@ -227,12 +228,18 @@ void SelectionIODlg::accept() {
     QDialog::accept();
 }
 
+void SelectionIODlg::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (sharedPosition() != kNotPlaced)
+        placeDialogAt(*this, sharedPosition());
+}
+
 void SelectionIODlg::done(int result) {
     if (mode == kSave)
         chosenTarget = maskOfEntry(targetCombo->currentIndex(), sourceIndex);
     else if (mode == kLoad)
         chosenSource = maskOfEntry(sourceCombo->currentIndex(), targetIndex);
-    sharedPosition() = pos();
+    sharedPosition() = closedPlace(*this);
     QDialog::done(result);
 }
 

@@ -204,11 +204,10 @@ public:
         const UiBitmapEntry &e = UiBitmaps::entry(id == 1 ? kSavePicture : kRevertPicture);
         return e.image.isValid() ? &e.image : nullptr;
     }
-    void mouseUp(std::uint32_t, const Point &) override {
-        if (sender && sender->desc().id == 1)
-            w_.saveCurrent();
-        else
-            w_.revertBrush();
+    // A press on the button: the image part reports a release wherever the button comes up,
+    // after a click on the list as well.
+    void mouseDown(std::uint32_t, const Point &) override {
+        w_.runCommand(sender && sender->desc().id == 1 ? kSave : kRevert);
     }
 
 private:

@@ -246,6 +246,26 @@ TEST_F(ListWindowsTest, SlotsStepsAndTheEraserEnd) {
     EXPECT_EQ(set.places[3].entry, 15);
 }
 
+TEST_F(ListWindowsTest, ClicksThatChooseBrushesLeaveTheSetUnchanged) {
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    w.show();
+    const Box cells = w.listPart()->rect();
+    // Plain clicks on the second and third cells: each press and release goes to the window's
+    // parts, the save and revert buttons among them.
+    for (const std::int32_t cell : {1, 2}) {
+        const Point at{cells.x + 32 * cell + 16, cells.y + 10};
+        w.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, at);
+        w.parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, at);
+        EXPECT_EQ(w.currentIndex(), cell);
+    }
+    EXPECT_FALSE(w.files().changed) << "choosing brushes is no change to the set";
+    // A press on the save button stores the brush: a change of the set.
+    const Box save = w.parts.part(1)->rect();
+    w.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {save.x + 4, save.y + 4});
+    EXPECT_TRUE(w.files().changed);
+}
+
 TEST_F(ListWindowsTest, ListCommandsChangeTheSetAndMarkItChanged) {
     MtdListWnd w(host);
     ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
