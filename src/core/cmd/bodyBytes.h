@@ -30,12 +30,13 @@ std::optional<V> decodeAs(std::type_identity<Body>, std::span<const std::uint8_t
 }
 
 // A point as two i32 values, x first.
+inline constexpr std::size_t kPointYAt = sizeof(std::int32_t);
 inline void putPoint(std::uint8_t *out, Point p) {
     putI32(out, p.x);
-    putI32(out + 4, p.y);
+    putI32(out + kPointYAt, p.y);
 }
 inline Point getPoint(const std::uint8_t *p) {
-    return {getI32(p), getI32(p + 4)};
+    return {getI32(p), getI32(p + kPointYAt)};
 }
 
 } // namespace morvane

@@ -2,6 +2,7 @@
 // (code 1). Neither makes an undo record; the new paper is built whole before it replaces
 // the old one, so a failure leaves the document's paper and recording as they were.
 #include "core/base/bmp.h"
+#include "core/cmd/imageBody.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 
@@ -9,10 +10,7 @@ namespace morvane {
 
 namespace {
 
-// The head of an image-carrying body and where its fields lie.
-constexpr std::int32_t kHeadSize = 44;
-constexpr std::int32_t kInfoHeaderSize = 40;
-constexpr std::size_t kLayoutAt = 18;
+constexpr std::int32_t kMinBody = DibPacketBuf::kHeadSize + DibPacketBuf::kInfoHeaderSize;
 
 } // namespace
 
@@ -33,13 +31,15 @@ std::int32_t newPaper(CmdMngr &manager, const CmdParam &command) {
 }
 
 std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength < kHeadSize + kInfoHeaderSize || !command.body ||
-        command.body[kLayoutAt] != 1 || !command.extra || command.extraLength <= 0)
+    // The bitmap info is all of the body after the head: its header first.
+    const std::optional<DibPacketHead> head = DibPacketHead::decode(command.bodyBytes());
+    if (!head || head->layout != 1 || command.bodyLength < kMinBody || !command.extra ||
+        command.extraLength <= 0)
         return CmdMngr::kBadParameter;
     // The bitmap takes its rows only when all of them are in the extra data.
     BMP bitmap;
-    if (!bitmap.createFromDib(command.body + kHeadSize,
-                              static_cast<std::size_t>(command.bodyLength - kHeadSize),
+    if (!bitmap.createFromDib(command.body + DibPacketHead::kSize,
+                              static_cast<std::size_t>(command.bodyLength) - DibPacketHead::kSize,
                               command.extra, static_cast<std::size_t>(command.extraLength)))
         return CmdMngr::kBadParameter;
     std::unique_ptr<Paper> paper = manager.newPaperObject();
