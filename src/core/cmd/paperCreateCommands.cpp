@@ -2,6 +2,7 @@
 // (code 1). Neither makes an undo record; the new paper is built whole before it replaces
 // the old one, so a failure leaves the document's paper and recording as they were.
 #include "core/base/bmp.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/imageBody.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
@@ -12,17 +13,12 @@ namespace {
 
 constexpr std::int32_t kMinBody = DibPacketBuf::kHeadSize + DibPacketBuf::kInfoHeaderSize;
 
-} // namespace
-
-std::int32_t newPaper(CmdMngr &manager, const CmdParam &command) {
-    const std::optional<NewPaperBody> body = NewPaperBody::decode(command.bodyBytes());
-    if (!body)
-        return CmdMngr::kBadParameter;
+std::int32_t makeNewPaper(CmdMngr &manager, const NewPaperBody &body) {
     std::unique_ptr<Paper> paper = manager.newPaperObject();
-    if (!paper->setup(body->size, body->dpi))
+    if (!paper->setup(body.size, body.dpi))
         return CmdMngr::kFailed;
     // Without the keep flag a new paper starts a new document: the recording so far ends.
-    if (!body->keepRecording && manager.isRecording() &&
+    if (!body.keepRecording && manager.isRecording() &&
         !manager.setup(0, PacketPageBuffer::kPageSize, manager.positions().limit(),
                        manager.positions().redoLimit()))
         return CmdMngr::kFailed;
@@ -30,10 +26,10 @@ std::int32_t newPaper(CmdMngr &manager, const CmdParam &command) {
     return CmdMngr::kDone;
 }
 
-std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command) {
-    // The bitmap info is all of the body after the head: its header first.
-    const std::optional<DibPacketHead> head = DibPacketHead::decode(command.bodyBytes());
-    if (!head || head->layout != 1 || command.bodyLength < kMinBody || !command.extra ||
+// The bitmap info is all of the body after the head: its header first.
+std::int32_t makePaperFromBitmap(CmdMngr &manager, const CmdParam &command,
+                                 const DibPacketHead &head) {
+    if (head.layout != 1 || command.bodyLength < kMinBody || !command.extra ||
         command.extraLength <= 0)
         return CmdMngr::kBadParameter;
     // The bitmap takes its rows only when all of them are in the extra data.
@@ -47,6 +43,16 @@ std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command) {
         return CmdMngr::kFailed;
     manager.replacePaper(std::move(paper));
     return CmdMngr::kDone;
+}
+
+} // namespace
+
+std::int32_t newPaper(CmdMngr &manager, const CmdParam &command) {
+    return withBody<NewPaperBody>(manager, command, makeNewPaper);
+}
+
+std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command) {
+    return withBody<DibPacketHead>(manager, command, makePaperFromBitmap);
 }
 
 } // namespace morvane
