@@ -27,6 +27,8 @@ void CMainFrame::createMenus() {
                 [this, file] { updateRecentFileMenu(*file, *this); });
     connectToolLayoutMenus(documentMenus_);
     connectToolLayoutMenus(frameMenus_);
+    connectWindowListMenus(documentMenus_);
+    connectWindowListMenus(frameMenus_);
     showMenusForActiveView();
     connect(mdiClient_, &QMdiArea::subWindowActivated, this, [this] { showMenusForActiveView(); });
 }

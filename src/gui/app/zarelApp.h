@@ -8,6 +8,7 @@
 #include "platform/accessCheck.h"
 #include "platform/qt/desktopMessageSink.h"
 #include "platform/qt/settingsStore.h"
+#include "platform/qt/x11SyncProbe.h"
 
 #include <QObject>
 #include <QPoint>
@@ -23,6 +24,7 @@
 
 namespace morvane {
 
+class CChildFrame;
 class CMainFrame;
 class CZarelDoc;
 class DocFrame;
@@ -79,6 +81,9 @@ public:
     // A new document in a new child frame, filled by fill (which gets it with its view);
     // null, and no frame left, when fill fails.
     CZarelDoc *openDocumentWith(const std::function<bool(CZarelDoc &)> &fill);
+    // A child frame, not shown yet, with a new canvas view of doc in the client area; the
+    // document goes with the last of its views.
+    CChildFrame *makeViewFrame(CZarelDoc &doc);
     // A new document, named as the document template names untitled documents ("Untitled1",
     // "Untitled2", ...: a number is used up only by a document that was made), in a new
     // child frame; fill makes its paper. Null as openDocumentWith.
@@ -145,6 +150,8 @@ private:
     std::vector<std::string> args_;
     std::unique_ptr<CMainFrame> mainFrame_;
     std::unique_ptr<IdleDriver> idle_;
+    // Answers an outside driver once the program is idle (X only).
+    std::unique_ptr<X11SyncProbe> syncProbe_;
     // What the documents ask of the main window.
     std::unique_ptr<DocFrame> docFrame_;
     std::unique_ptr<QObject> preTranslate_;
