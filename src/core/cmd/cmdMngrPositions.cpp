@@ -12,6 +12,13 @@
 
 namespace morvane {
 
+namespace {
+
+// A packet's header: its group and code bytes.
+constexpr std::uint32_t kPacketHeader = 2;
+
+} // namespace
+
 bool CmdMngr::setLastPos(const CmdParam &command) {
     const PositionEntry entry{isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1,
                               undoSerial_, command.header()};
@@ -188,12 +195,13 @@ bool CmdMngr::dropDefinitions(std::uint32_t position, std::int64_t length) {
     CmdContext &ctx = context();
     std::uint64_t p = position;
     while (length >= 1) {
-        std::uint8_t header[2];
-        if (p + 2 > writePosition() || read(static_cast<std::uint32_t>(p), header, 2) != 2)
+        std::uint8_t header[kPacketHeader];
+        if (p + kPacketHeader > writePosition() ||
+            read(static_cast<std::uint32_t>(p), header, kPacketHeader) != kPacketHeader)
             return false;
         const std::uint8_t group = header[0];
         const std::uint8_t code = header[1];
-        const auto body = static_cast<std::uint32_t>(p + 2);
+        const auto body = static_cast<std::uint32_t>(p + kPacketHeader);
         // The body of the packet at hand as Body; none when the recording does not hold it.
         auto peek = [&]<class Body>(std::type_identity<Body>) -> std::optional<Body> {
             std::array<std::uint8_t, Body::kSize> bytes;
@@ -257,8 +265,8 @@ bool CmdMngr::dropDefinitions(std::uint32_t position, std::int64_t length) {
         const std::int64_t size = packetLength(group, code, body);
         if (size < 0)
             return false;
-        p += 2 + static_cast<std::uint64_t>(size);
-        length -= 2 + size;
+        p += kPacketHeader + static_cast<std::uint64_t>(size);
+        length -= kPacketHeader + size;
     }
     return true;
 }
