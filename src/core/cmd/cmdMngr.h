@@ -23,7 +23,11 @@
 namespace morvane {
 
 class CmdMngr;
+struct ColourBody;
 class DocViewLoadCallback;
+struct GradientBody;
+struct LayerStateBody;
+struct PenShapeBody;
 class StrokeCommands;
 class File;
 struct LoadedRecording;
@@ -42,14 +46,14 @@ public:
     virtual ~CmdEngineHooks() = default;
     // After the pen texture was rebuilt: the pen-tip stamp rebuilds its alpha.
     virtual void penTextureChanged(CmdMngr &) {}
-    virtual bool applyLayerState(CmdMngr &, const std::uint8_t *) { return true; }
-    virtual bool applyColor(CmdMngr &, const std::uint8_t *) { return true; }
-    virtual bool applyGradient(CmdMngr &, const std::uint8_t *) { return true; }
-    // Density curve, tip size and tip options.
-    virtual bool applyPenTip(CmdMngr &, CtxRec, const std::uint8_t *) { return true; }
-    virtual bool applyPenShape(CmdMngr &, const std::uint8_t *) { return true; }
-    // Kind, strength, options and stroke parameters.
-    virtual bool applyBrush(CmdMngr &, CtxRec, const std::uint8_t *) { return true; }
+    virtual bool applyLayerState(CmdMngr &, const LayerStateBody &) { return true; }
+    virtual bool applyColor(CmdMngr &, const ColourBody &) { return true; }
+    virtual bool applyGradient(CmdMngr &, const GradientBody &) { return true; }
+    // The recorded context's density curve, tip size or tip options.
+    virtual bool applyPenTip(CmdMngr &, CtxRec) { return true; }
+    virtual bool applyPenShape(CmdMngr &, const PenShapeBody &) { return true; }
+    // The recorded context's kind, strength, options or stroke parameters of the brush.
+    virtual bool applyBrush(CmdMngr &, CtxRec) { return true; }
     virtual void finalRefresh(CmdMngr &) {}
 };
 
@@ -274,10 +278,11 @@ private:
     std::int32_t gradientStep(const CmdContext &live);
     std::int32_t penShapeStep(const CmdContext &live);
     bool applyRecord(CtxRec rec);
-    bool applyPaperLimits(const std::uint8_t *record);
-    bool applyPaperTone(const std::uint8_t *material, const std::uint8_t *tone);
-    bool applyMatiereTone(const std::uint8_t *material, const std::uint8_t *tone);
-    bool applyPattern(const std::uint8_t *record);
+    bool applyToolWord();
+    bool applyPaperLimits();
+    bool applyPaperTone();
+    bool applyMatiereTone();
+    bool applyPattern();
     bool rebuildPenTexture();
     // The decoded image of a texture id in the recorded map (found tells whether it is there),
     // none when it is the one last given.

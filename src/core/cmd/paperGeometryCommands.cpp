@@ -2,6 +2,7 @@
 // (paper code 8), resampled (9) or trimmed to a rectangle (10). Every layer and mask is made
 // anew before any is exchanged; the replaced ones go to the undo record.
 #include "core/base/paperLimits.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
@@ -47,32 +48,28 @@ bool keepsPartOfPaper(Point origin, Size size, Size paper) {
     return left < paper.w && left + size.w > 0 && top < paper.h && top + size.h > 0;
 }
 
-} // namespace
-
-std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
-    const std::optional<PaperGeometryBody> body = PaperGeometryBody::decode(command.bodyBytes());
-    if (!body)
-        return CmdMngr::kBadParameter;
+std::int32_t changeGeometry(CmdMngr &manager, const CmdParam &command,
+                            const PaperGeometryBody &body) {
     Paper &paper = manager.paper();
     const Size oldSize = paper.size();
     // A recorded size beyond this program's limits is held to them.
     const PaperLimits &limits = manager.paperLimits();
-    const Size size{std::clamp(body->size.w, PaperLimits::kMinSide, limits.maxWidth),
-                    std::clamp(body->size.h, PaperLimits::kMinSide, limits.maxHeight)};
+    const Size size{std::clamp(body.size.w, PaperLimits::kMinSide, limits.maxWidth),
+                    std::clamp(body.size.h, PaperLimits::kMinSide, limits.maxHeight)};
     std::uint8_t op = PaperUndoRecord::kResize;
     Point offset;
     switch (command.code) {
     case kPaperCanvasSize:
-        offset = anchorOffset(body->anchor, size.w - oldSize.w, size.h - oldSize.h);
+        offset = anchorOffset(body.anchor, size.w - oldSize.w, size.h - oldSize.h);
         break;
     case kPaperResample:
         op = PaperUndoRecord::kResample;
         break;
     case kPaperTrim:
-        if (!keepsPartOfPaper(body->origin, size, oldSize))
+        if (!keepsPartOfPaper(body.origin, size, oldSize))
             return CmdMngr::kBadParameter;
         op = PaperUndoRecord::kTrim;
-        offset = body->origin;
+        offset = body.origin;
         break;
     default:
         return CmdMngr::kBadCode;
@@ -91,13 +88,19 @@ std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
     const Box whole{0, 0, paper.size().w, paper.size().h};
     cache.invalidate();
     paper.loadDrawMask(paper.currentMask(), cache, &whole);
-    info.value = body->anchor;
+    info.value = body.anchor;
     info.obj2 = std::move(layers);
     info.obj3 = std::move(masks);
     info.offset = offset;
     info.oldSize = oldSize;
     info.newSize = paper.size();
     return fileUndo(manager, info);
+}
+
+} // namespace
+
+std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
+    return withBody<PaperGeometryBody>(manager, command, changeGeometry);
 }
 
 } // namespace morvane

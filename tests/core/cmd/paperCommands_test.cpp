@@ -1,5 +1,6 @@
 // The paper, selection, fill and filter commands one by one: what they refuse, and the cases
 // where their result is easy to get wrong.
+#include "core/cmd/definitionBodies.h"
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
@@ -286,7 +287,7 @@ TEST_F(PaperCommandTest, FilterIgnoresTheMaskWhileTheSelectionModeIsOff) {
     ASSERT_TRUE(run(filter(5, 0, {}, 0)));
     EXPECT_EQ(alphaAt(5) & 0xFFFFFF, 0u);
     EXPECT_EQ(alphaAt(40) & 0xFFFFFF, 0u);
-    live.setToolWord(CmdContext::kToolSelection);
+    live.setToolWord(ToolWordBody::kSelection);
     ASSERT_TRUE(run(filter(5, 0, {}, 0)));
     EXPECT_EQ(alphaAt(5) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(alphaAt(40) & 0xFFFFFF, 0u);
