@@ -314,3 +314,155 @@ e2e_stop() {
     E2E_PID=""
   fi
 }
+
+# --- Steps of the document and tool tests: pictures, boxes of a colour, the status line, the
+# options window's fields, windows that come and go, PSD thumbnails. ----------------------
+
+# Writes a transparent W x H PNG with a red 40 x 30 block at (20, 20) to FILE.
+e2e_block_picture() {
+  "$E2E_CONVERT" -size "$2x$3" xc:none -fill '#ff0000' -draw 'rectangle 20,20 59,49' \
+    PNG32:"$1"
+}
+
+# Prints the bounding box (WxH+X+Y) of the screen's pixels of COLOUR once it is WANT (a size
+# WxH, or a size and place WxH+X+Y), waiting up to ten seconds; else what it saw last.
+e2e_colour_box() {
+  local colour=$1 want=$2 box=""
+  for _ in $(seq 1 40); do
+    e2e_shot "$E2E_WORK/colour.png"
+    box=$(e2e_box "$E2E_WORK/colour.png" "$colour")
+    case $want in
+      *+*) [ "$box" = "$want" ] && break ;;
+      *) [ "${box%%+*}" = "$want" ] && break ;;
+    esac
+    sleep 0.25
+  done
+  echo "$box"
+}
+
+# Saves the status bar's prompt and hint line (pane 4) of the main window into FILE.
+e2e_status_line() {
+  local W H
+  eval "$(xdotool getwindowgeometry --shell "$E2E_WIN" | grep -E '^(WIDTH|HEIGHT)=' |
+    sed 's/WIDTH/W/;s/HEIGHT/H/')"
+  e2e_shot "$E2E_WORK/line.png"
+  "$E2E_CONVERT" "$E2E_WORK/line.png" -crop "$((W - 320))x16+300+$((H - 19))" +repage "$1"
+}
+
+# Waits until the status line shows what FILE holds (as e2e_status_line saved it) when the
+# second argument is "same", or something else when it is "other"; fails after ten seconds.
+e2e_wait_status_line() {
+  local want=$1 how=$2 n
+  for _ in $(seq 1 40); do
+    e2e_status_line "$E2E_WORK/line-now.png"
+    n=$(e2e_diff_count "$want" "$E2E_WORK/line-now.png")
+    if [ "$how" = same ]; then [ "$n" = 0 ] && return 0; else [ "$n" != 0 ] && return 0; fi
+    sleep 0.25
+  done
+  e2e_fail "the status line does not show the $how text as $want"
+}
+
+# Shows or hides the tool windows (Tab in the main window).
+e2e_toggle_tools() {
+  e2e_focus "$E2E_WIN"
+  xdotool key --clearmodifiers Tab
+  sleep 0.5
+}
+
+# With the tool windows hidden (as e2e_start leaves them) and floating (e2e_float_tools): the
+# tool options window moved to X,Y; E2E_OPT_X and E2E_OPT_Y are its client area's origin, below
+# the caption (17) inside the sizing frame (4). The tool windows are hidden again.
+e2e_options_window() {
+  local X Y
+  e2e_toggle_tools
+  e2e_tool_window '^オプション$' "$1" "$2"
+  eval "$(xdotool getwindowgeometry --shell "$E2E_TOOL_ID" | grep -E '^(X|Y)=')"
+  E2E_OPT_X=$((X + 4))
+  E2E_OPT_Y=$((Y + 4 + 17))
+  e2e_toggle_tools
+}
+
+# Gives the keyboard to the text field at X,Y: its window focused (there is no window manager
+# to do it on a click), then a click in the field.
+e2e_field_focus() {
+  local WINDOW
+  xdotool mousemove "$1" "$2"
+  sleep 0.1
+  eval "$(xdotool getmouselocation --shell | grep '^WINDOW=')"
+  e2e_focus "$WINDOW"
+  e2e_click "$1" "$2"
+}
+
+# Types TEXT into the text field at X,Y in place of what it held, and enters it.
+e2e_field_enter() {
+  e2e_field_focus "$1" "$2"
+  xdotool key --clearmodifiers End shift+Home
+  e2e_type "$3"
+  e2e_key Return
+}
+
+# Whether the W x H text field centred at X,Y shows TEXT: its picture stays the same when TEXT
+# is entered into it (the main window has the keyboard for both pictures).
+e2e_field_shows() {
+  local crop="$3x$4+$(($1 - $3 / 2))+$(($2 - $4 / 2))"
+  e2e_focus "$E2E_WIN"
+  sleep 0.3
+  e2e_shot "$E2E_WORK/field.png"
+  "$E2E_CONVERT" "$E2E_WORK/field.png" -crop "$crop" +repage "$E2E_WORK/field-shown.png"
+  e2e_field_enter "$1" "$2" "$5"
+  e2e_focus "$E2E_WIN"
+  sleep 0.3
+  e2e_shot "$E2E_WORK/field.png"
+  "$E2E_CONVERT" "$E2E_WORK/field.png" -crop "$crop" +repage "$E2E_WORK/field-typed.png"
+  [ "$(e2e_diff_count "$E2E_WORK/field-shown.png" "$E2E_WORK/field-typed.png")" = 0 ]
+}
+
+# Watches in the background for windows of the program whose title matches PATTERN and adds
+# each title it sees to FILE (one a line) until e2e_unwatch or the program's end; polls every
+# 50 ms.
+e2e_watch_titles() {
+  local pattern=$1 out=$2 pid=$E2E_PID
+  : >"$out"
+  (
+    while kill -0 "$pid" 2>/dev/null; do
+      for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" \
+        --name "$pattern" 2>/dev/null); do
+        xdotool getwindowname "$id" 2>/dev/null >>"$out" || true
+      done
+      sleep 0.05
+    done
+  ) &
+  E2E_WATCH_PID=$!
+}
+
+e2e_unwatch() {
+  if [ -n "${E2E_WATCH_PID:-}" ]; then
+    kill "$E2E_WATCH_PID" 2>/dev/null || true
+    wait "$E2E_WATCH_PID" 2>/dev/null || true
+    E2E_WATCH_PID=""
+  fi
+}
+
+# Writes the JPEG thumbnail of the PSD file PSD (image resource 1036, or 1033) to OUT: the
+# image resources as ImageMagick extracts them, the thumbnail's 28-byte head skipped.
+e2e_psd_thumbnail() {
+  "$E2E_CONVERT" "$1[0]" "8BIM:$E2E_WORK/resources.8bim" 2>/dev/null ||
+    e2e_fail "ImageMagick read no image resources from $1"
+  python3 - "$E2E_WORK/resources.8bim" "$2" <<'PY' || e2e_fail "no thumbnail resource in $1"
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+found = {}
+at = 0
+while at + 12 <= len(data) and data[at:at + 4] == b'8BIM':
+    rid, = struct.unpack('>H', data[at + 4:at + 6])
+    name = data[at + 6]
+    at += 6 + ((name + 2) & ~1)
+    size, = struct.unpack('>I', data[at:at + 4])
+    found[rid] = data[at + 4:at + 4 + size]
+    at += 4 + size + (size & 1)
+thumb = found.get(1036) or found.get(1033)
+if thumb is None or len(thumb) <= 28:
+    sys.exit(1)
+open(sys.argv[2], 'wb').write(thumb[28:])
+PY
+}

@@ -153,7 +153,9 @@ std::int32_t CmdMngr::loadPsdFile(const CmdParam &command) {
     if (!paper)
         return kFailed;
     std::int32_t code = kNotSupported;
-    if (!loader || !loader->load(path, *paper, viewState, code)) {
+    // The dialog closes when the load is over, whichever way it ends.
+    const std::unique_ptr<ProgressSink> progress = openProgressDialog("PSD の読み込み");
+    if (!loader || !loader->load(path, *paper, viewState, progress.get(), code)) {
         threadSink().warning(loader ? loader->failureText(code)
                                     : "PSD の読み込みに失敗しました! (err=20)\n");
         return kFailed;
