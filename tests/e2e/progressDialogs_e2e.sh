@@ -38,8 +38,7 @@ save_as "$E2E_WORK/big.psd"
 e2e_focus "$E2E_WIN"
 e2e_key alt+e s
 e2e_wait_dialog 'サイズ変更'
-e2e_key alt+w
-xdotool key --clearmodifiers ctrl+a
+e2e_key alt+w End shift+Home
 e2e_type 2500
 e2e_key Return
 e2e_wait_closed 'サイズ変更'
@@ -47,8 +46,7 @@ e2e_focus "$E2E_WIN"
 before=$(e2e_windows)
 e2e_key alt+e o
 e2e_wait_new_window "$before"
-e2e_key alt+w
-xdotool key --clearmodifiers ctrl+a
+e2e_key alt+w End shift+Home
 e2e_type 1250
 e2e_key Return
 e2e_wait_closed 'the resolution dialog'
@@ -79,8 +77,11 @@ open_file() {
   done
   e2e_fail "File > open did not open $1"
 }
+# The paper is named after the file it was last saved as: copies are opened, each in a window
+# of its own.
 for kind in psd mvp; do
-  open_file "big.$kind"
+  cp "$E2E_WORK/big.$kind" "$E2E_WORK/copy.$kind"
+  open_file "copy.$kind"
   save_as "$E2E_WORK/from-$kind.png"
   changed=$(e2e_diff_count "$image" "$E2E_WORK/from-$kind.png")
   [ "$changed" = 0 ] || e2e_fail "the picture read from big.$kind differs in $changed pixels"
