@@ -1,5 +1,5 @@
 // The long run of the random command sequences: many more seeds than the test suite runs,
-// each sequence checked for the four promises of tests/core/cmd/commandSequence.h. Prints the
+// each sequence checked for the promises of tests/core/cmd/commandSequence.h. Prints the
 // figures (sequences, commands, failures) and, for each failing seed, its shrunk sequence.
 // usage: bench_commandSequences [SEQUENCES [FIRST_SEED [LENGTH]]]
 #include "commandSequence.h"

@@ -110,6 +110,54 @@ void removeStaleTemps(const std::string &folder, const std::string &prefix,
     }
 }
 
+// Whether the file at path is a temporary file that a save of this process made: a save that
+// keeps backup generations makes one beside its target, hands its path to a writer and puts it
+// in the target's place itself once written.
+bool isOwnTemp(const std::string &path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name =
+        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t mark = name.rfind(kTempMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2)
+        return false;
+    // The process id, the dash and mkstemp's six characters.
+    const std::string_view rest = name.substr(mark + sizeof kTempMark - 1);
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() < dash + 7)
+        return false;
+    long pid = 0;
+    for (const char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9')
+            return false;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid == ::getpid();
+}
+
+// Opens the file at path afresh, runs fn on it and closes it; false (the file aborted) when the
+// open, fn or a write fails, with why set when the file said why.
+bool writeWith(const std::string &path, const std::function<bool(File &)> &fn, FileCause &why) {
+    File file;
+    try {
+        FileException openError(FileCause::Generic, 0, path);
+        bool ok = file.open(path, File::ModeCreate | File::ModeReadWrite | File::ShareExclusive,
+                            &openError);
+        if (!ok)
+            why = openError.cause();
+        ok = ok && fn(file);
+        if (ok) {
+            file.flush();
+            file.close();
+            return true;
+        }
+    } catch (const FileException &e) {
+        why = e.cause();
+    } catch (...) {
+    }
+    file.abort();
+    return false;
+}
+
 } // namespace
 
 void setReplaceStageHook(ReplaceStageHook hook) {
@@ -191,6 +239,11 @@ bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn,
     if (!checkReplaceTarget(path, target, cause))
         return false;
     FileCause why = FileCause::Generic;
+    // A save that writes its new file by path has made that file beside its target already
+    // and replaces the target with it: a second file beside that one would be a temporary of
+    // a temporary, which no later save of the target knows as its own once a kill left it.
+    if (target.exists && isOwnTemp(target.path))
+        return writeWith(target.path, fn, why) || fail(cause, why);
     std::string tempPath;
     try {
         tempPath = makeTempBeside(target.path, why);
@@ -199,26 +252,7 @@ bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn,
     }
     if (tempPath.empty())
         return fail(cause, why);
-    bool ok = false;
-    File file;
-    try {
-        FileException openError(FileCause::Generic, 0, tempPath);
-        ok = file.open(tempPath, File::ModeReadWrite | File::ShareExclusive, &openError);
-        if (!ok)
-            why = openError.cause();
-        ok = ok && fn(file);
-        if (ok) {
-            file.flush();
-            file.close();
-        }
-    } catch (const FileException &e) {
-        why = e.cause();
-        ok = false;
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
-        file.abort();
+    if (!writeWith(tempPath, fn, why)) {
         std::remove(tempPath.c_str());
         return fail(cause, why);
     }

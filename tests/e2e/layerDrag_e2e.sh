@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# End to end: reordering layers by a drag in the layer window. On a flat green picture, a new
+# End to end: the layer window's drags with real mouse input. On a flat green picture, a new
 # opaque black layer (Ctrl+Shift+N) covers the paper; in the layer window (shown by Tab) the
 # picture's own row, the second, dragged up to the top edge of the first row goes above the
-# black layer, which brings the green back; Ctrl+Z puts the black layer on top again.
+# black layer, which brings the green back; Ctrl+Z puts the black layer on top again. The same
+# drag in one jump (press, one move, release) does it too. The opacity knob dragged slowly to
+# the middle of its track shows the green through the black; dragged in one jump to the track's
+# left end it sets 0 %, the green all but alone.
 # Usage: layerDrag_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -28,12 +31,12 @@ e2e_wait_closed 'レイヤの新規作成'
 e2e_focus "$E2E_WIN"
 paper_shows '#000000'
 
-# The layer window: its client area starts below the caption (17) inside the sizing frame (4),
-# the list part at (2, 51) in it, rows 34 pixels high.
+# The layer window: its client area starts below the caption (17) and the menu bar (19) inside
+# the sizing frame (4), the list part at (2, 51) in it, rows 34 pixels high.
 e2e_key Tab
 e2e_tool_window '^レイヤ$' 300 200
 eval "$(xdotool getwindowgeometry --shell "$E2E_TOOL_ID")"
-lx=$((X + 4 + 2)); ly=$((Y + 4 + 17 + 51))
+lx=$((X + 4 + 2)); ly=$((Y + 4 + 17 + 19 + 51))
 # The second row (the picture's layer), taken by its name, to the top edge of the first row.
 e2e_drag $((lx + 100)) $((ly + 34 + 17)) $((lx + 100)) $((ly + 3)) 12
 e2e_focus "$E2E_WIN"
@@ -43,5 +46,43 @@ paper_shows '#12ab34'
 e2e_key ctrl+z
 paper_shows '#000000'
 
-e2e_alive "after the drag"
+# The same drag in one jump.
+e2e_key Tab
+e2e_tool_window '^レイヤ$' 300 200
+xdotool mousemove $((lx + 100)) $((ly + 34 + 17)) mousedown 1 mousemove $((lx + 100)) $((ly + 3)) \
+  mouseup 1
+e2e_focus "$E2E_WIN"
+e2e_key Tab
+paper_shows '#12ab34'
+e2e_key ctrl+z
+paper_shows '#000000'
+
+# The opacity slider (62, 31, 116 x 16) of the black layer (the top row, made active by a
+# click), from its right end to the middle in small steps: the paper is neither black nor
+# green any more.
+e2e_key Tab
+e2e_tool_window '^レイヤ$' 300 200
+e2e_click $((lx + 100)) $((ly + 17))
+read -r ox oy <<<"$(e2e_client_point "$E2E_TOOL_ID" $((62 + 112)) $((31 + 8)) 1)"
+e2e_drag "$ox" "$oy" $((ox - 56)) "$oy" 14
+e2e_focus "$E2E_WIN"
+e2e_key Tab
+got=""
+for _ in $(seq 1 40); do
+  e2e_shot "$E2E_WORK/now.png"
+  got=$(e2e_pixel "$E2E_WORK/now.png" "$cx" "$cy")
+  [ "$got" != '#000000' ] && [ "$got" != '#12ab34' ] && break
+  sleep 0.25
+done
+[ "$got" != '#000000' ] && [ "$got" != '#12ab34' ] || e2e_fail "the slow opacity drag shows $got"
+
+# In one jump to the track's left end: 0 % keeps the byte 2, black over green at 2/255.
+e2e_key Tab
+e2e_tool_window '^レイヤ$' 300 200
+xdotool mousemove $((ox - 56)) "$oy" mousedown 1 mousemove $((ox - 130)) "$oy" mouseup 1
+e2e_focus "$E2E_WIN"
+e2e_key Tab
+paper_shows '#11a933'
+
+e2e_alive "after the drags"
 e2e_pass

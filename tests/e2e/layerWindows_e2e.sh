@@ -55,17 +55,17 @@ for _ in $(seq 1 40); do
 done
 [ -n "$lw" ] || e2e_fail "no layer window"
 eval "$(xdotool getwindowgeometry --shell "$lw")"
-# The client area starts below the caption (17) inside the sizing frame (4); the list part
-# starts at (2, 51) in it and the top row's eye at (1, 1) in the row.
-e2e_click $((X + 4 + 2 + 9)) $((Y + 4 + 17 + 51 + 9))
+# The client area starts below the caption (17) and the menu bar (19) inside the sizing frame
+# (4); the list part starts at (2, 51) in it and the top row's eye at (1, 1) in the row.
+e2e_click $((X + 4 + 2 + 9)) $((Y + 4 + 17 + 19 + 51 + 9))
 e2e_focus "$E2E_WIN"
 e2e_key Tab
 paper_shows '#12ab34'
 
 e2e_alive "after hiding the layer"
 
-# The layer window's client point (x, y): its client area starts below the caption (17) inside
-# the sizing frame (4).
+# The layer window's client point (x, y): its client area starts below the caption (17) and the
+# menu bar (19) inside the sizing frame (4).
 layer_window_at() {
   lw=""
   for _ in $(seq 1 40); do
@@ -78,7 +78,7 @@ layer_window_at() {
   xdotool windowraise "$lw" 2>/dev/null || true
   sleep 0.2
   eval "$(xdotool getwindowgeometry --shell "$lw")"
-  echo $((X + 4 + $1)) $((Y + 4 + 17 + $2))
+  echo $((X + 4 + $1)) $((Y + 4 + 17 + 19 + $2))
 }
 
 # A double click on the name of the picture's own layer, the second row (the list starts at

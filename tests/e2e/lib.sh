@@ -466,3 +466,83 @@ if thumb is None or len(thumb) <= 28:
 open(sys.argv[2], 'wb').write(thumb[28:])
 PY
 }
+
+# --- Tool windows: their menus, pop-ups and drags -------------------------------------------
+
+# Sets X, Y, WIDTH and HEIGHT to the place of window WIN on the screen.
+e2e_geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+
+# The screen point of the client point CX,CY of a floating tool window WIN with a sizing frame
+# (4), a caption (17) and, when MENU is 1, a menu bar (19).
+e2e_client_point() {
+  e2e_geometry "$1"
+  echo $((X + 4 + $2)) $((Y + 4 + 17 + ${4:-0} * 19 + $3))
+}
+
+# Saves the picture of window WIN as the screen shows it into FILE.
+e2e_window_shot() {
+  e2e_geometry "$1"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+}
+
+# Waits until window WIN no longer looks as FILE (from e2e_window_shot); fails after ten
+# seconds, saying that WHAT changed nothing.
+e2e_wait_window_changed() {
+  local now=$E2E_WORK/changed.png
+  for _ in $(seq 1 40); do
+    e2e_window_shot "$1" "$now"
+    [ "$(e2e_diff_count "$2" "$now")" -gt 0 ] && return 0
+    sleep 0.25
+  done
+  e2e_fail "$3 changed nothing in the window"
+}
+
+# Prints the ids of the program's pop-up menus and strips on the screen (they have no title).
+e2e_popups() {
+  LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^$' 2>/dev/null || true
+}
+
+# Waits until a pop-up menu or strip of the program is on the screen (SHOWN 1) or none is (0);
+# fails after ten seconds with WHY.
+e2e_wait_popup() {
+  for _ in $(seq 1 40); do
+    if [ "$1" = 1 ]; then [ -n "$(e2e_popups)" ] && return 0
+    else [ -z "$(e2e_popups)" ] && return 0; fi
+    sleep 0.25
+  done
+  local w shown=""
+  for w in $(e2e_popups); do shown+=" $(xdotool getwindowgeometry "$w" | tr -s '\n ' ' ')"; done
+  e2e_fail "$2 (pop-ups:${shown:- none})"
+}
+
+# Opens a menu with a click of BUTTON at X,Y (a menu bar's title, a tab's menu mark, a list
+# row), chooses its item by KEYS and waits until the menu has gone; window WIN must then look
+# different than before. NAME says which item for a failure.
+e2e_menu_changes() {
+  local win=$1 x=$2 y=$3 button=$4 name=$5
+  shift 5
+  local before=$E2E_WORK/before.png
+  e2e_window_shot "$win" "$before"
+  xdotool mousemove "$x" "$y" click "$button"
+  e2e_wait_popup 1 "no menu opened for $name"
+  e2e_key "$@"
+  e2e_wait_popup 0 "the menu stayed open after $name (the item is disabled?)"
+  e2e_wait_window_changed "$win" "$before" "$name"
+}
+
+# Saves the screen's box W x H at X,Y into FILE.
+e2e_region_shot() { import -window root -crop "$3x$4+$1+$2" +repage "$5"; }
+
+# Waits until the screen's box W x H at X,Y looks different from FILE (HOW "changed") or the
+# same as it (HOW "same"); fails after ten seconds with WHY.
+e2e_wait_region() {
+  local x=$1 y=$2 w=$3 h=$4 file=$5 how=$6 why=$7 now=$E2E_WORK/region.png n
+  for _ in $(seq 1 40); do
+    e2e_region_shot "$x" "$y" "$w" "$h" "$now"
+    n=$(e2e_diff_count "$file" "$now")
+    if [ "$how" = changed ]; then [ "$n" -gt 0 ] && return 0
+    else [ "$n" -eq 0 ] && return 0; fi
+    sleep 0.25
+  done
+  e2e_fail "$why"
+}

@@ -13,6 +13,7 @@
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,8 +95,10 @@ public:
 
     // The body of the paper file load command (group 4 code 2): the open file and the view
     // state that the file's grid and guides go to, as in-process addresses. Never recorded.
+    // A body of its own size, so that making one cannot fail for want of memory.
     static constexpr std::int32_t kLoadBodySize = 44;
-    static std::vector<std::uint8_t> paperFileBody(File *file, DocViewLoadCallback *viewState);
+    using LoadBody = std::array<std::uint8_t, kLoadBodySize>;
+    static LoadBody paperFileBody(File *file, DocViewLoadCallback *viewState);
     // Reads a paper file through the installed reader into a new paper and swaps it in; a
     // recording in the file is continued. Loading while recording discards the recording and
     // the undo history, but only once the file was read: a failed load changes nothing. 2
@@ -104,7 +107,7 @@ public:
     std::int32_t loadPaperFile(const CmdParam &command);
     // The body of the PSD load command (group 4 code 4): the address of the file's path (a
     // zero-terminated string that outlives the command) and the view state. Never recorded.
-    static std::vector<std::uint8_t> psdFileBody(const char *path, DocViewLoadCallback *viewState);
+    static LoadBody psdFileBody(const char *path, DocViewLoadCallback *viewState);
     // Reads a PSD file through the installed reader into a new paper and swaps it in; the
     // recording and the undo history are discarded once the file was read, so a failed load
     // changes nothing. 2 when read, -1 when not (after a warning), -7 for a body that does

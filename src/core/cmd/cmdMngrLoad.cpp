@@ -37,9 +37,9 @@ template <typename T> T *getAddress(const std::uint8_t *body, std::size_t low, s
 }
 
 // A load body: the layout byte, the source's and the view state's in-process addresses.
-std::vector<std::uint8_t> loadBody(std::uint8_t layout, const void *source,
-                                   DocViewLoadCallback *viewState) {
-    std::vector<std::uint8_t> body(CmdMngr::kLoadBodySize, 0);
+CmdMngr::LoadBody loadBody(std::uint8_t layout, const void *source,
+                           DocViewLoadCallback *viewState) {
+    CmdMngr::LoadBody body{};
     body[kLayoutOffset] = layout;
     putAddress(body.data(), kFileLow, kFileHigh, source);
     putAddress(body.data(), kViewLow, kViewHigh, viewState);
@@ -75,22 +75,23 @@ void dropEndMarker(LoadedRecording &recording) {
     }
 }
 
-// The paper a load fills; null, with the warning given, when memory is short before the
-// file is even read (the document stays as it was).
-std::unique_ptr<Paper> newLoadPaper(PaperLimits *limits) {
+// Runs the reading part of a load, which fills a paper of its own; memory running short on the
+// way fails the load like any failed read, with the warning of the code for memory (failed),
+// and the document stays as it was.
+template <typename Read, typename Failed> bool readGuarded(Read read, Failed failed) {
     try {
-        return std::make_unique<Paper>(limits);
+        return read();
     } catch (const std::exception &e) {
         if (!isMemoryFailure(e))
             throw;
     }
-    warnCode("エラーにより開けませんでした！(err=%d)\n", kNoMemory);
-    return nullptr;
+    failed(kNoMemory);
+    return false;
 }
 
 } // namespace
 
-std::vector<std::uint8_t> CmdMngr::paperFileBody(File *file, DocViewLoadCallback *viewState) {
+CmdMngr::LoadBody CmdMngr::paperFileBody(File *file, DocViewLoadCallback *viewState) {
     return loadBody(kPaperFileLayout, file, viewState);
 }
 
@@ -106,20 +107,28 @@ std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
     auto *viewState = getAddress<DocViewLoadCallback>(command.body, kViewLow, kViewHigh);
 
     PaperFileLoader *loader = paperFileLoader();
-    std::unique_ptr<Paper> paper = newLoadPaper(&limits_);
-    if (!paper)
-        return kFailed;
+    std::unique_ptr<Paper> paper;
     LoadedRecording recording;
     std::int32_t code = kNotSupported;
-    // The dialog closes when the load is over, whichever way it ends.
-    const std::unique_ptr<ProgressSink> progress = openProgressDialog("用紙の読み込み");
-    if (!loader || !loader->load(*file, *paper, recording, viewState, progress.get(), code)) {
-        if (code == kUnsupportedVersion)
+    const auto failed = [](std::int32_t why) {
+        if (why == kUnsupportedVersion)
             threadSink().warning("未対応のファイルバージョンです！\n");
         else
-            warnCode("エラーにより開けませんでした！(err=%d)\n", code);
+            warnCode("エラーにより開けませんでした！(err=%d)\n", why);
+    };
+    const bool read = readGuarded(
+        [&] {
+            paper = std::make_unique<Paper>(&limits_);
+            // The dialog closes when the load is over, whichever way it ends.
+            const std::unique_ptr<ProgressSink> progress = openProgressDialog("用紙の読み込み");
+            if (loader && loader->load(*file, *paper, recording, viewState, progress.get(), code))
+                return true;
+            failed(code);
+            return false;
+        },
+        failed);
+    if (!read)
         return kFailed;
-    }
     if (code != 0)
         warnCode("ファイル読み込み中にエラーがありました。(err=%d)\n", code);
     adoptLoadedPaper(std::move(paper), recording);
@@ -132,7 +141,7 @@ std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
     return kDone;
 }
 
-std::vector<std::uint8_t> CmdMngr::psdFileBody(const char *path, DocViewLoadCallback *viewState) {
+CmdMngr::LoadBody CmdMngr::psdFileBody(const char *path, DocViewLoadCallback *viewState) {
     return loadBody(kPsdFileLayout, path, viewState);
 }
 
@@ -149,17 +158,25 @@ std::int32_t CmdMngr::loadPsdFile(const CmdParam &command) {
     auto *viewState = getAddress<DocViewLoadCallback>(command.body, kViewLow, kViewHigh);
 
     PsdFileLoader *loader = psdFileLoader();
-    std::unique_ptr<Paper> paper = newLoadPaper(&limits_);
-    if (!paper)
-        return kFailed;
+    std::unique_ptr<Paper> paper;
     std::int32_t code = kNotSupported;
-    // The dialog closes when the load is over, whichever way it ends.
-    const std::unique_ptr<ProgressSink> progress = openProgressDialog("PSD の読み込み");
-    if (!loader || !loader->load(path, *paper, viewState, progress.get(), code)) {
-        threadSink().warning(loader ? loader->failureText(code)
+    const auto failed = [loader](std::int32_t why) {
+        threadSink().warning(loader ? loader->failureText(why)
                                     : "PSD の読み込みに失敗しました! (err=20)\n");
+    };
+    const bool read = readGuarded(
+        [&] {
+            paper = std::make_unique<Paper>(&limits_);
+            // The dialog closes when the load is over, whichever way it ends.
+            const std::unique_ptr<ProgressSink> progress = openProgressDialog("PSD の読み込み");
+            if (loader && loader->load(path, *paper, viewState, progress.get(), code))
+                return true;
+            failed(code);
+            return false;
+        },
+        failed);
+    if (!read)
         return kFailed;
-    }
     LoadedRecording none;
     adoptLoadedPaper(std::move(paper), none);
     const Box whole{0, 0, paper_->size().w, paper_->size().h};

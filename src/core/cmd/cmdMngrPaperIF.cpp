@@ -245,8 +245,13 @@ std::int32_t CmdMngr::saveScript(PaperSaveWriter &writer, std::uint32_t options)
 
 std::int32_t CmdMngr::savePsd(PaperSaveWriter &writer, std::uint32_t options, std::int32_t a,
                               std::int32_t b) {
-    return runSave(SaveRequest::kPaper, false, options, "PSD の保存",
-                   [&](const SaveRequest &r) { return writer.savePsd(r, a, b); });
+    // The writer's call, with its settings, may need memory of its own.
+    try {
+        return runSave(SaveRequest::kPaper, false, options, "PSD の保存",
+                       [&](const SaveRequest &r) { return writer.savePsd(r, a, b); });
+    } catch (...) {
+        return saveFailureCode();
+    }
 }
 
 } // namespace morvane

@@ -441,24 +441,28 @@ bool keyColorToAlpha(BMP &bitmap, BMP &out, const PngColorKey &key) {
     return true;
 }
 
+bool paletteKeyToAlpha(BMP &bitmap, BMP &out, const PngColorKey &key) {
+    RgbQuad *table = bitmap.colorTable();
+    if (!bitmap.hasBits() || bitmap.pixelType < 0 || bitmap.pixelType > 2 || !key.indexValid ||
+        table == nullptr)
+        return false;
+    if (!key.paletteAlpha)
+        for (std::int32_t i = 0; i < bitmap.colorCount; ++i)
+            table[i].reserved = i == key.index ? 0 : 255;
+    if (!bitmap.copyTo32(out, true, bitmap.pixelType))
+        return false;
+    out.setXPelsPerMeter(bitmap.xPelsPerMeter());
+    out.setYPelsPerMeter(bitmap.yPelsPerMeter());
+    return true;
+}
+
 bool newPaperFromKeyedImage(FileTypeDocument &document, BMP &bitmap, Box &out,
                             const PngColorKey &key) {
     if (!bitmap.hasBits() || bitmap.pixelType < 0)
         return false;
     if (bitmap.pixelType <= 2 && key.indexValid) {
-        RgbQuad *table = bitmap.colorTable();
-        if (!table)
-            return false;
-        // A palette PNG's table already carries each entry's alpha.
-        if (!key.paletteAlpha)
-            for (std::int32_t i = 0; i < bitmap.colorCount; ++i)
-                table[i].reserved = i == key.index ? 0 : 255;
         BMP wide;
-        if (!bitmap.copyTo32(wide, true, bitmap.pixelType))
-            return false;
-        wide.setXPelsPerMeter(bitmap.xPelsPerMeter());
-        wide.setYPelsPerMeter(bitmap.yPelsPerMeter());
-        return newPaper(document, wide, out);
+        return paletteKeyToAlpha(bitmap, wide, key) && newPaper(document, wide, out);
     }
     BMP keyed;
     if (keyColorToAlpha(bitmap, keyed, key))

@@ -60,6 +60,11 @@ bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info, FileCause *caus
 // a 24-bit one is copied into out as 32 bits with alpha 0 on the key colour and 255 elsewhere
 // (true). Anything else, or a key without a colour, gives false.
 bool keyColorToAlpha(BMP &bitmap, BMP &out, const PngColorKey &key);
+// Makes a palette bitmap (1 to 8 bits) with a transparent index 32 bits in out, with its
+// resolution, each pixel taking its entry's alpha: a palette PNG's table carries every entry's
+// own alpha and keeps it; otherwise the key's entry gets 0 and the others 255. False for
+// another bitmap or key, or when the copy fails.
+bool paletteKeyToAlpha(BMP &bitmap, BMP &out, const PngColorKey &key);
 // Makes the document's paper from an image with an optional transparent key.
 bool newPaperFromKeyedImage(FileTypeDocument &document, BMP &bitmap, Box &out,
                             const PngColorKey &key);

@@ -101,18 +101,20 @@ bool PsdSaveContext::layerAttr(PsdLayerAttr &attr) {
     attr.sectionKind = 0;
     attr.dividerKind = -1;
     if (kind != PsdRowTable::kLayer) {
-        attr.clipping = 0;
         attr.sectionKind = 2;
         attr.bounds = {};
     }
+    // The folder record carries the folder's attributes, its clipping too; the divider none.
     if (kind == PsdRowTable::kFolderStart) {
+        attr.clipping = 0;
         attr.opacity = 255;
         attr.name = attr.unicodeName = "</Layer group>";
         attr.dividerKind = 0;
         attr.layerFlags = 0x18;
     } else if (kind == PsdRowTable::kFolderEnd) {
         attr.dividerKind = layer.isCollapsed() ? 2 : 1;
-        attr.layerFlags = layer.visible() ? 0x18 : 0x1A;
+        attr.layerFlags =
+            (layer.visible() ? 0x18 : 0x1A) | (a.alphaProtect ? PsdLayerFlag::kAlphaProtect : 0);
     } else {
         attr.layerFlags = PsdLayerFlag::kBit4Valid | (layer.visible() ? 0 : PsdLayerFlag::kHidden) |
                           (a.alphaProtect ? PsdLayerFlag::kAlphaProtect : 0);
@@ -202,7 +204,8 @@ bool PsdSaveContext::alphaChannel(PsdChannelData &request) const {
     if (mask == nullptr)
         return false;
     request.channelId = -1;
-    request.name = request.unicodeName = channelMap_[k] == 0 ? "(*選択範囲)" : mask->name();
+    request.name = request.unicodeName =
+        channelMap_[k] == 0 ? kPsdSelectionChannelName : mask->name();
     return true;
 }
 
@@ -334,8 +337,10 @@ std::int32_t PsdSaver(const std::string &path, PaperFileArgs &args, std::int32_t
 
     std::vector<std::int32_t> masks;
     const bool skipSelection = (options & kPsdSaveNoSelection) != 0;
+    // A PSD without masks the paper has is not the paper: the save fails instead.
     if ((args.flags & PaperContent::kMasks) && paper.masks().count() > 0) {
-        paper.masks().collectImageIndices(masks, skipSelection);
+        if (paper.masks().collectImageIndices(masks, skipSelection) < 0)
+            return PsdCode::kNoMemory;
         std::erase(masks, -1);
     }
     if (static_cast<std::int32_t>(masks.size()) > kMaxExtraChannels)

@@ -38,6 +38,8 @@ std::int32_t psdRowToLayerIndex(std::int32_t row, const LayerList &layers);
 
 // Option bit 0 of the PSD save: the selection is not written.
 inline constexpr std::uint32_t kPsdSaveNoSelection = 0x1;
+// The name of the extra channel the selection is written into; it opens as the selection.
+inline constexpr const char *kPsdSelectionChannelName = "(*選択範囲)";
 
 // Writes the paper of args as a layered PSD file at path: layers and folders, masks as extra
 // channels, the composite, thumbnail, guides, resolution, current layer and name counter.

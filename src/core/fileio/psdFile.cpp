@@ -4,11 +4,13 @@
 
 namespace morvane {
 
-const PsdBlendEntry psdBlendModeMap[22] = {
+// Subtract ("fsub") is the key of mode 3; linear dodge ("lddg") adds as mode 9 does, so mode 2
+// (add) has no key of its own.
+const PsdBlendEntry psdBlendModeMap[23] = {
     {"norm", 0},  {"dark", 12}, {"lite", 13}, {"hue ", 19}, {"sat ", 20}, {"colr", 21},
     {"lum ", 22}, {"mul ", 1},  {"scrn", 4},  {"diss", 0},  {"over", 5},  {"hLit", 15},
     {"sLit", 14}, {"diff", 10}, {"smud", 11}, {"div ", 7},  {"idiv", 6},  {"lddg", 9},
-    {"lbrn", 8},  {"vLit", 16}, {"lLit", 17}, {"pLit", 18},
+    {"lbrn", 8},  {"vLit", 16}, {"lLit", 17}, {"pLit", 18}, {"fsub", 3},
 };
 
 const char psdAdjustmentKeys[10][5] = {"levl", "curv", "brit", "blnc", "hue ",
@@ -22,11 +24,8 @@ std::int32_t psdBlendModeOfKey(const std::uint8_t key[4]) {
 }
 
 const char *psdKeyOfBlendMode(std::int32_t mode) {
-    // Add and subtract have no key of their own: their nearest ones.
     if (mode == 2)
         return "lddg";
-    if (mode == 3)
-        return "diff";
     for (const PsdBlendEntry &entry : psdBlendModeMap)
         if (entry.mode == mode)
             return entry.key;

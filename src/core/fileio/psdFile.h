@@ -258,17 +258,19 @@ struct PsdChannelData {
     bool storedRows = false;
 };
 
-// The 22 blend keys in their PSD order and the program's blend mode each one reads as.
+// The blend keys the program knows, in their PSD order, and the program's blend mode each one
+// reads as.
 struct PsdBlendEntry {
     char key[5];
     std::int32_t mode;
 };
-extern const PsdBlendEntry psdBlendModeMap[22];
+extern const PsdBlendEntry psdBlendModeMap[23];
 // The additional-information keys of adjustment layers, in index order.
 extern const char psdAdjustmentKeys[10][5];
 // The program's blend mode of a raw key; -1 for a key outside the table.
 std::int32_t psdBlendModeOfKey(const std::uint8_t key[4]);
-// The key written for a program blend mode ("    " for a mode without one).
+// The key written for a program blend mode: its own, add as its nearest ("lddg"), "    " for
+// a number that is no mode.
 const char *psdKeyOfBlendMode(std::int32_t mode);
 
 struct PsdWriteCallbacks;

@@ -53,6 +53,18 @@ Box coverPaper(const PsdBounds &b, Size paper) {
     return {x, y, std::max(b.right, paper.w) - x, std::max(b.bottom, paper.h) - y};
 }
 
+// A layer's rectangle: its bounds joined with the paper. Bounds reaching further than a layer
+// may (a side beyond the paper limits) keep only the paper's part, so that no layer larger than
+// the program holds is made for them; the rows of its channels outside the paper are dropped.
+Box layerRect(const PsdBounds &b, const Paper &paper) {
+    const Box r = coverPaper(b, paper.size());
+    const PaperLimits defaults;
+    const PaperLimits &limits = paper.limits() != nullptr ? *paper.limits() : defaults;
+    if (r.w > limits.maxWidth || r.h > limits.maxHeight)
+        return Box::fromSize(paper.size());
+    return r;
+}
+
 // Copies area's rows from src (row y of area at src + y * stride) into the plane, clipped to
 // it. A block that area covers whole takes the rows without being set to its uniform value
 // first: the rows of a channel cover most blocks of a layer whole. Such a block of one value
@@ -226,6 +238,7 @@ private:
     // One line per layer or mask that did not load whole, naming it, for the warnings.
     std::string failedLayers_;
     std::string failedMasks_;
+    bool selectionLoaded_ = false;
 };
 
 std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
@@ -443,7 +456,7 @@ bool PsdImporter::describeLayer(PsdLayerLoad &load, LayerDesc &desc) {
         d.name = psdLayerName(index, a);
     };
     desc.index = static_cast<std::uint16_t>(paper.layers().count() - 1);
-    desc.rect = coverPaper(attr.bounds, paper.size());
+    desc.rect = layerRect(attr.bounds, paper);
     describe(attr, i, desc);
     if (attr.dividerKind == 1 || attr.dividerKind == 2)
         return false; // the folder was made at its divider
@@ -479,9 +492,16 @@ void PsdImporter::placeLayer(PsdLayerLoad &load, LayerDesc &desc, std::unique_pt
         return;
     }
     paper.setCurrentLayer(position, false);
-    if ((desc.flags & LayerDesc::kFolder) != 0)
-        return;
     LayerBase &layer = *layers.at(position);
+    if ((desc.flags & LayerDesc::kFolder) != 0) {
+        // A folder is made with its opacity and visibility; the folder record's blend mode,
+        // clipping and alpha protection are its own as well.
+        LayerAttrs &a = layer.attrs();
+        a.blendMode = desc.blendMode;
+        a.clipping = (desc.flags & LayerDesc::kClipping) != 0 ? 1 : 0;
+        a.alphaProtect = (desc.flags & LayerDesc::kAlphaProtect) != 0 ? 1 : 0;
+        return;
+    }
     BlkPlanes *planes = layer.image();
     if (planes == nullptr || planes->planeCount < 4) {
         load.code = PsdCode::kLayerCreate;
@@ -605,13 +625,15 @@ void PsdImporter::finishLayer(PsdLayerLoad &load) {
         load.failed(PsdCode::kNoChannelWritten);
         return;
     }
-    const Box bounds{attr.bounds.left, attr.bounds.top,
-                     static_cast<std::int32_t>(attr.bounds.width()),
-                     static_cast<std::int32_t>(attr.bounds.height())};
-    if (!alphaWritten)
+    // The record's bounds on the layer, which keeps only the paper's part of bounds too large.
+    Box bounds{attr.bounds.left, attr.bounds.top, static_cast<std::int32_t>(attr.bounds.width()),
+               static_cast<std::int32_t>(attr.bounds.height())};
+    const bool inside = intersectBox(bounds, layer.rect());
+    if (!alphaWritten && inside)
         planes->plane(3)->fillBox(bounds, 255, 1);
     layer.compact();
-    layer.updateThumbnail(bounds);
+    if (inside)
+        layer.updateThumbnail(bounds);
 }
 
 std::int32_t PsdImporter::loadComposite() {
@@ -730,12 +752,27 @@ std::int32_t PsdImporter::loadMask(std::int32_t k, const std::string &name, bool
     const Box rect =
         coverPaper({request.x, request.y, request.x + request.width, request.y + request.height},
                    paper.size());
-    const std::int32_t index = masks.addMask(masks.count() - 1, &rect);
-    Mask *mask = index >= 0 ? masks.at(index) : nullptr;
+    // The channel a save wrote the selection into is the selection again (the first such
+    // channel: any other of that name is a mask like the rest).
+    const bool selection = name == kPsdSelectionChannelName && !selectionLoaded_;
+    Mask *mask = nullptr;
+    if (selection) {
+        std::unique_ptr<Mask> made = masks.newMask(0, &rect);
+        mask = made.get();
+        if (mask == nullptr || !mask->hasImage() || !mask->fill(0) ||
+            !masks.replaceAt(0, std::move(made), nullptr))
+            return PsdCode::kMaskCreate;
+        mask->setName(MaskList::kSelectionName);
+        selectionLoaded_ = true;
+    } else {
+        const std::int32_t index = masks.addMask(masks.count() - 1, &rect);
+        mask = index >= 0 ? masks.at(index) : nullptr;
+        if (mask != nullptr)
+            mask->setName(name);
+    }
     if (mask == nullptr || !mask->hasImage() || mask->plane() == nullptr)
         return PsdCode::kMaskCreate;
     writeRows(*mask->plane(), request);
-    mask->setName(name);
     if (invert)
         mask->xorRect(rect, 255);
     mask->compact();

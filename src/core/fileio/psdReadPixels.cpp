@@ -23,6 +23,8 @@ constexpr std::uint32_t kPixelsNeed = PsdFlag::kHeader | PsdFlag::kSections;
 constexpr std::uint32_t kThumbHeadSize = 28;
 // Thumbnails are small previews; a head that claims more is not one.
 constexpr std::uint32_t kMaxThumbSide = 4096;
+// The most bytes deflate can store in one.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 // Decodes one stored row into out, which holds room bytes: 1 decoded, 0 truncated, -1 when the
 // row expands past room (what fitted is written).
@@ -124,14 +126,12 @@ std::int32_t PsdFile::readChannelRaw(PsdChannelData &request, std::uint64_t offs
 }
 
 std::int32_t PsdFile::rleRowBytes(std::int64_t width, std::int64_t &rowBytes) const {
-    if (colorMode == 0 && depth == 1)
-        rowBytes = (width + 7) / 8;
-    else if (colorMode == 0)
-        return PsdCode::kBadDepth;
-    else if (colorMode == 1 || colorMode == 3)
-        rowBytes = depth / 8 * width;
-    else
+    if (colorMode != 0 && colorMode != 1 && colorMode != 3)
         return PsdCode::kBadMode;
+    // The header's depth is the file's word: only the depths the format has give rows.
+    if (colorMode == 0 ? depth != 1 : depth != 8 && depth != 16 && depth != 32)
+        return PsdCode::kBadDepth;
+    rowBytes = colorMode == 0 ? (width + 7) / 8 : depth / 8 * width;
     return PsdCode::kOk;
 }
 
@@ -279,6 +279,10 @@ std::int32_t PsdFile::readChannelZip(PsdChannelData &request, std::uint64_t offs
     const std::int64_t w = request.width, h = request.height;
     const std::int64_t rowBytes = (w * depth + 7) / 8;
     const auto need = static_cast<std::uint64_t>(rowBytes * h);
+    // Deflate packs at most 1032 bytes into one: a plane larger than its stored bytes can
+    // expand to is damaged, and is refused before its buffer is made.
+    if (need > std::uint64_t{length} * kMaxDeflateRatio)
+        return PsdCode::kImageShort;
     if (const std::int32_t code = prepareBuffer(request, need))
         return code;
     if (need == 0)
@@ -381,12 +385,12 @@ std::int32_t PsdFile::readImageChannel(PsdChannelData &request) {
     request.compression = imageCompression;
     const std::uint64_t imageEnd = imageDataStart + imageDataLength;
     if (imageCompression == 0)
-        return failed(readChannelRaw(
-            request, channel.dataOffset,
-            channel.dataOffset > imageEnd
-                ? 0
-                : static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                      channel.dataLength, imageEnd - channel.dataOffset))));
+        return failed(
+            readChannelRaw(request, channel.dataOffset,
+                           channel.dataOffset > imageEnd
+                               ? 0
+                               : static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                     channel.dataLength, imageEnd - channel.dataOffset))));
     if (imageCompression == 1)
         return failed(readChannelRle(request, channel.tableOffset, channel.dataOffset, imageEnd));
     return fail(PsdCode::kBadCompression);

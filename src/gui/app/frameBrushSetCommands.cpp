@@ -35,7 +35,7 @@ void FrameBrushSet::useBrushTool() {
 
 void FrameBrushSet::toolBoxChanged() {
     if (ToolWnd *box = frame_.brushWindows().toolBox())
-        box->update();
+        box->refresh(false);
 }
 
 void FrameBrushSet::showStatus(const std::string &text) {

@@ -3,8 +3,10 @@
 #include "core/app/shortcutCatalogue.h"
 #include "core/brush/penMethodObj.h"
 #include "core/cmd/paperIF.h"
+#include "core/materials/patternWork.h"
 #include "core/materials/textureMaterial.h"
 #include "core/paper/layers/layerInfo.h"
+#include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
@@ -58,6 +60,11 @@ std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeToolBox(ToolWndFrame *tf, QWid
     if (!w->create(tf, parent, record))
         return nullptr;
     toolBox_ = w.get();
+    // The brush row's key, pressed again, steps the brush-set window's slots.
+    frame_.toolGroups().stepBrushSlot = [this] {
+        const std::int32_t slot = brushSlot();
+        return slot >= 0 && selectBrushSlot((slot + 1) % FrameBrushSet::kSlotCount);
+    };
     return w;
 }
 
@@ -208,6 +215,16 @@ ToolHintState FrameBrushWindows::hintState() {
     return state;
 }
 
+std::int32_t FrameBrushWindows::brushSlot() {
+    MtdListWnd *set = frame_.brushSet().window();
+    return set != nullptr ? set->set().slotIndex : -1;
+}
+
+bool FrameBrushWindows::selectBrushSlot(std::int32_t slot) {
+    MtdListWnd *set = frame_.brushSet().window();
+    return set != nullptr && set->selectSlot(slot);
+}
+
 bool FrameBrushWindows::sendViewCommand(std::int32_t id) {
     if (!frame_.activeView())
         return false;
@@ -276,8 +293,35 @@ void FrameBrushWindows::showListWindow(MaterialButton which) {
 }
 
 bool FrameBrushWindows::drawListItem(MaterialButton which, DibDC32 &image) {
-    return which == MaterialButton::kPattern &&
-           frame_.materialWindows().patterns().fillImage(image);
+    if (which == MaterialButton::kPattern)
+        return frame_.materialWindows().patterns().fillImage(image);
+    GradListWnd *list = frame_.gradients().window();
+    return which == MaterialButton::kGradient && list != nullptr &&
+           list->drawItem(list->currentItem(), image, {0, 0, image.width, image.height});
+}
+
+QString FrameBrushWindows::listItemTip(MaterialButton which) {
+    if (which == MaterialButton::kPattern) {
+        const PatternMaterial &patterns = frame_.materialWindows().patterns();
+        const PatternParams *item = patterns.currentItem();
+        if (item == nullptr || !patterns.isReady())
+            return {};
+        QString tip = QStringLiteral("[パターン] ") + (item->name.empty()
+                                                           ? QStringLiteral("(パターン)")
+                                                           : QString::fromStdString(item->name));
+        std::int32_t w = 0, h = 0;
+        const bool image =
+            item->kind() == PatternParams::kTexture || item->kind() == PatternParams::kPattern;
+        if (image && item->getSize(w, h))
+            tip += QStringLiteral("\n画像サイズ %1 x %2").arg(w).arg(h);
+        return tip;
+    }
+    if (which != MaterialButton::kGradient || frame_.gradients().window() == nullptr)
+        return {};
+    // Outside the list the fixed two-colour gradient is the current one.
+    const std::string &name = frame_.gradients().gradients().currentEntry().gradient().name();
+    return QStringLiteral("[グラデーション] ") +
+           (name.empty() ? QStringLiteral("(グラデーション)") : QString::fromStdString(name));
 }
 
 // --- OptWndHost -------------------------------------------------------------------------------

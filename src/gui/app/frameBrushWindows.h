@@ -65,6 +65,8 @@ public:
     // ToolBoxHost
     ToolHintSettings hintSettings() override;
     ToolHintState hintState() override;
+    std::int32_t brushSlot() override;
+    bool selectBrushSlot(std::int32_t slot) override;
     bool sendViewCommand(std::int32_t id) override;
     void refreshViews(std::uint32_t flags) override;
     QString shortcutKey(std::int32_t index) override;
@@ -74,6 +76,7 @@ public:
     void openListBeside(MaterialButton which, QWidget *anchor, const Box &box) override;
     void showListWindow(MaterialButton which) override;
     bool drawListItem(MaterialButton which, DibDC32 &image) override;
+    QString listItemTip(MaterialButton which) override;
     // OptWndHost
     bool hasCurrentGradient() override;
     bool paperLayers(std::vector<std::string> &names, std::int32_t &active) override;

@@ -246,115 +246,6 @@ constexpr MenuRow kSelectionRows[] = {
 };
 constexpr MenuTable kSelection{"選択範囲(&S)", kSelectionRows};
 
-constexpr MenuRow kMaskToSelectionRows[] = {
-    item(33079, "マスク => 選択範囲(&L)"),
-    item(33105, "マスク +> 選択範囲(&A)"),
-    item(33106, "マスク -> 選択範囲(&S)"),
-    item(33108, "マスク x> 選択範囲(&X)"),
-};
-
-// The mask entry's commands, shared by the mask menu and the pop-up menu on a mask.
-constexpr MenuRow kMaskEntryRows[] = {
-    kMaskToSelectionRows[0],
-    kMaskToSelectionRows[1],
-    kMaskToSelectionRows[2],
-    kMaskToSelectionRows[3],
-    separator(),
-    item(33246, "マスクの複製(&C)"),
-    item(32833, "マスクの反転(&I)"),
-    item(32832, "マスクの削除(&D)"),
-    separator(),
-    item(32838, "マスクのプロパティ(&P)..."),
-    item(33109, "マスクの用紙外領域の削除(&U)"),
-};
-constexpr MenuTable kMaskEntry{"マスク(&M)", kMaskEntryRows};
-
-constexpr MenuRow kMaskRows[] = {
-    item(33081, "選択範囲 => 新規マスク(&S)"),
-    separator(),
-    kMaskEntryRows[0],
-    kMaskEntryRows[1],
-    kMaskEntryRows[2],
-    kMaskEntryRows[3],
-    separator(),
-    kMaskEntryRows[5],
-    kMaskEntryRows[6],
-    kMaskEntryRows[7],
-    separator(),
-    kMaskEntryRows[9],
-    kMaskEntryRows[10],
-};
-constexpr MenuTable kMask{"マスク(&M)", kMaskRows};
-
-constexpr MenuRow kSelectionEntryRows[] = {
-    item(33081, "選択範囲 => 新規マスク(&W)"),
-    item(32830, "選択範囲の保存(&S)..."),
-    separator(),
-    item(32827, "すべて選択(&A)", "Ctrl+A"),
-    item(32828, "選択範囲の解除(&N)", "Ctrl+D"),
-    item(32829, "選択範囲の反転(&I)"),
-    separator(),
-    item(33104, "選択範囲のプロパティ(&R)..."),
-    item(32969, "用紙外領域の削除(&U)"),
-    separator(),
-    item(32921, "レイヤの不透明度から作成(&M)"),
-    item(33224, "レイヤの透明部分から作成(&T)"),
-    item(32920, "レイヤの輝度から作成(&Y)"),
-    separator(),
-    item(33292, "単色レイヤを削除して選択範囲に(&S)"),
-    item(33293, "選択範囲を削除して単色レイヤに(&M)"),
-};
-constexpr MenuTable kSelectionEntry{"選択範囲(&S)", kSelectionEntryRows};
-
-constexpr MenuRow kNewMaskRows[] = {
-    item(33081, "選択範囲 => 新規マスク(&S)"),
-};
-constexpr MenuTable kNewMask{"マスク(&M)", kNewMaskRows};
-
-// --- Layer window pop-ups -----------------------------------------------------------------
-
-constexpr MenuRow kLayerPopupRows[] = {
-    item(32785, "レイヤの複製(&C)"),
-    item(32784, "レイヤの削除(&D)"),
-    item(33076, "レイヤの初期化(&I)"),
-    separator(),
-    item(32852, "レイヤのコピー(&L)"),
-    item(57635, "レイヤの切り取り(&T)", "Ctrl+X"),
-    item(32853, "新規レイヤとして貼り付け(&P)", "Ctrl+V"),
-    separator(),
-    item(33248, "レイヤの保存(&V)..."),
-    item(33249, "レイヤの読み込み(&T)..."),
-};
-constexpr MenuTable kLayerPopup{"レイヤ(&L)", kLayerPopupRows};
-
-constexpr MenuRow kSingleColorPopupRows[] = {
-    kLayerPopupRows[0],
-    kLayerPopupRows[1],
-    kLayerPopupRows[2],
-    separator(),
-    kLayerPopupRows[4],
-    kLayerPopupRows[5],
-    kLayerPopupRows[6],
-    separator(),
-    kLayerPopupRows[8],
-    kLayerPopupRows[9],
-    item(33303, "グレイスケールでレイヤ保存(&V)..."),
-};
-constexpr MenuTable kSingleColorPopup{"レイヤ(&L)", kSingleColorPopupRows};
-
-constexpr MenuRow kFolderPopupRows[] = {
-    item(32785, "レイヤの複製(&C)"),
-    item(32784, "レイヤの削除(&D)"),
-    separator(),
-    item(33269, "レイヤフォルダの解除(&U)"),
-    item(33270, "レイヤフォルダの統合(&B)"),
-    separator(),
-    item(32853, "新規レイヤとして貼り付け(&P)", "Ctrl+V"),
-    separator(),
-    item(33249, "レイヤの読み込み(&T)..."),
-};
-constexpr MenuTable kFolderPopup{"レイヤ(&L)", kFolderPopupRows};
-
 // --- Filter -------------------------------------------------------------------------------
 
 constexpr MenuRow kFilterRows[] = {
@@ -478,7 +369,7 @@ constexpr MenuTable kHelp{"ヘルプ(&H)", kHelpRows};
 
 // --- Bars ---------------------------------------------------------------------------------
 
-constexpr const MenuTable *kDocumentBar[] = {&kFile,   &kEdit, &kLayer, &kSelection,
+constexpr const MenuTable *kDocumentBar[] = {&kFile,   &kEdit, &kLayer,  &kSelection,
                                              &kFilter, &kView, &kWindow, &kHelp};
 constexpr const MenuTable *kFrameBar[] = {&kFrameFile, &kFrameEdit, &kWindow, &kHelp};
 
@@ -492,28 +383,6 @@ std::span<const MenuTable *const> documentMenuBar() {
 }
 std::span<const MenuTable *const> frameMenuBar() {
     return kFrameBar;
-}
-
-const MenuTable &maskMenu() {
-    return kMask;
-}
-const MenuTable &layerPopupMenu() {
-    return kLayerPopup;
-}
-const MenuTable &layerFolderPopupMenu() {
-    return kFolderPopup;
-}
-const MenuTable &singleColorLayerPopupMenu() {
-    return kSingleColorPopup;
-}
-const MenuTable &selectionEntryPopupMenu() {
-    return kSelectionEntry;
-}
-const MenuTable &maskEntryPopupMenu() {
-    return kMaskEntry;
-}
-const MenuTable &newMaskPopupMenu() {
-    return kNewMask;
 }
 
 std::span<const WaitingCommand> waitingCommands() {

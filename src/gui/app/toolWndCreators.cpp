@@ -7,7 +7,6 @@
 #include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
-#include "gui/app/menuTables.h"
 #include "gui/settings/extProfile.h"
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/hueWnd.h"
@@ -67,7 +66,6 @@ std::unique_ptr<UICtrlWnd> createPrevWnd(const ToolWndEnv &env) {
 // 2 "layerWnd"
 std::unique_ptr<UICtrlWnd> createLayerWnd(const ToolWndEnv &env) {
     auto w = std::make_unique<LayerWnd>(listSettings(env.ext, true));
-    w->setPopupMenus({&layerPopupMenu(), &layerFolderPopupMenu(), &singleColorLayerPopupMenu()});
     // The order the window could use is what the settings keep from now on.
     if (env.ext != nullptr)
         env.ext->layerBtnPermutation = w->settings().buttonPermutation;
@@ -77,7 +75,6 @@ std::unique_ptr<UICtrlWnd> createLayerWnd(const ToolWndEnv &env) {
 // 3 "maskWnd"
 std::unique_ptr<UICtrlWnd> createMaskWnd(const ToolWndEnv &env) {
     auto w = std::make_unique<MaskWnd>(listSettings(env.ext, false));
-    w->setPopupMenus({&selectionEntryPopupMenu(), &maskEntryPopupMenu(), &newMaskPopupMenu()});
     if (env.ext != nullptr)
         env.ext->selectBtnPermutation = w->settings().buttonPermutation;
     return made(std::move(w), env);

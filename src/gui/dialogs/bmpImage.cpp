@@ -15,13 +15,7 @@ bool bmpToImage(BMP &read, const PngColorKey &key, QColor background, QImage &ou
     BMP *source = &read;
     const std::int32_t bits = BMP::bitsOfPixelType(read.pixelType);
     bool composite = bits == 32;
-    if (bits <= 8 && key.indexValid && read.colorTable() && key.index >= 0 &&
-        key.index < read.colorCount) {
-        RgbQuad *table = read.colorTable();
-        for (std::int32_t i = 0; i < read.colorCount; ++i)
-            table[i].reserved = i == key.index ? 0 : 255;
-        if (!read.copyTo32(wide, true, read.pixelType))
-            return false;
+    if (key.index >= 0 && key.index < read.colorCount && paletteKeyToAlpha(read, wide, key)) {
         source = &wide;
         composite = true;
     } else if (key.colourValid && keyColorToAlpha(read, wide, key)) {

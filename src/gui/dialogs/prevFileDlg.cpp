@@ -61,11 +61,11 @@ bool readPreviewImage(const std::string &path, QColor background, QImage &image,
         file.close();
         ImageFileInfo fileInfo;
         std::int32_t code = 0;
+        // Both come in the bitmap's blue, green, red order.
         if (!getPsdThumbnail(path, read, fileInfo, code)) {
             BmpBMPIF target(&read);
             if (!getPsdImage(path, target, fileInfo, code))
                 return false;
-            read.swapRedBlue();
         }
         ImageFileInfo typeInfo;
         if (getPsdType(path, typeInfo))

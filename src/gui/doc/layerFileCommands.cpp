@@ -117,14 +117,8 @@ std::vector<std::uint8_t> layerInfoBlock(const LayerInfo &info) {
 // transparent, 1- and 4-bit images widened to 32 bits. Null with a message on failure.
 BMP *layerBitmap(BMP &read, BMP &converted, const PngColorKey &key, DocSender &doc) {
     const std::int32_t bits = BMP::bitsOfPixelType(read.pixelType);
-    if (bits <= 8 && key.indexValid && read.colorTable() && key.index >= 0 &&
-        key.index < read.colorCount) {
-        RgbQuad *table = read.colorTable();
-        for (std::int32_t i = 0; i < read.colorCount; ++i)
-            table[i].reserved = i == key.index ? 0 : 255;
-        if (read.copyTo32(converted, true, read.pixelType))
-            return &converted;
-    }
+    if (key.index >= 0 && key.index < read.colorCount && paletteKeyToAlpha(read, converted, key))
+        return &converted;
     if (keyColorToAlpha(read, converted, key))
         return &converted;
     if (bits >= 8)

@@ -72,7 +72,7 @@ bool CZarelDoc::cmdNewPaperFromClip(const BMP &bitmap, std::span<const std::uint
 
 bool CZarelDoc::cmdLoadPaper(File &file) {
     DocViewState state(frame(), getActiveView());
-    const std::vector<std::uint8_t> body = CmdMngr::paperFileBody(&file, &state);
+    const CmdMngr::LoadBody body = CmdMngr::paperFileBody(&file, &state);
     if (!sendCommand(kGroupPaper, kPaperLoad, body))
         return false;
     applyLoadedView(state);
@@ -81,7 +81,7 @@ bool CZarelDoc::cmdLoadPaper(File &file) {
 
 bool CZarelDoc::cmdLoadPsd(const std::string &path) {
     DocViewState state(frame(), getActiveView());
-    const std::vector<std::uint8_t> body = CmdMngr::psdFileBody(path.c_str(), &state);
+    const CmdMngr::LoadBody body = CmdMngr::psdFileBody(path.c_str(), &state);
     if (!sendCommand(kGroupPaper, kPaperLoadPsd, body))
         return false;
     applyLoadedView(state);

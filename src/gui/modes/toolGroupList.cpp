@@ -80,10 +80,8 @@ bool ToolGroupList::selectGroupCommand(ModeMngr &modes, std::int32_t group) {
     const ToolPair tool{entry->toolMode, entry->toolSub};
     if (tool != modes.currentTool())
         return choose(modes, tool);
-    // The brush group's entries are the brush-set window's slots: stepping them is that
-    // window's (it makes the brush of the next slot current).
     if (group == kBrushGroup)
-        return false;
+        return stepBrushSlot && stepBrushSlot();
     Group &g = groups_[static_cast<std::size_t>(group)];
     if (g.ids.size() < 2)
         return false;

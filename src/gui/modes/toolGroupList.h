@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace morvane {
@@ -37,6 +38,9 @@ public:
     // back. False when nothing changed.
     bool toggleGroupCommand(ModeMngr &modes, std::int32_t group);
     std::int32_t toggledGroup() const { return toggledGroup_; }
+    // The brush group's entries are the brush-set window's slots: its key, pressed while the
+    // brush is current, steps that window to its next slot through here (false: no step).
+    std::function<bool()> stepBrushSlot;
 
 private:
     struct Group {

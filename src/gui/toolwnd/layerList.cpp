@@ -13,7 +13,8 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/toolCursors.h"
 #include "gui/toolwnd/layerWnd.h"
-#include "gui/toolwnd/listPopupMenu.h"
+#include "gui/toolwnd/layerWndMenus.h"
+#include "gui/toolwnd/listWndMenus.h"
 #include "gui/uiframe/uiBitmaps.h"
 
 #include <QPainter>
@@ -201,16 +202,12 @@ bool LayerListHandler::rightPress(std::int32_t index, const Point &in) {
     LayerInfo info;
     if (!readInfo(*paper, layer, info, 0))
         return false;
-    const LayerPopupMenus &menus = wnd_.popupMenus();
-    const MenuTable *table = info.isFolder                        ? menus.folder
-                             : info.type == kLayerTypeSingleColor ? menus.singleColor
-                                                                  : menus.layer;
-    if (table == nullptr)
-        return false;
+    const MenuTable &table = info.isFolder                        ? folderRowMenu()
+                             : info.type == kLayerTypeSingleColor ? singleColorRowMenu()
+                                                                  : layerRowMenu();
     const Box area = part->listArea();
     openListPopupMenu(
-        wnd_, *table,
-        QPoint(area.x + in.x, area.y + index * kRowHeight - part->scrollPos() + in.y));
+        wnd_, table, QPoint(area.x + in.x, area.y + index * kRowHeight - part->scrollPos() + in.y));
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/settings/btnPermutation.h"
 #include "gui/tools/layerToolState.h"
+#include "gui/toolwnd/layerWndMenus.h"
+#include "gui/toolwnd/listWndMenus.h"
 #include "gui/view/zarelView.h"
 
 #include <QAction>
@@ -350,6 +352,18 @@ bool LayerWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDe
         return false;
     refresh(false);
     return true;
+}
+
+QMenuBar *LayerWnd::windowMenu() {
+    if (menuBar_ == nullptr)
+        menuBar_ = buildListWndMenuBar(*this, layerWndMenuBar());
+    return menuBar_;
+}
+
+QMenu *LayerWnd::tabMenu() {
+    if (tabMenu_ == nullptr)
+        tabMenu_ = buildMenu(layerWndTabMenu(), this, listWndMenuHooks(*this));
+    return tabMenu_;
 }
 
 UIToolBarCtrl *LayerWnd::toolBar() const {

@@ -20,13 +20,13 @@
 #include <vector>
 
 class QMenu;
+class QMenuBar;
 
 namespace morvane {
 
 class LayerWnd;
 class PaperIF;
 struct LayerInfo;
-struct MenuTable;
 
 // The blend-mode pop-up of the active layer.
 class BlendPopupHandler : public UIChoiceHandler {
@@ -74,15 +74,6 @@ struct ListWndSettings {
     bool showMaskIndex = true;     // "showMaskIndex"
 };
 
-// The layer rows' pop-up menus by kind of layer. Their tables are the program's, whose menu
-// bar shares their rows; whoever makes the window hands them over. A kind without a table
-// opens no menu.
-struct LayerPopupMenus {
-    const MenuTable *layer = nullptr;
-    const MenuTable *folder = nullptr;
-    const MenuTable *singleColor = nullptr;
-};
-
 // The layer window: the active document's layer stack as a list of rows, the active layer's
 // blend mode, opacity (previewed live while the knob moves) and protections, and a tool bar of
 // the layer commands in the user's button order. It never changes the paper itself: every edit
@@ -116,6 +107,9 @@ public:
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
 
     std::int32_t windowIndex() const override { return kIndex; }
+    // The menu bar of the floating window and the docked tab's menu: the layer commands.
+    QMenuBar *windowMenu() override;
+    QMenu *tabMenu() override;
     void refresh(bool deferred) override;
     // The tool bar's buttons by the commands' rules.
     std::int32_t updateCmdUI(CommandTarget *target, bool disableIfNoHandler) override;
@@ -173,15 +167,12 @@ public:
     UIToolBarCtrl *toolBar() const;
     const std::vector<UIToolButton> &toolButtons() const { return buttons_; }
     const Settings &settings() const { return settings_; }
-    const LayerPopupMenus &popupMenus() const { return popupMenus_; }
-    void setPopupMenus(const LayerPopupMenus &menus) { popupMenus_ = menus; }
 
 protected:
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:
     Settings settings_;
-    LayerPopupMenus popupMenus_;
     BlendPopupHandler blend_{*this};
     OpacitySliderHandler opacity_{*this};
     ProtectCheckHandler protect_{*this};
@@ -197,6 +188,8 @@ private:
     std::vector<UIToolButton> buttons_;
     QImage toolImages_;
     QMenu *blendMenu_ = nullptr;
+    QMenuBar *menuBar_ = nullptr;
+    QMenu *tabMenu_ = nullptr;
     QTimer previewTimer_;
     bool dragAllowed_ = false;
     std::int32_t lastShown_ = -1;

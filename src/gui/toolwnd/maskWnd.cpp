@@ -10,7 +10,8 @@
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/toolwnd/layerList.h"
-#include "gui/toolwnd/listPopupMenu.h"
+#include "gui/toolwnd/listWndMenus.h"
+#include "gui/toolwnd/maskWndMenus.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "gui/view/zarelView.h"
@@ -124,10 +125,10 @@ void MaskListHandler::doubleClick(std::int32_t row, const Point &) {
 
 void MaskListHandler::openMenu(std::int32_t row, const Point &client) {
     // Outside the rows only the new mask is offered.
-    const MaskPopupMenus &menus = wnd_.popupMenus();
-    const MenuTable *table = row < 0 ? menus.newMask : row == 0 ? menus.selection : menus.mask;
-    if (table != nullptr)
-        openListPopupMenu(wnd_, *table, QPoint(client.x, client.y));
+    const MenuTable &table = row < 0    ? newMaskMenu()
+                             : row == 0 ? selectionRowMenu()
+                                        : maskRowMenu();
+    openListPopupMenu(wnd_, table, QPoint(client.x, client.y));
 }
 
 bool MaskListHandler::rightPress(std::int32_t row, const Point &in) {
@@ -360,6 +361,18 @@ bool MaskWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDef
         return false;
     refresh(false);
     return true;
+}
+
+QMenuBar *MaskWnd::windowMenu() {
+    if (menuBar_ == nullptr)
+        menuBar_ = buildListWndMenuBar(*this, maskWndMenuBar());
+    return menuBar_;
+}
+
+QMenu *MaskWnd::tabMenu() {
+    if (tabMenu_ == nullptr)
+        tabMenu_ = buildMenu(maskWndTabMenu(), this, listWndMenuHooks(*this));
+    return tabMenu_;
 }
 
 UIToolBarCtrl *MaskWnd::toolBar() const {

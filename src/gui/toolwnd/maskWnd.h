@@ -13,21 +13,14 @@
 #include <span>
 #include <vector>
 
+class QMenu;
+class QMenuBar;
+
 namespace morvane {
 
 class MaskWnd;
 class PaperIF;
 struct MaskInfo;
-struct MenuTable;
-
-// The mask rows' pop-up menus: on the selection's row, on a mask's row and outside the rows
-// (the new mask). Their tables are the program's, whose menu bar shares their rows; whoever
-// makes the window hands them over. A place without a table opens no menu.
-struct MaskPopupMenus {
-    const MenuTable *selection = nullptr;
-    const MenuTable *mask = nullptr;
-    const MenuTable *newMask = nullptr;
-};
 
 // The list of the mask window: row 0 the selection, rows 1 and up the masks. A click chooses
 // the row the window's commands act on (Ctrl+click takes a mask into the selection), the
@@ -109,6 +102,9 @@ public:
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
 
     std::int32_t windowIndex() const override { return kIndex; }
+    // The menu bar of the floating window and the docked tab's menu: the mask commands.
+    QMenuBar *windowMenu() override;
+    QMenu *tabMenu() override;
     void refresh(bool deferred) override;
     // The tool bar's buttons by the commands' rules.
     std::int32_t updateCmdUI(CommandTarget *target, bool disableIfNoHandler) override;
@@ -131,15 +127,12 @@ public:
     const std::vector<UIToolButton> &toolButtons() const { return buttons_; }
     UIToolBarCtrl *toolBar() const;
     const ListWndSettings &settings() const { return settings_; }
-    const MaskPopupMenus &popupMenus() const { return popupMenus_; }
-    void setPopupMenus(const MaskPopupMenus &menus) { popupMenus_ = menus; }
 
 protected:
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
 
 private:
     ListWndSettings settings_;
-    MaskPopupMenus popupMenus_;
     MaskListHandler list_{*this};
     UIPartHandler toolBarHandler_;
     UIListParams listParams_;
@@ -147,6 +140,8 @@ private:
     std::vector<UIPartDesc> descs_;
     std::vector<UIToolButton> buttons_;
     QImage toolImages_;
+    QMenuBar *menuBar_ = nullptr;
+    QMenu *tabMenu_ = nullptr;
 };
 
 } // namespace morvane

@@ -65,10 +65,7 @@ public:
     }
     // The picture of place n of the row (drawn at 3, 3 inside the button).
     const Dib32 *icon(int n) {
-        const std::int32_t keep = wnd_.rows().currentIndex(group_);
-        wnd_.rows().setGroupIndex(group_, n);
-        const Dib32 *image = wnd_.buttonImage(group_);
-        wnd_.rows().setGroupIndex(group_, keep);
+        const Dib32 *image = wnd_.placeImage(group_, n);
         if (!image)
             return nullptr;
         // The strip's image includes the 3-pixel margin of the button.
@@ -101,7 +98,9 @@ ToolWnd::ToolWnd(ModeMngr &modes, ToolGroupList &rows, ToolBoxHost &host, std::i
         popup.buttonWidth = popup.buttonHeight = kPopupButton;
         popup.buttonCount = rows_.toolCount(group);
         popup.startId = popup.chosenId = rows_.currentIndex(group);
-        popup.opensRight = !opensLeft;
+        // The strip's flag widens its own area toward the right, where the pressed button
+        // lies when the strip opens to the left; opening to the right it widens to the left.
+        popup.opensRight = opensLeft;
         popup.placeAt(screen);
         popup.run();
         return popup.hasChanged() ? popup.chosenId : -1;
@@ -306,6 +305,16 @@ const Dib32 *ToolWnd::buttonImage(std::int32_t group) {
         std::copy_n(icon.pixel32(0, y), icon.width, scratch_.pixel32(0, y));
     UiBitmaps::draw(scratch_, {11, 2}, kPopupMark);
     return &scratch_;
+}
+
+const Dib32 *ToolWnd::placeImage(std::int32_t group, std::int32_t place) {
+    const std::int32_t keep = rows_.currentIndex(group);
+    if (!rows_.setGroupIndex(group, place))
+        return nullptr;
+    const ToolEntry *tool = rows_.currentTool(modes_, group);
+    rows_.setGroupIndex(group, keep);
+    const Dib32 &icon = iconOfTool(tool, group == ToolGroupList::kBrushGroup ? place : -1);
+    return icon.isValid() ? &icon : nullptr;
 }
 
 // --- tool buttons -----------------------------------------------------------------------------

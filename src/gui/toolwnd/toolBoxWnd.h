@@ -3,8 +3,8 @@
 #include "gui/base/dibDC32.h"
 #include "gui/modes/toolGroupList.h"
 #include "gui/toolwnd/toolBoxHints.h"
-#include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiImagePart.h"
 
 #include <QTimer>
@@ -117,6 +117,9 @@ public:
 
     // The picture of a row's current tool as the button shows it (22 x 22), or null.
     const Dib32 *buttonImage(std::int32_t group);
+    // The picture of the tool at place n of a row as the row's strip shows it (the brush row:
+    // the slot's picture), or null.
+    const Dib32 *placeImage(std::int32_t group, std::int32_t place);
     // The press-and-hold watch: the row pressed (-1 when none).
     std::int32_t pressedGroup() const { return pressedGroup_; }
     bool holdTimerRunning() const { return holdTimer_.isActive(); }

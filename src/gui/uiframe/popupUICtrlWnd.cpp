@@ -2,9 +2,15 @@
 
 #include "gui/uiframe/monitorFit.h"
 
-#include <QTimer>
+#include <QCursor>
+#include <QMouseEvent>
 
 namespace morvane {
+
+namespace {
+// How often the pointer's place is looked at while a pop-up is open.
+constexpr int kPointerWatchMs = 30;
+} // namespace
 
 PopupUICtrlWnd::PopupUICtrlWnd() {
     UIWndStyle style;
@@ -19,6 +25,8 @@ PopupUICtrlWnd::PopupUICtrlWnd() {
         if (isVisible())
             takeMouse();
     };
+    pointerWatch_.setInterval(kPointerWatchMs);
+    connect(&pointerWatch_, &QTimer::timeout, this, &PopupUICtrlWnd::watchPointer);
 }
 
 bool PopupUICtrlWnd::fitToMonitor() {
@@ -39,7 +47,20 @@ int PopupUICtrlWnd::run() {
 void PopupUICtrlWnd::showEvent(QShowEvent *event) {
     UICtrlWnd::showEvent(event);
     takeMouse();
+    pointerWatch_.start();
     afterOpen();
+}
+
+void PopupUICtrlWnd::hideEvent(QHideEvent *event) {
+    pointerWatch_.stop();
+    UICtrlWnd::hideEvent(event);
+}
+
+void PopupUICtrlWnd::watchPointer() {
+    const QPoint at = clientArea()->mapFromGlobal(QCursor::pos());
+    guarded("WM_MOUSEMOVE", [&] {
+        return filterClientMouse(UIMouseMsg::kMove, 0, {at.x(), at.y()});
+    });
 }
 
 void PopupUICtrlWnd::takeMouse() {
@@ -60,6 +81,19 @@ bool PopupUICtrlWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t, const Poin
         return true;
     }
     return false;
+}
+
+void PopupUICtrlWnd::mousePressEvent(QMouseEvent *event) {
+    const QPoint at = clientArea()->mapFromGlobal(event->globalPosition().toPoint());
+    const Point p{at.x(), at.y()};
+    const UIMouseMsg msg = event->button() == Qt::LeftButton    ? UIMouseMsg::kLButtonDown
+                           : event->button() == Qt::RightButton ? UIMouseMsg::kRButtonDown
+                                                                : UIMouseMsg::kMButtonDown;
+    guarded("WM_BUTTONDOWN", [&] {
+        if (!filterClientMouse(msg, 0, p) && !insideAreas(p))
+            endModal(0);
+        return true;
+    });
 }
 
 } // namespace morvane

@@ -2,6 +2,8 @@
 
 #include "gui/uiframe/uiCtrlWnd.h"
 
+#include <QTimer>
+
 namespace morvane {
 
 // The base of the pop-up windows: a borderless window that opens over or beside a control,
@@ -34,11 +36,23 @@ protected:
     bool initParts() override { return true; }
     bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    // A press outside its own rectangle comes to the window, not to its client area: it ends
+    // the pop-up as a press on the client area would (the owner's control for a value bar, or
+    // anywhere outside both areas).
+    void mousePressEvent(QMouseEvent *event) override;
     // After the window shows and holds the mouse.
     virtual void afterOpen() {}
     // Takes the mouse for the whole pop-up.
     void takeMouse();
     bool insideAreas(const Point &point) const;
+
+private:
+    // Watches where the pointer is while the pop-up is open: the window system reports no
+    // move over another window of the program once a click in the pop-up has ended, so the
+    // pointer leaving both areas is found by looking.
+    void watchPointer();
+    QTimer pointerWatch_;
 };
 
 } // namespace morvane

@@ -1,14 +1,16 @@
 #pragma once
 
 // Random sequences of the recorded commands (paper, layer, selection, fill and filter groups,
-// strokes, pen changes, undo and redo) on a small paper, and the four promises every sequence
+// strokes, pen changes, undo and redo) on a small paper, and the promises every sequence
 // must keep:
 //   undo-all    undoing everything gives the paper the sequence started from, bit for bit;
 //   redo-all    redoing what undo-all undid then gives the last paper;
 //   script      the recording saved as a script and replayed into a new document gives the
 //               last paper;
 //   paper file  the paper saved as a paper file and opened through the open command gives
-//               the last paper.
+//               the last paper;
+//   PSD         the paper saved as a PSD file and opened through the PSD open command keeps
+//               what PSD holds (commandSequencePsd.h).
 // A failing sequence shrinks to a shortest one that fails the same promise, printed as a list
 // of commands. The test suite runs fixed seeds; bench/commandSequences runs many more.
 
@@ -27,6 +29,8 @@
 #include "core/paper/layers/layerInfo.h"
 #include "platform/file.h"
 #include "support/liveContext.h"
+
+#include "commandSequencePsd.h"
 
 #include <bit>
 #include <cstdint>
@@ -778,7 +782,7 @@ struct Verdict {
     explicit operator bool() const { return promise.empty(); }
 };
 
-// Runs a sequence and checks the four promises; files go to folder.
+// Runs a sequence and checks the promises; files go to folder.
 inline Verdict check(const std::vector<Action> &actions, const std::string &folder) {
     Verdict v;
     auto fail = [&v](const char *promise, std::string detail) {
@@ -841,7 +845,7 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
         setPaperFileLoader(&BlockPaperFileLoader::instance());
         std::int32_t openCode = -1;
         if (file.open(paperPath, File::ModeRead)) {
-            const std::vector<std::uint8_t> body = CmdMngr::paperFileBody(&file, nullptr);
+            const CmdMngr::LoadBody body = CmdMngr::paperFileBody(&file, nullptr);
             CmdParam c;
             c.group = kGroupPaper;
             c.code = 2;
@@ -855,6 +859,13 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
         else if (const Snapshot s = Snapshot::of(opened.mgr.paper(), true, false);
                  !(s == lastAsFiled))
             fail("paper file", "the opened paper differs: " + Snapshot::difference(lastAsFiled, s));
+    }
+
+    {
+        Document opened;
+        if (const std::string why = psdRoundTripDifference(doc.mgr.paper(), opened.mgr, folder);
+            !why.empty())
+            fail("PSD", why);
     }
 
     // Redo-all redoes what undo-all undid, not the records a sequence ending in undo steps

@@ -174,7 +174,7 @@ TEST_F(CommandSequenceCases, ValuesAPaperFileCannotHoldAreRefusedAtTheCommand) {
     EXPECT_EQ(doc.mgr.paper().layers().at(1)->attrs().colorProtect, 255);
 }
 
-// Each keeps the four promises (under AddressSanitizer, the first also proves the stamp a
+// Each keeps the promises (under AddressSanitizer, the first also proves the stamp a
 // target lands is alive).
 TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
     const struct {

@@ -1,4 +1,4 @@
-// Random command sequences keep the four promises of commandSequence.h; a failing seed is
+// Random command sequences keep the promises of commandSequence.h; a failing seed is
 // shrunk and printed as the list of commands that still fails.
 #include "commandSequence.h"
 #include "support/fuzzSeeds.h"

@@ -1,18 +1,19 @@
 // Saving paper files, PSD files and scripts and opening paper and PSD files through the
 // command manager, each under the allocation-failure sweep of a document with a history; no
-// temporary file may stay beside the target.
+// temporary file may stay beside the target. The PSD save and the opens are swept with the heap
+// failing too.
 #include "core/fileio/psdExport.h"
 #include "core/fileio/psdPaperFileLoader.h"
 #include "documentAllocationSweep.h"
+#include "heapFaults.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 namespace morvane::test {
 namespace {
-
-using FileAllocationSweep = DocumentAllocationSweep;
 
 // The paper, PSD and script writers of a document, on the file routines that write beside the
 // target and rename over it.
@@ -42,69 +43,102 @@ private:
     std::string path_;
 };
 
+class FileAllocationSweep : public DocumentAllocationSweep {
+protected:
+    // A save over the old target, with the heap failing too when heap is set.
+    void sweepSave(const std::function<std::int32_t(Document &, FileWriter &)> &save, bool heap) {
+        sweep([&](Document &) { writeOldTarget(); },
+              [&](Document &doc) {
+                  FileWriter writer(target);
+                  std::optional<HeapFaultScope> short_;
+                  if (heap)
+                      short_.emplace();
+                  return save(doc, writer) == 0;
+              });
+    }
+
+    // Opening a file replaces the document whole; short of memory the document, its
+    // recording and its history stay as they were, and the open fails with its code. The
+    // built document saved by save is opened by the load command of code (2 paper file, 4
+    // PSD); with heap set the heap fails too, from the making of the command's body on.
+    void sweepOpen(std::uint8_t code, bool heap) {
+        const std::string source = dir.file(code == 2 ? "source.paper" : "source.psd");
+        {
+            Document saved;
+            ASSERT_TRUE(build(saved));
+            FileWriter writer(source);
+            ASSERT_EQ(
+                code == 2 ? saved.mgr.savePaper(writer, 0) : saved.mgr.savePsd(writer, 0, 7, 0), 0);
+        }
+        PaperFileLoader *paperBefore = paperFileLoader();
+        PsdFileLoader *psdBefore = psdFileLoader();
+        setPaperFileLoader(&BlockPaperFileLoader::instance());
+        setPsdFileLoader(&PsdPaperFileLoader::instance());
+        sweep([](Document &) {},
+              [&](Document &doc) {
+                  File file;
+                  if (code == 2 && !file.open(source, File::ModeRead))
+                      return false;
+                  std::optional<HeapFaultScope> short_;
+                  if (heap)
+                      short_.emplace();
+                  const CmdMngr::LoadBody body =
+                      code == 2 ? CmdMngr::paperFileBody(&file, nullptr)
+                                : CmdMngr::psdFileBody(source.c_str(), nullptr);
+                  CmdParam command;
+                  command.group = kGroupPaper;
+                  command.code = code;
+                  command.body = body.data();
+                  command.bodyLength = static_cast<std::int32_t>(body.size());
+                  return doc.mgr.command(command, doc.live);
+              });
+        setPaperFileLoader(paperBefore);
+        setPsdFileLoader(psdBefore);
+    }
+};
+
+std::int32_t savePaper(Document &doc, FileWriter &writer) {
+    return doc.mgr.savePaper(writer, 0);
+}
+
+std::int32_t savePsd(Document &doc, FileWriter &writer) {
+    return doc.mgr.savePsd(writer, 0, 7, 0);
+}
+
 TEST_F(FileAllocationSweep, SaveAPaperFile) {
-    sweep([&](Document &) { writeOldTarget(); },
-          [&](Document &doc) {
-              FileWriter writer(target);
-              return doc.mgr.savePaper(writer, 0) == 0;
-          });
+    sweepSave(savePaper, false);
 }
 
 TEST_F(FileAllocationSweep, SaveAPsdFile) {
-    sweep([&](Document &) { writeOldTarget(); },
-          [&](Document &doc) {
-              FileWriter writer(target);
-              return doc.mgr.savePsd(writer, 0, 7, 0) == 0;
-          });
+    sweepSave(savePsd, false);
 }
 
-// Opening a paper file replaces the document whole; short of memory the document, its
-// recording and its history stay as they were.
+// A mask list that cannot be collected fails the save: no PSD without the paper's masks.
+TEST_F(FileAllocationSweep, SaveAPsdFileShortOfHeap) {
+    sweepSave(savePsd, true);
+}
+
 TEST_F(FileAllocationSweep, OpenAPaperFile) {
-    const std::string source = dir.file("source.paper");
-    {
-        Document saved;
-        ASSERT_TRUE(build(saved));
-        FileWriter writer(source);
-        ASSERT_EQ(saved.mgr.savePaper(writer, 0), 0);
-    }
-    PaperFileLoader *before = paperFileLoader();
-    setPaperFileLoader(&BlockPaperFileLoader::instance());
-    sweep([](Document &) {},
-          [&](Document &doc) {
-              File file;
-              if (!file.open(source, File::ModeRead))
-                  return false;
-              return doc.run(kGroupPaper, 2, CmdMngr::paperFileBody(&file, nullptr), {});
-          });
-    setPaperFileLoader(before);
+    sweepOpen(2, false);
 }
 
-// Opening a PSD file replaces the document whole; a layer or mask the reader had no memory
-// for fails the open instead of leaving a paper that is not the file.
+TEST_F(FileAllocationSweep, OpenAPaperFileShortOfHeap) {
+    sweepOpen(2, true);
+}
+
+// A layer or mask the reader had no memory for fails the open instead of leaving a paper that
+// is not the file.
 TEST_F(FileAllocationSweep, OpenAPsdFile) {
-    const std::string source = dir.file("source.psd");
-    {
-        Document saved;
-        ASSERT_TRUE(build(saved));
-        FileWriter writer(source);
-        ASSERT_EQ(saved.mgr.savePsd(writer, 0, 7, 0), 0);
-    }
-    PsdFileLoader *before = psdFileLoader();
-    setPsdFileLoader(&PsdPaperFileLoader::instance());
-    sweep([](Document &) {},
-          [&](Document &doc) {
-              return doc.run(kGroupPaper, 4, CmdMngr::psdFileBody(source.c_str(), nullptr), {});
-          });
-    setPsdFileLoader(before);
+    sweepOpen(4, false);
+}
+
+TEST_F(FileAllocationSweep, OpenAPsdFileShortOfHeap) {
+    sweepOpen(4, true);
 }
 
 TEST_F(FileAllocationSweep, SaveAScript) {
-    sweep([&](Document &) { writeOldTarget(); },
-          [&](Document &doc) {
-              FileWriter writer(target);
-              return doc.mgr.saveScript(writer, 0) == 0;
-          });
+    sweepSave([](Document &doc, FileWriter &writer) { return doc.mgr.saveScript(writer, 0); },
+              false);
 }
 
 // Where two byte strings part; empty when they are equal.

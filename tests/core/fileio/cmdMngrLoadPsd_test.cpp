@@ -30,7 +30,7 @@ protected:
     void TearDown() override { setPsdFileLoader(nullptr); }
 
     std::int32_t run(const std::string &path, std::uint8_t code = 4) {
-        std::vector<std::uint8_t> body = CmdMngr::psdFileBody(path.c_str(), &view);
+        CmdMngr::LoadBody body = CmdMngr::psdFileBody(path.c_str(), &view);
         CmdParam command;
         command.group = kGroupPaper;
         command.code = code;
@@ -108,7 +108,7 @@ TEST_F(LoadPsdCommand, FailuresWarnByTheirCodeAndChangeNothing) {
 TEST_F(LoadPsdCommand, BodyOfAnotherLayoutOrCodeIsRefused) {
     const std::string path = dir.file("a.psd");
     EXPECT_EQ(run(path, 2), CmdMngr::kBadCode);
-    std::vector<std::uint8_t> body = CmdMngr::psdFileBody(path.c_str(), nullptr);
+    CmdMngr::LoadBody body = CmdMngr::psdFileBody(path.c_str(), nullptr);
     CmdParam command;
     command.group = kGroupPaper;
     command.code = 4;

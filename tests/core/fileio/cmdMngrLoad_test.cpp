@@ -59,7 +59,7 @@ protected:
     }
 
     std::int32_t run(File *file, std::uint8_t code = 2, DocViewLoadCallback *view = nullptr) {
-        std::vector<std::uint8_t> body = CmdMngr::paperFileBody(file, view);
+        CmdMngr::LoadBody body = CmdMngr::paperFileBody(file, view);
         CmdParam command;
         command.group = kGroupPaper;
         command.code = code;
@@ -140,7 +140,7 @@ TEST_F(LoadPaperCommand, RunsAsAPaperCommandUnderItsProgressDialog) {
     CmdContext live;
     stampLiveContext(live);
     File file(dir.file("rec.mvp"), File::ModeRead);
-    std::vector<std::uint8_t> body = CmdMngr::paperFileBody(&file, nullptr);
+    CmdMngr::LoadBody body = CmdMngr::paperFileBody(&file, nullptr);
     CmdParam command;
     command.group = kGroupPaper;
     command.code = 2;
@@ -232,7 +232,7 @@ TEST_F(LoadPaperCommand, FailureLeavesTheManagerAsItWas) {
 TEST_F(LoadPaperCommand, BodyOfAnotherLayoutIsRefused) {
     savePaper("good.mvp", 0);
     File file(dir.file("good.mvp"), File::ModeRead);
-    std::vector<std::uint8_t> body = CmdMngr::paperFileBody(&file, nullptr);
+    CmdMngr::LoadBody body = CmdMngr::paperFileBody(&file, nullptr);
     CmdParam command;
     command.group = kGroupPaper;
     command.code = 2;

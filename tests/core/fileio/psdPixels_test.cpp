@@ -298,6 +298,59 @@ TEST_F(PsdPixels, PackBitsRowsAreCutOrPaddedToTheWidth) {
     }
 }
 
+// Sizes a file declares are checked before anything is made for them. A depth no PSD has
+// reads no rows (it once expanded rows of a negative size); a 196-byte file whose ZIP layer
+// declares 30000 x 30000 pixels on a 4 x 2 paper makes no layer of that size and no buffer of
+// its channels' declared size, which the few stored bytes cannot fill: the layer keeps the
+// paper's part and its channels fail.
+TEST_F(PsdPixels, DeclaredSizesAreCheckedBeforeAnythingIsMadeForThem) {
+    PsdBytes depth = rgb(6, 3, plane(6 * 3 * 3, 0));
+    depth.depth = 65527;
+    PsdLayerBytes rows{0, 0, 6, 3, "rle", {}};
+    for (const std::int16_t id : {0, 1, 2, -1})
+        rows.channels.push_back({id, 1,
+                                 rle({"\x05"
+                                      "abcdef",
+                                      "\xFEq", "\xFB\xFF"})});
+    depth.layers = {rows};
+    PsdBytes wide = rgb(4, 2, plane(4 * 2 * 3, 0));
+    PsdLayerBytes huge{0, 0, 30000, 30000, "huge", {}};
+    for (const std::int16_t id : {0, 1, 2, -1})
+        huge.channels.push_back({id, 2, zipChannel(plane(8, 'x'), 4, 8, false)});
+    wide.layers = {huge};
+    struct Case {
+        const char *seed;
+        const PsdBytes &file;
+        std::size_t bytes;
+        std::int32_t channelCode; // of reading a layer channel
+        bool opens;
+        std::int32_t openCode;
+    } cases[] = {
+        {"depth-65527-rle.psd", depth, 246, PsdCode::kBadDepth, false, PsdCode::kBadDepth},
+        {"zip-30000-on-4x2.psd", wide, 196, PsdCode::kImageShort, true, PsdCode::kImageShort},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seed);
+        const std::string path = write(c.seed, c.file);
+        EXPECT_EQ(readFileBytes(path).size(), c.bytes);
+        keepFuzzSeed("psdRead", c.seed, path);
+        PsdFile psd;
+        psd.open(path);
+        PsdChannelData request;
+        EXPECT_EQ(psd.readLayerChannel(request), c.channelCode);
+        EXPECT_TRUE(request.owned == nullptr) << "a buffer was made";
+        Paper opened(&limits);
+        std::int32_t code = -1;
+        EXPECT_EQ(importLayers(opened, path, code), c.opens);
+        EXPECT_EQ(code, c.openCode);
+        if (!c.opens)
+            continue;
+        ASSERT_EQ(opened.layers().count(), 1);
+        EXPECT_EQ(opened.layers().at(0)->name(), "huge");
+        EXPECT_EQ(opened.layers().at(0)->rect(), Box::fromSize(opened.size()));
+    }
+}
+
 // A channel taller than a block row, starting off the block grid, goes into its planes a
 // band of block rows at a time: every row lands in its place, with short rows padded and long
 // ones cut in any band, in RGB and in grey (one channel into three planes). A row damaged in
@@ -447,18 +500,34 @@ TEST_F(PsdPixels, ChannelsTakeEffectInTheirOrderAtEveryThreadCount) {
         const char *name;
         char red, alpha;
     } expected[] = {
-        {"twice red", '\x44', '\xFF'}, {"twice alpha", '\x11', '\x20'},
-        {"mask first", '\x11', '\xFF'}, {"mask after", '\x11', '\x80'},
+        {"twice red", '\x44', '\xFF'},
+        {"twice alpha", '\x11', '\x20'},
+        {"mask first", '\x11', '\xFF'},
+        {"mask after", '\x11', '\x80'},
     };
     PsdBytes file = rgb(w, h, plane(w * h * 3, 0));
     file.layers = {
         {0, 0, w, h, "twice red", {raw(0, 0x11), raw(1, 0x22), raw(2, 0x33), raw(0, 0x44)}},
-        {0, 0, w, h, "twice alpha", {raw(-1, 0x10), raw(0, 0x11), raw(1, 0), raw(2, 0),
-                                     raw(-1, 0x20)}},
-        {0, 0, w, h, "mask first", {raw(-2, '\x80'), raw(0, 0x11), raw(1, 0), raw(2, 0),
-                                    raw(-1, '\xFF')}, record},
-        {0, 0, w, h, "mask after", {raw(0, 0x11), raw(1, 0), raw(2, 0), raw(-1, '\xFF'),
-                                    raw(-2, '\x80')}, record},
+        {0,
+         0,
+         w,
+         h,
+         "twice alpha",
+         {raw(-1, 0x10), raw(0, 0x11), raw(1, 0), raw(2, 0), raw(-1, 0x20)}},
+        {0,
+         0,
+         w,
+         h,
+         "mask first",
+         {raw(-2, '\x80'), raw(0, 0x11), raw(1, 0), raw(2, 0), raw(-1, '\xFF')},
+         record},
+        {0,
+         0,
+         w,
+         h,
+         "mask after",
+         {raw(0, 0x11), raw(1, 0), raw(2, 0), raw(-1, '\xFF'), raw(-2, '\x80')},
+         record},
     };
     // Plain layers, so that items of several layers run at once.
     for (char v = 1; v <= 8; ++v)
@@ -474,7 +543,8 @@ TEST_F(PsdPixels, ChannelsTakeEffectInTheirOrderAtEveryThreadCount) {
         ASSERT_EQ(opened.layers().count(), 12);
         for (std::int32_t i = 0; i < 12; ++i) {
             const BlkPlanes &planes = *opened.layers().at(i)->image();
-            const Expect e = i < 4 ? expected[i] : Expect{"plain", static_cast<char>(i - 3), '\xFF'};
+            const Expect e =
+                i < 4 ? expected[i] : Expect{"plain", static_cast<char>(i - 3), '\xFF'};
             SCOPED_TRACE(e.name);
             for (std::int32_t y = 0; y < h; ++y) {
                 EXPECT_EQ(rowOf(*planes.plane(2), y, w), plane(w, e.red));
@@ -498,9 +568,13 @@ TEST_F(PsdPixels, LayersTellInRecordOrderAtEveryThreadCount) {
         return PsdChannelBytes{id, 0, plane(static_cast<std::size_t>(n), value)};
     };
     const auto rgbLayer = [&](const char *name, std::int32_t side, char value) {
-        return PsdLayerBytes{0, 0, side, side, name,
-                             {raw(0, side * side, value), raw(1, side * side, value),
-                              raw(2, side * side, value)}};
+        return PsdLayerBytes{
+            0,
+            0,
+            side,
+            side,
+            name,
+            {raw(0, side * side, value), raw(1, side * side, value), raw(2, side * side, value)}};
     };
     std::string record(20, '\0'); // a 4 x 2 mask, default colour 255
     record[11] = 2;
@@ -510,10 +584,18 @@ TEST_F(PsdPixels, LayersTellInRecordOrderAtEveryThreadCount) {
     file.layers = {
         rgbLayer("small", 2, 0x10),
         {0, 0, 4, 2, "cut", {PsdChannelBytes{0, 1, "\x01"}, raw(1, 8, 0), raw(2, 8, 0)}},
-        {0, 0, w, h, "big",
+        {0,
+         0,
+         w,
+         h,
+         "big",
          {raw(0, w * h, 0x20), raw(1, w * h, 0x21), raw(2, w * h, 0x22), raw(-1, w * h, '\xF0')}},
         {0, 0, 4, 2, "none", {}},
-        {0, 0, 4, 2, "masked",
+        {0,
+         0,
+         4,
+         2,
+         "masked",
          {raw(0, 8, 0x30), raw(1, 8, 0), raw(2, 8, 0), raw(-1, 8, '\xFF'), raw(-2, 8, '\x80')},
          record},
         rgbLayer("medium", 32, 0x40),

@@ -30,18 +30,18 @@ struct LayerRecipe {
     const char *name;
 };
 
-// A paper of every blend mode PSD keeps, folders (one nested and collapsed), clipping,
-// hidden and alpha-protected layers, a layer larger than the paper, the selection and a mask.
+// A paper of every blend mode, folders (one nested and collapsed, one with its own blend mode,
+// clipping and alpha protection), clipping, hidden and alpha-protected layers, a layer larger
+// than the paper, the selection and a mask.
 class PsdRoundTrip : public PaperFileTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(paper.setup({64, 48}, 350));
         std::vector<LayerRecipe> recipes;
         for (std::int32_t mode = 0; mode <= 22; ++mode)
-            if (mode != 2 && mode != 3)
-                recipes.push_back({0, false, mode, static_cast<std::uint8_t>(255 - mode * 5),
-                                   mode % 5 == 4, mode % 7 == 6, mode % 3 == 2, nullptr});
-        recipes.push_back({0, true, 0, 200, false, false, false, "フォルダ"});
+            recipes.push_back({0, false, mode, static_cast<std::uint8_t>(255 - mode * 5),
+                               mode % 5 == 4, mode % 7 == 6, mode % 3 == 2, nullptr});
+        recipes.push_back({0, true, 19, 0, true, false, true, "フォルダ"});
         recipes.push_back({1, false, 1, 255, false, false, false, "中の線画"});
         recipes.push_back({1, true, 0, 255, false, true, false, "内側"});
         recipes.push_back({2, false, 4, 128, false, false, false, "奥"});
@@ -65,6 +65,10 @@ protected:
             LayerBase &layer = *paper.layers().at(at);
             if (!s.folder)
                 paintPlanes(*layer.image(), Box{2, 3, 50, 40}, seed);
+            // A folder is made with its opacity and visibility only.
+            layer.attrs().blendMode = s.blendMode;
+            layer.attrs().clipping = s.clipped;
+            layer.attrs().alphaProtect = s.alphaProtect;
             ++seed;
         }
         // The inner folder, below "奥", "unnamed" and "top".
@@ -164,7 +168,8 @@ TEST_F(PsdRoundTrip, LayersFoldersModesMasksAndGuidesComeBack) {
         EXPECT_EQ(b.name(), a.name());
         EXPECT_EQ(b.isFolder(), a.isFolder());
         EXPECT_EQ(b.isCollapsed(), a.isCollapsed());
-        EXPECT_EQ(b.attrs().blendMode, a.attrs().blendMode);
+        // Add has no key of its own: it is written as linear dodge.
+        EXPECT_EQ(b.attrs().blendMode, a.attrs().blendMode == 2 ? 9 : a.attrs().blendMode);
         EXPECT_EQ(b.attrs().opacity, a.attrs().opacity);
         EXPECT_EQ(b.attrs().visible, a.attrs().visible);
         EXPECT_EQ(b.attrs().clipping, a.attrs().clipping);
@@ -177,13 +182,13 @@ TEST_F(PsdRoundTrip, LayersFoldersModesMasksAndGuidesComeBack) {
     }
     EXPECT_EQ(loaded->currentLayer(), current);
 
-    // The selection comes back as a mask named for it, after the new paper's own selection.
+    // The selection comes back as the selection, the mask after it.
     MaskList &masks = loaded->masks();
-    ASSERT_EQ(masks.count(), 3);
-    EXPECT_EQ(masks.at(1)->name(), "(*選択範囲)");
-    EXPECT_EQ(masks.at(2)->name(), "影マスク");
-    expectSameMaskOnPaper(*paper.masks().at(0), *masks.at(1), paper.size());
-    expectSameMaskOnPaper(*paper.masks().at(1), *masks.at(2), paper.size());
+    ASSERT_EQ(masks.count(), 2);
+    EXPECT_EQ(masks.at(0)->name(), MaskList::kSelectionName);
+    EXPECT_EQ(masks.at(1)->name(), "影マスク");
+    expectSameMaskOnPaper(*paper.masks().at(0), *masks.at(0), paper.size());
+    expectSameMaskOnPaper(*paper.masks().at(1), *masks.at(1), paper.size());
 
     // Axis-parallel guides in whole pixels; the oblique one is not kept.
     ASSERT_EQ(loadedView.guides.size(), 2u);
@@ -247,14 +252,18 @@ TEST_F(PsdRoundTrip, EveryThreadCountOpensTheSameLayers) {
     }
 }
 
-TEST_F(PsdRoundTrip, AddAndSubtractTakeTheirNearestKeys) {
-    paper.layers().at(1)->attrs().blendMode = 2;
-    paper.layers().at(2)->attrs().blendMode = 3;
+// Subtract has a key of its own; add is written with the key of linear dodge.
+TEST_F(PsdRoundTrip, AddTakesTheKeyOfLinearDodgeAndSubtractItsOwn) {
+    ASSERT_EQ(paper.layers().at(3)->attrs().blendMode, 2);
+    ASSERT_EQ(paper.layers().at(4)->attrs().blendMode, 3);
     ASSERT_EQ(savePsd("modes.psd"), 0);
-    std::int32_t code = -1;
-    ASSERT_TRUE(loadPsdFile("modes.psd", code));
-    EXPECT_EQ(loaded->layers().at(1)->attrs().blendMode, 9);
-    EXPECT_EQ(loaded->layers().at(2)->attrs().blendMode, 10);
+    PsdFile psd;
+    ASSERT_EQ(psd.open(dir.file("modes.psd")), 0);
+    PsdLayerAttr add, subtract;
+    ASSERT_EQ(psd.getLayerAttr(3, add), 0);
+    ASSERT_EQ(psd.getLayerAttr(4, subtract), 0);
+    EXPECT_EQ(std::string(add.blendKey.data(), 4), "lddg");
+    EXPECT_EQ(std::string(subtract.blendKey.data(), 4), "fsub");
 }
 
 TEST_F(PsdRoundTrip, WithoutTheSelectionOnlyTheMasksAreChannels) {

@@ -50,13 +50,18 @@ public:
     BmpBMPIF composite{&image};
 };
 
-// A save that keeps backup generations, as every save of the desktop does; it writes by path.
-class TextSaver final : public HistoryFileEx {
+// A save that keeps backup generations, as every save of the desktop does; it writes by path,
+// through writeTo.
+class KeptSaver final : public HistoryFileEx {
 public:
-    explicit TextSaver(std::int32_t generations) : HistoryFileEx(generations) {}
+    KeptSaver(std::int32_t generations, std::function<bool(const std::string &)> writeTo)
+        : HistoryFileEx(generations), writeTo_(std::move(writeTo)) {}
 
 protected:
-    bool write(const std::string &path) override { return writeFileBytes(path, "new"); }
+    bool write(const std::string &path) override { return writeTo_(path); }
+
+private:
+    std::function<bool(const std::string &)> writeTo_;
 };
 
 struct Writer {
@@ -77,35 +82,40 @@ protected:
         const auto image = [this](const std::string &path) {
             return saveByType(document, path, {0, 0, 6, 4}, FileTypeNames::indexOf(path));
         };
-        const auto kept = [](std::int32_t generations) {
-            return [generations](const std::string &path) {
-                return TextSaver(generations).save(path);
+        const auto text = [](const std::string &path) { return writeFileBytes(path, "new"); };
+        const auto paperFile = [this](const std::string &path) {
+            PaperFileArgs args;
+            args.paper = &paper;
+            args.flags = PaperContent::kSavePaper;
+            return savePaperFile(path, args) == 0;
+        };
+        const auto psd = [this](const std::string &path) {
+            PaperFileArgs args;
+            args.paper = &paper;
+            args.flags = PaperContent::kSavePaper;
+            std::int32_t code = -1;
+            return savePSDSafe(path, args, 7, 0, code);
+        };
+        const auto kept = [](std::int32_t generations,
+                             const std::function<bool(const std::string &)> &writeTo) {
+            return [generations, writeTo](const std::string &path) {
+                return KeptSaver(generations, writeTo).save(path);
             };
         };
         return {
-            {"paper file", ".mvp",
-             [this](const std::string &path) {
-                 PaperFileArgs args;
-                 args.paper = &paper;
-                 args.flags = PaperContent::kSavePaper;
-                 return savePaperFile(path, args) == 0;
-             }},
-            {"PSD", ".psd",
-             [this](const std::string &path) {
-                 PaperFileArgs args;
-                 args.paper = &paper;
-                 args.flags = PaperContent::kSavePaper;
-                 std::int32_t code = -1;
-                 return savePSDSafe(path, args, 7, 0, code);
-             }},
+            {"paper file", ".mvp", paperFile},
+            {"PSD", ".psd", psd},
             {"PNG", ".png", image},
             {"JPEG", ".jpg", image},
             {"BMP", ".bmp", image},
             {"brush set", ".pbs",
              [this](const std::string &path) { return files.writeSetFile(path); }},
-            // The document, script, web image and layer saves keep generations this way.
-            {"save without backups", ".mvs", kept(0)},
-            {"save with backups", ".mvs", kept(2)},
+            // The document, script, web image and layer saves keep generations this way; the
+            // document's hands the new file's path to the writer of its type.
+            {"save without backups", ".mvs", kept(0, text)},
+            {"save with backups", ".mvs", kept(2, text)},
+            {"paper file with backups", ".mvp", kept(2, paperFile)},
+            {"PSD with backups", ".psd", kept(2, psd)},
         };
     }
 

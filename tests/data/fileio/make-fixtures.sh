@@ -24,6 +24,8 @@ $C $B +dither -colors 12 $X -define png:color-type=3 -define png:bit-depth=4 png
 $C $B +dither -colors 40 $X PNG8:png_pal8.png
 $C $B +dither -colors 6 -alpha set -channel A -fx 'i<4?0:(i<8?0.5:1)' +channel $X \
     PNG8:png_pal8_trns.png
+# png_pal8_alphas.png (3 x 1: red, green and blue entries with alphas 0, 154 and 77) is kept as
+# written by hand: ImageMagick gives a palette's entries only alphas of 0 and 255.
 $C $B -fill '#FF0000' -draw 'rectangle 0,0 2,2' -transparent '#FF0000' -depth 8 $X \
     -define png:color-type=2 png_rgb8_key.png
 $C $B -interlace PNG $X PNG24:png_rgb8_interlaced.png

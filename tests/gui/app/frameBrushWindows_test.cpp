@@ -1,8 +1,13 @@
 // The frame's brush and tool windows made by the frame: a press in the tool box changes the
-// frame's tool and the options page, the frame's keys reach the pen-tip and options windows, and
-// a pen-tip edit reaches the brush the documents paint with.
+// frame's tool and the options page, the frame's keys reach the pen-tip and options windows, a
+// pen-tip edit reaches the brush the documents paint with, and the tool box's brush row and
+// material buttons show what the brush-set, pattern and gradient windows hold.
 #include "core/blend/blendDispatch.h"
+#include "core/materials/patternWork.h"
+#include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
+#include "gui/app/frameGradients.h"
+#include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/settings/appProfile.h"
@@ -95,6 +100,67 @@ TEST_F(FrameBrushWindowsTest, TheFramesKeysReachThePenTipAndTheBrushDensity) {
     frame->routeCommand(32980);
     frame->routeCommand(32981);
     EXPECT_EQ(frame->brushEnds().current().params.density, 450);
+}
+
+// What the tool box shows of a row's button, as its window draws it.
+QImage buttonShown(ToolWnd &box, int group) {
+    return box.clientArea()->grab().toImage().copy(2 + 25 * (group % 2), 2 + 25 * (group / 2), 25,
+                                                   25);
+}
+
+TEST_F(FrameBrushWindowsTest, TheBrushRowShowsStepsAndChoosesTheBrushSetsSlots) {
+    MtdListWnd *set = frame->brushSet().window();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->set().slotIndex, 0) << "the start-up set has its slots";
+    FrameBrushWindows &w = frame->brushWindows();
+    // "ブラシ3を選択": the set's third slot and the brush tool; the row's button shows it.
+    const QImage first = buttonShown(*box, 0);
+    frame->routeCommand(FrameBrushSet::kSlotFirst + 2);
+    EXPECT_EQ(w.brushSlot(), 2);
+    EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{1, 0}));
+    EXPECT_NE(buttonShown(*box, 0), first);
+    // The row's key, pressed while the brush is current, steps the slots round.
+    for (const int next : {3, 4, 0, 1}) {
+        frame->routeCommand(CMainFrame::kToolRowFirst);
+        EXPECT_EQ(set->set().slotIndex, next);
+    }
+    // The row's strip starts at the set's slot; the slot picked there becomes the set's.
+    std::int32_t startedAt = -1;
+    box->runPopup = [&](std::int32_t group, Point, bool) {
+        startedAt = frame->toolGroups().currentIndex(group);
+        return 4;
+    };
+    EXPECT_TRUE(box->showSubToolPopup(0));
+    EXPECT_EQ(startedAt, 1);
+    EXPECT_EQ(set->set().slotIndex, 4);
+}
+
+TEST_F(FrameBrushWindowsTest, ThePatternAndGradientButtonsNameTheirListsCurrentItems) {
+    const auto tipAt = [this](int x, int y) {
+        QString tip;
+        box->toolHitTest({x, y}, &tip);
+        return tip.toStdString();
+    };
+    // The pattern button: no pattern, then the list's current pattern with its size.
+    PatternMaterial &patterns = frame->materialWindows().patterns();
+    patterns.clear();
+    EXPECT_EQ(tipAt(25, 280), "(パターン無効)");
+    Dib32 picture;
+    ASSERT_TRUE(picture.create(16, 8, true));
+    picture.fillAll(0xFF3366CC);
+    ASSERT_EQ(patterns.insertPattern(0, picture, false, 100, nullptr), 0);
+    ASSERT_TRUE(patterns.renameAt(0, "網"));
+    ASSERT_TRUE(patterns.select(0));
+    EXPECT_EQ(tipAt(25, 280), "[パターン] 網\n画像サイズ 16 x 8");
+    // The gradient button: the list's current gradient, or the two-colour one outside it.
+    GradList &gradients = frame->gradients().gradients();
+    auto sunset = std::make_unique<GradEntry>();
+    sunset->setName("夕焼け");
+    gradients.current = gradients.append(std::move(sunset));
+    EXPECT_EQ(tipAt(25, 310), "[グラデーション] 夕焼け");
+    gradients.current = -1;
+    gradients.fixedEntry().setName("");
+    EXPECT_EQ(tipAt(25, 310), "[グラデーション] (グラデーション)");
 }
 
 } // namespace

@@ -156,23 +156,6 @@ TEST_F(FrameObjectsInTheProgram, AModifierHeldWhileALineEditTypesStillReachesThe
     }
 }
 
-// The layer and mask windows the program makes open the program's row menus, the ones whose
-// rows its menu bar shares.
-TEST_F(FrameObjectsInTheProgram, TheListWindowsHaveTheProgramsRowMenus) {
-    ToolWndMngr *windows = app->mainFrame()->objects().toolWndMngr();
-    ASSERT_NE(windows, nullptr);
-    auto *layers = dynamic_cast<LayerWnd *>(windows->window(LayerWnd::kIndex));
-    auto *masks = dynamic_cast<MaskWnd *>(windows->window(MaskWnd::kIndex));
-    ASSERT_NE(layers, nullptr);
-    ASSERT_NE(masks, nullptr);
-    EXPECT_EQ(layers->popupMenus().layer, &layerPopupMenu());
-    EXPECT_EQ(layers->popupMenus().folder, &layerFolderPopupMenu());
-    EXPECT_EQ(layers->popupMenus().singleColor, &singleColorLayerPopupMenu());
-    EXPECT_EQ(masks->popupMenus().selection, &selectionEntryPopupMenu());
-    EXPECT_EQ(masks->popupMenus().mask, &maskEntryPopupMenu());
-    EXPECT_EQ(masks->popupMenus().newMask, &newMaskPopupMenu());
-}
-
 TEST(FrameObjects, WithoutTheBrushCacheSettingNoShapesAreShared) {
     guiTestApp();
     TempDir folder;

@@ -12,10 +12,13 @@
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuBuilder.h"
+#include "gui/base/menuLayout.h"
 #include "gui/base/testHome.h"
 #include "gui/doc/docMenuCommands.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/toolwnd/layerWndMenus.h"
+#include "gui/toolwnd/maskWndMenus.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 
@@ -29,22 +32,6 @@
 
 namespace morvane {
 namespace {
-
-// A menu written as its ids in order, "|" for a separator and "[title: ...]" for a sub-menu.
-std::string layout(const QMenu &menu) {
-    std::string text;
-    for (const QAction *action : menu.actions()) {
-        if (!text.empty())
-            text += ' ';
-        if (action->isSeparator())
-            text += '|';
-        else if (const QMenu *sub = action->menu())
-            text += '[' + sub->title().toStdString() + ": " + layout(*sub) + ']';
-        else
-            text += std::to_string(commandIdOf(*action));
-    }
-    return text;
-}
 
 void collectIds(const MenuTable &table, std::set<int> &ids) {
     for (const MenuRow &row : table.rows) {
@@ -60,9 +47,13 @@ std::set<int> allMenuIds() {
     for (const auto bar : {documentMenuBar(), frameMenuBar()})
         for (const MenuTable *table : bar)
             collectIds(*table, ids);
+    // The layer and mask windows' menus route their commands like the menu bar's.
+    for (const auto bar : {layerWndMenuBar(), maskWndMenuBar()})
+        for (const MenuTable *table : bar)
+            collectIds(*table, ids);
     for (const MenuTable *table :
-         {&maskMenu(), &layerPopupMenu(), &layerFolderPopupMenu(), &singleColorLayerPopupMenu(),
-          &selectionEntryPopupMenu(), &maskEntryPopupMenu(), &newMaskPopupMenu()})
+         {&layerWndTabMenu(), &layerRowMenu(), &folderRowMenu(), &singleColorRowMenu(),
+          &maskWndTabMenu(), &selectionRowMenu(), &maskRowMenu(), &newMaskMenu()})
         collectIds(*table, ids);
     return ids;
 }
@@ -101,21 +92,6 @@ TEST(MenuTables, BuildEachMenuInOrderWithItsSeparatorsAndSubMenus) {
     for (std::size_t i = 0; i < bar.size(); ++i) {
         EXPECT_EQ(bar[i]->title().toStdString(), expected[i].first);
         EXPECT_EQ(layout(*bar[i]), expected[i].second) << expected[i].first;
-    }
-
-    const std::vector<std::pair<const MenuTable *, std::string>> windows = {
-        {&maskMenu(), "33081 | 33079 33105 33106 33108 | 33246 32833 32832 | 32838 33109"},
-        {&maskEntryPopupMenu(), "33079 33105 33106 33108 | 33246 32833 32832 | 32838 33109"},
-        {&selectionEntryPopupMenu(),
-         "33081 32830 | 32827 32828 32829 | 33104 32969 | 32921 33224 32920 | 33292 33293"},
-        {&newMaskPopupMenu(), "33081"},
-        {&layerPopupMenu(), "32785 32784 33076 | 32852 57635 32853 | 33248 33249"},
-        {&singleColorLayerPopupMenu(), "32785 32784 33076 | 32852 57635 32853 | 33248 33249 33303"},
-        {&layerFolderPopupMenu(), "32785 32784 | 33269 33270 | 32853 | 33249"},
-    };
-    for (const auto &[table, ids] : windows) {
-        std::unique_ptr<QMenu> menu(buildMenu(*table, nullptr, {}));
-        EXPECT_EQ(layout(*menu), ids) << table->title;
     }
 }
 

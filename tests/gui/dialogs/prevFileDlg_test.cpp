@@ -5,6 +5,9 @@
 
 #include <QLabel>
 
+#include <cstdlib>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace morvane {
@@ -53,6 +56,35 @@ TEST(PrevFileDlgTest, ReadsPicturesWithTheirInfoAndShowsTransparencyOverTheFace)
     EXPECT_EQ(info.bitsPerPixel, 32);
     EXPECT_EQ(image.pixel(10, 10), 0xFF112233u);
     EXPECT_EQ(image.pixel(290, 10), kFace.rgb());
+    // A PSD without a thumbnail shows its merged image, in its own colours.
+    static const char psd[] = "8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x01"
+                              "\x00\x00\x00\x02\x00\x08\x00\x03"
+                              "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                              "\xFF\xFF\x00\x00\x00\x00";
+    const std::string red = dir.file("red.psd");
+    ASSERT_TRUE(writeFileBytes(red, std::string_view(psd, sizeof psd - 1)));
+    ASSERT_TRUE(readPreviewImage(red, kFace, image, info));
+    EXPECT_EQ(info.width, 2);
+    EXPECT_EQ(info.bitsPerPixel, 24);
+    EXPECT_EQ(image.pixel(1, 0), 0xFFFF0000u);
+    // A palette PNG's entries show over the face with their own alphas (0, 154, 77).
+    const std::string alphas =
+        std::string(std::getenv("MORVANE_TEST_DATA")) + "/fileio/png_pal8_alphas.png";
+    ASSERT_TRUE(readPreviewImage(alphas, kFace, image, info));
+    const auto over = [](QRgb colour, int alpha) {
+        const auto mix = [alpha](int c, int face) {
+            return (c * alpha + face * (255 - alpha)) / 255;
+        };
+        return QColor(mix(qRed(colour), kFace.red()), mix(qGreen(colour), kFace.green()),
+                      mix(qBlue(colour), kFace.blue()));
+    };
+    const QColor expected[3] = {kFace, over(0xFF00FF00, 154), over(0xFF0000FF, 77)};
+    for (int x = 0; x < 3; ++x) {
+        const QColor shown(image.pixel(x, 0));
+        EXPECT_NEAR(shown.red(), expected[x].red(), 2) << x;
+        EXPECT_NEAR(shown.green(), expected[x].green(), 2) << x;
+        EXPECT_NEAR(shown.blue(), expected[x].blue(), 2) << x;
+    }
     const std::string junk = dir.file("junk.png");
     writeFileBytes(junk, "not a picture");
     EXPECT_FALSE(readPreviewImage(junk, kFace, image, info));

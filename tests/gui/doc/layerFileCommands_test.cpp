@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -303,20 +305,39 @@ TEST_F(LayerFileTest, SaveCutsLayerAtPaper) {
     EXPECT_EQ(pixel(mgr.activeLayer(), {20, 10}) >> 24, 0u);
 }
 
-// A palette image with a transparent index loads as a 32-bit layer with that index clear.
-TEST_F(LayerFileTest, TransparentPaletteIndexLoadsClear) {
+// A palette image with transparency loads as a 32-bit layer with each entry's alpha: a GIF's
+// transparent index clear, a PNG's entries with the alphas its transparency chunk gives them.
+TEST_F(LayerFileTest, PaletteTransparencyLoadsAsTheFileHasIt) {
     // Two pixels of a two-entry palette (red, blue); entry 0 is transparent.
     static const char gif[] = "GIF89a\x02\x00\x01\x00\x80\x00\x00"
                               "\xFF\x00\x00\x00\x00\xFF"
                               "\x21\xF9\x04\x01\x00\x00\x00\x00"
                               "\x2C\x00\x00\x00\x00\x02\x00\x01\x00\x00"
                               "\x02\x02\x44\x0A\x00\x3B";
-    const std::string path = dir.file("keyed.gif");
-    ASSERT_TRUE(writeFileBytes(path, std::string_view(gif, sizeof(gif) - 1)));
-    ASSERT_TRUE(files.loadLayerFile(path));
-    EXPECT_EQ(dialogs.greyAsked, 0);
-    EXPECT_EQ(pixel(mgr.activeLayer(), {0, 0}) >> 24, 0u);
-    EXPECT_EQ(pixel(mgr.activeLayer(), {1, 0}), 0xFF0000FFu);
+    const std::string png = readFileBytes(std::string(std::getenv("MORVANE_TEST_DATA")) +
+                                          "/fileio/png_pal8_alphas.png");
+    ASSERT_FALSE(png.empty());
+    struct Case {
+        const char *name;
+        std::string_view bytes;
+        std::vector<std::uint32_t> pixels; // 0 for a clear pixel, whatever its colour
+    };
+    const Case cases[] = {
+        {"keyed.gif", {gif, sizeof gif - 1}, {0, 0xFF0000FFu}},
+        // Red, green and blue entries with alphas 0, 154 and 77.
+        {"alphas.png", png, {0, 0x9A00FF00u, 0x4D0000FFu}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(writeFileBytes(path, c.bytes));
+        ASSERT_TRUE(files.loadLayerFile(path));
+        EXPECT_EQ(dialogs.greyAsked, 0);
+        for (std::size_t x = 0; x < c.pixels.size(); ++x) {
+            const std::uint32_t v = pixel(mgr.activeLayer(), {static_cast<std::int32_t>(x), 0});
+            EXPECT_EQ(c.pixels[x] == 0 ? v >> 24 : v, c.pixels[x]) << "pixel " << x;
+        }
+    }
 }
 
 } // namespace

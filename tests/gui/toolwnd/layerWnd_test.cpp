@@ -5,7 +5,6 @@
 
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
-#include "gui/app/menuTables.h"
 #include "gui/base/opacityPercent.h"
 #include "gui/doc/docTestSupport.h"
 #include "gui/doc/documentSender.h"
@@ -44,9 +43,6 @@ protected:
         DockWndDefault defaults = windowDefaults(190, 250);
         defaults.index = LayerWnd::kIndex;
         wnd = std::make_unique<LayerWnd>();
-        // The rows' menus the program hands over when it makes the window.
-        wnd->setPopupMenus(
-            {&layerPopupMenu(), &layerFolderPopupMenu(), &singleColorLayerPopupMenu()});
         wnd->modifiers = [this] { return keys; };
         wnd->clock = [this] { return now; };
         ASSERT_TRUE(wnd->createWindow(&toolFrame, nullptr, defaults));

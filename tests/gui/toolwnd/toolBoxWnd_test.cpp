@@ -21,7 +21,18 @@ public:
         viewCommands.push_back(id);
         return true;
     }
+    std::int32_t brushSlot() override { return slot; }
+    bool selectBrushSlot(std::int32_t n) override {
+        slotsChosen.push_back(n);
+        return true;
+    }
+    QString listItemTip(MaterialButton which) override {
+        return which == MaterialButton::kGradient ? gradientTip : QString();
+    }
     QMap<int, QString> keys;
+    std::int32_t slot = -1;
+    std::vector<std::int32_t> slotsChosen;
+    QString gradientTip;
     std::array<std::int32_t, 18> stored{};
     ActiveTexture tone;
     std::vector<int> viewCommands;
@@ -185,6 +196,46 @@ TEST_F(ToolBoxWndTest, ThePaperToneCheckSwitchesTheToneAndDoubleClicksReachTheVi
     sendMouse(wnd->clientArea(), QEvent::MouseButtonDblClick, Qt::LeftButton, buttonCentre(17),
               Qt::LeftButton);
     EXPECT_EQ(host.viewCommands, (std::vector<int>{32894}));
+}
+
+// The pixels of a picture, to tell two apart.
+std::vector<std::uint32_t> pixelsOf(const Dib32 *image) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; image != nullptr && y < image->height; ++y)
+        out.insert(out.end(), image->pixel32(0, y), image->pixel32(0, y) + image->width);
+    return out;
+}
+
+TEST_F(ToolBoxWndTest, TheBrushRowShowsAndChoosesTheBrushSetsSlot) {
+    make();
+    // The button shows the brush-set window's slot, each slot its own picture.
+    host.slot = 1;
+    const std::vector<std::uint32_t> second = pixelsOf(wnd->buttonImage(0));
+    host.slot = 3;
+    const std::vector<std::uint32_t> fourth = pixelsOf(wnd->buttonImage(0));
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, fourth);
+    // The strip shows every slot's picture and starts at the window's slot; the place chosen
+    // goes to the window, not to the row.
+    EXPECT_NE(pixelsOf(wnd->placeImage(0, 0)), pixelsOf(wnd->placeImage(0, 4)));
+    std::int32_t startedAt = -1;
+    wnd->runPopup = [&](std::int32_t group, Point, bool) {
+        startedAt = rows.currentIndex(group);
+        return 4;
+    };
+    press(0, Qt::RightButton);
+    EXPECT_EQ(startedAt, 3);
+    EXPECT_EQ(host.slotsChosen, (std::vector<std::int32_t>{4}));
+}
+
+TEST_F(ToolBoxWndTest, ThePatternAndGradientTipsComeFromTheirLists) {
+    make();
+    QString tip;
+    EXPECT_EQ(wnd->toolHitTest({10, 280}, &tip), ToolWnd::kPatternButton);
+    EXPECT_EQ(tip, "(パターン無効)");
+    host.gradientTip = "[グラデーション] 夕焼け";
+    EXPECT_EQ(wnd->toolHitTest({10, 310}, &tip), ToolWnd::kGradientButton);
+    EXPECT_EQ(tip, "[グラデーション] 夕焼け");
 }
 
 } // namespace

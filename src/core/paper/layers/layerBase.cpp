@@ -45,8 +45,8 @@ const char *layerTypeName(std::int32_t type) {
 }
 
 LayerBase::LayerBase(std::int32_t index, LayerList *owner)
-    : index_(index), serial_(serialCounter.fetch_add(1, std::memory_order_relaxed)),
-      owner_(owner) {}
+    : index_(index), serial_(serialCounter.fetch_add(1, std::memory_order_relaxed)), owner_(owner) {
+}
 
 LayerBase::~LayerBase() = default;
 
@@ -420,11 +420,21 @@ bool LayerBase::duplicateFrom(const LayerBase &source, bool keepName) {
     return true;
 }
 
+namespace {
+// Rows of the picture held at once while its darkness becomes a single-colour layer's ink.
+constexpr std::int32_t kLuminanceRows = 128;
+} // namespace
+
 bool LayerBase::alphaFromLuminance(const LayerBase &source) {
     if (!hasImage() || !source.hasImage()) {
         return false;
     }
-    BlkPlaneBMPIF picture(source.image());
+    // The planes' paste reads whole rows of the picture: a row cache over the source planes
+    // gives them.
+    BlkPlaneCachedBMPIF picture(source.image());
+    picture.minRows = kLuminanceRows;
+    if (!picture.beginRows(kLuminanceRows))
+        return false;
     Point at = rect_.position();
     Box from = source.rect_;
     return image_->alphaFromImage(at, picture, from);

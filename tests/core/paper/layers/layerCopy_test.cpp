@@ -228,6 +228,16 @@ TEST_F(LayerCopies, DuplicatesConversionsAndClears) {
     EXPECT_EQ(list.at(1)->name(), "線画 (コピー)");
 }
 
+TEST_F(LayerCopies, ASingleColourLayerTakesThePicturesDarknessAsItsInk) {
+    // The red square over transparent pixels: its darkness (255 - grey) becomes the ink; a
+    // transparent pixel gives no ink whatever its colour.
+    const std::int32_t row = addPainted(0);
+    ASSERT_TRUE(list.convertLayerType(row, kLayerTypeSingleColor, 0x00112233, true, nullptr));
+    const std::uint32_t grey = (19595u * 255u) >> 16;
+    EXPECT_EQ(pixelAt(*list.at(row), 12, 12), ((255u - grey) << 24) | 0x112233u);
+    EXPECT_EQ(pixelAt(*list.at(row), 50, 40) >> 24, 0u);
+}
+
 TEST_F(LayerCopies, BakedBorderCopy) {
     const std::int32_t row = addPainted(0);
     EXPECT_EQ(list.bakePlanesCopy(row), nullptr) << "no extra planes, nothing to bake";
