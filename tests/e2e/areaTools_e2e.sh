@@ -13,13 +13,7 @@ image=$E2E_WORK/flat.png
 "$E2E_CONVERT" -size 200x150 xc:'#12ab34' PNG24:"$image"
 e2e_start "$image"
 
-box=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/before.png"
-  box=$(e2e_box "$E2E_WORK/before.png" '#12ab34')
-  [ "${box%%+*}" = "200x150" ] && break
-  sleep 0.25
-done
+e2e_wait_box '#12ab34' 200x150
 [ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 
@@ -36,24 +30,25 @@ black_box() {
 }
 
 # Black exactly over the rectangle.
-filled=""
-for _ in $(seq 1 40); do
+filled_rectangle() {
   e2e_shot "$E2E_WORK/after.png"
   "$E2E_CONVERT" "$E2E_WORK/after.png" -crop "200x150+$x+$y" +repage "$E2E_WORK/paper.png"
   filled=$(black_box "$E2E_WORK/paper.png")
-  [ "$filled" = "60x40+20+20" ] && break
-  sleep 0.25
-done
-[ "$filled" = "60x40+20+20" ] || e2e_fail "filled area on the screen: $filled"
+  [ "$filled" = "60x40+20+20" ]
+}
+e2e_until filled_rectangle || e2e_fail "filled area on the screen: $filled"
 
 e2e_alive "after the fill"
 
-# The box of the dark pixels of the paper's lower right part, where the text goes.
-text_box() {
+# The box of the dark pixels of the paper's lower right part, where the text goes: sets text
+# and is true when there are some.
+text_shown() {
   e2e_shot "$E2E_WORK/text.png"
-  "$E2E_CONVERT" "$E2E_WORK/text.png" -crop "80x70+$((x + 110))+$((y + 70))" +repage \
-    -alpha off -fuzz 40% -fill white +opaque '#000000' -format '%@' info: 2>/dev/null
+  text=$("$E2E_CONVERT" "$E2E_WORK/text.png" -crop "80x70+$((x + 110))+$((y + 70))" +repage \
+    -alpha off -fuzz 40% -fill white +opaque '#000000' -format '%@' info: 2>/dev/null)
+  case "$text" in 0x0* | "") return 1 ;; esac
 }
+text_gone() { ! text_shown && case "$text" in 0x0*) true ;; *) false ;; esac; }
 e2e_focus "$E2E_WIN"
 xdotool mousemove $((x + 120)) $((y + 110))
 e2e_key t
@@ -61,25 +56,13 @@ e2e_click $((x + 120)) $((y + 110))
 e2e_wait_dialog '^文字入力$'
 # The window opens over the view: out of the way of the paper.
 xdotool windowmove "$E2E_DIALOG" 500 400
-sleep 0.3
 e2e_focus "$E2E_DIALOG"
 e2e_type "WM"
 e2e_key alt+p
-shown=""
-for _ in $(seq 1 40); do
-  shown=$(text_box)
-  case "$shown" in 0x0*|"") sleep 0.25 ;; *) break ;; esac
-done
-case "$shown" in 0x0*|"") e2e_fail "the typed text is not previewed on the paper" ;; esac
+e2e_until text_shown || e2e_fail "the typed text is not previewed on the paper"
 e2e_focus "$E2E_DIALOG"
 e2e_key Escape
 e2e_wait_closed '文字入力'
-gone=""
-for _ in $(seq 1 40); do
-  gone=$(text_box)
-  case "$gone" in 0x0*) break ;; esac
-  sleep 0.25
-done
-case "$gone" in 0x0*) ;; *) e2e_fail "the preview stayed after the text window closed: $gone" ;; esac
+e2e_until text_gone || e2e_fail "the preview stayed after the text window closed: $text"
 e2e_alive "after the text preview"
 e2e_pass

@@ -22,7 +22,7 @@ pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 place_window() {
   e2e_wait_dialog "^$1\$"
   xdotool windowmove "$E2E_DIALOG" "$2" "$3" 2>/dev/null || true
-  sleep 0.5
+  e2e_settle
 }
 
 # A screenshot of the region WxH+X+Y into FILE.
@@ -34,14 +34,12 @@ shot_region() {
 # --- the brush set: the kind icon at the current cell's lower right --------------------------
 BX=680; BY=420
 place_window 'ブラシ集' $BX $BY
-cell=""
-for _ in $(seq 1 20); do
+current_cell() {
   shot_region "195x110+$BX+$BY" "$E2E_WORK/brushes.png"
   cell=$(e2e_box "$E2E_WORK/brushes.png" '#ff0000')
-  [ -n "$cell" ] && [ "${cell%%+*}" != "0x0" ] && break
-  sleep 0.25
-done
-[ -n "$cell" ] && [ "${cell%%+*}" != "0x0" ] || e2e_fail "no current brush framed in the brush set"
+  [ -n "$cell" ] && [ "${cell%%+*}" != "0x0" ]
+}
+e2e_until current_cell || e2e_fail "no current brush framed in the brush set"
 size=${cell%%+*}; cw=${size%x*}; ch=${size#*x}
 cpos=${cell#*+}; cx=${cpos%%+*}; cy=${cpos#*+}
 # The icon's outline starts 14 pixels in from the cell's right and bottom edges.
@@ -61,7 +59,6 @@ region="${WIDTH}x${HEIGHT}+$X+$Y"
 shot_region "$region" "$E2E_WORK/x1.png"
 # Zoom x2: the preview and the stop bar show the left half.
 e2e_key alt+z Down
-sleep 0.5
 shot_region "$region" "$E2E_WORK/x2.png"
 changed=$(e2e_diff_count "$E2E_WORK/x1.png" "$E2E_WORK/x2.png")
 [ "$changed" -gt 200 ] || e2e_fail "zooming the editor changed $changed pixels"
@@ -75,7 +72,7 @@ e2e_wait_closed '選択色のコピー'
 e2e_focus "$EDITOR"
 e2e_key alt+c v
 e2e_wait_dialog '区間の等分割'
-xdotool key --clearmodifiers ctrl+a
+e2e_key ctrl+a
 e2e_type 4
 e2e_key Return
 e2e_wait_closed '区間の等分割'
@@ -88,14 +85,13 @@ e2e_wait_closed 'グラデーションエディタ'
 e2e_focus "$E2E_WIN"
 e2e_key j
 e2e_drag $((x + 20)) $((y + 75)) $((x + 180)) $((y + 75)) 10
-left=""; right=""
-for _ in $(seq 1 40); do
+gradient_drawn() {
   e2e_shot "$E2E_WORK/grad.png"
   left=$(e2e_pixel "$E2E_WORK/grad.png" $((x + 10)) $((y + 120)))
   right=$(e2e_pixel "$E2E_WORK/grad.png" $((x + 190)) $((y + 120)))
-  [ "$left" != "#3c8ad2" ] && [ "$right" != "#3c8ad2" ] && break
-  sleep 0.25
-done
+  [ "$left" != "#3c8ad2" ] && [ "$right" != "#3c8ad2" ]
+}
+e2e_until gradient_drawn || true
 [ "$left" != "#3c8ad2" ] || e2e_fail "the gradient tool did not fill"
 [ "$left" = "$right" ] || e2e_fail "the copy to all stops left two colours: $left $right"
 
@@ -103,13 +99,12 @@ done
 e2e_focus "$GID"
 e2e_click $((GX + 40)) $((GY + 29))
 e2e_key Right p
-e2e_focus "$E2E_WIN"
-hidden=""
-for _ in $(seq 1 40); do
-  xwininfo -id "$GID" 2>/dev/null | grep -q 'IsViewable' || { hidden=1; break; }
+# The main window takes the focus until the gradient window is gone.
+gradient_hidden() {
+  xwininfo -id "$GID" 2>/dev/null | grep -q 'IsViewable' || return 0
   e2e_focus "$E2E_WIN"
-  sleep 0.25
-done
-[ -n "$hidden" ] || e2e_fail "the gradient window in pop-up display stayed shown"
+  return 1
+}
+e2e_until gradient_hidden || e2e_fail "the gradient window in pop-up display stayed shown"
 e2e_alive "after the pop-up display"
 e2e_pass

@@ -52,26 +52,12 @@ e2e_wait_file "$paper_set"
 # The Window menu's command hides the shown list.
 e2e_focus "$E2E_WIN"
 e2e_key alt+w a Return
-hidden=""
-for _ in $(seq 1 20); do
-  if ! LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^マチエールトーン' >/dev/null 2>&1; then
-    hidden=1
-    break
-  fi
-  sleep 0.25
-done
-[ -n "$hidden" ] || e2e_fail "the Window menu did not hide the brush-tone list"
+e2e_until eval '! e2e_find_tool "^マチエールトーン"' || e2e_fail "the Window menu did not hide the brush-tone list"
 e2e_tool_window '^マチエール$' 740 560 6
 # The tone button lies at 10,10 of the client area (38 x 32), below the title bar; a double
 # click beside its check box shows the list window.
-xdotool mousemove $((740 + 35)) $((560 + 20 + 26)) sleep 0.2 click --repeat 2 --delay 60 1
-shown=""
-for _ in $(seq 1 40); do
-  shown=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^マチエールトーン' 2>/dev/null | head -n 1 || true)
-  [ -n "$shown" ] && break
-  sleep 0.25
-done
-[ -n "$shown" ] || e2e_fail "a double click on the pen-tone button did not show the brush-tone list"
+e2e_click $((740 + 35)) $((560 + 20 + 26)) 1 2
+e2e_until e2e_find_tool '^マチエールトーン' || e2e_fail "a double click on the pen-tone button did not show the brush-tone list"
 e2e_stop
 
 # --- a shared library: the brush-tone list's start-up set is the paper-tone window's --------

@@ -24,18 +24,12 @@ pos=${box#*+}; px=${pos%%+*}; py=${pos#*+}
 # A tool window by its exact title, moved to X,Y; sets WX, WY to its outer corner and WID to
 # its id.
 tool_window() {
-  local id=""
-  for _ in $(seq 1 80); do
-    id=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && break
-    sleep 0.25
-  done
-  [ -n "$id" ] || e2e_fail "no tool window titled '$1'"
-  xdotool windowmove "$id" "$2" "$3" 2>/dev/null || true
-  sleep 0.3
+  e2e_until e2e_find_tool "^$1\$" || e2e_fail "no tool window titled '$1'"
+  xdotool windowmove "$E2E_TOOL_ID" "$2" "$3" 2>/dev/null || true
+  e2e_settle
   WX=$2
   WY=$3
-  WID=$id
+  WID=$E2E_TOOL_ID
 }
 
 # Out of the paper's way; the client areas start 3 pixels in and below the 17-pixel caption.
@@ -48,22 +42,27 @@ pal_x=$WX; pal_y=$WY; pal_id=$WID
 tool_window '情報' 780 640
 info_x=$((WX + 3)); info_y=$((WY + 20))
 
-# Waits until the front chip of the RGB window (the foreground) passes the check CHECK, a
-# Python expression over r, g, b.
-chip_is() {
-  local got="" 
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/chip.png"
-    got=$(e2e_pixel "$E2E_WORK/chip.png" $((rgb_x + 16 + 8)) $((rgb_y + 70 + 8)))
-    if python3 - "$got" "$1" <<'PY'
+# True when the colour COLOUR (#rrggbb) passes the check CHECK, a Python expression over r,
+# g, b.
+colour_passes() {
+  "$E2E_PYTHON" - "$1" "$2" <<'PY'
 import sys
 r, g, b = bytes.fromhex(sys.argv[1].lstrip('#'))
 sys.exit(0 if eval(sys.argv[2]) else 1)
 PY
-    then return 0; fi
-    sleep 0.25
-  done
-  e2e_fail "the foreground is $got, not as '$1' wants"
+}
+
+# True when the front chip of the RGB window (the foreground) passes CHECK; sets got to it.
+chip_passes() {
+  e2e_shot "$E2E_WORK/chip.png"
+  got=$(e2e_pixel "$E2E_WORK/chip.png" $((rgb_x + 16 + 8)) $((rgb_y + 70 + 8)))
+  colour_passes "$got" "$1"
+}
+
+# Waits until the front chip passes CHECK.
+chip_is() {
+  got=""
+  e2e_until chip_passes "$1" || e2e_fail "the foreground is $got, not as '$1' wants"
 }
 
 # The red slider (part 1 at 24, 10, 100 x 15): its right end is 255.
@@ -77,18 +76,14 @@ e2e_click $((hue_x + 10 + 75)) $((hue_y + 5 + 75 + 64))
 chip_is 'g > 240 and 100 < r < 150 and b < 5'
 
 # The palette's default swatch #3f3f00 (red and green 63), found on the screen.
+# Sets swatch to its box; true when it is shown.
 palette_has() {
   e2e_shot "$E2E_WORK/pal.png"
   "$E2E_CONVERT" "$E2E_WORK/pal.png" -crop "188x124+$pal_x+$pal_y" +repage "$E2E_WORK/palcrop.png"
-  e2e_box "$E2E_WORK/palcrop.png" '#3f3f00'
+  swatch=$(e2e_box "$E2E_WORK/palcrop.png" '#3f3f00')
+  [ -n "$swatch" ] && [ "${swatch%%x*}" != "0" ]
 }
-swatch=""
-for _ in $(seq 1 20); do
-  swatch=$(palette_has)
-  [ -n "$swatch" ] && [ "${swatch%%x*}" != "0" ] && break
-  sleep 0.25
-done
-[ -n "$swatch" ] && [ "${swatch%%x*}" != "0" ] || e2e_fail "no swatch #3f3f00 in the palette window"
+e2e_until palette_has || e2e_fail "no swatch #3f3f00 in the palette window"
 sw=${swatch%%x*}; rest=${swatch#*x}; sh=${rest%%+*}; spos=${swatch#*+}
 sx=$((pal_x + ${spos%%+*} + sw / 2)); sy=$((pal_y + ${spos#*+} + sh / 2))
 e2e_click "$sx" "$sy"
@@ -96,46 +91,33 @@ chip_is 'abs(r - 63) < 3 and abs(g - 63) < 3 and b < 3'
 
 # The brush (the current tool) paints with it.
 e2e_drag $((px + 30)) $((py + 75)) $((px + 170)) $((py + 75)) 20
-painted=""
-for _ in $(seq 1 40); do
+stroke_painted() {
   e2e_shot "$E2E_WORK/painted.png"
   painted=$(e2e_pixel "$E2E_WORK/painted.png" $((px + 100)) $((py + 75)))
-  python3 - "$painted" <<'PY' && break
-import sys
-r, g, b = bytes.fromhex(sys.argv[1].lstrip('#'))
-sys.exit(0 if abs(r - 63) < 12 and abs(g - 63) < 12 and b < 12 else 1)
-PY
-  sleep 0.25
-done
-python3 - "$painted" <<'PY' || e2e_fail "the stroke shows $painted, not the palette's #3f3f00"
-import sys
-r, g, b = bytes.fromhex(sys.argv[1].lstrip('#'))
-sys.exit(0 if abs(r - 63) < 12 and abs(g - 63) < 12 and b < 12 else 1)
-PY
+  colour_passes "$painted" 'abs(r - 63) < 12 and abs(g - 63) < 12 and b < 12'
+}
+e2e_until stroke_painted || e2e_fail "the stroke shows $painted, not the palette's #3f3f00"
 
 # The information window's chip (part 12 at 64, 46) shows the paper's colour under the cursor,
 # at a place of the paper that no floating tool window covers (over a tool window the fields
 # go idle).
-xdotool mousemove $((px + 150)) $((py + 130)) sleep 0.2 mousemove $((px + 152)) $((py + 131))
-under=""
-for _ in $(seq 1 40); do
+# True when, after a move of the pointer by one pixel from X,Y, the information window's chip
+# shows COLOUR; sets chip to what it shows.
+info_chip_after_move() {
+  xdotool mousemove "$1" "$2"
+  e2e_settle
+  xdotool mousemove $(($1 + 2)) $(($2 + 1))
+  e2e_settle
   e2e_shot "$E2E_WORK/info.png"
-  under=$(e2e_pixel "$E2E_WORK/info.png" $((info_x + 64 + 12)) $((info_y + 46 + 10)))
-  [ "$under" = "#12ab34" ] && break
-  xdotool mousemove $((px + 150)) $((py + 130)) sleep 0.1 mousemove $((px + 152)) $((py + 131))
-done
-[ "$under" = "#12ab34" ] || e2e_fail "the information window shows $under under the cursor"
+  chip=$(e2e_pixel "$E2E_WORK/info.png" $((info_x + 64 + 12)) $((info_y + 46 + 10)))
+  [ "$chip" = "$3" ]
+}
+e2e_until info_chip_after_move $((px + 150)) $((py + 130)) '#12ab34' ||
+  e2e_fail "the information window shows $chip under the cursor"
 
 # Over a tool window's caption the fields go idle: the chip takes the button face.
-xdotool mousemove $((hue_x + 40)) $((hue_y - 10)) sleep 0.2 mousemove $((hue_x + 42)) $((hue_y - 10))
-idle=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/info.png"
-  idle=$(e2e_pixel "$E2E_WORK/info.png" $((info_x + 64 + 12)) $((info_y + 46 + 10)))
-  [ "$idle" = "#f0f0f0" ] && break
-  xdotool mousemove $((hue_x + 40)) $((hue_y - 10)) sleep 0.1 mousemove $((hue_x + 42)) $((hue_y - 10))
-done
-[ "$idle" = "#f0f0f0" ] || e2e_fail "the information window still shows $idle over a caption"
+e2e_until info_chip_after_move $((hue_x + 40)) $((hue_y - 10)) '#f0f0f0' ||
+  e2e_fail "the information window still shows $chip over a caption"
 
 # The palette window's File menu (its menu bar below the caption, inside the 4-pixel frame).
 palette_menu() {
@@ -154,24 +136,12 @@ palette_menu n
 e2e_wait_dialog 'パレットの新規作成'
 e2e_key Return
 e2e_wait_closed 'パレットの新規作成'
-gone=""
-for _ in $(seq 1 20); do
-  gone=$(palette_has)
-  { [ -z "$gone" ] || [ "${gone%%x*}" = "0" ]; } && break
-  sleep 0.25
-done
-[ -z "$gone" ] || [ "${gone%%x*}" = "0" ] || e2e_fail "the new palette still shows the swatch"
+e2e_until eval '! palette_has' || e2e_fail "the new palette still shows the swatch"
 
 # Opening the saved file brings it back.
 palette_menu o
 e2e_file_dialog 'パレットを開く' "$saved"
-back=""
-for _ in $(seq 1 20); do
-  back=$(palette_has)
-  [ -n "$back" ] && [ "${back%%x*}" != "0" ] && break
-  sleep 0.25
-done
-[ -n "$back" ] && [ "${back%%x*}" != "0" ] || e2e_fail "the opened palette does not show the swatch"
+e2e_until palette_has || e2e_fail "the opened palette does not show the swatch"
 
 # View > options of the palette window: cells 30 pixels wide make the swatch wider.
 palette_menu Right
@@ -181,14 +151,10 @@ e2e_key alt+w ctrl+a
 e2e_type 30
 e2e_key Return
 e2e_wait_closed 'パレットオプション'
-wide=""
-for _ in $(seq 1 20); do
-  wide=$(palette_has)
-  [ -n "$wide" ] && [ "${wide%%x*}" -gt "$sw" ] && break
-  sleep 0.25
-done
-[ -n "$wide" ] && [ "${wide%%x*}" -gt "$sw" ] ||
-  e2e_fail "the cell size option did not widen the swatch ($swatch, then $wide)"
+narrow=$swatch
+swatch_wider() { palette_has && [ "${swatch%%x*}" -gt "$sw" ]; }
+e2e_until swatch_wider ||
+  e2e_fail "the cell size option did not widen the swatch ($narrow, then $swatch)"
 e2e_alive "after the palette files"
 
 # File > save as a JPEG asks for the JPEG options; the low quality preset is written.
@@ -196,7 +162,7 @@ e2e_focus "$E2E_WIN"
 shown=$(e2e_windows)
 e2e_key alt+f a
 e2e_wait_new_window "$shown"
-xdotool key --clearmodifiers ctrl+a
+e2e_key ctrl+a
 e2e_type "$E2E_WORK/out.jpg"
 e2e_key Return
 e2e_wait_dialog 'JPEG オプション'

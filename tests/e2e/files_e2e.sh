@@ -21,22 +21,15 @@ windows_titled() {
   xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$1" 2>/dev/null || true
 }
 
+# True when a window of the program is titled like PATTERN.
+titled() { [ -n "$(windows_titled "$1")" ]; }
+
 # Waits until a window of the program is titled like PATTERN (a document window's file name).
-wait_title() {
-  for _ in $(seq 1 40); do
-    [ -n "$(windows_titled "$1")" ] && return 0
-    sleep 0.25
-  done
-  e2e_fail "$2"
-}
+wait_title() { e2e_until titled "$1" || e2e_fail "$2"; }
 
 # Waits until no window of the program is titled like PATTERN.
 wait_gone() {
-  for _ in $(seq 1 80); do
-    [ -z "$(windows_titled "$1")" ] && return 0
-    sleep 0.25
-  done
-  e2e_fail "the window titled like '$1' did not close"
+  e2e_until eval "! titled '$1'" || e2e_fail "the window titled like '$1' did not close"
 }
 
 # 1. New from the preset list, which has the keyboard: typing picks a size by its name.
@@ -46,15 +39,13 @@ e2e_type 8
 e2e_key Return
 wait_gone '用紙の新規作成'
 # The new paper is shown white at 100 % in the client area below the tool bar.
-paper=""
-for _ in $(seq 1 20); do
+white_paper() {
   e2e_shot "$E2E_WORK/new.png"
   "$E2E_CONVERT" "$E2E_WORK/new.png" -crop 980x640+0+60 +repage "$E2E_WORK/client.png"
   paper=$(e2e_box "$E2E_WORK/client.png" '#ffffff')
-  [ "${paper%%+*}" = "800x600" ] && break
-  sleep 0.25
-done
-[ "${paper%%+*}" = "800x600" ] || e2e_fail "File > New with the preset made no 800 x 600 paper: $paper"
+  [ "${paper%%+*}" = "800x600" ]
+}
+e2e_until white_paper || e2e_fail "File > New with the preset made no 800 x 600 paper: $paper"
 
 # 2. Open with the preview: all files, the folder, then the file, which the pane shows.
 e2e_key alt+f o
@@ -63,12 +54,12 @@ e2e_wait_dialog '開く'
 # types below it take "All files" first. Only then is anything typed into the name field, since
 # its completion list, shown and hidden as a path is typed, takes the keyboard while it is open
 # and gives the focus back to the name field a moment after it closes: a Tab that comes in
-# between (keys queue up while the program is busy) is undone and the next keys go astray.
+# between is undone and the next keys go astray.
 e2e_key Tab
 e2e_type A
 e2e_key shift+Tab
 # From here on every key goes to the name field, with or without the completion list.
-xdotool key --clearmodifiers ctrl+a
+e2e_key ctrl+a
 e2e_type "$E2E_WORK/pictures/"
 e2e_key Return
 e2e_type picture.png
@@ -79,17 +70,8 @@ wait_gone '^開く$'
 wait_title 'picture.png' "File > Open did not open the picture"
 
 # 3. Print: without a printer the page goes to print.pdf in the home folder.
-# On a busy machine the menu keys can reach the main window before it has the focus back from
-# the closing file dialog: ask again once when no print dialog came.
-for attempt in 1 2; do
-  e2e_focus "$E2E_WIN"
-  e2e_key alt+f p
-  for _ in $(seq 1 20); do
-    [ -n "$(windows_titled 'Print|印刷' | grep -v "^$E2E_WIN\$")" ] && break 2
-    sleep 0.25
-  done
-  e2e_key Escape Escape
-done
+e2e_focus "$E2E_WIN"
+e2e_key alt+f p
 e2e_wait_dialog 'Print|印刷'
 e2e_key Return
 e2e_wait_file "$HOME/print.pdf"
@@ -97,7 +79,7 @@ pdfinfo "$HOME/print.pdf" | grep -q '^Pages: *1$' || e2e_fail "the print is not 
 
 # 4. A second start hands its file over and ends.
 e2e_alive "before the second start"
-timeout 60 "$E2E_PROGRAM" "$second" >"$E2E_WORK/second.txt" 2>&1 ||
+timeout "$E2E_LIMIT" "$E2E_PROGRAM" "$second" >"$E2E_WORK/second.txt" 2>&1 ||
   e2e_fail "the second start ended with $?: $(cat "$E2E_WORK/second.txt")"
 wait_title 'second.png' "the running program did not open the file handed over"
 e2e_alive "after the hand-over"

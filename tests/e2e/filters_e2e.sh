@@ -13,31 +13,22 @@ image=$E2E_WORK/grey.png
 "$E2E_CONVERT" -size 200x150 xc:"$grey" PNG24:"$image"
 e2e_start "$image"
 
-box=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/before.png"
-  box=$(e2e_box "$E2E_WORK/before.png" "$grey")
-  [ "${box%%+*}" = "200x150" ] && break
-  sleep 0.25
-done
+e2e_wait_box "$grey" 200x150
 [ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 
-# The colour of the picture's top-left part on the screen now.
-shown_colour() {
+# True when the picture's top-left part on the screen is no longer grey; sets shown to its
+# colour.
+lighter() {
   e2e_shot "$E2E_WORK/shot.png"
-  e2e_pixel "$E2E_WORK/shot.png" $((x + 8)) $((y + 8))
+  shown=$(e2e_pixel "$E2E_WORK/shot.png" $((x + 8)) $((y + 8)))
+  [ -n "$shown" ] && [ "$shown" != "$grey" ]
 }
 # Waits until the picture is no longer grey; prints the colour.
 until_lighter() {
-  local c=""
-  for _ in $(seq 1 40); do
-    c=$(shown_colour)
-    [ -n "$c" ] && [ "$c" != "$grey" ] && { echo "$c"; return 0; }
-    sleep 0.25
-  done
-  echo "$c"
-  return 1
+  shown=""
+  e2e_until lighter || { echo "$shown"; return 1; }
+  echo "$shown"
 }
 
 # Filter (フィルタ(&T)) > 明度・コントラスト(&C)...: brightness 50, previewed, then OK.
@@ -45,7 +36,7 @@ e2e_focus "$E2E_WIN"
 e2e_key alt+t c
 e2e_wait_dialog '明度・コントラスト'
 dialog=$E2E_DIALOG
-xdotool key --clearmodifiers ctrl+a
+e2e_key ctrl+a
 e2e_type 50
 preview=$(until_lighter) || e2e_fail "the live preview did not lighten the picture: $preview"
 e2e_key Return
@@ -65,7 +56,7 @@ e2e_wait_closed 'サイズ変更'
 e2e_focus "$E2E_WIN"
 e2e_key alt+f a
 e2e_wait_dialog '.'
-xdotool key --clearmodifiers ctrl+a
+e2e_key ctrl+a
 e2e_type "$E2E_WORK/wide.png"
 e2e_key Return
 e2e_wait_file "$E2E_WORK/wide.png"

@@ -42,19 +42,13 @@ e2e_key Return
 e2e_wait_closed 'のプロパティ'
 e2e_focus "$E2E_WIN"
 # Black at 50 % (byte 130) over #12ab34.
-paper_shows "$(python3 -c 'a=130;print("#%02x%02x%02x"%tuple(c*(255-a)//255 for c in (0x12,0xab,0x34)))')"
+paper_shows "$("$E2E_PYTHON" -c 'a=130;print("#%02x%02x%02x"%tuple(c*(255-a)//255 for c in (0x12,0xab,0x34)))')"
 
 # The layer window (Tab brings back the tool windows the start hid): the top row is the new
 # layer; its eye hides it, and with the tool windows hidden again the green comes back.
 e2e_key Tab
-lw=""
-for _ in $(seq 1 40); do
-  lw=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^レイヤ$' 2>/dev/null | head -n 1 || true)
-  [ -n "$lw" ] && break
-  sleep 0.25
-done
-[ -n "$lw" ] || e2e_fail "no layer window"
-eval "$(xdotool getwindowgeometry --shell "$lw")"
+e2e_until e2e_find_tool '^レイヤ$' || e2e_fail "no layer window"
+eval "$(xdotool getwindowgeometry --shell "$E2E_TOOL_ID")"
 # The client area starts below the caption (17) and the menu bar (19) inside the sizing frame
 # (4); the list part starts at (2, 51) in it and the top row's eye at (1, 1) in the row.
 e2e_click $((X + 4 + 2 + 9)) $((Y + 4 + 17 + 19 + 51 + 9))
@@ -67,17 +61,11 @@ e2e_alive "after hiding the layer"
 # The layer window's client point (x, y): its client area starts below the caption (17) and the
 # menu bar (19) inside the sizing frame (4).
 layer_window_at() {
-  lw=""
-  for _ in $(seq 1 40); do
-    lw=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^レイヤ$' 2>/dev/null | head -n 1 || true)
-    [ -n "$lw" ] && break
-    sleep 0.25
-  done
-  [ -n "$lw" ] || e2e_fail "no layer window"
+  e2e_until e2e_find_tool '^レイヤ$' || e2e_fail "no layer window"
   # Other tool windows may lie over it: it comes to the top first.
-  xdotool windowraise "$lw" 2>/dev/null || true
-  sleep 0.2
-  eval "$(xdotool getwindowgeometry --shell "$lw")"
+  xdotool windowraise "$E2E_TOOL_ID" 2>/dev/null || true
+  e2e_settle
+  eval "$(xdotool getwindowgeometry --shell "$E2E_TOOL_ID")"
   echo $((X + 4 + $1)) $((Y + 4 + 17 + 19 + $2))
 }
 
@@ -85,7 +73,7 @@ layer_window_at() {
 # (2, 51); the name at x 100 of the row; the hidden top layer cannot be edited).
 e2e_key Tab
 read -r nx ny <<<"$(layer_window_at 102 102)"
-xdotool mousemove "$nx" "$ny" sleep 0.2 click --repeat 2 --delay 60 1
+e2e_click "$nx" "$ny" 1 2
 e2e_wait_dialog 'のプロパティ'
 e2e_key Escape
 e2e_wait_closed 'のプロパティ'
@@ -99,8 +87,7 @@ printf '[config]\nfileVersion=99.0.0\n[tool]\nlayerDblClk=0\n' >"$profile/extend
 e2e_start "$image"
 e2e_key Tab
 read -r nx ny <<<"$(layer_window_at 102 68)"
-xdotool mousemove "$nx" "$ny" sleep 0.2 click --repeat 2 --delay 60 1
-sleep 1.5
+e2e_click "$nx" "$ny" 1 2
 if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name 'のプロパティ' \
   >/dev/null 2>&1; then
   e2e_fail "a double click opened the properties with layerDblClk=0"
@@ -110,14 +97,7 @@ read -r ex ey <<<"$(layer_window_at 11 60)"
 e2e_click "$ex" "$ey"
 e2e_focus "$E2E_WIN"
 e2e_key Tab
-got=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/now.png"
-  got=$(e2e_pixel "$E2E_WORK/now.png" "$cx" "$cy")
-  [ "$got" != '#12ab34' ] && break
-  sleep 0.25
-done
-[ "$got" != '#12ab34' ] || e2e_fail "the eye did not hide the layer with layerDblClk=0"
+e2e_until eval '! e2e_pixel_is "$cx" "$cy" "#12ab34"' || e2e_fail "the eye did not hide the layer with layerDblClk=0"
 
 e2e_alive "after the double clicks"
 e2e_pass

@@ -11,9 +11,16 @@
 #   e2e_pass
 # A step that fails calls e2e_fail, which prints the program's output and exits 1. Exit code 75
 # tells onVirtualDisplay.sh that the display was lost, not that the program failed.
+#
+# Steps never wait a fixed time: each input step ends once the program has handled the input and
+# gone idle (e2e_settle), and every wait is for a state that X shows (a window, a title, a
+# pixel) or a file. A wait gives up only after E2E_LIMIT seconds, so a slow or loaded machine
+# makes a test slower, never red.
 set -euo pipefail
 
 E2E_CONVERT=/usr/bin/convert
+E2E_PYTHON=/usr/bin/python3
+E2E_LIMIT=${E2E_LIMIT:-300}
 
 # Makes the temporary home, checks the display, and remembers the program.
 e2e_setup() {
@@ -30,8 +37,68 @@ e2e_setup() {
   # The X keyboard library reads a name with strndup beyond its terminator, which strict string
   # checks of the sanitizer report inside the system library; our own code keeps the rest.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-  for _ in $(seq 1 40); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.25; done
-  xdpyinfo >/dev/null 2>&1 || { echo "the display $DISPLAY does not answer"; exit 75; }
+  e2e_poll xdpyinfo || { echo "the display $DISPLAY does not answer"; exit 75; }
+}
+
+# Runs COMMAND until it succeeds, trying again every tenth of a second; false when it has not
+# succeeded within E2E_LIMIT seconds. The tries are not counted: a slow try takes its time.
+e2e_poll() {
+  local start=$SECONDS
+  until "$@" >/dev/null 2>&1; do
+    [ $((SECONDS - start)) -lt "$E2E_LIMIT" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Waits until the program has handled everything sent to it before and has gone idle: its X
+# input, the events that input caused, and its idle work. It sets the property _MORVANE_SYNC on
+# the main window; X reports that change to the program after the input sent before it, and
+# the program copies the value into _MORVANE_SYNCED once it is idle. xprop -spy reports each
+# change of the answer; since it may start watching only after it printed the value it found,
+# the answer is also read afresh each second. Returns at once when the program or its main
+# window is gone (the caller's checks say whether that is right). Each request's value is new,
+# also in a subshell: its process id with a count.
+E2E_SYNC=0
+e2e_settle() {
+  [ -n "${E2E_WIN:-}" ] && [ -n "${E2E_PID:-}" ] || return 0
+  E2E_SYNC=$(((E2E_SYNC + 1) % 1000))
+  local value=$((BASHPID * 1000 + E2E_SYNC))
+  local want="_MORVANE_SYNCED = $value" spy spyPid line start=$SECONDS
+  exec {spy}< <(exec xprop -spy -id "$E2E_WIN" -notype _MORVANE_SYNCED 2>/dev/null)
+  spyPid=$!
+  if read -r line <&"$spy" &&
+    xprop -id "$E2E_WIN" -f _MORVANE_SYNC 32c -set _MORVANE_SYNC "$value" 2>/dev/null; then
+    while :; do
+      if read -r -t 1 line <&"$spy"; then
+        [ "$line" = "$want" ] && break
+        continue
+      fi
+      # No change within a second: the answer may have come before the spy watched, or the
+      # window or the program may be gone.
+      line=$(xprop -id "$E2E_WIN" -notype _MORVANE_SYNCED 2>/dev/null) || break
+      [ "$line" = "$want" ] && break
+      kill -0 "$E2E_PID" 2>/dev/null || break
+      [ $((SECONDS - start)) -lt "$E2E_LIMIT" ] || {
+        kill "$spyPid" 2>/dev/null || true
+        e2e_fail "the program did not become idle"
+      }
+    done
+  fi
+  exec {spy}<&-
+  kill "$spyPid" 2>/dev/null || true
+}
+
+# Runs COMMAND until it succeeds, letting the program settle before each try and polling again
+# after a tenth of a second (a timer may still have to draw); false when it has not succeeded
+# within E2E_LIMIT seconds. The command runs in this shell, so the variables it sets stay.
+e2e_until() {
+  local start=$SECONDS
+  while :; do
+    e2e_settle
+    "$@" && return 0
+    [ $((SECONDS - start)) -lt "$E2E_LIMIT" ] || return 1
+    sleep 0.1
+  done
 }
 
 e2e_cleanup() {
@@ -49,11 +116,26 @@ e2e_fail() {
     exit 75
   fi
   echo "FAILED: $*"
+  if [ -n "${E2E_PID:-}" ]; then
+    echo "--- the program's windows"
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$E2E_PID" --name '' 2>/dev/null); do
+      echo "$id $(xdotool getwindowname "$id" 2>/dev/null)"
+    done
+  fi
   if [ -f "$E2E_WORK/out.txt" ]; then echo "--- program output"; tail -n 120 "$E2E_WORK/out.txt"; fi
   exit 1
 }
 
 e2e_pass() { echo "passed"; }
+
+# Sets E2E_WIN to the program's visible main window; false while there is none.
+e2e_find_main() {
+  E2E_WIN=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name 'モルバン' 2>/dev/null | head -n 1 || true)
+  [ -n "$E2E_WIN" ] && return 0
+  kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window came"
+  return 1
+}
 
 # Starts the program with ARGS, waits for its main window, focuses it and moves it to the
 # top-left corner at a known size, so that coordinates in the tests are stable.
@@ -61,21 +143,17 @@ e2e_start() {
   "$E2E_PROGRAM" "$@" >"$E2E_WORK/out.txt" 2>&1 &
   E2E_PID=$!
   E2E_WIN=""
-  for _ in $(seq 1 240); do
-    E2E_WIN=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name 'モルバン' 2>/dev/null | head -n 1 || true)
-    [ -n "$E2E_WIN" ] && break
-    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window came"
-    sleep 0.25
+  local start=$SECONDS
+  until e2e_find_main; do
+    [ $((SECONDS - start)) -lt "$E2E_LIMIT" ] || e2e_fail "no main window"
+    sleep 0.1
   done
-  [ -n "$E2E_WIN" ] || e2e_fail "no main window"
   xdotool windowmove "$E2E_WIN" 0 0 windowsize "$E2E_WIN" 1000 740 2>/dev/null || true
   e2e_focus "$E2E_WIN"
-  sleep 0.5
   # The tool windows float over the paper; tests that watch the paper hide them all (Tab).
   # A test of the tool windows sets E2E_TOOL_WINDOWS=1 to keep them.
   if [ -z "${E2E_TOOL_WINDOWS:-}" ]; then
-    xdotool key --clearmodifiers Tab
-    sleep 0.5
+    e2e_key Tab
   fi
 }
 
@@ -86,56 +164,67 @@ e2e_float_tools() {
   printf '[docking]\nbasecount=0\n' >>"$XDG_CONFIG_HOME/Vestrel/Morvane.ini"
 }
 
-# Gives WINDOW the keyboard focus (there is no window manager to do it).
+# Gives WINDOW the keyboard focus (there is no window manager to do it) and lets the program
+# take the activation.
 e2e_focus() {
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" || true
+  e2e_settle
 }
 
-# Presses each key (xdotool names: ctrl+z, alt+f, Return, Escape, a) in turn, with a pause
-# after each so that menus and dialogs can open.
+# Presses each key (xdotool names: ctrl+z, alt+f, Return, Escape, a) in turn, each once the
+# program has handled the one before, so that menus and dialogs are open for the next.
 e2e_key() {
   local k
   for k in "$@"; do
     xdotool key --clearmodifiers "$k"
-    sleep "${E2E_KEY_PAUSE:-0.3}"
+    e2e_settle
   done
 }
 
 # Types TEXT into the focused widget.
-e2e_type() { xdotool type --delay 20 -- "$1"; sleep 0.2; }
-
-# Coordinates are those of the display (as in e2e_shot's screenshots).
-# Moves the pointer to X,Y and clicks BUTTON (default 1).
-e2e_click() {
-  xdotool mousemove "$1" "$2" sleep 0.1 click "${3:-1}"
-  sleep 0.3
+e2e_type() {
+  xdotool type --delay 20 -- "$1"
+  e2e_settle
 }
 
-# Drags with the left button from X1,Y1 to X2,Y2 in STEPS moves.
+# Coordinates are those of the display (as in e2e_shot's screenshots).
+# Moves the pointer to X,Y and clicks BUTTON (default 1); with REPEAT, clicks that many times
+# as one multiple click.
+e2e_click() {
+  xdotool mousemove "$1" "$2"
+  e2e_settle
+  xdotool click --repeat "${4:-1}" --delay 60 "${3:-1}"
+  e2e_settle
+}
+
+# Drags with the left button from X1,Y1 to X2,Y2 in STEPS moves, each handled before the next.
 e2e_drag() {
   local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-10} i
-  xdotool mousemove "$x1" "$y1" sleep 0.1 mousedown 1
+  xdotool mousemove "$x1" "$y1"
+  e2e_settle
+  xdotool mousedown 1
+  e2e_settle
   for i in $(seq 1 "$steps"); do
-    xdotool mousemove $((x1 + (x2 - x1) * i / steps)) \
-      $((y1 + (y2 - y1) * i / steps)) sleep 0.02
+    xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+    e2e_settle
   done
   xdotool mouseup 1
-  sleep 0.3
+  e2e_settle
+}
+
+# Sets E2E_DIALOG to the last visible window of the program, other than the main window, whose
+# title matches the regular expression PATTERN; false when there is none.
+e2e_find_dialog() {
+  E2E_DIALOG=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$1" 2>/dev/null \
+    | grep -v "^$E2E_WIN\$" | tail -n 1 || true)
+  [ -n "$E2E_DIALOG" ]
 }
 
 # Waits until a visible window of the program whose title matches the regular expression
 # PATTERN exists, focuses it and sets E2E_DIALOG to its id.
 e2e_wait_dialog() {
-  E2E_DIALOG=""
-  for _ in $(seq 1 80); do
-    E2E_DIALOG=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$1" 2>/dev/null \
-      | grep -v "^$E2E_WIN\$" | tail -n 1 || true)
-    [ -n "$E2E_DIALOG" ] && break
-    sleep 0.25
-  done
-  [ -n "$E2E_DIALOG" ] || e2e_fail "no window titled like '$1'"
+  e2e_until e2e_find_dialog "$1" || e2e_fail "no window titled like '$1'"
   e2e_focus "$E2E_DIALOG"
-  sleep 0.3
 }
 
 # Prints the ids of the program's visible windows, one a line.
@@ -143,54 +232,46 @@ e2e_windows() {
   xdotool search --all --onlyvisible --pid "$E2E_PID" --name '.' 2>/dev/null | sort || true
 }
 
+# Sets E2E_DIALOG to the last visible window of the program that is not among BEFORE (as
+# e2e_windows printed it); false when there is none.
+e2e_find_new_window() {
+  E2E_DIALOG=$(e2e_windows | comm -13 <(echo "$1") - | tail -n 1)
+  [ -n "$E2E_DIALOG" ]
+}
+
 # Waits until a visible window of the program that is not among BEFORE (as e2e_windows printed
 # it) exists, focuses it and sets E2E_DIALOG to its id: a dialog whose title is not known, while
 # tool windows are shown too.
 e2e_wait_new_window() {
-  E2E_DIALOG=""
-  for _ in $(seq 1 80); do
-    E2E_DIALOG=$(e2e_windows | comm -13 <(echo "$1") - | tail -n 1)
-    [ -n "$E2E_DIALOG" ] && break
-    sleep 0.25
-  done
-  [ -n "$E2E_DIALOG" ] || e2e_fail "no new window came"
+  e2e_until e2e_find_new_window "$1" || e2e_fail "no new window came"
   e2e_focus "$E2E_DIALOG"
-  sleep 0.3
 }
+
+# True when the window found by the last e2e_wait_dialog is no longer shown.
+e2e_dialog_gone() { ! xwininfo -id "$E2E_DIALOG" 2>/dev/null | grep -q 'IsViewable'; }
 
 # Waits until the window found by the last e2e_wait_dialog (titled like PATTERN, for the
 # message) is no longer shown. It watches that window itself: a title pattern can also match
 # the main window, whose title names the document.
 e2e_wait_closed() {
-  for _ in $(seq 1 80); do
-    xwininfo -id "$E2E_DIALOG" 2>/dev/null | grep -q 'IsViewable' || return 0
-    sleep 0.25
-  done
-  e2e_fail "the window titled like '$1' did not close"
+  e2e_until e2e_dialog_gone || e2e_fail "the window titled like '$1' did not close"
 }
 
 # In a file dialog that has just opened (titled like PATTERN), enters PATH as the file name and
 # accepts it.
 e2e_file_dialog() {
   e2e_wait_dialog "$1"
-  xdotool key --clearmodifiers ctrl+a
+  e2e_key ctrl+a
   e2e_type "$2"
   e2e_key Return
   e2e_wait_closed "$1"
 }
 
-# Waits until FILE exists with a size that has stopped changing.
+# Waits until FILE exists, not empty, and the program that writes it is idle (it writes on its
+# event thread, so it has written all of it then).
 e2e_wait_file() {
-  local last=-1 size
-  for _ in $(seq 1 120); do
-    if [ -f "$1" ]; then
-      size=$(stat -c %s "$1")
-      [ "$size" -gt 0 ] && [ "$size" = "$last" ] && return 0
-      last=$size
-    fi
-    sleep 0.25
-  done
-  e2e_fail "the file $1 was not written"
+  e2e_until test -s "$1" || e2e_fail "the file $1 was not written"
+  e2e_settle
 }
 
 # Takes a screenshot of the whole display into FILE (PNG).
@@ -206,71 +287,68 @@ e2e_box() {
   "$E2E_CONVERT" "$1" -alpha off -fill black +opaque "$2" -format '%@' info: 2>/dev/null
 }
 
-# Sets box to the bounding box of the pixels of COLOUR on the screen once it is WxH, waiting up
-# to ten seconds; box is left as last seen when it never is.
+# True when the screen's bounding box of the pixels of COLOUR is WxH; sets box to it.
+e2e_box_is() {
+  e2e_shot "$E2E_WORK/box.png"
+  box=$(e2e_box "$E2E_WORK/box.png" "$1")
+  [ "${box%%+*}" = "$2" ]
+}
+
+# Sets box to the bounding box of the pixels of COLOUR on the screen once it is WxH; box is left
+# as last seen when it never is.
 e2e_wait_box() {
-  local shot=$E2E_WORK/box.png
   box=""
-  for _ in $(seq 1 40); do
-    e2e_shot "$shot"
-    box=$(e2e_box "$shot" "$1")
-    [ "${box%%+*}" = "$2" ] && return 0
-    sleep 0.25
-  done
+  e2e_until e2e_box_is "$1" "$2" || true
 }
 
 # Sets box to the bounding box of the paper shown at 100 % in COLOUR at WxH. The tool windows
 # (the preview among them shows the paper too) are hidden with Tab while it looks, then shown.
 e2e_paper_box() {
-  xdotool key --clearmodifiers Tab
-  sleep 0.25
+  e2e_key Tab
   e2e_wait_box "$1" "$2"
-  xdotool key --clearmodifiers Tab
-  sleep 0.5
+  e2e_key Tab
 }
 
-# Waits until the screen's pixel X,Y shows COLOUR (#rrggbb, each channel within 3); fails the
-# test after ten seconds.
-e2e_wait_pixel() {
-  local x=$1 y=$2 want=$3 got=""
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/now.png"
-    got=$(e2e_pixel "$E2E_WORK/now.png" "$x" "$y")
-    if [ -n "$got" ] && python3 - "$want" "$got" <<'PY'
+# True when the screen's pixel X,Y shows COLOUR (#rrggbb, each channel within 3); sets got to
+# the colour shown.
+e2e_pixel_is() {
+  e2e_shot "$E2E_WORK/now.png"
+  got=$(e2e_pixel "$E2E_WORK/now.png" "$1" "$2")
+  [ -n "$got" ] && "$E2E_PYTHON" - "$3" "$got" <<'PY'
 import sys
 a, b = (bytes.fromhex(s.lstrip('#')) for s in sys.argv[1:3])
 sys.exit(0 if all(abs(p - q) <= 3 for p, q in zip(a, b)) else 1)
 PY
-    then return 0; fi
-    sleep 0.25
-  done
-  e2e_fail "pixel $x,$y shows $got, not $want"
+}
+
+# Waits until the screen's pixel X,Y shows COLOUR (#rrggbb, each channel within 3).
+e2e_wait_pixel() {
+  got=""
+  e2e_until e2e_pixel_is "$1" "$2" "$3" || e2e_fail "pixel $1,$2 shows $got, not $3"
 }
 
 # A visible tool window whose title matches the pattern TITLE, moved to X,Y; E2E_TOOL_ID is its
 # id. With the keys of its show command in the Window menu (SHOWKEYS, e.g. 'a Return') it is
 # shown first when it is not there; a list window in pop-up mode asks to leave that mode: yes.
 E2E_TOOL_ID=""
+e2e_find_tool() {
+  E2E_TOOL_ID=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$1" 2>/dev/null | head -n 1 || true)
+  [ -n "$E2E_TOOL_ID" ]
+}
 e2e_tool_window() {
   local title=$1 x=$2 y=$3 showKeys=${4:-}
-  E2E_TOOL_ID=""
-  for i in $(seq 1 60); do
-    E2E_TOOL_ID=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$title" 2>/dev/null | head -n 1 || true)
-    [ -n "$E2E_TOOL_ID" ] && break
-    if [ "$i" = 4 ] && [ -n "$showKeys" ]; then
-      e2e_focus "$E2E_WIN"
-      # shellcheck disable=SC2086 # a key may be followed by Return
-      e2e_key alt+w $showKeys
-      sleep 0.5
-      if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '確認' >/dev/null 2>&1; then
-        e2e_key Return
-      fi
+  e2e_settle
+  if ! e2e_find_tool "$title" && [ -n "$showKeys" ]; then
+    e2e_focus "$E2E_WIN"
+    # shellcheck disable=SC2086 # a key may be followed by Return
+    e2e_key alt+w $showKeys
+    if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '確認' >/dev/null 2>&1; then
+      e2e_key Return
     fi
-    sleep 0.25
-  done
-  [ -n "$E2E_TOOL_ID" ] || e2e_fail "no tool window titled '$title'"
+  fi
+  e2e_until e2e_find_tool "$title" || e2e_fail "no tool window titled '$title'"
   xdotool windowmove "$E2E_TOOL_ID" "$x" "$y" windowraise "$E2E_TOOL_ID" 2>/dev/null || true
-  sleep 0.4
+  e2e_settle
 }
 
 # Focuses the tool window WIN, opens the first menu of its menu bar with a click at X,Y and
@@ -292,21 +370,20 @@ e2e_diff_count() {
 # Fails unless the program is still running.
 e2e_alive() { kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended: $*"; }
 
-# Ends the program (as a close would not wait on save prompts) and forgets it.
+# True once the program has ended.
+e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
+
 # Ends the program by File > Exit, as a user does (the settings are written as it ends); fails
-# the test when it is still running twenty seconds later.
+# the test when it does not end.
 e2e_exit_from_menu() {
   e2e_focus "$E2E_WIN"
   e2e_key alt+f x
-  for _ in $(seq 1 80); do
-    kill -0 "$E2E_PID" 2>/dev/null || break
-    sleep 0.25
-  done
-  kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > Exit"
+  e2e_poll e2e_ended || e2e_fail "the program did not end from File > Exit"
   wait "$E2E_PID" || true
   E2E_PID=""
 }
 
+# Ends the program (as a close would not wait on save prompts) and forgets it.
 e2e_stop() {
   if [ -n "${E2E_PID:-}" ]; then
     kill "$E2E_PID" 2>/dev/null || true

@@ -13,18 +13,11 @@ image=$E2E_WORK/flat.png
 e2e_float_tools
 e2e_start "$image"
 
-# A tool window by its exact title, moved to X,Y; prints its id.
+# A tool window by its exact title, moved to X,Y; its id in E2E_TOOL_ID.
 tool_window() {
-  local id=""
-  for _ in $(seq 1 80); do
-    id=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && break
-    sleep 0.25
-  done
-  [ -n "$id" ] || e2e_fail "no tool window titled '$1'"
-  xdotool windowmove "$id" "$2" "$3" 2>/dev/null || true
-  sleep 0.5
-  echo "$id"
+  e2e_until e2e_find_tool "^$1\$" || e2e_fail "no tool window titled '$1'"
+  xdotool windowmove "$E2E_TOOL_ID" "$2" "$3" 2>/dev/null || true
+  e2e_settle
 }
 
 # The box WxH+X+Y of the pure red pixels inside the region WxH+X+Y of a fresh screenshot.
@@ -40,7 +33,8 @@ pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 
 # --- the brush set ------------------------------------------------------------------------
 BX=680; BY=420
-BID=$(tool_window 'ブラシ集' $BX $BY)
+tool_window 'ブラシ集' $BX $BY
+BID=$E2E_TOOL_ID
 # The current brush's cell has the red frame; it starts on the first brush.
 first=$(red_box "195x110+$BX+$BY")
 [ -n "$first" ] && [ "${first%%+*}" != "0x0" ] || e2e_fail "no current brush framed in the brush set"
@@ -48,27 +42,17 @@ fpos=${first#*+}; fx=${fpos%%+*}; fy=${fpos#*+}
 cell_x=$((BX + fx)); cell_y=$((BY + fy))
 # The third brush (cells share their borders: 31 pixels apart).
 e2e_click $((cell_x + 2 * 31 + 16)) $((cell_y + 10))
-moved=""
-for _ in $(seq 1 20); do
+third_current() {
   moved=$(red_box "195x110+$BX+$BY")
   mpos=${moved#*+}
-  [ -n "$moved" ] && [ "${mpos%%+*}" -gt $((fx + 40)) ] && break
-  sleep 0.25
-done
-mpos=${moved#*+}
-[ "${mpos%%+*}" -gt $((fx + 40)) ] || e2e_fail "the chosen brush did not become current: $first -> $moved"
+  [ -n "$moved" ] && [ "${mpos%%+*}" -gt $((fx + 40)) ]
+}
+e2e_until third_current || e2e_fail "the chosen brush did not become current: $first -> $moved"
 
 # The chosen brush paints on the paper.
 e2e_focus "$E2E_WIN"
 e2e_drag $((x + 30)) $((y + 75)) $((x + 170)) $((y + 75)) 20
-painted=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/painted.png"
-  painted=$(e2e_pixel "$E2E_WORK/painted.png" $((x + 100)) $((y + 75)))
-  [ "$painted" != "#3c8ad2" ] && break
-  sleep 0.25
-done
-[ "$painted" != "#3c8ad2" ] || e2e_fail "the brush chosen in the brush set did not paint"
+e2e_until eval '! e2e_pixel_is $((x + 100)) $((y + 75)) "#3c8ad2"' || e2e_fail "the brush chosen in the brush set did not paint"
 
 # Save the set from the window's menu "ブラシ(B)", then open it again.
 set_file=$E2E_WORK/mine.pbs
@@ -82,7 +66,7 @@ e2e_focus "$BID"
 e2e_click $((BX + 30)) $((BY + 29))
 e2e_key o
 e2e_file_dialog 'ブラシ集を開く' "$set_file"
-sleep 1
+e2e_settle
 if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '警告' >/dev/null 2>&1; then
   e2e_fail "opening the saved brush set gave a warning"
 fi
@@ -96,7 +80,8 @@ apos=${again#*+}
 e2e_focus "$E2E_WIN"
 e2e_key ctrl+z
 GX=460; GY=420
-GID=$(tool_window 'グラデーション' $GX $GY)
+tool_window 'グラデーション' $GX $GY
+GID=$E2E_TOOL_ID
 e2e_focus "$GID"
 # The window's menu "グラデーション(G)", its new gradient: the editor opens.
 e2e_click $((GX + 40)) $((GY + 29))
@@ -109,14 +94,13 @@ e2e_wait_closed 'グラデーションエディタ'
 e2e_focus "$E2E_WIN"
 e2e_key j
 e2e_drag $((x + 20)) $((y + 75)) $((x + 180)) $((y + 75)) 10
-left=""; right=""
-for _ in $(seq 1 40); do
+gradient_drawn() {
   e2e_shot "$E2E_WORK/grad.png"
   left=$(e2e_pixel "$E2E_WORK/grad.png" $((x + 10)) $((y + 40)))
   right=$(e2e_pixel "$E2E_WORK/grad.png" $((x + 190)) $((y + 40)))
-  [ "$left" != "#3c8ad2" ] && [ "$right" != "#3c8ad2" ] && break
-  sleep 0.25
-done
+  [ "$left" != "#3c8ad2" ] && [ "$right" != "#3c8ad2" ]
+}
+e2e_until gradient_drawn || true
 [ "$left" != "#3c8ad2" ] && [ "$right" != "#3c8ad2" ] || e2e_fail "the gradient tool did not fill: $left $right"
 [ "$left" != "$right" ] || e2e_fail "the gradient is one colour: $left"
 e2e_alive "after the gradient"

@@ -36,14 +36,11 @@ list=$(e2e_box "$E2E_WORK/radius.png" '#f8f8f8')
 lpos=${list#*+}; lx=$((300 + ${lpos%%+*})); ly=$((440 + ${lpos#*+}))
 crop "$pen_x" "$pen_y" 240 100 "$E2E_WORK/pen-before.png"
 e2e_click $((lx + 14)) $((ly + 14))
-changed=0
-for _ in $(seq 1 20); do
+pen_changed() {
   crop "$pen_x" "$pen_y" 240 100 "$E2E_WORK/pen-after.png"
-  changed=$(e2e_diff_count "$E2E_WORK/pen-before.png" "$E2E_WORK/pen-after.png")
-  [ "$changed" -gt 20 ] && break
-  sleep 0.25
-done
-[ "$changed" -gt 20 ] || e2e_fail "a click on the radius list left the pen tip as it was"
+  [ "$(e2e_diff_count "$E2E_WORK/pen-before.png" "$E2E_WORK/pen-after.png")" -gt 20 ]
+}
+e2e_until pen_changed || e2e_fail "a click on the radius list left the pen tip as it was"
 e2e_alive "after the radius click"
 
 # --- the paper-tone list: the tone editor and the set file ----------------------------------
@@ -68,14 +65,11 @@ e2e_menu_at "$tone_id" 555 469 o
 e2e_wait_dialog '実行確認'
 e2e_key n
 e2e_file_dialog 'トーン集を開く' "$set"
-reloaded=0
-for _ in $(seq 1 20); do
+tones_reloaded() {
   crop 520 440 190 200 "$E2E_WORK/tones-reloaded.png"
-  reloaded=$(e2e_diff_count "$E2E_WORK/tones-deleted.png" "$E2E_WORK/tones-reloaded.png")
-  [ "$reloaded" -gt 20 ] && break
-  sleep 0.25
-done
-[ "$reloaded" -gt 20 ] || e2e_fail "opening the saved tone set changed nothing"
+  [ "$(e2e_diff_count "$E2E_WORK/tones-deleted.png" "$E2E_WORK/tones-reloaded.png")" -gt 20 ]
+}
+e2e_until tones_reloaded || e2e_fail "opening the saved tone set changed nothing"
 e2e_alive "after the tone set"
 
 # --- the pattern list: import, switch on, fill -----------------------------------------------
@@ -88,14 +82,7 @@ e2e_click $((box_x + 13)) $((box_y + 281))
 # The bucket (row 6) fills the paper with the pattern.
 e2e_click $((box_x + 14)) $((box_y + 2 + 75 + 12))
 e2e_click $((px + 100)) $((py + 75))
-filled=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/filled.png"
-  filled=$(e2e_pixel "$E2E_WORK/filled.png" $((px + 100)) $((py + 75)))
-  [ "$filled" = "#e01010" ] && break
-  sleep 0.25
-done
-[ "$filled" = "#e01010" ] || e2e_fail "the bucket did not fill with the pattern: $filled"
+e2e_wait_pixel $((px + 100)) $((py + 75)) '#e01010'
 
 e2e_stop
 e2e_pass

@@ -23,14 +23,11 @@ e2e_start "$image"
 
 shot=$E2E_WORK/shot.png
 # Waits until CONDITION (a shell expression over $shot) holds on a fresh screenshot.
-until_shot() {
-  for _ in $(seq 1 24); do
-    e2e_shot "$shot"
-    if eval "$1"; then return 0; fi
-    sleep 0.25
-  done
-  return 1
+shot_holds() {
+  e2e_shot "$shot"
+  eval "$1"
 }
+until_shot() { e2e_until shot_holds "$1"; }
 size_of() { local b; b=$(e2e_box "$shot" "$1"); echo "${b%%+*}"; }
 x_of() { local b p; b=$(e2e_box "$shot" "$1"); p=${b#*+}; echo "${p%%+*}"; }
 
@@ -66,38 +63,32 @@ save_as() {
   # The save dialog: the program's window that is not the main one.
   e2e_wait_dialog '.'
   dialog=$E2E_DIALOG
-  xdotool key --clearmodifiers ctrl+a
+  e2e_key ctrl+a
   e2e_type "$1"
   e2e_key Return
   e2e_wait_file "$1"
-  for _ in $(seq 1 40); do
-    xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null | grep -qx "$dialog" ||
-      return 0
-    sleep 0.25
-  done
-  e2e_fail "the save dialog did not close"
+  e2e_until eval '! xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null | grep -qx "$dialog"' ||
+    e2e_fail "the save dialog did not close"
 }
 save_as "$E2E_WORK/opened.psd"
 opened=$(layers_of "$E2E_WORK/opened.psd")
 
 # The menus of the bar, found where the keys open them: the Layer menu's pop-up opens right
 # below its title.
-popup_geometry() {
+popup_found() {
   local id
-  for _ in $(seq 1 20); do
-    for id in $(xdotool search --onlyvisible --pid "$E2E_PID" --class '' 2>/dev/null); do
-      [ "$id" = "$E2E_WIN" ] && continue
-      eval "$(xdotool getwindowgeometry --shell "$id")"
-      # A menu's pop-up: below the menu bar, smaller than the main window.
-      if [ "$Y" -gt 0 ] && [ "$HEIGHT" -gt 100 ] && [ "$WIDTH" -gt 100 ] && [ "$WIDTH" -lt 900 ]; then
-        echo "$X $Y $WIDTH $HEIGHT"
-        return 0
-      fi
-    done
-    sleep 0.25
+  for id in $(xdotool search --onlyvisible --pid "$E2E_PID" --class '' 2>/dev/null); do
+    [ "$id" = "$E2E_WIN" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    # A menu's pop-up: below the menu bar, smaller than the main window.
+    if [ "$Y" -gt 0 ] && [ "$HEIGHT" -gt 100 ] && [ "$WIDTH" -gt 100 ] && [ "$WIDTH" -lt 900 ]; then
+      echo "$X $Y $WIDTH $HEIGHT"
+      return 0
+    fi
   done
   return 1
 }
+popup_geometry() { e2e_until popup_found; }
 e2e_key alt+l
 read -r mx my mw mh < <(popup_geometry) || e2e_fail "the Layer menu did not open"
 e2e_key Escape Escape

@@ -19,17 +19,17 @@ e2e_start "$image"
 
 # The pure red block's box on the screen, waiting until it is the one wanted: a size (WxH), or
 # a size and place (WxH+X+Y).
+red_is() {
+  e2e_shot "$E2E_WORK/shot.png"
+  box=$(e2e_box "$E2E_WORK/shot.png" '#ff0000')
+  case $1 in
+    *+*) [ "$box" = "$1" ] ;;
+    *) [ "${box%%+*}" = "$1" ] ;;
+  esac
+}
 red_box() {
-  local want=$1 box=""
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/shot.png"
-    box=$(e2e_box "$E2E_WORK/shot.png" '#ff0000')
-    case $want in
-      *+*) [ "$box" = "$want" ] && break ;;
-      *) [ "${box%%+*}" = "$want" ] && break ;;
-    esac
-    sleep 0.25
-  done
+  box=""
+  e2e_until red_is "$1" || true
   echo "$box"
 }
 
@@ -50,23 +50,26 @@ box=$(red_box "40x30+$((x + 80))+$((y + 60))")
 # 2. Free transform from the Layer menu, the bottom-right handle at the block's corner, held
 # while the screen is looked at: the pixels follow the pointer before the release.
 e2e_key alt+l h f
-sleep 0.5
-xdotool mousemove $((x + 120)) $((y + 90)) sleep 0.1 mousedown 1
+xdotool mousemove $((x + 120)) $((y + 90))
+e2e_settle
+xdotool mousedown 1
+e2e_settle
 for i in $(seq 1 12); do
-  xdotool mousemove $((x + 120 + 40 * i / 12)) $((y + 90 + 30 * i / 12)) sleep 0.02
+  xdotool mousemove $((x + 120 + 40 * i / 12)) $((y + 90 + 30 * i / 12))
+  e2e_settle
 done
-held=""
-for _ in $(seq 1 40); do
+doubled() {
   e2e_shot "$E2E_WORK/held.png"
   held=$(e2e_box "$E2E_WORK/held.png" '#ff0000')
   w=${held%%x*}; rest=${held#*x}; h=${rest%%+*}
-  [ -n "$held" ] && [ "$w" -ge 76 ] && [ "$h" -ge 56 ] && break
-  sleep 0.25
-done
-xdotool mouseup 1
-sleep 0.3
-[ -n "$held" ] && [ "$w" -ge 76 ] && [ "$h" -ge 56 ] ||
+  [ -n "$held" ] && [ "$w" -ge 76 ] && [ "$h" -ge 56 ]
+}
+e2e_until doubled || {
+  xdotool mouseup 1
   e2e_fail "the block did not follow the handle before the release: $held"
+}
+xdotool mouseup 1
+e2e_settle
 e2e_key Return
 # Bilinear resampling leaves the last column and row of the doubled block half covered (pink
 # over the white paper): the pure red is 79 x 59 from the same corner.
@@ -78,8 +81,12 @@ box=$(red_box "79x59+$((x + 80))+$((y + 60))")
 e2e_key u
 e2e_drag $((x + 60)) $((y + 50)) $((x + 170)) $((y + 130)) 12
 # Shift is held down around the arrow, as a hand would: the tool reads the keyboard's state.
-xdotool keydown shift sleep 0.2 key Right sleep 0.2 keyup shift
-sleep 0.3
+xdotool keydown shift
+e2e_settle
+xdotool key Right
+e2e_settle
+xdotool keyup shift
+e2e_settle
 e2e_key Return
 box=$(red_box 79x59)
 [ "${box%%+*}" = "79x59" ] || e2e_fail "the block was lost by the crop: $box"

@@ -11,35 +11,22 @@ image=$E2E_WORK/flat.png
 e2e_start "$image"
 
 # Where the picture is on the screen.
-box=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/before.png"
-  box=$(e2e_box "$E2E_WORK/before.png" '#3c8ad2')
-  [ "${box%%+*}" = "160x120" ] && break
-  sleep 0.25
-done
+e2e_wait_box '#3c8ad2' 160x120
+cp "$E2E_WORK/box.png" "$E2E_WORK/before.png"
 [ "${box%%+*}" = "160x120" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 
 # A stroke across the middle with the default pen.
 e2e_drag $((x + 20)) $((y + 60)) $((x + 140)) $((y + 60)) 20
-changed=0
-for _ in $(seq 1 20); do
+painted() {
   e2e_shot "$E2E_WORK/painted.png"
   changed=$(e2e_diff_count "$E2E_WORK/before.png" "$E2E_WORK/painted.png")
-  [ "$changed" -gt 50 ] && break
-  sleep 0.25
-done
-[ "$changed" -gt 50 ] || e2e_fail "the stroke did not reach the screen ($changed pixels changed)"
+  [ "$changed" -gt 50 ]
+}
+e2e_until painted || e2e_fail "the stroke did not reach the screen ($changed pixels changed)"
 
 e2e_key ctrl+z
-for _ in $(seq 1 20); do
-  e2e_shot "$E2E_WORK/undone.png"
-  box=$(e2e_box "$E2E_WORK/undone.png" '#3c8ad2')
-  [ "${box%%+*}" = "160x120" ] && [ "$(e2e_pixel "$E2E_WORK/undone.png" $((x + 80)) $((y + 60)))" = "#3c8ad2" ] && break
-  sleep 0.25
-done
-[ "$(e2e_pixel "$E2E_WORK/undone.png" $((x + 80)) $((y + 60)))" = "#3c8ad2" ] ||
-  e2e_fail "undo did not take the stroke back"
+undone() { e2e_box_is '#3c8ad2' 160x120 && [ "$(e2e_pixel "$E2E_WORK/box.png" $((x + 80)) $((y + 60)))" = "#3c8ad2" ]; }
+e2e_until undone || e2e_fail "undo did not take the stroke back"
 e2e_alive "after undo"
 e2e_pass

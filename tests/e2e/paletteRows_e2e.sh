@@ -10,50 +10,41 @@ settings=$XDG_CONFIG_HOME/Vestrel/Morvane.ini
 
 # The palette window by its title, moved to 560, 400; sets PAL_X, PAL_Y and PAL_ID.
 palette_window() {
-  local id=""
-  for _ in $(seq 1 80); do
-    id=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^カラーパレット$' 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && break
-    sleep 0.25
-  done
-  [ -n "$id" ] || e2e_fail "no palette window"
-  xdotool windowmove "$id" 560 400 2>/dev/null || true
-  sleep 0.3
+  e2e_until e2e_find_tool '^カラーパレット$' || e2e_fail "no palette window"
+  xdotool windowmove "$E2E_TOOL_ID" 560 400 2>/dev/null || true
+  e2e_settle
   PAL_X=560
   PAL_Y=400
-  PAL_ID=$id
+  PAL_ID=$E2E_TOOL_ID
 }
 
 # The width of the default swatch #3f0000 on the screen, once it is shown wider than MIN.
+swatch_shown_wider() {
+  e2e_shot "$E2E_WORK/pal.png"
+  "$E2E_CONVERT" "$E2E_WORK/pal.png" -crop "188x124+$PAL_X+$PAL_Y" +repage "$E2E_WORK/palcrop.png"
+  w=$(e2e_box "$E2E_WORK/palcrop.png" '#3f0000')
+  w=${w%%x*}
+  [ -n "$w" ] && [ "$w" -gt "$1" ]
+}
 swatch_wider_than() {
-  local box="" w=0
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/pal.png"
-    "$E2E_CONVERT" "$E2E_WORK/pal.png" -crop "188x124+$PAL_X+$PAL_Y" +repage "$E2E_WORK/palcrop.png"
-    box=$(e2e_box "$E2E_WORK/palcrop.png" '#3f0000')
-    w=${box%%x*}
-    [ -n "$w" ] && [ "$w" -gt "$1" ] && { echo "$w"; return 0; }
-    sleep 0.25
-  done
-  echo "${w:-0}"
-  return 1
+  w=0
+  e2e_until swatch_shown_wider "$1" || { echo "${w:-0}"; return 1; }
+  echo "$w"
 }
 
 # Ends the program by File > Exit, answering No to a question about the palette.
+ended_answering_no() {
+  e2e_ended && return 0
+  if e2e_find_dialog '^モルバン$'; then
+    e2e_focus "$E2E_DIALOG"
+    e2e_key alt+n
+  fi
+  return 1
+}
 exit_program() {
   e2e_focus "$E2E_WIN"
   e2e_key alt+f x
-  for _ in $(seq 1 80); do
-    kill -0 "$E2E_PID" 2>/dev/null || break
-    question=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^モルバン$' 2>/dev/null \
-      | grep -v "^$E2E_WIN\$" | tail -n 1 || true)
-    if [ -n "$question" ]; then
-      e2e_focus "$question"
-      e2e_key alt+n
-    fi
-    sleep 0.25
-  done
-  kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end from File > Exit"
+  e2e_until ended_answering_no || e2e_fail "the program did not end from File > Exit"
   wait "$E2E_PID" || true
   E2E_PID=""
 }

@@ -12,16 +12,15 @@ recorded=$E2E_WORK/recorded.png
 replayed=$E2E_WORK/replayed.png
 
 # Sets x and y to where the white 800 x 600 paper is shown on the display; fails when it is not.
+white_paper() {
+  e2e_shot "$E2E_WORK/screen.png"
+  "$E2E_CONVERT" "$E2E_WORK/screen.png" -crop 980x640+0+60 +repage "$E2E_WORK/client.png"
+  box=$(e2e_box "$E2E_WORK/client.png" '#ffffff')
+  [ "${box%%+*}" = "800x600" ]
+}
 paper_origin() {
-  local box=""
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/screen.png"
-    "$E2E_CONVERT" "$E2E_WORK/screen.png" -crop 980x640+0+60 +repage "$E2E_WORK/client.png"
-    box=$(e2e_box "$E2E_WORK/client.png" '#ffffff')
-    [ "${box%%+*}" = "800x600" ] && break
-    sleep 0.25
-  done
-  [ "${box%%+*}" = "800x600" ] || e2e_fail "no 800 x 600 paper on the screen: $box"
+  box=""
+  e2e_until white_paper || e2e_fail "no 800 x 600 paper on the screen: $box"
   local pos=${box#*+}
   x=${pos%%+*}
   y=$((${pos#*+} + 60))
@@ -34,7 +33,7 @@ file_command() {
   e2e_key alt+f "$1"
   [ "$1" = r ] && e2e_key Return
   e2e_wait_dialog '.'
-  xdotool key --clearmodifiers ctrl+a
+  e2e_key ctrl+a
   e2e_type "$2"
   e2e_key Return
   e2e_wait_file "$2"
@@ -58,16 +57,9 @@ file_command a "$recorded"
 e2e_stop
 
 # 2. Replay with -player: the program stays open on the replayed paper, which is saved as well
-# once the screen has settled.
+# once the script has played (the program is idle only then).
 e2e_start "$script" -player
-before=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/settled.png"
-  [ -n "$before" ] && [ "$(e2e_diff_count "$before" "$E2E_WORK/settled.png")" = 0 ] && break
-  cp "$E2E_WORK/settled.png" "$E2E_WORK/previous.png"
-  before=$E2E_WORK/previous.png
-  sleep 0.5
-done
+e2e_settle
 file_command a "$replayed"
 e2e_stop
 [ "$(identify -format '%wx%h' "$replayed")" = 800x600 ] || e2e_fail "the replay is not 800 x 600"
@@ -79,6 +71,6 @@ changed=$(e2e_diff_count "$recorded" "$replayed")
 
 # 3. -player -quit replays and ends by itself, with success.
 status=0
-timeout 60 "$E2E_PROGRAM" "$script" -player -quit >"$E2E_WORK/quit.txt" 2>&1 || status=$?
+timeout "$E2E_LIMIT" "$E2E_PROGRAM" "$script" -player -quit >"$E2E_WORK/quit.txt" 2>&1 || status=$?
 [ "$status" = 0 ] || e2e_fail "-player -quit ended with $status: $(tail -n 20 "$E2E_WORK/quit.txt")"
 e2e_pass

@@ -24,26 +24,14 @@ e2e_start "$image"
 TOOL_X=0
 TOOL_Y=0
 tool_window() {
-  local id=""
-  for _ in $(seq 1 80); do
-    id=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && break
-    sleep 0.25
-  done
-  [ -n "$id" ] || e2e_fail "no tool window titled '$1'"
-  xdotool windowmove "$id" "$2" "$3" 2>/dev/null || true
-  sleep 0.3
+  e2e_until e2e_find_tool "^$1\$" || e2e_fail "no tool window titled '$1'"
+  xdotool windowmove "$E2E_TOOL_ID" "$2" "$3" 2>/dev/null || true
+  e2e_settle
   TOOL_X=$(($2 + 3))
   TOOL_Y=$(($3 + 20))
 }
 
-box=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/before.png"
-  box=$(e2e_box "$E2E_WORK/before.png" '#3c8ad2')
-  [ "${box%%+*}" = "200x150" ] && break
-  sleep 0.25
-done
+e2e_wait_box '#3c8ad2' 200x150
 [ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 
@@ -59,38 +47,29 @@ pen_y=$TOOL_Y
 # The bucket: row 6 (left column, fourth row) of the tool box, then a click on the paper.
 e2e_click $((box_x + 14)) $((box_y + 2 + 75 + 12))
 e2e_click $((x + 100)) $((y + 75))
-filled=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/filled.png"
-  filled=$(e2e_pixel "$E2E_WORK/filled.png" $((x + 100)) $((y + 75)))
-  [ "$filled" != "#3c8ad2" ] && break
-  sleep 0.25
-done
-[ "$filled" != "#3c8ad2" ] || e2e_fail "the bucket chosen in the tool box did not fill the paper"
+e2e_until eval '! e2e_pixel_is $((x + 100)) $((y + 75)) "#3c8ad2"' || e2e_fail "the bucket chosen in the tool box did not fill the paper"
 e2e_focus "$E2E_WIN"
 e2e_key ctrl+z
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/undone.png"
-  [ "$(e2e_pixel "$E2E_WORK/undone.png" $((x + 100)) $((y + 75)))" = "#3c8ad2" ] && break
-  sleep 0.25
-done
-[ "$(e2e_pixel "$E2E_WORK/undone.png" $((x + 100)) $((y + 75)))" = "#3c8ad2" ] ||
-  e2e_fail "the fill was not undone"
+e2e_until e2e_pixel_is $((x + 100)) $((y + 75)) '#3c8ad2' || e2e_fail "the fill was not undone"
 
 # The height of a stroke across the picture where it crosses the paper's middle columns (far
 # from where the pointer and the brush outline stop): the box of the pixels there that are no
 # longer the picture's colour.
+stroke_shown() {
+  e2e_shot "$E2E_WORK/stroke.png"
+  found=$("$E2E_CONVERT" "$E2E_WORK/stroke.png" -crop "3x150+$((x + 99))+$y" +repage -alpha off \
+    -fill black +opaque '#3c8ad2' -fill white -opaque '#3c8ad2' -format '%@' info: 2>/dev/null)
+  case "$found" in 3x*) true ;; *) false ;; esac
+}
 stroke_height() {
   e2e_drag $((x + 30)) $((y + 75)) $((x + 170)) $((y + 75)) 20
-  local found=""
-  for _ in $(seq 1 20); do
-    e2e_shot "$E2E_WORK/stroke.png"
-    found=$("$E2E_CONVERT" "$E2E_WORK/stroke.png" -crop "3x150+$((x + 99))+$y" +repage -alpha off \
-      -fill black +opaque '#3c8ad2' -fill white -opaque '#3c8ad2' -format '%@' info: 2>/dev/null)
-    case "$found" in 3x*) break ;; esac
-    sleep 0.25
-  done
-  case "$found" in 3x*) found=${found#3x}; echo "${found%%+*}" ;; *) echo 0 ;; esac
+  found=""
+  if e2e_until stroke_shown; then
+    found=${found#3x}
+    echo "${found%%+*}"
+  else
+    echo 0
+  fi
 }
 
 # The brush: row 0 of the tool box.
@@ -99,7 +78,6 @@ thin=$(stroke_height)
 [ "$thin" -gt 0 ] || e2e_fail "the brush chosen in the tool box painted nothing"
 e2e_focus "$E2E_WIN"
 e2e_key ctrl+z
-sleep 0.5
 
 # The pen-tip preview (part 0 at 10, 12, 48 x 48): 10 pixels left of its centre lies outside
 # the thin tip's dab and inside a 20-pixel one.
@@ -111,68 +89,68 @@ e2e_shot "$E2E_WORK/thinTip.png"
 
 # The radius field of the pen-tip window (part 2 at 98, 10): 20.0 pixels.
 e2e_click $((pen_x + 98 + 17)) $((pen_y + 10 + 8))
-xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-xdotool type --delay 80 "20"
-xdotool key Return
-sleep 0.5
-shown=""
-for _ in $(seq 1 20); do
-  e2e_shot "$E2E_WORK/wideTip.png"
-  shown=$(e2e_pixel "$E2E_WORK/wideTip.png" $preview_x $preview_y)
-  [ "$shown" != "#f8f8f8" ] && break
-  sleep 0.25
-done
-[ "$shown" != "#f8f8f8" ] || e2e_fail "the pen-tip preview did not show the 20-pixel tip"
+e2e_key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+e2e_type "20"
+e2e_key Return
+e2e_until eval '! e2e_pixel_is $preview_x $preview_y "#f8f8f8"' || e2e_fail "the pen-tip preview did not show the 20-pixel tip"
 wide=$(stroke_height)
 [ "$wide" -ge 36 ] && [ "$wide" -gt $((thin * 2)) ] ||
   e2e_fail "a 20-pixel radius did not widen the stroke ($thin then $wide pixels high)"
 e2e_alive "after painting"
 e2e_focus "$E2E_WIN"
 e2e_key ctrl+z
-sleep 0.5
 
 # The pen-size tool: 30 window pixels to the right at 100 % add 15 pixels of radius.
-xdotool mousemove $((x + 60)) $((y + 40)) sleep 0.2 keydown ctrl keydown alt sleep 0.3
+xdotool mousemove $((x + 60)) $((y + 40))
+e2e_settle
+xdotool keydown ctrl keydown alt
+e2e_settle
 e2e_drag $((x + 60)) $((y + 40)) $((x + 90)) $((y + 40)) 10
 xdotool keyup alt keyup ctrl
-sleep 0.5
+e2e_settle
 wider=$(stroke_height)
 [ "$wider" -ge $((wide + 20)) ] ||
   e2e_fail "the pen-size tool did not enlarge the radius ($wide then $wider pixels high)"
 e2e_alive "after the pen-size tool"
 e2e_focus "$E2E_WIN"
 e2e_key ctrl+z
-sleep 0.5
 
 # How many pixels of the picture's colour one dab (a click) leaves in a 20 x 20 square at its
 # centre. (Along a stroke the dabs overlap at random offsets into the tone and fill each
 # other's gaps.)
+# The dab is drawn at once: the count is taken once the square shows any of it.
+dab_shown() {
+  e2e_shot "$E2E_WORK/toned.png"
+  gaps=$("$E2E_CONVERT" "$E2E_WORK/toned.png" -crop "20x20+$((x + 90))+$((y + 65))" +repage \
+    -alpha off -fill black +opaque '#3c8ad2' -fill white -opaque '#3c8ad2' \
+    -format '%[fx:int(mean*400+0.5)]' info:)
+  [ "$gaps" -lt 400 ]
+}
 dab_gaps() {
   e2e_click $((x + 100)) $((y + 75))
-  sleep 0.5
-  e2e_shot "$E2E_WORK/toned.png"
-  "$E2E_CONVERT" "$E2E_WORK/toned.png" -crop "20x20+$((x + 90))+$((y + 65))" +repage \
-    -alpha off -fill black +opaque '#3c8ad2' -fill white -opaque '#3c8ad2' \
-    -format '%[fx:int(mean*400+0.5)]' info:
+  gaps=400
+  e2e_until dab_shown || true
+  echo "$gaps"
 }
 plain=$(dab_gaps)
 [ "$plain" -eq 0 ] || e2e_fail "a plain dab left $plain pixels of the picture in its middle"
 e2e_focus "$E2E_WIN"
 e2e_key ctrl+z
-sleep 0.5
 
 # The pen-tone window's tone button (38 x 32 at 10, 10) holds its check box at 2, 10 (12 x 12).
 e2e_tool_window '^マチエール$' 480 520 6
 e2e_shot "$E2E_WORK/solidTip.png"
 solid_tip=$(e2e_pixel "$E2E_WORK/solidTip.png" $((pen_x + 10 + 24)) $((pen_y + 12 + 24)))
 e2e_click $((480 + 3 + 10 + 8)) $((520 + 20 + 10 + 16))
-sleep 0.5
 # The preview's centre pixels are no longer all the tip's solid black.
-e2e_shot "$E2E_WORK/tonedTip.png"
-gaps=$("$E2E_CONVERT" "$E2E_WORK/tonedTip.png" -crop "16x16+$((pen_x + 10 + 16))+$((pen_y + 12 + 16))" \
-  +repage -alpha off -fill white +opaque "$solid_tip" -fill black -opaque "$solid_tip" \
-  -format '%[fx:int(mean*256+0.5)]' info:)
-[ "$gaps" -gt 0 ] || e2e_fail "the pen-tip preview does not show the matiere tone"
+tip_toned() {
+  e2e_shot "$E2E_WORK/tonedTip.png"
+  gaps=$("$E2E_CONVERT" "$E2E_WORK/tonedTip.png" -crop "16x16+$((pen_x + 10 + 16))+$((pen_y + 12 + 16))" \
+    +repage -alpha off -fill white +opaque "$solid_tip" -fill black -opaque "$solid_tip" \
+    -format '%[fx:int(mean*256+0.5)]' info:)
+  [ "$gaps" -gt 0 ]
+}
+e2e_until tip_toned || e2e_fail "the pen-tip preview does not show the matiere tone"
 toned=$(dab_gaps)
 [ "$toned" -gt 20 ] ||
   e2e_fail "a dab with the matiere tone on left only $toned pixels of the picture in its middle"

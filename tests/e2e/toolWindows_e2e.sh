@@ -22,14 +22,10 @@ e2e_start
 
 # The ids of the program's visible windows titled exactly TITLE.
 visible() { LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "^$1\$" 2>/dev/null || true; }
+# True when the number of visible windows titled TITLE is COUNT.
+counted() { [ "$(visible "$1" | grep -c .)" = "$2" ]; }
 # Waits until the number of visible windows titled TITLE is COUNT.
-until_count() {
-  for _ in $(seq 1 40); do
-    [ "$(visible "$1" | grep -c .)" = "$2" ] && return 0
-    sleep 0.25
-  done
-  return 1
-}
+until_count() { e2e_until counted "$1" "$2"; }
 
 until_count 'ツール' 1 || e2e_fail "the tool box is not shown at start"
 until_count '選択範囲' 1 || e2e_fail "no docking base holds the selection window at start"
@@ -56,7 +52,7 @@ gradient=$(visible 'グラデーション' | head -n 1)
 [ -n "$pattern" ] && [ -n "$gradient" ] || e2e_fail "the list windows are not floating"
 xdotool windowmove "$pattern" 100 420
 xdotool windowmove "$gradient" 500 420
-sleep 0.5
+e2e_settle
 e2e_drag 520 428 160 520 12
 until_count 'パターン' 0 || e2e_fail "the pattern window is still a window of its own"
 base=$(visible 'グラデーション' | head -n 1)
@@ -84,15 +80,12 @@ e2e_focus "$E2E_WIN"
 # Two items share A: the second is the sub-menu of the saved layouts.
 e2e_key alt+w a a Return 1
 # The bases are built anew: the selection's base is another window now.
-back=""
-for _ in $(seq 1 40); do
+base_back() {
   selection=$(visible '選択範囲' | head -n 1)
-  if [ -n "$selection" ] && place "$selection" 2>/dev/null; then
-    [ "$X" -eq "$saved_x" ] && [ "$Y" -eq "$saved_y" ] && back=1 && break
-  fi
-  sleep 0.25
-done
-[ -n "$back" ] || e2e_fail "loading the layout did not put the base back ($X,$Y, saved $saved_x,$saved_y)"
+  [ -n "$selection" ] && place "$selection" 2>/dev/null &&
+    [ "$X" -eq "$saved_x" ] && [ "$Y" -eq "$saved_y" ]
+}
+e2e_until base_back || e2e_fail "loading the layout did not put the base back ($X,$Y, saved $saved_x,$saved_y)"
 
 # The display states: row 0 (the tool box), the state column, "閉じる" from the dropped list.
 e2e_focus "$E2E_WIN"

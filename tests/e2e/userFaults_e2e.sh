@@ -19,26 +19,21 @@ printf 'MVS\n' >"$E2E_WORK/broken.mvs"
 
 # Waits for the program to end by itself; its exit status goes to ended.
 wait_end() {
-  for _ in $(seq 1 120); do
-    kill -0 "$E2E_PID" 2>/dev/null || break
-    sleep 0.25
-  done
-  kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end: $*"
+  e2e_poll e2e_ended || e2e_fail "the program did not end: $*"
   ended=0
   wait "$E2E_PID" || ended=$?
   E2E_PID=""
 }
 
 # Where the picture is shown: sets px, py and the size pw x ph from the colour's bounding box.
+picture_shown() {
+  e2e_shot "$E2E_WORK/shot.png"
+  box=$(e2e_box "$E2E_WORK/shot.png" '#3c8ad2')
+  [ -n "$box" ] && [[ ${box%%+*} =~ ^$1$ ]]
+}
 find_picture() {
-  local box=""
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/shot.png"
-    box=$(e2e_box "$E2E_WORK/shot.png" '#3c8ad2')
-    [ -n "$box" ] && [[ ${box%%+*} =~ ^$1$ ]] && break
-    sleep 0.25
-  done
-  [[ ${box%%+*} =~ ^$1$ ]] || e2e_fail "picture not shown at $1: $box"
+  box=""
+  e2e_until picture_shown "$1" || e2e_fail "picture not shown at $1: $box"
   local pos=${box#*+}
   px=${pos%%+*}
   py=${pos#*+}
@@ -46,7 +41,7 @@ find_picture() {
 
 # No warning box came up, and none was written to the output.
 no_warning() {
-  sleep 1
+  e2e_settle
   local id
   for id in $(xdotool search --onlyvisible --pid "$E2E_PID" --name '.' 2>/dev/null || true); do
     [[ $(xdotool getwindowname "$id") == *警告メッセージ* ]] && e2e_fail "a warning box came up: $*"
@@ -65,7 +60,7 @@ case_open_fails() { # FILE TEXT: the box, then exit status 1
 
 case_player_quits() { # FILE TEXT: an unattended run that cannot play ends with status 1
   local code=0
-  timeout 60 "$E2E_PROGRAM" -player -quit "$1" >"$E2E_WORK/out.txt" 2>&1 || code=$?
+  timeout "$E2E_LIMIT" "$E2E_PROGRAM" -player -quit "$1" >"$E2E_WORK/out.txt" 2>&1 || code=$?
   [ "$code" = 1 ] || e2e_fail "player run on $1 ended with $code"
   grep -q -- "$2" "$E2E_WORK/out.txt" || e2e_fail "no '$2' said for $1"
 }
@@ -86,14 +81,13 @@ case_click_beside_paper() {
 case_untitled_name() {
   e2e_start
   # The new-paper dialog takes its defaults.
-  E2E_KEY_PAUSE=1.5 e2e_key ctrl+n Return
-  local title=""
-  for _ in $(seq 1 40); do
+  e2e_key ctrl+n Return
+  title=""
+  untitled() {
     title=$(xdotool getwindowname "$E2E_WIN")
-    [[ $title == *" - Untitled1" ]] && break
-    sleep 0.25
-  done
-  [[ $title == *" - Untitled1" ]] || e2e_fail "main window title '$title'"
+    [[ $title == *" - Untitled1" ]]
+  }
+  e2e_until untitled || e2e_fail "main window title '$title'"
   e2e_stop
 }
 
@@ -101,17 +95,14 @@ case_select_all_ants() {
   e2e_start "$picture"
   find_picture 160x120
   e2e_key ctrl+a
-  local row="" black="" white=""
-  for _ in $(seq 1 20); do
-    sleep 0.25
+  row=""
+  ants() {
     e2e_shot "$E2E_WORK/ants.png"
     row=$("$E2E_CONVERT" "$E2E_WORK/ants.png" -alpha off -crop "160x1+$px+$py" +repage \
       -format %c histogram:info:)
-    black=$(grep -c '#000000' <<<"$row" || true)
-    white=$(grep -ci '#FFFFFF' <<<"$row" || true)
-    [ "$black" -gt 0 ] && [ "$white" -gt 0 ] && break
-  done
-  [ "$black" -gt 0 ] && [ "$white" -gt 0 ] || e2e_fail "no ants on the paper's top edge: $row"
+    grep -q '#000000' <<<"$row" && grep -qi '#FFFFFF' <<<"$row"
+  }
+  e2e_until ants || e2e_fail "no ants on the paper's top edge: $row"
   e2e_stop
 }
 

@@ -10,13 +10,7 @@ image=$E2E_WORK/flat.png
 "$E2E_CONVERT" -size 160x120 xc:'#3c8ad2' PNG24:"$image"
 e2e_start "$image"
 
-box=""
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/before.png"
-  box=$(e2e_box "$E2E_WORK/before.png" '#3c8ad2')
-  [ "${box%%+*}" = "160x120" ] && break
-  sleep 0.25
-done
+e2e_wait_box '#3c8ad2' 160x120
 [ "${box%%+*}" = "160x120" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; x=${pos%%+*}; y=${pos#*+}
 
@@ -31,15 +25,8 @@ blue_columns() {
 # View > Grid and guides > Grid display: the grid's lines every 100 pixels from the picture's
 # corner darken the picture there and nowhere else.
 e2e_key alt+v r g
-grid=""
-for _ in $(seq 1 20); do
-  e2e_shot "$E2E_WORK/grid.png"
-  grid=$(e2e_pixel "$E2E_WORK/grid.png" $((x + 100)) $((y + 60)))
-  [ "$grid" != "#3c8ad2" ] && break
-  sleep 0.25
-done
-[ "$grid" != "#3c8ad2" ] || e2e_fail "no grid line at paper x 100"
-[ "$(e2e_pixel "$E2E_WORK/grid.png" $((x + 50)) $((y + 60)))" = "#3c8ad2" ] ||
+e2e_until eval '! e2e_pixel_is $((x + 100)) $((y + 60)) "#3c8ad2"' || e2e_fail "no grid line at paper x 100"
+[ "$(e2e_pixel "$E2E_WORK/now.png" $((x + 50)) $((y + 60)))" = "#3c8ad2" ] ||
   e2e_fail "the grid drew where it has no line"
 
 # View > Grid and guides > Add guide line...: a vertical guide at x 30.
@@ -50,20 +37,14 @@ e2e_type 30
 e2e_key Return
 # The title search also matches the main window's title here, so the dialog's own window is
 # watched instead.
-for _ in $(seq 1 40); do
-  xdotool search --onlyvisible --pid "$E2E_PID" --name 'ガイド線の追加' 2>/dev/null |
-    grep -qx "$E2E_DIALOG" || break
-  sleep 0.25
-done
-xdotool search --onlyvisible --pid "$E2E_PID" --name 'ガイド線の追加' 2>/dev/null |
-  grep -qx "$E2E_DIALOG" && e2e_fail "the add-guide dialog did not close"
-cols=""
-for _ in $(seq 1 20); do
+e2e_wait_closed 'ガイド線の追加'
+guide_shown() {
   e2e_shot "$E2E_WORK/guide.png"
   cols=$(blue_columns "$E2E_WORK/guide.png" $((y + 60)))
-  [ -n "$cols" ] && break
-  sleep 0.25
-done
+  [ -n "$cols" ]
+}
+cols=""
+e2e_until guide_shown || true
 [ "$cols" = "30 " ] || e2e_fail "the guide is not at picture column 30: '$cols'"
 
 # View > Flip: the whole view is mirrored, the picture with its guide. The grid's line at the
@@ -71,14 +52,14 @@ done
 # from its new left edge.
 e2e_focus "$E2E_WIN"
 e2e_key alt+v p
-for _ in $(seq 1 20); do
+guide_flipped() {
   e2e_shot "$E2E_WORK/flipped.png"
   box=$(e2e_box "$E2E_WORK/flipped.png" '#3c8ad2')
   pos=${box#*+}; left=${pos%%+*}
   cols=$(blue_columns "$E2E_WORK/flipped.png" $((y + 60)) "$left")
-  [ "$cols" = "129 " ] && break
-  sleep 0.25
-done
+  [ "$cols" = "129 " ]
+}
+e2e_until guide_flipped || true
 [ "$cols" = "129 " ] || e2e_fail "the flipped guide is not at picture column 129: '$cols'"
 e2e_alive "after the flip"
 
@@ -88,24 +69,18 @@ saved=$E2E_WORK/grid.mvp
 e2e_focus "$E2E_WIN"
 e2e_key alt+f a
 e2e_wait_dialog '.'
-xdotool key --clearmodifiers ctrl+a
+e2e_key ctrl+a
 e2e_type "$saved"
 e2e_key Return
 e2e_wait_file "$saved"
-sleep 0.5
+e2e_wait_closed 'the save dialog'
 e2e_focus "$E2E_WIN"
 e2e_key alt+f c
-for _ in $(seq 1 40); do
-  e2e_shot "$E2E_WORK/closed.png"
-  [ "$(e2e_pixel "$E2E_WORK/closed.png" $((x + 50)) $((y + 60)))" != "#3c8ad2" ] && break
-  sleep 0.25
-done
-[ "$(e2e_pixel "$E2E_WORK/closed.png" $((x + 50)) $((y + 60)))" != "#3c8ad2" ] ||
-  e2e_fail "the paper did not close"
+e2e_until eval '! e2e_pixel_is $((x + 50)) $((y + 60)) "#3c8ad2"' || e2e_fail "the paper did not close"
 e2e_focus "$E2E_WIN"
 e2e_key alt+f o
 e2e_wait_dialog '.'
-xdotool key --clearmodifiers ctrl+a
+e2e_key ctrl+a
 e2e_type "$saved"
 e2e_key Return
 # The reopened paper window may sit elsewhere (it may fill the work area, the paper centred
@@ -120,19 +95,18 @@ grid_columns() {
     awk -F'[,:() ]+' 'NR > 1 && $0 !~ /#3C8AD2/ && !($3 < 50 && $5 > 225) { print $1 }' |
     tr '\n' ' '
 }
-cols=""
-grid=""
-for _ in $(seq 1 40); do
+reopened() {
   e2e_shot "$E2E_WORK/reopened.png"
   box=$(e2e_box "$E2E_WORK/reopened.png" '#3c8ad2')
-  if [ "${box%%+*}" = "159x119" ]; then
-    pos=${box#*+}; rx=$((${pos%%+*} - 1)); ry=$((${pos#*+} - 1))
-    cols=$(blue_columns "$E2E_WORK/reopened.png" $((ry + 60)) "$rx")
-    grid=$(grid_columns "$E2E_WORK/reopened.png" $((ry + 60)) "$rx")
-    [ "$cols" = "30 " ] && [ "$grid" = "0 100 " ] && break
-  fi
-  sleep 0.25
-done
+  [ "${box%%+*}" = "159x119" ] || return 1
+  pos=${box#*+}; rx=$((${pos%%+*} - 1)); ry=$((${pos#*+} - 1))
+  cols=$(blue_columns "$E2E_WORK/reopened.png" $((ry + 60)) "$rx")
+  grid=$(grid_columns "$E2E_WORK/reopened.png" $((ry + 60)) "$rx")
+  [ "$cols" = "30 " ] && [ "$grid" = "0 100 " ]
+}
+cols=""
+grid=""
+e2e_until reopened || true
 # Lines drawn where the paper is not leave the picture's colour its whole box.
 [ "${box%%+*}" = "159x119" ] ||
   e2e_fail "the reopened paper's grid does not run along its left and top edges: '$box'"

@@ -88,7 +88,9 @@ bool IdleDriver::eventFilter(QObject *watched, QEvent *event) {
 void IdleDriver::aboutToBlock() {
     // The pass runs from a timer rather than inside the dispatcher's signal, so it sees a
     // consistent loop and may paint.
-    if (wanted_ && !pass_.isActive())
+    if (!wanted_)
+        emit quiet();
+    else if (!pass_.isActive())
         pass_.start();
 }
 

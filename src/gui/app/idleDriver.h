@@ -46,6 +46,10 @@ public:
     bool idleWanted() const { return wanted_; }
     int count() const { return count_; }
 
+signals:
+    // The event loop is about to wait and no idle work is left: the program is quiet.
+    void quiet();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -21,11 +21,14 @@
 #include "gui/app/toolBarEx.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/menuBuilder.h"
+#include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/toolwnd/colorWindows.h"
+#include "gui/uiframe/toolWndMngr.h"
+#include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/childZOrderPins.h"
 #include "gui/view/zarelView.h"
@@ -82,6 +85,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     connect(mdiClient_, &CMDIClient::openFileRequested, this, &CMainFrame::openFileRequested);
     connect(mdiClient_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
         updateTitle();
+        followActiveDocument(window);
         // Activation raises a window; pinned windows go back to their places.
         if (window)
             childZOrderPins().onPosChanged(window);
@@ -196,6 +200,23 @@ CChildFrame *CMainFrame::activeChildFrame() const {
 CZarelView *CMainFrame::activeView() const {
     const CChildFrame *frame = activeChildFrame();
     return frame ? frame->canvasView() : nullptr;
+}
+
+void CMainFrame::followActiveDocument(QMdiSubWindow *window) {
+    if (auto *child = qobject_cast<CChildFrame *>(window); child && !child->closing) {
+        UICtrlWnd::documentActivated(child->document());
+        return;
+    }
+    // While a window outside the client area is active no paper window is; the tool windows
+    // keep their document then. Only once the last paper window closes do they show none.
+    for (QMdiSubWindow *other : mdiClient_->subWindowList())
+        if (auto *child = qobject_cast<CChildFrame *>(other); child && !child->closing)
+            return;
+    UICtrlWnd::documentActivated(nullptr);
+    if (ToolWndMngr *mngr = objects_->toolWndMngr())
+        for (const int index : DocFrame::kDocumentWindows)
+            if (UICtrlWnd *tool = mngr->window(index))
+                tool->refresh(false);
 }
 
 void CMainFrame::clearStatusPanes() {

@@ -25,6 +25,7 @@
 
 class QKeyEvent;
 class QWheelEvent;
+class QMdiSubWindow;
 class QMenu;
 
 namespace morvane {
@@ -323,6 +324,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // The tool windows follow the paper window that became active (null: none is).
+    void followActiveDocument(QMdiSubWindow *window);
     // ModeMngrHost
     void selectToolInToolBox(ToolPair tool) override;
     void rebuildToolOptions(std::int32_t page) override;

@@ -29,6 +29,7 @@
 #include "gui/scan/saneScanner.h"
 #include "gui/scan/scanAcquire.h"
 #include "gui/settings/dataFolders.h"
+#include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 #include "platform/qt/shellFileTypes.h"
@@ -306,6 +307,10 @@ bool CZarelApp::InitInstance() {
     qApp->installEventFilter(preTranslate_.get());
     idle_ = std::make_unique<IdleDriver>([this](int count) { return OnIdle(count); },
                                          [this] { return idleClock.lastIdleUpdate; });
+    syncProbe_ = X11SyncProbe::install([this] { idle_->wake(); });
+    if (syncProbe_)
+        QObject::connect(idle_.get(), &IdleDriver::quiet, idle_.get(),
+                         [probe = syncProbe_.get()] { probe->answer(); });
     // What the documents read of the settings and switches.
     publishDocSettings(profile);
     DocSettings &docs = CZarelDoc::settings();
@@ -360,6 +365,7 @@ int CZarelApp::ExitInstance() {
     if (exited_)
         return exitCode_;
     exited_ = true;
+    syncProbe_.reset();
     idle_.reset();
     preTranslate_.reset();
     reportTotalTime();
@@ -404,6 +410,8 @@ CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &f
     auto *frame = new CChildFrame(profile);
     // The document outlives its view: it goes once the frame and everything in it are gone.
     auto *doc = new CZarelDoc();
+    // No tool window keeps the document once its frame is gone.
+    QObject::connect(frame, &QObject::destroyed, doc, [doc] { UICtrlWnd::documentClosed(doc); });
     QObject::connect(frame, &QObject::destroyed, doc, &QObject::deleteLater);
     auto *view = new CZarelView(doc, frame);
     frame->setWidget(view);

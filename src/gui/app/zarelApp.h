@@ -8,6 +8,7 @@
 #include "platform/accessCheck.h"
 #include "platform/qt/desktopMessageSink.h"
 #include "platform/qt/settingsStore.h"
+#include "platform/qt/x11SyncProbe.h"
 
 #include <QObject>
 #include <QPoint>
@@ -145,6 +146,8 @@ private:
     std::vector<std::string> args_;
     std::unique_ptr<CMainFrame> mainFrame_;
     std::unique_ptr<IdleDriver> idle_;
+    // Answers an outside driver once the program is idle (X only).
+    std::unique_ptr<X11SyncProbe> syncProbe_;
     // What the documents ask of the main window.
     std::unique_ptr<DocFrame> docFrame_;
     std::unique_ptr<QObject> preTranslate_;

@@ -31,6 +31,9 @@ public:
     static constexpr int kMaskWnd = 3;
     static constexpr int kOptWnd = 4;
     static constexpr int kPenWnd = 7;
+    // The windows that show the active document: they refresh when another one becomes
+    // active, and when none is left.
+    static constexpr int kDocumentWindows[] = {kPrevWnd, kLayerWnd, kMaskWnd, kPenWnd, kOptWnd};
 
     virtual ~DocFrame() = default;
 

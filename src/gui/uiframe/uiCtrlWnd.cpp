@@ -18,6 +18,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <vector>
 
 namespace morvane {
 
@@ -26,6 +27,12 @@ std::int32_t gSizeMoveSerial = 0;
 bool gInSizeMove = false;
 
 namespace {
+
+// Every window alive, for the documents' activations and closes.
+std::vector<UICtrlWnd *> &liveWindows() {
+    static std::vector<UICtrlWnd *> windows;
+    return windows;
+}
 
 QFont partFont(int pixels, bool bold = false) {
     QFont f;
@@ -219,9 +226,11 @@ UICtrlWnd::UICtrlWnd(std::string title, QWidget *parent)
     setWindowTitle(title_);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    liveWindows().push_back(this);
 }
 
 UICtrlWnd::~UICtrlWnd() {
+    std::erase(liveWindows(), this);
     toolTips_.reset();
     if (modalLoop_)
         modalLoop_->exit(0);
@@ -284,6 +293,17 @@ void UICtrlWnd::placeClient() {
 
 void UICtrlWnd::bindActiveDocument() {
     activeDoc_ = frame_ ? frame_->activeDocument() : nullptr;
+}
+
+void UICtrlWnd::documentActivated(CZarelDoc *doc) {
+    for (UICtrlWnd *window : liveWindows())
+        window->activeDoc_ = doc;
+}
+
+void UICtrlWnd::documentClosed(CZarelDoc *doc) {
+    for (UICtrlWnd *window : liveWindows())
+        if (window->activeDoc_ == doc)
+            window->activeDoc_ = nullptr;
 }
 
 bool UICtrlWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults,

@@ -197,6 +197,14 @@ public:
 
     bool createToolTips();
     ToolTips *toolTips() const { return toolTips_.get(); }
+
+    // --- the document the window shows -----------------------------------------------------
+    // Windows follow the documents' life as the desktop reports it: the document that becomes
+    // active is attached to every window (null when none is), and a document that closes is
+    // detached from every window that holds it, so no window can reach a closed document.
+    // refresh binds to the frame's active document the same way.
+    static void documentActivated(CZarelDoc *doc);
+    static void documentClosed(CZarelDoc *doc);
     CZarelDoc *activeDoc() const { return activeDoc_; }
     bool refreshPending() const { return refreshPending_; }
 

@@ -632,8 +632,7 @@ void CZarelView::focusInEvent(QFocusEvent *event) {
     updateStatusText();
     // The windows that show the active document follow the view that became active.
     if (doc_ != nullptr)
-        for (const int window : {DocFrame::kPrevWnd, DocFrame::kLayerWnd, DocFrame::kMaskWnd,
-                                 DocFrame::kPenWnd, DocFrame::kOptWnd})
+        for (const int window : DocFrame::kDocumentWindows)
             CZarelDoc::frame().refreshToolWindow(window, 0);
     emit viewActivated(doc_);
 }

@@ -57,6 +57,32 @@ TEST(IdleDriver, PassesCountUpUntilNoWorkIsLeftAndStartAgainAfterInput) {
     EXPECT_EQ(counts, (std::vector<int>{0, 1}));
 }
 
+// The program is quiet only once its idle work is done: what an outside driver waits for.
+TEST(IdleDriver, IsQuietOnlyWhenNoIdleWorkIsLeft) {
+    guiTestApp();
+    int work = 3;
+    int passesWhenQuiet = -1;
+    int passes = 0;
+    IdleDriver driver(
+        [&](int) {
+            ++passes;
+            return work-- > 0;
+        },
+        [] { return tickCount(); });
+    QObject::connect(&driver, &IdleDriver::quiet, [&] {
+        if (passesWhenQuiet < 0)
+            passesWhenQuiet = passes;
+    });
+    spinUntil([&] { return passesWhenQuiet >= 0; });
+    EXPECT_EQ(passesWhenQuiet, 4) << "quiet before the passes were done";
+    passesWhenQuiet = -1;
+    work = 2;
+    passes = 0;
+    driver.wake();
+    spinUntil([&] { return passesWhenQuiet >= 0; });
+    EXPECT_EQ(passesWhenQuiet, 3);
+}
+
 TEST(IdleDriver, RunsInsideAModalLoopToo) {
     guiTestApp();
     int passes = 0;

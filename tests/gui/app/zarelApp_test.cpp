@@ -3,12 +3,16 @@
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/paper.h"
 #include "gui/app/childFrame.h"
+#include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/testHome.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/toolwnd/layerWnd.h"
+#include "gui/toolwnd/prevWnd.h"
+#include "gui/uiframe/toolWndMngr.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
@@ -195,6 +199,46 @@ TEST_F(ZarelAppTest, NewPapersAreNamedUntitledWithANumber) {
     frame->close();
     ASSERT_EQ(answers.texts.size(), 1u);
     EXPECT_EQ(answers.texts[0], "Untitled2 への変更を保存しますか？");
+    app.ExitInstance();
+}
+
+// Every tool window shows the active paper and lets a paper go when its window closes; once
+// the last one is gone they show none, and their buttons find nothing to act on.
+TEST_F(ZarelAppTest, TheToolWindowsFollowThePapersLife) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame *frame = app.mainFrame();
+    ToolWndMngr *windows = frame->objects().toolWndMngr();
+    ASSERT_NE(windows, nullptr);
+    const auto holding = [windows](const CZarelDoc *doc) {
+        int n = 0;
+        for (int i = 0; i < kToolWndCount; ++i)
+            n += windows->window(i) != nullptr && windows->window(i)->activeDoc() == doc ? 1 : 0;
+        return n;
+    };
+    CZarelDoc *first = app.newDocumentAndFit();
+    CZarelDoc *second = app.newDocumentAndFit();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(holding(second), kToolWndCount);
+    // Closed as the program closes them: the frame now, its document on the next pass.
+    const auto closeActive = [frame] {
+        frame->activeChildFrame()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    closeActive();
+    EXPECT_EQ(holding(first), kToolWndCount) << "the other paper became active";
+    closeActive();
+    EXPECT_EQ(holding(nullptr), kToolWndCount);
+    auto *preview = dynamic_cast<PrevWnd *>(windows->window(PrevWnd::kIndex));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->view(), nullptr);
+    for (int part = 5; part <= 12; ++part)
+        preview->pressButton(part);
+    auto *layers = dynamic_cast<LayerWnd *>(windows->window(LayerWnd::kIndex));
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->paper(), nullptr);
+    frame->close();
     app.ExitInstance();
 }
 

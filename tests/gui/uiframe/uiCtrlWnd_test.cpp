@@ -286,5 +286,27 @@ TEST_F(UICtrlWndTest, ADeferredRefreshOnlyMarksTheWindow) {
     EXPECT_FALSE(empty.isReady());
 }
 
+TEST_F(UICtrlWndTest, WindowsFollowTheDocumentsLife) {
+    // The windows only keep and compare the pointers: two addresses stand for two documents.
+    alignas(8) char first = 0;
+    alignas(8) char second = 0;
+    auto *a = reinterpret_cast<CZarelDoc *>(&first);
+    auto *b = reinterpret_cast<CZarelDoc *>(&second);
+    UICtrlWnd one;
+    auto two = std::make_unique<UICtrlWnd>();
+    UICtrlWnd::documentActivated(a);
+    EXPECT_EQ(one.activeDoc(), a);
+    EXPECT_EQ(two->activeDoc(), a);
+    two.reset();
+    UICtrlWnd::documentActivated(b);
+    UICtrlWnd three;
+    UICtrlWnd::documentActivated(a);
+    UICtrlWnd::documentClosed(b);
+    EXPECT_EQ(one.activeDoc(), a) << "another document's close leaves the window alone";
+    UICtrlWnd::documentClosed(a);
+    EXPECT_EQ(one.activeDoc(), nullptr);
+    EXPECT_EQ(three.activeDoc(), nullptr);
+}
+
 } // namespace
 } // namespace morvane
