@@ -188,7 +188,7 @@ std::int32_t heldSubOf(const LayerToolState &s, std::int32_t base) {
 void holdSubMode(CZarelView &view) {
     ModeMngr *modes = CZarelView::services().modes;
     LayerToolState &s = LayerToolState::of(view);
-    if (modes == nullptr || (view.inputFlags & CZarelView::kHooked) != 0)
+    if (modes == nullptr || hooked(view))
         return;
     std::int32_t &sub = modes->subModes[static_cast<std::size_t>(Mode::kLayerTools)];
     if (s.heldSub < 0)

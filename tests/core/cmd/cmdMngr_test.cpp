@@ -6,11 +6,11 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/imageObject.h"
-#include "core/cmd/progressDialogs.h"
 #include "core/cmd/stampedContext.h"
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
 #include "platform/cpuLevel.h"
+#include "support/countingProgressDialogs.h"
 #include "support/liveContext.h"
 #include "support/recordingMessageSink.h"
 
@@ -489,17 +489,6 @@ public:
 // The paper file and the PSD file are written under a progress dialog named for them; the
 // script has none.
 TEST_F(CmdMngrTest, SavesReportToAProgressDialogOfTheirKind) {
-    struct Dialogs : ProgressDialogs {
-        std::vector<std::string> titles;
-        std::unique_ptr<ProgressSink> open(const std::string &title) override {
-            titles.push_back(title);
-            struct Sink : ProgressSink {
-                void setText(const std::string &) override {}
-                void step() override {}
-            };
-            return std::make_unique<Sink>();
-        }
-    } dialogs;
     struct Writer : PaperSaveWriter {
         std::vector<bool> reported;
         std::int32_t savePaper(const SaveRequest &r) override {
@@ -511,10 +500,9 @@ TEST_F(CmdMngrTest, SavesReportToAProgressDialogOfTheirKind) {
             return savePaper(r);
         }
     } writer;
-    setProgressDialogs(&dialogs);
+    CountingProgressDialogs dialogs;
     const std::int32_t codes[] = {mgr.savePaper(writer, 0), mgr.savePsd(writer, 0, 0, 0),
                                   mgr.saveScript(writer, 0)};
-    setProgressDialogs(nullptr);
     EXPECT_EQ(codes[0] | codes[1] | codes[2], 0);
     EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"用紙の保存", "PSD の保存"}));
     EXPECT_EQ(writer.reported, (std::vector<bool>{true, true, false}));

@@ -3,9 +3,9 @@
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
-#include "core/cmd/progressDialogs.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "paperCommandFixture.h"
+#include "support/countingProgressDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -188,26 +188,11 @@ TEST_F(PaperCommandTest, ResampleAndTrimKeepTheSmallestPaper) {
 // The size, resolution and trimming commands each run under a progress dialog of their own,
 // one step for every layer and mask made anew.
 TEST_F(PaperCommandTest, SizeChangesRunUnderAProgressDialogOfTheirOwn) {
-    struct Dialogs : ProgressDialogs {
-        std::vector<std::string> titles;
-        int steps = 0;
-        struct Sink : ProgressSink {
-            int &steps;
-            explicit Sink(int &s) : steps(s) {}
-            void setText(const std::string &) override {}
-            void step() override { ++steps; }
-        };
-        std::unique_ptr<ProgressSink> open(const std::string &title) override {
-            titles.push_back(title);
-            return std::make_unique<Sink>(steps);
-        }
-    } dialogs;
-    setProgressDialogs(&dialogs);
+    CountingProgressDialogs dialogs;
     const int parts = mgr.paper().layers().count() + mgr.paper().masks().count();
     const bool ran = run(Packet(kGroupPaper, 8, 26).u16(0, 4).i32(10, 60).i32(14, 50)) &&
                      run(Packet(kGroupPaper, 9, 26).i32(10, 30).i32(14, 25)) &&
                      run(Packet(kGroupPaper, 10, 26).i32(10, 20).i32(14, 20));
-    setProgressDialogs(nullptr);
     ASSERT_TRUE(ran);
     EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"用紙サイズの変更", "用紙解像度の変更",
                                                         "用紙の切り取り(トリミング)"}));

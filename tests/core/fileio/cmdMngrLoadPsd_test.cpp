@@ -1,11 +1,11 @@
 // The PSD load command of the command manager, through the installed PSD reader.
 
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/progressDialogs.h"
 #include "core/cmd/psdFileLoader.h"
 #include "core/fileio/psdExport.h"
 #include "core/fileio/psdPaperFileLoader.h"
 #include "paperFileFixture.h"
+#include "support/countingProgressDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -50,24 +50,8 @@ TEST_F(LoadPsdCommand, APsdFileBecomesTheManagersPaperAndEndsTheRecording) {
     std::int32_t code = -1;
     ASSERT_TRUE(savePSDSafe(dir.file("a.psd"), args, 7, 0, code));
     // The read reports to a progress dialog named for it, a step for each layer.
-    struct Dialogs : ProgressDialogs {
-        std::vector<std::string> titles;
-        int steps = 0;
-        struct Sink : ProgressSink {
-            int &steps;
-            explicit Sink(int &s) : steps(s) {}
-            void setText(const std::string &) override {}
-            void step() override { ++steps; }
-        };
-        std::unique_ptr<ProgressSink> open(const std::string &title) override {
-            titles.push_back(title);
-            return std::make_unique<Sink>(steps);
-        }
-    } dialogs;
-    setProgressDialogs(&dialogs);
-    const std::int32_t result = run(dir.file("a.psd"));
-    setProgressDialogs(nullptr);
-    ASSERT_EQ(result, CmdMngr::kDone);
+    CountingProgressDialogs dialogs;
+    ASSERT_EQ(run(dir.file("a.psd")), CmdMngr::kDone);
     EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"PSD の読み込み"}));
     EXPECT_GE(dialogs.steps, 2);
     Paper &loadedPaper = manager.paper();
