@@ -6,8 +6,9 @@
 #  1. The trimming tool (U) drags a box from paper (10, 10) to (130, 110): the rect tracker
 #     takes it and the rows show X 10, W 120, H 100. W typed as 60 narrows the tracker, and
 #     Enter in the paper crops it: the paper becomes 60 x 100.
-#  2. The selected-layer move (V twice) moved by Shift+Right three times holds a key move of 30
-#     that the X field shows; 5 typed there puts the block 5 pixels right of its place, and
+#  2. The selected-layer move (V twice) moved by Shift+Right three times holds a key move of 21
+#     (the first arrow key enters the key move with one pixel, each next one with Shift adds
+#     ten) that the X field shows; 5 typed there puts the block 5 pixels right of its place, and
 #     Enter in the paper commits it there.
 # Usage: optionRows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
@@ -43,14 +44,13 @@ e2e_toggle_tools
 e2e_key Return
 # The white paper among the grey of the paper window (below the tool bar, left of the scroll
 # bar).
-for _ in $(seq 1 40); do
+cropped() {
   e2e_shot "$E2E_WORK/crop.png"
   "$E2E_CONVERT" "$E2E_WORK/crop.png" -crop 980x640+0+60 +repage "$E2E_WORK/area.png"
   box=$(e2e_box "$E2E_WORK/area.png" '#ffffff')
-  [ "${box%%+*}" = 60x100 ] && break
-  sleep 0.25
-done
-[ "${box%%+*}" = 60x100 ] || e2e_fail "the paper was not cropped to 60 x 100: $box"
+  [ "${box%%+*}" = 60x100 ]
+}
+e2e_until cropped || e2e_fail "the paper was not cropped to 60 x 100: $box"
 
 # 2. A key move of the selected layer, then its place typed.
 red=$(e2e_colour_box '#ff0000' 40x30)
@@ -59,21 +59,25 @@ bx=${pos%%+*}
 by=${pos#*+}
 xdotool mousemove $((bx + 400)) $((by + 300))
 e2e_key v v
+# Shift is held down around the arrows, as a hand would: the tool reads the keyboard's state.
+xdotool keydown shift
+e2e_settle
 for _ in 1 2 3; do
-  xdotool keydown shift sleep 0.1 key Right sleep 0.1 keyup shift
-  sleep 0.2
+  xdotool key Right
+  e2e_settle
 done
-# The paper ends 20 pixels right of the block now.
-red=$(e2e_colour_box '#ff0000' "20x30+$((bx + 30))+$by")
-[ "$red" = "20x30+$((bx + 30))+$by" ] || e2e_fail "the key move did not move the block: $red"
+xdotool keyup shift
+e2e_settle
+# The paper ends 29 pixels right of the block now.
+red=$(e2e_colour_box '#ff0000' "29x30+$((bx + 21))+$by")
+[ "$red" = "29x30+$((bx + 21))+$by" ] || e2e_fail "the key move did not move the block: $red"
 e2e_toggle_tools
-e2e_field_shows "$fx" "$fy" 34 12 30 || e2e_fail "the key move's X does not show 30"
+e2e_field_shows "$fx" "$fy" 34 12 21 || e2e_fail "the key move's X does not show 21"
 e2e_field_enter "$fx" "$fy" 5
 e2e_toggle_tools
 red=$(e2e_colour_box '#ff0000' "40x30+$((bx + 5))+$by")
 [ "$red" = "40x30+$((bx + 5))+$by" ] || e2e_fail "the typed place did not move the block: $red"
 e2e_key Return
-sleep 0.5
 red=$(e2e_colour_box '#ff0000' "40x30+$((bx + 5))+$by")
 [ "$red" = "40x30+$((bx + 5))+$by" ] || e2e_fail "the key move was not committed: $red"
 

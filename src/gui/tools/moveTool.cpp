@@ -434,7 +434,9 @@ bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
         return true;
     }
     const bool arrow = key >= kVkLeft && key <= kVkDown;
-    if (!s.keyMove) {
+    // The arrow that enters the key move moves by one pixel, Shift or not.
+    const bool entering = !s.keyMove;
+    if (entering) {
         if (!arrow || (view.inputFlags & CZarelView::kHooked) != 0)
             return false;
         if ((sub == LayerSub::kMoveSelection || sub == LayerSub::kKeyMoveSelection) &&
@@ -461,7 +463,7 @@ bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
     }
     static constexpr Point kSteps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
     const Point step = kSteps[key - kVkLeft];
-    const std::int32_t k = shiftDown() ? 10 : 1;
+    const std::int32_t k = !entering && shiftDown() ? 10 : 1;
     applyOffset(view, sub, {s.offset.x + step.x * k, s.offset.y + step.y * k});
     return true;
 }
