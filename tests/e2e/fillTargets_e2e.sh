@@ -35,37 +35,22 @@ xdotool mousemove $((px + 400)) $((py + 300))
 e2e_key k
 choose_shown_image
 
-# 2. The second paper: the open dialog lists paper files first, so all files are chosen below
-# the name field before the folder and the name are typed (as files_e2e.sh does).
-e2e_key alt+f o
-e2e_wait_dialog '開く'
-e2e_key Tab
-e2e_type A
-e2e_key shift+Tab
-xdotool key --clearmodifiers ctrl+a
-e2e_type "$E2E_WORK/"
-e2e_key Return
-e2e_type second.png
-e2e_key Return
-e2e_wait_closed '開く'
-for _ in $(seq 1 40); do
-  xdotool getwindowname "$E2E_WIN" | grep -q 'second' && break
-  sleep 0.25
-done
-xdotool getwindowname "$E2E_WIN" | grep -q 'second' || e2e_fail "the second paper did not open"
-e2e_focus "$E2E_WIN"
+# 2. The second paper.
+e2e_open_file second.png
 # The second paper may be shown fitted into a smaller window: the point of the clicks lies in
 # its white, right of and below the block, wherever that is.
-sleep 1
-e2e_shot "$E2E_WORK/opened.png"
-red=$(e2e_box "$E2E_WORK/opened.png" "#ff0000")
-[ -n "$red" ] || e2e_fail "the second paper is not shown"
+shown() {
+  e2e_shot "$E2E_WORK/opened.png"
+  red=$(e2e_box "$E2E_WORK/opened.png" "#ff0000")
+  [ -n "$red" ] && [ "${red%%+*}" != 0x0 ]
+}
+e2e_until shown || e2e_fail "the second paper is not shown"
 size=${red%%+*}
 pos=${red#*+}
 qx=$((${pos%%+*} + ${size%%x*} + 60))
 qy=$((${pos#*+} + ${size#*x} + 40))
 e2e_key alt+l s
-xdotool mousemove "$qx" "$qy" click 1
+e2e_click "$qx" "$qy"
 e2e_wait_pixel "$qx" "$qy" '#000000'
 e2e_shot "$E2E_WORK/filled.png"
 case $(e2e_box "$E2E_WORK/filled.png" '#ff0000') in
@@ -76,7 +61,7 @@ e2e_key ctrl+z
 got=$(e2e_colour_box '#ff0000' "$red")
 [ "$got" = "$red" ] || e2e_fail "undo did not bring the block back: $got"
 choose_shown_image
-xdotool mousemove "$qx" "$qy" click 1
+e2e_click "$qx" "$qy"
 e2e_wait_pixel "$qx" "$qy" '#000000'
 # The fill's soft edge may take the block's outermost pixels.
 e2e_shot "$E2E_WORK/filled.png"

@@ -401,19 +401,22 @@ e2e_block_picture() {
     PNG32:"$1"
 }
 
-# Prints the bounding box (WxH+X+Y) of the screen's pixels of COLOUR once it is WANT (a size
-# WxH, or a size and place WxH+X+Y), waiting up to ten seconds; else what it saw last.
+# True when the bounding box of the screen's pixels of COLOUR is WANT (a size WxH, or a size
+# and place WxH+X+Y); sets box to it.
+e2e_colour_is() {
+  e2e_shot "$E2E_WORK/colour.png"
+  box=$(e2e_box "$E2E_WORK/colour.png" "$1")
+  case $2 in
+    *+*) [ "$box" = "$2" ] ;;
+    *) [ "${box%%+*}" = "$2" ] ;;
+  esac
+}
+
+# Prints the bounding box (WxH+X+Y) of the screen's pixels of COLOUR once it is WANT (as for
+# e2e_colour_is); else what it saw last.
 e2e_colour_box() {
-  local colour=$1 want=$2 box=""
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/colour.png"
-    box=$(e2e_box "$E2E_WORK/colour.png" "$colour")
-    case $want in
-      *+*) [ "$box" = "$want" ] && break ;;
-      *) [ "${box%%+*}" = "$want" ] && break ;;
-    esac
-    sleep 0.25
-  done
+  box=""
+  e2e_until e2e_colour_is "$1" "$2" || true
   echo "$box"
 }
 
@@ -426,24 +429,46 @@ e2e_status_line() {
   "$E2E_CONVERT" "$E2E_WORK/line.png" -crop "$((W - 320))x16+300+$((H - 19))" +repage "$1"
 }
 
-# Waits until the status line shows what FILE holds (as e2e_status_line saved it) when the
-# second argument is "same", or something else when it is "other"; fails after ten seconds.
+# True when the status line shows what FILE holds (as e2e_status_line saved it) for HOW
+# "same", or something else for "other".
+e2e_status_line_is() {
+  local n
+  e2e_status_line "$E2E_WORK/line-now.png"
+  n=$(e2e_diff_count "$1" "$E2E_WORK/line-now.png")
+  if [ "$2" = same ]; then [ "$n" = 0 ]; else [ "$n" != 0 ]; fi
+}
+
+# Waits until the status line shows what FILE holds (HOW "same") or something else ("other").
 e2e_wait_status_line() {
-  local want=$1 how=$2 n
-  for _ in $(seq 1 40); do
-    e2e_status_line "$E2E_WORK/line-now.png"
-    n=$(e2e_diff_count "$want" "$E2E_WORK/line-now.png")
-    if [ "$how" = same ]; then [ "$n" = 0 ] && return 0; else [ "$n" != 0 ] && return 0; fi
-    sleep 0.25
-  done
-  e2e_fail "the status line does not show the $how text as $want"
+  e2e_until e2e_status_line_is "$1" "$2" ||
+    e2e_fail "the status line does not show the $2 text as $1"
+}
+
+# True when the main window's title holds TEXT.
+e2e_title_has() { xdotool getwindowname "$E2E_WIN" 2>/dev/null | grep -qF "$1"; }
+
+# Opens NAME from the folder E2E_WORK by File > open, all files listed (as files_e2e.sh does),
+# and waits until the main window's title names it.
+e2e_open_file() {
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+f o
+  e2e_wait_dialog '開く'
+  e2e_key Tab
+  e2e_type A
+  e2e_key shift+Tab ctrl+a
+  e2e_type "$E2E_WORK/"
+  e2e_key Return
+  e2e_type "$1"
+  e2e_key Return
+  e2e_wait_closed '開く'
+  e2e_until e2e_title_has "$1" || e2e_fail "File > open did not open $1"
+  e2e_focus "$E2E_WIN"
 }
 
 # Shows or hides the tool windows (Tab in the main window).
 e2e_toggle_tools() {
   e2e_focus "$E2E_WIN"
-  xdotool key --clearmodifiers Tab
-  sleep 0.5
+  e2e_key Tab
 }
 
 # With the tool windows hidden (as e2e_start leaves them) and floating (e2e_float_tools): the
@@ -464,7 +489,7 @@ e2e_options_window() {
 e2e_field_focus() {
   local WINDOW
   xdotool mousemove "$1" "$2"
-  sleep 0.1
+  e2e_settle
   eval "$(xdotool getmouselocation --shell | grep '^WINDOW=')"
   e2e_focus "$WINDOW"
   e2e_click "$1" "$2"
@@ -473,7 +498,7 @@ e2e_field_focus() {
 # Types TEXT into the text field at X,Y in place of what it held, and enters it.
 e2e_field_enter() {
   e2e_field_focus "$1" "$2"
-  xdotool key --clearmodifiers End shift+Home
+  e2e_key End shift+Home
   e2e_type "$3"
   e2e_key Return
 }
@@ -483,12 +508,10 @@ e2e_field_enter() {
 e2e_field_shows() {
   local crop="$3x$4+$(($1 - $3 / 2))+$(($2 - $4 / 2))"
   e2e_focus "$E2E_WIN"
-  sleep 0.3
   e2e_shot "$E2E_WORK/field.png"
   "$E2E_CONVERT" "$E2E_WORK/field.png" -crop "$crop" +repage "$E2E_WORK/field-shown.png"
   e2e_field_enter "$1" "$2" "$5"
   e2e_focus "$E2E_WIN"
-  sleep 0.3
   e2e_shot "$E2E_WORK/field.png"
   "$E2E_CONVERT" "$E2E_WORK/field.png" -crop "$crop" +repage "$E2E_WORK/field-typed.png"
   [ "$(e2e_diff_count "$E2E_WORK/field-shown.png" "$E2E_WORK/field-typed.png")" = 0 ]

@@ -16,7 +16,6 @@ e2e_float_tools
 e2e_start "$image"
 e2e_key Tab
 e2e_tool_window '^プレビュー$' 560 300
-sleep 0.5
 
 # 1. The picture in the preview window: from the blue quarter's top-left to the magenta
 # quarter's bottom-right.

@@ -14,10 +14,7 @@ image=$E2E_WORK/big.png
 "$E2E_CONVERT" -size 2400x1800 gradient:'#2050a0-#f0c040' -fill '#c02020' \
   -draw 'rectangle 300,200 899,799' PNG24:"$image"
 e2e_start "$image"
-for _ in 1 2 3 4 5 6 7 8; do
-  xdotool getwindowname "$E2E_WIN" | grep -q 'big.png' && break
-  sleep 0.5
-done
+e2e_until e2e_title_has big.png || e2e_fail "the picture did not open"
 # Two copies of the layer (Layer > duplicate), so that every step has some work.
 e2e_key alt+l c alt+l c
 titles=$E2E_WORK/titles.txt
@@ -56,32 +53,11 @@ e2e_key u
 e2e_drag 200 200 600 500 12
 e2e_key Return
 
-# The saved files opened again (File > open with all files listed, as files_e2e.sh does);
-# each time the main window names the file.
-open_file() {
-  e2e_focus "$E2E_WIN"
-  e2e_key alt+f o
-  e2e_wait_dialog '開く'
-  e2e_key Tab
-  e2e_type A
-  e2e_key shift+Tab
-  xdotool key --clearmodifiers ctrl+a
-  e2e_type "$E2E_WORK/"
-  e2e_key Return
-  e2e_type "$1"
-  e2e_key Return
-  e2e_wait_closed '開く'
-  for _ in $(seq 1 80); do
-    xdotool getwindowname "$E2E_WIN" | grep -qF "$1" && return 0
-    sleep 0.25
-  done
-  e2e_fail "File > open did not open $1"
-}
 # The paper is named after the file it was last saved as: copies are opened, each in a window
 # of its own.
 for kind in psd mvp; do
   cp "$E2E_WORK/big.$kind" "$E2E_WORK/copy.$kind"
-  open_file "copy.$kind"
+  e2e_open_file "copy.$kind"
   save_as "$E2E_WORK/from-$kind.png"
   changed=$(e2e_diff_count "$image" "$E2E_WORK/from-$kind.png")
   [ "$changed" = 0 ] || e2e_fail "the picture read from big.$kind differs in $changed pixels"

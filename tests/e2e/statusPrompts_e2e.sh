@@ -25,13 +25,12 @@ over_paper() {
   local i
   for i in 1 2 3 4 5; do
     xdotool mousemove $((x + 60 + 5 * i)) $((y + 70))
-    sleep 0.05
+    e2e_settle
   done
 }
 
 # 1. The tool's hint over the paper: some text.
 over_paper
-sleep 0.5
 e2e_status_line "$E2E_WORK/hint.png"
 spread=$("$E2E_CONVERT" "$E2E_WORK/hint.png" -colorspace gray -format '%[fx:maxima-minima]' info:)
 [ "$spread" != 0 ] || e2e_fail "no hint over the paper"
@@ -39,16 +38,13 @@ spread=$("$E2E_CONVERT" "$E2E_WORK/hint.png" -colorspace gray -format '%[fx:maxi
 # 2. The Layer menu's first and second items, each with its own prompt.
 e2e_key alt+l
 e2e_wait_status_line "$E2E_WORK/hint.png" other
-sleep 0.3
 e2e_status_line "$E2E_WORK/first.png"
 e2e_key Down
 e2e_wait_status_line "$E2E_WORK/first.png" other
-sleep 0.3
 e2e_status_line "$E2E_WORK/second.png"
 # 3. Closed: the idle prompt.
 e2e_key Escape Escape
 e2e_wait_status_line "$E2E_WORK/second.png" other
-sleep 0.3
 e2e_status_line "$E2E_WORK/ready.png"
 for shot in hint first; do
   [ "$(e2e_diff_count "$E2E_WORK/$shot.png" "$E2E_WORK/ready.png")" != 0 ] ||

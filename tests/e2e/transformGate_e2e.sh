@@ -52,7 +52,6 @@ e2e_key alt+t n Escape Escape
 e2e_key alt+l d Escape Escape
 e2e_key Insert Delete
 e2e_key alt+e s Escape Escape
-sleep 0.5
 [ "$(e2e_windows)" = "$windows" ] || e2e_fail "a command opened a window while the tool held"
 e2e_shot "$E2E_WORK/after-shot.png"
 "$E2E_CONVERT" "$E2E_WORK/after-shot.png" -crop "300x250+$((x - 40))+$((y - 40))" +repage \
@@ -73,7 +72,6 @@ block_at 30 0 "the first undo"
 e2e_key ctrl+z
 block_at 0 0 "the second undo"
 e2e_key ctrl+z
-sleep 0.5
 block_at 0 0 "an undo past the tool's start"
 e2e_key ctrl+y
 block_at 30 0 "the redo"
