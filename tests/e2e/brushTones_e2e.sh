@@ -24,7 +24,7 @@ set_count() { od -An -tu2 -j16 -N2 "$1" | tr -d ' '; }
 
 # --- the brush-tone list: a new tone in its own library ---------------------------------------
 # Two items of the Window menu have the mnemonic A: the first is highlighted, Return takes it.
-e2e_tool_window '^マチエールトーン' 520 440 'a Return'
+e2e_tool_window '^マチエールトーン' 520 440 a
 brush_id=$E2E_TOOL_ID
 e2e_menu_at "$brush_id" 555 469 n
 e2e_wait_dialog 'トーンエディタ'
@@ -51,7 +51,7 @@ e2e_wait_file "$paper_set"
 # --- the pen-tone window's button shows the brush-tone list ------------------------------------
 # The Window menu's command hides the shown list.
 e2e_focus "$E2E_WIN"
-e2e_key alt+w a Return
+e2e_key alt+w a
 e2e_until eval '! e2e_find_tool "^マチエールトーン"' || e2e_fail "the Window menu did not hide the brush-tone list"
 e2e_tool_window '^マチエール$' 740 560 6
 # The tone button lies at 10,10 of the client area (38 x 32), below the title bar; a double
@@ -68,7 +68,7 @@ shared_set=$E2E_WORK/shared.tns
 e2e_menu_at "$E2E_TOOL_ID" 335 469 v
 e2e_file_dialog 'トーン集の保存' "$shared_set"
 e2e_wait_file "$shared_set"
-e2e_tool_window '^マチエールトーン' 520 440 'a Return'
+e2e_tool_window '^マチエールトーン' 520 440 a
 e2e_menu_at "$E2E_TOOL_ID" 555 469 t
 e2e_wait_dialog '確認'
 e2e_key Return

@@ -567,6 +567,111 @@ open(sys.argv[2], 'wb').write(thumb[28:])
 PY
 }
 
+# --- A window manager, first starts and paper windows ---------------------------------------
+# Each waits on what the display or the program shows, never on the clock.
+
+# Starts openbox on the display (it keeps owned windows above their owner, as desktops do) and
+# waits until it manages windows; it ends with the test.
+E2E_WM_PID=""
+e2e_window_manager() {
+  openbox --sm-disable >"$E2E_WORK/wm.txt" 2>&1 &
+  E2E_WM_PID=$!
+  trap 'kill "$E2E_WM_PID" 2>/dev/null || true; e2e_cleanup' EXIT
+  for _ in $(seq 1 80); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.25
+  done
+  e2e_fail "openbox did not start: $(cat "$E2E_WORK/wm.txt")"
+}
+
+# Starts the program with ARGS and waits for its main window, leaving it where and as large as
+# it opened itself (E2E_WIN).
+e2e_start_in_place() {
+  "$E2E_PROGRAM" "$@" >"$E2E_WORK/out.txt" 2>&1 &
+  E2E_PID=$!
+  E2E_WIN=""
+  for _ in $(seq 1 240); do
+    E2E_WIN=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^モルバン' 2>/dev/null | head -n 1 || true)
+    [ -n "$E2E_WIN" ] && break
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window came"
+    sleep 0.25
+  done
+  [ -n "$E2E_WIN" ] || e2e_fail "no main window"
+}
+
+# Prints the ids of the program's visible windows other than the main window, one a line.
+e2e_tool_ids() {
+  e2e_windows | grep -v "^$E2E_WIN\$" || true
+}
+
+# Waits until the program shows COUNT or more windows beside its main window.
+e2e_wait_tool_count() {
+  for _ in $(seq 1 80); do
+    [ "$(e2e_tool_ids | grep -c .)" -ge "$1" ] && return 0
+    sleep 0.25
+  done
+  e2e_fail "fewer than $1 tool windows came: $(e2e_tool_ids | tr '\n' ' ')"
+}
+
+# Prints the screen rectangle of window ID as "X Y W H".
+e2e_window_rect() {
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Prints the window manager's stacking order of the managed windows, bottom first, as decimal
+# ids one a line.
+e2e_stacking() {
+  xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//' | tr ',' '\n' |
+    while read -r id; do [ -n "$id" ] && printf '%d\n' "$id"; done
+}
+
+# Waits until the main window is active and every window of the program is stacked above it.
+e2e_wait_tools_above() {
+  local order main tool position bad=""
+  for _ in $(seq 1 40); do
+    bad=""
+    order=$(e2e_stacking)
+    main=$(echo "$order" | grep -n "^$E2E_WIN\$" | cut -d: -f1)
+    if [ -n "$main" ]; then
+      for tool in $(e2e_tool_ids); do
+        position=$(echo "$order" | grep -n "^$tool\$" | cut -d: -f1)
+        [ -n "$position" ] && [ "$position" -lt "$main" ] && bad="$bad $tool"
+      done
+      [ -z "$bad" ] && return 0
+    fi
+    sleep 0.25
+  done
+  e2e_fail "tool windows under the main window ($*):$bad"
+}
+
+# Presses KEYS in the main window's Window menu (ウインドウ(&W)).
+e2e_window_menu() {
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+w "$@"
+}
+
+# Counts the pixels of COLOUR in the image FILE.
+e2e_colour_count() {
+  "$E2E_CONVERT" "$1" -alpha off -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Waits until the screen shows at least MIN pixels of COLOUR inside the region WxH+X+Y (at most
+# MAX when given); fails the test after ten seconds with MESSAGE.
+e2e_wait_colour_in() {
+  local colour=$1 region=$2 min=$3 max=${4:-} message=${5:-} n=0
+  for _ in $(seq 1 40); do
+    e2e_shot "$E2E_WORK/colours.png"
+    "$E2E_CONVERT" "$E2E_WORK/colours.png" -crop "$region" +repage "$E2E_WORK/crop.png"
+    n=$(e2e_colour_count "$E2E_WORK/crop.png" "$colour")
+    if [ "$n" -ge "$min" ] && { [ -z "$max" ] || [ "$n" -le "$max" ]; }; then return 0; fi
+    sleep 0.25
+  done
+  e2e_fail "${message:-$colour in $region}: $n pixels"
+}
+
 # --- Tool windows: their menus, pop-ups and drags -------------------------------------------
 
 # Sets X, Y, WIDTH and HEIGHT to the place of window WIN on the screen.

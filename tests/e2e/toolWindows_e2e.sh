@@ -7,13 +7,13 @@
 #    layout, not in windows of their own.
 #  - Dragging the gradient window by its caption onto the pattern window docks both into a new
 #    docking base: the two stop being windows of their own and one base shows them as tabs.
-#  - Window > save tool layout (ツール配置の保存(&W)...) saves the arrangement as "e2e"; after a
-#    base was dragged away, Window > load tool layout > &1 e2e puts it back.
-#  - Window > hide-some settings (一部隠すツールの設定(&R)...): the tool box's state is set to
-#    "閉じる" in its list; Window > hide some tools (一部のツールを隠す(&H)) then hides the tool
-#    box, and again brings it back.
-#  - Window > delete tool layout > &1 e2e, confirmed, empties the list the program writes at its
-#    end; the saved layout's own values stay.
+#  - Window > tool layouts > save (ツール配置(&Y) > ツール配置の保存(&W)...) saves the arrangement
+#    as "e2e"; after a base was dragged away, Window > tool layouts > load > &1 e2e puts it back.
+#  - Window > hide some > settings (一部のツールの非表示(&V) > 一部隠すツールの設定(&R)...): the
+#    tool box's state is set to "閉じる" in its list; Window > hide some > hide some tools
+#    (一部のツールを隠す(&H)) then hides the tool box, and again brings it back.
+#  - Window > tool layouts > delete > &1 e2e, confirmed, empties the list the program writes at
+#    its end; the saved layout's own values stay.
 # Usage: toolWindows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -40,7 +40,7 @@ until_count 'ツール' 1 || e2e_fail "the Window menu did not show the tool box
 e2e_focus "$E2E_WIN"
 e2e_key Tab
 until_count 'ツール' 0 || e2e_fail "Tab did not hide the tool windows"
-until_count 'パターン' 0 || e2e_fail "Tab did not hide the pattern window"
+until_count '選択範囲' 0 || e2e_fail "Tab did not hide the docking bases"
 e2e_focus "$E2E_WIN"
 e2e_key Tab
 until_count 'ツール' 1 || e2e_fail "Tab did not bring the tool windows back"
@@ -66,8 +66,7 @@ selection=$(visible '選択範囲' | head -n 1)
 place "$selection"
 saved_x=$X
 saved_y=$Y
-e2e_focus "$E2E_WIN"
-e2e_key alt+w w
+e2e_window_menu y w
 e2e_wait_dialog 'ツール配置の保存'
 e2e_type e2e
 e2e_key Return
@@ -76,9 +75,7 @@ e2e_wait_closed 'ツール配置の保存'
 e2e_drag $((saved_x + 30)) $((saved_y + 8)) $((saved_x - 170)) $((saved_y + 58)) 10
 place "$selection"
 [ "$X" -ne "$saved_x" ] || e2e_fail "the docking base did not move"
-e2e_focus "$E2E_WIN"
-# Two items share A: the second is the sub-menu of the saved layouts.
-e2e_key alt+w a a Return 1
+e2e_window_menu y a 1
 # The bases are built anew: the selection's base is another window now.
 base_back() {
   selection=$(visible '選択範囲' | head -n 1)
@@ -88,24 +85,20 @@ base_back() {
 e2e_until base_back || e2e_fail "loading the layout did not put the base back ($X,$Y, saved $saved_x,$saved_y)"
 
 # The display states: row 0 (the tool box), the state column, "閉じる" from the dropped list.
-e2e_focus "$E2E_WIN"
-e2e_key alt+w r r Return
+e2e_window_menu v r
 e2e_wait_dialog '表示状態の選択'
 place "$E2E_DIALOG"
 e2e_click $((X + 180)) $((Y + 39))
 e2e_key Up Return
 e2e_key Return
 e2e_wait_closed '表示状態の選択'
-e2e_focus "$E2E_WIN"
-e2e_key alt+w h h Return
+e2e_window_menu v h
 until_count 'ツール' 0 || e2e_fail "hiding some tools did not hide the tool box set to 閉じる"
 until_count '選択範囲' 1 || e2e_fail "hiding some tools hid a base whose windows stay shown"
-e2e_focus "$E2E_WIN"
-e2e_key alt+w h h Return
+e2e_window_menu v h
 until_count 'ツール' 1 || e2e_fail "the tool box did not come back"
 
-e2e_focus "$E2E_WIN"
-e2e_key alt+w e e Return 1
+e2e_window_menu y e 1
 e2e_wait_dialog 'モルバン'
 e2e_key Return
 e2e_wait_closed 'モルバン'

@@ -68,6 +68,47 @@ void CChildFrame::fillClient() {
     setGeometry(QRect(QPoint(0, 0), availableSize()));
 }
 
+const CommandTable<CChildFrame> &CChildFrame::commandTable() {
+    static const CommandTable<CChildFrame> table = {
+        {kMaximize, kMaximize, &CChildFrame::onMaximize, &CChildFrame::maximizeRule},
+        {kRestore, kRestore, &CChildFrame::onRestore, &CChildFrame::restoreRule},
+        {kFillClient, kFillClient, &CChildFrame::onFillClient, &CChildFrame::fillClientRule},
+    };
+    return table;
+}
+
+bool CChildFrame::runCommand(int id) {
+    return commandTable().run(*this, id);
+}
+
+bool CChildFrame::commandState(int id, CommandState &state) {
+    return commandTable().state(*this, id, state);
+}
+
+void CChildFrame::onMaximize(int) {
+    showMaximized();
+}
+
+void CChildFrame::maximizeRule(int, CommandState &state) {
+    state.enabled = !isMaximized();
+}
+
+void CChildFrame::onRestore(int) {
+    showNormal();
+}
+
+void CChildFrame::restoreRule(int, CommandState &state) {
+    state.enabled = isMaximized();
+}
+
+void CChildFrame::onFillClient(int) {
+    fillClient();
+}
+
+void CChildFrame::fillClientRule(int, CommandState &state) {
+    state.enabled = !isMaximized() && !isMinimized();
+}
+
 bool CChildFrame::queryCloseDocument(CZarelDoc &doc) {
     if (!doc.isPlaying())
         return doc.SaveModified();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/base/commandTarget.h"
+
 #include <QMdiSubWindow>
 
 namespace morvane {
@@ -11,10 +13,15 @@ class CZarelView;
 // The MDI child window of one document's canvas view. It keeps the pins of pinned paper
 // windows in force, remembers whether paper windows open maximised, and fits a restored
 // window into the visible client area.
-class CChildFrame : public QMdiSubWindow {
+class CChildFrame : public QMdiSubWindow, public CommandTarget {
     Q_OBJECT
 
 public:
+    // The paper window's own commands: maximise, restore, and fill the client area.
+    static constexpr int kMaximize = 33030;
+    static constexpr int kRestore = 33031;
+    static constexpr int kFillClient = 32773;
+
     CChildFrame(AppProfile &profile, QWidget *parent = nullptr);
     ~CChildFrame() override;
 
@@ -34,6 +41,9 @@ public:
     // is stopped.
     static bool queryCloseDocument(CZarelDoc &doc);
 
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
+
     bool closing = false;
     CZarelView *previewView = nullptr;
 
@@ -47,6 +57,14 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    static const CommandTable<CChildFrame> &commandTable();
+    void onMaximize(int id);
+    void maximizeRule(int id, CommandState &state);
+    void onRestore(int id);
+    void restoreRule(int id, CommandState &state);
+    void onFillClient(int id);
+    void fillClientRule(int id, CommandState &state);
+
     AppProfile &profile_;
 };
 

@@ -397,6 +397,8 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
         {kHelp, kHelp, &CMainFrame::onHelp},
         {kSupportPage, kSupportPage, &CMainFrame::onSupportPage},
         {kAppAbout, kAppAbout, &CMainFrame::onAppAbout},
+        {kGridDefaults, kGridDefaults, &CMainFrame::onGridDefaults},
+        {kTabletReinit, kTabletReinit, &CMainFrame::onTabletReinit, &CMainFrame::tabletReinitRule},
     };
     return table;
 }
@@ -418,12 +420,13 @@ void CMainFrame::onToolRowToggle(int id) {
 
 bool CMainFrame::runCommand(int id) {
     return commandTable().run(*this, id) || windowCommandTable().run(*this, id) ||
-           brushWindows_->commands().runCommand(id) || brushSet_->runCommand(id) ||
-           materialWindows_->runCommand(id);
+           childCommandTable().run(*this, id) || brushWindows_->commands().runCommand(id) ||
+           brushSet_->runCommand(id) || materialWindows_->runCommand(id);
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
     return commandTable().state(*this, id, state) || windowCommandTable().state(*this, id, state) ||
+           childCommandTable().state(*this, id, state) ||
            brushWindows_->commands().commandState(id, state) ||
            brushSet_->commandState(id, state) || materialWindows_->commandState(id, state);
 }

@@ -23,7 +23,10 @@
 #include <span>
 #include <vector>
 
+class QChildEvent;
 class QKeyEvent;
+class QMoveEvent;
+class QResizeEvent;
 class QWheelEvent;
 class QMdiSubWindow;
 class QMenu;
@@ -261,6 +264,8 @@ public:
     static constexpr int kHelp = 32929;
     static constexpr int kSupportPage = 32933;
     static constexpr int kAppAbout = 57664;
+    static constexpr int kGridDefaults = 33330;
+    static constexpr int kTabletReinit = 33226;
     // What the options sheet stored takes effect: the pages in the order general, tools, pens,
     // files (applied flags by OptionSheet::Page), against the settings before the sheet.
     void applyOptionChanges(const OptionSnapshot &before, const std::array<bool, 6> &applied);
@@ -286,6 +291,31 @@ public:
     bool releasePopupMode(int n);
     // The window index of a show command, -1 for other ids.
     static int toolWindowOfCommand(int id);
+
+    // --- paper windows ----------------------------------------------------------------------
+    static constexpr int kNewView = 57648;
+    static constexpr int kArrangeIcons = 57649;
+    static constexpr int kCascade = 57650;
+    static constexpr int kTileStacked = 57651;
+    static constexpr int kTileSideBySide = 57652;
+    // The open papers listed in the paper-window menu, in the order they were opened.
+    static constexpr int kWindowListFirst = 0xFF00;
+    static constexpr int kWindowListLast = 0xFFFF;
+    static constexpr int kShowToolBar = 59392;
+    static constexpr int kShowStatusBar = 59393;
+    // At most this many views show one document.
+    static constexpr int kMaxViews = 4;
+    // Makes the child frame and canvas view of another view of a document (the application's
+    // part of the new-view command); not shown yet.
+    void setViewFrameMaker(std::function<CChildFrame *(CZarelDoc &)> make) {
+        makeViewFrame_ = std::move(make);
+    }
+    // Activates the next paper window (direction 1) or the previous one (-1), as Ctrl+Tab and
+    // Ctrl+F6 do; false with fewer than two.
+    bool stepPaperWindow(int direction);
+    // Keeps the paper windows out of the strips of the client area that the shown docking
+    // bases cover (see CMDIClient::coveredMargins); true when they changed.
+    bool updateCoveredMargins();
 
     // --- saved tool layouts ---------------------------------------------------------------
     // The frame's normal rectangle, maximised state and the virtual screen under section.
@@ -322,6 +352,8 @@ protected:
     // frame's title already names the document.
     void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // The first showing also shows the tool windows anew, see showOwnedWindowsAgain.
+    void setVisible(bool visible) override;
 
 private:
     // The tool windows follow the paper window that became active (null: none is).
@@ -446,6 +478,35 @@ private:
     void onHelp(int id);
     void onSupportPage(int id);
     void onAppAbout(int id);
+    void onGridDefaults(int id);
+    void onTabletReinit(int id);
+    void tabletReinitRule(int id, CommandState &state);
+
+    static const CommandTable<CMainFrame> &childCommandTable();
+    void onNewView(int id);
+    void newViewRule(int id, CommandState &state);
+    void onArrange(int id);
+    void arrangeRule(int id, CommandState &state);
+    void onWindowListItem(int id);
+    void windowListRule(int id, CommandState &state);
+    void onShowBar(int id);
+    void showBarRule(int id, CommandState &state);
+    // The paper-window menus list the open papers as they open.
+    void connectWindowListMenus(const std::vector<QMenu *> &menus);
+    // The docking bases' moves, sizes and showing change the covered strips.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // The strips are worked out once the events of the moment are through.
+    void scheduleCoveredMargins();
+    // The tool windows and docking bases are made and shown before this window is on the
+    // screen: a window manager that meets them first cannot tell whose they are, and stacks
+    // this window over them. Shown once more after it, they stay above it as owned windows.
+    void showOwnedWindowsAgain();
+    bool ownedWindowsShownAgain_ = false;
+    std::function<CChildFrame *(CZarelDoc &)> makeViewFrame_;
+    bool marginsPending_ = false;
 };
 
 } // namespace morvane

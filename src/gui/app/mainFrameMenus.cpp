@@ -28,6 +28,8 @@ void CMainFrame::createMenus() {
                 [this, file] { updateRecentFileMenu(*file, *this); });
     connectToolLayoutMenus(documentMenus_);
     connectToolLayoutMenus(frameMenus_);
+    connectWindowListMenus(documentMenus_);
+    connectWindowListMenus(frameMenus_);
     installMenuPrompts(*this, documentMenus_);
     installMenuPrompts(*this, frameMenus_);
     showMenusForActiveView();

@@ -1,4 +1,4 @@
-// The frame's options, shortcut, help and About commands.
+// The frame's options, shortcut, grid defaults, tablet, help and About commands.
 #include "core/base/appServices.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
@@ -7,6 +7,7 @@
 #include "gui/app/zarelApp.h"
 #include "gui/base/appCursors.h"
 #include "gui/dialogs/aboutDlg.h"
+#include "gui/dialogs/gridDlg.h"
 #include "gui/dialogs/options/optionPage.h"
 #include "gui/dialogs/options/optionSheet.h"
 #include "gui/dialogs/options/shortcutDlg.h"
@@ -15,10 +16,13 @@
 #include "gui/modes/toolModeTable.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
+#include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
 #include "platform/qt/desktopOpen.h"
 #include "platform/qt/shellFileTypes.h"
+
+#include <QInputDevice>
 
 #include <set>
 
@@ -102,6 +106,58 @@ void CMainFrame::onHelp(int) {
 
 void CMainFrame::onSupportPage(int) {
     openSupportPage();
+}
+
+void CMainFrame::onGridDefaults(int) {
+    CZarelView *view = activeView();
+    GridOptDlg dialog(this, profile_.grid, profile_.guidelineOpaque, profile_.guidelineColor,
+                      &profile_.customColors);
+    dialog.setShowApply(view != nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    profile_.grid = dialog.gridSettings;
+    profile_.guidelineOpaque = dialog.guideDensity;
+    profile_.guidelineColor = dialog.guideColor;
+    // Views made from now on start from the new defaults.
+    publishViewSettings(profile_, ext_);
+    if (view == nullptr || !dialog.applyToPaper)
+        return;
+    ViewGridGuides &grid = view->gridGuides();
+    grid.applyGridSettings(dialog.gridSettings);
+    grid.setGuideStyle(dialog.guideDensity, dialog.guideColor);
+    view->invalidateView();
+}
+
+namespace {
+
+// Whether the desktop knows a pen: a stylus, an airbrush or a puck among the input devices.
+bool tabletDeviceKnown() {
+    const QList<const QInputDevice *> devices = QInputDevice::devices();
+    return std::any_of(devices.begin(), devices.end(), [](const QInputDevice *device) {
+        const QInputDevice::DeviceType type = device->type();
+        return type == QInputDevice::DeviceType::Stylus ||
+               type == QInputDevice::DeviceType::Airbrush || type == QInputDevice::DeviceType::Puck;
+    });
+}
+
+} // namespace
+
+void CMainFrame::onTabletReinit(int) {
+    // The pen's state starts afresh: no packet, out of proximity until the pen comes again.
+    if (tablet_) {
+        WintabTablet &tablet = tablet_->tablet();
+        tablet.close();
+        tablet_->install();
+        tablet.open();
+    }
+    if (!tablet_ || !tablet_->tablet().contextOpen || !tabletDeviceKnown())
+        messageBox(
+            "タブレットが見つかりません。\nタブレットを接続してから再初期化してください。\n");
+}
+
+void CMainFrame::tabletReinitRule(int, CommandState &state) {
+    state.enabled = tablet_ && tablet_->tablet().loaded;
+    state.checked = state.enabled && tablet_->tablet().contextOpen;
 }
 
 void CMainFrame::onAppAbout(int) {

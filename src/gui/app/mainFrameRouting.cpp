@@ -122,12 +122,23 @@ bool CMainFrame::handleToolKey(QObject *receiver, QKeyEvent &event) {
     if (!firstDelivery(receiver))
         return false;
     const bool typing = textFieldHasFocus();
-    if (!typing && type == QEvent::KeyPress && event.key() == Qt::Key_Tab && isEnabled() &&
+    if (!typing && type == QEvent::KeyPress && isEnabled() &&
         QApplication::activeModalWidget() == nullptr) {
-        // A held Tab toggles once.
-        if (!event.isAutoRepeat() && toolKeys_ != nullptr)
-            toolKeys_->toggleHideAll();
-        return true;
+        const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
+        const int key = event.key();
+        // Ctrl+Tab and Ctrl+F6 step through the paper windows, with Shift backwards.
+        if (ctrl && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_F6)) {
+            const bool back =
+                key == Qt::Key_Backtab || event.modifiers().testFlag(Qt::ShiftModifier);
+            stepPaperWindow(back ? -1 : 1);
+            return true;
+        }
+        if (key == Qt::Key_Tab) {
+            // A held Tab toggles once.
+            if (!event.isAutoRepeat() && toolKeys_ != nullptr)
+                toolKeys_->toggleHideAll();
+            return true;
+        }
     }
     // A text field keeps its keys, but a held Shift, Ctrl or Alt still changes what a click in
     // a list window would do, and so the cursor the window shows.

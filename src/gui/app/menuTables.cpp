@@ -34,6 +34,8 @@ constexpr MenuRow kFileRows[] = {
     separator(),
     item(32865, "環境設定(&F)..."),
     item(32988, "ショートカットキー設定(&U)..."),
+    item(33330, "グリッド・ガイド設定(&R)..."),
+    item(33226, "タブレットの再初期化(&T)"),
     separator(),
     item(57665, "アプリケーションの終了(&X)"),
 };
@@ -52,6 +54,8 @@ constexpr MenuRow kFrameFileRows[] = {
     separator(),
     item(32865, "環境設定(&F)..."),
     item(32988, "ショートカットキー設定(&U)..."),
+    item(33330, "グリッド・ガイド設定(&R)..."),
+    item(33226, "タブレットの再初期化(&T)"),
     separator(),
     item(57665, "アプリケーションの終了(&X)"),
 };
@@ -290,11 +294,14 @@ constexpr MenuRow kGridRows[] = {
 constexpr MenuTable kGrid{"グリッド・ガイド(&R)", kGridRows};
 
 constexpr MenuRow kViewRows[] = {
+    item(57648, "新規ビュー(&N)"),
+    separator(),
     item(32771, "拡大表示(&I)", "Ctrl++"),
     item(32772, "縮小表示(&O)", "Ctrl+-"),
     item(32894, "ピクセル等倍表示(&E)", "F7"),
     item(32895, "画面サイズに合わせる(&F)", "F8"),
     item(33004, "回転解除して全体表示(&G)"),
+    item(32773, "ウインドウサイズの調整(&W)"),
     separator(),
     item(32857, "左右反転(&P)", "H"),
     separator(),
@@ -317,6 +324,36 @@ constexpr MenuRow kLoadLayoutRows[] = {item(38848, "(なし)")};
 constexpr MenuTable kLoadLayout{"ツール配置の読み込み(&A)", kLoadLayoutRows};
 constexpr MenuRow kDeleteLayoutRows[] = {item(38880, "(なし)")};
 constexpr MenuTable kDeleteLayout{"ツール配置の削除(&E)", kDeleteLayoutRows};
+
+// Each menu keeps every mnemonic once: the hide-some pair, the layouts and the paper windows
+// sit in sub-menus of their own.
+constexpr MenuRow kHideSomeRows[] = {
+    item(33230, "一部のツールを隠す(&H)"),
+    item(33235, "一部隠すツールの設定(&R)..."),
+};
+constexpr MenuTable kHideSome{"一部のツールの非表示(&V)", kHideSomeRows};
+
+constexpr MenuRow kToolLayoutRows[] = {
+    item(33127, "ツール配置の保存(&W)..."),
+    submenu(kLoadLayout),
+    submenu(kDeleteLayout),
+    separator(),
+    item(33092, "すべてのツール配置を初期化(&I)"),
+};
+constexpr MenuTable kToolLayout{"ツール配置(&Y)", kToolLayoutRows};
+
+// The paper windows: the active one maximised or restored, all of them arranged; the open
+// papers are listed after these as the menu opens.
+constexpr MenuRow kPaperWindowRows[] = {
+    item(33030, "最大化(&M)"),
+    item(33031, "元のサイズに戻す(&N)"),
+    separator(),
+    item(57650, "重ねて表示(&C)"),
+    item(57651, "上下に並べて表示(&H)"),
+    item(57652, "左右に並べて表示(&V)"),
+    item(57649, "アイコンの整列(&A)"),
+};
+constexpr MenuTable kPaperWindow{"用紙ウインドウ(&M)", kPaperWindowRows};
 
 constexpr MenuRow kWindowRows[] = {
     item(33082, "ツールボックスを表示(&X)"),
@@ -346,14 +383,14 @@ constexpr MenuRow kWindowRows[] = {
     item(33445, "パターンを表示(&K)"),
     separator(),
     item(32856, "すべてのツールを隠す(&D)", "Tab"),
-    item(33230, "一部のツールを隠す(&H)"),
-    item(33235, "一部隠すツールの設定(&R)..."),
+    submenu(kHideSome),
     item(33032, "ツールサイズ変更の禁止(&E)"),
+    submenu(kToolLayout),
     separator(),
-    item(33127, "ツール配置の保存(&W)..."),
-    submenu(kLoadLayout),
-    submenu(kDeleteLayout),
-    item(33092, "すべてのツール配置を初期化(&I)"),
+    item(59392, "ツールバーを表示(&B)"),
+    item(59393, "ステータスバーを表示(&N)"),
+    separator(),
+    submenu(kPaperWindow),
 };
 constexpr MenuTable kWindow{"ウインドウ(&W)", kWindowRows};
 

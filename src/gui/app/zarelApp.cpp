@@ -293,6 +293,7 @@ bool CZarelApp::InitInstance() {
     QObject::connect(mainFrame_.get(), &CMainFrame::openPathRequested, mainFrame_.get(),
                      [this](const QString &path) { OpenDocumentFile(path.toStdString()); });
     mainFrame_->setDocumentReopener([this](CZarelDoc &doc) { return reopenDocument(doc); });
+    mainFrame_->setViewFrameMaker([this](CZarelDoc &doc) { return makeViewFrame(doc); });
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (const auto rect =
             storedFrameRect(profile, screen ? screen->size() : QSize(), profile.virtualScreen))
@@ -405,15 +406,18 @@ CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
     return doc;
 }
 
-CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &fill) {
+CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {
     CMDIClient *area = mainFrame_->mdiClient();
     auto *frame = new CChildFrame(profile);
-    // The document outlives its view: it goes once the frame and everything in it are gone.
-    auto *doc = new CZarelDoc();
-    // No tool window keeps the document once its frame is gone.
-    QObject::connect(frame, &QObject::destroyed, doc, [doc] { UICtrlWnd::documentClosed(doc); });
-    QObject::connect(frame, &QObject::destroyed, doc, &QObject::deleteLater);
-    auto *view = new CZarelView(doc, frame);
+    auto *view = new CZarelView(&doc, frame);
+    // The document outlives its views: it goes once the last of them has left it, and no tool
+    // window keeps it from then on.
+    QObject::connect(view, &QObject::destroyed, &doc, [doc = &doc] {
+        if (!doc->views().empty())
+            return;
+        UICtrlWnd::documentClosed(doc);
+        doc->deleteLater();
+    });
     frame->setWidget(view);
     area->addSubWindow(frame);
     QObject::connect(view, &CZarelView::statusTextChanged, mainFrame_.get(),
@@ -429,14 +433,22 @@ CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &f
                      Qt::QueuedConnection);
     QObject::connect(frame, &CChildFrame::frameClosed, mainFrame_.get(),
                      &CMainFrame::clearStatusPanes);
-    QObject::connect(doc, &CZarelDoc::titleChanged, frame, &QWidget::setWindowTitle);
+    QObject::connect(&doc, &CZarelDoc::titleChanged, frame, &QWidget::setWindowTitle);
     // The main window names the active paper: a script's progress and end show there too,
     // even when no other event follows the last played command.
-    QObject::connect(doc, &CZarelDoc::titleChanged, mainFrame_.get(), &CMainFrame::updateTitle);
+    QObject::connect(&doc, &CZarelDoc::titleChanged, mainFrame_.get(), &CMainFrame::updateTitle);
     // Checked once the activation is over: the check may ask, and reopening closes the view.
     QObject::connect(view, &CZarelView::viewActivated, mainFrame_.get(), &CMainFrame::onFileChanged,
                      Qt::QueuedConnection);
-    frame->show();
+    return frame;
+}
+
+CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &fill) {
+    auto *doc = new CZarelDoc();
+    CChildFrame *frame = makeViewFrame(*doc);
+    CZarelView *view = frame->canvasView();
+    // The frame shows once its paper is there: a paper that does not open leaves no empty
+    // window behind the box that says why.
     if (!fill(*doc)) {
         frame->closing = true;
         delete frame;

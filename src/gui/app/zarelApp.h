@@ -24,6 +24,7 @@
 
 namespace morvane {
 
+class CChildFrame;
 class CMainFrame;
 class CZarelDoc;
 class DocFrame;
@@ -80,6 +81,9 @@ public:
     // A new document in a new child frame, filled by fill (which gets it with its view);
     // null, and no frame left, when fill fails.
     CZarelDoc *openDocumentWith(const std::function<bool(CZarelDoc &)> &fill);
+    // A child frame, not shown yet, with a new canvas view of doc in the client area; the
+    // document goes with the last of its views.
+    CChildFrame *makeViewFrame(CZarelDoc &doc);
     // A new document, named as the document template names untitled documents ("Untitled1",
     // "Untitled2", ...: a number is used up only by a document that was made), in a new
     // child frame; fill makes its paper. Null as openDocumentWith.

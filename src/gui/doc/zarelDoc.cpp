@@ -11,6 +11,7 @@
 #include "core/fileio/fileTypeTables.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/paper.h"
+#include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/docClipSender.h"
 #include "gui/doc/docFrame.h"
@@ -315,6 +316,8 @@ void CZarelDoc::SetPathName(const std::string &path) {
     }
     pathName_ = path;
     SetTitle(info.fileName());
+    // The file a paper was opened from or saved to is a recent file, whatever its type.
+    recentFiles().add(path);
 }
 
 std::uint32_t CZarelDoc::getModifiedBits() const {

@@ -317,8 +317,9 @@ void CZarelDoc::onFileSave(int) {
 }
 
 void CZarelDoc::fileSaveRule(int, CommandState &state) {
-    state.enabled =
-        !pathName_.empty() && fileExists(pathName_) && getModifiedBits() != 0 && !player_.playing;
+    // A paper never saved goes to Save As, as the class library's save does with no path.
+    state.enabled = !player_.playing &&
+                    (pathName_.empty() || (fileExists(pathName_) && getModifiedBits() != 0));
 }
 
 void CZarelDoc::onFileSaveAs(int) {

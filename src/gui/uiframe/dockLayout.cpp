@@ -327,6 +327,16 @@ const std::vector<DefaultBase> &defaultBases() {
 
 constexpr Box kDefaultToolBox{9, 73, 58, 294};
 
+// A base laid out for a taller screen that reaches below the bottom edge is shortened to end
+// there (its panes shrink), rather than pushed up over the tool box above it; one that would
+// keep less than half its height is left to be moved.
+void fitBaseAbove(DockBaseWnd &base, int bottom) {
+    const QRect g = base.frameGeometry();
+    const int room = bottom - g.top();
+    if (g.bottom() + 1 > bottom && room >= g.height() / 2)
+        base.resize(base.width(), base.height() - (g.height() - room));
+}
+
 int indexOfKey(const char *key) {
     for (const DockWndDefault &d : dockWndDefaults())
         if (d.profileKey == key)
@@ -340,8 +350,11 @@ int buildDefaultDockLayout(DockBaseList &bases, ToolWndMngr &mngr) {
     if (bases.count() > 0)
         return 0;
     Size screen = referenceScreenSize();
-    if (const QScreen *s = QGuiApplication::primaryScreen())
+    int bottom = screen.h;
+    if (const QScreen *s = QGuiApplication::primaryScreen()) {
         screen = {s->size().width(), s->size().height()};
+        bottom = s->availableGeometry().bottom() + 1;
+    }
     const Size reference{1280, 1024};
     const QMargins frame = DockBaseWnd::frameInsets();
     for (const DefaultBase &b : defaultBases()) {
@@ -366,7 +379,8 @@ int buildDefaultDockLayout(DockBaseList &bases, ToolWndMngr &mngr) {
         desc.y = r.y;
         desc.w = r.w + frame.left() + frame.right() - 8;
         desc.h = r.h + frame.top() + frame.bottom() - 26;
-        buildDockBase(bases, mngr, desc);
+        if (buildDockBase(bases, mngr, desc) > 0)
+            fitBaseAbove(*bases.base(bases.count() - 1), bottom);
     }
     if (UICtrlWnd *box = mngr.window(0); box && bases.findWnd(box, nullptr, nullptr) < 0) {
         Box r = kDefaultToolBox;

@@ -5,7 +5,11 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
 #include <QUrl>
+#include <QWidget>
 
 namespace morvane {
 
@@ -30,10 +34,35 @@ bool openOnDesktop(QWidget *owner, std::string_view path) {
 
 bool openHelpFile(QWidget *owner, const std::string &programFolder) {
     const std::string help = joinPath(joinPath(programFolder, "help"), "index.html");
-    if (openPath(help))
-        return true;
-    threadSink().warning("ヘルプを開くことに失敗しました．．．\n    help=" + help + "\n", owner);
-    return false;
+    const QPointer<QWidget> boxOwner(owner);
+    const auto failed = [boxOwner, help] {
+        threadSink().warning("ヘルプを開くことに失敗しました．．．\n    help=" + help + "\n",
+                             boxOwner.data());
+    };
+    const QString absolute = QDir(QString::fromStdString(help)).absolutePath();
+    if (!QFileInfo::exists(absolute)) {
+        failed();
+        return false;
+    }
+    // The desktop's opener tells only by its exit whether any viewer took the file; it may run
+    // as long as the viewer does, so it is watched, not waited for.
+    auto *opener = new QProcess(owner);
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         failed();
+                         opener->deleteLater();
+                     });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed](int code, QProcess::ExitStatus status) {
+                         // 1 to 4: a bad call, no such file, no viewer, the viewer failed.
+                         if (status == QProcess::NormalExit && code >= 1 && code <= 4)
+                             failed();
+                         opener->deleteLater();
+                     });
+    opener->start(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(absolute).toString()});
+    return true;
 }
 
 bool openSupportPage() {

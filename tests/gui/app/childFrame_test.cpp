@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace morvane {
 namespace {
 
@@ -123,6 +125,93 @@ TEST_F(ChildFrameTest, MaximisingSuspendsThePins) {
     b->showNormal();
     EXPECT_TRUE(pins.active);
     EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).back(), a);
+}
+
+TEST_F(ChildFrameTest, TheFramesOwnCommandsMaximiseRestoreAndFillByTheirRules) {
+    CChildFrame *frame = addFrame(QRect(40, 30, 200, 150));
+    const auto enabled = [frame](int id) {
+        CommandState state;
+        EXPECT_TRUE(frame->commandState(id, state)) << id;
+        return state.enabled;
+    };
+    EXPECT_TRUE(enabled(CChildFrame::kMaximize));
+    EXPECT_FALSE(enabled(CChildFrame::kRestore));
+    EXPECT_TRUE(enabled(CChildFrame::kFillClient));
+    ASSERT_TRUE(frame->runCommand(CChildFrame::kFillClient));
+    EXPECT_EQ(frame->geometry(), QRect(QPoint(0, 0), frame->availableSize()));
+
+    ASSERT_TRUE(frame->runCommand(CChildFrame::kMaximize));
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_FALSE(enabled(CChildFrame::kMaximize));
+    EXPECT_FALSE(enabled(CChildFrame::kFillClient)) << "a maximised frame fills nothing";
+    EXPECT_TRUE(enabled(CChildFrame::kRestore));
+    ASSERT_TRUE(frame->runCommand(CChildFrame::kRestore));
+    EXPECT_FALSE(frame->isMaximized());
+    CommandState other;
+    EXPECT_FALSE(frame->commandState(57650, other)) << "the arrangements are the frame's";
+}
+
+TEST_F(ChildFrameTest, TheFramesAreTiledCascadedAndTheirIconsArranged) {
+    CChildFrame *a = addFrame(QRect(5, 5, 100, 80));
+    CChildFrame *b = addFrame(QRect(50, 50, 100, 80));
+    CChildFrame *c = addFrame(QRect(80, 20, 100, 80));
+    c->showMaximized();
+    const QSize room = area.viewport()->size();
+
+    area.tileStacked(true);
+    EXPECT_FALSE(c->isMaximized()) << "a maximised frame is restored to be tiled";
+    EXPECT_EQ(a->geometry(), QRect(0, 0, room.width() / 3, room.height()));
+    EXPECT_EQ(b->geometry().left(), room.width() / 3);
+    EXPECT_EQ(c->geometry().right(), room.width() - 1) << "the last frame takes what is left";
+    area.tileStacked(false);
+    EXPECT_EQ(a->geometry(), QRect(0, 0, room.width(), room.height() / 3));
+    EXPECT_EQ(c->geometry().bottom(), room.height() - 1);
+
+    area.setActiveSubWindow(a);
+    area.cascade();
+    // The active frame comes last, in front; each one title bar further in.
+    const int step = c->geometry().top();
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(b->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(c->geometry().topLeft(), QPoint(step, step));
+    EXPECT_EQ(a->geometry().topLeft(), QPoint(2 * step, 2 * step));
+    EXPECT_EQ(a->geometry().bottomRight(), QPoint(room.width() - 1, room.height() - 1));
+    EXPECT_EQ(area.activeSubWindow(), a);
+
+    b->showMinimized();
+    c->showMinimized();
+    area.arrangeIcons();
+    EXPECT_EQ(b->geometry().bottomLeft(), QPoint(0, room.height() - 1));
+    EXPECT_EQ(c->geometry().topLeft(), QPoint(b->width(), b->geometry().top()));
+}
+
+TEST(CoveredMargins, TheBasesAlongASideKeepThePaperWindowsOutOfTheirStrip) {
+    const QRect client(0, 60, 900, 600); // thirds at 300 and 600
+    struct Case {
+        const char *what;
+        std::vector<QRect> bases;
+        QMargins margins;
+    } cases[] = {
+        {"no base", {}, {}},
+        {"a column on the right", {{700, 20, 150, 400}, {650, 430, 200, 200}}, {0, 0, 250, 0}},
+        {"a base on the left", {{4, 400, 190, 300}}, {194, 0, 0, 0}},
+        {"both sides", {{4, 400, 190, 300}, {700, 20, 200, 600}}, {194, 0, 200, 0}},
+        {"a base in the middle", {{350, 100, 200, 200}}, {}},
+        {"a base off the client", {{1000, 100, 200, 200}}, {}},
+        {"bases leaving less than a third", {{0, 100, 350, 200}, {550, 100, 350, 200}}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CMDIClient::coveredMargins(client, c.bases), c.margins) << c.what;
+}
+
+TEST_F(ChildFrameTest, AMaximisedFrameStaysOutOfTheCoveredStrips) {
+    CChildFrame *frame = addFrame();
+    frame->showMaximized();
+    ASSERT_TRUE(area.setCoveredMargins({50, 0, 120, 0}));
+    EXPECT_FALSE(area.setCoveredMargins({50, 0, 120, 0}));
+    EXPECT_EQ(area.viewport()->geometry().left(), 50 + area.frameWidth());
+    EXPECT_EQ(area.viewport()->width(), area.width() - 170 - 2 * area.frameWidth());
+    EXPECT_EQ(frame->width(), area.viewport()->width());
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace morvane {
@@ -64,7 +65,7 @@ TEST(MenuTables, BuildEachMenuInOrderWithItsSeparatorsAndSubMenus) {
     const std::vector<QMenu *> bar = buildMenus(documentMenuBar(), &owner, {});
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"ファイル(&F)", "57600 57601 32893 32849 57602 | 57603 57604 33228 32927 | 33138 32975 "
-                         "32848 | 57607 57609 57606 | 57616 | 32865 32988 | 57665"},
+                         "32848 | 57607 57609 57606 | 57616 | 32865 32988 33330 33226 | 57665"},
         {"編集(&E)", "57643 32787 32864 | 57634 32852 57635 32853 32851 | 32967 33074 33075 | "
                      "32845 32846 | 32931 32836 32858 | 32859 32919 32965"},
         {"レイヤ(&L)",
@@ -79,13 +80,15 @@ TEST(MenuTables, BuildEachMenuInOrderWithItsSeparatorsAndSubMenus) {
                          "32831 | 32854 32855 | 32921 33224 32920 | 33104 32969 | 32835 32834"},
         {"フィルタ(&T)", "33124 33117 33116 33112 | 33284 33285 33286 33287 | 33281 33282 33283 "
                          "| 33202 33203 33280 33288 | 33123 33121"},
-        {"表示(&V)", "32771 32772 32894 32895 33004 | 32857 | 32774 32890 32775 | 32896 32897 | "
-                     "[グリッド・ガイド(&R): 33331 33332 | 33335 33336 33337 33338 | 33345 "
-                     "33344]"},
+        {"表示(&V)", "57648 | 32771 32772 32894 32895 33004 32773 | 32857 | 32774 32890 32775 | "
+                     "32896 32897 | [グリッド・ガイド(&R): 33331 33332 | 33335 33336 33337 33338 "
+                     "| 33345 33344]"},
         {"ウインドウ(&W)", "33082 32786 32782 32841 32842 33209 | 32789 32800 32790 32826 33064 "
                            "33051 33174 33150 | 32791 32792 32799 32798 | 33179 33181 33386 "
-                           "33445 | 32856 33230 33235 33032 | 33127 [ツール配置の読み込み(&A): "
-                           "38848] [ツール配置の削除(&E): 38880] 33092"},
+                           "33445 | 32856 [一部のツールの非表示(&V): 33230 33235] 33032 "
+                           "[ツール配置(&Y): 33127 [ツール配置の読み込み(&A): 38848] "
+                           "[ツール配置の削除(&E): 38880] | 33092] | 59392 59393 | "
+                           "[用紙ウインドウ(&M): 33030 33031 | 57650 57651 57652 57649]"},
         {"ヘルプ(&H)", "32929 32933 | 57664"},
     };
     ASSERT_EQ(bar.size(), expected.size());
@@ -93,6 +96,38 @@ TEST(MenuTables, BuildEachMenuInOrderWithItsSeparatorsAndSubMenus) {
         EXPECT_EQ(bar[i]->title().toStdString(), expected[i].first);
         EXPECT_EQ(layout(*bar[i]), expected[i].second) << expected[i].first;
     }
+}
+
+// The mnemonic of a menu text ("&X"), upper case; 0 for none.
+char16_t mnemonicOf(const char *text) {
+    const QString t = QString::fromUtf8(text);
+    const qsizetype at = t.indexOf(u'&');
+    return at >= 0 && at + 1 < t.size() ? t[at + 1].toUpper().unicode() : 0;
+}
+
+// Every mnemonic chosen in a menu of the table and its sub-menus that another item of the
+// same menu also has.
+void collectClashes(const MenuTable &table, std::vector<std::string> &clashes) {
+    std::map<char16_t, int> seen;
+    for (const MenuRow &row : table.rows) {
+        if (row.isSeparator())
+            continue;
+        const char *text = row.submenu ? row.submenu->title : row.text;
+        if (const char16_t m = mnemonicOf(text); m != 0 && ++seen[m] == 2)
+            clashes.push_back(std::string(table.title) + ": " + QString(QChar(m)).toStdString());
+        if (row.submenu)
+            collectClashes(*row.submenu, clashes);
+    }
+}
+
+TEST(MenuTables, TheWindowAndViewMenusGiveEachMnemonicOnce) {
+    // A key that several items share only moves between them: it chooses none.
+    std::vector<std::string> clashes;
+    for (const MenuTable *table : documentMenuBar())
+        if (std::string(table->title) == "ウインドウ(&W)" ||
+            std::string(table->title) == "表示(&V)")
+            collectClashes(*table, clashes);
+    EXPECT_TRUE(clashes.empty()) << ::testing::PrintToString(clashes);
 }
 
 TEST(MenuTables, ItemsShowTheirKeysAndSendTheirCommand) {
