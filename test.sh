@@ -2,7 +2,8 @@
 # Builds the test build (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test.
 # With --tsan (or MORVANE_SANITIZE=thread) it builds a ThreadSanitizer build instead and runs
 # the tests of the worker pool, the parallel loops, the block pool, the PSD and paper opens
-# on several threads and the random command sequences.
+# on several threads and the command sequences (random and kept ones, on eight workers, some
+# on papers wide enough that their loops spread over the workers).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/ensure-deps.sh"
@@ -25,7 +26,7 @@ if [ "$sanitize" = "thread" ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   cd "$build"
   ctest --output-on-failure -j "${MORVANE_TEST_JOBS:-$(nproc)}" \
-    -R 'WorkerPool|ParallelFor|BlockPool|PaperFileParallelRead|PsdRoundTrip|CommandSequenceProperty' \
+    -R 'WorkerPool|ParallelFor|BlockPool|PaperFileParallelRead|PsdRoundTrip|CommandSequence(Property|Cases)' \
     "$@"
   exit
 fi

@@ -2,7 +2,8 @@
 // is resident growth in a fresh process, beside four flat planes of the same pixels.
 // Copies are reported in bytes per second beside a plain memcpy of the same bytes; row
 // transfers beside the same rows copied to or from one row buffer, and the full-width row read
-// also beside a plain loop joining the same planes' block rows.
+// and write also beside plain loops joining or splitting the same planes' block rows with the
+// rows ahead prefetched.
 #include "core/base/blkPlanes.h"
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
@@ -198,9 +199,10 @@ void BM_ReadRows(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond);
 
-// The peer of the full-width row read: the same rows joined from the same painted planes by a
-// plain loop over each block's four plane rows, the blocks' pixels looked up once beforehand.
-// Aim: the row read within 1.2x of it.
+// The peers of the full-width row read and write: the same rows joined from (or split into) the
+// same painted planes by a plain loop over each block's four plane rows, the blocks' pixels
+// looked up once beforehand and the rows ahead prefetched. Aim: the row transfers within 1.2x
+// of them.
 struct PlaneBlocks {
     std::int32_t size = 0, columns = 0;
     std::vector<const std::uint8_t *> pixels; // [block row][block column][plane]
@@ -217,20 +219,51 @@ struct PlaneBlocks {
                         std::abort();
                 }
     }
+    // The rows `ahead` below in the same blocks are asked for while this one is joined (or
+    // split), so that their lines are in the cache when their turn comes.
+    static constexpr std::int32_t ahead = 2;
     void join(std::int32_t y, std::uint32_t *out) const {
         const std::int32_t oy = y % size;
         const std::uint8_t *const *block =
             pixels.data() + static_cast<std::size_t>(y / size) * columns * 4;
+        const bool prefetch = oy + ahead < size;
         for (std::int32_t x0 = 0; x0 < kW; x0 += size, block += 4) {
             // Unaliased, so that the compiler may join many pixels at once.
             const std::uint8_t *__restrict b = block[0] + oy * size;
             const std::uint8_t *__restrict g = block[1] + oy * size;
             const std::uint8_t *__restrict r = block[2] + oy * size;
             const std::uint8_t *__restrict a = block[3] + oy * size;
+            if (prefetch)
+                for (const std::uint8_t *p : {b, g, r, a})
+                    __builtin_prefetch(p + ahead * size);
             const std::int32_t n = std::min(size, kW - x0);
             std::uint32_t *__restrict o = out + x0;
             for (std::int32_t x = 0; x < n; ++x)
                 o[x] = b[x] | g[x] << 8 | r[x] << 16 | static_cast<std::uint32_t>(a[x]) << 24;
+        }
+    }
+    // The reverse: a row of pixels split into the blocks' four plane rows.
+    void split(std::int32_t y, const std::uint32_t *in) const {
+        const std::int32_t oy = y % size;
+        const std::uint8_t *const *block =
+            pixels.data() + static_cast<std::size_t>(y / size) * columns * 4;
+        const bool prefetch = oy + ahead < size;
+        for (std::int32_t x0 = 0; x0 < kW; x0 += size, block += 4) {
+            auto *__restrict b = const_cast<std::uint8_t *>(block[0]) + oy * size;
+            auto *__restrict g = const_cast<std::uint8_t *>(block[1]) + oy * size;
+            auto *__restrict r = const_cast<std::uint8_t *>(block[2]) + oy * size;
+            auto *__restrict a = const_cast<std::uint8_t *>(block[3]) + oy * size;
+            if (prefetch)
+                for (const std::uint8_t *p : {b, g, r, a})
+                    __builtin_prefetch(p + ahead * size, 1);
+            const std::int32_t n = std::min(size, kW - x0);
+            const std::uint32_t *__restrict i = in + x0;
+            for (std::int32_t x = 0; x < n; ++x) {
+                b[x] = static_cast<std::uint8_t>(i[x]);
+                g[x] = static_cast<std::uint8_t>(i[x] >> 8);
+                r[x] = static_cast<std::uint8_t>(i[x] >> 16);
+                a[x] = static_cast<std::uint8_t>(i[x] >> 24);
+            }
         }
     }
 };
@@ -257,6 +290,36 @@ void BM_JoinRowsPlainLoop(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * kPixelBytes);
 }
 BENCHMARK(BM_JoinRowsPlainLoop)->Unit(benchmark::kMillisecond);
+
+void BM_SplitRowsPlainLoop(benchmark::State &state) {
+    BlkPlaneBGRA8 s, check;
+    for (BlkPlaneBGRA8 *set : {&s, &check}) {
+        set->create(Box{0, 0, kW, kH}, true);
+        paint(*set); // blocks allocated: the loops measure the row copies
+    }
+    const PlaneBlocks blocks(s);
+    const auto row = paintRow(7);
+    for (std::int32_t y = 0; y < kH; ++y) {
+        blocks.split(y, row.data());
+        check.writeRow(Point{0, y}, kW, reinterpret_cast<const std::uint8_t *>(row.data()), kW * 4);
+    }
+    std::vector<std::uint32_t> a(kW), b(kW);
+    for (std::int32_t y = 0; y < kH; ++y) {
+        s.readRow(Point{0, y}, kW, reinterpret_cast<std::uint8_t *>(a.data()), kW * 4);
+        check.readRow(Point{0, y}, kW, reinterpret_cast<std::uint8_t *>(b.data()), kW * 4);
+        if (a != b || a != row) {
+            std::fputs("the plain split and the row write differ\n", stderr);
+            std::abort();
+        }
+    }
+    for (auto _ : state) {
+        for (std::int32_t y = 0; y < kH; ++y)
+            blocks.split(y, row.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kPixelBytes);
+}
+BENCHMARK(BM_SplitRowsPlainLoop)->Unit(benchmark::kMillisecond);
 
 // The peers of the row transfers: the same rows copied between a 32-bit image of the layer's
 // size and one small row buffer, into the image (writes) or out of it (reads).

@@ -1,7 +1,15 @@
 // Ours: the stored block stream's codec compresses / expands the bytes into one kept buffer;
 // peer: zlib level 6 on the same bytes (one z_stream reused through deflateReset, one buffer).
 // Both round trips are checked to give the input back. 64 KiB pages (command-stream pages)
-// and a 48 MB layer-like image object.
+// and a 48 MB layer-like image object, rows of 4000 bytes one after another: zlib's 32 KiB
+// window reaches the row above, which our fixed 2 KiB window cannot, so zlib -6 is also run
+// with a 2 KiB window (ZlibWindow2K), the peer on equal terms.
+//
+// Measured (Release, 8-core machine under a load of about 18, CPU time, interleaved with the
+// encoder before the codes were cut into blocks): ratio (raw / packed) page 2.2435 against
+// 2.2402 before, zlib -6 2.3891, zlib -6 2 KiB 2.2269; image 2.2223 against 2.2200 before,
+// zlib -6 2.4140, zlib -6 2 KiB 2.2064. Encode CPU medians: page 623 us (690 before), image
+// 721 ms (776 before), zlib -6 1.38 ms and 1.05 s.
 #include "core/base/lzHuffmanCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -111,10 +119,11 @@ void lzDecode(benchmark::State &state, const Bytes &in) {
 }
 
 // One z_stream for every call, reset between them, as the encoder keeps its state: neither
-// side pays for setting up its tables each time.
-void zlibEncode(benchmark::State &state, const Bytes &in) {
+// side pays for setting up its tables each time. windowBits 15 is zlib's default window of
+// 32 KiB; 11 gives it the 2 KiB window our stream format is fixed to.
+void zlibEncode(benchmark::State &state, const Bytes &in, int windowBits = 15) {
     z_stream z{};
-    if (deflateInit(&z, 6) != Z_OK) {
+    if (deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         state.SkipWithError("deflateInit failed");
         return;
     }
@@ -158,6 +167,9 @@ void BM_LzEncodePage(benchmark::State &s) {
 void BM_ZlibEncodePage(benchmark::State &s) {
     zlibEncode(s, page());
 }
+void BM_ZlibWindow2KEncodePage(benchmark::State &s) {
+    zlibEncode(s, page(), 11);
+}
 void BM_LzDecodePage(benchmark::State &s) {
     lzDecode(s, page());
 }
@@ -170,6 +182,9 @@ void BM_LzEncodeImage(benchmark::State &s) {
 void BM_ZlibEncodeImage(benchmark::State &s) {
     zlibEncode(s, image());
 }
+void BM_ZlibWindow2KEncodeImage(benchmark::State &s) {
+    zlibEncode(s, image(), 11);
+}
 void BM_LzDecodeImage(benchmark::State &s) {
     lzDecode(s, image());
 }
@@ -179,10 +194,12 @@ void BM_ZlibDecodeImage(benchmark::State &s) {
 
 BENCHMARK(BM_LzEncodePage);
 BENCHMARK(BM_ZlibEncodePage);
+BENCHMARK(BM_ZlibWindow2KEncodePage);
 BENCHMARK(BM_LzDecodePage);
 BENCHMARK(BM_ZlibDecodePage);
 BENCHMARK(BM_LzEncodeImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibEncodeImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibWindow2KEncodeImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzDecodeImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDecodeImage)->Unit(benchmark::kMillisecond);
 

@@ -4,11 +4,11 @@
 // them pixman compositing the same layers with its nearest operators (its generic path for
 // the modes it has no fast path for), a copy of the composite's bytes and a copy of every
 // painted layer's bytes (the bandwidth limit).
-// Then 10 painted normal layers at full opacity, beside a plain loop of pixman OVER over the
-// same layers and the read-once floor (every layer read once, one image written), and the same
-// layers with three of them textured (a grey texture image, a tone, an inverted texture).
-// Last the merges: one painted layer merged down into another, and a clipping group baked
-// into one layer.
+// Then 10 painted normal layers at full opacity, beside pixman OVER over the same layers on as
+// many threads (bands of 64 rows; its picture checked against ours) and the read-once floor (every
+// layer read once, one image written), and the same layers with three of them textured (a grey
+// texture image, a tone, an inverted texture). Last the merges: one painted layer merged down into
+// another, and a clipping group baked into one layer.
 #include "core/base/blkPlanes.h"
 #include "core/base/channel.h"
 #include "core/base/paperLimits.h"
@@ -23,12 +23,14 @@
 #include "core/paper/layers/layerList.h"
 #include "core/paper/layers/layerTextureAdapter.h"
 #include "platform/cpuLevel.h"
+#include "platform/parallelFor.h"
 #include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -270,7 +272,11 @@ void BM_BakeClipGroup(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
 }
 
-void pixmanStack(benchmark::State &state, Scene &scene) {
+// The stack composited by pixman onto the white paper, in bands of rows spread over the worker
+// threads. Returns the last composite.
+std::vector<std::uint32_t> pixmanStack(benchmark::State &state, Scene &scene,
+                                       std::size_t threadCount) {
+    const ScopedThreadCount threads(threadCount);
     std::vector<std::uint32_t> base(static_cast<std::size_t>(kW) * kH);
     pixman_image_t *dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, base.data(), kW * 4);
     std::vector<pixman_image_t *> layers, masks;
@@ -281,11 +287,23 @@ void pixmanStack(benchmark::State &state, Scene &scene) {
         masks.push_back(scene.pixmanOpacity[i] < 255 ? pixman_image_create_solid_fill(&c)
                                                      : nullptr);
     }
-    for (auto _ : state) {
-        std::fill(base.begin(), base.end(), 0xFFFFFFFFu);
+    // Bands of 64 rows, the height of our tiles.
+    constexpr std::int32_t kBand = 64;
+    const auto band = [&](std::size_t b) {
+        const std::int32_t y = static_cast<std::int32_t>(b) * kBand;
+        const std::int32_t h = std::min(kBand, kH - y);
+        std::fill_n(base.begin() + std::ptrdiff_t{y} * kW, std::size_t(h) * kW, 0xFFFFFFFFu);
         for (std::size_t i = 0; i < layers.size(); ++i)
-            pixman_image_composite32(scene.pixmanOps[i], layers[i], masks[i], dst, 0, 0, 0, 0, 0, 0,
-                                     kW, kH);
+            pixman_image_composite32(scene.pixmanOps[i], layers[i], masks[i], dst, 0, y, 0, y, 0, y,
+                                     kW, h);
+    };
+    const std::size_t bands = (kH + kBand - 1) / kBand;
+    for (auto _ : state) {
+        if (threadCount == 1)
+            for (std::size_t b = 0; b < bands; ++b)
+                band(b);
+        else
+            parallelFor(bands, 1, band);
         benchmark::DoNotOptimize(base.data());
     }
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -295,16 +313,34 @@ void pixmanStack(benchmark::State &state, Scene &scene) {
     }
     pixman_image_unref(dst);
     state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
+    return base;
 }
 
-// pixman's nearest operators; most modes take its generic path.
+// pixman's nearest operators; most modes take its generic path, so its picture differs from
+// ours and is not compared.
 void BM_PixmanSameStack(benchmark::State &state) {
-    pixmanStack(state, painted());
+    pixmanStack(state, painted(), 1);
 }
 
-// The peer of the ten normal layers: one pixman OVER per layer onto the white paper.
+// The peer of the ten normal layers: one pixman OVER per layer onto the white paper. Its
+// picture is checked against our composite of the same layers (rounding apart).
 void BM_PixmanOverTenLayers(benchmark::State &state) {
-    pixmanStack(state, normalLayers());
+    Scene &scene = normalLayers();
+    const std::vector<std::uint32_t> theirs =
+        pixmanStack(state, scene, static_cast<std::size_t>(state.range(0)));
+    Box all{0, 0, kW, kH};
+    scene.compositor.composeRect(scene.image, all);
+    int worst = 0;
+    for (std::int32_t y = 0; y < kH; ++y) {
+        const auto *ours = reinterpret_cast<const std::uint8_t *>(scene.image.getPixelPtr(0, y));
+        const auto *peer = reinterpret_cast<const std::uint8_t *>(&theirs[std::size_t(y) * kW]);
+        for (std::int32_t i = 0; i < 4 * kW; ++i)
+            worst = std::max(worst, std::abs(int(ours[i]) - int(peer[i])));
+    }
+    state.counters["max_channel_diff"] = worst;
+    // Each of the ten blends may round a level apart.
+    if (worst > 10)
+        state.SkipWithError("pixman's composite differs from ours");
 }
 
 // The floor of any composite of the ten layers: each layer's bytes read once and one image
@@ -389,7 +425,12 @@ BENCHMARK(BM_TenLayersThreeTextured)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_PixmanOverTenLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanOverTenLayers)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_MergeDownWholePaper)
     ->ArgName("threads")
     ->Arg(1)

@@ -2,7 +2,9 @@
 // 200 % through the block warps (linear), beside pixman's affine transform of the same pixels
 // as one 32-bit image (bilinear filter), each into fresh memory and into memory rendered into
 // before, and the scales moved off the pixel grid; the rotation of an empty layer of that size; and
-// a quarter turn by stepped row blits.
+// a quarter turn by stepped row blits. Each warp of the pixels is checked against pixman's
+// picture of the same matrix over the smooth parts of the picture (the mean difference of a
+// channel is a counter).
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/paper/layers/layerQuarterTurn.h"
@@ -12,8 +14,10 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -59,6 +63,8 @@ void rotation(double degrees, Matrix3 &m) {
     std::copy(r, r + 9, m);
 }
 
+void checkAgainstPixman(benchmark::State &state, BlkPlaneBGRA8 &ours, const Matrix3 &m, Box target);
+
 // Fresh: every render goes into a new block set, made (and the last one dropped) outside the
 // timing; otherwise one set is rendered into again and again. The blocks are warped on
 // `threads` worker threads. A new set takes its blocks from the block pool, which keeps the
@@ -88,17 +94,14 @@ void warp(benchmark::State &state, const PlaneArray4 &planes, const Matrix3 &m, 
             state.SkipWithError("render failed");
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kW * kH);
+    if (&planes == &source().planes)
+        checkAgainstPixman(state, *dst, m, target);
 }
 
-// The same with pixman into one 32-bit image: fresh, a new allocation each time, its pages
-// untouched until the transform writes them; otherwise one image again and again.
-void pixmanWarp(benchmark::State &state, const Matrix3 &m, Box target, bool fresh) {
-    Source &src = source();
-    const std::size_t count = static_cast<std::size_t>(target.w) * target.h;
-    std::unique_ptr<std::uint32_t[]> out(new std::uint32_t[count]);
-    std::fill_n(out.get(), count, 0u);
+// The source as a pixman image transformed by m into target's coordinates (bilinear filter).
+pixman_image_t *pixmanSource(const Matrix3 &m, Box target) {
     pixman_image_t *s =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.packed.data(), kW * 4);
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, source().packed.data(), kW * 4);
     // pixman wants the inverse: destination to source.
     Matrix3 inv;
     invertAffine(m, inv);
@@ -111,6 +114,63 @@ void pixmanWarp(benchmark::State &state, const Matrix3 &m, Box target, bool fres
                 (c == 2 ? inv[r * 3] * target.x + inv[r * 3 + 1] * target.y : 0.0));
     pixman_image_set_transform(s, &t);
     pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    return s;
+}
+
+void pixmanRender(pixman_image_t *s, Box target, std::uint32_t *out) {
+    pixman_image_t *d =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, target.w, target.h, out, target.w * 4);
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, target.w, target.h);
+    pixman_image_unref(d);
+}
+
+// Untimed after a block warp: its pixels against pixman's render of the same matrix, as the
+// mean difference of a channel in levels over the pixels that sample the smooth parts of the
+// source away from their edges (in the noisy parts any other sampling position, as the two
+// place pixel centres differently, gives another value).
+void checkAgainstPixman(benchmark::State &state, BlkPlaneBGRA8 &ours, const Matrix3 &m,
+                        Box target) {
+    std::vector<std::uint32_t> theirs(static_cast<std::size_t>(target.w) * target.h);
+    pixman_image_t *s = pixmanSource(m, target);
+    pixmanRender(s, target, theirs.data());
+    pixman_image_unref(s);
+    Matrix3 inv;
+    invertAffine(m, inv);
+    const auto smooth = [](double sx, double sy) {
+        const auto x = static_cast<int>(sx), y = static_cast<int>(sy);
+        return sx >= 3 && sy >= 3 && x < kW - 3 && y < kH - 3 && (x / 500 + y / 400) % 2 == 0 &&
+               x % 500 >= 3 && x % 500 < 497 && y % 400 >= 3 && y % 400 < 397;
+    };
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(target.w) * 4);
+    std::uint64_t sum = 0, counted = 0;
+    for (int y = 0; y < target.h; ++y) {
+        std::fill(row.begin(), row.end(), std::uint8_t{0});
+        ours.readRow({target.x, target.y + y}, target.w, row.data(), target.w * 4);
+        const auto *peer =
+            reinterpret_cast<const std::uint8_t *>(&theirs[static_cast<std::size_t>(y) * target.w]);
+        for (int x = 0; x < target.w; ++x) {
+            const double px = target.x + x + 0.5, py = target.y + y + 0.5;
+            if (!smooth(inv[0] * px + inv[1] * py + inv[2], inv[3] * px + inv[4] * py + inv[5]))
+                continue;
+            for (int c = 0; c < 4; ++c)
+                sum += static_cast<std::uint64_t>(
+                    std::abs(int(row[4 * x + c]) - int(peer[4 * x + c])));
+            counted += 4;
+        }
+    }
+    const double mean = counted ? static_cast<double>(sum) / static_cast<double>(counted) : 0;
+    state.counters["mean_diff_vs_pixman"] = mean;
+    if (counted == 0 || mean > 2.0)
+        state.SkipWithError("the warp differs from pixman's");
+}
+
+// The same with pixman into one 32-bit image: fresh, a new allocation each time, its pages
+// untouched until the transform writes them; otherwise one image again and again.
+void pixmanWarp(benchmark::State &state, const Matrix3 &m, Box target, bool fresh) {
+    const std::size_t count = static_cast<std::size_t>(target.w) * target.h;
+    std::unique_ptr<std::uint32_t[]> out(new std::uint32_t[count]);
+    std::fill_n(out.get(), count, 0u);
+    pixman_image_t *s = pixmanSource(m, target);
     for (auto _ : state) {
         if (fresh) {
             state.PauseTiming();
@@ -118,11 +178,7 @@ void pixmanWarp(benchmark::State &state, const Matrix3 &m, Box target, bool fres
             out.reset(new std::uint32_t[count]);
             state.ResumeTiming();
         }
-        pixman_image_t *d =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, target.w, target.h, out.get(), target.w * 4);
-        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, target.w,
-                                 target.h);
-        pixman_image_unref(d);
+        pixmanRender(s, target, out.get());
         benchmark::ClobberMemory();
     }
     pixman_image_unref(s);

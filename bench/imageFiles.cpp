@@ -18,8 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,9 +31,21 @@ using namespace morvane;
 constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
 
+// A file of this run in the temporary folder; every one is removed when the program ends.
 std::string tempPath(const char *name) {
+    struct Made {
+        std::set<std::string> paths;
+        ~Made() {
+            for (const std::string &path : paths)
+                std::remove(path.c_str());
+        }
+    };
+    static Made made;
     const char *dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/morvane-bench-" + name;
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/morvane-bench-" +
+                       std::to_string(::getpid()) + "-" + name;
+    made.paths.insert(path);
+    return path;
 }
 
 // A painting-like picture: smooth gradients with strokes of noise, 24 bits.

@@ -4,10 +4,25 @@
 // our bare LZ decode, all three on the same worker threads (1 and 8) and timed by the clock;
 // every side is checked to give the saved bytes, and every side starts cold: before each run,
 // untimed, the block pool gives its slabs and the heap its free pages back to the system. Save:
-// ours writes the paper file; the peer compresses the same runs with zlib level 6 on one thread. A
-// 4000 x 3000 paper with 20 painted layers and a 12000 x 12000 paper with sparse layers; the
-// counters give the file size and what one more empty layer adds to it. The files are removed at
-// the end.
+// ours writes the paper file; the peer gathers the same runs from the layers' blocks, packs
+// them with zlib level 6 on the same worker threads (a window of runs at a time, side by side)
+// and writes them to a file in order, so both sides do the same work on the same threads. The
+// save rows give the file's size over the peer's (size_vs_zlib6: the file also holds the
+// records of empty blocks, which weigh in the sparse scene), the packed runs' bytes over
+// zlib's of the same runs (runs_vs_zlib6) and, for the mixed scene, that ratio for the runs
+// of each kind of layer (painted, photographic, flat, screen-toned); process_cpu_s is the CPU
+// time of all threads in a save, beside the clock on a loaded machine.
+// Scenes: a 4000 x 3000 paper with 20 layers of the four kinds, a 12000 x 12000 paper with
+// sparse layers and an 8000 x 8000 paper with 20 painted layers (5000 x 5000 of each painted,
+// about 2 GB of pixels); the counters give the file size and what one more empty layer adds
+// to it. The files are removed at the end.
+//
+// Measured (Release, 8-core machine shared under a load of 17 to 28, means of 2, ours / peer):
+//   sizes: file 0.968 (mixed), 0.952 (8000 x 8000); runs painted 0.947, photo 0.976, flat
+//   0.957, tone 0.832; the sparse file 1.18 for its records of empty blocks, its runs 0.950.
+//   save wall, mixed: 1 thread 11.8 / 13.6 s, 8 threads 12.0 / 15.4 s and 12.0 / 12.0 s;
+//   8000 x 8000 on 8 threads: 42.3 / 38.1 s, 33.5 / 45.3 s and 38.1 / 40.2 s, CPU of all
+//   threads 36.3 / 38.1 s and 44.8 / 37.9 s (the load left both sides a core or two).
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
@@ -16,6 +31,7 @@
 #include "core/fileio/blockFile.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperFileWriter.h"
+#include "core/materials/screenTone.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
 #include "platform/cpuLevel.h"
@@ -25,13 +41,17 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -41,6 +61,11 @@ namespace {
 using namespace morvane;
 using Bytes = std::vector<std::uint8_t>;
 
+// What a layer holds: paint of the kinds an illustration has.
+enum class Kind { Painted, Photo, Flat, Tone };
+constexpr std::int32_t kKinds = 4;
+const char *const kKindNames[kKinds] = {"painted", "photo", "flat", "tone"};
+
 struct Scene {
     const char *name;
     Size size;
@@ -48,11 +73,14 @@ struct Scene {
     // The painted part of each layer, as a share of its side.
     std::int32_t paintW;
     std::int32_t paintH;
+    // Layers cycle through the four kinds, or are all painted.
+    bool mixed;
 };
 
 const Scene kScenes[] = {
-    {"4000x3000_20_painted", {4000, 3000}, 20, 4000, 3000},
-    {"12000x12000_sparse", {12000, 12000}, 12, 1500, 1200},
+    {"4000x3000_20_mixed", {4000, 3000}, 20, 4000, 3000, true},
+    {"12000x12000_sparse", {12000, 12000}, 12, 1500, 1200, false},
+    {"8000x8000_20_painted", {8000, 8000}, 20, 5000, 5000, false},
 };
 
 // Planar layer content: flat paint, gradients, brushed texture and noisy strokes.
@@ -80,13 +108,129 @@ void paintRow(std::uint8_t *row, std::int32_t n, std::int32_t x0, std::int32_t y
     }
 }
 
+// A photograph: smooth light over the picture with sensor noise of a few levels; opaque.
+void photoRow(std::uint8_t *row, std::int32_t n, std::int32_t x0, std::int32_t y,
+              std::int32_t plane, std::mt19937 &rng) {
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double x = x0 + i;
+        const double f = 128 + 60 * std::sin(x * 0.013 + plane) * std::cos(y * 0.009) +
+                         30 * std::sin((x + 2 * y) * 0.031 + plane * 0.7) +
+                         15 * std::sin(x * 0.11 - y * 0.07);
+        const int noise = static_cast<int>(rng() % 7) - 3;
+        row[i] = plane == 3
+                     ? 255
+                     : static_cast<std::uint8_t>(std::clamp(static_cast<int>(f) + noise, 0, 255));
+    }
+}
+
+// Coverage of a shape's edge at signed distance d (inside negative), anti-aliased over a pixel.
+double coverage(double d) {
+    return std::clamp(0.5 - d, 0.0, 1.0);
+}
+
+// Cel paint: flat colours with anti-aliased edges and a dark outline.
+void flatRow(std::uint8_t *row, std::int32_t n, std::int32_t x0, std::int32_t y, std::int32_t plane,
+             Size size) {
+    static const int colors[4][4] = {
+        {40, 200, 230, 255}, {90, 60, 20, 255}, {250, 240, 220, 255}, {10, 10, 10, 255}};
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double x = x0 + i;
+        const double cx = x - size.w / 4.0, cy = y - size.h / 3.0;
+        const double circle = std::sqrt(cx * cx + cy * cy) - size.h / 4.0;
+        const double slope = (x * 0.6 + y * 0.8) - size.w * 0.4;
+        const double dx = x - size.w * 0.65, dy = y - size.h * 0.6;
+        const double spot = std::sqrt(dx * dx + dy * dy) - size.h / 6.0;
+        double c = colors[0][plane];
+        c += (colors[1][plane] - c) * coverage(slope);
+        c += (colors[2][plane] - c) * coverage(circle);
+        c += (colors[3][plane] - c) * coverage(spot);
+        c -= c * std::clamp(1.5 - std::abs(circle), 0.0, 1.0);
+        row[i] = static_cast<std::uint8_t>(std::lround(c));
+    }
+}
+
+// Screen tones of the program fixed into the alpha of two shapes (black ink, 60 lines at
+// 350 dpi, 45 degrees, 50 % in a disc and 30 % beside it).
+void toneRow(std::uint8_t *row, std::int32_t n, std::int32_t x0, std::int32_t y, std::int32_t plane,
+             Size size) {
+    static const std::unique_ptr<TonePattern> tones[2] = {std::make_unique<TonePattern>(),
+                                                          std::make_unique<TonePattern>()};
+    static const bool built = [] {
+        for (std::int32_t t = 0; t < 2; ++t) {
+            ToneParams p;
+            p.shape = 2;
+            p.dpi = 350;
+            p.lines = 60;
+            p.border = 10;
+            p.density = t == 0 ? 50 : 30;
+            p.angle = 45;
+            if (!tones[t]->update(p))
+                std::abort();
+        }
+        return true;
+    }();
+    (void)built;
+    if (plane < 3) {
+        std::fill_n(row, n, std::uint8_t{0});
+        return;
+    }
+    std::vector<std::uint8_t> ink[2] = {std::vector<std::uint8_t>(static_cast<std::size_t>(n)),
+                                        std::vector<std::uint8_t>(static_cast<std::size_t>(n))};
+    for (std::int32_t t = 0; t < 2; ++t)
+        tones[t]->readRow(tones[t]->readSource(), x0, y, ink[t].data(), n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double x = x0 + i;
+        const double cx = x - size.w / 4.0, cy = y - size.h / 4.0;
+        const double disc = coverage(std::sqrt(cx * cx + cy * cy) - size.h / 5.0);
+        const double side = coverage(size.w * 0.55 - (x * 0.6 + y * 0.8)) * (1 - disc);
+        row[i] = static_cast<std::uint8_t>(std::lround(ink[0][static_cast<std::size_t>(i)] * disc +
+                                                       ink[1][static_cast<std::size_t>(i)] * side));
+    }
+}
+
+void layerRow(Kind kind, std::uint8_t *row, std::int32_t n, Point at, std::int32_t layer,
+              std::int32_t plane, Size size, std::mt19937 &rng) {
+    switch (kind) {
+    case Kind::Painted:
+        paintRow(row, n, at.x, at.y, layer + plane, rng);
+        break;
+    case Kind::Photo:
+        photoRow(row, n, at.x, at.y, plane, rng);
+        break;
+    case Kind::Flat:
+        flatRow(row, n, at.x, at.y, plane, size);
+        break;
+    case Kind::Tone:
+        toneRow(row, n, at.x, at.y, plane, size);
+        break;
+    }
+}
+
+// One data run as the writer gathers it: up to 128 KiB of a plane's allocated blocks in grid
+// order.
+struct RunRef {
+    const BlkImgChannel *plane = nullptr;
+    std::vector<std::size_t> blocks;
+    Kind kind = Kind::Painted;
+};
+
 struct Prepared {
     PaperLimits limits;
     std::unique_ptr<Paper> paper;
     std::string path;
     std::uint64_t fileBytes = 0;
     std::uint64_t emptyLayerBytes = 0;
-    // The pixel bytes of every allocated block, gathered as the writer's data runs are.
+    // The data runs of every layer, and their pixel bytes.
+    std::vector<RunRef> runs;
+    std::uint64_t rawBytes = 0;
+    // The save peer's file size.
+    std::uint64_t zlibSaveBytes = 0;
+    // Our packed bytes over zlib's of the same runs, in all and per kind of layer (0 without
+    // such layers).
+    double runsRatio = 0;
+    double kindRatio[kKinds] = {};
+    // The pixel bytes of every run, for the open's check and peers (not kept for the largest
+    // scene, which is only saved).
     std::vector<Bytes> chunks;
     // The same runs packed by zlib and by our LZ coder, each as a file of its own.
     std::string zlibPath;
@@ -98,28 +242,82 @@ struct Prepared {
     }
 };
 
-// The bytes the data runs compress: 128 KiB of allocated blocks at a time, plane by plane.
-std::vector<Bytes> gatherChunks(Paper &paper) {
-    std::vector<Bytes> chunks;
+// The runs of every plane of every layer: 128 KiB of allocated blocks at a time, plane by plane.
+// kinds names each layer's kind (all painted when it is empty).
+std::vector<RunRef> runsOf(Paper &paper, const std::vector<Kind> &kinds = {}) {
+    std::vector<RunRef> runs;
     for (std::int32_t l = 0; l < paper.layers().count(); ++l) {
         const BlkPlanes &planes = *paper.layers().at(l)->image();
         for (std::int32_t plane = 0; plane < 4; ++plane) {
-            Bytes chunk;
-            for (const ImgBlock &block : planes.plane(plane)->blocks) {
-                if (!block.hasData)
+            const BlkImgChannel &channel = *planes.plane(plane);
+            RunRef run;
+            run.plane = &channel;
+            run.kind = kinds.empty() ? Kind::Painted : kinds[static_cast<std::size_t>(l)];
+            const std::size_t perRun = 131072 / static_cast<std::size_t>(channel.blockBytes);
+            for (std::size_t b = 0; b < channel.blocks.size(); ++b) {
+                if (!channel.blocks[b].hasData) {
+                    if (!run.blocks.empty())
+                        runs.push_back(run), run.blocks.clear();
                     continue;
-                const DibCore &image = *block.image;
-                for (std::int32_t y = 0; y < image.height; ++y)
-                    chunk.insert(chunk.end(), image.getPixelPtr(0, y),
-                                 image.getPixelPtr(0, y) + image.width);
-                if (chunk.size() >= 131072)
-                    chunks.push_back(std::move(chunk)), chunk.clear();
+                }
+                run.blocks.push_back(b);
+                if (run.blocks.size() == perRun)
+                    runs.push_back(run), run.blocks.clear();
             }
-            if (!chunk.empty())
-                chunks.push_back(std::move(chunk));
+            if (!run.blocks.empty())
+                runs.push_back(run);
         }
     }
+    return runs;
+}
+
+// A run's pixel bytes, block after block.
+void gather(const RunRef &run, Bytes &out) {
+    out.clear();
+    for (const std::size_t b : run.blocks) {
+        const DibCore &image = *run.plane->blocks[b].image;
+        for (std::int32_t y = 0; y < image.height; ++y)
+            out.insert(out.end(), image.getPixelPtr(0, y), image.getPixelPtr(0, y) + image.width);
+    }
+}
+
+std::vector<Bytes> gatherChunks(const std::vector<RunRef> &runs) {
+    std::vector<Bytes> chunks(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        gather(runs[i], chunks[i]);
     return chunks;
+}
+
+// The save's peer: every run gathered from the blocks and packed by zlib level 6, a window of
+// runs at a time side by side on the worker threads, then written to the file in order with
+// its raw and packed sizes. Returns the file's size.
+std::uint64_t zlibSave(const std::vector<RunRef> &runs, const std::string &path) {
+    constexpr std::size_t kWindow = 256;
+    File file(path, File::ModeCreate | File::ModeWrite);
+    std::vector<Bytes> packed(kWindow);
+    std::vector<std::uint32_t> raw(kWindow);
+    std::uint64_t total = 0;
+    for (std::size_t first = 0; first < runs.size(); first += kWindow) {
+        const std::size_t n = std::min(kWindow, runs.size() - first);
+        parallelFor(n, 1, [&](std::size_t i) {
+            thread_local Bytes bytes;
+            gather(runs[first + i], bytes);
+            uLongf size = compressBound(bytes.size());
+            packed[i].resize(size);
+            if (compress2(packed[i].data(), &size, bytes.data(), bytes.size(), 6) != Z_OK)
+                std::abort();
+            packed[i].resize(size);
+            raw[i] = static_cast<std::uint32_t>(bytes.size());
+        });
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t sizes[2] = {raw[i], static_cast<std::uint32_t>(packed[i].size())};
+            file.write(sizes, sizeof sizes);
+            file.write(packed[i].data(), packed[i].size());
+            total += sizeof sizes + packed[i].size();
+        }
+    }
+    file.close();
+    return total;
 }
 
 // A file of packed runs: for each run its raw and packed sizes (32 bits each) and its bytes.
@@ -181,16 +379,18 @@ Prepared &prepared(const Scene &scene) {
     auto &slot = cache[&scene];
     if (slot)
         return *slot;
+    // One scene in memory at a time: the largest takes gigabytes.
+    cache.clear();
+    auto &fresh = cache[&scene];
     initBlendEngine(detectCpuLevel());
     BlendModeTable::init();
-    slot = std::make_unique<Prepared>();
-    Prepared &p = *slot;
+    fresh = std::make_unique<Prepared>();
+    Prepared &p = *fresh;
     p.paper = std::make_unique<Paper>(&p.limits);
     Paper &paper = *p.paper;
     if (!paper.setup(scene.size, 350))
         std::abort();
-    std::mt19937 rng(7);
-    Bytes row(static_cast<std::size_t>(scene.paintW));
+    std::vector<Kind> kinds;
     for (std::int32_t l = 0; l < scene.layers; ++l) {
         if (l > 0) {
             LayerDesc desc;
@@ -200,24 +400,54 @@ Prepared &prepared(const Scene &scene) {
             if (paper.layers().addLayerFromDesc(desc) < 0)
                 std::abort();
         }
+        kinds.push_back(scene.mixed ? static_cast<Kind>(l % kKinds) : Kind::Painted);
         BlkPlanes &planes = *paper.layers().at(l)->image();
         const std::int32_t x0 = (l * 997) % (scene.size.w - scene.paintW + 1);
         const std::int32_t y0 = (l * 619) % (scene.size.h - scene.paintH + 1);
-        for (std::int32_t plane = 0; plane < 4; ++plane)
-            for (std::int32_t y = y0; y < y0 + scene.paintH; ++y) {
-                paintRow(row.data(), scene.paintW, x0, y, l + plane, rng);
-                planes.plane(plane)->writeRow(Point{x0, y}, scene.paintW, row.data(),
-                                              static_cast<std::uint32_t>(row.size()));
+        // Rows are made side by side (each row from a generator of its own), written in order.
+        for (std::int32_t plane = 0; plane < 4; ++plane) {
+            constexpr std::int32_t kBand = 256;
+            std::vector<Bytes> rows(kBand, Bytes(static_cast<std::size_t>(scene.paintW)));
+            for (std::int32_t band = y0; band < y0 + scene.paintH; band += kBand) {
+                const std::int32_t n = std::min(kBand, y0 + scene.paintH - band);
+                parallelFor(static_cast<std::size_t>(n), 1, [&](std::size_t i) {
+                    const std::int32_t y = band + static_cast<std::int32_t>(i);
+                    std::mt19937 rng(static_cast<std::uint32_t>(y * 131 + l * 7 + plane));
+                    layerRow(kinds.back(), rows[i].data(), scene.paintW, Point{x0, y}, l, plane,
+                             scene.size, rng);
+                });
+                for (std::int32_t i = 0; i < n; ++i)
+                    planes.plane(plane)->writeRow(Point{x0, band + i}, scene.paintW,
+                                                  rows[static_cast<std::size_t>(i)].data(),
+                                                  static_cast<std::uint32_t>(scene.paintW));
             }
+        }
         paper.layers().at(l)->compact();
     }
-    p.chunks = gatherChunks(paper);
+    p.runs = runsOf(paper, kinds);
+    for (const RunRef &run : p.runs)
+        p.rawBytes += run.blocks.size() * static_cast<std::uint64_t>(run.plane->blockBytes);
     p.path = "/tmp/morvane-bench-" + std::to_string(::getpid()) + "-" + scene.name + ".mvp";
     p.fileBytes = saveTo(paper, p.path);
-    p.zlibPath = p.path + ".zlib";
-    writeRuns(p.chunks, zlibPack, p.zlibPath);
-    p.lzPath = p.path + ".lz";
-    writeRuns(p.chunks, lzPack, p.lzPath);
+    p.zlibSaveBytes = zlibSave(p.runs, p.path + ".zsave");
+    std::remove((p.path + ".zsave").c_str());
+    // Our packed bytes over zlib's for each kind of layer, run by run.
+    std::vector<std::pair<std::size_t, std::size_t>> sizes(p.runs.size());
+    parallelFor(p.runs.size(), 1, [&](std::size_t i) {
+        Bytes bytes;
+        gather(p.runs[i], bytes);
+        sizes[i] = {lzPack(bytes).size(), zlibPack(bytes).size()};
+    });
+    std::uint64_t ours[kKinds] = {}, theirs[kKinds] = {};
+    for (std::size_t i = 0; i < p.runs.size(); ++i) {
+        ours[static_cast<int>(p.runs[i].kind)] += sizes[i].first;
+        theirs[static_cast<int>(p.runs[i].kind)] += sizes[i].second;
+    }
+    p.runsRatio = static_cast<double>(std::accumulate(ours, ours + kKinds, std::uint64_t{0})) /
+                  static_cast<double>(std::accumulate(theirs, theirs + kKinds, std::uint64_t{0}));
+    for (std::int32_t k = 0; k < kKinds; ++k)
+        p.kindRatio[k] =
+            theirs[k] ? static_cast<double>(ours[k]) / static_cast<double>(theirs[k]) : 0;
     // What one more empty layer costs in the file.
     LayerDesc desc;
     desc.index = static_cast<std::uint16_t>(paper.layers().count() - 1);
@@ -228,16 +458,29 @@ Prepared &prepared(const Scene &scene) {
     p.emptyLayerBytes = saveTo(paper, emptyPath) - p.fileBytes;
     std::remove(emptyPath.c_str());
     paper.removeLayer(extra, nullptr);
+    if (&scene != &kScenes[2]) {
+        p.chunks = gatherChunks(p.runs);
+        p.zlibPath = p.path + ".zlib";
+        writeRuns(p.chunks, zlibPack, p.zlibPath);
+        p.lzPath = p.path + ".lz";
+        writeRuns(p.chunks, lzPack, p.lzPath);
+    }
     return p;
+}
+
+// The CPU seconds of every thread of the process so far: with the clock, it tells waiting from
+// working on a loaded machine.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 void counters(benchmark::State &state, const Prepared &p) {
     state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
     state.counters["empty_layer_KB"] = static_cast<double>(p.emptyLayerBytes) / 1e3;
-    std::uint64_t raw = 0;
-    for (const Bytes &c : p.chunks)
-        raw += c.size();
-    state.SetBytesProcessed(static_cast<std::int64_t>(raw) * state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(p.rawBytes) * state.iterations());
 }
 
 // The arguments: the scene and the worker threads.
@@ -245,6 +488,7 @@ void BM_PaperSave(benchmark::State &state) {
     Prepared &p = prepared(kScenes[state.range(0)]);
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
     File file(p.path + ".save", File::ModeCreate | File::ModeReadWrite);
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         file.setLength(0);
         file.seekToBegin();
@@ -254,8 +498,33 @@ void BM_PaperSave(benchmark::State &state) {
         if (BlockFileWriter::savePaperSafe(file, args) != 0)
             state.SkipWithError("save failed");
     }
+    state.counters["process_cpu_s"] =
+        (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
     file.close();
     std::remove((p.path + ".save").c_str());
+    counters(state, p);
+    state.counters["size_vs_zlib6"] =
+        static_cast<double>(p.fileBytes) / static_cast<double>(p.zlibSaveBytes);
+    state.counters["runs_vs_zlib6"] = p.runsRatio;
+    for (std::int32_t k = 0; k < kKinds; ++k)
+        if (p.kindRatio[k] > 0)
+            state.counters[std::string(kKindNames[k]) + "_vs_zlib6"] = p.kindRatio[k];
+}
+
+// The save's peer on the same threads: gathers, packs with zlib -6 and writes the same runs.
+void BM_ZlibSave(benchmark::State &state) {
+    Prepared &p = prepared(kScenes[state.range(0)]);
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
+    const std::string path = p.path + ".zsave";
+    bool same = true;
+    const double cpuBefore = processCpuSeconds();
+    for (auto _ : state)
+        same = same && zlibSave(p.runs, path) == p.zlibSaveBytes;
+    state.counters["process_cpu_s"] =
+        (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
+    std::remove(path.c_str());
+    if (!same)
+        state.SkipWithError("the peer wrote another file than before");
     counters(state, p);
 }
 
@@ -284,26 +553,12 @@ void BM_PaperOpen(benchmark::State &state) {
         benchmark::DoNotOptimize(paper->layers().count());
         // Checking and closing the paper are no part of the open.
         state.PauseTiming();
-        same = same && gatherChunks(*paper) == p.chunks;
+        same = same && gatherChunks(runsOf(*paper)) == p.chunks;
         paper.reset();
         state.ResumeTiming();
     }
     if (!same)
         state.SkipWithError("the opened paper differs from the saved one");
-    counters(state, p);
-}
-
-void BM_ZlibCompress6(benchmark::State &state) {
-    Prepared &p = prepared(kScenes[state.range(0)]);
-    Bytes out;
-    for (auto _ : state) {
-        for (const Bytes &c : p.chunks) {
-            uLongf n = compressBound(c.size());
-            out.resize(n);
-            compress2(out.data(), &n, c.data(), c.size(), 6);
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
     counters(state, p);
 }
 
@@ -359,34 +614,33 @@ void BM_LzExpand(benchmark::State &state) {
     expandRunsFile(state, &Prepared::lzPath, lzExpand);
 }
 
-BENCHMARK(BM_PaperSave)
-    ->ArgNames({"scene", "threads"})
-    ->ArgsProduct({{0, 1}, {1, 8}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->UseRealTime();
-BENCHMARK(BM_ZlibCompress6)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->UseRealTime();
-// The open and its peers side by side for each scene and thread count, so that each three
-// meet the same load.
-const bool kOpenRegistered = [] {
-    const std::pair<const char *, void (*)(benchmark::State &)> sides[] = {
-        {"BM_PaperOpen", BM_PaperOpen},
-        {"BM_ZlibUncompress", BM_ZlibUncompress},
-        {"BM_LzExpand", BM_LzExpand}};
-    for (std::int64_t scene : {0, 1})
+// Each side beside its peer for each scene and thread count, so that both meet the same load;
+// the scenes one after another, each built once. The largest scene is only saved, on every
+// core.
+const bool kRegistered = [] {
+    using Side = std::pair<const char *, void (*)(benchmark::State &)>;
+    const Side saves[] = {{"BM_PaperSave", BM_PaperSave}, {"BM_ZlibSave", BM_ZlibSave}};
+    const Side opens[] = {{"BM_PaperOpen", BM_PaperOpen},
+                          {"BM_ZlibUncompress", BM_ZlibUncompress},
+                          {"BM_LzExpand", BM_LzExpand}};
+    const auto add = [](const Side &side, std::int64_t scene, std::int64_t threads) {
+        benchmark::RegisterBenchmark(side.first, side.second)
+            ->ArgNames({"scene", "threads"})
+            ->Args({scene, threads})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->UseRealTime();
+    };
+    for (std::int64_t scene : {0, 1}) {
         for (std::int64_t threads : {1, 8})
-            for (const auto &[name, fn] : sides)
-                benchmark::RegisterBenchmark(name, fn)
-                    ->ArgNames({"scene", "threads"})
-                    ->Args({scene, threads})
-                    ->Unit(benchmark::kMillisecond)
-                    ->Iterations(2)
-                    ->UseRealTime();
+            for (const Side &side : saves)
+                add(side, scene, threads);
+        for (std::int64_t threads : {1, 8})
+            for (const Side &side : opens)
+                add(side, scene, threads);
+    }
+    for (const Side &side : saves)
+        add(side, 2, 8);
     return true;
 }();
 

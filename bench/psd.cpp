@@ -2,13 +2,18 @@
 // writing the same channel bytes raw (read from the layers' planes the same way) and our
 // PackBits encode of the same rows. Peer of the open: reading the file's bytes raw and
 // expanding the same PackBits rows with our decoder into one buffer per channel, checked
-// to give the layers' channel bytes. The open runs on 1 and on 8 threads, timed by the clock;
-// its peer on one; both count the minor page faults of the timed runs (faults_per_run), a
-// firmer figure than the clock on a loaded machine. Each side of the open runs once untimed first, so that the process has
-// touched the memory an open takes once (the first touch of memory the system has not yet
-// given the process costs several times the open's own work on a virtual machine, and it
-// swings from run to run); between runs ours gives back the block pool's spare slabs, as the
-// peer frees its buffers. The counters give the file size.
+// to give the layers' channel bytes. The open and its peer run on 1 and on 8 threads side by
+// side, timed by the clock; both count the minor page faults of the timed runs (faults_per_run), a
+// firmer figure than the clock on a loaded machine. Each side of the open runs once untimed first,
+// so that the process has touched the memory an open takes once (the first touch of memory the
+// system has not yet given the process costs several times the open's own work on a virtual
+// machine, and it swings from run to run); between runs ours gives back the block pool's spare
+// slabs, as the peer frees its buffers. The counters give the file size.
+//
+// Measured (Release, 8-core machine shared under a load of about 19): open on 8 threads 2.30,
+// 1.61, 2.35 s beside the floor's 1.57, 1.55 s (about 1.3x); of the open's switches off the
+// processor a third are madvise(MADV_POPULATE_WRITE) zeroing fresh huge pages and a tenth
+// mprotect of the threads' malloc heaps waiting for the memory map's lock.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
@@ -22,10 +27,12 @@
 #include "platform/cpuLevel.h"
 #include "platform/file.h"
 #include "platform/largeMemory.h"
+#include "platform/parallelFor.h"
 #include "platform/workerPool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -230,9 +237,11 @@ bool unpackRow(const std::uint8_t *in, std::size_t n, std::uint8_t *out, std::si
 // timing and checked by a plain decoder to expand back to the channel) expanded by our codec
 // into a buffer of its own: the floor of an open with our decoder. Its buffers are faulted in
 // at once as the program's large arrays and the block pool's slabs are, so that both sides
-// pay the same for fresh memory.
+// pay the same for fresh memory. The argument: the threads the channels are expanded on (one
+// channel to a task), as the open's.
 void BM_RawReadAndUnpack(benchmark::State &state) {
     Prepared &p = prepared();
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
     const auto w = static_cast<std::size_t>(kSize.w);
     std::vector<Bytes> packed;
     std::vector<std::vector<std::int32_t>> lengths;
@@ -266,16 +275,22 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
         const Memory bytes = fresh(file.length());
         if (file.read(bytes.get(), file.length()) != file.length())
             same = false;
-        for (std::size_t c = 0; c < packed.size(); ++c) {
-            planes.push_back(fresh(w * kSize.h));
+        while (planes.size() < packed.size())
+            planes.emplace_back(nullptr, &std::free);
+        std::atomic<bool> decoded{true};
+        parallelFor(packed.size(), 1, [&](std::size_t c) {
+            planes[c] = fresh(w * kSize.h);
+            PackBitsCodec rows;
             const std::uint8_t *in = packed[c].data();
             for (std::int32_t y = 0; y < kSize.h; ++y) {
                 const auto n = static_cast<std::size_t>(lengths[c][static_cast<std::size_t>(y)]);
-                codec.setOutput(planes.back().get() + w * y, kSize.w);
-                same = codec.decode(static_cast<std::int32_t>(n), in) && same;
+                rows.setOutput(planes[c].get() + w * y, kSize.w);
+                if (!rows.decode(static_cast<std::int32_t>(n), in))
+                    decoded = false;
                 in += n;
             }
-        }
+        });
+        same = same && decoded;
         benchmark::DoNotOptimize(bytes.get());
     };
     readAndUnpack();
@@ -364,8 +379,22 @@ void BM_PackBitsEncode(benchmark::State &state) {
 BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RawChannelWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PackBitsEncodeChannels)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PsdOpen)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_RawReadAndUnpack)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+// The open beside its floor on each thread count.
+const bool kOpenRegistered = [] {
+    for (std::int64_t threads : {1, 8}) {
+        benchmark::RegisterBenchmark("BM_PsdOpen", BM_PsdOpen)
+            ->Arg(threads)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_RawReadAndUnpack", BM_RawReadAndUnpack)
+            ->Arg(threads)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->UseRealTime();
+    }
+    return true;
+}();
 BENCHMARK(BM_PackBitsEncode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -71,6 +71,10 @@ const FolderTable &desktopFolders() {
         {"platform/qt", {}},
         // Images with a painter and small Qt helpers every window uses.
         {"gui/base", {"platform/qt"}},
+        // The settings kept in the settings store and the ini file, the tools' options among
+        // them, with the data folders they name: values only, below every window that reads
+        // them.
+        {"gui/settings", {"gui/base"}},
         // Scanning over SANE: a device and its image, shown by whoever asks.
         {"gui/scan", {"gui/base"}},
         // The private clipboard formats, then the clipboard commands over them.
@@ -89,15 +93,13 @@ const FolderTable &desktopFolders() {
         // opens the grid and guide dialogs.
         {"gui/view", {"gui/dialogs", "gui/modes"}},
         // The tools' mouse and key handlers work on a view and its document.
-        {"gui/tools", {"gui/view"}},
+        {"gui/tools", {"gui/view", "gui/settings"}},
         // Tablet and brush input drive the brush tools on a view; a view reaches the brush
         // stroke it snaps through a lookup the brush input installs.
         {"gui/input", {"gui/tools"}},
-        // The settings kept in the settings store and the ini file, the tools' options among
-        // them, with the data folders they name.
-        {"gui/settings", {"gui/tools"}},
-        // The options sheet edits the settings, the tablet's among them.
-        {"gui/dialogs/options", {"gui/input", "gui/settings"}},
+        // The options sheet edits the settings, the tablet's among them; it reads the tablet
+        // through the platform's stand-in, not through the brush input above it.
+        {"gui/dialogs/options", {"gui/dialogs", "gui/settings"}},
         // Tool windows show the document and the current tool and open dialogs. Whoever makes
         // them (the application's window creators) hands them what is the frame's.
         {"gui/toolwnd", {"gui/tools", "gui/settings"}},
@@ -208,8 +210,18 @@ std::optional<std::string> folderFault(const FolderTable &table, const std::stri
     return "'" + from + "' may not include '" + to + "' (same library, higher folder)";
 }
 
+// Whether a header is its folder's own: a name ending in "_p.h" marks a header that only the
+// files of its folder may include, so a folder's inside can change without its users noticing.
+bool isPrivateHeader(const std::string &path) {
+    const std::string suffix = "_p.h";
+    return path.size() >= suffix.size() &&
+           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 // Why file `from` may not include `to` (both relative to src/), or nothing when it may.
 std::optional<std::string> edgeFault(const std::string &from, const std::string &to) {
+    if (isPrivateHeader(to) && folderOf(from) != folderOf(to))
+        return "'" + to + "' is private to its folder";
     const std::string a = libraryOf(from);
     const std::string b = libraryOf(to);
     if (a == b)
@@ -335,6 +347,20 @@ TEST(IncludeOrder, EdgesFollowTheFolderOrder) {
         {"gui/toolwnd/optWnd.cpp", "gui/app/mainFrame.h", false},
         {"gui/view/viewGridGuides.cpp", "gui/input/brushInput.h", false},
         {"gui/newFolder/thing.cpp", "gui/base/dibDC32.h", false},
+        // The arrows that once ran back up: the tools' option values are settings, and the
+        // options sheet reads the tablet through the platform.
+        {"gui/settings/toolOptions.h", "gui/tools/areaToolHost.h", false},
+        {"gui/tools/areaToolHost.h", "gui/settings/toolOptionValues.h", true},
+        {"gui/dialogs/options/optPageTablet.cpp", "gui/input/brushInput.h", false},
+        {"gui/dialogs/options/optPageTablet.cpp", "platform/qt/wintabTablet.h", true},
+        // The framework knows no document, view or shell.
+        {"gui/uiframe/dockBaseWnd.cpp", "gui/doc/zarelDoc.h", false},
+        {"gui/uiframe/dockBaseWnd.cpp", "gui/view/zarelView.h", false},
+        {"gui/uiframe/dockBaseWnd.cpp", "gui/app/mainFrame.h", false},
+        // A private header: its own folder only, whatever the order allows.
+        {"gui/uiframe/dockBaseWnd.cpp", "gui/uiframe/dockDrag_p.h", true},
+        {"gui/app/mainFrame.cpp", "gui/uiframe/dockDrag_p.h", false},
+        {"core/cmd/cmdMngr.cpp", "core/paper/layers/layerCache_p.h", false},
         {"core/newFolder/thing.cpp", "core/base/box.h", false},
     };
     for (const Case &c : cases)

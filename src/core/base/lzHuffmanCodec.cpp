@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -20,10 +21,12 @@ constexpr int smallTableBits = 8;
 
 // How hard the match search tries: a chain is followed at most maxChain steps, a quarter of
 // that when the match put off already reaches goodLength.
-constexpr int maxChain = 96;
+constexpr int maxChain = 64;
 constexpr int goodLength = 32;
 // Older than any position of a window: ends every chain.
 constexpr std::int32_t noPosition = INT32_MIN;
+// What a cut must save (in 1/4096 bits) to be made: a block more costs time to write and read.
+constexpr std::uint64_t splitBias = std::uint64_t{64} << 12;
 
 std::uint32_t load32(const std::uint8_t *p) {
     std::uint32_t v;
@@ -51,6 +54,80 @@ int commonLength(const std::uint8_t *a, const std::uint8_t *b, int limit) {
     return n;
 }
 
+// log2(x) in 1/4096 bits for 0 < x < 2^24: the exponent, and the first 8 bits of the mantissa
+// through a table (integers, so the estimate and the stream never depend on the build).
+struct Log2Table {
+    std::uint16_t v[256];
+    Log2Table() {
+        for (int i = 0; i < 256; ++i)
+            v[i] = static_cast<std::uint16_t>(std::lround(std::log2(1.0 + i / 256.0) * 4096.0));
+    }
+};
+const Log2Table log2Table;
+
+std::uint64_t log2Fixed(std::uint32_t x) {
+    const int e = 31 - __builtin_clz(x);
+    const std::uint32_t m = e >= 8 ? x >> (e - 8) : x << (8 - e);
+    return (static_cast<std::uint64_t>(e) << 12) + log2Table.v[m & 255];
+}
+
+// Estimated bits (in 1/4096) of two blocks: one whose symbols occur `seg` times, and the
+// same joined to an open block (`open` + `seg` times). A block costs the entropy of its
+// literal/length and position codes and its code tables as a rough count of their fields (a
+// used symbol's length, a run of unused ones). The extra bits of the positions are left out:
+// they are the same however the codes are cut.
+struct BlockCosts {
+    std::uint64_t alone;
+    std::uint64_t joined;
+};
+
+class CostSum {
+public:
+    void add(std::uint32_t f) {
+        if (f == 0) {
+            ++zeros_;
+            return;
+        }
+        closeRun();
+        header_ += 4;
+        total_ += f;
+        sum_ += f * log2Fixed(f);
+    }
+    // The entropy so far, then a new alphabet with the same header count.
+    void endAlphabet() {
+        bits_ += total_ ? total_ * log2Fixed(static_cast<std::uint32_t>(total_)) - sum_ : 0;
+        total_ = sum_ = 0;
+        zeros_ = 0;
+    }
+    std::uint64_t bits() const { return bits_ + (header_ << 12); }
+
+private:
+    void closeRun() {
+        header_ += zeros_ == 0 ? 0 : zeros_ <= 2 ? 3 * zeros_ : zeros_ <= 18 ? 7 : 12;
+        zeros_ = 0;
+    }
+    std::uint64_t bits_ = 0, total_ = 0, sum_ = 0, header_ = 60;
+    std::uint32_t zeros_ = 0;
+};
+
+BlockCosts blockCosts(const std::uint16_t *openLit, const std::uint16_t *openPos,
+                      const std::uint16_t *segLit, const std::uint16_t *segPos) {
+    CostSum alone, joined;
+    for (int c = 0; c < Codec::literalSymbols; ++c) {
+        alone.add(segLit[c]);
+        joined.add(std::uint32_t{openLit[c]} + segLit[c]);
+    }
+    alone.endAlphabet();
+    joined.endAlphabet();
+    for (int b = 0; b < Codec::positionSymbols; ++b) {
+        alone.add(segPos[b]);
+        joined.add(std::uint32_t{openPos[b]} + segPos[b]);
+    }
+    alone.endAlphabet();
+    joined.endAlphabet();
+    return {alone.bits(), joined.bits()};
+}
+
 class Encoder {
 public:
     Encoder(Codec::EncoderState &s, std::uint8_t **buffer, int *capacity)
@@ -69,24 +146,38 @@ private:
         return (v * 2654435761u) >> (32 - Codec::hashBits);
     }
     // Adds pos (with at least minMatch bytes from it) to its chain.
-    void insert(int pos) {
-        std::int32_t &h = s_.head[hashAt(pos)];
+    void insert(int pos, std::uint32_t hash) {
+        std::int32_t &h = s_.head[hash];
         s_.chain[pos & (Codec::window - 1)] = h;
         h = pos;
     }
-    // The longest match at pos longer than `longer` (0 when there is none); ties go to the
-    // nearest. pos is not yet in the chains.
-    int longestMatch(int pos, int longer, int &distance) const;
+    void insert(int pos) { insert(pos, hashAt(pos)); }
+    // The longest match at pos (whose hash is given) longer than `longer` (0 when there is
+    // none); ties go to the nearest. pos is not yet in the chains.
+    int longestMatch(int pos, std::uint32_t hash, int longer, int &distance) const;
 
-    // Block coding.
-    bool output(int c, int p);
-    bool sendBlock();
+    // Block coding. output() adds a literal (c < 256) or a match (c = length + 253,
+    // p = distance - 1) to the buffer.
+    bool output(int c, int p) {
+        if (blockCount_ == Codec::bufferCodes && !sendBuffer())
+            return false;
+        const int segment = blockCount_ / Codec::segmentCodes;
+        s_.blockSymbol[blockCount_] = static_cast<std::uint16_t>(c);
+        s_.blockDistance[blockCount_] = static_cast<std::uint16_t>(p);
+        ++blockCount_;
+        ++s_.segmentLiteralFreq[segment][c];
+        if (c >= 256)
+            ++s_.segmentPositionFreq[segment][p ? 32 - __builtin_clz(unsigned(p)) : 0];
+        return true;
+    }
+    [[gnu::noinline]] bool sendBuffer();
+    bool sendBlock(int first, int end);
     int makeTree(int n, std::uint16_t *freq, std::uint8_t *len, std::uint16_t *code);
     void countLengthFreq();
-    bool writeSmallLengths(int n, int countBits, int special);
-    bool writeLiteralLengths();
+    void writeSmallLengths(int n, int countBits, int special);
+    void writeLiteralLengths();
     bool reserve(std::int64_t bytes);
-    bool putBits(int n, unsigned x);
+    void putBits(int n, unsigned x);
     // putBits into room already reserved: whole 32-bit words go out at once.
     void putBitsReserved(int n, unsigned x) {
         bitBuf_ = (bitBuf_ << n) | x;
@@ -112,17 +203,19 @@ private:
     int blockCount_ = 0;
 };
 
-int Encoder::longestMatch(int pos, int longer, int &distance) const {
+int Encoder::longestMatch(int pos, std::uint32_t hash, int longer, int &distance) const {
+    std::int32_t cand = s_.head[hash];
+    const int lowest = pos - Codec::window;
+    if (cand < lowest)
+        return 0;
     const int limit = std::min(Codec::maxMatch, length_ - pos);
     if (limit <= longer || limit < Codec::minMatch)
         return 0;
     const std::uint8_t *cur = input_ + pos;
-    const int lowest = pos - Codec::window;
     int best = std::max(longer, Codec::minMatch - 1);
     int found = 0;
     int steps = longer >= goodLength ? maxChain / 4 : maxChain;
-    for (std::int32_t cand = s_.head[hashAt(pos)]; cand >= lowest && steps-- > 0;
-         cand = s_.chain[cand & (Codec::window - 1)]) {
+    for (; cand >= lowest && steps-- > 0; cand = s_.chain[cand & (Codec::window - 1)]) {
         const std::uint8_t *m = input_ + cand;
         // The byte that would make the match longer, then the first ones (other strings
         // share a hash).
@@ -154,46 +247,48 @@ bool Encoder::reserve(std::int64_t bytes) {
     return true;
 }
 
-// Writes the low n bits of x (n <= 16), most significant first; only whole bytes go out.
-bool Encoder::putBits(int n, unsigned x) {
+// Writes the low n bits of x (n <= 16), most significant first, into room already reserved;
+// only whole bytes go out.
+void Encoder::putBits(int n, unsigned x) {
     bitBuf_ = (bitBuf_ << n) | (x & ((1u << n) - 1));
     bitCount_ += n;
     while (bitCount_ >= 8) {
         bitCount_ -= 8;
-        if (!reserve(1))
-            return false;
         (*buffer_)[written_++] = static_cast<std::uint8_t>(bitBuf_ >> bitCount_);
     }
-    return true;
 }
 
 // Builds the Huffman code of an alphabet of n symbols from freq (which must have room for
 // 2n - 1 entries) and returns the root; a root below n means a single symbol of length 0.
 int Encoder::makeTree(int n, std::uint16_t *freq, std::uint8_t *len, std::uint16_t *code) {
-    std::int16_t *heap = s_.heap;
+    // Heap entries carry their frequency above their node number, so that the heap compares
+    // them without looking the frequencies up; only the frequencies are compared.
+    std::uint32_t *heap = s_.heap;
+    const auto entry = [&](int node) { return std::uint32_t{freq[node]} << 16 | unsigned(node); };
     int heapSize = 0;
     heap[1] = 0;
     for (int i = 0; i < n; ++i) {
         len[i] = 0;
         if (freq[i])
-            heap[++heapSize] = static_cast<std::int16_t>(i);
+            heap[++heapSize] = entry(i);
     }
     if (heapSize < 2) {
-        code[heap[1]] = 0;
-        return heap[1];
+        const int only = static_cast<int>(heap[1] & 0xFFFF);
+        code[only] = 0;
+        return only;
     }
     auto downHeap = [&](int i) {
-        const int k = heap[i];
+        const std::uint32_t k = heap[i];
         int j;
         while ((j = 2 * i) <= heapSize) {
-            if (j < heapSize && freq[heap[j]] > freq[heap[j + 1]])
+            if (j < heapSize && (heap[j] >> 16) > (heap[j + 1] >> 16))
                 ++j;
-            if (freq[k] <= freq[heap[j]])
+            if ((k >> 16) <= (heap[j] >> 16))
                 break;
             heap[i] = heap[j];
             i = j;
         }
-        heap[i] = static_cast<std::int16_t>(k);
+        heap[i] = k;
     };
     for (int i = heapSize / 2; i >= 1; --i)
         downHeap(i);
@@ -201,17 +296,17 @@ int Encoder::makeTree(int n, std::uint16_t *freq, std::uint8_t *len, std::uint16
     int avail = n;
     int k;
     do {
-        const int i = heap[1];
+        const int i = static_cast<int>(heap[1] & 0xFFFF);
         if (i < n)
             s_.leafOrder[leaves++] = static_cast<std::int16_t>(i);
         heap[1] = heap[heapSize--];
         downHeap(1);
-        const int j = heap[1];
+        const int j = static_cast<int>(heap[1] & 0xFFFF);
         if (j < n)
             s_.leafOrder[leaves++] = static_cast<std::int16_t>(j);
         k = avail++;
         freq[k] = static_cast<std::uint16_t>(freq[i] + freq[j]);
-        heap[1] = static_cast<std::int16_t>(k);
+        heap[1] = entry(k);
         downHeap(1);
         s_.left[k] = static_cast<std::int16_t>(i);
         s_.right[k] = static_cast<std::int16_t>(j);
@@ -289,89 +384,93 @@ void Encoder::countLengthFreq() {
 
 // Lengths of the code-length code or the position code: 3 bits below 7, else unary. After
 // the symbol numbered special - 1, two bits give the zero lengths that follow it (up to 3).
-bool Encoder::writeSmallLengths(int n, int countBits, int special) {
+void Encoder::writeSmallLengths(int n, int countBits, int special) {
     while (n > 0 && s_.smallLen[n - 1] == 0)
         --n;
-    if (!putBits(countBits, static_cast<unsigned>(n)))
-        return false;
+    putBits(countBits, static_cast<unsigned>(n));
     int i = 0;
     while (i < n) {
         const int k = s_.smallLen[i++];
-        const bool ok =
-            k <= 6 ? putBits(3, static_cast<unsigned>(k)) : putBits(k - 3, (1u << (k - 3)) - 2);
-        if (!ok)
-            return false;
+        if (k <= 6)
+            putBits(3, static_cast<unsigned>(k));
+        else
+            putBits(k - 3, (1u << (k - 3)) - 2);
         if (i == special) {
             while (i < 6 && s_.smallLen[i] == 0)
                 ++i;
-            if (!putBits(2, static_cast<unsigned>(i - 3) & 3))
-                return false;
+            putBits(2, static_cast<unsigned>(i - 3) & 3);
         }
     }
-    return true;
 }
 
-bool Encoder::writeLiteralLengths() {
+void Encoder::writeLiteralLengths() {
     int n = Codec::literalSymbols;
     while (n > 0 && s_.literalLen[n - 1] == 0)
         --n;
-    if (!putBits(literalCountBits, static_cast<unsigned>(n)))
-        return false;
-    auto sym = [&](int c) { return putBits(s_.smallLen[c], s_.smallCode[c]); };
+    putBits(literalCountBits, static_cast<unsigned>(n));
+    auto sym = [&](int c) { putBits(s_.smallLen[c], s_.smallCode[c]); };
     int i = 0;
     while (i < n) {
         const int k = s_.literalLen[i++];
-        bool ok;
-        if (k == 0) {
-            int count = 1;
-            while (i < n && s_.literalLen[i] == 0) {
-                ++i;
-                ++count;
-            }
-            if (count <= 2) {
-                ok = sym(0) && (count == 1 || sym(0));
-            } else if (count <= 18) {
-                ok = sym(1) && putBits(4, static_cast<unsigned>(count - 3));
-            } else if (count == 19) {
-                ok = sym(0) && sym(1) && putBits(4, 15);
-            } else {
-                ok = sym(2) && putBits(literalCountBits, static_cast<unsigned>(count - 20));
-            }
-        } else {
-            ok = sym(k + 2);
+        if (k != 0) {
+            sym(k + 2);
+            continue;
         }
-        if (!ok)
-            return false;
+        int count = 1;
+        while (i < n && s_.literalLen[i] == 0) {
+            ++i;
+            ++count;
+        }
+        if (count <= 2) {
+            sym(0);
+            if (count == 2)
+                sym(0);
+        } else if (count <= 18) {
+            sym(1);
+            putBits(4, static_cast<unsigned>(count - 3));
+        } else if (count == 19) {
+            sym(0);
+            sym(1);
+            putBits(4, 15);
+        } else {
+            sym(2);
+            putBits(literalCountBits, static_cast<unsigned>(count - 20));
+        }
     }
-    return true;
 }
 
-bool Encoder::sendBlock() {
-    int root = makeTree(Codec::literalSymbols, s_.literalFreq, s_.literalLen, s_.literalCode);
-    const unsigned size = s_.literalFreq[root];
-    if (!putBits(16, size))
+// Writes the codes first..end - 1 of the buffer as one block whose counts are in literalFreq
+// and positionFreq.
+bool Encoder::sendBlock(int first, int end) {
+    // Room for the block's head: its count and three code tables, at most 16 + 254 + 12734 +
+    // 160 bits.
+    if (!reserve(2048))
         return false;
+    int root = makeTree(Codec::literalSymbols, s_.literalFreq, s_.literalLen, s_.literalCode);
+    putBits(16, s_.literalFreq[root]);
     if (root >= Codec::literalSymbols) {
         countLengthFreq();
         const int lroot = makeTree(Codec::lengthSymbols, s_.lengthFreq, s_.smallLen, s_.smallCode);
-        const bool ok = lroot >= Codec::lengthSymbols
-                            ? writeSmallLengths(Codec::lengthSymbols, lengthCountBits, 3)
-                            : putBits(lengthCountBits, 0) &&
-                                  putBits(lengthCountBits, static_cast<unsigned>(lroot));
-        if (!ok || !writeLiteralLengths())
-            return false;
-    } else if (!putBits(lengthCountBits, 0) || !putBits(lengthCountBits, 0) ||
-               !putBits(literalCountBits, 0) ||
-               !putBits(literalCountBits, static_cast<unsigned>(root))) {
-        return false;
+        if (lroot >= Codec::lengthSymbols) {
+            writeSmallLengths(Codec::lengthSymbols, lengthCountBits, 3);
+        } else {
+            putBits(lengthCountBits, 0);
+            putBits(lengthCountBits, static_cast<unsigned>(lroot));
+        }
+        writeLiteralLengths();
+    } else {
+        putBits(lengthCountBits, 0);
+        putBits(lengthCountBits, 0);
+        putBits(literalCountBits, 0);
+        putBits(literalCountBits, static_cast<unsigned>(root));
     }
     root = makeTree(Codec::positionSymbols, s_.positionFreq, s_.smallLen, s_.smallCode);
-    const bool ok = root >= Codec::positionSymbols
-                        ? writeSmallLengths(Codec::positionSymbols, positionCountBits, -1)
-                        : putBits(positionCountBits, 0) &&
-                              putBits(positionCountBits, static_cast<unsigned>(root));
-    if (!ok)
-        return false;
+    if (root >= Codec::positionSymbols) {
+        writeSmallLengths(Codec::positionSymbols, positionCountBits, -1);
+    } else {
+        putBits(positionCountBits, 0);
+        putBits(positionCountBits, static_cast<unsigned>(root));
+    }
 
     // The codes take a known number of bits: room for all of them first, so that the loop
     // writes without checking.
@@ -382,7 +481,7 @@ bool Encoder::sendBlock() {
         bits += std::int64_t{s_.positionFreq[b]} * (s_.smallLen[b] + std::max(b - 1, 0));
     if (!reserve(bits / 8))
         return false;
-    for (int i = 0; i < blockCount_; ++i) {
+    for (int i = first; i < end; ++i) {
         const int c = s_.blockSymbol[i];
         putBitsReserved(s_.literalLen[c], s_.literalCode[c]);
         if (c >= 256) {
@@ -398,28 +497,57 @@ bool Encoder::sendBlock() {
         bitCount_ -= 8;
         (*buffer_)[written_++] = static_cast<std::uint8_t>(bitBuf_ >> bitCount_);
     }
-    blockCount_ = 0;
-    std::fill_n(s_.literalFreq, Codec::literalSymbols, std::uint16_t(0));
-    std::fill_n(s_.positionFreq, Codec::positionSymbols, std::uint16_t(0));
     return true;
 }
 
-// Adds a literal (c < 256) or a match (c = length + 253, p = distance - 1) to the block.
-bool Encoder::output(int c, int p) {
-    if (blockCount_ == Codec::blockCodes && !sendBlock())
+// Cuts the gathered codes into blocks and writes them. Segment by segment, the next segment
+// joins the open block when the two cost less as one block (by the estimate) than apart, and
+// otherwise starts the next block.
+bool Encoder::sendBuffer() {
+    const int segmentCount = (blockCount_ + Codec::segmentCodes - 1) / Codec::segmentCodes;
+    std::uint16_t *lit = s_.literalFreq;
+    std::uint16_t *pos = s_.positionFreq;
+    std::fill_n(lit, Codec::literalSymbols, std::uint16_t(0));
+    std::fill_n(pos, Codec::positionSymbols, std::uint16_t(0));
+    std::uint64_t openCost =
+        blockCosts(lit, pos, s_.segmentLiteralFreq[0], s_.segmentPositionFreq[0]).alone;
+    std::copy_n(s_.segmentLiteralFreq[0], Codec::literalSymbols, lit);
+    std::copy_n(s_.segmentPositionFreq[0], Codec::positionSymbols, pos);
+    int first = 0;
+    for (int k = 1; k < segmentCount; ++k) {
+        const std::uint16_t *segLit = s_.segmentLiteralFreq[k];
+        const std::uint16_t *segPos = s_.segmentPositionFreq[k];
+        const BlockCosts costs = blockCosts(lit, pos, segLit, segPos);
+        if (costs.joined <= openCost + costs.alone + splitBias) {
+            for (int c = 0; c < Codec::literalSymbols; ++c)
+                lit[c] = static_cast<std::uint16_t>(lit[c] + segLit[c]);
+            for (int b = 0; b < Codec::positionSymbols; ++b)
+                pos[b] = static_cast<std::uint16_t>(pos[b] + segPos[b]);
+            openCost = costs.joined;
+            continue;
+        }
+        if (!sendBlock(first, k * Codec::segmentCodes))
+            return false;
+        std::copy_n(segLit, Codec::literalSymbols, lit);
+        std::copy_n(segPos, Codec::positionSymbols, pos);
+        openCost = costs.alone;
+        first = k * Codec::segmentCodes;
+    }
+    if (!sendBlock(first, blockCount_))
         return false;
-    s_.blockSymbol[blockCount_] = static_cast<std::uint16_t>(c);
-    s_.blockDistance[blockCount_] = static_cast<std::uint16_t>(p);
-    ++blockCount_;
-    ++s_.literalFreq[c];
-    if (c >= 256)
-        ++s_.positionFreq[p ? 32 - __builtin_clz(unsigned(p)) : 0];
+    for (int k = 0; k < segmentCount; ++k) {
+        std::fill_n(s_.segmentLiteralFreq[k], Codec::literalSymbols, std::uint16_t(0));
+        std::fill_n(s_.segmentPositionFreq[k], Codec::positionSymbols, std::uint16_t(0));
+    }
+    blockCount_ = 0;
     return true;
 }
 
 bool Encoder::run(const std::uint8_t *input, int inputLength) {
-    std::fill_n(s_.literalFreq, Codec::literalSymbols, std::uint16_t(0));
-    std::fill_n(s_.positionFreq, Codec::positionSymbols, std::uint16_t(0));
+    for (int k = 0; k < Codec::segments; ++k) {
+        std::fill_n(s_.segmentLiteralFreq[k], Codec::literalSymbols, std::uint16_t(0));
+        std::fill_n(s_.segmentPositionFreq[k], Codec::positionSymbols, std::uint16_t(0));
+    }
     std::fill(std::begin(s_.head), std::end(s_.head), noPosition);
     input_ = input;
     length_ = inputLength;
@@ -433,8 +561,9 @@ bool Encoder::run(const std::uint8_t *input, int inputLength) {
     while (pos < length_) {
         int length = 0, distance = 0;
         if (pos + Codec::minMatch <= length_) {
-            length = longestMatch(pos, pendingLength, distance);
-            insert(pos);
+            const std::uint32_t hash = hashAt(pos);
+            length = longestMatch(pos, hash, pendingLength, distance);
+            insert(pos, hash);
         }
         if (pendingLength >= Codec::minMatch && length == 0) {
             if (!output(pendingLength + 256 - Codec::minMatch, pendingDistance - 1))
@@ -457,7 +586,10 @@ bool Encoder::run(const std::uint8_t *input, int inputLength) {
     }
     if (pendingByte && !output(input_[pos - 1], 0))
         return false;
-    return sendBlock() && putBits(16, 0);
+    if (!sendBuffer() || !reserve(8))
+        return false;
+    putBits(16, 0);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -508,9 +640,13 @@ private:
 // Builds a lookup table of 2^tableBits entries for the canonical code given by len; codes
 // longer than tableBits continue in a tree whose nodes are numbered from m upward. Fails on
 // a code whose short codes run past the table, that collides with another code or that needs
-// more tree nodes than an m-symbol code can have.
-bool makeTable(int m, const std::uint8_t *len, int tableBits, std::uint16_t *table,
-               std::uint16_t *left, std::uint16_t *right) {
+// more tree nodes than an m-symbol code can have. A table of 32-bit entries holds each short
+// code's length beside its symbol (symbol | length << 16), so that most codes take a single
+// lookup; tree nodes stand in it as plain numbers.
+template <typename Entry>
+bool makeTable(int m, const std::uint8_t *len, int tableBits, Entry *table, std::uint16_t *left,
+               std::uint16_t *right) {
+    constexpr int lengthShift = sizeof(Entry) > 2 ? 16 : 0;
     std::uint16_t count[17] = {};
     std::uint16_t weight[17];
     std::uint16_t start[18];
@@ -527,7 +663,7 @@ bool makeTable(int m, const std::uint8_t *len, int tableBits, std::uint16_t *tab
     for (int i = tableBits + 1; i <= 16; ++i)
         weight[i] = static_cast<std::uint16_t>(1u << (16 - i));
     const unsigned tableSize = 1u << tableBits;
-    std::fill_n(table, tableSize, std::uint16_t(0));
+    std::fill_n(table, tableSize, Entry(0));
 
     unsigned avail = static_cast<unsigned>(m);
     const unsigned nodeEnd = 2u * static_cast<unsigned>(m) - 1;
@@ -540,11 +676,22 @@ bool makeTable(int m, const std::uint8_t *len, int tableBits, std::uint16_t *tab
         if (l <= tableBits) {
             if (nextCode > tableSize)
                 return false;
-            std::fill(table + start[l], table + nextCode, static_cast<std::uint16_t>(ch));
+            const auto entry = static_cast<Entry>(ch | (lengthShift ? l << lengthShift : 0));
+            std::fill(table + start[l], table + nextCode, entry);
         } else {
             unsigned k = start[l];
-            std::uint16_t *p = &table[k >> jut];
-            for (int i = l - tableBits; i != 0; --i) {
+            Entry &first = table[k >> jut];
+            if (first == 0) {
+                if (avail >= nodeEnd)
+                    return false;
+                left[avail] = right[avail] = 0;
+                first = static_cast<Entry>(avail++);
+            } else if ((first & 0xFFFF) < unsigned(m)) {
+                return false; // a shorter code is a prefix of this one
+            }
+            std::uint16_t *p = (k & mask) ? &right[first] : &left[first];
+            k <<= 1;
+            for (int i = l - tableBits - 1; i != 0; --i) {
                 if (*p == 0) {
                     if (avail >= nodeEnd)
                         return false;
@@ -573,16 +720,6 @@ private:
                           std::uint16_t *table, std::uint16_t *left, std::uint16_t *right);
     bool readLiteralLengths();
     bool readBlockHeader();
-    // Symbol and code length in one entry, so that most codes take a single lookup.
-    void fillFastTable() {
-        for (unsigned i = 0; i < (1u << literalTableBits); ++i) {
-            const unsigned c = s_.literalTable[i];
-            s_.literalFast[i] = c < unsigned(Codec::literalSymbols)
-                                    ? c | (std::uint32_t(s_.literalLen[c]) << 16)
-                                    : c;
-        }
-    }
-
     static unsigned walk(unsigned e, unsigned m, std::uint64_t bitsAfterTable,
                          const std::uint16_t *left, const std::uint16_t *right) {
         while (e >= m) {
@@ -654,8 +791,7 @@ bool Decoder::readLiteralLengths() {
         if (c >= unsigned(m))
             return false;
         std::fill_n(s_.literalLen, m, std::uint8_t(0));
-        std::fill_n(s_.literalTable, 1u << literalTableBits, static_cast<std::uint16_t>(c));
-        fillFastTable();
+        std::fill_n(s_.literalFast, 1u << literalTableBits, c);
         return true;
     }
     if (n > m)
@@ -678,11 +814,8 @@ bool Decoder::readLiteralLengths() {
         }
     }
     std::fill(s_.literalLen + i, s_.literalLen + m, std::uint8_t(0));
-    if (!makeTable(m, s_.literalLen, literalTableBits, s_.literalTable, s_.literalLeft,
-                   s_.literalRight))
-        return false;
-    fillFastTable();
-    return true;
+    return makeTable(m, s_.literalLen, literalTableBits, s_.literalFast, s_.literalLeft,
+                     s_.literalRight);
 }
 
 bool Decoder::readBlockHeader() {

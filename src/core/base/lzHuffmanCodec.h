@@ -12,7 +12,9 @@ namespace morvane {
 //
 // The encoder output is a stored format: for a given input it always writes the same bytes.
 // Matches are found through hash chains of the window searched to a bounded depth, with
-// one-step lazy matching (a match is put off when the next position starts a longer one).
+// one-step lazy matching (a match is put off when the next position starts a longer one). The
+// codes are cut into blocks where their statistics change, as far as that makes the stream
+// shorter, so each block's codes fit its part of the data.
 class LzHuffmanCodec {
 public:
     static constexpr int window = 2048;
@@ -22,14 +24,18 @@ public:
     static constexpr int positionSymbols = 12; // bit length of (distance - 1)
     static constexpr int lengthSymbols = 19;   // code-length code
     static constexpr int hashBits = 13;
-    // Codes per block: the block's code count and every frequency fit in 16 bits.
-    static constexpr int blockCodes = 16384;
+    // Codes gathered before they are cut into blocks: the count of a block, and so every
+    // frequency, fits in 16 bits.
+    static constexpr int bufferCodes = 32768;
+    // Blocks are cut at multiples of this many codes, where the statistics change.
+    static constexpr int segmentCodes = 1024;
+    static constexpr int segments = bufferCodes / segmentCodes;
 
     // Contract of the C library's realloc: (old buffer, new capacity) -> new buffer, or null
     // with the old buffer left as it was.
     using ReallocFn = void *(*)(void *buffer, std::size_t newCapacity);
 
-    // Working state of one compression (about 110 KB; build it on the heap). Every call
+    // Working state of one compression (about 240 KB; build it on the heap). Every call
     // initialises what it uses, so the object needs no clearing and may be reused.
     struct EncoderState {
         ReallocFn reallocFn = nullptr;
@@ -39,10 +45,13 @@ public:
         std::int32_t head[1 << hashBits];
         std::int32_t chain[window];
 
-        // The codes of the block being gathered: a byte or length symbol, and for a length
-        // the distance - 1.
-        std::uint16_t blockSymbol[blockCodes];
-        std::uint16_t blockDistance[blockCodes];
+        // The codes gathered: a byte or length symbol, and for a length the distance - 1;
+        // and how often each symbol occurs in each segment of them.
+        std::uint16_t blockSymbol[bufferCodes];
+        std::uint16_t blockDistance[bufferCodes];
+        std::uint16_t segmentLiteralFreq[segments][literalSymbols];
+        std::uint16_t segmentPositionFreq[segments][positionSymbols];
+        // The block being written.
         std::uint16_t literalFreq[2 * literalSymbols - 1];
         std::uint16_t positionFreq[2 * positionSymbols - 1];
         std::uint16_t lengthFreq[2 * lengthSymbols - 1];
@@ -51,7 +60,7 @@ public:
         std::uint8_t smallLen[lengthSymbols]; // code-length code, then the position code
         std::uint16_t smallCode[lengthSymbols];
         // Scratch of the Huffman construction.
-        std::int16_t heap[literalSymbols + 1];
+        std::uint32_t heap[literalSymbols + 1];
         std::int16_t left[2 * literalSymbols - 1];
         std::int16_t right[2 * literalSymbols - 1];
         std::uint8_t depth[2 * literalSymbols - 1];
@@ -62,8 +71,7 @@ public:
     struct DecoderState {
         std::uint8_t literalLen[literalSymbols];
         std::uint8_t smallLen[lengthSymbols]; // code-length code, then the position code
-        std::uint16_t literalTable[4096];
-        std::uint32_t literalFast[4096]; // symbol | code length << 16
+        std::uint32_t literalFast[4096];      // symbol | code length << 16, or a tree node
         std::uint16_t smallTable[256];
         std::uint16_t literalLeft[2 * literalSymbols - 1];
         std::uint16_t literalRight[2 * literalSymbols - 1];

@@ -394,19 +394,32 @@ namespace {
 // workers pays.
 constexpr std::size_t kBlocksPerThread = 4;
 
+// Whether every block of dst has storage of its own. A constant plane (the colour planes of
+// single-colour layers) gives all its blocks one shared image, which two threads would make
+// and write at once.
+bool ownBlocks(const BlkPlanes &dst) {
+    for (std::int32_t p = 0; p < dst.planeCount; ++p)
+        if (const BlkImgChannel *plane = dst.plane(p);
+            plane && plane->getKind() == kBlkImgDummyChannelKind)
+            return false;
+    return true;
+}
+
 // Runs item(state, i) for items 0 .. count - 1 on the worker pool, each item with the state
 // of the thread running it (prepared first by prepare(state)). Every item writes destination
-// blocks of its own, so their order does not matter. False when a preparation or an item
-// fails; items not yet started then stop, those done keep their blocks (as a plain loop
-// stopped at a failure would leave them).
+// blocks of its own, so their order does not matter; a destination whose blocks share storage
+// (ownBlocks false) is merged in one thread. False when a preparation or an item fails; items
+// not yet started then stop, those done keep their blocks (as a plain loop stopped at a
+// failure would leave them).
 template <typename State, typename Prepare, typename Item>
-bool forEachItem(std::size_t count, Prepare prepare, Item item) {
-    std::vector<State> states(WorkerPool::instance().threadsFor(count, kBlocksPerThread));
+bool forEachItem(const BlkPlanes &dst, std::size_t count, Prepare prepare, Item item) {
+    const std::size_t grain = ownBlocks(dst) ? kBlocksPerThread : std::max<std::size_t>(count, 1);
+    std::vector<State> states(WorkerPool::instance().threadsFor(count, grain));
     for (State &state : states)
         if (!prepare(state))
             return false;
     std::atomic<bool> failed{false};
-    parallelFor(count, kBlocksPerThread, [&](std::size_t i) {
+    parallelFor(count, grain, [&](std::size_t i) {
         if (!failed.load(std::memory_order_relaxed) && !item(states[WorkerPool::threadSlot()], i))
             failed.store(true, std::memory_order_relaxed);
     });
@@ -442,7 +455,7 @@ bool mergeFrom(BlkPlanes &dst, const BlkPlanes &src, BlendParams &destParams,
     try {
         const auto pairs = blockPairs(dst, src);
         return forEachItem<MergeState>(
-            pairs.size(),
+            dst, pairs.size(),
             [&](MergeState &t) {
                 return prepareMerge(dst, src, destParams, sourceParams, t.context, t.scratch);
             },
@@ -495,7 +508,7 @@ bool mergeRectFrom(BlkPlanes &dst, const BlkPlanes &src, Point dstPoint, Box src
             return false;
         firstPiece.push_back(pieces.size());
         return forEachItem<MergeState>(
-            firstPiece.size() - 1,
+            dst, firstPiece.size() - 1,
             [&](MergeState &t) {
                 return prepareMerge(dst, src, destParams, sourceParams, t.context, t.scratch);
             },
@@ -520,7 +533,7 @@ bool mergePlaneLists(BlkPlanes &dst, const BlkPlanes &src) {
     try {
         const auto pairs = blockPairs(dst, src);
         return forEachItem<AlignedArray>(
-            pairs.size(),
+            dst, pairs.size(),
             [&](AlignedArray &scratch) {
                 return scratch.resize(std::uint64_t(dst.grid.blockBytes));
             },

@@ -39,6 +39,15 @@ Point anchorOffset(std::int32_t anchor, std::int32_t dw, std::int32_t dh) {
     }
 }
 
+// Whether the new paper of a trim, {-origin, size} in the old paper's coordinates, keeps a
+// part of the old one. The senders never send one that does not: the margin dialog cannot
+// cut a whole side away, and the trimming tool cuts its box to the paper (with Shift it grows
+// the paper around a box drawn over it).
+bool keepsPartOfPaper(Point origin, Size size, Size paper) {
+    const std::int64_t left = -std::int64_t{origin.x}, top = -std::int64_t{origin.y};
+    return left < paper.w && left + size.w > 0 && top < paper.h && top + size.h > 0;
+}
+
 } // namespace
 
 std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
@@ -64,6 +73,8 @@ std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
         title = "用紙解像度の変更";
         break;
     case kPaperTrim:
+        if (!keepsPartOfPaper(body->origin, size, oldSize))
+            return CmdMngr::kBadParameter;
         op = PaperUndoRecord::kTrim;
         offset = body->origin;
         title = "用紙の切り取り(トリミング)";

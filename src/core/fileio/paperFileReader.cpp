@@ -126,6 +126,18 @@ void announceElement(ProgressSink *progress, const std::string &name, const char
                           ") を読み込んでいます...");
 }
 
+// A folder's planes carry no pixels: they are stepped over whatever canvas they were written
+// over (a folder covers the paper, one saved over another canvas is read over the paper all
+// the same). Blocks that are not its planes stay for the walk to meet after the layer block.
+void skipFolderPlanes(File &file, std::int32_t count) {
+    const auto planes = static_cast<std::int64_t>(file.position());
+    for (std::int32_t i = 0; i < count; ++i)
+        if (BlockFileReader::skipImageBlock(file) != BlockCode::kOk) {
+            file.seek(planes, File::SeekFrom::Begin);
+            return;
+        }
+}
+
 std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink *progress,
                        std::int32_t &inserted) {
     LayerHead h;
@@ -144,7 +156,10 @@ std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink
     announceElement(progress, name, "レイヤ", getU32(r));
 
     LayerList &layers = paper.layers();
-    const std::int32_t index = layers.addLayerFromDesc(layerDescOf(h, name, layers.count()));
+    LayerDesc desc = layerDescOf(h, name, layers.count());
+    // Whatever canvas the paper's size changes gave a layer, the file gives it back.
+    desc.storedCanvas = true;
+    const std::int32_t index = layers.addLayerFromDesc(desc);
     if (index < 0) {
         logError("readLayer: failed to insert layer.\n");
         return BlockCode::kObjectCreate;
@@ -174,6 +189,10 @@ std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink
     if (layer->type() != r[23]) {
         logError("readLayer: irregular data type.\n");
         return BlockCode::kWrongType;
+    }
+    if (layer->isFolder()) {
+        skipFolderPlanes(file, r[13]);
+        return BlockCode::kOk;
     }
     BlkPlanes *image = layer->image();
     if (image == nullptr || !isBlkPlaneBGRA8Kind(image->kind()))

@@ -8,6 +8,7 @@
 #include "core/paper/masks/mask.h"
 #include "platform/parallelFor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -143,9 +144,69 @@ std::vector<Run> runsOf(const BlkImgChannel &plane) {
     return runs;
 }
 
+// The runs of a plane with its data runs compressed, side by side on the worker pool.
+std::vector<Run> packedRunsOf(const BlkImgChannel &plane) {
+    std::vector<Run> runs = runsOf(plane);
+    parallelFor(runs.size(), kRunsPerThread, [&](std::size_t i) {
+        if (runs[i].allocated)
+            runs[i].code = compressRun(plane, runs[i]);
+    });
+    return runs;
+}
+
 } // namespace
 
-std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::int32_t channel) {
+struct PackedPlanes::Plane {
+    const BlkImgChannel *plane = nullptr;
+    std::vector<Run> runs;
+};
+
+PackedPlanes::PackedPlanes() = default;
+PackedPlanes::~PackedPlanes() = default;
+
+void PackedPlanes::clear() noexcept {
+    planes_.clear();
+}
+
+void PackedPlanes::pack(const std::vector<const BlkImgChannel *> &planes) noexcept {
+    clear();
+    try {
+        // Every data run of every plane is one item, so no plane waits for another's tail.
+        struct Item {
+            Plane *plane;
+            std::size_t run;
+        };
+        std::vector<Item> items;
+        for (const BlkImgChannel *p : planes) {
+            const std::int64_t total = std::int64_t{p->cols} * p->rows;
+            if (!p->isValid() || total <= 0 || p->bytesPerPixel != 1 ||
+                static_cast<std::int64_t>(p->blocks.size()) != total)
+                continue; // writePlane refuses it
+            auto packed = std::make_unique<Plane>();
+            packed->plane = p;
+            packed->runs = runsOf(*p);
+            for (std::size_t i = 0; i < packed->runs.size(); ++i)
+                if (packed->runs[i].allocated)
+                    items.push_back({packed.get(), i});
+            planes_.push_back(std::move(packed));
+        }
+        parallelFor(items.size(), kRunsPerThread, [&](std::size_t i) {
+            Run &run = items[i].plane->runs[items[i].run];
+            run.code = compressRun(*items[i].plane->plane, run);
+        });
+    } catch (...) {
+        clear();
+    }
+}
+
+const PackedPlanes::Plane *PackedPlanes::find(const BlkImgChannel &plane) const {
+    const auto at = std::find_if(planes_.begin(), planes_.end(),
+                                 [&](const auto &p) { return p->plane == &plane; });
+    return at != planes_.end() ? at->get() : nullptr;
+}
+
+std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::int32_t channel,
+                                         const PackedPlanes *packed) {
     const std::int64_t total = std::int64_t{plane.cols} * plane.rows;
     if (!plane.isValid() || total <= 0 || plane.bytesPerPixel != 1 ||
         static_cast<std::int64_t>(plane.blocks.size()) != total)
@@ -170,12 +231,11 @@ std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::
     file.write(head, sizeof head);
 
     // The data runs are compressed side by side, then everything is written in grid order.
-    std::vector<Run> runs = runsOf(plane);
-    parallelFor(runs.size(), kRunsPerThread, [&](std::size_t i) {
-        if (runs[i].allocated)
-            runs[i].code = compressRun(plane, runs[i]);
-    });
-    for (const Run &run : runs) {
+    const PackedPlanes::Plane *held = packed != nullptr ? packed->find(plane) : nullptr;
+    std::vector<Run> own;
+    if (held == nullptr)
+        own = packedRunsOf(plane);
+    for (const Run &run : held != nullptr ? held->runs : own) {
         if (run.code != BlockCode::kOk)
             return run.code;
         if (run.allocated) {
@@ -188,14 +248,15 @@ std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::
     return BlockCode::kOk;
 }
 
-std::int32_t BlockFileWriter::writeBlkImgBGRA8(File &file, BlkPlanes &planes) {
+std::int32_t BlockFileWriter::writeBlkImgBGRA8(File &file, BlkPlanes &planes,
+                                               const PackedPlanes *packed) {
     const std::int32_t kind = planes.kind();
     if (!isBlkPlaneBGRA8Kind(kind) || planes.planeCount != 4)
         return BlockCode::kNotSupported;
     for (std::int32_t i = 0; i < 4; ++i) {
         BlkImgChannel *plane = planes.plane(i);
         const std::int32_t code =
-            plane != nullptr ? writePlane(file, *plane, i) : BlockCode::kBadDataFormat;
+            plane != nullptr ? writePlane(file, *plane, i, packed) : BlockCode::kBadDataFormat;
         if (code != BlockCode::kOk) {
             logError("writeBlkImgBGRA8: failed to write a plane" + std::to_string(i) + ".\n");
             return code;
@@ -204,13 +265,15 @@ std::int32_t BlockFileWriter::writeBlkImgBGRA8(File &file, BlkPlanes &planes) {
     return BlockCode::kOk;
 }
 
-std::int32_t BlockFileWriter::writeBlkImgExt8(File &file, BlkPlanes &planes) {
+std::int32_t BlockFileWriter::writeBlkImgExt8(File &file, BlkPlanes &planes,
+                                              const PackedPlanes *packed) {
     if (planes.kind() != kBlkPlaneGA8Kind && planes.kind() != kBlkPlaneA8Kind)
         return BlockCode::kNotSupported;
     for (std::int32_t i = 0; i < planes.planeCount; ++i) {
         BlkImgChannel *plane = planes.plane(i);
-        const std::int32_t code = plane != nullptr ? writePlane(file, *plane, kExtraChannelBase + i)
-                                                   : BlockCode::kBadDataFormat;
+        const std::int32_t code = plane != nullptr
+                                      ? writePlane(file, *plane, kExtraChannelBase + i, packed)
+                                      : BlockCode::kBadDataFormat;
         if (code != BlockCode::kOk) {
             logError("writeBlkImgExt8: failed to write a extentional plane" + std::to_string(i) +
                      ".\n");

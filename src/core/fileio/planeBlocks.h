@@ -3,6 +3,8 @@
 #include "platform/file.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace morvane {
 
@@ -19,15 +21,40 @@ inline constexpr std::uint32_t kPlaneHeaderSize = 60;
 // Channels: 0..3 the colour planes (and 0 the plane of a mask), 16 + n extra plane n.
 inline constexpr std::int32_t kExtraChannelBase = 16;
 
+// The data runs of many planes compressed side by side before they are written, so that the
+// planes of several layers, small ones and the tails of large ones, share the worker threads.
+// writePlane takes a plane's runs from here when they are here and compresses them itself
+// otherwise; the bytes written are the same either way.
+class PackedPlanes {
+public:
+    struct Plane;
+    PackedPlanes();
+    ~PackedPlanes();
+    PackedPlanes(const PackedPlanes &) = delete;
+    PackedPlanes &operator=(const PackedPlanes &) = delete;
+
+    // Compresses the data runs of these planes on the worker pool, replacing what was held.
+    // Holds nothing when that fails (the planes are then compressed as they are written).
+    void pack(const std::vector<const BlkImgChannel *> &planes) noexcept;
+    void clear() noexcept;
+    // A plane's runs, or null when they are not held.
+    const Plane *find(const BlkImgChannel &plane) const;
+
+private:
+    std::vector<std::unique_ptr<Plane>> planes_;
+};
+
 namespace BlockFileWriter {
 
 // One "BIMG" block: 41 for a plane that is not valid or a block not in the expected state,
 // 40 for an allocated block of the wrong size, 2 without memory, 42 when compression fails.
-std::int32_t writePlane(File &file, BlkImgChannel &plane, std::int32_t channel);
+// The runs come from `packed` when it holds the plane.
+std::int32_t writePlane(File &file, BlkImgChannel &plane, std::int32_t channel,
+                        const PackedPlanes *packed = nullptr);
 // The four colour planes of a layer (channels 0..3); 20 for a set that is not of a colour kind.
-std::int32_t writeBlkImgBGRA8(File &file, BlkPlanes &planes);
+std::int32_t writeBlkImgBGRA8(File &file, BlkPlanes &planes, const PackedPlanes *packed = nullptr);
 // Every plane of an extra set (channels 16 + n); 20 for a set that is not 8-bit.
-std::int32_t writeBlkImgExt8(File &file, BlkPlanes &planes);
+std::int32_t writeBlkImgExt8(File &file, BlkPlanes &planes, const PackedPlanes *packed = nullptr);
 // A mask's plane (channel 0): 3 without image, 20 for another kind of mask or plane set.
 std::int32_t writeBlkImgA8(File &file, Mask &mask);
 

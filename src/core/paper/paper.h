@@ -371,6 +371,10 @@ private:
                                bool &reference);
     // A new layer holding the folder's children composited over the paper; null on failure.
     std::unique_ptr<LayerBase> folderComposite(std::int32_t row);
+    // The composite over rect made again from the layers, opaque, for a search to read: what
+    // it finds then depends on the layers alone, not on which of the document's redraws ran
+    // since the last change (a replayed script and an undone size change redraw otherwise).
+    bool composeSearchSource(const Box &rect);
     // Multiplies the work mask over rect by the paper texture's rows.
     bool applyTextureToWorkMask(LayerCacheCtx &ctx, const Box &rect);
     // Writes rect of the flat cache back into the layer after saving what it covers.

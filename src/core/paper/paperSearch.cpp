@@ -29,6 +29,15 @@ std::unique_ptr<LayerBase> Paper::folderComposite(std::int32_t row) {
     return layers_.flattenFolder(row, nullptr, nullptr);
 }
 
+bool Paper::composeSearchSource(const Box &rect) {
+    Box area = rect;
+    if (!compositor_.composeRect(composite_, area, nullptr))
+        return false;
+    area = rect;
+    fillChannelsClipped(composite_, area, 0xFF000000, 8);
+    return true;
+}
+
 std::int32_t Paper::prepareSearch(std::int32_t row, const SeedFillSettings &settings,
                                   LayerCacheCtx &ctx, std::unique_ptr<LayerBase> &temp,
                                   bool &reference) {
@@ -79,8 +88,8 @@ std::int32_t Paper::SeedFill(std::int32_t row, Point seedFixed, const SeedFillSe
     std::int32_t result;
     if (settings.target == kTargetComposite) {
         searchRect = {0, 0, width_, height_};
-        Box opaque = searchRect;
-        fillChannelsClipped(composite_, opaque, 0xFF000000, 8);
+        if (!composeSearchSource(searchRect))
+            return -1;
         DibBMPIF source(&composite_, true);
         result = seedFillImage(source, mask, limit, seedFixed, settings, filled);
     } else {
@@ -113,8 +122,8 @@ std::int32_t Paper::ColorRangeFill(std::int32_t row, Point seed, const SeedFillS
     std::optional<PlaneArrayCachedBMPIF> layerSource;
     BMPIF *source;
     if (settings.target == kTargetComposite) {
-        Box opaque = searchRect;
-        fillChannelsClipped(composite_, opaque, 0xFF000000, 8);
+        if (!composeSearchSource(searchRect))
+            return -1;
         source = &compositeSource.emplace(&composite_, true);
     } else {
         source = &layerSource.emplace(&ctx.flatCache());

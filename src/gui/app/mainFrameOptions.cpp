@@ -12,7 +12,7 @@
 #include "gui/dialogs/options/optionSheet.h"
 #include "gui/dialogs/options/shortcutDlg.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/input/wintabTablet.h"
+#include "platform/qt/wintabTablet.h"
 #include "gui/modes/toolModeTable.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"

@@ -2,7 +2,7 @@
 
 #include "core/app/brushStroke.h"
 #include "core/base/box.h"
-#include "gui/input/tabletSample.h"
+#include "platform/qt/tabletSample.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/input/tabletSample.h"
-#include "gui/input/wintabTablet.h"
+#include "platform/qt/tabletSample.h"
+#include "platform/qt/wintabTablet.h"
 
 #include <QObject>
 

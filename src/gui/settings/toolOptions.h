@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/strokeFilterParams.h"
-#include "gui/tools/toolOptionValues.h"
+#include "gui/settings/toolOptionValues.h"
 
 #include <array>
 #include <cstdint>

@@ -238,6 +238,27 @@ TEST(LzHuffmanCodec, RoundTripsNoLargerThanBefore) {
     }
 }
 
+// Bytes of two kinds one after the other inside one buffer of codes: the codes are cut where
+// the kind changes, so the whole costs little more than the two parts packed apart.
+TEST(LzHuffmanCodec, CodesFollowTheirPartOfTheData) {
+    std::mt19937 rng(11);
+    Bytes low(12000), high(12000);
+    for (auto &v : low)
+        v = std::uint8_t(rng() % 16);
+    for (auto &v : high)
+        v = std::uint8_t(240 + rng() % 16);
+    Bytes both = low;
+    both.insert(both.end(), high.begin(), high.end());
+    Bytes a, b, whole, back;
+    ASSERT_GT(compress(low, a), 0);
+    ASSERT_GT(compress(high, b), 0);
+    ASSERT_GT(compress(both, whole), 0);
+    // One code for both would spend a fifth bit on every byte (1500 bytes more).
+    EXPECT_LT(whole.size(), a.size() + b.size() + 200);
+    ASSERT_EQ(expand(whole, back, int(both.size())), 0);
+    EXPECT_TRUE(back == both);
+}
+
 // Data repeating with a period of the whole window can only be matched 2048 bytes back.
 TEST(LzHuffmanCodec, MatchesReachTheWholeWindow) {
     std::mt19937 rng(9);

@@ -10,7 +10,8 @@
 //   paper file  the paper saved as a paper file and opened through the open command gives
 //               the last paper;
 //   PSD         the paper saved as a PSD file and opened through the PSD open command keeps
-//               what PSD holds (commandSequencePsd.h).
+//               what PSD holds (commandSequencePsd.h);
+// and every undo and redo leaves the current layer its record chooses (stepHistory).
 // A failing sequence shrinks to a shortest one that fails the same promise, printed as a list
 // of commands. The test suite runs fixed seeds; bench/commandSequences runs many more.
 
@@ -19,7 +20,9 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/cmdPlayer.h"
 #include "core/cmd/paperFileLoader.h"
+#include "core/cmd/paperUndoRecord.h"
 #include "core/cmd/strokeEngineHooks.h"
+#include "core/cmd/undoRecord.h"
 #include "core/fileio/blockPaperFileLoader.h"
 #include "core/fileio/paperFileArgs.h"
 #include "core/fileio/paperFileWriter.h"
@@ -32,6 +35,7 @@
 
 #include "commandSequencePsd.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -139,8 +143,10 @@ struct Snapshot {
     }
 
     // Undo, redo and a replay may leave another layer current than the live run: a stroke
-    // makes its layer current and its undo record, like every pixel record, does not choose
-    // the current layer back. Those promises compare without it (withCurrentLayer false).
+    // makes its layer current and its undo record, like every pixel and mask record, does not
+    // choose the current layer back (stepHistory checks what each record chooses). Those
+    // promises compare without it (withCurrentLayer false) unless every undo and redo of the
+    // sequence, and the last of undo-all and redo-all, chose it.
     // The second mask is the row the mask window shows chosen, which the paper file does not
     // hold: the file's promise compares without it (withSecondMask false).
     static Snapshot of(const Paper &paper, bool withCurrentLayer = true,
@@ -216,7 +222,7 @@ struct Snapshot {
 // what exists so refusals are exercised too.
 class Generator {
 public:
-    explicit Generator(std::uint32_t seed) : rng_(seed) {}
+    explicit Generator(std::uint32_t seed) : rng_(seed), more_(seed ^ 0x5EEDu) {}
 
     std::vector<Action> sequence(std::int32_t length) {
         std::vector<Action> all;
@@ -261,6 +267,11 @@ public:
 private:
     std::int32_t pick(std::int32_t low, std::int32_t high) {
         return std::uniform_int_distribution<std::int32_t>(low, high)(rng_);
+    }
+    // Choices added after the suite's seeds were chosen draw from a stream of their own, so
+    // those seeds still make the sequences they were kept for.
+    std::int32_t pickMore(std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(more_);
     }
     std::int32_t fx(std::int32_t pixels) { return pixels * 65536 + pick(0, 0xFFFF); }
 
@@ -428,7 +439,7 @@ private:
         case 29:
             return longLayer(32, a, b, pick(0, 2), 0);
         case 30:
-            return longLayer(33, a, 0, pick(1, 2), rng_() & 0xFFFFFF);
+            return longLayer(33, a, 0, pick(1, 3), rng_() & 0xFFFFFF);
         case 31:
             return longLayer(35, a, 0, pick(0, 3), 0);
         case 32:
@@ -582,6 +593,9 @@ private:
             u16(x, 8, pick(0, 80));
             u32(x, 14, a.x);
             u32(x, 18, a.y);
+            // What the search looks at: the layer, the composite or a reference layer.
+            x.body[10] = static_cast<std::uint8_t>(pickMore(0, 2));
+            u16(x, 12, pickMore(0, 4));
             return x;
         }
         case 8:
@@ -626,6 +640,8 @@ private:
             u16(x, 24, pick(0, 60));
             u32(x, 30, a.x);
             u32(x, 34, a.y);
+            u16(x, 26, pickMore(0, 2));
+            u16(x, 28, pickMore(0, 4));
             return x;
         }
         default: {
@@ -679,7 +695,11 @@ private:
     }
 
     std::mt19937 rng_;
+    std::mt19937 more_;
 };
+
+// The width of the paper a sequence starts on, which the generator's points are made for.
+inline constexpr std::int32_t kPaperWidth = 40;
 
 // A document: a command manager with the program's engine hooks over a recorded paper.
 struct Document {
@@ -704,10 +724,11 @@ struct Document {
         return mgr.command(c, live);
     }
 
-    // A new 40 x 32 paper and a second layer, both through commands so a script holds them.
-    bool start() {
+    // A new paper 32 high (40 wide unless asked) and a second layer over it, both through
+    // commands so a script holds them.
+    bool start(std::int32_t width = kPaperWidth) {
         std::vector<std::uint8_t> fresh(44, 0);
-        putI32(fresh.data(), 40);
+        putI32(fresh.data(), width);
         putI32(fresh.data() + 4, 32);
         putU16(fresh.data() + 16, 72);
         // Kept in the recording, which a script starts from.
@@ -716,7 +737,7 @@ struct Document {
             return false;
         mgr.undoStack().setLimit(1000);
         LayerDesc desc;
-        desc.rect = {0, 0, 40, 32};
+        desc.rect = {0, 0, width, 32};
         desc.flags = LayerDesc::kVisible;
         std::vector<std::uint8_t> body(LayerDesc::kSize);
         desc.write(body.data());
@@ -782,8 +803,50 @@ struct Verdict {
     explicit operator bool() const { return promise.empty(); }
 };
 
-// Runs a sequence and checks the promises; files go to folder.
-inline Verdict check(const std::vector<Action> &actions, const std::string &folder) {
+// One undo or redo, and the current layer it leaves. A layer record and a paper record (all
+// but the resolution value) choose the current layer of the state the step goes back or on
+// to, clamped to the rows; a mask or pixel record and the resolution value leave it where it
+// was. So undoing a stroke, which made its layer current, does not choose the former current
+// layer back: only the records that keep the current layer in their states restore it.
+struct HistoryStep {
+    bool done = false;
+    // The record chose the current layer.
+    bool restored = false;
+    // Empty, or how the current layer differs from the one the record gives.
+    std::string fault;
+};
+
+inline HistoryStep stepHistory(Document &doc, bool redo) {
+    HistoryStep step;
+    const Paper &paper = doc.mgr.paper();
+    const std::int32_t before = paper.currentLayer();
+    UndoResult result;
+    step.done = redo ? doc.mgr.redo(result) : doc.mgr.undo(result);
+    if (!step.done || result.record == nullptr)
+        return step;
+    const UndoRecord &record = *result.record;
+    step.restored =
+        record.kind() == kUndoKindLayer ||
+        (record.kind() == kUndoKindPaper && record.op() != PaperUndoRecord::kResolution);
+    std::int32_t expected = before;
+    if (step.restored) {
+        const std::int32_t rows = paper.layers().count();
+        const UndoState &state = redo ? record.after() : record.before();
+        expected = rows <= 0 ? 0 : std::clamp(state.currentLayer, 0, rows - 1);
+    }
+    if (paper.currentLayer() != expected)
+        step.fault = std::string(redo ? "redo" : "undo") + " of a record of kind " +
+                     std::to_string(record.kind()) + " op " + std::to_string(record.op()) +
+                     " left layer " + std::to_string(paper.currentLayer()) + " current, not " +
+                     std::to_string(expected);
+    return step;
+}
+
+// Runs a sequence and checks the promises and the current layer of every undo and redo;
+// files go to folder. A paper wider than 40 keeps the generator's points in its left part and
+// gives the loops over its blocks enough to spread over the worker threads.
+inline Verdict check(const std::vector<Action> &actions, const std::string &folder,
+                     std::int32_t width = kPaperWidth) {
     Verdict v;
     auto fail = [&v](const char *promise, std::string detail) {
         if (v.promise.empty()) {
@@ -792,18 +855,31 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
         }
     };
     Document doc;
-    if (!doc.start()) {
+    if (!doc.start(width)) {
         fail("start", "the first paper could not be made");
         return v;
     }
-    const Snapshot first = Snapshot::of(doc.mgr.paper(), false);
+    const Snapshot first = Snapshot::of(doc.mgr.paper());
+    const Snapshot firstAnyLayer = Snapshot::of(doc.mgr.paper(), false);
+    // Whether every undo and redo of the sequence chose the current layer: only then do the
+    // replay, undo-all and redo-all know which layer is current (the recording and the
+    // records hold no choice of the others).
+    bool restored = true;
     for (const Action &x : actions) {
-        doc.apply(x);
         ++v.commands;
+        if (x.kind != Action::Kind::Undo && x.kind != Action::Kind::Redo) {
+            doc.apply(x);
+            continue;
+        }
+        const HistoryStep step = stepHistory(doc, x.kind == Action::Kind::Redo);
+        if (!step.fault.empty())
+            fail("current layer", "step " + std::to_string(v.commands) + ": " + step.fault);
+        restored = restored && (!step.done || step.restored);
     }
     const Snapshot last = Snapshot::of(doc.mgr.paper());
     const Snapshot lastAnyLayer = Snapshot::of(doc.mgr.paper(), false);
     const Snapshot lastAsFiled = Snapshot::of(doc.mgr.paper(), true, false);
+    const Snapshot &lastReplayed = restored ? last : lastAnyLayer;
 
     // The recording as a script, replayed into a new document.
     const std::string script = folder + "/sequence.script";
@@ -824,10 +900,10 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
             if (result != CmdPlayer::kEnd)
                 fail("script", "replay stopped with " + std::to_string(result) + " at " +
                                    std::to_string(header[0]) + "/" + std::to_string(header[1]));
-            else if (const Snapshot s = Snapshot::of(replay.mgr.paper(), false);
-                     !(s == lastAnyLayer))
+            else if (const Snapshot s = Snapshot::of(replay.mgr.paper(), restored);
+                     !(s == lastReplayed))
                 fail("script",
-                     "the replayed paper differs: " + Snapshot::difference(lastAnyLayer, s));
+                     "the replayed paper differs: " + Snapshot::difference(lastReplayed, s));
         }
     }
 
@@ -869,27 +945,43 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
     }
 
     // Redo-all redoes what undo-all undid, not the records a sequence ending in undo steps
-    // left undone.
-    UndoResult result;
+    // left undone. The last step of each chooses the current layer they end with, when its
+    // record keeps one.
     std::size_t undone = 0;
-    while (doc.mgr.undo(result))
-        ++undone;
-    if (const Snapshot s = Snapshot::of(doc.mgr.paper(), false); !(s == first))
-        fail("undo-all", "the paper differs from the first: " + Snapshot::difference(first, s));
-    for (std::size_t i = 0; i < undone && doc.mgr.redo(result); ++i) {
+    bool lastRestored = false;
+    for (HistoryStep step; (step = stepHistory(doc, false)).done; ++undone) {
+        if (!step.fault.empty())
+            fail("current layer", "undo-all: " + step.fault);
+        lastRestored = step.restored;
     }
-    if (const Snapshot s = Snapshot::of(doc.mgr.paper(), false); !(s == lastAnyLayer))
-        fail("redo-all",
-             "the paper differs from the last: " + Snapshot::difference(lastAnyLayer, s));
+    const bool firstKnown = restored && (undone == 0 || lastRestored);
+    if (const Snapshot s = Snapshot::of(doc.mgr.paper(), firstKnown);
+        !(s == (firstKnown ? first : firstAnyLayer)))
+        fail("undo-all", "the paper differs from the first: " +
+                             Snapshot::difference(firstKnown ? first : firstAnyLayer, s));
+    lastRestored = false;
+    for (std::size_t i = 0; i < undone; ++i) {
+        const HistoryStep step = stepHistory(doc, true);
+        if (!step.done)
+            break;
+        if (!step.fault.empty())
+            fail("current layer", "redo-all: " + step.fault);
+        lastRestored = step.restored;
+    }
+    const bool lastKnown = restored && (undone == 0 || lastRestored);
+    if (const Snapshot s = Snapshot::of(doc.mgr.paper(), lastKnown);
+        !(s == (lastKnown ? last : lastAnyLayer)))
+        fail("redo-all", "the paper differs from the last: " +
+                             Snapshot::difference(lastKnown ? last : lastAnyLayer, s));
     return v;
 }
 
 // A shortest sequence found by dropping steps (halves, then quarters, down to single steps)
 // and points of strokes while the same promise fails.
 inline std::vector<Action> shrink(std::vector<Action> actions, const std::string &promise,
-                                  const std::string &folder) {
+                                  const std::string &folder, std::int32_t width = kPaperWidth) {
     auto stillFails = [&](const std::vector<Action> &candidate) {
-        const Verdict v = check(candidate, folder);
+        const Verdict v = check(candidate, folder, width);
         return !v && v.promise == promise;
     };
     for (std::size_t chunk = std::max<std::size_t>(actions.size() / 2, 1); chunk >= 1;) {

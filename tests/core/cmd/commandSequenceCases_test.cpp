@@ -1,6 +1,7 @@
 // The faults random sequences found, each as the short sequence that showed it.
 #include "commandSequence.h"
 #include "core/brush/strokePoint.h"
+#include "platform/workerPool.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -125,6 +126,27 @@ protected:
         putU32(x.body.data() + 14, static_cast<std::uint32_t>(h));
         return x;
     }
+    // Layer code 22: the part of the layer at row under the selection moved by (dx, dy), the
+    // corners of the source rectangle given.
+    static Action moved(std::uint16_t row, const Box &src, std::int32_t dx, std::int32_t dy) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = 22;
+        x.body.assign(138, 0);
+        std::uint8_t *b = x.body.data();
+        putU16(b, row);
+        putU32(b + 6, 2);
+        const std::int32_t r[4] = {src.x, src.y, src.w, src.h};
+        for (int i = 0; i < 4; ++i)
+            putI32(b + 10 + 4 * i, r[i]);
+        const std::int32_t xs[4] = {src.x, src.x + src.w, src.x + src.w, src.x};
+        const std::int32_t ys[4] = {src.y, src.y, src.y + src.h, src.y + src.h};
+        for (int i = 0; i < 4; ++i) {
+            putI32(b + 26 + 8 * i, (xs[i] + dx) * 65536);
+            putI32(b + 30 + 8 * i, (ys[i] + dy) * 65536);
+        }
+        return x;
+    }
     static Action resolution(std::uint16_t dpi) {
         Action x;
         x.group = kGroupPaper;
@@ -174,12 +196,16 @@ TEST_F(CommandSequenceCases, ValuesAPaperFileCannotHoldAreRefusedAtTheCommand) {
     EXPECT_EQ(doc.mgr.paper().layers().at(1)->attrs().colorProtect, 255);
 }
 
-// Each keeps the promises (under AddressSanitizer, the first also proves the stamp a
-// target lands is alive).
+// Each keeps the promises (under AddressSanitizer, the first also proves the stamp a target
+// lands is alive; under ThreadSanitizer, the ones on a wide paper run their loops on eight
+// workers).
 TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
+    const ScopedThreadCount workers(8);
     const struct {
         const char *what;
         std::vector<Action> actions;
+        // The paper's width: ten blocks give the loops over blocks work for several threads.
+        std::int32_t width = sequence::kPaperWidth;
     } cases[] = {
         {"a new outline empties the pen-shape cache between two strokes",
          {stroke(1, {{10 << 16, 10 << 16, 0x8000}, {20 << 16, 12 << 16, 0x9000}}), pen(0, 636, 992),
@@ -271,6 +297,48 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
           recorded(kGroupPaper, 23, "00000200 020000ff 00004030 2000"),
           recorded(kGroupLayer, 1, "00000000"), undo(),
           recorded(kGroupLayer, 42, "02000000 01000100 00000000 00000000 00000000")}},
+        // The paper file holds every folder whatever it was made from: a folder converted
+        // from a layer covers the paper (not the layer's canvas of a trimmed, resized or new
+        // layer), and the reader keeps a folder stored over another canvas.
+        {"a layer of a trimmed paper converted to a folder",
+         {trim(-2, 0, 8, 10), recorded(kGroupLayer, 33, "01000000 03000000" + zeros(12))}},
+        {"a layer of a resized paper converted to a folder",
+         {recorded(kGroupPaper, 8, "04000000 00000000 00001e00 00001900" + zeros(10)),
+          recorded(kGroupLayer, 33, "01000000 03000000" + zeros(12))}},
+        {"a new layer converted to a folder",
+         {recorded(kGroupLayer, 0,
+                   "01000000 0000fbff ffff0300 00001400 00003c00 000000ff 00000100" + zeros(26)),
+          recorded(kGroupLayer, 33, "02000000 03000000" + zeros(12))}},
+        // A search of the composite reads the layers as they are, not as the paper was last
+        // composited: an undone size change composites the whole paper, a replay does not.
+        {"a colour-range fill of the composite after an undone canvas size",
+         {stroke(1, {{17 << 16, 20 << 16, 0x8000},
+                     {26 << 16, 21 << 16, 0x8000},
+                     {21 << 16, 8 << 16, 0x8000}}),
+          recorded(kGroupPaper, 8, "04000000 00000000 00002500 00001400" + zeros(10)), undo(),
+          recorded(kGroupFill, 8,
+                   "01000000 00002883 70ff0000 0000be10 00000000 00000000 2f000100 01000000 "
+                   "1c000000 18000000 0000")}},
+        {"a colour-range fill of the composite after an undone resample",
+         {stroke(1, {{11 << 16, 27 << 16, 0x8000},
+                     {18 << 16, 25 << 16, 0x8000},
+                     {39 << 16, 10 << 16, 0x8000}}),
+          recorded(kGroupPaper, 9, "00000000 00000000 00001d00 00002200" + zeros(10)), undo(),
+          recorded(kGroupFill, 8,
+                   "01000000 0200c960 15ff0000 0000d40a 00000000 00000000 21000100 00000000 "
+                   "1a000000 09000000 0000")}},
+        {"a colour-range selection of the composite after an undone trim",
+         {stroke(1, {{8 << 16, 16 << 16, 0x10000}, {30 << 16, 16 << 16, 0x10000}}),
+          trim(-2, -2, 30, 25), undo(),
+          recorded(kGroupSelection, 21,
+                   "00000000 02000000 08000100 00000000 14000000 10000000 0000")}},
+        // The colour planes of a single-colour layer share one block image, which the merge
+        // of the moved part gave to several threads at once.
+        {"a single-colour layer's selection moved on a paper of ten blocks",
+         {recorded(kGroupLayer, 33, "01000000 02000000 80402000" + zeros(8)),
+          recorded(kGroupSelection, 16, "01000000 02000000 0a000000 04000000 58020000 1c00"),
+          moved(1, {0, 0, 640, 32}, 3, 2)},
+         640},
         {"a stroke left of a rotated layer's old edge (seed 21394)",
          {stroke(0, {{fx(23.3609), fx(37.165), 60770}}), undo(),
           recorded(kGroupLayer, 13, "01000000 0000a0c1 00000000 00000000 00000000"),
@@ -281,7 +349,60 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const sequence::Verdict v = sequence::check(c.actions, dir.path());
+        const sequence::Verdict v = sequence::check(c.actions, dir.path(), c.width);
+        EXPECT_TRUE(v) << v.promise << ": " << v.detail;
+    }
+}
+
+// Undo and redo choose the current layer as far as the record keeps it: a layer record and a
+// paper record take the one of their state before (undo) or after (redo) the command; a pixel
+// record keeps none, so a stroke, which makes its layer current, leaves that layer current
+// when it is undone, and a replay of the recording cannot know which layer was current.
+TEST_F(CommandSequenceCases, UndoAndRedoChooseTheCurrentLayerWhereTheRecordKeepsIt) {
+    const auto newLayer = [](std::uint16_t below) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = 0;
+        x.body.assign(LayerDesc::kSize, 0);
+        LayerDesc desc;
+        desc.index = below;
+        desc.rect = {0, 0, 40, 32};
+        desc.opacity = 255;
+        desc.flags = LayerDesc::kVisible;
+        desc.write(x.body.data());
+        return x;
+    };
+    const struct {
+        const char *what;
+        Action action;
+        bool restores;
+    } cases[] = {
+        {"a stroke on layer 0 (a pixel record)",
+         stroke(0, {{4 << 16, 4 << 16, 0x8000}, {12 << 16, 10 << 16, 0x9000}}), false},
+        {"layer 3 moved to the bottom (a layer record)", recorded(kGroupLayer, 2, "03000000"),
+         true},
+        {"the paper colour made the bottom layer (a paper record)",
+         recorded(kGroupPaper, 15, zeros(14)), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sequence::Document d;
+        ASSERT_TRUE(d.start());
+        d.apply(newLayer(1));
+        d.apply(newLayer(2));
+        ASSERT_EQ(d.mgr.paper().currentLayer(), 3);
+        d.apply(c.action);
+        const std::int32_t after = d.mgr.paper().currentLayer();
+        ASSERT_NE(after, 3) << "the command chose another layer";
+        sequence::HistoryStep step = sequence::stepHistory(d, false);
+        ASSERT_TRUE(step.done);
+        EXPECT_EQ(step.restored, c.restores);
+        EXPECT_EQ(d.mgr.paper().currentLayer(), c.restores ? 3 : after);
+        step = sequence::stepHistory(d, true);
+        ASSERT_TRUE(step.done);
+        EXPECT_EQ(d.mgr.paper().currentLayer(), after);
+        const sequence::Verdict v =
+            sequence::check({newLayer(1), newLayer(2), c.action, undo(), c.action}, dir.path());
         EXPECT_TRUE(v) << v.promise << ": " << v.detail;
     }
 }

@@ -1,6 +1,7 @@
 // Random command sequences keep the promises of commandSequence.h; a failing seed is
 // shrunk and printed as the list of commands that still fails.
 #include "commandSequence.h"
+#include "platform/workerPool.h"
 #include "support/fuzzSeeds.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
@@ -13,14 +14,15 @@
 namespace morvane::test {
 namespace {
 
-// A seed and the length of its sequence.
+// A seed, the length of its sequence and the width of the paper it starts on.
 struct SeedRun {
     std::uint32_t seed;
     std::int32_t length;
+    std::int32_t width = sequence::kPaperWidth;
 };
 
 void PrintTo(const SeedRun &run, std::ostream *out) {
-    *out << "seed " << run.seed << " length " << run.length;
+    *out << "seed " << run.seed << " length " << run.length << " width " << run.width;
 }
 
 class CommandSequenceProperty : public ::testing::TestWithParam<SeedRun> {
@@ -33,14 +35,18 @@ protected:
 };
 
 TEST_P(CommandSequenceProperty, UndoRedoScriptAndPaperFileGiveThePaperBack) {
-    sequence::Generator generator(GetParam().seed);
-    const std::vector<sequence::Action> actions = generator.sequence(GetParam().length);
-    const sequence::Verdict verdict = sequence::check(actions, dir.path());
+    // Eight workers on any machine, so that ThreadSanitizer (./test.sh --tsan) sees the loops
+    // the commands spread over the threads as a large machine runs them.
+    const ScopedThreadCount workers(8);
+    const SeedRun run = GetParam();
+    sequence::Generator generator(run.seed);
+    const std::vector<sequence::Action> actions = generator.sequence(run.length);
+    const sequence::Verdict verdict = sequence::check(actions, dir.path(), run.width);
     if (verdict)
         return;
     const std::vector<sequence::Action> minimal =
-        sequence::shrink(actions, verdict.promise, dir.path());
-    const sequence::Verdict again = sequence::check(minimal, dir.path());
+        sequence::shrink(actions, verdict.promise, dir.path(), run.width);
+    const sequence::Verdict again = sequence::check(minimal, dir.path(), run.width);
     ADD_FAILURE() << "seed " << GetParam().seed << " breaks the " << verdict.promise
                   << " promise: " << verdict.detail << "\nshrunk to " << minimal.size()
                   << " steps (" << again.detail << "):\n"
@@ -56,6 +62,12 @@ std::vector<SeedRun> firstSeeds() {
 
 // A few seconds of seeds in every run; bench/commandSequences runs the long one.
 INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequenceProperty, ::testing::ValuesIn(firstSeeds()));
+
+// Papers of ten blocks across, whose layer, mask and composite loops spread over the workers
+// (a 40 x 32 paper is one block, which no loop shares).
+INSTANTIATE_TEST_SUITE_P(WidePaperSeeds, CommandSequenceProperty,
+                         ::testing::Values(SeedRun{31, 40, 640}, SeedRun{32, 40, 640},
+                                           SeedRun{33, 40, 640}, SeedRun{34, 40, 640}));
 
 // Seeds the long run (sequences of 60) once failed on.
 INSTANTIATE_TEST_SUITE_P(LongRunSeeds, CommandSequenceProperty,

@@ -50,6 +50,12 @@ TEST_F(PaperCommandTest, RefusedCommandsLeavePaperRecordingAndHistoryAsTheyWere)
         {"colour body too short", Packet(kGroupPaper, 6, 13)},
         {"size body too long", Packet(kGroupPaper, 8, 27).i32(10, 60).i32(14, 60)},
         {"no handler", Packet(kGroupPaper, 20, 14)},
+        // A trim keeps a part of the paper, as every sender's box does.
+        {"a trim right of the paper",
+         Packet(kGroupPaper, 10, 26).i32(2, -48).i32(10, 20).i32(14, 20)},
+        {"a trim above the paper", Packet(kGroupPaper, 10, 26).i32(6, 20).i32(10, 20).i32(14, 20)},
+        {"a trim at the far left of the coordinates",
+         Packet(kGroupPaper, 10, 26).i32(2, INT32_MIN).i32(10, 12000).i32(14, 20)},
         {"nothing outside the paper to crop", Packet(kGroupPaper, 11, 14)},
         {"normal layer is not a colour layer", Packet(kGroupPaper, 22, 14).u16(0, 2).u16(2, 1)},
         {"fewer flags than layers stated", visibility(3, 4, 2)},

@@ -148,6 +148,54 @@ TEST_F(PaperFileReaderTest, ALayerMissingAPlaneIsTakenOutAndTheOthersStay) {
               std::string::npos);
 }
 
+// A folder holds no pixels: the reader keeps it over the paper whatever canvas its record and
+// planes were stored over, and when its planes cannot be stepped over, and the layer in it
+// stays in it.
+TEST_F(PaperFileReaderTest, AFolderIsKeptOverThePaperWhateverItsPlanesSay) {
+    LayerDesc folder;
+    folder.flags = LayerDesc::kVisible | LayerDesc::kFolder;
+    folder.name = "箱";
+    ASSERT_EQ(addOnTop(folder), 1);
+    LayerDesc inside;
+    inside.rect = Box{10, 5, 150, 120};
+    inside.depth = 1;
+    inside.name = "中";
+    ASSERT_EQ(addOnTop(inside), 2);
+    paintPlanes(*paper.layers().at(2)->image(), Box{20, 20, 90, 70}, 2);
+    PaperFileArgs args;
+    args.flags = PaperContent::kLayers;
+    ASSERT_EQ(save("folder.mvp", args), 0);
+    bytes = readFileBytes(dir.file("folder.mvp"));
+    const std::size_t record = nth("LYR ", 1) + 8;
+    const std::size_t planes = nth("BIMG", 4), next = nth("LYR ", 2);
+    std::string stale = bytes;
+    // The canvas of the layer it was converted from: -2, 0, 24 x 56, one block.
+    for (const std::size_t at : {record + 24, planes + 8 + 4})
+        for (const auto &[offset, value] : {std::pair{0, -2}, {4, 0}, {8, 24}, {12, 56}})
+            putU32At(stale, at + offset, static_cast<std::uint32_t>(value));
+    for (std::size_t plane = planes; plane < next;
+         plane += 8 + getU32(reinterpret_cast<const std::uint8_t *>(stale.data()) + plane + 4))
+        for (const auto &[offset, value] : {std::pair{0, -1}, {4, 0}, {8, 1}, {12, 1}})
+            putU32At(stale, plane + 8 + 28 + offset, static_cast<std::uint32_t>(value));
+    std::string missing = bytes;
+    missing.erase(planes, next - planes);
+    for (const auto &[what, file] :
+         {std::pair{"planes over another canvas", stale}, std::pair{"no planes", missing}}) {
+        SCOPED_TRACE(what);
+        sink.clear();
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadBytes(file, code, nullptr, PaperContent::kLayers));
+        EXPECT_EQ(code, 0);
+        ASSERT_EQ(loaded->layers().count(), 3);
+        const LayerBase &kept = *loaded->layers().at(1);
+        EXPECT_TRUE(kept.isFolder());
+        EXPECT_EQ(kept.name(), "箱");
+        EXPECT_EQ(kept.rect(), (Box{0, 0, 300, 200}));
+        expectSameLayer(*paper.layers().at(2), *loaded->layers().at(2));
+        EXPECT_EQ(sink.joined(Kind::Warning), "");
+    }
+}
+
 TEST_F(PaperFileReaderTest, BadMaskAndGuideRecordsAreRefused) {
     buildThree();
     std::string b = bytes;

@@ -5,6 +5,7 @@
 #include "core/base/progressSink.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/paperHeader.h"
+#include "core/fileio/planeBlocks.h"
 #include "core/paper/masks/mask.h"
 #include "support/textureFixture.h"
 
@@ -22,7 +23,8 @@ namespace {
 // A paper that uses every part of the format: nested folders (one collapsed), clipping
 // groups, a layer in each of the 23 blend modes, single-colour layers, a texture and a tone,
 // a watercolour border plane, layers reaching past the paper, masks with and without image,
-// a selection, the grid, guides and a recording of several pages.
+// a canvas past what a command may ask for, a selection, the grid, guides and a recording of
+// several pages.
 class PaperRoundTrip : public PaperFileTest {
 protected:
     void build() {
@@ -40,7 +42,7 @@ protected:
         const Box small{64, 64, 100, 70};
         const Box odd{13, 7, 77, 131};
         std::vector<Row> rows = {
-            {0, true, 0, false, false, whole},    {1, true, 0, false, false, whole},
+            {0, true, 0, false, false, whole},    {1, true, 13, false, false, whole},
             {2, true, 0, false, false, whole},    {3, false, 0, false, false, odd},
             {3, false, 1, true, false, small},    {3, false, 2, true, false, whole},
             {2, false, 3, false, false, outside}, {2, false, 4, false, true, whole},
@@ -70,6 +72,8 @@ protected:
             const std::int32_t at = addOnTop(desc);
             ASSERT_GE(at, 0);
             LayerBase &layer = *paper.layers().at(at);
+            // A description gives a folder no blend mode; the file keeps the one it has.
+            layer.attrs().blendMode = row.mode;
             layer.attrs().alphaProtect = seed % 3 == 0;
             layer.attrs().colorProtect = seed % 7 == 0 ? 0xFF : 0;
             layer.attrs().borderValue = static_cast<std::uint8_t>(100 + seed);
@@ -82,8 +86,15 @@ protected:
             }
             ++seed;
         }
-        // A collapsed folder, a texture, a tone and a border plane.
+        // A canvas wider than a paper and further out than one paper's reach: no command asks
+        // for one, trims of a paper of the greatest width make it.
         LayerList &layers = paper.layers();
+        const Box beyond{-12100, 4, 12400, 16};
+        const std::int32_t wide =
+            layers.addLayer(layers.count() - 1, beyond, 0, 255, kLayerTypeNormal);
+        ASSERT_GE(wide, 0);
+        paintPlanes(*layers.at(wide)->image(), Box{-12090, 6, 12380, 9}, seed);
+        // A collapsed folder, a texture, a tone and a border plane.
         layers.at(2)->setCollapsed(true);
         ASSERT_TRUE(layers.at(10)->setTexture(rampTexture(3), nullptr));
         auto tone = std::make_unique<ToneItem>();
@@ -286,6 +297,33 @@ TEST_F(PaperFileLayout, EmptyPlanesAreUniformRunsAndFullPlanesRunsOf32Blocks) {
         run += 28 + u32At(b, run + 12);
     }
     EXPECT_EQ(counts, (std::vector<std::uint32_t>{32, 32, 32, 4}));
+}
+
+// A layer's planes may be packed ahead of its writing, all, some (a large layer past the
+// bound of what is held) or none: the bytes written are the same.
+TEST_F(PaperFileLayout, PlanesPackedAheadWriteTheSameBytes) {
+    ASSERT_TRUE(paper.setSize({640, 640}));
+    LayerBase &layer = *paper.layers().at(0);
+    paintPlanes(*layer.image(), {0, 0, 640, 400}, 7);
+    ASSERT_TRUE(layer.createExtraPlanes());
+    paintPlanes(*layer.extraPlanes(), {40, 40, 300, 300}, 8);
+    const auto written = [&](const std::vector<std::int32_t> &held) {
+        std::vector<const BlkImgChannel *> planes;
+        for (const std::int32_t i : held)
+            planes.push_back(i < 4 ? layer.image()->plane(i) : layer.extraPlanes()->plane(i - 4));
+        PackedPlanes packed;
+        packed.pack(planes);
+        const std::string name = "layer" + std::to_string(held.size()) + ".bin";
+        {
+            File file(dir.file(name), File::ModeCreate | File::ModeWrite);
+            EXPECT_EQ(BlockFileWriter::writeLayer(file, layer, &packed), 0);
+        }
+        return readFileBytes(dir.file(name));
+    };
+    const std::string plain = written({});
+    EXPECT_GT(plain.size(), 1000u);
+    EXPECT_EQ(written({0, 1, 2, 3, 4, 5}), plain);
+    EXPECT_EQ(written({1, 3, 4}), plain);
 }
 
 TEST_F(PaperFileLayout, NamesGridAndGuidesAreStoredAsRecorded) {

@@ -8,7 +8,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
 #include "gui/input/tabletLinearTrans.h"
-#include "gui/input/wintabTablet.h"
+#include "platform/qt/wintabTablet.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/view/zarelView.h"
 #include "paperViewFixture.h"

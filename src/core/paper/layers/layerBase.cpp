@@ -126,7 +126,10 @@ bool LayerBase::fillChannels(const Box &rect, std::uint32_t color, std::uint32_t
 
 bool LayerBase::create(Size paperSize, const Box &rect, const LayerAttrs &attributes) {
     freeImages();
-    rect_ = rect;
+    // A folder holds no pixels of its own and covers the paper, whatever canvas it is made
+    // with: one converted from a layer keeps nothing of the layer's canvas, and the paper file
+    // reads every folder back over the paper.
+    rect_ = isFolder() ? Box::fromSize(paperSize) : rect;
     attrs_ = attributes;
     if (!makeImage()) {
         freeImages();

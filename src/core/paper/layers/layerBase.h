@@ -67,8 +67,9 @@ public:
     // The chosen channels (1 B, 2 G, 4 R, 8 A) of a rectangle set to the colour's bytes.
     virtual bool fillChannels(const Box &rect, std::uint32_t color, std::uint32_t channels);
 
-    // Frees the old images, stores the rectangle and attributes, makes the image and the
-    // 32 x 32 thumbnail with the paper placed in it. A layer whose create failed has no image.
+    // Frees the old images, stores the rectangle (a folder's is the paper's) and attributes,
+    // makes the image and the 32 x 32 thumbnail with the paper placed in it. A layer whose
+    // create failed has no image.
     bool create(Size paperSize, const Box &rect, const LayerAttrs &attributes);
     // The image of the type over the layer rectangle: four planes, a single colour with an
     // alpha plane, or a placeholder for folders.

@@ -1,5 +1,6 @@
 #include "core/paper/layers/layerDesc.h"
 
+#include "core/base/blockImgCore.h"
 #include "core/base/byteFields.h"
 #include "core/base/paperLimits.h"
 #include "platform/cp932.h"
@@ -61,6 +62,9 @@ bool LayerDesc::isSane(const PaperLimits &limits) const {
     }
     if ((flags & kFolder) != 0) {
         return true; // a folder always covers the paper; its canvas fields are not used
+    }
+    if (storedCanvas) {
+        return isBlockImageRect(rect);
     }
     if (rect.w < 1 || rect.h < 1 || rect.w > limits.maxWidth || rect.h > limits.maxHeight) {
         return false;

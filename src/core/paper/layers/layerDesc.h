@@ -38,6 +38,9 @@ struct LayerDesc {
     std::uint32_t flags = kVisible;
     std::uint32_t color = 0; // 0x00BBGGRR
     std::string name;        // UTF-8; empty for the default name
+    // A canvas read back from a paper file: the paper's size changes can have made it as
+    // large as a block image holds, beyond what a command may ask for. Not in the body.
+    bool storedCanvas = false;
 
     // Reads a body of `size` bytes and the name from `extra` (CP932 text of `extraSize`
     // bytes, up to its first zero byte). False when the body is shorter than kSize.
@@ -49,7 +52,8 @@ struct LayerDesc {
     std::string nameExtraData() const;
 
     // The fields that do not depend on the list: blend mode 0..23 and, for layers, a canvas
-    // of a size the paper limits allow whose edges stay within the limits' reach.
+    // of a size the paper limits allow whose edges stay within the limits' reach (a stored
+    // canvas: one a block image can hold).
     bool isSane(const PaperLimits &limits) const;
 };
 

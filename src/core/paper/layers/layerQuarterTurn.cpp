@@ -141,6 +141,23 @@ Rect turnCentreEdges(const Box &canvas, Size paper) {
     return r;
 }
 
+bool hasSomethingToTurn(const LayerBase &layer) {
+    Rect content;
+    return layer.hasExtraPlanes() || layer.contentBounds(content);
+}
+
+std::unique_ptr<LayerBase> blankTurnedLayer(LayerList &list, const LayerBase &layer,
+                                            std::int32_t type) {
+    const Size paper = list.paperSize();
+    const Box canvas = Box::fromSize(paper);
+    std::unique_ptr<LayerBase> blank = list.newLayerObject(layer.index(), type);
+    if (!blank || !blank->create(paper, canvas, layer.attrs()) || !blank->initImage() ||
+        !blank->copyAttributes(layer))
+        return nullptr;
+    blank->updateThumbnail(canvas);
+    return blank;
+}
+
 std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t index,
                                                   std::int32_t turns, LayerCacheCtx *cache) {
     const std::int32_t k = turns & 3;
@@ -149,6 +166,8 @@ std::unique_ptr<LayerBase> makeQuarterTurnedLayer(LayerList &list, std::int32_t 
     LayerBase *old = list.at(index);
     if (!old || !isLayerType(old->type()) || !old->hasImage())
         return nullptr;
+    if (!hasSomethingToTurn(*old))
+        return blankTurnedLayer(list, *old, old->type());
     PlaneArrayN *cached = loadCachePlanes(cache, index, *old);
     if (cached == nullptr || cached->kind() != kPlaneArray4Kind)
         return nullptr;

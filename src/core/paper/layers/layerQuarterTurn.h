@@ -26,8 +26,18 @@ bool blitStepped(BlkPlanes &dst, const PlaneArrayN &src, const Rect &targetRect,
 // between x = 0 and its right edge.
 Rect turnCentreEdges(const Box &canvas, Size paper);
 
+// Whether a turn of the layer has anything to carry: pixels with alpha, or extra planes.
+bool hasSomethingToTurn(const LayerBase &layer);
+// The turn of a layer with nothing to carry: a blank layer of the type over the paper with the
+// layer's attributes. Its canvas, however far it reached, held nothing; turned, it would only
+// spread over the turned bounds for every later command to walk (a turned empty layer of a
+// 12000 x 8 paper covers 12000 x 12000). Null on failure.
+std::unique_ptr<LayerBase> blankTurnedLayer(LayerList &list, const LayerBase &layer,
+                                            std::int32_t type);
+
 // A copy of the layer at index turned by (turns & 3) counter-clockwise quarter turns, on a
-// canvas covering the paper and the turned content; every pixel moved, none resampled. The
+// canvas covering the paper and the turned content (a blank one when the layer has nothing
+// to turn); every pixel moved, none resampled. The
 // pixels are read from the current-layer cache's flat copy of the layer (and then of its
 // extra planes), which is left stale. Null for turns & 3 == 0, a missing layer, no cache or
 // one that cannot load the layer, extra planes of another kind than two-plane ones, or any

@@ -121,6 +121,8 @@ std::unique_ptr<LayerBase> makeRotatedLayer(LayerList &list, float angle, const 
     if (layer.type() != kLayerTypeNormal || !layer.hasImage() ||
         !rotationSinCos(angle, sine, cosine))
         return nullptr;
+    if (!hasSomethingToTurn(layer))
+        return blankTurnedLayer(list, layer, kLayerTypeNormal);
     Box sourceBox;
     if (!layer.image()->planeNonZeroBounds(layer.alphaPlaneIndex(), sourceBox))
         sourceBox = layer.rect();

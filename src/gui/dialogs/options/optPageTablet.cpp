@@ -1,7 +1,7 @@
 #include "gui/dialogs/options/optPageTablet.h"
 
 #include "core/base/messageSink.h"
-#include "gui/input/wintabTablet.h"
+#include "platform/qt/wintabTablet.h"
 #include "gui/settings/extProfile.h"
 #include "gui/uiframe/numEdit.h"
 

@@ -248,8 +248,8 @@ TEST_F(LayerMerge, FlattenedFolderShowsItsContents) {
 TEST_F(LayerMerge, EveryThreadCountMergesTheSameLayer) {
     // Papers of many blocks, merged on 1, 2, 3 and 8 threads: a textured layer merged down
     // onto a faint one (the faint one's opacity and the texture go into the alpha block by
-    // block), a folder flattened and the visible layers merged keeping transparency (the
-    // block merges of each layer).
+    // block), a folder flattened, a layer blended into a single-colour layer and the visible
+    // layers merged keeping transparency (the block merges of each layer).
     Recipe faint = layerRecipe("faint", kBlendNormal, 170, 0);
     Recipe textured = layerRecipe("textured", kBlendMultiply, 230, 0);
     textured.rect = {-30, 17, 300, 250};
@@ -280,6 +280,18 @@ TEST_F(LayerMerge, EveryThreadCountMergesTheSameLayer) {
              std::unique_ptr<LayerBase> flat = list.flattenFolder(3, nullptr, nullptr);
              EXPECT_NE(flat, nullptr);
              return flat != nullptr ? pixels(*flat) : std::vector<std::uint32_t>{};
+         }},
+        // A single-colour layer's colour planes give all their blocks one image: the merge
+        // into them runs in one thread, where two threads once made and freed it at once.
+        {"a layer blended into a single-colour copy",
+         [&] {
+             std::unique_ptr<LayerBase> base =
+                 list.duplicateLayerObject(list.at(1), kLayerTypeSingleColor, true);
+             EXPECT_NE(base, nullptr);
+             if (base == nullptr)
+                 return std::vector<std::uint32_t>{};
+             EXPECT_TRUE(list.blendLayerInto(*base, *list.at(2), 1));
+             return pixels(*base);
          }},
         {"merge all keeping transparency",
          [&] {

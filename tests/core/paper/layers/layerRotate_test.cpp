@@ -4,6 +4,7 @@
 #include "core/blend/blendModeTable.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
+#include "core/paper/layers/layerQuarterTurn.h"
 #include "support/rationedList.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,25 @@ TEST_F(LayerRotate, TheCachePathBleedsColourAndLeavesTheCacheStale) {
     EXPECT_GT(edges, 0);
     // Without a cache that can load the layer the turn reads the blocks and still succeeds.
     ASSERT_TRUE(rotateLayer(list, 0, -30.0f, changed, nullptr, &old));
+}
+
+// A layer with nothing to turn, whatever its canvas, turns into a blank layer over the paper
+// by any angle and by quarter turns: turning its canvas would spread it over the turned
+// bounds for nothing (a 20 x 2000 canvas by 45 degrees would cover 1428 x 1428).
+TEST_F(LayerRotate, AnEmptyLayerTurnsIntoABlankLayerOverThePaper) {
+    ASSERT_EQ(list.addLayer(1, {-30, 0, 20, 2000}, 0, 255, kLayerTypeNormal), 2);
+    list.at(2)->attrs().opacity = 77;
+    const auto expectBlank = [&](const LayerBase *turned) {
+        ASSERT_NE(turned, nullptr);
+        EXPECT_EQ(turned->rect(), (Box{0, 0, 20, 20}));
+        EXPECT_EQ(turned->attrs().opacity, 77);
+        Rect content;
+        EXPECT_FALSE(turned->contentBounds(content));
+    };
+    for (const float angle : {45.0f, -130.0f, 90.0f})
+        expectBlank(makeRotatedLayer(list, angle, *list.at(2)).get());
+    for (const std::int32_t turns : {1, 2, 3})
+        expectBlank(makeQuarterTurnedLayer(list, 2, turns, nullptr).get());
 }
 
 TEST_F(LayerRotate, RefusalsLeaveTheStackAsItWas) {

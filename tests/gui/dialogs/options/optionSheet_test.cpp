@@ -6,7 +6,7 @@
 #include "gui/dialogs/options/optPageStd.h"
 #include "gui/dialogs/options/optPageTablet.h"
 #include "gui/dialogs/options/optionSheet.h"
-#include "gui/input/wintabTablet.h"
+#include "platform/qt/wintabTablet.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/uiframe/numEdit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/input/tabletSample.h"
+#include "platform/qt/tabletSample.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "gui/input/wintabTablet.h"
+#include "platform/qt/wintabTablet.h"
 
 #include <QInputDevice>
 #include <QPointingDevice>
