@@ -392,6 +392,181 @@ e2e_stop() {
   fi
 }
 
+# --- Steps of the document and tool tests: pictures, boxes of a colour, the status line, the
+# options window's fields, windows that come and go, PSD thumbnails. ----------------------
+
+# Writes a transparent W x H PNG with a red 40 x 30 block at (20, 20) to FILE.
+e2e_block_picture() {
+  "$E2E_CONVERT" -size "$2x$3" xc:none -fill '#ff0000' -draw 'rectangle 20,20 59,49' \
+    PNG32:"$1"
+}
+
+# True when the bounding box of the screen's pixels of COLOUR is WANT (a size WxH, or a size
+# and place WxH+X+Y); sets box to it.
+e2e_colour_is() {
+  e2e_shot "$E2E_WORK/colour.png"
+  box=$(e2e_box "$E2E_WORK/colour.png" "$1")
+  case $2 in
+    *+*) [ "$box" = "$2" ] ;;
+    *) [ "${box%%+*}" = "$2" ] ;;
+  esac
+}
+
+# Prints the bounding box (WxH+X+Y) of the screen's pixels of COLOUR once it is WANT (as for
+# e2e_colour_is); else what it saw last.
+e2e_colour_box() {
+  box=""
+  e2e_until e2e_colour_is "$1" "$2" || true
+  echo "$box"
+}
+
+# Saves the status bar's prompt and hint line (pane 4) of the main window into FILE.
+e2e_status_line() {
+  local W H
+  eval "$(xdotool getwindowgeometry --shell "$E2E_WIN" | grep -E '^(WIDTH|HEIGHT)=' |
+    sed 's/WIDTH/W/;s/HEIGHT/H/')"
+  e2e_shot "$E2E_WORK/line.png"
+  "$E2E_CONVERT" "$E2E_WORK/line.png" -crop "$((W - 320))x16+300+$((H - 19))" +repage "$1"
+}
+
+# True when the status line shows what FILE holds (as e2e_status_line saved it) for HOW
+# "same", or something else for "other".
+e2e_status_line_is() {
+  local n
+  e2e_status_line "$E2E_WORK/line-now.png"
+  n=$(e2e_diff_count "$1" "$E2E_WORK/line-now.png")
+  if [ "$2" = same ]; then [ "$n" = 0 ]; else [ "$n" != 0 ]; fi
+}
+
+# Waits until the status line shows what FILE holds (HOW "same") or something else ("other").
+e2e_wait_status_line() {
+  e2e_until e2e_status_line_is "$1" "$2" ||
+    e2e_fail "the status line does not show the $2 text as $1"
+}
+
+# True when the main window's title holds TEXT.
+e2e_title_has() { xdotool getwindowname "$E2E_WIN" 2>/dev/null | grep -qF "$1"; }
+
+# Opens NAME from the folder E2E_WORK by File > open, all files listed (as files_e2e.sh does),
+# and waits until the main window's title names it.
+e2e_open_file() {
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+f o
+  e2e_wait_dialog '開く'
+  e2e_key Tab
+  e2e_type A
+  e2e_key shift+Tab ctrl+a
+  e2e_type "$E2E_WORK/"
+  e2e_key Return
+  e2e_type "$1"
+  e2e_key Return
+  e2e_wait_closed '開く'
+  e2e_until e2e_title_has "$1" || e2e_fail "File > open did not open $1"
+  e2e_focus "$E2E_WIN"
+}
+
+# Shows or hides the tool windows (Tab in the main window).
+e2e_toggle_tools() {
+  e2e_focus "$E2E_WIN"
+  e2e_key Tab
+}
+
+# With the tool windows hidden (as e2e_start leaves them) and floating (e2e_float_tools): the
+# tool options window moved to X,Y; E2E_OPT_X and E2E_OPT_Y are its client area's origin, below
+# the caption (17) inside the sizing frame (4). The tool windows are hidden again.
+e2e_options_window() {
+  local X Y
+  e2e_toggle_tools
+  e2e_tool_window '^オプション$' "$1" "$2"
+  eval "$(xdotool getwindowgeometry --shell "$E2E_TOOL_ID" | grep -E '^(X|Y)=')"
+  E2E_OPT_X=$((X + 4))
+  E2E_OPT_Y=$((Y + 4 + 17))
+  e2e_toggle_tools
+}
+
+# Gives the keyboard to the text field at X,Y: its window focused (there is no window manager
+# to do it on a click), then a click in the field.
+e2e_field_focus() {
+  local WINDOW
+  xdotool mousemove "$1" "$2"
+  e2e_settle
+  eval "$(xdotool getmouselocation --shell | grep '^WINDOW=')"
+  e2e_focus "$WINDOW"
+  e2e_click "$1" "$2"
+}
+
+# Types TEXT into the text field at X,Y in place of what it held, and enters it.
+e2e_field_enter() {
+  e2e_field_focus "$1" "$2"
+  e2e_key End shift+Home
+  e2e_type "$3"
+  e2e_key Return
+}
+
+# Whether the W x H text field centred at X,Y shows TEXT: its picture stays the same when TEXT
+# is entered into it (the main window has the keyboard for both pictures).
+e2e_field_shows() {
+  local crop="$3x$4+$(($1 - $3 / 2))+$(($2 - $4 / 2))"
+  e2e_focus "$E2E_WIN"
+  e2e_shot "$E2E_WORK/field.png"
+  "$E2E_CONVERT" "$E2E_WORK/field.png" -crop "$crop" +repage "$E2E_WORK/field-shown.png"
+  e2e_field_enter "$1" "$2" "$5"
+  e2e_focus "$E2E_WIN"
+  e2e_shot "$E2E_WORK/field.png"
+  "$E2E_CONVERT" "$E2E_WORK/field.png" -crop "$crop" +repage "$E2E_WORK/field-typed.png"
+  [ "$(e2e_diff_count "$E2E_WORK/field-shown.png" "$E2E_WORK/field-typed.png")" = 0 ]
+}
+
+# Watches in the background for windows of the program whose title matches PATTERN and adds
+# each title it sees to FILE (one a line) until e2e_unwatch or the program's end; polls every
+# 50 ms.
+e2e_watch_titles() {
+  local pattern=$1 out=$2 pid=$E2E_PID
+  : >"$out"
+  (
+    while kill -0 "$pid" 2>/dev/null; do
+      for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" \
+        --name "$pattern" 2>/dev/null); do
+        xdotool getwindowname "$id" 2>/dev/null >>"$out" || true
+      done
+      sleep 0.05
+    done
+  ) &
+  E2E_WATCH_PID=$!
+}
+
+e2e_unwatch() {
+  if [ -n "${E2E_WATCH_PID:-}" ]; then
+    kill "$E2E_WATCH_PID" 2>/dev/null || true
+    wait "$E2E_WATCH_PID" 2>/dev/null || true
+    E2E_WATCH_PID=""
+  fi
+}
+
+# Writes the JPEG thumbnail of the PSD file PSD (image resource 1036, or 1033) to OUT: the
+# image resources as ImageMagick extracts them, the thumbnail's 28-byte head skipped.
+e2e_psd_thumbnail() {
+  "$E2E_CONVERT" "$1[0]" "8BIM:$E2E_WORK/resources.8bim" 2>/dev/null ||
+    e2e_fail "ImageMagick read no image resources from $1"
+  python3 - "$E2E_WORK/resources.8bim" "$2" <<'PY' || e2e_fail "no thumbnail resource in $1"
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+found = {}
+at = 0
+while at + 12 <= len(data) and data[at:at + 4] == b'8BIM':
+    rid, = struct.unpack('>H', data[at + 4:at + 6])
+    name = data[at + 6]
+    at += 6 + ((name + 2) & ~1)
+    size, = struct.unpack('>I', data[at:at + 4])
+    found[rid] = data[at + 4:at + 4 + size]
+    at += 4 + size + (size & 1)
+thumb = found.get(1036) or found.get(1033)
+if thumb is None or len(thumb) <= 28:
+    sys.exit(1)
+open(sys.argv[2], 'wb').write(thumb[28:])
+PY
+}
+
 # --- A window manager, first starts and paper windows ---------------------------------------
 # Each waits on what the display or the program shows, never on the clock.
 
@@ -575,4 +750,276 @@ e2e_wait_region() {
     sleep 0.25
   done
   e2e_fail "$why"
+}
+
+# --- The menu item table ------------------------------------------------------------------
+# tests/e2e/menuItems.table lists every item of the menu bar as rows "ID | KEYS | ANSWER |
+# CHECK", in sections "[name]" that each start from a fresh program. A row chooses its item
+# with KEYS from the main window ("-": none, for a row that makes a state by ANSWER alone),
+# answers what it opens with ANSWER and then asserts CHECK; the rows of a section run in
+# order, so each leaves the state the next ones need. A row whose item is disabled leaves its
+# menu open, and a row that leaves a dialog open has not answered it: both fail the row. In a
+# section "[name outline]" the selection's moving outline is shown: its black and white dashes
+# (and the screen's other black and white pixels) count as one colour in every comparison.
+#   ANSWER, tokens in order ("-" for none): @REGEX waits for a window titled like REGEX and
+#     focuses it; =TEXT replaces the focused one-line field's text by TEXT; ~ waits until that
+#     window has closed; *KEY answers KEY to every question that comes, until none comes;
+#     click:X,Y clicks the display there; drag:X1,Y1,X2,Y2,STEPS drags the mouse;
+#     tool:TITLE,X,Y moves the visible tool window titled like TITLE to X,Y; down:KEY,KEY and
+#     up:KEY,KEY hold and release keys (xdotool names); any other token is a key.
+#   CHECK: screen (the display changes), menu (the item's menu, opened again, changes: a
+#     check mark or what is enabled), menu:KEYS (the same for the menu KEYS open),
+#     file:PATH (PATH is written anew), title:REGEX (the main window's title matches), window
+#     (ANSWER's windows came), gone (the program ended), cmd:COMMAND (a shell command holds),
+#     then TOKENS (ANSWER tokens that must succeed afterwards), or - (none: a row that only
+#     makes a state).
+#   $WORK in ANSWER and CHECK stands for the test's work folder, $HOME for its home.
+
+# Every visible window of the program, untitled ones (menus) too, one id a line.
+e2e_all_windows() {
+  xdotool search --onlyvisible --pid "$E2E_PID" --name '' 2>/dev/null | sort || true
+}
+
+# The program's visible windows of a kind (DIALOG) that are not among BEFORE (as
+# e2e_all_windows printed it), one id a line.
+e2e_windows_of_type() {
+  local id
+  for id in $(e2e_all_windows | comm -13 <(echo "${2:-}") -); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$1" &&
+      echo "$id"
+  done
+  return 0
+}
+# The open menus not among BEFORE: the pop-up windows that the window manager does not place
+# (a shown menu's type property is not always set again when it is shown once more).
+e2e_open_menus() {
+  local id
+  for id in $(e2e_all_windows | comm -13 <(echo "${1:-}") -); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$id"
+  done
+  return 0
+}
+
+# Presses Escape until no menu is open that was not among BEFORE (as e2e_all_windows printed it).
+e2e_close_menus() {
+  for _ in 1 2 3 4; do
+    [ -z "$(e2e_open_menus "${1:-}")" ] && return 0
+    e2e_key Escape
+  done
+}
+
+# Runs ANSWER tokens (see above); false when a wait ends without what it waited for.
+e2e_menu_answer() {
+  local token
+  for token in "$@"; do
+    case $token in
+      -) ;;
+      @*) e2e_wait_dialog "${token#@}" ;;
+      =*)
+        xdotool key --clearmodifiers End shift+Home
+        e2e_type "${token#=}"
+        ;;
+      '~') e2e_wait_closed "the dialog" ;;
+      click:*)
+        local xy=${token#click:}
+        e2e_click "${xy%,*}" "${xy#*,}"
+        ;;
+      down:*)
+        local held=${token#down:}
+        xdotool keydown ${held//,/ }
+        ;;
+      up:*)
+        local held=${token#up:}
+        xdotool keyup ${held//,/ }
+        ;;
+      tool:*)
+        local -a t
+        IFS=, read -r -a t <<<"${token#tool:}"
+        e2e_tool_window "${t[@]}"
+        ;;
+      drag:*)
+        local -a d
+        IFS=, read -r -a d <<<"${token#drag:}"
+        e2e_drag "${d[@]}"
+        ;;
+      '*'*)
+        # Every question shown once the program is idle takes the key (a modal question
+        # keeps the program waiting in it, idle).
+        local q
+        while :; do
+          e2e_settle
+          q=$(e2e_windows_of_type DIALOG | head -n 1)
+          [ -n "$q" ] || break
+          e2e_focus "$q"
+          e2e_key "${token#\*}"
+        done
+        ;;
+      *) e2e_key "$token" ;;
+    esac
+  done
+}
+
+# True when the screen differs from the image FILE; with a second argument the screen is
+# first taken through e2e_outline_only, as FILE was.
+e2e_screen_differs() {
+  e2e_shot "$E2E_WORK/after.png"
+  [ -z "${2:-}" ] || e2e_outline_only "$E2E_WORK/after.png"
+  ! cmp -s "$1" "$E2E_WORK/after.png"
+}
+# Waits until the screen differs from the image FILE (see e2e_screen_differs).
+e2e_screen_changes() { e2e_until e2e_screen_differs "$@"; }
+
+# The screenshot FILE with the selection's outline standing still: its moving black and white
+# dashes become one colour (so do the screen's other black and white pixels).
+e2e_outline_only() {
+  "$E2E_CONVERT" "$1" -fill '#ff00ff' -opaque white -opaque black ppm:"$1.ppm"
+  mv "$1.ppm" "$1"
+}
+
+# True when the main window's title matches the extended regular expression REGEX.
+e2e_title_is() { xdotool getwindowname "$E2E_WIN" 2>/dev/null | grep -Eq "$1"; }
+
+# True when the PDF file's first page is wider than it is high.
+e2e_pdf_landscape() {
+  local size
+  size=$(pdfinfo "$1" 2>/dev/null | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\).*/\1 \2/p')
+  [ -n "$size" ] && awk -v s="$size" 'BEGIN { split(s, v, " "); exit !(v[1] > v[2]) }'
+}
+
+# Runs the rows of SECTION of the table; fails at the first row that does not hold.
+e2e_menu_table() {
+  local section=$1 table
+  table="$(dirname "${BASH_SOURCE[0]}")/menuItems.table"
+  local in=0 line id keys answer check shown outline="" before=$E2E_WORK/before.png
+  local menu_before=$E2E_WORK/menu.png
+  while IFS= read -r -u 3 line; do
+    case $line in
+      '' | '#'*) continue ;;
+      '['*']')
+        local head=${line#[}
+        head=${head%]}
+        [ "${head%% *}" = "$section" ] && in=1 || in=0
+        [ "$in" = 0 ] || case " $head " in *" outline "*) outline=1 ;; *) outline="" ;; esac
+        continue
+        ;;
+    esac
+    [ "$in" = 1 ] || continue
+    IFS='|' read -r id keys answer check <<<"$line"
+    id=$(echo $id) keys=$(echo $keys) answer=$(echo $answer) check=$(echo $check)
+    answer=${answer//\$WORK/$E2E_WORK} check=${check//\$WORK/$E2E_WORK}
+    answer=${answer//\$HOME/$HOME} check=${check//\$HOME/$HOME}
+    echo "row $id: $keys | $answer | $check $(date +%s.%N)"
+    e2e_alive "before row $id"
+    # The pointer rests where no tool tip comes.
+    xdotool mousemove 1015 760
+    e2e_focus "$E2E_WIN"
+    shown=$(e2e_all_windows)
+    local -a k=()
+    [ "$keys" = - ] || read -r -a k <<<"$keys"
+    # The menu a menu check looks at: the item's own, or the one its keys open.
+    local -a m=("${k[@]:0:${#k[@]}-1}")
+    case $check in menu:*) read -r -a m <<<"${check#menu:}" ;; esac
+    case $check in
+      menu | menu:*)
+        e2e_key "${m[@]}"
+        e2e_shot "$menu_before"
+        [ -z "$outline" ] || e2e_outline_only "$menu_before"
+        e2e_close_menus "$shown"
+        ;;
+    esac
+    touch "$E2E_WORK/row.mark"
+    e2e_shot "$before"
+    [ -z "$outline" ] || e2e_outline_only "$before"
+    [ ${#k[@]} = 0 ] || e2e_key "${k[@]}"
+    # shellcheck disable=SC2086 # tokens
+    e2e_menu_answer $answer
+    [ -z "$(e2e_open_menus "$shown")" ] ||
+      e2e_fail "row $id: the item was not chosen (disabled?): $keys"
+    [ -z "$(e2e_windows_of_type DIALOG "$shown")" ] || e2e_fail "row $id: a dialog was left open"
+    case $check in
+      screen) e2e_screen_changes "$before" $outline || e2e_fail "row $id: nothing changed on the screen" ;;
+      menu | menu:*)
+        e2e_focus "$E2E_WIN"
+        e2e_key "${m[@]}"
+        e2e_screen_changes "$menu_before" $outline || e2e_fail "row $id: the menu shows no change"
+        e2e_close_menus "$shown"
+        ;;
+      file:*)
+        local f=${check#file:}
+        e2e_until test "$f" -nt "$E2E_WORK/row.mark" || e2e_fail "row $id: $f was not written"
+        ;;
+      title:*)
+        local t=${check#title:}
+        e2e_until e2e_title_is "$t" ||
+          e2e_fail "row $id: the title is '$(xdotool getwindowname "$E2E_WIN")', not like '$t'"
+        ;;
+      window | -) ;;
+      cmd:*)
+        local c=${check#cmd:}
+        e2e_until eval "$c" || e2e_fail "row $id: $c does not hold"
+        ;;
+      gone)
+        e2e_poll e2e_ended || e2e_fail "row $id: the program did not end"
+        wait "$E2E_PID" || true
+        E2E_PID=""
+        ;;
+      then*)
+        e2e_focus "$E2E_WIN"
+        # shellcheck disable=SC2086 # tokens
+        e2e_menu_answer ${check#then}
+        ;;
+      *) e2e_fail "row $id: unknown check '$check'" ;;
+    esac
+  done 3<"$table"
+}
+
+# Runs SECTION of the menu item table on a fresh program with a fresh picture, $WORK/pic.png
+# (a red to blue gradient of 120 x 90 pixels with a green box), and every tool window shown
+# where it starts (docked, or floating with a second argument "float"); it has a SANE test
+# scanner and a desktop opener that only notes in $WORK/opened.txt what it was asked to open.
+e2e_menu_section() {
+  local section=$1 float=${2:-} picture=$E2E_WORK/pic.png
+  "$E2E_CONVERT" -size 120x90 gradient:'#ff2020-#2040ff' -fill '#20c040' \
+    -draw 'rectangle 30,20 80,60' PNG24:"$picture"
+  mkdir -p "$E2E_WORK/sane" "$E2E_WORK/bin"
+  printf 'test\n' >"$E2E_WORK/sane/dll.conf"
+  printf 'number_of_devices 1\n' >"$E2E_WORK/sane/test.conf"
+  printf '#!/bin/sh\necho "$*" >>"%s/opened.txt"\n' "$E2E_WORK" >"$E2E_WORK/bin/xdg-open"
+  chmod +x "$E2E_WORK/bin/xdg-open"
+  rm -rf "$XDG_CONFIG_HOME/Vestrel"
+  [ -z "$float" ] || e2e_float_tools
+  SANE_CONFIG_DIR=$E2E_WORK/sane PATH=$E2E_WORK/bin:$PATH E2E_TOOL_WINDOWS=1 e2e_start "$picture"
+  e2e_menu_table "$section"
+  e2e_stop
+}
+
+# --- Error boxes and drawn marks ------------------------------------------------------------
+
+# Fails when a warning box of the program is on the screen or a failure was written to its
+# output. Call it after waiting on a state that the events before it had to pass through.
+e2e_no_warning_box() {
+  local id
+  for id in $(e2e_windows); do
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == *警告メッセージ* ]] &&
+      e2e_fail "a warning box came up: $*"
+  done
+  if grep -q '失敗しました\|invalid parameter' "$E2E_WORK/out.txt"; then
+    e2e_fail "a failure was reported: $*"
+  fi
+  return 0
+}
+
+# True when the screen region WxH+X+Y holds a pixel of another colour than COLOUR.
+e2e_is_marked() {
+  local n
+  e2e_shot "$E2E_WORK/marked.png"
+  n=$("$E2E_CONVERT" "$E2E_WORK/marked.png" -crop "$1" +repage -alpha off \
+    -fill white +opaque "$2" -fill black -opaque "$2" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$n" -gt 0 ]
+}
+
+# Waits until the screen region WxH+X+Y holds a pixel of another colour than COLOUR (something
+# was drawn there); fails the test with MESSAGE when nothing comes.
+e2e_wait_marked() {
+  e2e_until e2e_is_marked "$1" "$2" || e2e_fail "${3:-nothing was drawn in $1}"
 }

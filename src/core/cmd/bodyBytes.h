@@ -7,9 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <type_traits>
 
 namespace morvane {
 
@@ -19,23 +17,14 @@ template <std::size_t N> const std::uint8_t *exactly(std::span<const std::uint8_
     return body.size() == N ? body.data() : nullptr;
 }
 
-// The bytes decoded as Body and held in V, a variant of the bodies one group's handler takes;
-// none when Body refuses them. Called with the type a code's body pairing hands over.
-template <class V, class Body>
-std::optional<V> decodeAs(std::type_identity<Body>, std::span<const std::uint8_t> bytes) {
-    std::optional<Body> body = Body::decode(bytes);
-    if (!body)
-        return std::nullopt;
-    return V{std::move(*body)};
-}
-
 // A point as two i32 values, x first.
+inline constexpr std::size_t kPointYAt = sizeof(std::int32_t);
 inline void putPoint(std::uint8_t *out, Point p) {
     putI32(out, p.x);
-    putI32(out + 4, p.y);
+    putI32(out + kPointYAt, p.y);
 }
 inline Point getPoint(const std::uint8_t *p) {
-    return {getI32(p), getI32(p + 4)};
+    return {getI32(p), getI32(p + kPointYAt)};
 }
 
 } // namespace morvane

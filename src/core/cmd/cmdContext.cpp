@@ -3,6 +3,10 @@
 #include "core/base/byteFields.h"
 #include "core/base/channel.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/cmdParam.h"
+#include "core/cmd/definitionBodies.h"
+#include "core/cmd/environmentBodies.h"
+#include "core/cmd/penBodies.h"
 #include "core/cmd/programLimits.h"
 #include "core/cmd/textBodies.h"
 #include "core/materials/materialItem.h"
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <new>
 
 namespace morvane {
@@ -34,14 +39,6 @@ namespace {
 
 constexpr CtxRec kToneRec[2] = {CtxRec::PaperTone, CtxRec::MatiereTone};
 
-// The "no object" material record: kind 2, flags 1, zoom 100.
-void noObject(std::uint8_t *material) {
-    std::memset(material, 0, MaterialRec::kSize);
-    material[0] = PatternParams::kTone;
-    material[1] = MaterialRec::kHasImage;
-    putU16(material + 10, 100);
-}
-
 } // namespace
 
 CmdContext::CmdContext() {
@@ -49,8 +46,11 @@ CmdContext::CmdContext() {
     setPaperLimits(limits.maxWidth, limits.maxHeight, limits.maxBrushSize);
     stampTime();
     stampLocale();
+    // The material records hold no object, but are not held yet.
+    MaterialBody zoomed;
+    zoomed.material.zoom = MaterialBody::none().material.zoom;
     for (CtxRec r : {CtxRec::PaperTone, CtxRec::MatiereTone, CtxRec::Pattern})
-        putU16(record(r) + 10, 100);
+        put(r, zoomed);
     heldBits = 0;
     changedBits = 0;
 }
@@ -64,11 +64,15 @@ void CmdContext::setRecord(CtxRec rec, const std::uint8_t *bytes) {
     mark(rec);
 }
 
+void CmdContext::copyRecord(CtxRec rec, const CmdContext &other) {
+    std::memcpy(record(rec), other.record(rec), recordInfo(rec).size);
+}
+
 bool CmdContext::markChanged(std::uint8_t code) {
-    if (code == 0)
+    if (code == kDefinitionEmpty)
         return true;
     CtxRec rec;
-    if (!recordOfPacket(0, code, rec))
+    if (!recordOfPacket(kGroupDefinition, code, rec))
         return false;
     mark(rec);
     return true;
@@ -80,28 +84,17 @@ void CmdContext::forgetChanged() {
 
 void CmdContext::setVersion(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d,
                             std::uint32_t e) {
-    std::uint8_t *r = record(CtxRec::Version);
-    std::memset(r, 0, 16);
-    putU16(r, a);
-    putU16(r + 2, b);
-    putU16(r + 4, c);
-    putU16(r + 6, d);
-    putU32(r + 8, e);
-    mark(CtxRec::Version);
+    set(VersionBody{{a, b, c, d}, e});
 }
 
 void CmdContext::setPaperLimits(std::int32_t maxWidth, std::int32_t maxHeight,
                                 std::int32_t maxBrush) {
     const ProgramLimits &limits = programLimits();
-    std::uint8_t *r = record(CtxRec::PaperLimits);
-    std::memset(r, 0, 22);
     auto fit = [](std::int32_t v, std::int32_t hi) {
         return static_cast<std::uint16_t>(std::clamp(v, 0, std::min(hi, 0xFFFF)));
     };
-    putU16(r, fit(maxWidth, limits.maxWidth));
-    putU16(r + 2, fit(maxHeight, limits.maxHeight));
-    putU16(r + 4, fit(maxBrush, limits.maxBrushSize));
-    mark(CtxRec::PaperLimits);
+    set(PaperLimitsBody{fit(maxWidth, limits.maxWidth), fit(maxHeight, limits.maxHeight),
+                        fit(maxBrush, limits.maxBrushSize)});
 }
 
 void CmdContext::stampTime() {
@@ -110,62 +103,37 @@ void CmdContext::stampTime() {
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm t{};
     gmtime_r(&now.tv_sec, &t);
-    std::uint8_t *r = record(CtxRec::TimeStamp);
-    const std::uint16_t fields[8] = {static_cast<std::uint16_t>(t.tm_year + 1900),
-                                     static_cast<std::uint16_t>(t.tm_mon + 1),
-                                     static_cast<std::uint16_t>(t.tm_wday),
-                                     static_cast<std::uint16_t>(t.tm_mday),
-                                     static_cast<std::uint16_t>(t.tm_hour),
-                                     static_cast<std::uint16_t>(t.tm_min),
-                                     static_cast<std::uint16_t>(t.tm_sec),
-                                     static_cast<std::uint16_t>(now.tv_nsec / 1000000)};
-    for (int i = 0; i < 8; ++i)
-        putU16(r + 2 * i, fields[i]);
-    mark(CtxRec::TimeStamp);
+    set(TimeStampBody{
+        static_cast<std::uint16_t>(t.tm_year + 1900), static_cast<std::uint16_t>(t.tm_mon + 1),
+        static_cast<std::uint16_t>(t.tm_wday), static_cast<std::uint16_t>(t.tm_mday),
+        static_cast<std::uint16_t>(t.tm_hour), static_cast<std::uint16_t>(t.tm_min),
+        static_cast<std::uint16_t>(t.tm_sec), static_cast<std::uint16_t>(now.tv_nsec / 1000000)});
 }
 
 void CmdContext::stampLocale() {
     // The recordings carry the ids of a Japanese system whatever the machine's locale is.
-    std::uint8_t *r = record(CtxRec::Locale);
-    putU32(r, kJapanese);
-    putU32(r + 4, kJapanese);
-    putU16(r + 8, kJapanese);
-    putU16(r + 10, kJapanese);
-    mark(CtxRec::Locale);
+    set(LocaleBody{kJapanese, kJapanese, kJapanese, kJapanese});
 }
 
 void CmdContext::setFileTime(std::uint64_t fileTime) {
-    std::uint8_t *r = record(CtxRec::FileTime);
-    putU32(r, static_cast<std::uint32_t>(fileTime));
-    putU32(r + 4, static_cast<std::uint32_t>(fileTime >> 32));
-    mark(CtxRec::FileTime);
+    set(FileTimeBody{fileTime});
 }
 
 void CmdContext::setToolWord(std::uint16_t word) {
-    putU16(record(CtxRec::ToolWord), word & 0x71);
-    mark(CtxRec::ToolWord);
+    set(ToolWordBody{static_cast<std::uint16_t>(word & ToolWordBody::kAll)});
 }
 
 std::uint16_t CmdContext::toolWord() const {
-    return getU16(record(CtxRec::ToolWord));
+    return read<ToolWordBody>().word;
 }
 
 void CmdContext::setLayerState(std::uint8_t combineMode, bool singleColour) {
-    std::uint8_t *r = record(CtxRec::LayerState);
-    std::memset(r, 0, 18);
-    r[0] = combineMode;
-    r[1] = singleColour ? 1 : 0;
-    mark(CtxRec::LayerState);
+    set(LayerStateBody{combineMode, singleColour});
 }
 
 void CmdContext::setColors(std::uint32_t foreground, std::uint32_t background,
                            std::uint32_t neutral) {
-    std::uint8_t *r = record(CtxRec::Color);
-    std::memset(r, 0, 14);
-    putU32(r + 2, foreground & 0xFFFFFFu);
-    putU32(r + 6, background & 0xFFFFFFu);
-    putU32(r + 10, neutral & 0xFFFFFFu);
-    mark(CtxRec::Color);
+    set(ColourBody{foreground & 0xFFFFFFu, background & 0xFFFFFFu, neutral & 0xFFFFFFu});
 }
 
 void CmdContext::resetFont(std::string_view faceName) {
@@ -200,28 +168,24 @@ void CmdContext::setText(std::string_view text) {
     // and its terminating zero fit in 0xFFFC bytes.
     const std::string bytes = utf8ToCp932Limited(text, 0xFFF8);
     const bool ok = setTextRaw(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
-    std::uint8_t *r = record(CtxRec::Text);
-    std::memset(r, 0, 6);
-    putU16(r, ok ? static_cast<std::uint16_t>(text_.size()) : 0);
-    mark(CtxRec::Text);
+    set(TextBody{ok ? static_cast<std::uint16_t>(text_.size()) : std::uint16_t{0}});
 }
 
 bool CmdContext::setTone(int which, const PatternParams *item) {
     const CtxRec rec = kToneRec[which];
-    std::uint8_t *material = record(rec);
     std::uint8_t *tone = toneRecord(which);
     if (!item) {
-        if (heldBits & recordInfo(rec).bit)
+        if (holds(rec))
             return true;
-        noObject(material);
+        put(rec, MaterialBody::none());
         ToneRec defaults;
         defaults.setDefaults();
         std::memcpy(tone, defaults.bytes, ToneRec::kSize);
         mark(rec);
         return true;
     }
-    MaterialRec m;
-    if (!m.fromItem(*item))
+    MaterialBody m;
+    if (!m.material.fromItem(*item))
         return false;
     if (item->kind() == PatternParams::kTone) {
         ToneRec t;
@@ -233,61 +197,61 @@ bool CmdContext::setTone(int which, const PatternParams *item) {
     if (item->hasImage && item->kind() != PatternParams::kTone) {
         const std::int32_t r = textures_.append(*item);
         if (r < 0) {
-            m.write(material);
+            put(rec, m);
             return false;
         }
         if (r == 0)
-            m.flags |= MaterialRec::kCached;
+            m.material.flags |= MaterialRec::kCached;
     }
-    m.write(material);
+    put(rec, m);
     mark(rec);
     return true;
 }
 
 bool CmdContext::setPattern(const PatternParams *item) {
-    std::uint8_t *r = record(CtxRec::Pattern);
     if (!item) {
         if (holds(CtxRec::Pattern))
             return true;
-        noObject(r);
+        // The pattern block stays as it was.
+        put(CtxRec::Pattern, MaterialBody::none());
         mark(CtxRec::Pattern);
         return true;
     }
-    PatternRec p;
-    if (!p.fromItem(*item))
+    PatternBody p;
+    if (!p.pattern.fromItem(*item))
         return false;
     if (item->hasImage && item->kind() == PatternParams::kPattern) {
         const std::int32_t a = patterns_.append(*item);
         if (a < 0) {
-            p.write(r);
+            put(CtxRec::Pattern, p);
             return false;
         }
         if (a == 0)
-            p.material.flags |= MaterialRec::kCached;
+            p.pattern.material.flags |= MaterialRec::kCached;
     }
-    p.write(r);
-    mark(CtxRec::Pattern);
+    set(p);
     return true;
 }
 
 bool CmdContext::setPenShape(const PenRecordSource::Tip &tip) {
-    std::uint8_t *r = record(CtxRec::PenShape);
-    std::memset(r, 0, 14);
-    r[0] = tip.type;
-    putU16(r + 2, tip.zoom);
-    putU32(r + 6, tip.serial);
-    const bool imageTip = tip.type == 1 && tip.image && tip.image->isValid();
+    PenShapeBody shape;
+    shape.type = tip.type;
+    shape.zoom = tip.zoom;
+    shape.serial = tip.serial;
+    const bool imageTip = tip.type == PenShapeBody::kImageType && tip.image && tip.image->isValid();
     if (imageTip) {
-        r[1] |= 0x1;
-        putU16(r + 10, static_cast<std::uint16_t>(tip.image->width));
-        putU16(r + 12, static_cast<std::uint16_t>(tip.image->height));
+        shape.flags |= PenShapeBody::kHasImage;
+        shape.width = static_cast<std::uint16_t>(tip.image->width);
+        shape.height = static_cast<std::uint16_t>(tip.image->height);
         const std::int32_t a = penShapes_.appendImage(tip.serial, *tip.image);
-        if (a < 0)
+        if (a < 0) {
+            put(CtxRec::PenShape, shape);
             return false;
+        }
         if (a == 0)
-            r[1] |= 0x2;
+            shape.flags |= PenShapeBody::kCached;
     }
-    mark(CtxRec::PenShape);
+    set(shape);
     return true;
 }
 
@@ -296,75 +260,37 @@ bool CmdContext::setPenParams(const PenRecordSource &pen) {
         return false;
     const auto &tip = pen.tip;
     const auto &brush = pen.brush;
-    std::uint8_t *r = record(CtxRec::DensityCurve);
-    std::memset(r, 0, 14);
-    r[0] = tip.curveType;
-    putU16(r + 2, tip.curveA);
-    putU16(r + 4, tip.curveB);
-    mark(CtxRec::DensityCurve);
-
-    r = record(CtxRec::TipSize);
-    std::memset(r, 0, 18);
-    putU16(r, static_cast<std::uint16_t>(tip.size));
-    putU16(r + 2, tip.ratio);
-    putU16(r + 4, tip.aspect);
-    putU16(r + 6, tip.angle);
-    putU16(r + 8, static_cast<std::uint16_t>(static_cast<std::uint32_t>(tip.size) >> 16));
-    mark(CtxRec::TipSize);
-
+    set(DensityCurveBody{tip.curveType, tip.curveA, tip.curveB});
+    set(TipSizeBody{static_cast<std::uint32_t>(tip.size), tip.ratio, tip.aspect, tip.angle});
     setPenShape(tip);
-
-    r = record(CtxRec::TipOption);
-    std::memset(r, 0, 14);
-    putU16(r,
-           static_cast<std::uint16_t>((tip.optionFlags[0] ? 1 : 0) | (tip.optionFlags[1] ? 2 : 0) |
-                                      (tip.optionFlags[2] ? 4 : 0)));
-    r[2] = static_cast<std::uint8_t>(tip.edgeThreshold >> 16);
-    r[3] = static_cast<std::uint8_t>(tip.optionValue >> 16);
-    mark(CtxRec::TipOption);
-
-    r = record(CtxRec::PenKind);
-    std::memset(r, 0, 14);
-    std::memcpy(r, brush.kindBlock, 8);
-    mark(CtxRec::PenKind);
-
-    r = record(CtxRec::PenStrength);
-    std::memset(r, 0, 18);
-    for (int i = 0; i < 4; ++i)
-        putI32(r + 4 * i, brush.strengths[i]);
-    mark(CtxRec::PenStrength);
-
-    r = record(CtxRec::PenOption);
-    std::memset(r, 0, 14);
-    const int bitOf[6] = {0, 1, 8, 9, 10, 12};
-    std::uint16_t flags = 0;
-    for (int i = 0; i < 6; ++i)
-        if (brush.options[i])
-            flags |= static_cast<std::uint16_t>(1u << bitOf[i]);
-    putU16(r, flags);
-    std::memcpy(r + 2, brush.options + 6, 8);
-    r[10] = brush.options[14];
-    mark(CtxRec::PenOption);
-
-    r = record(CtxRec::StrokeParam);
-    std::memset(r, 0, 18);
-    const std::uint16_t values[7] = {brush.strokeFlags, brush.density, brush.scatter,
-                                     brush.gamma,       brush.spacing, brush.startTaper,
-                                     brush.endTaper};
-    for (int i = 0; i < 7; ++i)
-        putU16(r + 2 * i, values[i]);
-    mark(CtxRec::StrokeParam);
+    TipOptionBody options;
+    for (std::size_t i = 0; i < options.flags.size(); ++i)
+        options.flags[i] = tip.optionFlags[i] != 0;
+    options.edgeThreshold = static_cast<std::uint8_t>(tip.edgeThreshold >> 16);
+    options.optionValue = static_cast<std::uint8_t>(tip.optionValue >> 16);
+    set(options);
+    PenKindBody kind;
+    std::copy(std::begin(brush.kindBlock), std::end(brush.kindBlock), kind.kindBlock.begin());
+    set(kind);
+    PenStrengthBody strength;
+    std::copy(std::begin(brush.strengths), std::end(brush.strengths), strength.strengths.begin());
+    set(strength);
+    PenOptionBody penOptions;
+    std::copy(std::begin(brush.options), std::end(brush.options), penOptions.options.begin());
+    set(penOptions);
+    set(StrokeParamBody{brush.strokeFlags, brush.density, brush.scatter, brush.gamma, brush.spacing,
+                        brush.startTaper, brush.endTaper});
     return true;
 }
 
 void CmdContext::syncFromFrame(const FrameSnapshot &frame) {
-    std::uint16_t word = frame.selectionEnabled ? kToolSelection : 0;
+    std::uint16_t word = frame.selectionEnabled ? ToolWordBody::kSelection : 0;
     if (frame.paperToneInUse)
-        word |= kToolPaperTone;
+        word |= ToolWordBody::kPaperTone;
     if (frame.matiereToneInUse)
-        word |= kToolMatiereTone;
+        word |= ToolWordBody::kMatiereTone;
     if (frame.patternInUse)
-        word |= kToolPattern;
+        word |= ToolWordBody::kPattern;
     setToolWord(word);
     setLayerState(frame.combineMode, frame.activeLayerSingleColour);
     auto grey = [](const PatternParams *item) { return item && item->isGrey() ? item : nullptr; };
@@ -385,18 +311,15 @@ bool CmdContext::setGradient(const CmdGradient &entry, const CmdGradient &common
     gradient_.backAndForth = std::clamp(entry.backAndForth, 0, 1);
     gradient_.repeatMethod = gradient_.type == 1 ? 0 : std::clamp(entry.repeatMethod, 0, 1);
     gradient_.repeatCount = std::max(entry.repeatCount, 1);
-    std::uint8_t *r = record(CtxRec::Gradient);
-    r[0] = static_cast<std::uint8_t>(settings.type);
-    r[1] = static_cast<std::uint8_t>(settings.backAndForth);
-    r[2] = static_cast<std::uint8_t>(settings.repeatMethod);
-    r[3] = 0;
-    putU16(r + 4, static_cast<std::uint16_t>(settings.repeatCount));
-    putU16(r + 6, 0);
-    putI32(r + 8, start.x);
-    putI32(r + 12, start.y);
-    putI32(r + 16, end.x);
-    putI32(r + 20, end.y);
-    mark(CtxRec::Gradient);
+    // The stop count is the recorded context's to set.
+    GradientBody r = read<GradientBody>();
+    r.type = static_cast<std::uint8_t>(settings.type);
+    r.backAndForth = static_cast<std::uint8_t>(settings.backAndForth);
+    r.repeatMethod = static_cast<std::uint8_t>(settings.repeatMethod);
+    r.repeatCount = static_cast<std::uint16_t>(settings.repeatCount);
+    r.start = start;
+    r.end = end;
+    set(r);
     return true;
 }
 
@@ -406,28 +329,22 @@ std::int32_t CmdContext::updateExStatGradient(const CmdContext &live, const std:
     extraLength = 0;
     if (!live.holds(CtxRec::Gradient))
         return -4;
-    const std::uint8_t *l = live.record(CtxRec::Gradient);
-    std::uint8_t *r = record(CtxRec::Gradient);
     const bool sameStops = gradient_.sameStops(live.gradient_);
-    if (holds(CtxRec::Gradient) && sameStops && std::memcmp(l, r, 3) == 0 &&
-        std::memcmp(l + 4, r + 4, 2) == 0 && std::memcmp(l + 8, r + 8, 16) == 0)
+    if (holds(CtxRec::Gradient) && sameStops &&
+        read<GradientBody>().sameSettings(live.read<GradientBody>()))
         return 0;
-    std::memcpy(r, l, 8);
-    std::memcpy(r + 8, l + 8, 16);
-    std::memcpy(r + 24, l + 24, 2);
-    if (sameStops) {
-        putU16(r + 24, 0);
-    } else {
+    copyRecord(CtxRec::Gradient, live);
+    std::uint16_t stops = 0;
+    if (!sameStops) {
         if (!gradient_.assign(live.gradient_))
             return -1;
         if (live.gradient_.isValid()) {
-            putU16(r + 24, static_cast<std::uint16_t>(gradient_.last + 1));
+            stops = static_cast<std::uint16_t>(gradient_.last + 1);
             extra = gradient_.stops.data();
-            extraLength = static_cast<std::uint32_t>(gradient_.last + 1) * CmdGradient::kStopSize;
-        } else {
-            putU16(r + 24, 0);
+            extraLength = std::uint32_t{stops} * CmdGradient::kStopSize;
         }
     }
+    change<GradientBody>(CtxRec::Gradient, [stops](GradientBody &r) { r.stopCount = stops; });
     mark(CtxRec::Gradient);
     return 1;
 }

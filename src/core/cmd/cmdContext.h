@@ -4,9 +4,12 @@
 #include "core/cmd/cmdContextRecords.h"
 #include "core/cmd/cmdGradient.h"
 #include "core/cmd/cmdMap.h"
+#include "core/materials/materialParamRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -88,11 +91,6 @@ struct FrameSnapshot {
 // recorded one, the environment its commands actually ran in.
 class CmdContext {
 public:
-    // Tool word bits.
-    static constexpr std::uint16_t kToolSelection = 0x1;
-    static constexpr std::uint16_t kToolPaperTone = 0x10;
-    static constexpr std::uint16_t kToolMatiereTone = 0x20;
-    static constexpr std::uint16_t kToolPattern = 0x40;
     // Windows language and locale id of Japanese, which the records carry.
     static constexpr std::uint16_t kJapanese = 0x0411;
 
@@ -114,11 +112,47 @@ public:
         heldBits &= ~bits;
         changedBits |= bits;
     }
+    // A record's bytes as recorded: the player reads packet bodies straight into them.
     std::uint8_t *record(CtxRec rec) { return records_[static_cast<int>(rec)].data(); }
     const std::uint8_t *record(CtxRec rec) const { return records_[static_cast<int>(rec)].data(); }
     bool sameRecord(CtxRec rec, const CmdContext &other) const;
     // Copies the bytes into the record and marks it.
     void setRecord(CtxRec rec, const std::uint8_t *bytes);
+    // Copies the other context's record byte for byte, without marking it.
+    void copyRecord(CtxRec rec, const CmdContext &other);
+
+    // A record read through its body struct (definitionBodies.h, penBodies.h,
+    // environmentBodies.h). A body may be shorter than the record it reads: the material body
+    // reads the start of the pattern record.
+    template <class Body> Body read(CtxRec rec) const {
+        return *Body::decode(std::span<const std::uint8_t>(record(rec), Body::kSize));
+    }
+    template <class Body> Body read() const { return read<Body>(Body::kRecord); }
+    // The body encoded over the start of the record, which is not marked.
+    template <class Body> void put(CtxRec rec, const Body &body) {
+        const auto bytes = body.encode();
+        std::copy(bytes.begin(), bytes.end(), record(rec));
+    }
+    // The body encoded into its record, which is marked.
+    template <class Body> void set(const Body &body) {
+        put(Body::kRecord, body);
+        mark(Body::kRecord);
+    }
+    // Changes a record through its body without marking it: edit changes the decoded body, and
+    // only the bytes whose encoding that changed are written, so the bytes a layout leaves
+    // unnamed stay as they were recorded. Gives the changed body.
+    template <class Body, class Edit> Body change(CtxRec rec, Edit &&edit) {
+        const Body before = read<Body>(rec);
+        Body after = before;
+        edit(after);
+        const auto was = before.encode();
+        const auto now = after.encode();
+        std::uint8_t *bytes = record(rec);
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] != was[i])
+                bytes[i] = now[i];
+        return after;
+    }
     // The tone record beside the paper tone (0) or the matiere tone (1).
     std::uint8_t *toneRecord(int which) { return tone_[which & 1].data(); }
     const std::uint8_t *toneRecord(int which) const { return tone_[which & 1].data(); }
@@ -176,24 +210,23 @@ public:
     const CmdMap &penShapes() const { return penShapes_; }
     const CmdMap &patterns() const { return patterns_; }
 
-    // On the recorded context: the extra data of a paper-tone or matiere-tone packet whose
-    // records were just copied from the live context. 1, or -13 when the texture cannot be
-    // supplied.
-    std::int32_t updateExStatTexture(const CmdContext &live, std::uint8_t *material,
-                                     const std::uint8_t *tone, const std::uint8_t *&extra,
+    // On the recorded context: the extra data of a paper-tone (0) or matiere-tone (1) packet
+    // whose records were just copied from the live context. 1, or -13 when the texture cannot
+    // be supplied.
+    std::int32_t updateExStatTexture(const CmdContext &live, int which, const std::uint8_t *&extra,
                                      std::uint32_t &extraLength);
     // The same for the pattern record: 1, -12 without an image, -13 not available.
-    std::int32_t updateExStatPattern(const CmdContext &live, std::uint8_t *pattern,
-                                     const std::uint8_t *&extra, std::uint32_t &extraLength);
+    std::int32_t updateExStatPattern(const CmdContext &live, const std::uint8_t *&extra,
+                                     std::uint32_t &extraLength);
     // The pen-shape record: 1 copied (with the image as extra data when it must travel), 0
     // unchanged, -4 not held by the live context, -13 the image is not available.
     std::int32_t updateExStatPenShape(const CmdContext &live, const std::uint8_t *&extra,
                                       std::uint32_t &extraLength);
-    // Whether equal texture or pattern records marked cached may be written without the image.
-    bool chkTextureSerial(const CmdContext &live, const std::uint8_t *liveRec,
-                          std::uint8_t *recordedRec);
-    bool chkPatternSerial(const CmdContext &live, const std::uint8_t *liveRec,
-                          std::uint8_t *recordedRec);
+    // Whether the paper-tone or matiere-tone record (or the pattern record), equal in both
+    // contexts and marked cached, may be written without the image; when not, the recorded
+    // one loses its cached flag.
+    bool chkTextureSerial(const CmdContext &live, CtxRec rec);
+    bool chkPatternSerial(const CmdContext &live);
     bool removeTexture(std::uint32_t id, const char *owner);
     bool removePattern(std::uint32_t id, const char *owner);
     bool removePenShape(std::uint32_t id);
@@ -203,15 +236,15 @@ public:
 
 private:
     bool setTone(int which, const PatternParams *item);
-    std::int32_t updateExStatImage(CmdMap &mine, const CmdMap &theirs, std::uint8_t *material,
+    std::int32_t updateExStatImage(CmdMap &mine, const CmdMap &theirs, CtxRec rec,
                                    const char *notCached, const std::uint8_t *&extra,
                                    std::uint32_t &extraLength);
-    bool chkSerial(const CmdMap &liveMap, const CmdMap &myMap, std::uint8_t kind,
-                   const std::uint8_t *liveRec, std::uint8_t *recordedRec, const char *line);
+    bool chkSerial(const CmdContext &live, const CmdMap &liveMap, const CmdMap &myMap,
+                   std::int32_t kind, CtxRec rec, const char *line);
 
     std::array<std::array<std::uint8_t, kMaxRecordSize>, static_cast<int>(CtxRec::Count)>
         records_{};
-    std::array<std::array<std::uint8_t, 28>, 2> tone_{};
+    std::array<std::array<std::uint8_t, ToneRec::kSize>, 2> tone_{};
     std::vector<std::uint8_t> text_;
     CmdGradient gradient_;
     CmdMap textures_{CmdMap::Kind::Texture};

@@ -1,7 +1,8 @@
-#include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdContext.h"
-#include "core/materials/materialParamRecord.h"
+#include "core/cmd/definitionBodies.h"
+#include "core/cmd/penBodies.h"
+#include "core/materials/materialItem.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,9 +11,10 @@ namespace morvane {
 
 namespace {
 
-constexpr std::uint8_t kHasImage = MaterialRec::kHasImage;
-constexpr std::uint8_t kInMap = MaterialRec::kImageInMap;
-constexpr std::uint8_t kCached = MaterialRec::kCached;
+// The record names an image that the map no longer holds: the image must travel again.
+void dropCached(MaterialBody &m) {
+    m.material.flags &= static_cast<std::uint8_t>(~MaterialRec::kCached);
+}
 
 void logId(const char *format, const char *owner, std::uint32_t id) {
     char line[160];
@@ -25,26 +27,27 @@ void logId(const char *format, const char *owner, std::uint32_t id) {
 
 } // namespace
 
-std::int32_t CmdContext::updateExStatImage(CmdMap &mine, const CmdMap &theirs,
-                                           std::uint8_t *material, const char *notCached,
-                                           const std::uint8_t *&extra, std::uint32_t &extraLength) {
-    const std::uint32_t id = getU32(material + 14);
+std::int32_t CmdContext::updateExStatImage(CmdMap &mine, const CmdMap &theirs, CtxRec rec,
+                                           const char *notCached, const std::uint8_t *&extra,
+                                           std::uint32_t &extraLength) {
+    MaterialBody m = read<MaterialBody>(rec);
+    const std::uint32_t id = m.material.serial;
     const CmdMapEntry *source = theirs.find(id);
     if (!source)
         return -13;
     if (mine.contains(id)) {
         // A definition that sends its image again replaces what was decoded before.
-        if (!(material[1] & kCached)) {
+        if (!m.cached()) {
             if (&mine == &textures_)
                 removeTexture(id, "DOC");
             else
                 removePattern(id, "DOC");
         }
-    } else if (material[1] & kCached) {
+    } else if (m.cached()) {
         logId(notCached, nullptr, id);
-        material[1] &= static_cast<std::uint8_t>(~kCached);
+        m = change<MaterialBody>(rec, dropCached);
     }
-    if (material[1] & kCached)
+    if (m.cached())
         return 1;
     if (mine.append(id, *source) != 1)
         return -13;
@@ -53,36 +56,37 @@ std::int32_t CmdContext::updateExStatImage(CmdMap &mine, const CmdMap &theirs,
     return 1;
 }
 
-std::int32_t CmdContext::updateExStatTexture(const CmdContext &live, std::uint8_t *material,
-                                             const std::uint8_t *tone, const std::uint8_t *&extra,
-                                             std::uint32_t &extraLength) {
-    extra = nullptr;
-    extraLength = 0;
-    if (!(material[0] == 1 && (material[1] & kHasImage) && (material[1] & kInMap))) {
-        if (material[0] == 2 && !(material[1] & kInMap)) {
-            extra = tone;
-            extraLength = ToneRec::kSize;
-            return 1;
-        }
-        return -13;
-    }
-    return updateExStatImage(textures_, live.textures_, material,
-                             "DOC: CmdContext::updateExStatTexture: not cached OBJECT id = %d\n",
-                             extra, extraLength);
-}
-
-std::int32_t CmdContext::updateExStatPattern(const CmdContext &live, std::uint8_t *pattern,
+std::int32_t CmdContext::updateExStatTexture(const CmdContext &live, int which,
                                              const std::uint8_t *&extra,
                                              std::uint32_t &extraLength) {
     extra = nullptr;
     extraLength = 0;
-    if (!(pattern[1] & kHasImage))
-        return -12;
-    if (pattern[0] == 2 && !(pattern[1] & kInMap))
+    const CtxRec rec = which == 0 ? CtxRec::PaperTone : CtxRec::MatiereTone;
+    const MaterialBody m = read<MaterialBody>(rec);
+    if (m.isTone()) {
+        extra = toneRecord(which);
+        extraLength = ToneRec::kSize;
         return 1;
-    if (!(pattern[0] == 3 && (pattern[1] & kInMap)))
+    }
+    if (!m.isMapped(PatternParams::kTexture) || !(m.material.flags & MaterialRec::kHasImage))
         return -13;
-    return updateExStatImage(patterns_, live.patterns_, pattern,
+    return updateExStatImage(textures_, live.textures_, rec,
+                             "DOC: CmdContext::updateExStatTexture: not cached OBJECT id = %d\n",
+                             extra, extraLength);
+}
+
+std::int32_t CmdContext::updateExStatPattern(const CmdContext &live, const std::uint8_t *&extra,
+                                             std::uint32_t &extraLength) {
+    extra = nullptr;
+    extraLength = 0;
+    const MaterialBody m = read<MaterialBody>(CtxRec::Pattern);
+    if (!(m.material.flags & MaterialRec::kHasImage))
+        return -12;
+    if (m.isTone())
+        return 1;
+    if (!m.isMapped(PatternParams::kPattern))
+        return -13;
+    return updateExStatImage(patterns_, live.patterns_, CtxRec::Pattern,
                              "DOC: CmdContext::updateExStatPattern: not cached OBJECT id = %d\n",
                              extra, extraLength);
 }
@@ -95,21 +99,23 @@ std::int32_t CmdContext::updateExStatPenShape(const CmdContext &live, const std:
         return -4;
     if (holds(CtxRec::PenShape) && sameRecord(CtxRec::PenShape, live))
         return 0;
-    std::uint8_t *r = record(CtxRec::PenShape);
-    std::memcpy(r, live.record(CtxRec::PenShape), 14);
-    if (r[0] == 1 && (r[1] & 0x1)) {
-        const std::uint32_t id = getU32(r + 6);
+    copyRecord(CtxRec::PenShape, live);
+    PenShapeBody shape = read<PenShapeBody>();
+    if (shape.isImageTip()) {
+        const std::uint32_t id = shape.serial;
         const CmdMapEntry *source = live.penShapes_.find(id);
         if (!source)
             return -13;
         if (penShapes_.contains(id)) {
-            if (!(r[1] & 0x2))
+            if (!shape.cached())
                 removePenShape(id);
-        } else if (r[1] & 0x2) {
+        } else if (shape.cached()) {
             logId("CmdContext::updateExStatPenShape: not cached OBJECT id = %d\n", nullptr, id);
-            r[1] &= static_cast<std::uint8_t>(~0x2);
+            shape = change<PenShapeBody>(CtxRec::PenShape, [](PenShapeBody &s) {
+                s.flags &= static_cast<std::uint8_t>(~PenShapeBody::kCached);
+            });
         }
-        if (!(r[1] & 0x2)) {
+        if (!shape.cached()) {
             if (penShapes_.append(id, *source) != 1)
                 return -13;
             extra = source->data.data();
@@ -120,32 +126,29 @@ std::int32_t CmdContext::updateExStatPenShape(const CmdContext &live, const std:
     return 1;
 }
 
-bool CmdContext::chkSerial(const CmdMap &liveMap, const CmdMap &myMap, std::uint8_t kind,
-                           const std::uint8_t *liveRec, std::uint8_t *recordedRec,
-                           const char *line) {
-    if (liveRec[0] != kind || !(liveRec[1] & kInMap))
+bool CmdContext::chkSerial(const CmdContext &live, const CmdMap &liveMap, const CmdMap &myMap,
+                           std::int32_t kind, CtxRec rec, const char *line) {
+    const MaterialBody theirs = live.read<MaterialBody>(rec);
+    if (!theirs.isMapped(kind))
         return true;
-    if (!(liveRec[1] & kCached))
+    if (!theirs.cached() || !liveMap.contains(theirs.material.serial))
         return false;
-    if (!liveMap.contains(getU32(liveRec + 14)))
-        return false;
-    const std::uint32_t id = getU32(recordedRec + 14);
-    if ((recordedRec[1] & kCached) && myMap.contains(id))
+    const MaterialBody mine = read<MaterialBody>(rec);
+    const std::uint32_t id = mine.material.serial;
+    if (mine.cached() && myMap.contains(id))
         return true;
     logId(line, nullptr, id);
-    recordedRec[1] &= static_cast<std::uint8_t>(~kCached);
+    change<MaterialBody>(rec, dropCached);
     return false;
 }
 
-bool CmdContext::chkTextureSerial(const CmdContext &live, const std::uint8_t *liveRec,
-                                  std::uint8_t *recordedRec) {
-    return chkSerial(live.textures_, textures_, 1, liveRec, recordedRec,
+bool CmdContext::chkTextureSerial(const CmdContext &live, CtxRec rec) {
+    return chkSerial(live, live.textures_, textures_, PatternParams::kTexture, rec,
                      "DOC: CmdContext::chkTextureSerial: miscached OBJECT id = %d\n");
 }
 
-bool CmdContext::chkPatternSerial(const CmdContext &live, const std::uint8_t *liveRec,
-                                  std::uint8_t *recordedRec) {
-    return chkSerial(live.patterns_, patterns_, 3, liveRec, recordedRec,
+bool CmdContext::chkPatternSerial(const CmdContext &live) {
+    return chkSerial(live, live.patterns_, patterns_, PatternParams::kPattern, CtxRec::Pattern,
                      "DOC: CmdContext::chkPatternSerial: miscached OBJECT id = %d\n");
 }
 

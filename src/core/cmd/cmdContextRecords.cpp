@@ -1,18 +1,49 @@
 #include "core/cmd/cmdContextRecords.h"
 
+#include "core/cmd/cmdParam.h"
+#include "core/cmd/definitionBodies.h"
+#include "core/cmd/environmentBodies.h"
+#include "core/cmd/penBodies.h"
+#include "core/cmd/textBodies.h"
+
 namespace morvane {
 
 namespace {
 
+// In the order of CtxRec; the sizes are those of the bodies the records travel as.
 constexpr CtxRecInfo kRecords[] = {
-    {0x1, 0, 1, 16},       {0x2, 0, 2, 22},       {0x4, 1, 0, 16},       {0x8, 1, 1, 12},
-    {0x10, 1, 6, 8},       {0x80, 0, 8, 2},       {0x100, 0, 7, 18},     {0x200, 0, 9, 26},
-    {0x400, 0, 10, 26},    {0x800, 0, 14, 74},    {0x1000, 0, 12, 74},   {0x2000, 0, 13, 6},
-    {0x4000, 0, 16, 14},   {0x8000, 0, 17, 26},   {0x10000, 0, 20, 14},  {0x20000, 0, 24, 18},
-    {0x40000, 0, 26, 14},  {0x80000, 0, 25, 14},  {0x100000, 0, 32, 14}, {0x200000, 0, 33, 18},
-    {0x400000, 0, 34, 14}, {0x800000, 0, 40, 18},
+    {0x1, kGroupDefinition, kDefinitionVersion, VersionBody::kSize},
+    {0x2, kGroupDefinition, kDefinitionPaperLimits, PaperLimitsBody::kSize},
+    {0x4, kGroupEnvironment, kEnvironmentTime, TimeStampBody::kSize},
+    {0x8, kGroupEnvironment, kEnvironmentLocale, LocaleBody::kSize},
+    {0x10, kGroupEnvironment, kEnvironmentFileTime, FileTimeBody::kSize},
+    {0x80, kGroupDefinition, kDefinitionToolWord, ToolWordBody::kSize},
+    {0x100, kGroupDefinition, kDefinitionLayerState, LayerStateBody::kSize},
+    {0x200, kGroupDefinition, kDefinitionPaperTone, MaterialBody::kSize},
+    {0x400, kGroupDefinition, kDefinitionMatiereTone, MaterialBody::kSize},
+    {0x800, kGroupDefinition, kDefinitionPattern, PatternBody::kSize},
+    {0x1000, kGroupDefinition, kDefinitionFont, FontRecord::kSize},
+    {0x2000, kGroupDefinition, kDefinitionText, TextBody::kSize},
+    {0x4000, kGroupDefinition, kDefinitionColour, ColourBody::kSize},
+    {0x8000, kGroupDefinition, kDefinitionGradient, GradientBody::kSize},
+    {0x10000, kGroupDefinition, kDefinitionDensityCurve, DensityCurveBody::kSize},
+    {0x20000, kGroupDefinition, kDefinitionTipSize, TipSizeBody::kSize},
+    {0x40000, kGroupDefinition, kDefinitionPenShape, PenShapeBody::kSize},
+    {0x80000, kGroupDefinition, kDefinitionTipOption, TipOptionBody::kSize},
+    {0x100000, kGroupDefinition, kDefinitionPenKind, PenKindBody::kSize},
+    {0x200000, kGroupDefinition, kDefinitionPenStrength, PenStrengthBody::kSize},
+    {0x400000, kGroupDefinition, kDefinitionPenOption, PenOptionBody::kSize},
+    {0x800000, kGroupDefinition, kDefinitionStrokeParam, StrokeParamBody::kSize},
 };
 static_assert(sizeof kRecords / sizeof kRecords[0] == static_cast<int>(CtxRec::Count));
+
+constexpr bool largestFits() {
+    for (const CtxRecInfo &info : kRecords)
+        if (info.size > kMaxRecordSize)
+            return false;
+    return true;
+}
+static_assert(largestFits());
 
 } // namespace
 
@@ -21,7 +52,8 @@ const CtxRecInfo &recordInfo(CtxRec rec) {
 }
 
 bool recordOfPacket(std::uint8_t group, std::uint8_t code, CtxRec &out) {
-    if (group == 0 && code == 11) {
+    // The short pattern form fills the pattern record too.
+    if (group == kGroupDefinition && code == kDefinitionPatternShort) {
         out = CtxRec::Pattern;
         return true;
     }

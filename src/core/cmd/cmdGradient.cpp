@@ -1,6 +1,6 @@
 #include "core/cmd/cmdGradient.h"
 
-#include "core/base/byteFields.h"
+#include "core/materials/gradObj.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +11,10 @@ namespace {
 
 std::atomic<std::uint32_t> gradientSerial{0};
 
+static_assert(CmdGradient::kStopSize == GradStop::kBytes);
+
 bool isKey(const std::uint8_t *stop) {
-    return (getU16(stop) & 3u) == 3u;
+    return GradStop::read(stop).isKey();
 }
 
 } // namespace
@@ -24,13 +26,14 @@ CmdGradient::CmdGradient() : serial(++gradientSerial) {
 void CmdGradient::setTwoColors(std::uint32_t first, std::uint32_t second) {
     std::vector<std::uint8_t> two(2 * kStopSize, 0);
     for (int i = 0; i < 2; ++i) {
-        std::uint8_t *s = two.data() + i * kStopSize;
-        putU16(s, 3);
-        putU16(s + 4, static_cast<std::uint16_t>(i));
-        putU32(s + 8, (i ? second : first) & 0xFFFFFFu);
-        putI32(s + 16, i ? 0 : 0x10000);
-        putI32(s + 20, i ? 0x10000 : 0);
-        putI32(s + 24, i ? 0 : 0x10000);
+        GradStop stop;
+        stop.flags = GradStop::kKey;
+        stop.index = static_cast<std::uint16_t>(i);
+        stop.color = (i ? second : first) & 0xFFFFFFu;
+        stop.weight = i ? 0 : 0x10000;
+        stop.pos = i ? 0x10000 : 0;
+        stop.span = i ? 0 : 0x10000;
+        stop.write(two.data() + i * kStopSize);
     }
     setStops(two.data(), 2);
 }
@@ -63,7 +66,7 @@ void CmdGradient::derive() {
             continue;
         ++keyCount;
         if (i < lastKey)
-            weight += getI32(s + 16);
+            weight += GradStop::read(s).weight;
     }
     totalWeight = static_cast<std::int32_t>(std::clamp<std::int64_t>(weight, INT32_MIN, INT32_MAX));
 }

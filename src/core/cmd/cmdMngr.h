@@ -23,7 +23,11 @@
 namespace morvane {
 
 class CmdMngr;
+struct ColourBody;
 class DocViewLoadCallback;
+struct GradientBody;
+struct LayerStateBody;
+struct PenShapeBody;
 class StrokeCommands;
 class File;
 struct LoadedRecording;
@@ -42,14 +46,14 @@ public:
     virtual ~CmdEngineHooks() = default;
     // After the pen texture was rebuilt: the pen-tip stamp rebuilds its alpha.
     virtual void penTextureChanged(CmdMngr &) {}
-    virtual bool applyLayerState(CmdMngr &, const std::uint8_t *) { return true; }
-    virtual bool applyColor(CmdMngr &, const std::uint8_t *) { return true; }
-    virtual bool applyGradient(CmdMngr &, const std::uint8_t *) { return true; }
-    // Density curve, tip size and tip options.
-    virtual bool applyPenTip(CmdMngr &, CtxRec, const std::uint8_t *) { return true; }
-    virtual bool applyPenShape(CmdMngr &, const std::uint8_t *) { return true; }
-    // Kind, strength, options and stroke parameters.
-    virtual bool applyBrush(CmdMngr &, CtxRec, const std::uint8_t *) { return true; }
+    virtual bool applyLayerState(CmdMngr &, const LayerStateBody &) { return true; }
+    virtual bool applyColor(CmdMngr &, const ColourBody &) { return true; }
+    virtual bool applyGradient(CmdMngr &, const GradientBody &) { return true; }
+    // The recorded context's density curve, tip size or tip options.
+    virtual bool applyPenTip(CmdMngr &, CtxRec) { return true; }
+    virtual bool applyPenShape(CmdMngr &, const PenShapeBody &) { return true; }
+    // The recorded context's kind, strength, options or stroke parameters of the brush.
+    virtual bool applyBrush(CmdMngr &, CtxRec) { return true; }
     virtual void finalRefresh(CmdMngr &) {}
 };
 
@@ -274,10 +278,11 @@ private:
     std::int32_t gradientStep(const CmdContext &live);
     std::int32_t penShapeStep(const CmdContext &live);
     bool applyRecord(CtxRec rec);
-    bool applyPaperLimits(const std::uint8_t *record);
-    bool applyPaperTone(const std::uint8_t *material, const std::uint8_t *tone);
-    bool applyMatiereTone(const std::uint8_t *material, const std::uint8_t *tone);
-    bool applyPattern(const std::uint8_t *record);
+    bool applyToolWord();
+    bool applyPaperLimits();
+    bool applyPaperTone();
+    bool applyMatiereTone();
+    bool applyPattern();
     bool rebuildPenTexture();
     // The decoded image of a texture id in the recorded map (found tells whether it is there),
     // none when it is the one last given.
@@ -288,8 +293,10 @@ private:
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);
     // Fills the request with a thumbnail and, with the recording, the end marker that the
     // file's recording ends with, runs the writer and takes the marker off again, also when
-    // the writer throws (then 2 for no memory, 7 for another exception).
+    // the writer throws (then 2 for no memory, 7 for another exception). The writer reports
+    // to a progress dialog with the title, none without one.
     std::int32_t runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,
+                         const char *progressTitle,
                          const std::function<std::int32_t(const SaveRequest &)> &write);
 
     // First, so that it goes last: the slabs the paper and the undo held go back to the system

@@ -1,8 +1,9 @@
-#include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/definitionBodies.h"
+#include "core/cmd/penBodies.h"
+#include "core/materials/materialItem.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace morvane {
 
@@ -60,50 +61,53 @@ bool CmdMngr::writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint
 }
 
 bool CmdMngr::applyRecord(CtxRec rec) {
-    const std::uint8_t *r = context().record(rec);
+    const CmdContext &recorded = context();
     switch (rec) {
     case CtxRec::PaperLimits:
-        return applyPaperLimits(r);
-    case CtxRec::ToolWord: {
-        const std::uint16_t word = getU16(r);
-        MaskRowSource &rows = paper_->maskRows();
-        const bool mode = (word & CmdContext::kToolSelection) != 0;
-        const bool wasMode = rows.maskEnabled();
-        const bool hadTexture = rows.texture() != nullptr;
-        const bool texture = (word & CmdContext::kToolPaperTone) != 0;
-        rows.setMaskEnabled(mode);
-        rows.setTexture(texture ? &paper_->maskTexture() : nullptr);
-        rows.rebind(mode != wasMode || texture != hadTexture);
-        activeTexture_.setEnabled((word & CmdContext::kToolMatiereTone) != 0);
-        activePattern_.setEnabled((word & CmdContext::kToolPattern) != 0);
-        return true;
-    }
+        return applyPaperLimits();
+    case CtxRec::ToolWord:
+        return applyToolWord();
     case CtxRec::LayerState:
-        return hooks_->applyLayerState(*this, r);
+        return hooks_->applyLayerState(*this, recorded.read<LayerStateBody>());
     case CtxRec::PaperTone:
-        return applyPaperTone(r, context().toneRecord(0));
+        return applyPaperTone();
     case CtxRec::MatiereTone:
-        return applyMatiereTone(r, context().toneRecord(1));
+        return applyMatiereTone();
     case CtxRec::Pattern:
-        return applyPattern(r);
+        return applyPattern();
     case CtxRec::Color:
-        return hooks_->applyColor(*this, r);
+        return hooks_->applyColor(*this, recorded.read<ColourBody>());
     case CtxRec::Gradient:
-        return hooks_->applyGradient(*this, r);
+        return hooks_->applyGradient(*this, recorded.read<GradientBody>());
     case CtxRec::DensityCurve:
     case CtxRec::TipSize:
     case CtxRec::TipOption:
-        return hooks_->applyPenTip(*this, rec, r);
+        return hooks_->applyPenTip(*this, rec);
     case CtxRec::PenShape:
-        return hooks_->applyPenShape(*this, r);
+        return hooks_->applyPenShape(*this, recorded.read<PenShapeBody>());
     case CtxRec::PenKind:
     case CtxRec::PenStrength:
     case CtxRec::PenOption:
     case CtxRec::StrokeParam:
-        return hooks_->applyBrush(*this, rec, r);
+        return hooks_->applyBrush(*this, rec);
     default:
         return true;
     }
+}
+
+bool CmdMngr::applyToolWord() {
+    const std::uint16_t word = context().toolWord();
+    MaskRowSource &rows = paper_->maskRows();
+    const bool mode = (word & ToolWordBody::kSelection) != 0;
+    const bool wasMode = rows.maskEnabled();
+    const bool hadTexture = rows.texture() != nullptr;
+    const bool texture = (word & ToolWordBody::kPaperTone) != 0;
+    rows.setMaskEnabled(mode);
+    rows.setTexture(texture ? &paper_->maskTexture() : nullptr);
+    rows.rebind(mode != wasMode || texture != hadTexture);
+    activeTexture_.setEnabled((word & ToolWordBody::kMatiereTone) != 0);
+    activePattern_.setEnabled((word & ToolWordBody::kPattern) != 0);
+    return true;
 }
 
 std::int32_t CmdMngr::recordStep(const CmdContext &live, CtxRec rec) {
@@ -124,17 +128,16 @@ std::int32_t CmdMngr::textStep(const CmdContext &live) {
     CmdContext &mine = context();
     if (!live.holds(CtxRec::Text))
         return kNoEnvironment;
-    const std::uint8_t *l = live.record(CtxRec::Text);
-    std::uint8_t *r = mine.record(CtxRec::Text);
-    if (mine.holds(CtxRec::Text) && getU32(l) == getU32(r) && getU16(l + 4) == getU16(r + 4) &&
+    if (mine.holds(CtxRec::Text) && mine.sameRecord(CtxRec::Text, live) &&
         mine.textBuffer() == live.textBuffer())
         return 0;
     const auto &text = live.textBuffer();
     if (!mine.setTextRaw(text.data(), text.size()))
         return -14;
-    std::memcpy(r, l, 6);
+    mine.copyRecord(CtxRec::Text, live);
     const auto &buffer = mine.textBuffer();
-    if (buffer.empty() || buffer.size() % 4 != 0 || buffer.size() != getU16(r))
+    if (buffer.empty() || buffer.size() % 4 != 0 ||
+        buffer.size() != mine.read<TextBody>().byteLength)
         return -15;
     mine.mark(CtxRec::Text);
     if (!writeRecordPacket(CtxRec::Text, buffer.data(), static_cast<std::uint32_t>(buffer.size())))
@@ -147,25 +150,24 @@ std::int32_t CmdMngr::toneStep(const CmdContext &live, int which) {
     CmdContext &mine = context();
     if (!live.holds(rec))
         return kNoEnvironment;
-    std::uint8_t *r = mine.record(rec);
-    const std::uint8_t *l = live.record(rec);
     if (mine.holds(rec) && mine.sameRecord(rec, live)) {
-        if (r[0] == 1) {
-            if (mine.chkTextureSerial(live, l, r))
+        const std::uint8_t kind = mine.read<MaterialBody>(rec).material.kind;
+        if (kind == PatternParams::kTexture) {
+            if (mine.chkTextureSerial(live, rec))
                 return 0;
-        } else if (r[0] == 2) {
-            if (std::memcmp(mine.toneRecord(which), live.toneRecord(which), 28) == 0)
+        } else if (kind == PatternParams::kTone) {
+            if (std::equal(mine.toneRecord(which), mine.toneRecord(which) + ToneRec::kSize,
+                           live.toneRecord(which)))
                 return 0;
         } else {
             return kBadParameter;
         }
     }
-    std::memcpy(r, l, 26);
-    std::memcpy(mine.toneRecord(which), live.toneRecord(which), 28);
+    mine.copyRecord(rec, live);
+    std::copy_n(live.toneRecord(which), ToneRec::kSize, mine.toneRecord(which));
     const std::uint8_t *extra = nullptr;
     std::uint32_t extraLength = 0;
-    const std::int32_t got =
-        mine.updateExStatTexture(live, r, mine.toneRecord(which), extra, extraLength);
+    const std::int32_t got = mine.updateExStatTexture(live, which, extra, extraLength);
     if (got != 1)
         return got;
     mine.mark(rec);
@@ -180,20 +182,19 @@ std::int32_t CmdMngr::patternStep(const CmdContext &live) {
     CmdContext &mine = context();
     if (!live.holds(CtxRec::Pattern))
         return kNoEnvironment;
-    std::uint8_t *r = mine.record(CtxRec::Pattern);
-    const std::uint8_t *l = live.record(CtxRec::Pattern);
     if (mine.holds(CtxRec::Pattern) && mine.sameRecord(CtxRec::Pattern, live)) {
-        if (r[0] == 2)
+        const std::uint8_t kind = mine.read<MaterialBody>(CtxRec::Pattern).material.kind;
+        if (kind == PatternParams::kTone)
             return 0;
-        if (r[0] != 3)
+        if (kind != PatternParams::kPattern)
             return kBadParameter;
-        if (mine.chkPatternSerial(live, l, r))
+        if (mine.chkPatternSerial(live))
             return 0;
     }
-    std::memcpy(r, l, 74);
+    mine.copyRecord(CtxRec::Pattern, live);
     const std::uint8_t *extra = nullptr;
     std::uint32_t extraLength = 0;
-    const std::int32_t got = mine.updateExStatPattern(live, r, extra, extraLength);
+    const std::int32_t got = mine.updateExStatPattern(live, extra, extraLength);
     if (got != 1)
         return got;
     mine.mark(CtxRec::Pattern);

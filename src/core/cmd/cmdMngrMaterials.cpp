@@ -1,8 +1,8 @@
-#include "core/base/byteFields.h"
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/definitionBodies.h"
 #include "core/cmd/paperUtil.h"
 #include "core/cmd/programLimits.h"
 #include "core/materials/materialParamRecord.h"
@@ -10,19 +10,6 @@
 #include <algorithm>
 
 namespace morvane {
-
-namespace {
-
-constexpr std::uint8_t kInMap = MaterialRec::kImageInMap;
-
-bool isTextureRecord(const std::uint8_t *r) {
-    return r[0] == PatternParams::kTexture && (r[1] & kInMap);
-}
-bool isToneRecord(const std::uint8_t *r) {
-    return r[0] == PatternParams::kTone && !(r[1] & kInMap);
-}
-
-} // namespace
 
 std::int32_t CmdMngr::penTextureSide(std::int32_t maxBrushSize) {
     std::int32_t side = 768;
@@ -47,15 +34,17 @@ bool CmdMngr::rebuildPenTexture() {
     return true;
 }
 
-bool CmdMngr::applyPaperLimits(const std::uint8_t *r) {
+bool CmdMngr::applyPaperLimits() {
     // A record from a file never raises the limits above the program's own settings.
     const ProgramLimits &program = programLimits();
+    const PaperLimitsBody r = context().read<PaperLimitsBody>();
     limits_.minWidth = PaperLimits::kMinSide;
     limits_.minHeight = PaperLimits::kMinSide;
-    limits_.maxWidth = std::clamp<std::int32_t>(getU16(r), PaperLimits::kMinSide, program.maxWidth);
+    limits_.maxWidth =
+        std::clamp<std::int32_t>(r.maxWidth, PaperLimits::kMinSide, program.maxWidth);
     limits_.maxHeight =
-        std::clamp<std::int32_t>(getU16(r + 2), PaperLimits::kMinSide, program.maxHeight);
-    limits_.maxBrushSize = std::min<std::int32_t>(getU16(r + 4), program.maxBrushSize);
+        std::clamp<std::int32_t>(r.maxHeight, PaperLimits::kMinSide, program.maxHeight);
+    limits_.maxBrushSize = std::min<std::int32_t>(r.maxBrushSize, program.maxBrushSize);
     const std::int32_t side = penTextureSide(limits_.maxBrushSize);
     if (!penTexture_.prepare(side, side))
         return false;
@@ -71,15 +60,15 @@ const Channel *CmdMngr::mapTexture(std::uint32_t id, std::int32_t &last, bool &f
     return static_cast<const Channel *>(entry->image.get());
 }
 
-bool CmdMngr::applyPaperTone(const std::uint8_t *material, const std::uint8_t *tone) {
-    MaterialRec rec;
-    MaterialRec::read(material, MaterialRec::kSize, rec);
-    if (isToneRecord(material)) {
+bool CmdMngr::applyPaperTone() {
+    const MaterialBody body = context().read<MaterialBody>(CtxRec::PaperTone);
+    const MaterialRec &rec = body.material;
+    if (body.isTone()) {
         ToneRec packed;
-        ToneRec::read(tone, ToneRec::kSize, packed);
+        ToneRec::read(context().toneRecord(0), ToneRec::kSize, packed);
         return applyMaterialRecord(*paper_, packed.toParams(), rec);
     }
-    if (!isTextureRecord(material))
+    if (!body.isMapped(PatternParams::kTexture))
         return false;
     bool found = false;
     const Channel *image = mapTexture(rec.serial, lastTexture, found);
@@ -89,18 +78,18 @@ bool CmdMngr::applyPaperTone(const std::uint8_t *material, const std::uint8_t *t
     return true;
 }
 
-bool CmdMngr::applyMatiereTone(const std::uint8_t *material, const std::uint8_t *tone) {
-    MaterialRec rec;
-    MaterialRec::read(material, MaterialRec::kSize, rec);
-    if (isTextureRecord(material)) {
+bool CmdMngr::applyMatiereTone() {
+    const MaterialBody body = context().read<MaterialBody>(CtxRec::MatiereTone);
+    const MaterialRec &rec = body.material;
+    if (body.isMapped(PatternParams::kTexture)) {
         bool found = false;
         const Channel *image = mapTexture(rec.serial, lastSecondTexture, found);
         if (!found || !setTextureRecord(activeTexture_, image, rec))
             return false;
         lastSecondTexture = static_cast<std::int32_t>(rec.serial);
-    } else if (isToneRecord(material)) {
+    } else if (body.isTone()) {
         ToneRec packed;
-        ToneRec::read(tone, ToneRec::kSize, packed);
+        ToneRec::read(context().toneRecord(1), ToneRec::kSize, packed);
         if (!setToneRecord(activeTexture_, packed.toParams(), rec))
             return false;
     } else {
@@ -109,13 +98,13 @@ bool CmdMngr::applyMatiereTone(const std::uint8_t *material, const std::uint8_t 
     return rebuildPenTexture();
 }
 
-bool CmdMngr::applyPattern(const std::uint8_t *record) {
-    if (record[0] == PatternParams::kTone)
+bool CmdMngr::applyPattern() {
+    const PatternRec rec = context().read<PatternBody>().pattern;
+    const MaterialBody material{rec.material};
+    if (rec.material.kind == PatternParams::kTone)
         return true;
-    if (record[0] != PatternParams::kPattern || !(record[1] & kInMap))
+    if (!material.isMapped(PatternParams::kPattern))
         return false;
-    PatternRec rec;
-    PatternRec::read(record, PatternRec::kSize, rec);
     const std::uint32_t id = rec.material.serial;
     const CmdMapEntry *entry = context().patterns().find(id);
     if (!entry || entry->state != CmdMapEntry::kDecoded)

@@ -1,11 +1,23 @@
-#include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/definitionBodies.h"
 #include "core/cmd/paperBodies.h"
+#include "core/cmd/penBodies.h"
+#include "core/materials/materialItem.h"
 
+#include <array>
 #include <new>
+#include <optional>
+#include <type_traits>
 
 namespace morvane {
+
+namespace {
+
+// A packet's header: its group and code bytes.
+constexpr std::uint32_t kPacketHeader = 2;
+
+} // namespace
 
 bool CmdMngr::setLastPos(const CmdParam &command) {
     const PositionEntry entry{isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1,
@@ -183,55 +195,78 @@ bool CmdMngr::dropDefinitions(std::uint32_t position, std::int64_t length) {
     CmdContext &ctx = context();
     std::uint64_t p = position;
     while (length >= 1) {
-        std::uint8_t header[2];
-        if (p + 2 > writePosition() || read(static_cast<std::uint32_t>(p), header, 2) != 2)
+        std::uint8_t header[kPacketHeader];
+        if (p + kPacketHeader > writePosition() ||
+            read(static_cast<std::uint32_t>(p), header, kPacketHeader) != kPacketHeader)
             return false;
         const std::uint8_t group = header[0];
         const std::uint8_t code = header[1];
-        const auto body = static_cast<std::uint32_t>(p + 2);
-        std::uint8_t b[26];
-        auto peekBody = [&](std::uint32_t n) { return read(body, b, n) == n; };
+        const auto body = static_cast<std::uint32_t>(p + kPacketHeader);
+        // The body of the packet at hand as Body; none when the recording does not hold it.
+        auto peek = [&]<class Body>(std::type_identity<Body>) -> std::optional<Body> {
+            std::array<std::uint8_t, Body::kSize> bytes;
+            if (read(body, bytes.data(), Body::kSize) != Body::kSize)
+                return std::nullopt;
+            return Body::decode(bytes);
+        };
         if (group == kGroupEnvironment) {
             CtxRec rec;
             if (!recordOfPacket(group, code, rec))
                 return false;
             ctx.invalidate(recordInfo(rec).bit);
-        } else if (group == kGroupDefinition && code != 0) {
+        } else if (group == kGroupDefinition && code != kDefinitionEmpty) {
             CtxRec rec;
             if (!recordOfPacket(group, code, rec))
                 return false;
             std::uint32_t bits = recordInfo(rec).bit;
-            if (code == 1)
+            // The paper limits go out with the version.
+            if (code == kDefinitionVersion)
                 bits |= recordInfo(CtxRec::PaperLimits).bit;
-            const bool image = code == 9 || code == 10 || code == 11 || code == 14;
-            if (image) {
-                if (!peekBody(26))
+            // An object defined by a dropped packet leaves its map, and the records that may
+            // name it are written again.
+            switch (code) {
+            case kDefinitionPaperTone:
+            case kDefinitionMatiereTone:
+            case kDefinitionPatternShort:
+            case kDefinitionPattern: {
+                const std::optional<MaterialBody> m = peek(std::type_identity<MaterialBody>{});
+                if (!m)
                     return false;
-                const bool defines = (b[1] & 0x10) && !(b[1] & 0x20);
-                if ((code == 9 || code == 10) && b[0] == 1 && defines) {
-                    ctx.removeTexture(getU32(b + 14), "DOC");
+                const bool texture = code == kDefinitionPaperTone || code == kDefinitionMatiereTone;
+                if (texture && m->isMapped(PatternParams::kTexture) && m->sendsImage()) {
+                    ctx.removeTexture(m->material.serial, "DOC");
                     bits |= recordInfo(CtxRec::PaperTone).bit | recordInfo(CtxRec::MatiereTone).bit;
-                } else if ((code == 11 || code == 14) && b[0] == 3 && defines) {
-                    ctx.removePattern(getU32(b + 14), "DOC");
+                } else if (!texture && m->isMapped(PatternParams::kPattern) && m->sendsImage()) {
+                    ctx.removePattern(m->material.serial, "DOC");
                 }
-            } else if (code == 17) {
-                if (!peekBody(26))
+                break;
+            }
+            case kDefinitionGradient: {
+                const std::optional<GradientBody> g = peek(std::type_identity<GradientBody>{});
+                if (!g)
                     return false;
-                if (getU16(b + 24) != 0)
+                if (g->stopCount != 0)
                     ctx.gradient().clearStops();
-            } else if (code == 26) {
-                if (!peekBody(14))
+                break;
+            }
+            case kDefinitionPenShape: {
+                const std::optional<PenShapeBody> s = peek(std::type_identity<PenShapeBody>{});
+                if (!s)
                     return false;
-                if (b[0] == 1 && (b[1] & 0x1) && !(b[1] & 0x2))
-                    ctx.removePenShapeSilently(getU32(b + 6));
+                if (s->sendsImage())
+                    ctx.removePenShapeSilently(s->serial);
+                break;
+            }
+            default:
+                break;
             }
             ctx.invalidate(bits);
         }
         const std::int64_t size = packetLength(group, code, body);
         if (size < 0)
             return false;
-        p += 2 + static_cast<std::uint64_t>(size);
-        length -= 2 + size;
+        p += kPacketHeader + static_cast<std::uint64_t>(size);
+        length -= kPacketHeader + size;
     }
     return true;
 }

@@ -4,12 +4,16 @@
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/definitionBodies.h"
+#include "core/cmd/environmentBodies.h"
 #include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperBodies.h"
+#include "core/cmd/penBodies.h"
 #include "core/cmd/programLimits.h"
 #include "core/cmd/selectionBodies.h"
 #include "core/cmd/strokeBodies.h"
+#include "core/materials/materialItem.h"
 #include "platform/cp932.h"
 
 #include <algorithm>
@@ -25,9 +29,6 @@ namespace {
 
 constexpr std::uint32_t kMinBody = 256;
 constexpr std::uint32_t kPointSize = StrokePointExtra::kSize;
-constexpr std::uint32_t kToneSize = 28;
-constexpr std::uint32_t kPatternShortSize = 26;
-constexpr std::uint32_t kPatternSize = 74;
 
 // FILETIME ticks (100 ns since 1601) of the local calendar time at time value 0, read as if it
 // were UTC; 0 when the conversion fails.
@@ -60,8 +61,7 @@ CmdPlayer::CmdPlayer() {
     ctx.setFileTime(localEpochFileTime());
     const ProgramLimits &limits = programLimits();
     ctx.setPaperLimits(limits.maxWidth, limits.maxHeight, limits.maxBrushSize);
-    std::memset(ctx.record(CtxRec::LayerState), 0, recordInfo(CtxRec::LayerState).size);
-    ctx.mark(CtxRec::LayerState);
+    ctx.set(LayerStateBody{});
     ctx.setPaperTone(nullptr);
     ctx.setMatiereTone(nullptr);
     ctx.setPattern(nullptr);
@@ -194,25 +194,25 @@ std::int32_t CmdPlayer::playDefinition(std::uint8_t code) {
     }
     std::int32_t result = 1;
     switch (code) {
-    case 9:
-        result = playCmdStat_TEXTURE(ctx.record(CtxRec::PaperTone), ctx.toneRecord(0));
+    case kDefinitionPaperTone:
+        result = playCmdStat_TEXTURE(0);
         break;
-    case 10:
-        result = playCmdStat_TEXTURE(ctx.record(CtxRec::MatiereTone), ctx.toneRecord(1));
+    case kDefinitionMatiereTone:
+        result = playCmdStat_TEXTURE(1);
         break;
-    case 11:
+    case kDefinitionPatternShort:
         result = playCmdStat_PATTERN(true);
         break;
-    case 14:
+    case kDefinitionPattern:
         result = playCmdStat_PATTERN(false);
         break;
-    case 13:
+    case kDefinitionText:
         result = playStatText();
         break;
-    case 17:
+    case kDefinitionGradient:
         result = playStatGradient();
         break;
-    case 26:
+    case kDefinitionPenShape:
         result = playCmdStat_PenShape();
         break;
     default:
@@ -248,47 +248,46 @@ std::int32_t CmdPlayer::readObject(CmdMap &map, std::uint32_t id, const char *na
     return map.append(id, head, data.data()) == 1 ? 1 : kMalformed;
 }
 
-std::int32_t CmdPlayer::playCmdStat_TEXTURE(std::uint8_t *material, std::uint8_t *tone) {
-    const std::uint8_t kind = material[0];
-    const std::uint8_t flags = material[1];
-    if (kind == 2 && !(flags & 0x10))
-        return take(tone, kToneSize) ? 1 : kShortRead;
-    if (kind != 1 || !(flags & 0x10))
+std::int32_t CmdPlayer::playCmdStat_TEXTURE(int which) {
+    const MaterialBody m =
+        context().read<MaterialBody>(which == 0 ? CtxRec::PaperTone : CtxRec::MatiereTone);
+    if (m.isTone())
+        return take(context().toneRecord(which), ToneRec::kSize) ? 1 : kShortRead;
+    if (!m.isMapped(PatternParams::kTexture))
         return kMalformed;
-    const std::uint32_t id = getU32(material + 14);
-    if (flags & 0x20)
+    const std::uint32_t id = m.material.serial;
+    if (m.cached())
         return context().textures().contains(id) ? 1 : kMalformed;
     return readObject(context().textures(), id, "playCmdStat_TEXTURE");
 }
 
 std::int32_t CmdPlayer::playCmdStat_PATTERN(bool shortForm) {
-    std::uint8_t *p = context().record(CtxRec::Pattern);
+    // The short form names the material alone: the pattern block becomes zero.
     if (shortForm)
-        std::memset(p + kPatternShortSize, 0, kPatternSize - kPatternShortSize);
-    const std::uint8_t kind = p[0];
-    const std::uint8_t flags = p[1];
-    if (kind == 2 && !(flags & 0x10))
+        std::fill_n(context().record(CtxRec::Pattern) + MaterialBody::kSize,
+                    PatternBody::kSize - MaterialBody::kSize, 0);
+    const MaterialBody m = context().read<MaterialBody>(CtxRec::Pattern);
+    if (m.isTone())
         return 1;
-    if (kind != 3 || !(flags & 0x10))
+    if (!m.isMapped(PatternParams::kPattern))
         return kMalformed;
-    const std::uint32_t id = getU32(p + 14);
-    if (flags & 0x20)
+    const std::uint32_t id = m.material.serial;
+    if (m.cached())
         return context().patterns().contains(id) ? 1 : kMalformed;
     return readObject(context().patterns(), id, "playCmdStat_PATTERN");
 }
 
 std::int32_t CmdPlayer::playCmdStat_PenShape() {
-    const std::uint8_t *s = context().record(CtxRec::PenShape);
-    if (s[0] != 1 || !(s[1] & 0x01))
+    const PenShapeBody shape = context().read<PenShapeBody>();
+    if (!shape.isImageTip())
         return 1;
-    const std::uint32_t id = getU32(s + 6);
-    if (s[1] & 0x02)
-        return context().penShapes().contains(id) ? 1 : kMalformed;
-    return readObject(context().penShapes(), id, "playCmdStat_PenShape");
+    if (shape.cached())
+        return context().penShapes().contains(shape.serial) ? 1 : kMalformed;
+    return readObject(context().penShapes(), shape.serial, "playCmdStat_PenShape");
 }
 
 std::int32_t CmdPlayer::playStatText() {
-    const std::uint16_t length = getU16(context().record(CtxRec::Text));
+    const std::uint16_t length = context().read<TextBody>().byteLength;
     if (length == 0)
         return 1;
     std::vector<std::uint8_t> text;
@@ -299,14 +298,14 @@ std::int32_t CmdPlayer::playStatText() {
 }
 
 std::int32_t CmdPlayer::playStatGradient() {
-    const std::uint8_t *r = context().record(CtxRec::Gradient);
+    const GradientBody r = context().read<GradientBody>();
     CmdGradient &g = context().gradient();
-    g.type = r[0];
-    g.backAndForth = r[1];
-    g.repeatMethod = r[2];
-    g.repeatCount = getU16(r + 4);
+    g.type = r.type;
+    g.backAndForth = r.backAndForth;
+    g.repeatMethod = r.repeatMethod;
+    g.repeatCount = r.repeatCount;
     g.ownSettings = true;
-    const std::uint16_t count = getU16(r + 24);
+    const std::uint16_t count = r.stopCount;
     if (count == 0)
         return 1;
     const std::uint32_t bytes = std::uint32_t{count} * CmdGradient::kStopSize;
@@ -320,7 +319,7 @@ std::int32_t CmdPlayer::playStatGradient() {
 
 std::int32_t CmdPlayer::playEnvironment(std::uint8_t code) {
     CtxRec rec;
-    if ((code != 0 && code != 1 && code != 6) || !recordOfPacket(kGroupEnvironment, code, rec))
+    if (!recordOfPacket(kGroupEnvironment, code, rec))
         return kUnmeasurable;
     if (!take(context().record(rec), recordInfo(rec).size))
         return kShortRead;

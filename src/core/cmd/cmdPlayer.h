@@ -84,7 +84,8 @@ private:
     std::int32_t playEnvironment(std::uint8_t code);
     std::int32_t replayCommand(std::uint8_t group, std::uint8_t code);
     std::int32_t replayStroke(CmdParam &command);
-    std::int32_t playCmdStat_TEXTURE(std::uint8_t *material, std::uint8_t *tone);
+    // The paper tone (0) or the matiere tone (1).
+    std::int32_t playCmdStat_TEXTURE(int which);
     std::int32_t playCmdStat_PATTERN(bool shortForm);
     std::int32_t playCmdStat_PenShape();
     std::int32_t playStatText();

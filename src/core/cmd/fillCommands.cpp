@@ -6,7 +6,7 @@
 // fills as they do in strokes.
 #include "core/brush/matiereSpanProcessor.h"
 #include "core/brush/strokeContext.h"
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/fillBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/pixelUndoRecord.h"
@@ -25,12 +25,6 @@ namespace {
 // A fill command's body, decoded once by its code.
 using FillCommandBody =
     std::variant<FillBody, FillShapeBody, FillPolygonBody, FillSeedBody, TextImageBody>;
-
-// The body its code takes; none for a body of another length or a code with no command.
-std::optional<FillCommandBody> decodeBody(std::uint8_t code, std::span<const std::uint8_t> bytes) {
-    return withFillBody<std::optional<FillCommandBody>>(
-        code, [bytes](auto type) { return decodeAs<FillCommandBody>(type, bytes); });
-}
 
 // The layer the command paints into.
 struct LayerOf {
@@ -108,15 +102,7 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillComman
     return paper.fillCoverageImage(image, command.extra, span, cache, changed, &undo) ? 1 : -1;
 }
 
-} // namespace
-
-std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
-    if (!isFillCode(command.code))
-        return CmdMngr::kBadCode;
-    const std::optional<FillCommandBody> decoded = decodeBody(command.code, command.bodyBytes());
-    if (!decoded)
-        return CmdMngr::kBadParameter;
-    const FillCommandBody &body = *decoded;
+std::int32_t fill(CmdMngr &manager, const CmdParam &command, const FillCommandBody &body) {
     Paper &paper = manager.paper();
     UndoInfo info(kUndoKindPixel, pixelOp(command.code));
     info.takeBeforeState(paper);
@@ -147,6 +133,21 @@ std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &
     info.rect = undo.rect;
     info.obj1 = std::make_unique<FillUndoData>(std::move(undo));
     return fileUndo(manager, info);
+}
+
+} // namespace
+
+std::int32_t fillCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
+    return withFillBody<std::int32_t>(
+        command.code,
+        [&](auto type) {
+            using Body = typename decltype(type)::type;
+            return withBody<Body>(manager, command,
+                                  [](CmdMngr &m, const CmdParam &c, const Body &body) {
+                                      return fill(m, c, FillCommandBody{body});
+                                  });
+        },
+        CmdMngr::kBadCode);
 }
 
 } // namespace morvane

@@ -13,7 +13,7 @@ std::array<std::uint8_t, FilterBody::kSize> FilterBody::encode() const {
     putI32(&out[14], rect.w);
     putI32(&out[18], rect.h);
     putU32(&out[22], strength);
-    putU32(&out[42], extraLength);
+    putU32(&out[kExtraLengthAt], extraLength);
     return out;
 }
 
@@ -25,7 +25,7 @@ std::optional<FilterBody> FilterBody::decode(std::span<const std::uint8_t> body)
                       getI16(p + 2),
                       {getI32(p + 6), getI32(p + 10), getI32(p + 14), getI32(p + 18)},
                       getU32(p + 22),
-                      getU32(p + 42)};
+                      getU32(p + kExtraLengthAt)};
 }
 
 std::vector<std::uint8_t> FilterValuesExtra::encode() const {

@@ -58,6 +58,7 @@ constexpr std::int32_t filterParamsLength(std::int32_t code) {
 // 6, the strength in per mille (u32) at 22 and the extra data's length (u32) at 42.
 struct FilterBody {
     static constexpr std::size_t kSize = 46;
+    static constexpr std::size_t kExtraLengthAt = 42;
     std::uint16_t layer = 0;
     std::int16_t maskIndex = 0;
     Box rect;

@@ -4,6 +4,7 @@
 // travel as the extra data and are checked for size and range before the filter sees them.
 #include "core/base/appException.h"
 #include "core/base/planeArray.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/filters/filterSource.h"
@@ -75,11 +76,8 @@ std::uint8_t filterOp(std::int32_t code) {
     return static_cast<std::uint8_t>(code <= kFilterSharpenStrength ? 52 + code : 51 + code);
 }
 
-} // namespace
-
-std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
-    const std::optional<FilterBody> body = FilterBody::decode(command.bodyBytes());
-    if (!body || body->extraLength != static_cast<std::uint32_t>(command.extraLength))
+std::int32_t runFilter(CmdMngr &manager, const CmdParam &command, const FilterBody &body) {
+    if (body.extraLength != static_cast<std::uint32_t>(command.extraLength))
         return CmdMngr::kBadParameter;
     const std::int32_t code = command.code;
     if (!isFilterCode(code))
@@ -89,7 +87,7 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
         return CmdMngr::kBadParameter;
     Paper &paper = manager.paper();
     LayerList &layers = paper.layers();
-    const std::int32_t row = body->layer;
+    const std::int32_t row = body.layer;
     const LayerBase *layer = layers.at(row);
     if (!layer || !layer->image())
         return CmdMngr::kNotReady;
@@ -104,9 +102,9 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
                     static_cast<std::int32_t>(grownH)};
     // Nothing on the paper changes until the filtered layer replaces the old one, so running
     // short of memory up to there is a plain refusal that keeps the undo history.
-    const std::int32_t maskIndex = body->maskIndex;
+    const std::int32_t maskIndex = body.maskIndex;
     UndoInfo info(kUndoKindLayer, filterOp(code));
-    Box rect = body->rect;
+    Box rect = body.rect;
     std::unique_ptr<LayerBase> filtered;
     const std::int32_t prepared = failOnMemoryFailure(CmdMngr::kNotReady, [&]() -> std::int32_t {
         std::unique_ptr<PlaneArrayN> source = flatPlanesOver(*layer->image(), grown);
@@ -141,6 +139,12 @@ std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext
     info.rect = rect;
     info.obj1 = std::move(old);
     return fileUndo(manager, info);
+}
+
+} // namespace
+
+std::int32_t filterCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
+    return withBody<FilterBody>(manager, command, runFilter);
 }
 
 } // namespace morvane

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint32_t kRgb = 0;
 constexpr std::uint32_t kBitFields = 3;
+constexpr std::size_t kDpiAt = 16;
 constexpr std::size_t kLayoutAt = 18;
 
 std::int32_t bitsPerPixel(const std::uint8_t *header) {
@@ -42,44 +43,104 @@ std::vector<std::uint8_t> bitmapInfo(const BMP &bitmap) {
 
 } // namespace
 
-bool readImageBody(const CmdParam &command, ImageBody &out) {
-    if (!command.body || command.bodyLength < DibPacketBuf::kHeadSize)
-        return false;
-    const std::uint8_t *b = command.body;
-    std::uint64_t infoHeader = 0, colours = 0;
-    std::int32_t parts = 0;
-    switch (b[kLayoutAt]) {
+std::size_t DibPacketHead::partCount() const {
+    return layout == 3 ? 4 : layout == 2 ? 2 : 0;
+}
+
+std::uint64_t DibPacketHead::infoLength() const {
+    return std::uint64_t{infoHeaderSize} + 4 * std::uint64_t{colourCount};
+}
+
+std::uint64_t DibPacketHead::bodyLength() const {
+    std::uint64_t length = kSize + infoLength();
+    for (std::size_t i = 0; i < partCount(); ++i)
+        length += partLength[i];
+    return length;
+}
+
+std::array<std::uint8_t, DibPacketHead::kSize> DibPacketHead::encode() const {
+    std::array<std::uint8_t, kSize> out{};
+    std::uint8_t *head = out.data();
+    putI32(head, size.w);
+    putI32(head + 4, size.h);
+    putI32(head + 8, size.w);
+    putI32(head + 12, size.h);
+    putU16(head + kDpiAt, dpi);
+    head[kLayoutAt] = layout;
+    if (layout == 3) {
+        putU16(head + 20, static_cast<std::uint16_t>(infoHeaderSize));
+        putU16(head + 22, static_cast<std::uint16_t>(colourCount));
+        putU32(head + 24, bitsLength);
+        putU16(head + 28, row);
+        putU16(head + 32, static_cast<std::uint16_t>(partLength[0]));
+        putU16(head + 34, static_cast<std::uint16_t>(partLength[1]));
+        putU32(head + 36, partLength[2]);
+        putU32(head + 40, partLength[3]);
+        return out;
+    }
+    putU32(head + 20, infoHeaderSize);
+    putU32(head + 24, colourCount);
+    putU32(head + 28, bitsLength);
+    if (layout == 2) {
+        putU16(head + 32, row);
+        putU16(head + 34, static_cast<std::uint16_t>(partLength[0]));
+        putU32(head + 36, partLength[1]);
+    }
+    return out;
+}
+
+std::optional<DibPacketHead> DibPacketHead::decode(std::span<const std::uint8_t> body) {
+    if (body.size() < kSize)
+        return std::nullopt;
+    const std::uint8_t *b = body.data();
+    DibPacketHead out;
+    out.size = {getI32(b), getI32(b + 4)};
+    out.dpi = getU16(b + kDpiAt);
+    out.layout = b[kLayoutAt];
+    switch (out.layout) {
+    case 1:
     case 2:
-        infoHeader = getU32(b + 20);
-        colours = getU32(b + 24);
+        out.infoHeaderSize = getU32(b + 20);
+        out.colourCount = getU32(b + 24);
         out.bitsLength = getU32(b + 28);
-        out.row = getU16(b + 32);
-        out.partLength[0] = getU16(b + 34);
-        out.partLength[1] = getU32(b + 36);
-        parts = 2;
-        break;
+        if (out.layout == 2) {
+            out.row = getU16(b + 32);
+            out.partLength[0] = getU16(b + 34);
+            out.partLength[1] = getU32(b + 36);
+        }
+        return out;
     case 3:
-        infoHeader = getU16(b + 20);
-        colours = getU16(b + 22);
+        out.infoHeaderSize = getU16(b + 20);
+        out.colourCount = getU16(b + 22);
         out.bitsLength = getU32(b + 24);
         out.row = getU16(b + 28);
         out.partLength[0] = getU16(b + 32);
         out.partLength[1] = getU16(b + 34);
         out.partLength[2] = getU32(b + 36);
         out.partLength[3] = getU32(b + 40);
-        parts = 4;
-        break;
+        return out;
     default:
+        return std::nullopt;
+    }
+}
+
+bool readImageBody(const CmdParam &command, ImageBody &out) {
+    const std::optional<DibPacketHead> head = DibPacketHead::decode(command.bodyBytes());
+    if (!head || head->partCount() == 0)
         return false;
-    }
-    std::uint64_t at = static_cast<std::uint64_t>(DibPacketBuf::kHeadSize);
-    for (std::int32_t i = 0; i < parts; ++i) {
+    const std::uint8_t *b = command.body;
+    out.layout = head->layout;
+    out.row = head->row;
+    out.bitsLength = head->bitsLength;
+    std::uint64_t at = DibPacketHead::kSize;
+    for (std::size_t i = 0; i < head->partCount(); ++i) {
         out.part[i] = b + at;
-        at += out.partLength[i];
+        out.partLength[i] = head->partLength[i];
+        at += head->partLength[i];
     }
-    out.infoLength = infoHeader + 4 * colours;
+    out.infoLength = head->infoLength();
     out.info = b + std::min<std::uint64_t>(at, static_cast<std::uint64_t>(command.bodyLength));
-    return at + out.infoLength == static_cast<std::uint64_t>(command.bodyLength) &&
+    return head->bodyLength() == static_cast<std::uint64_t>(command.bodyLength) &&
            out.bitsLength == static_cast<std::uint64_t>(std::max(command.extraLength, 0)) &&
            (out.bitsLength == 0 || command.extra);
 }
@@ -197,34 +258,20 @@ bool DibPacketBuf::build(std::uint8_t layout, std::span<const std::uint8_t> info
         data_.clear();
         return false;
     }
-    std::uint8_t *head = data_.data();
-    putI32(head + 0, getI32(header + 4));
-    putI32(head + 4, getI32(header + 8));
-    putI32(head + 8, getI32(header + 4));
-    putI32(head + 12, getI32(header + 8));
-    putU16(head + 16, dpiOf(getI32(header + 24)));
-    head[18] = layout;
-    auto length = [&](std::size_t i) { return static_cast<std::uint32_t>(parts[i].size()); };
-    if (layout == 3) {
-        putU16(head + 20, kInfoHeaderSize);
-        putU16(head + 22, static_cast<std::uint16_t>(colors));
-        putU32(head + 24, static_cast<std::uint32_t>(rows));
-        putU16(head + 28, target);
-        putU16(head + 32, static_cast<std::uint16_t>(length(0)));
-        putU16(head + 34, static_cast<std::uint16_t>(length(1)));
-        putU32(head + 36, length(2));
-        putU32(head + 40, length(3));
-    } else {
-        putI32(head + 20, kInfoHeaderSize);
-        putI32(head + 24, colors);
-        putU32(head + 28, static_cast<std::uint32_t>(rows));
-        if (layout == 2) {
-            putU16(head + 32, target);
-            putU16(head + 34, static_cast<std::uint16_t>(length(0)));
-            putU32(head + 36, length(1));
-        }
-    }
-    std::uint8_t *at = head + kHeadSize;
+    DibPacketHead head;
+    head.size = {getI32(header + 4), getI32(header + 8)};
+    head.dpi = dpiOf(getI32(header + 24));
+    head.layout = layout;
+    head.infoHeaderSize = kInfoHeaderSize;
+    head.colourCount = static_cast<std::uint32_t>(colors);
+    head.bitsLength = static_cast<std::uint32_t>(rows);
+    if (layout != 1)
+        head.row = target;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        head.partLength[i] = static_cast<std::uint32_t>(parts[i].size());
+    const auto encoded = head.encode();
+    std::copy(encoded.begin(), encoded.end(), data_.begin());
+    std::uint8_t *at = data_.data() + kHeadSize;
     for (const auto &part : parts) {
         if (!part.empty())
             std::memcpy(at, part.data(), part.size());

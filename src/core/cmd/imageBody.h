@@ -4,7 +4,9 @@
 #include "core/cmd/cmdParam.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,10 +14,48 @@ namespace morvane {
 
 class BMP;
 
-// Where the parts of an image-carrying body of layout 2 or 3 lie: the head, the parts (paper
-// attributes, layer record, and in layout 3 the two extra channels), then the bitmap info;
-// the pixel rows are the extra data.
+// The 44-byte head of every body that carries an image: the image's size (i32 pair) at 0 and
+// again at 8, its resolution (u16) at 16, the layout at 18, then the lengths of what follows
+// the head: the parts, the image's BITMAPINFO (its header and 4 bytes per colour entry) and, as
+// the extra data, its rows.
+//   layout 1: the info header's size, the colour entries and the rows' length (u32 each) at
+//             20, 24 and 28; no parts.
+//   layout 2: the same, then the row the sending command names (u16) at 32 and the lengths of
+//             parts 1 (u16) and 2 (u32) at 34 and 36.
+//   layout 3: the info header's size and the colour entries (u16) at 20 and 22, the rows'
+//             length (u32) at 24, the row (u16) at 28, the lengths of parts 1 and 2 (u16) at
+//             32 and 34 and of parts 3 and 4 (u32) at 36 and 40.
+// Layout 0, the new paper's, is NewPaperBody: no image follows it.
+struct DibPacketHead {
+    static constexpr std::size_t kSize = 44;
+    Size size;
+    std::uint16_t dpi = 0;
+    std::uint8_t layout = 1;
+    std::uint32_t infoHeaderSize = 0;
+    std::uint32_t colourCount = 0;
+    std::uint32_t bitsLength = 0;
+    std::uint16_t row = 0;
+    // Layout 2 states the first two, layout 3 all four.
+    std::array<std::uint32_t, 4> partLength{};
+
+    // The parts the layout carries.
+    std::size_t partCount() const;
+    // The BITMAPINFO's length, and the whole body's: head, parts and BITMAPINFO; 64-bit sums.
+    std::uint64_t infoLength() const;
+    std::uint64_t bodyLength() const;
+
+    std::array<std::uint8_t, kSize> encode() const;
+    // The head at the front of a body; none for fewer than kSize bytes or a layout other than
+    // 1, 2 or 3.
+    static std::optional<DibPacketHead> decode(std::span<const std::uint8_t> body);
+    bool operator==(const DibPacketHead &) const = default;
+};
+
+// Where the parts of an image-carrying body lie: the head, the parts (paper attributes, layer
+// record, and in layout 3 the two extra channels), then the bitmap info; the pixel rows are
+// the extra data.
 struct ImageBody {
+    std::uint8_t layout = 0;
     std::int32_t row = 0;
     const std::uint8_t *part[4] = {};
     std::uint64_t partLength[4] = {};
@@ -44,7 +84,7 @@ using ImageBodyParts = std::array<std::span<const std::uint8_t>, 4>;
 // from its size field) and that the pixel block holds, and parts that fit their lengths.
 class DibPacketBuf {
 public:
-    static constexpr std::int32_t kHeadSize = 44;
+    static constexpr std::int32_t kHeadSize = DibPacketHead::kSize;
     static constexpr std::int32_t kInfoHeaderSize = 40;
     static constexpr std::int32_t kMaxColors = 256;
     static constexpr std::uint32_t kMaxShortPart = 0xFFFF;

@@ -1,13 +1,66 @@
 #include "core/cmd/imageObject.h"
 
+#include "core/base/byteFields.h"
 #include "core/base/dibCore.h"
 #include "core/base/lzHuffmanCodec.h"
 #include "core/base/planeArray.h"
-#include "core/cmd/packetLength.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::size_t kBitsAt = 1;
+constexpr std::size_t kWidthAt = 8;
+constexpr std::size_t kHeightAt = 12;
+constexpr std::size_t kRowBytesAt = 24;
+constexpr std::size_t kStoredSizeAt = 28;
+constexpr std::size_t kRawSizeAt = 32;
+constexpr std::size_t kPackedSizeAt = 36;
+
+} // namespace
+
+ImageObjectHeader ImageObjectHeader::parse(const std::uint8_t *b) {
+    ImageObjectHeader h;
+    h.kind = b[0];
+    h.bitsPerPixel = b[kBitsAt];
+    h.width = getI32(b + kWidthAt);
+    h.height = getI32(b + kHeightAt);
+    h.rowBytes = getU32(b + kRowBytesAt);
+    h.storedSize = getU32(b + kStoredSizeAt);
+    h.rawSize = getU32(b + kRawSizeAt);
+    h.packedSize = getU32(b + kPackedSizeAt);
+    return h;
+}
+
+void ImageObjectHeader::write(std::uint8_t *b) const {
+    std::memset(b, 0, kSize);
+    b[0] = kind;
+    b[kBitsAt] = bitsPerPixel;
+    putI32(b + kWidthAt, width);
+    putI32(b + kHeightAt, height);
+    putU32(b + kRowBytesAt, rowBytes);
+    putU32(b + kStoredSizeAt, storedSize);
+    putU32(b + kRawSizeAt, rawSize);
+    putU32(b + kPackedSizeAt, packedSize);
+}
+
+bool ImageObjectHeader::plausible() const {
+    if (width <= 0 || height <= 0 || (width > kMaxSide && height > kMaxSide))
+        return false;
+    if (rawSize < std::uint64_t{std::uint32_t(height)} * rowBytes)
+        return false;
+    if (kind == 0 && storedSize < rawSize)
+        return false;
+    if (kind > 1)
+        return false;
+    return packedSize <= storedSize;
+}
+
+} // namespace morvane
 
 namespace morvane::ImageObject {
 

@@ -61,6 +61,14 @@ bool LayerTextureBody::operator==(const LayerTextureBody &other) const {
            name == other.name && extraLength == other.extraLength;
 }
 
+std::optional<LayerTextureBody::Lengths>
+LayerTextureBody::lengthsOf(std::span<const std::uint8_t> head) {
+    if (head.size() < kHeadSize)
+        return std::nullopt;
+    return Lengths{static_cast<std::uint32_t>(kHeadSize + getU16(&head[kNameFieldAt])),
+                   getU32(&head[kExtraLengthAt])};
+}
+
 std::vector<std::uint8_t> LayerTextureBody::encode() const {
     const std::size_t field = nameFieldFor(name.size());
     if (field >= kMaxNameField)

@@ -64,6 +64,15 @@ struct LayerTextureBody {
     std::string name; // CP932, no NUL
     std::uint32_t extraLength = 0;
 
+    // The lengths the head states: the whole body's (the head and the name field) and the
+    // extra data's, so that a reader knows them before it reads the rest.
+    struct Lengths {
+        std::uint32_t body = 0;
+        std::uint32_t extra = 0;
+    };
+    // None for fewer than kHeadSize bytes.
+    static std::optional<Lengths> lengthsOf(std::span<const std::uint8_t> head);
+
     // Empty when the name does not fit its field.
     std::vector<std::uint8_t> encode() const;
     // Refuses a body shorter than the head or than the name field it states.

@@ -40,13 +40,6 @@ public:
     UndoInfo info;
 };
 
-// Decodes the command's body as Body and runs the handler on it; -7 for a body that is not one.
-template <typename Body, typename Handler>
-std::int32_t withBody(CmdMngr &manager, const CmdParam &command, Handler handler) {
-    const std::optional<Body> body = Body::decode(command.bodyBytes());
-    return body ? handler(manager, *body) : CmdMngr::kBadParameter;
-}
-
 // The bounds of the layer's painted part; {0, 0, 8, 8} for a missing or empty layer.
 Box imageRectOf(const Paper &paper, std::int32_t index);
 

@@ -1,5 +1,6 @@
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
@@ -93,18 +94,17 @@ std::int32_t newLayerCommand(CmdMngr &manager, CmdParam &command) {
     return run.finish({}, true);
 }
 
-std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
-    const std::optional<LayerAttributesBody> decoded =
-        LayerAttributesBody::decode(command.bodyBytes());
-    if (!decoded)
-        return CmdMngr::kBadParameter;
-    const LayerAttrBody &body = decoded->attrs;
+namespace {
+
+std::int32_t setAttributes(CmdMngr &manager, CmdParam &command,
+                           const LayerAttributesBody &decoded) {
+    const LayerAttrBody &body = decoded.attrs;
     // Only values a paper file can hold: the layer blend modes and colour protection off
     // (0) or on (255).
     if (body.blendMode > kLastLayerBlendMode ||
         (body.colorProtect != 0 && body.colorProtect != 255))
         return CmdMngr::kBadParameter;
-    const std::int32_t index = decoded->layer;
+    const std::int32_t index = decoded.layer;
     LayerCommandRun run(manager, kLayerOpAttributes);
     LayerBase *layer = run.layers.at(index);
     if (!layer)
@@ -151,6 +151,12 @@ std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
     if (oldName != layer->name())
         run.info.obj2 = std::make_unique<std::string>(oldName);
     return run.finish(rect, false);
+}
+
+} // namespace
+
+std::int32_t layerAttributesCommand(CmdMngr &manager, CmdParam &command) {
+    return withBody<LayerAttributesBody>(manager, command, setAttributes);
 }
 
 } // namespace morvane

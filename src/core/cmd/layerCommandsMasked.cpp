@@ -1,4 +1,5 @@
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"

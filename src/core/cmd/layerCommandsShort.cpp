@@ -1,4 +1,5 @@
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
@@ -300,12 +301,11 @@ std::int32_t splitLayerCommand(CmdMngr &manager, std::int32_t a, std::int32_t b,
     return splitOrCopy(run, a, b, split, grow);
 }
 
-std::int32_t shortLayerCommand(CmdMngr &manager, const CmdParam &command) {
-    const std::optional<LayerPairBody> body = LayerPairBody::decode(command.bodyBytes());
-    if (!body)
-        return CmdMngr::kBadParameter;
-    const std::int32_t a = body->first;
-    const std::int32_t b = body->second;
+namespace {
+
+std::int32_t runPair(CmdMngr &manager, const CmdParam &command, const LayerPairBody &body) {
+    const std::int32_t a = body.first;
+    const std::int32_t b = body.second;
     switch (command.code) {
     case kLayerDelete: {
         LayerCommandRun run(manager, kLayerOpDelete);
@@ -378,6 +378,12 @@ std::int32_t shortLayerCommand(CmdMngr &manager, const CmdParam &command) {
     default:
         return CmdMngr::kBadCode;
     }
+}
+
+} // namespace
+
+std::int32_t shortLayerCommand(CmdMngr &manager, const CmdParam &command) {
+    return withBody<LayerPairBody>(manager, command, runPair);
 }
 
 } // namespace morvane

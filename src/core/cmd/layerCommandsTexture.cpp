@@ -1,5 +1,6 @@
 #include "core/base/channel.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/imageObject.h"
 #include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommandRun.h"
@@ -41,20 +42,16 @@ std::unique_ptr<PatternParams> makeItem(const CmdParam &command, const MaterialR
     return nullptr;
 }
 
-} // namespace
-
-std::int32_t layerTextureCommand(CmdMngr &manager, const CmdParam &command) {
-    const std::optional<LayerTextureBody> body = LayerTextureBody::decode(command.bodyBytes());
-    if (!body ||
-        body->extraLength != static_cast<std::uint32_t>(std::max(command.extraLength, 0)) ||
+std::int32_t setTexture(CmdMngr &manager, const CmdParam &command, const LayerTextureBody &body) {
+    if (body.extraLength != static_cast<std::uint32_t>(std::max(command.extraLength, 0)) ||
         command.extraLength <= 0 || !command.extra)
         return CmdMngr::kBadParameter;
-    std::unique_ptr<PatternParams> item = makeItem(command, body->item);
+    std::unique_ptr<PatternParams> item = makeItem(command, body.item);
     if (!item)
         return CmdMngr::kBadParameter;
-    item->setName(cp932ToUtf8(body->name));
+    item->setName(cp932ToUtf8(body.name));
 
-    const std::int32_t index = body->layer;
+    const std::int32_t index = body.layer;
     LayerCommandRun run(manager, kLayerOpTexture);
     LayerBase *layer = run.layers.at(index);
     if (!layer)
@@ -73,6 +70,12 @@ std::int32_t layerTextureCommand(CmdMngr &manager, const CmdParam &command) {
     run.info.layer = index;
     run.info.obj1 = std::move(previous);
     return run.finish(rect, false);
+}
+
+} // namespace
+
+std::int32_t layerTextureCommand(CmdMngr &manager, const CmdParam &command) {
+    return withBody<LayerTextureBody>(manager, command, setTexture);
 }
 
 } // namespace morvane

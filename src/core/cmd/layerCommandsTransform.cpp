@@ -1,4 +1,5 @@
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/layerCommandRun.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerTransformBody.h"
@@ -19,16 +20,15 @@ struct TransformBody {
     double matrix[6];
 };
 
-bool readBody(const CmdParam &command, bool matrixForm, TransformBody &out) {
-    const std::optional<LayerTransformBody> body = LayerTransformBody::decode(command.bodyBytes());
-    if (!body || body->corners.has_value() == matrixForm)
+bool readBody(const LayerTransformBody &body, bool matrixForm, TransformBody &out) {
+    if (body.corners.has_value() == matrixForm)
         return false;
-    const std::optional<TransformParams> params = body->params();
+    const std::optional<TransformParams> params = body.params();
     if (!params)
         return false;
     out.params = *params;
-    std::copy(body->points.begin(), body->points.end(), out.corners);
-    std::copy(body->matrix.begin(), body->matrix.end(), out.matrix);
+    std::copy(body.points.begin(), body.points.end(), out.corners);
+    std::copy(body.matrix.begin(), body.matrix.end(), out.matrix);
     return true;
 }
 
@@ -133,14 +133,17 @@ std::int32_t layerTransformCommand(CmdMngr &manager, const CmdParam &command) {
     for (const Form &form : kForms) {
         if (form.code != command.code)
             continue;
-        TransformBody body;
-        if (!readBody(command, form.matrix, body))
-            return CmdMngr::kBadParameter;
-        if (!form.withMask)
-            body.params.maskIndex = -1;
-        return form.folder
-                   ? transformFolderMembers(manager, body, form.withMask, form.matrix, form.op)
-                   : transformOneLayer(manager, body, form.withMask, form.matrix, form.op);
+        return withBody<LayerTransformBody>(
+            manager, command, [&form](CmdMngr &m, const LayerTransformBody &decoded) {
+                TransformBody body;
+                if (!readBody(decoded, form.matrix, body))
+                    return CmdMngr::kBadParameter;
+                if (!form.withMask)
+                    body.params.maskIndex = -1;
+                return form.folder
+                           ? transformFolderMembers(m, body, form.withMask, form.matrix, form.op)
+                           : transformOneLayer(m, body, form.withMask, form.matrix, form.op);
+            });
     }
     return CmdMngr::kBadCode;
 }

@@ -1,5 +1,6 @@
 // Paper code 16: the visible flag of every layer at once, one byte per layer from the bottom
 // in the extra data.
+#include "core/cmd/commandBody.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
@@ -8,14 +9,13 @@
 
 namespace morvane {
 
-std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command) {
-    const std::optional<VisibilityBody> body = VisibilityBody::decode(command.bodyBytes());
-    if (!body)
-        return CmdMngr::kBadParameter;
-    const std::int32_t n = body->layerCount;
+namespace {
+
+std::int32_t setVisibility(CmdMngr &manager, const CmdParam &command, const VisibilityBody &body) {
+    const std::int32_t n = body.layerCount;
     // The recording finds the packet's end by the stated extra length, and the flags are read
     // only when the packet holds all of them.
-    const std::int32_t stated = body->extraLength;
+    const std::int32_t stated = body.extraLength;
     if (stated != std::max(command.extraLength, 0) || stated < n || (stated > 0 && !command.extra))
         return CmdMngr::kBadParameter;
     Paper &paper = manager.paper();
@@ -33,11 +33,17 @@ std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command) {
     info.takeBeforeState(paper);
     for (std::int32_t i = 0; i < n; ++i)
         layers.at(i)->attrs().visible = after[static_cast<std::size_t>(i)];
-    info.layer = body->currentRow;
+    info.layer = body.currentRow;
     info.count = n;
     info.obj1 = std::make_unique<std::vector<std::uint8_t>>(std::move(before));
     info.obj2 = std::make_unique<std::vector<std::uint8_t>>(std::move(after));
     return fileUndo(manager, info);
+}
+
+} // namespace
+
+std::int32_t setLayerVisibility(CmdMngr &manager, const CmdParam &command) {
+    return withBody<VisibilityBody>(manager, command, setVisibility);
 }
 
 } // namespace morvane

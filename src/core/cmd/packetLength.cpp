@@ -1,25 +1,38 @@
 #include "core/cmd/packetLength.h"
 
 #include "core/base/byteFields.h"
+#include "core/cmd/cmdGradient.h"
 #include "core/cmd/cmdParam.h"
+#include "core/cmd/definitionBodies.h"
 #include "core/cmd/fillBodies.h"
 #include "core/cmd/filterBodies.h"
+#include "core/cmd/imageBody.h"
 #include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerLongBodies.h"
 #include "core/cmd/layerTransformBody.h"
 #include "core/cmd/packetPageBuffer.h"
 #include "core/cmd/paperBodies.h"
+#include "core/cmd/penBodies.h"
+#include "core/cmd/polygonPointsExtra.h"
 #include "core/cmd/selectionBodies.h"
+#include "core/cmd/strokeBodies.h"
+#include "core/cmd/textBodies.h"
+#include "core/materials/materialItem.h"
 #include "core/paper/layers/layerDesc.h"
+
+#include <array>
+#include <optional>
+#include <span>
 
 namespace morvane {
 
 namespace {
 
-constexpr std::uint32_t kDibHead = 44;
-constexpr std::uint32_t kTone = 28;
-constexpr std::uint32_t kPoint = 12;
+// The longest fixed part of a body that a rule reads: the pattern definition's and the text
+// image's.
+constexpr std::size_t kLongestPeek = PatternBody::kSize;
+static_assert(TextImageBody::kSize <= kLongestPeek);
 
 // Reads all n bytes at position or nothing.
 bool peek(const PacketPageBuffer &buf, std::uint64_t position, std::uint32_t n, std::uint8_t *out) {
@@ -31,17 +44,19 @@ bool peek(const PacketPageBuffer &buf, std::uint64_t position, std::uint32_t n, 
 // How the extra data of a row is found.
 enum class Extra : std::uint8_t {
     None,
+    Point,        // one stroke point
     U16At,        // the u16 at `at`
     U32At,        // the u32 at `at`
-    U16x32At,     // 32 times the u16 at `at` (gradient stops)
-    U32x8At,      // 8 times the u32 at `at` (point lists)
+    StopsAt,      // as many gradient stops as the u16 at `at`
+    PointsAt,     // as many polygon points as the u32 at `at`
     Texture,      // tone parameters, an image object or nothing, by kind and flags
     Pattern,      // an image object or nothing
     PenShape,     // an image object or nothing
     Dib,          // body and extra by the image head's layout
-    LayerTexture, // body 32 + u16 at 20, extra u32 at 28
+    LayerTexture, // body and extra by the texture head's lengths
 };
 
+// The fixed length of a body; for the rules that read it, the part peeked first.
 struct Rule {
     bool known = false;
     std::uint32_t body = 0;
@@ -49,21 +64,22 @@ struct Rule {
     std::uint32_t at = 0;
 };
 
-constexpr Rule fixed(std::uint32_t body) {
-    return {true, body, Extra::None, 0};
+constexpr Rule fixed(std::size_t body) {
+    return {true, static_cast<std::uint32_t>(body), Extra::None, 0};
 }
-constexpr Rule field(std::uint32_t body, Extra extra, std::uint32_t at = 0) {
-    return {true, body, extra, at};
+constexpr Rule field(std::size_t body, Extra extra, std::size_t at = 0) {
+    return {true, static_cast<std::uint32_t>(body), extra, static_cast<std::uint32_t>(at)};
 }
 
-// The rule of a command body struct: its fixed length, then the point list (8 bytes a point)
-// whose count it states, the extra data whose length it states, or the name whose padded
-// length the recording keeps in its name slot.
+// The rule of a command body struct: its fixed length, then the point list whose count it
+// states, the extra data whose length it states (in a field as wide as the struct's), or the
+// name whose padded length the recording keeps in its name slot.
 template <class Body> constexpr Rule ruleOf() {
     if constexpr (requires { Body::kPointCountAt; })
-        return field(Body::kSize, Extra::U32x8At, Body::kPointCountAt);
+        return field(Body::kSize, Extra::PointsAt, Body::kPointCountAt);
     else if constexpr (requires { Body::kExtraLengthAt; })
-        return field(Body::kSize, Extra::U32At, Body::kExtraLengthAt);
+        return field(Body::kSize, sizeof(Body::extraLength) == 2 ? Extra::U16At : Extra::U32At,
+                     Body::kExtraLengthAt);
     else if constexpr (requires { Body::kNameSlotAt; })
         return field(Body::kSize, Extra::U32At, Body::kNameSlotAt);
     else
@@ -81,57 +97,44 @@ bool in(std::uint8_t code, std::initializer_list<int> codes) {
 
 Rule definitionRule(std::uint8_t code) {
     switch (code) {
-    case 0:
+    case kDefinitionEmpty:
         return fixed(0);
-    case 1:
-        return fixed(16);
-    case 2:
-        return fixed(22);
-    case 7:
-        return fixed(18);
-    case 8:
-        return fixed(2);
-    case 9:
-    case 10:
-        return field(26, Extra::Texture);
-    case 11:
-        return field(26, Extra::Pattern);
-    case 12:
-        return fixed(74);
-    case 13:
-        return field(6, Extra::U16At, 0);
-    case 14:
-        return field(74, Extra::Pattern);
-    case 16:
-        return fixed(14);
-    case 17:
-        return field(26, Extra::U16x32At, 24);
-    case 20:
-        return fixed(14);
-    case 24:
-        return fixed(18);
-    case 25:
-        return fixed(14);
-    case 26:
-        return field(14, Extra::PenShape);
-    case 32:
-        return fixed(14);
-    case 33:
-        return fixed(18);
-    case 34:
-        return fixed(14);
-    case 40:
-        return fixed(18);
-    default:
-        return {};
+    case kDefinitionPaperTone:
+    case kDefinitionMatiereTone:
+        return field(MaterialBody::kSize, Extra::Texture);
+    case kDefinitionPatternShort:
+        return field(MaterialBody::kSize, Extra::Pattern);
+    case kDefinitionPattern:
+        return field(PatternBody::kSize, Extra::Pattern);
+    case kDefinitionText:
+        return field(TextBody::kSize, Extra::U16At, TextBody::kByteLengthAt);
+    case kDefinitionGradient:
+        return field(GradientBody::kSize, Extra::StopsAt, GradientBody::kStopCountAt);
+    case kDefinitionPenShape:
+        return field(PenShapeBody::kSize, Extra::PenShape);
+    default: {
+        // The records without extra data: their bodies alone.
+        CtxRec rec;
+        if (!recordOfPacket(kGroupDefinition, code, rec))
+            return {};
+        return fixed(recordInfo(rec).size);
+    }
     }
 }
 
+Rule environmentRule(std::uint8_t code) {
+    CtxRec rec;
+    if (!recordOfPacket(kGroupEnvironment, code, rec))
+        return {};
+    return fixed(recordInfo(rec).size);
+}
+
 Rule paperRule(std::uint8_t code) {
+    // The load command's in-process body has the new paper's length.
     if (in(code, {kPaperNew, kPaperLoad}))
-        return fixed(kDibHead);
+        return fixed(NewPaperBody::kSize);
     if (in(code, {kPaperFromBitmap, kPaperFromClip}))
-        return field(0, Extra::Dib);
+        return field(DibPacketHead::kSize, Extra::Dib);
     if (in(code,
            {kPaperColour, kPaperResolution, kPaperCropAll, kPaperColourToLayer, kPaperReserved20,
             kPaperReserved21, kPaperLayerToSelection, kPaperSelectionToLayer}))
@@ -139,7 +142,7 @@ Rule paperRule(std::uint8_t code) {
     if (in(code, {kPaperCanvasSize, kPaperResample, kPaperTrim}))
         return fixed(PaperGeometryBody::kSize);
     if (code == kPaperVisibility)
-        return field(VisibilityBody::kSize, Extra::U16At, 8);
+        return ruleOf<VisibilityBody>();
     if (code >= kPaperSessionBegin)
         return fixed(0);
     return {};
@@ -153,7 +156,7 @@ Rule layerRule(std::uint8_t code) {
                   kLayerNewFromMask, kLayerRebuildPlanes, kLayerDropPlanes, kLayerInvertPlane,
                   kLayerReleaseFolder, kLayerDeleteFolder, kLayerDuplicateFolder, kLayerMergeFolder,
                   kLayerRemoveTexture, kLayerBakeTexture}))
-        return fixed(4);
+        return fixed(LayerPairBody::kSize);
     if (in(code, {kLayerOffset,
                   kLayerOffsetWithMask,
                   kLayerMaskIntoPlane,
@@ -182,9 +185,9 @@ Rule layerRule(std::uint8_t code) {
     if (in(code, {kLayerCorners, kLayerCornersMask, kLayerFolderCorners, kLayerFolderCornersMask}))
         return fixed(LayerTransformBody::kCornerSize);
     if (code == kLayerFromImage)
-        return field(0, Extra::Dib);
+        return field(DibPacketHead::kSize, Extra::Dib);
     if (code == kLayerTexture)
-        return field(32, Extra::LayerTexture);
+        return field(LayerTextureBody::kHeadSize, Extra::LayerTexture);
     return {};
 }
 
@@ -193,13 +196,7 @@ Rule ruleFor(std::uint8_t group, std::uint8_t code) {
     case kGroupDefinition:
         return definitionRule(code);
     case kGroupEnvironment:
-        if (code == 0)
-            return fixed(16);
-        if (code == 1)
-            return fixed(12);
-        if (code == 6)
-            return fixed(8);
-        return {};
+        return environmentRule(code);
     case kGroupPaper:
         return paperRule(code);
     case kGroupLayer:
@@ -210,19 +207,21 @@ Rule ruleFor(std::uint8_t group, std::uint8_t code) {
         return withFillBody<Rule>(code, kRuleOfBody);
     case kGroupFilter:
         if (isFilterCode(code))
-            return field(46, Extra::U32At, 42);
+            return ruleOf<FilterBody>();
         return {};
     case kGroupStrokeBegin:
+        // Code 0 begins a stroke, code 1 a seeded one; higher codes are bare headers.
         if (code == 0)
-            return {true, 10, Extra::None, kPoint};
+            return field(StrokeBeginBody::kSize, Extra::Point);
         if (code == 1)
-            return {true, 18, Extra::None, kPoint};
+            return field(StrokeBeginBody::kSeededSize, Extra::Point);
         return fixed(0);
     case kGroupStrokePoints:
     case kGroupStrokeEnd:
-        return fixed(std::uint32_t{code} * kPoint);
+        // The code is the number of points.
+        return fixed(std::size_t{code} * StrokePointExtra::kSize);
     case kGroupBleed:
-        return {true, 10, Extra::None, kPoint};
+        return field(StrokeBeginBody::kSize, Extra::Point);
     default:
         return {};
     }
@@ -240,70 +239,23 @@ bool objectLength(const PacketPageBuffer &buf, std::uint64_t at, std::uint64_t &
     return true;
 }
 
-bool dibLengths(const PacketPageBuffer &buf, std::uint64_t position, std::uint64_t &body,
-                std::uint64_t &extra) {
-    std::uint8_t h[kDibHead];
-    if (!peek(buf, position, kDibHead, h))
-        return false;
-    switch (h[18]) {
-    case 1:
-        body = kDibHead + std::uint64_t{getU32(h + 20)} + 4 * std::uint64_t{getU32(h + 24)};
-        extra = getU32(h + 28);
+// The extra data of a material definition: the tone's parameters, the image of an object the
+// map does not hold yet, or nothing; false for a record of another kind.
+bool materialExtra(const PacketPageBuffer &buf, const MaterialBody &m, std::int32_t mappedKind,
+                   bool toneFollows, std::uint64_t imageAt, std::uint64_t &extra,
+                   PacketSlot &slot) {
+    if (m.isTone()) {
+        extra = toneFollows ? ToneRec::kSize : 0;
+        if (toneFollows)
+            slot = PacketSlot::ToneRecord;
         return true;
-    case 2:
-        body = kDibHead + std::uint64_t{getU32(h + 20)} + 4 * std::uint64_t{getU32(h + 24)} +
-               getU16(h + 34) + std::uint64_t{getU32(h + 36)};
-        extra = getU32(h + 28);
-        return true;
-    case 3:
-        body = kDibHead + std::uint64_t{getU16(h + 20)} + 4 * std::uint64_t{getU16(h + 22)} +
-               getU16(h + 32) + getU16(h + 34) + std::uint64_t{getU32(h + 36)} + getU32(h + 40);
-        extra = getU32(h + 24);
-        return true;
-    default:
-        return false;
     }
+    if (!m.isMapped(mappedKind))
+        return false;
+    return !m.sendsImage() || objectLength(buf, imageAt, extra);
 }
 
 } // namespace
-
-ImageObjectHeader ImageObjectHeader::parse(const std::uint8_t *b) {
-    ImageObjectHeader h;
-    h.kind = b[0];
-    h.bitsPerPixel = b[1];
-    h.width = getI32(b + 8);
-    h.height = getI32(b + 12);
-    h.rowBytes = getU32(b + 24);
-    h.storedSize = getU32(b + 28);
-    h.rawSize = getU32(b + 32);
-    h.packedSize = getU32(b + 36);
-    return h;
-}
-
-void ImageObjectHeader::write(std::uint8_t *b) const {
-    for (std::uint32_t i = 0; i < kSize; ++i)
-        b[i] = 0;
-    b[0] = kind;
-    b[1] = bitsPerPixel;
-    putI32(b + 8, width);
-    putI32(b + 12, height);
-    putU32(b + 24, rowBytes);
-    putU32(b + 28, storedSize);
-    putU32(b + 32, rawSize);
-    putU32(b + 36, packedSize);
-}
-
-bool ImageObjectHeader::plausible() const {
-    if (width <= 0 || height <= 0 || (width > kMaxSide && height > kMaxSide))
-        return false;
-    if (rawSize < std::uint64_t{std::uint32_t(height)} * rowBytes)
-        return false;
-    if (kind == 0 && storedSize < rawSize)
-        return false;
-    if (kind > 1)
-        return false;
-    return packedSize <= storedSize;
-}
 
 bool measurePacket(const PacketPageBuffer &buf, std::uint8_t group, std::uint8_t code,
                    std::uint32_t position, PacketExtent &out) {
@@ -315,62 +267,62 @@ bool measurePacket(const PacketPageBuffer &buf, std::uint8_t group, std::uint8_t
         return false;
     std::uint64_t body = rule.body;
     std::uint64_t extra = 0;
-    std::uint8_t b[74];
+    std::array<std::uint8_t, kLongestPeek> b{};
     // Rules that read the body peek its fixed part first.
-    const bool needsBody = rule.extra != Extra::None && rule.extra != Extra::Dib;
-    if (needsBody && !peek(buf, position, rule.body, b))
+    const bool needsBody = rule.extra != Extra::None && rule.extra != Extra::Point;
+    if (needsBody && (rule.body > b.size() || !peek(buf, position, rule.body, b.data())))
         return false;
+    const std::span<const std::uint8_t> peeked(b.data(), rule.body);
+    const std::uint64_t after = position + body;
     switch (rule.extra) {
     case Extra::None:
-        // Stroke begin and bleed packets carry one point after the body.
-        extra = rule.at;
+        break;
+    case Extra::Point:
+        extra = StrokePointExtra::kSize;
         break;
     case Extra::U16At:
-        extra = getU16(b + rule.at);
+        extra = getU16(&b[rule.at]);
         break;
     case Extra::U32At:
-        extra = getU32(b + rule.at);
+        extra = getU32(&b[rule.at]);
         break;
-    case Extra::U16x32At:
-        extra = 32 * std::uint64_t{getU16(b + rule.at)};
+    case Extra::StopsAt:
+        extra = CmdGradient::kStopSize * std::uint64_t{getU16(&b[rule.at])};
         break;
-    case Extra::U32x8At:
-        extra = 8 * std::uint64_t{getU32(b + rule.at)};
+    case Extra::PointsAt:
+        extra = PolygonPointsExtra::kPointSize * std::uint64_t{getU32(&b[rule.at])};
         break;
     case Extra::Texture:
-        if (b[0] == 2 && !(b[1] & 0x10)) {
-            extra = kTone;
-            out.extraSlot = PacketSlot::ToneRecord;
-        } else if (b[0] == 1 && (b[1] & 0x10)) {
-            if (!(b[1] & 0x20) && !objectLength(buf, position + body, extra))
-                return false;
-        } else {
+        if (!materialExtra(buf, *MaterialBody::decode(peeked), PatternParams::kTexture, true, after,
+                           extra, out.extraSlot))
             return false;
-        }
         break;
-    case Extra::Pattern:
-        if (b[0] == 2 && !(b[1] & 0x10)) {
-            extra = 0;
-        } else if (b[0] == 3 && (b[1] & 0x10)) {
-            if (!(b[1] & 0x20) && !objectLength(buf, position + body, extra))
-                return false;
-        } else {
+    case Extra::Pattern: {
+        const std::optional<MaterialBody> m =
+            MaterialBody::decode(peeked.first(MaterialBody::kSize));
+        if (!materialExtra(buf, *m, PatternParams::kPattern, false, after, extra, out.extraSlot))
             return false;
-        }
         break;
+    }
     case Extra::PenShape:
-        if (b[0] == 1 && (b[1] & 0x01) && !(b[1] & 0x02) &&
-            !objectLength(buf, position + body, extra))
+        if (PenShapeBody::decode(peeked)->sendsImage() && !objectLength(buf, after, extra))
             return false;
         break;
-    case Extra::Dib:
-        if (!dibLengths(buf, position, body, extra))
+    case Extra::Dib: {
+        const std::optional<DibPacketHead> head = DibPacketHead::decode(peeked);
+        if (!head)
             return false;
+        body = head->bodyLength();
+        extra = head->bitsLength;
         break;
-    case Extra::LayerTexture:
-        body = 32 + std::uint64_t{getU16(b + 20)};
-        extra = getU32(b + 28);
+    }
+    case Extra::LayerTexture: {
+        const std::optional<LayerTextureBody::Lengths> lengths =
+            LayerTextureBody::lengthsOf(peeked);
+        body = lengths->body;
+        extra = lengths->extra;
         break;
+    }
     }
     // Nothing that the recording does not hold is ever asked for.
     if (body + extra > buf.bytesFrom(position) && body + extra != 0)

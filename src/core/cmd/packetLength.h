@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/cmd/imageObject.h"
+
 #include <cstdint>
 
 namespace morvane {
@@ -21,28 +23,6 @@ struct PacketExtent {
     std::uint32_t extraLength = 0;
 
     std::uint64_t total() const { return 2u + std::uint64_t{bodyLength} + extraLength; }
-};
-
-// The 40-byte head of an image object (pixel data follows).
-struct ImageObjectHeader {
-    static constexpr std::uint32_t kSize = 40;
-    static constexpr std::int32_t kMaxSide = 10000;
-
-    std::uint8_t kind = 0; // 0 raw rows, 1 compressed
-    std::uint8_t bitsPerPixel = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::uint32_t rowBytes = 0;
-    std::uint32_t storedSize = 0;
-    std::uint32_t rawSize = 0;
-    std::uint32_t packedSize = 0; // at +36; 0 as written for raw objects
-
-    static ImageObjectHeader parse(const std::uint8_t *bytes);
-    void write(std::uint8_t *bytes) const;
-    // The checks a reader of a recording makes before trusting the header: positive sides,
-    // not both above 10,000; rows fit the raw size (64-bit product); a raw object stores all
-    // of it; kind 0 or 1; the packed size within the stored size.
-    bool plausible() const;
 };
 
 // Measures the packet whose header bytes are given, its body starting at position, by the

@@ -2,6 +2,7 @@
 // cropped to the paper (11), the paper colour turned into a background layer (15), a
 // single-colour layer turned into the selection (22) and the selection into a single-colour
 // layer (23). Codes 20 and 21 have no handler.
+#include "core/cmd/commandBody.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
@@ -17,7 +18,6 @@ constexpr const char *kBackgroundName = "背景色";
 
 struct AttrCommand {
     CmdMngr &manager;
-    std::span<const std::uint8_t> body;
     Paper &paper;
     UndoInfo &info;
 
@@ -33,12 +33,9 @@ struct AttrCommand {
         manager.layerCache().invalidate();
     }
 
-    std::int32_t colour() {
-        const std::optional<PaperColourBody> fields = PaperColourBody::decode(body);
-        if (!fields)
-            return CmdMngr::kBadParameter;
+    std::int32_t colour(const PaperColourBody &fields) {
         const std::uint32_t old = paper.paperColor();
-        const std::uint32_t colour = fields->colour & kColourBits;
+        const std::uint32_t colour = fields.colour & kColourBits;
         paper.setPaperColor(colour);
         setUnchanged((old & kColourBits) == colour);
         info.oldValue = static_cast<std::int32_t>(old);
@@ -46,11 +43,8 @@ struct AttrCommand {
         return CmdMngr::kDone;
     }
 
-    std::int32_t resolution() {
-        const std::optional<PaperResolutionBody> fields = PaperResolutionBody::decode(body);
-        if (!fields)
-            return CmdMngr::kBadParameter;
-        const std::int32_t dpi = fields->dpi;
+    std::int32_t resolution(const PaperResolutionBody &fields) {
+        const std::int32_t dpi = fields.dpi;
         // A resolution the paper file cannot hold is refused, not clamped later.
         if (dpi < Paper::kMinResolution || dpi > Paper::kMaxResolution)
             return CmdMngr::kBadParameter;
@@ -60,15 +54,12 @@ struct AttrCommand {
         return CmdMngr::kDone;
     }
 
-    std::int32_t cropAll() {
-        const std::optional<CropAllBody> fields = CropAllBody::decode(body);
-        if (!fields)
-            return CmdMngr::kBadParameter;
+    std::int32_t cropAll(const CropAllBody &fields) {
         auto replaced = std::make_unique<LayerPtrList>();
         const std::int32_t count = paper.layers().cropAllLayersToPaper(replaced.get());
         if (count <= 0)
             return CmdMngr::kFailed;
-        info.layer = fields->currentRow;
+        info.layer = fields.currentRow;
         info.count = count;
         info.obj1 = std::move(replaced);
         manager.layerCache().invalidate();
@@ -76,9 +67,7 @@ struct AttrCommand {
         return CmdMngr::kDone;
     }
 
-    std::int32_t background() {
-        if (!ColourToLayerBody::decode(body))
-            return CmdMngr::kBadParameter;
+    std::int32_t background(const ColourToLayerBody &) {
         LayerList &layers = paper.layers();
         const std::uint32_t old = paper.paperColor();
         LayerDesc desc;
@@ -107,13 +96,10 @@ struct AttrCommand {
         return CmdMngr::kDone;
     }
 
-    std::int32_t layerToMask() {
-        const std::optional<LayerToSelectionBody> fields = LayerToSelectionBody::decode(body);
-        if (!fields)
-            return CmdMngr::kBadParameter;
-        const std::int32_t mode = fields->combineMode;
-        const std::int32_t row = fields->row;
-        const std::int32_t maskIndex = fields->maskIndex;
+    std::int32_t layerToMask(const LayerToSelectionBody &fields) {
+        const std::int32_t mode = fields.combineMode;
+        const std::int32_t row = fields.row;
+        const std::int32_t maskIndex = fields.maskIndex;
         if (mode < kMaskNew || mode > kMaskIntersect)
             return CmdMngr::kBadParameter;
         Box rect;
@@ -134,14 +120,11 @@ struct AttrCommand {
         return CmdMngr::kDone;
     }
 
-    std::int32_t maskToLayer() {
-        const std::optional<SelectionToLayerBody> fields = SelectionToLayerBody::decode(body);
-        if (!fields)
-            return CmdMngr::kBadParameter;
-        const std::int32_t maskIndex = fields->maskIndex;
+    std::int32_t maskToLayer(const SelectionToLayerBody &fields) {
+        const std::int32_t maskIndex = fields.maskIndex;
         std::unique_ptr<Mask> mask;
         const std::int32_t made = paper.moveMaskToLayer(
-            fields->row, fields->blendMode, fields->opacity, fields->colour, maskIndex, &mask);
+            fields.row, fields.blendMode, fields.opacity, fields.colour, maskIndex, &mask);
         if (made < 0)
             return CmdMngr::kFailed;
         info.layer = made;
@@ -184,26 +167,31 @@ std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command) {
     Paper &paper = manager.paper();
     UndoInfo info(kUndoKindPaper, op);
     info.takeBeforeState(paper);
-    AttrCommand run{manager, command.bodyBytes(), paper, info};
+    AttrCommand run{manager, paper, info};
+    // The step of the code, on the body the code takes.
+    const auto step = [&]<class Body>(std::int32_t (AttrCommand::*of)(const Body &)) {
+        return withBody<Body>(manager, command,
+                              [&](CmdMngr &, const Body &body) { return (run.*of)(body); });
+    };
     std::int32_t result = CmdMngr::kBadCode;
     switch (command.code) {
     case kPaperColour:
-        result = run.colour();
+        result = step(&AttrCommand::colour);
         break;
     case kPaperResolution:
-        result = run.resolution();
+        result = step(&AttrCommand::resolution);
         break;
     case kPaperCropAll:
-        result = run.cropAll();
+        result = step(&AttrCommand::cropAll);
         break;
     case kPaperColourToLayer:
-        result = run.background();
+        result = step(&AttrCommand::background);
         break;
     case kPaperLayerToSelection:
-        result = run.layerToMask();
+        result = step(&AttrCommand::layerToMask);
         break;
     case kPaperSelectionToLayer:
-        result = run.maskToLayer();
+        result = step(&AttrCommand::maskToLayer);
         break;
     default:
         break;

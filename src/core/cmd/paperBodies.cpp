@@ -142,7 +142,7 @@ std::array<std::uint8_t, VisibilityBody::kSize> VisibilityBody::encode() const {
     putU16(&out[0], currentRow);
     putU16(&out[2], value);
     putU16(&out[6], layerCount);
-    putU16(&out[8], extraLength);
+    putU16(&out[kExtraLengthAt], extraLength);
     return out;
 }
 
@@ -150,7 +150,7 @@ std::optional<VisibilityBody> VisibilityBody::decode(std::span<const std::uint8_
     const std::uint8_t *p = exactly<kSize>(body);
     if (p == nullptr)
         return std::nullopt;
-    return VisibilityBody{getU16(p), getU16(p + 2), getU16(p + 6), getU16(p + 8)};
+    return VisibilityBody{getU16(p), getU16(p + 2), getU16(p + 6), getU16(p + kExtraLengthAt)};
 }
 
 } // namespace morvane

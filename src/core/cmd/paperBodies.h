@@ -143,6 +143,7 @@ struct PaperGeometryBody {
 // layers (u16) at 6 and the extra data's length (u16) at 8, the flags padded to four bytes.
 struct VisibilityBody {
     static constexpr std::size_t kSize = 18;
+    static constexpr std::size_t kExtraLengthAt = 8;
     std::uint16_t currentRow = 0;
     std::uint16_t value = 0;
     std::uint16_t layerCount = 0;

@@ -2,6 +2,8 @@
 // (code 1). Neither makes an undo record; the new paper is built whole before it replaces
 // the old one, so a failure leaves the document's paper and recording as they were.
 #include "core/base/bmp.h"
+#include "core/cmd/commandBody.h"
+#include "core/cmd/imageBody.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 
@@ -9,22 +11,14 @@ namespace morvane {
 
 namespace {
 
-// The head of an image-carrying body and where its fields lie.
-constexpr std::int32_t kHeadSize = 44;
-constexpr std::int32_t kInfoHeaderSize = 40;
-constexpr std::size_t kLayoutAt = 18;
+constexpr std::int32_t kMinBody = DibPacketBuf::kHeadSize + DibPacketBuf::kInfoHeaderSize;
 
-} // namespace
-
-std::int32_t newPaper(CmdMngr &manager, const CmdParam &command) {
-    const std::optional<NewPaperBody> body = NewPaperBody::decode(command.bodyBytes());
-    if (!body)
-        return CmdMngr::kBadParameter;
+std::int32_t makeNewPaper(CmdMngr &manager, const NewPaperBody &body) {
     std::unique_ptr<Paper> paper = manager.newPaperObject();
-    if (!paper->setup(body->size, body->dpi))
+    if (!paper->setup(body.size, body.dpi))
         return CmdMngr::kFailed;
     // Without the keep flag a new paper starts a new document: the recording so far ends.
-    if (!body->keepRecording && manager.isRecording() &&
+    if (!body.keepRecording && manager.isRecording() &&
         !manager.setup(0, PacketPageBuffer::kPageSize, manager.positions().limit(),
                        manager.positions().redoLimit()))
         return CmdMngr::kFailed;
@@ -32,14 +26,16 @@ std::int32_t newPaper(CmdMngr &manager, const CmdParam &command) {
     return CmdMngr::kDone;
 }
 
-std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command) {
-    if (command.bodyLength < kHeadSize + kInfoHeaderSize || !command.body ||
-        command.body[kLayoutAt] != 1 || !command.extra || command.extraLength <= 0)
+// The bitmap info is all of the body after the head: its header first.
+std::int32_t makePaperFromBitmap(CmdMngr &manager, const CmdParam &command,
+                                 const DibPacketHead &head) {
+    if (head.layout != 1 || command.bodyLength < kMinBody || !command.extra ||
+        command.extraLength <= 0)
         return CmdMngr::kBadParameter;
     // The bitmap takes its rows only when all of them are in the extra data.
     BMP bitmap;
-    if (!bitmap.createFromDib(command.body + kHeadSize,
-                              static_cast<std::size_t>(command.bodyLength - kHeadSize),
+    if (!bitmap.createFromDib(command.body + DibPacketHead::kSize,
+                              static_cast<std::size_t>(command.bodyLength) - DibPacketHead::kSize,
                               command.extra, static_cast<std::size_t>(command.extraLength)))
         return CmdMngr::kBadParameter;
     std::unique_ptr<Paper> paper = manager.newPaperObject();
@@ -47,6 +43,16 @@ std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command) {
         return CmdMngr::kFailed;
     manager.replacePaper(std::move(paper));
     return CmdMngr::kDone;
+}
+
+} // namespace
+
+std::int32_t newPaper(CmdMngr &manager, const CmdParam &command) {
+    return withBody<NewPaperBody>(manager, command, makeNewPaper);
+}
+
+std::int32_t newPaperFromBitmap(CmdMngr &manager, const CmdParam &command) {
+    return withBody<DibPacketHead>(manager, command, makePaperFromBitmap);
 }
 
 } // namespace morvane

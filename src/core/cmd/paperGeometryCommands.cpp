@@ -2,9 +2,11 @@
 // (paper code 8), resampled (9) or trimmed to a rectangle (10). Every layer and mask is made
 // anew before any is exchanged; the replaced ones go to the undo record.
 #include "core/base/paperLimits.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
+#include "core/cmd/progressDialogs.h"
 #include "core/paper/layers/layerPtrList.h"
 
 #include <algorithm>
@@ -47,32 +49,32 @@ bool keepsPartOfPaper(Point origin, Size size, Size paper) {
     return left < paper.w && left + size.w > 0 && top < paper.h && top + size.h > 0;
 }
 
-} // namespace
-
-std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
-    const std::optional<PaperGeometryBody> body = PaperGeometryBody::decode(command.bodyBytes());
-    if (!body)
-        return CmdMngr::kBadParameter;
+std::int32_t changeGeometry(CmdMngr &manager, const CmdParam &command,
+                            const PaperGeometryBody &body) {
     Paper &paper = manager.paper();
     const Size oldSize = paper.size();
     // A recorded size beyond this program's limits is held to them.
     const PaperLimits &limits = manager.paperLimits();
-    const Size size{std::clamp(body->size.w, PaperLimits::kMinSide, limits.maxWidth),
-                    std::clamp(body->size.h, PaperLimits::kMinSide, limits.maxHeight)};
+    const Size size{std::clamp(body.size.w, PaperLimits::kMinSide, limits.maxWidth),
+                    std::clamp(body.size.h, PaperLimits::kMinSide, limits.maxHeight)};
     std::uint8_t op = PaperUndoRecord::kResize;
     Point offset;
+    const char *title = nullptr;
     switch (command.code) {
     case kPaperCanvasSize:
-        offset = anchorOffset(body->anchor, size.w - oldSize.w, size.h - oldSize.h);
+        offset = anchorOffset(body.anchor, size.w - oldSize.w, size.h - oldSize.h);
+        title = "用紙サイズの変更";
         break;
     case kPaperResample:
         op = PaperUndoRecord::kResample;
+        title = "用紙解像度の変更";
         break;
     case kPaperTrim:
-        if (!keepsPartOfPaper(body->origin, size, oldSize))
+        if (!keepsPartOfPaper(body.origin, size, oldSize))
             return CmdMngr::kBadParameter;
         op = PaperUndoRecord::kTrim;
-        offset = body->origin;
+        offset = body.origin;
+        title = "用紙の切り取り(トリミング)";
         break;
     default:
         return CmdMngr::kBadCode;
@@ -81,23 +83,32 @@ std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
     info.takeBeforeState(paper);
     std::unique_ptr<LayerPtrList> layers;
     std::unique_ptr<OwnedMaskList> masks;
+    // Every layer and mask is made anew under the dialog before any is exchanged, so the
+    // paper is changed whole or not at all.
+    const std::unique_ptr<ProgressSink> progress = openProgressDialog(title);
     const bool done =
         op == PaperUndoRecord::kResample
-            ? paper.changeResolution(size, &layers, &masks, nullptr, &manager.layerCache())
-            : paper.resizeCanvas(size, offset, &layers, &masks, nullptr);
+            ? paper.changeResolution(size, &layers, &masks, progress.get(), &manager.layerCache())
+            : paper.resizeCanvas(size, offset, &layers, &masks, progress.get());
     if (!done)
         return CmdMngr::kFailed;
     LayerCacheCtx &cache = manager.layerCache();
     const Box whole{0, 0, paper.size().w, paper.size().h};
     cache.invalidate();
     paper.loadDrawMask(paper.currentMask(), cache, &whole);
-    info.value = body->anchor;
+    info.value = body.anchor;
     info.obj2 = std::move(layers);
     info.obj3 = std::move(masks);
     info.offset = offset;
     info.oldSize = oldSize;
     info.newSize = paper.size();
     return fileUndo(manager, info);
+}
+
+} // namespace
+
+std::int32_t paperGeometryCommand(CmdMngr &manager, const CmdParam &command) {
+    return withBody<PaperGeometryBody>(manager, command, changeGeometry);
 }
 
 } // namespace morvane

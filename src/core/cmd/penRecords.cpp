@@ -3,17 +3,14 @@
 // stroke values, so a recording rebuilds exactly the brush that painted.
 #include "core/cmd/penRecords.h"
 
-#include "core/base/byteFields.h"
 #include "core/brush/penMethodObj.h"
+#include "core/cmd/penBodies.h"
 
 #include <algorithm>
 
 namespace morvane {
 
 namespace {
-
-// The option bytes 0 to 5 travel as these bits of the option record's flag word.
-constexpr int kOptionBits[6] = {0, 1, 8, 9, 10, 12};
 
 std::uint16_t low16(std::int32_t v) {
     return static_cast<std::uint16_t>(v);
@@ -60,8 +57,9 @@ PenRecordSource penRecordSourceOf(const PenMethodObj &brush) {
     for (int i = 0; i < 15; ++i)
         b.options[i] = p.*kPenOptionBytes[i];
     b.strokeFlags =
-        static_cast<std::uint16_t>((p.pressureRadius ? 1 : 0) | (p.pressureDensity ? 2 : 0) |
-                                   (p.rotateWithStroke ? 0x100 : 0));
+        static_cast<std::uint16_t>((p.pressureRadius ? StrokeParamBody::kPressureRadius : 0) |
+                                   (p.pressureDensity ? StrokeParamBody::kPressureDensity : 0) |
+                                   (p.rotateWithStroke ? StrokeParamBody::kRotateWithStroke : 0));
     b.density = low16(p.density);
     b.scatter = low16(p.positionJitter);
     b.gamma = low16(p.hardness);
@@ -71,28 +69,31 @@ PenRecordSource penRecordSourceOf(const PenMethodObj &brush) {
     return pen;
 }
 
-bool readTipRecord(CtxRec rec, const std::uint8_t *r, PenShapeObj &tip) {
+bool readTipRecord(const CmdContext &context, CtxRec rec, PenShapeObj &tip) {
     PenShapeDesc desc = tip.params;
     switch (rec) {
-    case CtxRec::DensityCurve:
-        desc.curve.type = std::min<std::int32_t>(r[0], PenDensityCurve::kLastType);
-        desc.curve.flat = std::min<std::int32_t>(getU16(r + 2), 1000);
-        desc.curve.add = std::min<std::int32_t>(getU16(r + 4), 1000);
+    case CtxRec::DensityCurve: {
+        const DensityCurveBody r = context.read<DensityCurveBody>();
+        desc.curve.type = std::min<std::int32_t>(r.type, PenDensityCurve::kLastType);
+        desc.curve.flat = std::min<std::int32_t>(r.first, 1000);
+        desc.curve.add = std::min<std::int32_t>(r.second, 1000);
         break;
-    case CtxRec::TipSize:
-        desc.shape.radius =
-            static_cast<std::int32_t>(getU16(r) | static_cast<std::uint32_t>(getU16(r + 8)) << 16);
-        desc.shape.minRadius = getU16(r + 2);
-        desc.shape.flattening = getU16(r + 4);
-        desc.shape.angle = getU16(r + 6);
+    }
+    case CtxRec::TipSize: {
+        const TipSizeBody r = context.read<TipSizeBody>();
+        desc.shape.radius = static_cast<std::int32_t>(r.size);
+        desc.shape.minRadius = r.ratio;
+        desc.shape.flattening = r.aspect;
+        desc.shape.angle = r.angle;
         break;
+    }
     case CtxRec::TipOption: {
-        const std::uint16_t flags = getU16(r);
-        desc.options.density = flags & 1;
-        desc.options.coverage = (flags >> 1) & 1;
-        desc.options.curve = (flags >> 2) & 1;
-        desc.options.binLevel = std::int32_t{r[2]} << 16;
-        desc.options.storedBinLevel = std::int32_t{r[3]} << 16;
+        const TipOptionBody r = context.read<TipOptionBody>();
+        desc.options.density = r.flags[0];
+        desc.options.coverage = r.flags[1];
+        desc.options.curve = r.flags[2];
+        desc.options.binLevel = std::int32_t{r.edgeThreshold} << 16;
+        desc.options.storedBinLevel = std::int32_t{r.optionValue} << 16;
         break;
     }
     default:
@@ -102,10 +103,10 @@ bool readTipRecord(CtxRec rec, const std::uint8_t *r, PenShapeObj &tip) {
     return true;
 }
 
-bool readBrushRecord(CtxRec rec, const std::uint8_t *r, PenMethodParams &p) {
+bool readBrushRecord(const CmdContext &context, CtxRec rec, PenMethodParams &p) {
     switch (rec) {
     case CtxRec::PenKind: {
-        const PenKindBlock k = unpackPenMethodParams(r);
+        const PenKindBlock k = unpackPenMethodParams(context.read<PenKindBody>().kindBlock.data());
         p.kind = k.kind;
         p.variant = k.variant;
         p.penFlag = k.firstFlag;
@@ -116,33 +117,32 @@ bool readBrushRecord(CtxRec rec, const std::uint8_t *r, PenMethodParams &p) {
         p.colourProtect = k.extra;
         break;
     }
-    case CtxRec::PenStrength:
-        for (int i = 0; i < 4; ++i) {
-            const std::uint32_t word = getU32(r + 4 * i);
+    case CtxRec::PenStrength: {
+        const PenStrengthBody r = context.read<PenStrengthBody>();
+        for (std::size_t i = 0; i < r.strengths.size(); ++i) {
+            const auto word = static_cast<std::uint32_t>(r.strengths[i]);
             p.modeOptions[2 * i] = static_cast<std::int16_t>(word & 0xFFFF);
             p.modeOptions[2 * i + 1] = static_cast<std::int16_t>(word >> 16);
         }
         break;
+    }
     case CtxRec::PenOption: {
-        const std::uint16_t flags = getU16(r);
-        for (int i = 0; i < 6; ++i)
-            p.*kPenOptionBytes[i] = static_cast<std::uint8_t>((flags >> kOptionBits[i]) & 1);
-        for (int i = 6; i < 14; ++i)
-            p.*kPenOptionBytes[i] = r[2 + (i - 6)];
-        p.*kPenOptionBytes[14] = r[10];
+        const PenOptionBody r = context.read<PenOptionBody>();
+        for (std::size_t i = 0; i < r.options.size(); ++i)
+            p.*kPenOptionBytes[i] = r.options[i];
         break;
     }
     case CtxRec::StrokeParam: {
-        const std::uint16_t flags = getU16(r);
-        p.pressureRadius = flags & 1;
-        p.pressureDensity = (flags >> 1) & 1;
-        p.rotateWithStroke = (flags >> 8) & 1;
-        p.density = getU16(r + 2);
-        p.positionJitter = getU16(r + 4);
-        p.hardness = getU16(r + 6);
-        p.spacing = getU16(r + 8);
-        p.taperIn = getU16(r + 10);
-        p.taperOut = getU16(r + 12);
+        const StrokeParamBody r = context.read<StrokeParamBody>();
+        p.pressureRadius = (r.flags & StrokeParamBody::kPressureRadius) != 0;
+        p.pressureDensity = (r.flags & StrokeParamBody::kPressureDensity) != 0;
+        p.rotateWithStroke = (r.flags & StrokeParamBody::kRotateWithStroke) != 0;
+        p.density = r.density;
+        p.positionJitter = r.scatter;
+        p.hardness = r.gamma;
+        p.spacing = r.spacing;
+        p.taperIn = r.startTaper;
+        p.taperOut = r.endTaper;
         break;
     }
     default:

@@ -14,11 +14,11 @@ class PenShapeObj;
 // its tip is not valid. The image of an image tip is referred to, not copied.
 PenRecordSource penRecordSourceOf(const PenMethodObj &brush);
 
-// The other way: one recorded pen-tip record (density curve, tip size or tip options) into
-// the tip, or one brush record (kind, strengths, options or stroke parameters) into the
+// The other way: one pen-tip record of the context (density curve, tip size or tip options)
+// into the tip, or one brush record (kind, strengths, options or stroke parameters) into the
 // brush's parameters. Values out of the engine's ranges are limited. False for a record that
 // is neither.
-bool readTipRecord(CtxRec rec, const std::uint8_t *r, PenShapeObj &tip);
-bool readBrushRecord(CtxRec rec, const std::uint8_t *r, PenMethodParams &params);
+bool readTipRecord(const CmdContext &context, CtxRec rec, PenShapeObj &tip);
+bool readBrushRecord(const CmdContext &context, CtxRec rec, PenMethodParams &params);
 
 } // namespace morvane

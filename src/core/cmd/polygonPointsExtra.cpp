@@ -1,15 +1,13 @@
 #include "core/cmd/polygonPointsExtra.h"
 
-#include "core/base/byteFields.h"
+#include "core/cmd/bodyBytes.h"
 
 namespace morvane {
 
 std::vector<std::uint8_t> PolygonPointsExtra::encode() const {
     std::vector<std::uint8_t> out(points.size() * kPointSize);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        putI32(&out[kPointSize * i], points[i].x);
-        putI32(&out[kPointSize * i + 4], points[i].y);
-    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        putPoint(&out[kPointSize * i], points[i]);
     return out;
 }
 
@@ -22,7 +20,7 @@ std::optional<PolygonPointsExtra> PolygonPointsExtra::decode(std::span<const std
     out.points.resize(static_cast<std::size_t>(count));
     const std::uint8_t *p = extra.data();
     for (std::size_t i = 0; i < out.points.size(); ++i)
-        out.points[i] = {getI32(p + kPointSize * i), getI32(p + kPointSize * i + 4)};
+        out.points[i] = getPoint(p + kPointSize * i);
     return out;
 }
 

@@ -1,7 +1,7 @@
 // Group 10: the selection and the masks. Every command names the mask it changes; a mask the
 // command replaces, inserts or removes goes into the undo record, and the selection's drawing
 // mask is reloaded when the current mask changed.
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/commandBody.h"
 #include "core/cmd/maskUndoRecord.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/polygonPointsExtra.h"
@@ -24,13 +24,6 @@ namespace {
 using SelectionCommandBody =
     std::variant<SelectionBody, MaskPairBody, SelectionOffsetBody, MaskRenameBody,
                  SelectionShapeBody, SelectionPolygonBody, SelectionSeedBody, TextImageBody>;
-
-// The body its code takes; none for a body of another length or a code with no command.
-std::optional<SelectionCommandBody> decodeBody(std::uint8_t code,
-                                               std::span<const std::uint8_t> bytes) {
-    return withSelectionBody<std::optional<SelectionCommandBody>>(
-        code, [bytes](auto type) { return decodeAs<SelectionCommandBody>(type, bytes); });
-}
 
 // The layer, mask and combine mode the command works with. The rename names only its mask,
 // which the undo record keeps as its layer; the text image carries its own fields.
@@ -327,18 +320,11 @@ struct SelectionCommand {
     }
 };
 
-} // namespace
-
-std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
-    if (!isSelectionCode(command.code))
-        return CmdMngr::kBadCode;
-    const std::optional<SelectionCommandBody> body = decodeBody(command.code, command.bodyBytes());
-    if (!body)
-        return CmdMngr::kBadParameter;
+std::int32_t select(CmdMngr &manager, CmdParam &command, const SelectionCommandBody &body) {
     Paper &paper = manager.paper();
     UndoInfo info(kUndoKindMask, maskOp(command.code));
     info.takeBeforeState(paper);
-    SelectionCommand run(manager, command, *body);
+    SelectionCommand run(manager, command, body);
     const SelectionParams &params = run.params;
     const std::int32_t result = run.run();
     if (result != CmdMngr::kDone)
@@ -360,6 +346,20 @@ std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdCont
     else if (run.moveFrom < 0 && info.op != MaskUndoRecord::kInvert)
         info.obj1 = std::make_unique<MaskSlotChange>(std::move(run.change));
     return fileUndo(manager, info);
+}
+
+} // namespace
+
+std::int32_t selectionCommand(CmdMngr &manager, CmdParam &command, const CmdContext &) {
+    return withSelectionBody<std::int32_t>(
+        command.code,
+        [&](auto type) {
+            using Body = typename decltype(type)::type;
+            return withBody<Body>(manager, command, [](CmdMngr &m, CmdParam &c, const Body &body) {
+                return select(m, c, SelectionCommandBody{body});
+            });
+        },
+        CmdMngr::kBadCode);
 }
 
 } // namespace morvane

@@ -1,8 +1,9 @@
 #include "core/cmd/strokeEngineHooks.h"
 
-#include "core/base/byteFields.h"
 #include "core/brush/penSizeLimits.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/definitionBodies.h"
+#include "core/cmd/penBodies.h"
 #include "core/cmd/penRecords.h"
 #include "core/cmd/strokeCommands.h"
 
@@ -16,8 +17,8 @@ StrokeContext &engineOf(CmdMngr &mngr) {
     return mngr.strokes().engine();
 }
 
-PenColors colorsOf(const std::uint8_t *r) {
-    return {getU32(r + 2), getU32(r + 6), getU32(r + 10)};
+PenColors colorsOf(const ColourBody &colours) {
+    return {colours.foreground, colours.background, colours.neutral};
 }
 
 } // namespace
@@ -33,54 +34,53 @@ void StrokeEngineHooks::penTextureChanged(CmdMngr &mngr) {
         stamp->rebuildAlpha(&engine);
 }
 
-bool StrokeEngineHooks::applyLayerState(CmdMngr &mngr, const std::uint8_t *r) {
+bool StrokeEngineHooks::applyLayerState(CmdMngr &mngr, const LayerStateBody &state) {
     PenTipEngine &engine = engineOf(mngr).engine();
     // A textured stamp that is ready rebuilds its alpha for the new combine mode.
-    engine.ownStamp().setCombine(std::min<std::int32_t>(r[0], 2), true);
+    engine.ownStamp().setCombine(std::min<std::int32_t>(state.combineMode, 2), true);
     // On a single-colour layer the pen paints in greys of the colours.
-    engine.greyMode = r[1] != 0 ? 1 : 0;
-    engine.setColors(colorsOf(mngr.context().record(CtxRec::Color)), true);
+    engine.greyMode = state.singleColour ? 1 : 0;
+    engine.setColors(colorsOf(mngr.context().read<ColourBody>()), true);
     return true;
 }
 
-bool StrokeEngineHooks::applyColor(CmdMngr &mngr, const std::uint8_t *r) {
-    engineOf(mngr).engine().setColors(colorsOf(r), true);
+bool StrokeEngineHooks::applyColor(CmdMngr &mngr, const ColourBody &colours) {
+    engineOf(mngr).engine().setColors(colorsOf(colours), true);
     return true;
 }
 
-bool StrokeEngineHooks::applyGradient(CmdMngr &mngr, const std::uint8_t *r) {
+bool StrokeEngineHooks::applyGradient(CmdMngr &mngr, const GradientBody &gradient) {
     StrokeContext &engine = engineOf(mngr);
     GradSettings settings;
-    settings.type = r[0];
-    settings.map = r[1];
-    settings.rep = r[2];
-    settings.repCount = getU16(r + 4);
+    settings.type = gradient.type;
+    settings.map = gradient.backAndForth;
+    settings.rep = gradient.repeatMethod;
+    settings.repCount = gradient.repeatCount;
     // The record carries the stops only when they changed; the recorded context keeps them
     // all. Stops that cannot be mapped leave the mapper with what it had; settings out of
     // range keep the mapper's previous ones.
     const CmdGradient &recorded = mngr.context().gradient();
     if (!engine.bindGradient(recorded.stops.data(), recorded.last + 1, settings))
         return true;
-    engine.gradient().setLine({getI32(r + 8), getI32(r + 12)}, {getI32(r + 16), getI32(r + 20)});
+    engine.gradient().setLine(gradient.start, gradient.end);
     return true;
 }
 
-bool StrokeEngineHooks::applyPenTip(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) {
+bool StrokeEngineHooks::applyPenTip(CmdMngr &mngr, CtxRec rec) {
     if (rec == CtxRec::TipSize) {
         // A recording may carry any radius; one the engine cannot draw is refused rather
         // than painted wrong. The largest is the largest side any tip may be drawn at.
-        const std::int64_t radius = getU16(r) | std::int64_t{getU16(r + 8)} << 16;
+        const std::int64_t radius = mngr.context().read<TipSizeBody>().size;
         const PenSizeLimits limits{mngr.paperLimits().maxBrushSize};
         if (radius <= 0 || radius > std::int64_t{limits.largestSize()} * 100)
             return false;
     }
-    return readTipRecord(rec, r, engineOf(mngr).penMethod().tip);
+    return readTipRecord(mngr.context(), rec, engineOf(mngr).penMethod().tip);
 }
 
-bool StrokeEngineHooks::applyPenShape(CmdMngr &mngr, const std::uint8_t *r) {
+bool StrokeEngineHooks::applyPenShape(CmdMngr &mngr, const PenShapeBody &shape) {
     PenShapeObj &tip = engineOf(mngr).penMethod().tip;
-    const std::int32_t zoom = getU16(r + 2);
-    if (r[0] != PenShapeObj::Image || !(r[1] & 0x1)) {
+    if (!shape.isImageTip()) {
         mngr.lastPenShape = -1;
         if (tip.type == PenShapeObj::Image) {
             // Back to a generated tip of the same parameters.
@@ -91,7 +91,7 @@ bool StrokeEngineHooks::applyPenShape(CmdMngr &mngr, const std::uint8_t *r) {
         }
         return true;
     }
-    const std::uint32_t id = getU32(r + 6);
+    const std::uint32_t id = shape.serial;
     const CmdMapEntry *entry = mngr.context().penShapes().find(id);
     if (!entry || entry->state != CmdMapEntry::kDecoded || !entry->image)
         return false;
@@ -103,14 +103,14 @@ bool StrokeEngineHooks::applyPenShape(CmdMngr &mngr, const std::uint8_t *r) {
         }
         tip.makeImageTip();
     }
-    tip.setZoomClamped(zoom);
+    tip.setZoomClamped(shape.zoom);
     mngr.lastPenShape = static_cast<std::int32_t>(id);
     return true;
 }
 
-bool StrokeEngineHooks::applyBrush(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) {
+bool StrokeEngineHooks::applyBrush(CmdMngr &mngr, CtxRec rec) {
     PenMethodObj &method = engineOf(mngr).penMethod();
-    if (!readBrushRecord(rec, r, method.params))
+    if (!readBrushRecord(mngr.context(), rec, method.params))
         return false;
     method.valid = 1;
     return true;
@@ -126,12 +126,12 @@ void StrokeEngineHooks::finalRefresh(CmdMngr &mngr) {
         // An engine made anew for a new paper has not seen the layer state either: the tone's
         // combine scope and the single-colour layer's grey colours.
         if (mngr.context().holds(CtxRec::LayerState))
-            applyLayerState(mngr, mngr.context().record(CtxRec::LayerState));
+            applyLayerState(mngr, mngr.context().read<LayerStateBody>());
     }
     engine.span().setPatternSource(&mngr.activePattern());
     // An engine made anew for a new paper has not seen the gradient the context holds.
     if (!engine.gradient().valid() && mngr.context().holds(CtxRec::Gradient))
-        applyGradient(mngr, mngr.context().record(CtxRec::Gradient));
+        applyGradient(mngr, mngr.context().read<GradientBody>());
     engine.span().selectRowOps();
 }
 

@@ -13,17 +13,17 @@ public:
     static StrokeEngineHooks &instance();
 
     void penTextureChanged(CmdMngr &mngr) override;
-    bool applyLayerState(CmdMngr &mngr, const std::uint8_t *r) override;
-    bool applyColor(CmdMngr &mngr, const std::uint8_t *r) override;
+    bool applyLayerState(CmdMngr &mngr, const LayerStateBody &state) override;
+    bool applyColor(CmdMngr &mngr, const ColourBody &colours) override;
     // Binds the engine's gradient mapper to the recorded context's stops with the record's
     // settings and line; stops that cannot be mapped leave the mapper as it was.
-    bool applyGradient(CmdMngr &mngr, const std::uint8_t *r) override;
+    bool applyGradient(CmdMngr &mngr, const GradientBody &gradient) override;
     // False for a radius of 0 or beyond the largest size a tip is drawn at under the
     // document's limits.
-    bool applyPenTip(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) override;
+    bool applyPenTip(CmdMngr &mngr, CtxRec rec) override;
     // False, with the tip unchanged, when an image tip's image is not in the pen-tip map.
-    bool applyPenShape(CmdMngr &mngr, const std::uint8_t *r) override;
-    bool applyBrush(CmdMngr &mngr, CtxRec rec, const std::uint8_t *r) override;
+    bool applyPenShape(CmdMngr &mngr, const PenShapeBody &shape) override;
+    bool applyBrush(CmdMngr &mngr, CtxRec rec) override;
     // Gives the engine the manager's pen texture (laid over each dab while the matiere tone is
     // on), points its tone span at the manager's pattern and chooses its row routines again;
     // an engine made for a new paper first takes the gradient the context holds.

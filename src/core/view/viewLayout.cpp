@@ -26,6 +26,12 @@ constexpr std::int32_t kMaxFreeScale = 0x100000;
 std::int32_t roundBy(float v, bool down) {
     return static_cast<std::int32_t>(down ? std::floor(v) : std::ceil(v));
 }
+// A pixel position as 16.16, held within 32 bits: a window point far beside the paper at a low
+// zoom (a captured pointer dragged past the window) lies beyond them.
+std::int32_t fixedOf(float pixels) {
+    constexpr float kLargest = 2147483520.0f; // the largest float below 2^31
+    return static_cast<std::int32_t>(std::clamp(pixels * 65536.0f, -kLargest, kLargest));
+}
 std::int32_t roundFixed(std::int32_t v, bool down) {
     return down ? v >> 16 : static_cast<std::int32_t>((std::int64_t{v} + 0xFFFF) >> 16);
 }
@@ -675,8 +681,8 @@ Point ViewLayout::unrotatePoint(Point q) {
     const float a = invScaleF * cosF, b = invScaleF * sinF;
     const float dx = q.x / 65536.0f - box.w / 2.0f;
     const float dy = q.y / 65536.0f - box.h / 2.0f;
-    return {static_cast<std::int32_t>((dx * a - dy * b + paperSize.w / 2.0f) * 65536.0f),
-            static_cast<std::int32_t>((dy * a + dx * b + paperSize.h / 2.0f) * 65536.0f)};
+    return {fixedOf(dx * a - dy * b + paperSize.w / 2.0f),
+            fixedOf(dy * a + dx * b + paperSize.h / 2.0f)};
 }
 
 Point ViewLayout::unrotatePointInt(Point q, bool roundDownX, bool roundDownY) {
@@ -746,11 +752,9 @@ Point ViewLayout::viewToPaper(Point w) {
     const float ty = w.y / 65536.0f - paperPos.y;
     if (!isRotated()) {
         const float inv = 1.0f / (scale / 65536.0f);
-        return {static_cast<std::int32_t>((origin.x + tx * inv) * 65536.0f),
-                static_cast<std::int32_t>((origin.y + ty * inv) * 65536.0f)};
+        return {fixedOf(origin.x + tx * inv), fixedOf(origin.y + ty * inv)};
     }
-    return unrotatePoint({static_cast<std::int32_t>((origin.x + tx) * 65536.0f),
-                          static_cast<std::int32_t>((origin.y + ty) * 65536.0f)});
+    return unrotatePoint({fixedOf(origin.x + tx), fixedOf(origin.y + ty)});
 }
 
 void ViewLayout::visibleCorners(Point out[4], bool inclusive) {

@@ -1,6 +1,7 @@
 #include "gui/app/frameDialogs.h"
 
 #include "core/paper/layers/layerDesc.h"
+#include "gui/dialogs/desktopLayerFileDialogs.h"
 #include "gui/dialogs/desktopPaperDialogs.h"
 #include "gui/dialogs/layerPropDlg.h"
 #include "gui/dialogs/maskPropertiesDlg.h"
@@ -40,7 +41,6 @@ constexpr CommandDialog kCommandDialogs[] = {
     {32837, 32837, MenuDialog::LayerProperties},    {32838, 32838, MenuDialog::MaskProperties},
     {33104, 33104, MenuDialog::MaskProperties},
 };
-
 
 } // namespace
 
@@ -82,6 +82,7 @@ void FrameDialogs::install(QWidget &parent) {
         &parent);
     setSelectionDialogs(selection_.get());
     setReady(MenuDialog::SelectionIO);
+    setReady(MenuDialog::GrowAmount);
     // The mask and selection properties; only a stored mask's name can be edited.
     DocumentSender::setMaskPropertiesDialog(
         [](QWidget *owner, PaperIF &paper, std::int32_t mask, std::string &name) {
@@ -98,19 +99,23 @@ void FrameDialogs::install(QWidget &parent) {
          {MenuDialog::FilterColour, MenuDialog::FilterContrast, MenuDialog::FilterGamma,
           MenuDialog::FilterLevels, MenuDialog::FilterValue})
         setReady(d);
-    // The paper's size, margins and resolution; the new layer; the layer's offset and scaling
-    // and the web image's output size share the size dialogs.
+    // The paper's size, margins, resolution and dpi; the new layer; the layer's offset,
+    // scaling, rotation and opacity from the selection; the web image's output size.
     paper_ = std::make_unique<DesktopPaperDialogs>(&parent);
     setPaperDialogs(paper_.get());
     layers_ = std::make_unique<DesktopLayerDialogs>(&parent);
     setLayerDialogs(layers_.get());
     webSize_ = std::make_unique<DesktopWebSizeDialog>(&parent);
     setWebSizeDialog(webSize_.get());
-    for (MenuDialog d :
-         {MenuDialog::PaperSize, MenuDialog::PaperMargin, MenuDialog::PaperResolution,
-          MenuDialog::NewLayer, MenuDialog::LayerOffset, MenuDialog::LayerScale,
-          MenuDialog::WebSize})
+    for (MenuDialog d : {MenuDialog::PaperSize, MenuDialog::PaperMargin,
+                         MenuDialog::PaperResolution, MenuDialog::PaperDpi, MenuDialog::NewLayer,
+                         MenuDialog::LayerOffset, MenuDialog::LayerScale, MenuDialog::LayerRotation,
+                         MenuDialog::SelectionToOpacity, MenuDialog::WebSize})
         setReady(d);
+    // The layer save and load file dialogs and the grey image's question.
+    layerFiles_ = std::make_unique<DesktopLayerFileDialogs>(&parent);
+    setLayerFileDialogs(layerFiles_.get());
+    setReady(MenuDialog::LayerFiles);
     // The layer properties, from the Layer menu and the layer window.
     DocumentSender::setLayerPropertiesDialog(
         [](QWidget *owner, PaperIF &paper, std::int32_t layer, LayerInfo &info) {

@@ -14,6 +14,7 @@ namespace morvane {
 
 class FilterDialogs;
 class LayerDialogs;
+class LayerFileDialogs;
 class PaperDialogs;
 class WebSizeDialog;
 
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<PaperDialogs> paper_;
     std::unique_ptr<WebSizeDialog> webSize_;
     std::unique_ptr<LayerDialogs> layers_;
+    std::unique_ptr<LayerFileDialogs> layerFiles_;
     bool installed_ = false;
 };
 

@@ -7,7 +7,9 @@
 #include "gui/doc/docMenuCommands.h"
 #include "gui/doc/layerToneCommands.h"
 #include "gui/doc/waitCursor.h"
+#include "gui/materials/toneListWnd.h"
 #include "gui/settings/appProfile.h"
+#include "gui/uiframe/toolWndMngr.h"
 #include "platform/keyboardLayout.h"
 #include "platform/qt/x11KeyboardLayout.h"
 
@@ -27,36 +29,58 @@ SharedPenShapes &sharedPenShapes() {
     return shapes;
 }
 
-// The paper-tone holder as the layer tone commands use it, until the tone list window shows it.
+// The paper-tone holder as the layer tone commands use it: a tone is taken into it only while
+// the paper-tone window shows it, and that window then selects the tone and applies it.
 class HolderToneSet : public PaperToneSet {
 public:
-    explicit HolderToneSet(ToneMaterial &holder) : holder_(holder) {}
+    HolderToneSet(ToneMaterial &holder, FrameObjects &objects)
+        : holder_(holder), objects_(objects) {}
 
     const PatternParams *currentItem() override { return holder_.currentItem(); }
-    bool shown() override { return false; }
+    bool shown() override {
+        const ToneListWnd *w = window();
+        return w != nullptr && w->material() == &holder_;
+    }
     std::int32_t findItem(const PatternParams &item) override { return holder_.indexOfEqual(item); }
     std::int32_t appendCopy(const PatternParams &item) override {
         return holder_.insertCopy(holder_.count(), item);
     }
     std::int32_t currentIndex() override { return holder_.currentIndex(); }
-    void selectNewItem(std::int32_t position) override { holder_.select(position); }
-    void selectItem(std::int32_t position) override { holder_.select(position); }
+    // A new entry is current and applied, and the set counts as changed.
+    void selectNewItem(std::int32_t position) override {
+        if (ToneListWnd *w = window())
+            w->selectAndApply(position);
+    }
+    void selectItem(std::int32_t position) override {
+        ToneListWnd *w = window();
+        if (w != nullptr && w->selectItem(position))
+            w->applyCurrent(false);
+    }
 
 private:
+    ToneListWnd *window() {
+        ToolWndMngr *mngr = objects_.toolWndMngr();
+        return mngr != nullptr ? dynamic_cast<ToneListWnd *>(mngr->window(ToneListWnd::kPaperIndex))
+                               : nullptr;
+    }
+
     ToneMaterial &holder_;
+    FrameObjects &objects_;
 };
 
 } // namespace
 
 struct FrameObjects::Tones {
+    explicit Tones(FrameObjects &objects) : set(holder, objects) {}
+
     MaterialItemList items;
     ToneMaterial holder{&items, "用紙トーン"};
-    HolderToneSet set{holder};
+    HolderToneSet set;
     bool installed = false;
 };
 
 FrameObjects::FrameObjects(const AppProfile &profile)
-    : profile_(profile), tones_(std::make_unique<Tones>()), paperTones_(&tones_->holder) {}
+    : profile_(profile), tones_(std::make_unique<Tones>(*this)), paperTones_(&tones_->holder) {}
 
 FrameObjects::~FrameObjects() {
     if (tones_->installed)

@@ -4,6 +4,7 @@
 #include "gui/base/screenDisplayMode.h"
 #include "gui/dialogs/progDlg.h"
 #include "platform/qt/guardedApplication.h"
+#include "platform/qt/qtTranslations.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ int main(int argc, char **argv) {
     GuardedApplication qapp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vestrel"));
     QApplication::setApplicationName(QStringLiteral("Morvane"));
+    installQtTranslations(qapp);
     setDisplayModeQuery(queryScreenDisplayMode);
     // A second start hands its file to the running instance and ends before it reads or writes
     // any setting (with Ctrl held it runs on).

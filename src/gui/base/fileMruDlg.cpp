@@ -1,12 +1,18 @@
 #include "gui/base/fileMruDlg.h"
 
 #include "core/base/pathUtil.h"
+#include "gui/base/fileNameIconProvider.h"
 #include "gui/base/recentFileList.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 
@@ -18,7 +24,53 @@ QString qstr(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// Qt's own dialog greys its Open button while the typed name is a file its name filter does
+// not list, though Return opens that file: the button is given back as long as the name
+// field names an existing file.
+class TypedFileOpener : public QObject {
+public:
+    TypedFileOpener(QFileDialog &dlg, QLineEdit &name, QPushButton &open)
+        : QObject(&dlg), dlg_(dlg), name_(name), open_(open) {
+        // After the dialog's own update of the button, which it connected first.
+        connect(&name, &QLineEdit::textChanged, this, [this] { giveBack(); });
+        open.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == &open_ && event->type() == QEvent::EnabledChange)
+            giveBack();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void giveBack() {
+        if (!open_.isEnabled() && namesFile())
+            open_.setEnabled(true);
+    }
+    bool namesFile() const {
+        const QString text = name_.text();
+        return dlg_.acceptMode() == QFileDialog::AcceptOpen && !text.isEmpty() &&
+               QFileInfo(dlg_.directory().filePath(text)).isFile();
+    }
+
+    QFileDialog &dlg_;
+    QLineEdit &name_;
+    QPushButton &open_;
+};
+
 } // namespace
+
+void prepareFileDialog(QFileDialog &dlg) {
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    static FileNameIconProvider names;
+    dlg.setIconProvider(&names);
+    auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *buttons = dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QPushButton *open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (name != nullptr && open != nullptr)
+        new TypedFileOpener(dlg, *name, *open);
+}
 
 FileMruDlg::FileMruDlg(bool open, std::string_view defaultExt, std::string_view initialName,
                        std::string_view filter, QWidget *parent)
@@ -26,6 +78,7 @@ FileMruDlg::FileMruDlg(bool open, std::string_view defaultExt, std::string_view 
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    prepareFileDialog(*this);
     setDefaultSuffix(qstr(defaultExt));
     const QStringList filters = nameFiltersFromFilterText(filter);
     if (!filters.isEmpty())

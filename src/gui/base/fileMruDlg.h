@@ -22,6 +22,12 @@ public:
                std::string_view filter, QWidget *parent);
 };
 
+// Sets up a file dialog of Qt's own as the program's dialogs are, once its accept mode is set:
+// never the desktop's, entries told by name and kind (FileNameIconProvider), and an Open
+// button that takes a typed name of an existing file as Return does, also one the name filter
+// does not list.
+void prepareFileDialog(QFileDialog &dlg);
+
 // Puts the favourite-folder button into a file dialog of Qt's own: its menu registers the
 // dialog's current folder ("フォルダを登録") and lists the favourite folders, which the dialog
 // changes to when one is chosen; a folder that is gone is dropped from the list with a beep.

@@ -6,7 +6,7 @@ namespace morvane {
 
 bool browseForFolder(QWidget *owner, std::string_view title, std::string &path) {
     QFileDialog dlg(owner, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    prepareFileDialog(dlg);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     dlg.setFileMode(QFileDialog::Directory);
     if (!path.empty())

@@ -87,4 +87,23 @@ inline constexpr std::int32_t kInput = 0;
 inline constexpr std::int32_t kSelect = 1;
 } // namespace TextSub
 
+// The pages of the tool options window: which options a tool shows (kNone: none).
+namespace ToolOptPage {
+inline constexpr std::int32_t kNone = 0;
+inline constexpr std::int32_t kBrush = 1;
+inline constexpr std::int32_t kGradient = 2;
+inline constexpr std::int32_t kShapes = 3;
+inline constexpr std::int32_t kFill = 4;
+inline constexpr std::int32_t kErase = 5;
+inline constexpr std::int32_t kTextInput = 6;
+inline constexpr std::int32_t kSelection = 7;
+inline constexpr std::int32_t kTextSelect = 8;
+inline constexpr std::int32_t kBucket = 9;
+inline constexpr std::int32_t kAutoSelect = 10;
+inline constexpr std::int32_t kLayerMove = 11;
+inline constexpr std::int32_t kTrim = 12;
+inline constexpr std::int32_t kRectTracker = 13;
+inline constexpr std::int32_t kTransform = 14;
+} // namespace ToolOptPage
+
 } // namespace morvane

@@ -5,6 +5,8 @@
 #include "gui/dialogs/newLayerDlg.h"
 #include "gui/dialogs/paperSizeDlgs.h"
 #include "gui/dialogs/resolutionDlg.h"
+#include "gui/dialogs/selectionLoadSaveDlg.h"
+#include "gui/dialogs/valueDlg.h"
 
 namespace morvane {
 
@@ -49,6 +51,19 @@ bool DesktopPaperDialogs::resolution(Size current, std::int32_t dpi, Size &size)
     return askSize(parent_, nullptr, current, dpi, paperLimits(), size);
 }
 
+bool DesktopPaperDialogs::dpi(std::int32_t &value) {
+    ChangeValueDlg dialog(parent_, value);
+    dialog.caption = QString::fromUtf8("用紙DPIの変更   (%1 ～ %2)")
+                         .arg(dialog.min)
+                         .arg(dialog.max)
+                         .toStdString();
+    dialog.currentText = std::to_string(value);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.newValue;
+    return true;
+}
+
 bool DesktopLayerDialogs::newLayer(LayerDesc &desc) {
     NewLayerDlg dialog(parent_);
     if (dialog.exec() != QDialog::Accepted)
@@ -71,6 +86,27 @@ bool DesktopLayerDialogs::layerOffset(Size paper, Point &offset) {
 
 bool DesktopLayerDialogs::layerScale(Size paper, std::int32_t dpi, Size &size) {
     return askSize(parent_, "レイヤの拡大縮小", paper, dpi, paperLimits(), size);
+}
+
+bool DesktopLayerDialogs::layerRotation(std::int32_t &tenths) {
+    // Tenths of a degree: 0.1 to 360.0 turn the layer.
+    ValueDlg dialog(parent_, 0, 0, 3600, 1);
+    dialog.caption = "レイヤの回転";
+    dialog.label = "回転角(&D)";
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    tenths = dialog.result;
+    return true;
+}
+
+bool DesktopLayerDialogs::selectionToOpacity(std::int32_t &method) {
+    // Source and target are fixed: only the way they combine is asked.
+    SelectionIODlg dialog(parent_, nullptr);
+    if (!dialog.runFixed(QString::fromUtf8("選択範囲をレイヤ不透明度に変換"),
+                         QString::fromUtf8("選択範囲"), QString::fromUtf8("レイヤ不透明度")))
+        return false;
+    method = dialog.method;
+    return true;
 }
 
 bool DesktopWebSizeDialog::outputSize(Size paper, std::int32_t dpi, const PaperLimits &limits,

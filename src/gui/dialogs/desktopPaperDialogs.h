@@ -8,7 +8,7 @@ class QWidget;
 
 namespace morvane {
 
-// The Edit menu's paper size, margin and resolution dialogs over the frame.
+// The Edit menu's paper size, margin, resolution and dpi dialogs over the frame.
 class DesktopPaperDialogs : public PaperDialogs {
 public:
     explicit DesktopPaperDialogs(QWidget *parent) : parent_(parent) {}
@@ -16,23 +16,21 @@ public:
     bool margin(Size current, std::int32_t &left, std::int32_t &top, std::int32_t &right,
                 std::int32_t &bottom) override;
     bool resolution(Size current, std::int32_t dpi, Size &size) override;
-    // No dialog of its own here: cancelled.
-    bool dpi(std::int32_t &) override { return false; }
+    bool dpi(std::int32_t &value) override;
 
 private:
     QWidget *parent_;
 };
 
-// The Layer menu's new layer, offset and scaling dialogs; the layer's other dialogs answer
-// cancelled (their commands stay disabled until they are ready).
+// The Layer menu's new layer, offset, scaling, rotation and selection-to-opacity dialogs.
 class DesktopLayerDialogs : public LayerDialogs {
 public:
     explicit DesktopLayerDialogs(QWidget *parent) : parent_(parent) {}
     bool newLayer(LayerDesc &desc) override;
     bool layerOffset(Size paper, Point &offset) override;
     bool layerScale(Size paper, std::int32_t dpi, Size &size) override;
-    bool layerRotation(std::int32_t &) override { return false; }
-    bool selectionToOpacity(std::int32_t &) override { return false; }
+    bool layerRotation(std::int32_t &tenths) override;
+    bool selectionToOpacity(std::int32_t &method) override;
 
 private:
     QWidget *parent_;

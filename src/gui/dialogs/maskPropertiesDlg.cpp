@@ -47,8 +47,10 @@ MaskPropDlg::MaskPropDlg(QWidget *parent, std::int32_t maskIndex, PaperIF *paper
         grid->addWidget(new QLabel(row.value, this), r, 2);
         ++r;
     }
-    grid->addWidget(new QLabel(QString::fromUtf8("マスクの名前(&N)"), this), 4, 0);
+    auto *nameLabel = new QLabel(QString::fromUtf8("マスクの名前(&N)"), this);
+    grid->addWidget(nameLabel, 4, 0);
     nameEdit = new QLineEdit(nameText, this);
+    nameLabel->setBuddy(nameEdit);
     nameEdit->setEnabled(nameEditable_);
     grid->addWidget(nameEdit, 4, 1, 1, 2);
     auto *box = new QDialogButtonBox(this);

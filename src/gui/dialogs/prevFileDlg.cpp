@@ -1,6 +1,7 @@
 #include "gui/dialogs/prevFileDlg.h"
 
 #include "core/base/pathUtil.h"
+#include "core/fileio/fileTypeNames.h"
 #include "core/fileio/fileTypeTables.h"
 #include "core/fileio/imageFileInfo.h"
 #include "core/fileio/paperFileReader.h"
@@ -109,6 +110,7 @@ PrevFileDlg::PrevFileDlg(bool open, std::string_view defaultExt, std::string_vie
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    prepareFileDialog(*this);
     setDefaultSuffix(
         QString::fromUtf8(defaultExt.data(), static_cast<qsizetype>(defaultExt.size())));
     const QStringList filters = nameFiltersFromFilterText(filter);
@@ -172,7 +174,10 @@ bool PrevFileDlg::loadPreview(const std::string &path) {
     QImage image;
     PreviewInfo info;
     ++reads;
-    if (classifyPath(path) != kPathFile || !readPreviewImage(path, background_, image, info)) {
+    // Only a regular file of a type the preview knows is read: a special file (a pipe,
+    // /proc/kmsg) could hold the read, and the dialog with it, for good.
+    if (!QFileInfo(QString::fromStdString(path)).isFile() || FileTypeNames::indexOf(path) < 0 ||
+        !readPreviewImage(path, background_, image, info)) {
         preview_ = QImage();
         return false;
     }

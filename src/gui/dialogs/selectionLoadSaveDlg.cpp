@@ -3,6 +3,8 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/masks/mask.h"
+#include "gui/dialogs/dialogPlace.h"
+#include "gui/dialogs/valueDlg.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -155,7 +157,7 @@ void SelectionIODlg::sourceChanged() {
 
 void SelectionIODlg::arrange() {
     if (sharedPosition() != kNotPlaced)
-        move(sharedPosition());
+        placeDialogAt(*this, sharedPosition());
     sourceLabel->setText(sourceLabelText);
     targetLabel->setText(targetLabelText);
     sourceShown->setText(sourceText);
@@ -226,17 +228,30 @@ void SelectionIODlg::accept() {
     QDialog::accept();
 }
 
+void SelectionIODlg::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (sharedPosition() != kNotPlaced)
+        placeDialogAt(*this, sharedPosition());
+}
+
 void SelectionIODlg::done(int result) {
     if (mode == kSave)
         chosenTarget = maskOfEntry(targetCombo->currentIndex(), sourceIndex);
     else if (mode == kLoad)
         chosenSource = maskOfEntry(sourceCombo->currentIndex(), targetIndex);
-    sharedPosition() = pos();
+    sharedPosition() = closedPlace(*this);
     QDialog::done(result);
 }
 
-bool DesktopSelectionDialogs::growAmount(bool growing, std::int32_t &amount) {
-    return grow && grow(growing, amount);
+bool DesktopSelectionDialogs::growAmount(bool grow, std::int32_t &amount) {
+    ValueDlg dialog(parent_, amount, 1, 50, 0);
+    dialog.caption = grow ? "選択範囲の拡大" : "選択範囲の縮小";
+    dialog.label = grow ? "拡大量(&N)" : "縮小量(&N)";
+    dialog.field()->step = 1;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    amount = dialog.result;
+    return true;
 }
 
 bool DesktopSelectionDialogs::selectionIO(bool save, std::int32_t &source, std::int32_t &target,

@@ -67,6 +67,7 @@ public slots:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void arrange();
@@ -83,19 +84,17 @@ private:
     std::int32_t maskCount_ = 0;
 };
 
-// The Selection menu's load and save through the dialog over the active document's paper;
-// growAmount is handed to whoever installs that dialog.
+// The Selection menu's grow and shrink amounts, and its load and save through the dialog over
+// the active document's paper.
 class DesktopSelectionDialogs : public SelectionDialogs {
 public:
     using PaperSource = std::function<PaperIF *()>;
-    using GrowDialog = std::function<bool(bool grow, std::int32_t &amount)>;
     DesktopSelectionDialogs(PaperSource paper, QWidget *parent)
         : paper_(std::move(paper)), parent_(parent) {}
 
     bool growAmount(bool grow, std::int32_t &amount) override;
     bool selectionIO(bool save, std::int32_t &source, std::int32_t &target,
                      std::int32_t &method) override;
-    GrowDialog grow;
 
 private:
     PaperSource paper_;

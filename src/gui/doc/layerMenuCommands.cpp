@@ -32,7 +32,11 @@ const CommandTable<LayerMenuCommands> &LayerMenuCommands::table() {
         {kAddFolder, kAddFolder, &L::onAdd, &L::addRule},
         {kDeleteLayer, kDuplicateLayer, &L::onStructure, &L::structureRule},
         {kUngroupFolder, kMergeFolder, &L::onStructure, &L::structureRule},
-        {kSingleColorToSelection, kSingleColorAsDefault, &L::onSingleColor, &L::singleColorRule},
+        // Between these lie other handlers' commands: registering the layer tone (33296) and
+        // clearing outside the paper on all layers (33297).
+        {kSingleColorToSelection, kSingleColorToSelectionButton, &L::onSingleColor,
+         &L::singleColorRule},
+        {kAddSingleColor, kSingleColorAsDefault, &L::onSingleColor, &L::singleColorRule},
         {kFromColorAlpha, kAddSingleColorButton, &L::onSingleColor, &L::singleColorRule},
         {kMoveUp, kSelectBelow, &L::onOrder, &L::orderRule},
         {kMergeWithLower, kMergeWithLower, &L::onMerge, &L::mergeRule},

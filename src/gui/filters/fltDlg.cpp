@@ -4,6 +4,7 @@
 #include "core/filters/filterRunner.h"
 #include "core/paper/paper.h"
 #include "gui/dialogs/dialogButtons.h"
+#include "gui/dialogs/dialogPlace.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/filters/fltPartArea.h"
@@ -130,7 +131,7 @@ int FltDlg::exec() {
     filterRect_ = target_->filterRect;
     layerArea_ = target_->layerArea;
     if (lastPos != QPoint(-100, -1))
-        move(lastPos);
+        placeDialogAt(*this, lastPos);
     running_ = true;
     prepare();
     renderPreview(false);
@@ -138,8 +139,14 @@ int FltDlg::exec() {
 }
 
 void FltDlg::done(int result) {
-    lastPos = pos();
+    lastPos = closedPlace(*this);
     QDialog::done(result);
+}
+
+void FltDlg::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (lastPos != QPoint(-100, -1))
+        placeDialogAt(*this, lastPos);
 }
 
 bool FltDlg::selectLayer(std::int32_t index) {

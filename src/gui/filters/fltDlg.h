@@ -85,6 +85,7 @@ protected:
     // Sets the fields and builds the drawn parts; false leaves the dialog without them.
     virtual bool prepare() = 0;
     void done(int result) override;
+    void showEvent(QShowEvent *event) override;
 
     // The part of the filter rectangle to render and the planes to write; false when the
     // target does not hold the dialog's layer or nothing of it is visible.

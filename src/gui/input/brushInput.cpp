@@ -227,11 +227,45 @@ bool BrushInput::beginStroke(const StrokePoint &point) {
         return false;
     view_.ghostOverlay.eraseOverlayRect();
     prepare();
+    lastSent_ = point;
     if (!stroke_.beginStroke(activeLayer(), point))
         return false;
     if (settings().brushGhostCsrOnly)
         view_.updateCursor(false);
     return true;
+}
+
+bool BrushInput::follow(const StrokePoint &p) {
+    const StrokeLimitClip::Step step = clip_.follow(p);
+    bool used = false;
+    for (std::int32_t i = 0; i < step.count; ++i) {
+        const StrokePoint &q = step.points[i];
+        if (awaitingBegin_) {
+            awaitingBegin_ = false;
+            used = beginStroke(q);
+        } else if (stroke_.isStrokeActive()) {
+            lastSent_ = q;
+            used = stroke_.continueStroke(activeLayer(), q) || used;
+        }
+    }
+    return used;
+}
+
+bool BrushInput::finishPath(const StrokePoint &p) {
+    StrokeLimitClip::Step step = clip_.follow(p);
+    std::int32_t i = 0;
+    if (awaitingBegin_ && step.count > 0)
+        beginStroke(step.points[i++]);
+    awaitingBegin_ = false;
+    if (!stroke_.isStrokeActive())
+        return false;
+    for (; i + 1 < step.count; ++i) {
+        lastSent_ = step.points[i];
+        stroke_.continueStroke(activeLayer(), step.points[i]);
+    }
+    // Released beyond the range: the stroke ends where the path left it.
+    const StrokePoint end = i < step.count ? step.points[i] : lastSent_;
+    return stroke_.endStroke(activeLayer(), end);
 }
 
 bool BrushInput::press(Point client) {
@@ -240,14 +274,17 @@ bool BrushInput::press(Point client) {
         view_.inputFlags |= kTabletArmed;
         return false;
     }
-    beginStroke(mouseToStrokePoint(client));
+    const StrokePoint p = mouseToStrokePoint(client);
+    awaitingBegin_ = !clip_.start(p);
+    if (!awaitingBegin_)
+        beginStroke(p);
     return true;
 }
 
 bool BrushInput::move(Point client) {
     if (tabletInUse())
         return false;
-    stroke_.continueStroke(activeLayer(), mouseToStrokePoint(client));
+    follow(mouseToStrokePoint(client));
     view_.autoScroll(client);
     view_.ghostOverlay.updateBrushGhost(&client, true, false);
     return true;
@@ -268,8 +305,7 @@ bool BrushInput::release(const Point *client) {
     }
     lastStrokeTablet_ = (view_.inputFlags & kTabletUsed) != 0;
     view_.inputFlags &= ~(kTabletArmed | kTabletUsed);
-    if (stroke_.isStrokeActive() && stroke_.endStroke(activeLayer(), end) &&
-        settings().brushGhostCsrOnly)
+    if (finishPath(end) && settings().brushGhostCsrOnly)
         view_.updateCursor(false);
     return true;
 }
@@ -280,10 +316,13 @@ bool BrushInput::tabletPaint(const TabletSample &sample) {
     view_.inputFlags |= kTabletUsed;
     const StrokePoint p = tabletToStrokePoint(sample);
     bool used = false;
-    if (stroke_.isStrokeActive())
-        used = stroke_.continueStroke(activeLayer(), p);
-    else
-        used = beginStroke(p);
+    if (stroke_.isStrokeActive() || awaitingBegin_) {
+        used = follow(p);
+    } else {
+        // The first packet that touches starts the path.
+        awaitingBegin_ = !clip_.start(p);
+        used = !awaitingBegin_ && beginStroke(p);
+    }
     if (used) {
         const QPoint at = view_.viewport()->mapFromGlobal(QPoint(sample.x >> 16, sample.y >> 16));
         view_.autoScroll(Point{at.x(), at.y()});

@@ -2,6 +2,7 @@
 
 #include "core/app/brushStroke.h"
 #include "core/base/box.h"
+#include "gui/input/brushInputClip.h"
 #include "platform/qt/tabletSample.h"
 
 #include <cstdint>
@@ -90,10 +91,21 @@ private:
     std::int32_t activeLayer() const;
     bool tabletInUse() const;
     void prepare();
+    // The pointer's path goes on to p: the points of it inside the commands' range begin the
+    // stroke (when the press was beyond that range) or continue it. False when none was used.
+    bool follow(const StrokePoint &p);
+    // The path ends at p: the stroke, when one was begun, ends at its last point inside the
+    // range.
+    bool finishPath(const StrokePoint &p);
 
     CZarelView &view_;
     DocumentTarget target_;
     BrushStroke stroke_;
+    StrokeLimitClip clip_;
+    // The press was beyond the commands' range: the stroke begins where the path comes in.
+    bool awaitingBegin_ = false;
+    // The last point handed to the stroke.
+    StrokePoint lastSent_;
     bool lastStrokeTablet_ = false;
 };
 

@@ -6,10 +6,8 @@
 #include "core/fileio/gradSetFile.h"
 #include "core/materials/gradMapper.h"
 #include "gui/base/fileMruDlg.h"
-#include "gui/base/menuBuilder.h"
 #include "gui/base/menuTable.h"
 #include "gui/materials/materialListMenus.h"
-#include "gui/materials/recentSets.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiDraw.h"
@@ -20,7 +18,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 
 #include <algorithm>
@@ -318,7 +315,9 @@ private:
 // --- the window -----------------------------------------------------------------------------
 
 GradListWnd::GradListWnd(GradListHost &host)
-    : DockUICtrlWnd(kNoun), host_(host), list_(std::make_unique<ListHandler>(*this)),
+    : MaterialListWnd(kNoun, {kIconSmall, kIconStandard, kIconLarge, kPopup, kRecentFirst},
+                      &recent_),
+      host_(host), list_(std::make_unique<ListHandler>(*this)),
       chooser_(std::make_unique<ChooserHandler>(*this)),
       typeChoice_(std::make_unique<SettingChoice>(*this, &GradSettings::type, kTypeNames,
                                                   kTypeNames, 3, "(grad type)")),
@@ -543,11 +542,7 @@ std::int32_t GradListWnd::editItem(std::int32_t item, bool change, std::int32_t 
     const GradEntry *source = entryOfItem(item);
     if (!source)
         return -1;
-    busy_ = true;
-    struct Clear {
-        bool &flag;
-        ~Clear() { flag = false; }
-    } clear{busy_};
+    Busy busy(*this);
     GradEntry edited;
     if (!edited.assign(*source))
         edited.gradient().setTwoColors(0x000000, 0xFFFFFF, false);
@@ -603,23 +598,7 @@ bool GradListWnd::setOwnSettings(bool on) {
     return true;
 }
 
-bool GradListWnd::setIconSizeKind(std::int32_t kind) {
-    UIListPart *l = listPart();
-    if (!l || kind < 0 || kind > 2 || kind == l->iconSizeKind())
-        return false;
-    l->setIconSize(kind);
-    l->refresh();
-    return true;
-}
-
 // --- files ----------------------------------------------------------------------------------
-
-void GradListWnd::addRecent(const std::string &path) {
-    std::erase(recent_, path);
-    recent_.insert(recent_.begin(), path);
-    if (recent_.size() > static_cast<std::size_t>(kRecentCount))
-        recent_.resize(kRecentCount);
-}
 
 bool GradListWnd::offerSave() {
     if (!modified_ || set().count() == 0)
@@ -656,7 +635,7 @@ bool GradListWnd::loadSet(const std::string &path, bool add) {
         host_.showStatus(done);
         if (!add)
             setPath_ = path;
-        addRecent(path);
+        recent_.add(path);
     } else {
         threadSink().warning(
             format("%s\n%s集を開けませんでした！\n", errorText(code).c_str(), kNoun));
@@ -723,16 +702,18 @@ bool GradListWnd::writeSet(const std::string &path) {
 bool GradListWnd::saveSetAs() {
     if (set().count() == 0)
         return false;
-    busy_ = true;
     const std::string title =
         exists(setPath_) ? std::filesystem::path(setPath_).stem().string() : std::string();
-    const std::string path =
-        host_.chooseFile(this, false, "グラデーション集の保存", host_.profile().gradPath, title);
-    busy_ = false;
+    std::string path;
+    {
+        Busy busy(*this);
+        path = host_.chooseFile(this, false, "グラデーション集の保存", host_.profile().gradPath,
+                                title);
+    }
     if (path.empty() || !writeSet(path))
         return false;
     setPath_ = path;
-    addRecent(path);
+    recent_.add(path);
     return true;
 }
 
@@ -756,73 +737,25 @@ void GradListWnd::setStartupSet() {
         host_.profile().gradFile = setPath_;
 }
 
-bool GradListWnd::queryClose() {
-    return offerSave();
-}
-
 // --- menus, hints, commands ------------------------------------------------------------------
 
-void GradListWnd::prepareMenu(QMenu &menu) {
-    for (QAction *action : menu.actions()) {
-        if (QMenu *sub = action->menu()) {
-            if (sub->title() == QString::fromUtf8(kGradientRecentTitle))
-                fillRecentMenu(*sub);
-            continue;
-        }
-        const int id = commandIdOf(*action);
-        if (id <= 0)
-            continue;
-        CommandState state;
-        commandState(id, state);
-        action->setEnabled(state.enabled);
-        action->setCheckable(state.checked || action->isCheckable());
-        action->setChecked(state.checked);
-    }
+std::span<const MenuTable *const> GradListWnd::menuBarTables() const {
+    return gradientMenuBar();
 }
 
-void GradListWnd::fillRecentMenu(QMenu &menu) {
-    menu.clear();
-    for (std::size_t n = 0; n < recent_.size(); ++n) {
-        const int id = kRecentFirst + static_cast<int>(n);
-        QString name = QString::fromStdString(recent_[n]);
-        if (name.size() > 30)
-            name = QStringLiteral("...") + name.right(27);
-        QAction *a = makeCommandAction(QStringLiteral("&%1 %2").arg(n + 1).arg(name), id, &menu);
-        QObject::connect(a, &QAction::triggered, &menu, [this, id] { runCommand(id); });
-        menu.addAction(a);
-    }
-    if (recent_.empty())
-        menu.addAction(QStringLiteral("使用したグラデーション集"))->setEnabled(false);
+const MenuTable &GradListWnd::tabMenuTable() const {
+    return gradientPaneMenu();
 }
 
-QMenu *GradListWnd::buildOwnMenu(const MenuTable &table, QWidget *parent) {
-    MenuHooks hooks;
-    hooks.send = [this](int id) { runCommand(id); };
-    hooks.prepare = [this](QMenu &menu) { prepareMenu(menu); };
-    return buildMenu(table, parent, hooks);
-}
-
-QMenuBar *GradListWnd::windowMenu() {
-    if (!menuBar_) {
-        menuBar_ = new QMenuBar(this);
-        for (const MenuTable *table : gradientMenuBar())
-            menuBar_->addMenu(buildOwnMenu(*table, menuBar_));
-    }
-    return menuBar_;
-}
-
-QMenu *GradListWnd::tabMenu() {
-    if (!paneMenu_)
-        paneMenu_ = buildOwnMenu(gradientPaneMenu(), this);
-    return paneMenu_;
+std::vector<QString> GradListWnd::recentTexts() const {
+    return pathTails(recent_.entries());
 }
 
 void GradListWnd::showItemMenu(std::int32_t item) {
     const bool onItem = item >= 0 && item < itemCount();
     if (onItem && item != currentItem())
         selectItem(item, false);
-    std::unique_ptr<QMenu> menu(
-        buildOwnMenu(onItem ? gradientItemMenu() : gradientBlankMenu(), nullptr));
+    std::unique_ptr<QMenu> menu(makeMenu(onItem ? gradientItemMenu() : gradientBlankMenu()));
     menu->exec(QCursor::pos());
 }
 
@@ -869,22 +802,14 @@ bool GradListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *
     return true;
 }
 
-bool GradListWnd::runCommand(int id) {
+bool GradListWnd::ownCommand(int id) {
     CommandState state;
-    if (!commandState(id, state))
+    if (!ownState(id, state))
         return false;
     if (!state.enabled)
         return true;
     const std::int32_t item = currentItem();
     switch (id) {
-    case kPopup:
-        setPopupMode(!isPopupMode(), true);
-        break;
-    case kIconSmall:
-    case kIconStandard:
-    case kIconLarge:
-        setIconSizeKind(id - kIconSmall);
-        break;
     case kNew:
         editItem(item, false, item + 1);
         break;
@@ -905,10 +830,12 @@ bool GradListWnd::runCommand(int id) {
     case kAdd: {
         if (id == kOpen && !offerSave())
             break;
-        busy_ = true;
-        const std::string path =
-            host_.chooseFile(this, true, "グラデーション集を開く", host_.profile().gradPath, {});
-        busy_ = false;
+        std::string path;
+        {
+            Busy busy(*this);
+            path = host_.chooseFile(this, true, "グラデーション集を開く", host_.profile().gradPath,
+                                    {});
+        }
         if (!path.empty())
             loadSet(path, id == kAdd);
         break;
@@ -922,32 +849,15 @@ bool GradListWnd::runCommand(int id) {
     case kStartupSet:
         setStartupSet();
         break;
-    default: {
-        const std::size_t n = static_cast<std::size_t>(id - kRecentFirst);
-        const bool add = QApplication::keyboardModifiers() & Qt::ShiftModifier;
-        if (n >= recent_.size() || (!add && !offerSave()))
-            break;
-        const std::string path = recent_[n];
-        if (!loadSet(path, add))
-            std::erase(recent_, path);
+    default:
         break;
-    }
     }
     return true;
 }
 
-bool GradListWnd::commandState(int id, CommandState &state) {
-    state = CommandState{};
+bool GradListWnd::ownState(int id, CommandState &state) {
     const bool entries = set().count() > 0;
     switch (id) {
-    case kPopup:
-        state.checked = isPopupMode();
-        return true;
-    case kIconSmall:
-    case kIconStandard:
-    case kIconLarge:
-        state.checked = listPart() && listPart()->iconSizeKind() == id - kIconSmall;
-        return true;
     case kNew:
     case kNewAtEnd:
     case kDuplicate:
@@ -968,10 +878,6 @@ bool GradListWnd::commandState(int id, CommandState &state) {
         state.enabled = exists(setPath_);
         return true;
     default:
-        if (id >= kRecentFirst && id <= kRecentLast) {
-            state.enabled = id - kRecentFirst < static_cast<int>(recent_.size());
-            return true;
-        }
         return false;
     }
 }
@@ -979,17 +885,12 @@ bool GradListWnd::commandState(int id, CommandState &state) {
 // --- placement ------------------------------------------------------------------------------
 
 bool GradListWnd::restorePlacement() {
-    const bool placed = DockUICtrlWnd::restorePlacement();
-    recent_ = readRecentSets("gradFileMRU", "gradFile%d");
+    const bool placed = MaterialListWnd::restorePlacement();
     const AppProfile &p = host_.profile();
     if (QString::fromStdString(p.lastGradFile)
                 .compare(QString::fromStdString(setPath_), Qt::CaseInsensitive) == 0 &&
         p.lastGradIndex >= -1 && p.lastGradIndex < set().count())
         set().current = p.lastGradIndex;
-    if (param0 > 0 && listPart()) {
-        listPart()->setIconSize(std::clamp(param0 - 1, 0, 2));
-        listPart()->refresh();
-    }
     matchedItem_ = currentItem();
     redrawAll();
     // Like the pattern window, the window starts dockable; pop-up mode is chosen from its
@@ -998,29 +899,11 @@ bool GradListWnd::restorePlacement() {
 }
 
 int GradListWnd::savePlacement() {
-    if (listPart())
-        param0 = listPart()->iconSizeKind() + 1;
-    const int saved = DockUICtrlWnd::savePlacement();
-    writeRecentSets("gradFileMRU", "gradFile%d", recent_);
+    const int saved = MaterialListWnd::savePlacement();
     AppProfile &p = host_.profile();
     p.lastGradFile = setPath_;
     p.lastGradIndex = set().current;
     return saved;
-}
-
-bool GradListWnd::setPopupMode(bool on, bool force) {
-    const bool changed = DockUICtrlWnd::setPopupMode(on, force);
-    if (on && isVisible())
-        raise();
-    return changed;
-}
-
-void GradListWnd::changeEvent(QEvent *event) {
-    DockUICtrlWnd::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isPopupMode() && !busy_ &&
-        !isMinimized() && isVisible() && !QApplication::activePopupWidget() &&
-        !QApplication::activeModalWidget())
-        hide();
 }
 
 } // namespace morvane

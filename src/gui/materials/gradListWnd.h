@@ -1,22 +1,17 @@
 #pragma once
 
 #include "core/materials/gradList.h"
-#include "gui/base/commandTarget.h"
-#include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/base/recentFileList.h"
+#include "gui/materials/materialListWnd.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
 #include "gui/uiframe/uiListPart.h"
 #include "gui/uiframe/uiNumEditPart.h"
 
-#include <QPointer>
-
 #include <memory>
 #include <string>
 #include <vector>
-
-class QMenu;
-class QMenuBar;
 
 namespace morvane {
 
@@ -53,7 +48,7 @@ bool drawGradient(Dib32 &image, const Box &rect, const GradEntry &entry,
 // two-colour gradient first. A click chooses the gradient the gradient tool draws with; the
 // keys with it set own settings, insert, duplicate and delete; a drag reorders; the choices
 // below set the type, mapping and repetition; sets are read from and written to ".gds" files.
-class GradListWnd : public DockUICtrlWnd, public CommandTarget {
+class GradListWnd : public MaterialListWnd {
 public:
     static constexpr std::int32_t kWindowIndex = 20;
     enum Command : int {
@@ -72,32 +67,22 @@ public:
         kOverwrite = 33413,
         kStartupSet = 33414,
         kRecentFirst = 39552,
-        kRecentLast = 39583,
         kChooserFirst = 1500,
         kTypeFirst = 33420,
         kMapFirst = 33427,
         kRepFirst = 33431,
     };
-    static constexpr std::int32_t kRecentCount = 32;
-
     explicit GradListWnd(GradListHost &host);
     ~GradListWnd() override;
 
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &record);
     std::int32_t windowIndex() const override { return kWindowIndex; }
-    QMenuBar *windowMenu() override;
-    QMenu *tabMenu() override;
-    bool queryClose() override;
     bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
                   std::uint32_t *hintId) override;
     bool restorePlacement() override;
     int savePlacement() override;
-    bool runCommand(int id) override;
-    bool commandState(int id, CommandState &state) override;
-    // A window in pop-up mode cannot dock and hides itself when another window is activated,
-    // unless one of its own dialogs is open.
-    bool setPopupMode(bool on, bool force) override;
-    bool busy() const { return busy_; }
+    std::int32_t iconKind() const override { return partIconKind(listPart()); }
+    void setIconKind(std::int32_t kind) override { setPartIconKind(listPart(), kind); }
 
     GradList &set() { return host_.gradients(); }
     // The colours changed: the list shows its entries anew, the preview too when the current
@@ -112,7 +97,6 @@ public:
     const GradEntry *entryOfItem(std::int32_t item) const;
     bool modified() const { return modified_; }
     const std::string &setPath() const { return setPath_; }
-    const std::vector<std::string> &recent() const { return recent_; }
 
     // --- the list commands (modes of the list's clicks) --------------------------------------
     bool selectItem(std::int32_t item, bool force);
@@ -131,17 +115,20 @@ public:
 
     // --- files --------------------------------------------------------------------------------
     std::int32_t loadStartupSet();
-    bool loadSet(const std::string &path, bool add);
+    bool loadSet(const std::string &path, bool add) override;
     bool saveSetAs();
     bool writeSet(const std::string &path);
     void overwriteSet();
     void setStartupSet();
     // The save question: false when the user cancels (or a chosen save did not happen).
-    bool offerSave();
-    bool setIconSizeKind(std::int32_t kind);
+    bool offerSave() override;
 
 protected:
-    void changeEvent(QEvent *event) override;
+    std::span<const MenuTable *const> menuBarTables() const override;
+    const MenuTable &tabMenuTable() const override;
+    bool ownCommand(int id) override;
+    bool ownState(int id, CommandState &state) override;
+    std::vector<QString> recentTexts() const override;
 
 private:
     class ListHandler;
@@ -153,10 +140,6 @@ private:
 
     void buildParts();
     void redrawAll();
-    void addRecent(const std::string &path);
-    void prepareMenu(QMenu &menu);
-    void fillRecentMenu(QMenu &menu);
-    QMenu *buildOwnMenu(const struct MenuTable &table, QWidget *parent);
     void showItemMenu(std::int32_t item);
 
     GradListHost &host_;
@@ -173,14 +156,11 @@ private:
     UICanvasParams previewParams_;
     std::vector<UIPartDesc> descs_;
     bool modified_ = false;
-    bool busy_ = false;
     std::string setPath_;
-    std::vector<std::string> recent_;
+    RecentFileList recent_{"gradFileMRU", "gradFile%d", kRecentCount, 30};
     std::int32_t matchedItem_ = -1;
     std::int32_t nameCounter_ = 0;
     std::int32_t iconSide_ = 32;
-    QPointer<QMenuBar> menuBar_;
-    QPointer<QMenu> paneMenu_;
 };
 
 } // namespace morvane

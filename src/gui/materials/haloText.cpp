@@ -171,7 +171,10 @@ void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Bo
                   const QString &text, bool right, std::uint32_t colour) {
     if (text.isEmpty() || !image.isValid())
         return;
-    const QFontMetrics metrics(font);
+    // Whole in a smaller size rather than cut at the box.
+    const QFont fitted = fittedFont(font, text, box.w);
+    painter.setFont(fitted);
+    const QFontMetrics metrics(fitted);
     const int w = metrics.horizontalAdvance(text), h = metrics.height();
     const int left = right ? box.x + box.w - w : box.x;
     lightenBehind(image, left, box.y, w, std::min(h, box.h));
@@ -370,6 +373,9 @@ void HaloText::draw(DibDC32 &image, const Box &box, QStringView text, bool right
     // The text's width as the font metrics round it. The passes clip the ink to the text's
     // rectangle, w + 1 wide over the box's rows.
     const std::int32_t w = (pen + 32) >> 6;
+    // A text wider than its box is drawn by the passes, in a smaller size.
+    if (w > box.w)
+        return passes();
     const bool inked = inkLeft < inkRight;
     if (inked && (inkLeft < 0 || inkRight > w + 1 || inkTop < box.y || inkBottom > box.y + box.h))
         return passes();
@@ -436,8 +442,8 @@ void HaloText::blendGrey(DibDC32 &image, const Box &around, const Box &span, int
                 kPassOffsets[pass].y() * around.w - kPassOffsets[pass].x();
     blendGreyLayers(greys_.data(), size.cells, steps.data(), 1 + 5 * layers,
                     1 + kWhitePasses * layers, ink);
-    pixelsOfGreyRows(greys_.data() + (span.y - around.y) * around.w + (span.x - around.x),
-                     around.w, image.pixel32(span.x, span.y), image.stride, span.w, span.h);
+    pixelsOfGreyRows(greys_.data() + (span.y - around.y) * around.w + (span.x - around.x), around.w,
+                     image.pixel32(span.x, span.y), image.stride, span.w, span.h);
 }
 
 int HaloText::planGlyphs(const Box &around, const Box &halo) {

@@ -20,7 +20,8 @@ class DibDC32;
 
 // Draws text with a light halo: the box behind it lightened towards white and the text drawn
 // in white at four one-pixel offsets, then in colour (0x00BBGGRR). right aligns it to the box's
-// right edge. The painter is on the image, its font set to font.
+// right edge. The painter is on the image; a text wider than the box is drawn in a smaller
+// size of font (fittedFont) and leaves that size set.
 void drawHaloText(DibDC32 &image, QPainter &painter, const QFont &font, const Box &box,
                   const QString &text, bool right, std::uint32_t colour);
 

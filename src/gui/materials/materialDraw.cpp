@@ -23,7 +23,7 @@ QColor colourOf(ListColour c) {
 }
 
 // The small picture of the shared set that marks a reduced icon: the top-right corner mark.
-constexpr int kReducedMarkPicture = 10;
+constexpr int kReducedMarkPicture = UiBitmaps::kCornerTriangle;
 
 // Premultiplied pixels over n pixels of a row: alpha 0 leaves a pixel, 255 takes the source,
 // else each colour byte is s + d (255 - a) / 255 rounded to nearest (wrapping past 255, as a

@@ -8,8 +8,10 @@ namespace {
 
 // --- brush set ------------------------------------------------------------------------------
 
-// The recent sets are added when the sub-menu opens.
-constexpr MenuTable kBrushRecent{kBrushSetRecentTitle, {}};
+// The recent sets take the place of the row when the sub-menu opens; it shows while there
+// are none.
+constexpr MenuRow kBrushRecentRows[] = {item(39456, "使用したブラシ集")};
+constexpr MenuTable kBrushRecent{"最近使用したブラシ集(&L)", kBrushRecentRows};
 
 constexpr MenuRow kBrushSetFileRows[] = {
     item(32822, "ブラシ集を開く(&O)..."),
@@ -87,7 +89,8 @@ constexpr MenuTable kBrushItem{"", kBrushItemRows};
 
 // --- gradients ------------------------------------------------------------------------------
 
-constexpr MenuTable kGradRecent{kGradientRecentTitle, {}};
+constexpr MenuRow kGradRecentRows[] = {item(39552, "使用したグラデーション集")};
+constexpr MenuTable kGradRecent{"最近使用したグラデーション集(&L)", kGradRecentRows};
 
 constexpr MenuRow kGradRows[] = {
     item(33393, "新規作成(&N)..."),

@@ -16,8 +16,6 @@ const MenuTable &brushSetPaneMenu();
 const MenuTable &brushSetBlankMenu();
 const MenuTable &brushSetItemMenuAutoSave();
 const MenuTable &brushSetItemMenu();
-// The title of the brush-set window's recent-set sub-menu.
-inline constexpr const char *kBrushSetRecentTitle = "最近使用したブラシ集(&L)";
 
 // The gradient window: its menu bar, the pane menu and the context menus on an item and on the
 // blank area.
@@ -25,6 +23,5 @@ std::span<const MenuTable *const> gradientMenuBar();
 const MenuTable &gradientPaneMenu();
 const MenuTable &gradientItemMenu();
 const MenuTable &gradientBlankMenu();
-inline constexpr const char *kGradientRecentTitle = "最近使用したグラデーション集(&L)";
 
 } // namespace morvane

@@ -3,7 +3,6 @@
 #include "gui/base/commandTarget.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/base/menuTable.h"
-#include "gui/base/recentFileList.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 
 #include <QAction>
@@ -235,22 +234,25 @@ const ToneMenus &toneMenus(bool brushTone) {
 }
 
 // Brings a menu's items up to date from the target; the recent list's menu is rebuilt.
-void prepareFrom(QMenu &menu, CommandTarget &target, RecentMenu recent,
+void prepareFrom(QMenu &menu, CommandTarget &target, const RecentMenu &recent,
                  const std::function<void(int)> &send) {
     const QList<QAction *> actions = menu.actions();
-    if (recent.list && !actions.isEmpty() && commandIdOf(*actions.front()) == recent.firstId) {
+    if (recent.texts && !actions.isEmpty() && commandIdOf(*actions.front()) == recent.firstId) {
+        // The table's row stands for the empty list; kept before the menu is filled.
+        static constexpr const char *kEmptyText = "morvaneRecentEmptyText";
+        if (!menu.property(kEmptyText).isValid())
+            menu.setProperty(kEmptyText, actions.front()->text());
         menu.clear();
-        const auto &entries = recent.list->entries();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::vector<QString> texts = recent.texts();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
             const int id = recent.firstId + static_cast<int>(i);
-            QAction *a = makeCommandAction(QStringLiteral("&%1 ").arg(i + 1) +
-                                               QString::fromStdString(recent.list->displayText(i)),
-                                           id, &menu);
+            QAction *a = makeCommandAction(QStringLiteral("&%1 ").arg(i + 1) + texts[i], id, &menu);
             QObject::connect(a, &QAction::triggered, &menu, [send, id] { send(id); });
             menu.addAction(a);
         }
-        if (entries.empty()) {
-            QAction *a = makeCommandAction(QStringLiteral("(なし)"), recent.firstId, &menu);
+        if (texts.empty()) {
+            QAction *a =
+                makeCommandAction(menu.property(kEmptyText).toString(), recent.firstId, &menu);
             a->setEnabled(false);
             menu.addAction(a);
         }

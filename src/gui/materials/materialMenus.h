@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 class QMenu;
 class QMenuBar;
@@ -13,7 +15,6 @@ class QWidget;
 namespace morvane {
 
 class CommandTarget;
-class RecentFileList;
 class UICtrlWnd;
 struct MenuTable;
 
@@ -41,14 +42,16 @@ const MenuTable &toneEmptyPopup(bool brushTone);
 
 } // namespace materialMenus
 
-// A recent-set sub-menu: the command of its first entry and the list it shows.
+// A recent-set sub-menu: the command of its first entry and the menu texts of the sets it
+// shows, newest first (unset: the window has no recent sets).
 struct RecentMenu {
     int firstId = 0;
-    RecentFileList *list = nullptr;
+    std::function<std::vector<QString>()> texts;
 };
 
 // Builds a window's menu bar from tables; the items run on target and take its states as a
-// menu opens. A menu holding the recent list's first id shows the list's entries instead.
+// menu opens. A menu holding the recent list's first id shows the list's entries instead, or,
+// while the list is empty, that row of its table disabled.
 QMenuBar *makeMaterialMenuBar(QWidget *owner, std::span<const MenuTable *const> tables,
                               CommandTarget &target, RecentMenu recent = {});
 // A pop-up menu from a table whose items run on target; the caller owns it.

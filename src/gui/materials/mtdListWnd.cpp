@@ -4,7 +4,6 @@
 #include "core/base/messageSink.h"
 #include "core/brush/penMethodIcon.h"
 #include "gui/base/fileMruDlg.h"
-#include "gui/base/menuBuilder.h"
 #include "gui/base/menuTable.h"
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/materials/materialDraw.h"
@@ -21,7 +20,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,8 +30,8 @@ namespace morvane {
 namespace {
 
 // The pictures of the shared set the two buttons and the cells use.
-constexpr int kSavePicture = 12;
-constexpr int kRevertPicture = 13;
+constexpr int kSavePicture = UiBitmaps::kArrowOntoTray;
+constexpr int kRevertPicture = UiBitmaps::kReturnArrow;
 constexpr int kOverflowPicture = 10;
 constexpr std::int32_t kIconSides[3] = {24, 32, 48};
 
@@ -206,11 +204,10 @@ public:
         const UiBitmapEntry &e = UiBitmaps::entry(id == 1 ? kSavePicture : kRevertPicture);
         return e.image.isValid() ? &e.image : nullptr;
     }
-    void mouseUp(std::uint32_t, const Point &) override {
-        if (sender && sender->desc().id == 1)
-            w_.saveCurrent();
-        else
-            w_.revertBrush();
+    // A press on the button: the image part reports a release wherever the button comes up,
+    // after a click on the list as well.
+    void mouseDown(std::uint32_t, const Point &) override {
+        w_.runCommand(sender && sender->desc().id == 1 ? kSave : kRevert);
     }
 
 private:
@@ -274,9 +271,9 @@ private:
 // --- the window -----------------------------------------------------------------------------
 
 MtdListWnd::MtdListWnd(BrushSetHost &host)
-    : DockUICtrlWnd("ブラシ集"), host_(host), filesHost_(std::make_unique<FilesHost>(*this)),
-      files_(set_, *filesHost_), link_(std::make_unique<SetLink>(*this)),
-      list_(std::make_unique<ListHandler>(*this)),
+    : MaterialListWnd("ブラシ集", {kIconSmall, kIconStandard, kIconLarge, 0, kRecentFirst}),
+      host_(host), filesHost_(std::make_unique<FilesHost>(*this)), files_(set_, *filesHost_),
+      link_(std::make_unique<SetLink>(*this)), list_(std::make_unique<ListHandler>(*this)),
       chooser_(std::make_unique<ChooserHandler>(*this)),
       buttons_(std::make_unique<ButtonHandler>(*this)), labels_(labelFont()) {
     files_.loadInitialSet();
@@ -352,7 +349,7 @@ const QString &MtdListWnd::nameText(std::int32_t i, const std::string &name) {
     return kept.text;
 }
 
-std::int32_t MtdListWnd::iconSizeKind() const {
+std::int32_t MtdListWnd::iconKind() const {
     return iconSide_ <= 24 ? 0 : iconSide_ <= 32 ? 1 : 2;
 }
 
@@ -656,15 +653,6 @@ bool MtdListWnd::setAutoSave(bool on) {
     return on != was;
 }
 
-bool MtdListWnd::setIconSizeKind(std::int32_t kind) {
-    UIListPart *l = listPart();
-    if (!l || kind < 0 || kind > 2 || kind == l->iconSizeKind())
-        return false;
-    l->setIconSize(kind);
-    l->refresh();
-    return true;
-}
-
 QString MtdListWnd::chooserText() const {
     const PenMethodObj *b = brushAt(currentIndex());
     if (!b || b->name.empty())
@@ -818,59 +806,24 @@ bool MtdListWnd::drawChooser(UIPart &part, DibDC32 &buffer) {
 
 // --- menus, hints, commands ------------------------------------------------------------------
 
-void MtdListWnd::prepareMenu(QMenu &menu) {
-    for (QAction *action : menu.actions()) {
-        if (QMenu *sub = action->menu()) {
-            if (sub->title() == QString::fromUtf8(kBrushSetRecentTitle))
-                fillRecentMenu(*sub);
-            continue;
-        }
-        const int id = commandIdOf(*action);
-        if (id <= 0)
-            continue;
-        CommandState state;
-        commandState(id, state);
-        action->setEnabled(state.enabled);
-        action->setCheckable(state.checked || action->isCheckable());
-        action->setChecked(state.checked);
-    }
+std::span<const MenuTable *const> MtdListWnd::menuBarTables() const {
+    return brushSetMenuBar();
 }
 
-void MtdListWnd::fillRecentMenu(QMenu &menu) {
-    menu.clear();
-    for (std::size_t n = 0; n < files_.recent.size(); ++n) {
-        const int id = kRecentFirst + static_cast<int>(n);
-        QString name = QString::fromStdString(files_.recent[n]);
-        if (name.size() > 30)
-            name = QStringLiteral("...") + name.right(27);
-        QAction *a = makeCommandAction(QStringLiteral("&%1 %2").arg(n + 1).arg(name), id, &menu);
-        QObject::connect(a, &QAction::triggered, &menu, [this, id] { runCommand(id); });
-        menu.addAction(a);
-    }
-    if (files_.recent.empty())
-        menu.addAction(QStringLiteral("使用したブラシ集"))->setEnabled(false);
+const MenuTable &MtdListWnd::tabMenuTable() const {
+    return brushSetPaneMenu();
 }
 
-QMenu *MtdListWnd::buildOwnMenu(const MenuTable &table, QWidget *parent) {
-    MenuHooks hooks;
-    hooks.send = [this](int id) { runCommand(id); };
-    hooks.prepare = [this](QMenu &menu) { prepareMenu(menu); };
-    return buildMenu(table, parent, hooks);
+std::vector<QString> MtdListWnd::recentTexts() const {
+    return pathTails(files_.recent);
 }
 
-QMenuBar *MtdListWnd::windowMenu() {
-    if (!menuBar_) {
-        menuBar_ = new QMenuBar(this);
-        for (const MenuTable *table : brushSetMenuBar())
-            menuBar_->addMenu(buildOwnMenu(*table, menuBar_));
-    }
-    return menuBar_;
+void MtdListWnd::readRecent() {
+    files_.recent = readRecentSets("pbsFileMRU", "pbsFile%d");
 }
 
-QMenu *MtdListWnd::tabMenu() {
-    if (!paneMenu_)
-        paneMenu_ = buildOwnMenu(brushSetPaneMenu(), this);
-    return paneMenu_;
+void MtdListWnd::writeRecent() const {
+    writeRecentSets("pbsFileMRU", "pbsFile%d", files_.recent);
 }
 
 void MtdListWnd::showItemMenu(std::int32_t index, const Point &) {
@@ -878,7 +831,7 @@ void MtdListWnd::showItemMenu(std::int32_t index, const Point &) {
     const MenuTable &table = !onItem                          ? brushSetBlankMenu()
                              : host_.profile().methodAutoSave ? brushSetItemMenuAutoSave()
                                                               : brushSetItemMenu();
-    std::unique_ptr<QMenu> menu(buildOwnMenu(table, nullptr));
+    std::unique_ptr<QMenu> menu(makeMenu(table));
     menu->exec(QCursor::pos());
 }
 
@@ -917,13 +870,9 @@ bool MtdListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *t
     return true;
 }
 
-bool MtdListWnd::queryClose() {
-    return files_.queryClose();
-}
-
-bool MtdListWnd::runCommand(int id) {
+bool MtdListWnd::ownCommand(int id) {
     CommandState state;
-    if (!commandState(id, state))
+    if (!ownState(id, state))
         return false;
     if (!state.enabled)
         return true;
@@ -953,11 +902,6 @@ bool MtdListWnd::runCommand(int id) {
     case kAutoSave:
         setAutoSave(!host_.profile().methodAutoSave);
         break;
-    case kIconSmall:
-    case kIconStandard:
-    case kIconLarge:
-        setIconSizeKind(id == kIconSmall ? 0 : id == kIconStandard ? 1 : 2);
-        break;
     case kOpen:
     case kAdd:
         files_.chooseSetFile(id == kAdd);
@@ -978,14 +922,12 @@ bool MtdListWnd::runCommand(int id) {
         files_.clearIcon();
         break;
     default:
-        files_.openRecent(id - kRecentFirst, QApplication::keyboardModifiers() & Qt::ShiftModifier);
         break;
     }
     return true;
 }
 
-bool MtdListWnd::commandState(int id, CommandState &state) {
-    state = CommandState{};
+bool MtdListWnd::ownState(int id, CommandState &state) {
     const std::int32_t c = currentIndex();
     const bool inSet = c >= 0 && c < set_.count();
     auto exists = [](const std::string &path) {
@@ -1013,11 +955,6 @@ bool MtdListWnd::commandState(int id, CommandState &state) {
     case kAutoSave:
         state.checked = host_.profile().methodAutoSave;
         return true;
-    case kIconSmall:
-    case kIconStandard:
-    case kIconLarge:
-        state.checked = iconSizeKind() == (id == kIconSmall ? 0 : id == kIconStandard ? 1 : 2);
-        return true;
     case kSaveAs:
         state.enabled = set_.count() > 0;
         return true;
@@ -1036,10 +973,6 @@ bool MtdListWnd::commandState(int id, CommandState &state) {
         return true;
     }
     default:
-        if (id >= kRecentFirst && id <= kRecentLast) {
-            state.enabled = id - kRecentFirst < static_cast<int>(files_.recent.size());
-            return true;
-        }
         return false;
     }
 }
@@ -1047,12 +980,7 @@ bool MtdListWnd::commandState(int id, CommandState &state) {
 // --- placement ------------------------------------------------------------------------------
 
 bool MtdListWnd::restorePlacement() {
-    const bool placed = DockUICtrlWnd::restorePlacement();
-    files_.recent = readRecentSets("pbsFileMRU", "pbsFile%d");
-    if (param0 > 0 && listPart()) {
-        listPart()->setIconSize(std::clamp(param0 - 1, 0, 2));
-        listPart()->refresh();
-    }
+    const bool placed = MaterialListWnd::restorePlacement();
     applyLastState();
     return placed;
 }
@@ -1077,9 +1005,7 @@ bool MtdListWnd::applyLastState() {
 }
 
 int MtdListWnd::savePlacement() {
-    param0 = iconSizeKind() + 1;
-    const int saved = DockUICtrlWnd::savePlacement();
-    writeRecentSets("pbsFileMRU", "pbsFile%d", files_.recent);
+    const int saved = MaterialListWnd::savePlacement();
     AppProfile &p = host_.profile();
     if (files_.changed)
         return saved;

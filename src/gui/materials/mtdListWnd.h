@@ -3,17 +3,14 @@
 #include "core/app/brushEnds.h"
 #include "core/brush/penMethodSet.h"
 #include "core/fileio/penMethodSetFiles.h"
-#include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
 #include "gui/materials/brushIconPainter.h"
 #include "gui/materials/haloText.h"
 #include "gui/materials/keptCells.h"
-#include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/materials/materialListWnd.h"
 #include "gui/uiframe/uiChoicePart.h"
 #include "gui/uiframe/uiImagePart.h"
 #include "gui/uiframe/uiListPart.h"
-
-#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -21,7 +18,6 @@
 #include <vector>
 
 class QMenu;
-class QMenuBar;
 
 namespace morvane {
 
@@ -57,7 +53,7 @@ public:
 // delete; a drag reorders. The brush window's edits go into the current entry at once
 // (auto-save) or on an explicit save; five slots switch between brushes; the set is read
 // from and written to ".pbs" files.
-class MtdListWnd : public DockUICtrlWnd, public CommandTarget {
+class MtdListWnd : public MaterialListWnd {
 public:
     static constexpr std::int32_t kWindowIndex = 6;
     enum Command : int {
@@ -79,7 +75,6 @@ public:
         kRevert = 33170,
         kOverwrite = 33214,
         kRecentFirst = 39456,
-        kRecentLast = 39487,
         kMenuFirst = 1300,
     };
     // Height of the label strip of each cell.
@@ -92,15 +87,12 @@ public:
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &record);
 
     std::int32_t windowIndex() const override { return kWindowIndex; }
-    QMenuBar *windowMenu() override;
-    QMenu *tabMenu() override;
-    bool queryClose() override;
+    bool offerSave() override { return files_.queryClose(); }
+    bool openRecent(std::int32_t index, bool add) override { return files_.openRecent(index, add); }
     bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
                   std::uint32_t *hintId) override;
     bool restorePlacement() override;
     int savePlacement() override;
-    bool runCommand(int id) override;
-    bool commandState(int id, CommandState &state) override;
 
     PenMethodSet &set() { return set_; }
     PenMethodSetFiles &files() { return files_; }
@@ -147,8 +139,8 @@ public:
     bool revertBrush();
     bool setAutoSave(bool on);
     // Icon size kind 0 small (24), 1 standard (32), 2 large (48).
-    bool setIconSizeKind(std::int32_t kind);
-    std::int32_t iconSizeKind() const;
+    std::int32_t iconKind() const override;
+    void setIconKind(std::int32_t kind) override { setPartIconKind(listPart(), kind); }
     std::int32_t iconSide() const { return iconSide_; }
     // The kind icons of the cells (14 pixels) and of the chooser (16), one per brush mode.
     static constexpr std::int32_t kKindIconSide = 14;
@@ -163,6 +155,15 @@ public:
     // Forgets every drawn icon, the tips' and the cells', so that the next paint draws them
     // all again.
     void forgetIcons();
+
+protected:
+    std::span<const MenuTable *const> menuBarTables() const override;
+    const MenuTable &tabMenuTable() const override;
+    bool ownCommand(int id) override;
+    bool ownState(int id, CommandState &state) override;
+    std::vector<QString> recentTexts() const override;
+    void readRecent() override;
+    void writeRecent() const override;
 
 private:
     class ListHandler;
@@ -190,9 +191,6 @@ private:
     // The chooser: the current brush's kind icon left of its caption.
     bool drawChooser(UIPart &part, DibDC32 &buffer);
     void showItemMenu(std::int32_t index, const Point &inCell);
-    void fillRecentMenu(QMenu &menu);
-    void prepareMenu(QMenu &menu);
-    QMenu *buildOwnMenu(const struct MenuTable &table, QWidget *parent);
 
     BrushSetHost &host_;
     PenMethodSet set_;
@@ -225,8 +223,6 @@ private:
     std::vector<NameText> nameTexts_;
     DibDC32 kindIcons_;
     DibDC32 chooserIcons_;
-    QPointer<QMenuBar> menuBar_;
-    QPointer<QMenu> paneMenu_;
     QMenu *chooserMenu_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "core/base/printfText.h"
 #include "core/fileio/imageFileDib.h"
 #include "core/materials/materialHolder.h"
+#include "gui/base/recentFileList.h"
 #include "gui/materials/materialDraw.h"
 #include "gui/materials/materialImport.h"
 #include "gui/materials/materialMenus.h"
@@ -35,7 +36,7 @@ constexpr ReplaceRow kReplaceRows[] = {
 constexpr std::int32_t kReplaceRowCount = 17;
 
 // The mark of a pattern with colour replacement: the corner glyph of the shared pictures.
-constexpr int kReplaceMarkPicture = 10;
+constexpr int kReplaceMarkPicture = UiBitmaps::kCornerTriangle;
 
 RecentFileList &patternRecent() {
     static RecentFileList list("patFileMRU", "patFile%d", 32, 30);
@@ -73,7 +74,7 @@ std::span<const MenuTable *const> PatListWnd::menuBarTables() const {
     return materialMenus::patternBar();
 }
 
-const MenuTable &PatListWnd::popupTable() const {
+const MenuTable &PatListWnd::tabMenuTable() const {
     return materialMenus::patternPopup();
 }
 
@@ -90,9 +91,7 @@ std::vector<UIPartDesc> PatListWnd::partTable() {
 
 void PatListWnd::contextMenu(std::int32_t index, QPoint at) {
     const bool onItem = index >= 0 && selectItem(index);
-    openMaterialPopup(
-        *this, onItem ? materialMenus::patternItemPopup() : materialMenus::patternEmptyPopup(),
-        *this, at);
+    openPopup(onItem ? materialMenus::patternItemPopup() : materialMenus::patternEmptyPopup(), at);
 }
 
 QString PatListWnd::listHint(std::int32_t index) const {
@@ -128,33 +127,33 @@ bool PatListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *t
         *text = listHint(n);
         return true;
     }
-    case 1:
+    case kItemChoice:
         *text = QString::fromUtf8(kHints[1]);
         return true;
-    case 2:
-    case 3:
-    case 4:
+    case kOffsetXLabel:
+    case kOffsetX:
+    case kOffsetXArrows:
         *text = QString::fromUtf8(kHints[2]);
         return true;
-    case 5:
-    case 6:
-    case 7:
+    case kOffsetYLabel:
+    case kOffsetY:
+    case kOffsetYArrows:
         *text = QString::fromUtf8(kHints[3]);
         return true;
-    case 8:
-    case 9:
-    case 10:
+    case kZoomLabel:
+    case kZoom:
+    case kZoomArrows:
         *text = QString::fromUtf8(kHints[4]);
         return true;
-    case 12:
+    case kRepeat:
         *text = QStringLiteral(
             "パターン 反復 ： 画像パターンパターンを折り返し反転して 継ぎ目を消します");
         return true;
-    case 13:
+    case kPreview:
         *text = QStringLiteral("パターン プレビュー");
         return true;
-    case 14:
-    case 15:
+    case kReplaceLabel:
+    case kReplaceChoice:
         *text = QStringLiteral("色置換 ： パターン中の1色を他の色に置き換えます");
         return true;
     default:

@@ -41,7 +41,7 @@ public:
 
 protected:
     std::span<const MenuTable *const> menuBarTables() const override;
-    const MenuTable &popupTable() const override;
+    const MenuTable &tabMenuTable() const override;
     std::vector<UIPartDesc> partTable() override;
     void afterSetLoaded() override;
 

@@ -7,6 +7,7 @@
 #include "core/fileio/blockFileCodes.h"
 #include "core/materials/materialHolder.h"
 #include "gui/base/fileMruDlg.h"
+#include "gui/base/recentFileList.h"
 #include "gui/dialogs/prevFileDlg.h"
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/materials/materialDraw.h"
@@ -19,9 +20,7 @@
 #include "gui/uiframe/uiChoicePart.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QMenu>
-#include <QMenuBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -128,11 +127,14 @@ struct PatObjListWnd::Preview : UICanvasHandler {
 
 PatObjListWnd::PatObjListWnd(AppProfile &profile, MaterialObject *holder, std::string kindWord,
                              Commands commands, Library library, RecentFileList &recent)
-    : DockUICtrlWnd(kindWord), profile_(profile), holder_(holder), kindWord_(std::move(kindWord)),
-      commands_(commands), library_(std::move(library)), recent_(recent),
-      list_(std::make_unique<List>(*this)), itemChoice_(std::make_unique<ItemChoice>(*this)),
-      toggles_(std::make_unique<Toggles>(*this)), preview_(std::make_unique<Preview>(*this)) {
-    shiftHeld = [] { return (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0; };
+    : MaterialListWnd(kindWord,
+                      {commands.iconSmall, commands.iconStandard, commands.iconLarge,
+                       commands.popup, commands.recentFirst},
+                      &recent),
+      profile_(profile), holder_(holder), kindWord_(std::move(kindWord)), commands_(commands),
+      library_(std::move(library)), list_(std::make_unique<List>(*this)),
+      itemChoice_(std::make_unique<ItemChoice>(*this)), toggles_(std::make_unique<Toggles>(*this)),
+      preview_(std::make_unique<Preview>(*this)) {
     paramMask = 3;
     numberParams_.handler = &numbers_;
     numberParams_.baseId = 2100;
@@ -173,8 +175,6 @@ std::vector<UIPartDesc> &PatObjListWnd::describeList(std::span<const UIPartDesc>
 
 bool PatObjListWnd::createWindow(ToolWndFrame *frame, QWidget *owner,
                                  const DockWndDefault &defaults) {
-    menuBar_ = makeMaterialMenuBar(this, menuBarTables(), *this,
-                                   RecentMenu{commands_.recentFirst, &recent_});
     const std::vector<UIPartDesc> descs = partTable();
     if (!create(frame, owner, defaults, descs.data(), static_cast<int>(descs.size())))
         return false;
@@ -184,13 +184,6 @@ bool PatObjListWnd::createWindow(ToolWndFrame *frame, QWidget *owner,
         selectItem(holder_->currentIndex());
     }
     return true;
-}
-
-QMenu *PatObjListWnd::tabMenu() {
-    if (!tabMenu_)
-        tabMenu_.reset(
-            makeMaterialMenu(popupTable(), *this, RecentMenu{commands_.recentFirst, &recent_}));
-    return tabMenu_.get();
 }
 
 // --- selection and applying ------------------------------------------------------------------
@@ -331,9 +324,9 @@ bool PatObjListWnd::onListAction(std::int32_t mode, std::int32_t index, std::int
     const std::int32_t count = holder_->count();
     const PatternParams *current = holder_->itemAt(holder_->currentIndex());
     switch (mode) {
-    case 1:
+    case UIListHandler::kClickPlain:
         return index < count && selectItem(index);
-    case 2:
+    case UIListHandler::kClickShift:
         if (index < count) {
             if (!holder_->isValidIndex(index))
                 return false;
@@ -344,7 +337,7 @@ bool PatObjListWnd::onListAction(std::int32_t mode, std::int32_t index, std::int
             return false;
         selectAndApply(count);
         return true;
-    case 3: {
+    case UIListHandler::kClickShiftCtrl: {
         if (current == nullptr || index > count)
             return false;
         const std::int32_t at = holder_->insertCopy(index, *current);
@@ -353,16 +346,16 @@ bool PatObjListWnd::onListAction(std::int32_t mode, std::int32_t index, std::int
         selectAndApply(at);
         return true;
     }
-    case 4: {
+    case UIListHandler::kClickCtrlAlt: {
         const std::int32_t at = holder_->duplicateAt(index);
         if (at < 0)
             return false;
         selectAndApply(at);
         return true;
     }
-    case 5:
+    case UIListHandler::kClickCtrlOrAlt:
         return deleteItem(index);
-    case 6: {
+    case UIListHandler::kClickMove: {
         const std::int32_t at = holder_->moveItem(index, std::min(second, count));
         if (at < 0)
             return false;
@@ -482,7 +475,7 @@ bool PatObjListWnd::loadSet(const std::string &path, bool add) {
             links.status(line);
         if (!add)
             setPath_ = path;
-        recent_.add(path);
+        recentList_->add(path);
         afterSetLoaded();
     }
     if (holder_->count() == 0) {
@@ -540,11 +533,11 @@ bool PatObjListWnd::saveSetAs() {
     if (!checkSetFile(path, true) || !saveSetTo(path))
         return false;
     setPath_ = path;
-    recent_.add(path);
+    recentList_->add(path);
     return true;
 }
 
-bool PatObjListWnd::confirmDiscard() {
+bool PatObjListWnd::offerSave() {
     if (!changed_ || holder_ == nullptr || holder_->count() == 0)
         return true;
     Busy busy(*this);
@@ -606,25 +599,9 @@ void PatObjListWnd::resetToStartup() {
         holder_->addDefaults();
 }
 
-bool PatObjListWnd::openRecent(std::int32_t index, bool add) {
-    const auto &entries = recent_.entries();
-    if (index < 0 || static_cast<std::size_t>(index) >= entries.size())
-        return false;
-    const std::string path = entries[static_cast<std::size_t>(index)];
-    if (!add && !confirmDiscard())
-        return false;
-    if (loadSet(path, add))
-        return true;
-    const auto &now = recent_.entries();
-    const auto it = std::find(now.begin(), now.end(), path);
-    if (it != now.end())
-        recent_.remove(static_cast<std::size_t>(it - now.begin()));
-    return false;
-}
-
 void PatObjListWnd::openSetCommand(bool add) {
     Busy busy(*this);
-    if (!add && !confirmDiscard())
+    if (!add && !offerSave())
         return;
     const std::string filter = printfText(library_.filterFormat.c_str(), library_.extension.c_str(),
                                           library_.extension.c_str());
@@ -643,12 +620,8 @@ void PatObjListWnd::setIconKind(std::int32_t kind) {
     list_->setIconKind(kind);
 }
 
-bool PatObjListWnd::runCommand(int id) {
+bool PatObjListWnd::ownCommand(int id) {
     const Commands &c = commands_;
-    if (id >= c.recentFirst && id < c.recentFirst + 32) {
-        openRecent(id - c.recentFirst, shiftHeld && shiftHeld());
-        return true;
-    }
     const std::int32_t current = holder_ ? holder_->currentIndex() : -1;
     if (id == c.duplicate) {
         const std::int32_t at = holder_ ? holder_->duplicateAt(current) : -1;
@@ -680,11 +653,6 @@ bool PatObjListWnd::runCommand(int id) {
         saveSetTo(setPath_);
     } else if (id == c.startup) {
         setAsStartup();
-    } else if (id >= c.iconSmall && id <= c.iconLarge) {
-        setIconKind(id - c.iconSmall);
-    } else if (id == c.popup) {
-        setPopupMode(!isPopupMode(), true);
-        *library_.popup = isPopupMode();
     } else if (id == c.importFile) {
         Busy busy(*this);
         std::string path;
@@ -694,15 +662,13 @@ bool PatObjListWnd::runCommand(int id) {
     } else if (id == c.importSelection) {
         importSelection(shiftHeld && shiftHeld());
     } else {
-        return ownCommand(id);
+        return extraCommand(id);
     }
     return true;
 }
 
-bool PatObjListWnd::commandState(int id, CommandState &state) {
+bool PatObjListWnd::ownState(int id, CommandState &state) {
     const Commands &c = commands_;
-    if (id >= c.recentFirst && id < c.recentFirst + 32)
-        return true;
     const bool any = holder_ && holder_->count() > 0;
     const bool current = holder_ && holder_->isValidIndex(holder_->currentIndex());
     if (id == c.duplicate || id == c.remove || id == c.rename)
@@ -713,49 +679,30 @@ bool PatObjListWnd::commandState(int id, CommandState &state) {
         state.enabled = any && changed_ && isExistingFile(setPath_);
     else if (id == c.startup)
         state.enabled = isExistingFile(setPath_);
-    else if (id >= c.iconSmall && id <= c.iconLarge)
-        state.checked = iconKind_ == id - c.iconSmall;
-    else if (id == c.popup)
-        state.checked = isPopupMode();
     else if (id == c.importSelection)
         state.enabled = canImportSelection(*this);
     else if (id == c.open || id == c.importFile)
         state.enabled = true;
     else
-        return ownState(id, state);
+        return extraState(id, state);
     return true;
 }
 
 bool PatObjListWnd::setPopupMode(bool on, bool force) {
-    const bool changed = DockUICtrlWnd::setPopupMode(on, force);
-    if (frame() != nullptr)
-        frame()->setDockable(windowIndex(), !on);
-    if (on && isVisible())
-        raise();
+    const bool changed = MaterialListWnd::setPopupMode(on, force);
+    *library_.popup = isPopupMode();
     return changed;
-}
-
-void PatObjListWnd::changeEvent(QEvent *event) {
-    DockUICtrlWnd::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isPopupMode() &&
-        !isBusy() && !isMinimized() && isVisible() &&
-        QApplication::activePopupWidget() == nullptr &&
-        QApplication::activeModalWidget() == nullptr)
-        hide();
 }
 
 // --- placement -------------------------------------------------------------------------------
 
 bool PatObjListWnd::restorePlacement() {
-    const bool ok = DockUICtrlWnd::restorePlacement();
-    recent_.readList(nullptr);
+    const bool ok = MaterialListWnd::restorePlacement();
     if (holder_ && library_.lastFile && lowerCase(*library_.lastFile) == lowerCase(setPath_) &&
         holder_->isValidIndex(*library_.lastIndex)) {
         holder_->select(*library_.lastIndex);
         refreshParts(true);
     }
-    if (param0 != 0)
-        setIconKind(std::clamp(param0 - 1, 0, 2));
     // The pop-up mode is saved with the placement. Without a stored placement the window keeps
     // what the docking layout chose (a first start, or settings that never held it); a docked
     // window stays docked, as a pop-up cannot be.
@@ -765,9 +712,7 @@ bool PatObjListWnd::restorePlacement() {
 }
 
 int PatObjListWnd::savePlacement() {
-    param0 = iconKind_ + 1;
-    const int r = DockUICtrlWnd::savePlacement();
-    recent_.writeList();
+    const int r = MaterialListWnd::savePlacement();
     if (library_.lastFile) {
         *library_.lastFile = setPath_;
         *library_.lastIndex = holder_ ? holder_->currentIndex() : -1;

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "core/materials/toneParams.h"
-#include "gui/base/commandTarget.h"
-#include "gui/base/recentFileList.h"
+#include "gui/materials/materialListWnd.h"
 #include "gui/toolwnd/brushFieldRows.h"
-#include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <functional>
 #include <memory>
@@ -12,34 +10,41 @@
 #include <string>
 #include <vector>
 
-class QMenuBar;
-
 namespace morvane {
 
 class AppProfile;
 class MaterialObject;
 class PatternParams;
-struct MenuTable;
 
 // The base of the pattern, paper-tone and brush-tone list windows: an icon list of the items
 // of one material holder with the current item's name, offsets, zoom (and brightness and
 // contrast of grey items), invert and repeat toggles and a preview; items are selected, named,
 // duplicated, reordered and removed; the library is a set file that is opened, added, saved,
 // overwritten and made the start-up set, with a recent list and a "changed" prompt.
-class PatObjListWnd : public DockUICtrlWnd, public CommandTarget, public FieldOwner {
+class PatObjListWnd : public MaterialListWnd, public FieldOwner {
     Q_OBJECT
 public:
     enum Part : std::int32_t {
         kList = 0,
         kItemChoice = 1,
+        kOffsetXLabel = 2,
         kOffsetX = 3,
+        kOffsetXArrows = 4,
+        kOffsetYLabel = 5,
         kOffsetY = 6,
+        kOffsetYArrows = 7,
+        kZoomLabel = 8,
         kZoom = 9,
+        kZoomArrows = 10,
         kInvert = 11,
         kRepeat = 12,
         kPreview = 13,
+        kBrightnessLabel = 14,
         kBrightness = 15,
+        kBrightnessArrows = 16,
+        kContrastLabel = 17,
         kContrast = 18,
+        kContrastArrows = 19,
     };
     // The window's commands; each library has its own ids.
     struct Commands {
@@ -77,15 +82,10 @@ public:
 
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
     std::int32_t windowIndex() const override { return library_.windowIndex; }
-    QMenuBar *windowMenu() override { return menuBar_; }
-    QMenu *tabMenu() override;
-    bool queryClose() override { return confirmDiscard(); }
-    // Pop-up mode: the window cannot dock and hides when it loses activation.
+    // The pop-up mode is kept in the settings.
     bool setPopupMode(bool on, bool force) override;
     bool restorePlacement() override;
     int savePlacement() override;
-    bool runCommand(int id) override;
-    bool commandState(int id, CommandState &state) override;
 
     // FieldOwner: the numeric fields of the current item.
     bool fieldNumber(std::int32_t part, FieldNumber &out) override;
@@ -107,14 +107,13 @@ public:
     bool onListAction(std::int32_t mode, std::int32_t index, std::int32_t second);
 
     // The library as a set file.
-    bool loadSet(const std::string &path, bool add);
+    bool loadSet(const std::string &path, bool add) override;
     bool saveSetTo(const std::string &path);
     bool saveSetAs();
-    bool confirmDiscard();
+    bool offerSave() override;
     bool setAsStartup();
     std::int32_t loadStartupSet(bool reportErrors);
     virtual void resetToStartup();
-    bool openRecent(std::int32_t index, bool add);
     void openSetCommand(bool add);
     // The items of an image file, or of the selection (activeLayer: Shift held).
     virtual bool importImageFile(const std::string &path) = 0;
@@ -122,31 +121,27 @@ public:
     // The title of the import dialog.
     virtual const char *importTitle() const = 0;
 
-    void setIconKind(std::int32_t kind);
-    std::int32_t iconKind() const { return iconKind_; }
+    void setIconKind(std::int32_t kind) override;
+    std::int32_t iconKind() const override { return iconKind_; }
     bool isChanged() const { return changed_; }
     void setChanged(bool on) { changed_ = on; }
     const std::string &setPath() const { return setPath_; }
     const std::string &kindWord() const { return kindWord_; }
-    bool isBusy() const { return busy_ > 0; }
 
     Links links;
-    // Whether Shift is held now; tests replace it.
-    std::function<bool()> shiftHeld;
 
 protected:
-    void changeEvent(QEvent *event) override;
-    // The window's menus.
-    virtual std::span<const MenuTable *const> menuBarTables() const = 0;
-    virtual const MenuTable &popupTable() const = 0;
     // The part table and how many records the window builds.
     virtual std::vector<UIPartDesc> partTable() = 0;
-    // The window's own commands beyond the base's.
-    virtual bool ownCommand(int id) {
+    // The library's commands.
+    bool ownCommand(int id) override;
+    bool ownState(int id, CommandState &state) override;
+    // The window's own commands beyond the library's.
+    virtual bool extraCommand(int id) {
         (void)id;
         return false;
     }
-    virtual bool ownState(int id, CommandState &state) {
+    virtual bool extraState(int id, CommandState &state) {
         (void)id;
         (void)state;
         return false;
@@ -158,19 +153,12 @@ protected:
     std::int32_t listItemAt(Point client) const;
     std::vector<UIPartDesc> &describeList(std::span<const UIPartDesc> table);
     void afterApply();
-    // Busy while a dialog of the window runs: losing activation does not hide it.
-    struct Busy {
-        explicit Busy(PatObjListWnd &w) : wnd(w) { ++wnd.busy_; }
-        ~Busy() { --wnd.busy_; }
-        PatObjListWnd &wnd;
-    };
 
     AppProfile &profile_;
     MaterialObject *holder_;
     std::string kindWord_;
     Commands commands_;
     Library library_;
-    RecentFileList &recent_;
     bool changed_ = false;
     std::string setPath_;
     std::int32_t highlighted_ = -1;
@@ -180,10 +168,7 @@ private:
     struct ItemChoice;
     struct Toggles;
     struct Preview;
-    int busy_ = 0;
     std::int32_t iconKind_ = 1;
-    QMenuBar *menuBar_ = nullptr;
-    std::unique_ptr<QMenu> tabMenu_;
     std::unique_ptr<List> list_;
     std::unique_ptr<ItemChoice> itemChoice_;
     std::unique_ptr<Toggles> toggles_;

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,15 +63,16 @@ struct RadiusListWnd::List : MaterialListGlue {
         return wnd.onListAction(mode, n, second);
     }
     void contextMenu(std::int32_t, QPoint at) override {
-        openMaterialPopup(wnd, materialMenus::radiusPopup(), wnd, at);
+        wnd.openPopup(materialMenus::radiusPopup(), at);
     }
     RadiusListWnd &wnd;
 };
 
 RadiusListWnd::RadiusListWnd(AppProfile &profile, std::string profileFolder,
                              std::int32_t brushPrevSizeMax)
-    : DockUICtrlWnd("半径リスト"), profile_(profile), profileFolder_(std::move(profileFolder)),
-      brushPrevSizeMax_(brushPrevSizeMax), list_(std::make_unique<List>(*this)) {
+    : MaterialListWnd("半径リスト", {kIconSmall, kIconStandard, kIconLarge}), profile_(profile),
+      profileFolder_(std::move(profileFolder)), brushPrevSizeMax_(brushPrevSizeMax),
+      list_(std::make_unique<List>(*this)) {
     setObjectName(QStringLiteral("radiusListWnd"));
     radii_.minimum = 1;
     radii_.maximum = static_cast<std::uint32_t>(appLimits().maxBrushRadiusHundredths / 10);
@@ -99,7 +99,6 @@ void RadiusListWnd::loadStartupLists() {
 
 bool RadiusListWnd::createWindow(ToolWndFrame *frame, QWidget *owner,
                                  const DockWndDefault &defaults) {
-    menuBar_ = makeMaterialMenuBar(this, materialMenus::radiusBar(), *this);
     const auto &descs =
         list_->describe(radiusListWndParts(), 0, iconKind_, 907, profile_.toolListAutoAppend,
                         !profile_.radiusAutoSort, true);
@@ -113,26 +112,12 @@ bool RadiusListWnd::createWindow(ToolWndFrame *frame, QWidget *owner,
     return true;
 }
 
-QMenuBar *RadiusListWnd::windowMenu() {
-    return menuBar_;
+std::span<const MenuTable *const> RadiusListWnd::menuBarTables() const {
+    return materialMenus::radiusBar();
 }
 
-QMenu *RadiusListWnd::tabMenu() {
-    if (!tabMenu_)
-        tabMenu_.reset(makeMaterialMenu(materialMenus::radiusPopup(), *this));
-    return tabMenu_.get();
-}
-
-bool RadiusListWnd::restorePlacement() {
-    const bool ok = DockUICtrlWnd::restorePlacement();
-    if (param0 != 0)
-        setIconKind(std::clamp(param0, 1, 3) - 1);
-    return ok;
-}
-
-int RadiusListWnd::savePlacement() {
-    param0 = iconKind_ + 1;
-    return DockUICtrlWnd::savePlacement();
+const MenuTable &RadiusListWnd::tabMenuTable() const {
+    return materialMenus::radiusPopup();
 }
 
 void RadiusListWnd::relayoutList() {
@@ -270,19 +255,19 @@ bool RadiusListWnd::sortCurrent() {
 bool RadiusListWnd::onListAction(std::int32_t action, std::int32_t index, std::int32_t second) {
     bool done = false;
     switch (action) {
-    case kTake:
+    case UIListHandler::kClickPlain:
         return applyEntry(index, false);
-    case kStoreOrAdd:
+    case UIListHandler::kClickShift:
         done = index >= current_->count() ? insertEntry(current_->count()) : storeEntry(index);
         break;
-    case kInsert:
+    case UIListHandler::kClickShiftCtrl:
         done = insertEntry(index);
         break;
-    case kCopy:
+    case UIListHandler::kClickCtrlAlt:
         return duplicateEntry(index);
-    case kRemove:
+    case UIListHandler::kClickCtrlOrAlt:
         return deleteEntry(index);
-    case kMove:
+    case UIListHandler::kClickMove:
         return !profile_.radiusAutoSort && moveEntry(index, second);
     default:
         return false;
@@ -374,7 +359,7 @@ void RadiusListWnd::dropZoomIcons() {
 
 // --- commands ------------------------------------------------------------------------------
 
-bool RadiusListWnd::runCommand(int id) {
+bool RadiusListWnd::ownCommand(int id) {
     const std::int32_t sel = current_->validSelected();
     switch (id) {
     case kStore:
@@ -402,11 +387,6 @@ bool RadiusListWnd::runCommand(int id) {
     case kAutoSave:
         profile_.radiusAutoSave = !profile_.radiusAutoSave;
         return true;
-    case kIconSmall:
-    case kIconStandard:
-    case kIconLarge:
-        setIconKind(id - kIconSmall);
-        return true;
     case kAutoSort:
         profile_.radiusAutoSort = !profile_.radiusAutoSort;
         if (profile_.radiusAutoSort)
@@ -417,7 +397,7 @@ bool RadiusListWnd::runCommand(int id) {
     }
 }
 
-bool RadiusListWnd::commandState(int id, CommandState &state) {
+bool RadiusListWnd::ownState(int id, CommandState &state) {
     const bool selected = current_->validSelected() >= 0;
     switch (id) {
     case kStore:
@@ -433,11 +413,6 @@ bool RadiusListWnd::commandState(int id, CommandState &state) {
         return true;
     case kAutoSave:
         state.checked = profile_.radiusAutoSave;
-        return true;
-    case kIconSmall:
-    case kIconStandard:
-    case kIconLarge:
-        state.checked = iconKind_ == id - kIconSmall;
         return true;
     case kAutoSort:
         state.checked = profile_.radiusAutoSort;

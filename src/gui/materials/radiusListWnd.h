@@ -3,17 +3,14 @@
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/penShapeObj.h"
 #include "core/materials/penValueList.h"
-#include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
 #include "gui/materials/haloText.h"
 #include "gui/materials/materialDraw.h"
-#include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/materials/materialListWnd.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-
-class QMenuBar;
 
 namespace morvane {
 
@@ -24,7 +21,7 @@ class AppProfile;
 // while it is an image tip. A click sets the pen tip's size and selects the brush tool;
 // modifier clicks store, insert, duplicate, delete or move entries. Both lists live in
 // "default.prl" and "default.pzl" of the profile folder.
-class RadiusListWnd : public DockUICtrlWnd, public CommandTarget, private PenIconOwner {
+class RadiusListWnd : public MaterialListWnd, private PenIconOwner {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 16;
@@ -40,15 +37,6 @@ public:
         kSaveAs = 33153,
         kOpen = 33154,
         kAutoSort = 33156,
-    };
-    // The click classes of the icon list.
-    enum Action : int {
-        kTake = 1,
-        kStoreOrAdd = 2,
-        kInsert = 3,
-        kCopy = 4,
-        kRemove = 5,
-        kMove = 6
     };
 
     // What the window reaches of the pen: the pen-tip window's tip (null without the window),
@@ -67,17 +55,9 @@ public:
 
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
     std::int32_t windowIndex() const override { return kIndex; }
-    QMenuBar *windowMenu() override;
-    QMenu *tabMenu() override;
-    bool restorePlacement() override;
-    int savePlacement() override;
     bool queryClose() override { return autoSave(); }
     bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
                   std::uint32_t *hintId) override;
-
-    // CommandTarget
-    bool runCommand(int id) override;
-    bool commandState(int id, CommandState &state) override;
 
     // Re-reads the pen; optionally selects the entry nearest to its size and scrolls to it.
     bool syncFromPen(bool selectNearest, bool scroll);
@@ -88,7 +68,8 @@ public:
     bool duplicateEntry(std::int32_t n);
     bool moveEntry(std::int32_t from, std::int32_t to);
     bool deleteEntry(std::int32_t n);
-    // A click of the icon list by class on entry index (second: the drop place of a move).
+    // A click of the icon list (UIListHandler::ClickMode) on entry index (second: the drop place
+    // of a move).
     bool onListAction(std::int32_t action, std::int32_t index, std::int32_t second);
     // Sorts the current list while auto-sort is on; whether anything was sorted.
     bool sortCurrent();
@@ -100,8 +81,8 @@ public:
     // Writes both lists to their default files while auto-save is on; always true.
     bool autoSave();
     void dropZoomIcons();
-    void setIconKind(std::int32_t kind);
-    std::int32_t iconKind() const { return iconKind_; }
+    void setIconKind(std::int32_t kind) override;
+    std::int32_t iconKind() const override { return iconKind_; }
 
     // Draws entry n into the cell of the target (an icon list's image cache).
     bool drawCell(std::int32_t n, DibDC32 &target, const Box &cell);
@@ -115,6 +96,12 @@ public:
     PenValueList &currentList() { return *current_; }
     bool isZoomList() const { return current_ == &zooms_; }
     Links links;
+
+protected:
+    std::span<const MenuTable *const> menuBarTables() const override;
+    const MenuTable &tabMenuTable() const override;
+    bool ownCommand(int id) override;
+    bool ownState(int id, CommandState &state) override;
 
 private:
     struct CacheKey {
@@ -152,8 +139,6 @@ private:
     CacheKey radiusKey_, zoomKey_;
     bool radiusKeyValid_ = false, zoomKeyValid_ = false;
     std::int32_t iconKind_ = 1;
-    QMenuBar *menuBar_ = nullptr;
-    std::unique_ptr<QMenu> tabMenu_;
     struct List;
     std::unique_ptr<List> list_;
 };

@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -43,10 +42,6 @@ std::string nibFilter() {
 
 std::string errorText(std::int32_t code) {
     return std::string(blockFileErrorText(code));
-}
-
-bool shiftIsHeld() {
-    return (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
 }
 
 } // namespace
@@ -73,8 +68,7 @@ struct ShpListWnd::List : MaterialListGlue {
     void openItem(std::int32_t n) override { wnd.renameShape(n); }
     void contextMenu(std::int32_t n, QPoint at) override {
         const bool onNib = n >= 0 && n < wnd.set_.count() && wnd.selectShape(n, true);
-        openMaterialPopup(
-            wnd, onNib ? materialMenus::nibItemPopup() : materialMenus::nibEmptyPopup(), wnd, at);
+        wnd.openPopup(onNib ? materialMenus::nibItemPopup() : materialMenus::nibEmptyPopup(), at);
     }
     ShpListWnd &wnd;
 };
@@ -116,10 +110,11 @@ struct ShpListWnd::Selector : UIChoiceHandler {
 };
 
 ShpListWnd::ShpListWnd(AppProfile &profile, std::int32_t brushPrevSizeMax)
-    : DockUICtrlWnd("ペン先集"), profile_(profile), brushPrevSizeMax_(brushPrevSizeMax),
-      list_(std::make_unique<List>(*this)), selector_(std::make_unique<Selector>(*this)) {
+    : MaterialListWnd("ペン先集", {kIconSmall, kIconStandard, kIconLarge, 0, kRecentFirst},
+                      &recent_),
+      profile_(profile), brushPrevSizeMax_(brushPrevSizeMax), list_(std::make_unique<List>(*this)),
+      selector_(std::make_unique<Selector>(*this)) {
     setObjectName(QStringLiteral("shpListWnd"));
-    shiftHeld = shiftIsHeld;
     paramMask = 3;
     if (loadStartupSet() <= 0)
         addBuiltins();
@@ -139,8 +134,6 @@ void ShpListWnd::addBuiltins() {
 }
 
 bool ShpListWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
-    menuBar_ = makeMaterialMenuBar(this, materialMenus::nibBar(), *this,
-                                   RecentMenu{kRecentFirst, &recent_});
     recent_.readList(nullptr);
     auto &descs = list_->describe(shpListWndParts(), 1, iconKind_, 904, profile_.toolListAutoAppend,
                                   true, false);
@@ -157,11 +150,12 @@ bool ShpListWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWnd
     return true;
 }
 
-QMenu *ShpListWnd::tabMenu() {
-    if (!tabMenu_)
-        tabMenu_.reset(
-            makeMaterialMenu(materialMenus::nibPopup(), *this, RecentMenu{kRecentFirst, &recent_}));
-    return tabMenu_.get();
+std::span<const MenuTable *const> ShpListWnd::menuBarTables() const {
+    return materialMenus::nibBar();
+}
+
+const MenuTable &ShpListWnd::tabMenuTable() const {
+    return materialMenus::nibPopup();
 }
 
 void ShpListWnd::relayout() {
@@ -354,9 +348,9 @@ bool ShpListWnd::releaseImage() {
 
 bool ShpListWnd::onListAction(std::int32_t action, std::int32_t index, std::int32_t second) {
     switch (action) {
-    case 1:
+    case UIListHandler::kClickPlain:
         return selectShape(index, false);
-    case 2:
+    case UIListHandler::kClickShift:
         if (index >= set_.count())
             return insertShape(set_.count());
         if (!storeShape(index))
@@ -365,13 +359,13 @@ bool ShpListWnd::onListAction(std::int32_t action, std::int32_t index, std::int3
         refresh(true);
         changed_ = true;
         return true;
-    case 3:
+    case UIListHandler::kClickShiftCtrl:
         return insertShape(index);
-    case 4:
+    case UIListHandler::kClickCtrlAlt:
         return duplicateShape(index);
-    case 5:
+    case UIListHandler::kClickCtrlOrAlt:
         return deleteShape(index);
-    case 6:
+    case UIListHandler::kClickMove:
         return moveShape(index, second);
     default:
         return false;
@@ -515,7 +509,7 @@ bool ShpListWnd::writeSet(const std::string &path) {
     return true;
 }
 
-bool ShpListWnd::changedQuestion() {
+bool ShpListWnd::offerSave() {
     if (!changed_)
         return true;
     const BoxResult answer =
@@ -527,29 +521,13 @@ bool ShpListWnd::changedQuestion() {
 }
 
 void ShpListWnd::openSet(bool append) {
-    if (!append && !changedQuestion())
+    if (!append && !offerSave())
         return;
     std::string path;
     if (!runFileMruDialog(this, true, "ペン先集を開く", ".pns", nibFilter(), profile_.shapePath,
                           path))
         return;
     loadSet(path, append);
-}
-
-bool ShpListWnd::openRecent(std::int32_t index, bool append) {
-    const auto &entries = recent_.entries();
-    if (index < 0 || static_cast<std::size_t>(index) >= entries.size())
-        return false;
-    const std::string path = entries[static_cast<std::size_t>(index)];
-    if (!append && !changedQuestion())
-        return false;
-    if (loadSet(path, append))
-        return true;
-    const auto &now = recent_.entries();
-    const auto it = std::find(now.begin(), now.end(), path);
-    if (it != now.end())
-        recent_.remove(static_cast<std::size_t>(it - now.begin()));
-    return false;
 }
 
 bool ShpListWnd::saveSetAs() {
@@ -567,15 +545,8 @@ bool ShpListWnd::saveSetAs() {
     return true;
 }
 
-bool ShpListWnd::queryClose() {
-    return changedQuestion();
-}
-
 bool ShpListWnd::restorePlacement() {
-    const bool ok = DockUICtrlWnd::restorePlacement();
-    recent_.readList(nullptr);
-    if (param0 != 0)
-        setIconKind(std::clamp(param0, 1, 3) - 1);
+    const bool ok = MaterialListWnd::restorePlacement();
     std::string a = setPath_, b = profile_.lastShapeFile;
     auto lower = [](std::string &s) {
         std::transform(s.begin(), s.end(), s.begin(),
@@ -591,9 +562,7 @@ bool ShpListWnd::restorePlacement() {
 }
 
 int ShpListWnd::savePlacement() {
-    param0 = iconKind_ + 1;
-    const int r = DockUICtrlWnd::savePlacement();
-    recent_.writeList();
+    const int r = MaterialListWnd::savePlacement();
     profile_.lastShapeFile = setPath_;
     profile_.lastShapeIndex = current_;
     profile_.lastShapeIndex2 = -1;
@@ -602,11 +571,7 @@ int ShpListWnd::savePlacement() {
 
 // --- commands --------------------------------------------------------------------------------
 
-bool ShpListWnd::runCommand(int id) {
-    if (id >= kRecentFirst && id < kRecentFirst + 32) {
-        openRecent(id - kRecentFirst, shiftHeld && shiftHeld());
-        return true;
-    }
+bool ShpListWnd::ownCommand(int id) {
     switch (id) {
     case kStore:
         if (!storeShape(current_)) {
@@ -683,20 +648,13 @@ bool ShpListWnd::runCommand(int id) {
     case kRelease:
         releaseImage();
         return true;
-    case kIconSmall:
-    case kIconStandard:
-    case kIconLarge:
-        setIconKind(id - kIconSmall);
-        return true;
     default:
         return false;
     }
 }
 
-bool ShpListWnd::commandState(int id, CommandState &state) {
+bool ShpListWnd::ownState(int id, CommandState &state) {
     const bool current = set_.at(current_) != nullptr;
-    if (id >= kRecentFirst && id < kRecentFirst + 32)
-        return true;
     switch (id) {
     case kStore:
     case kRename:
@@ -723,11 +681,6 @@ bool ShpListWnd::commandState(int id, CommandState &state) {
         return true;
     case kSetStartup:
         state.enabled = isExistingFile(setPath_);
-        return true;
-    case kIconSmall:
-    case kIconStandard:
-    case kIconLarge:
-        state.checked = iconKind_ == id - kIconSmall;
         return true;
     default:
         return false;

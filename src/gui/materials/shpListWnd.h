@@ -2,20 +2,17 @@
 
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/penShapeList.h"
-#include "gui/base/commandTarget.h"
 #include "gui/base/dibDC32.h"
 #include "gui/base/recentFileList.h"
 #include "gui/materials/haloText.h"
 #include "gui/materials/keptCells.h"
 #include "gui/materials/materialDraw.h"
-#include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/materials/materialListWnd.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QMenuBar;
 
 namespace morvane {
 
@@ -25,7 +22,7 @@ class AppProfile;
 // makes a tip the brush's and the pen-tip window's and selects the brush tool; modifier clicks
 // store the pen's tip, insert, duplicate, delete or move; images from a file or the selection
 // become image tips. The set is loaded at start-up and offered for saving at close.
-class ShpListWnd : public DockUICtrlWnd, public CommandTarget, private PenIconOwner {
+class ShpListWnd : public MaterialListWnd, private PenIconOwner {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 8;
@@ -61,16 +58,13 @@ public:
     ~ShpListWnd() override;
 
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
-    QMenuBar *windowMenu() override { return menuBar_; }
-    QMenu *tabMenu() override;
     std::int32_t windowIndex() const override { return kIndex; }
     bool restorePlacement() override;
     int savePlacement() override;
-    bool queryClose() override;
+    // The save question of a changed set: false when the user cancels.
+    bool offerSave() override;
     bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
                   std::uint32_t *hintId) override;
-    bool runCommand(int id) override;
-    bool commandState(int id, CommandState &state) override;
 
     // Makes tip index current: the brush and the pen-tip window take it, the brush tool is
     // selected.
@@ -90,13 +84,13 @@ public:
     // Turns an image into an image tip right after the current one; its index or -1.
     std::int32_t makeImageShape(const Dib32 &image);
     bool importImage(const std::string &path);
-    bool loadSet(const std::string &path, bool append);
+    bool loadSet(const std::string &path, bool append) override;
     bool writeSet(const std::string &path);
     void openSet(bool append);
-    bool openRecent(std::int32_t index, bool append);
     bool saveSetAs();
     std::int32_t loadStartupSet();
-    void setIconKind(std::int32_t kind);
+    void setIconKind(std::int32_t kind) override;
+    std::int32_t iconKind() const override { return iconKind_; }
     bool drawCell(std::int32_t n, DibDC32 &target, const Box &cell);
     // Renders the icons of the tips n = first .. end - 1 that hold none at the icon size, one
     // after another, before a paint draws their cells.
@@ -113,14 +107,17 @@ public:
     const std::string &setPath() const { return setPath_; }
     RecentFileList &recent() { return recent_; }
     Links links;
-    // Whether Shift is held (a recent set opened with it is added); tests replace it.
-    std::function<bool()> shiftHeld;
+
+protected:
+    std::span<const MenuTable *const> menuBarTables() const override;
+    const MenuTable &tabMenuTable() const override;
+    bool ownCommand(int id) override;
+    bool ownState(int id, CommandState &state) override;
 
 private:
     bool acceptsShape(const PenShapeObj &) const override { return true; }
     void addBuiltins();
     void matchBrushNib();
-    bool changedQuestion();
     void relayout();
     void updateSelector();
 
@@ -143,8 +140,6 @@ private:
     // Draws the icon anew (from the tip's grey icon, or rendered, which keeps that icon).
     void drawIcon(PenShapeObj &tip, std::int32_t n, std::string label, DibDC32 &target,
                   const Box &cell);
-    QMenuBar *menuBar_ = nullptr;
-    std::unique_ptr<QMenu> tabMenu_;
     struct List;
     struct Selector;
     std::unique_ptr<List> list_;

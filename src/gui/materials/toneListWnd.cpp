@@ -6,6 +6,7 @@
 #include "core/fileio/imageFileDib.h"
 #include "core/materials/materialHolder.h"
 #include "core/materials/toneView.h"
+#include "gui/base/recentFileList.h"
 #include "gui/dialogs/options/optionPage.h"
 #include "gui/dialogs/toneWnd.h"
 #include "gui/materials/materialDraw.h"
@@ -245,7 +246,7 @@ std::span<const MenuTable *const> ToneListWnd::menuBarTables() const {
     return materialMenus::toneBar(brushTone_);
 }
 
-const MenuTable &ToneListWnd::popupTable() const {
+const MenuTable &ToneListWnd::tabMenuTable() const {
     return materialMenus::tonePopup(brushTone_);
 }
 
@@ -262,10 +263,9 @@ void ToneListWnd::resetToStartup() {
 
 void ToneListWnd::contextMenu(std::int32_t index, QPoint at) {
     const bool onItem = index >= 0 && selectItem(index);
-    openMaterialPopup(*this,
-                      onItem ? materialMenus::toneItemPopup(brushTone_)
-                             : materialMenus::toneEmptyPopup(brushTone_),
-                      *this, at);
+    openPopup(onItem ? materialMenus::toneItemPopup(brushTone_)
+                     : materialMenus::toneEmptyPopup(brushTone_),
+              at);
 }
 
 QString ToneListWnd::listHint(std::int32_t index) const {
@@ -299,42 +299,42 @@ bool ToneListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *
         *text = listHint(n);
         return true;
     }
-    case 1:
+    case kItemChoice:
         *text = QString::fromStdString(
             printfText("%s ポップアップ選択", holder_ ? holder_->name().c_str() : "トーン"));
         return true;
-    case 2:
-    case 3:
-    case 4:
+    case kOffsetXLabel:
+    case kOffsetX:
+    case kOffsetXArrows:
         hint = "トーン 移動X ： トーンの描画位置を左右に移動します ： 正の値で右に移動 (pixel単位)";
         break;
-    case 5:
-    case 6:
-    case 7:
+    case kOffsetYLabel:
+    case kOffsetY:
+    case kOffsetYArrows:
         hint = "トーン 移動Y ： トーンの描画位置を上下に移動します ： 正の値で下に移動 (pixel単位)";
         break;
-    case 8:
-    case 9:
-    case 10:
+    case kZoomLabel:
+    case kZoom:
+    case kZoomArrows:
         hint = "トーン ズーム ： トーンを拡大縮小します (100=100%)";
         break;
-    case 11:
+    case kInvert:
         hint = "トーン 反転 ： トーンをネガポジ反転します";
         break;
-    case 12:
+    case kRepeat:
         hint = "トーン 反復 ： 画像トーンパターンを折り返し反転して 継ぎ目を消します";
         break;
-    case 13:
+    case kPreview:
         hint = "トーン プレビュー";
         break;
-    case 14:
-    case 15:
-    case 16:
+    case kBrightnessLabel:
+    case kBrightness:
+    case kBrightnessArrows:
         hint = "トーン 明度 ： トーンの明度を補正します";
         break;
-    case 17:
-    case 18:
-    case 19:
+    case kContrastLabel:
+    case kContrast:
+    case kContrastArrows:
         hint = "トーン コントラスト ： トーンのコントラストを補正します";
         break;
     default:
@@ -431,7 +431,7 @@ bool ToneListWnd::importSelection(bool activeLayer) {
     return true;
 }
 
-bool ToneListWnd::ownCommand(int id) {
+bool ToneListWnd::extraCommand(int id) {
     const std::int32_t current = holder_ ? holder_->currentIndex() : -1;
     if (id == create_) {
         createTone(current, current + 1);
@@ -450,7 +450,7 @@ bool ToneListWnd::ownCommand(int id) {
     return true;
 }
 
-bool ToneListWnd::ownState(int id, CommandState &state) {
+bool ToneListWnd::extraState(int id, CommandState &state) {
     if (id == create_ || id == createAtEnd_)
         return true;
     if (id == addCurrent_) {

@@ -58,7 +58,7 @@ public:
     void drawItemCell(std::int32_t index, DibDC32 &target, const Box &cell) override;
     // The brush-tone window shares the paper tones' library unless each has its own: then
     // only the paper-tone window asks to save it.
-    bool queryClose() override { return (brushTone_ && !eachToneFile_) || confirmDiscard(); }
+    bool queryClose() override { return (brushTone_ && !eachToneFile_) || offerSave(); }
     void contextMenu(std::int32_t index, QPoint at) override;
     QString listHint(std::int32_t index) const override;
     bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
@@ -85,10 +85,10 @@ public:
 
 protected:
     std::span<const MenuTable *const> menuBarTables() const override;
-    const MenuTable &popupTable() const override;
+    const MenuTable &tabMenuTable() const override;
     std::vector<UIPartDesc> partTable() override;
-    bool ownCommand(int id) override;
-    bool ownState(int id, CommandState &state) override;
+    bool extraCommand(int id) override;
+    bool extraState(int id, CommandState &state) override;
     // With a library each, neither window takes the set file the other uses.
     bool checkSetFile(const std::string &path, bool saving) override;
 

@@ -101,39 +101,45 @@ std::int32_t toolOptionsPage(ToolPair tool) {
     const std::int32_t s = tool.sub;
     switch (tool.mode) {
     case Mode::kBrush:
-        return 1;
+        return ToolOptPage::kBrush;
     case Mode::kBucket:
-        return s == BucketSub::kFill ? 9 : s == BucketSub::kAutoSelect ? 10 : 0;
+        return s == BucketSub::kFill         ? ToolOptPage::kBucket
+               : s == BucketSub::kAutoSelect ? ToolOptPage::kAutoSelect
+                                             : ToolOptPage::kNone;
     case Mode::kLayerTools:
         switch (s) {
         case LayerSub::kGradient:
-            return 2;
+            return ToolOptPage::kGradient;
         case LayerSub::kTrim:
-            return 12;
+            return ToolOptPage::kTrim;
         case LayerSub::kMoveLayer:
         case LayerSub::kMoveSelectedLayer:
         case LayerSub::kKeyMoveLayer:
         case LayerSub::kKeyMoveLayerAndSelection:
         case LayerSub::kSplit:
         case LayerSub::kKeySplit:
-            return 11;
+            return ToolOptPage::kLayerMove;
         case LayerSub::kRectTracker:
-            return 13;
+            return ToolOptPage::kRectTracker;
         case LayerSub::kTransform:
-            return 14;
+            return ToolOptPage::kTransform;
         default:
-            return 0;
+            return ToolOptPage::kNone;
         }
     case Mode::kShapes:
-        return 3;
+        return ToolOptPage::kShapes;
     case Mode::kFillErase:
-        return s >= 0 && s <= 3 ? 4 : s >= 4 && s <= 7 ? 5 : 0;
+        return s >= FillEraseSub::kFillBox && s <= FillEraseSub::kFillFree     ? ToolOptPage::kFill
+               : s >= FillEraseSub::kEraseBox && s <= FillEraseSub::kEraseFree ? ToolOptPage::kErase
+                                                                               : ToolOptPage::kNone;
     case Mode::kSelection:
-        return 7;
+        return ToolOptPage::kSelection;
     case Mode::kText:
-        return s == TextSub::kInput ? 6 : s == TextSub::kSelect ? 8 : 0;
+        return s == TextSub::kInput    ? ToolOptPage::kTextInput
+               : s == TextSub::kSelect ? ToolOptPage::kTextSelect
+                                       : ToolOptPage::kNone;
     default:
-        return 0;
+        return ToolOptPage::kNone;
     }
 }
 

@@ -252,14 +252,19 @@ void FontWnd::buildControls() {
     previewBox->setEnabled(view_ != nullptr && view_->document() != nullptr &&
                            view_->document()->paper() != nullptr);
 
-    grid->addWidget(new QLabel(QString::fromUtf8("フォント(&F)"), this), 0, 0);
+    const auto label = [this](const char *text, QWidget *field) {
+        auto *l = new QLabel(QString::fromUtf8(text), this);
+        l->setBuddy(field);
+        return l;
+    };
+    grid->addWidget(label("フォント(&F)", faceList), 0, 0);
     grid->addWidget(faceList, 0, 1, 1, 3);
     grid->addWidget(charsetList, 0, 4);
-    grid->addWidget(new QLabel(QString::fromUtf8("サイズ(&S)"), this), 1, 0);
+    grid->addWidget(label("サイズ(&S)", sizeEdit), 1, 0);
     grid->addWidget(sizeEdit, 1, 1);
-    grid->addWidget(new QLabel(QString::fromUtf8("字間(&C)"), this), 1, 2);
+    grid->addWidget(label("字間(&C)", spacingEdit), 1, 2);
     grid->addWidget(spacingEdit, 1, 3);
-    grid->addWidget(new QLabel(QString::fromUtf8("行間(&L)"), this), 1, 4);
+    grid->addWidget(label("行間(&L)", leadingEdit), 1, 4);
     grid->addWidget(leadingEdit, 1, 5);
     grid->addWidget(italicBox, 2, 0, 1, 2);
     grid->addWidget(boldBox, 2, 2, 1, 2);

@@ -157,12 +157,12 @@ bool OptWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
         case kStrokeMemory:
             d = arrowPartDesc(i, kBase[i], &memoryParams_);
             break;
-        case 18:
-        case 20:
-        case 22:
-        case 24:
-        case 27:
-        case 29:
+        case kXLabel:
+        case kYLabel:
+        case kWLabel:
+        case kHLabel:
+        case kStartDensityLabel:
+        case kEndDensityLabel:
             d.style = uitext::kCentredLine;
             break;
         default:
@@ -197,7 +197,7 @@ void OptWnd::onSized(int cx, int cy) {
 
 void OptWnd::brushChanged(const PenMethodObj &, bool) {
     const std::int32_t p = page();
-    if (rows_.density && (p == 1 || p == 3))
+    if (rows_.density && (p == ToolOptPage::kBrush || p == ToolOptPage::kShapes))
         setDensityRowState(true);
 }
 
@@ -229,7 +229,7 @@ void OptWnd::refreshPart(std::int32_t part) {
 
 void OptWnd::setDensityRowState(bool shown) {
     rows_.density = shown;
-    for (std::int32_t part = 0; part <= kDensityField; ++part)
+    for (std::int32_t part = kDensityLabel; part <= kDensityField; ++part)
         place(part, kBase[part], shown);
     if (shown) {
         refreshPart(kDensitySlider);
@@ -249,16 +249,16 @@ bool OptWnd::syncMoveToolOption() {
     bool shown = false, enabled = false;
     if (tool.mode == Mode::kLayerTools) {
         switch (tool.sub) {
-        case 2:
-        case 3:
-        case 4:
-        case 6:
-        case 8:
+        case LayerSub::kMoveLayer:
+        case LayerSub::kMoveSelection:
+        case LayerSub::kMoveSelectedLayer:
+        case LayerSub::kKeyMoveSelection:
+        case LayerSub::kSplit:
             shown = enabled = true;
             break;
-        case 5:
-        case 7:
-        case 9:
+        case LayerSub::kKeyMoveLayer:
+        case LayerSub::kKeyMoveLayerAndSelection:
+        case LayerSub::kKeySplit:
             shown = true;
             break;
         default:
@@ -270,15 +270,16 @@ bool OptWnd::syncMoveToolOption() {
 }
 
 bool OptWnd::showMovePageRows(std::int32_t p) {
-    rows_.position = p >= 11 && p <= 13;
-    rows_.size = p == 12 || p == 13;
-    rows_.positionEditable = p == 13 || (p == 11 && rows_.positionEditable);
-    rows_.sizeEditable = p == 13;
-    if (p < 11 || p > 13)
+    rows_.position = p >= ToolOptPage::kLayerMove && p <= ToolOptPage::kRectTracker;
+    rows_.size = p == ToolOptPage::kTrim || p == ToolOptPage::kRectTracker;
+    rows_.positionEditable =
+        p == ToolOptPage::kRectTracker || (p == ToolOptPage::kLayerMove && rows_.positionEditable);
+    rows_.sizeEditable = p == ToolOptPage::kRectTracker;
+    if (p < ToolOptPage::kLayerMove || p > ToolOptPage::kRectTracker)
         rows_.positionEditable = rows_.sizeEditable = false;
-    for (std::int32_t part = 18; part <= 21; ++part)
+    for (std::int32_t part = kXLabel; part <= kY; ++part)
         place(part, kBase[part], rows_.position);
-    for (std::int32_t part = 22; part <= 25; ++part)
+    for (std::int32_t part = kWLabel; part <= kH; ++part)
         place(part, kBase[part], rows_.size);
     for (const std::int32_t part : {kX, kY, kW, kH}) {
         const bool editable = part <= kY ? rows_.positionEditable : rows_.sizeEditable;
@@ -293,21 +294,25 @@ void OptWnd::rebuildForMode() {
     if (parts.count() != kPartCount)
         return;
     const std::int32_t p = page();
-    const bool density = p == 1 || p == 2 || p == 3 || p == 4 || p == 5 || p == 6 || p == 9;
-    rows_.interpolation = p == 1;
-    rows_.gradient = p == 2;
-    rows_.antialias = p == 4 || p == 5 || p == 7;
-    rows_.range = p == 9 || p == 10;
-    rows_.crop = p == 12;
+    const bool density = p == ToolOptPage::kBrush || p == ToolOptPage::kGradient ||
+                         p == ToolOptPage::kShapes || p == ToolOptPage::kFill ||
+                         p == ToolOptPage::kErase || p == ToolOptPage::kTextInput ||
+                         p == ToolOptPage::kBucket;
+    rows_.interpolation = p == ToolOptPage::kBrush;
+    rows_.gradient = p == ToolOptPage::kGradient;
+    rows_.antialias =
+        p == ToolOptPage::kFill || p == ToolOptPage::kErase || p == ToolOptPage::kSelection;
+    rows_.range = p == ToolOptPage::kBucket || p == ToolOptPage::kAutoSelect;
+    rows_.crop = p == ToolOptPage::kTrim;
     setDensityRowState(density);
     rows_.fromCentre = modes_.isBoxTool();
     place(kFromCentre, {10, density ? 30 : 10, 85, 14}, rows_.fromCentre);
     const std::int32_t rangeShift = density ? 0 : -20;
-    for (std::int32_t part = 4; part <= 9; ++part)
+    for (std::int32_t part = kRangeLabel; part <= kTarget; ++part)
         place(part, moved(kBase[part], rangeShift), rows_.range);
     const std::int32_t type = strokeType();
-    for (std::int32_t part = 10; part <= 16; ++part) {
-        const bool averaging = part >= 13 && part <= 15;
+    for (std::int32_t part = kStrokeLabel; part <= kStrokeMemory; ++part) {
+        const bool averaging = part >= kAveragingLabel && part <= kAveragePoints;
         place(part, moved(kBase[part], density ? 20 : 0),
               rows_.interpolation && (!averaging || averagingType(type)));
     }
@@ -323,7 +328,7 @@ void OptWnd::rebuildForMode() {
     syncMoveToolOption();
     place(kCrop, kBase[kCrop], rows_.crop);
     rows_.twoColours = twoColourRows();
-    for (std::int32_t part = 27; part <= 31; ++part)
+    for (std::int32_t part = kStartDensityLabel; part <= kEnableOpacity; ++part)
         place(part, kBase[part], rows_.twoColours);
     place(kSingleColour, kBase[kSingleColour], rows_.twoColours && options_.gradEnbOpaque);
     for (std::int32_t part = 0; part < kPartCount; ++part)
@@ -355,23 +360,23 @@ bool OptWnd::getPartValue(std::int32_t part, std::int32_t &value, std::int32_t &
         min = 1;
         max = 100;
         switch (p) {
-        case 1:
-        case 3:
+        case ToolOptPage::kBrush:
+        case ToolOptPage::kShapes:
             value = brush_ ? brush_->ends().current().params.density / 10 : 100;
             return true;
-        case 2:
+        case ToolOptPage::kGradient:
             value = options_.gradOpaque;
             return true;
-        case 4:
+        case ToolOptPage::kFill:
             value = options_.fillOpaque;
             return true;
-        case 5:
+        case ToolOptPage::kErase:
             value = options_.eraseOpaque;
             return true;
-        case 6:
+        case ToolOptPage::kTextInput:
             value = options_.textOpaque;
             return true;
-        case 9:
+        case ToolOptPage::kBucket:
             value = options_.seedfillOpaque;
             return true;
         default:
@@ -379,9 +384,9 @@ bool OptWnd::getPartValue(std::int32_t part, std::int32_t &value, std::int32_t &
         }
     }
     case kRange:
-        if (p != 9 && p != 10)
+        if (p != ToolOptPage::kBucket && p != ToolOptPage::kAutoSelect)
             return false;
-        value = p == 9 ? options_.seedfillLimit : options_.wandLimit;
+        value = p == ToolOptPage::kBucket ? options_.seedfillLimit : options_.wandLimit;
         min = 0;
         max = 300;
         return true;
@@ -408,18 +413,18 @@ bool OptWnd::getPartValue(std::int32_t part, std::int32_t &value, std::int32_t &
 
 bool OptWnd::storeDensity(std::int32_t v) {
     switch (page()) {
-    case 1:
-    case 3:
+    case ToolOptPage::kBrush:
+    case ToolOptPage::kShapes:
         return brush_ && brush_->setDensity(v);
-    case 2:
+    case ToolOptPage::kGradient:
         return std::exchange(options_.gradOpaque, v) != v;
-    case 4:
+    case ToolOptPage::kFill:
         return std::exchange(options_.fillOpaque, v) != v;
-    case 5:
+    case ToolOptPage::kErase:
         return std::exchange(options_.eraseOpaque, v) != v;
-    case 6:
+    case ToolOptPage::kTextInput:
         return std::exchange(options_.textOpaque, v) != v;
-    case 9:
+    case ToolOptPage::kBucket:
         return std::exchange(options_.seedfillOpaque, v) != v;
     default:
         return false;
@@ -447,24 +452,25 @@ bool OptWnd::setToolDensity(std::int32_t part, std::int32_t value) {
     }
     case kRange: {
         const std::int32_t v = std::clamp(value, 0, 300);
-        if (p != 9 && p != 10)
+        if (p != ToolOptPage::kBucket && p != ToolOptPage::kAutoSelect)
             return false;
-        std::int32_t &limit = p == 9 ? options_.seedfillLimit : options_.wandLimit;
+        std::int32_t &limit =
+            p == ToolOptPage::kBucket ? options_.seedfillLimit : options_.wandLimit;
         return std::exchange(limit, v) != v;
     }
     case kX:
     case kY: {
         Value &v = xywh_[static_cast<std::size_t>((part - kX) / 2)];
         v.value = std::clamp(value, v.min, v.max);
-        if (p == 13)
+        if (p == ToolOptPage::kRectTracker)
             applyTracker();
-        else if (p == 11)
+        else if (p == ToolOptPage::kLayerMove)
             host_.applyMovePosition({xywh_[0].value, xywh_[1].value});
         return false;
     }
     case kW:
     case kH: {
-        if (p != 13)
+        if (p != ToolOptPage::kRectTracker)
             return false;
         Value &v = xywh_[static_cast<std::size_t>((part - kX) / 2)];
         v.value = std::clamp(value, v.min, v.max);
@@ -491,7 +497,7 @@ void OptWnd::setTrackerRect(const Box &r) {
     xywh_ = {{Value{r.x, -1000, r.x + 1000}, Value{r.y, -1000, r.y + 1000},
               Value{r.w, 0, limits.maxWidth}, Value{r.h, 0, limits.maxHeight}}};
     rows_.position = rows_.size = rows_.positionEditable = rows_.sizeEditable = true;
-    for (std::int32_t part = 18; part <= 25; ++part)
+    for (std::int32_t part = kXLabel; part <= kH; ++part)
         place(part, kBase[part], true);
     for (const std::int32_t part : {kX, kY, kW, kH}) {
         if (auto *field = numberPart(*this, part); field && field->control())
@@ -505,7 +511,7 @@ void OptWnd::setMoveValues(Point at, std::pair<std::int32_t, std::int32_t> xRang
     xywh_[0] = {at.x, xRange.first, xRange.second};
     xywh_[1] = {at.y, yRange.first, yRange.second};
     rows_.position = rows_.positionEditable = true;
-    for (std::int32_t part = 18; part <= 21; ++part)
+    for (std::int32_t part = kXLabel; part <= kY; ++part)
         place(part, kBase[part], true);
     for (const std::int32_t part : {kX, kY}) {
         if (auto *field = numberPart(*this, part); field && field->control())
@@ -600,8 +606,8 @@ StrokeFilterParams &OptWnd::currentFilter() {
 
 std::array<std::int32_t, 2> OptWnd::fillTarget(std::int32_t p) {
     std::array<std::int32_t, 2> pair =
-        p == 9 ? std::array{options_.seedfillTarget, options_.seedfillTargetRef}
-               : std::array{options_.wandTarget, options_.wandTargetRef};
+        p == ToolOptPage::kBucket ? std::array{options_.seedfillTarget, options_.seedfillTargetRef}
+                                  : std::array{options_.wandTarget, options_.wandTargetRef};
     std::array<std::int32_t, 2> *doc = host_.documentTarget(p);
     if (doc)
         pair = *doc;
@@ -615,8 +621,8 @@ std::array<std::int32_t, 2> OptWnd::fillTarget(std::int32_t p) {
         pair = {0, -1};
     if (doc)
         *doc = pair;
-    (p == 9 ? options_.seedfillTarget : options_.wandTarget) = pair[0];
-    (p == 9 ? options_.seedfillTargetRef : options_.wandTargetRef) = pair[1];
+    (p == ToolOptPage::kBucket ? options_.seedfillTarget : options_.wandTarget) = pair[0];
+    (p == ToolOptPage::kBucket ? options_.seedfillTargetRef : options_.wandTargetRef) = pair[1];
     return pair;
 }
 
@@ -627,7 +633,9 @@ QMenu *OptWnd::targetMenu() {
     std::int32_t active = -1;
     const bool paper = host_.paperLayers(names, active);
     const std::array<std::int32_t, 2> pair =
-        p == 9 || p == 10 ? fillTarget(p) : std::array<std::int32_t, 2>{-1, -1};
+        p == ToolOptPage::kBucket || p == ToolOptPage::kAutoSelect
+            ? fillTarget(p)
+            : std::array<std::int32_t, 2>{-1, -1};
     QAction *a = targetMenu_.addAction(QStringLiteral("アクティブレイヤ"));
     a->setData(kActiveLayer);
     a->setCheckable(true);
@@ -678,7 +686,7 @@ bool OptWnd::choose(std::int32_t part, std::int32_t value) {
         return true;
     case kTarget: {
         const std::int32_t p = page();
-        if (p != 9 && p != 10)
+        if (p != ToolOptPage::kBucket && p != ToolOptPage::kAutoSelect)
             return false;
         std::array<std::int32_t, 2> pair{0, -1};
         if (value == kShownImage)
@@ -689,8 +697,8 @@ bool OptWnd::choose(std::int32_t part, std::int32_t value) {
             return false;
         if (std::array<std::int32_t, 2> *doc = host_.documentTarget(p))
             *doc = pair;
-        (p == 9 ? options_.seedfillTarget : options_.wandTarget) = pair[0];
-        (p == 9 ? options_.seedfillTargetRef : options_.wandTargetRef) = pair[1];
+        (p == ToolOptPage::kBucket ? options_.seedfillTarget : options_.wandTarget) = pair[0];
+        (p == ToolOptPage::kBucket ? options_.seedfillTargetRef : options_.wandTargetRef) = pair[1];
         fillTarget(p);
         return true;
     }
@@ -719,7 +727,9 @@ QString OptWnd::choiceText(std::int32_t part) {
     case kTarget: {
         const std::int32_t p = page();
         const std::array<std::int32_t, 2> pair =
-            p == 9 || p == 10 ? fillTarget(p) : std::array<std::int32_t, 2>{0, -1};
+            p == ToolOptPage::kBucket || p == ToolOptPage::kAutoSelect
+                ? fillTarget(p)
+                : std::array<std::int32_t, 2>{0, -1};
         if (pair[0] == 1)
             return QStringLiteral("表示画像");
         if (pair[0] == 2) {
@@ -820,23 +830,27 @@ std::int32_t OptWnd::checkState(std::int32_t part) {
     }
     case kAntialias: {
         const bool box = tool.sub == FillEraseSub::kFillBox || tool.sub == FillEraseSub::kEraseBox;
-        if (p == 4)
+        if (p == ToolOptPage::kFill)
             return box ? options_.fillBoxAntialias : options_.fillPolygonAntialias;
-        if (p == 5)
+        if (p == ToolOptPage::kErase)
             return box ? options_.eraseBoxAntialias : options_.erasePolygonAntialias;
-        if (p == 7)
+        if (p == ToolOptPage::kSelection)
             return tool.sub == SelectionSub::kBox ? options_.selBoxAntialias
                                                   : options_.selPolygonAntialias;
-        if (p == 9)
+        if (p == ToolOptPage::kBucket)
             return options_.seedfillAntialias;
-        if (p == 10)
+        if (p == ToolOptPage::kAutoSelect)
             return options_.wandAntialias;
         return 0;
     }
     case kConnect:
-        return p == 9 ? options_.seedfillConnect : p == 10 ? options_.wandConnect : 0;
+        return p == ToolOptPage::kBucket       ? options_.seedfillConnect
+               : p == ToolOptPage::kAutoSelect ? options_.wandConnect
+                                               : 0;
     case kAutoSelect:
-        return p == 11 ? options_.moveAutoSel : p == 14 ? options_.tformAutoSel : 0;
+        return p == ToolOptPage::kLayerMove   ? options_.moveAutoSel
+               : p == ToolOptPage::kTransform ? options_.tformAutoSel
+                                              : 0;
     case kEnableOpacity:
         return options_.gradEnbOpaque;
     case kSingleColour:
@@ -860,24 +874,28 @@ std::int32_t OptWnd::toggleCheck(std::int32_t part) {
     }
     case kAntialias: {
         const bool box = tool.sub == FillEraseSub::kFillBox || tool.sub == FillEraseSub::kEraseBox;
-        if (p == 4)
+        if (p == ToolOptPage::kFill)
             flag = box ? &options_.fillBoxAntialias : &options_.fillPolygonAntialias;
-        else if (p == 5)
+        else if (p == ToolOptPage::kErase)
             flag = box ? &options_.eraseBoxAntialias : &options_.erasePolygonAntialias;
-        else if (p == 7)
+        else if (p == ToolOptPage::kSelection)
             flag = tool.sub == SelectionSub::kBox ? &options_.selBoxAntialias
                                                   : &options_.selPolygonAntialias;
-        else if (p == 9)
+        else if (p == ToolOptPage::kBucket)
             flag = &options_.seedfillAntialias;
-        else if (p == 10)
+        else if (p == ToolOptPage::kAutoSelect)
             flag = &options_.wandAntialias;
         break;
     }
     case kConnect:
-        flag = p == 9 ? &options_.seedfillConnect : p == 10 ? &options_.wandConnect : nullptr;
+        flag = p == ToolOptPage::kBucket       ? &options_.seedfillConnect
+               : p == ToolOptPage::kAutoSelect ? &options_.wandConnect
+                                               : nullptr;
         break;
     case kAutoSelect:
-        flag = p == 11 ? &options_.moveAutoSel : p == 14 ? &options_.tformAutoSel : nullptr;
+        flag = p == ToolOptPage::kLayerMove   ? &options_.moveAutoSel
+               : p == ToolOptPage::kTransform ? &options_.tformAutoSel
+                                              : nullptr;
         break;
     case kEnableOpacity:
         flag = &options_.gradEnbOpaque;
@@ -934,67 +952,68 @@ bool OptWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text, std:
     *hintId = (static_cast<std::uint32_t>(p) << 16) | (*hintId & 0xFFFF);
     if (!hintChanged(*this, *hintId))
         return false;
-    const std::string fill = p == 10 ? "自動選択" : "塗りつぶし";
+    const std::string fill = p == ToolOptPage::kAutoSelect ? "自動選択" : "塗りつぶし";
     std::string s;
     switch (partIndex) {
-    case 0:
-    case 1:
-    case 2:
-        s = p == 1 ? "ブラシ濃度 ： ブラシウインドウの濃度と同じです"
-                   : "ツール濃度 ： ツールの効果濃度を設定します";
+    case kDensityLabel:
+    case kDensitySlider:
+    case kDensityField:
+        s = p == ToolOptPage::kBrush ? "ブラシ濃度 ： ブラシウインドウの濃度と同じです"
+                                     : "ツール濃度 ： ツールの効果濃度を設定します";
         break;
-    case 3:
+    case kFromCentre:
         s = "中心から描画 ： ドラッグ開始点が図形の中心になります";
         break;
-    case 4:
-    case 5:
+    case kRangeLabel:
+    case kRange:
         s = fill + " 範囲 ： どのくらい離れた色を同一範囲とみなすかを設定します";
         break;
-    case 6:
-        s = std::string(p == 10  ? "自動選択 アンチエイリアス ： 自動選択した"
-                        : p == 7 ? "図形選択 アンチエイリアス ： 図形選択した"
-                                 : "塗りつぶし アンチエイリアス ： 塗りつぶした") +
+    case kAntialias:
+        s = std::string(p == ToolOptPage::kAutoSelect ? "自動選択 アンチエイリアス ： 自動選択した"
+                        : p == ToolOptPage::kSelection
+                            ? "図形選択 アンチエイリアス ： 図形選択した"
+                            : "塗りつぶし アンチエイリアス ： 塗りつぶした") +
             "領域の最外周にアンチエイリアス処理を施します";
         break;
-    case 7:
+    case kConnect:
         s = fill + " 隣接 ： クリックした点と隣接した領域が処理されます";
         break;
-    case 8:
-    case 9:
+    case kTargetLabel:
+    case kTarget:
         s = fill + " 対象 ： どこの色を参照するかを設定します";
         break;
-    case 10:
-    case 11:
+    case kStrokeLabel:
+    case kStrokeType:
         s = "ブラシ補間法 ： ブラシで線を引くときの補間法の種類を選択します";
         break;
-    case 12:
+    case kSections:
         s = "ブラシ補間 区間 ： ブラシ補間法での区間数を設定します";
         break;
-    case 13:
-    case 14:
+    case kAveragingLabel:
+    case kAverageDistance:
         s = "ブラシ補間 平均化する距離 ： 手ブレを平均化する距離を設定します";
         break;
-    case 15:
+    case kAveragePoints:
         s = "ブラシ補間 平均化する点の数 ： 手ブレとして平均化する最大の点の数を設定します";
         break;
-    case 16:
+    case kStrokeMemory:
         s = "ブラシ補間設定 保存・読み込み ： ブラシ補間設定を保存したり読み込んだりします";
         break;
-    case 17:
+    case kAutoSelect:
         s = "レイヤ自動選択 ： クリックした地点にあるレイヤを自動的に選択します";
         break;
-    case 27:
-    case 28:
+    case kStartDensityLabel:
+    case kStartDensity:
         s = "始点濃度 ： ドラッグ開始点の色の不透明度(濃度)を変更し グラデーションを半透明にします";
         break;
-    case 29:
-    case 30:
+    case kEndDensityLabel:
+    case kEndDensity:
         s = "終点濃度 ： ドラッグ終了点の色の不透明度(濃度)を変更し グラデーションを半透明にします";
         break;
-    case 31:
+    case kEnableOpacity:
         s = "半透明有効 ： 有効にすると 始点濃度 と 終点濃度 による半透明設定が使用できます";
         break;
-    case 32:
+    case kSingleColour:
         s = "単色グラデーション ： 現在の色(前景色) 1色のみでグラデーションします";
         break;
     default:

@@ -53,6 +53,18 @@ const QCursor &listCursor(int id) {
     return cursors[0];
 }
 
+// The commands of the palette window's menus.
+bool isPaletteCommand(int id) {
+    for (const int own :
+         {PalWnd::kAddColor, PalWnd::kDuplicateColor, PalWnd::kRemoveColor, PalWnd::kStoreColor,
+          PalWnd::kNewPalette, PalWnd::kOpenPalette, PalWnd::kAppendPalette, PalWnd::kSavePalette,
+          PalWnd::kOverwritePalette, PalWnd::kStartupPalette, PalWnd::kIconMode,
+          PalWnd::kDetailMode, PalWnd::kOptions})
+        if (id == own)
+            return true;
+    return id >= PalWnd::kRecentFirst && id <= PalWnd::kRecentLast;
+}
+
 // The placement's first parameter: the display mode (1 swatches, 0 rows) + 1.
 std::int32_t displayModeParam(bool rows) {
     return rows ? 1 : 2;
@@ -235,7 +247,7 @@ QAction *PalWnd::addCommand(QMenu *menu, int id, const char *text) {
     QAction *a = menu->addAction(QString::fromUtf8(text));
     a->setData(id);
     connect(a, &QAction::triggered, this, [this, id] {
-        runCommand(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+        execute(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
     });
     return a;
 }
@@ -312,7 +324,7 @@ void PalWnd::fillRecentMenu() {
         QAction *a = menu->addAction(QString::fromStdString(
             format("&%d %s", int(i + 1) % 10, recent_.displayText(i).c_str())));
         connect(a, &QAction::triggered, this, [this, id] {
-            runCommand(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+            execute(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
         });
     }
     menu->setEnabled(!entries.empty());
@@ -338,10 +350,25 @@ bool PalWnd::commandEnabled(int id) const {
 }
 
 bool PalWnd::onWindowCommand(int id) {
-    return runCommand(id);
+    return execute(id);
 }
 
-bool PalWnd::runCommand(int id, bool shift) {
+bool PalWnd::runCommand(int id) {
+    if (!isPaletteCommand(id))
+        return false;
+    execute(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+    return true;
+}
+
+bool PalWnd::commandState(int id, CommandState &state) {
+    if (!isPaletteCommand(id))
+        return false;
+    state.enabled = commandEnabled(id);
+    state.checked = (id == kIconMode && !detail_) || (id == kDetailMode && detail_);
+    return true;
+}
+
+bool PalWnd::execute(int id, bool shift) {
     ColorPalette &p = palette();
     if (id >= kRecentFirst && id <= kRecentLast)
         return openRecent(id - kRecentFirst, shift);

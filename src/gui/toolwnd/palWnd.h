@@ -38,7 +38,7 @@ private:
 // The palette window (window 12): the colour palette of the slots with the commands that edit
 // it and open, append, save and overwrite palette files, the recent palettes, the start-up
 // palette and the cell size.
-class PalWnd : public DockUICtrlWnd {
+class PalWnd : public DockUICtrlWnd, public CommandTarget {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 12;
@@ -79,8 +79,12 @@ public:
     bool applyPlacement() override;
 
     // Runs a command; false when it is not enabled (or not the window's).
-    bool runCommand(int id, bool shift = false);
+    bool execute(int id, bool shift = false);
     bool commandEnabled(int id) const;
+    // CommandTarget: the palette's commands as a key sends them through the frame (Shift read
+    // as they run); the state its menus show.
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
     // Loads the start-up palette: "palFile" when it exists, else default.plt in the user folder.
     void loadStartupPalette();
     // Marks the entry (-1: none) and repaints the list.

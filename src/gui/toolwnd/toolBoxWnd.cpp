@@ -1,6 +1,7 @@
 #include "gui/toolwnd/toolBoxWnd.h"
 
 #include "core/materials/materialHolder.h"
+#include "gui/base/toolModes.h"
 #include "gui/uiframe/popupBtn.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiBitmaps.h"
@@ -161,7 +162,7 @@ bool ToolWnd::selectTool(ToolPair tool) {
         return false;
     refresh(false);
     const std::int32_t page = modes_.modeOptPage();
-    if (page == 7 || page == 10)
+    if (page == ToolOptPage::kSelection || page == ToolOptPage::kAutoSelect)
         host_.refreshViews(0x200100);
     showToolHint(rows_.currentGroup());
     return true;

@@ -653,8 +653,9 @@ void DockBaseWnd::paintPane(QPainter &painter, const DockPane &pane) {
                                       QPoint(text.right() + 1 + text.height(), text.bottom() + 4),
                                       QPoint(text.left() - 4, text.bottom() + 4)}));
         painter.setPen(Qt::black);
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         tab.window ? tab.window->title() : QString());
+        const QString title = tab.window ? tab.window->title() : QString();
+        painter.setFont(fittedFont(uiFontMedium(), title, text.width()));
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     };
     for (const auto &tab : pane.tabs)
         if (tab->index != pane.active)

@@ -117,6 +117,12 @@ bool NumEdit::stepValue(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons, st
 }
 
 void NumEdit::keyPressEvent(QKeyEvent *event) {
+    // Selecting the whole number is how a user replaces it; the key is no character.
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:

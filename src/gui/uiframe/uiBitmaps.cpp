@@ -20,7 +20,7 @@ std::array<UiBitmapEntry, UiBitmaps::kCount> &entries() {
     static const bool numbered = [] {
         for (int i = 0; i < UiBitmaps::kCount; ++i) {
             UiBitmapEntry &e = set[static_cast<std::size_t>(i)];
-            const bool keyed = i >= 1 && i <= 13;
+            const bool keyed = i >= UiBitmaps::kOpenEye && i <= UiBitmaps::kReturnArrow;
             e.index = i;
             e.drawMode = keyed ? 1 : 0;
             e.keyColour = keyed ? UiBitmaps::kYellowKey : 0;
@@ -42,58 +42,58 @@ void drawMarker(QPainter &p, int k) {
     p.setBrush(Qt::NoBrush);
     const QPen dotted(kInk, 1, Qt::DotLine);
     switch (k) {
-    case 1: // open eye
+    case UiBitmaps::kOpenEye:
         p.drawEllipse(1, 4, 13, 7);
         p.setBrush(kInk);
         p.drawEllipse(6, 6, 3, 3);
         break;
-    case 2: // closed eye
+    case UiBitmaps::kClosedEye:
         p.drawArc(1, 2, 13, 8, 180 * 16, 180 * 16);
         p.drawLine(4, 10, 3, 12);
         p.drawLine(7, 11, 7, 13);
         p.drawLine(11, 10, 12, 12);
         break;
-    case 3: // arrow down from a bar
+    case UiBitmaps::kArrowFromBar:
         p.drawLine(2, 2, 13, 2);
         p.fillRect(7, 3, 2, 6, kInk);
         p.setBrush(kInk);
         p.drawPolygon(QPolygon({QPoint(3, 9), QPoint(12, 9), QPoint(7, 14), QPoint(8, 14)}));
         break;
-    case 4: // dotted frame with a small square
+    case UiBitmaps::kSquareInDottedFrame:
         p.setPen(dotted);
         p.drawRect(1, 1, 13, 13);
         p.fillRect(6, 6, 4, 4, kInk);
         break;
-    case 5: // black square over a grey square
+    case UiBitmaps::kSquareOverGrey:
         p.fillRect(5, 5, 10, 10, kGrey);
         p.fillRect(1, 1, 10, 10, kInk);
         break;
-    case 6: // red cross in a dotted frame
+    case UiBitmaps::kCrossInDottedFrame:
         p.setPen(dotted);
         p.drawRect(1, 1, 13, 13);
         p.setPen(QPen(QColor(220, 0, 0), 2));
         p.drawLine(4, 4, 11, 11);
         p.drawLine(11, 4, 4, 11);
         break;
-    case 7: // small hooked arrow
+    case UiBitmaps::kHookedArrow:
         p.drawLine(10, 4, 10, 9);
         p.drawLine(10, 9, 5, 9);
         p.setBrush(kInk);
         p.drawPolygon(QPolygon({QPoint(5, 6), QPoint(5, 12), QPoint(2, 9)}));
         break;
-    case 8: // large plus
+    case UiBitmaps::kLargePlus:
         p.fillRect(6, 1, 4, 14, kInk);
         p.fillRect(1, 6, 14, 4, kInk);
         break;
-    case 9: // small plus
+    case UiBitmaps::kSmallPlus:
         p.fillRect(7, 4, 2, 8, kInk);
         p.fillRect(4, 7, 8, 2, kInk);
         break;
-    case 10: // corner triangle at the top right
+    case UiBitmaps::kCornerTriangle:
         p.setBrush(kInk);
         p.drawPolygon(QPolygon({QPoint(9, 0), QPoint(15, 0), QPoint(15, 6)}));
         break;
-    case 11: { // new page, two pages, waste bin
+    case UiBitmaps::kPageButtons: {
         p.setBrush(Qt::white);
         p.drawPolygon(
             QPolygon({QPoint(3, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14), QPoint(3, 14)}));
@@ -106,14 +106,14 @@ void drawMarker(QPainter &p, int k) {
         p.drawLine(42, 6, 42, 12);
         break;
     }
-    case 12: // arrow down onto a tray
+    case UiBitmaps::kArrowOntoTray:
         p.fillRect(7, 1, 2, 6, kInk);
         p.setBrush(kInk);
         p.drawPolygon(QPolygon({QPoint(4, 6), QPoint(11, 6), QPoint(7, 10), QPoint(8, 10)}));
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(QPolygon({QPoint(1, 9), QPoint(1, 14), QPoint(14, 14), QPoint(14, 9)}));
         break;
-    case 13: // hooked return arrow
+    case UiBitmaps::kReturnArrow:
         p.drawArc(4, 2, 9, 9, -90 * 16, 180 * 16);
         p.drawLine(8, 11, 4, 11);
         p.setBrush(kInk);
@@ -393,16 +393,16 @@ QImage drawPicture(int k) {
     const Size size = UiBitmaps::pictureSize(k);
     QImage image(size.w, size.h, QImage::Format_ARGB32);
     QPainter p(&image);
-    if (k >= 1 && k <= 13) {
+    if (k >= UiBitmaps::kOpenEye && k <= UiBitmaps::kReturnArrow) {
         image.fill(QColor(255, 255, 0));
         drawMarker(p, k);
-    } else if (k == 14) {
+    } else if (k == UiBitmaps::kButtonShape) {
         image.fill(Qt::white);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(kInk);
         p.drawRoundedRect(QRectF(1, 1, 28, 27), 6, 6);
-    } else if (k >= 15 && k <= 47) {
+    } else if (k > UiBitmaps::kButtonShape && k <= UiBitmaps::kLastToolPicture) {
         image.fill(QColor(240, 240, 240));
         p.setRenderHint(QPainter::Antialiasing);
         drawButton(p, QRectF(0, 0, size.w, size.h));
@@ -417,11 +417,11 @@ QImage drawPicture(int k) {
 } // namespace
 
 Size UiBitmaps::pictureSize(int k) {
-    if (k == 11)
+    if (k == kPageButtons)
         return {48, 16};
-    if (k >= 1 && k <= 13)
+    if (k >= kOpenEye && k <= kReturnArrow)
         return {16, 16};
-    if (k >= 14 && k <= 47)
+    if (k >= kButtonShape && k <= kLastToolPicture)
         return {30, 29};
     return {32, 32};
 }

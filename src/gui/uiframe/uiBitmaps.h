@@ -25,6 +25,26 @@ class UiBitmaps {
 public:
     static constexpr int kCount = 61;
     static constexpr std::uint32_t kYellowKey = 0xFFFF00;
+    // The 16 x 16 glyphs on the key (kPageButtons: three glyphs side by side) and the tool
+    // box's button shape.
+    enum Picture : int {
+        kOpenEye = 1,
+        kClosedEye = 2,
+        kArrowFromBar = 3,
+        kSquareInDottedFrame = 4,
+        kSquareOverGrey = 5,
+        kCrossInDottedFrame = 6,
+        kHookedArrow = 7,
+        kLargePlus = 8,
+        kSmallPlus = 9,
+        kCornerTriangle = 10,
+        kPageButtons = 11,
+        kArrowOntoTray = 12,
+        kReturnArrow = 13,
+        kButtonShape = 14,
+        // The tool-box pictures follow the button shape up to this one.
+        kLastToolPicture = 47,
+    };
 
     // Draws every picture once; 0 when all were made, negative at the first failure (the rest
     // stay empty and draw as entry 0).

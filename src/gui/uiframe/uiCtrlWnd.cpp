@@ -3,6 +3,7 @@
 #include "core/base/messageSink.h"
 #include "gui/uiframe/toolTips.h"
 #include "gui/uiframe/toolWndFrame.h"
+#include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPart.h"
 #include "gui/uiframe/uiToolBarPart.h"
 #include "platform/qt/settingsStore.h"
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 
 #include <cstdio>
@@ -128,6 +130,11 @@ void UIClientArea::paintEvent(QPaintEvent *) {
                             buffer.stride, QImage::Format_RGB32);
         QPainter painter(this);
         painter.drawImage(QPoint(0, 0), opaque);
+        // A window whose parts do not grow keeps its buffer at the size they were laid out
+        // for: what lies beyond it is background.
+        const QRegion beyond = QRegion(rect()) - QRegion(opaque.rect());
+        for (const QRect &r : beyond)
+            painter.fillRect(r, qColorOf(parts.bgColor()));
         return true;
     });
 }

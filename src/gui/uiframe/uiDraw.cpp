@@ -5,6 +5,8 @@
 #include "gui/uiframe/uiPartList.h"
 
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -109,6 +111,18 @@ void drawCheckBox(QPainter &painter, const Box &box, bool checked, bool inactive
     painter.restore();
 }
 
+QFont fittedFont(const QFont &font, const QString &text, int width) {
+    if (QFontMetrics(font).horizontalAdvance(text) <= width)
+        return font;
+    QFont smaller = font;
+    for (int px = QFontInfo(font).pixelSize() - 1; px >= kSmallestTextPixels; --px) {
+        smaller.setPixelSize(px);
+        if (QFontMetrics(smaller).horizontalAdvance(text) <= width)
+            break;
+    }
+    return smaller;
+}
+
 bool drawPartText(QPainter &painter, const Box &box, const QString &text, std::uint32_t format,
                   const QFont &font, ColorRef color) {
     if (text.isEmpty() || box.isEmpty())
@@ -127,7 +141,7 @@ bool drawPartText(QPainter &painter, const Box &box, const QString &text, std::u
     else
         flags |= Qt::AlignTop;
     painter.save();
-    painter.setFont(font);
+    painter.setFont(fittedFont(font, text, box.w));
     painter.setPen(qColorOf(color));
     painter.setClipRect(qRectOf(box));
     painter.drawText(qRectOf(box), flags, text);

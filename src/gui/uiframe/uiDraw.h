@@ -38,7 +38,13 @@ void drawRaisedEdge(QPainter &painter, const Box &box);
 void drawPushButton(QPainter &painter, const Box &box, std::uint32_t state);
 // A check box square, ticked when checked, greyed when inactive.
 void drawCheckBox(QPainter &painter, const Box &box, bool checked, bool inactive);
-// One line of text in box with the text format (uitext bits); false for an empty text.
+// The font at the largest pixel size, up to its own, at which text is no wider than width: the
+// layout tables were made for a narrower face than the desktop may have, and a part's text is
+// drawn whole rather than cut at its box. Never below kSmallestTextPixels.
+QFont fittedFont(const QFont &font, const QString &text, int width);
+inline constexpr int kSmallestTextPixels = 7;
+// One line of text in box with the text format (uitext bits), in font made smaller where it
+// would not fit the box (fittedFont); false for an empty text.
 bool drawPartText(QPainter &painter, const Box &box, const QString &text, std::uint32_t format,
                   const QFont &font, ColorRef color);
 

@@ -1,10 +1,26 @@
 #include "gui/uiframe/uiEditPartBase.h"
 
+#include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPartList.h"
 
 #include <QLineEdit>
+#include <QStyle>
 
 namespace morvane {
+
+namespace {
+
+// The width in which a line edit shows its text: its own less its frame, its text margins, the
+// 2 pixels Qt keeps free on each side and the cursor's pixel.
+int textRoom(const QLineEdit &edit) {
+    const int frame = edit.hasFrame()
+                          ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit)
+                          : 0;
+    const QMargins margins = edit.textMargins();
+    return edit.width() - 2 * frame - margins.left() - margins.right() - 2 * 2 - 1;
+}
+
+} // namespace
 
 UIEditPartBase::~UIEditPartBase() {
     delete edit_.data();
@@ -21,6 +37,14 @@ bool UIEditPartBase::createChild(QLineEdit *edit, std::int32_t baseId, std::int3
     edit->setFont(font_);
     edit->setGeometry(rect_.x, rect_.y, rect_.w, rect_.h);
     edit->setFrame(true);
+    // The layout tables size the fields for a narrower face than the desktop may have: a
+    // value wider than the field is shown whole in a smaller size, not cut at its left.
+    const QFont font = font_;
+    const auto fit = [edit, font] {
+        edit->setFont(fittedFont(font, edit->text(), textRoom(*edit)));
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, edit, fit);
+    fit();
     edit->show();
     return true;
 }

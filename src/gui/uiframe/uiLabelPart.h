@@ -18,6 +18,10 @@ public:
     void setText(std::string text) { text_ = std::move(text); }
 
 private:
+    // The part's rectangle up to the first field that lies over its right side: the layout
+    // tables let a label's box reach under its field, whose frame would hide the text's end.
+    Box uncovered() const;
+
     std::string text_;
 };
 

@@ -202,6 +202,15 @@ TEST(CmdContext, GradientsTakeTheirSettingsAndTravelOnceWhenChanged) {
     EXPECT_EQ(getU16(recorded.record(CtxRec::Gradient) + 24), 0);
     CmdContext none;
     EXPECT_EQ(recorded.updateExStatGradient(none, extra, length), -4);
+    // A played recording's record goes on as it was read, bytes the layout leaves unnamed too;
+    // only its stop count is the recorded context's own.
+    ASSERT_TRUE(live.setGradient(entry, common, {5, 5}, {3, 4}));
+    std::uint8_t *played = live.record(CtxRec::Gradient);
+    played[3] = 0x5A;
+    played[7] = 0xA5;
+    EXPECT_EQ(recorded.updateExStatGradient(live, extra, length), 1);
+    EXPECT_EQ(std::memcmp(recorded.record(CtxRec::Gradient), played, 24), 0);
+    EXPECT_EQ(getU16(recorded.record(CtxRec::Gradient) + 24), 0);
 }
 
 TEST(CmdContext, FontRecordIsALogFontWithTheConfiguredFace) {

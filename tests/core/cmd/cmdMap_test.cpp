@@ -2,6 +2,7 @@
 
 #include "core/base/channel.h"
 #include "core/cmd/cmdContext.h"
+#include "core/cmd/definitionBodies.h"
 #include "core/cmd/packetLength.h"
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
@@ -79,33 +80,34 @@ TEST_F(CmdMapTest, CachedRecordsAreCheckedAgainstBothMaps) {
     CmdContext live;
     CmdContext recorded;
     ASSERT_TRUE(live.setPaperTone(&texture));
-    std::uint8_t *rec = recorded.record(CtxRec::PaperTone);
-    std::memcpy(rec, live.record(CtxRec::PaperTone), 26);
+    recorded.copyRecord(CtxRec::PaperTone, live);
     const std::uint8_t *extra = nullptr;
     std::uint32_t length = 0;
     // First use: the image goes with the record and is decoded on the recorded side.
-    EXPECT_EQ(recorded.updateExStatTexture(live, rec, recorded.toneRecord(0), extra, length), 1);
+    EXPECT_EQ(recorded.updateExStatTexture(live, 0, extra, length), 1);
     EXPECT_EQ(length, 64u);
     EXPECT_TRUE(recorded.textures().contains(static_cast<std::uint32_t>(texture.serial)));
 
     // A record marked cached whose object the recorded map lost travels with its image again.
     ASSERT_TRUE(live.setMatiereTone(&texture));
-    std::uint8_t *second = recorded.record(CtxRec::MatiereTone);
-    std::memcpy(second, live.record(CtxRec::MatiereTone), 26);
+    recorded.copyRecord(CtxRec::MatiereTone, live);
+    // A byte the layout leaves unnamed, as a played recording may carry it.
+    std::uint8_t &unnamed = recorded.record(CtxRec::MatiereTone)[MaterialBody::kSize - 1];
+    unnamed = 0x5A;
     recorded.textures().removeAll();
     sink.clear();
-    EXPECT_FALSE(recorded.chkTextureSerial(live, live.record(CtxRec::MatiereTone), second));
+    EXPECT_FALSE(recorded.chkTextureSerial(live, CtxRec::MatiereTone));
     EXPECT_EQ(sink.texts(Kind::Info).size(), 1u);
-    EXPECT_FALSE(second[1] & 0x20);
-    EXPECT_EQ(recorded.updateExStatTexture(live, second, recorded.toneRecord(1), extra, length), 1);
+    EXPECT_FALSE(recorded.read<MaterialBody>(CtxRec::MatiereTone).cached());
+    EXPECT_EQ(unnamed, 0x5A) << "only the flag changes";
+    EXPECT_EQ(recorded.updateExStatTexture(live, 1, extra, length), 1);
     EXPECT_EQ(length, 64u);
 
     // A texture the live context never held cannot be supplied.
-    std::uint8_t stray[26];
-    std::memcpy(stray, second, 26);
-    stray[14] ^= 0x55;
-    EXPECT_EQ(recorded.updateExStatTexture(live, stray, recorded.toneRecord(1), extra, length),
-              -13);
+    MaterialBody stray = recorded.read<MaterialBody>(CtxRec::MatiereTone);
+    stray.material.serial ^= 0x55;
+    recorded.put(CtxRec::MatiereTone, stray);
+    EXPECT_EQ(recorded.updateExStatTexture(live, 1, extra, length), -13);
 }
 
 TEST_F(CmdMapTest, ImageObjectsAreCheckedBeforeTheyAreDecoded) {

@@ -6,6 +6,7 @@
 #include "core/blend/blendModeTable.h"
 #include "core/brush/penMethodObj.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/definitionBodies.h"
 #include "core/cmd/hookedPaper.h"
 #include "core/cmd/paperCommandFixture.h"
 #include "core/cmd/penRecords.h"
@@ -94,7 +95,7 @@ protected:
                 putU32(image.getPixelPtr(x, y), kPatternColour);
         ASSERT_TRUE(pattern.assignImage(image, true));
         ASSERT_TRUE(live.setPattern(&pattern));
-        live.setToolWord(CmdContext::kToolPattern);
+        live.setToolWord(ToolWordBody::kPattern);
     }
 
     // Row y of layer 1 against the gradient model inside [x0, x1) and the layer as it was
@@ -243,9 +244,8 @@ TEST_F(FillCommandsTest, StopsThatCannotBeMappedKeepTheGradientInForce) {
     for (std::size_t at = 0; at < stops.size(); at += CmdGradient::kStopSize)
         putU16(stops.data() + at, 0);
     ASSERT_TRUE(recorded.setStops(stops.data(), recorded.last + 1));
-    std::uint8_t record[26];
-    std::copy_n(mgr.context().record(CtxRec::Gradient), 26, record);
-    putI32(record + 16, fx(20));
+    GradientBody record = mgr.context().read<GradientBody>();
+    record.end.x = fx(20);
     EXPECT_TRUE(StrokeEngineHooks::instance().applyGradient(mgr, record));
     EXPECT_TRUE(mapper.valid());
     EXPECT_EQ(mapper.colorAt(30, 0), before);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -72,13 +75,21 @@ TEST(DibPacket, ResolutionIsRoundedAsRecordingsCarryIt) {
     EXPECT_EQ(DibPacketBuf::dpiOf(-100), 0);
 }
 
-TEST(DibPacket, HeadOfEachLayout) {
-    const auto info = infoHeader(5, -3, 24, 0, 3780);
-    const std::vector<std::uint8_t> p1(7, 1), p2(9, 2), p3(11, 3), p4(13, 4);
+// One packet of each layout for a 5 x -3 image with 48 bytes of rows; the parts hold 7, 9, 11
+// and 13 bytes of the values 1 to 4, and the row is 6.
+class DibLayouts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto info = infoHeader(5, -3, 24, 0, 3780);
+        const std::vector<std::uint8_t> p1(7, 1), p2(9, 2), p3(11, 3), p4(13, 4);
+        ASSERT_TRUE(one.setInfo(info, 48));
+        ASSERT_TRUE(two.setInfoWithParts(info, 48, 6, p1, p2));
+        ASSERT_TRUE(three.setInfoWithFourParts(info, 48, 6, p1, p2, p3, p4));
+    }
     DibPacketBuf one, two, three;
-    ASSERT_TRUE(one.setInfo(info, 48));
-    ASSERT_TRUE(two.setInfoWithParts(info, 48, 6, p1, p2));
-    ASSERT_TRUE(three.setInfoWithFourParts(info, 48, 6, p1, p2, p3, p4));
+};
+
+TEST_F(DibLayouts, HeadOfEachLayout) {
     for (const DibPacketBuf *packet : {&one, &two, &three}) {
         const std::uint8_t *b = packet->body();
         EXPECT_EQ(getI32(b), 5);
@@ -112,6 +123,32 @@ TEST(DibPacket, HeadOfEachLayout) {
     EXPECT_EQ(getI32(b + 40), 13);
     EXPECT_EQ(three.bodyLength(), 44 + 7 + 9 + 11 + 13 + 40);
     EXPECT_EQ(b[44 + 7 + 9 + 11], 4);
+}
+
+// The head a packet was built with is read back whole, and states the packet's own lengths.
+TEST_F(DibLayouts, HeadDecodesToWhatEachLayoutStates) {
+    const struct {
+        const DibPacketBuf *packet;
+        std::size_t parts;
+    } cases[] = {{&one, 0}, {&two, 2}, {&three, 4}};
+    for (const auto &c : cases) {
+        const std::span<const std::uint8_t> body(c.packet->body(),
+                                                 static_cast<std::size_t>(c.packet->bodyLength()));
+        const std::optional<DibPacketHead> head = DibPacketHead::decode(body);
+        ASSERT_TRUE(head);
+        SCOPED_TRACE(int(head->layout));
+        EXPECT_EQ(head->partCount(), c.parts);
+        EXPECT_EQ(head->bodyLength(), body.size());
+        EXPECT_EQ(head->bitsLength, 48u);
+        const auto again = head->encode();
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), body.begin()));
+        EXPECT_EQ(DibPacketHead::decode(again), head);
+    }
+    // Too short, or of a layout no image travels in.
+    EXPECT_FALSE(DibPacketHead::decode(std::span(one.body(), DibPacketHead::kSize - 1)));
+    std::vector<std::uint8_t> other(one.body(), one.body() + DibPacketHead::kSize);
+    other[18] = 4;
+    EXPECT_FALSE(DibPacketHead::decode(other));
 }
 
 TEST(DibPacket, RefusesImagesItCannotDescribe) {

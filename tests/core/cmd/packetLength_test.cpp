@@ -1,6 +1,18 @@
 #include "core/base/byteFields.h"
+#include "core/cmd/cmdGradient.h"
+#include "core/cmd/cmdParam.h"
+#include "core/cmd/definitionBodies.h"
+#include "core/cmd/environmentBodies.h"
+#include "core/cmd/filterBodies.h"
+#include "core/cmd/layerBodies.h"
+#include "core/cmd/layerCommands.h"
+#include "core/cmd/layerTransformBody.h"
 #include "core/cmd/packetLength.h"
 #include "core/cmd/packetPageBuffer.h"
+#include "core/cmd/paperBodies.h"
+#include "core/cmd/penBodies.h"
+#include "core/cmd/strokeBodies.h"
+#include "core/cmd/textBodies.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +253,92 @@ TEST(PacketLength, EveryWrittenPacketMeasuresAsWritten) {
         p += 2 + static_cast<std::uint32_t>(n);
     }
     EXPECT_EQ(p, buf.writePosition());
+}
+
+template <class Body> std::vector<std::uint8_t> encoded(const Body &body) {
+    const auto bytes = body.encode();
+    return {bytes.begin(), bytes.end()};
+}
+
+// The reading rules and the body structs agree: a packet of each body measures as the body's
+// encoded length and the extra data the body states or implies.
+TEST(PacketLength, EveryBodyMeasuresAsItsEncodedLength) {
+    GradientBody gradient;
+    gradient.stopCount = 2;
+    PatternBody pattern;
+    pattern.pattern.material = MaterialBody::none().material;
+    VisibilityBody visibility;
+    visibility.extraLength = 6;
+    FilterBody filter;
+    filter.extraLength = 8;
+    LayerTransformBody matrix;
+    LayerTransformBody corners;
+    corners.corners = std::array<double, 8>{};
+    LayerTextureBody texture;
+    texture.name = "tone";
+    texture.extraLength = 28;
+    const struct {
+        const char *name;
+        std::uint8_t group;
+        std::uint8_t code;
+        std::vector<std::uint8_t> body;
+        std::uint32_t extra;
+    } rows[] = {
+        {"version", kGroupDefinition, kDefinitionVersion, encoded(VersionBody{}), 0},
+        {"paper limits", kGroupDefinition, kDefinitionPaperLimits, encoded(PaperLimitsBody{}), 0},
+        {"layer state", kGroupDefinition, kDefinitionLayerState, encoded(LayerStateBody{}), 0},
+        {"tool word", kGroupDefinition, kDefinitionToolWord, encoded(ToolWordBody{}), 0},
+        {"paper tone with its tone", kGroupDefinition, kDefinitionPaperTone,
+         encoded(MaterialBody::none()), ToneRec::kSize},
+        {"matiere tone with its tone", kGroupDefinition, kDefinitionMatiereTone,
+         encoded(MaterialBody::none()), ToneRec::kSize},
+        {"short pattern", kGroupDefinition, kDefinitionPatternShort, encoded(MaterialBody::none()),
+         0},
+        {"font", kGroupDefinition, kDefinitionFont, encoded(FontRecord{}), 0},
+        {"text", kGroupDefinition, kDefinitionText, encoded(TextBody{8}), 8},
+        {"pattern", kGroupDefinition, kDefinitionPattern, encoded(pattern), 0},
+        {"colour", kGroupDefinition, kDefinitionColour, encoded(ColourBody{}), 0},
+        {"gradient with two stops", kGroupDefinition, kDefinitionGradient, encoded(gradient),
+         2 * CmdGradient::kStopSize},
+        {"density curve", kGroupDefinition, kDefinitionDensityCurve, encoded(DensityCurveBody{}),
+         0},
+        {"tip size", kGroupDefinition, kDefinitionTipSize, encoded(TipSizeBody{}), 0},
+        {"tip options", kGroupDefinition, kDefinitionTipOption, encoded(TipOptionBody{}), 0},
+        {"generated tip", kGroupDefinition, kDefinitionPenShape, encoded(PenShapeBody{}), 0},
+        {"pen kind", kGroupDefinition, kDefinitionPenKind, encoded(PenKindBody{}), 0},
+        {"pen strength", kGroupDefinition, kDefinitionPenStrength, encoded(PenStrengthBody{}), 0},
+        {"pen options", kGroupDefinition, kDefinitionPenOption, encoded(PenOptionBody{}), 0},
+        {"stroke parameters", kGroupDefinition, kDefinitionStrokeParam, encoded(StrokeParamBody{}),
+         0},
+        {"time", kGroupEnvironment, kEnvironmentTime, encoded(TimeStampBody{}), 0},
+        {"locale", kGroupEnvironment, kEnvironmentLocale, encoded(LocaleBody{}), 0},
+        {"file time", kGroupEnvironment, kEnvironmentFileTime, encoded(FileTimeBody{}), 0},
+        {"new paper", kGroupPaper, kPaperNew, encoded(NewPaperBody{{4, 4}, 72, false}), 0},
+        {"paper colour", kGroupPaper, kPaperColour, encoded(PaperColourBody{}), 0},
+        {"trim", kGroupPaper, kPaperTrim, encoded(PaperGeometryBody{}), 0},
+        {"visibility", kGroupPaper, kPaperVisibility, encoded(visibility), 6},
+        {"layer pair", kGroupLayer, kLayerDelete, encoded(LayerPairBody{}), 0},
+        {"matrix transform", kGroupLayer, kLayerMatrix, matrix.encode(), 0},
+        {"corner transform", kGroupLayer, kLayerCorners, corners.encode(), 0},
+        {"layer texture", kGroupLayer, kLayerTexture, texture.encode(), 28},
+        {"filter", kGroupFilter, 0, encoded(filter), 8},
+        {"stroke begin", kGroupStrokeBegin, 0, StrokeBeginBody::point(1).encode(),
+         StrokePointExtra::kSize},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.body.empty());
+        PacketPageBuffer buf;
+        ASSERT_TRUE(buf.reservePages(1));
+        buf.append(0, row.body.data(), row.body.size());
+        const std::vector<std::uint8_t> extra(row.extra, 0);
+        if (!extra.empty())
+            buf.append(buf.writePosition(), extra.data(), extra.size());
+        PacketExtent extent;
+        ASSERT_TRUE(measurePacket(buf, row.group, row.code, 0, extent));
+        EXPECT_EQ(extent.bodyLength, row.body.size());
+        EXPECT_EQ(extent.extraLength, row.extra);
+    }
 }
 
 TEST(PacketLength, CodesWithoutARuleCannotBeMeasured) {

@@ -1,10 +1,12 @@
 // The paper, selection, fill and filter commands one by one: what they refuse, and the cases
 // where their result is easy to get wrong.
+#include "core/cmd/definitionBodies.h"
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "paperCommandFixture.h"
+#include "support/countingProgressDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,20 @@ TEST_F(PaperCommandTest, ResampleAndTrimKeepTheSmallestPaper) {
     }
 }
 
+// The size, resolution and trimming commands each run under a progress dialog of their own,
+// one step for every layer and mask made anew.
+TEST_F(PaperCommandTest, SizeChangesRunUnderAProgressDialogOfTheirOwn) {
+    CountingProgressDialogs dialogs;
+    const int parts = mgr.paper().layers().count() + mgr.paper().masks().count();
+    const bool ran = run(Packet(kGroupPaper, 8, 26).u16(0, 4).i32(10, 60).i32(14, 50)) &&
+                     run(Packet(kGroupPaper, 9, 26).i32(10, 30).i32(14, 25)) &&
+                     run(Packet(kGroupPaper, 10, 26).i32(10, 20).i32(14, 20));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"用紙サイズの変更", "用紙解像度の変更",
+                                                        "用紙の切り取り(トリミング)"}));
+    EXPECT_EQ(dialogs.steps, 3 * parts);
+}
+
 TEST_F(PaperCommandTest, BackgroundLayerGoesUnderTheStackAndTheCurrentLayerStays) {
     mgr.paper().setPaperColor(0x00336699);
     ASSERT_TRUE(run(Packet(kGroupPaper, 15, 14)));
@@ -286,7 +302,7 @@ TEST_F(PaperCommandTest, FilterIgnoresTheMaskWhileTheSelectionModeIsOff) {
     ASSERT_TRUE(run(filter(5, 0, {}, 0)));
     EXPECT_EQ(alphaAt(5) & 0xFFFFFF, 0u);
     EXPECT_EQ(alphaAt(40) & 0xFFFFFF, 0u);
-    live.setToolWord(CmdContext::kToolSelection);
+    live.setToolWord(ToolWordBody::kSelection);
     ASSERT_TRUE(run(filter(5, 0, {}, 0)));
     EXPECT_EQ(alphaAt(5) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(alphaAt(40) & 0xFFFFFF, 0u);

@@ -230,6 +230,26 @@ TEST_F(StrokeCommandsTest, EveryWayOfLandingReplaysAndUndoesBitForBit) {
     }
 }
 
+TEST_F(StrokeCommandsTest, StrokesBesideTheLayerLeaveTheNextStrokesWorking) {
+    // A click beside the paper at a low zoom lands far beyond the layer's working margin;
+    // the clicks after it, beside the paper or on it, must still paint.
+    for (std::int32_t mode :
+         {kBufferedPen, kAirbrush, kBleedingWatercolour, kBorderPen, kWatercolourLine}) {
+        SCOPED_TRACE(mode);
+        CmdMngr live;
+        preparePaper(live, mode);
+        const PaperSnapshot blank = PaperSnapshot::of(live.paper());
+        const StrokePoint beside{-300 << 16, 20 << 16, 65536};
+        const StrokePoint on{30 << 16, 20 << 16, 65536};
+        for (const StrokePoint &p : {beside, beside, on, beside}) {
+            ASSERT_TRUE(send(kGroupStrokeBegin, p, 1, 0, &live));
+            ASSERT_TRUE(send(kGroupStrokeEnd, p, 1, 0, &live));
+        }
+        EXPECT_NE(PaperSnapshot::of(live.paper()), blank) << "the click on the layer paints";
+    }
+    EXPECT_TRUE(sink.entries().empty()) << sink.entries().front().text;
+}
+
 TEST_F(StrokeCommandsTest, UndoAndRedoTakeTheWholeStroke) {
     stroke(3, 0);
     const PaperSnapshot before = PaperSnapshot::of(mgr.paper());

@@ -1,3 +1,5 @@
+#include "core/cmd/definitionBodies.h"
+#include "core/cmd/penBodies.h"
 #include "core/cmd/strokeEngineHooks.h"
 
 #include "core/base/byteFields.h"
@@ -165,9 +167,11 @@ TEST_F(StrokeEngineHooksTest, AnImageTipWithoutItsImageIsRefusedAndTheTipKept) {
     test::makeRoundPen(thin, 200, 0);
     stroke(thin, 0xFF0000, 12);
     const PenShapeDesc before = mgr.strokes().engine().penMethod().tip.params;
-    std::uint8_t r[14] = {PenShapeObj::Image, 0x1};
-    putU16(r + 2, 100);
-    putU32(r + 6, 4242); // an id the pen-tip map never received
+    PenShapeBody r;
+    r.type = PenShapeObj::Image;
+    r.flags = PenShapeBody::kHasImage;
+    r.zoom = 100;
+    r.serial = 4242; // an id the pen-tip map never received
     EXPECT_FALSE(StrokeEngineHooks::instance().applyPenShape(mgr, r));
     const PenShapeObj &tip = mgr.strokes().engine().penMethod().tip;
     EXPECT_EQ(tip.type, PenShapeObj::Generated);
@@ -211,7 +215,7 @@ TEST_F(StrokeEngineHooksTest, AMatiereToneCombinesTheDabByItsScope) {
     tone.tone.dpi = 300;
     tone.tone.lines = 40;
     tone.tone.density = 20;
-    const std::uint16_t word = getU16(live.record(CtxRec::ToolWord));
+    const std::uint16_t word = live.toolWord();
     struct Case {
         const char *name;
         std::uint8_t scope;
@@ -224,8 +228,8 @@ TEST_F(StrokeEngineHooksTest, AMatiereToneCombinesTheDabByItsScope) {
         CmdContext context;
         test::stampLiveContext(context);
         ASSERT_TRUE(context.setMatiereTone(&tone));
-        context.setToolWord(c.on ? word | CmdContext::kToolMatiereTone
-                                 : word & ~CmdContext::kToolMatiereTone);
+        context.setToolWord(c.on ? word | ToolWordBody::kMatiereTone
+                                 : word & ~ToolWordBody::kMatiereTone);
         context.setLayerState(c.scope, false);
         ASSERT_TRUE(context.setPenParams(penRecordSourceOf(wide)));
         context.setColors(0x0000FF, 0xFFFFFF, 0xFFFFFF);
@@ -284,12 +288,12 @@ TEST(PenRecords, ABrushSurvivesTheRecordsUnchanged) {
     PenMethodObj rebuilt;
     for (CtxRec rec :
          {CtxRec::PenKind, CtxRec::PenStrength, CtxRec::PenOption, CtxRec::StrokeParam})
-        ASSERT_TRUE(readBrushRecord(rec, context.record(rec), rebuilt.params));
+        ASSERT_TRUE(readBrushRecord(context, rec, rebuilt.params));
     for (CtxRec rec : {CtxRec::DensityCurve, CtxRec::TipSize, CtxRec::TipOption})
-        ASSERT_TRUE(readTipRecord(rec, context.record(rec), rebuilt.tip));
+        ASSERT_TRUE(readTipRecord(context, rec, rebuilt.tip));
     EXPECT_EQ(rebuilt.params, brush.params);
     EXPECT_EQ(rebuilt.tip.params, brush.tip.params);
-    EXPECT_FALSE(readBrushRecord(CtxRec::Color, context.record(CtxRec::Color), rebuilt.params));
+    EXPECT_FALSE(readBrushRecord(context, CtxRec::Color, rebuilt.params));
 }
 
 } // namespace

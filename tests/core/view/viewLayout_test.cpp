@@ -353,6 +353,33 @@ TEST(ViewLayout, UnrotatedMappingsRoundAsAsked) {
     EXPECT_EQ(view[3], (Point{-40 << 16, -20 << 16}));
 }
 
+TEST(ViewLayout, WindowPointsFarBesideThePaperKeepTheirSideAtLowZoom) {
+    // At 5 % a pointer 3000 pixels beside the window's origin is 60000 paper pixels away,
+    // beyond what 16.16 holds: the point stays as far as 32 bits go, on the side a nearer
+    // point on the same line lies.
+    Fixture f({1000, 500}, {530, 530});
+    ViewLayout &l = f.layout;
+    for (const int turns : {0, 3}) {
+        SCOPED_TRACE(turns);
+        if (turns != 0)
+            ASSERT_TRUE(l.setQuarterTurns(turns, nullptr));
+        l.setZoomLevel(0, nullptr);
+        l.origin = {0, 0};
+        l.paperPos = {0, 0};
+        const Point centre = l.viewToPaper({0, 0});
+        for (const int side : {-1, 1}) {
+            const Point near = l.viewToPaper({side * (300 << 16), 0});
+            const Point far = l.viewToPaper({side * (3000 << 16), 0});
+            // The axis the window's x runs along on the paper.
+            const bool alongX = std::abs(near.x - centre.x) > std::abs(near.y - centre.y);
+            const std::int64_t nearStep = alongX ? near.x - centre.x : near.y - centre.y;
+            const std::int64_t farStep =
+                alongX ? std::int64_t{far.x} - centre.x : std::int64_t{far.y} - centre.y;
+            EXPECT_GT(farStep * (nearStep > 0 ? 1 : -1), std::int64_t{1} << 30) << side;
+        }
+    }
+}
+
 TEST(ViewLayout, QuarterTurnMappingsRoundTrip) {
     Fixture f({1000, 500}, {530, 530});
     ViewLayout &l = f.layout;

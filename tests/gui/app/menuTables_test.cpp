@@ -265,10 +265,10 @@ TEST_F(MenuBarOfTheProgram, EveryCommandHasAHandlerOrIsNamedAsWaitingAndShownDis
             EXPECT_FALSE(frame.commandState(id).enabled) << id;
         }
     }
-    // The menus show both: the layer rotation item waits for its dialog; printing, the new
-    // layer dialog and a command without a dialog run.
+    // The menus show what runs: printing, the dialogs of the new layer and of the rotation and
+    // a command without a dialog.
     EXPECT_TRUE(enabledWhenShown(frame, 57607));
-    EXPECT_FALSE(enabledWhenShown(frame, 32892));
+    EXPECT_TRUE(enabledWhenShown(frame, 32892));
     EXPECT_TRUE(enabledWhenShown(frame, 32966));
     EXPECT_TRUE(enabledWhenShown(frame, 32783));
     EXPECT_TRUE(enabledWhenShown(frame, 33331));

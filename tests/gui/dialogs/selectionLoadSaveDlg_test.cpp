@@ -6,6 +6,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/mnemonicLabels.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
@@ -131,7 +132,7 @@ TEST_F(MaskDialogsTest, TheTextToolsFixedFormRenamesTheFirstChoice) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(SelectionIODlg::operationOf(dialog.method), 3);
     // The next dialog opens where this one closed.
-    EXPECT_EQ(SelectionIODlg::sharedPosition(), dialog.pos());
+    EXPECT_EQ(SelectionIODlg::sharedPosition(), dialog.geometry().topLeft());
 }
 
 TEST_F(MaskDialogsTest, MaskPropertiesShowSizesAndTakeANewName) {
@@ -141,6 +142,7 @@ TEST_F(MaskDialogsTest, MaskPropertiesShowSizesAndTakeANewName) {
     EXPECT_FALSE(selection.preview.isNull());
 
     MaskPropDlg mask(nullptr, 1, &doc.paperIF(), true);
+    EXPECT_EQ(labelsWithoutBuddy(mask), QStringList());
     EXPECT_EQ(mask.heldSize, QStringLiteral("64 x 48"));
     EXPECT_EQ(mask.displayPosition, QStringLiteral("( 0, 0 )"));
     EXPECT_TRUE(mask.nameEdit->isEnabled());

@@ -2,12 +2,16 @@
 
 #include "core/cmd/pastedLayerReader.h"
 #include "core/fileio/blockPastedLayerReader.h"
+#include "core/materials/materialItem.h"
 #include "core/paper/layers/layerDesc.h"
 #include "docTestSupport.h"
+#include "gui/doc/documentSender.h"
 #include "gui/doc/editMenuCommands.h"
 #include "gui/doc/layerContentCommands.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/layerMenuCommands.h"
+#include "gui/doc/layerSenders.h"
+#include "gui/doc/layerToneCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,59 @@ TEST_F(DocMenuTest, CopyAndPasteALayerThroughTheClipboard) {
     ASSERT_TRUE(doc->doUndo(true));
     EXPECT_EQ(m.layerCount(), 2);
     setPastedLayerReader(nullptr);
+}
+
+// A paper-tone window showing one screen tone, noting what is registered into it.
+class OneToneSet : public PaperToneSet {
+public:
+    OneToneSet() {
+        ToneParams p;
+        p.shape = 1;
+        p.dpi = 600;
+        p.lines = 60;
+        p.density = 10;
+        p.angle = 45;
+        EXPECT_TRUE(tone.setTone(p, nullptr, true));
+    }
+    const PatternParams *currentItem() override { return &tone; }
+    bool shown() override { return true; }
+    std::int32_t findItem(const PatternParams &) override { return -1; }
+    std::int32_t appendCopy(const PatternParams &) override { return ++appended; }
+    std::int32_t currentIndex() override { return 0; }
+    void selectNewItem(std::int32_t at) override { selectedNew = at; }
+    void selectItem(std::int32_t) override {}
+
+    ToneItem tone;
+    std::int32_t appended = 0;
+    std::int32_t selectedNew = -1;
+};
+
+// Registering the layer's tone (33296) and clearing outside the paper on all layers (33297)
+// lie among the single-colour layer commands' ids, and each reaches its own handler through
+// the document: the tone goes into the paper-tone window and the layers are cut to the paper.
+TEST_F(DocMenuTest, TheIdsAmongTheSingleColourCommandsReachTheirOwnHandlers) {
+    ASSERT_TRUE(doc->newPaper({32, 24}));
+    CmdMngr &m = doc->cmdMngr();
+    OneToneSet tones;
+    setPaperToneSet(&tones);
+    ASSERT_TRUE(doc->runCommand(LayerMenuCommands::kAddStandardLayer));
+    ASSERT_TRUE(doc->runCommand(LayerToneCommands::kSetTone));
+    ASSERT_TRUE(enabled(*doc, LayerToneCommands::kRegisterTone));
+    ASSERT_TRUE(doc->runCommand(LayerToneCommands::kRegisterTone));
+    EXPECT_EQ(tones.appended, 1);
+    EXPECT_EQ(tones.selectedNew, 1);
+    setPaperToneSet(nullptr);
+
+    ASSERT_TRUE(doc->runCommand(LayerMenuCommands::kAddStandardLayer));
+    DocumentSender sender(*doc);
+    for (std::int32_t layer = 1; layer <= 2; ++layer) {
+        ASSERT_TRUE(m.paper().layers().at(layer)->fillChannels({0, 0, 8, 8}, 0xFF2040A0, 15));
+        ASSERT_TRUE(LayerSenders(sender).cmdOffsetLayer(layer, {-4, 0}, 0));
+    }
+    ASSERT_EQ(m.layersOutsidePaper(), 2);
+    ASSERT_TRUE(enabled(*doc, EditMenuCommands::kClearOutsidePaper));
+    ASSERT_TRUE(doc->runCommand(EditMenuCommands::kClearOutsidePaper));
+    EXPECT_EQ(m.layersOutsidePaper(), 0);
 }
 
 } // namespace

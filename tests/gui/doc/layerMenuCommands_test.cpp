@@ -8,6 +8,7 @@
 #include "senderFixture.h"
 
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,28 @@ TEST_F(LayerMenuTest, AddingLayersAndFolders) {
     activate(1);
     ASSERT_EQ(run(L::kDuplicateLayer), 3);
     ASSERT_EQ(run(L::kDeleteLayer), 1);
+}
+
+// The single-colour layer commands' ids are spread over 33292..33308 with other handlers'
+// commands between them (register the layer tone, clear outside the paper on all layers, save
+// the grey layer): the layer menu takes exactly its own.
+TEST_F(LayerMenuTest, TheSingleColourIdsAreTakenAndTheOnesBetweenLeft) {
+    const std::set<int> own = {L::kSingleColorToSelection,
+                               L::kSelectionToSingleColor,
+                               L::kSelectionToSingleColorButton,
+                               L::kSingleColorToSelectionButton,
+                               L::kAddSingleColor,
+                               L::kSetSingleColor,
+                               L::kSingleColorAsDefault,
+                               L::kFromColorAlpha,
+                               L::kFromColorLuminance,
+                               L::kToColorLayer,
+                               L::kSingleColorFromMask,
+                               L::kAddSingleColorButton};
+    for (int id = 33290; id <= 33310; ++id) {
+        CommandState state;
+        EXPECT_EQ(menu.commandState(id, state), own.count(id) == 1) << id;
+    }
 }
 
 struct RuleCase {

@@ -187,9 +187,9 @@ TEST_F(FltDlgTest, OneFilterDialogAtATimeAndAllOpenWhereTheLastClosed) {
     });
     EXPECT_EQ(second, QDialog::Rejected);
     EXPECT_EQ(FltDlg::active(), nullptr);
-    EXPECT_EQ(FltDlg::lastPosition(), first.pos());
+    EXPECT_EQ(FltDlg::lastPosition(), first.geometry().topLeft());
     FltDlgContrast next(nullptr, *doc);
-    run(next, [&] { EXPECT_EQ(next.pos(), FltDlg::lastPosition()); });
+    run(next, [&] { EXPECT_EQ(next.geometry().topLeft(), FltDlg::lastPosition()); });
 }
 
 TEST_F(FltDlgTest, ANewLayerIsPreviewedWhenTheActiveLayerChanges) {

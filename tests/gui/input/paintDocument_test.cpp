@@ -7,9 +7,10 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modeMngr.h"
-#include "paperViewFixture.h"
 #include "gui/view/zarelView.h"
+#include "paperViewFixture.h"
 #include "platform/cpuLevel.h"
+#include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,37 @@ TEST_F(PaintDocumentTest, AMouseStrokePaintsTheLayerAndUndoesAsOneCommand) {
     UndoResult result;
     ASSERT_TRUE(doc.cmdMngr().undo(result));
     EXPECT_EQ(currentLayer(), before);
+}
+
+TEST_F(PaintDocumentTest, StrokesFarBesideThePaperAtTheLowestZoomStayQuiet) {
+    // At 5 % the paper is 20 x 15 pixels; 3000 pixels beside it is 60000 paper pixels away,
+    // beyond what the stroke commands take.
+    RecordingMessageSink::Installed sink;
+    ASSERT_TRUE(view->setZoomLevel(0));
+    const Point centre = view->renderer.paperToWindowInt({200, 150}, true, true);
+    const QPoint c(centre.x, centre.y);
+    const std::vector<std::uint32_t> before = currentLayer();
+    struct Stroke {
+        const char *what;
+        QPoint from, to;
+    };
+    const Stroke strokes[] = {
+        {"from the paper to far beside it", c, c + QPoint(-3000, 0)},
+        {"from far beside the paper onto it", c + QPoint(-3000, 5), c + QPoint(0, 5)},
+        {"far beside the paper all the way", c + QPoint(-3000, -50), c + QPoint(-3000, 50)},
+        {"a click beside the paper", c + QPoint(-40, 0), c + QPoint(-40, 0)},
+        {"a second click there", c + QPoint(-40, 0), c + QPoint(-40, 0)},
+    };
+    for (const Stroke &s : strokes) {
+        SCOPED_TRACE(s.what);
+        mouse(QEvent::MouseButtonPress, s.from);
+        for (int i = 1; i <= 60; ++i)
+            mouse(QEvent::MouseMove, s.from + (s.to - s.from) * i / 60);
+        mouse(QEvent::MouseButtonRelease, s.to);
+        EXPECT_TRUE(sink.entries().empty()) << sink.entries().front().text;
+        sink.clear();
+    }
+    EXPECT_NE(currentLayer(), before) << "the strokes over the paper paint it";
 }
 
 } // namespace

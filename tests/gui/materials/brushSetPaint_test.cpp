@@ -76,7 +76,8 @@ protected:
     DibDC32 buffer;
 };
 
-// The pixels the cells had before their drawing was made faster, at each icon size, painted
+// The pixels the cells had before their drawing was made faster (with the names and size
+// labels wider than their cells drawn whole in a smaller size), at each icon size, painted
 // first with nothing cached, then from the cached icons (which keeps the cells), then from
 // the kept cells.
 TEST_F(BrushSetPaintTest, CellsKeepTheirPixelsAtEveryIconSizeFirstAndCached) {
@@ -84,10 +85,11 @@ TEST_F(BrushSetPaintTest, CellsKeepTheirPixelsAtEveryIconSizeFirstAndCached) {
         std::int32_t kind;
         std::uint64_t hash;
     } cases[] = {
-        {0, 0xFA715159FD1432AEull}, {1, 0x5A85736AB9BFD731ull}, {2, 0x50F3C8D829CF35A0ull}};
+        {0, 0xE4F9602678CDF431ull}, {1, 0x5052FF0DBBCF1C6Eull}, {2, 0x58F16BF3418E1B6Cull}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
-        ASSERT_TRUE(w.setIconSizeKind(c.kind));
+        w.setIconKind(c.kind);
+        ASSERT_EQ(w.listPart()->iconSizeKind(), c.kind);
         w.forgetIcons();
         EXPECT_EQ(paint(), c.hash);
         EXPECT_EQ(paint(), c.hash);

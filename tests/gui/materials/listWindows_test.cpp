@@ -10,6 +10,7 @@
 #include "gui/uiframe/dockWndDefault.h"
 #include "support/recordingMessageSink.h"
 
+#include <QMenu>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,27 @@ public:
     std::deque<std::string> paths; // dialog answers; empty cancels
     bool editAnswer = true;
 };
+
+// The sub-menu titled title somewhere below menu, or null.
+QMenu *findSubMenu(QMenu *menu, const QString &title) {
+    for (QAction *action : menu->actions())
+        if (QMenu *sub = action->menu()) {
+            if (sub->title() == title)
+                return sub;
+            if (QMenu *found = findSubMenu(sub, title))
+                return found;
+        }
+    return nullptr;
+}
+
+// The texts of a menu's items as it opens, and whether each is enabled.
+std::vector<std::pair<QString, bool>> openedItems(QMenu &menu) {
+    Q_EMIT menu.aboutToShow();
+    std::vector<std::pair<QString, bool>> items;
+    for (QAction *action : menu.actions())
+        items.emplace_back(action->text(), action->isEnabled());
+    return items;
+}
 
 class ListWindowsTest : public ::testing::Test {
 protected:
@@ -222,6 +244,26 @@ TEST_F(ListWindowsTest, SlotsStepsAndTheEraserEnd) {
     EXPECT_EQ(set.eraserIndex, 4);
     EXPECT_EQ(set.brushIndex, 15);
     EXPECT_EQ(set.places[3].entry, 15);
+}
+
+TEST_F(ListWindowsTest, ClicksThatChooseBrushesLeaveTheSetUnchanged) {
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    w.show();
+    const Box cells = w.listPart()->rect();
+    // Plain clicks on the second and third cells: each press and release goes to the window's
+    // parts, the save and revert buttons among them.
+    for (const std::int32_t cell : {1, 2}) {
+        const Point at{cells.x + 32 * cell + 16, cells.y + 10};
+        w.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, at);
+        w.parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, at);
+        EXPECT_EQ(w.currentIndex(), cell);
+    }
+    EXPECT_FALSE(w.files().changed) << "choosing brushes is no change to the set";
+    // A press on the save button stores the brush: a change of the set.
+    const Box save = w.parts.part(1)->rect();
+    w.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {save.x + 4, save.y + 4});
+    EXPECT_TRUE(w.files().changed);
 }
 
 TEST_F(ListWindowsTest, ListCommandsChangeTheSetAndMarkItChanged) {
@@ -520,6 +562,39 @@ TEST_F(ListWindowsTest, TheEditorBindsStopsToTheDrawingColours) {
     }
     // The caller's entry is untouched until it takes the editor's copy.
     EXPECT_EQ(stored.stop(0).color, 0x80000000u);
+}
+
+// The recent-set sub-menu shows its placeholder, disabled, while there are none, then the saved
+// sets newest first, a long path by its end; choosing one opens it.
+TEST_F(ListWindowsTest, TheRecentSetMenuListsTheSavedSetsAndOpensOne) {
+    MtdListWnd brushes(host);
+    ASSERT_TRUE(
+        brushes.createWindow(nullptr, nullptr, dockWndDefaults()[MtdListWnd::kWindowIndex]));
+    QMenu *brushRecent = findSubMenu(brushes.tabMenu(), "最近使用したブラシ集(&L)");
+    ASSERT_NE(brushRecent, nullptr);
+    using Items = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(openedItems(*brushRecent), (Items{{"使用したブラシ集", false}}));
+
+    GradListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[GradListWnd::kWindowIndex]));
+    QMenu *recent = findSubMenu(w.tabMenu(), "最近使用したグラデーション集(&L)");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(openedItems(*recent), (Items{{"使用したグラデーション集", false}}));
+    ASSERT_TRUE(w.duplicateItem(0));
+    const std::string first = folder.file("first_gradient_set.gds");
+    const std::string second = folder.file("second_gradient_set.gds");
+    host.paths = {first, second};
+    ASSERT_TRUE(w.saveSetAs());
+    ASSERT_TRUE(w.duplicateItem(1));
+    ASSERT_TRUE(w.saveSetAs());
+    const auto tail = [](const std::string &path) {
+        return "..." + QString::fromStdString(path).right(27);
+    };
+    EXPECT_EQ(openedItems(*recent),
+              (Items{{"&1 " + tail(second), true}, {"&2 " + tail(first), true}}));
+    recent->actions().at(1)->trigger();
+    EXPECT_EQ(w.setPath(), first);
+    EXPECT_EQ(w.set().count(), 1);
 }
 
 TEST_F(ListWindowsTest, TheGradientWindowTogglesPopUpDisplayAndHidesWhenLeft) {

@@ -96,7 +96,7 @@ TEST_F(ToneListWndTest, SetsSaveLoadAndAskBeforeReplacing) {
     ASSERT_TRUE(wnd->onListAction(4, 0, 0)); // Ctrl+Alt duplicates
     EXPECT_EQ(holder.count(), 4);
     sink.queueAnswer(BoxResult::Cancel);
-    EXPECT_FALSE(wnd->confirmDiscard());
+    EXPECT_FALSE(wnd->offerSave());
     EXPECT_EQ(holder.count(), 4);
     ASSERT_TRUE(wnd->loadSet(path, false));
     EXPECT_EQ(holder.count(), 3);

@@ -9,6 +9,7 @@
 #include "core/paper/paper.h"
 #include "core/tools/freeTypeFace.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/mnemonicLabels.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/zarelDoc.h"
@@ -140,6 +141,7 @@ TEST_F(TextToolTest, AClickOpensOneWindowAndASecondClickMovesItsPoint) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->point(), (Point{30, 40}));
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("文字入力"));
+    EXPECT_EQ(labelsWithoutBuddy(*window), QStringList());
     EXPECT_TRUE(FontWnd::blocksCommands());
     clickAt(50, 60);
     EXPECT_EQ(FontWnd::current(), window);

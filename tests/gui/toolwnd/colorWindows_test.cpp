@@ -342,7 +342,7 @@ TEST_F(PaletteWindowTest, SaveAndOpenThroughTheirDialogs) {
         dlg->selectFile(QString::fromStdString(file));
         static_cast<QDialog *>(dlg)->accept();
     });
-    ASSERT_TRUE(pal->runCommand(PalWnd::kSavePalette));
+    ASSERT_TRUE(pal->execute(PalWnd::kSavePalette));
     EXPECT_EQ(slots_.palette.path, file);
     EXPECT_EQ(pal->recent().entries().front(), file);
     slots_.palette.entries.clear();
@@ -351,12 +351,12 @@ TEST_F(PaletteWindowTest, SaveAndOpenThroughTheirDialogs) {
         dlg->selectFile(QString::fromStdString(file));
         static_cast<QDialog *>(dlg)->accept();
     });
-    ASSERT_TRUE(pal->runCommand(PalWnd::kOpenPalette));
+    ASSERT_TRUE(pal->execute(PalWnd::kOpenPalette));
     ASSERT_EQ(slots_.palette.count(), 3);
     EXPECT_EQ(slots_.palette.entries[1].name, "緑");
     // A recent entry that no longer loads leaves the list.
     std::filesystem::remove(file);
-    EXPECT_FALSE(pal->runCommand(PalWnd::kRecentFirst));
+    EXPECT_FALSE(pal->execute(PalWnd::kRecentFirst));
     EXPECT_TRUE(pal->recent().entries().empty() || pal->recent().entries().front() != file);
 }
 

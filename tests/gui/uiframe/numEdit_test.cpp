@@ -92,6 +92,15 @@ TEST_F(NumEditTest, OnlyTheCharactersOfTheFieldCanBeTyped) {
     EXPECT_EQ(whole.text(), QStringLiteral("42"));
 }
 
+TEST_F(NumEditTest, CtrlASelectsTheNumberSoThatTypingReplacesIt) {
+    setUpField(72, 36, 1200, 0);
+    edit.setCursorPosition(2);
+    press(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    for (const char *t : {"1", "5", "0"})
+        press(0, Qt::NoModifier, QString::fromLatin1(t));
+    EXPECT_EQ(edit.text(), QStringLiteral("150"));
+}
+
 TEST_F(NumEditTest, ReadingKeepsALoneMinusAndRestoresBadText) {
     setUpField(-125, -10000, 10000, 2);
     EXPECT_EQ(edit.text(), QStringLiteral("-1.25"));

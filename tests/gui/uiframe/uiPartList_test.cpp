@@ -1,5 +1,6 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/uiframe/uiCanvasPart.h"
+#include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "uiTestSupport.h"
 
@@ -98,6 +99,13 @@ TEST_F(UIPartListTest, AResizeThatMovesNoPartKeepsTheBuffer) {
     const Size before = wnd.parts.buffer().size();
     wnd.resize(wnd.width() + 40, wnd.height() + 40);
     EXPECT_EQ(wnd.parts.buffer().size(), before);
+    // What lies beyond the buffer shows the background: a docked window is sized to its pane,
+    // and whatever was drawn there before (another tab's picture) must not show through.
+    const QImage shown = wnd.clientArea()->grab().toImage();
+    const QRgb bg = qColorOf(wnd.parts.bgColor()).rgb();
+    for (const QPoint p : {QPoint(before.w + 5, 5), QPoint(5, before.h + 5),
+                           QPoint(shown.width() - 1, shown.height() - 1)})
+        EXPECT_EQ(shown.pixel(p), bg) << p.x() << "," << p.y();
 }
 
 // Overlapping buttons: the earlier one in the table takes the click; a disabled one takes none

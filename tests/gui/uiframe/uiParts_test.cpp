@@ -12,10 +12,13 @@
 #include "uiTestSupport.h"
 
 #include <QAction>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -358,6 +361,35 @@ TEST_F(UIPartsTest, ANumericFieldShowsItsBlockWithoutAHandlerNumberAndTellsOnlyC
     EXPECT_EQ(handler.changes.back(), 42);
 }
 
+// The layout tables let a label's box reach under its field, and size the fields for a
+// narrower face: the label's text ends where the field begins, and the field's value shows
+// whole in the field, in a smaller size where it must.
+TEST_F(UIPartsTest, ALabelEndsAtItsFieldAndTheFieldShowsItsValueWhole) {
+    NumHandler handler;
+    handler.v = 100;
+    handler.hi = 1000;
+    UINumEditParams numbers;
+    numbers.handler = &handler;
+    UIPartParams labels;
+    const UIPartDesc table[] = {
+        partDesc(0, kUILabel, {6, 4, 25, 14}, 0, &labels, uitext::kLeftLine, "入り"),
+        partDesc(1, kUINumEdit, {26, 3, 25, 16}, 0, &numbers),
+    };
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(80, 24), table, 2));
+    wnd.show();
+    wnd.parts.paint(wnd.parts.buffer(), {0, 0, 80, 24});
+    EXPECT_GT(inkIn(wnd.parts, {6, 4, 20, 14}), 0);
+    EXPECT_EQ(inkIn(wnd.parts, {26, 4, 5, 14}), 0) << "the label's text runs under its field";
+    const QLineEdit &edit = *static_cast<UINumEditPart *>(wnd.parts.part(1))->control();
+    ASSERT_EQ(edit.text(), QStringLiteral("100"));
+    const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+    EXPECT_LE(QFontMetrics(edit.font()).horizontalAdvance(edit.text()), 25 - 2 * frame - 5);
+    // A value that fits again takes the part's own font back.
+    handler.v = 5;
+    static_cast<UINumEditPart *>(wnd.parts.part(1))->update();
+    EXPECT_EQ(edit.font(), wnd.parts.part(1)->font());
+}
+
 class TextHandler : public UITextEditHandler {
 public:
     bool getText(std::string *text) override {
@@ -478,6 +510,35 @@ TEST_F(UIPartsTest, TheSunkenEdgeInPixelsIsThePaintersEdge) {
                 differing += *painted.pixel32(x, y) != *written.pixel32(x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+} // namespace
+} // namespace morvane
+
+namespace morvane {
+namespace {
+
+// Texts of the tool windows' layout tables in their boxes: made for a narrower face than the
+// desktop's, they are drawn whole in a smaller size rather than cut.
+TEST(PartText, ATextWiderThanItsBoxIsDrawnWholeInASmallerSize) {
+    guiTestApp();
+    QFont base;
+    base.setPixelSize(12);
+    const struct {
+        const char *text;
+        int width;
+    } cases[] = {{"扁平率", 32}, {"add", 18},       {"flat", 18},    {"間隔%", 30},
+                 {"彩度", 20},   {"RGBカラー", 40}, {"消しゴム", 30}};
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QFont fitted = fittedFont(base, text, c.width);
+        EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(text), c.width) << c.text;
+        EXPECT_GE(QFontInfo(fitted).pixelSize(), kSmallestTextPixels) << c.text;
+    }
+    // A text that fits keeps its font; one that cannot fit stops at the smallest size.
+    EXPECT_EQ(fittedFont(base, QStringLiteral("X"), 40), base);
+    EXPECT_EQ(QFontInfo(fittedFont(base, QStringLiteral("XXXXXXXXXX"), 10)).pixelSize(),
+              kSmallestTextPixels);
 }
 
 } // namespace

@@ -396,9 +396,12 @@ bool LayerCacheCtx::clearSlot(std::int32_t n, std::int32_t owner) {
     bool done = true;
     if (owner == rec.owner && rec.state == kValid)
         done = true;
-    else if (owner == rec.owner && rec.state == kDirty)
-        done = rec.dirty.isEmpty() || image.fillBox(rec.dirty, 0, 1);
-    else
+    else if (owner == rec.owner && rec.state == kDirty) {
+        // Dabs beside the layer (a stroke beside the paper) marked area the slot does not
+        // reach: there is nothing of it to clear.
+        Box dirty = rec.dirty;
+        done = !intersectBox(dirty, image.rect) || image.fillBox(dirty, 0, 1);
+    } else
         done = image.fill(0);
     rec.state = kValid;
     rec.dirty = Box{};

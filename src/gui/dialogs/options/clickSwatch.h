@@ -13,6 +13,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Space, as on a button: the label's mnemonic brings the focus here.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<void()> clicked_;

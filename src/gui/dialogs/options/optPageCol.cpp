@@ -28,9 +28,13 @@ OptPageCol::OptPageCol(AppProfile &profile, ExtProfile &ext, QWidget *parent)
     bg_->setObjectName(QStringLiteral("1120"));
     for (BMViewWnd *s : {fg_, bg_})
         s->setFixedSize(40, 20);
-    grid_->addWidget(new QLabel(QStringLiteral("前景色(&F)"), this), 1, 0);
+    auto *fgLabel = new QLabel(QStringLiteral("前景色(&F)"), this);
+    auto *bgLabel = new QLabel(QStringLiteral("背景色(&B)"), this);
+    fgLabel->setBuddy(fg_);
+    bgLabel->setBuddy(bg_);
+    grid_->addWidget(fgLabel, 1, 0);
     grid_->addWidget(fg_, 1, 1, Qt::AlignLeft);
-    grid_->addWidget(new QLabel(QStringLiteral("背景色(&B)"), this), 2, 0);
+    grid_->addWidget(bgLabel, 2, 0);
     grid_->addWidget(bg_, 2, 1, Qt::AlignLeft);
     QPushButton *choosePalette = nullptr, *chooseGradient = nullptr, *choosePattern = nullptr,
                 *chooseTone = nullptr, *choosePenTone = nullptr;

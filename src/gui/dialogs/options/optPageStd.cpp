@@ -34,6 +34,7 @@ OptPageStd::OptPageStd(AppProfile &profile, ExtProfile &ext, QWidget *parent)
     swatch_ = new ClickSwatch(this, [this] { pickColour(); });
     swatch_->setObjectName(QStringLiteral("1115"));
     swatch_->setFixedSize(48, 20);
+    label->setBuddy(swatch_);
     grid_->addWidget(label, 8, 0);
     grid_->addWidget(swatch_, 8, 1, Qt::AlignLeft);
     grid_->setRowStretch(9, 1);

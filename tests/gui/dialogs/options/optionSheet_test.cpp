@@ -1,6 +1,7 @@
 // The options sheet: which pages apply, Apply then Cancel, a refusing page brought to the
 // front, and what each page stores from its controls.
 #include "gui/base/guiTestApp.h"
+#include "gui/base/mnemonicLabels.h"
 #include "gui/dialogs/gridDlg.h"
 #include "gui/dialogs/options/optPageCol.h"
 #include "gui/dialogs/options/optPageStd.h"
@@ -70,6 +71,12 @@ TEST_F(OptionSheetTest, OnlyOpenedPagesApplyAndApplyThenCancelKeepsWhatWasApplie
     for (int p : {OptionSheet::kFile, OptionSheet::kPen, OptionSheet::kCol, OptionSheet::kTablet})
         EXPECT_FALSE(sheet.page(p).applied()) << p;
     EXPECT_FALSE(sheet.page(OptionSheet::kTool).visited());
+}
+
+TEST_F(OptionSheetTest, EveryLabelKeyReachesItsControl) {
+    OptionSheet sheet(profile, ext, nullptr);
+    for (int p = 0; p < sheet.tabs().count(); ++p)
+        EXPECT_EQ(labelsWithoutBuddy(sheet.page(p)), QStringList()) << p;
 }
 
 TEST_F(OptionSheetTest, AnUnopenedPageStoresNothingEvenWhenItsSettingIsOutOfRange) {
