@@ -232,11 +232,13 @@ bool PsdSaveContext::imageChannelData(PsdChannelData &request) {
             return false;
         announceProgress(args_.progress, "%s を保存しています...", mask->name());
         std::fill_n(out, w * static_cast<std::size_t>(size.h), 0);
+        // Only the mask's part on the paper is written: a mask wholly off the paper (the
+        // selection of a layer past its edge) writes an empty channel.
         Box area = mask->rect();
         const std::int32_t x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
         const std::int32_t x1 = std::min(area.x + area.w, size.w);
         const std::int32_t y1 = std::min(area.y + area.h, size.h);
-        for (std::int32_t y = y0; y < y1; ++y) {
+        for (std::int32_t y = y0; y < y1 && x0 < x1; ++y) {
             const auto n = static_cast<std::uint32_t>(x1 - x0);
             if (mask->plane()->readRow(Point{x0, y}, x1 - x0,
                                        out + w * static_cast<std::size_t>(y) + x0, n) != n)

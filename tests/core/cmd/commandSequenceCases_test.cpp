@@ -346,6 +346,11 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
                    "03000000 00001d00 00000600 00000600 00001200 000000ff 00000110" + zeros(26)),
           undo(), recorded(kGroupSelection, 0, "00000000 0300"),
           stroke(1, {{fx(-0.554108), fx(10.8517), 48453}})}},
+        {"a select-all after a new layer past a resampled paper's edge, saved as PSD",
+         {recorded(kGroupPaper, 9, "00000000 00000000 00001800 00001900" + zeros(10)),
+          recorded(kGroupLayer, 0,
+                   "01000000 00001900 00000b00 00000200 00001000 00000080 00000100" + zeros(26)),
+          recorded(kGroupSelection, 0, "02000000 0300")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

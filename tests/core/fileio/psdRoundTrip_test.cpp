@@ -277,6 +277,24 @@ TEST_F(PsdRoundTrip, WithoutTheSelectionOnlyTheMasksAreChannels) {
     EXPECT_EQ(psd.imageChannels[3].unicodeAlphaName, "影マスク");
 }
 
+// A mask wholly off the paper on any side (the selection of a layer past the paper's edge)
+// is written as an empty channel and opens as an empty mask in its place.
+TEST_F(PsdRoundTrip, MasksWhollyOffThePaperComeBackEmpty) {
+    const Box outside[] = {{-20, 4, 12, 10}, {70, 4, 12, 10}, {4, -30, 12, 10}, {4, 50, 12, 10}};
+    MaskList &masks = paper.masks();
+    for (const Box &r : outside) {
+        const std::int32_t m = masks.addMask(0, &r);
+        ASSERT_GE(m, 0);
+        paintPlanes(*masks.at(m)->image(), r, 9);
+    }
+    ASSERT_EQ(savePsd("offpaper.psd"), 0);
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadPsdFile("offpaper.psd", code)) << code;
+    ASSERT_EQ(loaded->masks().count(), masks.count());
+    for (std::int32_t i = 0; i < masks.count(); ++i)
+        expectSameMaskOnPaper(*masks.at(i), *loaded->masks().at(i), paper.size());
+}
+
 TEST_F(PsdRoundTrip, TheCompositeReadsBackAsTheImageOfThePaper) {
     ASSERT_EQ(savePsd("composite.psd"), 0);
     BMP image;
