@@ -88,7 +88,7 @@ struct BrushWindow {
         wnd.show();
         wnd.resize(1400, 900);
         QApplication::processEvents();
-        wnd.setIconSizeKind(kind);
+        wnd.setIconKind(kind);
         UIListPart *list = wnd.listPart();
         if (!list || list->count() != kBrushes || !buffer.create(wnd.width(), wnd.height(), true))
             fail("no list part");
