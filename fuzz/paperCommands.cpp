@@ -5,6 +5,7 @@
 // length (16 bits), the body, and the rest as extra data.
 #include "commandHarness.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/definitionBodies.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,7 +21,7 @@ constexpr std::uint8_t kGroups[] = {morvane::kGroupPaper, morvane::kGroupSelecti
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     using namespace morvane;
     // Made once and never destroyed: inputs share it until the process ends.
-    static CommandHarness &harness = *new CommandHarness(0, CmdContext::kToolSelection);
+    static CommandHarness &harness = *new CommandHarness(0, ToolWordBody::kSelection);
     ThreadSinkScope scope(harness.quiet);
     CmdMngr *manager = &harness.manager;
     const CmdContext &live = harness.live;
