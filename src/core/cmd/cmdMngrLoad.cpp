@@ -167,9 +167,7 @@ std::int32_t CmdMngr::loadPsdFile(const CmdParam &command) {
     const bool read = readGuarded(
         [&] {
             paper = std::make_unique<Paper>(&limits_);
-            // The dialog closes when the load is over, whichever way it ends.
-            const std::unique_ptr<ProgressSink> progress = openProgressDialog("PSD の読み込み");
-            if (loader && loader->load(path, *paper, viewState, progress.get(), code))
+            if (loader && loader->load(path, *paper, viewState, code))
                 return true;
             failed(code);
             return false;

@@ -19,8 +19,7 @@ public:
     CommandTarget *commandTarget() override { return this; }
     bool translateKey(QObject *receiver, QKeyEvent &event) override;
     bool setHintPaneText(int hintId, const QString &text) override;
-    // The frame's own: a menu prompt or a cleared line forgets the hint shown before.
-    int hintPaneId() const override;
+    int hintPaneId() const override { return hintId_; }
     // The information window's cursor, drag and colour fields go idle (the mouse left the
     // paper for a tool window's frame, a docking base or a part's hint).
     void clearInfoCursor(bool all) override;
@@ -38,6 +37,7 @@ private:
 
     CMainFrame &frame_;
     ToolWndMngr *mngr_ = nullptr;
+    int hintId_ = -1;
 };
 
 } // namespace morvane

@@ -1,7 +1,6 @@
 #include "gui/dialogs/progDlg.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -63,10 +62,6 @@ void ProgDlg::create() {
     bar_->setValue(0);
     show();
     created = true;
-}
-
-void ProgDlg::closeEvent(QCloseEvent *event) {
-    event->ignore();
 }
 
 void ProgDlg::writeTexts() {

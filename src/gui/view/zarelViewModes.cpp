@@ -2,7 +2,6 @@
 
 #include "core/base/messageSink.h"
 #include "gui/base/toolModes.h"
-#include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
 #include "gui/view/viewKeyFlags.h"
 
@@ -122,8 +121,7 @@ bool CZarelView::hookSysMode(ToolPair tool) {
     }
     if (modes == nullptr)
         return false;
-    // A playing script owns the paper: no tool that edits it comes in between.
-    if (modeEditsPaper(tool.mode) && doc_ != nullptr && doc_->isPlaying())
+    if (modeEditsPaper(tool.mode) && host().scriptPlaying(doc_))
         return false;
     hookedView_.scale = renderer.scale;
     hookedView_.rotation = renderer.rotationRad;
