@@ -704,13 +704,6 @@ e2e_outline_only() {
 # True when the main window's title matches the extended regular expression REGEX.
 e2e_title_is() { xdotool getwindowname "$E2E_WIN" 2>/dev/null | grep -Eq "$1"; }
 
-# True when the PDF file's first page is wider than it is high.
-e2e_pdf_landscape() {
-  local size
-  size=$(pdfinfo "$1" 2>/dev/null | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\).*/\1 \2/p')
-  [ -n "$size" ] && awk -v s="$size" 'BEGIN { split(s, v, " "); exit !(v[1] > v[2]) }'
-}
-
 # Runs the rows of SECTION of the table; fails at the first row that does not hold.
 e2e_menu_table() {
   local section=$1 table
@@ -730,7 +723,11 @@ e2e_menu_table() {
     esac
     [ "$in" = 1 ] || continue
     IFS='|' read -r id keys answer check <<<"$line"
-    id=$(echo $id) keys=$(echo $keys) answer=$(echo $answer) check=$(echo $check)
+    # Trimmed by read, never through an unquoted expansion: "*n" is a token, not a file pattern.
+    read -r id <<<"$id"
+    read -r keys <<<"$keys"
+    read -r answer <<<"$answer"
+    read -r check <<<"$check"
     answer=${answer//\$WORK/$E2E_WORK} check=${check//\$WORK/$E2E_WORK}
     answer=${answer//\$HOME/$HOME} check=${check//\$HOME/$HOME}
     echo "row $id: $keys | $answer | $check $(date +%s.%N)"
@@ -756,8 +753,9 @@ e2e_menu_table() {
     e2e_shot "$before"
     [ -z "$outline" ] || e2e_outline_only "$before"
     [ ${#k[@]} = 0 ] || e2e_key "${k[@]}"
-    # shellcheck disable=SC2086 # tokens
-    e2e_menu_answer $answer
+    local -a tokens
+    read -r -a tokens <<<"$answer"
+    e2e_menu_answer "${tokens[@]}"
     [ -z "$(e2e_open_menus "$shown")" ] ||
       e2e_fail "row $id: the item was not chosen (disabled?): $keys"
     [ -z "$(e2e_windows_of_type DIALOG "$shown")" ] || e2e_fail "row $id: a dialog was left open"
@@ -790,8 +788,9 @@ e2e_menu_table() {
         ;;
       then*)
         e2e_focus "$E2E_WIN"
-        # shellcheck disable=SC2086 # tokens
-        e2e_menu_answer ${check#then}
+        local -a then_tokens
+        read -r -a then_tokens <<<"${check#then}"
+        e2e_menu_answer "${then_tokens[@]}"
         ;;
       *) e2e_fail "row $id: unknown check '$check'" ;;
     esac
