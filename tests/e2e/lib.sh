@@ -392,6 +392,181 @@ e2e_stop() {
   fi
 }
 
+# --- Steps of the document and tool tests: pictures, boxes of a colour, the status line, the
+# options window's fields, windows that come and go, PSD thumbnails. ----------------------
+
+# Writes a transparent W x H PNG with a red 40 x 30 block at (20, 20) to FILE.
+e2e_block_picture() {
+  "$E2E_CONVERT" -size "$2x$3" xc:none -fill '#ff0000' -draw 'rectangle 20,20 59,49' \
+    PNG32:"$1"
+}
+
+# True when the bounding box of the screen's pixels of COLOUR is WANT (a size WxH, or a size
+# and place WxH+X+Y); sets box to it.
+e2e_colour_is() {
+  e2e_shot "$E2E_WORK/colour.png"
+  box=$(e2e_box "$E2E_WORK/colour.png" "$1")
+  case $2 in
+    *+*) [ "$box" = "$2" ] ;;
+    *) [ "${box%%+*}" = "$2" ] ;;
+  esac
+}
+
+# Prints the bounding box (WxH+X+Y) of the screen's pixels of COLOUR once it is WANT (as for
+# e2e_colour_is); else what it saw last.
+e2e_colour_box() {
+  box=""
+  e2e_until e2e_colour_is "$1" "$2" || true
+  echo "$box"
+}
+
+# Saves the status bar's prompt and hint line (pane 4) of the main window into FILE.
+e2e_status_line() {
+  local W H
+  eval "$(xdotool getwindowgeometry --shell "$E2E_WIN" | grep -E '^(WIDTH|HEIGHT)=' |
+    sed 's/WIDTH/W/;s/HEIGHT/H/')"
+  e2e_shot "$E2E_WORK/line.png"
+  "$E2E_CONVERT" "$E2E_WORK/line.png" -crop "$((W - 320))x16+300+$((H - 19))" +repage "$1"
+}
+
+# True when the status line shows what FILE holds (as e2e_status_line saved it) for HOW
+# "same", or something else for "other".
+e2e_status_line_is() {
+  local n
+  e2e_status_line "$E2E_WORK/line-now.png"
+  n=$(e2e_diff_count "$1" "$E2E_WORK/line-now.png")
+  if [ "$2" = same ]; then [ "$n" = 0 ]; else [ "$n" != 0 ]; fi
+}
+
+# Waits until the status line shows what FILE holds (HOW "same") or something else ("other").
+e2e_wait_status_line() {
+  e2e_until e2e_status_line_is "$1" "$2" ||
+    e2e_fail "the status line does not show the $2 text as $1"
+}
+
+# True when the main window's title holds TEXT.
+e2e_title_has() { xdotool getwindowname "$E2E_WIN" 2>/dev/null | grep -qF "$1"; }
+
+# Opens NAME from the folder E2E_WORK by File > open, all files listed (as files_e2e.sh does),
+# and waits until the main window's title names it.
+e2e_open_file() {
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+f o
+  e2e_wait_dialog '開く'
+  e2e_key Tab
+  e2e_type A
+  e2e_key shift+Tab ctrl+a
+  e2e_type "$E2E_WORK/"
+  e2e_key Return
+  e2e_type "$1"
+  e2e_key Return
+  e2e_wait_closed '開く'
+  e2e_until e2e_title_has "$1" || e2e_fail "File > open did not open $1"
+  e2e_focus "$E2E_WIN"
+}
+
+# Shows or hides the tool windows (Tab in the main window).
+e2e_toggle_tools() {
+  e2e_focus "$E2E_WIN"
+  e2e_key Tab
+}
+
+# With the tool windows hidden (as e2e_start leaves them) and floating (e2e_float_tools): the
+# tool options window moved to X,Y; E2E_OPT_X and E2E_OPT_Y are its client area's origin, below
+# the caption (17) inside the sizing frame (4). The tool windows are hidden again.
+e2e_options_window() {
+  local X Y
+  e2e_toggle_tools
+  e2e_tool_window '^オプション$' "$1" "$2"
+  eval "$(xdotool getwindowgeometry --shell "$E2E_TOOL_ID" | grep -E '^(X|Y)=')"
+  E2E_OPT_X=$((X + 4))
+  E2E_OPT_Y=$((Y + 4 + 17))
+  e2e_toggle_tools
+}
+
+# Gives the keyboard to the text field at X,Y: its window focused (there is no window manager
+# to do it on a click), then a click in the field.
+e2e_field_focus() {
+  local WINDOW
+  xdotool mousemove "$1" "$2"
+  e2e_settle
+  eval "$(xdotool getmouselocation --shell | grep '^WINDOW=')"
+  e2e_focus "$WINDOW"
+  e2e_click "$1" "$2"
+}
+
+# Types TEXT into the text field at X,Y in place of what it held, and enters it.
+e2e_field_enter() {
+  e2e_field_focus "$1" "$2"
+  e2e_key End shift+Home
+  e2e_type "$3"
+  e2e_key Return
+}
+
+# Whether the W x H text field centred at X,Y shows TEXT: its picture stays the same when TEXT
+# is entered into it (the main window has the keyboard for both pictures).
+e2e_field_shows() {
+  local crop="$3x$4+$(($1 - $3 / 2))+$(($2 - $4 / 2))"
+  e2e_focus "$E2E_WIN"
+  e2e_shot "$E2E_WORK/field.png"
+  "$E2E_CONVERT" "$E2E_WORK/field.png" -crop "$crop" +repage "$E2E_WORK/field-shown.png"
+  e2e_field_enter "$1" "$2" "$5"
+  e2e_focus "$E2E_WIN"
+  e2e_shot "$E2E_WORK/field.png"
+  "$E2E_CONVERT" "$E2E_WORK/field.png" -crop "$crop" +repage "$E2E_WORK/field-typed.png"
+  [ "$(e2e_diff_count "$E2E_WORK/field-shown.png" "$E2E_WORK/field-typed.png")" = 0 ]
+}
+
+# Watches in the background for windows of the program whose title matches PATTERN and adds
+# each title it sees to FILE (one a line) until e2e_unwatch or the program's end; polls every
+# 50 ms.
+e2e_watch_titles() {
+  local pattern=$1 out=$2 pid=$E2E_PID
+  : >"$out"
+  (
+    while kill -0 "$pid" 2>/dev/null; do
+      for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" \
+        --name "$pattern" 2>/dev/null); do
+        xdotool getwindowname "$id" 2>/dev/null >>"$out" || true
+      done
+      sleep 0.05
+    done
+  ) &
+  E2E_WATCH_PID=$!
+}
+
+e2e_unwatch() {
+  if [ -n "${E2E_WATCH_PID:-}" ]; then
+    kill "$E2E_WATCH_PID" 2>/dev/null || true
+    wait "$E2E_WATCH_PID" 2>/dev/null || true
+    E2E_WATCH_PID=""
+  fi
+}
+
+# Writes the JPEG thumbnail of the PSD file PSD (image resource 1036, or 1033) to OUT: the
+# image resources as ImageMagick extracts them, the thumbnail's 28-byte head skipped.
+e2e_psd_thumbnail() {
+  "$E2E_CONVERT" "$1[0]" "8BIM:$E2E_WORK/resources.8bim" 2>/dev/null ||
+    e2e_fail "ImageMagick read no image resources from $1"
+  python3 - "$E2E_WORK/resources.8bim" "$2" <<'PY' || e2e_fail "no thumbnail resource in $1"
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+found = {}
+at = 0
+while at + 12 <= len(data) and data[at:at + 4] == b'8BIM':
+    rid, = struct.unpack('>H', data[at + 4:at + 6])
+    name = data[at + 6]
+    at += 6 + ((name + 2) & ~1)
+    size, = struct.unpack('>I', data[at:at + 4])
+    found[rid] = data[at + 4:at + 4 + size]
+    at += 4 + size + (size & 1)
+thumb = found.get(1036) or found.get(1033)
+if thumb is None or len(thumb) <= 28:
+    sys.exit(1)
+open(sys.argv[2], 'wb').write(thumb[28:])
+PY
+}
+
 # --- A window manager, first starts and paper windows ---------------------------------------
 # Each waits on what the display or the program shows, never on the clock.
 

@@ -293,8 +293,10 @@ private:
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);
     // Fills the request with a thumbnail and, with the recording, the end marker that the
     // file's recording ends with, runs the writer and takes the marker off again, also when
-    // the writer throws (then 2 for no memory, 7 for another exception).
+    // the writer throws (then 2 for no memory, 7 for another exception). The writer reports
+    // to a progress dialog with the title, none without one.
     std::int32_t runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,
+                         const char *progressTitle,
                          const std::function<std::int32_t(const SaveRequest &)> &write);
 
     // First, so that it goes last: the slabs the paper and the undo held go back to the system

@@ -167,7 +167,9 @@ std::int32_t CmdMngr::loadPsdFile(const CmdParam &command) {
     const bool read = readGuarded(
         [&] {
             paper = std::make_unique<Paper>(&limits_);
-            if (loader && loader->load(path, *paper, viewState, code))
+            // The dialog closes when the load is over, whichever way it ends.
+            const std::unique_ptr<ProgressSink> progress = openProgressDialog("PSD の読み込み");
+            if (loader && loader->load(path, *paper, viewState, progress.get(), code))
                 return true;
             failed(code);
             return false;

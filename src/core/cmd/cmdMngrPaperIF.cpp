@@ -3,6 +3,7 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperUtil.h"
+#include "core/cmd/progressDialogs.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
@@ -175,6 +176,7 @@ std::int32_t saveFailureCode() noexcept {
 } // namespace
 
 std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::uint32_t options,
+                              const char *progressTitle,
                               const std::function<std::int32_t(const SaveRequest &)> &write) {
     Dib32 thumbnail;
     SaveRequest request;
@@ -191,6 +193,10 @@ std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::u
     } catch (...) {
         return saveFailureCode();
     }
+    // The dialog closes when the writer is done, whichever way it ends.
+    const std::unique_ptr<ProgressSink> progress =
+        progressTitle != nullptr ? openProgressDialog(progressTitle) : nullptr;
+    request.progress = progress.get();
     if (!withRecording) {
         try {
             return write(request);
@@ -226,13 +232,14 @@ std::int32_t CmdMngr::runSave(std::uint32_t contents, bool withRecording, std::u
 std::int32_t CmdMngr::savePaper(PaperSaveWriter &writer, std::uint32_t options) {
     const bool recording = isRecording();
     return runSave(recording ? SaveRequest::kPaperWithRecording : SaveRequest::kPaper, recording,
-                   options, [&](const SaveRequest &r) { return writer.savePaper(r); });
+                   options, "用紙の保存",
+                   [&](const SaveRequest &r) { return writer.savePaper(r); });
 }
 
 std::int32_t CmdMngr::saveScript(PaperSaveWriter &writer, std::uint32_t options) {
     if (!isRecording())
         return 3;
-    return runSave(SaveRequest::kScript, true, options,
+    return runSave(SaveRequest::kScript, true, options, nullptr,
                    [&](const SaveRequest &r) { return writer.saveScript(r); });
 }
 
@@ -240,7 +247,7 @@ std::int32_t CmdMngr::savePsd(PaperSaveWriter &writer, std::uint32_t options, st
                               std::int32_t b) {
     // The writer's call, with its settings, may need memory of its own.
     try {
-        return runSave(SaveRequest::kPaper, false, options,
+        return runSave(SaveRequest::kPaper, false, options, "PSD の保存",
                        [&](const SaveRequest &r) { return writer.savePsd(r, a, b); });
     } catch (...) {
         return saveFailureCode();

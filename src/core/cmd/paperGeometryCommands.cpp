@@ -6,6 +6,7 @@
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
+#include "core/cmd/progressDialogs.h"
 #include "core/paper/layers/layerPtrList.h"
 
 #include <algorithm>
@@ -58,18 +59,22 @@ std::int32_t changeGeometry(CmdMngr &manager, const CmdParam &command,
                     std::clamp(body.size.h, PaperLimits::kMinSide, limits.maxHeight)};
     std::uint8_t op = PaperUndoRecord::kResize;
     Point offset;
+    const char *title = nullptr;
     switch (command.code) {
     case kPaperCanvasSize:
         offset = anchorOffset(body.anchor, size.w - oldSize.w, size.h - oldSize.h);
+        title = "用紙サイズの変更";
         break;
     case kPaperResample:
         op = PaperUndoRecord::kResample;
+        title = "用紙解像度の変更";
         break;
     case kPaperTrim:
         if (!keepsPartOfPaper(body.origin, size, oldSize))
             return CmdMngr::kBadParameter;
         op = PaperUndoRecord::kTrim;
         offset = body.origin;
+        title = "用紙の切り取り(トリミング)";
         break;
     default:
         return CmdMngr::kBadCode;
@@ -78,10 +83,13 @@ std::int32_t changeGeometry(CmdMngr &manager, const CmdParam &command,
     info.takeBeforeState(paper);
     std::unique_ptr<LayerPtrList> layers;
     std::unique_ptr<OwnedMaskList> masks;
+    // Every layer and mask is made anew under the dialog before any is exchanged, so the
+    // paper is changed whole or not at all.
+    const std::unique_ptr<ProgressSink> progress = openProgressDialog(title);
     const bool done =
         op == PaperUndoRecord::kResample
-            ? paper.changeResolution(size, &layers, &masks, nullptr, &manager.layerCache())
-            : paper.resizeCanvas(size, offset, &layers, &masks, nullptr);
+            ? paper.changeResolution(size, &layers, &masks, progress.get(), &manager.layerCache())
+            : paper.resizeCanvas(size, offset, &layers, &masks, progress.get());
     if (!done)
         return CmdMngr::kFailed;
     LayerCacheCtx &cache = manager.layerCache();

@@ -16,6 +16,7 @@ class Dib32;
 class EditTarget;
 class Paper;
 class PatternParams;
+class ProgressSink;
 struct MaskInfo;
 struct OutlineDrawParams;
 class XDib32;
@@ -34,6 +35,8 @@ struct SaveRequest {
     std::uint32_t contents = 0;
     std::uint32_t options = 0;
     const Dib32 *thumbnail = nullptr;
+    // The progress dialog the writer reports to; none without one.
+    ProgressSink *progress = nullptr;
 };
 
 // How many layers show (a folder counts its visible members) and the index of the lowest of

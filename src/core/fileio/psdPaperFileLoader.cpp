@@ -8,11 +8,12 @@
 namespace morvane {
 
 bool PsdPaperFileLoader::load(const std::string &path, Paper &paper, DocViewLoadCallback *viewState,
-                              std::int32_t &code) {
+                              ProgressSink *progress, std::int32_t &code) {
     PaperFileArgs args;
     args.paper = &paper;
     args.flags = PaperContent::kLayers | PaperContent::kMasks;
     args.viewState = viewState;
+    args.progress = progress;
     // The reader skips a layer or mask it has no memory for and goes on; that paper is not
     // the file, so short of memory anywhere the open fails whole.
     const std::uint64_t shortages = memoryShortages();

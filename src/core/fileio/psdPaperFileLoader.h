@@ -8,7 +8,7 @@ namespace morvane {
 class PsdPaperFileLoader : public PsdFileLoader {
 public:
     bool load(const std::string &path, Paper &paper, DocViewLoadCallback *viewState,
-              std::int32_t &code) override;
+              ProgressSink *progress, std::int32_t &code) override;
     std::string failureText(std::int32_t code) const override;
 
     // The one the program installs at start-up.

@@ -5,6 +5,7 @@
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "core/materials/textureMaterial.h"
 #include "gui/app/childFrame.h"
+#include "gui/app/frameBrushCommands.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
 #include "gui/app/frameMaterialWindows.h"
@@ -14,6 +15,7 @@
 #include "gui/base/fileMruDlg.h"
 #include "gui/dialogs/jpegOptDlg.h"
 #include "gui/tools/textInputWnd.h"
+#include "gui/toolwnd/prevWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/viewGridGuides.h"
@@ -116,6 +118,37 @@ void AppDocFrame::refreshMaskWindowNow() {
 
 bool AppDocFrame::fontInputOpen() const {
     return FontWnd::blocksCommands();
+}
+
+int AppDocFrame::toolMode() const {
+    return frame_.modeMngr().currentMode();
+}
+
+int AppDocFrame::toolSubMode() const {
+    return frame_.modeMngr().currentTool().sub;
+}
+
+void AppDocFrame::notifyTool(int code, int value) {
+    if (CZarelView *view = frame_.activeView())
+        view->callNotify(code, static_cast<std::uint32_t>(value), nullptr);
+}
+
+bool AppDocFrame::previewPartRect(Box &out) const {
+    ToolWndMngr *mngr = frame_.objects().toolWndMngr();
+    UICtrlWnd *window = mngr != nullptr ? mngr->window(kPrevWnd) : nullptr;
+    const UIPart *part = window != nullptr ? window->parts.part(PrevWnd::kPreviewPart) : nullptr;
+    if (part == nullptr || part->rect().isEmpty())
+        return false;
+    out = part->rect();
+    return true;
+}
+
+void AppDocFrame::clearStatusHint() {
+    frame_.setHintPaneText(-1, {});
+}
+
+std::array<std::uint32_t, 5> AppDocFrame::strokeSetting() const {
+    return frame_.brushWindows().commands().strokeSetting();
 }
 
 std::uint32_t AppDocFrame::foregroundColor() const {

@@ -7,8 +7,8 @@ namespace morvane {
 class CMainFrame;
 
 // The documents' view of the main window: its active view, closing frames, the save dialogs,
-// and the brush and colours that strokes paint with, the tool windows that show the document.
-// The parts the frame does not have yet (tool modes) keep the base's answers.
+// the brush, colours and stroke setting that strokes paint with, the current tool and the tool
+// windows that show the document.
 class AppDocFrame final : public DocFrame {
 public:
     explicit AppDocFrame(CMainFrame &frame) : frame_(frame) {}
@@ -21,6 +21,18 @@ public:
     bool secondTextureOn() const override;
     // The text input window is open and not sending its text.
     bool fontInputOpen() const override;
+    // The mode manager's tool (a pending key move or split stands there as its key or split
+    // tool, so that commands wait until it is committed).
+    int toolMode() const override;
+    int toolSubMode() const override;
+    // The current tool of the active view hears the notice (code 4 after undo and redo).
+    void notifyTool(int code, int value) override;
+    // The preview window's picture part, which the paper's reduced preview fills.
+    bool previewPartRect(Box &out) const override;
+    // The status line's tool hint goes; a menu prompt shown there stays.
+    void clearStatusHint() override;
+    // The current entry of the stroke interpolation settings as the profile keeps it.
+    std::array<std::uint32_t, 5> strokeSetting() const override;
     void closeFrameOf(CZarelView *view) override;
     void closeMainWindow() override;
     void setFailedExit() override;

@@ -7,6 +7,7 @@
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/toolBoxWnd.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace morvane {
@@ -54,6 +55,15 @@ bool FrameBrushCommands::savePreset(std::int32_t n) {
     preset.params = params;
     preset.enabled = true;
     return true;
+}
+
+std::array<std::uint32_t, 5> FrameBrushCommands::strokeSetting() const {
+    const ToolOptions &tools = profile_.toolOptions;
+    const StrokeFilterParams &entry =
+        tools.filters[static_cast<std::size_t>(std::clamp(tools.strokeType, 0, 5))];
+    return {static_cast<std::uint32_t>(entry.type), static_cast<std::uint32_t>(entry.sub),
+            static_cast<std::uint32_t>(entry.opt0), static_cast<std::uint32_t>(entry.opt1),
+            static_cast<std::uint32_t>(entry.extra)};
 }
 
 bool FrameBrushCommands::loadPreset(std::int32_t n) {

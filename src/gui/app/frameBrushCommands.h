@@ -2,6 +2,7 @@
 
 #include "gui/base/commandTarget.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -68,6 +69,9 @@ public:
     bool setQuickDensity(std::int32_t key);
     bool savePreset(std::int32_t n);
     bool loadPreset(std::int32_t n);
+    // The current entry of the stroke interpolation settings as stored (its first value is
+    // its own type).
+    std::array<std::uint32_t, 5> strokeSetting() const;
 
 private:
     bool switchMaterial(MaterialObject *material, bool pattern);

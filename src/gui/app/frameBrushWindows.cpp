@@ -47,6 +47,8 @@ FrameBrushWindows::FrameBrushWindows(CMainFrame &frame, AppProfile &profile, Ext
 FrameBrushWindows::~FrameBrushWindows() {
     profile_.lastPenToneMode = combineMode_;
     ViewTools::setPenSizeTarget(nullptr);
+    if (LayerTools::optionRows() == this)
+        LayerTools::setOptionRows(nullptr);
 }
 
 // --- making the windows -----------------------------------------------------------------------
@@ -73,6 +75,7 @@ std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeOptWnd(ToolWndFrame *tf, QWidg
         return nullptr;
     options_ = w.get();
     linkBrushWindows();
+    LayerTools::setOptionRows(this);
     return w;
 }
 
@@ -353,6 +356,41 @@ void FrameBrushWindows::updateGradient() {
     colours.setGradientSettings(
         {o.gradColOpaque0, o.gradColOpaque1, o.gradEnbOpaque, o.gradColSingle, ext_.gradateFg2Bg});
     colours.updateGradient();
+}
+
+std::array<std::int32_t, 2> *FrameBrushWindows::documentTarget(std::int32_t page) {
+    CZarelView *view = frame_.activeView();
+    CZarelDoc *doc = view != nullptr ? view->document() : nullptr;
+    if (doc == nullptr || (page != 9 && page != 10))
+        return nullptr;
+    return page == 9 ? &doc->seedFillTarget : &doc->autoSelectTarget;
+}
+
+void FrameBrushWindows::applyTrackerRect(const Box &rect) {
+    if (CZarelView *view = frame_.activeView())
+        LayerTools::setTrackerFromOptions(*view, rect);
+}
+
+void FrameBrushWindows::applyMovePosition(Point at) {
+    if (CZarelView *view = frame_.activeView())
+        LayerTools::keyMoveTo(*view, at);
+}
+
+// --- ToolOptionRows ---------------------------------------------------------------------------
+
+void FrameBrushWindows::showMove(Point offset, Range x, Range y) {
+    if (options_)
+        options_->setMoveValues(offset, x, y);
+}
+
+void FrameBrushWindows::showBox(const Box &box) {
+    if (options_)
+        options_->setTrackerRect(box);
+}
+
+void FrameBrushWindows::showPageRows() {
+    if (options_)
+        options_->showMovePageRows(frame_.modeMngr().modeOptPage());
 }
 
 void FrameBrushWindows::textDensityChanged(std::uint8_t density) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/app/frameBrushCommands.h"
+#include "gui/tools/layerToolState.h"
 #include "gui/toolwnd/brushWndLinks.h"
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/toolwnd/optWnd.h"
@@ -27,7 +28,10 @@ struct DockWndDefault;
 // windows: it makes them (the tool-window manager owns them), links them to each other and to
 // the frame's tools, brushes, colours and materials, keeps the matiere tone's on/off and scope,
 // and runs the frame's brush and tool commands that act on them.
-class FrameBrushWindows : public ToolBoxHost, public OptWndHost, public PenToneControl {
+class FrameBrushWindows : public ToolBoxHost,
+                          public OptWndHost,
+                          public PenToneControl,
+                          public ToolOptionRows {
 public:
     FrameBrushWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext);
     ~FrameBrushWindows() override;
@@ -78,6 +82,15 @@ public:
     bool paperLayers(std::vector<std::string> &names, std::int32_t &active) override;
     void routeCommand(std::int32_t id) override;
     void textDensityChanged(std::uint8_t density) override;
+    // The active document's target of the bucket (page 9) or the automatic selection (10).
+    std::array<std::int32_t, 2> *documentTarget(std::int32_t page) override;
+    // The fields typed into the options window reach the active view's tracker or key move.
+    void applyTrackerRect(const Box &rect) override;
+    void applyMovePosition(Point at) override;
+    // ToolOptionRows: the move, trimming and tracker tools fill the options window's rows.
+    void showMove(Point offset, Range x, Range y) override;
+    void showBox(const Box &box) override;
+    void showPageRows() override;
     // The two-colour gradient's opacities and direction from the settings reach the colour
     // slots, which rebuild the fixed gradient; also once at start-up.
     void updateGradient() override;

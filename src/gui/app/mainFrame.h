@@ -142,6 +142,8 @@ public:
     void updateToolBarUI();
     // Writes pane 4 unless the text of this id is already shown there.
     bool setHintPaneText(int textId, const QString &text);
+    // The id of the hint pane 4 shows, -1 for none (a menu prompt or an empty line).
+    int hintPaneId() const { return hintTextId_; }
     // The memory figures of the paper-size pane in memory modes, from the idle pass: at most
     // every 10 s, and every 30 s while the free amount stays the same. True when written.
     bool showMemoryStatus();
@@ -365,6 +367,7 @@ private:
     bool pointerOverMainFrame() override;
     void clearDragInfo() override;
     void pickColourAt(CZarelView &view, Point point) override;
+    void showToolHint() override;
     bool infoVisible() override;
     void showCursorPosition(Point client, Point paper) override;
     bool showDrag(Point origin, Point extent) override;

@@ -216,10 +216,6 @@ void CMainFrame::connectToolLayoutMenus(const std::vector<QMenu *> &menus) {
                     if (const RecentFileListEx *layouts = objects_->toolLayouts())
                         layouts->updateMenu(*menu, first, [this](int id) { routeCommand(id); });
                 });
-                connect(menu, &QMenu::hovered, this, [this](QAction *action) {
-                    showMenuPrompt(commandIdOf(*action), action->menu() != nullptr);
-                });
-                connect(menu, &QMenu::aboutToHide, this, [this] { setMessageString(kIdlePrompt); });
             }
 }
 

@@ -3,6 +3,7 @@
 // With a paper window active the bar shows the document's menus, otherwise the frame's own.
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
+#include "gui/app/menuPrompts.h"
 #include "gui/app/menuTables.h"
 #include "gui/app/recentFilesMenu.h"
 #include "gui/base/menuBuilder.h"
@@ -29,6 +30,8 @@ void CMainFrame::createMenus() {
     connectToolLayoutMenus(frameMenus_);
     connectWindowListMenus(documentMenus_);
     connectWindowListMenus(frameMenus_);
+    installMenuPrompts(*this, documentMenus_);
+    installMenuPrompts(*this, frameMenus_);
     showMenusForActiveView();
     connect(mdiClient_, &QMdiArea::subWindowActivated, this, [this] { showMenusForActiveView(); });
 }

@@ -180,6 +180,11 @@ bool CMainFrame::pressMovesSelection(CZarelView &view, Point point) {
     return LayerTools::pressMovesSelection(view, point);
 }
 
+void CMainFrame::showToolHint() {
+    if (ToolWnd *box = brushWindows_->toolBox())
+        box->showToolHint(toolGroups_.currentGroup());
+}
+
 void CMainFrame::clearDragInfo() {
     if (InfoWnd *info = colorWindows_->info())
         info->clearDrag();

@@ -21,8 +21,11 @@ bool MainFrameToolHost::translateKey(QObject *receiver, QKeyEvent &event) {
 }
 
 bool MainFrameToolHost::setHintPaneText(int hintId, const QString &text) {
-    hintId_ = hintId;
     return frame_.setHintPaneText(hintId, text);
+}
+
+int MainFrameToolHost::hintPaneId() const {
+    return frame_.hintPaneId();
 }
 
 void MainFrameToolHost::clearInfoCursor(bool) {

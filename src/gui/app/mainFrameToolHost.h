@@ -19,7 +19,8 @@ public:
     CommandTarget *commandTarget() override { return this; }
     bool translateKey(QObject *receiver, QKeyEvent &event) override;
     bool setHintPaneText(int hintId, const QString &text) override;
-    int hintPaneId() const override { return hintId_; }
+    // The frame's own: a menu prompt or a cleared line forgets the hint shown before.
+    int hintPaneId() const override;
     // The information window's cursor, drag and colour fields go idle (the mouse left the
     // paper for a tool window's frame, a docking base or a part's hint).
     void clearInfoCursor(bool all) override;
@@ -37,7 +38,6 @@ private:
 
     CMainFrame &frame_;
     ToolWndMngr *mngr_ = nullptr;
-    int hintId_ = -1;
 };
 
 } // namespace morvane

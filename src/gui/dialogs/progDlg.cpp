@@ -1,6 +1,7 @@
 #include "gui/dialogs/progDlg.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -62,6 +63,10 @@ void ProgDlg::create() {
     bar_->setValue(0);
     show();
     created = true;
+}
+
+void ProgDlg::closeEvent(QCloseEvent *event) {
+    event->ignore();
 }
 
 void ProgDlg::writeTexts() {

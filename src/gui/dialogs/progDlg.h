@@ -38,9 +38,16 @@ public:
     std::int32_t total = 0;
     double percent = 0.0;
 
+    // The work it reports on cannot be stopped half-way: Escape and a close request from the
+    // window system leave the window as it is.
+    void reject() override {}
+
     QProgressBar *bar() const { return bar_; }
     QLabel *percentLabel() const { return percent_; }
     QLabel *messageLabel() const { return message_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void writeTexts();

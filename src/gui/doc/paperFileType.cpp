@@ -67,6 +67,7 @@ public:
         args.flags = request.contents;
         args.viewSource = &view_;
         args.thumbnail = thumbnail.get();
+        args.progress = request.progress;
         const std::int32_t code = BlockFileWriter::savePaperSafe(file, args);
         if (code != BlockCode::kOk)
             return code;
@@ -86,6 +87,7 @@ public:
         args.flags = SaveRequest::kPaper;
         args.viewSource = &view_;
         args.thumbnail = thumbnail.get();
+        args.progress = request.progress;
         std::int32_t code = 0;
         savePSDSafe(path_, args, level, static_cast<std::uint32_t>(options), code);
         return code;

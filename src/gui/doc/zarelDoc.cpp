@@ -226,17 +226,20 @@ bool CZarelDoc::attachViews() {
 }
 
 bool CZarelDoc::fitPreviewImage() {
-    Paper *p = paper();
-    if (p == nullptr)
-        return false;
-    Box target{0, 0, 10, 10};
     Box part;
     if (frame().previewPartRect(part) && !part.isEmpty())
-        target = part;
+        return fitPreviewImage(part.size());
+    return fitPreviewImage(Size{10, 10});
+}
+
+bool CZarelDoc::fitPreviewImage(Size size) {
+    Paper *p = paper();
+    if (p == nullptr || size.w <= 0 || size.h <= 0)
+        return false;
     Dib32 &image = p->previewImage();
-    if (image.isValid() && image.width == target.w && image.height == target.h)
+    if (image.isValid() && image.width == size.w && image.height == size.h)
         return true;
-    if (!image.create(target.w, target.h, true))
+    if (!image.create(size.w, size.h, true))
         return false;
     return p->layoutPreview();
 }

@@ -198,7 +198,10 @@ public:
     CmdPlayer &player() { return player_; }
 
     bool attachViews();
+    // The paper's reduced preview at the size of the preview window's picture (10 x 10 without
+    // one), or at the given size; rebuilt only when its size differs.
     bool fitPreviewImage();
+    bool fitPreviewImage(Size size);
     // Pushes a changed setting into the document: 0 the undo count, 1 a redraw of the whole
     // paper with the value as flags, 2 the views' redraw timers.
     bool applySetting(std::int32_t kind, std::int32_t value);
@@ -234,6 +237,10 @@ public:
     // Set while the layer or mask window shows its properties dialog.
     bool propertyDialogOpen = false;
     std::int32_t transformUndoMark = -1;
+    // The colours the bucket and the automatic selection compare: (0 the active layer, 1 the
+    // image shown, 2 the layer whose index follows), each document its own.
+    std::array<std::int32_t, 2> seedFillTarget{0, -1};
+    std::array<std::int32_t, 2> autoSelectTarget{0, -1};
     std::vector<GuideLine> guides;
     PreviewState preview;
     EditTarget editTarget;

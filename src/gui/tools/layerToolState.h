@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class QMenu;
 class QPainter;
@@ -39,6 +40,10 @@ struct LayerToolState {
     // The selected part is split off: the document's edit target holds it.
     bool split = false;
     bool pressing = false;
+    // While a key move or a split is pending, the mode manager's sub-mode of mode 6 is its key
+    // or split tool (held), in place of the tool it began in (base); -1 when none is held.
+    std::int32_t heldSub = -1;
+    std::int32_t baseSub = 0;
 
     // --- the frame of the tracker and the transform ---------------------------------------
     bool frameShown = false;
@@ -78,8 +83,26 @@ struct LayerToolState {
     static LayerToolState &of(CZarelView &view);
 };
 
+// The tool options window's position and size rows as the move, trimming and tracker tools
+// fill them. The frame installs them with the window; without them nothing is shown.
+class ToolOptionRows {
+public:
+    using Range = std::pair<std::int32_t, std::int32_t>;
+    virtual ~ToolOptionRows() = default;
+    // A layer move's offset with the ranges of its two values, in the position row.
+    virtual void showMove(Point offset, Range x, Range y) = 0;
+    // A box of the trimming drag or of the rect tracker, in both rows.
+    virtual void showBox(const Box &box) = 0;
+    // The rows as the current tool's page shows them, once a move or a tracker ends.
+    virtual void showPageRows() = 0;
+};
+
 // The steps of mode 6 the handler table, the menus and the tests reach.
 namespace LayerTools {
+
+// The options window's rows; null takes them away.
+void setOptionRows(ToolOptionRows *rows);
+ToolOptionRows *optionRows();
 
 // Installs mode 6's handlers and the views' tool commands (free transform, tracker boxes).
 void install();
@@ -112,6 +135,9 @@ std::int32_t layerUnderPoint(CZarelView &view, Point point);
 // Whether a plain press at a window point lies inside the selection (the selection tools then
 // move the selection).
 bool pressMovesSelection(CZarelView &view, Point point);
+// A pending key move (sub-modes 5, 6, 7 and 9) goes to the offset typed into the options
+// window; false when none is pending.
+bool keyMoveTo(CZarelView &view, Point offset);
 
 // The rect tracker (sub-mode 10) and trimming (1).
 bool startRectTracker(CZarelView &view, Point a, Point b);
@@ -119,6 +145,9 @@ bool startTrackerRect(CZarelView &view, const Box &rect);
 bool reopenTracker(CZarelView &view);
 bool trackerFromDrag(CZarelView &view, Point start, Point end);
 bool fitTrackerToPaper(CZarelView &view);
+// The tracker follows the box typed into the options window (only while it shows the
+// tracker's page); the box is not published back.
+bool setTrackerFromOptions(CZarelView &view, const Box &rect);
 bool cropToTracker(CZarelView &view);
 bool endRectTracker(CZarelView &view, bool runEnd);
 bool trackerPress(CZarelView &view, Point point);

@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -33,6 +34,7 @@ using namespace ToolCommon;
 constexpr std::uint32_t kVkEscape = 0x1B;
 
 std::map<const CZarelView *, std::unique_ptr<LayerToolState>> gStates;
+ToolOptionRows *gOptionRows = nullptr;
 
 OutlineKind outlineKindOf(std::int32_t sub) {
     return sub == LayerSub::kGradient ? OutlineKind::kLine : OutlineKind::kBox;
@@ -42,10 +44,29 @@ bool isMove(std::int32_t sub) {
     return sub >= LayerSub::kMoveLayer && sub <= LayerSub::kKeySplit;
 }
 
+// The trimming box from the paper pixel under the drag's start to the one under the pointer, in
+// the options window's rows.
+void showTrimBox(CZarelView &view, Point start, Point now) {
+    ToolOptionRows *rows = LayerTools::optionRows();
+    if (rows == nullptr)
+        return;
+    const Point a = paperPixel(view, start), b = paperPixel(view, now);
+    rows->showBox({a.x, a.y, std::abs(b.x - a.x), std::abs(b.y - a.y)});
+}
+
+void showTrimPageRows() {
+    if (ToolOptionRows *rows = LayerTools::optionRows())
+        rows->showPageRows();
+}
+
 bool leftPress(CZarelView &view, std::uint32_t, Point point) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub <= LayerSub::kTrim)
-        return AreaOutline::of(view).begin(point, outlineKindOf(sub));
+    if (sub <= LayerSub::kTrim) {
+        const bool began = AreaOutline::of(view).begin(point, outlineKindOf(sub));
+        if (began && sub == LayerSub::kTrim)
+            showTrimBox(view, point, point);
+        return began;
+    }
     if (isMove(sub))
         return LayerTools::movePress(view, sub, point);
     return sub == LayerSub::kRectTracker ? LayerTools::trackerPress(view, point)
@@ -54,9 +75,14 @@ bool leftPress(CZarelView &view, std::uint32_t, Point point) {
 
 bool leftMove(CZarelView &view, std::uint32_t, Point point) {
     const std::int32_t sub = LayerTools::subOf(view);
-    if (sub <= LayerSub::kTrim)
-        return AreaOutline::of(view).update(point, outlineKindOf(sub), view.constrainKeyDown(),
-                                            false);
+    if (sub <= LayerSub::kTrim) {
+        AreaOutline &outline = AreaOutline::of(view);
+        const bool handled =
+            outline.update(point, outlineKindOf(sub), view.constrainKeyDown(), false);
+        if (sub == LayerSub::kTrim && (view.inputFlags & CZarelView::kLeftDown) != 0)
+            showTrimBox(view, outline.anchor, point);
+        return handled;
+    }
     if (isMove(sub))
         return LayerTools::moveDrag(view, sub, point);
     return sub == LayerSub::kRectTracker ? LayerTools::trackerDrag(view, point)
@@ -72,6 +98,9 @@ bool leftRelease(CZarelView &view, std::uint32_t, const Point *point) {
             outline.endOutline();
             return true;
         }
+        // A broken-off trimming drag leaves the rows as its page has them.
+        if (point == nullptr && sub == LayerSub::kTrim)
+            showTrimPageRows();
         return outline.release(point, outlineKindOf(sub), view.constrainKeyDown());
     }
     if (isMove(sub))
@@ -173,6 +202,8 @@ bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
     if (sub <= LayerSub::kTrim) {
         if (key != kVkEscape || (view.inputFlags & CZarelView::kLeftDown) == 0)
             return false;
+        if (sub == LayerSub::kTrim)
+            showTrimPageRows();
         AreaOutline::of(view).endOutline();
         view.endButton(CZarelView::kLeft, 0, nullptr);
         return true;
@@ -403,6 +434,14 @@ LayerToolState &LayerToolState::of(CZarelView &view) {
 
 namespace LayerTools {
 
+void setOptionRows(ToolOptionRows *rows) {
+    gOptionRows = rows;
+}
+
+ToolOptionRows *optionRows() {
+    return gOptionRows;
+}
+
 void install() {
     ViewModeHandlers row;
     row.doubleClicks = true;
@@ -484,9 +523,21 @@ FrameCorners windowFrame(CZarelView &view) {
 
 bool drawFrame(CZarelView &view, QPainter &painter) {
     LayerToolState &s = LayerToolState::of(view);
-    auto *image = dynamic_cast<QImage *>(painter.device());
-    if (!s.frameShown || image == nullptr)
+    if (!s.frameShown)
         return false;
+    auto *image = dynamic_cast<QImage *>(painter.device());
+    if (image == nullptr) {
+        // Painted on the window itself: the frame is plotted into a clear picture of the
+        // window's size, which then goes over it.
+        const QPaintDevice *device = painter.device();
+        QImage frame(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        QPainter onFrame(&frame);
+        drawFrame(view, onFrame);
+        onFrame.end();
+        painter.drawImage(0, 0, frame);
+        return true;
+    }
     const FrameShape shape = s.zone != FrameZone::kNone ? FrameShape::ofPixels(s.dragCorners)
                                                         : FrameShape::of(windowFrame(view));
     // The dotted outline is not clipped: the frame may reach beyond the paper.
@@ -496,8 +547,7 @@ bool drawFrame(CZarelView &view, QPainter &painter) {
     std::int32_t phase = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         const Point a = shape.corners[i], b = shape.corners[(i + 1) % 4];
-        plotDottedLine(*image, Point{a.x * 65536, a.y * 65536}, Point{b.x * 65536, b.y * 65536},
-                       everywhere, phase);
+        plotDottedLine(*image, a, b, everywhere, phase);
     }
     for (const Point &h : shape.handles) {
         painter.fillRect(h.x - 3, h.y - 3, 7, 7, Qt::black);

@@ -88,6 +88,26 @@ bool checkLayerVisible(CZarelView &view) {
     return false;
 }
 
+bool hooked(const CZarelView &view) {
+    return (view.inputFlags & CZarelView::kHooked) != 0;
+}
+
+// The options window's position row shows a layer's offset, each value within 1000 pixels
+// beyond the paper (not while the move is a temporary tool's).
+void showMoveRow(CZarelView &view, Point offset) {
+    ToolOptionRows *rows = LayerTools::optionRows();
+    if (rows == nullptr || hooked(view))
+        return;
+    const Size paper = view.renderer.paperSize;
+    rows->showMove(offset, {-1000, paper.w + 1000}, {-1000, paper.h + 1000});
+}
+
+// The rows go back to what the tool's page shows once a move ended.
+void showMovePageRows(CZarelView &view) {
+    if (ToolOptionRows *rows = LayerTools::optionRows(); rows != nullptr && !hooked(view))
+        rows->showPageRows();
+}
+
 // Shows the layer at the offset; false when nothing changed.
 bool previewLayerAt(CZarelView &view, Point offset) {
     LayerToolState &s = LayerToolState::of(view);
@@ -95,6 +115,7 @@ bool previewLayerAt(CZarelView &view, Point offset) {
     PaperIF *p = paper(view);
     if (doc == nullptr || p == nullptr)
         return false;
+    showMoveRow(view, offset);
     if (offset == s.offset && doc->preview.moveOn != 0)
         return false;
     s.offset = offset;
@@ -147,6 +168,51 @@ bool beginLayerSplit(CZarelView &view, const Point *point) {
     return true;
 }
 
+// A key move or a split that holds a pending operation stands as its own tool in the mode
+// manager's table (without a tool change): 5, 6 and 7 for the key moves begun in 2, 3 and 4,
+// 9 for a key move of a split part, 8 for a dragged one. The document's commands then wait
+// for it, and the activation of a view leaves it alone.
+std::int32_t heldSubOf(const LayerToolState &s, std::int32_t base) {
+    if (!s.keyMove)
+        return s.split ? LayerSub::kSplit : base;
+    switch (base) {
+    case LayerSub::kMoveLayer:
+        return LayerSub::kKeyMoveLayer;
+    case LayerSub::kMoveSelection:
+        return LayerSub::kKeyMoveSelection;
+    default:
+        return s.split ? LayerSub::kKeySplit : LayerSub::kKeyMoveLayerAndSelection;
+    }
+}
+
+void holdSubMode(CZarelView &view) {
+    ModeMngr *modes = CZarelView::services().modes;
+    LayerToolState &s = LayerToolState::of(view);
+    if (modes == nullptr || hooked(view))
+        return;
+    std::int32_t &sub = modes->subModes[static_cast<std::size_t>(Mode::kLayerTools)];
+    if (s.heldSub < 0)
+        s.baseSub = sub;
+    const std::int32_t held = heldSubOf(s, s.baseSub);
+    if (held == s.baseSub)
+        return;
+    sub = held;
+    s.heldSub = held;
+}
+
+// The tool the move began in comes back, unless another tool was chosen meanwhile.
+void releaseSubMode(CZarelView &view) {
+    ModeMngr *modes = CZarelView::services().modes;
+    LayerToolState &s = LayerToolState::of(view);
+    if (s.heldSub < 0)
+        return;
+    std::int32_t *sub =
+        modes != nullptr ? &modes->subModes[static_cast<std::size_t>(Mode::kLayerTools)] : nullptr;
+    if (sub != nullptr && *sub == s.heldSub)
+        *sub = s.baseSub;
+    s.heldSub = -1;
+}
+
 void resetMove(LayerToolState &s) {
     s.offset = {};
     s.savedOffset = {};
@@ -191,6 +257,8 @@ bool commitMove(CZarelView &view, std::int32_t sub, Point offset) {
         done = layers.cmdOffsetLayer(layer, offset, copy ? 1 : 0);
     }
     resetMove(s);
+    releaseSubMode(view);
+    showMovePageRows(view);
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();
     LayerTools::repaint(view);
@@ -304,12 +372,14 @@ bool movePress(CZarelView &view, std::int32_t sub, Point point) {
         s.offset = {};
         return true;
     }
+    showMoveRow(view, {0, 0});
     if (sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kSplit)
         beginLayerSplit(view, &point);
     // The view draws fast while the layer moves.
     view.dropQualityForDrag();
     if (ctrlDown() && (view.inputFlags & CZarelView::kHooked) == 0)
         s.keyMove = true;
+    holdSubMode(view);
     return true;
 }
 
@@ -364,7 +434,9 @@ bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
         return true;
     }
     const bool arrow = key >= kVkLeft && key <= kVkDown;
-    if (!s.keyMove) {
+    // The arrow that enters the key move moves by one pixel, Shift or not.
+    const bool entering = !s.keyMove;
+    if (entering) {
         if (!arrow || (view.inputFlags & CZarelView::kHooked) != 0)
             return false;
         if ((sub == LayerSub::kMoveSelection || sub == LayerSub::kKeyMoveSelection) &&
@@ -380,6 +452,7 @@ bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
             view.dropQualityForDrag();
         s.keyMove = true;
         s.offset = {};
+        holdSubMode(view);
     } else if (key == kVkReturn) {
         return commitMove(view, sub, s.offset) || true;
     } else if (key == kVkEscape) {
@@ -390,7 +463,7 @@ bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
     }
     static constexpr Point kSteps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
     const Point step = kSteps[key - kVkLeft];
-    const std::int32_t k = shiftDown() ? 10 : 1;
+    const std::int32_t k = !entering && shiftDown() ? 10 : 1;
     applyOffset(view, sub, {s.offset.x + step.x * k, s.offset.y + step.y * k});
     return true;
 }
@@ -410,10 +483,26 @@ void endMove(CZarelView &view) {
     clearPreviews(view);
     view.applyPendingQuality();
     resetMove(s);
+    releaseSubMode(view);
+    showMovePageRows(view);
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();
     if (due)
         repaint(view);
+}
+
+bool keyMoveTo(CZarelView &view, Point offset) {
+    const std::int32_t sub = subOf(view);
+    switch (sub) {
+    case LayerSub::kKeyMoveLayer:
+    case LayerSub::kKeyMoveSelection:
+    case LayerSub::kKeyMoveLayerAndSelection:
+    case LayerSub::kKeySplit:
+        applyOffset(view, sub, offset);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void reprojectMove(CZarelView &view) {

@@ -26,9 +26,17 @@ constexpr std::uint32_t kVkUp = 0x26;
 constexpr std::uint32_t kVkRight = 0x27;
 constexpr std::uint32_t kVkDown = 0x28;
 
+// The box in whole paper pixels becomes the tracker's rectangle and shows in the options
+// window's rows.
+void publishBox(LayerToolState &s, const FrameCorners &box) {
+    s.cropRect = TrackerBox::publish(box);
+    if (ToolOptionRows *rows = LayerTools::optionRows())
+        rows->showBox(s.cropRect);
+}
+
 void publish(CZarelView &view) {
     LayerToolState &s = LayerToolState::of(view);
-    s.cropRect = TrackerBox::publish(s.paper);
+    publishBox(s, s.paper);
 }
 
 bool arrowStep(std::uint32_t key, Point &step) {
@@ -121,6 +129,21 @@ bool fitTrackerToPaper(CZarelView &view) {
     return !changed || startTrackerRect(view, r);
 }
 
+bool setTrackerFromOptions(CZarelView &view, const Box &rect) {
+    const ModeMngr *modes = CZarelView::services().modes;
+    LayerToolState &s = LayerToolState::of(view);
+    // Whole pixels far beyond any paper would not fit 16.16.
+    constexpr std::int32_t kReach = 0x3FFF;
+    if (modes == nullptr || modes->modeOptPage() != 13 || rect.w <= 0 || rect.h <= 0 ||
+        std::abs(rect.x) > kReach || std::abs(rect.y) > kReach || rect.w > kReach ||
+        rect.h > kReach)
+        return false;
+    s.paper = frameFromBox({rect.x * 65536, rect.y * 65536},
+                           {(rect.x + rect.w) * 65536, (rect.y + rect.h) * 65536});
+    repaint(view);
+    return true;
+}
+
 bool cropToTracker(CZarelView &view) {
     LayerToolState &s = LayerToolState::of(view);
     view.inputFlags |= CZarelView::kPressUsedUp;
@@ -146,6 +169,8 @@ bool endRectTracker(CZarelView &view, bool runEnd) {
     s.frameShown = false;
     s.zone = FrameZone::kNone;
     repaint(view);
+    if (ToolOptionRows *rows = optionRows())
+        rows->showPageRows();
     const ToolPair saved = s.trackerSaved;
     if (saved.mode < 0 || saved.mode >= kModeCount)
         return false;
@@ -213,7 +238,7 @@ bool trackerDrag(CZarelView &view, Point point) {
         return false;
     for (std::size_t i = 0; i < 4; ++i)
         s.dragCorners[i] = {f[i].x >> 16, f[i].y >> 16};
-    s.cropRect = TrackerBox::publish(boxFromView(view, s.dragCorners, false));
+    publishBox(s, boxFromView(view, s.dragCorners, false));
     s.lastPoint = point;
     s.moved = true;
     view.showDragInfo(s.pressPoint, point);

@@ -4,10 +4,13 @@
 #include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
+#include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon.h"
 #include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
+
+#include <array>
 
 namespace morvane {
 
@@ -18,13 +21,18 @@ using namespace ToolCommon;
 constexpr std::uint32_t kFolderOk = 0x40;
 constexpr std::uint32_t kDraws = 0x1;
 
-AreaToolSettings fillSettings(std::int32_t limit, std::int32_t target, bool antialias) {
+// The document's target (mode, layer) as the command carries it: the layer's row only for a
+// given layer (mode 2) that the paper still has, else the active layer.
+AreaToolSettings fillSettings(std::int32_t limit, std::array<std::int32_t, 2> target,
+                              bool antialias, const PaperIF &paper) {
+    if (target[0] < 0 || target[0] > 2 ||
+        (target[0] == 2 && (target[1] < 0 || target[1] >= paper.layerCount())))
+        target = {0, -1};
     AreaToolSettings s;
     s.lastOn = antialias;
     s.first = static_cast<std::uint16_t>(limit);
-    s.second = static_cast<std::uint8_t>(target);
-    // The reference colour is not stored; -1 travels as it is.
-    s.third = 0xFFFF;
+    s.second = static_cast<std::uint8_t>(target[0]);
+    s.third = target[0] == 2 ? static_cast<std::uint16_t>(target[1]) : 0xFFFF;
     return s;
 }
 
@@ -40,6 +48,8 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
     const Point at = view.renderer.viewToPaper(Point{window.x * 65536, window.y * 65536});
     const Point pixel{at.x >> 16, at.y >> 16};
     const AreaToolConfig &c = AreaTools::config();
+    const CZarelDoc *owner = view.document();
+    const std::array<std::int32_t, 2> none{0, -1};
     if (sub == BucketSub::kAutoSelect) {
         if (!editable(*doc, kFolderOk))
             return false;
@@ -48,7 +58,8 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
                 return false;
             SelectionSenders(*doc).cmdSelectArea(
                 c.wandConnect ? 20 : 21, layer, mask, combineMode(view), at,
-                fillSettings(c.wandLimit, c.wandTarget, c.wandAntialias));
+                fillSettings(c.wandLimit, owner != nullptr ? owner->autoSelectTarget : none,
+                             c.wandAntialias, m));
         }
     } else {
         if (!editable(*doc, kDraws))
@@ -59,7 +70,8 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
             return false;
         SelectionSenders(*doc).cmdFillArea(
             c.seedfillConnect ? 4 : 8, layer, mask, at,
-            fillSettings(c.seedfillLimit, c.seedfillTarget, c.seedfillAntialias),
+            fillSettings(c.seedfillLimit, owner != nullptr ? owner->seedFillTarget : none,
+                         c.seedfillAntialias, m),
             static_cast<std::uint32_t>(percent * 10));
     }
     repaintAfterClick(view);

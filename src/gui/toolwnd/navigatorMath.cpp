@@ -55,24 +55,6 @@ std::int32_t rotationFromSlider(std::int32_t b, bool flippedMirror) {
     return ((r % 360) + 360) % 360;
 }
 
-Box paperPlace(Size paper, Size preview) {
-    if (paper.w <= 0 || paper.h <= 0 || preview.w <= 0 || preview.h <= 0)
-        return {};
-    const std::int64_t byWidth = static_cast<std::int64_t>(paper.h) * preview.w / paper.w;
-    Box b;
-    if (byWidth <= preview.h) {
-        b.w = preview.w;
-        b.h = static_cast<std::int32_t>(std::max<std::int64_t>(byWidth, 1));
-    } else {
-        b.h = preview.h;
-        b.w = static_cast<std::int32_t>(
-            std::max<std::int64_t>(static_cast<std::int64_t>(paper.w) * preview.h / paper.h, 1));
-    }
-    b.x = (preview.w - b.w) / 2;
-    b.y = (preview.h - b.h) / 2;
-    return b;
-}
-
 Point toPreview(const Box &place, Size paper, Point p) {
     if (paper.w <= 0 || paper.h <= 0)
         return {place.x, place.y};

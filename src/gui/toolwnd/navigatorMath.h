@@ -18,8 +18,6 @@ std::int32_t zoomSliderScale(std::int32_t value);
 std::int32_t rotationSliderValue(std::int32_t rendererDegrees, bool centred, bool flippedMirror);
 // The renderer's angle in degrees for a slider value.
 std::int32_t rotationFromSlider(std::int32_t value, bool flippedMirror);
-// The paper's rectangle in a preview of the given size: the paper scaled to fit, centred.
-Box paperPlace(Size paper, Size preview);
 // A paper point mapped into the preview (integer arithmetic in 64 bits).
 Point toPreview(const Box &place, Size paper, Point p);
 // The scroll of a move drag: the preview movement (dx, dy) scaled by a (view scale times paper

@@ -71,34 +71,49 @@ std::int32_t rendererDegrees(const CZarelView &v) {
 
 // --- the preview ------------------------------------------------------------------------------
 
-Box NavigatorHandler::paperPlace() const {
+Dib32 *NavigatorHandler::fittedPreview(Box &place) const {
     const UIPart *part = wnd_.parts.part(PrevWnd::kPreviewPart);
     CZarelDoc *doc = wnd_.activeDoc();
     if (part == nullptr || doc == nullptr || doc->paper() == nullptr)
-        return {};
-    return nav::paperPlace(doc->paperIF().paperSize(), {part->rect().w, part->rect().h});
+        return nullptr;
+    const Size size = part->rect().size();
+    PaperIF &paper = doc->paperIF();
+    Dib32 *preview = paper.previewImage(place);
+    if (preview == nullptr || !preview->isValid() || preview->width != size.w ||
+        std::abs(preview->height) != size.h) {
+        // The part was resized: the document draws the paper's preview anew at its size.
+        if (!doc->fitPreviewImage(size))
+            return nullptr;
+        preview = paper.previewImage(place);
+    }
+    return preview != nullptr && preview->isValid() && !place.isEmpty() ? preview : nullptr;
+}
+
+Box NavigatorHandler::paperPlace() const {
+    Box place;
+    return fittedPreview(place) != nullptr ? place : Box{};
 }
 
 void NavigatorHandler::paint(DibDC32 &image) {
     CZarelDoc *doc = wnd_.activeDoc();
     if (doc == nullptr || doc->paper() == nullptr)
         return;
-    PaperIF &paper = doc->paperIF();
-    const Size size = paper.paperSize();
-    const Box place = paperPlace();
+    const Size size = doc->paperIF().paperSize();
+    Box place;
+    const Dib32 *preview = fittedPreview(place);
+    if (preview == nullptr)
+        return;
+    // The preview holds the paper at the place it has in the part: it is copied pixel for
+    // pixel.
+    Box shown = place;
+    const Size bounds{std::min(preview->width, image.width),
+                      std::min(std::abs(preview->height), std::abs(image.height))};
+    if (!clipBoxToSize(shown, bounds))
+        return;
+    const QImage picture(reinterpret_cast<const uchar *>(preview->pixel32(0, 0)), preview->width,
+                         std::abs(preview->height), preview->width * 4, QImage::Format_RGB32);
     QPainter p(&image.surface());
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    Box source;
-    if (Dib32 *preview = paper.previewImage(source);
-        preview != nullptr && preview->isValid() && !source.isEmpty()) {
-        const QImage picture(reinterpret_cast<const uchar *>(preview->pixel32(0, 0)),
-                             preview->width, std::abs(preview->height), preview->width * 4,
-                             QImage::Format_RGB32);
-        p.drawImage(QRect(place.x, place.y, place.w, place.h), picture,
-                    QRect(source.x, source.y, source.w, source.h));
-    } else {
-        p.fillRect(QRect(place.x, place.y, place.w, place.h), Qt::white);
-    }
+    p.drawImage(QPoint(shown.x, shown.y), picture, QRect(shown.x, shown.y, shown.w, shown.h));
     CZarelView *view = wnd_.view();
     if (view == nullptr || !view->renderer.ready)
         return;

@@ -37,6 +37,9 @@ public:
 
     // The paper's rectangle in the preview part; empty without a paper.
     Box paperPlace() const;
+    // The paper's reduced preview, the size of the preview part (the document rebuilds it
+    // when the part's size changed), with the paper's rectangle in it; null without a paper.
+    Dib32 *fittedPreview(Box &place) const;
     std::int32_t mode() const { return mode_; }
 
 private:

@@ -11,7 +11,7 @@ class CZarelDoc;
 class CZarelView;
 
 // What the canvas views' input needs from the rest of the program: the main frame, the
-// information and tool windows, the tablet and the document's script player. The frame
+// information and tool windows and the tablet. The frame
 // installs it; each call's default is what happens while that part is absent.
 class ViewInputHost {
 public:
@@ -28,7 +28,6 @@ public:
     virtual void pickColourAt(CZarelView &, Point) {}
     // The tool box shows the hint of its current tool in the status bar.
     virtual void showToolHint() {}
-    virtual bool scriptPlaying(const CZarelDoc *) { return false; }
     virtual bool hasSelection(const CZarelDoc *) { return false; }
     // Whether a press at a client point would move the selection (selection tools).
     virtual bool pressMovesSelection(CZarelView &, Point) { return false; }

@@ -67,6 +67,9 @@ CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent),
 }
 
 CZarelView::~CZarelView() {
+    // The tool ends what it holds; a view on its way out tells no one about its status (the
+    // main window may be going as well).
+    blockSignals(true);
     callNotify(ModeNotify::kViewDestroyed, 0, nullptr);
     closing_ = true;
     timer_.stop();

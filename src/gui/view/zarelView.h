@@ -236,6 +236,9 @@ public:
     // The mode's notify handler with code 3, unless a temporary tool is hooked (its end
     // reports the accumulated change).
     void notifyViewChange(std::uint32_t bits);
+    // The current mode's notify handler (a tool change, a view change, undo and redo); false
+    // when the mode has none or did not take it.
+    bool callNotify(std::int32_t code, std::uint32_t bits, const ModeChange *change);
     // Display quality: antialias on or off and the smooth quality.
     bool setAntialias(bool on, std::int32_t quality);
     // For the length of a drag (with the setting lowDragQuality): the display quality is saved
@@ -416,7 +419,6 @@ private:
     // After a scroll: overlays, an immediate repaint and the status.
     void afterScroll();
     void refreshCursor(bool useModifiers);
-    bool callNotify(std::int32_t code, std::uint32_t bits, const ModeChange *change);
     // Ends a press through its release handler: steps shared by every release path.
     bool releaseHandlerOf(std::int32_t button, std::uint32_t keys, const Point *point);
     bool keyDown(QKeyEvent *event);

@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "gui/base/toolModes.h"
+#include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
 #include "gui/view/viewKeyFlags.h"
 
@@ -121,7 +122,8 @@ bool CZarelView::hookSysMode(ToolPair tool) {
     }
     if (modes == nullptr)
         return false;
-    if (modeEditsPaper(tool.mode) && host().scriptPlaying(doc_))
+    // A playing script owns the paper: no tool that edits it comes in between.
+    if (modeEditsPaper(tool.mode) && doc_ != nullptr && doc_->isPlaying())
         return false;
     hookedView_.scale = renderer.scale;
     hookedView_.rotation = renderer.rotationRad;

@@ -10,6 +10,7 @@
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
 #include "platform/cpuLevel.h"
+#include "support/countingProgressDialogs.h"
 #include "support/liveContext.h"
 #include "support/recordingMessageSink.h"
 
@@ -484,6 +485,28 @@ public:
     std::uint32_t contents = 0;
     std::pair<int, int> last;
 };
+
+// The paper file and the PSD file are written under a progress dialog named for them; the
+// script has none.
+TEST_F(CmdMngrTest, SavesReportToAProgressDialogOfTheirKind) {
+    struct Writer : PaperSaveWriter {
+        std::vector<bool> reported;
+        std::int32_t savePaper(const SaveRequest &r) override {
+            reported.push_back(r.progress != nullptr);
+            return 0;
+        }
+        std::int32_t saveScript(const SaveRequest &r) override { return savePaper(r); }
+        std::int32_t savePsd(const SaveRequest &r, std::int32_t, std::int32_t) override {
+            return savePaper(r);
+        }
+    } writer;
+    CountingProgressDialogs dialogs;
+    const std::int32_t codes[] = {mgr.savePaper(writer, 0), mgr.savePsd(writer, 0, 0, 0),
+                                  mgr.saveScript(writer, 0)};
+    EXPECT_EQ(codes[0] | codes[1] | codes[2], 0);
+    EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"用紙の保存", "PSD の保存"}));
+    EXPECT_EQ(writer.reported, (std::vector<bool>{true, true, false}));
+}
 
 TEST_F(CmdMngrTest, SavesEndTheFileRecordingWithTheMarkerOnly) {
     ASSERT_TRUE(run(kGroupLayer, 1));

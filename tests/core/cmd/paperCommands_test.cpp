@@ -6,6 +6,7 @@
 #include "core/cmd/paperUndoRecord.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "paperCommandFixture.h"
+#include "support/countingProgressDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,20 @@ TEST_F(PaperCommandTest, ResampleAndTrimKeepTheSmallestPaper) {
         ASSERT_TRUE(mgr.undo(result));
         EXPECT_EQ(mgr.paper().size(), (Size{48, 40}));
     }
+}
+
+// The size, resolution and trimming commands each run under a progress dialog of their own,
+// one step for every layer and mask made anew.
+TEST_F(PaperCommandTest, SizeChangesRunUnderAProgressDialogOfTheirOwn) {
+    CountingProgressDialogs dialogs;
+    const int parts = mgr.paper().layers().count() + mgr.paper().masks().count();
+    const bool ran = run(Packet(kGroupPaper, 8, 26).u16(0, 4).i32(10, 60).i32(14, 50)) &&
+                     run(Packet(kGroupPaper, 9, 26).i32(10, 30).i32(14, 25)) &&
+                     run(Packet(kGroupPaper, 10, 26).i32(10, 20).i32(14, 20));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"用紙サイズの変更", "用紙解像度の変更",
+                                                        "用紙の切り取り(トリミング)"}));
+    EXPECT_EQ(dialogs.steps, 3 * parts);
 }
 
 TEST_F(PaperCommandTest, BackgroundLayerGoesUnderTheStackAndTheCurrentLayerStays) {

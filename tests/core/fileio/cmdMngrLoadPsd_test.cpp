@@ -5,6 +5,7 @@
 #include "core/fileio/psdExport.h"
 #include "core/fileio/psdPaperFileLoader.h"
 #include "paperFileFixture.h"
+#include "support/countingProgressDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,11 @@ TEST_F(LoadPsdCommand, APsdFileBecomesTheManagersPaperAndEndsTheRecording) {
     args.flags = PaperContent::kSavePaper;
     std::int32_t code = -1;
     ASSERT_TRUE(savePSDSafe(dir.file("a.psd"), args, 7, 0, code));
+    // The read reports to a progress dialog named for it, a step for each layer.
+    CountingProgressDialogs dialogs;
     ASSERT_EQ(run(dir.file("a.psd")), CmdMngr::kDone);
+    EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"PSD の読み込み"}));
+    EXPECT_GE(dialogs.steps, 2);
     Paper &loadedPaper = manager.paper();
     EXPECT_EQ(loadedPaper.size(), (Size{300, 200}));
     ASSERT_EQ(loadedPaper.layers().count(), 2);

@@ -13,6 +13,7 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuLayout.h"
 #include "gui/base/testHome.h"
+#include "gui/base/toolModes.h"
 #include "gui/doc/docMenuCommands.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerDialogs.h"
@@ -217,6 +218,9 @@ protected:
     // A fresh paper in the given state.
     void open(State state) {
         closePaper();
+        // An item may have left a tool that holds an operation (the free transform, the rect
+        // tracker), which keeps the commands waiting: each state starts in the brush.
+        frame->modeMngr().setModeValue(nullptr, {Mode::kBrush, 0}, true, false);
         doc = app->OpenDocumentFile(picture);
         ASSERT_NE(doc, nullptr);
         run(32785); // the copy, active

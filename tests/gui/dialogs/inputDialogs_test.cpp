@@ -5,6 +5,8 @@
 #include "gui/dialogs/valueDlg.h"
 #include "support/recordingMessageSink.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -150,6 +152,20 @@ TEST(ProgDlgTest, StepsShowThePercentageAndTheBar) {
     EXPECT_EQ(dlg.bar()->value(), 0);
     dlg.setMessage("(レイヤ1) を読み込んでいます...");
     EXPECT_EQ(dlg.messageLabel()->text(), QStringLiteral("(レイヤ1) を読み込んでいます..."));
+}
+
+// The work the window reports on cannot be stopped half-way: Escape and a close request leave
+// it shown.
+TEST(ProgDlgTest, NeitherEscapeNorACloseRequestTakesItAway) {
+    guiTestApp();
+    ProgDlg dlg;
+    dlg.caption = "用紙の保存";
+    dlg.create();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &escape);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.close());
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 TEST(ProgDlgTest, TheDesktopDialogsOpenAWindowPerCommand) {

@@ -233,7 +233,8 @@ TEST_F(LayerToolsTest, ClicksWithoutMovementAndHiddenLayersSendNothing) {
 
 TEST_F(LayerToolsTest, ArrowKeysMoveTheLayerAndEnterCommitsOnce) {
     tool(6, 2);
-    key(Qt::Key_Right);
+    // The arrow that enters the key move takes one pixel, also with Shift.
+    key(Qt::Key_Right, Qt::ShiftModifier);
     key(Qt::Key_Right);
     key(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_TRUE(sender->sent.empty());

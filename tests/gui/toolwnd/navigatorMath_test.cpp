@@ -38,15 +38,8 @@ TEST(NavigatorMath, RotationSlider) {
     EXPECT_EQ(nav::rotationFromSlider(0, false), 0);
 }
 
-TEST(NavigatorMath, PaperPlaceAndMapping) {
-    const Box wide = nav::paperPlace({400, 100}, {180, 144});
-    EXPECT_EQ(wide.w, 180);
-    EXPECT_EQ(wide.h, 45);
-    EXPECT_EQ(wide.y, (144 - 45) / 2);
-    const Box tall = nav::paperPlace({100, 400}, {180, 144});
-    EXPECT_EQ(tall.h, 144);
-    EXPECT_EQ(tall.w, 36);
-    EXPECT_TRUE(nav::paperPlace({0, 10}, {180, 144}).isEmpty());
+TEST(NavigatorMath, PaperPointsMapIntoThePaperPlace) {
+    const Box wide{0, 49, 180, 45};
     const Point p = nav::toPreview(wide, {400, 100}, {200, 50});
     EXPECT_EQ(p.x, 90);
     EXPECT_EQ(p.y, wide.y + 22);

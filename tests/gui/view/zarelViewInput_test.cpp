@@ -376,6 +376,19 @@ TEST_F(ViewInputTest, ASecondHookKeepsTheFirstTemporaryTool) {
     EXPECT_FALSE(view->unhookSysMode(true));
 }
 
+// While its document plays a script, a view hooks no tool that would change the paper; the
+// tools that only look still come.
+TEST_F(ViewInputTest, APlayingScriptKeepsTemporaryPaintToolsAway) {
+    doc.player().playing = true;
+    EXPECT_FALSE(view->hookSysMode({8, 0}));
+    EXPECT_EQ(modes.currentTool(), (ToolPair{1, 0}));
+    EXPECT_TRUE(view->hookSysMode({4, 0}));
+    EXPECT_TRUE(view->unhookSysMode(true));
+    doc.player().playing = false;
+    EXPECT_TRUE(view->hookSysMode({8, 0}));
+    EXPECT_TRUE(view->unhookSysMode(true));
+}
+
 TEST_F(ViewInputTest, TheEdgeOfTheViewScrollsADragOnward) {
     CZarelView::settings().useAutoScroll = true;
     const std::int32_t r = view->viewport()->width();
