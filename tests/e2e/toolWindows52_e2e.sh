@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end: the tool box and the pen-tip window in the running program. On a flat
-# picture the bucket, chosen in the tool box, fills the paper (undone); the brush,
+# picture the bucket, chosen in the tool box, fills the paper to its corners (undone); the brush,
 # chosen in the tool box, paints a stroke; after the pen-tip window's radius field is set to
 # 20 pixels its preview shows the larger tip and the same stroke is far wider; a sideways
 # drag of the pen-size tool (Ctrl+Alt over the brush) sets a larger radius in the pen-tip
@@ -19,14 +19,13 @@ printf '[material]\nlastpentonemode=2\n' >>"$XDG_CONFIG_HOME/Vestrel/Morvane.ini
 "$E2E_CONVERT" -size 200x150 xc:'#3c8ad2' PNG24:"$image"
 e2e_start "$image"
 
-# A tool window by its exact title, moved to X,Y; its client area starts 3 pixels in from the
-# left and below the 17-pixel caption (3 + 17).
+# A tool window by its exact title, moved to X,Y and raised over the other tool windows (the
+# preview window starts over the tool box's place); its client area starts 3 pixels in from
+# the left and below the 17-pixel caption (3 + 17).
 TOOL_X=0
 TOOL_Y=0
 tool_window() {
-  e2e_until e2e_find_tool "^$1\$" || e2e_fail "no tool window titled '$1'"
-  xdotool windowmove "$E2E_TOOL_ID" "$2" "$3" 2>/dev/null || true
-  e2e_settle
+  e2e_tool_window "^$1\$" "$2" "$3"
   TOOL_X=$(($2 + 3))
   TOOL_Y=$(($3 + 20))
 }
@@ -47,10 +46,13 @@ pen_y=$TOOL_Y
 # The bucket: row 6 (left column, fourth row) of the tool box, then a click on the paper.
 e2e_click $((box_x + 14)) $((box_y + 2 + 75 + 12))
 e2e_click $((x + 100)) $((y + 75))
-e2e_until eval '! e2e_pixel_is $((x + 100)) $((y + 75)) "#3c8ad2"' || e2e_fail "the bucket chosen in the tool box did not fill the paper"
+# The fill reaches the paper's corner, far from the click (a dab of the brush would not).
+e2e_until eval '! e2e_pixel_is $((x + 195)) $((y + 145)) "#3c8ad2"' || e2e_fail "the bucket chosen in the tool box did not fill the paper"
+e2e_pixel_is $((x + 100)) $((y + 75)) '#3c8ad2' && e2e_fail "the bucket left the clicked pixel unfilled"
 e2e_focus "$E2E_WIN"
 e2e_key ctrl+z
-e2e_until e2e_pixel_is $((x + 100)) $((y + 75)) '#3c8ad2' || e2e_fail "the fill was not undone"
+e2e_until e2e_pixel_is $((x + 195)) $((y + 145)) '#3c8ad2' || e2e_fail "the fill was not undone"
+e2e_pixel_is $((x + 100)) $((y + 75)) '#3c8ad2' || e2e_fail "the fill was not undone at the click"
 
 # The height of a stroke across the picture where it crosses the paper's middle columns (far
 # from where the pointer and the brush outline stop): the box of the pixels there that are no

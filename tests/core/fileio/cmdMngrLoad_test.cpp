@@ -2,9 +2,9 @@
 
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperFileLoader.h"
-#include "core/cmd/progressDialogs.h"
 #include "core/fileio/blockPaperFileLoader.h"
 #include "paperFileFixture.h"
+#include "support/countingProgressDialogs.h"
 #include "support/liveContext.h"
 
 #include <fstream>
@@ -117,26 +117,9 @@ TEST_F(LoadPaperCommand, FileRecordingIsContinuedWithoutItsEndMarker) {
     EXPECT_EQ(bytes[packets.size() + 1], 9);
 }
 
-// A progress dialog that keeps its title and counts what it is told.
-struct CountingDialogs : ProgressDialogs {
-    std::vector<std::string> titles;
-    int steps = 0;
-    struct Dialog : ProgressSink {
-        int &steps;
-        explicit Dialog(int &s) : steps(s) {}
-        void setText(const std::string &) override {}
-        void step() override { ++steps; }
-    };
-    std::unique_ptr<ProgressSink> open(const std::string &title) override {
-        titles.push_back(title);
-        return std::make_unique<Dialog>(steps);
-    }
-};
-
 TEST_F(LoadPaperCommand, RunsAsAPaperCommandUnderItsProgressDialog) {
     savePaper("rec.mvp", 1000);
-    CountingDialogs dialogs;
-    setProgressDialogs(&dialogs);
+    CountingProgressDialogs dialogs;
     CmdContext live;
     stampLiveContext(live);
     File file(dir.file("rec.mvp"), File::ModeRead);
@@ -147,7 +130,6 @@ TEST_F(LoadPaperCommand, RunsAsAPaperCommandUnderItsProgressDialog) {
     command.body = body.data();
     command.bodyLength = static_cast<std::int32_t>(body.size());
     const bool ran = manager.command(command, live);
-    setProgressDialogs(nullptr);
     ASSERT_TRUE(ran) << sink.joined(RecordingMessageSink::Kind::Warning);
     expectSameLayers(paper, manager.paper());
     EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"用紙の読み込み"}));
