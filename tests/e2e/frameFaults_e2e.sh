@@ -46,6 +46,16 @@ case_recent_pictures() {
     e2e_fail "the opened picture is not the second recent file: $(grep -i '^file[12]=' "$settings")"
 }
 
+# True once the program shows another number of windows than before (the caller's), with now
+# set to it; a confirmation box on the way is answered with its default.
+window_count_changed() {
+  if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '確認' >/dev/null 2>&1; then
+    e2e_key Return
+  fi
+  now=$(e2e_windows | grep -c .)
+  [ "$now" != "$before" ]
+}
+
 case_window_mnemonics() {
   e2e_float_tools
   E2E_TOOL_WINDOWS=1 e2e_start
@@ -55,15 +65,8 @@ case_window_mnemonics() {
     e2e_window_menu "$key"
     # The item shows or hides its window (a list window in pop-up mode asks first): the
     # program shows one window more or less.
-    for _ in $(seq 1 40); do
-      if LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '確認' >/dev/null 2>&1; then
-        e2e_key Return
-      fi
-      now=$(e2e_windows | grep -c .)
-      [ "$now" != "$before" ] && break
-      sleep 0.25
-    done
-    [ "$now" != "$before" ] || e2e_fail "Window > &${key^^} did not show or hide its window"
+    e2e_until window_count_changed ||
+      e2e_fail "Window > &${key^^} did not show or hide its window"
     # A menu left open by a key that only selected would take the next keys.
     e2e_key Escape Escape
   done
@@ -87,10 +90,7 @@ case_failed_open_leaves_no_window() {
   # The client area beside the box and the tool windows: nothing but its grey.
   e2e_wait_colour_in '#909090' '180x120+70+80' $((180 * 120)) '' 'the client area behind the box'
   e2e_key Return
-  for _ in $(seq 1 80); do
-    kill -0 "$E2E_PID" 2>/dev/null || break
-    sleep 0.25
-  done
+  e2e_poll e2e_ended || e2e_fail "the program did not end after the box"
   E2E_PID=""
 }
 

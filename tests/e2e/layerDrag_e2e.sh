@@ -68,13 +68,13 @@ e2e_drag "$ox" "$oy" $((ox - 56)) "$oy" 14
 e2e_focus "$E2E_WIN"
 e2e_key Tab
 got=""
-for _ in $(seq 1 40); do
+# True when the paper's centre is neither black nor green; got is what it shows.
+blended() {
   e2e_shot "$E2E_WORK/now.png"
   got=$(e2e_pixel "$E2E_WORK/now.png" "$cx" "$cy")
-  [ "$got" != '#000000' ] && [ "$got" != '#12ab34' ] && break
-  sleep 0.25
-done
-[ "$got" != '#000000' ] && [ "$got" != '#12ab34' ] || e2e_fail "the slow opacity drag shows $got"
+  [ "$got" != '#000000' ] && [ "$got" != '#12ab34' ]
+}
+e2e_until blended || e2e_fail "the slow opacity drag shows $got"
 
 # In one jump to the track's left end: 0 % keeps the byte 2, black over green at 2/255.
 e2e_key Tab

@@ -577,12 +577,11 @@ e2e_window_manager() {
   openbox --sm-disable >"$E2E_WORK/wm.txt" 2>&1 &
   E2E_WM_PID=$!
   trap 'kill "$E2E_WM_PID" 2>/dev/null || true; e2e_cleanup' EXIT
-  for _ in $(seq 1 80); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.25
-  done
-  e2e_fail "openbox did not start: $(cat "$E2E_WORK/wm.txt")"
+  e2e_until e2e_wm_running || e2e_fail "openbox did not start: $(cat "$E2E_WORK/wm.txt")"
 }
+
+# True when a window manager announces itself on the root window.
+e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # Starts the program with ARGS and waits for its main window, leaving it where and as large as
 # it opened itself (E2E_WIN).
@@ -590,13 +589,15 @@ e2e_start_in_place() {
   "$E2E_PROGRAM" "$@" >"$E2E_WORK/out.txt" 2>&1 &
   E2E_PID=$!
   E2E_WIN=""
-  for _ in $(seq 1 240); do
-    E2E_WIN=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^モルバン' 2>/dev/null | head -n 1 || true)
-    [ -n "$E2E_WIN" ] && break
-    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window came"
-    sleep 0.25
-  done
-  [ -n "$E2E_WIN" ] || e2e_fail "no main window"
+  e2e_until e2e_main_in_place || e2e_fail "no main window"
+}
+
+# True when the program shows its main window (E2E_WIN); fails the test when it has ended.
+e2e_main_in_place() {
+  E2E_WIN=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^モルバン' 2>/dev/null | head -n 1 || true)
+  [ -n "$E2E_WIN" ] && return 0
+  kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window came"
+  return 1
 }
 
 # Prints the ids of the program's visible windows other than the main window, one a line.
@@ -606,12 +607,12 @@ e2e_tool_ids() {
 
 # Waits until the program shows COUNT or more windows beside its main window.
 e2e_wait_tool_count() {
-  for _ in $(seq 1 80); do
-    [ "$(e2e_tool_ids | grep -c .)" -ge "$1" ] && return 0
-    sleep 0.25
-  done
-  e2e_fail "fewer than $1 tool windows came: $(e2e_tool_ids | tr '\n' ' ')"
+  e2e_until e2e_has_tool_count "$1" ||
+    e2e_fail "fewer than $1 tool windows came: $(e2e_tool_ids | tr '\n' ' ')"
 }
+
+# True when the program shows COUNT or more windows beside its main window.
+e2e_has_tool_count() { [ "$(e2e_tool_ids | grep -c .)" -ge "$1" ]; }
 
 # Prints the screen rectangle of window ID as "X Y W H".
 e2e_window_rect() {
@@ -629,21 +630,23 @@ e2e_stacking() {
 
 # Waits until the main window is active and every window of the program is stacked above it.
 e2e_wait_tools_above() {
-  local order main tool position bad=""
-  for _ in $(seq 1 40); do
-    bad=""
-    order=$(e2e_stacking)
-    main=$(echo "$order" | grep -n "^$E2E_WIN\$" | cut -d: -f1)
-    if [ -n "$main" ]; then
-      for tool in $(e2e_tool_ids); do
-        position=$(echo "$order" | grep -n "^$tool\$" | cut -d: -f1)
-        [ -n "$position" ] && [ "$position" -lt "$main" ] && bad="$bad $tool"
-      done
-      [ -z "$bad" ] && return 0
-    fi
-    sleep 0.25
+  local bad=""
+  e2e_until e2e_tools_above || e2e_fail "tool windows under the main window ($*):$bad"
+}
+
+# True when every window of the program is stacked above the main window; the caller's bad
+# gets the ids of those below it.
+e2e_tools_above() {
+  local order main tool position
+  bad=""
+  order=$(e2e_stacking)
+  main=$(echo "$order" | grep -n "^$E2E_WIN\$" | cut -d: -f1)
+  [ -n "$main" ] || return 1
+  for tool in $(e2e_tool_ids); do
+    position=$(echo "$order" | grep -n "^$tool\$" | cut -d: -f1)
+    [ -n "$position" ] && [ "$position" -lt "$main" ] && bad="$bad $tool"
   done
-  e2e_fail "tool windows under the main window ($*):$bad"
+  [ -z "$bad" ]
 }
 
 # Presses KEYS in the main window's Window menu (ウインドウ(&W)).
@@ -659,17 +662,20 @@ e2e_colour_count() {
 }
 
 # Waits until the screen shows at least MIN pixels of COLOUR inside the region WxH+X+Y (at most
-# MAX when given); fails the test after ten seconds with MESSAGE.
+# MAX when given); fails the test with MESSAGE when it does not come.
 e2e_wait_colour_in() {
-  local colour=$1 region=$2 min=$3 max=${4:-} message=${5:-} n=0
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/colours.png"
-    "$E2E_CONVERT" "$E2E_WORK/colours.png" -crop "$region" +repage "$E2E_WORK/crop.png"
-    n=$(e2e_colour_count "$E2E_WORK/crop.png" "$colour")
-    if [ "$n" -ge "$min" ] && { [ -z "$max" ] || [ "$n" -le "$max" ]; }; then return 0; fi
-    sleep 0.25
-  done
-  e2e_fail "${message:-$colour in $region}: $n pixels"
+  local message=${5:-} n=0
+  e2e_until e2e_colour_in "$@" || e2e_fail "${message:-$1 in $2}: $n pixels"
+}
+
+# True when the screen shows at least MIN pixels of COLOUR inside the region WxH+X+Y (at most
+# MAX when given); the caller's n gets the count.
+e2e_colour_in() {
+  local colour=$1 region=$2 min=$3 max=${4:-}
+  e2e_shot "$E2E_WORK/colours.png"
+  "$E2E_CONVERT" "$E2E_WORK/colours.png" -crop "$region" +repage "$E2E_WORK/crop.png"
+  n=$(e2e_colour_count "$E2E_WORK/crop.png" "$colour")
+  [ "$n" -ge "$min" ] && { [ -z "$max" ] || [ "$n" -le "$max" ]; }
 }
 
 # --- Tool windows: their menus, pop-ups and drags -------------------------------------------
@@ -690,16 +696,17 @@ e2e_window_shot() {
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
 }
 
-# Waits until window WIN no longer looks as FILE (from e2e_window_shot); fails after ten
-# seconds, saying that WHAT changed nothing.
+# Waits until window WIN no longer looks as FILE (from e2e_window_shot); fails, saying that
+# WHAT changed nothing, when it keeps that look.
 e2e_wait_window_changed() {
+  e2e_until e2e_window_differs "$1" "$2" || e2e_fail "$3 changed nothing in the window"
+}
+
+# True when window WIN no longer looks as FILE.
+e2e_window_differs() {
   local now=$E2E_WORK/changed.png
-  for _ in $(seq 1 40); do
-    e2e_window_shot "$1" "$now"
-    [ "$(e2e_diff_count "$2" "$now")" -gt 0 ] && return 0
-    sleep 0.25
-  done
-  e2e_fail "$3 changed nothing in the window"
+  e2e_window_shot "$1" "$now"
+  [ "$(e2e_diff_count "$2" "$now")" -gt 0 ]
 }
 
 # Prints the ids of the program's pop-up menus and strips on the screen (they have no title).
@@ -708,13 +715,9 @@ e2e_popups() {
 }
 
 # Waits until a pop-up menu or strip of the program is on the screen (SHOWN 1) or none is (0);
-# fails after ten seconds with WHY.
+# fails with WHY when that does not come.
 e2e_wait_popup() {
-  for _ in $(seq 1 40); do
-    if [ "$1" = 1 ]; then [ -n "$(e2e_popups)" ] && return 0
-    else [ -z "$(e2e_popups)" ] && return 0; fi
-    sleep 0.25
-  done
+  e2e_until e2e_popup_is "$1" && return 0
   local w shown=""
   for w in $(e2e_popups); do shown+=" $(xdotool getwindowgeometry "$w" | tr -s '\n ' ' ')"; done
   e2e_fail "$2 (pop-ups:${shown:- none})"
@@ -735,21 +738,27 @@ e2e_menu_changes() {
   e2e_wait_window_changed "$win" "$before" "$name"
 }
 
+# True when a pop-up menu or strip of the program is on the screen (SHOWN 1) or none is (0).
+e2e_popup_is() {
+  if [ "$1" = 1 ]; then [ -n "$(e2e_popups)" ]; else [ -z "$(e2e_popups)" ]; fi
+}
+
 # Saves the screen's box W x H at X,Y into FILE.
 e2e_region_shot() { import -window root -crop "$3x$4+$1+$2" +repage "$5"; }
 
 # Waits until the screen's box W x H at X,Y looks different from FILE (HOW "changed") or the
-# same as it (HOW "same"); fails after ten seconds with WHY.
+# same as it (HOW "same"); fails with WHY when it does not come.
 e2e_wait_region() {
-  local x=$1 y=$2 w=$3 h=$4 file=$5 how=$6 why=$7 now=$E2E_WORK/region.png n
-  for _ in $(seq 1 40); do
-    e2e_region_shot "$x" "$y" "$w" "$h" "$now"
-    n=$(e2e_diff_count "$file" "$now")
-    if [ "$how" = changed ]; then [ "$n" -gt 0 ] && return 0
-    else [ "$n" -eq 0 ] && return 0; fi
-    sleep 0.25
-  done
-  e2e_fail "$why"
+  e2e_until e2e_region_is "$@" || e2e_fail "$7"
+}
+
+# True when the screen's box W x H at X,Y looks different from FILE (HOW "changed") or the
+# same as it (HOW "same").
+e2e_region_is() {
+  local now=$E2E_WORK/region.png n
+  e2e_region_shot "$1" "$2" "$3" "$4" "$now"
+  n=$(e2e_diff_count "$5" "$now")
+  if [ "$6" = changed ]; then [ "$n" -gt 0 ]; else [ "$n" -eq 0 ]; fi
 }
 
 # --- The menu item table ------------------------------------------------------------------

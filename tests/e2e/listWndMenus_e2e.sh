@@ -64,15 +64,16 @@ e2e_stop
 rm -f "$XDG_CONFIG_HOME/Vestrel/Morvane.ini"
 E2E_TOOL_WINDOWS=1 e2e_start "$image"
 base=""
-for _ in $(seq 1 40); do
+# True when a window titled as the mask tab is as high as a docking base of both tabs (base).
+docking_base() {
+  local w
   for w in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^選択範囲$' 2>/dev/null); do
     e2e_geometry "$w"
     [ "$HEIGHT" -gt 300 ] && base=$w
   done
-  [ -n "$base" ] && break
-  sleep 0.25
-done
-[ -n "$base" ] || e2e_fail "no docking base with the layer and mask tabs"
+  [ -n "$base" ]
+}
+e2e_until docking_base || e2e_fail "no docking base with the layer and mask tabs"
 xdotool windowraise "$base"
 e2e_geometry "$base"
 mark_x=$((X + WIDTH - 11))

@@ -14,12 +14,12 @@ e2e_start
 # Waits until the main window's title ends with " - NAME".
 wait_title() {
   local title=""
-  for _ in $(seq 1 40); do
-    title=$(xdotool getwindowname "$E2E_WIN" 2>/dev/null || true)
-    [[ $title == *" - $1" ]] && return 0
-    sleep 0.25
-  done
-  e2e_fail "the main window is titled '$title', not after $1 ($2)"
+  e2e_until title_ends "$1" || e2e_fail "the main window is titled '$title', not after $1 ($2)"
+}
+# True when the main window's title ends with " - NAME"; the caller's title gets it.
+title_ends() {
+  title=$(xdotool getwindowname "$E2E_WIN" 2>/dev/null || true)
+  [[ $title == *" - $1" ]]
 }
 tool_box_shown() {
   [ -n "$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^ツール$' 2>/dev/null)" ] ||

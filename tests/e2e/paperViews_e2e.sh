@@ -36,13 +36,13 @@ bottom='980x300+10+400'
 # (WxH, a regular expression); sets box.
 wait_box_like() {
   box=""
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/now.png"
-    box=$(e2e_box "$E2E_WORK/now.png" "$1")
-    [[ ${box%%+*} =~ ^$2$ ]] && return 0
-    sleep 0.25
-  done
-  e2e_fail "$3: the $1 box is '$box', not $2"
+  e2e_until box_like "$1" "$2" || e2e_fail "$3: the $1 box is '$box', not $2"
+}
+# True when the bounding box of COLOUR on the screen has a size matching SIZE; sets box.
+box_like() {
+  e2e_shot "$E2E_WORK/now.png"
+  box=$(e2e_box "$E2E_WORK/now.png" "$1")
+  [[ ${box%%+*} =~ ^$2$ ]]
 }
 # Waits until the picture in COLOUR shows in both REGIONs (a view each) and nowhere in the
 # other colour OLD.
@@ -76,16 +76,13 @@ done
 # The bars: hidden, the strip they took shows something else; shown again, it is as before.
 # Waits until the strip REGION differs from the one taken before in more (OP -gt) or fewer
 # (-lt) than LIMIT pixels.
-wait_strip() {
-  local region=$1 op=$2 limit=$3 changed=0
-  for _ in $(seq 1 40); do
-    e2e_shot "$E2E_WORK/now.png"
-    "$E2E_CONVERT" "$E2E_WORK/now.png" -crop "$region" +repage "$E2E_WORK/strip.png"
-    changed=$(e2e_diff_count "$E2E_WORK/before.png" "$E2E_WORK/strip.png")
-    [ "$changed" "$op" "$limit" ] && return 0
-    sleep 0.25
-  done
-  return 1
+wait_strip() { e2e_until strip_differs "$@"; }
+strip_differs() {
+  local changed
+  e2e_shot "$E2E_WORK/now.png"
+  "$E2E_CONVERT" "$E2E_WORK/now.png" -crop "$1" +repage "$E2E_WORK/strip.png"
+  changed=$(e2e_diff_count "$E2E_WORK/before.png" "$E2E_WORK/strip.png")
+  [ "$changed" "$2" "$3" ]
 }
 for bar in 'b|990x24+5+26|the tool bar' 'n|990x12+5+724|the status bar'; do
   IFS='|' read -r key region what <<<"$bar"
@@ -117,8 +114,7 @@ e2e_focus "$E2E_WIN"
 e2e_key alt+f x
 e2e_wait_dialog '.'
 e2e_key n
-for _ in $(seq 1 80); do kill -0 "$E2E_PID" 2>/dev/null || break; sleep 0.25; done
-kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end"
+e2e_poll e2e_ended || e2e_fail "the program did not end"
 E2E_PID=""
 grep -qi '^gridtype=2' "$settings" || e2e_fail "the grid kind was not stored: $(grep -i '^grid' "$settings")"
 e2e_pass

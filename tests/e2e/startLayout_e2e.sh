@@ -68,19 +68,21 @@ done
 e2e_focus "$E2E_WIN"
 e2e_key F8
 box=""
-for _ in $(seq 1 40); do
+w=0
+h=0
+# True when the picture, with the tool windows blacked out, shows whole (4:3 within a pixel's
+# rounding: it is not cut by a base); sets box, w and h.
+fitted_whole() {
+  local size
   e2e_shot "$E2E_WORK/shot.png"
   "$E2E_CONVERT" "$E2E_WORK/shot.png" -fill black "${covers[@]}" "$E2E_WORK/fit.png"
   box=$(e2e_box "$E2E_WORK/fit.png" '#3c8ad2')
   size=${box%%+*}
   w=${size%x*}
   h=${size#*x}
-  # 4:3 within a pixel's rounding: the picture is not cut by a base.
-  [ -n "$box" ] && [ "$h" -gt 100 ] && [ $(((w * 3 - h * 4) * (w * 3 - h * 4) <= 64 * h)) = 1 ] && break
-  sleep 0.25
-done
-[ -n "$box" ] && [ "$h" -gt 100 ] && [ $(((w * 3 - h * 4) * (w * 3 - h * 4) <= 64 * h)) = 1 ] ||
-  e2e_fail "the fitted picture is cut: $box"
+  [ -n "$box" ] && [ "$h" -gt 100 ] && [ $(((w * 3 - h * 4) * (w * 3 - h * 4) <= 64 * h)) = 1 ]
+}
+e2e_until fitted_whole || e2e_fail "the fitted picture is cut: $box"
 pos=${box#*+}
 px=${pos%%+*}
 py=${pos#*+}

@@ -41,7 +41,9 @@ pick_in_strip() {
   fi
   e2e_wait_popup 1 "row $g's strip did not open ($press)"
   [ "$press" = right ] || xdotool mouseup 1
-  xdotool mousemove $((sx + 23 * n + 11)) $((sy + 11)) sleep 0.2 click 1
+  xdotool mousemove $((sx + 23 * n + 11)) $((sy + 11))
+  e2e_settle
+  xdotool click 1
   xdotool mousemove 700 650
   e2e_wait_popup 0 "row $g's strip stayed open after a click and leaving it"
   e2e_wait_region "$sx" "$sy" "$sw" "$sh" "$under" same "row $g's strip is still drawn"
