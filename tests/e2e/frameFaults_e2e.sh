@@ -90,8 +90,7 @@ case_failed_open_leaves_no_window() {
   # The client area beside the box and the tool windows: nothing but its grey.
   e2e_wait_colour_in '#909090' '180x120+70+80' $((180 * 120)) '' 'the client area behind the box'
   e2e_key Return
-  e2e_poll e2e_ended || e2e_fail "the program did not end after the box"
-  E2E_PID=""
+  e2e_stop
 }
 
 for case in case_help_without_viewer case_recent_pictures case_window_mnemonics \
