@@ -22,6 +22,7 @@ public:
     enum Op : std::uint8_t { kInvert = 4, kMove = 7, kRename = 9, kLast = 21 };
 
     // What the record keeps, one type per kind of step; `mask` is the mask the step changed.
+
     // The command inverted the mask (inverting again takes it back).
     struct Inverted {
         std::int32_t mask = 0;

@@ -45,6 +45,7 @@ public:
     };
 
     // What the record keeps, one type per kind of step.
+
     // The paper's dpi (op 1) or colour (op 2) before and after.
     struct Resolution {
         std::int32_t before = 0;
