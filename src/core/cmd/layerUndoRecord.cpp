@@ -12,6 +12,8 @@
 
 namespace morvane {
 
+using namespace layerUndo;
+
 namespace {
 
 std::int32_t low16(std::int32_t v) {
@@ -24,24 +26,23 @@ std::int32_t high16(std::int32_t v) {
 
 } // namespace
 
-namespace {
-
-// Moves the block's object into a holder of the record; false when the object is not a T.
-template <class T> bool takeObject(UndoObject &object, std::unique_ptr<T> &into) {
-    if (!object.get<T>())
-        return false;
-    into = object.take<T>();
-    return true;
-}
-
-} // namespace
-
 LayerUndoRecord::LayerUndoRecord(const UndoRecordSetup &setup)
     : UndoRecord(kUndoKindLayer, setup) {}
 
 LayerUndoRecord::~LayerUndoRecord() = default;
 
-LayerUndoRecord::Pattern LayerUndoRecord::patternOf(std::uint8_t op) {
+bool LayerUndoRecord::ownsLayer() const {
+    return std::visit(
+        [](const auto &s) {
+            if constexpr (requires { s.layer.owned; })
+                return s.layer.owned != nullptr;
+            else
+                return false;
+        },
+        step_);
+}
+
+LayerUndoRecord::Capture LayerUndoRecord::captureOf(std::uint8_t op) {
     switch (op) {
     case kLayerOpNew:
     case kLayerOpDuplicate:
@@ -49,70 +50,82 @@ LayerUndoRecord::Pattern LayerUndoRecord::patternOf(std::uint8_t op) {
     case kLayerOpColorFromMask:
     case kLayerOpFromImage:
     case kLayerOpNewFromMask:
-        return Pattern::Toggle;
+        return &LayerUndoRecord::captureAdded;
     case kLayerOpDelete:
-        return Pattern::ReverseToggle;
+        return &LayerUndoRecord::captureRemoved;
     case kLayerOpMove:
     case kLayerOpMoveToLevel:
-        return Pattern::Move;
-    case kLayerOpOffset:
-        return Pattern::SwapBoth;
+        return &LayerUndoRecord::captureMoved;
     case kLayerOpOffsetMask:
     case kLayerOpOffsetPart:
     case kLayerOpMatrixMask:
     case kLayerOpCornersMask:
-        return Pattern::SwapMask;
+        return &LayerUndoRecord::captureReplacedWithMask;
     case kLayerOpOffsetMaskCopy:
-        return Pattern::ToggleMask;
+        return &LayerUndoRecord::captureAddedWithMask;
     case kLayerOpColor:
-        return Pattern::Color;
+        return &LayerUndoRecord::captureRecoloured;
     case kLayerOpTexture:
-        return Pattern::Texture;
+        return &LayerUndoRecord::captureRetextured;
     case kLayerOpMoveFolder:
-        return Pattern::MoveRun;
+        return &LayerUndoRecord::captureMovedFolder;
     case kLayerOpFolderLevel:
-        return Pattern::DepthShift;
+        return &LayerUndoRecord::captureShiftedDepths;
     case kLayerOpReleaseFolder:
-        return Pattern::FolderRemoval;
+        return &LayerUndoRecord::captureRemovedFolder;
     case kLayerOpDeleteFolder:
-        return Pattern::RunRemoval;
+        return &LayerUndoRecord::captureRemovedRun;
     case kLayerOpOffsetFolder:
-        return Pattern::RunExchange;
+        return &LayerUndoRecord::captureExchangedRun;
     case kLayerOpOffsetFolderMask:
-        return Pattern::RunExchangeMask;
+        return &LayerUndoRecord::captureExchangedRunWithMask;
     case kLayerOpDuplicateFolder:
-        return Pattern::RunInsertion;
+        return &LayerUndoRecord::captureInsertedRun;
     case kLayerOpMergeFolder:
     case kLayerOpMergeClipGroup:
     case kLayerOpMergeAll:
-        return Pattern::Collapse;
+        return &LayerUndoRecord::captureCollapsed;
     case kLayerOpFolderMatrix:
     case kLayerOpFolderCorners:
-        return Pattern::StoredExchange;
+        return &LayerUndoRecord::captureExchangedStored;
     case kLayerOpFolderMatrixMask:
     case kLayerOpFolderCornersMask:
-        return Pattern::StoredExchangeMask;
+        return &LayerUndoRecord::captureExchangedStoredWithMask;
     case kLayerOpMergeRemove:
-        return Pattern::MergePair;
+        return &LayerUndoRecord::captureMerged;
     case kLayerOpMergeEmpty:
-        return Pattern::DoubleExchange;
+        return &LayerUndoRecord::captureReplacedPair;
     case kLayerOpSplitByMask:
-        return Pattern::ReplaceAndAdd;
+        return &LayerUndoRecord::captureSplit;
     case kLayerOpDropPlanes:
-        return Pattern::ExtraPlanes;
+        return &LayerUndoRecord::captureExtraPlanes;
     case kLayerOpMaskIntoPlane:
     case kLayerOpFillPlane:
     case kLayerOpInvertPlane:
-        return Pattern::Channel;
+        return &LayerUndoRecord::captureAlphaPlane;
     case kLayerOpAttributes:
-        return Pattern::Attributes;
+        return &LayerUndoRecord::captureAttributes;
     default:
         break;
     }
-    // Every other replacement of one layer, the filters included.
-    if (op >= kLayerOpResample && op <= kLayerOpFilterLast)
-        return Pattern::Swap;
-    return Pattern::None;
+    // Every other replacement of one layer (an offset in place, the filters) included.
+    if (op == kLayerOpOffset || (op >= kLayerOpResample && op <= kLayerOpFilterLast))
+        return &LayerUndoRecord::captureReplaced;
+    return nullptr;
+}
+
+bool LayerUndoRecord::capture(UndoInfo &info) {
+    const Capture take = captureOf(info.op);
+    // Each capture checks everything before it takes anything from the block: a refused
+    // block keeps its objects for the handler.
+    if (!take || !paper_ || !captureStates(info) || !(this->*take)(info))
+        return false;
+    op_ = info.op;
+    // These redraw the whole paper.
+    const bool whole = info.op == kLayerOpMergeAll ||
+                       (info.op >= kLayerOpMaskIntoPlane && info.op <= kLayerOpCropToPaper);
+    rect_ = whole ? Box{} : info.rect;
+    return true;
 }
 
 bool LayerUndoRecord::rememberAt(Slot &slot, std::int32_t index) {
@@ -120,173 +133,238 @@ bool LayerUndoRecord::rememberAt(Slot &slot, std::int32_t index) {
     return slot.listed != nullptr;
 }
 
-bool LayerUndoRecord::holdAt(Slot &slot, UndoObject &object, std::int32_t index) {
-    if (!object.get<LayerBase>() || (slot.listed == nullptr && layers_->at(index) == nullptr))
+LayerBase *LayerUndoRecord::listedAt(std::int32_t index) const {
+    return layers_->at(index);
+}
+
+bool LayerUndoRecord::canHoldMask(const UndoInfo &info) const {
+    return info.obj2.get<Mask>() && masks_->at(info.mask);
+}
+
+void LayerUndoRecord::holdMask(HeldMask &mask, UndoInfo &info) {
+    mask.index = info.mask;
+    mask.listed = masks_->at(info.mask);
+    mask.owned = info.obj2.take<Mask>();
+}
+
+bool LayerUndoRecord::captureAdded(UndoInfo &info) {
+    const std::int32_t index = info.op == kLayerOpDuplicate ? info.second
+                               : (info.op == kLayerOpOffsetCopy || info.op == kLayerOpNewFromMask)
+                                   ? info.layer + 1
+                                   : info.layer;
+    AddedLayer s{index, {}};
+    if (!rememberAt(s.layer, index))
         return false;
-    slot.owned = object.take<LayerBase>();
+    step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::holdMask(UndoObject &object, std::int32_t index) {
-    listedMask_ = masks_->at(index);
-    if (!listedMask_ || !object.get<Mask>())
+bool LayerUndoRecord::captureAddedWithMask(UndoInfo &info) {
+    AddedLayerAndMask s{info.layer + 1, {}, {}};
+    if (!rememberAt(s.layer, s.index) || !canHoldMask(info))
         return false;
-    index2_ = index;
-    mask_ = object.take<Mask>();
+    holdMask(s.mask, info);
+    step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::capture(UndoInfo &info) {
-    const Pattern pattern = patternOf(info.op);
-    if (pattern == Pattern::None || !paper_ || !captureStates(info))
+bool LayerUndoRecord::captureRemoved(UndoInfo &info) {
+    if (info.layer < 0 || info.layer > layers_->count() || !info.obj1.get<LayerBase>())
         return false;
-    const std::int32_t layer = info.layer, second = info.second, mask = info.mask;
-    const std::int32_t last = layers_->count() - 1;
-    // Everything is checked before anything is taken from the block: a refused block keeps
-    // its objects for the handler.
-    bool ok = true;
-    switch (pattern) {
-    case Pattern::Toggle:
-        index_ = info.op == kLayerOpDuplicate                                        ? second
-                 : (info.op == kLayerOpOffsetCopy || info.op == kLayerOpNewFromMask) ? layer + 1
-                                                                                     : layer;
-        ok = rememberAt(first_, index_);
-        break;
-    case Pattern::ToggleMask:
-        index_ = layer + 1;
-        ok = rememberAt(first_, index_) && info.obj2.get<Mask>() && holdMask(info.obj2, mask);
-        break;
-    case Pattern::ReverseToggle:
-    case Pattern::FolderRemoval:
-        index_ = layer;
-        p1_ = info.count;
-        ok = layer >= 0 && layer <= last + 1 && info.obj1.get<LayerBase>();
-        if (ok) {
-            first_.owned = info.obj1.take<LayerBase>();
-            first_.listed = first_.owned.get();
-        }
-        break;
-    case Pattern::Swap:
-    case Pattern::SwapBoth:
-        // A merge that keeps the upper layer replaced only the lower one.
-        index_ = info.op == kLayerOpMergeKeep ? second : layer;
-        ok = rememberAt(first_, index_) &&
-             holdAt(first_, info.op == kLayerOpMergeKeep ? info.obj2 : info.obj1, index_);
-        break;
-    case Pattern::SwapMask:
-        index_ = layer;
-        ok = rememberAt(first_, layer) && info.obj1.get<LayerBase>() && info.obj2.get<Mask>() &&
-             masks_->at(mask) && holdAt(first_, info.obj1, layer) && holdMask(info.obj2, mask);
-        break;
-    case Pattern::Move:
-    case Pattern::MoveRun: {
-        // The row before and after; a layer moved to another level keeps its depth before and
-        // after, a folder its depths and its members.
-        const bool run = pattern == Pattern::MoveRun;
-        index_ = std::min(layer, second);
-        p0_ = layer;
-        p1_ = second;
-        p2_ = run ? info.depths : info.oldValue;
-        p3_ = run ? info.count : info.value;
-        ok = rememberAt(first_, second);
-        break;
-    }
-    case Pattern::DepthShift:
-        index_ = layer;
-        p0_ = layer;
-        p1_ = info.depths;
-        p2_ = info.count;
-        ok = layer >= 0 && info.count >= 0 && layer + info.count <= last;
-        break;
-    case Pattern::RunRemoval:
-    case Pattern::Collapse:
-        // Merging everything keeps its flag and the number of layers it merged.
-        p0_ = info.op == kLayerOpMergeAll ? 0 : layer;
-        p1_ = info.op == kLayerOpMergeAll ? info.count - 1 : info.count;
-        p2_ = info.op == kLayerOpMergeAll ? info.value : 0;
-        index_ = std::min(p0_, last);
-        ok = index_ >= 0 && takeObject(info.obj1, set_);
-        break;
-    case Pattern::RunInsertion:
-        index_ = layer;
-        p0_ = layer;
-        p1_ = second;
-        p2_ = info.count;
-        ok = rememberAt(first_, layer);
-        if (ok)
-            set_ = std::make_unique<LayerPtrList>();
-        break;
-    case Pattern::RunExchange:
-    case Pattern::StoredExchange:
-        index_ = layer;
-        ok = rememberAt(first_, layer) && takeObject(info.obj1, set_);
-        break;
-    case Pattern::RunExchangeMask:
-    case Pattern::StoredExchangeMask:
-        index_ = layer;
-        p0_ = info.count;
-        ok = rememberAt(first_, index_) && info.obj1.get<LayerPtrList>() && info.obj2.get<Mask>() &&
-             masks_->at(mask) && holdMask(info.obj2, mask) && takeObject(info.obj1, set_);
-        break;
-    case Pattern::MergePair:
-    case Pattern::DoubleExchange:
-        index_ = second;
-        index2_ = layer;
-        ok = rememberAt(first_, second) && info.obj1.get<LayerBase>() && info.obj2.get<LayerBase>();
-        if (ok && pattern == Pattern::DoubleExchange)
-            ok = rememberAt(second_, layer);
-        if (ok) {
-            first_.owned = info.obj2.take<LayerBase>();
-            second_.owned = info.obj1.take<LayerBase>();
-            if (pattern == Pattern::MergePair)
-                second_.listed = second_.owned.get();
-        }
-        break;
-    case Pattern::ReplaceAndAdd:
-        index_ = layer;
-        index2_ = layer + 1;
-        ok = rememberAt(first_, layer) && rememberAt(second_, layer + 1) &&
-             holdAt(first_, info.obj1, layer);
-        break;
-    case Pattern::Color:
-        index_ = layer;
-        p0_ = info.value;
-        p1_ = info.oldValue;
-        ok = rememberAt(first_, layer);
-        break;
-    case Pattern::Texture:
-        index_ = layer;
-        ok = rememberAt(first_, layer);
-        if (ok)
-            texture_ = info.obj1.take<PatternParams>();
-        break;
-    case Pattern::ExtraPlanes:
-        index_ = layer;
-        ok = rememberAt(first_, layer) && takeObject(info.obj1, planeList_);
-        break;
-    case Pattern::Channel:
-        index_ = layer;
-        ok = rememberAt(first_, layer) && takeObject(info.obj1, plane_);
-        break;
-    case Pattern::Attributes:
-        index_ = layer;
-        ok = rememberAt(first_, layer) && info.obj1.get<LayerAttrs>();
-        if (ok) {
-            attrs_ = *info.obj1.get<LayerAttrs>();
-            name_ = info.obj2.take<std::string>();
-        }
-        break;
-    case Pattern::None:
-        ok = false;
-        break;
-    }
-    if (!ok)
+    RemovedLayer s{info.layer, {info.obj1.take<LayerBase>(), nullptr}};
+    s.layer.listed = s.layer.owned.get();
+    step_ = std::move(s);
+    return true;
+}
+
+bool LayerUndoRecord::captureRemovedFolder(UndoInfo &info) {
+    if (info.layer < 0 || info.layer > layers_->count() || !info.obj1.get<LayerBase>())
         return false;
-    op_ = info.op;
-    // These redraw the whole paper.
-    const bool whole = info.op == kLayerOpMergeAll ||
-                       (info.op >= kLayerOpMaskIntoPlane && info.op <= kLayerOpCropToPaper);
-    rect_ = whole ? Box{} : info.rect;
+    RemovedFolder s{info.layer, {info.obj1.take<LayerBase>(), nullptr}, info.count};
+    s.layer.listed = s.layer.owned.get();
+    step_ = std::move(s);
+    return true;
+}
+
+bool LayerUndoRecord::captureReplaced(UndoInfo &info) {
+    // A merge that keeps the upper layer replaced only the lower one.
+    const bool lowerOnly = info.op == kLayerOpMergeKeep;
+    UndoObject &old = lowerOnly ? info.obj2 : info.obj1;
+    ReplacedLayer s{lowerOnly ? info.second : info.layer, {}};
+    if (!rememberAt(s.layer, s.index) || !old.get<LayerBase>())
+        return false;
+    s.layer.owned = old.take<LayerBase>();
+    step_ = std::move(s);
+    return true;
+}
+
+bool LayerUndoRecord::captureReplacedWithMask(UndoInfo &info) {
+    ReplacedLayerAndMask s{info.layer, {}, {}};
+    if (!rememberAt(s.layer, s.index) || !info.obj1.get<LayerBase>() || !canHoldMask(info))
+        return false;
+    s.layer.owned = info.obj1.take<LayerBase>();
+    holdMask(s.mask, info);
+    step_ = std::move(s);
+    return true;
+}
+
+bool LayerUndoRecord::captureMoved(UndoInfo &info) {
+    // A layer moved to another level keeps its depth before and after.
+    if (!listedAt(info.second))
+        return false;
+    step_ = MovedLayer{info.layer, info.second, info.op == kLayerOpMoveToLevel, info.oldValue,
+                       info.value};
+    return true;
+}
+
+bool LayerUndoRecord::captureMovedFolder(UndoInfo &info) {
+    if (!listedAt(info.second))
+        return false;
+    step_ =
+        MovedFolder{info.layer, info.second, info.count, low16(info.depths), high16(info.depths)};
+    return true;
+}
+
+bool LayerUndoRecord::captureShiftedDepths(UndoInfo &info) {
+    if (info.layer < 0 || info.count < 0 || info.layer + info.count > layers_->count() - 1)
+        return false;
+    step_ = ShiftedDepths{info.layer, info.count + 1, high16(info.depths) - low16(info.depths)};
+    return true;
+}
+
+bool LayerUndoRecord::captureRemovedRun(UndoInfo &info) {
+    const std::int32_t cacheRow = std::min(info.layer, layers_->count() - 1);
+    if (cacheRow < 0 || !info.obj1.get<LayerPtrList>())
+        return false;
+    step_ = RemovedRun{info.layer, info.count, cacheRow, info.obj1.take<LayerPtrList>()};
+    return true;
+}
+
+bool LayerUndoRecord::captureInsertedRun(UndoInfo &info) {
+    if (!listedAt(info.layer))
+        return false;
+    // The new layers are in the list now: the held set starts empty.
+    step_ = InsertedRun{info.second, info.count, std::make_unique<LayerPtrList>()};
+    return true;
+}
+
+bool LayerUndoRecord::captureExchangedRun(UndoInfo &info) {
+    if (!listedAt(info.layer) || !info.obj1.get<LayerPtrList>())
+        return false;
+    step_ = ExchangedRun{info.layer, info.obj1.take<LayerPtrList>()};
+    return true;
+}
+
+bool LayerUndoRecord::captureExchangedRunWithMask(UndoInfo &info) {
+    if (!listedAt(info.layer) || !info.obj1.get<LayerPtrList>() || !canHoldMask(info))
+        return false;
+    ExchangedRunAndMask s{info.layer, info.count, info.obj1.take<LayerPtrList>(), {}};
+    holdMask(s.mask, info);
+    step_ = std::move(s);
+    return true;
+}
+
+bool LayerUndoRecord::captureExchangedStored(UndoInfo &info) {
+    if (!listedAt(info.layer) || !info.obj1.get<LayerPtrList>())
+        return false;
+    step_ = ExchangedStored{info.layer, info.obj1.take<LayerPtrList>()};
+    return true;
+}
+
+bool LayerUndoRecord::captureExchangedStoredWithMask(UndoInfo &info) {
+    if (!listedAt(info.layer) || !info.obj1.get<LayerPtrList>() || !canHoldMask(info))
+        return false;
+    ExchangedStoredAndMask s{info.layer, info.obj1.take<LayerPtrList>(), {}};
+    holdMask(s.mask, info);
+    step_ = std::move(s);
+    return true;
+}
+
+bool LayerUndoRecord::captureMerged(UndoInfo &info) {
+    // obj2 is the lower layer as it was, obj1 the upper layer the merge removed.
+    MergedLayers s{info.second, {}, info.layer, {}};
+    if (!rememberAt(s.layer, s.index) || !info.obj1.get<LayerBase>() || !info.obj2.get<LayerBase>())
+        return false;
+    s.layer.owned = info.obj2.take<LayerBase>();
+    s.upper.owned = info.obj1.take<LayerBase>();
+    s.upper.listed = s.upper.owned.get();
+    step_ = std::move(s);
+    return true;
+}
+
+bool LayerUndoRecord::captureReplacedPair(UndoInfo &info) {
+    ReplacedPair s{info.second, {}, info.layer, {}};
+    if (!rememberAt(s.layer, s.index) || !info.obj1.get<LayerBase>() ||
+        !info.obj2.get<LayerBase>() || !rememberAt(s.upper, s.upperIndex))
+        return false;
+    s.layer.owned = info.obj2.take<LayerBase>();
+    s.upper.owned = info.obj1.take<LayerBase>();
+    step_ = std::move(s);
+    return true;
+}
+
+bool LayerUndoRecord::captureSplit(UndoInfo &info) {
+    SplitLayer s{info.layer, {}, {}};
+    if (!rememberAt(s.layer, s.index) || !rememberAt(s.added, s.index + 1) ||
+        !info.obj1.get<LayerBase>())
+        return false;
+    s.layer.owned = info.obj1.take<LayerBase>();
+    step_ = std::move(s);
+    return true;
+}
+
+bool LayerUndoRecord::captureCollapsed(UndoInfo &info) {
+    // Merging everything starts at row 0; its count is the number of layers it merged.
+    const bool all = info.op == kLayerOpMergeAll;
+    const std::int32_t first = all ? 0 : info.layer;
+    const std::int32_t cacheRow = std::min(first, layers_->count() - 1);
+    if (cacheRow < 0 || !info.obj1.get<LayerPtrList>())
+        return false;
+    step_ = CollapsedRun{first, all ? info.count - 1 : info.count, cacheRow,
+                         info.obj1.take<LayerPtrList>()};
+    return true;
+}
+
+bool LayerUndoRecord::captureRecoloured(UndoInfo &info) {
+    LayerBase *layer = listedAt(info.layer);
+    if (!layer)
+        return false;
+    step_ = Recoloured{info.layer, layer, static_cast<std::uint32_t>(info.oldValue),
+                       static_cast<std::uint32_t>(info.value)};
+    return true;
+}
+
+bool LayerUndoRecord::captureRetextured(UndoInfo &info) {
+    LayerBase *layer = listedAt(info.layer);
+    if (!layer)
+        return false;
+    // No texture in the block: the command took the layer's texture away.
+    step_ = Retextured{info.layer, layer, info.obj1.take<PatternParams>()};
+    return true;
+}
+
+bool LayerUndoRecord::captureExtraPlanes(UndoInfo &info) {
+    LayerBase *layer = listedAt(info.layer);
+    if (!layer || !info.obj1.get<BlkPlaneGA8>())
+        return false;
+    step_ = ReplacedExtraPlanes{info.layer, layer, info.obj1.take<BlkPlaneGA8>()};
+    return true;
+}
+
+bool LayerUndoRecord::captureAlphaPlane(UndoInfo &info) {
+    LayerBase *layer = listedAt(info.layer);
+    if (!layer || !info.obj1.get<BlkImgChannel>())
+        return false;
+    step_ = ReplacedAlphaPlane{info.layer, layer, info.obj1.take<BlkImgChannel>()};
+    return true;
+}
+
+bool LayerUndoRecord::captureAttributes(UndoInfo &info) {
+    LayerBase *layer = listedAt(info.layer);
+    if (!layer || !info.obj1.get<LayerAttrs>())
+        return false;
+    step_ = ChangedAttributes{info.layer, layer, *info.obj1.get<LayerAttrs>(),
+                              info.obj2.take<std::string>()};
     return true;
 }
 
@@ -313,16 +391,17 @@ bool LayerUndoRecord::swap(Slot &slot, std::int32_t index) {
     return true;
 }
 
-bool LayerUndoRecord::swapMask() {
-    Mask *there = masks_->at(index2_);
-    if (!mask_ || there == nullptr || there != listedMask_)
+bool LayerUndoRecord::swapMask(HeldMask &mask, UndoResult &result) {
+    Mask *there = masks_->at(mask.index);
+    if (!mask.owned || there == nullptr || there != mask.listed)
         return false;
-    Mask *incoming = mask_.get();
+    Mask *incoming = mask.owned.get();
     std::unique_ptr<Mask> old;
-    if (!masks_->replaceAt(index2_, std::move(mask_), &old))
+    if (!masks_->replaceAt(mask.index, std::move(mask.owned), &old))
         return false;
-    mask_ = std::move(old);
-    listedMask_ = incoming;
+    mask.owned = std::move(old);
+    mask.listed = incoming;
+    result.flags |= kUndoDrawMask;
     return true;
 }
 
@@ -338,197 +417,243 @@ bool LayerUndoRecord::shiftDepths(std::int32_t first, std::int32_t count, std::i
     return true;
 }
 
-bool LayerUndoRecord::moveRun(bool redo) {
-    const std::int32_t from = p0_, to = p1_, count = p3_;
-    const std::int32_t oldDepth = low16(p2_), newDepth = high16(p2_);
-    if (redo)
-        return layers_->moveLayers(from, to, newDepth, count) == to;
-    if (to < from)
-        return layers_->moveLayers(to, from + count, oldDepth, count) == from + count;
-    return layers_->moveLayers(to - count, from, oldDepth, count) == from;
+bool LayerUndoRecord::restore(AddedLayer &s, bool redo, UndoResult &) {
+    if (!toggle(s.layer, s.index, redo))
+        return false;
+    markCache(CacheRule::From, s.index);
+    return true;
 }
 
-bool LayerUndoRecord::collapse(bool redo) {
-    // The held set is a queue: its head goes into the row, the row's layer to its tail.
-    if (!set_ || set_->empty() || layers_->at(p0_) == nullptr || p1_ < 0)
+bool LayerUndoRecord::restore(AddedLayerAndMask &s, bool redo, UndoResult &result) {
+    if (!toggle(s.layer, s.index, redo) || !swapMask(s.mask, result))
         return false;
-    if (redo ? p1_ > layers_->count() - 1 - p0_ : set_->count() < p1_ + 1)
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(RemovedLayer &s, bool redo, UndoResult &) {
+    if (!toggle(s.layer, s.index, !redo))
         return false;
-    std::unique_ptr<LayerBase> head = set_->takeHead();
-    head->setIndex(p0_);
-    layers_->swapAt(p0_, head);
-    set_->append(std::move(head));
-    for (std::int32_t k = 0; k < p1_; ++k) {
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(RemovedFolder &s, bool redo, UndoResult &) {
+    const bool ok = redo ? unlink(s.layer, s.index) && shiftDepths(s.index, s.members, -1)
+                         : insert(s.layer, s.index) && shiftDepths(s.index + 1, s.members, 1);
+    if (!ok)
+        return false;
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(ReplacedLayer &s, bool, UndoResult &) {
+    if (!swap(s.layer, s.index))
+        return false;
+    markCache(CacheRule::Same, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(ReplacedLayerAndMask &s, bool, UndoResult &result) {
+    if (!swap(s.layer, s.index) || !swapMask(s.mask, result))
+        return false;
+    markCache(CacheRule::Same, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(MovedLayer &s, bool redo, UndoResult &) {
+    const std::int32_t from = redo ? s.from : s.to, to = redo ? s.to : s.from;
+    if (layers_->at(from) == nullptr || layers_->moveLayer(from, to) != to)
+        return false;
+    if (s.setsDepth)
+        layers_->at(to)->setDepth(redo ? s.depthAfter : s.depthBefore);
+    markCache(CacheRule::From, std::min(s.from, s.to));
+    return true;
+}
+
+bool LayerUndoRecord::restore(MovedFolder &s, bool redo, UndoResult &) {
+    bool ok = false;
+    if (redo)
+        ok = layers_->moveLayers(s.from, s.to, s.depthAfter, s.members) == s.to;
+    else if (s.to < s.from)
+        ok = layers_->moveLayers(s.to, s.from + s.members, s.depthBefore, s.members) ==
+             s.from + s.members;
+    else
+        ok = layers_->moveLayers(s.to - s.members, s.from, s.depthBefore, s.members) == s.from;
+    if (!ok)
+        return false;
+    markCache(CacheRule::From, std::min(s.from, s.to));
+    return true;
+}
+
+bool LayerUndoRecord::restore(ShiftedDepths &s, bool redo, UndoResult &) {
+    return shiftDepths(s.first, s.rows, redo ? s.delta : -s.delta);
+}
+
+bool LayerUndoRecord::restore(RemovedRun &s, bool redo, UndoResult &) {
+    const bool ok = redo ? s.held->empty() && layers_->removeLayers(s.first, s.extra + 1, *s.held)
+                         : s.held->count() == s.extra + 1 &&
+                               layers_->insertLayers(s.first, s.extra + 1, *s.held);
+    if (!ok)
+        return false;
+    markCache(CacheRule::From, s.cacheRow);
+    return true;
+}
+
+bool LayerUndoRecord::restore(InsertedRun &s, bool redo, UndoResult &) {
+    const bool ok = redo ? s.held->count() == s.extra + 1 &&
+                               layers_->insertLayers(s.first, s.extra + 1, *s.held)
+                         : s.held->empty() && layers_->removeLayers(s.first, s.extra + 1, *s.held);
+    if (!ok)
+        return false;
+    markCache(CacheRule::From, s.first);
+    return true;
+}
+
+bool LayerUndoRecord::restore(ExchangedRun &s, bool, UndoResult &) {
+    if (layers_->swapLayerRun(s.index, *s.held) != s.held->count())
+        return false;
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(ExchangedRunAndMask &s, bool, UndoResult &result) {
+    if (layers_->swapLayerRun(s.index + 1, *s.held) != s.rows || !swapMask(s.mask, result))
+        return false;
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(ExchangedStored &s, bool, UndoResult &) {
+    if (layers_->swapStoredLayers(*s.held) != s.held->count())
+        return false;
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(ExchangedStoredAndMask &s, bool, UndoResult &result) {
+    if (layers_->swapStoredLayers(*s.held) != s.held->count() || !swapMask(s.mask, result))
+        return false;
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(MergedLayers &s, bool redo, UndoResult &) {
+    if (!swap(s.layer, s.index) || !toggle(s.upper, s.upperIndex, !redo))
+        return false;
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(ReplacedPair &s, bool, UndoResult &) {
+    if (!swap(s.layer, s.index) || !swap(s.upper, s.upperIndex))
+        return false;
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(SplitLayer &s, bool redo, UndoResult &) {
+    if (!swap(s.layer, s.index) || !toggle(s.added, s.index + 1, redo))
+        return false;
+    markCache(CacheRule::From, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(CollapsedRun &s, bool redo, UndoResult &) {
+    LayerPtrList &held = *s.held;
+    if (held.empty() || layers_->at(s.first) == nullptr || s.extra < 0)
+        return false;
+    if (redo ? s.extra > layers_->count() - 1 - s.first : held.count() < s.extra + 1)
+        return false;
+    // The held set's head goes into the row, the row's layer to its tail.
+    std::unique_ptr<LayerBase> head = held.takeHead();
+    head->setIndex(s.first);
+    layers_->swapAt(s.first, head);
+    held.append(std::move(head));
+    for (std::int32_t k = 0; k < s.extra; ++k) {
         if (redo) {
             std::unique_ptr<LayerBase> removed;
-            if (!layers_->detachAt(p0_ + 1, &removed))
+            if (!layers_->detachAt(s.first + 1, &removed))
                 return false;
-            set_->append(std::move(removed));
-        } else if (layers_->insertAt(p0_ + 1 + k, set_->takeHead()) != p0_ + 1 + k) {
+            held.append(std::move(removed));
+        } else if (layers_->insertAt(s.first + 1 + k, held.takeHead()) != s.first + 1 + k) {
             return false;
         }
     }
+    markCache(CacheRule::From, s.cacheRow);
     return true;
 }
 
-bool LayerUndoRecord::exchangeChannel() {
-    LayerBase *layer = layers_->at(index_);
-    if (!plane_ || !plane_->isValid() || layer != first_.listed || !layer->image())
+bool LayerUndoRecord::restore(Recoloured &s, bool redo, UndoResult &) {
+    LayerBase *layer = layers_->at(s.index);
+    if (layer != s.listed)
+        return false;
+    layer->setColor(redo ? s.colourAfter : s.colourBefore);
+    return true;
+}
+
+bool LayerUndoRecord::restore(Retextured &s, bool, UndoResult &) {
+    LayerBase *layer = layers_->at(s.index);
+    if (layer != s.listed)
+        return false;
+    std::unique_ptr<PatternParams> previous;
+    layer->setTexture(std::move(s.texture), &previous);
+    s.texture = std::move(previous);
+    return true;
+}
+
+bool LayerUndoRecord::restore(ReplacedExtraPlanes &s, bool, UndoResult &) {
+    LayerBase *layer = layers_->at(s.index);
+    if (layer != s.listed)
+        return false;
+    layer->swapExtraPlanes(s.planes);
+    markCache(CacheRule::Same, s.index);
+    return true;
+}
+
+bool LayerUndoRecord::restore(ReplacedAlphaPlane &s, bool, UndoResult &) {
+    LayerBase *layer = layers_->at(s.index);
+    if (!s.plane || !s.plane->isValid() || layer != s.listed || !layer->image())
         return false;
     std::unique_ptr<BlkImgChannel> old;
-    if (!layer->image()->replacePlane(layer->alphaPlaneIndex(), plane_, &old))
+    if (!layer->image()->replacePlane(layer->alphaPlaneIndex(), s.plane, &old))
         return false;
-    plane_ = std::move(old);
+    s.plane = std::move(old);
     layer->updateThumbnail(layer->rect());
+    markCache(CacheRule::Same, s.index);
     return true;
 }
 
-bool LayerUndoRecord::exchangeAttributes() {
-    LayerBase *layer = layers_->at(index_);
-    if (layer != first_.listed)
+bool LayerUndoRecord::restore(ChangedAttributes &s, bool, UndoResult &) {
+    LayerBase *layer = layers_->at(s.index);
+    if (layer != s.listed)
         return false;
-    std::swap(layer->attrs(), attrs_);
-    if (name_) {
+    std::swap(layer->attrs(), s.attrs);
+    if (s.name) {
         std::string previous = layer->name();
-        layer->setName(std::move(*name_));
-        *name_ = std::move(previous);
+        layer->setName(std::move(*s.name));
+        *s.name = std::move(previous);
     }
     return true;
-}
-
-bool LayerUndoRecord::run(Pattern pattern, bool redo, UndoResult &result) {
-    switch (pattern) {
-    case Pattern::Toggle:
-        return toggle(first_, index_, redo);
-    case Pattern::ReverseToggle:
-        return toggle(first_, index_, !redo);
-    case Pattern::Swap:
-    case Pattern::SwapBoth:
-        return swap(first_, index_);
-    case Pattern::SwapMask:
-        if (!swap(first_, index_) || !swapMask())
-            return false;
-        result.flags |= kUndoDrawMask;
-        return true;
-    case Pattern::ToggleMask:
-        if (!toggle(first_, index_, redo) || !swapMask())
-            return false;
-        result.flags |= kUndoDrawMask;
-        return true;
-    case Pattern::Move: {
-        const std::int32_t from = redo ? p0_ : p1_, to = redo ? p1_ : p0_;
-        if (layers_->at(from) == nullptr || layers_->moveLayer(from, to) != to)
-            return false;
-        if (op_ == kLayerOpMoveToLevel)
-            layers_->at(to)->setDepth(redo ? p3_ : p2_);
-        return true;
-    }
-    case Pattern::MoveRun:
-        return moveRun(redo);
-    case Pattern::DepthShift: {
-        const std::int32_t delta = high16(p1_) - low16(p1_);
-        return shiftDepths(p0_, p2_ + 1, redo ? delta : -delta);
-    }
-    case Pattern::FolderRemoval:
-        if (redo)
-            return unlink(first_, index_) && shiftDepths(index_, p1_, -1);
-        return insert(first_, index_) && shiftDepths(index_ + 1, p1_, 1);
-    case Pattern::RunRemoval:
-        if (redo)
-            return set_->empty() && layers_->removeLayers(p0_, p1_ + 1, *set_);
-        return set_->count() == p1_ + 1 && layers_->insertLayers(p0_, p1_ + 1, *set_);
-    case Pattern::RunInsertion:
-        if (redo)
-            return set_->count() == p2_ + 1 && layers_->insertLayers(p1_, p2_ + 1, *set_);
-        return set_->empty() && layers_->removeLayers(p1_, p2_ + 1, *set_);
-    case Pattern::RunExchange:
-        return layers_->swapLayerRun(index_, *set_) == set_->count();
-    case Pattern::RunExchangeMask:
-        if (layers_->swapLayerRun(index_ + 1, *set_) != p0_ || !swapMask())
-            return false;
-        result.flags |= kUndoDrawMask;
-        return true;
-    case Pattern::StoredExchange:
-        return layers_->swapStoredLayers(*set_) == set_->count();
-    case Pattern::StoredExchangeMask:
-        if (layers_->swapStoredLayers(*set_) != set_->count() || !swapMask())
-            return false;
-        result.flags |= kUndoDrawMask;
-        return true;
-    case Pattern::MergePair:
-        return swap(first_, index_) && toggle(second_, index2_, !redo);
-    case Pattern::DoubleExchange:
-        return swap(first_, index_) && swap(second_, index2_);
-    case Pattern::ReplaceAndAdd:
-        return swap(first_, index_) && toggle(second_, index2_, redo);
-    case Pattern::Collapse:
-        return collapse(redo);
-    case Pattern::Color: {
-        LayerBase *layer = layers_->at(index_);
-        if (layer != first_.listed)
-            return false;
-        layer->setColor(static_cast<std::uint32_t>(redo ? p0_ : p1_));
-        return true;
-    }
-    case Pattern::Texture: {
-        LayerBase *layer = layers_->at(index_);
-        if (layer != first_.listed)
-            return false;
-        std::unique_ptr<PatternParams> previous;
-        layer->setTexture(std::move(texture_), &previous);
-        texture_ = std::move(previous);
-        return true;
-    }
-    case Pattern::ExtraPlanes: {
-        LayerBase *layer = layers_->at(index_);
-        if (layer != first_.listed)
-            return false;
-        layer->swapExtraPlanes(planeList_);
-        return true;
-    }
-    case Pattern::Channel:
-        return exchangeChannel();
-    case Pattern::Attributes:
-        return exchangeAttributes();
-    case Pattern::None:
-        break;
-    }
-    return false;
 }
 
 bool LayerUndoRecord::apply(UndoResult &result, std::int32_t direction) {
-    const Pattern pattern = patternOf(op_);
     const bool redo = direction == kRedo;
-    if (!run(pattern, redo, result))
+    if (!std::visit([&](auto &s) { return restore(s, redo, result); }, step_))
         return false;
     flipState();
-    switch (pattern) {
-    case Pattern::Move:
-    case Pattern::MoveRun:
-        markCache(CacheRule::From, std::min(p0_, p1_));
-        break;
-    case Pattern::RunInsertion:
-        markCache(CacheRule::From, p1_);
-        break;
-    case Pattern::Swap:
-    case Pattern::SwapBoth:
-    case Pattern::SwapMask:
-    case Pattern::ExtraPlanes:
-    case Pattern::Channel:
-        markCache(CacheRule::Same, index_);
-        break;
-    case Pattern::DepthShift:
-    case Pattern::Color:
-    case Pattern::Texture:
-    case Pattern::Attributes:
-        break;
-    default:
-        markCache(CacheRule::From, index_);
-        break;
-    }
     finishLayerOp(result, direction, rect_);
-    if (result.flags & kUndoDrawMask)
-        finishMaskOp(result, direction, nullptr);
+    if (result.flags & kUndoDrawMask) {
+        const std::int32_t mask = std::visit(
+            [](const auto &s) {
+                if constexpr (requires { s.mask.index; })
+                    return s.mask.index;
+                else
+                    return std::int32_t{-1};
+            },
+            step_);
+        finishMaskOp(result, direction, mask, nullptr);
+    }
     return true;
 }
 

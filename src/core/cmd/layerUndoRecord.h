@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace morvane {
 
@@ -74,12 +75,220 @@ enum LayerUndoOp : std::uint8_t {
     kLayerOpFilterLast = 68,
 };
 
+// What a layer record keeps, one type per kind of step. A layer the record names is a Slot,
+// a replaced mask a HeldMask; the rest are the rows, counts and values the step needs.
+namespace layerUndo {
+
+// A layer of the step: `listed` is the one the list holds at the step's row (or, for a layer
+// the record took out of the list, that layer itself), `owned` the one the record holds.
+struct Slot {
+    std::unique_ptr<LayerBase> owned;
+    LayerBase *listed = nullptr;
+};
+
+// A mask the step exchanges with the mask list's mask at `index`.
+struct HeldMask {
+    std::int32_t index = -1;
+    std::unique_ptr<Mask> owned;
+    Mask *listed = nullptr;
+};
+
+// The command added the layer at `index`: undo takes it out, redo puts it back.
+struct AddedLayer {
+    std::int32_t index = 0;
+    Slot layer;
+};
+
+// A layer added beside a replaced mask (an offset copy with the selection).
+struct AddedLayerAndMask {
+    std::int32_t index = 0;
+    Slot layer;
+    HeldMask mask;
+};
+
+// The command removed the layer at `index`: undo puts it back, redo takes it out again.
+struct RemovedLayer {
+    std::int32_t index = 0;
+    Slot layer;
+};
+
+// The command removed a folder and lifted the `members` rows that followed it one level.
+struct RemovedFolder {
+    std::int32_t index = 0;
+    Slot layer;
+    std::int32_t members = 0;
+};
+
+// The command replaced the layer at `index`: undo and redo exchange it with the held one.
+struct ReplacedLayer {
+    std::int32_t index = 0;
+    Slot layer;
+};
+
+// A replaced layer and a replaced mask.
+struct ReplacedLayerAndMask {
+    std::int32_t index = 0;
+    Slot layer;
+    HeldMask mask;
+};
+
+// The command moved one layer from row `from` to row `to`; a move to another level also set
+// its folder depth.
+struct MovedLayer {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    bool setsDepth = false;
+    std::int32_t depthBefore = 0;
+    std::int32_t depthAfter = 0;
+};
+
+// The command moved a folder row with the `members` rows that follow it.
+struct MovedFolder {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    std::int32_t members = 0;
+    std::int32_t depthBefore = 0;
+    std::int32_t depthAfter = 0;
+};
+
+// The command changed the folder depth of `rows` rows from `first` on by `delta`.
+struct ShiftedDepths {
+    std::int32_t first = 0;
+    std::int32_t rows = 0;
+    std::int32_t delta = 0;
+};
+
+// The command removed `extra` + 1 rows from `first` on (a folder with its members); the
+// record holds them while they are out.
+struct RemovedRun {
+    std::int32_t first = 0;
+    std::int32_t extra = 0;
+    std::int32_t cacheRow = 0;
+    std::unique_ptr<LayerPtrList> held;
+};
+
+// The command put `extra` + 1 new rows at `first` (a duplicated folder); the record holds
+// them while they are out.
+struct InsertedRun {
+    std::int32_t first = 0;
+    std::int32_t extra = 0;
+    std::unique_ptr<LayerPtrList> held;
+};
+
+// The command replaced the rows from `index` on by new ones (a folder offset).
+struct ExchangedRun {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerPtrList> held;
+};
+
+// A folder offset with the selection: the `rows` rows after `index` and a mask.
+struct ExchangedRunAndMask {
+    std::int32_t index = 0;
+    std::int32_t rows = 0;
+    std::unique_ptr<LayerPtrList> held;
+    HeldMask mask;
+};
+
+// The command replaced layers anywhere in the list; each held layer keeps its row as its
+// index (a folder transform).
+struct ExchangedStored {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerPtrList> held;
+};
+
+// Layers replaced anywhere in the list and a mask.
+struct ExchangedStoredAndMask {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerPtrList> held;
+    HeldMask mask;
+};
+
+// The command merged the layer at `upperIndex` into the one at `index`: the record holds the
+// lower layer as it was and, while the merge is in effect, the removed upper layer.
+struct MergedLayers {
+    std::int32_t index = 0;
+    Slot layer;
+    std::int32_t upperIndex = 0;
+    Slot upper;
+};
+
+// The command replaced two layers: the one at `index` and the one at `upperIndex`.
+struct ReplacedPair {
+    std::int32_t index = 0;
+    Slot layer;
+    std::int32_t upperIndex = 0;
+    Slot upper;
+};
+
+// The command replaced the layer at `index` and put a new one after it.
+struct SplitLayer {
+    std::int32_t index = 0;
+    Slot layer;
+    Slot added;
+};
+
+// The command replaced `extra` + 1 rows from `first` on by one layer. The held set is a
+// queue: after a redo it holds the replaced layers in list order, after an undo the single
+// new layer.
+struct CollapsedRun {
+    std::int32_t first = 0;
+    std::int32_t extra = 0;
+    std::int32_t cacheRow = 0;
+    std::unique_ptr<LayerPtrList> held;
+};
+
+// The command set a single-colour layer's colour.
+struct Recoloured {
+    std::int32_t index = 0;
+    LayerBase *listed = nullptr;
+    std::uint32_t colourBefore = 0;
+    std::uint32_t colourAfter = 0;
+};
+
+// The command gave the layer another texture (or none); the record holds the other one.
+struct Retextured {
+    std::int32_t index = 0;
+    LayerBase *listed = nullptr;
+    std::unique_ptr<PatternParams> texture;
+};
+
+// The command replaced the layer's extra planes (the watercolour border).
+struct ReplacedExtraPlanes {
+    std::int32_t index = 0;
+    LayerBase *listed = nullptr;
+    std::unique_ptr<BlkPlaneGA8> planes;
+};
+
+// The command replaced the layer's alpha plane.
+struct ReplacedAlphaPlane {
+    std::int32_t index = 0;
+    LayerBase *listed = nullptr;
+    std::unique_ptr<BlkImgChannel> plane;
+};
+
+// The command set the layer's attributes and perhaps its name; the record holds the others.
+struct ChangedAttributes {
+    std::int32_t index = 0;
+    LayerBase *listed = nullptr;
+    LayerAttrs attrs;
+    std::unique_ptr<std::string> name;
+};
+
+using Step = std::variant<std::monostate, AddedLayer, AddedLayerAndMask, RemovedLayer,
+                          RemovedFolder, ReplacedLayer, ReplacedLayerAndMask, MovedLayer,
+                          MovedFolder, ShiftedDepths, RemovedRun, InsertedRun, ExchangedRun,
+                          ExchangedRunAndMask, ExchangedStored, ExchangedStoredAndMask,
+                          MergedLayers, ReplacedPair, SplitLayer, CollapsedRun, Recoloured,
+                          Retextured, ReplacedExtraPlanes, ReplacedAlphaPlane, ChangedAttributes>;
+
+} // namespace layerUndo
+
 // Takes back and repeats the layer commands and the filters. What the block hands over:
 // the layer, second row, mask, count, values and depths the operation names; obj1 the removed or
 // replaced layer (a LayerBase), a list of layers (LayerPtrList), a plane (BlkImgChannel), an
 // extra-plane list (BlkPlaneGA8), a texture (PatternParams) or the old attributes (LayerAttrs);
 // obj2 the replaced lower layer of a merge (LayerBase), a replaced mask (Mask) or the old name
-// (std::string).
+// (std::string). The record keeps the step of its operation's kind (layerUndo::Step).
 class LayerUndoRecord : public UndoRecord {
 public:
     explicit LayerUndoRecord(const UndoRecordSetup &setup);
@@ -87,78 +296,86 @@ public:
 
     bool capture(UndoInfo &info) override;
 
-    // Whether the record owns its first / second layer (the layer is out of the paper).
-    bool ownsLayer() const { return first_.owned != nullptr; }
-    bool ownsSecondLayer() const { return second_.owned != nullptr; }
+    // Whether the record owns the layer of its step (the layer is out of the paper).
+    bool ownsLayer() const;
 
 protected:
     bool apply(UndoResult &result, std::int32_t direction) override;
 
 private:
-    // A layer the record works on: `listed` is the one in the list at the record's index (or,
-    // for a toggled layer, the toggled layer itself), `owned` the one the record holds.
-    struct Slot {
-        std::unique_ptr<LayerBase> owned;
-        LayerBase *listed = nullptr;
-    };
-    enum class Pattern {
-        None,
-        Toggle,
-        ReverseToggle,
-        Swap,
-        SwapBoth,
-        SwapMask,
-        ToggleMask,
-        Move,
-        MoveRun,
-        DepthShift,
-        FolderRemoval,
-        RunRemoval,
-        RunInsertion,
-        RunExchange,
-        RunExchangeMask,
-        StoredExchange,
-        StoredExchangeMask,
-        MergePair,
-        DoubleExchange,
-        ReplaceAndAdd,
-        Collapse,
-        Color,
-        Texture,
-        ExtraPlanes,
-        Channel,
-        Attributes,
-    };
-    static Pattern patternOf(std::uint8_t op);
+    using Slot = layerUndo::Slot;
+    using HeldMask = layerUndo::HeldMask;
+    // Takes the step of its kind from the block; false, the block untouched, when the block or
+    // the paper lacks what it needs.
+    using Capture = bool (LayerUndoRecord::*)(UndoInfo &);
+    static Capture captureOf(std::uint8_t op);
+    bool captureAdded(UndoInfo &info);
+    bool captureAddedWithMask(UndoInfo &info);
+    bool captureRemoved(UndoInfo &info);
+    bool captureRemovedFolder(UndoInfo &info);
+    bool captureReplaced(UndoInfo &info);
+    bool captureReplacedWithMask(UndoInfo &info);
+    bool captureMoved(UndoInfo &info);
+    bool captureMovedFolder(UndoInfo &info);
+    bool captureShiftedDepths(UndoInfo &info);
+    bool captureRemovedRun(UndoInfo &info);
+    bool captureInsertedRun(UndoInfo &info);
+    bool captureExchangedRun(UndoInfo &info);
+    bool captureExchangedRunWithMask(UndoInfo &info);
+    bool captureExchangedStored(UndoInfo &info);
+    bool captureExchangedStoredWithMask(UndoInfo &info);
+    bool captureMerged(UndoInfo &info);
+    bool captureReplacedPair(UndoInfo &info);
+    bool captureSplit(UndoInfo &info);
+    bool captureCollapsed(UndoInfo &info);
+    bool captureRecoloured(UndoInfo &info);
+    bool captureRetextured(UndoInfo &info);
+    bool captureExtraPlanes(UndoInfo &info);
+    bool captureAlphaPlane(UndoInfo &info);
+    bool captureAttributes(UndoInfo &info);
 
-    // The capture steps; each false when the block or the paper lacks what it needs.
+    // The capture checks; each false when the block or the paper lacks what it needs.
     bool rememberAt(Slot &slot, std::int32_t index);
-    bool holdAt(Slot &slot, UndoObject &object, std::int32_t index);
-    bool holdMask(UndoObject &object, std::int32_t index);
+    LayerBase *listedAt(std::int32_t index) const;
+    bool canHoldMask(const UndoInfo &info) const;
+    void holdMask(HeldMask &mask, UndoInfo &info);
 
     // The restoring steps; each false when the paper no longer matches the record.
     bool unlink(Slot &slot, std::int32_t index);
     bool insert(Slot &slot, std::int32_t index);
     bool swap(Slot &slot, std::int32_t index);
-    bool swapMask();
+    bool swapMask(HeldMask &mask, UndoResult &result);
     bool toggle(Slot &slot, std::int32_t index, bool in);
     bool shiftDepths(std::int32_t first, std::int32_t count, std::int32_t delta);
-    bool moveRun(bool redo);
-    bool collapse(bool redo);
-    bool exchangeChannel();
-    bool exchangeAttributes();
-    bool run(Pattern pattern, bool redo, UndoResult &result);
 
-    Slot first_;
-    Slot second_;
-    std::unique_ptr<Mask> mask_;
-    Mask *listedMask_ = nullptr;
-    std::unique_ptr<LayerPtrList> set_;
-    std::unique_ptr<BlkImgChannel> plane_;
-    std::unique_ptr<BlkPlaneGA8> planeList_;
-    std::unique_ptr<PatternParams> texture_;
-    LayerAttrs attrs_;
-    std::unique_ptr<std::string> name_;
+    // Undoes (redo false) or redoes one kind of step, marking the layer cache after it.
+    bool restore(std::monostate &, bool, UndoResult &) { return false; }
+    bool restore(layerUndo::AddedLayer &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::AddedLayerAndMask &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::RemovedLayer &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::RemovedFolder &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ReplacedLayer &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ReplacedLayerAndMask &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::MovedLayer &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::MovedFolder &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ShiftedDepths &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::RemovedRun &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::InsertedRun &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ExchangedRun &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ExchangedRunAndMask &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ExchangedStored &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ExchangedStoredAndMask &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::MergedLayers &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ReplacedPair &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::SplitLayer &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::CollapsedRun &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::Recoloured &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::Retextured &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ReplacedExtraPlanes &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ReplacedAlphaPlane &s, bool redo, UndoResult &result);
+    bool restore(layerUndo::ChangedAttributes &s, bool redo, UndoResult &result);
+
+    layerUndo::Step step_;
     Box rect_{};
 };
 

@@ -16,53 +16,65 @@ bool MaskUndoRecord::capture(UndoInfo &info) {
     if (!captureStates(info))
         return false;
     op_ = info.op;
-    index_ = info.layer;
-    index2_ = info.mask;
-    p0_ = info.value;
     rect_ = info.rect;
     if (slot)
-        change_ = std::move(*info.obj1.take<MaskSlotChange>());
+        step_ = SlotChanged{info.mask, std::move(*info.obj1.take<MaskSlotChange>())};
     else if (info.op == kRename)
-        name_ = std::move(*info.obj1.take<std::string>());
+        step_ = Renamed{info.mask, std::move(*info.obj1.take<std::string>())};
+    else if (info.op == kMove)
+        step_ = Moved{info.mask, info.value};
+    else
+        step_ = Inverted{info.mask};
     return true;
 }
 
-bool MaskUndoRecord::applyChange(std::int32_t direction) {
-    switch (op_) {
-    case kInvert: {
-        // Inverting is its own inverse.
-        Box rect;
-        return paper_->invertMask(index2_, rect);
-    }
-    case kMove: {
-        const std::int32_t from = direction == kRedo ? p0_ : index2_;
-        const std::int32_t to = direction == kRedo ? index2_ : p0_;
-        return masks_->moveMask(from, to) == to;
-    }
-    case kRename: {
-        Mask *mask = masks_->at(index2_);
-        if (!mask)
-            return false;
-        std::string current = mask->name();
-        mask->setName(std::move(name_));
-        name_ = std::move(current);
-        return true;
-    }
-    default:
-        return change_.apply(*masks_, direction == kRedo);
-    }
+bool MaskUndoRecord::restore(Inverted &s, bool) {
+    // Inverting is its own inverse.
+    Box rect;
+    return paper_->invertMask(s.mask, rect);
+}
+
+bool MaskUndoRecord::restore(Moved &s, bool redo) {
+    const std::int32_t from = redo ? s.from : s.mask;
+    const std::int32_t to = redo ? s.mask : s.from;
+    return masks_->moveMask(from, to) == to;
+}
+
+bool MaskUndoRecord::restore(Renamed &s, bool) {
+    Mask *mask = masks_->at(s.mask);
+    if (!mask)
+        return false;
+    std::string current = mask->name();
+    mask->setName(std::move(s.name));
+    s.name = std::move(current);
+    return true;
+}
+
+bool MaskUndoRecord::restore(SlotChanged &s, bool redo) {
+    return s.change.apply(*masks_, redo);
 }
 
 bool MaskUndoRecord::apply(UndoResult &result, std::int32_t direction) {
-    if (!applyChange(direction))
+    const bool redo = direction == kRedo;
+    if (!std::visit([&](auto &s) { return restore(s, redo); }, step_))
         return false;
     masks_->renumber();
     // Inserting, removing or moving masks may put another mask at the current place.
-    const bool listChanged = op_ == kMove || change_.kind() == MaskSlotChange::Kind::Inserted ||
-                             change_.kind() == MaskSlotChange::Kind::Removed;
+    const auto *slot = std::get_if<SlotChanged>(&step_);
+    const bool listChanged = std::holds_alternative<Moved>(step_) ||
+                             (slot && (slot->change.kind() == MaskSlotChange::Kind::Inserted ||
+                                       slot->change.kind() == MaskSlotChange::Kind::Removed));
+    const std::int32_t changed = std::visit(
+        [](const auto &s) -> std::int32_t {
+            if constexpr (requires { s.mask; })
+                return s.mask;
+            else
+                return -1;
+        },
+        step_);
     const Box whole{0, 0, paper_->size().w, paper_->size().h};
     result.flags |= kUndoDrawMask;
-    finishMaskOp(result, direction, &whole);
+    finishMaskOp(result, direction, changed, &whole);
     if (listChanged && cache_) {
         paper_->loadDrawMask(paper_->currentMask(), *cache_, &whole);
         result.flags |= kUndoDrawMask;

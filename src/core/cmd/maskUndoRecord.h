@@ -4,6 +4,7 @@
 #include "core/cmd/undoRecord.h"
 
 #include <string>
+#include <variant>
 
 namespace morvane {
 
@@ -20,16 +21,43 @@ class MaskUndoRecord : public UndoRecord {
 public:
     enum Op : std::uint8_t { kInvert = 4, kMove = 7, kRename = 9, kLast = 21 };
 
+    // What the record keeps, one type per kind of step; `mask` is the mask the step changed.
+
+    // The command inverted the mask (inverting again takes it back).
+    struct Inverted {
+        std::int32_t mask = 0;
+    };
+    // The command moved a mask from row `from` to row `mask`.
+    struct Moved {
+        std::int32_t mask = 0;
+        std::int32_t from = 0;
+    };
+    // The command renamed the mask; the record holds the other name.
+    struct Renamed {
+        std::int32_t mask = 0;
+        std::string name;
+    };
+    // The command replaced, added or removed a mask of the list.
+    struct SlotChanged {
+        std::int32_t mask = 0;
+        MaskSlotChange change;
+    };
+    using Step = std::variant<std::monostate, Inverted, Moved, Renamed, SlotChanged>;
+
     explicit MaskUndoRecord(const UndoRecordSetup &setup);
 
     bool capture(UndoInfo &info) override;
 
 private:
     bool apply(UndoResult &result, std::int32_t direction) override;
-    bool applyChange(std::int32_t direction);
+    // Undoes (redo false) or redoes one kind of step.
+    bool restore(std::monostate &, bool) { return false; }
+    bool restore(Inverted &s, bool redo);
+    bool restore(Moved &s, bool redo);
+    bool restore(Renamed &s, bool redo);
+    bool restore(SlotChanged &s, bool redo);
 
-    MaskSlotChange change_;
-    std::string name_;
+    Step step_;
     Box rect_;
 };
 

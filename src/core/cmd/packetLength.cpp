@@ -292,22 +292,28 @@ bool measurePacket(const PacketPageBuffer &buf, std::uint8_t group, std::uint8_t
     case Extra::PointsAt:
         extra = PolygonPointsExtra::kPointSize * std::uint64_t{getU32(&b[rule.at])};
         break;
-    case Extra::Texture:
-        if (!materialExtra(buf, *MaterialBody::decode(peeked), PatternParams::kTexture, true, after,
-                           extra, out.extraSlot))
-            return false;
-        break;
-    case Extra::Pattern: {
-        const std::optional<MaterialBody> m =
-            MaterialBody::decode(peeked.first(MaterialBody::kSize));
-        if (!materialExtra(buf, *m, PatternParams::kPattern, false, after, extra, out.extraSlot))
+    // A body that does not decode is refused like one the recording does not hold.
+    case Extra::Texture: {
+        const std::optional<MaterialBody> m = MaterialBody::decode(peeked);
+        if (!m ||
+            !materialExtra(buf, *m, PatternParams::kTexture, true, after, extra, out.extraSlot))
             return false;
         break;
     }
-    case Extra::PenShape:
-        if (PenShapeBody::decode(peeked)->sendsImage() && !objectLength(buf, after, extra))
+    case Extra::Pattern: {
+        const std::optional<MaterialBody> m =
+            MaterialBody::decode(peeked.first(MaterialBody::kSize));
+        if (!m ||
+            !materialExtra(buf, *m, PatternParams::kPattern, false, after, extra, out.extraSlot))
             return false;
         break;
+    }
+    case Extra::PenShape: {
+        const std::optional<PenShapeBody> shape = PenShapeBody::decode(peeked);
+        if (!shape || (shape->sendsImage() && !objectLength(buf, after, extra)))
+            return false;
+        break;
+    }
     case Extra::Dib: {
         const std::optional<DibPacketHead> head = DibPacketHead::decode(peeked);
         if (!head)
@@ -319,6 +325,8 @@ bool measurePacket(const PacketPageBuffer &buf, std::uint8_t group, std::uint8_t
     case Extra::LayerTexture: {
         const std::optional<LayerTextureBody::Lengths> lengths =
             LayerTextureBody::lengthsOf(peeked);
+        if (!lengths)
+            return false;
         body = lengths->body;
         extra = lengths->extra;
         break;

@@ -52,67 +52,69 @@ bool PaperUndoRecord::capture(UndoInfo &info) {
     if (!ok || !captureStates(info))
         return false;
     op_ = info.op;
-    index_ = info.layer;
-    p0_ = info.oldValue;
-    p1_ = info.value;
     switch (op_) {
+    case kResolution:
+        step_ = Resolution{info.oldValue, info.value};
+        break;
+    case kColour:
+        step_ = Colour{static_cast<std::uint32_t>(info.oldValue),
+                       static_cast<std::uint32_t>(info.value)};
+        break;
+    case kBackground:
+        step_ = Background{info.layer, static_cast<std::uint32_t>(info.oldValue), nullptr};
+        break;
     case kVisibility:
-        visibleBefore_ = std::move(*info.obj1.take<std::vector<std::uint8_t>>());
-        visibleAfter_ = std::move(*info.obj2.take<std::vector<std::uint8_t>>());
+        step_ = Visibility{std::move(*info.obj1.take<std::vector<std::uint8_t>>()),
+                           std::move(*info.obj2.take<std::vector<std::uint8_t>>())};
         break;
     case kResize:
     case kResample:
     case kTrim:
-        layerSet_ = info.obj2.take<LayerPtrList>();
-        maskSet_ = info.obj3.take<OwnedMaskList>();
-        offset_ = info.offset;
-        oldSize_ = info.oldSize;
-        newSize_ = info.newSize;
+        step_ = Geometry{info.obj2.take<LayerPtrList>(), info.obj3.take<OwnedMaskList>(),
+                         info.offset, info.oldSize, info.newSize};
         break;
     case kCropAll:
-        layerSet_ = info.obj1.take<LayerPtrList>();
-        break;
-    case kLayerToMask:
-        layer_ = info.obj1.take<LayerBase>();
-        maskChange_ = std::move(*info.obj2.take<MaskSlotChange>());
-        break;
-    case kMaskToLayer:
-        maskChange_ = std::move(*info.obj2.take<MaskSlotChange>());
+        step_ = CroppedLayers{info.obj1.take<LayerPtrList>()};
         break;
     default:
+        // A layer turned into a mask hands the layer over; a mask turned into a layer leaves
+        // it in the list.
+        step_ =
+            LayerAndMask{info.layer, op_ == kLayerToMask ? info.obj1.take<LayerBase>() : nullptr,
+                         std::move(*info.obj2.take<MaskSlotChange>())};
         break;
     }
     return true;
 }
 
 bool PaperUndoRecord::getTransform(std::int32_t direction, double matrix[6]) const {
-    if (op_ != kResize && op_ != kResample && op_ != kTrim)
+    const auto *geometry = std::get_if<Geometry>(&step_);
+    if (!geometry)
         return false;
     if (direction != 1)
         return true;
-    const bool scale = op_ == kResample && oldSize_.w > 0 && oldSize_.h > 0;
-    const double values[6] = {scale ? double(newSize_.w) / oldSize_.w : 1.0,
-                              0.0,
-                              scale ? 0.0 : double(offset_.x),
-                              0.0,
-                              scale ? double(newSize_.h) / oldSize_.h : 1.0,
-                              scale ? 0.0 : double(offset_.y)};
+    const Size &from = geometry->oldSize, &to = geometry->newSize;
+    const bool scale = op_ == kResample && from.w > 0 && from.h > 0;
+    const double values[6] = {
+        scale ? double(to.w) / from.w : 1.0,      0.0,
+        scale ? 0.0 : double(geometry->offset.x), 0.0,
+        scale ? double(to.h) / from.h : 1.0,      scale ? 0.0 : double(geometry->offset.y)};
     for (int i = 0; i < 6; ++i)
         matrix[i] = values[i];
     return true;
 }
 
-bool PaperUndoRecord::takeLayer() {
-    if (layer_ || !layers_->detachAt(index_, &layer_))
+bool PaperUndoRecord::takeLayer(std::unique_ptr<LayerBase> &layer, std::int32_t index) {
+    if (layer || !layers_->detachAt(index, &layer))
         return false;
     layers_->renumber();
     return true;
 }
 
-bool PaperUndoRecord::putLayer() {
-    if (!layer_ || index_ < 0 || index_ > layers_->count())
+bool PaperUndoRecord::putLayer(std::unique_ptr<LayerBase> &layer, std::int32_t index) {
+    if (!layer || index < 0 || index > layers_->count())
         return false;
-    if (layers_->insertAt(index_, std::move(layer_)) != index_)
+    if (layers_->insertAt(index, std::move(layer)) != index)
         return false;
     layers_->renumber();
     return true;
@@ -125,66 +127,68 @@ void PaperUndoRecord::reloadSelection() {
     paper_->loadDrawMask(paper_->currentMask(), *cache_, &whole);
 }
 
-bool PaperUndoRecord::exchangeGeometry(UndoResult &result, bool redo) {
-    if (!layerSet_ || layerSet_->count() != layers_->count())
+bool PaperUndoRecord::restore(Resolution &s, bool redo, UndoResult &) {
+    paper_->setResolution(redo ? s.after : s.before);
+    return true;
+}
+
+bool PaperUndoRecord::restore(Colour &s, bool redo, UndoResult &) {
+    paper_->setPaperColor(redo ? s.after : s.before);
+    return true;
+}
+
+bool PaperUndoRecord::restore(Background &s, bool redo, UndoResult &) {
+    paper_->setPaperColor(redo ? kWhite : s.colourBefore);
+    return redo ? putLayer(s.layer, s.index) : takeLayer(s.layer, s.index);
+}
+
+bool PaperUndoRecord::restore(Visibility &s, bool redo, UndoResult &) {
+    const std::vector<std::uint8_t> &flags = redo ? s.after : s.before;
+    // Another number of layers means the flags no longer fit: nothing to change.
+    if (static_cast<std::int32_t>(flags.size()) == layers_->count())
+        for (std::int32_t i = 0; i < layers_->count(); ++i)
+            layers_->at(i)->attrs().visible = flags[static_cast<std::size_t>(i)];
+    return !flags.empty();
+}
+
+bool PaperUndoRecord::restore(Geometry &s, bool redo, UndoResult &result) {
+    if (!s.layers || s.layers->count() != layers_->count())
         return false;
-    if (maskSet_ && maskSet_->count() != masks_->count())
+    if (s.masks && s.masks->count() != masks_->count())
         return false;
-    if (layers_->swapLayerRun(0, *layerSet_) != layers_->count())
+    if (layers_->swapLayerRun(0, *s.layers) != layers_->count())
         return false;
     // Swapping is its own inverse: a later step that fails swaps back, so the paper keeps
     // the canvases of its present size and the record can be taken again.
-    if (maskSet_ && !masks_->exchangeAll(*maskSet_)) {
-        layers_->swapLayerRun(0, *layerSet_);
+    if (s.masks && !masks_->exchangeAll(*s.masks)) {
+        layers_->swapLayerRun(0, *s.layers);
         return false;
     }
-    if (!failOnMemoryFailure(false, [&] { return paper_->setSize(redo ? newSize_ : oldSize_); })) {
-        if (maskSet_)
-            masks_->exchangeAll(*maskSet_);
-        layers_->swapLayerRun(0, *layerSet_);
+    if (!failOnMemoryFailure(false,
+                             [&] { return paper_->setSize(redo ? s.newSize : s.oldSize); })) {
+        if (s.masks)
+            masks_->exchangeAll(*s.masks);
+        layers_->swapLayerRun(0, *s.layers);
         return false;
     }
     result.flags |= kUndoReplaced;
     return true;
 }
 
-bool PaperUndoRecord::applyOp(UndoResult &result, bool redo) {
-    switch (op_) {
-    case kResolution:
-        paper_->setResolution(redo ? p1_ : p0_);
-        return true;
-    case kColour:
-        paper_->setPaperColor(static_cast<std::uint32_t>(redo ? p1_ : p0_));
-        return true;
-    case kBackground:
-        paper_->setPaperColor(redo ? kWhite : static_cast<std::uint32_t>(p0_));
-        return redo ? putLayer() : takeLayer();
-    case kVisibility: {
-        const std::vector<std::uint8_t> &flags = redo ? visibleAfter_ : visibleBefore_;
-        // Another number of layers means the flags no longer fit: nothing to change.
-        if (static_cast<std::int32_t>(flags.size()) == layers_->count())
-            for (std::int32_t i = 0; i < layers_->count(); ++i)
-                layers_->at(i)->attrs().visible = flags[static_cast<std::size_t>(i)];
-        return !flags.empty();
-    }
-    case kResize:
-    case kResample:
-    case kTrim:
-        return exchangeGeometry(result, redo);
-    case kCropAll:
-        return layerSet_ && layers_->swapStoredLayers(*layerSet_) == layerSet_->count();
-    case kLayerToMask:
-        return (redo ? takeLayer() : putLayer()) && maskChange_.apply(*masks_, redo);
-    case kMaskToLayer:
-        return (redo ? putLayer() : takeLayer()) && maskChange_.apply(*masks_, redo);
-    default:
-        return false;
-    }
+bool PaperUndoRecord::restore(CroppedLayers &s, bool, UndoResult &) {
+    return s.layers && layers_->swapStoredLayers(*s.layers) == s.layers->count();
+}
+
+bool PaperUndoRecord::restore(LayerAndMask &s, bool redo, UndoResult &) {
+    // Turning a layer into a mask takes the layer out; the other way puts one in.
+    const bool out = redo == (op_ == kLayerToMask);
+    return (out ? takeLayer(s.layer, s.index) : putLayer(s.layer, s.index)) &&
+           s.change.apply(*masks_, redo);
 }
 
 bool PaperUndoRecord::apply(UndoResult &result, std::int32_t direction) {
     const bool redo = direction == kRedo;
-    if (!applyOp(result, redo))
+    if (!std::visit([&](auto &s) { return restore(s, redo, result); }, step_))
         return false;
     flipState();
     if (op_ == kResolution)
@@ -211,7 +215,8 @@ bool PaperUndoRecord::apply(UndoResult &result, std::int32_t direction) {
         break;
     case kBackground:
         flags &= ~std::uint32_t{kUndoRect | kUndoWholePaper};
-        flags |= (index_ == 0 ? 0u : std::uint32_t{kUndoWholePaper}) | kUndoLayerList;
+        flags |= (std::get<Background>(step_).index == 0 ? 0u : std::uint32_t{kUndoWholePaper}) |
+                 kUndoLayerList;
         break;
     case kVisibility:
         flags = (flags & ~std::uint32_t{kUndoRect}) | kUndoWholePaper | kUndoLayerPixels |

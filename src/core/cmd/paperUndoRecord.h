@@ -4,6 +4,7 @@
 #include "core/cmd/undoRecord.h"
 
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace morvane {
@@ -43,6 +44,51 @@ public:
         kMaskToLayer = 12,
     };
 
+    // What the record keeps, one type per kind of step.
+
+    // The paper's dpi (op 1) or colour (op 2) before and after.
+    struct Resolution {
+        std::int32_t before = 0;
+        std::int32_t after = 0;
+    };
+    struct Colour {
+        std::uint32_t before = 0;
+        std::uint32_t after = 0;
+    };
+    // The paper colour became the layer at `index`; the record holds the layer while undone.
+    struct Background {
+        std::int32_t index = 0;
+        std::uint32_t colourBefore = 0;
+        std::unique_ptr<LayerBase> layer;
+    };
+    // The visible flags of every layer before and after.
+    struct Visibility {
+        std::vector<std::uint8_t> before;
+        std::vector<std::uint8_t> after;
+    };
+    // A new paper size (ops 5 to 7): the layers and masks of the other size, where the old
+    // paper's origin lies on the new one, and both sizes.
+    struct Geometry {
+        std::unique_ptr<LayerPtrList> layers;
+        std::unique_ptr<OwnedMaskList> masks;
+        Point offset{};
+        Size oldSize{};
+        Size newSize{};
+    };
+    // Every layer cropped to the paper: the other versions, each keeping its row as its index.
+    struct CroppedLayers {
+        std::unique_ptr<LayerPtrList> layers;
+    };
+    // A single-colour layer at `index` became a mask (op 11) or a mask became one (op 12);
+    // the record holds the layer while it is out of the list.
+    struct LayerAndMask {
+        std::int32_t index = 0;
+        std::unique_ptr<LayerBase> layer;
+        MaskSlotChange change;
+    };
+    using Step = std::variant<std::monostate, Resolution, Colour, Background, Visibility, Geometry,
+                              CroppedLayers, LayerAndMask>;
+
     explicit PaperUndoRecord(const UndoRecordSetup &setup);
     ~PaperUndoRecord() override;
 
@@ -53,22 +99,21 @@ public:
 
 private:
     bool apply(UndoResult &result, std::int32_t direction) override;
-    bool applyOp(UndoResult &result, bool redo);
-    bool exchangeGeometry(UndoResult &result, bool redo);
-    // The layer at index_ goes to the record (take) or comes back from it (put).
-    bool takeLayer();
-    bool putLayer();
+    // Undoes (redo false) or redoes one kind of step.
+    bool restore(std::monostate &, bool, UndoResult &) { return false; }
+    bool restore(Resolution &s, bool redo, UndoResult &result);
+    bool restore(Colour &s, bool redo, UndoResult &result);
+    bool restore(Background &s, bool redo, UndoResult &result);
+    bool restore(Visibility &s, bool redo, UndoResult &result);
+    bool restore(Geometry &s, bool redo, UndoResult &result);
+    bool restore(CroppedLayers &s, bool redo, UndoResult &result);
+    bool restore(LayerAndMask &s, bool redo, UndoResult &result);
+    // The layer at `index` goes to the record (take) or comes back from it (put).
+    bool takeLayer(std::unique_ptr<LayerBase> &layer, std::int32_t index);
+    bool putLayer(std::unique_ptr<LayerBase> &layer, std::int32_t index);
     void reloadSelection();
 
-    std::unique_ptr<LayerBase> layer_;
-    std::unique_ptr<LayerPtrList> layerSet_;
-    std::unique_ptr<OwnedMaskList> maskSet_;
-    MaskSlotChange maskChange_;
-    std::vector<std::uint8_t> visibleBefore_;
-    std::vector<std::uint8_t> visibleAfter_;
-    Size oldSize_;
-    Size newSize_;
-    Point offset_;
+    Step step_;
 };
 
 } // namespace morvane

@@ -46,7 +46,7 @@ bool PixelUndoRecord::capture(UndoInfo &info) {
     if (!captureStates(info))
         return false;
     op_ = info.op;
-    index_ = info.layer;
+    layer_ = info.layer;
     if (!strokeLike)
         capturePixels(std::move(*info.obj1.take<FillUndoData>()));
     return true;
@@ -54,14 +54,14 @@ bool PixelUndoRecord::capture(UndoInfo &info) {
 
 void PixelUndoRecord::capturePixels(FillUndoData data) {
     data_ = std::move(data);
-    data_.layerIndex = index_;
+    data_.layerIndex = layer_;
     if (!intersects())
         data_.rect = Box{};
     captured_ = !intersects() || data_.planes != nullptr;
 }
 
 bool PixelUndoRecord::putBack() {
-    LayerBase *layer = layers_->at(index_);
+    LayerBase *layer = layers_->at(layer_);
     if (!isPixelLayer(layer))
         return false;
     if (!intersects())
@@ -79,7 +79,7 @@ bool PixelUndoRecord::isValid() const {
 }
 
 bool PixelUndoRecord::apply(UndoResult &result, std::int32_t) {
-    LayerBase *layer = layers_->at(index_);
+    LayerBase *layer = layers_->at(layer_);
     if (!isPixelLayer(layer))
         return false;
     if (intersects()) {
@@ -91,7 +91,7 @@ bool PixelUndoRecord::apply(UndoResult &result, std::int32_t) {
             exchangePlanes(*layer->extraPlanes(), data_.border);
         layer->updateThumbnail(data_.rect);
         if (cache_) {
-            cache_->markCacheDirty(index_, data_.rect);
+            cache_->markCacheDirty(layer_, data_.rect);
             if (data_.border)
                 cache_->invalidate();
         }

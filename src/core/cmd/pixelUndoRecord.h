@@ -33,6 +33,9 @@ private:
     bool apply(UndoResult &result, std::int32_t direction) override;
     bool intersects() const { return data_.rect.w > 0 && data_.rect.h > 0; }
 
+    // Every pixel operation keeps the same: the row of its layer and the other version of
+    // the changed pixels.
+    std::int32_t layer_ = -1;
     bool captured_ = false;
     FillUndoData data_;
 };

@@ -89,11 +89,12 @@ void UndoRecord::finishLayerOp(UndoResult &result, std::int32_t direction, const
     result.flags |= kUndoLayerPixels | kUndoLayerList;
 }
 
-void UndoRecord::finishMaskOp(UndoResult &result, std::int32_t direction, const Box *rect) {
+void UndoRecord::finishMaskOp(UndoResult &result, std::int32_t direction, std::int32_t mask,
+                              const Box *rect) {
     restoreMasks(direction);
     if (result.flags & kUndoDrawMask) {
-        if (paper_->currentMask() == index2_ && cache_)
-            paper_->loadDrawMask(index2_, *cache_, rect);
+        if (paper_->currentMask() == mask && cache_)
+            paper_->loadDrawMask(mask, *cache_, rect);
         else
             result.flags &= ~kUndoDrawMask;
     }

@@ -32,7 +32,8 @@ struct UndoRecordSetup {
 
 // One command's undo data. A record holds exactly what is not in the paper at that moment:
 // undo and redo exchange its objects with the paper's, so every layer, mask and plane has one
-// owner. The four kinds (paper, layer, mask, pixel) derive from it.
+// owner. The four kinds (paper, layer, mask, pixel) derive from it; each keeps what its
+// operations need as one small type per kind of step.
 class UndoRecord {
 public:
     // Directions of apply.
@@ -85,9 +86,11 @@ protected:
     // Ends a layer operation: current layer, row table, the rectangle or a whole-paper redraw,
     // and the layer bits.
     void finishLayerOp(UndoResult &result, std::int32_t direction, const Box &rect);
-    // Ends an operation that changed a mask: current and second mask, the selection's drawing
-    // mask when it changed (kUndoDrawMask set by the caller), and the mask bit.
-    void finishMaskOp(UndoResult &result, std::int32_t direction, const Box *rect);
+    // Ends an operation that changed the mask at `mask`: current and second mask, the
+    // selection's drawing mask when it changed (kUndoDrawMask set by the caller), and the
+    // mask bit.
+    void finishMaskOp(UndoResult &result, std::int32_t direction, std::int32_t mask,
+                      const Box *rect);
     // Marks the layer cache stale when its layer is affected by an operation at index.
     void markCache(CacheRule rule, std::int32_t index);
     void flipState() { state_ ^= 1; }
@@ -103,9 +106,6 @@ protected:
     LayerList *layers_;
     MaskList *masks_;
     LayerCacheCtx *cache_;
-    std::int32_t index_ = -1;
-    std::int32_t index2_ = -1;
-    std::int32_t p0_ = 0, p1_ = 0, p2_ = 0, p3_ = 0;
 };
 
 } // namespace morvane

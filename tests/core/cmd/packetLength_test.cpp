@@ -338,6 +338,14 @@ TEST(PacketLength, EveryBodyMeasuresAsItsEncodedLength) {
         ASSERT_TRUE(measurePacket(buf, row.group, row.code, 0, extent));
         EXPECT_EQ(extent.bodyLength, row.body.size());
         EXPECT_EQ(extent.extraLength, row.extra);
+        // The same packet cut short anywhere in its body, at the recording's end, is refused.
+        for (std::size_t kept = 0; kept < row.body.size(); ++kept) {
+            PacketPageBuffer cut;
+            ASSERT_TRUE(cut.reservePages(1));
+            if (kept > 0)
+                cut.append(0, row.body.data(), kept);
+            EXPECT_FALSE(measurePacket(cut, row.group, row.code, 0, extent)) << kept << " bytes";
+        }
     }
 }
 
