@@ -18,11 +18,10 @@ class PaperIF;
 // or that with the wait cursor shown while the command runs.
 enum class Stamp : std::uint8_t { None, Locale, Full };
 
-// What the document's senders need of the document: its command manager (seen through its
-// paper interface), the common sending
-// frame, the can-edit-now test, the refreshes after a command, the user's modifier keys and
-// the ways it tells the user something. The document implements it; tests answer it with a
-// recording double over a real command manager.
+// What the document's senders need of the document: its command manager, seen through its
+// paper interface, the common sending frame, the can-edit-now test, the refreshes after a
+// command, the user's modifier keys and the ways it tells the user something. The document
+// implements it; tests answer it with a recording double over a real command manager.
 class DocSender {
 public:
     virtual ~DocSender() = default;
