@@ -7,6 +7,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/cmdMngr.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerDesc.h"

@@ -218,10 +218,25 @@ bool isPrivateHeader(const std::string &path) {
            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Engine headers the desktop never includes, with what it uses instead: the command manager
+// is reached through its paper interface and the document's facade, so its insides can change
+// without the desktop noticing.
+const std::map<std::string, std::string> &hiddenFromDesktop() {
+    static const std::map<std::string, std::string> headers = {
+        {"core/cmd/cmdMngr.h", "core/cmd/paperIF.h and core/cmd/docCmdMngr.h"},
+    };
+    return headers;
+}
+
 // Why file `from` may not include `to` (both relative to src/), or nothing when it may.
 std::optional<std::string> edgeFault(const std::string &from, const std::string &to) {
     if (isPrivateHeader(to) && folderOf(from) != folderOf(to))
         return "'" + to + "' is private to its folder";
+    if (from.rfind("gui/", 0) == 0) {
+        const auto hidden = hiddenFromDesktop().find(to);
+        if (hidden != hiddenFromDesktop().end())
+            return "the desktop uses " + hidden->second + ", not '" + to + "'";
+    }
     const std::string a = libraryOf(from);
     const std::string b = libraryOf(to);
     if (a == b)
@@ -361,6 +376,12 @@ TEST(IncludeOrder, EdgesFollowTheFolderOrder) {
         {"gui/uiframe/dockBaseWnd.cpp", "gui/uiframe/dockDrag_p.h", true},
         {"gui/app/mainFrame.cpp", "gui/uiframe/dockDrag_p.h", false},
         {"core/cmd/cmdMngr.cpp", "core/paper/layers/layerCache_p.h", false},
+        // The desktop reaches the command manager through its paper interface and facade.
+        {"gui/doc/zarelDoc.h", "core/cmd/cmdMngr.h", false},
+        {"gui/tools/transformTool.cpp", "core/cmd/cmdMngr.h", false},
+        {"gui/doc/zarelDoc.h", "core/cmd/docCmdMngr.h", true},
+        {"gui/doc/zarelDoc.h", "core/cmd/paperIF.h", true},
+        {"core/fileio/scriptFile.cpp", "core/cmd/cmdMngr.h", true},
         {"core/newFolder/thing.cpp", "core/base/box.h", false},
     };
     for (const Case &c : cases)

@@ -221,6 +221,8 @@ public:
     bool bindEditTarget(EditTarget &target, bool cut) override;
     bool setFolderCollapsed(std::int32_t layer, bool collapsed) override;
     bool expandToLayer(std::int32_t layer) override;
+    const std::vector<LayerRow> *rowTable(bool rebuild) override;
+    std::int32_t setActiveLayer(std::int32_t index) override;
     Size paperSize() const override { return paper_->size(); }
     std::int32_t resolution() const override { return paper_->resolution(); }
     Dib32 *previewImage(Box &placement) override;
@@ -229,6 +231,7 @@ public:
     std::int32_t layerCount() const override { return paper_->layers().count(); }
     bool layerInfo(std::int32_t index, LayerInfo &info) const override;
     bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const override;
+    std::unique_ptr<BlkPlaneBGRA8> layerOverPaper(std::int32_t index) const override;
     bool stepRect(Box &out) const override;
     bool strokeRect(Box &out) const override;
     bool penSizeRange(std::int32_t &low, std::int32_t &high) const override;

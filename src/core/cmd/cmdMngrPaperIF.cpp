@@ -29,6 +29,38 @@ bool CmdMngr::layerPixel(std::int32_t index, Point point, std::uint32_t &out) co
     return layer && layer->getPixel(point, out);
 }
 
+std::unique_ptr<BlkPlaneBGRA8> CmdMngr::layerOverPaper(std::int32_t index) const {
+    const LayerBase *source = index >= 0 ? paper_->layers().at(index) : nullptr;
+    if (!source)
+        return nullptr;
+    const Box paperBox = Box::fromSize(paper_->size());
+    auto copy = std::make_unique<BlkPlaneBGRA8>();
+    if (!copy->create(paperBox, true))
+        return nullptr;
+    BlkPlanes *image = source->image();
+    if (!image || !image->isValid())
+        return copy;
+    Box part = image->box();
+    if (!intersectBox(part, paperBox))
+        return copy;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(part.w) * 4);
+    const auto bytes = static_cast<std::int32_t>(row.size());
+    for (std::int32_t y = part.y; y < part.y + part.h; ++y) {
+        if (image->readRow({part.x, y}, part.w, row.data(), bytes) <= 0 ||
+            copy->writeRow({part.x, y}, part.w, row.data(), bytes) <= 0)
+            return nullptr;
+    }
+    return copy;
+}
+
+const std::vector<LayerRow> *CmdMngr::rowTable(bool rebuild) {
+    return displayRows(*paper_, rebuild) < 0 ? nullptr : &paper_->layers().rows();
+}
+
+std::int32_t CmdMngr::setActiveLayer(std::int32_t index) {
+    return paper_->setCurrentLayer(index, false);
+}
+
 namespace {
 
 bool nonEmpty(const Box &rect, Box &out) {

@@ -21,6 +21,7 @@ struct MaskInfo;
 struct OutlineDrawParams;
 class XDib32;
 struct LayerInfo;
+struct LayerRow;
 
 // What the three saves hand to a file writer: the recording to store with the paper (or
 // none), the paper, what to write (7 the paper, 15 the paper with its recording, 12 a
@@ -164,6 +165,12 @@ public:
     virtual bool setFolderCollapsed(std::int32_t layer, bool collapsed) = 0;
     // Opens every collapsed folder holding the layer.
     virtual bool expandToLayer(std::int32_t layer) = 0;
+    // The layer window's row table (a collapsed folder's row stands for its members), rebuilt
+    // when asked or when the layer count changed; null when it cannot be built.
+    virtual const std::vector<LayerRow> *rowTable(bool rebuild) = 0;
+    // Makes a layer the active one, the index kept to the layers: a choice of the layer window
+    // and the tools, not a command, so nothing is recorded. The index made active.
+    virtual std::int32_t setActiveLayer(std::int32_t index) = 0;
 
     virtual Size paperSize() const = 0;
     virtual std::int32_t resolution() const = 0;
@@ -175,6 +182,10 @@ public:
     virtual bool layerInfo(std::int32_t index, LayerInfo &info) const = 0;
     // The layer's pixel at a paper point (0xAARRGGBB); false when there is no such layer.
     virtual bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const = 0;
+    // The layer over the paper rectangle as the caller's own four-plane set: what lies beyond
+    // the paper is cut off, what the layer does not cover is transparent. Null when there is
+    // no such layer or the copy cannot be made.
+    virtual std::unique_ptr<BlkPlaneBGRA8> layerOverPaper(std::int32_t index) const = 0;
     // The area the last stroke step redrew, and the area of the whole last stroke (or of the
     // bleed after it); false when it is empty.
     virtual bool stepRect(Box &out) const = 0;

@@ -1,9 +1,10 @@
 #include "gui/clipboard/cmdMngrPasteSender.h"
 
 #include "core/base/bmp.h"
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/docCmdMngr.h"
 #include "core/cmd/imageBody.h"
 #include "core/cmd/layerBodies.h"
+#include "core/cmd/paperIF.h"
 
 namespace morvane {
 
@@ -44,7 +45,7 @@ bool CmdMngrPasteSender::cutSelection(std::int32_t layer, std::int32_t mask) {
 }
 
 std::int32_t CmdMngrPasteSender::activeLayer() {
-    return manager_.activeLayer();
+    return manager_.paperIF().activeLayer();
 }
 
 bool CmdMngrPasteSender::newLayerFromClip(std::int32_t target, BMP &image,

@@ -1,7 +1,7 @@
 #include "gui/doc/docClipSender.h"
 
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/paperIF.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/zarelDoc.h"
 

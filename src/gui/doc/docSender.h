@@ -11,22 +11,22 @@ class QWidget;
 namespace morvane {
 
 class CmdContext;
-class CmdMngr;
+class PaperIF;
 
 // How much of the command environment a sender stamps before it runs its command: nothing
 // (the context is still the one of the last stamp), the locale ids and the frame's tool state,
 // or that with the wait cursor shown while the command runs.
 enum class Stamp : std::uint8_t { None, Locale, Full };
 
-// What the document's senders need of the document: its command manager, the common sending
-// frame, the can-edit-now test, the refreshes after a command, the user's modifier keys and
-// the ways it tells the user something. The document implements it; tests answer it with a
-// recording double over a real command manager.
+// What the document's senders need of the document: its command manager, seen through its
+// paper interface, the common sending frame, the can-edit-now test, the refreshes after a
+// command, the user's modifier keys and the ways it tells the user something. The document
+// implements it; tests answer it with a recording double over a real command manager.
 class DocSender {
 public:
     virtual ~DocSender() = default;
 
-    virtual CmdMngr &manager() = 0;
+    virtual PaperIF &manager() = 0;
     // The live environment that the next command is stamped with.
     virtual CmdContext &liveContext() = 0;
     // Stamps the live context as asked and runs the command with it; the command's result.

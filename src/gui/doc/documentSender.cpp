@@ -17,8 +17,8 @@
 
 namespace morvane {
 
-CmdMngr &DocumentSender::manager() {
-    return doc_.cmdMngr();
+PaperIF &DocumentSender::manager() {
+    return doc_.paperIF();
 }
 
 CmdContext &DocumentSender::liveContext() {
@@ -29,11 +29,11 @@ bool DocumentSender::sendCommand(const CmdParam &command, Stamp stamp) {
     if (stamp == Stamp::Full) {
         const WaitCursor wait;
         doc_.stampLocale();
-        return doc_.cmdMngr().command(command, doc_.context());
+        return doc_.docCmdMngr().command(command, doc_.context());
     }
     if (stamp == Stamp::Locale)
         doc_.stampLocale();
-    return doc_.cmdMngr().command(command, doc_.context());
+    return doc_.docCmdMngr().command(command, doc_.context());
 }
 
 std::int32_t DocumentSender::checkEditable(std::uint32_t flags) {
@@ -79,7 +79,7 @@ void DocumentSender::updateAfterMaskCmd(std::uint32_t modifiedBit) {
 
 void DocumentSender::refreshChangedRect() {
     Box rect;
-    if (!doc_.cmdMngr().changedRect(rect))
+    if (!doc_.paperIF().changedRect(rect))
         return;
     doc_.addModifiedBits(CZarelDoc::kModifiedContent);
     doc_.updateViews(rect, 0x802);

@@ -28,7 +28,7 @@ public:
         std::function<bool(QWidget *parent, PaperIF &paper, std::int32_t layer, LayerInfo &info)>;
     static void setLayerPropertiesDialog(LayerPropertiesDialog dialog);
 
-    CmdMngr &manager() override;
+    PaperIF &manager() override;
     CmdContext &liveContext() override;
     bool sendCommand(const CmdParam &command, Stamp stamp) override;
     std::int32_t checkEditable(std::uint32_t flags) override;

@@ -1,7 +1,6 @@
 #include "gui/doc/editMenuCommands.h"
 
-#include "core/cmd/cmdMngr.h"
-#include "core/paper/masks/mask.h"
+#include "core/cmd/paperIF.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/docClipSender.h"
 #include "gui/doc/docSender.h"
@@ -48,12 +47,12 @@ bool EditMenuCommands::editable(std::uint32_t flags) {
 }
 
 bool EditMenuCommands::copyActiveLayer() {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     return copyClipboardLayer(m, m.activeLayer(), formats_);
 }
 
 void EditMenuCommands::clipboardRule(int id, CommandState &state) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     switch (id) {
     case kCopyAll:
         state.enabled = !doc_.playing();
@@ -61,12 +60,9 @@ void EditMenuCommands::clipboardRule(int id, CommandState &state) {
     case kCopyLayer:
         state.enabled = editable(kLayerOnly);
         break;
-    case kCut: {
-        const Mask *selection = m.paper().masks().at(m.currentMask());
-        Box bounds;
-        state.enabled = editable(kLayerOnly) && selection && selection->contentBounds(bounds);
+    case kCut:
+        state.enabled = editable(kLayerOnly) && m.hasSelection(nullptr);
         break;
-    }
     case kPaste:
         state.enabled = editable(kFolderOk) && clipboardHasImage();
         break;
@@ -77,7 +73,7 @@ void EditMenuCommands::clipboardRule(int id, CommandState &state) {
 }
 
 void EditMenuCommands::onClipboard(int id) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     switch (id) {
     case kCopyAll:
         copyClipboardDIB(m, formats_);
@@ -104,7 +100,7 @@ void EditMenuCommands::paperRule(int id, CommandState &state) {
     state.enabled = editable(kFolderOk);
     if (!state.enabled)
         return;
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::uint32_t paper =
         id == kPaperColor || id == kPaperColorToLayer ? m.paperColour() & 0xFFFFFF : 0;
     if (id == kPaperColor) {
@@ -121,7 +117,7 @@ void EditMenuCommands::onNothing(int) {
 }
 
 void EditMenuCommands::onPaper(int id) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const Size current = m.paperSize();
     switch (id) {
     case kPaperSize: {

@@ -1,9 +1,9 @@
 #include "gui/doc/filterMenuCommands.h"
 
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/filterBodies.h"
+#include "core/cmd/paperIF.h"
+#include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
-#include "core/paper/masks/mask.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/filterDialogs.h"
 
@@ -76,7 +76,7 @@ void FilterMenuCommands::rule(int id, CommandState &state) {
 }
 
 void FilterMenuCommands::onDialogFilter(int id) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::int32_t layer = m.activeLayer();
     const std::int32_t mask = m.currentMask();
     FilterMemory &memory = FilterMemory::instance();
@@ -194,13 +194,12 @@ bool FilterMenuCommands::runSimpleFilter(std::uint8_t code) {
     if (std::none_of(std::begin(kSimple), std::end(kSimple),
                      [code](const SimpleEntry &e) { return e.code == code; }))
         return false;
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::int32_t layer = m.activeLayer();
     std::int32_t mask = m.currentMask();
-    const Mask *selection = m.paper().masks().at(mask);
     // The bounds of what the selection holds, not of its planes, limit the filter.
     Box bounds;
-    if (doc_.selectionEnabled() && selection && selection->contentBounds(bounds))
+    if (doc_.selectionEnabled() && m.maskHasPixels(mask, &bounds))
         return senders_.cmdFilterSimple(code, layer, mask, bounds);
     return senders_.cmdFilterSimple(code, layer, SelectionSenders::kNone, std::nullopt);
 }

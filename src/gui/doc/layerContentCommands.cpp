@@ -1,9 +1,9 @@
 #include "gui/doc/layerContentCommands.h"
 
 #include "core/blend/blendModeTable.h"
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperIF.h"
+#include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
-#include "core/paper/masks/mask.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/transformSource.h"
@@ -165,9 +165,7 @@ void LayerContentCommands::opacityRule(int id, CommandState &state) {
     if (!readable(i) || i.isFolder)
         return;
     if (id == kSelectionToOpacity) {
-        const Mask *selection = doc_.manager().paper().masks().at(doc_.manager().currentMask());
-        Box bounds;
-        state.enabled = selection && selection->contentBounds(bounds);
+        state.enabled = doc_.manager().hasSelection(nullptr);
     } else if (id == kFixBorder || id == kDeleteBorder) {
         state.enabled = i.hasExtraPlanes != 0;
     } else {
@@ -223,7 +221,7 @@ void LayerContentCommands::transformRule(int id, CommandState &state) {
 
 void LayerContentCommands::onTransform(int id) {
     const std::int32_t a = active();
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const Size paper = m.paperSize();
     switch (id) {
     case kMove: {
@@ -268,7 +266,7 @@ void LayerContentCommands::onTransform(int id) {
 bool LayerContentCommands::transformActiveLayer(std::int32_t kind, double dx, double dy) {
     if (kind < kVerticalFlip || kind > kOffset)
         return false;
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const TransformSource source = transformSourceRect(m, doc_.selectionEnabled());
     if (source.selectionMissed)
         doc_.beep();

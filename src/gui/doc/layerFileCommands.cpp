@@ -8,8 +8,8 @@
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
 #include "core/base/rowCacheAccessor.h"
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/historyFile.h"
+#include "core/cmd/paperIF.h"
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/fileTypeTables.h"
 #include "core/fileio/imageFileInfo.h"
@@ -41,32 +41,6 @@ constexpr std::int32_t kSingleColorRequest = 0x1000000;
 const char kSaveFilter[] = "BMP files (*.bmp)|*.bmp|PNG files (*.png)|*.png||";
 const char kLoadFilter[] = "BMP files (*.bmp)|*.bmp|JPEG files (*.jpg)|*.jpg|PNG files "
                            "(*.png)|*.png|画像 files (*.bmp;*.jpg;*.png)|*.bmp;*.jpg;*.png||";
-
-// The layer over the paper rectangle as the caller's own four-plane set: what lies beyond
-// the paper is cut off, what the layer does not cover is transparent.
-std::unique_ptr<BlkPlaneBGRA8> paperCopyOf(const Paper &paper, std::int32_t layer) {
-    const LayerBase *source = layer >= 0 ? paper.layers().at(layer) : nullptr;
-    if (!source)
-        return nullptr;
-    const Box paperBox = Box::fromSize(paper.size());
-    auto copy = std::make_unique<BlkPlaneBGRA8>();
-    if (!copy->create(paperBox, true))
-        return nullptr;
-    BlkPlanes *image = source->image();
-    if (!image || !image->isValid())
-        return copy;
-    Box part = image->box();
-    if (!intersectBox(part, paperBox))
-        return copy;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(part.w) * 4);
-    const auto bytes = static_cast<std::int32_t>(row.size());
-    for (std::int32_t y = part.y; y < part.y + part.h; ++y) {
-        if (image->readRow({part.x, y}, part.w, row.data(), bytes) <= 0 ||
-            copy->writeRow({part.x, y}, part.w, row.data(), bytes) <= 0)
-            return nullptr;
-    }
-    return copy;
-}
 
 // Writes the image as the type of the path's extension; false with a message for a type
 // that cannot hold a layer (the writers report their own failures).
@@ -156,7 +130,7 @@ void LayerFileCommands::rule(int id, CommandState &state) {
     }
     state.enabled = doc_.checkEditable(kLayerFlags) == 0;
     if (state.enabled && id == kSaveGreyLayer) {
-        CmdMngr &m = doc_.manager();
+        PaperIF &m = doc_.manager();
         LayerInfo info;
         resetLayerInfo(info, 0);
         state.enabled = m.layerInfo(m.activeLayer(), info) && info.type == kSingleColorType;
@@ -171,7 +145,7 @@ void LayerFileCommands::onCommand(int id) {
 }
 
 bool LayerFileCommands::saveLayer(bool grey) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::int32_t layer = m.activeLayer();
     LayerInfo info;
     resetLayerInfo(info, 0);
@@ -213,7 +187,7 @@ bool LayerFileCommands::saveLayerImage(const std::string &path, std::int32_t lay
             doc_.warn("ファイルの新規作成に失敗しました！ (22)\n");
             return false;
         }
-        const std::unique_ptr<BlkPlaneBGRA8> copy = paperCopyOf(doc_.manager().paper(), layer);
+        const std::unique_ptr<BlkPlaneBGRA8> copy = doc_.manager().layerOverPaper(layer);
         if (!copy) {
             doc_.warn("レイヤ画像作成に失敗しました！\n");
             return false;

@@ -1,11 +1,10 @@
 #include "gui/doc/layerMenuCommands.h"
 
 #include "core/blend/blendModeTable.h"
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerCommands.h"
-#include "core/cmd/paperUtil.h"
+#include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
-#include "core/paper/masks/mask.h"
+#include "core/paper/layers/layerList.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/layerDialogs.h"
 #include "gui/doc/singleColorDefaults.h"
@@ -78,9 +77,7 @@ bool LayerMenuCommands::editable() {
 }
 
 bool LayerMenuCommands::maskHasPixels(std::int32_t mask) {
-    const Mask *m = doc_.manager().paper().masks().at(mask);
-    Box bounds;
-    return m && m->contentBounds(bounds);
+    return doc_.manager().maskHasPixels(mask, nullptr);
 }
 
 bool LayerMenuCommands::selectionHasPixels() {
@@ -147,19 +144,22 @@ bool LayerMenuCommands::canDeleteLayer(std::int32_t layer) {
 }
 
 const LayerRow *LayerMenuCommands::row(std::int32_t index) {
-    const std::vector<LayerRow> &rows = doc_.manager().paper().layers().rows();
-    return index >= 0 && index < static_cast<std::int32_t>(rows.size()) ? &rows[index] : nullptr;
+    // The table rowOf built.
+    const std::vector<LayerRow> *rows = doc_.manager().rowTable(false);
+    return rows && index >= 0 && index < static_cast<std::int32_t>(rows->size()) ? &(*rows)[index]
+                                                                                 : nullptr;
 }
 
 std::int32_t LayerMenuCommands::rowOf(std::int32_t layer) {
-    Paper &paper = doc_.manager().paper();
+    PaperIF &paper = doc_.manager();
     // Rebuilt every time: opening or closing a folder changes the rows, not the layers.
-    const std::int32_t count = displayRows(paper, true);
-    if (count <= 0)
+    const std::vector<LayerRow> *table = paper.rowTable(true);
+    if (!table || table->empty())
         return -1;
-    if (layer >= paper.layers().count())
+    const std::vector<LayerRow> &rows = *table;
+    const auto count = static_cast<std::int32_t>(rows.size());
+    if (layer >= paper.layerCount())
         return count - 1;
-    const std::vector<LayerRow> &rows = paper.layers().rows();
     for (std::int32_t r = 0; r < count; ++r) {
         const LayerRow &row = rows[r];
         if (row.index == layer)
@@ -466,7 +466,7 @@ void LayerMenuCommands::mergeRule(int id, CommandState &state) {
     state.enabled = false;
     if (!readable(i))
         return;
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::int32_t a = active();
     const std::int32_t count = m.layerCount();
     switch (id) {

@@ -1,13 +1,12 @@
 #include "gui/doc/layerSenders.h"
 
 #include "core/base/bmp.h"
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageBody.h"
 #include "core/cmd/layerBodies.h"
 #include "core/cmd/layerLongBodies.h"
 #include "core/cmd/layerTransformBody.h"
+#include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
-#include "core/paper/masks/mask.h"
 #include "gui/doc/docSender.h"
 
 #include <algorithm>
@@ -43,7 +42,7 @@ bool LayerSenders::redrawWanted() {
 }
 
 LayerDesc LayerSenders::fixNewLayerPlace(LayerDesc desc) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     if (std::int32_t{desc.index} > m.layerCount() - 1)
         return desc;
     LayerInfo info;
@@ -255,9 +254,7 @@ bool LayerSenders::cmdConvertLayerKind(std::int32_t layer, std::uint8_t kind, st
 bool LayerSenders::cmdSingleColorFromSelection(std::int32_t layer, std::int32_t mask,
                                                std::uint8_t blendMode, std::uint8_t opacity,
                                                std::uint32_t color) {
-    const Mask *m = doc_.manager().paper().masks().at(mask);
-    Box bounds;
-    if (!m || !m->contentBounds(bounds)) {
+    if (!doc_.manager().maskHasPixels(mask, nullptr)) {
         doc_.warn("空の選択範囲は単色レイヤに変換できません!\n");
         return false;
     }
@@ -340,10 +337,10 @@ bool LayerSenders::shiftLayerLevel(std::int32_t layer, std::int32_t delta) {
 }
 
 std::int32_t LayerSenders::setActiveLayer(std::int32_t index) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::int32_t count = m.layerCount();
     const std::int32_t active = count <= 0 || index < 0 ? 0 : std::min(index, count - 1);
-    m.paper().setCurrentLayer(active, false);
+    m.setActiveLayer(active);
     doc_.refreshToolWindow(2);
     if (!doc_.retargetFilter(active))
         doc_.warn("フィルタでのアクティブレイヤ変更に失敗しました！\n");

@@ -1,9 +1,9 @@
 #include "gui/doc/layerToneCommands.h"
 
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageObject.h"
 #include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/paperIF.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/materialParamRecord.h"
 #include "core/paper/layers/layerInfo.h"

@@ -103,9 +103,9 @@ bool loadPaperByType(FileTypeDocument &document, File &file, Box &out) {
     if (doc == nullptr || !doc->cmdGlobalBegin() || !doc->cmdLoadPaper(file))
         return false;
     // The loaded recording goes on from a new beginning that carries the environment.
-    if (doc->cmdMngr().isRecording())
+    if (doc->docCmdMngr().isRecording())
         doc->cmdGlobalBegin();
-    out = Box::fromSize(doc->cmdMngr().paperSize());
+    out = Box::fromSize(doc->paperIF().paperSize());
     return true;
 }
 

@@ -95,7 +95,7 @@ bool SaveForWeb::commandState(int id, CommandState &state) {
 void SaveForWeb::saveForWeb() {
     if (doc_.paper() == nullptr)
         return;
-    CmdMngr &manager = doc_.cmdMngr();
+    PaperIF &manager = doc_.paperIF();
     const Size paper = manager.paperSize();
     Size output = paper;
     if (!installedWebSize->outputSize(paper, manager.resolution(), doc_.limits(), output))

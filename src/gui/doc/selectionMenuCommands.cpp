@@ -1,7 +1,6 @@
 #include "gui/doc/selectionMenuCommands.h"
 
-#include "core/cmd/cmdMngr.h"
-#include "core/paper/masks/mask.h"
+#include "core/cmd/paperIF.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionDialogs.h"
 
@@ -50,13 +49,11 @@ bool SelectionMenuCommands::commandState(int id, CommandState &state) {
 }
 
 bool SelectionMenuCommands::maskHasPixels(std::int32_t mask) {
-    const Mask *m = doc_.manager().paper().masks().at(mask);
-    Box bounds;
-    return m && m->contentBounds(bounds);
+    return doc_.manager().maskHasPixels(mask, nullptr);
 }
 
 bool SelectionMenuCommands::beyondPaper(std::int32_t mask) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::optional<Box> image = m.maskImageRect(mask);
     if (!image)
         return false;
@@ -105,7 +102,7 @@ void SelectionMenuCommands::growOrShrink(bool grow) {
 }
 
 void SelectionMenuCommands::onSelection(int id) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::int32_t selection = m.currentMask();
     const std::int32_t active = m.activeLayer();
     switch (id) {
@@ -151,7 +148,7 @@ void SelectionMenuCommands::maskRule(int id, CommandState &state) {
     state.enabled = doc_.checkEditable(kFolderOk) == 0;
     if (!state.enabled)
         return;
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::int32_t picked = m.secondMask();
     const std::int32_t count = m.maskCount();
     if (id >= kMaskNumberFirst && id <= kMaskNumberLast) {
@@ -191,7 +188,7 @@ void SelectionMenuCommands::maskRule(int id, CommandState &state) {
 }
 
 void SelectionMenuCommands::onMask(int id) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::int32_t picked = m.secondMask();
     const std::int32_t count = m.maskCount();
     if (id >= kMaskNumberFirst && id <= kMaskNumberLast) {

@@ -1,9 +1,9 @@
 #include "gui/doc/selectionSenders.h"
 
 #include "core/cmd/cmdContext.h"
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/fillBodies.h"
 #include "core/cmd/filterBodies.h"
+#include "core/cmd/paperIF.h"
 #include "core/cmd/polygonPointsExtra.h"
 #include "core/cmd/selectionBodies.h"
 #include "core/paper/layers/layerInfo.h"
@@ -71,7 +71,7 @@ void SelectionSenders::maskRefresh(std::int32_t mask) {
 }
 
 bool SelectionSenders::cmdSelection() {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const auto b = SelectionBody{head(m.activeLayer(), m.currentMask(), kMaskReplace)}.encode();
     if (!sendSelection(kSelectAll, b))
         return false;
@@ -92,7 +92,7 @@ bool SelectionSenders::cmdMaskTransfer(std::int32_t source, std::int32_t target,
                                        std::uint8_t mode) {
     if (source == target)
         return false;
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::uint8_t code = target < m.maskCount() ? kMaskOnto : kMaskToNew;
     const auto b =
         MaskPairBody{head(m.activeLayer(), m.currentMask(), mode), u16(source), u16(target)}
@@ -104,7 +104,7 @@ bool SelectionSenders::cmdMaskTransfer(std::int32_t source, std::int32_t target,
 }
 
 bool SelectionSenders::cmdDuplicateMask(std::int32_t source, std::int32_t target) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const auto b =
         MaskPairBody{head(m.activeLayer(), m.currentMask(), kMaskNew), u16(source), u16(target)}
             .encode();
@@ -117,7 +117,7 @@ bool SelectionSenders::cmdDuplicateMask(std::int32_t source, std::int32_t target
 bool SelectionSenders::cmdMaskOrder(std::int32_t mask, std::int32_t place) {
     if (mask == place || mask <= 0 || place <= 0)
         return false;
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const auto b =
         MaskPairBody{head(m.activeLayer(), m.currentMask(), kMaskReplace), u16(mask), u16(place)}
             .encode();
@@ -214,7 +214,7 @@ bool SelectionSenders::cmdSelectArea(std::uint8_t code, std::int32_t layer, std:
 }
 
 bool SelectionSenders::cmdClearMaskOutsidePaper(std::int32_t mask) {
-    CmdMngr &m = doc_.manager();
+    PaperIF &m = doc_.manager();
     const std::optional<Box> image = m.maskImageRect(mask);
     if (!image)
         return false;

@@ -1,11 +1,10 @@
 #include "gui/doc/transformSource.h"
 
-#include "core/cmd/cmdMngr.h"
-#include "core/cmd/paperUtil.h"
+#include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
-#include "core/paper/masks/mask.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace morvane {
 
@@ -39,14 +38,13 @@ void widen(std::int32_t &at, std::int32_t &side, std::int32_t lo, std::int32_t s
 
 } // namespace
 
-TransformSource transformSourceRect(CmdMngr &manager, bool selectionEnabled) {
+TransformSource transformSourceRect(PaperIF &paper, bool selectionEnabled) {
     TransformSource out;
-    Paper &paper = manager.paper();
-    const std::int32_t active = manager.activeLayer();
-    const Size size = paper.size();
+    const std::int32_t active = paper.activeLayer();
+    const Size size = paper.paperSize();
     LayerInfo info;
     resetLayerInfo(info, LayerInfo::kFolder);
-    const bool known = manager.layerInfo(active, info);
+    const bool known = paper.layerInfo(active, info);
     Box layerRect = known ? info.rect : Box{0, 0, size.w, size.h};
     if (known && info.isFolder) {
         if (info.folderChildCount <= 0) {
@@ -54,20 +52,19 @@ TransformSource transformSourceRect(CmdMngr &manager, bool selectionEnabled) {
         } else {
             Box all = info.rect;
             for (std::int32_t i = 1; i <= info.folderChildCount; ++i) {
-                Box member;
-                if (layerImageRectAt(paper, active + i, member))
-                    all = unite(all, member);
+                if (const std::optional<Box> member = paper.layerContentRect(active + i))
+                    all = unite(all, *member);
             }
             out.rect = all;
         }
         layerRect = out.rect;
     } else {
-        layerImageRectAt(paper, active, out.rect);
+        // An empty layer gives the smallest source.
+        out.rect = paper.layerContentRect(active).value_or(Box{0, 0, 8, 8});
     }
 
-    const Mask *selection = paper.masks().at(manager.currentMask());
     Box bounds;
-    if (!selectionEnabled || !selection || !selection->contentBounds(bounds))
+    if (!selectionEnabled || !paper.hasSelection(&bounds))
         return out;
     Box part = intersect(bounds, layerRect);
     if (part.w <= 0 || part.h <= 0) {

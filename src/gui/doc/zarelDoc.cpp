@@ -4,7 +4,7 @@
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
 #include "core/base/messageSink.h"
-#include "core/cmd/strokeEngineHooks.h"
+#include "core/base/paperLimits.h"
 #include "core/cmd/undoStack.h"
 #include "core/fileio/docViewCallback.h"
 #include "core/fileio/fileTypeNames.h"
@@ -44,11 +44,8 @@ std::function<std::uint32_t()> &clock() {
 
 } // namespace
 
-const LayerBase *StrokeStatus::strokeTarget(CmdMngr &manager) {
-    if (!manager.isValid())
-        return nullptr;
-    Paper &paper = manager.paper();
-    return paper.layers().at(paper.currentLayer());
+const LayerBase *StrokeStatus::strokeTarget(Paper *paper) {
+    return paper != nullptr ? paper->layers().at(paper->currentLayer()) : nullptr;
 }
 
 DocSettings &CZarelDoc::settings() {
@@ -74,12 +71,9 @@ std::uint32_t CZarelDoc::now() {
 }
 
 CZarelDoc::CZarelDoc(QObject *parent) : QObject(parent), strokeStatus_(&gStrokeStatus) {
-    // A recording with a 1 MiB reserve and 500 positions each way; the undo limit follows the
-    // setting.
-    cmdMngr_.setup(1, 0x100000, 500, 500);
-    cmdMngr_.setEngineHooks(&StrokeEngineHooks::instance());
+    // The undo limit follows the setting.
     setUndoLimit(settings().undoCount);
-    player_.setManager(&cmdMngr_);
+    player_.setManager(&cmdMngr_.manager());
     player_.setDocument(this);
     stampConstruction();
 }
@@ -112,15 +106,14 @@ void CZarelDoc::setStrokeStatus(StrokeStatus *status) {
 }
 
 Paper *CZarelDoc::paper() const {
-    auto &manager = const_cast<CmdMngr &>(cmdMngr_);
-    return manager.isValid() ? &manager.paper() : nullptr;
+    auto &manager = const_cast<DocCmdMngr &>(cmdMngr_);
+    return manager.paperIF().isValid() ? &manager.paper() : nullptr;
 }
 
 void CZarelDoc::setUndoLimit(std::int32_t count) {
     const std::int32_t limit = std::clamp(count, 0, 500);
     // Any change of the limit discards the records the history holds.
-    cmdMngr_.undoStack().setLimit(static_cast<std::uint32_t>(limit));
-    cmdMngr_.undoStack().setEnabled(limit > 0);
+    cmdMngr_.setUndoLimit(static_cast<std::uint32_t>(limit));
 }
 
 bool CZarelDoc::applySetting(std::int32_t kind, std::int32_t value) {
@@ -129,8 +122,8 @@ bool CZarelDoc::applySetting(std::int32_t kind, std::int32_t value) {
         setUndoLimit(value);
         return true;
     case 1:
-        return paper() != nullptr &&
-               updateViews(Box::fromSize(cmdMngr_.paperSize()), static_cast<std::uint32_t>(value));
+        return paper() != nullptr && updateViews(Box::fromSize(cmdMngr_.paperIF().paperSize()),
+                                                 static_cast<std::uint32_t>(value));
     case 2:
         restartViewTimers();
         return true;
@@ -215,7 +208,7 @@ bool CZarelDoc::attachViews() {
         return false;
     }
     for (const ViewFaces &view : views_) {
-        if (!view.driven->attachPaperImage(cmdMngr_.paperSize())) {
+        if (!view.driven->attachPaperImage(cmdMngr_.paperIF().paperSize())) {
             threadSink().warning("ビューの作成に失敗しました！ (35)\n");
             return false;
         }

@@ -3,10 +3,12 @@
 #include "core/base/box.h"
 #include "core/brush/strokePoint.h"
 #include "core/cmd/cmdContext.h"
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/cmdPlayer.h"
+#include "core/cmd/docCmdMngr.h"
+#include "core/cmd/paperIF.h"
 #include "core/fileio/fileTypeDocument.h"
 #include "core/paper/layers/editTarget.h"
+#include "core/paper/paper.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/previewState.h"
 
@@ -77,8 +79,8 @@ public:
         (void)paper;
         return 1;
     }
-    // The layer object the stroke draws into; none when unknown.
-    virtual const LayerBase *strokeTarget(CmdMngr &manager);
+    // The layer object the stroke draws into; none when unknown or without a paper.
+    virtual const LayerBase *strokeTarget(Paper *paper);
 };
 
 // The document of one open paper. It owns the live command environment, the command manager
@@ -192,8 +194,11 @@ public:
     // Null until a paper was made or read.
     Paper *paper() const;
     const PaperLimits &limits() const { return cmdMngr_.paperLimits(); }
-    PaperIF &paperIF() { return cmdMngr_; }
-    CmdMngr &cmdMngr() { return cmdMngr_; }
+    PaperIF &paperIF() { return cmdMngr_.paperIF(); }
+    // What the desktop does with the command manager beyond reading the paper.
+    DocCmdMngr &docCmdMngr() { return cmdMngr_; }
+    // The command manager itself, unopened, for the engine's functions that take one.
+    CmdMngr &cmdMngr() { return cmdMngr_.manager(); }
     CmdContext &context() { return context_; }
     CmdPlayer &player() { return player_; }
 
@@ -346,7 +351,7 @@ public:
     JpegOptions jpegOptions() const override { return jpeg; }
     bool saveBmp32() const override { return settings().saveBmp32; }
     bool startPlaying(File &file) override;
-    PaperIF *paperInterface() override { return &cmdMngr_; }
+    PaperIF *paperInterface() override { return &cmdMngr_.paperIF(); }
     bool savePsd(const std::string &path) override;
 
     // --- scripts --------------------------------------------------------------------------------
@@ -413,7 +418,7 @@ private:
 
     std::uint32_t modifiedBits_ = 0;
     CmdContext context_;
-    CmdMngr cmdMngr_;
+    DocCmdMngr cmdMngr_;
     CmdPlayer player_;
     std::uint32_t titleTime_ = 0;
     std::vector<ViewFaces> views_;

@@ -111,7 +111,7 @@ std::int32_t CZarelDoc::saveFile(const std::string &target, const std::string &w
     try {
         const FileTypeSaver saver = fileTypeHandlers(type).saver;
         if (saver == nullptr || paper() == nullptr ||
-            !saver(*this, writeTo, Box::fromSize(cmdMngr_.paperSize()), type))
+            !saver(*this, writeTo, Box::fromSize(cmdMngr_.paperIF().paperSize()), type))
             return 17;
     } catch (const std::bad_alloc &) {
         return 5;

@@ -22,7 +22,7 @@ constexpr std::uint32_t kTitleRefreshMs = 250;
 bool CZarelDoc::startPlaying(File &file) {
     if (player_.playing)
         return false;
-    if (!morvane::startPlaying(cmdMngr_, player_, file))
+    if (!morvane::startPlaying(cmdMngr_.manager(), player_, file))
         return false;
     titleTime_ = now();
     return true;

@@ -24,7 +24,7 @@ Box intersect(Box a, const Box &b) {
 bool CZarelDoc::visibleRect(Box &rect) const {
     if (paper() == nullptr)
         return false;
-    rect = Box::fromSize(const_cast<CmdMngr &>(cmdMngr_).paperSize());
+    rect = Box::fromSize(const_cast<DocCmdMngr &>(cmdMngr_).paperIF().paperSize());
     return frame().visiblePaperRect(getActiveView(), rect);
 }
 

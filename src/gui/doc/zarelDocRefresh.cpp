@@ -72,7 +72,7 @@ bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
     if (f.fontInputOpen())
         return refuse(kRefusedFontInput);
     LayerInfo info;
-    auto &manager = const_cast<CmdMngr &>(cmdMngr_);
+    PaperIF &manager = const_cast<DocCmdMngr &>(cmdMngr_).paperIF();
     if (!manager.isValid() || !manager.layerInfo(manager.activeLayer(), info))
         return refuse(kRefusedNoLayer);
     if (info.isFolder && (flags & kEditFolderOk) == 0)
@@ -89,7 +89,7 @@ bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
 bool CZarelDoc::updateAfterCmd(std::int32_t code) {
     switch (layerRefreshOf(code)) {
     case LayerRefresh::IfVisible:
-        updateLayerViews((*cmdMngr_.updateFlags() & 1) == 0);
+        updateLayerViews((*cmdMngr_.paperIF().updateFlags() & 1) == 0);
         return true;
     case LayerRefresh::Always:
         updateLayerViews(true);
@@ -104,8 +104,8 @@ void CZarelDoc::updateLayerViews(bool redraw) {
     addModifiedBits(kModifiedContent);
     if (redraw) {
         Box rect;
-        if (!cmdMngr_.changedRect(rect) || rect.isEmpty())
-            rect = Box::fromSize(cmdMngr_.paperSize());
+        if (!cmdMngr_.paperIF().changedRect(rect) || rect.isEmpty())
+            rect = Box::fromSize(cmdMngr_.paperIF().paperSize());
         updateViews(rect, kDeferPreview | 0x1);
     }
     frame().refreshToolWindow(DocFrame::kPrevWnd, 0);
@@ -145,7 +145,7 @@ bool CZarelDoc::updateAfterPaperCmd(std::int32_t code) {
     case kPaperReserved21:
     case kPaperLayerToSelection:
     case kPaperSelectionToLayer:
-        updatePaperViews((*cmdMngr_.updateFlags() & 1) == 0);
+        updatePaperViews((*cmdMngr_.paperIF().updateFlags() & 1) == 0);
         return true;
     default:
         return false;
@@ -156,7 +156,7 @@ void CZarelDoc::updatePaperViews(bool recompose) {
     addModifiedBits(kModifiedContent);
     if (recompose) {
         Paper *p = paper();
-        Box rect = Box::fromSize(cmdMngr_.paperSize());
+        Box rect = Box::fromSize(cmdMngr_.paperIF().paperSize());
         if (p != nullptr && p->compositor().composeRect(p->composite(), rect, nullptr)) {
             p->updatePreview(rect, true);
             notifyViews(rect, kDeferPreview);
@@ -169,7 +169,7 @@ void CZarelDoc::updatePaperViews(bool recompose) {
 
 bool CZarelDoc::updateAfterFillCmd(std::int32_t code) {
     (void)code;
-    updateLayerViews((*cmdMngr_.updateFlags() & 1) == 0);
+    updateLayerViews((*cmdMngr_.paperIF().updateFlags() & 1) == 0);
     return true;
 }
 
@@ -276,7 +276,7 @@ std::int32_t CZarelDoc::restartViewTimers() {
 
 std::int32_t CZarelDoc::reattachViews() {
     for (const ViewFaces &view : views_)
-        view.driven->attachPaperImage(cmdMngr_.paperSize());
+        view.driven->attachPaperImage(cmdMngr_.paperIF().paperSize());
     return static_cast<std::int32_t>(views_.size());
 }
 

@@ -72,7 +72,7 @@ bool CZarelDoc::cmdNewPaperFromClip(const BMP &bitmap, std::span<const std::uint
 
 bool CZarelDoc::cmdLoadPaper(File &file) {
     DocViewState state(frame(), getActiveView());
-    const CmdMngr::LoadBody body = CmdMngr::paperFileBody(&file, &state);
+    const DocCmdMngr::LoadBody body = DocCmdMngr::paperFileBody(&file, &state);
     if (!sendCommand(kGroupPaper, kPaperLoad, body))
         return false;
     applyLoadedView(state);
@@ -81,7 +81,7 @@ bool CZarelDoc::cmdLoadPaper(File &file) {
 
 bool CZarelDoc::cmdLoadPsd(const std::string &path) {
     DocViewState state(frame(), getActiveView());
-    const CmdMngr::LoadBody body = CmdMngr::psdFileBody(path.c_str(), &state);
+    const DocCmdMngr::LoadBody body = DocCmdMngr::psdFileBody(path.c_str(), &state);
     if (!sendCommand(kGroupPaper, kPaperLoadPsd, body))
         return false;
     applyLoadedView(state);
@@ -110,7 +110,7 @@ bool CZarelDoc::cmdPaperDpi(std::int32_t dpi) {
 bool CZarelDoc::cmdPaperSize(std::int32_t anchor, Size size) {
     const WaitCursor wait;
     stampLocale();
-    const Size old = cmdMngr_.paperSize();
+    const Size old = cmdMngr_.paperIF().paperSize();
     const PaperGeometryBody body{static_cast<std::uint16_t>(anchor), {}, size};
     if (!sendCommand(kGroupPaper, kPaperCanvasSize, body.encode()))
         return false;
@@ -136,7 +136,7 @@ bool CZarelDoc::cmdPaperSize(std::int32_t anchor, Size size) {
 bool CZarelDoc::cmdPaperResample(Size size) {
     const WaitCursor wait;
     stampLocale();
-    const Size old = cmdMngr_.paperSize();
+    const Size old = cmdMngr_.paperIF().paperSize();
     const PaperGeometryBody body{0, {}, size};
     if (!sendCommand(kGroupPaper, kPaperResample, body.encode()))
         return false;
@@ -171,7 +171,7 @@ void CZarelDoc::moveGuides(const float matrix[6]) {
 
 bool CZarelDoc::cmdClearOutsidePaper() {
     stampLocale();
-    const CropAllBody body{static_cast<std::int16_t>(cmdMngr_.activeLayer())};
+    const CropAllBody body{static_cast<std::int16_t>(cmdMngr_.paperIF().activeLayer())};
     return sendCommand(kGroupPaper, kPaperCropAll, body.encode()) &&
            updateAfterPaperCmd(kPaperCropAll);
 }
@@ -195,13 +195,13 @@ bool CZarelDoc::cmdSetLayerVisibility(std::uint16_t row, std::uint16_t value,
 }
 
 bool CZarelDoc::cmdSingleColorToSelection(std::uint16_t combineMode) {
-    const std::int32_t layer = cmdMngr_.activeLayer();
+    const std::int32_t layer = cmdMngr_.paperIF().activeLayer();
     LayerInfo info;
-    if (!cmdMngr_.layerInfo(layer, info) || info.type != kLayerTypeSingleColor) {
+    if (!cmdMngr_.paperIF().layerInfo(layer, info) || info.type != kLayerTypeSingleColor) {
         threadSink().warning("単色レイヤ以外は選択範囲に変換できません!\n");
         return false;
     }
-    const std::optional<Box> content = cmdMngr_.layerContentRect(layer);
+    const std::optional<Box> content = cmdMngr_.paperIF().layerContentRect(layer);
     if (!content || content->isEmpty()) {
         threadSink().warning("空のレイヤは選択範囲に変換できません!\n");
         return false;
@@ -220,8 +220,8 @@ bool CZarelDoc::cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t o
         return false;
     }
     stampLocale();
-    const SelectionToLayerBody body{static_cast<std::int16_t>(cmdMngr_.activeLayer()), 0, blendMode,
-                                    opacity, color};
+    const SelectionToLayerBody body{static_cast<std::int16_t>(cmdMngr_.paperIF().activeLayer()), 0,
+                                    blendMode, opacity, color};
     return sendCommand(kGroupPaper, kPaperSelectionToLayer, body.encode()) &&
            updateAfterPaperCmd(kPaperSelectionToLayer);
 }

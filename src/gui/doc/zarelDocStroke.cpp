@@ -63,18 +63,20 @@ bool CZarelDoc::stampStrokeContext() {
         pen.brush.valid = true;
     }
     context_.setPenParams(pen);
-    if (cmdMngr_.isValid()) {
+    if (cmdMngr_.paperIF().isValid()) {
         // A new paper gives the command manager a new stroke engine: it shares the frame's
         // shapes from its first stroke.
-        PenTipEngine &engine = cmdMngr_.strokes().engine().engine();
+        PenTipEngine &engine = cmdMngr_.penTipEngine();
         if (engine.sharedCache() != f.penShapeCache())
             engine.setSharedCache(f.penShapeCache());
     }
     std::uint32_t neutral = 0;
     LayerInfo info;
-    const std::int32_t mode = cmdMngr_.isValid() && cmdMngr_.layerInfo(cmdMngr_.activeLayer(), info)
-                                  ? info.attrs.blendMode
-                                  : 0;
+    const std::int32_t mode =
+        cmdMngr_.paperIF().isValid() &&
+                cmdMngr_.paperIF().layerInfo(cmdMngr_.paperIF().activeLayer(), info)
+            ? info.attrs.blendMode
+            : 0;
     BlendModeTable::neutralColor(neutral, mode);
     context_.setColors(f.foregroundColor(), f.backgroundColor(), neutral);
     return setGradientLine();
@@ -82,7 +84,7 @@ bool CZarelDoc::stampStrokeContext() {
 
 bool CZarelDoc::setGradientLine() {
     const CmdGradient gradient = frame().gradient();
-    const std::int32_t width = cmdMngr_.isValid() ? cmdMngr_.paperSize().w : 0;
+    const std::int32_t width = cmdMngr_.paperIF().isValid() ? cmdMngr_.paperIF().paperSize().w : 0;
     return context_.setGradient(gradient, gradient, {0, 0},
                                 {static_cast<std::int32_t>(std::min(width, 0x7FFF) << 16), 0});
 }
@@ -112,13 +114,13 @@ bool CZarelDoc::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
         return sendStroke(kGroupStrokeBegin, 0, body.encode(), point);
     // The body carries the span's value where the engine takes the texture's, and the
     // texture's where it takes the span's: the recorded layout crosses them over.
-    body.seeds = StrokeSeeds{cmdMngr_.spanValue(), cmdMngr_.penTextureValue()};
+    body.seeds = StrokeSeeds{cmdMngr_.paperIF().spanValue(), cmdMngr_.paperIF().penTextureValue()};
     return sendStroke(kGroupStrokeBegin, 1, body.encode(), point);
 }
 
 bool CZarelDoc::strokeRedrawDue(std::uint32_t &time, Box &rect, bool final) {
     Box step;
-    if (!strokeStatus_->stepRect(cmdMngr_, step) || step.isEmpty()) {
+    if (!strokeStatus_->stepRect(paperIF(), step) || step.isEmpty()) {
         if (final && !strokePending.isEmpty()) {
             time = now();
             rect = strokePending;
@@ -130,13 +132,13 @@ bool CZarelDoc::strokeRedrawDue(std::uint32_t &time, Box &rect, bool final) {
     const std::uint32_t current = now();
     time = current;
     const std::uint32_t elapsed = current - strokeRedrawTime;
-    strokePointCount += strokeStatus_->pointsDrawn(cmdMngr_);
+    strokePointCount += strokeStatus_->pointsDrawn(paperIF());
     bool redraw = final;
     if (!final) {
         const std::uint32_t interval = strokeRedrawInterval();
         std::int32_t low = 0;
         std::int32_t high = 0;
-        const bool small = !drawingPolyline && strokeStatus_->penSizeRange(cmdMngr_, low, high) &&
+        const bool small = !drawingPolyline && strokeStatus_->penSizeRange(paperIF(), low, high) &&
                            static_cast<std::uint32_t>(
                                (static_cast<std::int64_t>(strokeScale) * high) >> 16) < kSmallBrush;
         if (small)
@@ -172,7 +174,7 @@ bool CZarelDoc::flushStrokeRedraw(std::int32_t layer, bool final) {
     strokePending = Box{};
     strokeRedrawTime = time;
     strokePointCount = 0;
-    const LayerBase *target = strokeStatus_->strokeTarget(cmdMngr_);
+    const LayerBase *target = strokeStatus_->strokeTarget(paper());
     if (target != preview.tempLayer) {
         preview.layerIndex = layer;
         preview.strokeLayer = target;
@@ -190,7 +192,7 @@ void CZarelDoc::clearPreview() {
 
 bool CZarelDoc::updateAfterStroke(std::int32_t layer) {
     Box whole;
-    if (!strokeStatus_->strokeRect(cmdMngr_, whole) || whole.isEmpty())
+    if (!strokeStatus_->strokeRect(paperIF(), whole) || whole.isEmpty())
         return false;
     flushStrokeRedraw(layer, true);
     updateViews(whole, kStrokeEndFlags);
@@ -207,7 +209,7 @@ bool CZarelDoc::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
         // A refused stroke leaves the layer as it was (the command manager told the user
         // why): the views drop what they drew of it as it went.
         Box whole;
-        if (strokeStatus_->strokeRect(cmdMngr_, whole) && !whole.isEmpty())
+        if (strokeStatus_->strokeRect(paperIF(), whole) && !whole.isEmpty())
             updateViews(whole, kStrokeEndFlags);
         strokePending = Box{};
         return false;

@@ -64,7 +64,7 @@ bool CZarelDoc::doUndoStep(bool undo) {
         // command manager lets the history go itself when it cannot), so the history stays.
         threadSink().warning(undo ? "アンドゥの実行に失敗しました！\n"
                                   : "リドゥの実行に失敗しました！\n");
-        updateViews(Box::fromSize(cmdMngr_.paperSize()), 1);
+        updateViews(Box::fromSize(cmdMngr_.paperIF().paperSize()), 1);
         for (int window : {DocFrame::kPrevWnd, DocFrame::kLayerWnd, DocFrame::kMaskWnd,
                            DocFrame::kPenWnd, DocFrame::kOptWnd})
             f.refreshToolWindow(window, 0);
@@ -74,7 +74,7 @@ bool CZarelDoc::doUndoStep(bool undo) {
     if (result.flags & kPreviewChanged)
         windows.push_back(DocFrame::kPrevWnd);
     if (result.flags & kLayersChanged) {
-        cmdMngr_.expandToLayer(cmdMngr_.activeLayer());
+        cmdMngr_.paperIF().expandToLayer(cmdMngr_.paperIF().activeLayer());
         windows.push_back(DocFrame::kLayerWnd);
     }
     if (result.flags & kMasksChanged)
@@ -82,10 +82,10 @@ bool CZarelDoc::doUndoStep(bool undo) {
     const std::uint32_t viewFlags = (result.flags & kBackBuffers) ? kViewRebuild | 1 : 1;
     if (result.flags & kPaperReplaced) {
         for (const ViewFaces &view : views_)
-            view.driven->attachPaperImage(cmdMngr_.paperSize());
+            view.driven->attachPaperImage(cmdMngr_.paperIF().paperSize());
     } else if (result.flags & (kRedrawRect | kRedrawAll)) {
         if (result.flags & kRedrawAll)
-            updateViews(Box::fromSize(cmdMngr_.paperSize()), viewFlags);
+            updateViews(Box::fromSize(cmdMngr_.paperIF().paperSize()), viewFlags);
         else
             updateViews(result.rect, viewFlags | 0x2);
     } else if (result.flags & kBackBuffers) {
@@ -130,10 +130,7 @@ void CZarelDoc::undoRule(int id, CommandState &state) {
 }
 
 void CZarelDoc::releaseUndoMemory() {
-    cmdMngr_.positions().clearRedo();
-    cmdMngr_.undoStack().clearUndo();
-    cmdMngr_.undoStack().clearRedo();
-    CmdMngr::commandCounter() = 0;
+    cmdMngr_.releaseUndo();
     malloc_trim(0);
 }
 
@@ -148,14 +145,15 @@ void CZarelDoc::releaseUndoRule(int, CommandState &state) {
 }
 
 void CZarelDoc::onBleed(int) {
-    cmdWatercolorBleed(cmdMngr_.activeLayer());
+    cmdWatercolorBleed(cmdMngr_.paperIF().activeLayer());
 }
 
 void CZarelDoc::bleedRule(int, CommandState &state) {
     bool pending = false;
     for (std::uint8_t mark : kBleedMarks)
         pending = pending || cmdMngr_.undoStack().findPixelRecord(UndoStack::kRedoList, mark) >= 0;
-    state.enabled = cmdMngr_.isValid() && cmdMngr_.bleedLayer() == cmdMngr_.activeLayer() &&
+    state.enabled = cmdMngr_.paperIF().isValid() &&
+                    cmdMngr_.paperIF().bleedLayer() == cmdMngr_.paperIF().activeLayer() &&
                     !pending && checkEditable(kEditDraws);
 }
 

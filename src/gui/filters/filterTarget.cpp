@@ -16,10 +16,10 @@ namespace morvane {
 
 bool FilterTarget::prepare(CZarelDoc &doc, std::int32_t index, std::int32_t margin) {
     reset();
-    CmdMngr &manager = doc.cmdMngr();
+    PaperIF &manager = doc.paperIF();
     if (doc.paper() == nullptr)
         return false;
-    Paper &paper = manager.paper();
+    Paper &paper = *doc.paper();
     LayerList &layers = paper.layers();
     const LayerBase *layer = layers.at(index);
     if (layer == nullptr || layer->image() == nullptr)

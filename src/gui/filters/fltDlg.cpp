@@ -90,7 +90,7 @@ bool FltDlgValueLink::stepValue(std::int32_t value) {
 
 FltDlg::FltDlg(QWidget *parent, CZarelDoc &doc, std::int32_t margin)
     : QDialog(parent), doc_(doc), target_(std::make_unique<FilterTarget>()),
-      layer_(doc.cmdMngr().activeLayer()), margin_(margin) {}
+      layer_(doc.paperIF().activeLayer()), margin_(margin) {}
 
 FltDlg::~FltDlg() = default;
 

@@ -1,5 +1,5 @@
 #include "core/base/appException.h"
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperIF.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"

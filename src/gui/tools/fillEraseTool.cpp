@@ -1,7 +1,7 @@
 // Mode 8, the area fill and erase tools: a box, polygon, ellipse or free outline filled with
 // the foreground colour, or erased, as one fill command.
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/fillBodies.h"
+#include "core/cmd/paperIF.h"
 #include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
@@ -50,7 +50,7 @@ bool commitFillBox(CZarelView &view, Point a, Point p, bool ellipse, bool erase)
     const std::int32_t percent = hookedFromBrush(view) ? AreaTools::host().brushOpacity()
                                  : erase               ? c.eraseOpaque
                                                        : c.fillOpaque;
-    CmdMngr &m = doc->manager();
+    PaperIF &m = doc->manager();
     const std::uint8_t code = ellipse ? kFillEllipse : kFillBox;
     FillShapeBody body;
     body.head.layerIndex = static_cast<std::uint16_t>(m.activeLayer());
@@ -80,7 +80,7 @@ bool commitFillPolygon(CZarelView &view, Point end, bool erase) {
     tool.erasePercent = c.eraseOpaque;
     tool.fillOption = c.fillPolygonAntialias ? 1 : 0;
     tool.eraseOption = c.erasePolygonAntialias ? 1 : 0;
-    CmdMngr &m = doc->manager();
+    PaperIF &m = doc->manager();
     return SelectionSenders(*doc).cmdFillPolygon(m.activeLayer(), m.currentMask(), points, erase,
                                                  tool);
 }

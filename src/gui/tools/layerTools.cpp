@@ -1,6 +1,6 @@
 // Mode 6: the handler table that dispatches by sub-mode to the gradient, trimming, move, split,
 // rect tracker and transform tools, the frame they share, and the views' tool commands.
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/base/commandTarget.h"
 #include "gui/base/toolModes.h"
@@ -574,7 +574,7 @@ bool commitGradient(CZarelView &view, Point start, Point end) {
     }
     const std::int32_t percent =
         hookedFromBrush(view) ? AreaTools::host().brushOpacity() : AreaTools::config().gradOpaque;
-    CmdMngr &m = doc->manager();
+    PaperIF &m = doc->manager();
     const CmdGradient gradient = CZarelDoc::frame().gradient();
     return SelectionSenders(*doc).cmdGradientFill(
         m.activeLayer(), m.currentMask(), a, b,

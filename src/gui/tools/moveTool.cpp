@@ -1,7 +1,7 @@
 // Mode 6, sub-modes 2 to 9: the active layer, the selection or both dragged or moved by the
 // arrow keys with a live preview, the selected part split off into its own move, and each move
 // committed as one command.
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"

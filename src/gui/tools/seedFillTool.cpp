@@ -1,6 +1,6 @@
 // Mode 5, the bucket and the automatic selection: one click sends the flood fill or the
 // selection of the region of similar colour at the clicked paper point.
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperIF.h"
 #include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
@@ -43,7 +43,7 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
     DocSender *doc = AreaTools::senderOf(view);
     if (doc == nullptr)
         return false;
-    CmdMngr &m = doc->manager();
+    PaperIF &m = doc->manager();
     const std::int32_t layer = m.activeLayer(), mask = m.currentMask();
     const Point at = view.renderer.viewToPaper(Point{window.x * 65536, window.y * 65536});
     const Point pixel{at.x >> 16, at.y >> 16};

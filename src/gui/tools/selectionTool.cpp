@@ -1,6 +1,5 @@
 // Mode 9, the selection tools: rectangle, polygon, ellipse and free outline, each committed as
 // one selection command combined with the existing selection by Shift and Alt.
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperIF.h"
 #include "core/cmd/polygonPointsExtra.h"
 #include "core/cmd/selectionBodies.h"
@@ -62,7 +61,7 @@ bool commitSelectBox(CZarelView &view, Point a, Point p, bool ellipse) {
     }
     Point first = outline.windowToPaper(a), second = outline.windowToPaper(p);
     commandCorners(first, second, selectConstrainKey(view), fromCentre(), !ellipse);
-    CmdMngr &m = doc->manager();
+    PaperIF &m = doc->manager();
     const std::int32_t layer = m.activeLayer(), mask = m.currentMask();
     const std::uint8_t mode = combineMode(view);
     SelectionSenders senders(*doc);
@@ -89,7 +88,7 @@ bool commitSelectPolygon(CZarelView &view, Point end) {
     DocSender *doc = AreaTools::senderOf(view);
     if (doc == nullptr || !editable(*doc, kFolderOk))
         return false;
-    CmdMngr &m = doc->manager();
+    PaperIF &m = doc->manager();
     const std::int32_t mask = m.currentMask();
     const SelectionParams head{static_cast<std::uint16_t>(m.activeLayer()),
                                static_cast<std::uint16_t>(mask), combineMode(view),

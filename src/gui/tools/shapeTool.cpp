@@ -1,6 +1,6 @@
 // Mode 7, the shape tools: rectangle, polygon, ellipse, straight line and polyline outlines
 // stroked with the current brush as one polyline stroke at full pressure.
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperIF.h"
 #include "core/paper/shapes/threePointArc.h"
 #include "gui/base/toolModes.h"
 #include "gui/doc/zarelDoc.h"
@@ -34,7 +34,7 @@ bool stroke(CZarelView &view, std::vector<Point> points) {
     CZarelDoc *doc = view.document();
     if (doc == nullptr || doc->paper() == nullptr || points.size() < 2)
         return false;
-    return doc->cmdStrokePolyline(doc->cmdMngr().activeLayer(), points);
+    return doc->cmdStrokePolyline(doc->paperIF().activeLayer(), points);
 }
 
 void addHalfPixel(std::vector<Point> &points) {

@@ -5,7 +5,6 @@
 #include "core/base/greyPixels.h"
 #include "core/base/messageSink.h"
 #include "core/base/planeArray.h"
-#include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
@@ -464,7 +463,7 @@ bool FontWnd::sendText() {
         AreaTools::host().beep();
         return false;
     }
-    CmdMngr &m = doc->manager();
+    PaperIF &m = doc->manager();
     AlignedImage coverage{1};
     if (!coverage.create8u(m.paperSize()))
         return false;
@@ -533,7 +532,7 @@ bool FontWnd::showPreview() {
     if (doc == nullptr || doc->paper() == nullptr || !doc->paperIF().isValid())
         return false;
     PaperIF &paper = doc->paperIF();
-    const Box paperBox = Box::fromSize(doc->cmdMngr().paperSize());
+    const Box paperBox = Box::fromSize(doc->paperIF().paperSize());
     if (previewPlane_ == nullptr)
         previewPlane_ = std::make_unique<PlaneArray1>();
     if (!previewPlane_->isValid() || !(previewPlane_->box() == paperBox)) {

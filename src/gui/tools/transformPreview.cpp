@@ -1,6 +1,7 @@
 #include "gui/tools/transformPreview.h"
 
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/docCmdMngr.h"
+#include "core/cmd/paperIF.h"
 #include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerTransform.h"
@@ -15,7 +16,7 @@ namespace morvane {
 namespace {
 
 EditTargetSource sourceOf(CZarelDoc &doc, Paper &paper) {
-    return {&paper.layers(), &paper.masks(), &doc.cmdMngr().layerCache(), paper.size()};
+    return {&paper.layers(), &paper.masks(), &doc.docCmdMngr().layerCache(), paper.size()};
 }
 
 } // namespace
@@ -31,14 +32,14 @@ bool prepare(CZarelDoc &doc, std::int32_t mask, bool cut, const Box &source, boo
     if (paper == nullptr)
         return false;
     // The same target the transform command makes, so that the preview draws what it will.
-    t.layerIndex = doc.cmdMngr().activeLayer();
+    t.layerIndex = doc.paperIF().activeLayer();
     t.maskIndex = mask;
     t.kind = mask < 0 ? EditTarget::kLayer : EditTarget::kMask;
     t.margin = 2;
     t.copyOption = cut ? 1 : 0;
     t.shiftOption = 0;
     t.wholeImage = true;
-    if (!doc.cmdMngr().prepareEditTarget(t) || !t.visitImage(sourceOf(doc, *paper), false) ||
+    if (!doc.paperIF().prepareEditTarget(t) || !t.visitImage(sourceOf(doc, *paper), false) ||
         t.workImage == nullptr) {
         t.reset();
         return false;
@@ -52,7 +53,7 @@ bool prepare(CZarelDoc &doc, std::int32_t mask, bool cut, const Box &source, boo
 bool ready(CZarelDoc &doc, std::int32_t mask, bool cut) {
     const EditTarget &t = doc.editTarget;
     return t.kind != EditTarget::kNone && t.workImage != nullptr &&
-           t.layerIndex == doc.cmdMngr().activeLayer() && t.maskIndex == mask &&
+           t.layerIndex == doc.paperIF().activeLayer() && t.maskIndex == mask &&
            (t.copyOption != 0) == cut && doc.preview.editTarget == &t;
 }
 

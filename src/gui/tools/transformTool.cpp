@@ -2,7 +2,7 @@
 // folder or selected part is moved, scaled, rotated, sheared and reshaped corner by corner, and
 // committed as one of the eight transform commands; the free-transform command enters and
 // leaves the tool.
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/tools/transformRender.h"
 #include "gui/base/toolModes.h"
@@ -467,7 +467,7 @@ bool commitTransform(CZarelView &view, std::int32_t nextLayer) {
             doc->beep();
         return false;
     }
-    CmdMngr &m = doc->manager();
+    PaperIF &m = doc->manager();
     LayerInfo info;
     resetLayerInfo(info, LayerInfo::kFolder);
     const std::int32_t layer = m.activeLayer();

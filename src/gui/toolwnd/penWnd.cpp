@@ -5,7 +5,7 @@
 #include "core/base/messageSink.h"
 #include "core/brush/densityGraph.h"
 #include "core/brush/penMethodObj.h"
-#include "core/cmd/cmdMngr.h"
+#include "core/cmd/docCmdMngr.h"
 #include "core/materials/penTextureSampler.h"
 #include "gui/toolwnd/penRadiusSteps.h"
 #include "gui/uiframe/popupBtn.h"
@@ -74,7 +74,7 @@ void PenWnd::setLinks(BrushEditLink *brush, PenToneControl *tone) {
     // The work image is as large as the stroke engine's, so the preview shows the tone at the
     // scale the stroke will.
     auto sampler = std::make_unique<PenTextureSampler>(source);
-    const std::int32_t side = CmdMngr::penTextureSide(appLimits().maxBrushRadius);
+    const std::int32_t side = DocCmdMngr::penTextureSide(appLimits().maxBrushRadius);
     if (!sampler->prepare(side, side))
         return;
     sampler_ = std::move(sampler);

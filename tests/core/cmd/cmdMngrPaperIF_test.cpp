@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,55 @@ TEST_F(PaperIFTest, CollapsingTouchesFoldersOnly) {
     EXPECT_TRUE(mgr.paper().layers().at(1)->isCollapsed());
     ASSERT_TRUE(ifc->setFolderCollapsed(1, false));
     EXPECT_FALSE(mgr.paper().layers().at(1)->isCollapsed());
+}
+
+// The row table follows a folder's collapsed state only when rebuilt: the layer window asks
+// for a rebuild, a plain look reads the table as it was last built.
+TEST_F(PaperIFTest, RowTableIsRebuiltWhenAsked) {
+    const std::vector<LayerRow> *rows = ifc->rowTable(false);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->size(), 4u);
+    ASSERT_TRUE(ifc->setFolderCollapsed(1, true));
+    EXPECT_EQ(ifc->rowTable(false)->size(), 4u) << "the layer count did not change";
+    rows = ifc->rowTable(true);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->size(), 3u) << "the collapsed folder's row stands for its member";
+    EXPECT_EQ((*rows)[1].index, 1);
+    EXPECT_EQ((*rows)[1].collapsed, 1);
+    EXPECT_EQ((*rows)[2].index, 3);
+}
+
+TEST_F(PaperIFTest, ChoosingTheActiveLayerKeepsToTheLayersAndRecordsNothing) {
+    const std::uint32_t commands = mgr.commandCount();
+    EXPECT_EQ(ifc->setActiveLayer(2), 2);
+    EXPECT_EQ(ifc->activeLayer(), 2);
+    EXPECT_EQ(ifc->setActiveLayer(9), 3);
+    EXPECT_EQ(ifc->activeLayer(), 3);
+    EXPECT_EQ(mgr.commandCount(), commands);
+}
+
+// A layer reaching beyond the paper's left edge: the copy is the paper's size, what lies
+// beyond is cut off and what the layer does not cover is transparent.
+TEST_F(PaperIFTest, LayerOverPaperCutsToThePaper) {
+    ASSERT_TRUE(mgr.paper().layers().at(3)->fillChannels(Box{-10, 0, 20, 4}, 0xFF445566u, 15));
+    EXPECT_EQ(ifc->layerOverPaper(9), nullptr);
+    EXPECT_EQ(ifc->layerOverPaper(-1), nullptr);
+    const std::unique_ptr<BlkPlaneBGRA8> copy = ifc->layerOverPaper(3);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->box(), (Box{0, 0, 64, 64}));
+    std::vector<std::uint8_t> row(64 * 4);
+    ASSERT_GT(copy->readRow({0, 0}, 64, row.data(), static_cast<std::int32_t>(row.size())), 0);
+    const auto pixel = [&row](std::int32_t x) {
+        return std::uint32_t{row[x * 4]} | std::uint32_t{row[x * 4 + 1]} << 8 |
+               std::uint32_t{row[x * 4 + 2]} << 16 | std::uint32_t{row[x * 4 + 3]} << 24;
+    };
+    EXPECT_EQ(pixel(0), 0xFF445566u);
+    EXPECT_EQ(pixel(9), 0xFF445566u);
+    EXPECT_EQ(pixel(10) >> 24, 0u);
+    // The copy is the caller's: the layer keeps its pixels beyond the paper.
+    std::uint32_t outside = 0;
+    ASSERT_TRUE(ifc->layerPixel(3, {-5, 0}, outside));
+    EXPECT_EQ(outside, 0xFF445566u);
 }
 
 // What no query may change: the layers with their pixels, the masks with theirs, and the

@@ -6,6 +6,7 @@
 #include "core/base/bmpifAdapters.h"
 #include "core/base/dib32.h"
 #include "core/brush/penKind.h"
+#include "core/cmd/cmdMngr.h"
 #include "core/cmd/penRecords.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "core/fileio/paperFileReader.h"

@@ -3,6 +3,7 @@
 // modifier keys.
 #include "core/brush/penShapeCacheHolder.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/cmdMngr.h"
 #include "core/cmd/strokeCommands.h"
 #include "gui/app/childFrame.h"
 #include "gui/app/frameObjects.h"

@@ -1,6 +1,7 @@
 // What the frame does with the options sheet's results: each changed setting reaches the open
 // documents, the views, the brush ghost and the brush input.
 #include "core/app/brushGhost.h"
+#include "core/cmd/cmdMngr.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/optionEffects.h"

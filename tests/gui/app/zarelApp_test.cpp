@@ -1,5 +1,6 @@
 #include "core/base/appException.h"
 #include "core/base/bmp.h"
+#include "core/cmd/cmdMngr.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/paper.h"
 #include "gui/app/childFrame.h"

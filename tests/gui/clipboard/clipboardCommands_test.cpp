@@ -6,6 +6,7 @@
 
 #include "core/base/gbmp.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/docCmdMngr.h"
 #include "core/cmd/paperCommandFixture.h"
 #include "core/cmd/paperCommands.h"
 #include "core/fileio/blockPastedLayerReader.h"
@@ -74,7 +75,7 @@ protected:
     BlockPastedLayerReader layerReader;
     BlockPastedPaperReader paperReader;
     CmdMngr source;
-    CmdMngr target;
+    DocCmdMngr target;
     CmdMngrPasteSender sender{target, live};
     RecordingMessageSink sink;
     ThreadSinkScope sinkScope{sink};
@@ -111,7 +112,7 @@ TEST_F(ClipboardCommandsTest, CopiedLayerPastesAsLayerAndAsPictureUnchanged) {
     ASSERT_EQ(target.paper().layers().count(), 2);
     expectSameCopy(*target.paper().layers().at(1), original);
 
-    CmdMngr picture;
+    DocCmdMngr picture;
     CmdMngrPasteSender toPicture(picture, live);
     ASSERT_TRUE(pasteClipboard(toPicture, false, formats, answer.question()));
     EXPECT_EQ(picture.paper().size(), (Size{64, 48}));
@@ -152,7 +153,7 @@ TEST_F(ClipboardCommandsTest, WholePictureCopyReplacesAnEarlierLayerCopy) {
     ASSERT_TRUE(pasteClipboard(sender, true, formats, answer.question()));
     EXPECT_EQ(answer.asked, 1);
 
-    CmdMngr picture;
+    DocCmdMngr picture;
     CmdMngrPasteSender toPicture(picture, live);
     EXPECT_FALSE(pasteClipboard(toPicture, false, formats, answer.question()));
     EXPECT_EQ(newPaperFromClipDib(toPicture, formats, answer.question()), 1);

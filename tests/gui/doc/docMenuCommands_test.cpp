@@ -1,5 +1,6 @@
 #include "gui/doc/docMenuCommands.h"
 
+#include "core/cmd/cmdMngr.h"
 #include "core/cmd/pastedLayerReader.h"
 #include "core/fileio/blockPastedLayerReader.h"
 #include "core/materials/materialItem.h"

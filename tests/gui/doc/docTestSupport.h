@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "core/blend/blendDispatch.h"
+#include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperFileLoader.h"
 #include "core/cmd/psdFileLoader.h"
 #include "core/cmd/undoStack.h"

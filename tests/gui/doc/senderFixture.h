@@ -25,7 +25,7 @@ protected:
         bool result = false;
     };
 
-    CmdMngr &manager() override { return mgr; }
+    PaperIF &manager() override { return mgr; }
     CmdContext &liveContext() override { return live; }
     bool sendCommand(const CmdParam &command, Stamp stamp) override {
         Sent s{command.group, command.code, {}, {}, command.name ? command.name : "", stamp, false};
