@@ -222,14 +222,14 @@ struct Windows {
                 part->rect().y + 2 + static_cast<std::int32_t>(g.centre.y + r * std::sin(a))};
     }
     void press(double degrees) {
-        hue.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, ringPoint(degrees));
+        hue.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, ringPoint(degrees)));
     }
     void ringStep(double degrees) {
-        hue.parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, ringPoint(degrees));
+        hue.parts.dispatchMouse(UIMouse::move(Qt::LeftButton, ringPoint(degrees)));
         QApplication::processEvents();
     }
     void release(double degrees) {
-        hue.parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, ringPoint(degrees));
+        hue.parts.dispatchMouse(UIMouse::release(Qt::LeftButton, ringPoint(degrees)));
     }
     // The hue the ring part gives for a point, as the drag computes it.
     double ringAngle(double degrees) const {

@@ -125,7 +125,7 @@ void checkDrag(Docked &d) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         moveAndPaint(d.dragged.get(), d.base, points[i]);
         const DockTargetHit hit = findDockTarget(points[i], Qt::NoModifier);
-        if (hit.window != d.base || dockPaneIndex(hit.answer) != static_cast<int>(i / 3))
+        if (hit.window != d.base || hit.place.pane != static_cast<int>(i / 3))
             fail("the drag does not find the pane under the cursor");
     }
     d.release(points.back());

@@ -40,7 +40,7 @@ public:
 
 class NoClicks : public UIButtonHandler {
 public:
-    void clicked(std::uint32_t, const Point &) override {}
+    void clicked(const UIMouse &) override {}
 };
 
 // A widget showing a QImage, as the window shows its back buffer.
@@ -98,13 +98,13 @@ void BM_SliderDragParts(benchmark::State &state) {
     benchToolApp();
     SliderWindow s;
     UIPartList &list = s.wnd.parts;
-    list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {10, 17});
+    list.dispatchMouse(UIMouse::press(Qt::LeftButton, {10, 17}));
     int x = 10;
     for (auto _ : state) {
         x = x >= 110 ? 10 : x + 1;
-        list.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {x, 17});
+        list.dispatchMouse(UIMouse::move(Qt::LeftButton, {x, 17}));
     }
-    list.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {x, 17});
+    list.dispatchMouse(UIMouse::release(Qt::LeftButton, {x, 17}));
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -143,12 +143,11 @@ bool FrameToolWindows::onKeyStateChanged(int index) {
 }
 
 bool FrameToolWindows::dockDragActive() const {
-    return gDockDragActive || gTabDragActive;
+    return bases_.dragState().dockDragActive();
 }
 
 void FrameToolWindows::setSizeLocked(bool locked) {
-    gToolSizeLocked = locked;
-    gDockSizeLocked = locked;
+    bases_.dragState().setSizeLocked(locked);
 }
 
 } // namespace morvane

@@ -11,16 +11,6 @@ namespace morvane {
 
 namespace {
 
-std::uint32_t keysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
-    std::uint32_t k = 0;
-    k |= (buttons & Qt::LeftButton) ? uikey::kLButton : 0;
-    k |= (buttons & Qt::RightButton) ? uikey::kRButton : 0;
-    k |= (buttons & Qt::MiddleButton) ? uikey::kMButton : 0;
-    k |= (mods & Qt::ShiftModifier) ? uikey::kShift : 0;
-    k |= (mods & Qt::ControlModifier) ? uikey::kControl : 0;
-    return k;
-}
-
 Point pointOf(const QPointF &p) {
     return {static_cast<int>(p.x()), static_cast<int>(p.y())};
 }
@@ -63,31 +53,24 @@ void FltPartArea::paintEvent(QPaintEvent *) {
 }
 
 void FltPartArea::mousePressEvent(QMouseEvent *e) {
-    const UIMouseMsg msg =
-        e->button() == Qt::RightButton ? UIMouseMsg::kRButtonDown : UIMouseMsg::kLButtonDown;
-    parts.dispatchMouse(msg, keysOf(e->buttons(), e->modifiers()), pointOf(e->position()));
+    parts.dispatchMouse(UIMouse::of(*e, pointOf(e->position())));
 }
 
 void FltPartArea::mouseReleaseEvent(QMouseEvent *e) {
-    const UIMouseMsg msg =
-        e->button() == Qt::RightButton ? UIMouseMsg::kRButtonUp : UIMouseMsg::kLButtonUp;
-    parts.dispatchMouse(msg, keysOf(e->buttons(), e->modifiers()), pointOf(e->position()));
+    parts.dispatchMouse(UIMouse::of(*e, pointOf(e->position())));
 }
 
 void FltPartArea::mouseMoveEvent(QMouseEvent *e) {
-    parts.dispatchMouse(UIMouseMsg::kMove, keysOf(e->buttons(), e->modifiers()),
-                        pointOf(e->position()));
+    parts.dispatchMouse(UIMouse::of(*e, pointOf(e->position())));
 }
 
 void FltPartArea::wheelEvent(QWheelEvent *e) {
-    parts.dispatchWheel(keysOf(e->buttons(), e->modifiers()), e->angleDelta().y(),
-                        pointOf(e->position()));
+    parts.dispatchMouse(UIMouse::of(*e, pointOf(e->position())));
     e->accept();
 }
 
 void FltPartArea::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape && parts.captureIndex() >= 0 &&
-        parts.dispatchKey(uivk::kEscape, 0, 0))
+    if (e->key() == Qt::Key_Escape && parts.captureIndex() >= 0 && parts.dispatchKey(UIKey::of(*e)))
         return;
     QWidget::keyPressEvent(e);
 }

@@ -146,8 +146,8 @@ public:
         w_.showItemMenu(index);
         return true;
     }
-    bool pressOutside(std::uint32_t, const Point &) override {
-        if (QApplication::mouseButtons() & Qt::RightButton)
+    bool pressOutside(const UIMouse &mouse) override {
+        if (mouse.held(Qt::RightButton))
             w_.showItemMenu(-1);
         return false;
     }
@@ -759,7 +759,7 @@ void GradListWnd::showItemMenu(std::int32_t item) {
     menu->exec(QCursor::pos());
 }
 
-bool GradListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool GradListWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                            std::uint32_t *hintId) {
     static const char *const kFixed[] = {
         "",

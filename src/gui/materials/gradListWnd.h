@@ -77,7 +77,7 @@ public:
 
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &record);
     std::int32_t windowIndex() const override { return kWindowIndex; }
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
     bool restorePlacement() override;
     int savePlacement() override;

@@ -92,10 +92,10 @@ bool MaterialListGlue::rightPress(std::int32_t index, const Point &) {
     return true;
 }
 
-bool MaterialListGlue::pressOutside(std::uint32_t keys, const Point &point) {
-    if (!(keys & uikey::kRButton))
+bool MaterialListGlue::pressOutside(const UIMouse &mouse) {
+    if (!mouse.held(Qt::RightButton))
         return false;
-    contextMenu(-1, QPoint(point.x, point.y));
+    contextMenu(-1, QPoint(mouse.pos.x, mouse.pos.y));
     return true;
 }
 

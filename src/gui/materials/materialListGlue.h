@@ -63,7 +63,7 @@ public:
     bool doAction(std::int32_t mode, std::int32_t index, std::int32_t second,
                   const Point &point) override;
     bool rightPress(std::int32_t index, const Point &inRow) override;
-    bool pressOutside(std::uint32_t keys, const Point &point) override;
+    bool pressOutside(const UIMouse &mouse) override;
     void doubleClick(std::int32_t index, const Point &inRow) override;
 
 private:

@@ -115,10 +115,10 @@ public:
         w_.showItemMenu(index, inRow);
         return true;
     }
-    bool pressOutside(std::uint32_t, const Point &point) override {
+    bool pressOutside(const UIMouse &mouse) override {
         // A right press on the blank area opens the append menu.
-        if (QApplication::mouseButtons() & Qt::RightButton)
-            w_.showItemMenu(-1, point);
+        if (mouse.held(Qt::RightButton))
+            w_.showItemMenu(-1, mouse.pos);
         return false;
     }
     void doubleClick(std::int32_t index, const Point &) override { w_.renameBrush(index); }
@@ -206,7 +206,7 @@ public:
     }
     // A press on the button: the image part reports a release wherever the button comes up,
     // after a click on the list as well.
-    void mouseDown(std::uint32_t, const Point &) override {
+    void mouseDown(const UIMouse &) override {
         w_.runCommand(sender && sender->desc().id == 1 ? kSave : kRevert);
     }
 
@@ -835,7 +835,7 @@ void MtdListWnd::showItemMenu(std::int32_t index, const Point &) {
     menu->exec(QCursor::pos());
 }
 
-bool MtdListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool MtdListWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                           std::uint32_t *hintId) {
     static const char *const kFixed[] = {
         "ブラシ設定 ポップアップ選択",

@@ -89,7 +89,7 @@ public:
     std::int32_t windowIndex() const override { return kWindowIndex; }
     bool offerSave() override { return files_.queryClose(); }
     bool openRecent(std::int32_t index, bool add) override { return files_.openRecent(index, add); }
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
     bool restorePlacement() override;
     int savePlacement() override;

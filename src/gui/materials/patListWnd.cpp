@@ -106,7 +106,7 @@ QString PatListWnd::listHint(std::int32_t index) const {
         "[Ctrl+Alt+クリック]複製、[ドラッグ]移動");
 }
 
-bool PatListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool PatListWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                           std::uint32_t *) {
     if (text == nullptr)
         return false;

@@ -25,7 +25,7 @@ public:
 
     void contextMenu(std::int32_t index, QPoint at) override;
     QString listHint(std::int32_t index) const override;
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
     void drawPreview(DibDC32 &image) override;
     void drawItemCell(std::int32_t index, DibDC32 &target, const Box &cell) override;

@@ -539,7 +539,7 @@ QString RadiusListWnd::hintText(std::int32_t n) const {
     return QString::fromStdString(text);
 }
 
-bool RadiusListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool RadiusListWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                              std::uint32_t *hintId) {
     if (text == nullptr)
         return false;

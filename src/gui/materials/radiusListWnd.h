@@ -56,7 +56,7 @@ public:
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
     std::int32_t windowIndex() const override { return kIndex; }
     bool queryClose() override { return autoSave(); }
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     // Re-reads the pen; optionally selects the entry nearest to its size and scrolls to it.

@@ -795,7 +795,7 @@ QString ShpListWnd::hintText(std::int32_t n) const {
         "[Ctrl+Alt+クリック]複製、[ドラッグ]移動");
 }
 
-bool ShpListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool ShpListWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                           std::uint32_t *hintId) {
     if (text == nullptr)
         return false;

@@ -63,7 +63,7 @@ public:
     int savePlacement() override;
     // The save question of a changed set: false when the user cancels.
     bool offerSave() override;
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     // Makes tip index current: the brush and the pen-tip window take it, the brush tool is

@@ -284,7 +284,7 @@ QString ToneListWnd::listHint(std::int32_t index) const {
         "[Ctrl+Alt+クリック]複製、[ドラッグ]移動");
 }
 
-bool ToneListWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool ToneListWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                            std::uint32_t *) {
     if (text == nullptr)
         return false;

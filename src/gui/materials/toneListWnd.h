@@ -61,7 +61,7 @@ public:
     bool queryClose() override { return (brushTone_ && !eachToneFile_) || offerSave(); }
     void contextMenu(std::int32_t index, QPoint at) override;
     QString listHint(std::int32_t index) const override;
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
     bool editOrRename(std::int32_t index) override;
     bool importImageFile(const std::string &path) override;

@@ -103,8 +103,8 @@ const Dib32 *FieldArrows::getImageAt(std::int32_t, Point *offset) {
     return arrow.isValid() ? &arrow : nullptr;
 }
 
-void FieldArrows::mouseDown(std::uint32_t keys, const Point &) {
-    if (!sender || (keys & uikey::kRButton))
+void FieldArrows::mouseDown(const UIMouse &mouse) {
+    if (!sender || mouse.held(Qt::RightButton))
         return;
     openFieldBar(window_, sender->desc().id - 1, owner_, barStyle);
 }

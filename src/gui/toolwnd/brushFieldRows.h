@@ -100,7 +100,7 @@ public:
     FieldArrows(UICtrlWnd &window, FieldOwner &owner) : window_(window), owner_(owner) {}
     std::int32_t getOpacity(std::int32_t) override { return 255; }
     const Dib32 *getImageAt(std::int32_t, Point *offset) override;
-    void mouseDown(std::uint32_t keys, const Point &point) override;
+    void mouseDown(const UIMouse &mouse) override;
     // The value-bar style of the setting "toolBarPopup".
     std::int32_t barStyle = 1;
 

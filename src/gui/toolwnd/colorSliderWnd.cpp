@@ -185,7 +185,7 @@ void ColorSliderWnd::typed(std::int32_t partId, std::int32_t value) {
     apply(partId / 3, value, true);
 }
 
-bool ColorSliderWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool ColorSliderWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                               std::uint32_t *hintId) {
     if (partIndex == kChipsPart) {
         const UIPart *part = parts.part(kChipsPart);

@@ -61,7 +61,7 @@ public:
     // The sliders and fields show the foreground again (the field being typed into keeps its
     // text); true.
     bool refreshColor();
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     // Component row (0..2): its range's top and its current value.

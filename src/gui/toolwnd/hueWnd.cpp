@@ -314,7 +314,7 @@ std::size_t HueWnd::updateValues(std::span<int> changed) {
     return count;
 }
 
-bool HueWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool HueWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                       std::uint32_t *hintId) {
     const UIPart *part = parts.part(partIndex);
     const Point at = part != nullptr && point != nullptr

@@ -48,7 +48,7 @@ void InfoChipHandler::paint(DibDC32 &image) {
     image.surface().fill(QColor(color >> 16 & 0xFF, color >> 8 & 0xFF, color & 0xFF));
 }
 
-void InfoOptionsHandler::clicked(std::uint32_t, const Point &) {
+void InfoOptionsHandler::clicked(const UIMouse &) {
     wnd_.runOptionsMenu();
 }
 
@@ -230,7 +230,7 @@ bool InfoWnd::runOptionsMenu() {
     return chosen != nullptr && applyOption(chosen->data().toInt());
 }
 
-bool InfoWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text,
+bool InfoWnd::partHint(int partIndex, Point *, Qt::KeyboardModifiers, QString *text,
                        std::uint32_t *hintId) {
     if (!hintChanged(*this, *hintId))
         return false;

@@ -25,7 +25,7 @@ public:
 class InfoOptionsHandler : public UIButtonHandler {
 public:
     explicit InfoOptionsHandler(InfoWnd &wnd) : wnd_(wnd) {}
-    void clicked(std::uint32_t keys, const Point &point) override;
+    void clicked(const UIMouse &mouse) override;
 
 private:
     InfoWnd &wnd_;
@@ -51,7 +51,7 @@ public:
 
     bool createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
     std::int32_t windowIndex() const override { return kIndex; }
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     void setCursorPos(float x, float y);

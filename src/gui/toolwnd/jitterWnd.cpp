@@ -144,7 +144,7 @@ std::int32_t JitterWnd::Checks::toggled(std::int32_t value) {
     return on;
 }
 
-bool JitterWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text,
+bool JitterWnd::partHint(int partIndex, Point *, Qt::KeyboardModifiers, QString *text,
                          std::uint32_t *hintId) {
     if (!hintChanged(*this, *hintId))
         return false;

@@ -2,8 +2,8 @@
 
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/toolwnd/brushWndLinks.h"
-#include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/uiframe/uiCheckPart.h"
 
 #include <vector>
 
@@ -35,7 +35,7 @@ public:
 
     bool create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
     std::int32_t windowIndex() const override { return kIndex; }
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
     void setBarStyle(std::int32_t style) { arrows_.barStyle = style; }
 

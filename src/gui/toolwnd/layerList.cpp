@@ -271,7 +271,7 @@ bool LayerListHandler::canDropOnItem(std::int32_t, std::int32_t to, const Point 
     return stack_.validLayer(layer) && stack_.layer(layer).isFolder;
 }
 
-bool LayerListHandler::drop(std::int32_t, std::int32_t, std::uint32_t) {
+bool LayerListHandler::drop(std::int32_t, std::int32_t, const UIMouse &) {
     // The button's command acts on the dragged layer, which the press made active.
     buttonDrop_ = dropOnHeldToolButton(wnd_.toolBar(), pressedButton_);
     return false;

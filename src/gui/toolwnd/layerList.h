@@ -47,7 +47,7 @@ public:
     bool backOnItself(std::int32_t index, const Point &point) override;
     bool canInsertAt(std::int32_t from, std::int32_t to, const Point &point) override;
     bool canDropOnItem(std::int32_t from, std::int32_t to, const Point &point) override;
-    bool drop(std::int32_t from, std::int32_t to, std::uint32_t keys) override;
+    bool drop(std::int32_t from, std::int32_t to, const UIMouse &mouse) override;
     void move(std::int32_t from, std::int32_t to) override;
     bool showDropMark(std::int32_t from, std::int32_t to) override;
     void adjustInsertLine(Point &start, Point &end, std::int32_t row) override;

@@ -33,6 +33,9 @@ namespace {
 
 using namespace uiflag;
 
+// The layer tools' key moves take the key codes of the view's keys: this one commits.
+constexpr std::uint32_t kEnterKeyCode = 0x0D;
+
 constexpr std::int32_t kListMinHeight = 68;
 constexpr std::int32_t kListTop = 51;
 
@@ -463,7 +466,7 @@ bool LayerWnd::selectLayerInTool(std::int32_t layer, std::int32_t refusal) {
     case LayerSub::kKeyMoveLayerAndSelection:
     case LayerSub::kKeySplit:
         // A key move still pending is committed on the layer it moves, as Enter would.
-        LayerTools::moveKey(*view, frame.toolSubMode(), uivk::kReturn);
+        LayerTools::moveKey(*view, frame.toolSubMode(), kEnterKeyCode);
         break;
     case LayerSub::kRectTracker:
         // The tracker's frame belongs to no layer: it ends as Escape ends it.
@@ -656,7 +659,7 @@ bool LayerWnd::setOpacity(std::int32_t percent) {
 
 // --- hints and scrolling ---------------------------------------------------------------------
 
-bool LayerWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool LayerWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                         std::uint32_t *hintId) {
     if (text == nullptr)
         return false;
@@ -767,30 +770,17 @@ bool dropOnHeldToolButton(UIToolBarCtrl *bar, int &held) {
     return true;
 }
 
-bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, UIMouseMsg msg, std::uint32_t keys,
-                        const Point &point) {
-    if (doubleClicks)
+bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, const UIMouse &mouse) {
+    if (doubleClicks || mouse.kind != UIMouse::Kind::kDoubleClick)
         return false;
-    UIMouseMsg press;
-    switch (msg) {
-    case UIMouseMsg::kLButtonDblClk:
-        press = UIMouseMsg::kLButtonDown;
-        break;
-    case UIMouseMsg::kRButtonDblClk:
-        press = UIMouseMsg::kRButtonDown;
-        break;
-    case UIMouseMsg::kMButtonDblClk:
-        press = UIMouseMsg::kMButtonDown;
-        break;
-    default:
-        return false;
-    }
-    wnd.parts.dispatchMouse(press, keys, point);
+    UIMouse press = mouse;
+    press.kind = UIMouse::Kind::kPress;
+    wnd.parts.dispatchMouse(press);
     return true;
 }
 
-bool LayerWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
-    return doubleClickAsPress(*this, settings_.doubleClicks, msg, keys, point);
+bool LayerWnd::filterClientMouse(const UIMouse &mouse) {
+    return doubleClickAsPress(*this, settings_.doubleClicks, mouse);
 }
 
 } // namespace morvane

@@ -113,7 +113,7 @@ public:
     void refresh(bool deferred) override;
     // The tool bar's buttons by the commands' rules.
     std::int32_t updateCmdUI(CommandTarget *target, bool disableIfNoHandler) override;
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     // --- what the parts and the document use ---------------------------------------------
@@ -169,7 +169,7 @@ public:
     const Settings &settings() const { return settings_; }
 
 protected:
-    bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
+    bool filterClientMouse(const UIMouse &mouse) override;
 
 private:
     Settings settings_;
@@ -212,8 +212,7 @@ bool dropOnHeldToolButton(UIToolBarCtrl *bar, int &held);
 
 // A list window's mouse input while it takes no double clicks: the second press of a double
 // click reaches the parts as a plain press. True when msg was such a press and was handled.
-bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, UIMouseMsg msg, std::uint32_t keys,
-                        const Point &point);
+bool doubleClickAsPress(UICtrlWnd &wnd, bool doubleClicks, const UIMouse &mouse);
 
 // Swaps tool-bar entries by the pairs of a permutation text "(a,b)(c,d)..." of 1-based entry
 // numbers; pairs outside the entries are dropped. The text becomes the accepted pairs in the

@@ -142,10 +142,10 @@ bool MaskListHandler::rightPress(std::int32_t row, const Point &in) {
     return true;
 }
 
-bool MaskListHandler::pressOutside(std::uint32_t keys, const Point &point) {
-    if ((keys & uikey::kRButton) == 0 || wnd_.paper() == nullptr || !wnd_.canEdit())
+bool MaskListHandler::pressOutside(const UIMouse &mouse) {
+    if (!mouse.held(Qt::RightButton) || wnd_.paper() == nullptr || !wnd_.canEdit())
         return false;
-    openMenu(-1, point);
+    openMenu(-1, mouse.pos);
     return true;
 }
 
@@ -193,7 +193,7 @@ bool MaskListHandler::canDropOnItem(std::int32_t, std::int32_t, const Point &) {
     return source_ >= 0;
 }
 
-bool MaskListHandler::drop(std::int32_t, std::int32_t to, std::uint32_t) {
+bool MaskListHandler::drop(std::int32_t, std::int32_t to, const UIMouse &) {
     const std::int32_t source = source_;
     source_ = -1;
     if (source < 0) {
@@ -344,8 +344,8 @@ MaskWnd::MaskWnd(ListWndSettings settings, QWidget *parent)
 
 MaskWnd::~MaskWnd() = default;
 
-bool MaskWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
-    return doubleClickAsPress(*this, settings_.doubleClicks, msg, keys, point);
+bool MaskWnd::filterClientMouse(const UIMouse &mouse) {
+    return doubleClickAsPress(*this, settings_.doubleClicks, mouse);
 }
 
 std::span<const UIPartDesc> MaskWnd::partTable() {
@@ -474,7 +474,7 @@ bool MaskWnd::ownCommandState(int id, CommandState &state) {
     return true;
 }
 
-bool MaskWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool MaskWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                        std::uint32_t *hintId) {
     if (text == nullptr)
         return false;

@@ -36,14 +36,14 @@ public:
     void widthChanged(std::int32_t listWidth) override { width_ = listWidth; }
     bool press(std::int32_t index, const Point &inRow, bool *startDrag) override;
     bool rightPress(std::int32_t index, const Point &inRow) override;
-    bool pressOutside(std::uint32_t keys, const Point &point) override;
+    bool pressOutside(const UIMouse &mouse) override;
     void doubleClick(std::int32_t index, const Point &inRow) override;
     bool beginDrag(std::int32_t index, const Point &point) override;
     bool dragMove(std::int32_t dropItem, const Point &point, bool *autoScroll) override;
     bool backOnItself(std::int32_t index, const Point &point) override;
     bool canInsertAt(std::int32_t from, std::int32_t to, const Point &point) override;
     bool canDropOnItem(std::int32_t from, std::int32_t to, const Point &point) override;
-    bool drop(std::int32_t from, std::int32_t to, std::uint32_t keys) override;
+    bool drop(std::int32_t from, std::int32_t to, const UIMouse &mouse) override;
     void move(std::int32_t from, std::int32_t to) override;
     bool showDropMark(std::int32_t from, std::int32_t to) override;
     bool drawItem(std::int32_t index, DibDC32 &cache, const Box &rect,
@@ -110,7 +110,7 @@ public:
     std::int32_t updateCmdUI(CommandTarget *target, bool disableIfNoHandler) override;
     bool onWindowCommand(int id) override;
     bool ownCommandState(int id, CommandState &state) override;
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     PaperIF *paper() const;
@@ -129,7 +129,7 @@ public:
     const ListWndSettings &settings() const { return settings_; }
 
 protected:
-    bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
+    bool filterClientMouse(const UIMouse &mouse) override;
 
 private:
     ListWndSettings settings_;

@@ -476,7 +476,8 @@ std::int32_t MtdWnd::Rotate::toggled(std::int32_t value) {
 
 // --- hints ------------------------------------------------------------------------------------
 
-bool MtdWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text, std::uint32_t *hintId) {
+bool MtdWnd::partHint(int partIndex, Point *, Qt::KeyboardModifiers, QString *text,
+                      std::uint32_t *hintId) {
     if (partIndex >= 9 && partIndex <= 16) {
         const std::int32_t mode = ends_.currentMode();
         *hintId = (*hintId & ~0xFF0000u) |

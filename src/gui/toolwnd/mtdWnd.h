@@ -3,9 +3,9 @@
 #include "core/app/brushEnds.h"
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/toolwnd/brushWndLinks.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
-#include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <QMenu>
 
@@ -19,7 +19,10 @@ namespace morvane {
 // brush mode, blend and extended mode, the mode's own options, roughness, tapers, rotation
 // with the stroke, line precision). It shows and edits the frame's brush ends, hands every
 // change to the windows that show the brush and reports each edit to the brush set.
-class MtdWnd : public DockUICtrlWnd, public BrushEndsListener, public BrushEditLink, public FieldOwner {
+class MtdWnd : public DockUICtrlWnd,
+               public BrushEndsListener,
+               public BrushEditLink,
+               public FieldOwner {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 5;
@@ -49,7 +52,7 @@ public:
 
     bool create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
     std::int32_t windowIndex() const override { return kIndex; }
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     // The pen-tip window, the brush set and the windows that show the brush.

@@ -932,8 +932,8 @@ const Dib32 *OptWnd::MemoryButton::getImageAt(std::int32_t, Point *offset) {
     return arrow.isValid() ? &arrow : nullptr;
 }
 
-void OptWnd::MemoryButton::mouseDown(std::uint32_t keys, const Point &) {
-    if (!(keys & uikey::kLButton) || !sender || !wnd_.clientArea())
+void OptWnd::MemoryButton::mouseDown(const UIMouse &mouse) {
+    if (!mouse.held(Qt::LeftButton) || !sender || !wnd_.clientArea())
         return;
     const Box r = sender->rect();
     QPoint at = wnd_.clientArea()->mapToGlobal(QPoint(r.x + r.w, r.y));
@@ -947,7 +947,8 @@ void OptWnd::MemoryButton::mouseDown(std::uint32_t keys, const Point &) {
 
 // --- hints ------------------------------------------------------------------------------------
 
-bool OptWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text, std::uint32_t *hintId) {
+bool OptWnd::partHint(int partIndex, Point *, Qt::KeyboardModifiers, QString *text,
+                      std::uint32_t *hintId) {
     const std::int32_t p = page();
     *hintId = (static_cast<std::uint32_t>(p) << 16) | (*hintId & 0xFFFF);
     if (!hintChanged(*this, *hintId))

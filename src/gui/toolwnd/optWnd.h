@@ -95,7 +95,7 @@ public:
     std::int32_t windowIndex() const override { return kIndex; }
     void refresh(bool deferred) override;
     void onSized(int cx, int cy) override;
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     // The brush window, whose density pages 1 and 3 show; may come after the window.
@@ -197,7 +197,7 @@ private:
         explicit MemoryButton(OptWnd &wnd) : wnd_(wnd) {}
         std::int32_t getOpacity(std::int32_t) override { return 255; }
         const Dib32 *getImageAt(std::int32_t, Point *offset) override;
-        void mouseDown(std::uint32_t keys, const Point &point) override;
+        void mouseDown(const UIMouse &mouse) override;
 
     private:
         OptWnd &wnd_;

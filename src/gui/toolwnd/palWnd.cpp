@@ -776,7 +776,7 @@ bool PalWnd::eventFilter(QObject *watched, QEvent *event) {
     return DockUICtrlWnd::eventFilter(watched, event);
 }
 
-bool PalWnd::partHint(int partIndex, Point *point, std::uint32_t, QString *text,
+bool PalWnd::partHint(int partIndex, Point *point, Qt::KeyboardModifiers, QString *text,
                       std::uint32_t *hintId) {
     if (partIndex != kListPart || point == nullptr)
         return false;

@@ -71,7 +71,7 @@ public:
     QMenuBar *windowMenu() override { return menuBar_; }
     QMenu *tabMenu() override { return popup_; }
     bool queryClose() override;
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
     bool onWindowCommand(int id) override;
     // The display mode travels with the placement (its first parameter), also while docked.

@@ -206,7 +206,7 @@ std::int32_t PenToneWnd::OwnTone::toggled(std::int32_t value) {
     return wnd_.brushHasOwnTone() ? 1 : 0;
 }
 
-bool PenToneWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text,
+bool PenToneWnd::partHint(int partIndex, Point *, Qt::KeyboardModifiers, QString *text,
                           std::uint32_t *hintId) {
     if (!hintChanged(*this, *hintId))
         return false;

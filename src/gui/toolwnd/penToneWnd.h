@@ -33,7 +33,7 @@ public:
 
     bool create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
     std::int32_t windowIndex() const override { return kIndex; }
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     // The frame's scope or on/off changed; false when the shown state already held or the

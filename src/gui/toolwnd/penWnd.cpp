@@ -34,7 +34,7 @@ public:
         *size = {kCurveIconSize, kCurveIconSize};
         return &icons_[static_cast<std::size_t>(button)];
     }
-    bool buttonClicked(int button, std::uint32_t) override {
+    bool buttonClicked(int button, const UIMouse &) override {
         chosenId = button;
         parts.setBufferValid(false);
         update();
@@ -484,8 +484,8 @@ const Dib32 *PenWnd::CurveButton::getImageAt(std::int32_t, Point *offset) {
     return wnd_.curveIcon_.isValid() ? &wnd_.curveIcon_ : nullptr;
 }
 
-void PenWnd::CurveButton::mouseDown(std::uint32_t keys, const Point &) {
-    if (keys & uikey::kLButton)
+void PenWnd::CurveButton::mouseDown(const UIMouse &mouse) {
+    if (mouse.held(Qt::LeftButton))
         wnd_.chooseCurve();
 }
 
@@ -524,7 +524,8 @@ int PenWnd::savePlacement() {
     return saved;
 }
 
-bool PenWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text, std::uint32_t *hintId) {
+bool PenWnd::partHint(int partIndex, Point *, Qt::KeyboardModifiers, QString *text,
+                      std::uint32_t *hintId) {
     if (!hintChanged(*this, *hintId))
         return false;
     const char *s = "";

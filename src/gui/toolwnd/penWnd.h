@@ -48,7 +48,7 @@ public:
 
     bool create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults);
     std::int32_t windowIndex() const override { return kIndex; }
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
     bool restorePlacement() override;
     int savePlacement() override;
@@ -120,7 +120,7 @@ private:
         explicit CurveButton(PenWnd &wnd) : wnd_(wnd) {}
         std::int32_t getOpacity(std::int32_t) override { return 255; }
         const Dib32 *getImageAt(std::int32_t, Point *offset) override;
-        void mouseDown(std::uint32_t keys, const Point &point) override;
+        void mouseDown(const UIMouse &mouse) override;
 
     private:
         PenWnd &wnd_;

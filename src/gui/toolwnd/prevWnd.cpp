@@ -374,7 +374,7 @@ bool ViewSliderHandler::stepValue(std::int32_t value) {
 
 // --- the buttons ---------------------------------------------------------------------------
 
-void ViewButtonHandler::clicked(std::uint32_t, const Point &) {
+void ViewButtonHandler::clicked(const UIMouse &) {
     if (sender != nullptr)
         wnd_.pressButton(sender->desc().id);
 }
@@ -535,7 +535,8 @@ void PrevWnd::refresh(bool deferred) {
     updateSmoothButton();
 }
 
-bool PrevWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text, std::uint32_t *) {
+bool PrevWnd::partHint(int partIndex, Point *, Qt::KeyboardModifiers, QString *text,
+                       std::uint32_t *) {
     if (text == nullptr || partIndex < 0 || partIndex > 12)
         return false;
     if (partIndex == kPreviewPart)

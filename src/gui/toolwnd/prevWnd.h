@@ -100,7 +100,7 @@ private:
 class ViewButtonHandler : public UIButtonHandler {
 public:
     explicit ViewButtonHandler(PrevWnd &wnd) : wnd_(wnd) {}
-    void clicked(std::uint32_t keys, const Point &point) override;
+    void clicked(const UIMouse &mouse) override;
 
 private:
     PrevWnd &wnd_;
@@ -134,7 +134,7 @@ public:
 
     std::int32_t windowIndex() const override { return kIndex; }
     void refresh(bool deferred) override;
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
     // The active view of the bound document; null without one.

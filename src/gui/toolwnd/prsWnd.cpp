@@ -104,7 +104,8 @@ std::int32_t PrsWnd::Checks::toggled(std::int32_t value) {
     return on ? 1 : 0;
 }
 
-bool PrsWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text, std::uint32_t *hintId) {
+bool PrsWnd::partHint(int partIndex, Point *, Qt::KeyboardModifiers, QString *text,
+                      std::uint32_t *hintId) {
     if (!hintChanged(*this, *hintId))
         return false;
     const char *s = "";

@@ -56,8 +56,9 @@ public:
         *size = {ToolWnd::kPopupButton, ToolWnd::kPopupButton};
         return icon(button);
     }
-    bool buttonClicked(int button, std::uint32_t keys) override {
-        if (!(keys & uikey::kLButton) && keys != 0)
+    bool buttonClicked(int button, const UIMouse &mouse) override {
+        // Only the left button chooses.
+        if (!mouse.held(Qt::LeftButton) && mouse.anyHeld())
             return false;
         chosenId = button;
         parts.setBufferValid(false);
@@ -334,17 +335,17 @@ const Dib32 *ToolWnd::ToolButtons::getImage(std::int32_t id, Box *box, Point *or
     return image;
 }
 
-void ToolWnd::ToolButtons::mouseDown(std::uint32_t keys, const Point &) {
-    wnd_.pressButton(sender->desc().id, keys);
+void ToolWnd::ToolButtons::mouseDown(const UIMouse &mouse) {
+    wnd_.pressButton(sender->desc().id, mouse);
 }
 
-void ToolWnd::ToolButtons::mouseUp(std::uint32_t keys, const Point &) {
-    if (keys & uikey::kLButton)
+void ToolWnd::ToolButtons::mouseUp(const UIMouse &mouse) {
+    if (mouse.button == Qt::LeftButton || mouse.held(Qt::LeftButton))
         wnd_.stopWatch();
 }
 
-void ToolWnd::ToolButtons::doubleClick(std::uint32_t keys, const Point &) {
-    if (!(keys & uikey::kLButton))
+void ToolWnd::ToolButtons::doubleClick(const UIMouse &mouse) {
+    if (!mouse.held(Qt::LeftButton))
         return;
     const std::int32_t group = sender->desc().id;
     const ToolEntry *tool = wnd_.rows_.currentTool(wnd_.modes_, group);
@@ -358,8 +359,8 @@ void ToolWnd::ToolButtons::doubleClick(std::uint32_t keys, const Point &) {
         }
 }
 
-void ToolWnd::pressButton(std::int32_t group, std::uint32_t keys) {
-    if (keys & uikey::kLButton) {
+void ToolWnd::pressButton(std::int32_t group, const UIMouse &mouse) {
+    if (mouse.held(Qt::LeftButton)) {
         const ToolEntry *tool = rows_.currentTool(modes_, group);
         if (tool && !(group == rows_.currentGroup() &&
                       ToolPair{tool->toolMode, tool->toolSub} == modes_.currentTool()))
@@ -373,7 +374,7 @@ void ToolWnd::pressButton(std::int32_t group, std::uint32_t keys) {
         pressTime_ = clock();
         return;
     }
-    if (keys & uikey::kRButton)
+    if (mouse.held(Qt::RightButton))
         showSubToolPopup(group);
 }
 
@@ -391,9 +392,9 @@ void ToolWnd::onHoldTick() {
     showSubToolPopup(group);
 }
 
-bool ToolWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t, const Point &) {
+bool ToolWnd::filterClientMouse(const UIMouse &mouse) {
     // A release anywhere ends the watch, also outside the button pressed.
-    if (msg == UIMouseMsg::kLButtonUp)
+    if (mouse.kind == UIMouse::Kind::kRelease && mouse.button == Qt::LeftButton)
         stopWatch();
     return false;
 }
@@ -454,7 +455,7 @@ QString ToolWnd::materialHint(MaterialButton which) {
     return QString::fromStdString(s);
 }
 
-bool ToolWnd::partHint(int partIndex, Point *, std::uint32_t, QString *text,
+bool ToolWnd::partHint(int partIndex, Point *, Qt::KeyboardModifiers, QString *text,
                        std::uint32_t *hintId) {
     if (!frame())
         return false;

@@ -90,7 +90,7 @@ public:
     void adjustCreateStyle(UIWndStyle &style, const DockWndDefault &) override;
     bool restorePlacement() override;
     int savePlacement() override;
-    bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
+    bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
     int toolHitTest(const Point &point, QString *text) const override;
 
@@ -134,7 +134,7 @@ public:
     ToolGroupList &rows() { return rows_; }
 
 protected:
-    bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
+    bool filterClientMouse(const UIMouse &mouse) override;
 
 private:
     class ToolButtons : public UIImageHandler {
@@ -142,9 +142,9 @@ private:
         explicit ToolButtons(ToolWnd &wnd) : wnd_(wnd) {}
         std::int32_t getOpacity(std::int32_t id) override;
         const Dib32 *getImage(std::int32_t id, Box *box, Point *origin) override;
-        void mouseDown(std::uint32_t keys, const Point &point) override;
-        void mouseUp(std::uint32_t keys, const Point &point) override;
-        void doubleClick(std::uint32_t keys, const Point &point) override;
+        void mouseDown(const UIMouse &mouse) override;
+        void mouseUp(const UIMouse &mouse) override;
+        void doubleClick(const UIMouse &mouse) override;
 
     private:
         ToolWnd &wnd_;
@@ -161,7 +161,7 @@ private:
         MaterialButton which_;
     };
 
-    void pressButton(std::int32_t group, std::uint32_t keys);
+    void pressButton(std::int32_t group, const UIMouse &mouse);
     void stopWatch();
     void onHoldTick();
     void chooseTool(const ToolEntry &tool);

@@ -30,6 +30,11 @@ template <class Step> bool guardedDockStep(Step &&step) {
 
 } // namespace
 
+DockDragState *sharedDockDragState() {
+    DockBaseList *list = DockUICtrlWnd::baseList();
+    return list ? &list->dragState() : nullptr;
+}
+
 DockBaseList::DockBaseList(QWidget *ownerFrame, ToolWndFrame *frame)
     : owner_(ownerFrame), frame_(frame) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/uiframe/dockBaseWnd.h"
+#include "gui/uiframe/dockDragState.h"
 
 #include <memory>
 #include <optional>
@@ -48,6 +49,10 @@ public:
     // Folds an open pane; false when folded already.
     bool foldPane(int n, int pane);
 
+    // The drags and size locks of the windows that drop into this list.
+    DockDragState &dragState() { return drag_; }
+    const DockDragState &dragState() const { return drag_; }
+
 private:
     // Floats the base's windows and deletes it; later: after the running event (a base may
     // dissolve from inside its own mouse handling).
@@ -56,6 +61,7 @@ private:
     QWidget *owner_;
     ToolWndFrame *frame_;
     std::vector<std::unique_ptr<DockBaseWnd>> bases_;
+    DockDragState drag_;
 };
 
 } // namespace morvane

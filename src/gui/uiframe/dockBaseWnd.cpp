@@ -18,10 +18,6 @@
 
 namespace morvane {
 
-bool gTabDragActive = false;
-bool gDockSizeLocked = false;
-std::int32_t gDockSizeMoveSerial = 4096;
-
 namespace {
 
 constexpr int kFrame = uimetric::kSizingFrame;
@@ -713,7 +709,7 @@ void DockBaseWnd::wheelEvent(QWheelEvent *event) {
 
 // --- drop targets -----------------------------------------------------------------------------
 
-std::int32_t DockBaseWnd::dockHitTest(const QPoint &screen) {
+DockPlace DockBaseWnd::dockHitTest(const QPoint &screen) {
     const QPoint p = toClient(mapFromGlobal(screen));
     for (const auto &pane : panes) {
         const QRect &r = pane->rect;
@@ -722,17 +718,17 @@ std::int32_t DockBaseWnd::dockHitTest(const QPoint &screen) {
         const int code = p.y() < r.top() + kBand          ? dockplace::kPaneAbove
                          : p.y() > r.bottom() + 1 - kBand ? dockplace::kPaneBelow
                                                           : dockplace::kTab;
-        return pane->index * 65536 + code;
+        return {code, pane->index};
     }
-    return 0;
+    return {};
 }
 
-std::int32_t DockBaseWnd::showDropPlace(const QPoint &screen) {
-    const std::int32_t answer = dockHitTest(screen);
-    const int code = dockPlaceCode(answer);
-    if (code == 0)
-        return 0;
-    const QRect r = panes[dockPaneIndex(answer)]->rect.translated(clientRect().topLeft());
+DockPlace DockBaseWnd::showDropPlace(const QPoint &screen) {
+    const DockPlace place = dockHitTest(screen);
+    const int code = place.code;
+    if (code == dockplace::kNone)
+        return {};
+    const QRect r = panes[place.pane]->rect.translated(clientRect().topLeft());
     const int right = clientRect().right();
     if (code == dockplace::kTab)
         mark_->showShape(DockDropMark::Shape::kFrame,
@@ -743,7 +739,7 @@ std::int32_t DockBaseWnd::showDropPlace(const QPoint &screen) {
     else
         mark_->showShape(DockDropMark::Shape::kBottomLine,
                          QRect(r.left(), r.bottom() - 2, right - r.left(), 3));
-    return answer;
+    return place;
 }
 
 void DockBaseWnd::removeDropPlace() {
@@ -757,7 +753,7 @@ void DockBaseWnd::removeHover() {
     hovering_ = false;
     if (auto *t = dynamic_cast<DockTarget *>(hoverTarget_.data()))
         t->removeDropPlace();
-    hoverCode_ = 0;
+    hoverPlace_ = {};
     hoverTarget_ = nullptr;
 }
 
@@ -824,7 +820,7 @@ void DockBaseWnd::mousePressEvent(QMouseEvent *event) {
                 sizeEdges_ |= Qt::TopEdge;
             if (wp.y() >= height() - kFrame)
                 sizeEdges_ |= Qt::BottomEdge;
-            ++gDockSizeMoveSerial;
+            ++list_.dragState().dockSizeMoveSerial;
         }
         return;
     }
@@ -834,7 +830,7 @@ void DockBaseWnd::mousePressEvent(QMouseEvent *event) {
         if (lower >= 1 && lower < paneCount()) {
             const DockPane &up = *panes[lower - 1];
             const DockPane &low = *panes[lower];
-            hoverCode_ = lower * 65536 + dockplace::kPaneAbove;
+            hoverPlace_ = {dockplace::kPaneAbove, lower};
             splitTracker.minY = up.rect.top() + kMinPaneHeight;
             splitTracker.maxY =
                 low.folded ? clientSize_.height() : low.rect.bottom() + 1 - kMinPaneHeight;
@@ -870,7 +866,7 @@ void DockBaseWnd::mousePressEvent(QMouseEvent *event) {
                 r.setHeight(w->floatRect.height());
             tabTracker.startRect = r;
             if (tabTracker.begin(gp)) {
-                gTabDragActive = true;
+                list_.dragState().tabDragActive = true;
                 drag = *at;
             }
         } else if (pn.activateTab(this, at->tab)) {
@@ -894,10 +890,10 @@ void DockBaseWnd::mouseMoveEvent(QMouseEvent *event) {
             removeHover();
             tabTracker.showOutline(gp);
         } else {
-            if ((hit.answer != hoverCode_ || hit.window != hoverTarget_) && hovering_)
+            if ((hit.place != hoverPlace_ || hit.window != hoverTarget_) && hovering_)
                 removeHover();
-            if (hit.window == this && dockPlaceCode(hit.answer) == dockplace::kTab &&
-                dockPaneIndex(hit.answer) == drag.pane) {
+            if (hit.window == this && hit.place.code == dockplace::kTab &&
+                hit.place.pane == drag.pane) {
                 tabTracker.showOutline(gp);
             } else if (!hovering_) {
                 hit.target->showDropPlace(gp);
@@ -905,7 +901,7 @@ void DockBaseWnd::mouseMoveEvent(QMouseEvent *event) {
                 hovering_ = true;
             }
         }
-        hoverCode_ = hit.answer;
+        hoverPlace_ = hit.place;
         return;
     }
     if (splitTracker.isDragging()) {
@@ -938,9 +934,10 @@ void DockBaseWnd::mouseMoveEvent(QMouseEvent *event) {
             return;
         if (folded == paneCount() && paneCount() > 0 && r.height() > minH)
             r.setHeight(minH);
-        if (r != geometry() && gDockSizeLocked) {
+        const DockDragState &state = list_.dragState();
+        if (r != geometry() && state.dockSizeLocked) {
             if (ToolWndFrame *f = list_.frame())
-                f->sizeLockRefused(static_cast<std::uintptr_t>(gDockSizeMoveSerial));
+                f->sizeLockRefused(static_cast<std::uintptr_t>(state.dockSizeMoveSerial));
             return;
         }
         setGeometry(r);
@@ -965,21 +962,21 @@ void DockBaseWnd::mouseReleaseEvent(QMouseEvent *event) {
     }
     if (splitTracker.isDragging()) {
         const QPoint p = clampSplit(event->position().toPoint());
-        const int lower = hoverCode_ >> 16;
+        const int lower = hoverPlace_.pane;
         if (splitTracker.end(p))
             resizeSplit(lower, p.y() - splitTracker.startPoint.y());
     }
 }
 
 void DockBaseWnd::endTabDrag(const QPoint &gp, Qt::KeyboardModifiers keys) {
-    gTabDragActive = false;
+    list_.dragState().tabDragActive = false;
     const QPoint start = tabTracker.startPoint;
     const QRect from = tabTracker.startRect;
     tabTracker.end(gp);
     const DockTargetHit hit = findDockTarget(gp, keys);
-    hoverCode_ = hit.answer;
-    const int code = dockPlaceCode(hit.answer);
-    const int pane = dockPaneIndex(hit.answer);
+    hoverPlace_ = hit.place;
+    const int code = hit.place.code;
+    const int pane = hit.place.pane;
     const DockTabPos source = drag;
     if (!hit.target) {
         list_.floatTab(*this, source, from.topLeft() + gp - start);
@@ -996,7 +993,7 @@ void DockBaseWnd::endTabDrag(const QPoint &gp, Qt::KeyboardModifiers keys) {
         }
         return;
     }
-    if (code >= dockplace::kTogether && code <= dockplace::kBelow) {
+    if (hit.place.onWindow()) {
         if (auto *target = qobject_cast<DockUICtrlWnd *>(hit.window))
             list_.dockTabOnWindow(*target, *this, source, code);
     } else if (auto *into = qobject_cast<DockBaseWnd *>(hit.window)) {
@@ -1061,7 +1058,7 @@ bool DockBaseWnd::event(QEvent *event) {
     if (event->type() == QEvent::UngrabMouse) {
         // Losing the mouse ends a tab or splitter drag where it is; nothing moves.
         if (tabTracker.isDragging()) {
-            gTabDragActive = false;
+            list_.dragState().tabDragActive = false;
             tabTracker.end(QCursor::pos());
         }
         if (splitTracker.isDragging())

@@ -53,12 +53,6 @@ struct DockTabPos {
     friend bool operator==(const DockTabPos &, const DockTabPos &) = default;
 };
 
-// True while a tab is dragged out of a pane.
-extern bool gTabDragActive;
-// The bases' copy of the size lock and the counter of their size drags.
-extern bool gDockSizeLocked;
-extern std::int32_t gDockSizeMoveSerial;
-
 // A docking base: a small captioned window of its own holding a vertical stack of panes, each
 // with a tab bar and one or more tool windows as tabs. Panes fold to their tab bars, the whole
 // base folds by a double click on its caption, splitters between panes resize them, and tabs
@@ -73,6 +67,8 @@ public:
 
     DockBaseWnd(DockBaseList &list, QWidget *owner);
     ~DockBaseWnd() override;
+    // The list that holds the base.
+    DockBaseList &list() const { return list_; }
 
     // Creates the base for target and dropped: stacked (code 2: dropped above, 3: below) or
     // as two tabs of one pane. The target's client area keeps its place on the screen.
@@ -117,8 +113,8 @@ public:
     void setTitle(const QString &title);
 
     // DockTarget
-    std::int32_t dockHitTest(const QPoint &screen) override;
-    std::int32_t showDropPlace(const QPoint &screen) override;
+    DockPlace dockHitTest(const QPoint &screen) override;
+    DockPlace showDropPlace(const QPoint &screen) override;
     void removeDropPlace() override;
     DockBaseWnd *holdingBase() override { return this; }
     // Removes the drop mark this base's tab drag asked for.
@@ -172,7 +168,8 @@ private:
     QString title_;
     DockDropMark *mark_;
     bool hovering_ = false;
-    std::int32_t hoverCode_ = 0;
+    // The place the running tab drag hovers; during a splitter drag, the pane below it.
+    DockPlace hoverPlace_;
     QPointer<QWidget> hoverTarget_;
     // A caption drag moving the base, or a border drag sizing it.
     enum class FrameDrag { kNone, kMove, kSize };

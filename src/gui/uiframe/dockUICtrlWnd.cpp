@@ -15,8 +15,6 @@
 
 namespace morvane {
 
-bool gDockDragActive = false;
-
 namespace {
 
 DockBaseList *gBaseList = nullptr;
@@ -40,15 +38,14 @@ DockTargetHit findDockTarget(const QPoint &screen, Qt::KeyboardModifiers keys) {
         auto *target = dynamic_cast<DockTarget *>(w);
         if (!target)
             continue;
-        const std::int32_t answer = target->dockHitTest(screen);
-        const int code = dockPlaceCode(answer);
-        if (code >= dockplace::kTogether && code <= dockplace::kBelow) {
+        const DockPlace place = target->dockHitTest(screen);
+        if (place.onWindow()) {
             if (DockBaseWnd *base = target->holdingBase())
                 return {base, base, base->dockHitTest(screen)};
-            return {w, target, answer};
+            return {w, target, place};
         }
-        if (code >= dockplace::kTab && code <= dockplace::kPaneBelow)
-            return {w, target, answer};
+        if (place.onBase())
+            return {w, target, place};
     }
     return {};
 }
@@ -227,13 +224,13 @@ int DockUICtrlWnd::placeOfY(int y) const {
     return dockplace::kNone;
 }
 
-std::int32_t DockUICtrlWnd::dockHitTest(const QPoint &screen) {
+DockPlace DockUICtrlWnd::dockHitTest(const QPoint &screen) {
     if (!dockable)
-        return dockplace::kNone;
-    return placeOfY(clientArea()->mapFromGlobal(screen).y());
+        return {};
+    return {placeOfY(clientArea()->mapFromGlobal(screen).y()), 0};
 }
 
-std::int32_t DockUICtrlWnd::showDropPlace(const QPoint &screen) {
+DockPlace DockUICtrlWnd::showDropPlace(const QPoint &screen) {
     const int code = placeOfY(clientArea()->mapFromGlobal(screen).y());
     const QRect c = clientArea()->geometry();
     switch (code) {
@@ -250,7 +247,7 @@ std::int32_t DockUICtrlWnd::showDropPlace(const QPoint &screen) {
     default:
         mark_->showShape(DockDropMark::Shape::kNone, {});
     }
-    return code;
+    return {code, 0};
 }
 
 void DockUICtrlWnd::removeDropPlace() {
@@ -268,7 +265,7 @@ void DockUICtrlWnd::removeHover() {
     hovering_ = false;
     if (auto *t = dynamic_cast<DockTarget *>(hoverTarget_.data()))
         t->removeDropPlace();
-    hoverCode_ = 0;
+    hoverPlace_ = {};
     hoverTarget_ = nullptr;
 }
 
@@ -279,7 +276,8 @@ void DockUICtrlWnd::mousePressEvent(QMouseEvent *event) {
           (p.x() < uimetric::kSizingFrame || p.x() >= width() - uimetric::kSizingFrame))) {
         dragTracker_->startRect = geometry();
         if (dragTracker_->begin(event->globalPosition().toPoint())) {
-            gInSizeMove = true;
+            if (DockDragState *state = sharedDockDragState())
+                state->inSizeMove = true;
             return;
         }
     }
@@ -295,19 +293,19 @@ void DockUICtrlWnd::mouseMoveEvent(QMouseEvent *event) {
     dragTracker_->hideOutline();
     const DockTargetHit hit = findDockTarget(p, event->modifiers());
     if (hit.target && hit.window != this) {
-        if (hit.answer != hoverCode_ || hit.window != hoverTarget_)
+        if (hit.place != hoverPlace_ || hit.window != hoverTarget_)
             removeHover();
         if (!hovering_) {
             hit.target->showDropPlace(p);
             hoverTarget_ = hit.window;
             hovering_ = true;
         }
-        hoverCode_ = hit.answer;
+        hoverPlace_ = hit.place;
         return;
     }
     removeHover();
     dragTracker_->showOutline(p);
-    hoverCode_ = hit.answer;
+    hoverPlace_ = hit.place;
 }
 
 void DockUICtrlWnd::mouseReleaseEvent(QMouseEvent *event) {
@@ -319,25 +317,25 @@ void DockUICtrlWnd::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void DockUICtrlWnd::endDrag(const QPoint &p, Qt::KeyboardModifiers keys, bool drop) {
-    gInSizeMove = false;
+    if (DockDragState *state = sharedDockDragState())
+        state->inSizeMove = false;
     const QPoint start = dragTracker_->startPoint;
     const QRect from = dragTracker_->startRect;
     dragTracker_->end(p);
     if (!drop)
         return;
     const DockTargetHit hit = findDockTarget(p, keys);
-    hoverCode_ = hit.answer;
-    const int code = dockPlaceCode(hit.answer);
+    hoverPlace_ = hit.place;
     DockBaseList *list = baseList();
     if (!hit.target || hit.window == this || !list) {
         move(from.topLeft() + p - start);
         return;
     }
-    if (code >= dockplace::kTogether && code <= dockplace::kBelow) {
+    if (hit.place.onWindow()) {
         if (auto *target = qobject_cast<DockUICtrlWnd *>(hit.window))
-            list->dockTogether(*target, *this, code);
+            list->dockTogether(*target, *this, hit.place.code);
     } else if (auto *into = qobject_cast<DockBaseWnd *>(hit.window)) {
-        into->dropWindow(*this, dockPaneIndex(hit.answer), code, -1, true, windowFolded_);
+        into->dropWindow(*this, hit.place.pane, hit.place.code, -1, true, windowFolded_);
     }
 }
 

@@ -28,24 +28,25 @@ inline constexpr int kPaneAbove = 5; // base: a new pane above the pane
 inline constexpr int kPaneBelow = 6; // base: a new pane below the pane
 } // namespace dockplace
 
-// What a drop target answers: the place code in the low 16 bits, a base's pane index in the
-// high 16 bits.
-inline int dockPlaceCode(std::int32_t answer) {
-    return answer & 0xFFFF;
-}
-inline int dockPaneIndex(std::int32_t answer) {
-    return (answer >> 16) & 0xFFFF;
-}
+// What a drop target answers: where a drop would land and, in a base, the pane it lands at.
+struct DockPlace {
+    int code = dockplace::kNone;
+    int pane = 0;
+    // A place a tool window accepts (a new base with it) or a base accepts (its pane).
+    bool onWindow() const { return code >= dockplace::kTogether && code <= dockplace::kBelow; }
+    bool onBase() const { return code >= dockplace::kTab && code <= dockplace::kPaneBelow; }
+    friend bool operator==(const DockPlace &, const DockPlace &) = default;
+};
 
 // A window that accepts dropped tool windows and tabs: the tool windows and the docking bases.
 // A drag asks the window under the cursor, then its parents, through this interface.
 class DockTarget {
 public:
     virtual ~DockTarget() = default;
-    // The place code (and pane) a drop at the screen point would take; 0 for none.
-    virtual std::int32_t dockHitTest(const QPoint &screen) = 0;
+    // The place a drop at the screen point would take; code kNone for none.
+    virtual DockPlace dockHitTest(const QPoint &screen) = 0;
     // Draws the drop mark for the point and answers as the hit test.
-    virtual std::int32_t showDropPlace(const QPoint &screen) = 0;
+    virtual DockPlace showDropPlace(const QPoint &screen) = 0;
     // Removes the drop mark.
     virtual void removeDropPlace() = 0;
     // The base that holds this window (a base answers itself); null for a floating window.
@@ -58,13 +59,9 @@ public:
 struct DockTargetHit {
     QWidget *window = nullptr;
     DockTarget *target = nullptr;
-    std::int32_t answer = 0;
+    DockPlace place;
 };
 DockTargetHit findDockTarget(const QPoint &screen, Qt::KeyboardModifiers keys);
-
-// True while a tool window or a tab is dragged for docking; the frame's keys leave the tool
-// windows alone meanwhile.
-extern bool gDockDragActive;
 
 // The class of the main frame's tool windows: a tool window that folds to its caption, floats
 // or sits as a tab in a pane of a docking base, and is dragged by its caption onto another
@@ -103,8 +100,8 @@ public:
     DragRgnTracker &dragTracker();
 
     // DockTarget
-    std::int32_t dockHitTest(const QPoint &screen) override;
-    std::int32_t showDropPlace(const QPoint &screen) override;
+    DockPlace dockHitTest(const QPoint &screen) override;
+    DockPlace showDropPlace(const QPoint &screen) override;
     void removeDropPlace() override;
     DockBaseWnd *holdingBase() override;
 
@@ -138,7 +135,7 @@ private:
     bool windowFolded_ = false;
     std::unique_ptr<DockWndDragTracker> dragTracker_;
     bool hovering_ = false;
-    std::int32_t hoverCode_ = 0;
+    DockPlace hoverPlace_;
     QPointer<QWidget> hoverTarget_;
     // The drop mark drawn over the client area.
     DockDropMark *mark_;

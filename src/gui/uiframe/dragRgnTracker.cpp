@@ -1,6 +1,8 @@
 #include "gui/uiframe/dragRgnTracker.h"
 
+#include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockBaseWnd.h"
+#include "gui/uiframe/dockDragState.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <QPainter>
@@ -99,12 +101,14 @@ QWidget *DockWndDragTracker::window() const {
 }
 
 bool DockWndDragTracker::begin(const QPoint &point) {
-    gDockDragActive = true;
+    if (DockDragState *state = sharedDockDragState())
+        state->windowDragActive = true;
     return DragRgnTracker::begin(point);
 }
 
 bool DockWndDragTracker::end(const QPoint &point) {
-    gDockDragActive = false;
+    if (DockDragState *state = sharedDockDragState())
+        state->windowDragActive = false;
     if (!DragRgnTracker::end(point))
         return false;
     owner_.removeHover();
@@ -116,12 +120,12 @@ QWidget *DockTabDragTracker::window() const {
 }
 
 bool DockTabDragTracker::begin(const QPoint &point) {
-    gDockDragActive = true;
+    owner_.list().dragState().windowDragActive = true;
     return DragRgnTracker::begin(point);
 }
 
 bool DockTabDragTracker::end(const QPoint &point) {
-    gDockDragActive = false;
+    owner_.list().dragState().windowDragActive = false;
     if (!DragRgnTracker::end(point))
         return false;
     owner_.removeHover();

@@ -146,8 +146,9 @@ bool PopupBar::buildPopupParts() {
     return true;
 }
 
-bool PopupBar::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
-    if (msg == UIMouseMsg::kLButtonDown) {
+bool PopupBar::filterClientMouse(const UIMouse &mouse) {
+    if (mouse.kind == UIMouse::Kind::kPress && mouse.button == Qt::LeftButton) {
+        const Point &point = mouse.pos;
         const Box &o = ownerRect;
         if (point.x >= o.x && point.y >= o.y && point.x < o.x + o.w && point.y < o.y + o.h) {
             clickPoint = point;
@@ -156,7 +157,7 @@ bool PopupBar::filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point
             return true;
         }
     }
-    return PopupUICtrlWnd::filterClientMouse(msg, keys, point);
+    return PopupUICtrlWnd::filterClientMouse(mouse);
 }
 
 // --- the value bar ---------------------------------------------------------------------------

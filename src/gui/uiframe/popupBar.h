@@ -56,7 +56,7 @@ public:
     bool vertical = false;
 
 protected:
-    bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
+    bool filterClientMouse(const UIMouse &mouse) override;
     // Writes the value's text into the text part and repaints it.
     void showValueText();
 

@@ -20,8 +20,8 @@ const Dib32 *PopupBtn::Buttons::getImage(std::int32_t id, Box *box, Point *origi
     return image;
 }
 
-void PopupBtn::Buttons::mouseDown(std::uint32_t keys, const Point &) {
-    if (sender && popup_.buttonClicked(sender->desc().id, keys))
+void PopupBtn::Buttons::mouseDown(const UIMouse &mouse) {
+    if (sender && popup_.buttonClicked(sender->desc().id, mouse))
         popup_.refresh(false);
 }
 

@@ -21,7 +21,7 @@ public:
     // A button's picture and its size; null draws nothing.
     virtual const Dib32 *buttonImage(int button, Size *size) = 0;
     // A click on a button; true when it changed the choice.
-    virtual bool buttonClicked(int button, std::uint32_t keys) = 0;
+    virtual bool buttonClicked(int button, const UIMouse &mouse) = 0;
 
     bool buildPopupParts() override;
     // Widens the own rectangle by a button and a gap toward the owner's button.
@@ -46,7 +46,7 @@ private:
         explicit Buttons(PopupBtn &popup) : popup_(popup) {}
         std::int32_t getOpacity(std::int32_t id) override { return popup_.buttonBrightness(id); }
         const Dib32 *getImage(std::int32_t id, Box *box, Point *origin) override;
-        void mouseDown(std::uint32_t keys, const Point &) override;
+        void mouseDown(const UIMouse &mouse) override;
 
     private:
         PopupBtn &popup_;

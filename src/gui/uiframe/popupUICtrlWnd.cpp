@@ -58,9 +58,7 @@ void PopupUICtrlWnd::hideEvent(QHideEvent *event) {
 
 void PopupUICtrlWnd::watchPointer() {
     const QPoint at = clientArea()->mapFromGlobal(QCursor::pos());
-    guarded("WM_MOUSEMOVE", [&] {
-        return filterClientMouse(UIMouseMsg::kMove, 0, {at.x(), at.y()});
-    });
+    guarded("WM_MOUSEMOVE", [&] { return filterClientMouse(UIMouse::move({}, {at.x(), at.y()})); });
 }
 
 void PopupUICtrlWnd::takeMouse() {
@@ -75,8 +73,8 @@ bool PopupUICtrlWnd::insideAreas(const Point &p) const {
     return in(ownRect) || in(ownerRect);
 }
 
-bool PopupUICtrlWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t, const Point &point) {
-    if (msg == UIMouseMsg::kMove && !insideAreas(point) && parts.captureIndex() < 0) {
+bool PopupUICtrlWnd::filterClientMouse(const UIMouse &mouse) {
+    if (mouse.kind == UIMouse::Kind::kMove && !insideAreas(mouse.pos) && parts.captureIndex() < 0) {
         endModal(0);
         return true;
     }
@@ -86,11 +84,8 @@ bool PopupUICtrlWnd::filterClientMouse(UIMouseMsg msg, std::uint32_t, const Poin
 void PopupUICtrlWnd::mousePressEvent(QMouseEvent *event) {
     const QPoint at = clientArea()->mapFromGlobal(event->globalPosition().toPoint());
     const Point p{at.x(), at.y()};
-    const UIMouseMsg msg = event->button() == Qt::LeftButton    ? UIMouseMsg::kLButtonDown
-                           : event->button() == Qt::RightButton ? UIMouseMsg::kRButtonDown
-                                                                : UIMouseMsg::kMButtonDown;
     guarded("WM_BUTTONDOWN", [&] {
-        if (!filterClientMouse(msg, 0, p) && !insideAreas(p))
+        if (!filterClientMouse(UIMouse::of(*event, p)) && !insideAreas(p))
             endModal(0);
         return true;
     });

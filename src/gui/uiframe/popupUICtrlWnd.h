@@ -34,7 +34,7 @@ public:
 
 protected:
     bool initParts() override { return true; }
-    bool filterClientMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) override;
+    bool filterClientMouse(const UIMouse &mouse) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     // A press outside its own rectangle comes to the window, not to its client area: it ends

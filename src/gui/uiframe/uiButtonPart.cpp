@@ -22,20 +22,12 @@ bool UIButtonPart::createImpl() {
 }
 
 // A disabled button is not drawn, so it takes no click either.
-bool UIButtonPart::press(std::uint32_t keys, const Point &point) {
-    if (!interactive_ || disabled_ || !contains(point))
+bool UIButtonPart::onButtonDown(const UIMouse &mouse) {
+    if (!mouse.leftOrRight() || !interactive_ || disabled_ || !contains(mouse.pos))
         return false;
     handler_->sender = this;
-    handler_->clicked(keys, point);
+    handler_->clicked(mouse);
     return true;
-}
-
-bool UIButtonPart::onLButtonDown(std::uint32_t keys, const Point &point) {
-    return press(keys, point);
-}
-
-bool UIButtonPart::onRButtonDown(std::uint32_t keys, const Point &point) {
-    return press(keys, point);
 }
 
 bool UIButtonPart::draw(DibDC32 &buffer, const Box &clip) {

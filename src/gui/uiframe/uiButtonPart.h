@@ -18,8 +18,8 @@ inline constexpr std::uint32_t kFlat = 0x4000;
 
 class UIButtonHandler : public UIPartHandler {
 public:
-    // A left or right button went down on the button (keys tell which).
-    virtual void clicked(std::uint32_t keys, const Point &point) = 0;
+    // A left or right button went down on the button (the input tells which).
+    virtual void clicked(const UIMouse &mouse) = 0;
 };
 
 struct UIButtonParams : UIPartParams {
@@ -37,8 +37,7 @@ class UIButtonPart : public UIPart {
 public:
     std::int32_t kind() const override { return kUIButton; }
     bool createImpl() override;
-    bool onLButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onRButtonDown(std::uint32_t keys, const Point &point) override;
+    bool onButtonDown(const UIMouse &mouse) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
 
     const std::string &text() const { return text_; }
@@ -46,8 +45,6 @@ public:
     UIButtonParams *params() const { return params_; }
 
 private:
-    bool press(std::uint32_t keys, const Point &point);
-
     UIButtonParams *params_ = nullptr;
     UIButtonHandler *handler_ = nullptr;
     std::string text_;

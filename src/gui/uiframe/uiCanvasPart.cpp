@@ -28,96 +28,65 @@ bool UICanvasPart::afterLayout() {
     return true;
 }
 
-bool UICanvasPart::buttonDown(Button button, const Point &point) {
-    if (!interactive_ || disabled_ || !contains(point))
+bool UICanvasPart::takesButton(const UIMouse &mouse) const {
+    const bool known = mouse.button == Qt::LeftButton || mouse.button == Qt::RightButton ||
+                       mouse.button == Qt::MiddleButton;
+    return known && interactive_ && !disabled_ && contains(mouse.pos);
+}
+
+bool UICanvasPart::onButtonDown(const UIMouse &mouse) {
+    if (!takesButton(mouse))
         return false;
     handler_->sender = this;
     bool take = false;
-    const Point rel = relative(point);
-    switch (button) {
-    case Button::kLeft:
+    const Point rel = relative(mouse.pos);
+    if (mouse.button == Qt::LeftButton)
         handler_->leftDown(rel, &take);
-        break;
-    case Button::kRight:
+    else if (mouse.button == Qt::RightButton)
         handler_->rightDown(rel, &take);
-        break;
-    case Button::kMiddle:
+    else
         handler_->middleDown(rel, &take);
-        break;
-    }
     if (take)
-        capture(&point, false);
+        capture(&mouse.pos, false);
     return true;
 }
 
-bool UICanvasPart::doubleClick(Button button, const Point &point) {
-    if (!interactive_ || disabled_ || !contains(point))
+bool UICanvasPart::onButtonDblClk(const UIMouse &mouse) {
+    if (!takesButton(mouse))
         return false;
     handler_->sender = this;
-    const Point rel = relative(point);
-    switch (button) {
-    case Button::kLeft:
+    const Point rel = relative(mouse.pos);
+    if (mouse.button == Qt::LeftButton)
         handler_->leftDoubleClick(rel);
-        break;
-    case Button::kRight:
+    else if (mouse.button == Qt::RightButton)
         handler_->rightDoubleClick(rel);
-        break;
-    case Button::kMiddle:
+    else
         handler_->middleDoubleClick(rel);
-        break;
-    }
     return true;
 }
 
-bool UICanvasPart::buttonUp(const Point &point) {
+// Any of the three buttons ends the drag.
+bool UICanvasPart::onButtonUp(const UIMouse &mouse) {
     if (!captured_)
         return false;
-    release(&point, false, true);
+    release(&mouse.pos, false, true);
     handler_->sender = this;
-    handler_->buttonUp(relative(point));
+    handler_->buttonUp(relative(mouse.pos));
     return true;
 }
 
-bool UICanvasPart::onLButtonDown(std::uint32_t, const Point &p) {
-    return buttonDown(Button::kLeft, p);
-}
-bool UICanvasPart::onRButtonDown(std::uint32_t, const Point &p) {
-    return buttonDown(Button::kRight, p);
-}
-bool UICanvasPart::onMButtonDown(std::uint32_t, const Point &p) {
-    return buttonDown(Button::kMiddle, p);
-}
-bool UICanvasPart::onLButtonDblClk(std::uint32_t, const Point &p) {
-    return doubleClick(Button::kLeft, p);
-}
-bool UICanvasPart::onRButtonDblClk(std::uint32_t, const Point &p) {
-    return doubleClick(Button::kRight, p);
-}
-bool UICanvasPart::onMButtonDblClk(std::uint32_t, const Point &p) {
-    return doubleClick(Button::kMiddle, p);
-}
-bool UICanvasPart::onLButtonUp(std::uint32_t, const Point &p) {
-    return buttonUp(p);
-}
-bool UICanvasPart::onRButtonUp(std::uint32_t, const Point &p) {
-    return buttonUp(p);
-}
-bool UICanvasPart::onMButtonUp(std::uint32_t, const Point &p) {
-    return buttonUp(p);
-}
-
-bool UICanvasPart::onMouseMove(std::uint32_t, const Point &point) {
+bool UICanvasPart::onMouseMove(const UIMouse &mouse) {
     if (!captured_)
         return false;
     handler_->sender = this;
-    handler_->drag(relative(point));
+    handler_->drag(relative(mouse.pos));
     return true;
 }
 
-bool UICanvasPart::onKeyDown(int vk, int, std::uint32_t) {
+bool UICanvasPart::onKeyDown(const UIKey &key) {
     if (!captured_)
         return false;
-    if (vk == uivk::kEscape) {
+    if (key.key == Qt::Key_Escape) {
         release(nullptr, true, true);
         handler_->sender = this;
         handler_->dragCancelled();

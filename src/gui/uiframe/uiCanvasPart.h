@@ -39,26 +39,18 @@ public:
     std::int32_t kind() const override { return kUICanvas; }
     bool createImpl() override;
     bool afterLayout() override;
-    bool onLButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onRButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onMButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onLButtonDblClk(std::uint32_t keys, const Point &point) override;
-    bool onRButtonDblClk(std::uint32_t keys, const Point &point) override;
-    bool onMButtonDblClk(std::uint32_t keys, const Point &point) override;
-    bool onMouseMove(std::uint32_t keys, const Point &point) override;
-    bool onLButtonUp(std::uint32_t keys, const Point &point) override;
-    bool onRButtonUp(std::uint32_t keys, const Point &point) override;
-    bool onMButtonUp(std::uint32_t keys, const Point &point) override;
-    bool onKeyDown(int vk, int repeat, std::uint32_t keyFlags) override;
+    bool onButtonDown(const UIMouse &mouse) override;
+    bool onButtonDblClk(const UIMouse &mouse) override;
+    bool onMouseMove(const UIMouse &mouse) override;
+    bool onButtonUp(const UIMouse &mouse) override;
+    bool onKeyDown(const UIKey &key) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
 
     const DibDC32 &image() const { return image_; }
 
 private:
-    enum class Button { kLeft, kRight, kMiddle };
-    bool buttonDown(Button button, const Point &point);
-    bool doubleClick(Button button, const Point &point);
-    bool buttonUp(const Point &point);
+    // Left, right and middle button; false for another button or a point outside.
+    bool takesButton(const UIMouse &mouse) const;
     Point relative(const Point &point) const { return {point.x - rect_.x, point.y - rect_.y}; }
 
     UICanvasParams *params_ = nullptr;

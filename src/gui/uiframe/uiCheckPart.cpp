@@ -19,24 +19,18 @@ bool UICheckPart::createImpl() {
     return true;
 }
 
-bool UICheckPart::onLButtonDown(std::uint32_t, const Point &point) {
-    if (!contains(point) || disabled_)
+bool UICheckPart::onButtonDown(const UIMouse &mouse) {
+    if (!mouse.leftOrRight() || !contains(mouse.pos) || disabled_)
         return false;
     handler_->sender = this;
     const std::int32_t old = value_;
-    value_ = handler_->toggled(old);
-    if (value_ != old)
+    if (mouse.button == Qt::LeftButton) {
+        value_ = handler_->toggled(old);
+        if (value_ != old)
+            invalidate();
+    } else if (handler_->rightClicked(mouse, &value_) && value_ != old) {
         invalidate();
-    return true;
-}
-
-bool UICheckPart::onRButtonDown(std::uint32_t keys, const Point &point) {
-    if (!contains(point) || disabled_)
-        return false;
-    handler_->sender = this;
-    const std::int32_t old = value_;
-    if (handler_->rightClicked(keys, &value_) && value_ != old)
-        invalidate();
+    }
     return true;
 }
 

@@ -11,7 +11,7 @@ public:
     // A left click; the answer becomes the value.
     virtual std::int32_t toggled(std::int32_t value) = 0;
     // A right click; the handler may change the value in place. True: it did something.
-    virtual bool rightClicked(std::uint32_t, std::int32_t *) { return false; }
+    virtual bool rightClicked(const UIMouse &, std::int32_t *) { return false; }
 };
 
 struct UICheckParams : UIPartParams {
@@ -27,8 +27,7 @@ class UICheckPart : public UIPart {
 public:
     std::int32_t kind() const override { return kUICheck; }
     bool createImpl() override;
-    bool onLButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onRButtonDown(std::uint32_t keys, const Point &point) override;
+    bool onButtonDown(const UIMouse &mouse) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
 
     std::int32_t value() const { return value_; }

@@ -86,9 +86,11 @@ bool UIChoicePart::update() {
     return true;
 }
 
-bool UIChoicePart::onLButtonDown(std::uint32_t, const Point &point) {
+bool UIChoicePart::onButtonDown(const UIMouse &mouse) {
+    if (mouse.button != Qt::LeftButton)
+        return false;
     handler_->sender = this;
-    if (!handler_->containsPoint(point) || !created_ || !shown_ || disabled_)
+    if (!handler_->containsPoint(mouse.pos) || !created_ || !shown_ || disabled_)
         return false;
     interactive_ = handler_->canOpen();
     if (!interactive_)

@@ -68,7 +68,7 @@ public:
     std::int32_t kind() const override { return kUIChoice; }
     bool createImpl() override;
     bool update() override;
-    bool onLButtonDown(std::uint32_t keys, const Point &point) override;
+    bool onButtonDown(const UIMouse &mouse) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
 
     // The command id of the current choice (commandBase + index).

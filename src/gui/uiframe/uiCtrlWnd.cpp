@@ -1,6 +1,7 @@
 #include "gui/uiframe/uiCtrlWnd.h"
 
 #include "core/base/messageSink.h"
+#include "gui/uiframe/dockDragState.h"
 #include "gui/uiframe/toolTips.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiDraw.h"
@@ -24,10 +25,6 @@
 
 namespace morvane {
 
-bool gToolSizeLocked = false;
-std::int32_t gSizeMoveSerial = 0;
-bool gInSizeMove = false;
-
 namespace {
 
 // Every window alive, for the documents' activations and closes.
@@ -44,39 +41,19 @@ QFont partFont(int pixels, bool bold = false) {
     return f;
 }
 
-std::uint32_t keysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
-    std::uint32_t k = 0;
-    if (buttons & Qt::LeftButton)
-        k |= uikey::kLButton;
-    if (buttons & Qt::RightButton)
-        k |= uikey::kRButton;
-    if (buttons & Qt::MiddleButton)
-        k |= uikey::kMButton;
-    if (mods & Qt::ShiftModifier)
-        k |= uikey::kShift;
-    if (mods & Qt::ControlModifier)
-        k |= uikey::kControl;
-    return k;
-}
-
-// The virtual key of a Qt key, for the keys parts look at; letters and digits as themselves.
-int virtualKeyOf(int key) {
+// The keys the parts look at: the named ones and the printable characters.
+bool partsSeeKey(int key) {
     switch (key) {
     case Qt::Key_Escape:
-        return uivk::kEscape;
     case Qt::Key_Left:
-        return uivk::kLeft;
     case Qt::Key_Up:
-        return uivk::kUp;
     case Qt::Key_Right:
-        return uivk::kRight;
     case Qt::Key_Down:
-        return uivk::kDown;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return uivk::kReturn;
+        return true;
     default:
-        return (key >= 0x20 && key <= 0x7E) ? key : 0;
+        return key >= 0x20 && key <= 0x7E;
     }
 }
 
@@ -139,69 +116,48 @@ void UIClientArea::paintEvent(QPaintEvent *) {
     });
 }
 
-static UIMouseMsg downMsg(Qt::MouseButton b, bool dbl) {
-    if (b == Qt::RightButton)
-        return dbl ? UIMouseMsg::kRButtonDblClk : UIMouseMsg::kRButtonDown;
-    if (b == Qt::MiddleButton)
-        return dbl ? UIMouseMsg::kMButtonDblClk : UIMouseMsg::kMButtonDown;
-    return dbl ? UIMouseMsg::kLButtonDblClk : UIMouseMsg::kLButtonDown;
-}
-
-static UIMouseMsg upMsg(Qt::MouseButton b) {
-    if (b == Qt::RightButton)
-        return UIMouseMsg::kRButtonUp;
-    if (b == Qt::MiddleButton)
-        return UIMouseMsg::kMButtonUp;
-    return UIMouseMsg::kLButtonUp;
-}
-
-void UIClientArea::buttonMessage(UIMouseMsg msg, QMouseEvent *e, const char *what) {
+void UIClientArea::mouseInput(const UIMouse &mouse, const char *what) {
     UICtrlWnd &window = window_;
-    const Point p = pointOf(e->position());
-    const std::uint32_t keys = keysOf(e->buttons(), e->modifiers());
     window.guarded(what, [&] {
-        if (!window.filterClientMouse(msg, keys, p) && !window.parts.dispatchMouse(msg, keys, p))
-            window.clientMouse(msg, keys, p);
+        if (!window.filterClientMouse(mouse) && !window.parts.dispatchMouse(mouse))
+            window.clientMouse(mouse);
         return true;
     });
 }
 
 void UIClientArea::mousePressEvent(QMouseEvent *e) {
-    buttonMessage(downMsg(e->button(), false), e, "WM_BUTTONDOWN");
+    mouseInput(UIMouse::of(*e, pointOf(e->position())), "WM_BUTTONDOWN");
 }
 
 void UIClientArea::mouseDoubleClickEvent(QMouseEvent *e) {
-    buttonMessage(downMsg(e->button(), true), e, "WM_BUTTONDBLCLK");
+    mouseInput(UIMouse::of(*e, pointOf(e->position())), "WM_BUTTONDBLCLK");
 }
 
 void UIClientArea::mouseReleaseEvent(QMouseEvent *e) {
-    buttonMessage(upMsg(e->button()), e, "WM_BUTTONUP");
+    mouseInput(UIMouse::of(*e, pointOf(e->position())), "WM_BUTTONUP");
 }
 
 void UIClientArea::mouseMoveEvent(QMouseEvent *e) {
-    const Point p = pointOf(e->position());
-    const std::uint32_t keys = keysOf(e->buttons(), e->modifiers());
+    const UIMouse mouse = UIMouse::of(*e, pointOf(e->position()));
     window_.guarded("WM_MOUSEMOVE", [&] {
-        window_.showHintAt(keys, p);
+        window_.showHintAt(mouse);
         if (ToolTips *tips = window_.toolTips())
-            tips->filterMessage(p);
+            tips->filterMessage(mouse.pos);
         if (ToolWndFrame *frame = window_.frame())
             frame->eraseViewOverlay();
         if (window_.parts.captureIndex() < 0)
-            window_.parts.setCursorAt(p);
-        if (window_.filterClientMouse(UIMouseMsg::kMove, keys, p))
+            window_.parts.setCursorAt(mouse.pos);
+        if (window_.filterClientMouse(mouse))
             return true;
-        if (!window_.parts.dispatchMouse(UIMouseMsg::kMove, keys, p))
-            window_.clientMouse(UIMouseMsg::kMove, keys, p);
+        if (!window_.parts.dispatchMouse(mouse))
+            window_.clientMouse(mouse);
         return true;
     });
 }
 
 void UIClientArea::wheelEvent(QWheelEvent *e) {
-    const Point p = pointOf(e->position());
-    const std::uint32_t keys = keysOf(e->buttons(), e->modifiers());
-    const int delta = e->angleDelta().y();
-    window_.guarded("WM_MOUSEWHEEL", [&] { return window_.parts.dispatchWheel(keys, delta, p); });
+    const UIMouse wheel = UIMouse::of(*e, pointOf(e->position()));
+    window_.guarded("WM_MOUSEWHEEL", [&] { return window_.parts.dispatchMouse(wheel); });
     e->accept();
 }
 
@@ -482,27 +438,34 @@ std::int32_t UICtrlWnd::updateCmdUI(CommandTarget *, bool) {
     return 0;
 }
 
-bool UICtrlWnd::partHint(int, Point *, std::uint32_t, QString *, std::uint32_t *) {
+bool UICtrlWnd::partHint(int, Point *, Qt::KeyboardModifiers, QString *, std::uint32_t *) {
     return false;
 }
 
 void UICtrlWnd::onSized(int, int) {}
+
+bool UICtrlWnd::isSizeLocked() const {
+    const DockDragState *state = sharedDockDragState();
+    return state && state->toolSizeLocked;
+}
 
 bool UICtrlWnd::onSizing(int, Rect *rect) {
     if (!isSizeLocked() || !rect)
         return true;
     const Rect now = windowRect();
     if (*rect != now) {
-        if (frame_)
-            frame_->sizeLockRefused(static_cast<std::uintptr_t>(gSizeMoveSerial));
+        const DockDragState *state = sharedDockDragState();
+        if (frame_ && state)
+            frame_->sizeLockRefused(static_cast<std::uintptr_t>(state->sizeMoveSerial));
         *rect = now;
     }
     return false;
 }
 
-bool UICtrlWnd::showHintAt(std::uint32_t keys, const Point &point) {
-    if (keys & uikey::kAnyButton)
+bool UICtrlWnd::showHintAt(const UIMouse &mouse) {
+    if (mouse.anyHeld())
         return false;
+    const Point &point = mouse.pos;
     if (!frame_ || !frame_->frameWindow())
         return false;
     const int index = parts.partAt(point);
@@ -511,7 +474,7 @@ bool UICtrlWnd::showHintAt(std::uint32_t keys, const Point &point) {
                            (static_cast<std::uint32_t>(index) & 0xFF);
     QString text;
     Point p = point;
-    if (!partHint(index, &p, keys, &text, &hintId))
+    if (!partHint(index, &p, mouse.modifiers, &text, &hintId))
         return false;
     frame_->setHintPaneText(static_cast<int>(hintId), text);
     frame_->clearInfoCursor(false);
@@ -760,9 +723,10 @@ void UICtrlWnd::mousePressEvent(QMouseEvent *event) {
     frameDrag_ = frameHit(event->position().toPoint());
     dragStart_ = event->globalPosition().toPoint();
     dragStartRect_ = geometry();
-    if (frameDrag_ != FrameDrag::kNone && frameDrag_ != FrameDrag::kClose) {
-        ++gSizeMoveSerial;
-        gInSizeMove = true;
+    DockDragState *state = sharedDockDragState();
+    if (state && frameDrag_ != FrameDrag::kNone && frameDrag_ != FrameDrag::kClose) {
+        ++state->sizeMoveSerial;
+        state->inSizeMove = true;
     }
 }
 
@@ -826,8 +790,9 @@ void UICtrlWnd::mouseMoveEvent(QMouseEvent *event) {
 void UICtrlWnd::mouseReleaseEvent(QMouseEvent *event) {
     if (frameDrag_ == FrameDrag::kClose && closeButtonRect().contains(event->position().toPoint()))
         closeByCaption();
-    if (frameDrag_ != FrameDrag::kNone && frameDrag_ != FrameDrag::kClose)
-        gInSizeMove = false;
+    DockDragState *state = sharedDockDragState();
+    if (state && frameDrag_ != FrameDrag::kNone && frameDrag_ != FrameDrag::kClose)
+        state->inSizeMove = false;
     frameDrag_ = FrameDrag::kNone;
 }
 
@@ -859,13 +824,12 @@ void UICtrlWnd::closeEvent(QCloseEvent *event) {
 void UICtrlWnd::keyPressEvent(QKeyEvent *event) {
     if (frame_ && frame_->frameWindow() && frame_->translateKey(this, *event))
         return;
-    const int vk = virtualKeyOf(event->key());
     const bool handled = guarded("WM_KEYDOWN", [&] {
-        return vk != 0 && parts.dispatchKey(vk, event->isAutoRepeat() ? 1 : 0, 0);
+        return partsSeeKey(event->key()) && parts.dispatchKey(UIKey::of(*event));
     });
     if (handled)
         return;
-    if (vk == uivk::kEscape) {
+    if (event->key() == Qt::Key_Escape) {
         // Esc never closes a modeless tool window; it ends a modal run.
         if (modalRun_)
             endModal(0);

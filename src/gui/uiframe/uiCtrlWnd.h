@@ -45,12 +45,6 @@ inline constexpr int kCaption = 22;
 inline constexpr int kMenuBar = 19;
 } // namespace uimetric
 
-// The tool windows' copy of the size lock, the number of size-and-move drags begun and whether
-// one is running.
-extern bool gToolSizeLocked;
-extern std::int32_t gSizeMoveSerial;
-extern bool gInSizeMove;
-
 // The three shared part fonts (12, 11 and 10 pixels high) and the button-face colour, made once
 // by initToolWndResources (the main frame's constructor; the fonts also on first use).
 void initToolWndResources();
@@ -77,8 +71,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    // A button message: the window's filter, then the parts, then the window's own handling.
-    void buttonMessage(UIMouseMsg msg, QMouseEvent *e, const char *what);
+    // A mouse input: the window's filter, then the parts, then the window's own handling.
+    void mouseInput(const UIMouse &mouse, const char *what);
 
     UICtrlWnd &window_;
 };
@@ -129,9 +123,10 @@ public:
     // Runs the command-update rules of the window's buttons; the number updated.
     virtual std::int32_t updateCmdUI(CommandTarget *target, bool disableIfNoHandler);
     // The status hint of a part (or of no part: index -1); false shows none.
-    virtual bool partHint(int partIndex, Point *point, std::uint32_t keys, QString *text,
-                          std::uint32_t *hintId);
-    virtual bool isSizeLocked() const { return gToolSizeLocked; }
+    virtual bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers,
+                          QString *text, std::uint32_t *hintId);
+    // The tool windows' copy of the size lock (the dock list's drag state).
+    virtual bool isSizeLocked() const;
     // The client area took a new size.
     virtual void onSized(int cx, int cy);
     // A modifier key went down or up (the main frame passes the change on): what a click under
@@ -140,7 +135,8 @@ public:
     virtual void keyStateChanged();
     // A border drag proposes rect (outer, screen); under the size lock it is refused.
     virtual bool onSizing(int side, Rect *rect);
-    virtual bool showHintAt(std::uint32_t keys, const Point &point);
+    // The hint of the part under a mouse move; none while a button is held.
+    virtual bool showHintAt(const UIMouse &mouse);
     virtual bool clearHint();
     // The window's own commands, after the parts and the frame declined; false when unknown.
     virtual bool onWindowCommand(int id);
@@ -250,9 +246,9 @@ protected:
     bool event(QEvent *event) override;
 
     // The client's mouse input before the parts see it; true consumes it.
-    virtual bool filterClientMouse(UIMouseMsg, std::uint32_t, const Point &) { return false; }
+    virtual bool filterClientMouse(const UIMouse &) { return false; }
     // The client's input after the parts declined it.
-    virtual void clientMouse(UIMouseMsg, std::uint32_t, const Point &) {}
+    virtual void clientMouse(const UIMouse &) {}
     // Binds activeDoc to the frame's active document.
     void bindActiveDocument();
     // The caption's close button hides the window (or ends a modal run).

@@ -21,47 +21,35 @@ bool UIImagePart::createImpl() {
     return true;
 }
 
-bool UIImagePart::onLButtonDown(std::uint32_t keys, const Point &point) {
-    if (!interactive_ || disabled_ || !contains(point))
+bool UIImagePart::onButtonDown(const UIMouse &mouse) {
+    if (!mouse.leftOrRight() || !interactive_ || disabled_ || !contains(mouse.pos))
         return false;
     handler_->sender = this;
-    handler_->mouseDown(keys, point);
+    handler_->mouseDown(mouse);
     return true;
 }
 
-bool UIImagePart::onRButtonDown(std::uint32_t keys, const Point &point) {
-    return onLButtonDown(keys, point);
-}
-
-bool UIImagePart::onLButtonUp(std::uint32_t keys, const Point &point) {
-    if (!interactive_)
+bool UIImagePart::onButtonUp(const UIMouse &mouse) {
+    if (!mouse.leftOrRight() || !interactive_)
         return false;
     handler_->sender = this;
-    handler_->mouseUp(keys | uikey::kLButton, point);
+    handler_->mouseUp(mouse);
     return true;
 }
 
-bool UIImagePart::onRButtonUp(std::uint32_t keys, const Point &point) {
-    if (!interactive_)
+bool UIImagePart::onButtonDblClk(const UIMouse &mouse) {
+    if (mouse.button != Qt::LeftButton || !interactive_ || disabled_ || !contains(mouse.pos))
         return false;
     handler_->sender = this;
-    handler_->mouseUp(keys | uikey::kRButton, point);
+    handler_->doubleClick(mouse);
     return true;
 }
 
-bool UIImagePart::onLButtonDblClk(std::uint32_t keys, const Point &point) {
-    if (!interactive_ || disabled_ || !contains(point))
+bool UIImagePart::onMouseMove(const UIMouse &mouse) {
+    if (!contains(mouse.pos))
         return false;
     handler_->sender = this;
-    handler_->doubleClick(keys, point);
-    return true;
-}
-
-bool UIImagePart::onMouseMove(std::uint32_t keys, const Point &point) {
-    if (!contains(point))
-        return false;
-    handler_->sender = this;
-    return handler_->mouseMove(keys, point);
+    return handler_->mouseMove(mouse);
 }
 
 bool UIImagePart::draw(DibDC32 &buffer, const Box &clipIn) {

@@ -16,11 +16,11 @@ public:
     // The image with its source box (in: 0, 0, part size) and destination origin (in: the
     // part's top-left corner), both changeable; null: ask getImageAt.
     virtual const Dib32 *getImage(std::int32_t, Box *, Point *) { return nullptr; }
-    virtual void mouseDown(std::uint32_t, const Point &) {}
-    // Any button up while the part is interactive; keys carry the released button.
-    virtual void mouseUp(std::uint32_t, const Point &) {}
-    virtual void doubleClick(std::uint32_t, const Point &) {}
-    virtual bool mouseMove(std::uint32_t, const Point &) { return false; }
+    virtual void mouseDown(const UIMouse &) {}
+    // The left or right button up while the part is interactive, wherever it is.
+    virtual void mouseUp(const UIMouse &) {}
+    virtual void doubleClick(const UIMouse &) {}
+    virtual bool mouseMove(const UIMouse &) { return false; }
 };
 
 struct UIImageParams : UIPartParams {
@@ -37,12 +37,10 @@ class UIImagePart : public UIPart {
 public:
     std::int32_t kind() const override { return kUIImage; }
     bool createImpl() override;
-    bool onLButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onRButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onLButtonUp(std::uint32_t keys, const Point &point) override;
-    bool onRButtonUp(std::uint32_t keys, const Point &point) override;
-    bool onLButtonDblClk(std::uint32_t keys, const Point &point) override;
-    bool onMouseMove(std::uint32_t keys, const Point &point) override;
+    bool onButtonDown(const UIMouse &mouse) override;
+    bool onButtonUp(const UIMouse &mouse) override;
+    bool onButtonDblClk(const UIMouse &mouse) override;
+    bool onMouseMove(const UIMouse &mouse) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
 
     std::int32_t opacity() const { return opacity_; }

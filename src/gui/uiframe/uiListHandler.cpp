@@ -15,7 +15,7 @@ bool UIListHandler::rightPress(std::int32_t, const Point &) {
     return false;
 }
 
-bool UIListHandler::pressOutside(std::uint32_t, const Point &) {
+bool UIListHandler::pressOutside(const UIMouse &) {
     return false;
 }
 
@@ -41,7 +41,7 @@ bool UIListHandler::canDropOnItem(std::int32_t, std::int32_t, const Point &) {
     return false;
 }
 
-bool UIListHandler::drop(std::int32_t, std::int32_t, std::uint32_t) {
+bool UIListHandler::drop(std::int32_t, std::int32_t, const UIMouse &) {
     return false;
 }
 

@@ -39,7 +39,7 @@ public:
     virtual bool press(std::int32_t index, const Point &inRow, bool *startDrag);
     virtual bool rightPress(std::int32_t index, const Point &inRow);
     // A press inside the part but on no item (right presses too).
-    virtual bool pressOutside(std::uint32_t keys, const Point &point);
+    virtual bool pressOutside(const UIMouse &mouse);
     virtual void doubleClick(std::int32_t index, const Point &inRow);
     virtual bool beginDrag(std::int32_t index, const Point &point);
     // Every mouse move of a drag; false ignores the move. autoScroll (true on entry) lets the
@@ -50,7 +50,7 @@ public:
     virtual bool canInsertAt(std::int32_t from, std::int32_t to, const Point &point);
     virtual bool canDropOnItem(std::int32_t from, std::int32_t to, const Point &point);
     // The drag ended over drop item to; true when the handler did everything itself.
-    virtual bool drop(std::int32_t from, std::int32_t to, std::uint32_t keys);
+    virtual bool drop(std::int32_t from, std::int32_t to, const UIMouse &mouse);
     // The drag ended as a move. Icon lists: moveIconItem.
     virtual void move(std::int32_t from, std::int32_t to);
     virtual bool showDropMark(std::int32_t from, std::int32_t to);

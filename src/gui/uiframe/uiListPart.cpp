@@ -162,8 +162,8 @@ bool UIListPart::redrawItem(std::int32_t index) {
     return update();
 }
 
-bool UIListPart::onMouseMove(std::uint32_t keys, const Point &point) {
-    const bool handled = UIRowListPart::onMouseMove(keys, point);
+bool UIListPart::onMouseMove(const UIMouse &mouse) {
+    const bool handled = UIRowListPart::onMouseMove(mouse);
     if (captured_)
         showClickCursor(UIListHandler::kClickMove);
     return handled;
@@ -363,11 +363,7 @@ std::int32_t UIListPart::clickMode(bool dragging, bool onItem, bool belowCount,
 
 std::int32_t UIListPart::clickModeFromKeys(std::int32_t index, const Point &point,
                                            const void *data) {
-    Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
-    if (pressKeys_ & uikey::kShift)
-        keys |= Qt::ShiftModifier;
-    if (pressKeys_ & uikey::kControl)
-        keys |= Qt::ControlModifier;
+    const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers() | pressModifiers_;
     icons_->sender = this;
     const bool onItem = icons_->isItemAt(index, point, data);
     const auto *params = listParams();

@@ -8,7 +8,6 @@
 #include <QString>
 #include <Qt>
 
-
 namespace morvane {
 
 // A list of icons (kind 11): a grid of equal cells, each with an optional text label above its
@@ -19,7 +18,7 @@ public:
     std::int32_t kind() const override { return kUIList; }
     bool createImpl() override;
     void refresh() override;
-    bool onMouseMove(std::uint32_t keys, const Point &point) override;
+    bool onMouseMove(const UIMouse &mouse) override;
     // Over the list: the handler's cursor, the click mode's by default (the move's while a
     // drag runs).
     bool onSetCursor(const Point &point) override;

@@ -23,24 +23,6 @@ protected:
     }
 };
 
-Qt::KeyboardModifiers modifiersOf(std::uint32_t keys) {
-    Qt::KeyboardModifiers m;
-    if (keys & uikey::kControl)
-        m |= Qt::ControlModifier;
-    if (keys & uikey::kShift)
-        m |= Qt::ShiftModifier;
-    return m;
-}
-
-Qt::MouseButtons buttonsOf(std::uint32_t keys) {
-    Qt::MouseButtons b;
-    if (keys & uikey::kLButton)
-        b |= Qt::LeftButton;
-    if (keys & uikey::kRButton)
-        b |= Qt::RightButton;
-    return b;
-}
-
 } // namespace
 
 std::int32_t UINumEditPart::autoStep(std::int32_t range) {
@@ -116,7 +98,8 @@ bool UINumEditPart::setValue(std::int32_t v) {
     return true;
 }
 
-bool UINumEditPart::onMouseWheel(std::uint32_t keys, int delta, const Point &point) {
+bool UINumEditPart::onMouseWheel(const UIMouse &mouse) {
+    const Point &point = mouse.pos;
     NumEdit *f = field();
     if (!f || !f->isVisible())
         return false;
@@ -124,8 +107,9 @@ bool UINumEditPart::onMouseWheel(std::uint32_t keys, int delta, const Point &poi
     if (!r.contains(point.x, point.y))
         return false;
     return f->stepValue(
-        modifiersOf(keys), buttonsOf(keys),
-        static_cast<std::int32_t>(static_cast<std::int64_t>(f->step) * delta / 120));
+        mouse.modifiers & (Qt::ControlModifier | Qt::ShiftModifier),
+        mouse.buttons & (Qt::LeftButton | Qt::RightButton),
+        static_cast<std::int32_t>(static_cast<std::int64_t>(f->step) * mouse.delta / 120));
 }
 
 bool UINumEditPart::draw(DibDC32 &, const Box &clip) {

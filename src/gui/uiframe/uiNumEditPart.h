@@ -37,7 +37,7 @@ public:
     bool createImpl() override;
     bool update() override;
     bool onCommand(int code, int id, QObject *control) override;
-    bool onMouseWheel(std::uint32_t keys, int delta, const Point &point) override;
+    bool onMouseWheel(const UIMouse &mouse) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
     // Shows v (clamped); true and the handler told when the value changed.
     bool setValue(std::int32_t v);

@@ -136,10 +136,6 @@ bool UIPart::onCommand(int, int, QObject *) {
     return false;
 }
 
-bool UIPart::onKeyDown(int, int, std::uint32_t) {
-    return false;
-}
-
 bool UIPart::contains(const Point &p) const {
     return p.x >= rect_.x && p.y >= rect_.y && p.x < rect_.x + rect_.w && p.y < rect_.y + rect_.h;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/uiframe/uiInput.h"
 #include "gui/uiframe/uiPartDesc.h"
 
 #include <QFont>
@@ -15,8 +16,9 @@ class UIPartList;
 
 // A control of a tool window that is not a window of its own: it lives in the window's part
 // list, draws itself into the list's back buffer and is offered the window's mouse, key and
-// command messages. Input handlers return true when they used the message; false lets the
-// list offer it to the next part. Points are client pixels of the owner window.
+// command messages. Input handlers return true when they used the input; false lets the
+// list offer it to the next part. One handler per kind of input; the input tells the button
+// and the modifiers. Points are client pixels of the owner window.
 class UIPart {
 public:
     UIPart() = default;
@@ -54,19 +56,13 @@ public:
     // Sets the cursor over the part; false lets the list set the arrow.
     virtual bool onSetCursor(const Point &) { return false; }
     virtual bool onCommand(int code, int id, QObject *control);
-    virtual bool onKeyDown(int vk, int repeat, std::uint32_t keyFlags);
+    virtual bool onKeyDown(const UIKey &) { return false; }
     virtual bool onVScroll(int, int, QObject *) { return false; }
-    virtual bool onLButtonDown(std::uint32_t, const Point &) { return false; }
-    virtual bool onLButtonUp(std::uint32_t, const Point &) { return false; }
-    virtual bool onLButtonDblClk(std::uint32_t, const Point &) { return false; }
-    virtual bool onRButtonDown(std::uint32_t, const Point &) { return false; }
-    virtual bool onRButtonUp(std::uint32_t, const Point &) { return false; }
-    virtual bool onRButtonDblClk(std::uint32_t, const Point &) { return false; }
-    virtual bool onMButtonDown(std::uint32_t, const Point &) { return false; }
-    virtual bool onMButtonUp(std::uint32_t, const Point &) { return false; }
-    virtual bool onMButtonDblClk(std::uint32_t, const Point &) { return false; }
-    virtual bool onMouseMove(std::uint32_t, const Point &) { return false; }
-    virtual bool onMouseWheel(std::uint32_t, int, const Point &) { return false; }
+    virtual bool onButtonDown(const UIMouse &) { return false; }
+    virtual bool onButtonUp(const UIMouse &) { return false; }
+    virtual bool onButtonDblClk(const UIMouse &) { return false; }
+    virtual bool onMouseMove(const UIMouse &) { return false; }
+    virtual bool onMouseWheel(const UIMouse &) { return false; }
     // Draws the part into the buffer where its rectangle meets clip; true when it drew.
     virtual bool draw(DibDC32 &buffer, const Box &clip) = 0;
     // Whether draw(buffer, clip) sets every pixel of the part's rectangle inside the buffer,

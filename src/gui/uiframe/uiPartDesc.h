@@ -52,27 +52,6 @@ inline constexpr std::uint32_t kClippedDraw = 0x400000;   // image and choice pa
 inline constexpr std::uint32_t kInClippedDraw = 0x800000; // internal, while the handler draws
 } // namespace uiflag
 
-// Mouse key flags as the parts receive them.
-namespace uikey {
-inline constexpr std::uint32_t kLButton = 0x01;
-inline constexpr std::uint32_t kRButton = 0x02;
-inline constexpr std::uint32_t kShift = 0x04;
-inline constexpr std::uint32_t kControl = 0x08;
-inline constexpr std::uint32_t kMButton = 0x10;
-inline constexpr std::uint32_t kAnyButton = kLButton | kRButton | kMButton;
-} // namespace uikey
-
-// Virtual key codes the parts look at.
-namespace uivk {
-inline constexpr int kEscape = 0x1B;
-inline constexpr int kCancel = 0x03;
-inline constexpr int kLeft = 0x25;
-inline constexpr int kUp = 0x26;
-inline constexpr int kRight = 0x27;
-inline constexpr int kDown = 0x28;
-inline constexpr int kReturn = 0x0D;
-} // namespace uivk
-
 // Text formats of the text parts (desc.style): single line, vertically centred, aligned left,
 // centred or right; 0x20 and 0x22 put a single line at the top, left or right.
 namespace uitext {

@@ -196,31 +196,23 @@ int UIPartList::onSize() {
     return laidOut;
 }
 
-bool UIPartList::dispatchMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point) {
+bool UIPartList::dispatchMouse(const UIMouse &mouse) {
+    if (mouse.kind == UIMouse::Kind::kWheel)
+        return dispatchWheel(mouse);
     if (parts_.empty() || !active)
         return false;
     auto offer = [&](UIPart &p) {
-        switch (msg) {
-        case UIMouseMsg::kMove:
-            return p.onMouseMove(keys, point);
-        case UIMouseMsg::kLButtonDown:
-            return p.onLButtonDown(keys, point);
-        case UIMouseMsg::kLButtonUp:
-            return p.onLButtonUp(keys, point);
-        case UIMouseMsg::kLButtonDblClk:
-            return p.onLButtonDblClk(keys, point);
-        case UIMouseMsg::kRButtonDown:
-            return p.onRButtonDown(keys, point);
-        case UIMouseMsg::kRButtonUp:
-            return p.onRButtonUp(keys, point);
-        case UIMouseMsg::kRButtonDblClk:
-            return p.onRButtonDblClk(keys, point);
-        case UIMouseMsg::kMButtonDown:
-            return p.onMButtonDown(keys, point);
-        case UIMouseMsg::kMButtonUp:
-            return p.onMButtonUp(keys, point);
-        case UIMouseMsg::kMButtonDblClk:
-            return p.onMButtonDblClk(keys, point);
+        switch (mouse.kind) {
+        case UIMouse::Kind::kMove:
+            return p.onMouseMove(mouse);
+        case UIMouse::Kind::kPress:
+            return p.onButtonDown(mouse);
+        case UIMouse::Kind::kRelease:
+            return p.onButtonUp(mouse);
+        case UIMouse::Kind::kDoubleClick:
+            return p.onButtonDblClk(mouse);
+        case UIMouse::Kind::kWheel:
+            break;
         }
         return false;
     };
@@ -239,24 +231,23 @@ bool UIPartList::dispatchMouse(UIMouseMsg msg, std::uint32_t keys, const Point &
     return false;
 }
 
-bool UIPartList::dispatchWheel(std::uint32_t keys, int delta, const Point &point) {
+bool UIPartList::dispatchWheel(const UIMouse &wheel) {
     if (parts_.empty())
         return false;
     for (int i = 0; i < count(); ++i) {
         UIPart *p = part(i);
-        if (p->isCreated() && p->isShown() && !p->isDisabled() &&
-            p->onMouseWheel(keys, delta, point))
+        if (p->isCreated() && p->isShown() && !p->isDisabled() && p->onMouseWheel(wheel))
             break;
     }
     return true;
 }
 
-bool UIPartList::dispatchKey(int vk, int repeat, std::uint32_t keyFlags) {
+bool UIPartList::dispatchKey(const UIKey &key) {
     if (parts_.empty() || !active)
         return false;
     for (int i = 0; i < count(); ++i) {
         UIPart *p = part(i);
-        if (p->isCreated() && p->isShown() && p->onKeyDown(vk, repeat, keyFlags))
+        if (p->isCreated() && p->isShown() && p->onKeyDown(key))
             return true;
     }
     return false;

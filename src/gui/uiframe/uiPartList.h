@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/base/dibDC32.h"
+#include "gui/uiframe/uiInput.h"
 #include "gui/uiframe/uiPartDesc.h"
 
 #include <cstdint>
@@ -15,20 +16,6 @@ class QWidget;
 namespace morvane {
 
 class UIPart;
-
-// The mouse messages the list passes to its parts.
-enum class UIMouseMsg {
-    kMove,
-    kLButtonDown,
-    kLButtonUp,
-    kLButtonDblClk,
-    kRButtonDown,
-    kRButtonUp,
-    kRButtonDblClk,
-    kMButtonDown,
-    kMButtonUp,
-    kMButtonDblClk,
-};
 
 // The parts of one window, in table order (a part's id is its position), with the window's
 // back buffer, the background colour and the mouse capture. Owns its parts.
@@ -79,11 +66,10 @@ public:
     // The owner's client area is repainted now from the buffer.
     void repaintOwner();
 
-    // Message dispatch, called by the window before its own handling; true = handled.
-    bool dispatchMouse(UIMouseMsg msg, std::uint32_t keys, const Point &point);
-    // Always handled while the list has parts; disabled parts never get the wheel.
-    bool dispatchWheel(std::uint32_t keys, int delta, const Point &point);
-    bool dispatchKey(int vk, int repeat, std::uint32_t keyFlags);
+    // Input dispatch, called by the window before its own handling; true = handled. The wheel
+    // is always handled while the list has parts, and disabled parts never get it.
+    bool dispatchMouse(const UIMouse &mouse);
+    bool dispatchKey(const UIKey &key);
     bool dispatchCommand(int code, int id, QObject *control);
     bool dispatchVScroll(int code, int pos, QObject *scrollBar);
     // A child control's notification: to the window when it installed commandSink, else
@@ -111,6 +97,7 @@ public:
     bool active = true;
 
 private:
+    bool dispatchWheel(const UIMouse &wheel);
     // Fills the buffer with the window's colour except where a shown part paints whole.
     void fillBesideWholeParts(DibDC32 &buffer, const Box &clip);
     std::vector<std::unique_ptr<UIPart>> parts_;

@@ -209,7 +209,9 @@ bool UIRowListPart::onVScroll(int code, int pos, QObject *scrollBar) {
     return true;
 }
 
-bool UIRowListPart::onMouseWheel(std::uint32_t, int delta, const Point &point) {
+bool UIRowListPart::onMouseWheel(const UIMouse &mouse) {
+    const Point &point = mouse.pos;
+    const int delta = mouse.delta;
     if (!created_ || point.x < area_.x || point.y < area_.y || point.x >= area_.x + area_.w ||
         point.y >= area_.y + area_.h)
         return false;
@@ -251,20 +253,29 @@ bool UIRowListPart::redrawItem(std::int32_t index) {
     return update();
 }
 
-bool UIRowListPart::onLButtonDown(std::uint32_t keys, const Point &point) {
+bool UIRowListPart::onButtonDown(const UIMouse &mouse) {
+    if (mouse.button == Qt::LeftButton)
+        return leftPress(mouse);
+    if (mouse.button == Qt::RightButton)
+        return rightPress(mouse);
+    return false;
+}
+
+bool UIRowListPart::leftPress(const UIMouse &mouse) {
+    const Point &point = mouse.pos;
     if (!created_ || disabled_ || !contains(point))
         return false;
-    pressKeys_ = keys;
+    pressModifiers_ = mouse.modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
     handler_->sender = this;
     Point in;
     const std::int32_t index = hitTest(point, &in);
     if (index < 0) {
-        handler_->pressOutside(keys, point);
+        handler_->pressOutside(mouse);
         return true;
     }
     bool startDrag = false;
     handler_->press(index, in, &startDrag);
-    pressKeys_ = 0;
+    pressModifiers_ = {};
     if (!startDrag)
         return true;
     pressed_ = dropItem_ = index;
@@ -299,9 +310,10 @@ std::int32_t UIRowListPart::dropIndexAt(const Point &point, std::int32_t current
     return -1;
 }
 
-bool UIRowListPart::onMouseMove(std::uint32_t, const Point &point) {
+bool UIRowListPart::onMouseMove(const UIMouse &mouse) {
     if (!captured_)
         return false;
+    const Point &point = mouse.pos;
     handler_->sender = this;
     bool autoScroll = true;
     if (!handler_->dragMove(dropItem_, point, &autoScroll))
@@ -342,15 +354,16 @@ bool UIRowListPart::onMouseMove(std::uint32_t, const Point &point) {
     return true;
 }
 
-bool UIRowListPart::onLButtonUp(std::uint32_t keys, const Point &point) {
-    if (!captured_)
+bool UIRowListPart::onButtonUp(const UIMouse &mouse) {
+    if (mouse.button != Qt::LeftButton || !captured_)
         return false;
+    const Point &point = mouse.pos;
     release(&point, false, true);
     // The handler's drop and move still see where the drag ended: between rows or onto a
     // row (insertMode, frameMode), the pressed and the drop item. They are cleared after.
     const std::int32_t from = pressed_, to = dropItem_;
     handler_->sender = this;
-    if (!handler_->drop(from, to, keys)) {
+    if (!handler_->drop(from, to, mouse)) {
         handler_->sender = this;
         if (to != from || handler_->backOnItself(from, point)) {
             handler_->sender = this;
@@ -371,10 +384,10 @@ void UIRowListPart::cancelDrag() {
     update();
 }
 
-bool UIRowListPart::onKeyDown(int vk, int, std::uint32_t) {
+bool UIRowListPart::onKeyDown(const UIKey &key) {
     if (!captured_)
         return false;
-    if (vk == uivk::kEscape)
+    if (key.key == Qt::Key_Escape)
         cancelDrag();
     return true;
 }
@@ -389,8 +402,9 @@ bool UIRowListPart::onCaptureChanged() {
     return true;
 }
 
-bool UIRowListPart::onLButtonDblClk(std::uint32_t, const Point &point) {
-    if (!created_ || disabled_ || !contains(point))
+bool UIRowListPart::onButtonDblClk(const UIMouse &mouse) {
+    const Point &point = mouse.pos;
+    if (mouse.button != Qt::LeftButton || !created_ || disabled_ || !contains(point))
         return false;
     Point in;
     const std::int32_t index = hitTest(point, &in);
@@ -400,7 +414,8 @@ bool UIRowListPart::onLButtonDblClk(std::uint32_t, const Point &point) {
     return true;
 }
 
-bool UIRowListPart::onRButtonDown(std::uint32_t keys, const Point &point) {
+bool UIRowListPart::rightPress(const UIMouse &mouse) {
+    const Point &point = mouse.pos;
     if (!created_ || disabled_ || !contains(point))
         return false;
     Point in;
@@ -409,7 +424,7 @@ bool UIRowListPart::onRButtonDown(std::uint32_t keys, const Point &point) {
     if (index >= 0 && index < count_)
         handler_->rightPress(index, in);
     else
-        handler_->pressOutside(keys, point);
+        handler_->pressOutside(mouse);
     return true;
 }
 

@@ -67,14 +67,13 @@ public:
     bool setShown(bool show) override;
     bool onCaptureChanged() override;
     bool onSetCursor(const Point &point) override;
-    bool onKeyDown(int vk, int repeat, std::uint32_t keyFlags) override;
+    bool onKeyDown(const UIKey &key) override;
     bool onVScroll(int code, int pos, QObject *scrollBar) override;
-    bool onLButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onLButtonUp(std::uint32_t keys, const Point &point) override;
-    bool onLButtonDblClk(std::uint32_t keys, const Point &point) override;
-    bool onRButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onMouseMove(std::uint32_t keys, const Point &point) override;
-    bool onMouseWheel(std::uint32_t keys, int delta, const Point &point) override;
+    bool onButtonDown(const UIMouse &mouse) override;
+    bool onButtonUp(const UIMouse &mouse) override;
+    bool onButtonDblClk(const UIMouse &mouse) override;
+    bool onMouseMove(const UIMouse &mouse) override;
+    bool onMouseWheel(const UIMouse &mouse) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
     bool paintsWhole(const Box &clip) const override;
 
@@ -155,8 +154,11 @@ protected:
     bool frameMode_ = false;
     std::int32_t dropItem_ = -1;
     Point mouse_;
-    // The key flags of the last press (Shift and Ctrl as the press had them).
-    std::uint32_t pressKeys_ = 0;
+    // The left and right presses.
+    bool leftPress(const UIMouse &mouse);
+    bool rightPress(const UIMouse &mouse);
+    // Shift and Ctrl as the last press had them, while its handler runs.
+    Qt::KeyboardModifiers pressModifiers_;
     // Guards the scroll bar's signals while the part sets it.
     bool settingBar_ = false;
 };

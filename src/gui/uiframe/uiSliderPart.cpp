@@ -181,10 +181,10 @@ bool UISliderPart::onCaptureChanged() {
     return true;
 }
 
-bool UISliderPart::onKeyDown(int vk, int, std::uint32_t) {
+bool UISliderPart::onKeyDown(const UIKey &key) {
     if (!captured_)
         return false;
-    if (vk == uivk::kEscape)
+    if (key.key == Qt::Key_Escape)
         release(nullptr, true, true);
     return true;
 }
@@ -195,7 +195,12 @@ bool UISliderPart::takesPress(const Point &point) const {
            point.x < hit.x + hit.w && point.y < hit.y + hit.h;
 }
 
-bool UISliderPart::onLButtonDown(std::uint32_t, const Point &point) {
+bool UISliderPart::onButtonDown(const UIMouse &mouse) {
+    if (mouse.button == Qt::RightButton)
+        return stepTowards(mouse.pos);
+    if (mouse.button != Qt::LeftButton)
+        return false;
+    const Point &point = mouse.pos;
     if (!takesPress(point))
         return false;
     if (!capture(&point, false))
@@ -207,24 +212,37 @@ bool UISliderPart::onLButtonDown(std::uint32_t, const Point &point) {
     return true;
 }
 
-bool UISliderPart::onMouseMove(std::uint32_t, const Point &point) {
+bool UISliderPart::onMouseMove(const UIMouse &mouse) {
     if (!captured_)
         return false;
     handler_->sender = this;
     handler_->index = dragThumb_;
-    if (handler_->setValue(clampDrag(valueAt(point, dragThumb_))))
+    if (handler_->setValue(clampDrag(valueAt(mouse.pos, dragThumb_))))
         invalidate();
     return true;
 }
 
-bool UISliderPart::onLButtonUp(std::uint32_t, const Point &point) {
+bool UISliderPart::onButtonUp(const UIMouse &mouse) {
+    if (mouse.button == Qt::RightButton) {
+        // A pop-up bar opened under a right press drags with the right button: its release
+        // ends the drag as a left release would.
+        if (rightButtonDrag_) {
+            rightButtonDrag_ = false;
+            endDrag(mouse.pos);
+        }
+        return true;
+    }
+    return mouse.button == Qt::LeftButton && endDrag(mouse.pos);
+}
+
+bool UISliderPart::endDrag(const Point &point) {
     if (!captured_)
         return false;
     release(&point, false, true);
     return true;
 }
 
-bool UISliderPart::onRButtonDown(std::uint32_t, const Point &point) {
+bool UISliderPart::stepTowards(const Point &point) {
     if (!takesPress(point))
         return false;
     if (captured_)
@@ -242,17 +260,11 @@ bool UISliderPart::onRButtonDown(std::uint32_t, const Point &point) {
     return true;
 }
 
-bool UISliderPart::onRButtonUp(std::uint32_t keys, const Point &point) {
-    if (rightButtonDrag_) {
-        rightButtonDrag_ = false;
-        onLButtonUp((keys & ~uikey::kRButton) | uikey::kLButton, point);
-    }
-    return true;
-}
-
-bool UISliderPart::onMouseWheel(std::uint32_t, int delta, const Point &point) {
+bool UISliderPart::onMouseWheel(const UIMouse &mouse) {
     if (!params_->wheelEnabled || captured_)
         return false;
+    const Point &point = mouse.pos;
+    const int delta = mouse.delta;
     Box box = rect_;
     if (vertical()) {
         box.y -= 4;

@@ -60,13 +60,11 @@ public:
     bool capture(const Point *point, bool redraw) override;
     bool release(const Point *point, bool redraw, bool releaseCapture) override;
     bool onCaptureChanged() override;
-    bool onKeyDown(int vk, int repeat, std::uint32_t keyFlags) override;
-    bool onLButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onLButtonUp(std::uint32_t keys, const Point &point) override;
-    bool onRButtonDown(std::uint32_t keys, const Point &point) override;
-    bool onRButtonUp(std::uint32_t keys, const Point &point) override;
-    bool onMouseMove(std::uint32_t keys, const Point &point) override;
-    bool onMouseWheel(std::uint32_t keys, int delta, const Point &point) override;
+    bool onKeyDown(const UIKey &key) override;
+    bool onButtonDown(const UIMouse &mouse) override;
+    bool onButtonUp(const UIMouse &mouse) override;
+    bool onMouseMove(const UIMouse &mouse) override;
+    bool onMouseWheel(const UIMouse &mouse) override;
     bool draw(DibDC32 &buffer, const Box &clip) override;
 
     bool vertical() const;
@@ -96,6 +94,10 @@ private:
     // A button press there reaches the slider: it takes input, is enabled and the point lies
     // in the hit box.
     bool takesPress(const Point &point) const;
+    // The left button's release: the drag ends at the point; false without one.
+    bool endDrag(const Point &point);
+    // The right button's press: the thumb under the point steps towards it.
+    bool stepTowards(const Point &point);
     int thumbUnder(const Point &point);
     void setDragRange(int thumb);
     std::int32_t clampDrag(std::int32_t value) const;

@@ -342,8 +342,8 @@ protected:
         poll.start(5);
         const Box list = wnd.parts.part(listPart)->rect();
         const Point at{list.x + inList.x, list.y + inList.y};
-        wnd.parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, at);
-        wnd.parts.dispatchMouse(UIMouseMsg::kRButtonUp, 0, at);
+        wnd.parts.dispatchMouse(UIMouse::press(Qt::RightButton, at));
+        wnd.parts.dispatchMouse(UIMouse::release(Qt::RightButton, at));
         return shown;
     }
 

@@ -20,7 +20,7 @@ namespace {
 class HintedWnd : public UICtrlWnd {
 public:
     std::int32_t windowIndex() const override { return 4; }
-    bool partHint(int, Point *, std::uint32_t, QString *text, std::uint32_t *) override {
+    bool partHint(int, Point *, Qt::KeyboardModifiers, QString *text, std::uint32_t *) override {
         *text = QStringLiteral("ブラシサイズ");
         return true;
     }
@@ -59,7 +59,7 @@ TEST_F(MainFrameToolHostTest, AToolWindowsHintReachesTheStatusLineAndLeavesIt) {
     wnd.show();
     EXPECT_EQ(host->frameWindow(), frame.get());
     EXPECT_EQ(host->activeDocument(), nullptr);
-    EXPECT_TRUE(wnd.showHintAt(0, {5, 5}));
+    EXPECT_TRUE(wnd.showHintAt(UIMouse::move({}, {5, 5})));
     EXPECT_EQ(host->hintPaneId(), static_cast<int>(0xF0000400u));
     EXPECT_EQ(frame->statusText(4), QStringLiteral("ブラシサイズ"));
     EXPECT_TRUE(wnd.clearHint());
@@ -83,7 +83,7 @@ TEST_F(MainFrameToolHostTest, TheMouseOffThePaperClearsTheInformationWindow) {
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&wnd, &move);
     };
-    const std::function<void()> hint = [&] { wnd.showHintAt(0, {5, 5}); };
+    const std::function<void()> hint = [&] { wnd.showHintAt(UIMouse::move({}, {5, 5})); };
     for (const auto &leave : {overFrame, hint}) {
         info->setCursorPos(10.25f, 3.0f);
         info->setDrag(1, 2, 3, 4);

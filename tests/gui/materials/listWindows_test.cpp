@@ -255,14 +255,14 @@ TEST_F(ListWindowsTest, ClicksThatChooseBrushesLeaveTheSetUnchanged) {
     // parts, the save and revert buttons among them.
     for (const std::int32_t cell : {1, 2}) {
         const Point at{cells.x + 32 * cell + 16, cells.y + 10};
-        w.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, at);
-        w.parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, at);
+        w.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, at));
+        w.parts.dispatchMouse(UIMouse::release(Qt::LeftButton, at));
         EXPECT_EQ(w.currentIndex(), cell);
     }
     EXPECT_FALSE(w.files().changed) << "choosing brushes is no change to the set";
     // A press on the save button stores the brush: a change of the set.
     const Box save = w.parts.part(1)->rect();
-    w.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {save.x + 4, save.y + 4});
+    w.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {save.x + 4, save.y + 4}));
     EXPECT_TRUE(w.files().changed);
 }
 

@@ -263,11 +263,11 @@ TEST_F(PaletteWindowTest, GridGeometryAndHints) {
     std::uint32_t id = 0;
     const Box list = pal->parts.part(PalWnd::kListPart)->rect();
     Point at{list.x + 1, list.y + 1};
-    ASSERT_TRUE(pal->partHint(PalWnd::kListPart, &at, 0, &text, &id));
+    ASSERT_TRUE(pal->partHint(PalWnd::kListPart, &at, {}, &text, &id));
     EXPECT_TRUE(text.startsWith(QString::fromUtf8("色1： R=255, G=0, B=0 ： [クリック]取得")));
     at.x += 16;
     id = 0;
-    ASSERT_TRUE(pal->partHint(PalWnd::kListPart, &at, 0, &text, &id));
+    ASSERT_TRUE(pal->partHint(PalWnd::kListPart, &at, {}, &text, &id));
     EXPECT_TRUE(text.startsWith(QString::fromUtf8("色2： 緑 ： ")));
 }
 
@@ -316,9 +316,9 @@ TEST_F(PaletteWindowTest, TheListCursorFollowsTheClickTheKeysWouldMake) {
     // A press on the current entry starts a move; the move cursor shows until the release.
     const Box list = pal->parts.part(PalWnd::kListPart)->rect();
     pal->selectCurrent(0);
-    pal->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {list.x + 2, list.y + 2});
+    pal->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {list.x + 2, list.y + 2}));
     EXPECT_EQ(pal->cursorResourceAt({40, 40}, Qt::NoModifier), 182);
-    pal->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {list.x + 2, list.y + 2});
+    pal->parts.dispatchMouse(UIMouse::release(Qt::LeftButton, {list.x + 2, list.y + 2}));
     EXPECT_EQ(pal->cursorResourceAt({1, 1}, Qt::NoModifier), 152);
 }
 

@@ -70,14 +70,14 @@ protected:
         return {list.x + x, list.y + r * LayerListHandler::kRowHeight + y};
     }
     void click(Point p) {
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, p);
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, p);
+        wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, p));
+        wnd->parts.dispatchMouse(UIMouse::release(Qt::LeftButton, p));
     }
     void dragRow(Point from, Point to) {
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, from);
-        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {from.x, from.y + 3});
-        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, to);
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, to);
+        wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, from));
+        wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, {from.x, from.y + 3}));
+        wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, to));
+        wnd->parts.dispatchMouse(UIMouse::release(Qt::LeftButton, to));
     }
     std::vector<std::int32_t> depths() {
         std::vector<std::int32_t> d;
@@ -219,23 +219,23 @@ TEST_F(LayerWndTest, ADraggedFolderMarksItsMembersUntilTheDragEnds) {
     };
     const QColor row(224, 224, 224), dragged(168, 168, 231), group(200, 200, 231);
     const Point folder = rowPoint(stack.listRowOf(2), 100);
-    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, folder);
-    wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {folder.x, folder.y + 20});
+    wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, folder));
+    wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, {folder.x, folder.y + 20}));
     ASSERT_TRUE(wnd->listHandler().rowList()->dragging());
     const std::pair<std::int32_t, QColor> during[] = {
         {0, row}, {1, row}, {2, dragged}, {3, group}, {4, group}};
     for (const auto &[layer, color] : during)
         EXPECT_EQ(rowColor(layer), color) << layer;
-    wnd->parts.dispatchKey(uivk::kEscape, 0, 0);
+    wnd->parts.dispatchKey(UIKey{Qt::Key_Escape, {}, false});
     for (std::int32_t layer : {3, 4})
         EXPECT_EQ(rowColor(layer), row) << layer;
     // A plain layer's drag marks its own row only.
     const Point layer1 = rowPoint(stack.listRowOf(1), 100);
-    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, layer1);
+    wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, layer1));
     EXPECT_EQ(rowColor(1), dragged);
     EXPECT_EQ(rowColor(2), row);
     EXPECT_EQ(rowColor(3), row);
-    wnd->parts.dispatchKey(uivk::kEscape, 0, 0);
+    wnd->parts.dispatchKey(UIKey{Qt::Key_Escape, {}, false});
 }
 
 TEST_F(LayerWndTest, DoubleClickFoldsAFolderWithoutACommand) {
@@ -247,7 +247,7 @@ TEST_F(LayerWndTest, DoubleClickFoldsAFolderWithoutACommand) {
     const std::uint32_t serial = doc->latestUndoSerial();
     const std::int32_t row = wnd->listHandler().stack().listRowOf(folder);
     const Point icon = rowPoint(row, 10 * wnd->listHandler().stack().indentLevels(folder) + 30);
-    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDblClk, uikey::kLButton, icon);
+    wnd->parts.dispatchMouse(UIMouse::doubleClick(Qt::LeftButton, icon));
     EXPECT_EQ(info(folder).collapsed, 1);
     EXPECT_EQ(doc->latestUndoSerial(), serial);
     ASSERT_GT(info(folder).folderChildCount, 0);
@@ -300,13 +300,13 @@ TEST_F(LayerWndTest, ARowDroppedOnAToolButtonRunsItsCommandOnThatLayer) {
     const QPoint centre = button->mapTo(wnd->clientArea(), button->rect().center());
     // The bottom row (layer 0) is dragged onto it: the press made it the active layer.
     const Point from = rowPoint(2, 100);
-    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, from);
-    wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {from.x, from.y + 5});
-    wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {centre.x(), centre.y()});
+    wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, from));
+    wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, {from.x, from.y + 5}));
+    wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, {centre.x(), centre.y()}));
     EXPECT_EQ(wnd->listHandler().pressedButton(), last);
     EXPECT_TRUE(qobject_cast<QToolButton *>(button)->isDown());
     const std::vector<std::int32_t> before = depths();
-    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {centre.x(), centre.y()});
+    wnd->parts.dispatchMouse(UIMouse::release(Qt::LeftButton, {centre.x(), centre.y()}));
     EXPECT_EQ(paper().activeLayer(), 0);
     EXPECT_EQ(wnd->listHandler().pressedButton(), -1);
     EXPECT_FALSE(qobject_cast<QToolButton *>(button)->isDown());
@@ -370,7 +370,7 @@ TEST_F(LayerWndTest, RightClickSelectsAndOpensTheRowsMenu) {
         }
     });
     poll.start(10);
-    wnd->parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, rowPoint(folderRow, 100));
+    wnd->parts.dispatchMouse(UIMouse::press(Qt::RightButton, rowPoint(folderRow, 100)));
     EXPECT_EQ(paper().activeLayer(), 1);
     // The folder's menu, with the folder commands.
     EXPECT_TRUE(items.contains(QString::fromUtf8("レイヤフォルダの解除(&U)")))

@@ -53,14 +53,14 @@ protected:
         return {list.x + x, list.y + row * MaskListHandler::kRowHeight + y};
     }
     void press(Point p) {
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, p);
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, p);
+        wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, p));
+        wnd->parts.dispatchMouse(UIMouse::release(Qt::LeftButton, p));
     }
     void drag(Point from, Point to) {
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, from);
-        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {from.x, from.y + 4});
-        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, to);
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, to);
+        wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, from));
+        wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, {from.x, from.y + 4}));
+        wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, to));
+        wnd->parts.dispatchMouse(UIMouse::release(Qt::LeftButton, to));
     }
 
     MaskDocFrame toolFrame;
@@ -89,7 +89,7 @@ TEST_F(MaskWndTest, HintsNameTheRowAndWhatItsButtonsDo) {
         Point at = c.point;
         QString text;
         std::uint32_t id = MaskWnd::kListPart;
-        ASSERT_TRUE(wnd->partHint(MaskWnd::kListPart, &at, 0, &text, &id));
+        ASSERT_TRUE(wnd->partHint(MaskWnd::kListPart, &at, {}, &text, &id));
         EXPECT_EQ(text, c.text);
     }
     // The tool bar's first button, with the selection chosen and empty.
@@ -101,7 +101,7 @@ TEST_F(MaskWndTest, HintsNameTheRowAndWhatItsButtonsDo) {
     Point at{centre.x(), centre.y()};
     QString text;
     std::uint32_t id = MaskWnd::kToolBarPart;
-    ASSERT_TRUE(wnd->partHint(MaskWnd::kToolBarPart, &at, 0, &text, &id));
+    ASSERT_TRUE(wnd->partHint(MaskWnd::kToolBarPart, &at, {}, &text, &id));
     EXPECT_EQ(text, QString::fromUtf8("[マスク=>選択範囲]このマスクを選択範囲にする"));
     EXPECT_EQ(id >> 16, 0u);
 }
@@ -165,7 +165,7 @@ TEST_F(MaskWndTest, PreviewDragsCombineAndCopyAndRowDragsReorder) {
 TEST_F(MaskWndTest, APreviewDragShowsTheCombinationOfTheKeysHeld) {
     const auto picture = [](const QCursor &c) { return c.pixmap().toImage(); };
     const Point preview1 = rowPoint(1, 12);
-    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, preview1);
+    wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, preview1));
     ASSERT_TRUE(wnd->listHandler().rowList()->dragging());
     // The selection is empty, yet the keys choose add, subtract or intersect for the drop.
     struct Case {
@@ -180,7 +180,7 @@ TEST_F(MaskWndTest, APreviewDragShowsTheCombinationOfTheKeysHeld) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.operation);
         keys = c.keys;
-        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, rowPoint(0, 100, y++));
+        wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, rowPoint(0, 100, y++)));
         const QCursor shown = wnd->clientArea()->cursor();
         if (c.operation == 0) {
             EXPECT_EQ(shown.shape(), Qt::ArrowCursor);
@@ -189,7 +189,7 @@ TEST_F(MaskWndTest, APreviewDragShowsTheCombinationOfTheKeysHeld) {
             EXPECT_EQ(picture(shown), picture(combineCursor(c.operation)));
         }
     }
-    wnd->parts.dispatchKey(uivk::kEscape, 0, 0);
+    wnd->parts.dispatchKey(UIKey{Qt::Key_Escape, {}, false});
     EXPECT_FALSE(paper().hasSelection(nullptr)) << "a cancelled drag drops nothing";
 }
 
@@ -209,11 +209,11 @@ TEST_F(MaskWndTest, ARowDraggedOntoTheNewMaskButtonPressesItOnlyFromTheSelection
     for (const auto &[row, pressed] : {std::pair{1, -1}, std::pair{0, newMask}}) {
         SCOPED_TRACE(row);
         const Point from = rowPoint(row, 120);
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, from);
-        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {from.x, from.y + 4});
-        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, over);
+        wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, from));
+        wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, {from.x, from.y + 4}));
+        wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, over));
         EXPECT_EQ(wnd->listHandler().pressedButton(), pressed);
-        wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, over);
+        wnd->parts.dispatchMouse(UIMouse::release(Qt::LeftButton, over));
         EXPECT_EQ(wnd->listHandler().pressedButton(), -1);
     }
     // Only the drop from the selection's row sends the button's command, once the drag ended.

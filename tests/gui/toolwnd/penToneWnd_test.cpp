@@ -56,7 +56,7 @@ protected:
     std::string hint() {
         QString text;
         std::uint32_t id = 0;
-        wnd.partHint(PenToneWnd::kToneButton, nullptr, 0, &text, &id);
+        wnd.partHint(PenToneWnd::kToneButton, nullptr, {}, &text, &id);
         return text.toStdString();
     }
 

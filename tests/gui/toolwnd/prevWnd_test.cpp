@@ -94,9 +94,9 @@ TEST_F(PrevWndTest, MoveDragScrollsTheView) {
     const Point before = view->renderer.scrollPos;
     const Box preview = wnd->parts.part(PrevWnd::kPreviewPart)->rect();
     const Point at{preview.x + preview.w / 2, preview.y + preview.h / 2};
-    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, at);
-    wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {at.x + 5, at.y + 3});
-    wnd->parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {at.x + 5, at.y + 3});
+    wnd->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, at));
+    wnd->parts.dispatchMouse(UIMouse::move(Qt::LeftButton, {at.x + 5, at.y + 3}));
+    wnd->parts.dispatchMouse(UIMouse::release(Qt::LeftButton, {at.x + 5, at.y + 3}));
     EXPECT_GT(view->renderer.scrollPos.x, before.x);
     EXPECT_GT(view->renderer.scrollPos.y, before.y);
     // The preview shows the paper and the red frame of the view.
@@ -123,10 +123,9 @@ TEST_F(PrevWndTest, ZoomDragsMeasureAsTheOptionsSayAndTurnsDrawFast) {
         AreaTools::config().toolDragZoom = c.kind;
         view->setZoomLevel(9);
         const std::int32_t before = view->renderer.scale;
-        wnd->parts.dispatchMouse(UIMouseMsg::kMButtonDown, uikey::kMButton,
-                                 {centre.x, centre.y + 10});
-        wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kMButton, {centre.x, centre.y + 30});
-        wnd->parts.dispatchMouse(UIMouseMsg::kMButtonUp, 0, {centre.x, centre.y + 30});
+        wnd->parts.dispatchMouse(UIMouse::press(Qt::MiddleButton, {centre.x, centre.y + 10}));
+        wnd->parts.dispatchMouse(UIMouse::move(Qt::MiddleButton, {centre.x, centre.y + 30}));
+        wnd->parts.dispatchMouse(UIMouse::release(Qt::MiddleButton, {centre.x, centre.y + 30}));
         EXPECT_EQ(view->renderer.scale != before, c.zooms);
     }
     AreaTools::config() = AreaToolConfig{};
@@ -134,12 +133,12 @@ TEST_F(PrevWndTest, ZoomDragsMeasureAsTheOptionsSayAndTurnsDrawFast) {
     // A right drag turns the view unsmoothed and gives the smoothing back at the release.
     CZarelView::settings().lowDragQuality = true;
     ASSERT_TRUE(view->setAntialias(true, 1));
-    wnd->parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, {centre.x + 30, centre.y});
-    wnd->parts.dispatchMouse(UIMouseMsg::kMove, uikey::kRButton, {centre.x, centre.y + 30});
+    wnd->parts.dispatchMouse(UIMouse::press(Qt::RightButton, {centre.x + 30, centre.y}));
+    wnd->parts.dispatchMouse(UIMouse::move(Qt::RightButton, {centre.x, centre.y + 30}));
     EXPECT_NE(view->renderer.rotationRad, 0.0);
     EXPECT_FALSE(view->renderer.antialias);
     EXPECT_EQ(view->savedQuality, 2);
-    wnd->parts.dispatchMouse(UIMouseMsg::kRButtonUp, 0, {centre.x, centre.y + 30});
+    wnd->parts.dispatchMouse(UIMouse::release(Qt::RightButton, {centre.x, centre.y + 30}));
     EXPECT_TRUE(view->renderer.antialias);
     EXPECT_EQ(view->renderer.quality, 1);
     EXPECT_EQ(view->savedQuality, -1);

@@ -175,11 +175,11 @@ TEST_F(ToolBoxWndTest, TooltipsNameTheToolWithItsKeysAndHintsShowOnce) {
 
     QString text;
     std::uint32_t id = 0;
-    ASSERT_TRUE(wnd->partHint(0, nullptr, 0, &text, &id));
+    ASSERT_TRUE(wnd->partHint(0, nullptr, {}, &text, &id));
     EXPECT_EQ(id, toolHintId(1, 0));
     EXPECT_TRUE(text.startsWith("ブラシツール ："));
     frame.setHintPaneText(static_cast<int>(id), text);
-    EXPECT_FALSE(wnd->partHint(0, nullptr, 0, &text, &id));
+    EXPECT_FALSE(wnd->partHint(0, nullptr, {}, &text, &id));
 }
 
 TEST_F(ToolBoxWndTest, ThePaperToneCheckSwitchesTheToneAndDoubleClicksReachTheView) {

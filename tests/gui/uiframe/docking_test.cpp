@@ -192,7 +192,7 @@ TEST_F(Docking, AWindowThatMayNotDockNeitherStartsNorTakesADock) {
     auto &w = place(10, 500, 100);
     drag(&w, caption(w), {clientAt(box, 10)});
     EXPECT_EQ(bases->count(), 0);
-    EXPECT_EQ(box.dockHitTest(clientAt(box, 10)), 0);
+    EXPECT_EQ(box.dockHitTest(clientAt(box, 10)), DockPlace{});
 }
 
 TEST_F(Docking, LosingTheMouseEndsACaptionDragAndRemovesItsOutline) {
@@ -201,11 +201,14 @@ TEST_F(Docking, LosingTheMouseEndsACaptionDragAndRemovesItsOutline) {
     send(&w, QEvent::MouseButtonPress, caption(w), Qt::LeftButton);
     send(&w, QEvent::MouseMove, caption(w) + QPoint(0, 200), Qt::LeftButton);
     ASSERT_TRUE(w.dragTracker().isDragging());
+    EXPECT_TRUE(bases->dragState().dockDragActive());
+    EXPECT_TRUE(bases->dragState().inSizeMove);
     QEvent ungrab(QEvent::UngrabMouse);
     QApplication::sendEvent(&w, &ungrab);
     EXPECT_FALSE(w.dragTracker().isDragging());
     EXPECT_FALSE(w.dragTracker().isOutlineShown());
-    EXPECT_FALSE(gDockDragActive);
+    EXPECT_FALSE(bases->dragState().dockDragActive());
+    EXPECT_FALSE(bases->dragState().inSizeMove);
     EXPECT_EQ(w.pos(), start);
 }
 

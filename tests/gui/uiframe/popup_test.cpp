@@ -177,7 +177,7 @@ public:
         *size = {16, 16};
         return &image;
     }
-    bool buttonClicked(int button, std::uint32_t) override {
+    bool buttonClicked(int button, const UIMouse &) override {
         chosenId = button;
         return true;
     }

@@ -1,4 +1,5 @@
 #include "gui/base/guiTestApp.h"
+#include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolTips.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "platform/qt/settingsStore.h"
@@ -96,7 +97,8 @@ TEST_F(UICtrlWndTest, ARestoredPlacementMovesAFixedWindowAndSizesAResizableOne) 
 class HintWnd : public UICtrlWnd {
 public:
     std::int32_t windowIndex() const override { return 2; }
-    bool partHint(int, Point *, std::uint32_t, QString *text, std::uint32_t *hintId) override {
+    bool partHint(int, Point *, Qt::KeyboardModifiers, QString *text,
+                  std::uint32_t *hintId) override {
         offered.push_back(*hintId);
         *text = QStringLiteral("hint %1").arg(*hintId, 0, 16);
         return true;
@@ -119,15 +121,15 @@ TEST_F(UICtrlWndTest, HintsNameTheWindowAndThePartUnderTheCursor) {
         table.push_back(partDesc(i, kUILabel, {i * 15, 0, 15, 15}, 0, &params));
     ASSERT_TRUE(wnd.create(&frame, nullptr, windowDefaults(100, 40), table.data(), 6));
     wnd.show();
-    EXPECT_TRUE(wnd.showHintAt(0, {80, 5}));
+    EXPECT_TRUE(wnd.showHintAt(UIMouse::move({}, {80, 5})));
     EXPECT_EQ(wnd.offered.back(), 0xF0000205u);
     EXPECT_EQ(frame.hintId, static_cast<int>(0xF0000205u));
-    EXPECT_TRUE(wnd.showHintAt(0, {82, 7}));
+    EXPECT_TRUE(wnd.showHintAt(UIMouse::move({}, {82, 7})));
     EXPECT_EQ(frame.hintWrites, 1);
-    EXPECT_TRUE(wnd.showHintAt(0, {95, 30}));
+    EXPECT_TRUE(wnd.showHintAt(UIMouse::move({}, {95, 30})));
     EXPECT_EQ(wnd.offered.back(), 0xF00002FFu);
     EXPECT_EQ(frame.hintWrites, 2);
-    EXPECT_FALSE(wnd.showHintAt(uikey::kLButton, {5, 5}));
+    EXPECT_FALSE(wnd.showHintAt(UIMouse::move(Qt::LeftButton, {5, 5})));
     EXPECT_TRUE(wnd.clearHint());
     EXPECT_EQ(frame.hintId, -1);
     EXPECT_TRUE(frame.hintText.isEmpty());
@@ -172,17 +174,23 @@ TEST_F(UICtrlWndTest, UnderTheSizeLockABorderDragKeepsTheSizeAndReportsEachStep)
     const UIPartDesc d = partDesc(0, kUILabel, {0, 0, 10, 10}, 0, &params);
     ASSERT_TRUE(wnd.create(&frame, nullptr, windowDefaults(100, 80), &d, 1));
     wnd.show();
-    gToolSizeLocked = true;
+    // The lock and the drags' counter live in the dock list the windows drop into.
+    DockBaseList bases(nullptr, &frame);
+    DockUICtrlWnd::setBaseList(&bases);
+    DockDragState &state = bases.dragState();
+    state.setSizeLocked(true);
     const QSize size = wnd.size();
     const QPoint edge(wnd.width() - 2, wnd.height() / 2);
+    const std::int32_t before = state.sizeMoveSerial;
     sendMouse(&wnd, QEvent::MouseButtonPress, Qt::LeftButton, edge, Qt::LeftButton);
-    const std::int32_t serial = gSizeMoveSerial;
-    EXPECT_TRUE(gInSizeMove);
+    const std::int32_t serial = state.sizeMoveSerial;
+    EXPECT_EQ(serial, before + 1);
+    EXPECT_TRUE(state.inSizeMove);
     sendMouse(&wnd, QEvent::MouseMove, Qt::NoButton, edge + QPoint(20, 0), Qt::LeftButton);
     sendMouse(&wnd, QEvent::MouseMove, Qt::NoButton, edge + QPoint(30, 0), Qt::LeftButton);
     sendMouse(&wnd, QEvent::MouseButtonRelease, Qt::LeftButton, edge + QPoint(30, 0));
-    gToolSizeLocked = false;
-    EXPECT_FALSE(gInSizeMove);
+    state.setSizeLocked(false);
+    EXPECT_FALSE(state.inSizeMove);
     EXPECT_EQ(wnd.size(), size);
     EXPECT_EQ(frame.sizeLocks, (std::vector<std::uintptr_t>{static_cast<std::uintptr_t>(serial),
                                                             static_cast<std::uintptr_t>(serial)}));
@@ -192,6 +200,7 @@ TEST_F(UICtrlWndTest, UnderTheSizeLockABorderDragKeepsTheSizeAndReportsEachStep)
     sendMouse(&wnd, QEvent::MouseButtonRelease, Qt::LeftButton, edge + QPoint(20, 0));
     EXPECT_EQ(wnd.width(), size.width() + 20);
     EXPECT_EQ(wnd.clientArea()->width(), 120);
+    DockUICtrlWnd::setBaseList(nullptr);
 }
 
 TEST_F(UICtrlWndTest, TheCaptionDragsTheWindowAndItsCloseButtonHidesIt) {
@@ -256,6 +265,61 @@ TEST_F(UICtrlWndTest, CommandsGoToTheFrameFirstAndThenToTheWindow) {
     EXPECT_FALSE(wnd.setPopupMode(true, false));
     EXPECT_TRUE(wnd.setPopupMode(true, true));
     EXPECT_EQ(frame.dockables, (std::vector<std::pair<int, bool>>{{-1, false}, {-1, false}}));
+}
+
+// A window that records every mouse input its client area hands on, declining each.
+class InputWnd : public UICtrlWnd {
+public:
+    bool filterClientMouse(const UIMouse &mouse) override {
+        seen.push_back(mouse);
+        return false;
+    }
+    std::vector<UIMouse> seen;
+};
+
+// Qt's events reach the window as one input per kind with the button that changed, the buttons
+// held after it (a release no longer holds its button), the modifiers, the client point and the
+// wheel's turn.
+TEST_F(UICtrlWndTest, QtEventsBecomeOneInputWithButtonModifiersPointAndWheel) {
+    InputWnd wnd;
+    UIPartParams params;
+    const UIPartDesc d = partDesc(0, kUILabel, {0, 0, 10, 10}, 0, &params);
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(100, 60), &d, 1));
+    wnd.show();
+    QWidget *client = wnd.clientArea();
+    using K = UIMouse::Kind;
+    struct Case {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons held;
+        Qt::KeyboardModifiers modifiers;
+        K kind;
+    };
+    const Case cases[] = {
+        {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton | Qt::LeftButton,
+         Qt::ShiftModifier, K::kPress},
+        {QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton, Qt::NoModifier, K::kRelease},
+        {QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier,
+         K::kDoubleClick},
+        {QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, Qt::AltModifier, K::kMove},
+    };
+    for (const Case &c : cases) {
+        const QPoint p(12, 7);
+        QMouseEvent e(c.type, QPointF(p), QPointF(client->mapToGlobal(p)), c.button, c.held,
+                      c.modifiers);
+        QApplication::sendEvent(client, &e);
+        ASSERT_FALSE(wnd.seen.empty());
+        const UIMouse &m = wnd.seen.back();
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_EQ(m.button, c.button);
+        EXPECT_EQ(m.buttons, c.held);
+        EXPECT_EQ(m.modifiers, c.modifiers);
+        EXPECT_EQ(m.pos, (Point{12, 7}));
+    }
+    // The wheel goes to the parts only.
+    const std::size_t before = wnd.seen.size();
+    sendWheel(client, {5, 5}, -240);
+    EXPECT_EQ(wnd.seen.size(), before);
 }
 
 class ThrowingWnd : public UICtrlWnd {

@@ -30,9 +30,9 @@ public:
         return true;
     }
     bool canDropOnItem(std::int32_t, std::int32_t, const Point &) override { return ontoItems; }
-    bool drop(std::int32_t from, std::int32_t to, std::uint32_t keys) override {
+    bool drop(std::int32_t from, std::int32_t to, const UIMouse &mouse) override {
         seen.push_back(offerSeen());
-        return UIListHandler::drop(from, to, keys);
+        return UIListHandler::drop(from, to, mouse);
     }
     void move(std::int32_t from, std::int32_t to) override {
         seen.push_back(offerSeen());
@@ -122,8 +122,16 @@ protected:
         EXPECT_EQ(part.scrollBarWidth(), sbw);
         return part;
     }
-    bool mouse(UIMouseMsg msg, Point p) {
-        return wnd.parts.dispatchMouse(msg, msg == UIMouseMsg::kLButtonUp ? 0 : uikey::kLButton, p);
+    // A left press, a move with the left button held, or the left release.
+    bool mouse(UIMouse::Kind kind, Point p) {
+        switch (kind) {
+        case UIMouse::Kind::kPress:
+            return wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, p));
+        case UIMouse::Kind::kRelease:
+            return wnd.parts.dispatchMouse(UIMouse::release(Qt::LeftButton, p));
+        default:
+            return wnd.parts.dispatchMouse(UIMouse::move(Qt::LeftButton, p));
+        }
     }
 };
 
@@ -166,9 +174,9 @@ TEST_F(UIListPartTest, RowsScrollByLinePageWheelAndThumbWithinTheirRange) {
         EXPECT_EQ(list.scrollBar()->value(), s.expected);
     }
     // The wheel, one notch down, scrolls a row; outside the list it does nothing.
-    wnd.parts.dispatchWheel(0, -120, {20, 20});
+    wnd.parts.dispatchMouse(UIMouse::wheel(-120, {20, 20}));
     EXPECT_EQ(list.scrollPos(), 20);
-    EXPECT_FALSE(list.onMouseWheel(0, -120, {200, 20}));
+    EXPECT_FALSE(list.onMouseWheel(UIMouse::wheel(-120, {200, 20})));
     // Dragging the bar's own page step moves by a row, not by the bar's page.
     list.scrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(list.scrollPos(), 40);
@@ -201,26 +209,26 @@ TEST_F(UIListPartTest, ARowDragDropsBetweenRowsByTheEdgeZones) {
     } cases[] = {{1, 5, 3, 4}, {1, 5, 20, 5}, {4, 0, 3, 0}, {4, 2, 20, 3}};
     for (const Case &c : cases) {
         log.moves.clear();
-        ASSERT_TRUE(mouse(UIMouseMsg::kLButtonDown, {30, top + c.pressRow * 24 + 12}));
+        ASSERT_TRUE(mouse(UIMouse::Kind::kPress, {30, top + c.pressRow * 24 + 12}));
         EXPECT_TRUE(list.dragging());
         const Point at{30, top + c.releaseRow * 24 + c.yInRow};
-        mouse(UIMouseMsg::kMove, at);
+        mouse(UIMouse::Kind::kMove, at);
         EXPECT_TRUE(list.insertMode());
         EXPECT_EQ(list.dropItem(), c.expectedTo);
-        mouse(UIMouseMsg::kLButtonUp, at);
+        mouse(UIMouse::Kind::kRelease, at);
         EXPECT_FALSE(list.dragging());
         ASSERT_EQ(log.moves.size(), 1u);
         EXPECT_EQ(log.moves[0], (std::pair<int, int>{c.pressRow, c.expectedTo}));
     }
     // A click without moving moves nothing; Esc cancels a drag.
     log.moves.clear();
-    mouse(UIMouseMsg::kLButtonDown, {30, top + 30});
-    mouse(UIMouseMsg::kLButtonUp, {30, top + 30});
-    mouse(UIMouseMsg::kLButtonDown, {30, top + 30});
-    mouse(UIMouseMsg::kMove, {30, top + 5 * 24 + 3});
-    EXPECT_TRUE(wnd.parts.dispatchKey(uivk::kEscape, 0, 0));
+    mouse(UIMouse::Kind::kPress, {30, top + 30});
+    mouse(UIMouse::Kind::kRelease, {30, top + 30});
+    mouse(UIMouse::Kind::kPress, {30, top + 30});
+    mouse(UIMouse::Kind::kMove, {30, top + 5 * 24 + 3});
+    EXPECT_TRUE(wnd.parts.dispatchKey(UIKey{Qt::Key_Escape, {}, false}));
     EXPECT_FALSE(list.dragging());
-    mouse(UIMouseMsg::kLButtonUp, {30, top + 5 * 24 + 3});
+    mouse(UIMouse::Kind::kRelease, {30, top + 5 * 24 + 3});
     EXPECT_TRUE(log.moves.empty());
 }
 
@@ -239,10 +247,10 @@ TEST_F(UIListPartTest, TheHandlerSeesWhereTheDragEndedWhileItDropsAndMoves) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.yInList);
         log.seen.clear();
-        ASSERT_TRUE(mouse(UIMouseMsg::kLButtonDown, {30, top + h + 17}));
-        mouse(UIMouseMsg::kMove, {30, top + 5 * h + 3});
-        mouse(UIMouseMsg::kMove, {30, top + c.yInList});
-        mouse(UIMouseMsg::kLButtonUp, {30, top + c.yInList});
+        ASSERT_TRUE(mouse(UIMouse::Kind::kPress, {30, top + h + 17}));
+        mouse(UIMouse::Kind::kMove, {30, top + 5 * h + 3});
+        mouse(UIMouse::Kind::kMove, {30, top + c.yInList});
+        mouse(UIMouse::Kind::kRelease, {30, top + c.yInList});
         // Both the drop and the move that follows it see the offer; afterwards it is gone.
         ASSERT_EQ(log.seen.size(), 2u);
         EXPECT_EQ(log.seen[0], c.seen);
@@ -257,17 +265,17 @@ TEST_F(UIListPartTest, ADragHeldAboveTheListScrollsItUpFourPixelsPerMove) {
     auto &list = make<UIRowListPart>(kUIRowList, 20, 120, 100);
     list.scrollTo(60);
     const int top = list.listArea().y;
-    mouse(UIMouseMsg::kLButtonDown, {30, top + 10});
-    mouse(UIMouseMsg::kMove, {30, top - 4});
+    mouse(UIMouse::Kind::kPress, {30, top + 10});
+    mouse(UIMouse::Kind::kMove, {30, top - 4});
     EXPECT_EQ(list.scrollPos(), 56);
-    mouse(UIMouseMsg::kMove, {30, top - 4});
+    mouse(UIMouse::Kind::kMove, {30, top - 4});
     EXPECT_EQ(list.scrollPos(), 52);
     // Within three pixels nothing scrolls.
-    mouse(UIMouseMsg::kMove, {30, top - 3});
+    mouse(UIMouse::Kind::kMove, {30, top - 3});
     EXPECT_EQ(list.scrollPos(), 52);
-    mouse(UIMouseMsg::kMove, {30, top + 100 + 3});
+    mouse(UIMouse::Kind::kMove, {30, top + 100 + 3});
     EXPECT_EQ(list.scrollPos(), 56);
-    mouse(UIMouseMsg::kLButtonUp, {30, top + 10});
+    mouse(UIMouse::Kind::kRelease, {30, top + 10});
 }
 
 TEST_F(UIListPartTest, IconGridGeometryAndHitTests) {
@@ -321,7 +329,7 @@ TEST_F(UIListPartTest, IconGridGeometryAndHitTests) {
     // The wheel steps a row less the shared border.
     log.items.assign(40, 0);
     list.refresh();
-    wnd.parts.dispatchWheel(0, -120, {o.x + 5, o.y + 5});
+    wnd.parts.dispatchMouse(UIMouse::wheel(-120, {o.x + 5, o.y + 5}));
     EXPECT_EQ(list.scrollPos(), 39);
 }
 

@@ -130,8 +130,8 @@ TEST_F(UIPartListTest, ClicksGoToTheFirstPartInTableOrderThatTakesThem) {
     wnd.parts.part(0)->setEnabled(false);
     sendMouse(client, QEvent::MouseButtonPress, Qt::LeftButton, {20, 15}, Qt::LeftButton);
     sendMouse(client, QEvent::MouseButtonPress, Qt::LeftButton, {35, 15}, Qt::LeftButton);
-    const std::vector<std::pair<int, std::uint32_t>> expected = {
-        {0, uikey::kLButton}, {1, uikey::kRButton}, {1, uikey::kLButton}};
+    const std::vector<std::pair<int, Qt::MouseButton>> expected = {
+        {0, Qt::LeftButton}, {1, Qt::RightButton}, {1, Qt::LeftButton}};
     EXPECT_EQ(handler.clicks, expected);
 }
 
@@ -150,18 +150,18 @@ TEST_F(UIPartListTest, ACapturingPartGetsEveryMouseMessageUntilItReleases) {
     ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(150, 80), table, 2));
     wnd.show();
     UIPartList &list = wnd.parts;
-    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {60, 17}));
+    EXPECT_TRUE(list.dispatchMouse(UIMouse::press(Qt::LeftButton, {60, 17})));
     EXPECT_EQ(list.captureIndex(), 0);
     // Over the button, and outside every part: the slider takes both.
-    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {20, 60}));
-    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {140, 75}));
+    EXPECT_TRUE(list.dispatchMouse(UIMouse::press(Qt::LeftButton, {20, 60})));
+    EXPECT_TRUE(list.dispatchMouse(UIMouse::move(Qt::LeftButton, {140, 75})));
     EXPECT_TRUE(buttons.clicks.empty());
-    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {140, 75}));
+    EXPECT_TRUE(list.dispatchMouse(UIMouse::release(Qt::LeftButton, {140, 75})));
     EXPECT_EQ(list.captureIndex(), -1);
     const std::vector<std::string> expected = {"start0=49", "set0=49", "set0=100", "end0=100"};
     EXPECT_EQ(slider.log, expected);
     // Without the capture, an empty spot is not handled.
-    EXPECT_FALSE(list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {140, 75}));
+    EXPECT_FALSE(list.dispatchMouse(UIMouse::press(Qt::LeftButton, {140, 75})));
 }
 
 TEST_F(UIPartListTest, LosingTheCaptureCancelsTheDrag) {
@@ -198,11 +198,11 @@ TEST_F(UIPartListTest, TheWheelIsAlwaysHandledAndNeverReachesADisabledPart) {
     slider.values[0] = 40;
     wnd.show();
     wnd.parts.part(0)->setEnabled(false);
-    EXPECT_TRUE(wnd.parts.dispatchWheel(0, 120, {60, 17}));
-    EXPECT_TRUE(wnd.parts.dispatchWheel(0, 120, {140, 70}));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::wheel(120, {60, 17})));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::wheel(120, {140, 70})));
     EXPECT_TRUE(slider.log.empty());
     UIPartList empty;
-    EXPECT_FALSE(empty.dispatchWheel(0, 120, {0, 0}));
+    EXPECT_FALSE(empty.dispatchMouse(UIMouse::wheel(120, {0, 0})));
 }
 
 TEST_F(UIPartListTest, AHiddenPartIsPaintedOverWithTheBackground) {
@@ -223,7 +223,7 @@ TEST_F(UIPartListTest, AHiddenPartIsPaintedOverWithTheBackground) {
         for (int x = 10; x < 50; ++x)
             ASSERT_EQ(*list.buffer().pixel32(x, y), list.bgPixel()) << x << "," << y;
     // Hidden parts take no clicks.
-    EXPECT_FALSE(list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {20, 15}));
+    EXPECT_FALSE(list.dispatchMouse(UIMouse::press(Qt::LeftButton, {20, 15})));
     EXPECT_FALSE(list.invalidatePart(1));
 }
 

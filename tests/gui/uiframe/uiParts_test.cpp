@@ -56,8 +56,8 @@ TEST_F(UIPartsTest, ADisabledButtonVanishesAndTakesNoClick) {
     button.setEnabled(false);
     wnd.parts.invalidatePart(0);
     EXPECT_EQ(inkIn(wnd.parts, button.rect()), 0);
-    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {30, 20}));
-    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, {30, 20}));
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {30, 20})));
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouse::press(Qt::RightButton, {30, 20})));
     EXPECT_TRUE(handler.clicks.empty());
 }
 
@@ -65,7 +65,7 @@ class CheckHandler : public UICheckHandler {
 public:
     std::int32_t currentValue(std::int32_t value) override { return forced >= 0 ? forced : value; }
     std::int32_t toggled(std::int32_t value) override { return value > 0 ? 0 : 1; }
-    bool rightClicked(std::uint32_t, std::int32_t *value) override {
+    bool rightClicked(const UIMouse &, std::int32_t *value) override {
         *value = 5;
         return true;
     }
@@ -85,9 +85,9 @@ TEST_F(UIPartsTest, TheCheckBoxHasItsSquareAndTextWhereTheyBelongAndItsHandlerOw
     EXPECT_EQ(check.boxRect(), (Box{10, 22, 14, 14}));
     EXPECT_EQ(check.textRect().x, 25 + 3);
     EXPECT_EQ(check.value(), 0);
-    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {12, 25}));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {12, 25})));
     EXPECT_EQ(check.value(), 1);
-    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, {12, 25}));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::RightButton, {12, 25})));
     EXPECT_EQ(check.value(), 5);
     handler.forced = 0;
     wnd.parts.invalidatePart(0);
@@ -105,7 +105,7 @@ TEST_F(UIPartsTest, TheCheckBoxHasItsSquareAndTextWhereTheyBelongAndItsHandlerOw
     wnd.parts.invalidatePart(0);
     EXPECT_GT(marked(), 0);
     check.setEnabled(false);
-    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {12, 25}));
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {12, 25})));
 }
 
 TEST_F(UIPartsTest, LabelsAlignTheirTextByStyle) {
@@ -132,12 +132,12 @@ class ImageHandler : public UIImageHandler {
 public:
     std::int32_t getOpacity(std::int32_t) override { return opacity; }
     const Dib32 *getImage(std::int32_t, Box *, Point *) override { return image; }
-    void mouseDown(std::uint32_t, const Point &) override { ++downs; }
-    void mouseUp(std::uint32_t keys, const Point &) override { upKeys = keys; }
+    void mouseDown(const UIMouse &) override { ++downs; }
+    void mouseUp(const UIMouse &mouse) override { upButton = mouse.button; }
     std::int32_t opacity = 255;
     const Dib32 *image = nullptr;
     int downs = 0;
-    std::uint32_t upKeys = 0;
+    Qt::MouseButton upButton = Qt::NoButton;
 };
 
 TEST_F(UIPartsTest, AnImagePartLaysItsImageOverTheBackgroundByOpacity) {
@@ -160,11 +160,11 @@ TEST_F(UIPartsTest, AnImagePartLaysItsImageOverTheBackgroundByOpacity) {
     handler.opacity = 255;
     EXPECT_TRUE(part.draw(buffer, part.rect()));
     EXPECT_EQ(*buffer.pixel32(12, 12) & 0xFFFFFF, 0x102030u);
-    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {12, 12}));
-    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kRButtonUp, 0, {50, 30}));
-    EXPECT_EQ(handler.upKeys, uikey::kRButton);
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {12, 12})));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::release(Qt::RightButton, {50, 30})));
+    EXPECT_EQ(handler.upButton, Qt::RightButton);
     part.setEnabled(false);
-    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {12, 12}));
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {12, 12})));
     EXPECT_EQ(handler.downs, 1);
 }
 
@@ -192,20 +192,20 @@ TEST_F(UIPartsTest, ACanvasPartTracksTheMouseInItsOwnCoordinates) {
     ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(240, 130), &d, 1));
     wnd.show();
     UIPartList &list = wnd.parts;
-    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {130, 70}));
+    EXPECT_TRUE(list.dispatchMouse(UIMouse::press(Qt::LeftButton, {130, 70})));
     EXPECT_EQ(handler.downs.back(), (Point{10, 10}));
     EXPECT_EQ(list.captureIndex(), 0);
-    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {5, 5}));
+    EXPECT_TRUE(list.dispatchMouse(UIMouse::move(Qt::LeftButton, {5, 5})));
     EXPECT_EQ(handler.drags.back(), (Point{-115, -55}));
-    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {125, 62}));
+    EXPECT_TRUE(list.dispatchMouse(UIMouse::release(Qt::LeftButton, {125, 62})));
     EXPECT_EQ(handler.ups.back(), (Point{5, 2}));
     EXPECT_EQ(list.captureIndex(), -1);
-    EXPECT_TRUE(list.dispatchMouse(UIMouseMsg::kRButtonDblClk, uikey::kRButton, {130, 70}));
+    EXPECT_TRUE(list.dispatchMouse(UIMouse::doubleClick(Qt::RightButton, {130, 70})));
     EXPECT_EQ(handler.rightDoubles, 1);
     EXPECT_EQ(list.captureIndex(), -1);
     // Esc while dragging cancels.
-    list.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {130, 70});
-    EXPECT_TRUE(list.dispatchKey(uivk::kEscape, 0, 0));
+    list.dispatchMouse(UIMouse::press(Qt::LeftButton, {130, 70}));
+    EXPECT_TRUE(list.dispatchKey(UIKey{Qt::Key_Escape, {}, false}));
     EXPECT_EQ(handler.cancels, 1);
     EXPECT_EQ(list.captureIndex(), -1);
     // A wider window makes the image wider before the next draw.
@@ -255,13 +255,13 @@ TEST_F(UIPartsTest, AChoicePartOpensItsMenuAndReportsTheChoice) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(&handler.menu, &enter);
     });
-    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {20, 15}));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {20, 15})));
     EXPECT_EQ(handler.selected, std::vector<int>{1});
     handler.open = false;
-    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {20, 15}));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {20, 15})));
     EXPECT_EQ(handler.selected.size(), 1u);
     choice.setEnabled(false);
-    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {20, 15}));
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {20, 15})));
 }
 
 TEST_F(UIPartsTest, ChoiceMenusOpenWhereThereIsRoom) {
@@ -329,7 +329,7 @@ TEST_F(UIPartsTest, ANumericFieldStepsByItsRange) {
         auto &part = *static_cast<UINumEditPart *>(w.parts.part(0));
         EXPECT_EQ(part.field()->step, c.step);
         // A wheel notch over the field through the window's wheel path.
-        EXPECT_TRUE(w.parts.dispatchWheel(0, 120, {20, 15}));
+        EXPECT_TRUE(w.parts.dispatchMouse(UIMouse::wheel(120, {20, 15})));
         EXPECT_EQ(part.field()->format.value, 10 + c.step);
         ASSERT_FALSE(handler.changes.empty());
         EXPECT_EQ(handler.changes.back(), 10 + c.step);

@@ -74,20 +74,20 @@ TEST_F(SliderTest, AThumbNeverPassesItsNeighbour) {
     handler.values = {20, 80, 0};
     const int y = s.track().y + 2;
     // Grab the first thumb near 20 and drag far right.
-    ASSERT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {31, y}));
+    ASSERT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {31, y})));
     EXPECT_EQ(s.dragThumb(), 0);
     EXPECT_EQ(s.clampMin(), 0);
     EXPECT_EQ(s.clampMax(), 80);
-    wnd.parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {200, y});
+    wnd.parts.dispatchMouse(UIMouse::move(Qt::LeftButton, {200, y}));
     EXPECT_EQ(handler.values[0], 80);
-    wnd.parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {200, y});
+    wnd.parts.dispatchMouse(UIMouse::release(Qt::LeftButton, {200, y}));
     // A press right of the middle between them takes the second thumb.
     handler.values = {20, 80, 0};
-    ASSERT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {62, y}));
+    ASSERT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {62, y})));
     EXPECT_EQ(s.dragThumb(), 1);
-    wnd.parts.dispatchMouse(UIMouseMsg::kMove, uikey::kLButton, {0, y});
+    wnd.parts.dispatchMouse(UIMouse::move(Qt::LeftButton, {0, y}));
     EXPECT_EQ(handler.values[1], 20);
-    wnd.parts.dispatchMouse(UIMouseMsg::kLButtonUp, 0, {0, y});
+    wnd.parts.dispatchMouse(UIMouse::release(Qt::LeftButton, {0, y}));
 }
 
 TEST_F(SliderTest, WheelNotchesStepTheThumbInsideItsRange) {
@@ -108,15 +108,15 @@ TEST_F(SliderTest, WheelNotchesStepTheThumbInsideItsRange) {
         handler.values[0] = c.value;
         handler.log.clear();
         wnd.parts.invalidatePart(0); // the thumb's last drawn value
-        EXPECT_TRUE(s.onMouseWheel(0, c.delta, {60, 17}));
+        EXPECT_TRUE(s.onMouseWheel(UIMouse::wheel(c.delta, {60, 17})));
         EXPECT_EQ(!handler.log.empty(), c.stepped);
         EXPECT_EQ(handler.values[0], c.expected);
     }
     // Four pixels beyond the ends still count; five do not.
-    EXPECT_TRUE(s.onMouseWheel(0, 120, {6, 17}));
-    EXPECT_FALSE(s.onMouseWheel(0, 120, {5, 17}));
+    EXPECT_TRUE(s.onMouseWheel(UIMouse::wheel(120, {6, 17})));
+    EXPECT_FALSE(s.onMouseWheel(UIMouse::wheel(120, {5, 17})));
     params.wheelEnabled = false;
-    EXPECT_FALSE(s.onMouseWheel(0, 120, {60, 17}));
+    EXPECT_FALSE(s.onMouseWheel(UIMouse::wheel(120, {60, 17})));
 }
 
 TEST_F(SliderTest, TheRightButtonStepsTowardThePress) {
@@ -125,29 +125,29 @@ TEST_F(SliderTest, TheRightButtonStepsTowardThePress) {
     handler.values[0] = 50;
     wnd.parts.invalidatePart(0);
     const int y = s.track().y + 2;
-    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, {100, y}));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::RightButton, {100, y})));
     EXPECT_EQ(handler.log.back(), "step0=55");
     wnd.parts.invalidatePart(0);
-    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kRButtonDown, uikey::kRButton, {12, y}));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::RightButton, {12, y})));
     EXPECT_EQ(handler.log.back(), "step0=50");
     EXPECT_EQ(wnd.parts.captureIndex(), -1);
 }
 
 TEST_F(SliderTest, EscCancelsADragAndEveryKeyIsTakenMeanwhile) {
     UISliderPart &s = build(0, {10, 10, 101, 16});
-    ASSERT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {40, 17}));
-    EXPECT_TRUE(wnd.parts.dispatchKey('A', 0, 0));
-    EXPECT_TRUE(wnd.parts.dispatchKey(uivk::kEscape, 0, 0));
+    ASSERT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {40, 17})));
+    EXPECT_TRUE(wnd.parts.dispatchKey(UIKey{Qt::Key_A, {}, false}));
+    EXPECT_TRUE(wnd.parts.dispatchKey(UIKey{Qt::Key_Escape, {}, false}));
     EXPECT_EQ(handler.log.back(), "cancel0");
     EXPECT_FALSE(s.isCaptured());
-    EXPECT_FALSE(wnd.parts.dispatchKey('A', 0, 0));
+    EXPECT_FALSE(wnd.parts.dispatchKey(UIKey{Qt::Key_A, {}, false}));
 }
 
 TEST_F(SliderTest, ARightButtonDragOfAPopupEndsOnTheRightButtonRelease) {
     UISliderPart &s = build(0, {10, 10, 101, 16});
-    ASSERT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {40, 17}));
+    ASSERT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {40, 17})));
     s.setRightButtonDrag(true);
-    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouseMsg::kRButtonUp, 0, {70, 17}));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::release(Qt::RightButton, {70, 17})));
     EXPECT_EQ(handler.log.back(), "end0=59");
     EXPECT_EQ(wnd.parts.captureIndex(), -1);
 }
@@ -159,7 +159,7 @@ TEST_F(SliderTest, WithoutAValueTheTrackIsDrawnButNoThumbAndClicksAreIgnored) {
     wnd.parts.invalidatePart(0);
     EXPECT_FALSE(s.isInteractive());
     EXPECT_EQ(*wnd.parts.buffer().pixel32(60, s.track().y + 2), track);
-    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouseMsg::kLButtonDown, uikey::kLButton, {60, 17}));
+    EXPECT_FALSE(wnd.parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {60, 17})));
     handler.hasValue = true;
     wnd.parts.invalidatePart(0);
     // The thumb at 0 stands over the track's left end now.

@@ -65,13 +65,13 @@ public:
     std::vector<std::pair<int, bool>> dockables;
 };
 
-// A button handler that counts presses by the parts that sent them.
+// A button handler that records presses: the part that sent each and its button.
 class CountingButtons : public UIButtonHandler {
 public:
-    void clicked(std::uint32_t keys, const Point &) override {
-        clicks.push_back({sender ? sender->desc().id : -1, keys});
+    void clicked(const UIMouse &mouse) override {
+        clicks.push_back({sender ? sender->desc().id : -1, mouse.button});
     }
-    std::vector<std::pair<int, std::uint32_t>> clicks;
+    std::vector<std::pair<int, Qt::MouseButton>> clicks;
 };
 
 // A slider handler holding the values of up to three thumbs and logging every call.
