@@ -305,9 +305,9 @@ void CMainFrame::onStatusBarPressed(const QPoint &point) {
     const QRect onScreen(statusBar_->mapToGlobal(r.topLeft()), r.size());
     CZarelView *view = activeView();
     if (pane == 0 && view) {
-        view->showZoomMenu(onScreen);
+        view->scrollZoom().showZoomMenu(onScreen);
     } else if (pane == 1 && view) {
-        view->showRotationMenu(onScreen);
+        view->scrollZoom().showRotationMenu(onScreen);
     } else if (pane == 3) {
         QMenu menu(this);
         menu.addAction(makeCommandAction(QStringLiteral("画像サイズ表示"), kShowPaperSize, &menu));
