@@ -73,7 +73,7 @@ int CMainFrame::onFileChanged(CZarelDoc *doc) {
     CZarelView *active = activeView();
     if (doc == nullptr || active == nullptr || active->document() != doc)
         return 0;
-    if (!doc->checkExternalChange() || !reopen_)
+    if (!doc->files().checkExternalChange() || !reopen_)
         return 0;
     return reopen_(*doc) ? 1 : 0;
 }
