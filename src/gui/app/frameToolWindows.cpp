@@ -1,5 +1,7 @@
 #include "gui/app/frameToolWindows.h"
 
+#include "gui/app/toolWindowCommands.h"
+
 #include "core/base/profileStore.h"
 #include "gui/app/frameBrushWindows.h"
 #include "gui/app/frameGradients.h"
@@ -104,7 +106,7 @@ bool FrameToolWindows::queryClose() {
 
 void FrameToolWindows::restoreHiddenTools() {
     if (mngr_.hideAllActive)
-        frame_.toggleHideAll();
+        frame_.toolWindowCommands().toggleHideAll();
     if (mngr_.visSets.applied)
         mngr_.visSets.apply(false);
 }
@@ -130,7 +132,7 @@ bool FrameToolWindows::toolWindowHasFocus(int index) {
 }
 
 void FrameToolWindows::toggleHideAll() {
-    frame_.toggleHideAll();
+    frame_.toolWindowCommands().toggleHideAll();
 }
 
 bool FrameToolWindows::onKeyStateChanged(int index) {

@@ -10,7 +10,9 @@
 #include "gui/app/commandRouter.h"
 #include "gui/app/frameBrushSetCommands.h"
 #include "gui/app/frameBrushWindows.h"
+#include "gui/app/frameDialogCommands.h"
 #include "gui/app/frameGradients.h"
+#include "gui/app/frameKeyRouter.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/idleDriver.h"
@@ -19,6 +21,7 @@
 #include "gui/app/optionEffects.h"
 #include "gui/app/statusBarEx.h"
 #include "gui/app/toolBarEx.h"
+#include "gui/app/toolWindowCommands.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/doc/docFrame.h"
@@ -61,6 +64,9 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
 
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
+      toolWindowCommands_(std::make_unique<ToolWindowCommands>(*this, profile)),
+      dialogCommands_(std::make_unique<FrameDialogCommands>(*this, profile, ext)),
+      keyRouter_(std::make_unique<FrameKeyRouter>(*this)),
       colorWindows_(std::make_unique<ColorWindows>(colorSlots_, profile)),
       brushWindows_(std::make_unique<FrameBrushWindows>(*this, profile, ext)),
       brushSet_(std::make_unique<FrameBrushSet>(*this, profile)),
@@ -305,9 +311,9 @@ void CMainFrame::onStatusBarPressed(const QPoint &point) {
     const QRect onScreen(statusBar_->mapToGlobal(r.topLeft()), r.size());
     CZarelView *view = activeView();
     if (pane == 0 && view) {
-        view->showZoomMenu(onScreen);
+        view->scrollZoom().showZoomMenu(onScreen);
     } else if (pane == 1 && view) {
-        view->showRotationMenu(onScreen);
+        view->scrollZoom().showRotationMenu(onScreen);
     } else if (pane == 3) {
         QMenu menu(this);
         menu.addAction(makeCommandAction(QStringLiteral("画像サイズ表示"), kShowPaperSize, &menu));
@@ -392,12 +398,6 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
         {kSizeLockCommand, kSizeLockCommand, &CMainFrame::toggleSizeLock,
          &CMainFrame::sizeLockRule},
         {kAppExit, kAppExit, &CMainFrame::onAppExit},
-        {kOptions, kOptions, &CMainFrame::onOptions},
-        {kShortcutEditor, kShortcutEditor, &CMainFrame::onShortcutEditor},
-        {kHelp, kHelp, &CMainFrame::onHelp},
-        {kSupportPage, kSupportPage, &CMainFrame::onSupportPage},
-        {kAppAbout, kAppAbout, &CMainFrame::onAppAbout},
-        {kGridDefaults, kGridDefaults, &CMainFrame::onGridDefaults},
         {kTabletReinit, kTabletReinit, &CMainFrame::onTabletReinit, &CMainFrame::tabletReinitRule},
     };
     return table;
@@ -419,13 +419,15 @@ void CMainFrame::onToolRowToggle(int id) {
 }
 
 bool CMainFrame::runCommand(int id) {
-    return commandTable().run(*this, id) || windowCommandTable().run(*this, id) ||
-           childCommandTable().run(*this, id) || brushWindows_->commands().runCommand(id) ||
-           brushSet_->runCommand(id) || materialWindows_->runCommand(id);
+    return commandTable().run(*this, id) || toolWindowCommands_->runCommand(id) ||
+           dialogCommands_->runCommand(id) || childCommandTable().run(*this, id) ||
+           brushWindows_->commands().runCommand(id) || brushSet_->runCommand(id) ||
+           materialWindows_->runCommand(id);
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
-    return commandTable().state(*this, id, state) || windowCommandTable().state(*this, id, state) ||
+    return commandTable().state(*this, id, state) || toolWindowCommands_->commandState(id, state) ||
+           dialogCommands_->commandState(id, state) ||
            childCommandTable().state(*this, id, state) ||
            brushWindows_->commands().commandState(id, state) ||
            brushSet_->commandState(id, state) || materialWindows_->commandState(id, state);
@@ -444,21 +446,26 @@ void CMainFrame::preparePopupMenu(QMenu &menu) {
     updateMenuPopupUI(menu, *router_);
 }
 
-bool CMainFrame::translateShortcut(const QKeyEvent &event) {
-    return translateWith(objects_->shortcuts().accelRows(), event) ||
-           translateWith(frameAccelerators(), event);
+bool CMainFrame::preTranslateKey(QObject *receiver, QKeyEvent &event) {
+    return keyRouter_->preTranslateKey(receiver, event);
 }
 
-bool CMainFrame::preTranslateKey(QObject *receiver, QKeyEvent &event) {
-    if (event.type() != QEvent::KeyPress || !keyForFrame(receiver))
-        return false;
-    if (QApplication::activeModalWidget())
-        return false;
-    return translateShortcut(event);
+bool CMainFrame::handleToolKey(QObject *receiver, QKeyEvent &event) {
+    return keyRouter_->handleToolKey(receiver, event);
 }
 
 void CMainFrame::messageBox(const std::string &text) {
     threadSink().warning(text, this);
+}
+
+void CMainFrame::placementToProfile() {
+    const QRect normal = normalGeometry();
+    const bool known = normal.isValid();
+    profile_.appWindowX = known ? normal.x() : 0;
+    profile_.appWindowY = known ? normal.y() : 0;
+    profile_.appWindowW = known ? normal.width() : 0;
+    profile_.appWindowH = known ? normal.height() : 0;
+    profile_.appMaximize = isMaximized();
 }
 
 void CMainFrame::storeStateToProfile() {

@@ -53,6 +53,9 @@ class FrameMaterialWindows;
 struct IdleClock;
 class StatusBarEx;
 class ToolBarEx;
+class ToolWindowCommands;
+class FrameDialogCommands;
+class FrameKeyRouter;
 struct DisplayMode;
 struct Rect32;
 
@@ -109,6 +112,10 @@ class CMainFrame : public QMainWindow,
                    private ViewInputHost,
                    private TabletHost {
     Q_OBJECT
+    // The options sheet resets the hint line and reapplies the brush input's settings.
+    friend class FrameDialogCommands;
+    // Tab and the modifiers go to the tool windows' key handling.
+    friend class FrameKeyRouter;
 
 public:
     // The idle prompt of the status line.
@@ -156,19 +163,11 @@ public:
     CommandRouter &router() { return *router_; }
     // Prepares a pop-up menu as it opens: the bound keys behind the tabs and the states.
     void preparePopupMenu(QMenu &menu);
-    // A key pressed anywhere in the program, before its widget sees it: a key bound in the
-    // shortcut table sends its command and is consumed. Keys typed into a text field, and
-    // keys while a modal dialog runs, are left to them.
+    // The keys: shortcuts to commands, Tab and the modifiers to the tool windows. The two
+    // calls below are its, kept here for the application's event filter.
+    FrameKeyRouter &keys() { return *keyRouter_; }
     bool preTranslateKey(QObject *receiver, QKeyEvent &event);
-    // The shortcut part of that: false without rows, for a key no row has, and for Backspace
-    // while a polygon tool uses it.
-    bool translateShortcut(const QKeyEvent &event);
-    // Offered every key event before anything else: Tab hides or shows the tool windows, and
-    // every modifier change reaches the tool windows that follow it, also while a text field
-    // has the focus (which keeps the key). True consumes the event.
     bool handleToolKey(QObject *receiver, QKeyEvent &event);
-    // The frame's own keys, under the user's shortcuts.
-    static std::span<const AccelRow> frameAccelerators();
     void setToolWindowKeys(ToolWindowKeys *keys) { toolKeys_ = keys; }
     void setModalIdleWork(ModalIdleWork *work) { modalIdle_ = work; }
 
@@ -266,11 +265,8 @@ public:
     static constexpr int kAppAbout = 57664;
     static constexpr int kGridDefaults = 33330;
     static constexpr int kTabletReinit = 33226;
-    // What the options sheet stored takes effect: the pages in the order general, tools, pens,
-    // files (applied flags by OptionSheet::Page), against the settings before the sheet.
-    void applyOptionChanges(const OptionSnapshot &before, const std::array<bool, 6> &applied);
-    // Takes the shortcut editor's bindings as the new table; false (nothing changed) for none.
-    bool takeShortcuts(std::vector<ShortcutEntry> entries);
+    // The options, shortcut, grid-default, help and About dialogs.
+    FrameDialogCommands &dialogCommands() { return *dialogCommands_; }
     // The tablet as the options and About show it; null without one.
     const WintabTablet *wintabTablet() const;
 
@@ -284,13 +280,8 @@ public:
     FrameMaterialWindows &materialWindows() { return *materialWindows_; }
 
     // --- tool windows (the Window menu) ---------------------------------------------------
-    // Hides every tool window or brings back those it hid (the Tab key).
-    void toggleHideAll();
-    // Asks to end the pop-up mode of list window n and shows it docked again; false when the
-    // user kept it or n is no window.
-    bool releasePopupMode(int n);
-    // The window index of a show command, -1 for other ids.
-    static int toolWindowOfCommand(int id);
+    // Showing and hiding the tool windows and the saved tool layouts.
+    ToolWindowCommands &toolWindowCommands() { return *toolWindowCommands_; }
 
     // --- paper windows ----------------------------------------------------------------------
     static constexpr int kNewView = 57648;
@@ -316,18 +307,6 @@ public:
     // Keeps the paper windows out of the strips of the client area that the shown docking
     // bases cover (see CMDIClient::coveredMargins); true when they changed.
     bool updateCoveredMargins();
-
-    // --- saved tool layouts ---------------------------------------------------------------
-    // The frame's normal rectangle, maximised state and the virtual screen under section.
-    bool writeFramePlacement(const std::string &section);
-    // 1 applied; 0 saved on another screen arrangement (or no store), nothing applied; -1
-    // values missing.
-    int readFramePlacement(const std::string &section);
-    // The frame, the docking bases and the tool windows under "layout\name".
-    bool saveToolLayout(const std::string &name);
-    // Brings them back; true also when the layout was saved for another screen and is
-    // skipped.
-    bool loadToolLayout(const std::string &name);
 
     const FrameObjects &objects() const { return *objects_; }
     FrameObjects &objects() { return *objects_; }
@@ -378,17 +357,6 @@ private:
     bool selectPenSide(bool pen) override;
     std::int32_t currentMode() override;
 
-    // Whether a key event at receiver is its first delivery (to the focus widget, or to a
-    // window when nothing has the focus).
-    static bool firstDelivery(const QObject *receiver);
-    // Whether the focus is in a text field, which keeps the keys typed into it.
-    static bool textFieldHasFocus();
-    // Whether a key event at receiver is the frame's to look at: its first delivery, not typed
-    // into a text field.
-    static bool keyForFrame(const QObject *receiver);
-    // A key through the rows of one accelerator table.
-    bool translateWith(std::span<const AccelRow> rows, const QKeyEvent &event);
-
     // The brush side of the start-up: the ghost, the settings of the brush input and of the
     // ghost's placement from the profiles.
     void createBrushGhost();
@@ -419,6 +387,10 @@ private:
     // Before the tool windows and their holders, so it outlives them: a window that goes sends
     // what it still holds (a field loses the focus as its docking base lets it float).
     std::unique_ptr<CommandRouter> router_;
+    // The frame's own command targets, before the objects for the same reason.
+    std::unique_ptr<ToolWindowCommands> toolWindowCommands_;
+    std::unique_ptr<FrameDialogCommands> dialogCommands_;
+    std::unique_ptr<FrameKeyRouter> keyRouter_;
     // The colour windows' link to the colour slots; before the objects, which own the windows.
     std::unique_ptr<ColorWindows> colorWindows_;
     // Before the objects, which own the windows that use it.
@@ -455,30 +427,7 @@ private:
     void toggleSizeLock(int id);
     void sizeLockRule(int id, CommandState &state);
     void toolRowRule(int id, CommandState &state);
-    static const CommandTable<CMainFrame> &windowCommandTable();
-    void onShowToolWindow(int id);
-    void showToolWindowRule(int id, CommandState &state);
-    void onHideAll(int id);
-    void hideAllRule(int id, CommandState &state);
-    void onHideSome(int id);
-    void hideSomeRule(int id, CommandState &state);
-    void onHideSomeSettings(int id);
-    void hideSomeSettingsRule(int id, CommandState &state);
-    void onSaveToolLayout(int id);
-    void onLoadToolLayout(int id);
-    void onDeleteToolLayout(int id);
-    void onResetToolLayouts(int id);
-    void toolLayoutRule(int id, CommandState &state);
-    void toolLayoutListRule(int id, CommandState &state);
-    // The load and delete sub-menus list the saved layouts as they open.
-    void connectToolLayoutMenus(const std::vector<QMenu *> &menus);
     void writeMemoryText(const MemoryStatus &status);
-    void onOptions(int id);
-    void onShortcutEditor(int id);
-    void onHelp(int id);
-    void onSupportPage(int id);
-    void onAppAbout(int id);
-    void onGridDefaults(int id);
     void onTabletReinit(int id);
     void tabletReinitRule(int id, CommandState &state);
 

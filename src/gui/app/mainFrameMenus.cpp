@@ -6,6 +6,7 @@
 #include "gui/app/menuPrompts.h"
 #include "gui/app/menuTables.h"
 #include "gui/app/recentFilesMenu.h"
+#include "gui/app/toolWindowCommands.h"
 #include "gui/base/menuBuilder.h"
 
 #include <QMdiArea>
@@ -26,8 +27,8 @@ void CMainFrame::createMenus() {
     for (QMenu *file : {documentMenus_.front(), frameMenus_.front()})
         connect(file, &QMenu::aboutToShow, this,
                 [this, file] { updateRecentFileMenu(*file, *this); });
-    connectToolLayoutMenus(documentMenus_);
-    connectToolLayoutMenus(frameMenus_);
+    toolWindowCommands_->connectToolLayoutMenus(documentMenus_);
+    toolWindowCommands_->connectToolLayoutMenus(frameMenus_);
     connectWindowListMenus(documentMenus_);
     connectWindowListMenus(frameMenus_);
     installMenuPrompts(*this, documentMenus_);

@@ -10,6 +10,7 @@
 #include "core/paper/layers/editTarget.h"
 #include "core/paper/paper.h"
 #include "gui/base/commandTarget.h"
+#include "gui/doc/docFileIO.h"
 #include "gui/doc/previewState.h"
 
 #include <QObject>
@@ -94,6 +95,8 @@ class CZarelDoc : public QObject,
                   public FileTypeDocument,
                   private PlayerDocument {
     Q_OBJECT
+    // Open and save set the path, the title and the unsaved state.
+    friend class DocFileIO;
 
     // One view under both of its faces (one object: the canvas is the driven view).
     struct ViewFaces {
@@ -326,25 +329,10 @@ public:
     std::uint32_t latestUndoSerial();
     void releaseUndoMemory();
 
-    // --- open and save
-    // ---------------------------------------------------------------------------- The type
-    // dispatch of a read or a write: 0, 16 load failed, 17 save failed, 18 no type, 5, 6, 4, 8
-    // exceptions; type receives the file type.
-    std::int32_t loadFile(File &file, std::int32_t &type);
-    // Writes the document as the type of target into writeTo.
-    std::int32_t saveFile(const std::string &target, const std::string &writeTo,
-                          std::int32_t &type);
+    // --- open and save --------------------------------------------------------------------
+    // Reading and writing the document's files and watching the file for outside changes.
+    DocFileIO &files() { return files_; }
     bool DoSave(const std::string &path, bool replace);
-    bool saveRoutine(const std::string &path, bool replace, bool scriptMode);
-    bool paperSaveAsDialog(const std::string &proposal, std::string &chosen);
-    bool scriptSaveDialog(const std::string &proposal, std::string &chosen);
-    bool postSaveModified(std::int32_t type, std::uint32_t bitsBefore);
-    // True when the file was changed by another program and the user wants it reopened.
-    bool checkExternalChange();
-    bool loadedFromFile = false;
-    bool savedToFile = false;
-    std::uint64_t fileSize = 0;
-    std::int64_t fileTime = 0;
 
     // FileTypeDocument.
     BMPIF *compositeImage() override;
@@ -429,6 +417,7 @@ private:
     StrokeStatus *strokeStatus_;
     // The composite as the image savers read it.
     std::unique_ptr<BMPIF> compositeAdapter_;
+    DocFileIO files_{*this};
 };
 
 } // namespace morvane

@@ -91,7 +91,7 @@ void CZarelDoc::afterPlayback(bool failed, std::uint8_t group, std::uint8_t code
 
 bool CZarelDoc::saveScriptCommand() {
     const std::uint32_t before = getModifiedBits();
-    const bool saved = saveRoutine({}, false, true);
+    const bool saved = files_.saveRoutine({}, false, true);
     const bool was = IsModified();
     modifiedBits_ = before != 0 ? modifiedBits_ | before : 0;
     modifiedMayHaveChanged(was);

@@ -2,20 +2,15 @@
 
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
-#include "core/paper/masks/maskOutline.h"
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/viewGridGuides.h"
-#include "platform/keyboardLayout.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +58,7 @@ CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent),
     ++gViewCount;
     ++gLiveViews;
     setMode(services().modes != nullptr ? services().modes->currentMode() : 0);
-    startOutlineTimer();
+    overlayPainter_.startOutlineTimer();
 }
 
 CZarelView::~CZarelView() {
@@ -72,7 +67,7 @@ CZarelView::~CZarelView() {
     blockSignals(true);
     callNotify(ModeNotify::kViewDestroyed, 0, nullptr);
     closing_ = true;
-    timer_.stop();
+    overlayPainter_.stopOutlineTimer();
     if (doc_ != nullptr)
         doc_->removeView(this);
     --gLiveViews;
@@ -86,24 +81,6 @@ void CZarelView::forgetDocument() {
 
 bool CZarelView::hasInputFocus() const {
     return hasFocus() || viewport()->hasFocus();
-}
-
-void CZarelView::startOutlineTimer() {
-    outlineTimer_.id = static_cast<std::uint64_t>(gViewCount) + 1;
-    connect(&timer_, &QTimer::timeout, this, &CZarelView::onSelectionTimer, Qt::UniqueConnection);
-    restartTimer();
-}
-
-void CZarelView::restartTimer() {
-    timer_.stop();
-    // Two frames of the display per step, read again: the display may have changed.
-    std::int32_t rate = settings().refreshRate;
-    if (rate == 0)
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            rate = static_cast<std::int32_t>(screen->refreshRate());
-    timer_.setInterval(CZarelDoc::redrawTimerInterval(rate));
-    outlineTimer_.ticks = 0;
-    timer_.start();
 }
 
 Size CZarelView::hostClientSize() const {
@@ -163,7 +140,7 @@ void CZarelView::refreshLayout() {
     fitFrameToPaper();
     renderer.relayout();
     updateTransform(false, false);
-    guideStep(true);
+    overlayPainter_.guideStep(true);
     updateStatusText();
     invalidateView();
     outlineStale_ = true;
@@ -368,86 +345,6 @@ bool CZarelView::paintPendingSmooth() {
     return pending && renderer.pendingValid;
 }
 
-void CZarelView::onSelectionTimer() {
-    if (!selectionShown_)
-        return;
-    ++outlineTimer_.ticks;
-    static constexpr std::int32_t kPace[3] = {4, 2, 1};
-    const std::int32_t pace = kPace[std::clamp(settings().antSpeed, 0, 2)];
-    if (outlineTimer_.ticks % pace != 0)
-        return;
-    if (doc_ == nullptr || doc_->paper() == nullptr || !renderer.isReady() || !ensureBackBuffer())
-        return;
-    PaperIF &paper = doc_->paperIF();
-    // The ants march once per period however many views show the document.
-    if (timerId() == lowestTimerId() && !paper.advanceOutline(-1))
-        return;
-    OutlineDrawParams params;
-    params.rebuild = outlineStale_;
-    outlineStale_ = false;
-    params.mapPoint = [](void *view, Point point, bool isStart) {
-        return static_cast<CZarelView *>(view)->outlinePointToWindow(point, isStart ? 1 : 0);
-    };
-    params.mapContext = this;
-    params.segmentLength = renderer.scale;
-    params.stepX = renderer.sin16;
-    params.stepY = renderer.cos16;
-    // The ants go straight into the buffer; the next repaint of the paper there wipes them.
-    const morvane::Box clip{0, 0, clientSize_.w, clientSize_.h};
-    if (!paper.drawOutline(viewIndex(), backBuffer_, clip, params))
-        return;
-    const Rect &b = params.outBounds;
-    Rect screen{b.left - 1, b.top - 1, b.right + 1, b.bottom + 1};
-    if (flipped_)
-        screen = {clientSize_.w - screen.right, screen.top, clientSize_.w - screen.left,
-                  screen.bottom};
-    viewport()->update(toQRect(screen));
-}
-
-bool CZarelView::afterViewChange(bool changed, std::uint32_t notifyBits) {
-    if (!changed)
-        return false;
-    updateStatusText();
-    outlineStale_ = true;
-    updateTransform(true, false);
-    refreshOverlay(true, false);
-    if (notifyBits != 0)
-        notifyViewChange(notifyBits);
-    return true;
-}
-
-bool CZarelView::setZoomLevel(std::int32_t level, const Point *anchor) {
-    scaleBeforeZoom = renderer.scale;
-    return afterViewChange(renderer.setZoomLevel(level, anchor), ModeNotify::kScaleBit);
-}
-
-bool CZarelView::stepZoom(std::int32_t direction, const Point *anchor) {
-    scaleBeforeZoom = renderer.scale;
-    return afterViewChange(renderer.stepZoom(direction, anchor), ModeNotify::kScaleBit);
-}
-
-bool CZarelView::setFreeScale(std::int32_t scale, const Point *anchor) {
-    scaleBeforeZoom = renderer.scale;
-    return afterViewChange(renderer.setFreeScale(scale, anchor, nullptr), ModeNotify::kScaleBit);
-}
-
-bool CZarelView::zoomToRect(const morvane::Box &windowRect) {
-    scaleBeforeZoom = renderer.scale;
-    return afterViewChange(renderer.zoomToRect(windowRect), ModeNotify::kScaleBit);
-}
-
-bool CZarelView::fitToWindow(bool noEnlarge, bool noShrink) {
-    return afterViewChange(renderer.fitToWindow(noEnlarge, noShrink), 0);
-}
-
-bool CZarelView::setViewAngle(double radians, const Point *anchor, const Point *centre) {
-    return afterViewChange(renderer.setRotation(radians, anchor, centre), ModeNotify::kRotationBit);
-}
-
-bool CZarelView::setQuarterTurns(std::int32_t count) {
-    return afterViewChange(renderer.setQuarterTurns(count, nullptr), ModeNotify::kRotationBit);
-}
-
 bool CZarelView::setFlip(bool on) {
     flipped_ = on;
     setDoubleBuffer(on);
@@ -471,25 +368,10 @@ QImage CZarelView::grabDisplay() const {
     QImage shown = image.copy();
     {
         QPainter painter(&shown);
-        const_cast<CZarelView *>(this)->paintOverlays(painter, QRegion(shown.rect()), false);
+        const_cast<CZarelView *>(this)->overlayPainter_.paintOverlays(painter,
+                                                                      QRegion(shown.rect()), false);
     }
     return flipped_ ? shown.mirrored(true, false) : shown;
-}
-
-void CZarelView::paintOverlays(QPainter &painter, const QRegion &region, bool mirrored) {
-    gridGuides_->paint(painter, region, mirrored);
-    if (modeHandlers == nullptr || modeHandlers->overlay == nullptr)
-        return;
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setClipRegion(region);
-    if (mirrored) {
-        // The tools draw in the unmirrored window's coordinates.
-        painter.translate(clientSize_.w, 0);
-        painter.scale(-1, 1);
-    }
-    modeHandlers->overlay(*this, painter);
-    painter.restore();
 }
 
 void CZarelView::setSelectionShown(bool on, bool invalidate) {
@@ -497,10 +379,6 @@ void CZarelView::setSelectionShown(bool on, bool invalidate) {
     outlineStale_ = true;
     if (invalidate)
         invalidateView();
-}
-
-void CZarelView::repaintOverlay() {
-    viewport()->update();
 }
 
 bool CZarelView::event(QEvent *event) {
@@ -522,42 +400,6 @@ std::int32_t CZarelView::isZoomKey(std::int32_t scanCode, bool japaneseKeyboard)
     return scanCode == 12 ? -1 : 0;
 }
 
-void CZarelView::keyPressEvent(QKeyEvent *event) {
-    if ((event->modifiers() & Qt::ControlModifier) != 0) {
-        // By the key's position, so Shift and the layout do not matter; the native code of
-        // the X server is the keyboard scan code plus 8.
-        std::int32_t direction = 0;
-        if (event->nativeScanCode() > 8)
-            direction =
-                isZoomKey(static_cast<std::int32_t>(event->nativeScanCode()) - 8,
-                          activeKeyboardLayout().kind() == KeyboardLayout::Kind::Japanese106);
-        else if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
-            direction = 1;
-        else if (event->key() == Qt::Key_Minus)
-            direction = -1;
-        if (direction != 0) {
-            stepZoom(direction);
-            event->accept();
-            return;
-        }
-    }
-    if (keyDown(event)) {
-        event->accept();
-        return;
-    }
-    // A lone Alt would take the keyboard to the menu bar; only when the user asks for it.
-    if (event->key() == Qt::Key_Alt && !settings().paperAltMenuFocus) {
-        event->accept();
-        return;
-    }
-    CScrollViewEx::keyPressEvent(event);
-}
-
-Point CZarelView::outlinePointToWindow(Point paper, std::uint32_t roundFlag) {
-    const bool down = !renderer.isRotated() || (roundFlag & 1) != 0;
-    return renderer.paperToWindowInt(paper, down, down);
-}
-
 void CZarelView::paintEvent(QPaintEvent *event) {
     if (!renderer.isReady() || !ensureBackBuffer()) {
         QPainter painter(viewport());
@@ -571,7 +413,7 @@ void CZarelView::paintEvent(QPaintEvent *event) {
     ghostOverlay.afterRepaint(todo);
     QPainter painter(viewport());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const QImage &image = composeOverlay();
+    const QImage &image = overlayPainter_.composeOverlay();
     for (const QRect &r : event->region()) {
         if (!flipped_) {
             painter.drawImage(r.topLeft(), image, r);
@@ -580,21 +422,7 @@ void CZarelView::paintEvent(QPaintEvent *event) {
             painter.drawImage(r.topLeft(), image.copy(src).mirrored(true, false));
         }
     }
-    paintOverlays(painter, event->region(), flipped_);
-}
-
-const QImage &CZarelView::composeOverlay() {
-    const QImage &buffer = backBuffer_.surface();
-    if ((inputFlags & kOverlayDrawn) == 0 || modeHandlers == nullptr ||
-        modeHandlers->overlay == nullptr) {
-        overlayFrame_ = QImage();
-        return buffer;
-    }
-    // The tool's rubber band goes over a copy, so the buffer keeps only the paper.
-    overlayFrame_ = buffer.copy();
-    QPainter painter(&overlayFrame_);
-    modeHandlers->overlay(*this, painter);
-    return overlayFrame_;
+    overlayPainter_.paintOverlays(painter, event->region(), flipped_);
 }
 
 void CZarelView::resizeEvent(QResizeEvent *event) {
@@ -618,7 +446,7 @@ void CZarelView::resizeEvent(QResizeEvent *event) {
     }
     // The overlays project through the new layout: the paper may sit elsewhere now.
     updateTransform(false, true);
-    guideStep(true);
+    overlayPainter_.guideStep(true);
     ensureBackBuffer();
     stale_ = QRegion(0, 0, clientSize_.w, clientSize_.h);
     updateStatusText();

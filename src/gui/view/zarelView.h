@@ -9,14 +9,16 @@
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/scrollViewEx.h"
 #include "gui/view/viewInputHost.h"
+#include "gui/view/viewInputRouter.h"
 #include "gui/view/viewModeHandlers.h"
+#include "gui/view/viewOverlayPainter.h"
 #include "gui/view/viewRenderer.h"
+#include "gui/view/viewScrollZoom.h"
 
 #include <QCursor>
 
 #include <QRegion>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -100,6 +102,9 @@ class CZarelView : public CScrollViewEx,
     Q_OBJECT
     // The ghost is composed into the back buffer and shown through the view's own areas.
     friend class BrushGhostOverlay;
+    friend class ViewInputRouter;
+    friend class ViewScrollZoom;
+    friend class ViewOverlayPainter;
 
 public:
     // Bits of inputFlags.
@@ -121,7 +126,7 @@ public:
         kOverlayDrawn = 0x4000,
         kCursorPending = 0x8000,
     };
-    // Buttons of handleMouseDown and the release calls.
+    // Buttons of the input router's presses and releases.
     enum Button : std::int32_t { kLeft = 0, kRight = 1, kMiddle = 2 };
 
     // Flags of onPaperChanged.
@@ -164,13 +169,13 @@ public:
     std::int32_t viewIndex() const;
     // The smallest outline-timer id among the document's views.
     std::uint64_t lowestTimerId() const;
-    std::uint64_t timerId() const { return outlineTimer_.id; }
-    std::int32_t timerPeriodMs() const { return timer_.interval(); }
+    std::uint64_t timerId() const { return overlayPainter_.timerId(); }
+    std::int32_t timerPeriodMs() const { return overlayPainter_.timerPeriodMs(); }
     // Ticks of the outline timer since it last started.
-    std::int32_t timerTicks() const { return outlineTimer_.ticks; }
+    std::int32_t timerTicks() const { return overlayPainter_.timerTicks(); }
     // Starts the outline timer again under its id, from the display's current rate, with the
     // pending ticks dropped.
-    void restartTimer() override;
+    void restartTimer() override { overlayPainter_.restartTimer(); }
     // Texts of the zoom, rotation and paper-size panes.
     void updateStatusText() override;
 
@@ -187,50 +192,52 @@ public:
     bool drawContent(const Rect &rect);
     // The idle step: draws more of the pending smooth image; true while work remains.
     bool paintPendingSmooth();
-    // One tick of the outline timer.
-    void onSelectionTimer();
-    // A paper point on the window for the selection outline: rounded down unless rotated
-    // and the flag's low bit is clear.
-    Point outlinePointToWindow(Point paper, std::uint32_t roundFlag);
     // With Ctrl held, the key of keyboard scan code scanCode zooms: +1 in ("=" and "+", 39 on a
     // Japanese keyboard), -1 out ("-"), 0 not a zoom key.
     static std::int32_t isZoomKey(std::int32_t scanCode, bool japaneseKeyboard);
 
     // --- view geometry (the zoom and rotation commands and tools call these) -----------
-    // Each answers whether the display changed; a change repaints the view and its status.
-    bool setZoomLevel(std::int32_t level, const Point *anchor = nullptr);
-    bool stepZoom(std::int32_t direction, const Point *anchor = nullptr);
-    bool setFreeScale(std::int32_t scale, const Point *anchor = nullptr);
-    bool zoomToRect(const morvane::Box &windowRect);
-    bool fitToWindow(bool noEnlarge, bool noShrink);
-    // centre: the paper point that stays where it is (none: the anchor's or the client centre's).
-    bool setViewAngle(double radians, const Point *anchor = nullptr, const Point *centre = nullptr);
-    bool setQuarterTurns(std::int32_t count);
-    // A quarter-turn choice of the rotation menu (k 0..3), swapped for a flipped view as the
-    // settings ask.
-    bool applyQuarterTurns(std::int32_t k);
-    // The pop-up menus of the status bar's zoom and rotation panes, opened above the pane's
-    // screen rectangle: true when a choice was made and applied.
-    bool showZoomMenu(const QRect &paneOnScreen);
-    bool showRotationMenu(const QRect &paneOnScreen);
-    // The items of those menus, with the current zoom level or quarter turn checked; the
-    // zoom items carry the level, the rotation items the commands 32776 to 32779.
-    void fillZoomMenu(QMenu &menu) const;
-    void fillRotationMenu(QMenu &menu) const;
+    // Scrolling, zoom and rotation; the calls below are theirs, kept here for the tools and
+    // the preview window.
+    ViewScrollZoom &scrollZoom() { return scrollZoom_; }
+    bool setZoomLevel(std::int32_t level, const Point *anchor = nullptr) {
+        return scrollZoom_.setZoomLevel(level, anchor);
+    }
+    bool stepZoom(std::int32_t direction, const Point *anchor = nullptr) {
+        return scrollZoom_.stepZoom(direction, anchor);
+    }
+    bool setFreeScale(std::int32_t scale, const Point *anchor = nullptr) {
+        return scrollZoom_.setFreeScale(scale, anchor);
+    }
+    bool zoomToRect(const morvane::Box &windowRect) { return scrollZoom_.zoomToRect(windowRect); }
+    bool fitToWindow(bool noEnlarge, bool noShrink) {
+        return scrollZoom_.fitToWindow(noEnlarge, noShrink);
+    }
+    bool setViewAngle(double radians, const Point *anchor = nullptr,
+                      const Point *centre = nullptr) {
+        return scrollZoom_.setViewAngle(radians, anchor, centre);
+    }
+    bool setQuarterTurns(std::int32_t count) { return scrollZoom_.setQuarterTurns(count); }
+    bool applyQuarterTurns(std::int32_t k) { return scrollZoom_.applyQuarterTurns(k); }
 
     // The View menu's zoom, rotation, flip and scroll commands.
     bool runCommand(int id) override;
     bool commandState(int id, CommandState &state) override;
     bool setFlip(bool on);
     bool isFlipped() const { return flipped_; }
-    bool scrollByDelta(Point delta, bool updateScrollBars);
-    // After a display change: the grid projection follows (notify repaints when the grid is
-    // shown, rebuild makes its frame anew); false without a valid grid.
-    bool updateTransform(bool notify, bool rebuild);
-    // The guides follow; invalidate repaints the view.
-    bool refreshOverlay(bool invalidate, bool resetClip);
-    // The tail of the zoom and rotate tools: 0x20 the window size changed, 1 scale, 2 rotation.
-    bool applyViewChange(std::uint32_t flags);
+    bool scrollByDelta(Point delta, bool updateScrollBars) {
+        return scrollZoom_.scrollByDelta(delta, updateScrollBars);
+    }
+    // The grid, guides, tool frame and selection outline over the paper; the calls below are
+    // its, kept here for the tools.
+    ViewOverlayPainter &overlayPainter() { return overlayPainter_; }
+    bool updateTransform(bool notify, bool rebuild) {
+        return overlayPainter_.updateTransform(notify, rebuild);
+    }
+    bool refreshOverlay(bool invalidate, bool resetClip) {
+        return overlayPainter_.refreshOverlay(invalidate, resetClip);
+    }
+    bool applyViewChange(std::uint32_t flags) { return overlayPainter_.applyViewChange(flags); }
     // The grid and guide overlays of this view (null: none yet).
     void setOverlays(ViewOverlays *overlays) { overlays_ = overlays; }
     // The mode's notify handler with code 3, unless a temporary tool is hooked (its end
@@ -254,11 +261,8 @@ public:
     bool selectionShown() const override { return selectionShown_; }
     // The grid, the guides and the snap mode of this view.
     ViewGridGuides &gridGuides() { return *gridGuides_; }
-    // The tool's overlay (and the grid and guides) painted again over the unchanged paper.
-    void repaintOverlay();
+    void repaintOverlay() { overlayPainter_.repaintOverlay(); }
 
-    // The grid, the guides and the tool's overlay over the painted paper, inside region.
-    void paintOverlays(QPainter &painter, const QRegion &region, bool mirrored);
     // The window image as it is shown (mirrored when flipped), for tests and printing.
     QImage grabDisplay() const;
     const DibDC32 &backBuffer() const { return backBuffer_; }
@@ -272,8 +276,6 @@ public:
     // Brings the view's tool in line with the manager's when it becomes active; 1 when
     // nothing was applied.
     std::uint32_t syncModeOnActivate();
-    bool handleMouseDown(std::int32_t button, std::uint32_t keys, Point point);
-    void onButtonUp(std::int32_t button, std::uint32_t keys, const Point *point);
     void endButton(std::int32_t button, std::uint32_t keys, const Point *point);
     // Ends whatever press is pending: the default end of the tools.
     bool releaseButtons(const Point *point);
@@ -294,14 +296,6 @@ public:
     // while a button is held, a temporary tool runs or the pointer is outside the client
     // area; false then, and for other tools.
     bool cursorAtPointer();
-    // The end of a mouse capture that the view did not release itself.
-    void onCaptureChanged();
-    // Mouse events in client coordinates, before mirroring; the Qt events come here.
-    bool onMouseMove(std::uint32_t keys, Point point);
-    bool onDoubleClick(std::uint32_t keys, Point point);
-    bool onButtonRelease(std::int32_t button, std::uint32_t keys, Point point);
-    // The wheel: delta in 120ths of a notch, the point in client coordinates.
-    bool onMouseWheel(std::uint32_t keys, std::int32_t delta, Point point);
 
     // Shared steps of the tools.
     bool defaultHover(std::uint32_t keys, const Point *point);
@@ -309,10 +303,7 @@ public:
     bool showDragInfo(Point from, Point to);
     // Whether the constraint key (square, 15-degree steps) is down now.
     bool constrainKeyDown() const;
-    // The scroll due for a client point at or beyond the edge of the inner area.
-    bool edgeScrollDelta(Point point, Point &delta) const;
-    // The view scrolls towards the pointer at the edge during a drag; the pointer follows.
-    bool autoScroll(Point point);
+    bool autoScroll(Point point) { return scrollZoom_.autoScroll(point); }
 
     // A client point mirrored while the view is flipped.
     Point mirrored(Point point) const;
@@ -330,6 +321,8 @@ public:
     bool frameMaximised = false;
 
     ViewRenderer renderer;
+    // Mouse and keys to the tool's handlers.
+    ViewInputRouter &input() { return input_; }
     // The brush ghost shown over this view.
     BrushGhostOverlay ghostOverlay{*this};
 
@@ -410,21 +403,11 @@ private:
     // client area.
     Rect toBuffer(const Rect &screen) const;
     bool ensureBackBuffer();
-    // After a geometry change: status, outline and the whole view repainted.
-    // notifyBits: the mode's view-change notification (0 none).
-    bool afterViewChange(bool changed, std::uint32_t notifyBits);
-    void startOutlineTimer();
-    // The guide step after a display change.
-    void guideStep(bool resetClip);
-    // After a scroll: overlays, an immediate repaint and the status.
-    void afterScroll();
     void refreshCursor(bool useModifiers);
-    // Ends a press through its release handler: steps shared by every release path.
-    bool releaseHandlerOf(std::int32_t button, std::uint32_t keys, const Point *point);
-    bool keyDown(QKeyEvent *event);
-    // The back buffer with the current tool's overlay (rubber band) drawn over a copy of it.
-    const QImage &composeOverlay();
 
+    ViewInputRouter input_{*this};
+    ViewScrollZoom scrollZoom_{*this};
+    ViewOverlayPainter overlayPainter_{*this};
     ViewOverlays *overlays_ = nullptr;
     std::unique_ptr<ViewGridGuides> gridGuides_;
     // The display a temporary tool started from.
@@ -441,16 +424,9 @@ private:
     bool flipped_ = false;
     bool backBufferOn_ = false;
     bool closing_ = false;
-    struct {
-        std::uint64_t id = 0;
-        std::int32_t ticks = 0;
-    } outlineTimer_;
-    QTimer timer_;
     DibDC32 backBuffer_;
     // Screen areas whose buffer content is out of date.
     QRegion stale_;
-    // The last frame shown with a tool overlay.
-    QImage overlayFrame_;
 };
 
 } // namespace morvane

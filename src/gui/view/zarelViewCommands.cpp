@@ -103,7 +103,7 @@ void CZarelView::onResetView(int id) {
     scaleBeforeZoom = renderer.scale;
     if (renderer.setZoomLevel(kZoomLevel100, nullptr))
         bits |= ModeNotify::kScaleBit;
-    afterViewChange(bits != 0, bits);
+    scrollZoom_.afterViewChange(bits != 0, bits);
 }
 
 void CZarelView::onQuarterTurn(int id) {

@@ -323,31 +323,4 @@ bool CZarelView::constrainKeyDown() const {
     return (m & (ctrlKey ? Qt::ControlModifier : Qt::ShiftModifier)) != 0;
 }
 
-bool CZarelView::edgeScrollDelta(Point p, Point &delta) const {
-    if (!settings().useAutoScroll)
-        return false;
-    const std::int32_t l = 0, t = 0, r = clientSize_.w, b = clientSize_.h;
-    if (p.x >= l + 1 && p.x < r - 1 && p.y >= t + 1 && p.y < b - 1)
-        return false;
-    auto target = [](std::int32_t v, std::int32_t lo, std::int32_t hi) {
-        if (v < lo + 1 || hi == lo + 2)
-            return lo + 1;
-        return std::min(v, hi - 2);
-    };
-    delta = {target(p.x, l, r) - p.x, target(p.y, t, b) - p.y};
-    if (frameMaximised && std::abs(delta.x) <= 1 && std::abs(delta.y) <= 1)
-        delta = {delta.x * 2, delta.y * 2};
-    return true;
-}
-
-bool CZarelView::autoScroll(Point point) {
-    Point delta;
-    if (!edgeScrollDelta(point, delta))
-        return false;
-    scrollByDelta(Point{-delta.x, -delta.y}, true);
-    QCursor::setPos(QCursor::pos() + QPoint(flipped_ ? -delta.x : delta.x, delta.y));
-    pressPoint = {pressPoint.x + delta.x, pressPoint.y + delta.y};
-    return true;
-}
-
 } // namespace morvane

@@ -255,7 +255,7 @@ TEST_F(AppDocFrameInProgram, ThePreviewAndTheThumbnailsTakeThePreviewWindowsPict
         return (p & 0xFFFFFF) == 0xFF0000;
     };
     const std::string mvp = home.file("saved.mvp");
-    ASSERT_TRUE(doc->saveRoutine(mvp, false, false));
+    ASSERT_TRUE(doc->files().saveRoutine(mvp, false, false));
     File file;
     ASSERT_TRUE(file.open(mvp, File::ModeRead));
     Dib32 thumbnail;
@@ -267,7 +267,7 @@ TEST_F(AppDocFrameInProgram, ThePreviewAndTheThumbnailsTakeThePreviewWindowsPict
     EXPECT_FALSE(redAt(thumbnail, 150.0 / 200, 100.0 / 150));
 
     const std::string psd = home.file("saved.psd");
-    ASSERT_TRUE(doc->saveRoutine(psd, false, false));
+    ASSERT_TRUE(doc->files().saveRoutine(psd, false, false));
     PsdFile reader;
     ASSERT_EQ(reader.open(psd), 0);
     BMP jpeg;
@@ -321,7 +321,7 @@ TEST_F(AppDocFrameInProgram, AWatercolourStrokeRecordsTheStrokeSettingAndReplays
     ASSERT_TRUE(frame->commandState(CZarelDoc::kIdWatercolorBleed).enabled);
     frame->routeCommand(CZarelDoc::kIdWatercolorBleed);
     const std::string script = home.file("bleed.mvs");
-    ASSERT_TRUE(painted->saveRoutine(script, false, true));
+    ASSERT_TRUE(painted->files().saveRoutine(script, false, true));
 
     CZarelDoc *replayed = app->OpenDocumentFile(script);
     ASSERT_NE(replayed, nullptr);

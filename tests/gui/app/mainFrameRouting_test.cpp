@@ -1,6 +1,7 @@
 // The frame's key handling around the shortcuts, its typed error calls, the status line's
 // prompts, the pen-size wheel, the application as the last command target, and the tools it
 // starts with.
+#include "gui/app/frameKeyRouter.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/statusBarEx.h"
 #include "gui/base/appCursors.h"
@@ -118,9 +119,9 @@ TEST_F(FrameRouting, TheFramesOwnKeysWorkUnderTheUsersShortcuts) {
     const QKeyEvent ctrlInsert(QEvent::KeyPress, Qt::Key_Insert, Qt::ControlModifier);
     const QKeyEvent shiftDelete(QEvent::KeyPress, Qt::Key_Delete, Qt::ShiftModifier);
     const QKeyEvent altQ(QEvent::KeyPress, Qt::Key_Q, Qt::AltModifier);
-    EXPECT_TRUE(frame->translateShortcut(ctrlInsert));
-    EXPECT_TRUE(frame->translateShortcut(shiftDelete));
-    EXPECT_FALSE(frame->translateShortcut(altQ));
+    EXPECT_TRUE(frame->keys().translateShortcut(ctrlInsert));
+    EXPECT_TRUE(frame->keys().translateShortcut(shiftDelete));
+    EXPECT_FALSE(frame->keys().translateShortcut(altQ));
     // Shift+Delete is bound in both tables: the user's binding (erase) wins over the frame's
     // (cut).
     EXPECT_EQ(app.ran, (std::vector<int>{57634, 32846}));
@@ -205,7 +206,7 @@ TEST_F(FrameRouting, ToolRowKeysChooseTheRowsToolsWhileTheFrameIsEnabled) {
     for (const Step &s : steps) {
         frame->setEnabled(s.enabled);
         EXPECT_EQ(frame->commandState(CMainFrame::kToolRowFirst + 17).enabled, s.enabled);
-        EXPECT_TRUE(frame->translateShortcut(z));
+        EXPECT_TRUE(frame->keys().translateShortcut(z));
         EXPECT_EQ(frame->modeMngr().currentTool(), s.after);
     }
     // A tool chosen another way: the row's key starts from that tool.

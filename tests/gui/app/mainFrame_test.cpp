@@ -1,5 +1,6 @@
 #include "core/app/shortcutCatalogue.h"
 #include "core/app/shortcutSetFile.h"
+#include "gui/app/frameKeyRouter.h"
 #include "gui/app/frameObjects.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/mdiClient.h"
@@ -192,8 +193,8 @@ TEST_F(MainFrameCommands, PopupMenusShowTheBoundKeysAndTheStates) {
 TEST_F(MainFrameCommands, BoundKeysAreTranslatedUnlessATextFieldHasThem) {
     const QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, "\x1a");
     const QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
-    EXPECT_TRUE(frame->translateShortcut(ctrlZ));
-    EXPECT_FALSE(frame->translateShortcut(f12));
+    EXPECT_TRUE(frame->keys().translateShortcut(ctrlZ));
+    EXPECT_FALSE(frame->keys().translateShortcut(f12));
 
     QWidget *canvas = new QWidget(frame.get());
     canvas->setFocusPolicy(Qt::StrongFocus);

@@ -2,6 +2,7 @@
 // documents, the views, the brush ghost and the brush input.
 #include "core/app/brushGhost.h"
 #include "core/cmd/cmdMngr.h"
+#include "gui/app/frameDialogCommands.h"
 #include "gui/app/frameMaterialWindows.h"
 #include "gui/app/mainFrame.h"
 #include "gui/app/optionEffects.h"
@@ -93,7 +94,7 @@ TEST_F(OptionEffects, EachAppliedSettingTakesEffectInTheOpenProgram) {
         EXPECT_FALSE(e.seen(frame, *doc)) << e.name << " shows before it is applied";
         std::array<bool, 6> applied{};
         applied[static_cast<std::size_t>(e.page)] = true;
-        frame.applyOptionChanges(before, applied);
+        frame.dialogCommands().applyOptionChanges(before, applied);
         EXPECT_TRUE(e.seen(frame, *doc)) << e.name;
     }
     closeUnsaved(app);
@@ -107,7 +108,8 @@ TEST_F(OptionEffects, AnUnchangedUndoCountKeepsTheHistory) {
     const OptionSnapshot before = OptionSnapshot::of(app.profile, app.extProfile);
     doc->cmdMngr().undoStack().setLimit(3);
     app.profile.useAntiAlias = !app.profile.useAntiAlias;
-    app.mainFrame()->applyOptionChanges(before, {true, false, false, false, false, false});
+    app.mainFrame()->dialogCommands().applyOptionChanges(before,
+                                                         {true, false, false, false, false, false});
     EXPECT_EQ(doc->cmdMngr().undoStack().limit(), 3u);
     EXPECT_EQ(CZarelView::settings().useAntiAlias, app.profile.useAntiAlias);
     closeUnsaved(app);
@@ -127,7 +129,8 @@ TEST_F(OptionEffects, ZoomIconsAreDrawnAgainWhenImageTipsFitDifferently) {
         const OptionSnapshot before = OptionSnapshot::of(app.profile, app.extProfile);
         if (changed)
             app.profile.penImgPrevClip = !app.profile.penImgPrevClip;
-        app.mainFrame()->applyOptionChanges(before, {false, false, false, true, false, false});
+        app.mainFrame()->dialogCommands().applyOptionChanges(
+            before, {false, false, false, true, false, false});
         EXPECT_EQ(cell == nullptr || cell->width != 1, changed);
     }
     closeUnsaved(app);

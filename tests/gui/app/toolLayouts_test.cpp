@@ -6,6 +6,7 @@
 #include "gui/app/menuPreparation.h"
 #include "gui/app/recentFileListEx.h"
 #include "gui/app/toolLayoutNames.h"
+#include "gui/app/toolWindowCommands.h"
 #include "gui/app/zarelApp.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuBuilder.h"
@@ -199,12 +200,13 @@ TEST_F(ToolLayoutsInTheProgram, AFirstStartDocksTheToolWindowsInTheBuiltInBases)
 TEST_F(ToolLayoutsInTheProgram, ASavedLayoutBringsBackTheFrameAndTheBasesAndSurvivesARestart) {
     start();
     frame->setGeometry(40, 50, 700, 500);
-    ASSERT_TRUE(frame->saveToolLayout("Work"));
+    ASSERT_TRUE(frame->toolWindowCommands().saveToolLayout("Work"));
     layouts->store("Work");
     const std::string saved = docked();
     bases->relayoutAll();
     frame->setGeometry(10, 20, 600, 400);
-    EXPECT_TRUE(frame->loadToolLayout("WORK")) << "names compare without letter case";
+    EXPECT_TRUE(frame->toolWindowCommands().loadToolLayout("WORK"))
+        << "names compare without letter case";
     EXPECT_EQ(frame->geometry(), QRect(40, 50, 700, 500));
     EXPECT_EQ(docked(), saved);
     EXPECT_EQ(bases->count(), 5);
@@ -216,7 +218,7 @@ TEST_F(ToolLayoutsInTheProgram, ASavedLayoutBringsBackTheFrameAndTheBasesAndSurv
 
 TEST_F(ToolLayoutsInTheProgram, ALayoutOfAnotherScreenIsSkippedAndABrokenOneIsDropped) {
     start();
-    ASSERT_TRUE(frame->saveToolLayout("other"));
+    ASSERT_TRUE(frame->toolWindowCommands().saveToolLayout("other"));
     layouts->store("other");
     layouts->store("gone");
     auto *store = dynamic_cast<SettingsStore *>(appProfileStore());
@@ -224,7 +226,7 @@ TEST_F(ToolLayoutsInTheProgram, ALayoutOfAnotherScreenIsSkippedAndABrokenOneIsDr
     store->writeInt("layout\\other", "screenW", 99999);
     bases->relayoutAll();
     const QRect place = frame->geometry();
-    EXPECT_TRUE(frame->loadToolLayout("other"));
+    EXPECT_TRUE(frame->toolWindowCommands().loadToolLayout("other"));
     EXPECT_EQ(bases->count(), 0) << "nothing at all is applied";
     EXPECT_EQ(frame->geometry(), place);
 
@@ -257,10 +259,10 @@ TEST_F(ToolLayoutsInTheProgram, TheWindowMenuSavesDeletesAndResets) {
     frame->routeCommand(33092);
     EXPECT_EQ(bases->count(), 5);
     // While windows are hidden, the layout commands and the set's settings wait.
-    frame->toggleHideAll();
+    frame->toolWindowCommands().toggleHideAll();
     EXPECT_FALSE(frame->commandState(33127).enabled);
     EXPECT_FALSE(frame->commandState(33092).enabled);
-    frame->toggleHideAll();
+    frame->toolWindowCommands().toggleHideAll();
     mngr->hideSomeSet.fill(1);
     mngr->hideSomeSet[9] = 0;
     frame->routeCommand(33230);

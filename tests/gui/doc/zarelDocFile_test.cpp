@@ -163,22 +163,22 @@ TEST_F(FileTest, ExternalChangeIsAskedAboutOncePerChange) {
     ASSERT_TRUE(doc->DoSave(path, true));
     Window other;
     ASSERT_TRUE(other.doc->OnOpenDocument(path));
-    EXPECT_FALSE(other.doc->checkExternalChange());
+    EXPECT_FALSE(other.doc->files().checkExternalChange());
     EXPECT_TRUE(sink.shown.empty());
     ASSERT_TRUE(doc->cmdPaperSize(0, {20, 20}));
     ASSERT_TRUE(doc->DoSave(path, true));
     sink.shown.clear();
     sink.answers = {BoxResult::Ok};
-    EXPECT_TRUE(other.doc->checkExternalChange());
+    EXPECT_TRUE(other.doc->files().checkExternalChange());
     EXPECT_TRUE(sink.showed("外部プログラムによるファイルの変更が検出されました。"));
     sink.shown.clear();
-    EXPECT_FALSE(other.doc->checkExternalChange());
+    EXPECT_FALSE(other.doc->files().checkExternalChange());
     EXPECT_TRUE(sink.shown.empty());
     // A cancelled question is not asked again either.
     ASSERT_TRUE(writeFileBytes(path, "replaced by another program"));
     sink.answers = {BoxResult::Cancel};
-    EXPECT_FALSE(other.doc->checkExternalChange());
-    EXPECT_FALSE(other.doc->checkExternalChange());
+    EXPECT_FALSE(other.doc->files().checkExternalChange());
+    EXPECT_FALSE(other.doc->files().checkExternalChange());
 }
 
 TEST_F(FileTest, ScriptPlaysBackOneCommandPerPassIntoTheSamePaper) {
@@ -348,7 +348,7 @@ TEST_F(FileTest, ReadFailuresOfImagesGiveTheFileExceptionCode) {
         ASSERT_TRUE(file.open(path, File::ModeWrite));
         sink.shown.clear();
         std::int32_t type = -1;
-        EXPECT_EQ(doc->loadFile(file, type), 6);
+        EXPECT_EQ(doc->files().loadFile(file, type), 6);
         EXPECT_TRUE(sink.showed(fileCauseText(FileCause::AccessDenied)));
         EXPECT_TRUE(doc->filePath().empty());
     }

@@ -15,8 +15,8 @@ TEST_F(RefreshTest, TimerRestartKeepsEachViewsIdAndTakesTheNewRate) {
     ASSERT_TRUE(doc->newPaper({16, 16}));
     const std::uint64_t ids[] = {view->timerId(), second.timerId()};
     for (int i = 0; i < 3; ++i) {
-        view->onSelectionTimer();
-        second.onSelectionTimer();
+        view->overlayPainter().onSelectionTimer();
+        second.overlayPainter().onSelectionTimer();
     }
     ASSERT_EQ(view->timerTicks(), 3);
 

@@ -327,14 +327,14 @@ TEST_F(ViewInputTest, TheMiddleButtonDrivesItsToolAndGivesTheToolBack) {
     // A stored choice without a tool starts nothing and leaves the press unhandled.
     CZarelView::settings().toolMBtnFunc = 11;
     gCalls.clear();
-    EXPECT_FALSE(view->handleMouseDown(CZarelView::kMiddle, KeyFlag::kMButton, {50, 60}));
+    EXPECT_FALSE(view->input().handleMouseDown(CZarelView::kMiddle, KeyFlag::kMButton, {50, 60}));
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(modes.currentTool(), (ToolPair{1, 0}));
 }
 
 TEST_F(ViewInputTest, ASecondButtonIsRefusedAndALostReleaseEndsTheOldPress) {
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
-    EXPECT_FALSE(view->handleMouseDown(CZarelView::kRight, KeyFlag::kRButton, {12, 12}));
+    EXPECT_FALSE(view->input().handleMouseDown(CZarelView::kRight, KeyFlag::kRButton, {12, 12}));
     EXPECT_EQ(slotsOf(1), (std::vector<std::string>{"press"}));
     // The left press again without its release: beep, the old press ends, the new begins.
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, {30, 30});
@@ -408,14 +408,14 @@ TEST_F(ViewInputTest, TheEdgeOfTheViewScrollsADragOnward) {
     for (const Case &c : cases) {
         view->frameMaximised = c.maximised;
         Point delta{};
-        EXPECT_EQ(view->edgeScrollDelta(c.p, delta), c.due) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(view->scrollZoom().edgeScrollDelta(c.p, delta), c.due) << c.p.x << "," << c.p.y;
         if (c.due) {
             EXPECT_EQ(delta, c.delta) << c.p.x << "," << c.p.y;
         }
     }
     CZarelView::settings().useAutoScroll = false;
     Point delta{};
-    EXPECT_FALSE(view->edgeScrollDelta({r - 1, 50}, delta));
+    EXPECT_FALSE(view->scrollZoom().edgeScrollDelta({r - 1, 50}, delta));
 }
 
 TEST_F(ViewInputTest, TheDragExtentIsRoundedDownAfterAnEighthOfAPixel) {
@@ -484,7 +484,7 @@ TEST_F(ViewInputTest, WheelScrollsByTheSettingAndLeavesThePenSizeToTheFrame) {
     EXPECT_EQ(view->horizontalScrollBar()->value(), view->renderer.scrollPos.x);
 
     CZarelView::settings().toolWheelFunc = 2;
-    EXPECT_FALSE(view->onMouseWheel(0, -120, {10, 10}));
+    EXPECT_FALSE(view->scrollZoom().onMouseWheel(0, -120, {10, 10}));
 }
 
 TEST_F(ViewInputTest, ScrollBarsTrackTheViewTransform) {

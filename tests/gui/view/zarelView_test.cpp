@@ -290,7 +290,7 @@ TEST_F(CanvasViewTest, StatusPaneMenusCheckTheCurrentZoomAndTurn) {
     view->setZoomLevel(kZoomLevel100);
     ASSERT_EQ(view->renderer.zoomIndex, kZoomLevel100);
     QMenu zoom;
-    view->fillZoomMenu(zoom);
+    view->scrollZoom().fillZoomMenu(zoom);
     ASSERT_EQ(zoom.actions().size(), kZoomLevelCount);
     EXPECT_TRUE(zoom.actions()[kZoomLevel100]->isChecked());
     EXPECT_EQ(zoom.actions()[kZoomLevel100]->data().toInt(), kZoomLevel100);
@@ -313,7 +313,7 @@ TEST_F(CanvasViewTest, StatusPaneMenusCheckTheCurrentZoomAndTurn) {
         view->applyQuarterTurns(0);
         view->applyQuarterTurns(c.turns);
         QMenu rotation;
-        view->fillRotationMenu(rotation);
+        view->scrollZoom().fillRotationMenu(rotation);
         EXPECT_EQ(menuItems(rotation), c.items) << c.turns << c.flipped << c.swapSetting;
         EXPECT_EQ(rotation.actions()[1]->data().toInt(), 32777);
     }
@@ -441,8 +441,8 @@ TEST_F(CanvasViewTest, TheOutlineTimerDrawsTheSelectionsAnts) {
     };
     const auto step = [&] {
         // At the default pace the ants move on every second tick.
-        view->onSelectionTimer();
-        view->onSelectionTimer();
+        view->overlayPainter().onSelectionTimer();
+        view->overlayPainter().onSelectionTimer();
         return antsOnTopEdge(view->grabDisplay());
     };
     EXPECT_EQ(step(), std::string(40, '.')) << "no selection, no ants";

@@ -1,0 +1,151 @@
+// The frame's keys: a key bound in the user's shortcut table or the frame's own table sends its
+// command, Tab hides or shows the tool windows, Ctrl+Tab steps through the paper windows, and
+// the modifier keys reach the tool windows whose hover feedback follows them.
+#include "gui/app/frameKeyRouter.h"
+
+#include "gui/app/frameObjects.h"
+#include "gui/app/mainFrame.h"
+#include "gui/base/toolModes.h"
+#include "platform/keyboardLayout.h"
+#include "platform/qt/keyStrokes.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::uint8_t kVirt = AccelRow::kVirtKey | AccelRow::kNoInvert;
+constexpr std::uint8_t kCtrl = kVirt | AccelRow::kControl;
+constexpr std::uint8_t kShift = kVirt | AccelRow::kShift;
+constexpr std::uint8_t kCtrlShift = kCtrl | AccelRow::kShift;
+
+} // namespace
+
+std::span<const AccelRow> FrameKeyRouter::frameAccelerators() {
+    // The keys the menus show, which hold whatever the user's shortcut table says.
+    static constexpr AccelRow kRows[] = {
+        {kCtrl, 'N', 57600},      // new
+        {kCtrl, 'O', 57601},      // open
+        {kCtrl, 'P', 57607},      // print
+        {kCtrl, 'Z', 57643},      // undo
+        {kCtrl, 'Y', 32787},      // redo
+        {kCtrl, 'C', 57634},      // copy all
+        {kCtrl, 0x2D, 57634},     // Ctrl+Insert
+        {kCtrl, 'X', 57635},      // cut the layer
+        {kShift, 0x2E, 57635},    // Shift+Delete
+        {kCtrl, 'V', 32853},      // paste as a layer
+        {kCtrl, 'A', 32827},      // select all
+        {kCtrl, 'D', 32828},      // deselect
+        {kCtrlShift, 'E', 32835}, // selection on
+        {kCtrlShift, 'N', 32966}, // new layer
+        {kCtrl, 'G', 32861},      // clip to the layer below
+        {kCtrlShift, 'G', 32862}, // release the clip
+        {kVirt, 0x2D, 32845},     // Insert: fill with effects
+        {kVirt, 0x2E, 32846},     // Delete: erase with effects
+        {kVirt, 0x70, 32929},     // F1: help
+        {kCtrl, 0x6B, 32771},     // Ctrl+numeric +: zoom in
+        {kCtrl, 0x6D, 32772},     // Ctrl+numeric -: zoom out
+        {kVirt, 0x76, 32894},     // F7: 100 %
+        {kVirt, 0x77, 32895},     // F8: fit
+        {kVirt, 'H', 32857},      // flip
+    };
+    return kRows;
+}
+
+bool FrameKeyRouter::firstDelivery(const QObject *receiver) {
+    // A key is offered once: to the widget with the focus (or a window without one), not
+    // again as it travels up to the parents.
+    const QWidget *focus = QApplication::focusWidget();
+    return focus ? receiver == focus
+                 : receiver->isWidgetType() && static_cast<const QWidget *>(receiver)->isWindow();
+}
+
+bool FrameKeyRouter::textFieldHasFocus() {
+    const QWidget *focus = QApplication::focusWidget();
+    return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus) ||
+           qobject_cast<const QPlainTextEdit *>(focus) ||
+           qobject_cast<const QAbstractSpinBox *>(focus);
+}
+
+bool FrameKeyRouter::keyForFrame(const QObject *receiver) {
+    // Keys typed into a text field are its own.
+    return firstDelivery(receiver) && !textFieldHasFocus();
+}
+
+bool FrameKeyRouter::translateWith(std::span<const AccelRow> rows, const QKeyEvent &event) {
+    if (rows.empty())
+        return false;
+    const KeyStroke stroke = keyStrokeOf(event, activeKeyboardLayout());
+    // The polygon tools take Backspace back a point.
+    if (stroke.vk == 0x08 && frame_.activeView() != nullptr) {
+        const std::int32_t mode = frame_.modeMngr().currentMode();
+        const std::int32_t sub = frame_.modeMngr().rememberedSub(mode);
+        if ((mode == Mode::kShapes && sub == ShapeSub::kPolygon) ||
+            (mode == Mode::kFillErase && sub == FillEraseSub::kFillPolygon) ||
+            (mode == Mode::kSelection && sub == SelectionSub::kPolygon))
+            return false;
+    }
+    const std::uint16_t command = translateAccel(rows, stroke);
+    if (command == 0)
+        return false;
+    frame_.routeCommand(command);
+    return true;
+}
+
+bool FrameKeyRouter::handleToolKey(QObject *receiver, QKeyEvent &event) {
+    const QEvent::Type type = event.type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    if (!firstDelivery(receiver))
+        return false;
+    const bool typing = textFieldHasFocus();
+    if (!typing && type == QEvent::KeyPress && frame_.isEnabled() &&
+        QApplication::activeModalWidget() == nullptr) {
+        const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
+        const int key = event.key();
+        // Ctrl+Tab and Ctrl+F6 step through the paper windows, with Shift backwards.
+        if (ctrl && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_F6)) {
+            const bool back =
+                key == Qt::Key_Backtab || event.modifiers().testFlag(Qt::ShiftModifier);
+            frame_.stepPaperWindow(back ? -1 : 1);
+            return true;
+        }
+        if (key == Qt::Key_Tab) {
+            // A held Tab toggles once.
+            if (!event.isAutoRepeat() && frame_.toolKeys_ != nullptr)
+                frame_.toolKeys_->toggleHideAll();
+            return true;
+        }
+    }
+    // A text field keeps its keys, but a held Shift, Ctrl or Alt still changes what a click in
+    // a list window would do, and so the cursor the window shows.
+    const int key = event.key();
+    const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
+    if ((!typing || modifier) && frame_.toolKeys_ != nullptr && !frame_.toolKeys_->dockDragActive())
+        for (const int index :
+             {ToolWindowKeys::kPalette, ToolWindowKeys::kLayer, ToolWindowKeys::kMask,
+              ToolWindowKeys::kPenTipSet, ToolWindowKeys::kBrushSet})
+            frame_.toolKeys_->onKeyStateChanged(index);
+    return false;
+}
+
+bool FrameKeyRouter::translateShortcut(const QKeyEvent &event) {
+    return translateWith(frame_.objects().shortcuts().accelRows(), event) ||
+           translateWith(frameAccelerators(), event);
+}
+
+bool FrameKeyRouter::preTranslateKey(QObject *receiver, QKeyEvent &event) {
+    if (event.type() != QEvent::KeyPress || !keyForFrame(receiver))
+        return false;
+    if (QApplication::activeModalWidget())
+        return false;
+    return translateShortcut(event);
+}
+
+} // namespace morvane

@@ -1,0 +1,352 @@
+#include "gui/view/viewInputRouter.h"
+
+#include "gui/view/zarelView.h"
+
+#include "core/base/messageSink.h"
+#include "gui/base/toolModes.h"
+#include "gui/modes/modifierState.h"
+#include "gui/view/viewKeyFlags.h"
+#include "platform/keyboardLayout.h"
+#include "platform/qt/keyStrokes.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace morvane {
+
+namespace {
+
+ViewInputHost &host() {
+    static ViewInputHost none;
+    ViewInputHost *h = CZarelView::services().host;
+    return h != nullptr ? *h : none;
+}
+
+constexpr std::uint32_t kButtonBit[3] = {CZarelView::kLeftDown, CZarelView::kRightDown,
+                                         CZarelView::kMiddleDown};
+constexpr std::uint32_t kButtonKey[3] = {KeyFlag::kLButton, KeyFlag::kRButton, KeyFlag::kMButton};
+
+std::int32_t buttonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return CZarelView::kLeft;
+    case Qt::RightButton:
+        return CZarelView::kRight;
+    case Qt::MiddleButton:
+        return CZarelView::kMiddle;
+    default:
+        return -1;
+    }
+}
+
+Point clientPoint(const QMouseEvent &event) {
+    const QPoint p = event.position().toPoint();
+    return {p.x(), p.y()};
+}
+
+using enum CZarelView::InputFlag;
+using enum CZarelView::Button;
+
+} // namespace
+
+std::uint32_t keyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    std::uint32_t keys = 0;
+    if ((buttons & Qt::LeftButton) != 0)
+        keys |= KeyFlag::kLButton;
+    if ((buttons & Qt::RightButton) != 0)
+        keys |= KeyFlag::kRButton;
+    if ((buttons & Qt::MiddleButton) != 0)
+        keys |= KeyFlag::kMButton;
+    if ((modifiers & Qt::ShiftModifier) != 0)
+        keys |= KeyFlag::kShift;
+    if ((modifiers & Qt::ControlModifier) != 0)
+        keys |= KeyFlag::kControl;
+    return keys;
+}
+
+bool ViewInputRouter::handleMouseDown(std::int32_t button, std::uint32_t keys, Point point) {
+    if ((view_.inputFlags & kPressUsedUp) != 0)
+        return false;
+    // The same button still marked down lost its release: that press ends first. Another
+    // button held refuses the press below, and its own press goes on.
+    if ((view_.inputFlags & kButtonBit[button]) != 0) {
+        if (button == kLeft && view_.currentMode == Mode::kBrush && view_.strokeInProgress &&
+            CZarelView::settings().toolRBtnSpuit)
+            threadSink().info("CZarelView::handleMouseDown: LBtn busy: another MouseDown event!\n");
+        else
+            host().beep();
+        onButtonUp(button, kButtonKey[button], nullptr);
+    }
+    const std::uint32_t others = (kLeftDown | kRightDown | kMiddleDown) & ~kButtonBit[button];
+    if ((view_.inputFlags & others) != 0)
+        return false;
+    view_.inputFlags |= kButtonBit[button];
+    view_.inputFlags &= ~(kReleased | kRepaintAtEnd);
+    view_.inputFlags |= kPressing;
+    if ((view_.inputFlags & kKeepCapture) == 0) {
+        view_.inputFlags |= kCaptured;
+        view_.pressPoint = point;
+    } else if ((view_.inputFlags & kCaptured) == 0) {
+        view_.inputFlags |= kCaptured;
+    }
+
+    if (button != kMiddle) {
+        ToolPair tool;
+        if (view_.querySysMode(tool, false)) {
+            if (tool == ToolPair{Mode::kEyedropper, EyedropperSub::kPick}) {
+                host().pickColourAt(view_, point);
+                view_.inputFlags |= kPressUsedUp;
+                return false;
+            }
+            view_.hookSysMode(tool);
+        }
+    }
+    ViewModeHandlers::PointHandler handler = nullptr;
+    if (button == kLeft) {
+        handler = view_.modeHandlers->leftPress;
+    } else if (button == kRight) {
+        handler = view_.modeHandlers->rightPress;
+    } else {
+        // A middle press that starts no tool is not handled: the press is the window's again.
+        if (!view_.hookMiddleButtonTool(CZarelView::settings().toolMBtnFunc))
+            return false;
+        handler = view_.modeHandlers->leftPress;
+    }
+    return handler != nullptr && handler(view_, keys, point);
+}
+
+bool ViewInputRouter::releaseHandlerOf(std::int32_t button, std::uint32_t keys,
+                                       const Point *point) {
+    const ViewModeHandlers::EndHandler handler =
+        button == kRight ? view_.modeHandlers->rightRelease : view_.modeHandlers->leftRelease;
+    return handler != nullptr && handler(view_, keys, point);
+}
+
+void ViewInputRouter::endButton(std::int32_t button, std::uint32_t keys, const Point *point) {
+    if ((view_.inputFlags & kButtonBit[button]) != 0) {
+        releaseHandlerOf(button, keys, point);
+        view_.inputFlags |= kReleased;
+        view_.unhookSysMode(point != nullptr);
+        view_.inputFlags &= ~kButtonBit[button];
+    }
+    view_.inputFlags &= ~(kPressing | kPressUsedUp);
+    view_.inputFlags |= kReleased;
+    if ((view_.inputFlags & kKeepCapture) != 0)
+        return;
+    if ((view_.inputFlags & kCaptured) != 0) {
+        view_.inputFlags &= ~kCaptured;
+        if (view_.viewport() == QWidget::mouseGrabber())
+            view_.viewport()->releaseMouse();
+    }
+    if (view_.tabletPending) {
+        view_.tabletPending = false;
+        host().endTabletStroke();
+    }
+}
+
+void ViewInputRouter::onButtonUp(std::int32_t button, std::uint32_t keys, const Point *point) {
+    const std::uint32_t before = view_.inputFlags;
+    endButton(button, keys, point);
+    const std::uint32_t after = view_.inputFlags;
+    view_.inputFlags &= ~(kRepaintAtEnd | kPressUsedUp | kKeepCapture | kOverlayDrawn);
+    if ((before & kOverlayDrawn) != 0 || (after & kRepaintAtEnd) != 0) {
+        if (view_.overlays_ != nullptr)
+            view_.overlays_->reprojectToolFrame(view_);
+        view_.redrawNow(true, false, false);
+    }
+}
+
+bool ViewInputRouter::onButtonRelease(std::int32_t button, std::uint32_t keys, Point point) {
+    onButtonUp(button, keys, &point);
+    return true;
+}
+
+bool ViewInputRouter::releaseButtons(const Point *point) {
+    const std::uint32_t before = view_.inputFlags;
+    for (std::int32_t b = kLeft; b <= kMiddle; ++b) {
+        if ((view_.inputFlags & kButtonBit[b]) != 0) {
+            releaseHandlerOf(b, kButtonKey[b], point);
+            view_.inputFlags &= ~kButtonBit[b];
+            break;
+        }
+    }
+    view_.unhookSysMode(false);
+    const std::uint32_t afterUnhook = view_.inputFlags;
+    view_.inputFlags &=
+        ~(kPressing | kRepaintAtEnd | kPressUsedUp | kKeepCapture | kToolState | kOverlayDrawn);
+    if (view_.tabletPending) {
+        view_.tabletPending = false;
+        host().endTabletStroke();
+    }
+    if ((before & kOverlayDrawn) != 0 || (afterUnhook & kRepaintAtEnd) != 0) {
+        if (view_.overlays_ != nullptr)
+            view_.overlays_->reprojectToolFrame(view_);
+        view_.invalidateView();
+        host().clearDragInfo();
+    }
+    view_.refreshCursor(true);
+    return true;
+}
+
+bool ViewInputRouter::onDoubleClick(std::uint32_t keys, Point point) {
+    if ((view_.inputFlags & kPressUsedUp) != 0 || view_.modeHandlers->doubleClick == nullptr)
+        return false;
+    return view_.modeHandlers->doubleClick(view_, keys, point);
+}
+
+bool ViewInputRouter::onMouseMove(std::uint32_t keys, Point point) {
+    if ((view_.inputFlags & kCursorPending) != 0) {
+        view_.inputFlags &= ~kCursorPending;
+        view_.updateCursor(false);
+    }
+    if ((view_.inputFlags & kPressUsedUp) != 0)
+        return false;
+    ViewModeHandlers::PointHandler handler = nullptr;
+    if ((keys & KeyFlag::kLButton) != 0) {
+        if ((view_.inputFlags & kLeftDown) != 0)
+            handler = view_.modeHandlers->leftMove;
+    } else if ((keys & KeyFlag::kRButton) != 0) {
+        if ((view_.inputFlags & kRightDown) != 0)
+            handler = view_.modeHandlers->rightMove;
+    } else if ((keys & KeyFlag::kMButton) == 0) {
+        handler = view_.modeHandlers->hover;
+    } else if ((view_.inputFlags & (kMiddleDown | kHooked)) == (kMiddleDown | kHooked)) {
+        handler = view_.modeHandlers->leftMove;
+    }
+    return handler != nullptr && handler(view_, keys, point);
+}
+
+void ViewInputRouter::onCaptureChanged() {
+    if ((view_.inputFlags & kCaptured) == 0)
+        return;
+    view_.callAtCursor(view_.modeHandlers->endReset);
+    view_.inputFlags &= ~kCaptured;
+}
+
+bool ViewInputRouter::mousePress(QMouseEvent *event) {
+    const std::int32_t button = buttonOf(event->button());
+    if (button < 0 || view_.modeHandlers == nullptr)
+        return false;
+    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
+    if (handleMouseDown(button, keys, view_.mirrored(clientPoint(*event))))
+        event->accept();
+    else
+        event->ignore();
+    return true;
+}
+
+bool ViewInputRouter::mouseRelease(QMouseEvent *event) {
+    const std::int32_t button = buttonOf(event->button());
+    if (button < 0 || view_.modeHandlers == nullptr)
+        return false;
+    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
+    onButtonRelease(button, keys, view_.mirrored(clientPoint(*event)));
+    event->accept();
+    return true;
+}
+
+void ViewInputRouter::mouseDoubleClick(QMouseEvent *event) {
+    if (view_.modeHandlers == nullptr)
+        return;
+    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
+    const Point point = view_.mirrored(clientPoint(*event));
+    // Without double clicks the second click is a press, as for a window class without them.
+    const std::int32_t button = buttonOf(event->button());
+    bool handled = false;
+    if (CZarelView::takesDoubleClicks())
+        handled = onDoubleClick(keys, point);
+    else if (button >= 0)
+        handled = handleMouseDown(button, keys, point);
+    if (handled)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void ViewInputRouter::mouseMove(QMouseEvent *event) {
+    if (view_.modeHandlers == nullptr)
+        return;
+    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
+    if (onMouseMove(keys, view_.mirrored(clientPoint(*event))))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void ViewInputRouter::wheel(QWheelEvent *event) {
+    const QPoint p = event->position().toPoint();
+    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
+    if (view_.scrollZoom().onMouseWheel(keys, event->angleDelta().y(), Point{p.x(), p.y()}))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void ViewInputRouter::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::UngrabMouse)
+        onCaptureChanged();
+    // The pointer went elsewhere: the ghost would stay behind where it last was.
+    if (event->type() == QEvent::Leave)
+        view_.ghostOverlay.eraseOverlayRect();
+}
+
+bool ViewInputRouter::keyPress(QKeyEvent *event) {
+    if ((event->modifiers() & Qt::ControlModifier) != 0) {
+        // By the key's position, so Shift and the layout do not matter; the native code of
+        // the X server is the keyboard scan code plus 8.
+        std::int32_t direction = 0;
+        if (event->nativeScanCode() > 8)
+            direction = CZarelView::isZoomKey(
+                static_cast<std::int32_t>(event->nativeScanCode()) - 8,
+                activeKeyboardLayout().kind() == KeyboardLayout::Kind::Japanese106);
+        else if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
+            direction = 1;
+        else if (event->key() == Qt::Key_Minus)
+            direction = -1;
+        if (direction != 0) {
+            view_.stepZoom(direction);
+            event->accept();
+            return true;
+        }
+    }
+    if (keyDown(event)) {
+        event->accept();
+        return true;
+    }
+    // A lone Alt would take the keyboard to the menu bar; only when the user asks for it.
+    if (event->key() == Qt::Key_Alt && !CZarelView::settings().paperAltMenuFocus) {
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+bool ViewInputRouter::keyDown(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        ModifierState::setSpaceDown(true);
+    bool handled = false;
+    const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
+    if (!event->isAutoRepeat() || !alt)
+        view_.cursorAtPointer();
+    if ((view_.inputFlags & kAtCursor) == 0 && view_.modeHandlers != nullptr) {
+        const ViewModeHandlers::KeyHandler handler =
+            alt ? view_.modeHandlers->sysKeyDown : view_.modeHandlers->keyDown;
+        if (handler != nullptr) {
+            const std::uint16_t vk =
+                virtualKeyOf(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0,
+                             activeKeyboardLayout());
+            // Bit 30 of the key data: the key was already down.
+            handled = handler(view_, vk, 1, event->isAutoRepeat() ? 0x40000000u : 0u);
+        }
+    }
+    return handled;
+}
+
+void ViewInputRouter::keyRelease(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        ModifierState::setSpaceDown(false);
+    view_.cursorAtPointer();
+}
+
+} // namespace morvane
