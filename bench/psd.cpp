@@ -8,7 +8,10 @@
 // so that the process has touched the memory an open takes once (the first touch of memory the
 // system has not yet given the process costs several times the open's own work on a virtual
 // machine, and it swings from run to run); between runs ours gives back the block pool's spare
-// slabs, as the peer frees its buffers. The counters give the file size.
+// slabs, as the peer frees its buffers. The outside reader of the open is ImageMagick's
+// convert (its library has no headers here, so it runs as a process: 'file.psd' null:) on the
+// same thread counts, its layers checked against the paper's before timing. The counters give
+// the file size.
 //
 // Measured (Release, 8-core machine shared under a load of about 19): open on 8 threads 2.30,
 // 1.61, 2.35 s beside the floor's 1.57, 1.55 s (about 1.3x); of the open's switches off the
