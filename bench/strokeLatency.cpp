@@ -378,25 +378,27 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
         drawWindow(painterWindow, painted.composite(), transform, segmentWindow(from, to, reach));
         return true;
     };
-    // Untimed, one more point: the peer's paint must change the same rectangle of its layer as
-    // the document's dabs changed of theirs (within its antialiased edge).
+    // Untimed, the next point that places dabs: the peer's paint must change the same rectangle
+    // of its layer as the document's dabs changed of theirs (within its antialiased edge).
     {
         const QImage before = painted.activeLayer().copy();
-        const Point from = path[i % path.size()];
-        ++i;
-        ++inStroke;
-        c.move(path[i % path.size()], pressureAt(i));
-        c.sender.replay();
         Box changed;
-        if (!c.twin.cmdMngr().stepRect(changed) || !paintStep(from, path[i % path.size()])) {
-            state.SkipWithError("the twin document reported no changed rectangle");
-        } else {
-            const QRect ours(changed.x, changed.y, changed.w, changed.h);
-            const QRect theirs = changedBox(before, painted.activeLayer());
-            if (!ours.adjusted(-2, -2, 2, 2).contains(theirs) ||
-                !theirs.adjusted(-2, -2, 2, 2).contains(ours))
-                state.SkipWithError("the QPainter footprint differs from the document's");
+        bool stepped = false;
+        while (!stepped && inStroke + 1 < kStrokeLength) {
+            const Point from = path[i % path.size()];
+            ++i;
+            ++inStroke;
+            c.move(path[i % path.size()], pressureAt(i));
+            c.sender.replay();
+            stepped = c.twin.cmdMngr().stepRect(changed) && paintStep(from, path[i % path.size()]);
         }
+        const QRect ours(changed.x, changed.y, changed.w, changed.h);
+        const QRect theirs = changedBox(before, painted.activeLayer());
+        if (!stepped)
+            state.SkipWithError("the twin document placed no dabs");
+        else if (!ours.adjusted(-2, -2, 2, 2).contains(theirs) ||
+                 !theirs.adjusted(-2, -2, 2, 2).contains(ours))
+            state.SkipWithError("the QPainter footprint differs from the document's");
     }
     for (auto _ : state) {
         if (++inStroke == kStrokeLength) {
