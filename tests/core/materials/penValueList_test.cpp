@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,23 @@ TEST(PenValueListTest, BuiltInListsRoundTripThroughTheirFiles) {
         std::uint32_t n = 0;
         ASSERT_EQ(back.readFile(path, n), 0);
         EXPECT_EQ(values(back), values(list));
+    }
+}
+
+// The program folder ships the built-in lists as the files a first start copies into the
+// profile folder, so the radius list window opens on them instead of on nothing.
+TEST(PenValueListTest, ShippedFilesHoldTheBuiltInLists) {
+    const char *source = std::getenv("MORVANE_SOURCE_DIR");
+    const std::string folder =
+        std::string(source != nullptr ? source : "src") + "/../data/program/";
+    for (auto kind : {PenValueList::kRadius, PenValueList::kZoom}) {
+        PenValueList shipped(kind);
+        shipped.minimum = 1;
+        shipped.maximum = 5000;
+        const std::string path = folder + "default" + shipped.extension;
+        std::uint32_t n = 0;
+        ASSERT_EQ(shipped.readFile(path, n), 0) << path;
+        EXPECT_EQ(values(shipped), PenValueList::defaultValues(kind)) << path;
     }
 }
 
