@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <utility>
@@ -281,8 +282,17 @@ public:
         const QPointF b = falling ? ends.bottomRight() : ends.topRight();
         QPainter painter(&layers_[kLayers / 2]);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor(0x30, 0x40, 0x50), 2 * r, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(a, b);
+        // The round dabs at both ends, and the band between them (none for a dab alone).
+        // Each paint in another ink, so that it changes every pixel it covers.
+        const QColor ink = QColor::fromHsv(static_cast<int>(paints_++ * 37 % 360), 200, 160);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(a, r, r);
+        painter.drawEllipse(b, r, r);
+        if (a != b) {
+            painter.setPen(QPen(ink, 2 * r, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(a, b);
+        }
         painter.end();
         recomposite(box.toAlignedRect());
     }
@@ -302,6 +312,7 @@ private:
 
     std::vector<QImage> layers_;
     QImage composite_;
+    std::uint32_t paints_ = 0;
 };
 
 PainterStroke &painterStroke() {
@@ -397,8 +408,12 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
         if (!stepped)
             state.SkipWithError("the twin document placed no dabs");
         else if (!ours.adjusted(-2, -2, 2, 2).contains(theirs) ||
-                 !theirs.adjusted(-2, -2, 2, 2).contains(ours))
+                 !theirs.adjusted(-2, -2, 2, 2).contains(ours)) {
+            std::fprintf(stderr, "ours %d %d %d %d theirs %d %d %d %d\n", ours.x(), ours.y(),
+                         ours.width(), ours.height(), theirs.x(), theirs.y(), theirs.width(),
+                         theirs.height());
             state.SkipWithError("the QPainter footprint differs from the document's");
+        }
     }
     for (auto _ : state) {
         if (++inStroke == kStrokeLength) {
