@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <utility>
@@ -408,12 +407,8 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
         if (!stepped)
             state.SkipWithError("the twin document placed no dabs");
         else if (!ours.adjusted(-2, -2, 2, 2).contains(theirs) ||
-                 !theirs.adjusted(-2, -2, 2, 2).contains(ours)) {
-            std::fprintf(stderr, "ours %d %d %d %d theirs %d %d %d %d\n", ours.x(), ours.y(),
-                         ours.width(), ours.height(), theirs.x(), theirs.y(), theirs.width(),
-                         theirs.height());
+                 !theirs.adjusted(-2, -2, 2, 2).contains(ours))
             state.SkipWithError("the QPainter footprint differs from the document's");
-        }
     }
     for (auto _ : state) {
         if (++inStroke == kStrokeLength) {
