@@ -13,10 +13,14 @@
 // same thread counts, its layers checked against the paper's before timing. The counters give
 // the file size.
 //
-// Measured (Release, 8-core machine shared under a load of about 19): open on 8 threads 2.30,
-// 1.61, 2.35 s beside the floor's 1.57, 1.55 s (about 1.3x); of the open's switches off the
-// processor a third are madvise(MADV_POPULATE_WRITE) zeroing fresh huge pages and a tenth
-// mprotect of the threads' malloc heaps waiting for the memory map's lock.
+// Measured (Release, 8-core machine shared under a load of 15 to 22 with builds running, ours /
+// the floor, two interleaved runs each): before the block pool took its slabs from regions of
+// its own, on 8 threads 2.43 / 4.44 s and 10.4 / 12.1 s (0.55, 0.86), on 1 thread 0.64 and 1.03;
+// after, on 8 threads 5.39 / 14.8 s and 2.89 / 11.95 s (0.36, 0.24), on 1 thread 1.36 and 1.40.
+// Under strace the open's threads had spent their waits in futex (the workers' idle), madvise
+// (11,486 calls, 51 s summed over threads) and mprotect of malloc's thread heaps (527 calls,
+// 53 ms each: the memory map's lock held by the population of fresh slabs). The figures swing
+// by 2x from run to run on this machine; the convert peer was not run in this round.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
