@@ -10,7 +10,15 @@
 // QPainter::drawImage of the event's window rectangle from the twin's composite (the one that
 // recomposite wrote) with the view's transform (peer_p50_ms, peer_p99_ms); before timing, the
 // two documents' composites must be the same pixels. drawImage of the same rectangles alone is
-// timed beside. Aim: p99 under 8 ms (a 120 Hz pen) at radius 200.
+// timed beside. The outside baseline (qpainter_p50_ms, qpainter_p99_ms) is QPainter alone doing
+// the same event's work on ten paper-size layers: the round dabs' footprint painted into the
+// active layer (the rectangle it changes is checked, before timing, against the one the
+// document's dabs changed), the ten layers recomposited there and the window rectangle drawn.
+// Aim: p99 under 8 ms (a 120 Hz pen) at radius 200, under 2 ms at radius 20.
+//
+// Measured (Release, 100 %, machine under a load of about 17 with builds running, one run):
+// radius 20 p50 0.109 / p99 7.80 ms, QPainter 0.061 / 2.07 ms; radius 200 p50 1.60 / p99 11.7
+// ms, QPainter 2.39 / 8.93 ms (ours over QPainter: p50 0.67, p99 1.31). Neither aim is met.
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"
