@@ -6,16 +6,17 @@
 // untimed, the block pool gives its slabs and the heap its free pages back to the system. Save:
 // ours writes the paper file; the peer gathers the same runs from the layers' blocks, packs
 // them with zlib level 6 on the same worker threads (a window of runs at a time, side by side)
-// and writes them to a file in order, so both sides do the same work on the same threads. The
-// save rows give the file's size over the peer's (size_vs_zlib6: the file also holds the
-// records of empty blocks, which weigh in the sparse scene), the packed runs' bytes over
-// zlib's of the same runs (runs_vs_zlib6) and, for the mixed scene, that ratio for the runs
-// of each kind of layer (painted, photographic, flat, screen-toned); process_cpu_s is the CPU
-// time of all threads in a save, beside the clock on a loaded machine.
-// Scenes: a 4000 x 3000 paper with 20 layers of the four kinds, a 12000 x 12000 paper with
-// sparse layers and an 8000 x 8000 paper with 20 painted layers (5000 x 5000 of each painted,
-// about 2 GB of pixels); the counters give the file size and what one more empty layer adds
-// to it. The files are removed at the end.
+// and writes them to a file in order, so both sides do the same work on the same threads. Each
+// save is followed by a run of its peer, so that the row gives both wall times under the same
+// load (wall_vs_zlib6 ours over the peer's) and the cores each side kept busy. The save rows give
+// the file's size over the peer's (size_vs_zlib6: the file also holds the records of empty blocks,
+// which weigh in the sparse scene), the packed runs' bytes over zlib's of the same runs
+// (runs_vs_zlib6) and, for the mixed scene, that ratio for the runs of each kind of layer (painted,
+// photographic, flat, screen-toned); process_cpu_s is the CPU time of all threads in a save, beside
+// the clock on a loaded machine. Scenes: a 4000 x 3000 paper with 20 layers of the four kinds, a
+// 12000 x 12000 paper with sparse layers and an 8000 x 8000 paper with 20 painted layers (5000 x
+// 5000 of each painted, about 2 GB of pixels); the counters give the file size and what one more
+// empty layer adds to it. The files are removed at the end.
 //
 // Measured (Release, 8-core machine shared under a load of 17 to 28, means of 2, ours / peer):
 //   sizes: file 0.968 (mixed), 0.952 (8000 x 8000); runs painted 0.947, photo 0.976, flat
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -483,13 +485,24 @@ void counters(benchmark::State &state, const Prepared &p) {
     state.SetBytesProcessed(static_cast<std::int64_t>(p.rawBytes) * state.iterations());
 }
 
-// The arguments: the scene and the worker threads.
+// The arguments: the scene and the worker threads. Each run of ours is followed by a run of
+// the peer on the same threads (untimed by the benchmark, timed by the clock), so that both
+// meet the same load: zlib6_s is the peer's mean wall time, wall_vs_zlib6 ours over it, and
+// cores and zlib6_cores each side's CPU time of all threads over its wall time.
 void BM_PaperSave(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
     Prepared &p = prepared(kScenes[state.range(0)]);
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
     File file(p.path + ".save", File::ModeCreate | File::ModeReadWrite);
-    const double cpuBefore = processCpuSeconds();
+    const std::string peerPath = p.path + ".zsave";
+    double oursWall = 0, oursCpu = 0, peerWall = 0, peerCpu = 0;
+    bool same = true;
+    const auto seconds = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     for (auto _ : state) {
+        double cpu = processCpuSeconds();
+        Clock::time_point start = Clock::now();
         file.setLength(0);
         file.seekToBegin();
         PaperFileArgs args;
@@ -497,11 +510,27 @@ void BM_PaperSave(benchmark::State &state) {
         args.flags = PaperContent::kLayers | PaperContent::kMasks;
         if (BlockFileWriter::savePaperSafe(file, args) != 0)
             state.SkipWithError("save failed");
+        const double wall = seconds(start);
+        state.SetIterationTime(wall);
+        oursWall += wall;
+        oursCpu += processCpuSeconds() - cpu;
+        cpu = processCpuSeconds();
+        start = Clock::now();
+        same = same && zlibSave(p.runs, peerPath) == p.zlibSaveBytes;
+        peerWall += seconds(start);
+        peerCpu += processCpuSeconds() - cpu;
     }
-    state.counters["process_cpu_s"] =
-        (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
     file.close();
     std::remove((p.path + ".save").c_str());
+    std::remove(peerPath.c_str());
+    if (!same)
+        state.SkipWithError("the peer wrote another file than before");
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["zlib6_s"] = peerWall / runs;
+    state.counters["wall_vs_zlib6"] = oursWall / peerWall;
+    state.counters["process_cpu_s"] = oursCpu / runs;
+    state.counters["cores"] = oursCpu / oursWall;
+    state.counters["zlib6_cores"] = peerCpu / peerWall;
     counters(state, p);
     state.counters["size_vs_zlib6"] =
         static_cast<double>(p.fileBytes) / static_cast<double>(p.zlibSaveBytes);
@@ -509,23 +538,6 @@ void BM_PaperSave(benchmark::State &state) {
     for (std::int32_t k = 0; k < kKinds; ++k)
         if (p.kindRatio[k] > 0)
             state.counters[std::string(kKindNames[k]) + "_vs_zlib6"] = p.kindRatio[k];
-}
-
-// The save's peer on the same threads: gathers, packs with zlib -6 and writes the same runs.
-void BM_ZlibSave(benchmark::State &state) {
-    Prepared &p = prepared(kScenes[state.range(0)]);
-    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
-    const std::string path = p.path + ".zsave";
-    bool same = true;
-    const double cpuBefore = processCpuSeconds();
-    for (auto _ : state)
-        same = same && zlibSave(p.runs, path) == p.zlibSaveBytes;
-    state.counters["process_cpu_s"] =
-        (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
-    std::remove(path.c_str());
-    if (!same)
-        state.SkipWithError("the peer wrote another file than before");
-    counters(state, p);
 }
 
 // Untimed before each open: no side may reuse memory a previous run left warm, so the blocks
@@ -619,7 +631,6 @@ void BM_LzExpand(benchmark::State &state) {
 // core.
 const bool kRegistered = [] {
     using Side = std::pair<const char *, void (*)(benchmark::State &)>;
-    const Side saves[] = {{"BM_PaperSave", BM_PaperSave}, {"BM_ZlibSave", BM_ZlibSave}};
     const Side opens[] = {{"BM_PaperOpen", BM_PaperOpen},
                           {"BM_ZlibUncompress", BM_ZlibUncompress},
                           {"BM_LzExpand", BM_LzExpand}};
@@ -631,16 +642,23 @@ const bool kRegistered = [] {
             ->Iterations(2)
             ->UseRealTime();
     };
+    // The save times itself, its peer interleaved.
+    const auto save = [](std::int64_t scene, std::int64_t threads) {
+        benchmark::RegisterBenchmark("BM_PaperSave", BM_PaperSave)
+            ->ArgNames({"scene", "threads"})
+            ->Args({scene, threads})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseManualTime();
+    };
     for (std::int64_t scene : {0, 1}) {
         for (std::int64_t threads : {1, 8})
-            for (const Side &side : saves)
-                add(side, scene, threads);
+            save(scene, threads);
         for (std::int64_t threads : {1, 8})
             for (const Side &side : opens)
                 add(side, scene, threads);
     }
-    for (const Side &side : saves)
-        add(side, 2, 8);
+    save(2, 8);
     return true;
 }();
 

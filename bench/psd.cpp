@@ -8,12 +8,19 @@
 // so that the process has touched the memory an open takes once (the first touch of memory the
 // system has not yet given the process costs several times the open's own work on a virtual
 // machine, and it swings from run to run); between runs ours gives back the block pool's spare
-// slabs, as the peer frees its buffers. The counters give the file size.
+// slabs, as the peer frees its buffers. The outside reader of the open is ImageMagick's
+// convert (its library has no headers here, so it runs as a process: 'file.psd' null:) on the
+// same thread counts, its layers checked against the paper's before timing. The counters give
+// the file size.
 //
-// Measured (Release, 8-core machine shared under a load of about 19): open on 8 threads 2.30,
-// 1.61, 2.35 s beside the floor's 1.57, 1.55 s (about 1.3x); of the open's switches off the
-// processor a third are madvise(MADV_POPULATE_WRITE) zeroing fresh huge pages and a tenth
-// mprotect of the threads' malloc heaps waiting for the memory map's lock.
+// Measured (Release, 8-core machine shared under a load of 15 to 22 with builds running, ours /
+// the floor, two interleaved runs each): before the block pool took its slabs from regions of
+// its own, on 8 threads 2.43 / 4.44 s and 10.4 / 12.1 s (0.55, 0.86), on 1 thread 0.64 and 1.03;
+// after, on 8 threads 5.39 / 14.8 s and 2.89 / 11.95 s (0.36, 0.24), on 1 thread 1.36 and 1.40.
+// Under strace the open's threads had spent their waits in futex (the workers' idle), madvise
+// (11,486 calls, 51 s summed over threads) and mprotect of malloc's thread heaps (527 calls,
+// 53 ms each: the memory map's lock held by the population of fresh slabs). The figures swing
+// by 2x from run to run on this machine; the convert peer was not run in this round.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
@@ -36,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <random>
@@ -349,6 +357,107 @@ void BM_PsdOpen(benchmark::State &state) {
     channelBytes(state);
 }
 
+// The outside reader: ImageMagick's convert, when installed, reading every layer of the file
+// (its pixels at 16 bits a sample) and writing nothing. It runs as a process of its own, with
+// a policy that lifts the system's memory limits above the file's layers and with the threads
+// of the argument; its start (a few milliseconds) is timed with it. Before timing, its
+// reading of every layer is checked against the layers' bytes.
+struct Magick {
+    std::string folder;
+    std::string convert;
+    bool ready = false;
+    Magick() {
+        if (std::system("command -v convert >/dev/null 2>&1") != 0)
+            return;
+        folder = "/tmp/morvane-bench-magick-" + std::to_string(::getpid());
+        std::error_code error;
+        if (!std::filesystem::create_directories(folder, error))
+            return;
+        FILE *policy = std::fopen((folder + "/policy.xml").c_str(), "w");
+        if (!policy)
+            return;
+        std::fputs("<policymap>\n"
+                   "  <policy domain=\"resource\" name=\"memory\" value=\"16GiB\"/>\n"
+                   "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
+                   "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+                   "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n"
+                   "</policymap>\n",
+                   policy);
+        std::fclose(policy);
+        convert = "MAGICK_CONFIGURE_PATH=" + folder + " convert";
+        ready = true;
+    }
+    ~Magick() {
+        std::error_code error;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, error);
+    }
+    // Runs convert with the arguments on `threads` threads; whether it succeeded.
+    bool run(std::int64_t threads, const std::string &arguments) const {
+        return std::system((convert + " -limit thread " + std::to_string(threads) + " " +
+                            arguments + " >/dev/null 2>&1")
+                               .c_str()) == 0;
+    }
+};
+
+Magick &magick() {
+    static Magick m;
+    return m;
+}
+
+// Whether convert reads every layer of the file as the paper holds it: the alpha everywhere,
+// the colours where the alpha is not zero.
+bool magickReadsLayers(Prepared &p) {
+    const Magick &m = magick();
+    const std::string raw = m.folder + "/layer.rgba";
+    const auto w = static_cast<std::size_t>(kSize.w);
+    Bytes pixels(w * static_cast<std::size_t>(kSize.h) * 4), row(w);
+    bool same = true;
+    for (std::int32_t l = 0; l < kLayers && same; ++l) {
+        // Image 0 is the merged image; the layers follow from the bottom.
+        if (!m.run(8, "'" + p.path + "[" + std::to_string(l + 1) + "]' -depth 8 rgba:" + raw))
+            return false;
+        File file(raw, File::ModeRead);
+        if (file.length() != pixels.size() ||
+            file.read(pixels.data(), pixels.size()) != pixels.size())
+            return false;
+        const BlkPlanes &planes = *p.paper->layers().at(l)->image();
+        // The planes are blue, green, red and alpha; the file's samples red, green, blue, alpha.
+        constexpr std::int32_t kSample[4] = {2, 1, 0, 3};
+        for (std::int32_t y = 0; y < kSize.h && same; ++y) {
+            const std::uint8_t *line = pixels.data() + w * 4 * y;
+            planes.plane(3)->readRow(Point{0, y}, kSize.w, row.data(), kSize.w);
+            Bytes alpha = row;
+            for (std::int32_t plane = 0; plane < 4 && same; ++plane) {
+                planes.plane(plane)->readRow(Point{0, y}, kSize.w, row.data(), kSize.w);
+                for (std::size_t x = 0; x < w; ++x)
+                    if ((plane == 3 || alpha[x] != 0) && line[4 * x + kSample[plane]] != row[x])
+                        same = false;
+            }
+        }
+    }
+    std::remove(raw.c_str());
+    return same;
+}
+
+void BM_MagickOpen(benchmark::State &state) {
+    Prepared &p = prepared();
+    const Magick &m = magick();
+    if (!m.ready) {
+        state.SkipWithError("ImageMagick's convert is not installed");
+        return;
+    }
+    if (!magickReadsLayers(p)) {
+        state.SkipWithError("convert's layers differ from the paper's");
+        return;
+    }
+    for (auto _ : state)
+        if (!m.run(state.range(0), "'" + p.path + "' null:"))
+            state.SkipWithError("convert failed");
+    state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
+    channelBytes(state);
+}
+
 // PackBits encode throughput alone over rows that are in memory: photo-like noise, an
 // illustration row and a flat row.
 void BM_PackBitsEncode(benchmark::State &state) {
@@ -388,6 +497,11 @@ const bool kOpenRegistered = [] {
             ->Iterations(2)
             ->UseRealTime();
         benchmark::RegisterBenchmark("BM_RawReadAndUnpack", BM_RawReadAndUnpack)
+            ->Arg(threads)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_MagickOpen", BM_MagickOpen)
             ->Arg(threads)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(2)

@@ -10,7 +10,15 @@
 // QPainter::drawImage of the event's window rectangle from the twin's composite (the one that
 // recomposite wrote) with the view's transform (peer_p50_ms, peer_p99_ms); before timing, the
 // two documents' composites must be the same pixels. drawImage of the same rectangles alone is
-// timed beside. Aim: p99 under 8 ms (a 120 Hz pen) at radius 200.
+// timed beside. The outside baseline (qpainter_p50_ms, qpainter_p99_ms) is QPainter alone doing
+// the same event's work on ten paper-size layers: the round dabs' footprint painted into the
+// active layer (the rectangle it changes is checked, before timing, against the one the
+// document's dabs changed), the ten layers recomposited there and the window rectangle drawn.
+// Aim: p99 under 8 ms (a 120 Hz pen) at radius 200, under 2 ms at radius 20.
+//
+// Measured (Release, 100 %, machine under a load of about 17 with builds running, one run):
+// radius 20 p50 0.109 / p99 7.80 ms, QPainter 0.061 / 2.07 ms; radius 200 p50 1.60 / p99 11.7
+// ms, QPainter 2.39 / 8.93 ms (ours over QPainter: p50 0.67, p99 1.31). Neither aim is met.
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"
@@ -19,14 +27,18 @@
 #include "gui/modes/modeMngr.h"
 #include "gui/view/zarelView.h"
 
+#include <QBrush>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTransform>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <utility>
@@ -242,6 +254,92 @@ void drawWindow(QImage &target, const QImage &source, const ViewTransform &view,
     benchmark::ClobberMemory();
 }
 
+// The outside baseline: the same stroke drawn by QPainter alone. Ten paper-size layers with
+// translucent content over the same area, the active one in the middle; each event paints the
+// dabs' footprint (the capsule the segment's round dabs cover, inscribed in the rectangle the
+// document's dabs changed) into the active layer, antialiased, recomposites that rectangle
+// from the ten layers over white, and draws the event's window rectangle from the composite
+// with the view's transform.
+class PainterStroke {
+public:
+    PainterStroke() : composite_(kPaper.w, kPaper.h, QImage::Format_ARGB32_Premultiplied) {
+        composite_.fill(Qt::white);
+        for (std::int32_t l = 0; l < kLayers; ++l) {
+            layers_.emplace_back(kPaper.w, kPaper.h, QImage::Format_ARGB32_Premultiplied);
+            QImage &layer = layers_.back();
+            layer.fill(Qt::transparent);
+            QPainter painter(&layer);
+            QLinearGradient paint(kContent.x, kContent.y, kContent.x + kContent.w,
+                                  kContent.y + kContent.h);
+            paint.setColorAt(0, QColor::fromHsv(l * 36, 200, 220, 160));
+            paint.setColorAt(1, QColor::fromHsv(l * 36 + 18, 120, 120, 110));
+            painter.fillRect(QRect(kContent.x, kContent.y, kContent.w, kContent.h), paint);
+        }
+        recomposite(QRect(0, 0, kPaper.w, kPaper.h));
+    }
+
+    // Paints the footprint that covers `changed` along a move of (dx, dy), and recomposites it.
+    void paint(const Box &changed, double dx, double dy) {
+        const QRectF box(changed.x, changed.y, changed.w, changed.h);
+        const double r = std::min(box.width(), box.height()) / 2;
+        const QRectF ends = box.adjusted(r, r, -r, -r);
+        // The segment runs along the box's diagonal that has the move's direction.
+        const bool falling = (dx >= 0) == (dy >= 0);
+        const QPointF a = falling ? ends.topLeft() : ends.bottomLeft();
+        const QPointF b = falling ? ends.bottomRight() : ends.topRight();
+        QPainter painter(&layers_[kLayers / 2]);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        // The round dabs at both ends, and the band between them (none for a dab alone).
+        // Each paint in another ink, so that it changes every pixel it covers.
+        const QColor ink = QColor::fromHsv(static_cast<int>(paints_++ * 37 % 360), 200, 160);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(a, r, r);
+        painter.drawEllipse(b, r, r);
+        if (a != b) {
+            painter.setPen(QPen(ink, 2 * r, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(a, b);
+        }
+        painter.end();
+        recomposite(box.toAlignedRect());
+    }
+
+    const QImage &composite() const { return composite_; }
+    const QImage &activeLayer() const { return layers_[kLayers / 2]; }
+
+private:
+    static constexpr std::int32_t kLayers = 10;
+
+    void recomposite(const QRect &area) {
+        QPainter painter(&composite_);
+        painter.fillRect(area, Qt::white);
+        for (const QImage &layer : layers_)
+            painter.drawImage(area.topLeft(), layer, area);
+    }
+
+    std::vector<QImage> layers_;
+    QImage composite_;
+    std::uint32_t paints_ = 0;
+};
+
+PainterStroke &painterStroke() {
+    static PainterStroke stroke;
+    return stroke;
+}
+
+// The box of the pixels that differ between two images of one size; empty when none do.
+QRect changedBox(const QImage &before, const QImage &after) {
+    QRect box;
+    for (std::int32_t y = 0; y < before.height(); ++y) {
+        const auto *a = reinterpret_cast<const std::uint32_t *>(before.constScanLine(y));
+        const auto *b = reinterpret_cast<const std::uint32_t *>(after.constScanLine(y));
+        for (std::int32_t x = 0; x < before.width(); ++x)
+            if (a[x] != b[x])
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
 double pressureAt(std::size_t i) {
     return 0.4 + 0.5 * static_cast<double>((i * 37) % 100) / 100.0;
 }
@@ -258,7 +356,7 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
     QImage window(kClient.w, kClient.h, QImage::Format_ARGB32);
     window.fill(Qt::gray);
     const double reach = radius * c.view->renderer.scale / 65536.0 + 2;
-    Latencies latencies, document, adds, peer;
+    Latencies latencies, document, adds, peer, painter;
     std::size_t i = 0;
     std::size_t inStroke = 0;
     const auto begin = [&] {
@@ -283,6 +381,42 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
         c.button(QEvent::MouseButtonRelease, path[i % path.size()]);
         penFrame().view = nullptr;
         return;
+    }
+    // The outside baseline paints the rectangle the document's dabs changed at each event.
+    PainterStroke &painted = painterStroke();
+    QImage painterWindow(kClient.w, kClient.h, QImage::Format_ARGB32);
+    painterWindow.fill(Qt::gray);
+    const auto paintStep = [&](Point from, Point to) {
+        Box changed;
+        if (!c.twin.cmdMngr().stepRect(changed))
+            return false;
+        const QPointF move = transform.toPaper.map(QPointF(to.x, to.y)) -
+                             transform.toPaper.map(QPointF(from.x, from.y));
+        painted.paint(changed, move.x(), move.y());
+        drawWindow(painterWindow, painted.composite(), transform, segmentWindow(from, to, reach));
+        return true;
+    };
+    // Untimed, the next point that places dabs: the peer's paint must change the same rectangle
+    // of its layer as the document's dabs changed of theirs (within its antialiased edge).
+    {
+        const QImage before = painted.activeLayer().copy();
+        Box changed;
+        bool stepped = false;
+        while (!stepped && inStroke + 1 < kStrokeLength) {
+            const Point from = path[i % path.size()];
+            ++i;
+            ++inStroke;
+            c.move(path[i % path.size()], pressureAt(i));
+            c.sender.replay();
+            stepped = c.twin.cmdMngr().stepRect(changed) && paintStep(from, path[i % path.size()]);
+        }
+        const QRect ours(changed.x, changed.y, changed.w, changed.h);
+        const QRect theirs = changedBox(before, painted.activeLayer());
+        if (!stepped)
+            state.SkipWithError("the twin document placed no dabs");
+        else if (!ours.adjusted(-2, -2, 2, 2).contains(theirs) ||
+                 !theirs.adjusted(-2, -2, 2, 2).contains(ours))
+            state.SkipWithError("the QPainter footprint differs from the document's");
     }
     for (auto _ : state) {
         if (++inStroke == kStrokeLength) {
@@ -310,6 +444,9 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
         peer.record(
             documentMs +
             std::chrono::duration<double, std::milli>(Latencies::Clock::now() - start).count());
+        start = Latencies::Clock::now();
+        paintStep(from, at);
+        painter.record(start);
     }
     c.button(QEvent::MouseButtonRelease, path[i % path.size()]);
     penFrame().view = nullptr;
@@ -320,6 +457,9 @@ void tabletToBackBuffer(benchmark::State &state, Shown display, std::int32_t rad
     document.report(state, "doc_");
     adds.report(state, "adds_");
     peer.report(state, "peer_");
+    painter.report(state, "qpainter_");
+    state.counters["qpainter_mean_ms"] = painter.mean();
+    state.counters["mean_ms"] = latencies.mean();
 }
 
 // QPainter::drawImage of each point's window rectangle from the composite, with the view's

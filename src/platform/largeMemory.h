@@ -17,6 +17,16 @@ void *allocateForWrite(std::size_t bytes);
 // null when there is no memory.
 void *allocateHugePagesForWrite(std::size_t bytes);
 
+// Memory for a pool that takes many blocks of one size in whole huge pages (bytes a multiple
+// of 2 MiB, at most 64 MiB), each written soon: carved from regions of address space mapped
+// 64 MiB at a time and advised as huge pages once a region, so that threads taking blocks side
+// by side meet the address space's lock once a region instead of two or three times a block
+// (each such change waits for every fault in progress, and every fault waits for it). The
+// block is faulted in by the calling thread. freeHugePageBlock gives it back; null when there
+// is no memory or the size is not one of whole huge pages.
+void *allocateHugePageBlock(std::size_t bytes);
+void freeHugePageBlock(void *memory, std::size_t bytes);
+
 // Asks that the whole 2 MiB pages inside a block of 4 MiB or more be huge pages: a dab or a
 // row read walks down a column of rows, each on another 4 KiB page, and misses the address
 // cache on every one, and fresh memory is faulted in 512 times less often. Smaller blocks and

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +54,40 @@ TEST(LargeMemory, BlocksFromAQuarterMebibyteUpArriveFaultedIn) {
         EXPECT_EQ(pagesNotResident(memory, bytes), 0u) << bytes;
         std::free(memory);
     }
+}
+
+// The block pool takes its slabs here, many at once from several threads: each block must be
+// its own whole huge pages, in memory, across the regions they are carved from, and a block
+// given back must leave the others as they were.
+TEST(LargeMemory, HugePageBlocksAreApartAlignedAndKeepTheirBytes) {
+    constexpr std::size_t kBlock = std::size_t{4} << 20;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    // More blocks than one 64 MiB region holds.
+    std::vector<std::uint8_t *> blocks;
+    for (std::size_t i = 0; i < 20; ++i) {
+        auto *block = static_cast<std::uint8_t *>(allocateHugePageBlock(kBlock));
+        ASSERT_NE(block, nullptr) << i;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kHugePage, 0u) << i;
+        if (canFaultInAtOnce())
+            EXPECT_EQ(pagesNotResident(block, kBlock), 0u) << i;
+        for (const std::uint8_t *other : blocks)
+            EXPECT_TRUE(block + kBlock <= other || other + kBlock <= block) << i;
+        std::memset(block, static_cast<int>(i + 1), kBlock);
+        blocks.push_back(block);
+    }
+    for (std::size_t i = 0; i < blocks.size(); i += 2)
+        freeHugePageBlock(blocks[i], kBlock);
+    for (std::size_t i = 1; i < blocks.size(); i += 2) {
+        EXPECT_EQ(blocks[i][0], i + 1) << i;
+        EXPECT_EQ(blocks[i][kBlock - 1], i + 1) << i;
+        freeHugePageBlock(blocks[i], kBlock);
+    }
+}
+
+TEST(LargeMemory, HugePageBlocksOnlyOfWholeHugePagesWithinARegion) {
+    for (const std::size_t bytes :
+         {std::size_t{0}, std::size_t{3} << 20, std::size_t{1} << 12, std::size_t{66} << 20})
+        EXPECT_EQ(allocateHugePageBlock(bytes), nullptr) << bytes;
 }
 
 } // namespace

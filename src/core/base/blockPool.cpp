@@ -39,7 +39,7 @@ ThreadCacheHolder::~ThreadCacheHolder() {
 }
 
 BlockPool::Slab::~Slab() {
-    std::free(base);
+    freeHugePageBlock(base, kSlabBytes);
 }
 
 BlockPool &BlockPool::instance() {
@@ -76,7 +76,7 @@ void BlockPool::forget(ThreadCache &cache) {
 
 std::unique_ptr<BlockPool::Slab> BlockPool::makeSlab() {
     auto slab = std::make_unique<Slab>();
-    slab->base = static_cast<std::uint8_t *>(allocateHugePagesForWrite(kSlabBytes));
+    slab->base = static_cast<std::uint8_t *>(allocateHugePageBlock(kSlabBytes));
     if (!slab->base)
         return nullptr;
     return slab;
