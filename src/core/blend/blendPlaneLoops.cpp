@@ -1,4 +1,4 @@
-#include "core/blend/blendPlaneLoops.h"
+#include "core/blend/blendPlaneLoops_p.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #include "core/blend/blendForms.h"
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blendPixel.h"
-#include "core/blend/blockPieces.h"
+#include "core/blend/blockPieces_p.h"
 
 namespace morvane {
 namespace {

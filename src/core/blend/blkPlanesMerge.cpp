@@ -16,7 +16,7 @@
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blendPixel.h"
 #include "core/blend/blkPlanesBlend.h"
-#include "core/blend/blockPieces.h"
+#include "core/blend/blockPieces_p.h"
 #include "platform/parallelFor.h"
 #include "platform/workerPool.h"
 

@@ -1,7 +1,7 @@
 #include "core/blend/planeArrayBlend.h"
 
 #include "core/blend/blendDispatch.h"
-#include "core/blend/blendPlaneLoops.h"
+#include "core/blend/blendPlaneLoops_p.h"
 
 namespace morvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/brush/brushTextures.h"
+#include "core/brush/brushTextures_p.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "core/brush/builtInPenMethods.h"
+#include "core/brush/builtInPenMethods_p.h"
 
 namespace morvane {
 

@@ -1,7 +1,7 @@
-#include "core/brush/curveKernel.h"
+#include "core/brush/curveKernel_p.h"
 
 #include "core/base/pixelMath.h"
-#include "core/brush/rampTableList.h"
+#include "core/brush/rampTableList_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "core/brush/curveStrategy.h"
+#include "core/brush/curveStrategy_p.h"
 
 #include "core/base/pixelMath.h"
 #include "core/base/strokeInterpType.h"
-#include "core/brush/lineStrategy.h"
-#include "core/brush/rampTableList.h"
-#include "core/brush/strokeDabSource.h"
-#include "core/brush/strokeWalkState.h"
+#include "core/brush/lineStrategy_p.h"
+#include "core/brush/rampTableList_p.h"
+#include "core/brush/strokeDabSource_p.h"
+#include "core/brush/strokeWalkState_p.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "core/brush/dabBlend.h"
+#include "core/brush/dabBlend_p.h"
 
 #include "core/base/hlsColor.h"
 #include "core/base/pixelMath.h"
 #include "core/base/planarRows.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendPixelRoutines.h"
-#include "core/brush/dabWeightRows.h"
+#include "core/brush/dabWeightRows_p.h"
 #include "core/brush/penKind.h"
 #include "core/brush/strokePenTarget.h"
 #include "core/filters/colourFilters.h"

@@ -1,4 +1,4 @@
-#include "core/brush/dabWeightRows.h"
+#include "core/brush/dabWeightRows_p.h"
 
 #include "core/base/pixelMath.h"
 #include "platform/cpuLevel.h"

@@ -1,7 +1,7 @@
 // The AVX2 build of the one-pass paint-over row: sixteen pixels a step, so that a small dab's
 // rows of nine to sixteen pixels take one step instead of two. Only the code below the target
 // switch uses AVX2.
-#include "core/brush/dabWeightRows.h"
+#include "core/brush/dabWeightRows_p.h"
 
 #include <algorithm>
 #include <cstdint>

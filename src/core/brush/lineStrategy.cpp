@@ -1,8 +1,8 @@
-#include "core/brush/lineStrategy.h"
+#include "core/brush/lineStrategy_p.h"
 
 #include "core/base/pixelMath.h"
-#include "core/brush/strokeDabSource.h"
-#include "core/brush/strokeWalkState.h"
+#include "core/brush/strokeDabSource_p.h"
+#include "core/brush/strokeWalkState_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/brush/nameBlock.h"
+#include "core/brush/nameBlock_p.h"
 
 #include "core/base/byteFields.h"
 #include "platform/cp932.h"

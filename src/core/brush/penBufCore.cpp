@@ -1,4 +1,4 @@
-#include "core/brush/penBufCore.h"
+#include "core/brush/penBufCore_p.h"
 
 #include "core/brush/penTarget.h"
 

@@ -1,4 +1,4 @@
-#include "core/brush/penBufPlaneBGRA8.h"
+#include "core/brush/penBufPlaneBGRA8_p.h"
 
 #include "core/base/planarRows.h"
 #include "core/blend/planeArrayBlend.h"

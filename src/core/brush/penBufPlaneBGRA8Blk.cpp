@@ -1,4 +1,4 @@
-#include "core/brush/penBufPlaneBGRA8Blk.h"
+#include "core/brush/penBufPlaneBGRA8Blk_p.h"
 
 #include "core/base/blkPlanes.h"
 #include "core/base/planeKinds.h"

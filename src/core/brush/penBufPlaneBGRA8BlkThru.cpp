@@ -1,4 +1,4 @@
-#include "core/brush/penBufPlaneBGRA8BlkThru.h"
+#include "core/brush/penBufPlaneBGRA8BlkThru_p.h"
 
 #include "core/base/blkPlanes.h"
 

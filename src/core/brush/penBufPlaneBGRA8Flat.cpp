@@ -1,4 +1,4 @@
-#include "core/brush/penBufPlaneBGRA8Flat.h"
+#include "core/brush/penBufPlaneBGRA8Flat_p.h"
 
 #include "core/base/planeKinds.h"
 

@@ -1,4 +1,4 @@
-#include "core/brush/penColourJitter.h"
+#include "core/brush/penColourJitter_p.h"
 
 #include "core/base/greyPixels.h"
 #include "core/filters/colourFilters.h"

@@ -1,8 +1,8 @@
-#include "core/brush/penFilterKinds.h"
+#include "core/brush/penFilterKinds_p.h"
 
-#include "core/brush/penBufCore.h"
-#include "core/brush/penKindState.h"
-#include "core/brush/penKinds.h"
+#include "core/brush/penBufCore_p.h"
+#include "core/brush/penKindState_p.h"
+#include "core/brush/penKinds_p.h"
 #include "core/brush/penTarget.h"
 #include "core/brush/penTipEngine.h"
 

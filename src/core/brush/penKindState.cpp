@@ -1,4 +1,4 @@
-#include "core/brush/penKindState.h"
+#include "core/brush/penKindState_p.h"
 
 #include "core/brush/penTarget.h"
 

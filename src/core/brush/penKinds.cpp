@@ -1,12 +1,12 @@
-#include "core/brush/penKinds.h"
+#include "core/brush/penKinds_p.h"
 
 #include "core/base/pixelMath.h"
-#include "core/brush/dabRowCoverage.h"
-#include "core/brush/penBufCore.h"
-#include "core/brush/penFilterKinds.h"
+#include "core/brush/dabRowCoverage_p.h"
+#include "core/brush/penBufCore_p.h"
+#include "core/brush/penFilterKinds_p.h"
 #include "core/brush/penTarget.h"
 #include "core/brush/penTipEngine.h"
-#include "core/brush/penWatercolourKinds.h"
+#include "core/brush/penWatercolourKinds_p.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,10 +3,10 @@
 #include "core/base/byteFields.h"
 #include "core/base/imageObject.h"
 #include "core/base/messageSink.h"
-#include "core/brush/nameBlock.h"
+#include "core/brush/nameBlock_p.h"
 #include "core/brush/penMethodEntry.h"
-#include "core/brush/penShapeFileCodes.h"
-#include "core/brush/recordGuards.h"
+#include "core/brush/penShapeFileCodes_p.h"
+#include "core/brush/recordGuards_p.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "core/brush/penMethodObj.h"
 
-#include "core/brush/builtInPenMethods.h"
+#include "core/brush/builtInPenMethods_p.h"
 #include "core/materials/materialList.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // then the "PMSL" blocks of the entries.
 #include "core/base/byteFields.h"
 #include "core/brush/penMethodSet.h"
-#include "core/brush/penShapeFileCodes.h"
-#include "core/brush/recordGuards.h"
+#include "core/brush/penShapeFileCodes_p.h"
+#include "core/brush/recordGuards_p.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 // object when the flags say so. The chunk size counts everything after the first 8 bytes.
 #include "core/base/byteFields.h"
 #include "core/base/imageObject.h"
-#include "core/brush/penShapeFileCodes.h"
+#include "core/brush/penShapeFileCodes_p.h"
 #include "core/brush/penShapeObj.h"
-#include "core/brush/recordGuards.h"
+#include "core/brush/recordGuards_p.h"
 #include "platform/cp932.h"
 
 #include <algorithm>

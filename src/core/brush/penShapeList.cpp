@@ -2,7 +2,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
-#include "core/brush/penShapeFileCodes.h"
+#include "core/brush/penShapeFileCodes_p.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "core/base/appServices.h"
 #include "core/brush/penMethodObj.h"
 #include "core/brush/penTipEngine.h"
-#include "core/brush/stampSpanWalker.h"
+#include "core/brush/stampSpanWalker_p.h"
 #include "core/materials/penTextureSampler.h"
 #include "core/materials/textureMaterial.h"
 

@@ -1,8 +1,8 @@
 #include "core/brush/penTarget.h"
 
 #include "core/blend/blendDispatch.h"
-#include "core/brush/dabBlend.h"
-#include "core/brush/penBufCore.h"
+#include "core/brush/dabBlend_p.h"
+#include "core/brush/penBufCore_p.h"
 #include "core/brush/penShapeStamp.h"
 
 namespace morvane {

@@ -4,7 +4,7 @@
 #include "core/blend/blendForms.h"
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blendRowSet.h"
-#include "core/brush/dabRowCoverage.h"
+#include "core/brush/dabRowCoverage_p.h"
 #include "core/brush/penEngineLink.h"
 
 #include <cstdint>
@@ -175,7 +175,7 @@ public:
     PenShapeStamp *stamp() const { return stamp_; }
     void setStamp(PenShapeStamp *stamp) { stamp_ = stamp; }
 
-    // The blend hooks (see dabBlend.h for what can be installed).
+    // The blend hooks (see dabBlend_p.h for what can be installed).
     PenByteBlendFn colorBlend;
     PenByteBlendFn alphaBlend;
     BlendRowFn colorRowBlend;

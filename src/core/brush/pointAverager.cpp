@@ -1,4 +1,4 @@
-#include "core/brush/pointAverager.h"
+#include "core/brush/pointAverager_p.h"
 
 #include "core/base/pixelMath.h"
 

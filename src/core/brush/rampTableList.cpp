@@ -1,4 +1,4 @@
-#include "core/brush/rampTableList.h"
+#include "core/brush/rampTableList_p.h"
 
 #include <cstdlib>
 

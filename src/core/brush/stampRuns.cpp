@@ -1,4 +1,4 @@
-#include "core/brush/stampRuns.h"
+#include "core/brush/stampRuns_p.h"
 
 #include <cstring>
 

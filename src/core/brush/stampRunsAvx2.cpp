@@ -1,6 +1,6 @@
 // The AVX2 build of the stamp runs: eight pixels a step, the density table read with one
 // gather. Only the code below the target switch uses AVX2.
-#include "core/brush/stampRuns.h"
+#include "core/brush/stampRuns_p.h"
 
 #include <cstring>
 
@@ -89,8 +89,8 @@ template <bool Round> void runSteps(const StampRun r) {
 // A run of one to seven pixels as one step: the values read and the distances written through
 // lane masks, the alpha bytes put down from a copy; nothing past the run is touched.
 template <bool Round> void shortRun(const StampRun r) {
-    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(r.count),
-                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i lanes =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(r.count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i d = eightDistances<Round>(r, 0);
     _mm256_maskstore_epi32(r.dist, lanes, d);
     if (!r.alpha)

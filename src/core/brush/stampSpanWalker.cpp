@@ -1,9 +1,9 @@
-#include "core/brush/stampSpanWalker.h"
+#include "core/brush/stampSpanWalker_p.h"
 
-#include "core/brush/ellipseParams.h"
+#include "core/brush/ellipseParams_p.h"
 #include "core/brush/penShapeStamp.h"
 #include "core/brush/penTipEngine.h"
-#include "core/brush/stampRuns.h"
+#include "core/brush/stampRuns_p.h"
 #include "platform/cpuLevel.h"
 
 #include <algorithm>

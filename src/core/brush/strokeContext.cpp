@@ -1,8 +1,8 @@
 #include "core/brush/strokeContext.h"
 
 #include "core/brush/penKind.h"
-#include "core/brush/strokeDabSource.h"
-#include "core/brush/strokePlaneOps.h"
+#include "core/brush/strokeDabSource_p.h"
+#include "core/brush/strokePlaneOps_p.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"

@@ -1,9 +1,9 @@
-#include "core/brush/strokeDabSource.h"
+#include "core/brush/strokeDabSource_p.h"
 
 #include "core/base/pixelMath.h"
 #include "core/brush/penMethodParams.h"
-#include "core/brush/strokePointPipeline.h"
-#include "core/brush/strokeTipEngine.h"
+#include "core/brush/strokePointPipeline_p.h"
+#include "core/brush/strokeTipEngine_p.h"
 
 #include <algorithm>
 #include <cmath>

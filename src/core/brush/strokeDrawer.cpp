@@ -1,8 +1,8 @@
-#include "core/brush/strokeDrawer.h"
+#include "core/brush/strokeDrawer_p.h"
 
 #include "core/base/blkImgChannel.h"
 #include "core/brush/strokeContext.h"
-#include "core/brush/strokePlaneOps.h"
+#include "core/brush/strokePlaneOps_p.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskCombine.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/alignedArray.h"
-#include "core/brush/penPlaneTarget.h"
+#include "core/brush/penPlaneTarget_p.h"
 
 #include <array>
 #include <vector>
@@ -84,7 +84,7 @@ public:
     void setCoverageMap(PlaneArrayN *map) { coverageMap_ = map; }
     StrokeTargetOwner *owner() const { return owner_; }
 
-    // Set by selectCallbacks (see dabBlend.h).
+    // Set by selectCallbacks (see dabBlend_p.h).
     bool rowBuffersValid = true;
     bool grey = false;
     Blend16Fn fn16;

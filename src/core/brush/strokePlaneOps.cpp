@@ -1,4 +1,4 @@
-#include "core/brush/strokePlaneOps.h"
+#include "core/brush/strokePlaneOps_p.h"
 
 #include "core/base/blkImgChannel.h"
 #include "core/base/channel.h"

@@ -1,12 +1,12 @@
-#include "core/brush/strokePointPipeline.h"
+#include "core/brush/strokePointPipeline_p.h"
 
 #include "core/base/strokeInterpType.h"
-#include "core/brush/curveStrategy.h"
-#include "core/brush/lineStrategy.h"
+#include "core/brush/curveStrategy_p.h"
+#include "core/brush/lineStrategy_p.h"
 #include "core/brush/penMethodParams.h"
-#include "core/brush/rampTableList.h"
-#include "core/brush/strokeDabSource.h"
-#include "core/brush/strokeTipEngine.h"
+#include "core/brush/rampTableList_p.h"
+#include "core/brush/strokeDabSource_p.h"
+#include "core/brush/strokeTipEngine_p.h"
 
 namespace morvane {
 

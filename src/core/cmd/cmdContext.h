@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/base/box.h"
-#include "core/cmd/cmdContextRecords.h"
+#include "core/cmd/cmdContextRecords_p.h"
 #include "core/cmd/cmdGradient.h"
-#include "core/cmd/cmdMap.h"
+#include "core/cmd/cmdMap_p.h"
 #include "core/materials/materialParamRecord.h"
 
 #include <algorithm>
@@ -121,8 +121,8 @@ public:
     // Copies the other context's record byte for byte, without marking it.
     void copyRecord(CtxRec rec, const CmdContext &other);
 
-    // A record read through its body struct (definitionBodies.h, penBodies.h,
-    // environmentBodies.h). A body may be shorter than the record it reads: the material body
+    // A record read through its body struct (definitionBodies.h, penBodies_p.h,
+    // environmentBodies_p.h). A body may be shorter than the record it reads: the material body
     // reads the start of the pattern record.
     template <class Body> Body read(CtxRec rec) const {
         return *Body::decode(std::span<const std::uint8_t>(record(rec), Body::kSize));

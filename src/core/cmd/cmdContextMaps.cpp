@@ -1,7 +1,7 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdContext.h"
 #include "core/cmd/definitionBodies.h"
-#include "core/cmd/penBodies.h"
+#include "core/cmd/penBodies_p.h"
 #include "core/materials/materialItem.h"
 
 #include <cstdio>

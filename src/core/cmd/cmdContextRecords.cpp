@@ -1,9 +1,9 @@
-#include "core/cmd/cmdContextRecords.h"
+#include "core/cmd/cmdContextRecords_p.h"
 
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/definitionBodies.h"
-#include "core/cmd/environmentBodies.h"
-#include "core/cmd/penBodies.h"
+#include "core/cmd/environmentBodies_p.h"
+#include "core/cmd/penBodies_p.h"
 #include "core/cmd/textBodies.h"
 
 namespace morvane {

@@ -9,7 +9,7 @@
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
-#include "core/cmd/programLimits.h"
+#include "core/cmd/programLimits_p.h"
 #include "core/cmd/selectionBodies.h"
 #include "core/cmd/strokeCommands.h"
 #include "platform/cp932.h"

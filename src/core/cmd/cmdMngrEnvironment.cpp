@@ -1,6 +1,6 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/definitionBodies.h"
-#include "core/cmd/penBodies.h"
+#include "core/cmd/penBodies_p.h"
 #include "core/materials/materialItem.h"
 
 #include <algorithm>

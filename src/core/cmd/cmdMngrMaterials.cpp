@@ -3,8 +3,8 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/definitionBodies.h"
-#include "core/cmd/paperUtil.h"
-#include "core/cmd/programLimits.h"
+#include "core/cmd/paperUtil_p.h"
+#include "core/cmd/programLimits_p.h"
 #include "core/materials/materialParamRecord.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperBodies.h"
-#include "core/cmd/paperUtil.h"
+#include "core/cmd/paperUtil_p.h"
 #include "core/cmd/progressDialogs.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerBase.h"

@@ -1,7 +1,7 @@
 #include "core/blend/blendPixel.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/paperUtil.h"
+#include "core/cmd/paperUtil_p.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerBase.h"

@@ -1,7 +1,7 @@
 #include "core/cmd/definitionBodies.h"
 
 #include "core/base/byteFields.h"
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/bodyBytes_p.h"
 #include "core/materials/materialItem.h"
 
 namespace morvane {

@@ -3,7 +3,7 @@
 // The codes of the definition group and the bodies of its packets: the records of the command
 // environment (paper limits, tools, materials, colours, gradient, text) that a recording
 // carries, each written when it changed, ahead of the command that first runs with it. The
-// pen records are in penBodies.h. Each body struct is the one description of its record's
+// pen records are in penBodies_p.h. Each body struct is the one description of its record's
 // bytes: the contexts keep the bytes as they were recorded and read and write them through
 // these. The layouts are part of every recording, script and paper file written so far, so
 // they never change; decode refuses a body of the wrong length.
@@ -12,7 +12,7 @@
 // when read.
 
 #include "core/base/box.h"
-#include "core/cmd/cmdContextRecords.h"
+#include "core/cmd/cmdContextRecords_p.h"
 #include "core/materials/materialParamRecord.h"
 
 #include <array>

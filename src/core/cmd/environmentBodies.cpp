@@ -1,7 +1,7 @@
-#include "core/cmd/environmentBodies.h"
+#include "core/cmd/environmentBodies_p.h"
 
 #include "core/base/byteFields.h"
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/bodyBytes_p.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
 #include "core/cmd/fillBodies.h"
 
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/bodyBytes_p.h"
 
 namespace morvane {
 

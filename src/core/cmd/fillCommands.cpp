@@ -6,10 +6,10 @@
 // fills as they do in strokes.
 #include "core/brush/matiereSpanProcessor.h"
 #include "core/brush/strokeContext.h"
-#include "core/cmd/commandBody.h"
+#include "core/cmd/commandBody_p.h"
 #include "core/cmd/fillBodies.h"
 #include "core/cmd/paperCommands.h"
-#include "core/cmd/pixelUndoRecord.h"
+#include "core/cmd/pixelUndoRecord_p.h"
 #include "core/cmd/polygonPointsExtra.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/cmd/textBodies.h"

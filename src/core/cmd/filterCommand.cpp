@@ -4,7 +4,7 @@
 // travel as the extra data and are checked for size and range before the filter sees them.
 #include "core/base/appException.h"
 #include "core/base/planeArray.h"
-#include "core/cmd/commandBody.h"
+#include "core/cmd/commandBody_p.h"
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/filters/filterSource.h"

@@ -1,8 +1,8 @@
-#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerCommandRun_p.h"
 
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperCommands.h"
-#include "core/cmd/paperUtil.h"
+#include "core/cmd/paperUtil_p.h"
 #include "core/cmd/undoRecord.h"
 
 namespace morvane {

@@ -1,10 +1,10 @@
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/commandBody.h"
+#include "core/cmd/commandBody_p.h"
 #include "core/cmd/layerBodies.h"
-#include "core/cmd/layerCommandRun.h"
+#include "core/cmd/layerCommandRun_p.h"
 #include "core/cmd/layerCommands.h"
-#include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/layerUndoRecord_p.h"
 #include "core/paper/layers/layerDesc.h"
 #include "platform/cp932.h"
 

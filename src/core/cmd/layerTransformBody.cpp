@@ -1,6 +1,6 @@
 #include "core/cmd/layerTransformBody.h"
 
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/bodyBytes_p.h"
 #include "platform/imageResize.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/layerUndoRecord_p.h"
 
 #include "core/base/blkPlanes.h"
 #include "core/materials/materialItem.h"

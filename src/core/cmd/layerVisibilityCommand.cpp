@@ -1,6 +1,6 @@
 // Paper code 16: the visible flag of every layer at once, one byte per layer from the bottom
 // in the extra data.
-#include "core/cmd/commandBody.h"
+#include "core/cmd/commandBody_p.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"

@@ -1,4 +1,4 @@
-#include "core/cmd/maskUndoRecord.h"
+#include "core/cmd/maskUndoRecord_p.h"
 
 #include "core/paper/paper.h"
 

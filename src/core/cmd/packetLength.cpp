@@ -1,4 +1,4 @@
-#include "core/cmd/packetLength.h"
+#include "core/cmd/packetLength_p.h"
 
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdGradient.h"
@@ -11,9 +11,9 @@
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerLongBodies.h"
 #include "core/cmd/layerTransformBody.h"
-#include "core/cmd/packetPageBuffer.h"
+#include "core/cmd/packetPageBuffer_p.h"
 #include "core/cmd/paperBodies.h"
-#include "core/cmd/penBodies.h"
+#include "core/cmd/penBodies_p.h"
 #include "core/cmd/polygonPointsExtra.h"
 #include "core/cmd/selectionBodies.h"
 #include "core/cmd/strokeBodies.h"

@@ -2,7 +2,7 @@
 // cropped to the paper (11), the paper colour turned into a background layer (15), a
 // single-colour layer turned into the selection (22) and the selection into a single-colour
 // layer (23). Codes 20 and 21 have no handler.
-#include "core/cmd/commandBody.h"
+#include "core/cmd/commandBody_p.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"

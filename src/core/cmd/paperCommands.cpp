@@ -1,11 +1,11 @@
 #include "core/cmd/paperCommands.h"
 
 #include "core/base/blockPool.h"
-#include "core/cmd/layerUndoRecord.h"
-#include "core/cmd/maskUndoRecord.h"
+#include "core/cmd/layerUndoRecord_p.h"
+#include "core/cmd/maskUndoRecord_p.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperUndoRecord.h"
-#include "core/cmd/pixelUndoRecord.h"
+#include "core/cmd/pixelUndoRecord_p.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 // (code 1). Neither makes an undo record; the new paper is built whole before it replaces
 // the old one, so a failure leaves the document's paper and recording as they were.
 #include "core/base/bmp.h"
-#include "core/cmd/commandBody.h"
+#include "core/cmd/commandBody_p.h"
 #include "core/cmd/imageBody.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"

@@ -2,7 +2,7 @@
 // (paper code 8), resampled (9) or trimmed to a rectangle (10). Every layer and mask is made
 // anew before any is exchanged; the replaced ones go to the undo record.
 #include "core/base/paperLimits.h"
-#include "core/cmd/commandBody.h"
+#include "core/cmd/commandBody_p.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"

@@ -1,4 +1,4 @@
-#include "core/cmd/paperUtil.h"
+#include "core/cmd/paperUtil_p.h"
 
 #include "core/base/blkPlanes.h"
 #include "core/blend/blendPixel.h"

@@ -1,7 +1,7 @@
-#include "core/cmd/penBodies.h"
+#include "core/cmd/penBodies_p.h"
 
 #include "core/base/byteFields.h"
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/bodyBytes_p.h"
 
 #include <algorithm>
 #include <iterator>

@@ -4,7 +4,7 @@
 #include "core/cmd/penRecords.h"
 
 #include "core/brush/penMethodObj.h"
-#include "core/cmd/penBodies.h"
+#include "core/cmd/penBodies_p.h"
 
 #include <algorithm>
 

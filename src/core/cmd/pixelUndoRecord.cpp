@@ -1,4 +1,4 @@
-#include "core/cmd/pixelUndoRecord.h"
+#include "core/cmd/pixelUndoRecord_p.h"
 
 #include "core/base/planeArray.h"
 #include "core/paper/layers/layerCache.h"

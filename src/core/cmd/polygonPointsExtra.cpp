@@ -1,6 +1,6 @@
 #include "core/cmd/polygonPointsExtra.h"
 
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/bodyBytes_p.h"
 
 namespace morvane {
 

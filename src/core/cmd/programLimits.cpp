@@ -1,4 +1,4 @@
-#include "core/cmd/programLimits.h"
+#include "core/cmd/programLimits_p.h"
 
 namespace morvane {
 

@@ -1,7 +1,7 @@
 #include "core/cmd/selectionBodies.h"
 
 #include "core/base/byteFields.h"
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/bodyBytes_p.h"
 
 namespace morvane {
 

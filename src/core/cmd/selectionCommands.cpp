@@ -1,8 +1,8 @@
 // Group 10: the selection and the masks. Every command names the mask it changes; a mask the
 // command replaces, inserts or removes goes into the undo record, and the selection's drawing
 // mask is reloaded when the current mask changed.
-#include "core/cmd/commandBody.h"
-#include "core/cmd/maskUndoRecord.h"
+#include "core/cmd/commandBody_p.h"
+#include "core/cmd/maskUndoRecord_p.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/polygonPointsExtra.h"
 #include "core/cmd/selectionBodies.h"

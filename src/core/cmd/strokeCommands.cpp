@@ -5,7 +5,7 @@
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperCommands.h"
-#include "core/cmd/pixelUndoRecord.h"
+#include "core/cmd/pixelUndoRecord_p.h"
 #include "core/cmd/strokeBodies.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/shapes/areaFill.h"

@@ -3,7 +3,7 @@
 #include "core/brush/penSizeLimits.h"
 #include "core/brush/strokeContext.h"
 #include "core/cmd/definitionBodies.h"
-#include "core/cmd/penBodies.h"
+#include "core/cmd/penBodies_p.h"
 #include "core/cmd/penRecords.h"
 #include "core/cmd/strokeCommands.h"
 

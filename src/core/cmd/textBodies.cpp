@@ -1,6 +1,6 @@
 #include "core/cmd/textBodies.h"
 
-#include "core/cmd/bodyBytes.h"
+#include "core/cmd/bodyBytes_p.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include "core/cmd/undoStack.h"
 
 #include "core/base/messageSink.h"
-#include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/layerUndoRecord_p.h"
 
 #include <array>
 #include <new>

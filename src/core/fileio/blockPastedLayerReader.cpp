@@ -2,7 +2,7 @@
 
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperHeader.h"
-#include "core/fileio/planeBlocks.h"
+#include "core/fileio/planeBlocks_p.h"
 #include "core/materials/materialItem.h"
 #include "core/paper/layers/layerDesc.h"
 #include "platform/memoryFile.h"

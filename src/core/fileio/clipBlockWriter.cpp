@@ -12,7 +12,7 @@
 #include "core/fileio/blockFileCodes.h"
 #include "core/fileio/paperFileWriter.h"
 #include "core/fileio/paperHeader.h"
-#include "core/fileio/planeBlocks.h"
+#include "core/fileio/planeBlocks_p.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
 #include "platform/cp932.h"

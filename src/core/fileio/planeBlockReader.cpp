@@ -4,7 +4,7 @@
 #include "core/base/messageSink.h"
 #include "core/base/planeKinds.h"
 #include "core/fileio/blockFile.h"
-#include "core/fileio/planeBlocks.h"
+#include "core/fileio/planeBlocks_p.h"
 #include "platform/parallelFor.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "core/base/planeKinds.h"
 #include "core/base/progressSink.h"
 #include "core/blend/blendModeTable.h"
-#include "core/fileio/bigEndianFields.h"
+#include "core/fileio/bigEndianFields_p.h"
 #include "core/fileio/docViewCallback.h"
 #include "core/fileio/psdExport.h"
 #include "core/paper/layers/layerBase.h"

@@ -1,6 +1,6 @@
 #include "core/base/bmp.h"
 #include "core/base/bmpif.h"
-#include "core/fileio/bigEndianFields.h"
+#include "core/fileio/bigEndianFields_p.h"
 #include "core/fileio/jpeg6bFileLoader.h"
 #include "core/fileio/packBitsCodec.h"
 #include "core/fileio/psdFile.h"

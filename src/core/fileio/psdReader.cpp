@@ -1,6 +1,6 @@
-#include "core/fileio/bigEndianFields.h"
+#include "core/fileio/bigEndianFields_p.h"
 #include "core/fileio/psdFile.h"
-#include "core/fileio/psdText.h"
+#include "core/fileio/psdText_p.h"
 #include "platform/cp932.h"
 
 #include <algorithm>

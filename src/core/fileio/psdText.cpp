@@ -1,4 +1,4 @@
-#include "core/fileio/psdText.h"
+#include "core/fileio/psdText_p.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "core/fileio/recordingBlocks.h"
+#include "core/fileio/recordingBlocks_p.h"
 
 #include "core/base/byteFields.h"
 #include "core/fileio/blockFile.h"

@@ -13,7 +13,7 @@
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperFileWriter.h"
 #include "core/fileio/paperHeader.h"
-#include "core/fileio/recordingBlocks.h"
+#include "core/fileio/recordingBlocks_p.h"
 #include "core/fileio/recordingPages.h"
 
 #include <string>

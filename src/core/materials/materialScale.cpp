@@ -1,4 +1,4 @@
-#include "core/materials/materialScale.h"
+#include "core/materials/materialScale_p.h"
 
 #include "core/base/bmpifAdapters.h"
 #include "core/base/exScaleImageHQ.h"

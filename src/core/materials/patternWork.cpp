@@ -1,6 +1,6 @@
 #include "core/materials/patternWork.h"
 
-#include "core/materials/materialScale.h"
+#include "core/materials/materialScale_p.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include "core/base/pixelMath.h"
 #include "core/blend/blendDispatch.h"
 #include "core/materials/materialParamRecord.h"
-#include "core/materials/materialScale.h"
-#include "core/materials/materialTiling.h"
+#include "core/materials/materialScale_p.h"
+#include "core/materials/materialTiling_p.h"
 
 #include <algorithm>
 #include <cstring>

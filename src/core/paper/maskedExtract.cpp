@@ -1,4 +1,4 @@
-#include "core/paper/maskedExtract.h"
+#include "core/paper/maskedExtract_p.h"
 
 #include "core/base/appException.h"
 #include "core/base/bmpifAdapters.h"

@@ -6,7 +6,7 @@
 #include "core/base/planeArray.h"
 #include "core/base/rowCacheAccessor.h"
 #include "core/paper/layers/layerCache.h"
-#include "core/paper/maskedExtract.h"
+#include "core/paper/maskedExtract_p.h"
 #include "core/paper/masks/selectionOps.h"
 #include "core/paper/paper.h"
 #include "core/paper/paperImageAdapters.h"

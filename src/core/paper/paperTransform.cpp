@@ -1,7 +1,7 @@
 // Transforms of a layer, of the part of a layer under a mask, and of the layers of a folder.
 #include "core/base/appException.h"
 #include "core/base/paperLimits.h"
-#include "core/paper/blockTransformRenderer.h"
+#include "core/paper/blockTransformRenderer_p.h"
 #include "core/paper/layers/editTarget.h"
 #include "core/paper/layers/layerMovePrep.h"
 #include "core/paper/layers/layerPtrList.h"

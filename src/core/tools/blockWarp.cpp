@@ -1,8 +1,8 @@
-#include "core/tools/blockWarp.h"
+#include "core/tools/blockWarp_p.h"
 
 #include "core/base/channel.h"
 #include "core/base/planeKinds.h"
-#include "core/tools/uniformTiles.h"
+#include "core/tools/uniformTiles_p.h"
 
 #include <algorithm>
 #include <cmath>

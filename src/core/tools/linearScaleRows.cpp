@@ -1,7 +1,7 @@
-#include "core/tools/linearScaleRows.h"
+#include "core/tools/linearScaleRows_p.h"
 
 #include "core/base/channel.h"
-#include "core/tools/uniformTiles.h"
+#include "core/tools/uniformTiles_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/tools/quadInverse.h"
+#include "core/tools/quadInverse_p.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "core/tools/transformFrame.h"
 
-#include "core/tools/quadInverse.h"
+#include "core/tools/quadInverse_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "core/base/appException.h"
 #include "core/base/channel.h"
 #include "core/base/planeKinds.h"
-#include "core/tools/blockWarp.h"
-#include "core/tools/linearScaleRows.h"
-#include "core/tools/uniformTiles.h"
+#include "core/tools/blockWarp_p.h"
+#include "core/tools/linearScaleRows_p.h"
+#include "core/tools/uniformTiles_p.h"
 #include "platform/parallelFor.h"
 #include "platform/workerPool.h"
 

@@ -1,4 +1,4 @@
-#include "core/tools/uniformTiles.h"
+#include "core/tools/uniformTiles_p.h"
 
 #include "core/base/appException.h"
 #include "core/base/channel.h"

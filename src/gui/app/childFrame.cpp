@@ -1,4 +1,4 @@
-#include "gui/app/childFrame.h"
+#include "gui/app/childFrame_p.h"
 
 #include "core/base/messageSink.h"
 #include "gui/doc/zarelDoc.h"

@@ -1,4 +1,4 @@
-#include "gui/app/fileDialogFolders.h"
+#include "gui/app/fileDialogFolders_p.h"
 
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"

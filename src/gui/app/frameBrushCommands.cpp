@@ -1,4 +1,4 @@
-#include "gui/app/frameBrushCommands.h"
+#include "gui/app/frameBrushCommands_p.h"
 
 #include "core/app/colorSlots.h"
 #include "core/materials/materialHolder.h"

@@ -1,7 +1,7 @@
-#include "gui/app/frameBrushSetCommands.h"
+#include "gui/app/frameBrushSetCommands_p.h"
 
-#include "gui/app/frameBrushWindows.h"
-#include "gui/app/mainFrame.h"
+#include "gui/app/frameBrushWindows_p.h"
+#include "gui/app/mainFrame_p.h"
 
 namespace morvane {
 

@@ -1,13 +1,13 @@
 // The frame's dialogs: the options sheet and what its pages change, the shortcut editor, the
 // grid defaults, help, the support page and About.
-#include "gui/app/frameDialogCommands.h"
+#include "gui/app/frameDialogCommands_p.h"
 
 #include "core/base/appServices.h"
-#include "gui/app/frameMaterialWindows.h"
-#include "gui/app/frameObjects.h"
-#include "gui/app/mainFrame.h"
-#include "gui/app/optionEffects.h"
-#include "gui/app/zarelApp.h"
+#include "gui/app/frameMaterialWindows_p.h"
+#include "gui/app/frameObjects_p.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/optionEffects_p.h"
+#include "gui/app/zarelApp_p.h"
 #include "gui/base/appCursors.h"
 #include "gui/dialogs/aboutDlg.h"
 #include "gui/dialogs/gridDlg.h"

@@ -1,4 +1,4 @@
-#include "gui/app/frameDialogs.h"
+#include "gui/app/frameDialogs_p.h"
 
 #include "core/paper/layers/layerDesc.h"
 #include "gui/dialogs/desktopLayerFileDialogs.h"

@@ -1,7 +1,7 @@
-#include "gui/app/frameGradients.h"
+#include "gui/app/frameGradients_p.h"
 
-#include "gui/app/frameBrushWindows.h"
-#include "gui/app/mainFrame.h"
+#include "gui/app/frameBrushWindows_p.h"
+#include "gui/app/mainFrame_p.h"
 #include "gui/materials/gradEditDlg.h"
 #include "gui/toolwnd/optWnd.h"
 

@@ -1,10 +1,10 @@
 // The frame's keys: a key bound in the user's shortcut table or the frame's own table sends its
 // command, Tab hides or shows the tool windows, Ctrl+Tab steps through the paper windows, and
 // the modifier keys reach the tool windows whose hover feedback follows them.
-#include "gui/app/frameKeyRouter.h"
+#include "gui/app/frameKeyRouter_p.h"
 
-#include "gui/app/frameObjects.h"
-#include "gui/app/mainFrame.h"
+#include "gui/app/frameObjects_p.h"
+#include "gui/app/mainFrame_p.h"
 #include "gui/base/toolModes.h"
 #include "platform/keyboardLayout.h"
 #include "platform/qt/keyStrokes.h"

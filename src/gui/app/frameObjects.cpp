@@ -1,4 +1,4 @@
-#include "gui/app/frameObjects.h"
+#include "gui/app/frameObjects_p.h"
 
 #include "core/brush/penShapeCacheHolder.h"
 #include "core/brush/penTipEngine.h"

@@ -1,4 +1,4 @@
-#include "gui/app/frameToolHost.h"
+#include "gui/app/frameToolHost_p.h"
 
 #include "core/app/brushEnds.h"
 #include "core/app/colorSlots.h"

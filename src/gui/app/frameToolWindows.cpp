@@ -1,12 +1,12 @@
-#include "gui/app/frameToolWindows.h"
+#include "gui/app/frameToolWindows_p.h"
 
-#include "gui/app/toolWindowCommands.h"
+#include "gui/app/toolWindowCommands_p.h"
 
 #include "core/base/profileStore.h"
-#include "gui/app/frameBrushWindows.h"
-#include "gui/app/frameGradients.h"
-#include "gui/app/frameMaterialWindows.h"
-#include "gui/app/mdiClient.h"
+#include "gui/app/frameBrushWindows_p.h"
+#include "gui/app/frameGradients_p.h"
+#include "gui/app/frameMaterialWindows_p.h"
+#include "gui/app/mdiClient_p.h"
 #include "gui/app/toolWndCreators.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"

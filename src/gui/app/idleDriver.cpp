@@ -1,4 +1,4 @@
-#include "gui/app/idleDriver.h"
+#include "gui/app/idleDriver_p.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

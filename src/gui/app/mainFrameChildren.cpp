@@ -2,11 +2,11 @@
 // paper-window menu and stepped through with Ctrl+Tab and Ctrl+F6, a second view of the
 // active document, the tool bar and status bar shown or hidden, and the strips of the client
 // area that the docking bases cover kept free.
-#include "gui/app/childFrame.h"
-#include "gui/app/mainFrame.h"
-#include "gui/app/mdiClient.h"
-#include "gui/app/statusBarEx.h"
-#include "gui/app/toolBarEx.h"
+#include "gui/app/childFrame_p.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/mdiClient_p.h"
+#include "gui/app/statusBarEx_p.h"
+#include "gui/app/toolBarEx_p.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/settings/appProfile.h"

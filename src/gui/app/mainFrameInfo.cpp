@@ -1,6 +1,6 @@
 // The main frame's side of the information window: the canvas views push the cursor's paper
 // position, the colour there and the drags' extents through the frame.
-#include "gui/app/mainFrame.h"
+#include "gui/app/mainFrame_p.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/colorWindows.h"

@@ -1,12 +1,12 @@
 // The menu bar: the menus of the tables, built once, each item sending its command through
 // the frame's routing; the items' keys and states are brought up to date as a menu opens.
 // With a paper window active the bar shows the document's menus, otherwise the frame's own.
-#include "gui/app/mainFrame.h"
-#include "gui/app/mdiClient.h"
-#include "gui/app/menuPrompts.h"
-#include "gui/app/menuTables.h"
-#include "gui/app/recentFilesMenu.h"
-#include "gui/app/toolWindowCommands.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/mdiClient_p.h"
+#include "gui/app/menuPrompts_p.h"
+#include "gui/app/menuTables_p.h"
+#include "gui/app/recentFilesMenu_p.h"
+#include "gui/app/toolWindowCommands_p.h"
 #include "gui/base/menuBuilder.h"
 
 #include <QMdiArea>

@@ -1,5 +1,5 @@
 // The frame's tablet: the tablet the options and About show, and its reinitialisation.
-#include "gui/app/mainFrame.h"
+#include "gui/app/mainFrame_p.h"
 #include "platform/qt/wintabTablet.h"
 
 #include <QInputDevice>

@@ -1,7 +1,7 @@
-#include "gui/app/mainFrameToolHost.h"
+#include "gui/app/mainFrameToolHost_p.h"
 
-#include "gui/app/childFrame.h"
-#include "gui/app/mainFrame.h"
+#include "gui/app/childFrame_p.h"
+#include "gui/app/mainFrame_p.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/uiframe/toolWndMngr.h"

@@ -1,4 +1,4 @@
-#include "gui/app/mdiClient.h"
+#include "gui/app/mdiClient_p.h"
 
 #include <QEvent>
 #include <QMdiSubWindow>

@@ -1,7 +1,7 @@
-#include "gui/app/menuPreparation.h"
+#include "gui/app/menuPreparation_p.h"
 
 #include "core/app/shortcutMenuText.h"
-#include "gui/app/commandRouter.h"
+#include "gui/app/commandRouter_p.h"
 #include "gui/base/menuBuilder.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // The prompts of the menu commands in the status line: one string per command, its line for the
 // status bar before "\n" and the tool bar's tip after it; the menus of the menu bar show them
 // while an item is highlighted.
-#include "gui/app/menuPrompts.h"
+#include "gui/app/menuPrompts_p.h"
 
-#include "gui/app/mainFrame.h"
+#include "gui/app/mainFrame_p.h"
 #include "gui/base/menuBuilder.h"
 
 #include <QMenu>

@@ -1,6 +1,6 @@
 // The menus of the main window and the tool windows as data. A menu is its rows in order; a
 // new command joins a menu by a row here, and its handler joins the command routing.
-#include "gui/app/menuTables.h"
+#include "gui/app/menuTables_p.h"
 
 #include <array>
 

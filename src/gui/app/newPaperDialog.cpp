@@ -1,4 +1,4 @@
-#include "gui/app/newPaperDialog.h"
+#include "gui/app/newPaperDialog_p.h"
 
 #include "gui/dialogs/newPaperDlg.h"
 #include "gui/settings/appProfile.h"

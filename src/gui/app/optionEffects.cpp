@@ -1,4 +1,4 @@
-#include "gui/app/optionEffects.h"
+#include "gui/app/optionEffects_p.h"
 
 #include "gui/doc/zarelDoc.h"
 #include "gui/settings/appProfile.h"

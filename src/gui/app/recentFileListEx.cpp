@@ -1,7 +1,7 @@
-#include "gui/app/recentFileListEx.h"
+#include "gui/app/recentFileListEx_p.h"
 
 #include "core/base/profileStore.h"
-#include "gui/app/menuPreparation.h"
+#include "gui/app/menuPreparation_p.h"
 #include "gui/base/menuBuilder.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
-#include "gui/app/recentFilesMenu.h"
+#include "gui/app/recentFilesMenu_p.h"
 
-#include "gui/app/mainFrame.h"
-#include "gui/app/menuPreparation.h"
-#include "gui/app/zarelApp.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/menuPreparation_p.h"
+#include "gui/app/zarelApp_p.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/base/recentFileList.h"
 

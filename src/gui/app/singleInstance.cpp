@@ -1,7 +1,7 @@
-#include "gui/app/singleInstance.h"
+#include "gui/app/singleInstance_p.h"
 
 #include "core/base/pathUtil.h"
-#include "gui/app/commandLine.h"
+#include "gui/app/commandLine_p.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "gui/app/sizeLockCounter.h"
+#include "gui/app/sizeLockCounter_p.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "gui/app/statusBarEx.h"
+#include "gui/app/statusBarEx_p.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "gui/app/toolBarEx.h"
+#include "gui/app/toolBarEx_p.h"
 
-#include "gui/app/menuPreparation.h"
+#include "gui/app/menuPreparation_p.h"
 #include "gui/base/menuBuilder.h"
 
 #include <QActionEvent>

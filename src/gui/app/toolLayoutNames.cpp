@@ -1,4 +1,4 @@
-#include "gui/app/toolLayoutNames.h"
+#include "gui/app/toolLayoutNames_p.h"
 
 #include <QString>
 

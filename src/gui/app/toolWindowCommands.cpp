@@ -3,15 +3,15 @@
 // the saved tool layouts: the whole arrangement of the main window, the docking bases and the
 // tool windows saved under a name, loaded again from a sub-menu, removed from the list, and
 // everything put back to the built-in arrangement.
-#include "gui/app/toolWindowCommands.h"
+#include "gui/app/toolWindowCommands_p.h"
 
 #include "core/base/messageSink.h"
 #include "core/base/profileStore.h"
-#include "gui/app/frameObjects.h"
-#include "gui/app/mainFrame.h"
-#include "gui/app/menuPreparation.h"
-#include "gui/app/recentFileListEx.h"
-#include "gui/app/toolLayoutNames.h"
+#include "gui/app/frameObjects_p.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/menuPreparation_p.h"
+#include "gui/app/recentFileListEx_p.h"
+#include "gui/app/toolLayoutNames_p.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/dialogs/twinVisDlg.h"

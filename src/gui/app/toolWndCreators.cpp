@@ -2,11 +2,11 @@
 // title; building one replaces the body of its creator below.
 #include "gui/app/toolWndCreators.h"
 
-#include "gui/app/frameBrushSetCommands.h"
-#include "gui/app/frameBrushWindows.h"
-#include "gui/app/frameGradients.h"
-#include "gui/app/frameMaterialWindows.h"
-#include "gui/app/mainFrame.h"
+#include "gui/app/frameBrushSetCommands_p.h"
+#include "gui/app/frameBrushWindows_p.h"
+#include "gui/app/frameGradients_p.h"
+#include "gui/app/frameMaterialWindows_p.h"
+#include "gui/app/mainFrame_p.h"
 #include "gui/settings/extProfile.h"
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/hueWnd.h"

@@ -1,4 +1,4 @@
-#include "gui/base/frameControl.h"
+#include "gui/base/frameControl_p.h"
 
 #include "gui/base/dibDC32.h"
 

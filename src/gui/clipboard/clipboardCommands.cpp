@@ -7,8 +7,8 @@
 #include "core/fileio/clipBlockReader.h"
 #include "core/fileio/clipBlockWriter.h"
 #include "gui/clipboard/clipPasteSender.h"
-#include "gui/clipboard/clipboardImage.h"
-#include "gui/clipboard/pasteAlphaDialog.h"
+#include "gui/clipboard/clipboardImage_p.h"
+#include "gui/clipboard/pasteAlphaDialog_p.h"
 #include "gui/fileio/clipFormats.h"
 
 #include <QClipboard>

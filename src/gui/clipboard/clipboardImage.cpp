@@ -1,4 +1,4 @@
-#include "gui/clipboard/clipboardImage.h"
+#include "gui/clipboard/clipboardImage_p.h"
 
 #include "core/base/gbmp.h"
 

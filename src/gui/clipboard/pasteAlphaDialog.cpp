@@ -1,4 +1,4 @@
-#include "gui/clipboard/pasteAlphaDialog.h"
+#include "gui/clipboard/pasteAlphaDialog_p.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

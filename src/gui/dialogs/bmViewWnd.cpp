@@ -2,7 +2,7 @@
 
 #include "core/base/bmp.h"
 #include "core/fileio/imageFileInfo.h"
-#include "gui/dialogs/bmpImage.h"
+#include "gui/dialogs/bmpImage_p.h"
 
 #include <QPainter>
 

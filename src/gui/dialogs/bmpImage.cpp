@@ -1,4 +1,4 @@
-#include "gui/dialogs/bmpImage.h"
+#include "gui/dialogs/bmpImage_p.h"
 
 #include "core/fileio/fileTypeTables.h"
 #include "core/fileio/imageFileInfo.h"

@@ -2,9 +2,9 @@
 
 #include "core/base/paperLimits.h"
 #include "core/paper/layers/layerDesc.h"
-#include "gui/dialogs/newLayerDlg.h"
-#include "gui/dialogs/paperSizeDlgs.h"
-#include "gui/dialogs/resolutionDlg.h"
+#include "gui/dialogs/newLayerDlg_p.h"
+#include "gui/dialogs/paperSizeDlgs_p.h"
+#include "gui/dialogs/resolutionDlg_p.h"
 #include "gui/dialogs/selectionLoadSaveDlg.h"
 #include "gui/dialogs/valueDlg.h"
 

@@ -1,4 +1,4 @@
-#include "gui/dialogs/newLayerDlg.h"
+#include "gui/dialogs/newLayerDlg_p.h"
 
 #include "core/blend/blendModeTable.h"
 #include "gui/base/blendModeMenu.h"

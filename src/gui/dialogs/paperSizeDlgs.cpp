@@ -1,4 +1,4 @@
-#include "gui/dialogs/paperSizeDlgs.h"
+#include "gui/dialogs/paperSizeDlgs_p.h"
 
 #include "core/base/appLimits.h"
 #include "core/base/messageSink.h"

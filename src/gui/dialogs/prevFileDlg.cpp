@@ -9,7 +9,7 @@
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
 #include "gui/base/fileMruDlg.h"
-#include "gui/dialogs/bmpImage.h"
+#include "gui/dialogs/bmpImage_p.h"
 #include "platform/file.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "gui/dialogs/resolutionDlg.h"
+#include "gui/dialogs/resolutionDlg_p.h"
 
 #include "gui/dialogs/dialogButtons.h"
 #include "gui/dialogs/valueDlg.h"

@@ -1,4 +1,4 @@
-#include "gui/doc/docClipSender.h"
+#include "gui/doc/docClipSender_p.h"
 
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperIF.h"

@@ -1,4 +1,4 @@
-#include "gui/doc/docViewState.h"
+#include "gui/doc/docViewState_p.h"
 
 #include "gui/doc/docFrame.h"
 

@@ -1,8 +1,8 @@
-#include "gui/doc/editMenuCommands.h"
+#include "gui/doc/editMenuCommands_p.h"
 
 #include "core/cmd/paperIF.h"
 #include "gui/clipboard/clipboardCommands.h"
-#include "gui/doc/docClipSender.h"
+#include "gui/doc/docClipSender_p.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/paperDialogs.h"
 

@@ -1,4 +1,4 @@
-#include "gui/doc/filterMenuCommands.h"
+#include "gui/doc/filterMenuCommands_p.h"
 
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/paperIF.h"

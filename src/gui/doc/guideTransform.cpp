@@ -1,4 +1,4 @@
-#include "gui/doc/guideTransform.h"
+#include "gui/doc/guideTransform_p.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "gui/doc/layerContentCommands.h"
+#include "gui/doc/layerContentCommands_p.h"
 
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"

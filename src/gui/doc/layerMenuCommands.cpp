@@ -1,4 +1,4 @@
-#include "gui/doc/layerMenuCommands.h"
+#include "gui/doc/layerMenuCommands_p.h"
 
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/layerCommands.h"

@@ -1,4 +1,4 @@
-#include "gui/doc/selectionMenuCommands.h"
+#include "gui/doc/selectionMenuCommands_p.h"
 
 #include "core/cmd/paperIF.h"
 #include "gui/doc/docSender.h"

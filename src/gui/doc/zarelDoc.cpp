@@ -13,7 +13,7 @@
 #include "core/paper/paper.h"
 #include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
-#include "gui/doc/docClipSender.h"
+#include "gui/doc/docClipSender_p.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docView.h"
 #include "gui/doc/documentSender.h"

@@ -10,8 +10,8 @@
 #include "core/paper/layers/editTarget.h"
 #include "core/paper/paper.h"
 #include "gui/base/commandTarget.h"
-#include "gui/doc/docFileIO.h"
-#include "gui/doc/previewState.h"
+#include "gui/doc/docFileIO_p.h"
+#include "gui/doc/previewState_p.h"
 
 #include <QObject>
 #include <QString>

@@ -10,8 +10,8 @@
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
-#include "gui/doc/docViewState.h"
-#include "gui/doc/guideTransform.h"
+#include "gui/doc/docViewState_p.h"
+#include "gui/doc/guideTransform_p.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 

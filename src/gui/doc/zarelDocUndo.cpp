@@ -7,7 +7,7 @@
 #include "gui/base/toolModes.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docView.h"
-#include "gui/doc/guideTransform.h"
+#include "gui/doc/guideTransform_p.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 

@@ -2,11 +2,11 @@
 
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/filters/fltDlgBar1.h"
-#include "gui/filters/fltDlgContrast.h"
-#include "gui/filters/fltDlgGamma.h"
-#include "gui/filters/fltDlgHLS.h"
-#include "gui/filters/fltDlgLevel.h"
+#include "gui/filters/fltDlgBar1_p.h"
+#include "gui/filters/fltDlgContrast_p.h"
+#include "gui/filters/fltDlgGamma_p.h"
+#include "gui/filters/fltDlgHLS_p.h"
+#include "gui/filters/fltDlgLevel_p.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {

@@ -1,4 +1,4 @@
-#include "gui/filters/filterTarget.h"
+#include "gui/filters/filterTarget_p.h"
 
 #include "core/filters/filterSource.h"
 #include "core/paper/layers/layerBase.h"

@@ -1,4 +1,4 @@
-#include "gui/filters/fltDlg.h"
+#include "gui/filters/fltDlg_p.h"
 
 #include "core/base/messageSink.h"
 #include "core/filters/filterRunner.h"
@@ -7,7 +7,7 @@
 #include "gui/dialogs/dialogPlace.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/filters/fltPartArea.h"
+#include "gui/filters/fltPartArea_p.h"
 #include "gui/uiframe/numEdit.h"
 #include "gui/view/zarelView.h"
 

@@ -1,7 +1,7 @@
-#include "gui/filters/fltDlgAdjust.h"
+#include "gui/filters/fltDlgAdjust_p.h"
 
 #include "gui/doc/waitCursor.h"
-#include "gui/filters/fltPartArea.h"
+#include "gui/filters/fltPartArea_p.h"
 #include "gui/uiframe/numEdit.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "gui/filters/fltDlgBar1.h"
+#include "gui/filters/fltDlgBar1_p.h"
 
 #include "core/filters/neighbourhoodFilters.h"
 #include "gui/doc/waitCursor.h"
-#include "gui/filters/fltPartArea.h"
+#include "gui/filters/fltPartArea_p.h"
 #include "gui/uiframe/numEdit.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "gui/filters/fltDlgContrast.h"
+#include "gui/filters/fltDlgContrast_p.h"
 
 #include "core/filters/colourFilters.h"
 

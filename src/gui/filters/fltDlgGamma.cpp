@@ -1,4 +1,4 @@
-#include "gui/filters/fltDlgGamma.h"
+#include "gui/filters/fltDlgGamma_p.h"
 
 #include "core/filters/colourFilters.h"
 #include "gui/uiframe/numEdit.h"

@@ -1,4 +1,4 @@
-#include "gui/filters/fltDlgHLS.h"
+#include "gui/filters/fltDlgHLS_p.h"
 
 #include "core/filters/colourFilters.h"
 

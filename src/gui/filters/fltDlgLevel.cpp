@@ -1,10 +1,10 @@
-#include "gui/filters/fltDlgLevel.h"
+#include "gui/filters/fltDlgLevel_p.h"
 
 #include "core/base/messageSink.h"
 #include "core/filters/colourFilters.h"
 #include "core/filters/levelHistograms.h"
 #include "gui/doc/waitCursor.h"
-#include "gui/filters/fltPartArea.h"
+#include "gui/filters/fltPartArea_p.h"
 #include "gui/uiframe/numEdit.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "gui/filters/fltPartArea.h"
+#include "gui/filters/fltPartArea_p.h"
 
 #include "gui/base/dibDC32.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/base/greyPixels.h"
 #include "core/brush/penMethodObj.h"
-#include "gui/materials/tipIconKey.h"
+#include "gui/materials/tipIconKey_p.h"
 #include "gui/uiframe/vectorState.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "gui/materials/colSlotCopyDlg.h"
+#include "gui/materials/colSlotCopyDlg_p.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -5,7 +5,7 @@
 #include "core/base/messageSink.h"
 #include "core/materials/gradMapper.h"
 #include "gui/dialogs/valueDlg.h"
-#include "gui/materials/colSlotCopyDlg.h"
+#include "gui/materials/colSlotCopyDlg_p.h"
 
 #include <QApplication>
 #include <QColorDialog>

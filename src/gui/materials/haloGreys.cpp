@@ -1,4 +1,4 @@
-#include "gui/materials/haloGreys.h"
+#include "gui/materials/haloGreys_p.h"
 
 #include "core/base/greyPixels.h"
 #include "platform/cpuLevel.h"

@@ -3,7 +3,7 @@
 #include "core/base/greyPixels.h"
 #include "core/base/pixelMath.h"
 #include "gui/base/dibDC32.h"
-#include "gui/materials/haloGreys.h"
+#include "gui/materials/haloGreys_p.h"
 #include "gui/uiframe/uiDraw.h"
 
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "gui/materials/keptCells.h"
+#include "gui/materials/keptCells_p.h"
 
 #include "core/base/channel.h"
 #include "core/base/streamFill.h"
@@ -104,7 +104,8 @@ void KeptCells::keep(std::int32_t n, const Channel &grey, std::int32_t side, std
     const std::size_t rowBytes = static_cast<std::size_t>(side) * 4;
     const bool stream = rowBytes % 16 == 0 && aligned16(pixelRow(n, 0));
     for (std::int32_t y = 0; y < side; ++y) {
-        const auto *from = reinterpret_cast<const std::uint8_t *>(target.pixel32(cell.x, cell.y + y));
+        const auto *from =
+            reinterpret_cast<const std::uint8_t *>(target.pixel32(cell.x, cell.y + y));
         if (stream)
             streamCopy16(pixelRow(n, y), from, rowBytes);
         else

@@ -1,4 +1,4 @@
-#include "gui/materials/materialImport.h"
+#include "gui/materials/materialImport_p.h"
 
 #include "core/base/appException.h"
 #include "core/base/dib32.h"

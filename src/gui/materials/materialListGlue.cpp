@@ -1,4 +1,4 @@
-#include "gui/materials/materialListGlue.h"
+#include "gui/materials/materialListGlue_p.h"
 
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/uiframe/uiListPart.h"

@@ -8,7 +8,7 @@
 #include "core/materials/materialHolder.h"
 #include "gui/base/recentFileList.h"
 #include "gui/materials/materialDraw.h"
-#include "gui/materials/materialImport.h"
+#include "gui/materials/materialImport_p.h"
 #include "gui/materials/materialMenus.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/materialListTables.h"

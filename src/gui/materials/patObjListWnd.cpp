@@ -1,4 +1,4 @@
-#include "gui/materials/patObjListWnd.h"
+#include "gui/materials/patObjListWnd_p.h"
 
 #include "core/base/appException.h"
 #include "core/base/menuModel.h"
@@ -11,8 +11,8 @@
 #include "gui/dialogs/prevFileDlg.h"
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/materials/materialDraw.h"
-#include "gui/materials/materialImport.h"
-#include "gui/materials/materialListGlue.h"
+#include "gui/materials/materialImport_p.h"
+#include "gui/materials/materialListGlue_p.h"
 #include "gui/materials/materialMenus.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/toolWndFrame.h"

@@ -1,4 +1,4 @@
-#include "gui/materials/recentSets.h"
+#include "gui/materials/recentSets_p.h"
 
 #include "gui/base/recentFileList.h"
 

@@ -10,7 +10,7 @@
 #include "gui/dialogs/options/optionPage.h"
 #include "gui/dialogs/toneWnd.h"
 #include "gui/materials/materialDraw.h"
-#include "gui/materials/materialImport.h"
+#include "gui/materials/materialImport_p.h"
 #include "gui/materials/materialMenus.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/materialListTables.h"

@@ -4,7 +4,7 @@
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
 #include "gui/scan/saneScanner.h"
-#include "gui/scan/scanOptionsDialog.h"
+#include "gui/scan/scanOptionsDialog_p.h"
 
 #include <QApplication>
 #include <QInputDialog>

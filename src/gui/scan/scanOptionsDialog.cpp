@@ -1,4 +1,4 @@
-#include "gui/scan/scanOptionsDialog.h"
+#include "gui/scan/scanOptionsDialog_p.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 
 #include "core/base/appServices.h"
 #include "core/base/pathUtil.h"
-#include "gui/settings/profileIO.h"
+#include "gui/settings/profileIO_p.h"
 #include "platform/cpuLevel.h"
 #include "platform/qt/settingsStore.h"
 

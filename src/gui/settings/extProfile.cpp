@@ -4,7 +4,7 @@
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
 #include "gui/settings/appProfile.h"
-#include "gui/settings/iniFile.h"
+#include "gui/settings/iniFile_p.h"
 #include "platform/file.h"
 #include "platform/replaceFile.h"
 

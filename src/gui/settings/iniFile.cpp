@@ -1,4 +1,4 @@
-#include "gui/settings/iniFile.h"
+#include "gui/settings/iniFile_p.h"
 
 #include "core/base/bmpWriter.h"
 #include "platform/file.h"

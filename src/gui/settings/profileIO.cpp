@@ -1,4 +1,4 @@
-#include "gui/settings/profileIO.h"
+#include "gui/settings/profileIO_p.h"
 
 #include "core/base/systemInfo.h"
 #include "platform/qt/settingsStore.h"

@@ -1,7 +1,7 @@
 #include "gui/settings/toolOptions.h"
 
 #include "core/brush/penMethodObj.h"
-#include "gui/settings/profileIO.h"
+#include "gui/settings/profileIO_p.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "gui/modes/modifierState.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
 
 #include <QImage>

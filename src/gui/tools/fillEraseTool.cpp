@@ -6,7 +6,7 @@
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/tools/areaToolHost.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
 
 namespace morvane {

@@ -11,7 +11,7 @@
 #include "gui/tools/areaOutline.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
 #include "gui/view/zarelView.h"
 

@@ -10,7 +10,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 
 #include <QMenu>
 #include <QMessageBox>

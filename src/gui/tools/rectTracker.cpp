@@ -7,7 +7,7 @@
 #include "gui/modes/toolModeTable.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 
 #include <QMenu>
 

@@ -6,7 +6,7 @@
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
 

@@ -5,7 +5,7 @@
 #include "gui/base/toolModes.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
 
 #include <vector>

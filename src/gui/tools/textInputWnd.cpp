@@ -14,7 +14,7 @@
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 #include "gui/view/zarelView.h"
 #include "platform/cp932.h"
 

@@ -6,7 +6,7 @@
 #include "gui/base/toolModes.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/textInputWnd.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
 
 namespace morvane {

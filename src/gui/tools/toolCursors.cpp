@@ -5,7 +5,7 @@
 #include "gui/base/toolModes.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/tools/layerToolState.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
 

@@ -4,7 +4,7 @@
 #include "core/tools/outlineGeometry.h"
 #include "gui/base/toolModes.h"
 #include "gui/tools/areaToolHost.h"
-#include "gui/tools/toolCommon.h"
+#include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "gui/toolwnd/navigatorMath.h"
+#include "gui/toolwnd/navigatorMath_p.h"
 
 #include <algorithm>
 #include <cmath>

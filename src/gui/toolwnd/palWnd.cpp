@@ -7,7 +7,7 @@
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/brushFieldRows.h"
-#include "gui/toolwnd/paletteDialogs.h"
+#include "gui/toolwnd/paletteDialogs_p.h"
 #include "gui/uiframe/toolWndFrame.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "gui/toolwnd/paletteDialogs.h"
+#include "gui/toolwnd/paletteDialogs_p.h"
 
 #include "core/app/colorPalette.h"
 #include "core/base/messageSink.h"

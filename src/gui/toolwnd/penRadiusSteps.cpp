@@ -1,4 +1,4 @@
-#include "gui/toolwnd/penRadiusSteps.h"
+#include "gui/toolwnd/penRadiusSteps_p.h"
 
 #include "core/base/appLimits.h"
 

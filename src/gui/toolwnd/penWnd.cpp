@@ -7,7 +7,7 @@
 #include "core/brush/penMethodObj.h"
 #include "core/cmd/docCmdMngr.h"
 #include "core/materials/penTextureSampler.h"
-#include "gui/toolwnd/penRadiusSteps.h"
+#include "gui/toolwnd/penRadiusSteps_p.h"
 #include "gui/uiframe/popupBtn.h"
 #include "gui/uiframe/toolWndFrame.h"
 

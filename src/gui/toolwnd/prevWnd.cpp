@@ -5,7 +5,7 @@
 #include "core/view/viewLayout.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
-#include "gui/toolwnd/navigatorMath.h"
+#include "gui/toolwnd/navigatorMath_p.h"
 #include "gui/view/zarelView.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "gui/uiframe/dockBaseWnd.h"
 
 #include "gui/uiframe/dockBaseList.h"
-#include "gui/uiframe/dockDropMark.h"
+#include "gui/uiframe/dockDropMark_p.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiDraw.h"
 

@@ -1,4 +1,4 @@
-#include "gui/uiframe/dockDropMark.h"
+#include "gui/uiframe/dockDropMark_p.h"
 
 #include <QPainter>
 

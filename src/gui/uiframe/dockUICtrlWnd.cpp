@@ -2,8 +2,8 @@
 
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockBaseWnd.h"
-#include "gui/uiframe/dockDropMark.h"
-#include "gui/uiframe/dragRgnTracker.h"
+#include "gui/uiframe/dockDropMark_p.h"
+#include "gui/uiframe/dragRgnTracker_p.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "platform/qt/settingsStore.h"
 

@@ -1,4 +1,4 @@
-#include "gui/uiframe/keptLabels.h"
+#include "gui/uiframe/keptLabels_p.h"
 
 #include "core/base/greyPixels.h"
 
@@ -136,8 +136,8 @@ void KeptLabels::copy(std::int32_t n, const Box &part, Dib32 &target, Point at) 
         at.y < 0 || at.x + part.w > target.width || at.y + part.h > target.height)
         return;
     const Form form = labels_[static_cast<std::size_t>(n)].form;
-    const std::size_t first = static_cast<std::size_t>(n) * pixels() +
-                              static_cast<std::size_t>(part.y) * w_ + part.x;
+    const std::size_t first =
+        static_cast<std::size_t>(n) * pixels() + static_cast<std::size_t>(part.y) * w_ + part.x;
     std::uint32_t *to = target.pixel32(at.x, at.y);
     if (form == Form::kGrey) {
         pixelsOfGreyRows(greys_.get() + first, w_, to, target.stride, part.w, part.h);

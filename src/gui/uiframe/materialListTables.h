@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/uiframe/uiPartTables.h"
+#include "gui/uiframe/uiPartTables_p.h"
 
 #include <span>
 

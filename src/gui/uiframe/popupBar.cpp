@@ -3,7 +3,7 @@
 #include "core/base/numFormat.h"
 #include "gui/uiframe/monitorFit.h"
 #include "gui/uiframe/uiLabelPart.h"
-#include "gui/uiframe/uiPartTables.h"
+#include "gui/uiframe/uiPartTables_p.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "gui/uiframe/toolTips.h"
+#include "gui/uiframe/toolTips_p.h"
 
 #include "gui/uiframe/uiCtrlWnd.h"
 

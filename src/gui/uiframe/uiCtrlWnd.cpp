@@ -1,11 +1,11 @@
 #include "gui/uiframe/uiCtrlWnd.h"
 
 #include "core/base/messageSink.h"
-#include "gui/uiframe/dockDragState.h"
-#include "gui/uiframe/toolTips.h"
+#include "gui/uiframe/dockDragState_p.h"
+#include "gui/uiframe/toolTips_p.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiDraw.h"
-#include "gui/uiframe/uiPart.h"
+#include "gui/uiframe/uiPart_p.h"
 #include "gui/uiframe/uiToolBarPart.h"
 #include "platform/qt/settingsStore.h"
 

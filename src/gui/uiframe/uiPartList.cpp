@@ -9,9 +9,9 @@
 #include "gui/uiframe/uiListPart.h"
 #include "gui/uiframe/uiNumEditPart.h"
 #include "gui/uiframe/uiSliderPart.h"
-#include "gui/uiframe/uiTextEditPart.h"
+#include "gui/uiframe/uiTextEditPart_p.h"
 #include "gui/uiframe/uiToolBarPart.h"
-#include "gui/uiframe/wideFill.h"
+#include "gui/uiframe/wideFill_p.h"
 
 #include <QRect>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "gui/uiframe/uiPartTables.h"
+#include "gui/uiframe/uiPartTables_p.h"
 
 namespace morvane {
 

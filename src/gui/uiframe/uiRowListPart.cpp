@@ -3,7 +3,7 @@
 #include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPartList.h"
 #include "gui/uiframe/vectorState.h"
-#include "gui/uiframe/wideFill.h"
+#include "gui/uiframe/wideFill_p.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "gui/uiframe/uiTextEditPart.h"
+#include "gui/uiframe/uiTextEditPart_p.h"
 
 #include <QLineEdit>
 

@@ -1,11 +1,11 @@
-#include "gui/view/viewInputRouter.h"
+#include "gui/view/viewInputRouter_p.h"
 
 #include "gui/view/zarelView.h"
 
 #include "core/base/messageSink.h"
 #include "gui/base/toolModes.h"
 #include "gui/modes/modifierState.h"
-#include "gui/view/viewKeyFlags.h"
+#include "gui/view/viewKeyFlags_p.h"
 #include "platform/keyboardLayout.h"
 #include "platform/qt/keyStrokes.h"
 

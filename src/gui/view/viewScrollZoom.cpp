@@ -1,6 +1,6 @@
-#include "gui/view/viewScrollZoom.h"
+#include "gui/view/viewScrollZoom_p.h"
 
-#include "gui/view/viewKeyFlags.h"
+#include "gui/view/viewKeyFlags_p.h"
 #include "gui/view/zarelView.h"
 
 #include <QAction>

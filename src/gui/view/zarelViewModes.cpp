@@ -4,7 +4,7 @@
 #include "gui/base/toolModes.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
-#include "gui/view/viewKeyFlags.h"
+#include "gui/view/viewKeyFlags_p.h"
 
 #include <QCursor>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/blend/blendPixel.h"
-#include "core/blend/blendPlaneLoops.h"
+#include "core/blend/blendPlaneLoops_p.h"
 #include "support/blendTestSupport.h"
 
 #include <gtest/gtest.h>

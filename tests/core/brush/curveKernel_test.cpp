@@ -1,5 +1,5 @@
-#include "core/brush/curveKernel.h"
-#include "core/brush/rampTableList.h"
+#include "core/brush/curveKernel_p.h"
+#include "core/brush/rampTableList_p.h"
 
 #include <gtest/gtest.h>
 

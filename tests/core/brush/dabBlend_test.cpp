@@ -3,7 +3,7 @@
 #include "core/base/hlsColor.h"
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blendModeTable.h"
-#include "core/brush/dabBlend.h"
+#include "core/brush/dabBlend_p.h"
 #include "core/brush/strokePenTarget.h"
 #include "core/filters/colourFilters.h"
 #include "support/penTargetFixture.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/base/blkPlanes.h"
-#include "core/brush/penBufPlaneBGRA8BlkThru.h"
-#include "core/brush/penBufPlaneBGRA8Flat.h"
+#include "core/brush/penBufPlaneBGRA8BlkThru_p.h"
+#include "core/brush/penBufPlaneBGRA8Flat_p.h"
 #include "support/penTargetFixture.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/base/byteFields.h"
 #include "core/brush/penMethodSet.h"
-#include "core/brush/penShapeFileCodes.h"
+#include "core/brush/penShapeFileCodes_p.h"
 #include "core/materials/materialFixtures.h"
 #include "support/recordingMessageSink.h"
 #include "support/scratchFileFixture.h"

@@ -1,4 +1,4 @@
-#include "core/brush/brushTextures.h"
+#include "core/brush/brushTextures_p.h"
 #include "core/brush/penMethodSet.h"
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialParamRecord.h"

@@ -1,7 +1,7 @@
 #include "core/brush/penShapeList.h"
 
 #include "core/base/byteFields.h"
-#include "core/brush/penShapeFileCodes.h"
+#include "core/brush/penShapeFileCodes_p.h"
 #include "support/scratchFileFixture.h"
 
 #include <gtest/gtest.h>

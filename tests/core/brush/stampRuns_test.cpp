@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/brush/stampRuns.h"
+#include "core/brush/stampRuns_p.h"
 #include "platform/cpuLevel.h"
 
 #include <algorithm>

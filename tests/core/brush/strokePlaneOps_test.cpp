@@ -1,6 +1,6 @@
 #include "core/base/channel.h"
 #include "core/base/planeArray.h"
-#include "core/brush/strokePlaneOps.h"
+#include "core/brush/strokePlaneOps_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/brush/penMethodParams.h"
-#include "core/brush/strokeDabSource.h"
-#include "core/brush/strokePointPipeline.h"
+#include "core/brush/strokeDabSource_p.h"
+#include "core/brush/strokePointPipeline_p.h"
 #include "recordingTipEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/cmd/cmdContext.h"
 
 #include "core/base/byteFields.h"
-#include "core/cmd/programLimits.h"
+#include "core/cmd/programLimits_p.h"
 #include "core/cmd/textBodies.h"
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"

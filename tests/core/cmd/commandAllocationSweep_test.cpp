@@ -2,11 +2,11 @@
 // data or image memory failing, for every k, in both forms of failure: each either completes
 // or reports failure with the paper, the recording and the undo history (what waits for redo
 // included) as they were.
-#include "core/cmd/layerUndoRecord.h"
-#include "core/cmd/maskUndoRecord.h"
+#include "core/cmd/layerUndoRecord_p.h"
+#include "core/cmd/maskUndoRecord_p.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
-#include "core/cmd/pixelUndoRecord.h"
+#include "core/cmd/pixelUndoRecord_p.h"
 #include "core/cmd/strokeEngineHooks.h"
 #include "paperCommandFixture.h"
 #include "platform/allocationFaults.h"

@@ -1,8 +1,8 @@
 // The definition and environment records' bodies: each encodes to the bytes recordings already
 // hold, decodes back to itself, and refuses a body of another length.
 #include "core/cmd/definitionBodies.h"
-#include "core/cmd/environmentBodies.h"
-#include "core/cmd/penBodies.h"
+#include "core/cmd/environmentBodies_p.h"
+#include "core/cmd/penBodies_p.h"
 
 #include "bodyCodecTest.h"
 #include "core/materials/materialItem.h"

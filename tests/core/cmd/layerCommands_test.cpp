@@ -7,7 +7,7 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/imageObject.h"
 #include "core/cmd/layerLongBodies.h"
-#include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/layerUndoRecord_p.h"
 #include "core/cmd/replayRecording.h"
 #include "core/cmd/stampedContext.h"
 #include "core/materials/materialItem.h"

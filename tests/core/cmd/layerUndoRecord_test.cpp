@@ -1,4 +1,4 @@
-#include "core/cmd/layerUndoRecord.h"
+#include "core/cmd/layerUndoRecord_p.h"
 
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"

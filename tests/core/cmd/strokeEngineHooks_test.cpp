@@ -1,5 +1,5 @@
 #include "core/cmd/definitionBodies.h"
-#include "core/cmd/penBodies.h"
+#include "core/cmd/penBodies_p.h"
 #include "core/cmd/strokeEngineHooks.h"
 
 #include "core/base/byteFields.h"

@@ -5,7 +5,7 @@
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/layerCommands.h"
-#include "core/fileio/planeBlocks.h"
+#include "core/fileio/planeBlocks_p.h"
 #include "core/materials/materialItem.h"
 #include "paperFileFixture.h"
 

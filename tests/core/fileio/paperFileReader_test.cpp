@@ -3,7 +3,7 @@
 #include "core/base/byteFields.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/paperHeader.h"
-#include "core/fileio/planeBlocks.h"
+#include "core/fileio/planeBlocks_p.h"
 #include "core/paper/masks/mask.h"
 #include "platform/workerPool.h"
 

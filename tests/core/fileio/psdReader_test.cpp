@@ -1,8 +1,8 @@
-#include "core/fileio/bigEndianFields.h"
+#include "core/fileio/bigEndianFields_p.h"
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdFileType.h"
 #include "core/fileio/psdImport.h"
-#include "core/fileio/psdWriteCallbacks.h"
+#include "core/fileio/psdWriteCallbacks_p.h"
 #include "paperFileFixture.h"
 
 #include <gtest/gtest.h>

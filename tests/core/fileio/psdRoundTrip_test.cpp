@@ -2,7 +2,7 @@
 #include "core/fileio/psdExport.h"
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
-#include "core/fileio/psdWriteCallbacks.h"
+#include "core/fileio/psdWriteCallbacks_p.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/masks/maskList.h"
 #include "paperFileFixture.h"

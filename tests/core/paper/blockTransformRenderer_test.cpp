@@ -1,4 +1,4 @@
-#include "core/paper/blockTransformRenderer.h"
+#include "core/paper/blockTransformRenderer_p.h"
 
 #include "core/tools/transformRender.h"
 

@@ -1,4 +1,4 @@
-#include "core/paper/maskedExtract.h"
+#include "core/paper/maskedExtract_p.h"
 
 #include "core/base/channel.h"
 #include "core/base/paperLimits.h"

@@ -1,12 +1,12 @@
 // File > New through the menu and its dialog, the menu items' states, and the reopening of a
 // document whose file another program changed.
 #include "core/paper/paper.h"
-#include "gui/app/childFrame.h"
-#include "gui/app/mainFrame.h"
-#include "gui/app/mdiClient.h"
-#include "gui/app/menuPreparation.h"
-#include "gui/app/newPaperDialog.h"
-#include "gui/app/zarelApp.h"
+#include "gui/app/childFrame_p.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/mdiClient_p.h"
+#include "gui/app/menuPreparation_p.h"
+#include "gui/app/newPaperDialog_p.h"
+#include "gui/app/zarelApp_p.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/base/recentFileList.h"

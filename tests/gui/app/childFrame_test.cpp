@@ -1,5 +1,5 @@
-#include "gui/app/childFrame.h"
-#include "gui/app/mdiClient.h"
+#include "gui/app/childFrame_p.h"
+#include "gui/app/mdiClient_p.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/settings/appProfile.h"
 #include "gui/view/childZOrderPins.h"

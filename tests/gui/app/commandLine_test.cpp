@@ -1,4 +1,4 @@
-#include "gui/app/commandLine.h"
+#include "gui/app/commandLine_p.h"
 
 #include <gtest/gtest.h>
 

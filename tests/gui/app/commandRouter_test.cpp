@@ -1,4 +1,4 @@
-#include "gui/app/commandRouter.h"
+#include "gui/app/commandRouter_p.h"
 
 #include <gtest/gtest.h>
 

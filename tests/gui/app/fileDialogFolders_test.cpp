@@ -1,5 +1,5 @@
 // The file dialogs' folders and filter indices: what one run chooses, the next run offers.
-#include "gui/app/fileDialogFolders.h"
+#include "gui/app/fileDialogFolders_p.h"
 
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"

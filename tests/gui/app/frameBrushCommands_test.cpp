@@ -1,5 +1,5 @@
 #include "core/app/colorSlots.h"
-#include "gui/app/frameBrushCommands.h"
+#include "gui/app/frameBrushCommands_p.h"
 #include "gui/settings/appProfile.h"
 
 #include <gtest/gtest.h>

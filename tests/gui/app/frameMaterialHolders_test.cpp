@@ -1,4 +1,4 @@
-#include "gui/app/frameMaterialHolders.h"
+#include "gui/app/frameMaterialHolders_p.h"
 
 #include "core/brush/penMethodObj.h"
 #include "core/brush/penMethodSet.h"

@@ -1,9 +1,9 @@
 // The frame's key handling around the shortcuts, its typed error calls, the status line's
 // prompts, the pen-size wheel, the application as the last command target, and the tools it
 // starts with.
-#include "gui/app/frameKeyRouter.h"
-#include "gui/app/mainFrame.h"
-#include "gui/app/statusBarEx.h"
+#include "gui/app/frameKeyRouter_p.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/statusBarEx_p.h"
 #include "gui/base/appCursors.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/settings/appProfile.h"

@@ -1,8 +1,8 @@
 // The main frame's end: its tool windows go while the frame's routing is still there. A window
 // that is laid out again as its docking base lets it float shows the settings as they are now,
 // and a field whose text changes with them reports it through the routing.
-#include "gui/app/frameObjects.h"
-#include "gui/app/mainFrame.h"
+#include "gui/app/frameObjects_p.h"
+#include "gui/app/mainFrame_p.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"

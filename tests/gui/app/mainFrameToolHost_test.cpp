@@ -1,5 +1,5 @@
-#include "gui/app/mainFrame.h"
-#include "gui/app/mainFrameToolHost.h"
+#include "gui/app/mainFrameToolHost_p.h"
+#include "gui/app/mainFrame_p.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"

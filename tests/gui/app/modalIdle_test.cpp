@@ -1,8 +1,8 @@
 // While a modal dialog runs, its event loop's idle time still plays the active document's
 // script, one command per pass.
 #include "core/blend/blendDispatch.h"
-#include "gui/app/mainFrame.h"
-#include "gui/app/zarelApp.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/zarelApp_p.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/testHome.h"
 #include "gui/doc/docFrame.h"

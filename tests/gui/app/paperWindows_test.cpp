@@ -3,12 +3,12 @@
 // opened and saved as recent files, the bars shown and hidden, and a paper that does not open
 // leaving no window.
 #include "core/paper/paper.h"
-#include "gui/app/childFrame.h"
-#include "gui/app/mainFrame.h"
-#include "gui/app/mdiClient.h"
-#include "gui/app/statusBarEx.h"
-#include "gui/app/toolBarEx.h"
-#include "gui/app/zarelApp.h"
+#include "gui/app/childFrame_p.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/mdiClient_p.h"
+#include "gui/app/statusBarEx_p.h"
+#include "gui/app/toolBarEx_p.h"
+#include "gui/app/zarelApp_p.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/recentFileList.h"
 #include "gui/base/testHome.h"

@@ -1,6 +1,6 @@
 // Two processes: this test program starts itself again as the second instance (the child test
 // below, which only runs when the parent asks for it through the environment).
-#include "gui/app/singleInstance.h"
+#include "gui/app/singleInstance_p.h"
 
 #include "gui/base/guiTestApp.h"
 #include "support/tempDir.h"

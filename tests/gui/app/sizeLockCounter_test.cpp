@@ -1,5 +1,5 @@
 // The count of resize attempts refused by the size lock: the fourth attempt within 10 s asks.
-#include "gui/app/sizeLockCounter.h"
+#include "gui/app/sizeLockCounter_p.h"
 
 #include <gtest/gtest.h>
 

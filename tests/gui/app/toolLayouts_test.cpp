@@ -1,13 +1,13 @@
 // Saved tool layouts: the list of their names, the names a user may give, and in the running
 // program the built-in bases at a first start, a layout saved and loaded with the main window's
 // place, one saved on another screen skipped, a broken one dropped, and the Window menu's items.
-#include "gui/app/frameObjects.h"
-#include "gui/app/mainFrame.h"
-#include "gui/app/menuPreparation.h"
-#include "gui/app/recentFileListEx.h"
-#include "gui/app/toolLayoutNames.h"
-#include "gui/app/toolWindowCommands.h"
-#include "gui/app/zarelApp.h"
+#include "gui/app/frameObjects_p.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/menuPreparation_p.h"
+#include "gui/app/recentFileListEx_p.h"
+#include "gui/app/toolLayoutNames_p.h"
+#include "gui/app/toolWindowCommands_p.h"
+#include "gui/app/zarelApp_p.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/base/testHome.h"

@@ -1,7 +1,7 @@
 // The new layer dialog's choices and what they make, and the layer properties dialog over a
 // real paper: its facts, the opacity in per cent, the preview and the edited record.
 #include "gui/dialogs/layerPropDlg.h"
-#include "gui/dialogs/newLayerDlg.h"
+#include "gui/dialogs/newLayerDlg_p.h"
 
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"

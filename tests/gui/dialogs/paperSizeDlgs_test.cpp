@@ -1,8 +1,8 @@
 // The paper size, margin, offset and resolution dialogs: their fields, the conversions between
 // units and percentages, the anchors and the checks of OK.
 #include "gui/base/guiTestApp.h"
-#include "gui/dialogs/paperSizeDlgs.h"
-#include "gui/dialogs/resolutionDlg.h"
+#include "gui/dialogs/paperSizeDlgs_p.h"
+#include "gui/dialogs/resolutionDlg_p.h"
 #include "support/recordingMessageSink.h"
 
 #include <QAbstractButton>

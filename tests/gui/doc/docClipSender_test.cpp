@@ -9,9 +9,9 @@
 #include "core/fileio/blockPastedPaperReader.h"
 #include "core/fileio/clipSourceFixture.h"
 #include "core/paper/layers/layerBase.h"
-#include "gui/doc/docClipSender.h"
+#include "gui/doc/docClipSender_p.h"
 #include "gui/doc/documentSender.h"
-#include "gui/doc/editMenuCommands.h"
+#include "gui/doc/editMenuCommands_p.h"
 #include "gui/scan/scriptedScanner.h"
 
 #include <QClipboard>

@@ -7,10 +7,10 @@
 #include "core/paper/layers/layerDesc.h"
 #include "docTestSupport.h"
 #include "gui/doc/documentSender.h"
-#include "gui/doc/editMenuCommands.h"
-#include "gui/doc/layerContentCommands.h"
+#include "gui/doc/editMenuCommands_p.h"
+#include "gui/doc/layerContentCommands_p.h"
 #include "gui/doc/layerDialogs.h"
-#include "gui/doc/layerMenuCommands.h"
+#include "gui/doc/layerMenuCommands_p.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/layerToneCommands.h"
 

@@ -15,7 +15,7 @@
 #include "core/paper/paper.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/docFrame.h"
-#include "gui/doc/guideTransform.h"
+#include "gui/doc/guideTransform_p.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/zarelView.h"

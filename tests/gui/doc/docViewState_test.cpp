@@ -1,7 +1,7 @@
 // What a loaded file says of its view reaches the view only when the file said it.
 #include "docTestSupport.h"
 
-#include "gui/doc/docViewState.h"
+#include "gui/doc/docViewState_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/doc/editMenuCommands.h"
+#include "gui/doc/editMenuCommands_p.h"
 
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/paperDialogs.h"

@@ -1,4 +1,4 @@
-#include "gui/doc/filterMenuCommands.h"
+#include "gui/doc/filterMenuCommands_p.h"
 
 #include "gui/doc/filterDialogs.h"
 #include "senderFixture.h"

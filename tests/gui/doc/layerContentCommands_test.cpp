@@ -1,4 +1,4 @@
-#include "gui/doc/layerContentCommands.h"
+#include "gui/doc/layerContentCommands_p.h"
 
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/layerDialogs.h"

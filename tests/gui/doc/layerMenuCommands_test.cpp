@@ -1,4 +1,4 @@
-#include "gui/doc/layerMenuCommands.h"
+#include "gui/doc/layerMenuCommands_p.h"
 
 #include "gui/doc/selectionSenders.h"
 

@@ -1,4 +1,4 @@
-#include "gui/doc/selectionMenuCommands.h"
+#include "gui/doc/selectionMenuCommands_p.h"
 
 #include "gui/doc/selectionDialogs.h"
 #include "senderFixture.h"

@@ -10,11 +10,11 @@
 #include "core/paper/layers/layerList.h"
 #include "gui/doc/docMenuCommands.h"
 #include "gui/filters/desktopFilterDialogs.h"
-#include "gui/filters/fltDlgBar1.h"
-#include "gui/filters/fltDlgContrast.h"
-#include "gui/filters/fltDlgGamma.h"
-#include "gui/filters/fltDlgHLS.h"
-#include "gui/filters/fltDlgLevel.h"
+#include "gui/filters/fltDlgBar1_p.h"
+#include "gui/filters/fltDlgContrast_p.h"
+#include "gui/filters/fltDlgGamma_p.h"
+#include "gui/filters/fltDlgHLS_p.h"
+#include "gui/filters/fltDlgLevel_p.h"
 #include "gui/uiframe/numEdit.h"
 
 #include <QCheckBox>

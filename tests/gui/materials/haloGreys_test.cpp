@@ -1,4 +1,4 @@
-#include "gui/materials/haloGreys.h"
+#include "gui/materials/haloGreys_p.h"
 #include "platform/cpuLevel.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
-#include "gui/materials/keptCells.h"
-#include "gui/materials/tipIconKey.h"
+#include "gui/materials/keptCells_p.h"
+#include "gui/materials/tipIconKey_p.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/base/messageSink.h"
 #include "gui/base/dibDC32.h"
 #include "gui/base/guiTestApp.h"
-#include "gui/materials/colSlotCopyDlg.h"
+#include "gui/materials/colSlotCopyDlg_p.h"
 #include "gui/materials/gradEditDlg.h"
 #include "gui/materials/gradListWnd.h"
 #include "gui/materials/mtdListWnd.h"

@@ -1,5 +1,5 @@
 #include "gui/materials/shpListWnd.h"
-#include "gui/materials/tipIconKey.h"
+#include "gui/materials/tipIconKey_p.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"

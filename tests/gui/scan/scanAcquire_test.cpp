@@ -5,7 +5,7 @@
 
 #include "core/base/bmp.h"
 #include "gui/base/guiTestApp.h"
-#include "gui/scan/scanOptionsDialog.h"
+#include "gui/scan/scanOptionsDialog_p.h"
 #include "gui/scan/scriptedScanner.h"
 #include "support/recordingMessageSink.h"
 

@@ -1,7 +1,7 @@
 #include "core/base/pathUtil.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
-#include "gui/settings/iniFile.h"
+#include "gui/settings/iniFile_p.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 

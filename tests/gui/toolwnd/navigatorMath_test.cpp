@@ -1,6 +1,6 @@
 // The navigator's maps as tables: the zoom and rotation sliders, the paper's place in the
 // preview, the scroll of a move drag (long drags at high zoom never wrap) and the zoom drag.
-#include "gui/toolwnd/navigatorMath.h"
+#include "gui/toolwnd/navigatorMath_p.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "gui/app/toolWndCreators.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/uiframe/dockBaseList.h"
-#include "gui/uiframe/dockDropMark.h"
+#include "gui/uiframe/dockDropMark_p.h"
 #include "gui/uiframe/dockLayout.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "platform/qt/settingsStore.h"

@@ -1,6 +1,6 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/uiframe/uiBitmaps.h"
-#include "gui/uiframe/uiPartTables.h"
+#include "gui/uiframe/uiPartTables_p.h"
 
 #include <gtest/gtest.h>
 

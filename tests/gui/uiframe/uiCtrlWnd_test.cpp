@@ -1,6 +1,6 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/uiframe/dockBaseList.h"
-#include "gui/uiframe/toolTips.h"
+#include "gui/uiframe/toolTips_p.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "platform/qt/settingsStore.h"
 #include "uiTestSupport.h"

@@ -7,7 +7,7 @@
 #include "gui/uiframe/uiImagePart.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "gui/uiframe/uiNumEditPart.h"
-#include "gui/uiframe/uiTextEditPart.h"
+#include "gui/uiframe/uiTextEditPart_p.h"
 #include "gui/uiframe/uiToolBarPart.h"
 #include "uiTestSupport.h"
 

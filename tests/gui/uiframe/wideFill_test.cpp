@@ -1,4 +1,4 @@
-#include "gui/uiframe/wideFill.h"
+#include "gui/uiframe/wideFill_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/paper/layers/alphaPieces.h"
+#include "core/paper/layers/alphaPieces_p.h"
 
 #include "core/base/blkImgChannel.h"
 #include "core/base/blockWalk.h"

@@ -5,7 +5,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/blend/blkPlanesBlend.h"
 #include "core/blend/blkPlanesMerge.h"
-#include "core/paper/layers/alphaPieces.h"
+#include "core/paper/layers/alphaPieces_p.h"
 #include "core/paper/layers/clipGroupMerge.h"
 #include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerBase.h"

@@ -6,7 +6,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/textureMaterial.h"
-#include "core/paper/layers/alphaPieces.h"
+#include "core/paper/layers/alphaPieces_p.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerList.h"
 

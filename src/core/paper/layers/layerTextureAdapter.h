@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paper/layers/layerTexture.h"
+#include "core/paper/layers/layerTexture_p.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "core/paper/layers/namedLayerList.h"
+#include "core/paper/layers/namedLayerList_p.h"
 
 namespace morvane {
 

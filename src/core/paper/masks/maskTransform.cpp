@@ -1,5 +1,5 @@
 // Masks following a new paper size or resolution, and the transform of one mask.
-#include "core/paper/masks/maskTransform.h"
+#include "core/paper/masks/maskTransform_p.h"
 
 #include "core/base/appException.h"
 #include "core/base/exScaleImageHQ.h"

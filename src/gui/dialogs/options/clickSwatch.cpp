@@ -1,4 +1,4 @@
-#include "gui/dialogs/options/clickSwatch.h"
+#include "gui/dialogs/options/clickSwatch_p.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

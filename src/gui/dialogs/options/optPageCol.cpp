@@ -1,10 +1,10 @@
-#include "gui/dialogs/options/optPageCol.h"
+#include "gui/dialogs/options/optPageCol_p.h"
 
 #include "gui/base/fileMruDlg.h"
 #include "gui/dialogs/bmViewWnd.h"
 #include "gui/dialogs/gridDlg.h"
-#include "gui/dialogs/options/clickSwatch.h"
-#include "gui/dialogs/options/optPathCheck.h"
+#include "gui/dialogs/options/clickSwatch_p.h"
+#include "gui/dialogs/options/optPathCheck_p.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 

@@ -1,8 +1,8 @@
-#include "gui/dialogs/options/optPageFile.h"
+#include "gui/dialogs/options/optPageFile_p.h"
 
 #include "core/base/messageSink.h"
 #include "gui/base/folderDialog.h"
-#include "gui/dialogs/options/optPathCheck.h"
+#include "gui/dialogs/options/optPathCheck_p.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "platform/accessCheck.h"

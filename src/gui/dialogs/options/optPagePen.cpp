@@ -1,8 +1,8 @@
-#include "gui/dialogs/options/optPagePen.h"
+#include "gui/dialogs/options/optPagePen_p.h"
 
 #include "core/app/brushGhost.h"
 #include "gui/base/fileMruDlg.h"
-#include "gui/dialogs/options/optPathCheck.h"
+#include "gui/dialogs/options/optPathCheck_p.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/numEdit.h"
 

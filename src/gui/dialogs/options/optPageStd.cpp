@@ -1,8 +1,8 @@
-#include "gui/dialogs/options/optPageStd.h"
+#include "gui/dialogs/options/optPageStd_p.h"
 
 #include "gui/dialogs/bmViewWnd.h"
 #include "gui/dialogs/gridDlg.h"
-#include "gui/dialogs/options/clickSwatch.h"
+#include "gui/dialogs/options/clickSwatch_p.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/numEdit.h"
 

@@ -1,4 +1,4 @@
-#include "gui/dialogs/options/optPageTool.h"
+#include "gui/dialogs/options/optPageTool_p.h"
 
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/numEdit.h"

@@ -1,4 +1,4 @@
-#include "gui/dialogs/options/optPathCheck.h"
+#include "gui/dialogs/options/optPathCheck_p.h"
 
 #include "core/base/messageSink.h"
 #include "platform/accessCheck.h"

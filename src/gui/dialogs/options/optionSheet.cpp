@@ -1,11 +1,11 @@
 #include "gui/dialogs/options/optionSheet.h"
 
-#include "gui/dialogs/options/optPageCol.h"
-#include "gui/dialogs/options/optPageFile.h"
-#include "gui/dialogs/options/optPagePen.h"
-#include "gui/dialogs/options/optPageStd.h"
-#include "gui/dialogs/options/optPageTablet.h"
-#include "gui/dialogs/options/optPageTool.h"
+#include "gui/dialogs/options/optPageCol_p.h"
+#include "gui/dialogs/options/optPageFile_p.h"
+#include "gui/dialogs/options/optPagePen_p.h"
+#include "gui/dialogs/options/optPageStd_p.h"
+#include "gui/dialogs/options/optPageTablet_p.h"
+#include "gui/dialogs/options/optPageTool_p.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

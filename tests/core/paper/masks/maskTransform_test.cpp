@@ -1,4 +1,4 @@
-#include "core/paper/masks/maskTransform.h"
+#include "core/paper/masks/maskTransform_p.h"
 
 #include "core/base/progressSink.h"
 #include "core/paper/layers/layerCache.h"
