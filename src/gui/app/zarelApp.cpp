@@ -34,6 +34,7 @@
 #include "platform/cpuLevel.h"
 #include "platform/qt/shellFileTypes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -69,6 +70,16 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        // A button's mnemonic clicks it at once: Qt clicks a moment later, after showing it
+        // pressed, and a key typed in between (Enter closing the dialog) would come first.
+        if (event->type() == QEvent::Shortcut &&
+            !static_cast<QShortcutEvent *>(event)->isAmbiguous())
+            if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
+                if (button->focusPolicy() != Qt::NoFocus)
+                    button->setFocus(Qt::ShortcutFocusReason);
+                button->click();
+                return true;
+            }
         if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
             app_.autoFocusCanvas(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()))
             return true;

@@ -75,6 +75,7 @@ void KeyInButton::setWaiting(bool waiting) {
     setText(waiting ? QStringLiteral("入力待ち") : QStringLiteral("キー入力(&I)"));
     // The next key is the button's wherever the focus was (a click by its mnemonic leaves it
     // where it was).
+    pressedKey_ = 0;
     if (waiting) {
         setFocus(Qt::OtherFocusReason);
         grabKeyboard();
@@ -91,13 +92,19 @@ bool KeyInButton::event(QEvent *event) {
         // Every key goes to the button while it waits, the dialog's own keys included.
         event->accept();
         return true;
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat())
+            pressedKey_ = key->key();
         return true;
+    }
     case QEvent::KeyRelease: {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->isAutoRepeat())
             return true;
         const int k = key->key();
+        if (k != pressedKey_)
+            return true;
         if (k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta ||
             k == Qt::Key_AltGr)
             return true;

@@ -38,6 +38,9 @@ protected:
 private:
     ShortcutDlg &dialog_;
     bool waiting_ = false;
+    // The key pressed while waiting; only its release is taken, so the release of a key pressed
+    // before the wait began (the mnemonic's own letter) is not.
+    int pressedKey_ = 0;
 };
 
 // The shortcut editor "ショートカットキー設定": the catalogue's actions one category at a time

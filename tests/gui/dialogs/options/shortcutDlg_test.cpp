@@ -103,15 +103,23 @@ TEST_F(ShortcutDlgTest, CapturedKeysFillTheKeyControlsOnBothKeyboards) {
 TEST_F(ShortcutDlgTest, TheKeyEntryButtonTakesTheNextKeyWithItsModifiers) {
     ShortcutDlg d(nullptr, {}, KeyboardLayout::us());
     auto *button = d.findChild<QPushButton *>(QStringLiteral("1114"));
-    button->click();
-    EXPECT_EQ(button->text(), "入力待ち");
-    const auto release = [button](int key, Qt::KeyboardModifiers held) {
-        QKeyEvent event(QEvent::KeyRelease, key, held);
+    const auto send = [button](QEvent::Type type, int key, Qt::KeyboardModifiers held) {
+        QKeyEvent event(type, key, held);
         QCoreApplication::sendEvent(button, &event);
     };
-    release(Qt::Key_Control, Qt::ControlModifier);
+    // The release of the mnemonic's own letter, pressed before the wait began, is not taken as
+    // the key.
+    button->click();
+    EXPECT_EQ(button->text(), "入力待ち");
+    send(QEvent::KeyRelease, Qt::Key_I, Qt::AltModifier);
+    EXPECT_EQ(button->text(), "入力待ち") << "a key pressed before the wait";
+
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     EXPECT_EQ(button->text(), "入力待ち") << "a modifier alone keeps it waiting";
-    release(Qt::Key_F6, Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_F6, Qt::ControlModifier);
+    send(QEvent::KeyRelease, Qt::Key_F6, Qt::ControlModifier);
     EXPECT_EQ(button->text(), "キー入力(&I)");
     EXPECT_EQ(combo(d, 1108).currentText(), "F6");
     EXPECT_TRUE(check(d, 1104).isChecked());
