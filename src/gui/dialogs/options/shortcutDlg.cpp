@@ -73,8 +73,7 @@ void KeyInButton::setWaiting(bool waiting) {
         return;
     waiting_ = waiting;
     setText(waiting ? QStringLiteral("入力待ち") : QStringLiteral("キー入力(&I)"));
-    // The next key is the button's wherever the focus was (a click by its mnemonic leaves it
-    // where it was).
+    // The next key is the button's wherever the focus was.
     pressedKey_ = 0;
     if (waiting) {
         setFocus(Qt::OtherFocusReason);
