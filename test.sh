@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the test build (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test.
 # With --tsan (or MORVANE_SANITIZE=thread) it builds a ThreadSanitizer build instead and runs
-# the tests of the worker pool, the parallel loops, the block pool, the PSD and paper opens
-# on several threads and the command sequences (random and kept ones, on eight workers, some
-# on papers wide enough that their loops spread over the workers).
+# the tests of the worker pool, the parallel loops, the block pool, the PSD and paper opens and
+# the paper saves on several threads and the command sequences (random and kept ones, on eight
+# workers, some on papers wide enough that their loops spread over the workers).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/ensure-deps.sh"
@@ -26,7 +26,7 @@ if [ "$sanitize" = "thread" ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   cd "$build"
   ctest --output-on-failure -j "${MORVANE_TEST_JOBS:-$(nproc)}" \
-    -R 'WorkerPool|ParallelFor|BlockPool|PaperFileParallelRead|PsdRoundTrip|CommandSequence(Property|Cases)' \
+    -R 'WorkerPool|ParallelFor|BlockPool|PaperFileParallel(Read|Write)|PsdRoundTrip|CommandSequence(Property|Cases)' \
     "$@"
   exit
 fi

@@ -3,6 +3,12 @@
 // that rebuilds the smooth image of the visible area, and beside them QPainter::drawImage of
 // the same visible pixels with the same filter, and QImage::scaled (smooth) for the rebuild.
 // The idle case measures the view's idle step when nothing is pending.
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): a plain repaint at 100, 50,
+// 33 and 150 % and rotated 0.48, 2.57, 2.03, 1.05 and 0.32 ms against drawImage's 2.68, 4.49,
+// 4.01, 3.73 and 6.03 ms; smoothed 0.44, 0.49, 0.30, 0.44 and 0.44 ms against 2.43, 7.29, 5.28,
+// 5.39 and 8.55 ms; the smooth rebuild 0.58, 19.3, 27.1, 6.25 and 14.2 ms against QImage::scaled's
+// 0.71, 340, 620 and 6.49 ms (none rotated); the idle step 2.1 ns.
 #include "benchPaper.h"
 #include "core/base/dib32.h"
 #include "gui/view/viewRenderer.h"
@@ -170,7 +176,7 @@ int registerAll() {
         benchmark::RegisterBenchmark(("view/smoothRebuild/" + n).c_str(), viewRepaint, z.level,
                                      z.rotated, true, true)
             ->Unit(benchmark::kMillisecond)
-                ->MeasureProcessCPUTime();
+            ->MeasureProcessCPUTime();
         if (!z.rotated)
             benchmark::RegisterBenchmark(("scaled/smooth/" + n).c_str(), scaledRebuild, z.level)
                 ->Unit(benchmark::kMillisecond)

@@ -16,6 +16,9 @@
 //
 // Before timing, each change is checked to give the values, the picker picture, the palette
 // entry, the gradient stops and, for the ring step, the ring part's pixels of the plain loop.
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): a colour change through every
+// colour window 1.37 ms against the plain loop's 0.52 ms; a hue-ring step 0.86 against 1.05 ms.
 #include "core/app/hueRing.h"
 #include "core/materials/gradList.h"
 #include "gui/settings/appProfile.h"

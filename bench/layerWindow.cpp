@@ -2,6 +2,10 @@
 // scroll step of it, beside QPainter drawing the same row images (taken from the list once) at
 // the same places. Aim: a redraw under 8 ms. Each pair is checked once, before timing, to give
 // the same pixels. The layer thumbnails have their own benchmark (layerThumbnail.cpp).
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): a redraw of the list 0.255 ms
+// (aim met) against 0.009 ms for QPainter's drawImage of the rows; a scroll step 0.270 against
+// 0.014 ms. The peer only copies row images the list has already made.
 #include "benchToolFrame.h"
 #include "core/blend/blendDispatch.h"
 #include "gui/doc/zarelDoc.h"

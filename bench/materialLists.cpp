@@ -15,6 +15,11 @@
 // pixel, the whole cells are checked to
 // come out the same when drawn again from what the lists keep, and the loaded tone set is
 // saved again to the same bytes.
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): the radius list 220 us cold,
+// 6.3 us cached, against the engine's own dabs 1.01 ms; the tip set 247 ms cold, 34 us cached,
+// against the engine's 255 ms; a pen change 177 us through the list and 175 us by checksum;
+// the tone set's start-up 183 ms from the list against 4.5 ms for its bytes alone.
 #include "benchToolFrame.h"
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/penShapeObj.h"

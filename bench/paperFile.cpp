@@ -18,12 +18,19 @@
 // 5000 of each painted, about 2 GB of pixels); the counters give the file size and what one more
 // empty layer adds to it. The files are removed at the end.
 //
-// Measured (Release, 8-core machine shared under a load of 17 to 28, means of 2, ours / peer):
+// Ours compresses the next window of planes on a thread of its own while it writes the one
+// before; the peer compresses a window, then writes it. On one thread neither overlaps.
+//
+// Measured (Release, 8-core machine under a load of 4 to 7, one run, ours / peer):
 //   sizes: file 0.968 (mixed), 0.952 (8000 x 8000); runs painted 0.947, photo 0.976, flat
 //   0.957, tone 0.832; the sparse file 1.18 for its records of empty blocks, its runs 0.950.
-//   save wall, mixed: 1 thread 11.8 / 13.6 s, 8 threads 12.0 / 15.4 s and 12.0 / 12.0 s;
-//   8000 x 8000 on 8 threads: 42.3 / 38.1 s, 33.5 / 45.3 s and 38.1 / 40.2 s, CPU of all
-//   threads 36.3 / 38.1 s and 44.8 / 37.9 s (the load left both sides a core or two).
+//   save wall, mixed: 1 thread 6.93 / 10.9 s (0.64), 8 threads 1.33 / 2.17 s (0.61, 5.5 cores
+//   against 5.2); sparse: 0.79 / 1.16 s, 0.28 / 0.28 s (0.98). 8000 x 8000 on 8 threads: 3.59 /
+//   5.82 s (0.62, 5.6 cores against 4.9); before the writes overlapped the compression, 6.45 /
+//   6.09 s (1.06, 4.1 cores).
+//   open, mixed: 1 thread 1.83 s against inflate 3.56 s and our bare LZ 3.40 s, 8 threads 0.56
+//   against 1.47 and 1.39 s; sparse: 0.95 against 0.60 and 0.52 s, 8 threads 0.35 against 0.21
+//   and 0.21 s (1.6 times the peers, not looked into yet).
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"

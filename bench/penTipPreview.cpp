@@ -5,6 +5,10 @@
 // pixels before anything is timed. Aim: the window adds under 20 % to the engine's dab at each
 // radius. A third figure adds the window's paint after every step (the window shows the
 // preview at its next paint, so the steps of a drag that arrive before one paint share it).
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): the window over the engine's
+// dab at radius 5 1.45 against 1.18 us (1.23: the aim is missed), at 50 27.9 against 28.0 us, at
+// 500 1.39 against 1.41 ms; with the window's paint after every step 27.1 us, 40.2 us and 1.44 ms.
 #include "benchToolFrame.h"
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/previewPenShape.h"

@@ -13,14 +13,16 @@
 // same thread counts, its layers checked against the paper's before timing. The counters give
 // the file size.
 //
-// Measured (Release, 8-core machine shared under a load of 15 to 22 with builds running, ours /
-// the floor, two interleaved runs each): before the block pool took its slabs from regions of
-// its own, on 8 threads 2.43 / 4.44 s and 10.4 / 12.1 s (0.55, 0.86), on 1 thread 0.64 and 1.03;
-// after, on 8 threads 5.39 / 14.8 s and 2.89 / 11.95 s (0.36, 0.24), on 1 thread 1.36 and 1.40.
-// Under strace the open's threads had spent their waits in futex (the workers' idle), madvise
-// (11,486 calls, 51 s summed over threads) and mprotect of malloc's thread heaps (527 calls,
-// 53 ms each: the memory map's lock held by the population of fresh slabs). The figures swing
-// by 2x from run to run on this machine; the convert peer was not run in this round.
+// Measured (Release, 8-core machine, one run, ours / the floor): on a machine under a load of
+// 4 to 6, on 1 thread 0.90 / 0.75 s (1.19), on 8 threads 0.16 / 0.22 s (0.73); convert took 8.5
+// s on 1 thread and 11.7 s on 8 (ours 0.10 and 0.014 of it). Under a load of 15 to 22 with
+// builds running, two interleaved runs each: before the block pool took its slabs from regions
+// of its own, on 8 threads 2.43 / 4.44 s and 10.4 / 12.1 s (0.55, 0.86), on 1 thread 0.64 and
+// 1.03; after, on 8 threads 5.39 / 14.8 s and 2.89 / 11.95 s (0.36, 0.24), on 1 thread 1.36 and
+// 1.40. Under strace the open's threads had spent their waits in futex (the workers' idle),
+// madvise (11,486 calls, 51 s summed over threads) and mprotect of malloc's thread heaps (527
+// calls, 53 ms each: the memory map's lock held by the population of fresh slabs). On the loaded
+// machine the figures swing by 2x from run to run.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"

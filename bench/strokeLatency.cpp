@@ -16,9 +16,13 @@
 // document's dabs changed), the ten layers recomposited there and the window rectangle drawn.
 // Aim: p99 under 8 ms (a 120 Hz pen) at radius 200, under 2 ms at radius 20.
 //
-// Measured (Release, 100 %, machine under a load of about 17 with builds running, one run):
-// radius 20 p50 0.109 / p99 7.80 ms, QPainter 0.061 / 2.07 ms; radius 200 p50 1.60 / p99 11.7
-// ms, QPainter 2.39 / 8.93 ms (ours over QPainter: p50 0.67, p99 1.31). Neither aim is met.
+// Measured (Release, one run each). Under a load of 4 to 6: radius 20 at 100 % p50 0.081 / p99
+// 0.25 ms (QPainter 0.043 / 0.28), at 33 % 0.13 / 2.13, rotated 0.10 / 0.72; radius 200 at 100 %
+// p50 0.60 / p99 1.18 ms (QPainter 1.30 / 2.19), at 33 % 1.03 / 3.91, rotated 1.58 / 6.16. Both
+// aims are met at 100 %; at 33 % radius 20 is a tenth of a millisecond over. Under a load of
+// about 17 with builds running, at 100 %: radius 20 p50 0.109 / p99 7.80 ms, QPainter 0.061 /
+// 2.07 ms; radius 200 p50 1.60 / p99 11.7 ms, QPainter 2.39 / 8.93 ms: the p99 is then the
+// machine's, QPainter's as much as ours.
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"

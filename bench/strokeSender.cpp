@@ -3,6 +3,11 @@
 // translucent content, pens of radius 5 and 100 pixels. Every point recomposites (the redraw
 // throttle is made due at each point). Reported: points per second and the 50th and 99th
 // percentile time of one point. Beside it, the composite of the same rectangles alone.
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): a point at 10 layers, radius
+// 5: p50 0.037 / p99 0.117 ms against the composite alone 0.010 / 0.041 ms; radius 100: 0.30 / 1.25
+// against 0.19 / 0.83 ms. At 50 layers, radius 5: 0.086 / 0.245 against 0.050 / 0.126 ms; radius
+// 100: 0.75 / 1.82 against 0.72 / 2.08 ms.
 #include "benchStroke.h"
 #include "gui/view/zarelView.h"
 

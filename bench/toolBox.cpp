@@ -3,6 +3,9 @@
 // beside the same tool change made directly through the mode manager. Two rows are pressed in
 // turn, so that every press changes the tool. Both are checked to leave the same tool in the
 // manager, the box and each view before anything is timed. Aim: under 1 ms per press.
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): a press 0.177 ms against the
+// direct change's 0.268 ms. The aim is met.
 #include "benchToolFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modeMngr.h"

@@ -7,6 +7,11 @@
 // paper redone with the layer moved); beside it one recomposite of the same rectangle without
 // the preview. Both sides of each run on the same worker threads where they have any.
 // Aim: each step within 1.5x of its peer.
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): a transform step (nearest,
+// linear) on 1 thread 22.7 and 24.6 ms, on 8 threads 13.9 and 14.3 ms, against QPainter's 8.19
+// and 15.5 ms (8 threads: 1.70 and 0.92, so the aim is not met for nearest); a move step on 1
+// thread 105 against 85.8 ms (1.22), on 8 threads 46.3 against 33.8 ms (1.37).
 #include "gui/tools/transformPreview.h"
 #include "benchStroke.h"
 #include "benchView.h"

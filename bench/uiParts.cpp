@@ -2,6 +2,9 @@
 // back buffer and shows the window at once) and a full repaint of a 33-part window after a
 // resize, each beside QPainter drawing the same rectangles and texts into a QImage and showing
 // it. The slider's part and its peer are checked to draw the same pixels.
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): a slider move 3.06 us against
+// QPainter's 2.57 us (1.19); the 33-part repaint 156 us against 285 us (0.55).
 #include "benchToolFrame.h"
 #include "gui/uiframe/uiButtonPart.h"
 #include "gui/uiframe/uiCtrlWnd.h"
@@ -226,6 +229,8 @@ bool sameSliderPixels() {
     benchToolApp();
     SliderWindow s;
     s.value.value = 37;
+    // The window's first paint, once it is on screen, draws its buffer whole.
+    QCoreApplication::processEvents();
     s.wnd.parts.invalidatePart(0);
     QImage peer(130, 40, QImage::Format_ARGB32);
     peer.fill(QColor(0xF0, 0xF0, 0xF0));

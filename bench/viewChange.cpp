@@ -2,6 +2,9 @@
 // frame is in the view's back buffer: one zoom step (100 % <-> 150 %), one 15-degree step and
 // a left-right flip. Beside each, QPainter::drawImage of the same visible pixels with the same
 // transform into an image of the window's size.
+//
+// Measured (Release, 8-core machine under a load of 2 to 5, one run): a zoom step 1.17 ms against
+// drawImage's 3.07 ms, a 15-degree step 0.68 against 7.78 ms, a flip 0.85 against 3.10 ms.
 #include "benchPaper.h"
 #include "benchView.h"
 #include "core/blend/blendDispatch.h"

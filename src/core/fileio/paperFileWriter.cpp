@@ -114,42 +114,22 @@ void tally(std::int32_t code, std::int32_t &written, std::int32_t &failure, cons
     threadSink().warning(std::string(kind) + "(" + name + ")の保存に失敗しました！");
 }
 
-// The planes packed ahead of their writing: as many as hold this many bytes in allocated
-// blocks (and at least one), so that what is held stays bounded however large a layer is.
-constexpr std::int64_t kPackAheadBytes = std::int64_t{64} << 20;
-
-// Adds the planes of a set while the bytes gathered stay under the bound; false once it is
-// reached.
-bool addPlanes(const BlkPlanes *set, std::vector<const BlkImgChannel *> &planes,
-               std::int64_t &bytes) {
-    if (set == nullptr)
-        return true;
-    for (std::int32_t i = 0; i < set->planeCount; ++i) {
-        if (bytes >= kPackAheadBytes)
-            return false;
-        if (const BlkImgChannel *plane = set->plane(i)) {
-            planes.push_back(plane);
-            for (const ImgBlock &block : plane->blocks)
-                bytes += block.hasData ? plane->blockBytes : 0;
-        }
-    }
-    return bytes < kPackAheadBytes;
-}
-
-// Compresses planes of the layers from `first` on into `packed`; returns the index after the
-// last layer reached. Its planes left out are compressed as they are written.
-std::int32_t packLayersAhead(LayerList &layers, std::int32_t first, PackedPlanes &packed) {
+// Every plane of the layers, in the order writeLayer writes them.
+std::vector<const BlkImgChannel *> planesOf(LayerList &layers) {
     std::vector<const BlkImgChannel *> planes;
-    std::int64_t bytes = 0;
-    std::int32_t end = first;
-    while (end < layers.count()) {
-        LayerBase &layer = *layers.at(end++);
-        if (!addPlanes(layer.image(), planes, bytes) ||
-            !addPlanes(layer.hasExtraPlanes() ? layer.extraPlanes() : nullptr, planes, bytes))
-            break;
+    const auto add = [&](const BlkPlanes *set) {
+        if (set == nullptr)
+            return;
+        for (std::int32_t i = 0; i < set->planeCount; ++i)
+            if (const BlkImgChannel *plane = set->plane(i))
+                planes.push_back(plane);
+    };
+    for (std::int32_t i = 0; i < layers.count(); ++i) {
+        LayerBase &layer = *layers.at(i);
+        add(layer.image());
+        add(layer.hasExtraPlanes() ? layer.extraPlanes() : nullptr);
     }
-    packed.pack(planes);
-    return end;
+    return planes;
 }
 
 } // namespace
@@ -275,7 +255,7 @@ std::int32_t BlockFileWriter::writeLayerInfoHead(File &file, const LayerInfo &in
     });
 }
 
-std::int32_t BlockFileWriter::writeLayer(File &file, LayerBase &layer, const PackedPlanes *packed) {
+std::int32_t BlockFileWriter::writeLayer(File &file, LayerBase &layer, PlanePacker *packer) {
     return guardedWrite(file, [&] {
         if (const std::int32_t code = writeLayerHead(file, layer))
             return code;
@@ -283,10 +263,10 @@ std::int32_t BlockFileWriter::writeLayer(File &file, LayerBase &layer, const Pac
             return BlockCode::kNotSupported;
         if (layer.image() == nullptr)
             return BlockCode::kBadDataFormat;
-        if (const std::int32_t code = writeBlkImgBGRA8(file, *layer.image(), packed))
+        if (const std::int32_t code = writeBlkImgBGRA8(file, *layer.image(), packer))
             return code;
         if (layer.hasExtraPlanes())
-            return writeBlkImgExt8(file, *layer.extraPlanes(), packed);
+            return writeBlkImgExt8(file, *layer.extraPlanes(), packer);
         return BlockCode::kOk;
     });
 }
@@ -295,14 +275,11 @@ std::int32_t BlockFileWriter::writeLayers(File &file, Paper &paper, ProgressSink
                                           std::int32_t &failure) {
     std::int32_t written = 0;
     LayerList &layers = paper.layers();
-    PackedPlanes packed;
-    std::int32_t packedEnd = 0;
+    PlanePacker packer(planesOf(layers));
     for (std::int32_t i = 0; i < layers.count(); ++i) {
-        if (i == packedEnd)
-            packedEnd = packLayersAhead(layers, i, packed);
         LayerBase &layer = *layers.at(i);
         announceProgress(progress, "%s の保存中...", layer.name());
-        tally(writeLayer(file, layer, &packed), written, failure, "レイヤ", layer.name());
+        tally(writeLayer(file, layer, &packer), written, failure, "レイヤ", layer.name());
         if (progress != nullptr)
             progress->step();
     }

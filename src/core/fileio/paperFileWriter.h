@@ -12,7 +12,7 @@ class BMPIF;
 class DocViewCallback;
 class LayerBase;
 class Mask;
-class PackedPlanes;
+class PlanePacker;
 class Paper;
 class ProgressSink;
 struct LayerInfo;
@@ -43,11 +43,11 @@ std::int32_t writeOptionBlock(File &file, const DocViewCallback *view, OptionWri
 std::int32_t writeThumbnail(File &file, BMPIF &image);
 
 // Every layer from the bottom; the number written. failure receives the first code. The data
-// runs of several layers at a time are compressed side by side before they are written.
+// runs of several layers at a time are compressed side by side, ahead of their writing.
 std::int32_t writeLayers(File &file, Paper &paper, ProgressSink *progress, std::int32_t &failure);
-// One layer with its planes, their runs taken from `packed` where it holds them; cut back on
+// One layer with its planes, their runs taken from `packer` where it holds them; cut back on
 // failure.
-std::int32_t writeLayer(File &file, LayerBase &layer, const PackedPlanes *packed = nullptr);
+std::int32_t writeLayer(File &file, LayerBase &layer, PlanePacker *packer = nullptr);
 // The "LYR " block: record, name and texture.
 std::int32_t writeLayerHead(File &file, LayerBase &layer);
 // The attribute-only "LYR " block of a layer packet: record and name, no planes.

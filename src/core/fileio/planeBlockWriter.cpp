@@ -206,7 +206,7 @@ const PackedPlanes::Plane *PackedPlanes::find(const BlkImgChannel &plane) const 
 }
 
 std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::int32_t channel,
-                                         const PackedPlanes *packed) {
+                                         PlanePacker *packer) {
     const std::int64_t total = std::int64_t{plane.cols} * plane.rows;
     if (!plane.isValid() || total <= 0 || plane.bytesPerPixel != 1 ||
         static_cast<std::int64_t>(plane.blocks.size()) != total)
@@ -231,7 +231,7 @@ std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::
     file.write(head, sizeof head);
 
     // The data runs are compressed side by side, then everything is written in grid order.
-    const PackedPlanes::Plane *held = packed != nullptr ? packed->find(plane) : nullptr;
+    const PackedPlanes::Plane *held = packer != nullptr ? packer->runsOf(plane) : nullptr;
     std::vector<Run> own;
     if (held == nullptr)
         own = packedRunsOf(plane);
@@ -248,15 +248,14 @@ std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::
     return BlockCode::kOk;
 }
 
-std::int32_t BlockFileWriter::writeBlkImgBGRA8(File &file, BlkPlanes &planes,
-                                               const PackedPlanes *packed) {
+std::int32_t BlockFileWriter::writeBlkImgBGRA8(File &file, BlkPlanes &planes, PlanePacker *packer) {
     const std::int32_t kind = planes.kind();
     if (!isBlkPlaneBGRA8Kind(kind) || planes.planeCount != 4)
         return BlockCode::kNotSupported;
     for (std::int32_t i = 0; i < 4; ++i) {
         BlkImgChannel *plane = planes.plane(i);
         const std::int32_t code =
-            plane != nullptr ? writePlane(file, *plane, i, packed) : BlockCode::kBadDataFormat;
+            plane != nullptr ? writePlane(file, *plane, i, packer) : BlockCode::kBadDataFormat;
         if (code != BlockCode::kOk) {
             logError("writeBlkImgBGRA8: failed to write a plane" + std::to_string(i) + ".\n");
             return code;
@@ -265,14 +264,13 @@ std::int32_t BlockFileWriter::writeBlkImgBGRA8(File &file, BlkPlanes &planes,
     return BlockCode::kOk;
 }
 
-std::int32_t BlockFileWriter::writeBlkImgExt8(File &file, BlkPlanes &planes,
-                                              const PackedPlanes *packed) {
+std::int32_t BlockFileWriter::writeBlkImgExt8(File &file, BlkPlanes &planes, PlanePacker *packer) {
     if (planes.kind() != kBlkPlaneGA8Kind && planes.kind() != kBlkPlaneA8Kind)
         return BlockCode::kNotSupported;
     for (std::int32_t i = 0; i < planes.planeCount; ++i) {
         BlkImgChannel *plane = planes.plane(i);
         const std::int32_t code = plane != nullptr
-                                      ? writePlane(file, *plane, kExtraChannelBase + i, packed)
+                                      ? writePlane(file, *plane, kExtraChannelBase + i, packer)
                                       : BlockCode::kBadDataFormat;
         if (code != BlockCode::kOk) {
             logError("writeBlkImgExt8: failed to write a extentional plane" + std::to_string(i) +

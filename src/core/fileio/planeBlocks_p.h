@@ -2,7 +2,9 @@
 
 #include "platform/file.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -23,8 +25,6 @@ inline constexpr std::int32_t kExtraChannelBase = 16;
 
 // The data runs of many planes compressed side by side before they are written, so that the
 // planes of several layers, small ones and the tails of large ones, share the worker threads.
-// writePlane takes a plane's runs from here when they are here and compresses them itself
-// otherwise; the bytes written are the same either way.
 class PackedPlanes {
 public:
     struct Plane;
@@ -44,17 +44,62 @@ private:
     std::vector<std::unique_ptr<Plane>> planes_;
 };
 
+// The planes a save writes, compressed ahead of their writing a window at a time: a window
+// takes planes in writing order while their allocated blocks stay under a bound (and at least
+// one plane), so that what is held stays bounded however large a layer is. While the caller
+// writes the planes of one window, the next is compressed on a thread of its own, which
+// spreads it over the worker pool, so that writing the file overlaps the compression. Both
+// threads only read the planes. With the pool set to one thread, with the allocation-failure
+// hook armed (its count must fall on the same allocation on every run), or when no thread can
+// be started, a window is compressed when its first plane is asked for. writePlane compresses
+// a plane that is not here itself; the bytes written are the same either way.
+class PlanePacker {
+public:
+    // What a window holds at most, in bytes of allocated blocks.
+    static constexpr std::int64_t kWindowBytes = std::int64_t{64} << 20;
+
+    // The planes in the order they are written.
+    explicit PlanePacker(std::vector<const BlkImgChannel *> planes,
+                         std::int64_t windowBytes = kWindowBytes);
+    // Waits for a window still being compressed.
+    ~PlanePacker();
+    PlanePacker(const PlanePacker &) = delete;
+    PlanePacker &operator=(const PlanePacker &) = delete;
+
+    // A plane's runs, waiting for its window; planes are asked for in writing order (a plane
+    // skipped is passed by). Null for a plane not in the list or one that could not be packed.
+    const PackedPlanes::Plane *runsOf(const BlkImgChannel &plane);
+
+private:
+    // Where the window after the one ending at `from` ends.
+    std::size_t windowEnd(std::size_t from) const;
+    // Begins compressing the window after the ready one.
+    void startNext();
+    // Makes the next window the ready one, compressing it here when it was not begun.
+    void advance();
+
+    std::vector<const BlkImgChannel *> planes_;
+    std::int64_t windowBytes_;
+    // The ready window is planes_[readyBegin_, readyEnd_), the next [readyEnd_, nextEnd_).
+    std::size_t readyBegin_ = 0;
+    std::size_t readyEnd_ = 0;
+    std::size_t nextEnd_ = 0;
+    std::unique_ptr<PackedPlanes> ready_;
+    std::unique_ptr<PackedPlanes> next_;
+    std::future<void> pending_;
+};
+
 namespace BlockFileWriter {
 
 // One "BIMG" block: 41 for a plane that is not valid or a block not in the expected state,
 // 40 for an allocated block of the wrong size, 2 without memory, 42 when compression fails.
-// The runs come from `packed` when it holds the plane.
+// The runs come from `packer` when it holds the plane.
 std::int32_t writePlane(File &file, BlkImgChannel &plane, std::int32_t channel,
-                        const PackedPlanes *packed = nullptr);
+                        PlanePacker *packer = nullptr);
 // The four colour planes of a layer (channels 0..3); 20 for a set that is not of a colour kind.
-std::int32_t writeBlkImgBGRA8(File &file, BlkPlanes &planes, const PackedPlanes *packed = nullptr);
+std::int32_t writeBlkImgBGRA8(File &file, BlkPlanes &planes, PlanePacker *packer = nullptr);
 // Every plane of an extra set (channels 16 + n); 20 for a set that is not 8-bit.
-std::int32_t writeBlkImgExt8(File &file, BlkPlanes &planes, const PackedPlanes *packed = nullptr);
+std::int32_t writeBlkImgExt8(File &file, BlkPlanes &planes, PlanePacker *packer = nullptr);
 // A mask's plane (channel 0): 3 without image, 20 for another kind of mask or plane set.
 std::int32_t writeBlkImgA8(File &file, Mask &mask);
 

@@ -7,6 +7,7 @@
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/planeBlocks_p.h"
 #include "core/paper/masks/mask.h"
+#include "platform/workerPool.h"
 #include "support/textureFixture.h"
 
 #include <gtest/gtest.h>
@@ -300,30 +301,68 @@ TEST_F(PaperFileLayout, EmptyPlanesAreUniformRunsAndFullPlanesRunsOf32Blocks) {
 }
 
 // A layer's planes may be packed ahead of its writing, all, some (a large layer past the
-// bound of what is held) or none: the bytes written are the same.
-TEST_F(PaperFileLayout, PlanesPackedAheadWriteTheSameBytes) {
+// bound of what is held) or none, in windows of any size, the next window compressed on a
+// thread of its own while the one before is written, or each when it is reached: the bytes
+// written are the same.
+class PaperFileParallelWrite : public PaperFileLayout {};
+
+TEST_F(PaperFileParallelWrite, PlanesPackedAheadWriteTheSameBytes) {
     ASSERT_TRUE(paper.setSize({640, 640}));
     LayerBase &layer = *paper.layers().at(0);
     paintPlanes(*layer.image(), {0, 0, 640, 400}, 7);
     ASSERT_TRUE(layer.createExtraPlanes());
     paintPlanes(*layer.extraPlanes(), {40, 40, 300, 300}, 8);
-    const auto written = [&](const std::vector<std::int32_t> &held) {
+    const auto written = [&](const std::vector<std::int32_t> &held, std::int64_t window) {
         std::vector<const BlkImgChannel *> planes;
         for (const std::int32_t i : held)
             planes.push_back(i < 4 ? layer.image()->plane(i) : layer.extraPlanes()->plane(i - 4));
-        PackedPlanes packed;
-        packed.pack(planes);
+        PlanePacker packer(planes, window);
         const std::string name = "layer" + std::to_string(held.size()) + ".bin";
         {
             File file(dir.file(name), File::ModeCreate | File::ModeWrite);
-            EXPECT_EQ(BlockFileWriter::writeLayer(file, layer, &packed), 0);
+            EXPECT_EQ(BlockFileWriter::writeLayer(file, layer, &packer), 0);
         }
         return readFileBytes(dir.file(name));
     };
-    const std::string plain = written({});
+    const std::string plain = written({}, PlanePacker::kWindowBytes);
     EXPECT_GT(plain.size(), 1000u);
-    EXPECT_EQ(written({0, 1, 2, 3, 4, 5}), plain);
-    EXPECT_EQ(written({1, 3, 4}), plain);
+    struct Case {
+        const char *name;
+        std::vector<std::int32_t> held;
+        std::int64_t window;
+    };
+    const Case cases[] = {
+        {"every plane, one window", {0, 1, 2, 3, 4, 5}, PlanePacker::kWindowBytes},
+        {"every plane, a window each", {0, 1, 2, 3, 4, 5}, 1},
+        {"every plane, windows of two", {0, 1, 2, 3, 4, 5}, 400 * 1024},
+        {"some planes", {1, 3, 4}, PlanePacker::kWindowBytes},
+        {"some planes, a window each", {1, 3, 4}, 1},
+    };
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        ScopedThreadCount pool(threads);
+        for (const Case &c : cases)
+            EXPECT_EQ(written(c.held, c.window), plain) << c.name << ", " << threads << " threads";
+    }
+}
+
+// Several layers saved whole on several threads give the file saved on one.
+TEST_F(PaperFileParallelWrite, EveryThreadCountSavesTheSameFile) {
+    ASSERT_TRUE(paper.setSize({700, 450}));
+    for (std::uint8_t seed = 1; seed <= 4; ++seed) {
+        LayerDesc desc;
+        desc.rect = Box{0, 0, 700, 450};
+        desc.name = "layer" + std::to_string(seed);
+        const std::int32_t at = addOnTop(desc);
+        paintPlanes(*paper.layers().at(at)->image(), Box{0, 0, 700, 90 * seed}, seed);
+    }
+    std::string one;
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{3}, std::size_t{8}}) {
+        ScopedThreadCount pool(threads);
+        const std::string bytes = saved(PaperContent::kLayers);
+        if (one.empty())
+            one = bytes;
+        EXPECT_EQ(bytes, one) << threads << " threads";
+    }
 }
 
 TEST_F(PaperFileLayout, NamesGridAndGuidesAreStoredAsRecorded) {
