@@ -9,14 +9,6 @@
 
 namespace morvane {
 
-namespace {
-
-Point pointOf(const QPointF &p) {
-    return {static_cast<int>(p.x()), static_cast<int>(p.y())};
-}
-
-} // namespace
-
 FltPartArea::FltPartArea(QWidget *parent, Size size) : QWidget(parent) {
     setFixedSize(size.w, size.h);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -53,19 +45,19 @@ void FltPartArea::paintEvent(QPaintEvent *) {
 }
 
 void FltPartArea::mousePressEvent(QMouseEvent *e) {
-    parts.dispatchMouse(UIMouse::of(*e, pointOf(e->position())));
+    parts.dispatchMouse(UIMouse::of(*e));
 }
 
 void FltPartArea::mouseReleaseEvent(QMouseEvent *e) {
-    parts.dispatchMouse(UIMouse::of(*e, pointOf(e->position())));
+    parts.dispatchMouse(UIMouse::of(*e));
 }
 
 void FltPartArea::mouseMoveEvent(QMouseEvent *e) {
-    parts.dispatchMouse(UIMouse::of(*e, pointOf(e->position())));
+    parts.dispatchMouse(UIMouse::of(*e));
 }
 
 void FltPartArea::wheelEvent(QWheelEvent *e) {
-    parts.dispatchMouse(UIMouse::of(*e, pointOf(e->position())));
+    parts.dispatchMouse(UIMouse::of(*e));
     e->accept();
 }
 

@@ -3,6 +3,7 @@
 #include "core/paper/shapes/threePointArc.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/view/zarelView.h"
+#include "platform/virtualKeys.h"
 
 #include <QCursor>
 #include <QImage>
@@ -17,11 +18,6 @@ namespace morvane {
 namespace {
 
 std::map<const CZarelView *, std::unique_ptr<AreaOutline>> gOutlines;
-
-constexpr std::uint32_t kVkBack = 0x08;
-constexpr std::uint32_t kVkReturn = 0x0D;
-constexpr std::uint32_t kVkEscape = 0x1B;
-constexpr std::uint32_t kVkSpace = 0x20;
 
 ViewInputHost *inputHost() {
     return CZarelView::services().host;
@@ -327,10 +323,10 @@ bool AreaOutline::keyDown(std::uint32_t vk) {
     if (!polygonOpen() && !buttonDown)
         return false;
     switch (vk) {
-    case kVkBack:
+    case vk::kBack:
         removeLastVertex(cursorPoint(view_));
         return true;
-    case kVkReturn: {
+    case vk::kReturn: {
         // A polygon ends at its last fixed vertex; a drag where the pointer last was (the
         // points of a box or an ellipse are its outline, not the pointer's).
         bool done = false;
@@ -344,12 +340,12 @@ bool AreaOutline::keyDown(std::uint32_t vk) {
         callEndReset(view_);
         return true;
     }
-    case kVkSpace:
+    case vk::kSpace:
         callCommit(view_, anchor, current);
         endOutline();
         callEndReset(view_);
         return true;
-    case kVkEscape: {
+    case vk::kEscape: {
         endOutline();
         if ((view_.inputFlags & CZarelView::kRepaintAtEnd) != 0 || buttonDown) {
             const std::int32_t button =

@@ -14,6 +14,7 @@
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
 #include "gui/view/zarelView.h"
+#include "platform/virtualKeys.h"
 
 #include <QImage>
 #include <QMenu>
@@ -30,8 +31,6 @@ namespace morvane {
 namespace {
 
 using namespace ToolCommon;
-
-constexpr std::uint32_t kVkEscape = 0x1B;
 
 std::map<const CZarelView *, std::unique_ptr<LayerToolState>> gStates;
 ToolOptionRows *gOptionRows = nullptr;
@@ -200,7 +199,7 @@ bool hover(CZarelView &view, std::uint32_t keys, Point point) {
 bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
     const std::int32_t sub = LayerTools::subOf(view);
     if (sub <= LayerSub::kTrim) {
-        if (key != kVkEscape || (view.inputFlags & CZarelView::kLeftDown) == 0)
+        if (key != vk::kEscape || (view.inputFlags & CZarelView::kLeftDown) == 0)
             return false;
         if (sub == LayerSub::kTrim)
             showTrimPageRows();

@@ -11,6 +11,7 @@
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon_p.h"
+#include "platform/virtualKeys.h"
 
 #include <QMenu>
 #include <QMessageBox>
@@ -23,10 +24,6 @@ namespace {
 
 using namespace ToolCommon;
 
-constexpr std::uint32_t kVkReturn = 0x0D;
-constexpr std::uint32_t kVkEscape = 0x1B;
-constexpr std::uint32_t kVkLeft = 0x25;
-constexpr std::uint32_t kVkDown = 0x28;
 constexpr std::int32_t kLayerMenuBase = 1050;
 
 bool movesLayer(std::int32_t sub) {
@@ -427,13 +424,13 @@ bool moveRelease(CZarelView &view, std::int32_t sub, const Point *point) {
 bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
     LayerToolState &s = LayerToolState::of(view);
     if (s.pressing) {
-        if (key != kVkEscape)
+        if (key != vk::kEscape)
             return false;
         endMove(view);
         view.endButton(CZarelView::kLeft, 0, nullptr);
         return true;
     }
-    const bool arrow = key >= kVkLeft && key <= kVkDown;
+    const bool arrow = key >= vk::kLeft && key <= vk::kDown;
     // The arrow that enters the key move moves by one pixel, Shift or not.
     const bool entering = !s.keyMove;
     if (entering) {
@@ -453,16 +450,16 @@ bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
         s.keyMove = true;
         s.offset = {};
         holdSubMode(view);
-    } else if (key == kVkReturn) {
+    } else if (key == vk::kReturn) {
         return commitMove(view, sub, s.offset) || true;
-    } else if (key == kVkEscape) {
+    } else if (key == vk::kEscape) {
         endMove(view);
         return true;
     } else if (!arrow) {
         return false;
     }
     static constexpr Point kSteps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-    const Point step = kSteps[key - kVkLeft];
+    const Point step = kSteps[key - vk::kLeft];
     const std::int32_t k = !entering && shiftDown() ? 10 : 1;
     applyOffset(view, sub, {s.offset.x + step.x * k, s.offset.y + step.y * k});
     return true;

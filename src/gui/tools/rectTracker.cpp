@@ -8,6 +8,7 @@
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon_p.h"
+#include "platform/virtualKeys.h"
 
 #include <QMenu>
 
@@ -18,13 +19,6 @@ namespace morvane {
 namespace {
 
 using namespace ToolCommon;
-
-constexpr std::uint32_t kVkReturn = 0x0D;
-constexpr std::uint32_t kVkEscape = 0x1B;
-constexpr std::uint32_t kVkLeft = 0x25;
-constexpr std::uint32_t kVkUp = 0x26;
-constexpr std::uint32_t kVkRight = 0x27;
-constexpr std::uint32_t kVkDown = 0x28;
 
 // The box in whole paper pixels becomes the tracker's rectangle and shows in the options
 // window's rows.
@@ -41,16 +35,16 @@ void publish(CZarelView &view) {
 
 bool arrowStep(std::uint32_t key, Point &step) {
     switch (key) {
-    case kVkLeft:
+    case vk::kLeft:
         step = {-1, 0};
         return true;
-    case kVkUp:
+    case vk::kUp:
         step = {0, -1};
         return true;
-    case kVkRight:
+    case vk::kRight:
         step = {1, 0};
         return true;
-    case kVkDown:
+    case vk::kDown:
         step = {0, 1};
         return true;
     default:
@@ -264,11 +258,11 @@ bool trackerRelease(CZarelView &view, const Point *) {
 
 bool trackerKey(CZarelView &view, std::uint32_t key) {
     LayerToolState &s = LayerToolState::of(view);
-    if (key == kVkReturn) {
+    if (key == vk::kReturn) {
         cropToTracker(view);
         return endRectTracker(view, true) || true;
     }
-    if (key == kVkEscape)
+    if (key == vk::kEscape)
         return endRectTracker(view, true) || true;
     Point step;
     if (!arrowStep(key, step) || !s.frameShown)

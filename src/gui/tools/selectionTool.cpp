@@ -10,6 +10,7 @@
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
+#include "platform/virtualKeys.h"
 
 #include <vector>
 
@@ -135,15 +136,14 @@ bool selectHover(CZarelView &view, std::uint32_t keys, Point point) {
 
 // The arrow keys move the selection by one pixel while no outline is being drawn.
 bool selectKeyDown(CZarelView &view, std::uint32_t key, std::int32_t repeat, std::uint32_t data) {
-    constexpr std::uint32_t kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
     const bool idle = (view.inputFlags & (CZarelView::kLeftDown | CZarelView::kRightDown |
                                           CZarelView::kMiddleDown | CZarelView::kToolState)) == 0 &&
                       !AreaOutline::of(view).polygonOpen();
-    if (idle && key >= kLeft && key <= kDown) {
-        const Point step = key == kLeft    ? Point{-1, 0}
-                           : key == kUp    ? Point{0, -1}
-                           : key == kRight ? Point{1, 0}
-                                           : Point{0, 1};
+    if (idle && key >= vk::kLeft && key <= vk::kDown) {
+        const Point step = key == vk::kLeft    ? Point{-1, 0}
+                           : key == vk::kUp    ? Point{0, -1}
+                           : key == vk::kRight ? Point{1, 0}
+                                               : Point{0, 1};
         DocSender *doc = AreaTools::senderOf(view);
         if (doc == nullptr || !paperHasSelection(view) || !editable(*doc, kFolderOk))
             return true;

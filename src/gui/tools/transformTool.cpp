@@ -15,6 +15,7 @@
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/transformPreview.h"
+#include "platform/virtualKeys.h"
 
 #include <cmath>
 
@@ -24,10 +25,6 @@ namespace {
 
 using namespace ToolCommon;
 
-constexpr std::uint32_t kVkReturn = 0x0D;
-constexpr std::uint32_t kVkEscape = 0x1B;
-constexpr std::uint32_t kVkLeft = 0x25;
-constexpr std::uint32_t kVkDown = 0x28;
 constexpr ToolPair kTransformTool{Mode::kLayerTools, LayerSub::kTransform};
 
 // The last committed transform, for repeating it on another target (program-wide).
@@ -394,9 +391,9 @@ bool resetTransform(CZarelView &view) {
 
 bool transformKey(CZarelView &view, std::uint32_t key) {
     LayerToolState &s = LayerToolState::of(view);
-    if (key == kVkReturn)
+    if (key == vk::kReturn)
         return commitTransform(view, -1) || true;
-    if (key == kVkEscape) {
+    if (key == vk::kEscape) {
         if (s.zone != FrameZone::kNone) {
             transformRelease(view, nullptr);
             view.endButton(CZarelView::kLeft, 0, nullptr);
@@ -404,20 +401,20 @@ bool transformKey(CZarelView &view, std::uint32_t key) {
         }
         return resetTransform(view) || true;
     }
-    if (key < kVkLeft || key > kVkDown || !s.frameShown)
+    if (key < vk::kLeft || key > vk::kDown || !s.frameShown)
         return false;
     static constexpr Point kSteps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-    const Point step = kSteps[key - kVkLeft];
+    const Point step = kSteps[key - vk::kLeft];
     const std::int32_t k = shiftDown() ? 10 : 1;
     return nudgeTransform(view, step.x * k, step.y * k);
 }
 
 bool transformAltKey(CZarelView &view, std::uint32_t key) {
     LayerToolState &s = LayerToolState::of(view);
-    if (key < kVkLeft || key > kVkDown || !s.frameShown || freeEdit(s))
+    if (key < vk::kLeft || key > vk::kDown || !s.frameShown || freeEdit(s))
         return false;
     static constexpr Point kSteps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-    const Point step = kSteps[key - kVkLeft];
+    const Point step = kSteps[key - vk::kLeft];
     const float k = shiftDown() ? 10.0f : 1.0f;
     FrameEdit::resizeBySteps(s.paper, step.x * k, step.y * k);
     showSettled(view);

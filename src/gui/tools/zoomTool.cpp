@@ -6,6 +6,7 @@
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
+#include "platform/virtualKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,11 +222,10 @@ bool zoomRightRelease(CZarelView &view, std::uint32_t, const Point *p) {
 }
 
 bool zoomKeyDown(CZarelView &view, std::uint32_t key, std::int32_t repeat, std::uint32_t data) {
-    constexpr std::uint32_t kVkSpace = 0x20;
     const std::uint32_t areaButton =
         freeRole(true) ? CZarelView::kRightDown : CZarelView::kLeftDown;
     if ((view.inputFlags & CZarelView::kPressing) == 0 && (view.inputFlags & areaButton) != 0 &&
-        key != kVkSpace)
+        key != vk::kSpace)
         return outlineKeyDown(view, key, repeat, data);
     return false;
 }

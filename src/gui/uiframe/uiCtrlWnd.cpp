@@ -57,10 +57,6 @@ bool partsSeeKey(int key) {
     }
 }
 
-Point pointOf(const QPointF &p) {
-    return {static_cast<int>(p.x()), static_cast<int>(p.y())};
-}
-
 } // namespace
 
 void initToolWndResources() {
@@ -126,19 +122,19 @@ void UIClientArea::mouseInput(const UIMouse &mouse, const char *what) {
 }
 
 void UIClientArea::mousePressEvent(QMouseEvent *e) {
-    mouseInput(UIMouse::of(*e, pointOf(e->position())), "WM_BUTTONDOWN");
+    mouseInput(UIMouse::of(*e), "WM_BUTTONDOWN");
 }
 
 void UIClientArea::mouseDoubleClickEvent(QMouseEvent *e) {
-    mouseInput(UIMouse::of(*e, pointOf(e->position())), "WM_BUTTONDBLCLK");
+    mouseInput(UIMouse::of(*e), "WM_BUTTONDBLCLK");
 }
 
 void UIClientArea::mouseReleaseEvent(QMouseEvent *e) {
-    mouseInput(UIMouse::of(*e, pointOf(e->position())), "WM_BUTTONUP");
+    mouseInput(UIMouse::of(*e), "WM_BUTTONUP");
 }
 
 void UIClientArea::mouseMoveEvent(QMouseEvent *e) {
-    const UIMouse mouse = UIMouse::of(*e, pointOf(e->position()));
+    const UIMouse mouse = UIMouse::of(*e);
     window_.guarded("WM_MOUSEMOVE", [&] {
         window_.showHintAt(mouse);
         if (ToolTips *tips = window_.toolTips())
@@ -156,7 +152,7 @@ void UIClientArea::mouseMoveEvent(QMouseEvent *e) {
 }
 
 void UIClientArea::wheelEvent(QWheelEvent *e) {
-    const UIMouse wheel = UIMouse::of(*e, pointOf(e->position()));
+    const UIMouse wheel = UIMouse::of(*e);
     window_.guarded("WM_MOUSEWHEEL", [&] { return window_.parts.dispatchMouse(wheel); });
     e->accept();
 }

@@ -34,6 +34,22 @@ UIMouse UIMouse::of(const QWheelEvent &event, const Point &pos) {
             event.modifiers(), pos,          event.angleDelta().y()};
 }
 
+namespace {
+
+Point pointOf(const QPointF &p) {
+    return {static_cast<int>(p.x()), static_cast<int>(p.y())};
+}
+
+} // namespace
+
+UIMouse UIMouse::of(const QMouseEvent &event) {
+    return of(event, pointOf(event.position()));
+}
+
+UIMouse UIMouse::of(const QWheelEvent &event) {
+    return of(event, pointOf(event.position()));
+}
+
 UIKey UIKey::of(const QKeyEvent &event) {
     return {event.key(), event.modifiers(), event.isAutoRepeat()};
 }

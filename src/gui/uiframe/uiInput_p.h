@@ -26,6 +26,9 @@ struct UIMouse {
 
     static UIMouse of(const QMouseEvent &event, const Point &pos);
     static UIMouse of(const QWheelEvent &event, const Point &pos);
+    // At the event's own position, truncated to whole pixels.
+    static UIMouse of(const QMouseEvent &event);
+    static UIMouse of(const QWheelEvent &event);
     // Inputs made by the program itself (a pop-up's own press, tests).
     static UIMouse press(Qt::MouseButton b, const Point &p, Qt::KeyboardModifiers m = {}) {
         return {Kind::kPress, b, b, m, p, 0};

@@ -14,7 +14,7 @@
 #include "core/fileio/clipSourceFixture.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/clipboard/clipboardImage_p.h"
-#include "gui/clipboard/cmdMngrPasteSender_p.h"
+#include "gui/clipboard/cmdMngrPasteSender.h"
 #include "gui/clipboard/pasteAlphaDialog_p.h"
 #include "gui/fileio/clipFormats.h"
 #include "support/liveContext.h"

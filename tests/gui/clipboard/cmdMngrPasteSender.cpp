@@ -1,4 +1,4 @@
-#include "gui/clipboard/cmdMngrPasteSender_p.h"
+#include "gui/clipboard/cmdMngrPasteSender.h"
 
 #include "core/base/bmp.h"
 #include "core/cmd/docCmdMngr.h"

@@ -7,9 +7,10 @@ namespace morvane {
 class CmdContext;
 class DocCmdMngr;
 
-// Sends the paste commands straight to a command manager: the image-carrying bodies of
-// layouts 1, 2 and 3 (head, parts, bitmap info; the pixel rows as the extra data) for a new
-// layer (layer code 16) or a new paper (paper codes 1 and 3).
+// Sends the paste commands straight to a command manager, as the document's sender sends them
+// through its document: the image-carrying bodies of layouts 1, 2 and 3 (head, parts, bitmap info;
+// the pixel rows as the extra data) for a new layer (layer code 16) or a new paper (paper codes 1
+// and 3).
 class CmdMngrPasteSender final : public ClipPasteSender {
 public:
     CmdMngrPasteSender(DocCmdMngr &manager, const CmdContext &live)
