@@ -129,9 +129,8 @@ std::int32_t fill(CmdMngr &manager, const CmdParam &command, const FillCommandBo
     // A fill that left the layer as it was (protected channels) has nothing to put back.
     if (undo.layerIndex < 0)
         undo.rect = Box{};
-    info.layer = std::visit(LayerOf{}, body);
     info.rect = undo.rect;
-    info.obj1 = std::make_unique<FillUndoData>(std::move(undo));
+    info.change = undoChange::FilledPixels{std::visit(LayerOf{}, body), std::move(undo)};
     return fileUndo(manager, info);
 }
 

@@ -134,10 +134,8 @@ std::int32_t runFilter(CmdMngr &manager, const CmdParam &command, const FilterBo
     if (manager.layerCache().cachedLayer() == row)
         manager.layerCache().invalidate();
     manager.setChangedRect(rect);
-    info.layer = row;
-    info.mask = maskIndex;
+    info.change = undoChange::ReplacedLayer{row, std::move(old)};
     info.rect = rect;
-    info.obj1 = std::move(old);
     return fileUndo(manager, info);
 }
 

@@ -89,7 +89,7 @@ std::int32_t newLayerCommand(CmdMngr &manager, CmdParam &command) {
     run.layers.renumber();
     run.paper.setCurrentLayer(row, false);
     run.setUnchanged(newLayerShowsNothing(run.layers, row, desc));
-    run.info.layer = row;
+    run.info.change = undoChange::AddedLayer{row};
     run.markStale(LayerCommandRun::Stale::From, row);
     return run.finish({}, true);
 }
@@ -146,10 +146,10 @@ std::int32_t setAttributes(CmdMngr &manager, CmdParam &command,
     if ((clippedBefore || layer->clipped()) && clippingBaseRect(run.paper, index, base))
         rect = unite(rect, base);
 
-    run.info.layer = index;
-    run.info.obj1 = std::make_unique<LayerAttrs>(oldAttrs);
-    if (oldName != layer->name())
-        run.info.obj2 = std::make_unique<std::string>(oldName);
+    // The name goes to the record only when the command changed it.
+    run.info.change = undoChange::ChangedAttributes{
+        index, oldAttrs,
+        oldName != layer->name() ? std::make_unique<std::string>(oldName) : nullptr};
     return run.finish(rect, false);
 }
 

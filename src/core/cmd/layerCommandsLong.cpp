@@ -20,8 +20,7 @@ using Stale = LayerCommandRun::Stale;
 // Every replacement of one layer ends alike: the old layer to the record, the cache.
 std::int32_t replaced(LayerCommandRun &run, std::int32_t a, std::unique_ptr<LayerBase> old,
                       const Box &rect, Stale rule) {
-    run.info.layer = a;
-    run.info.obj1 = std::move(old);
+    run.info.change = undoChange::ReplacedLayer{a, std::move(old)};
     run.markStale(rule, a);
     return run.finish(rect, false);
 }
@@ -45,7 +44,12 @@ std::int32_t offsetLayer(CmdMngr &m, const LayerOffsetBody &v) {
     if (!run.layers.offsetLayer(v.layer, v.offset, v.firstOption(), v.copy(), rect, &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.offset = v.offset;
+    if (v.copy()) {
+        // The moved copy is a new layer above the row.
+        run.info.change = undoChange::AddedLayer{v.layer + 1};
+        run.markStale(Stale::Same, v.layer);
+        return run.finish(rect, false);
+    }
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
@@ -61,7 +65,6 @@ std::int32_t resampleLayer(CmdMngr &m, const LayerResampleBody &v) {
     std::unique_ptr<LayerBase> old;
     if (!run.layers.scaleLayer(v.layer, paperSize, v.size, rect, &m.layerCache(), &old))
         return CmdMngr::kFailed;
-    run.info.newSize = v.size;
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
@@ -75,7 +78,6 @@ std::int32_t rotateLayerBy(CmdMngr &m, const LayerValueBody &v) {
     std::unique_ptr<LayerBase> old;
     if (!rotateLayer(run.layers, v.layer, angle, rect, &m.layerCache(), &old))
         return CmdMngr::kFailed;
-    run.info.value = static_cast<std::int32_t>(v.value);
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
@@ -89,7 +91,6 @@ std::int32_t quarterTurn(CmdMngr &m, const LayerKindBody &v) {
     std::unique_ptr<LayerBase> old;
     if (!quarterTurnLayer(run.layers, v.layer, turns, &m.layerCache(), rect, &old))
         return CmdMngr::kFailed;
-    run.info.value = v.kind;
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
@@ -101,7 +102,6 @@ std::int32_t refillLayer(CmdMngr &m, const LayerValueBody &v) {
     if (!run.layers.clearLayer(v.layer, v.value, &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.value = static_cast<std::int32_t>(v.value);
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
@@ -114,9 +114,7 @@ std::int32_t setLayerColor(CmdMngr &m, const LayerValueBody &v) {
     const Box rect = imageRectOf(run.paper, v.layer);
     const std::uint32_t old = layer->color();
     layer->setColor(v.value);
-    run.info.layer = v.layer;
-    run.info.value = static_cast<std::int32_t>(v.value);
-    run.info.oldValue = static_cast<std::int32_t>(old);
+    run.info.change = undoChange::Recoloured{v.layer, old, v.value};
     run.markStale(Stale::Same, v.layer);
     return run.finish(rect, false);
 }
@@ -136,11 +134,16 @@ std::int32_t mergeLayers(CmdMngr &m, const LayerKindBody &v) {
     if (result < 0)
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(result, false);
-    run.info.layer = v.layer;
-    run.info.second = lower;
-    if (upperOld)
-        run.info.obj1 = std::move(upperOld);
-    run.info.obj2 = std::move(lowerOld);
+    // Merging into the lower layer removes the upper one (kind 0), keeps it (1) or leaves it
+    // empty (2).
+    if (kind == 0)
+        run.info.change =
+            undoChange::MergedLayers{lower, std::move(lowerOld), v.layer, std::move(upperOld)};
+    else if (kind == 1)
+        run.info.change = undoChange::ReplacedLayer{lower, std::move(lowerOld)};
+    else
+        run.info.change =
+            undoChange::ReplacedPair{lower, std::move(lowerOld), v.layer, std::move(upperOld)};
     run.markStale(Stale::From, lower);
     return run.finish(rect, false);
 }
@@ -167,7 +170,6 @@ std::int32_t convertLayer(CmdMngr &m, const LayerKindBody &v) {
     run.layers.renumber();
     if (converted == LayerList::kNotNested)
         return CmdMngr::kBadParameter;
-    run.info.value = type;
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 
@@ -193,10 +195,7 @@ std::int32_t moveToLevel(CmdMngr &m, const LayerPlaceBody &v) {
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
-    run.info.layer = v.layer;
-    run.info.second = moved;
-    run.info.oldValue = oldDepth;
-    run.info.value = v.depth;
+    run.info.change = undoChange::MovedLayer{v.layer, moved, true, oldDepth, v.depth};
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
@@ -232,10 +231,7 @@ std::int32_t moveFolder(CmdMngr &m, const LayerPlaceBody &v) {
         return CmdMngr::kBadParameter;
     }
     run.paper.setCurrentLayer(target < from ? result : result - members, false);
-    run.info.layer = from;
-    run.info.second = result;
-    run.info.depths = (oldDepth & 0xFFFF) | (std::int32_t{v.depth} << 16);
-    run.info.count = members;
+    run.info.change = undoChange::MovedFolder{from, result, members, oldDepth, v.depth};
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
@@ -259,9 +255,9 @@ std::int32_t setFolderLevel(CmdMngr &m, const LayerPlaceBody &v) {
     if (set == LayerList::kNotNested)
         return CmdMngr::kBadParameter;
     run.setUnchanged(true);
-    run.info.layer = v.layer;
-    run.info.depths = (oldDepth & 0xFFFF) | (std::int32_t{v.depth} << 16);
-    run.info.count = v.members;
+    // The folder and its members.
+    run.info.change =
+        undoChange::ShiftedDepths{v.layer, v.members + 1, std::int32_t{v.depth} - oldDepth};
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
@@ -275,10 +271,7 @@ std::int32_t offsetFolder(CmdMngr &m, const LayerOffsetBody &v) {
         run.layers.moveFolderContents(v.layer, v.offset, rect, replacedLayers.get());
     if (rows < 0)
         return CmdMngr::kFailed;
-    run.info.layer = v.layer;
-    run.info.count = rows - 1;
-    run.info.offset = v.offset;
-    run.info.obj1 = std::move(replacedLayers);
+    run.info.change = undoChange::ExchangedRun{v.layer, std::move(replacedLayers)};
     run.markStale(Stale::From, v.layer);
     return run.finish(rect.w > 0 && rect.h > 0 ? rect : LayerCommandRun::kTokenRect, false);
 }

@@ -34,15 +34,17 @@ void reloadIfCurrent(CmdMngr &m, std::int32_t maskIndex) {
     m.paper().loadDrawMask(maskIndex, m.layerCache(), &whole);
 }
 
-// A layer replaced together with its mask: both old objects go to the record.
+// A layer replaced together with its mask: both old objects go to the record. A moved copy
+// is a new layer above the row, and only the mask was replaced.
 std::int32_t fileLayerAndMask(CmdMngr &m, LayerCommandRun &run, const LayerOffsetBody &v,
                               std::unique_ptr<LayerBase> old, std::unique_ptr<Mask> oldMask,
                               const Box &rect) {
-    run.info.layer = v.layer;
-    run.info.offset = v.offset;
-    run.info.mask = v.other;
-    run.info.obj1 = std::move(old);
-    run.info.obj2 = std::move(oldMask);
+    undoChange::OldMask mask{v.other, std::move(oldMask)};
+    if (run.info.op == kLayerOpOffsetMaskCopy)
+        run.info.change = undoChange::AddedLayerAndMask{v.layer + 1, std::move(mask)};
+    else
+        run.info.change =
+            undoChange::ReplacedLayerAndMask{v.layer, std::move(old), std::move(mask)};
     run.markStale(Stale::Same, v.layer);
     reloadIfCurrent(m, v.other);
     return run.finish(rect, false);
@@ -123,12 +125,8 @@ std::int32_t offsetFolderPart(CmdMngr &m, const LayerOffsetBody &v) {
         run.layers.swapLayerRun(v.layer + 1, *replacedLayers);
         return CmdMngr::kFailed;
     }
-    run.info.layer = v.layer;
-    run.info.mask = v.other;
-    run.info.count = count;
-    run.info.offset = v.offset;
-    run.info.obj1 = std::move(replacedLayers);
-    run.info.obj2 = std::move(oldMask);
+    run.info.change = undoChange::ExchangedRunAndMask{
+        v.layer, count, std::move(replacedLayers), {v.other, std::move(oldMask)}};
     run.markStale(Stale::From, v.layer);
     reloadIfCurrent(m, v.other);
     return run.finish(rect, false);
@@ -146,9 +144,7 @@ std::int32_t maskIntoPlane(CmdMngr &m, const LayerValueBody &v) {
     if (!loadMaskIntoLayer(run.layers, v.layer, *mask, static_cast<std::int32_t>(v.value), rect,
                            &old))
         return CmdMngr::kFailed;
-    run.info.layer = v.layer;
-    run.info.mask = v.other;
-    run.info.obj1 = std::move(old);
+    run.info.change = undoChange::ReplacedAlphaPlane{v.layer, std::move(old)};
     run.markStale(Stale::From, v.layer);
     return run.finish(rect, false);
 }
@@ -176,9 +172,7 @@ std::int32_t changePlane(CmdMngr &m, std::int32_t a, bool invert, std::uint8_t v
         return CmdMngr::kFailed;
     }
     layer->updateThumbnail(rect);
-    run.info.layer = a;
-    run.info.value = value;
-    run.info.obj1 = std::move(saved);
+    run.info.change = undoChange::ReplacedAlphaPlane{a, std::move(saved)};
     run.markStale(Stale::From, a);
     return run.finish(rect, false);
 }
@@ -207,8 +201,7 @@ std::int32_t colourLayerFromMask(CmdMngr &m, const LayerKindBody &v) {
     if (row < 0)
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.layer = row;
-    run.info.mask = v.other;
+    run.info.change = undoChange::AddedLayer{row};
     run.markStale(Stale::From, row);
     return run.finish(mask->hasImage() ? mask->rect() : LayerCommandRun::kTokenRect, false);
 }

@@ -67,8 +67,7 @@ std::int32_t setTexture(CmdMngr &manager, const CmdParam &command, const LayerTe
         const Size size = run.paper.size();
         rect = {0, 0, size.w, size.h};
     }
-    run.info.layer = index;
-    run.info.obj1 = std::move(previous);
+    run.info.change = undoChange::Retextured{index, std::move(previous)};
     return run.finish(rect, false);
 }
 

@@ -62,13 +62,11 @@ std::int32_t transformOneLayer(CmdMngr &m, const TransformBody &t, bool withMask
                                        values, rect, &old);
     if (!done)
         return CmdMngr::kFailed;
-    run.info.layer = row;
-    run.info.value = static_cast<std::int32_t>(t.params.interpolation);
-    run.info.obj1 = std::move(old);
-    if (withMask) {
-        run.info.mask = t.params.maskIndex;
-        run.info.obj2 = std::move(oldMask);
-    }
+    if (withMask)
+        run.info.change = undoChange::ReplacedLayerAndMask{
+            row, std::move(old), {t.params.maskIndex, std::move(oldMask)}};
+    else
+        run.info.change = undoChange::ReplacedLayer{row, std::move(old)};
     run.markStale(LayerCommandRun::Stale::Same, row);
     if (withMask)
         reloadDrawMask(m, t.params.maskIndex);
@@ -98,15 +96,12 @@ std::int32_t transformFolderMembers(CmdMngr &m, const TransformBody &t, bool wit
                                         values, rect, &replacedLayers);
     if (n < 0)
         return CmdMngr::kFailed;
-    run.info.layer = folder;
-    run.info.count = members;
-    run.info.value = static_cast<std::int32_t>(t.params.interpolation);
-    if (replacedLayers)
-        run.info.obj1 = std::move(replacedLayers);
     if (withMask) {
-        run.info.mask = t.params.maskIndex;
-        run.info.obj2 = std::move(oldMask);
+        run.info.change = undoChange::ExchangedStoredAndMask{
+            folder, std::move(replacedLayers), {t.params.maskIndex, std::move(oldMask)}};
         reloadDrawMask(m, t.params.maskIndex);
+    } else {
+        run.info.change = undoChange::ExchangedStored{folder, std::move(replacedLayers)};
     }
     run.markStale(LayerCommandRun::Stale::Same, folder);
     return run.finish(rect, false);

@@ -14,18 +14,6 @@ namespace morvane {
 
 using namespace layerUndo;
 
-namespace {
-
-std::int32_t low16(std::int32_t v) {
-    return static_cast<std::int16_t>(v & 0xFFFF);
-}
-
-std::int32_t high16(std::int32_t v) {
-    return static_cast<std::int16_t>((static_cast<std::uint32_t>(v) >> 16) & 0xFFFF);
-}
-
-} // namespace
-
 LayerUndoRecord::LayerUndoRecord(const UndoRecordSetup &setup)
     : UndoRecord(kUndoKindLayer, setup) {}
 
@@ -42,83 +30,11 @@ bool LayerUndoRecord::ownsLayer() const {
         step_);
 }
 
-LayerUndoRecord::Capture LayerUndoRecord::captureOf(std::uint8_t op) {
-    switch (op) {
-    case kLayerOpNew:
-    case kLayerOpDuplicate:
-    case kLayerOpOffsetCopy:
-    case kLayerOpColorFromMask:
-    case kLayerOpFromImage:
-    case kLayerOpNewFromMask:
-        return &LayerUndoRecord::captureAdded;
-    case kLayerOpDelete:
-        return &LayerUndoRecord::captureRemoved;
-    case kLayerOpMove:
-    case kLayerOpMoveToLevel:
-        return &LayerUndoRecord::captureMoved;
-    case kLayerOpOffsetMask:
-    case kLayerOpOffsetPart:
-    case kLayerOpMatrixMask:
-    case kLayerOpCornersMask:
-        return &LayerUndoRecord::captureReplacedWithMask;
-    case kLayerOpOffsetMaskCopy:
-        return &LayerUndoRecord::captureAddedWithMask;
-    case kLayerOpColor:
-        return &LayerUndoRecord::captureRecoloured;
-    case kLayerOpTexture:
-        return &LayerUndoRecord::captureRetextured;
-    case kLayerOpMoveFolder:
-        return &LayerUndoRecord::captureMovedFolder;
-    case kLayerOpFolderLevel:
-        return &LayerUndoRecord::captureShiftedDepths;
-    case kLayerOpReleaseFolder:
-        return &LayerUndoRecord::captureRemovedFolder;
-    case kLayerOpDeleteFolder:
-        return &LayerUndoRecord::captureRemovedRun;
-    case kLayerOpOffsetFolder:
-        return &LayerUndoRecord::captureExchangedRun;
-    case kLayerOpOffsetFolderMask:
-        return &LayerUndoRecord::captureExchangedRunWithMask;
-    case kLayerOpDuplicateFolder:
-        return &LayerUndoRecord::captureInsertedRun;
-    case kLayerOpMergeFolder:
-    case kLayerOpMergeClipGroup:
-    case kLayerOpMergeAll:
-        return &LayerUndoRecord::captureCollapsed;
-    case kLayerOpFolderMatrix:
-    case kLayerOpFolderCorners:
-        return &LayerUndoRecord::captureExchangedStored;
-    case kLayerOpFolderMatrixMask:
-    case kLayerOpFolderCornersMask:
-        return &LayerUndoRecord::captureExchangedStoredWithMask;
-    case kLayerOpMergeRemove:
-        return &LayerUndoRecord::captureMerged;
-    case kLayerOpMergeEmpty:
-        return &LayerUndoRecord::captureReplacedPair;
-    case kLayerOpSplitByMask:
-        return &LayerUndoRecord::captureSplit;
-    case kLayerOpDropPlanes:
-        return &LayerUndoRecord::captureExtraPlanes;
-    case kLayerOpMaskIntoPlane:
-    case kLayerOpFillPlane:
-    case kLayerOpInvertPlane:
-        return &LayerUndoRecord::captureAlphaPlane;
-    case kLayerOpAttributes:
-        return &LayerUndoRecord::captureAttributes;
-    default:
-        break;
-    }
-    // Every other replacement of one layer (an offset in place, the filters) included.
-    if (op == kLayerOpOffset || (op >= kLayerOpResample && op <= kLayerOpFilterLast))
-        return &LayerUndoRecord::captureReplaced;
-    return nullptr;
-}
-
 bool LayerUndoRecord::capture(UndoInfo &info) {
-    const Capture take = captureOf(info.op);
-    // Each capture checks everything before it takes anything from the block: a refused
-    // block keeps its objects for the handler.
-    if (!take || !paper_ || !captureStates(info) || !(this->*take)(info))
+    // Each take checks everything before it takes anything from the change: a refused change
+    // keeps its objects for the handler.
+    if (info.op == 0 || info.op > kLayerOpFilterLast || !paper_ || !captureStates(info) ||
+        !std::visit([this](auto &change) { return take(change); }, info.change))
         return false;
     op_ = info.op;
     // These redraw the whole paper.
@@ -137,234 +53,216 @@ LayerBase *LayerUndoRecord::listedAt(std::int32_t index) const {
     return layers_->at(index);
 }
 
-bool LayerUndoRecord::canHoldMask(const UndoInfo &info) const {
-    return info.obj2.get<Mask>() && masks_->at(info.mask);
+bool LayerUndoRecord::canHoldMask(const undoChange::OldMask &mask) const {
+    return mask.mask && masks_->at(mask.index);
 }
 
-void LayerUndoRecord::holdMask(HeldMask &mask, UndoInfo &info) {
-    mask.index = info.mask;
-    mask.listed = masks_->at(info.mask);
-    mask.owned = info.obj2.take<Mask>();
+void LayerUndoRecord::holdMask(HeldMask &held, undoChange::OldMask &mask) {
+    held.index = mask.index;
+    held.listed = masks_->at(mask.index);
+    held.owned = std::move(mask.mask);
 }
 
-bool LayerUndoRecord::captureAdded(UndoInfo &info) {
-    const std::int32_t index = info.op == kLayerOpDuplicate ? info.second
-                               : (info.op == kLayerOpOffsetCopy || info.op == kLayerOpNewFromMask)
-                                   ? info.layer + 1
-                                   : info.layer;
-    AddedLayer s{index, {}};
-    if (!rememberAt(s.layer, index))
+bool LayerUndoRecord::take(undoChange::AddedLayer &c) {
+    AddedLayer s{c.index, {}};
+    if (!rememberAt(s.layer, s.index))
         return false;
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureAddedWithMask(UndoInfo &info) {
-    AddedLayerAndMask s{info.layer + 1, {}, {}};
-    if (!rememberAt(s.layer, s.index) || !canHoldMask(info))
+bool LayerUndoRecord::take(undoChange::AddedLayerAndMask &c) {
+    AddedLayerAndMask s{c.index, {}, {}};
+    if (!rememberAt(s.layer, s.index) || !canHoldMask(c.mask))
         return false;
-    holdMask(s.mask, info);
+    holdMask(s.mask, c.mask);
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureRemoved(UndoInfo &info) {
-    if (info.layer < 0 || info.layer > layers_->count() || !info.obj1.get<LayerBase>())
+bool LayerUndoRecord::take(undoChange::RemovedLayer &c) {
+    if (c.index < 0 || c.index > layers_->count() || !c.layer)
         return false;
-    RemovedLayer s{info.layer, {info.obj1.take<LayerBase>(), nullptr}};
+    RemovedLayer s{c.index, {std::move(c.layer), nullptr}};
     s.layer.listed = s.layer.owned.get();
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureRemovedFolder(UndoInfo &info) {
-    if (info.layer < 0 || info.layer > layers_->count() || !info.obj1.get<LayerBase>())
+bool LayerUndoRecord::take(undoChange::RemovedFolder &c) {
+    if (c.index < 0 || c.index > layers_->count() || !c.folder)
         return false;
-    RemovedFolder s{info.layer, {info.obj1.take<LayerBase>(), nullptr}, info.count};
+    RemovedFolder s{c.index, {std::move(c.folder), nullptr}, c.members};
     s.layer.listed = s.layer.owned.get();
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureReplaced(UndoInfo &info) {
-    // A merge that keeps the upper layer replaced only the lower one.
-    const bool lowerOnly = info.op == kLayerOpMergeKeep;
-    UndoObject &old = lowerOnly ? info.obj2 : info.obj1;
-    ReplacedLayer s{lowerOnly ? info.second : info.layer, {}};
-    if (!rememberAt(s.layer, s.index) || !old.get<LayerBase>())
+bool LayerUndoRecord::take(undoChange::ReplacedLayer &c) {
+    ReplacedLayer s{c.index, {}};
+    if (!rememberAt(s.layer, s.index) || !c.old)
         return false;
-    s.layer.owned = old.take<LayerBase>();
+    s.layer.owned = std::move(c.old);
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureReplacedWithMask(UndoInfo &info) {
-    ReplacedLayerAndMask s{info.layer, {}, {}};
-    if (!rememberAt(s.layer, s.index) || !info.obj1.get<LayerBase>() || !canHoldMask(info))
+bool LayerUndoRecord::take(undoChange::ReplacedLayerAndMask &c) {
+    ReplacedLayerAndMask s{c.index, {}, {}};
+    if (!rememberAt(s.layer, s.index) || !c.old || !canHoldMask(c.mask))
         return false;
-    s.layer.owned = info.obj1.take<LayerBase>();
-    holdMask(s.mask, info);
+    s.layer.owned = std::move(c.old);
+    holdMask(s.mask, c.mask);
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureMoved(UndoInfo &info) {
-    // A layer moved to another level keeps its depth before and after.
-    if (!listedAt(info.second))
+bool LayerUndoRecord::take(undoChange::MovedLayer &c) {
+    if (!listedAt(c.to))
         return false;
-    step_ = MovedLayer{info.layer, info.second, info.op == kLayerOpMoveToLevel, info.oldValue,
-                       info.value};
+    step_ = c;
     return true;
 }
 
-bool LayerUndoRecord::captureMovedFolder(UndoInfo &info) {
-    if (!listedAt(info.second))
+bool LayerUndoRecord::take(undoChange::MovedFolder &c) {
+    if (!listedAt(c.to))
         return false;
-    step_ =
-        MovedFolder{info.layer, info.second, info.count, low16(info.depths), high16(info.depths)};
+    step_ = c;
     return true;
 }
 
-bool LayerUndoRecord::captureShiftedDepths(UndoInfo &info) {
-    if (info.layer < 0 || info.count < 0 || info.layer + info.count > layers_->count() - 1)
+bool LayerUndoRecord::take(undoChange::ShiftedDepths &c) {
+    if (c.first < 0 || c.rows < 1 || c.first + c.rows > layers_->count())
         return false;
-    step_ = ShiftedDepths{info.layer, info.count + 1, high16(info.depths) - low16(info.depths)};
+    step_ = c;
     return true;
 }
 
-bool LayerUndoRecord::captureRemovedRun(UndoInfo &info) {
-    const std::int32_t cacheRow = std::min(info.layer, layers_->count() - 1);
-    if (cacheRow < 0 || !info.obj1.get<LayerPtrList>())
+bool LayerUndoRecord::take(undoChange::RemovedRun &c) {
+    const std::int32_t cacheRow = std::min(c.first, layers_->count() - 1);
+    if (cacheRow < 0 || !c.removed)
         return false;
-    step_ = RemovedRun{info.layer, info.count, cacheRow, info.obj1.take<LayerPtrList>()};
+    step_ = RemovedRun{c.first, c.extra, cacheRow, std::move(c.removed)};
     return true;
 }
 
-bool LayerUndoRecord::captureInsertedRun(UndoInfo &info) {
-    if (!listedAt(info.layer))
+bool LayerUndoRecord::take(undoChange::InsertedRun &c) {
+    if (!listedAt(c.first))
         return false;
     // The new layers are in the list now: the held set starts empty.
-    step_ = InsertedRun{info.second, info.count, std::make_unique<LayerPtrList>()};
+    step_ = InsertedRun{c.first, c.extra, std::make_unique<LayerPtrList>()};
     return true;
 }
 
-bool LayerUndoRecord::captureExchangedRun(UndoInfo &info) {
-    if (!listedAt(info.layer) || !info.obj1.get<LayerPtrList>())
+bool LayerUndoRecord::take(undoChange::ExchangedRun &c) {
+    if (!listedAt(c.index) || !c.old)
         return false;
-    step_ = ExchangedRun{info.layer, info.obj1.take<LayerPtrList>()};
+    step_ = ExchangedRun{c.index, std::move(c.old)};
     return true;
 }
 
-bool LayerUndoRecord::captureExchangedRunWithMask(UndoInfo &info) {
-    if (!listedAt(info.layer) || !info.obj1.get<LayerPtrList>() || !canHoldMask(info))
+bool LayerUndoRecord::take(undoChange::ExchangedRunAndMask &c) {
+    if (!listedAt(c.index) || !c.old || !canHoldMask(c.mask))
         return false;
-    ExchangedRunAndMask s{info.layer, info.count, info.obj1.take<LayerPtrList>(), {}};
-    holdMask(s.mask, info);
+    ExchangedRunAndMask s{c.index, c.rows, std::move(c.old), {}};
+    holdMask(s.mask, c.mask);
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureExchangedStored(UndoInfo &info) {
-    if (!listedAt(info.layer) || !info.obj1.get<LayerPtrList>())
+bool LayerUndoRecord::take(undoChange::ExchangedStored &c) {
+    if (!listedAt(c.index) || !c.old)
         return false;
-    step_ = ExchangedStored{info.layer, info.obj1.take<LayerPtrList>()};
+    step_ = ExchangedStored{c.index, std::move(c.old)};
     return true;
 }
 
-bool LayerUndoRecord::captureExchangedStoredWithMask(UndoInfo &info) {
-    if (!listedAt(info.layer) || !info.obj1.get<LayerPtrList>() || !canHoldMask(info))
+bool LayerUndoRecord::take(undoChange::ExchangedStoredAndMask &c) {
+    if (!listedAt(c.index) || !c.old || !canHoldMask(c.mask))
         return false;
-    ExchangedStoredAndMask s{info.layer, info.obj1.take<LayerPtrList>(), {}};
-    holdMask(s.mask, info);
+    ExchangedStoredAndMask s{c.index, std::move(c.old), {}};
+    holdMask(s.mask, c.mask);
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureMerged(UndoInfo &info) {
-    // obj2 is the lower layer as it was, obj1 the upper layer the merge removed.
-    MergedLayers s{info.second, {}, info.layer, {}};
-    if (!rememberAt(s.layer, s.index) || !info.obj1.get<LayerBase>() || !info.obj2.get<LayerBase>())
+bool LayerUndoRecord::take(undoChange::MergedLayers &c) {
+    MergedLayers s{c.index, {}, c.upperIndex, {}};
+    if (!rememberAt(s.layer, s.index) || !c.upper || !c.old)
         return false;
-    s.layer.owned = info.obj2.take<LayerBase>();
-    s.upper.owned = info.obj1.take<LayerBase>();
+    s.layer.owned = std::move(c.old);
+    s.upper.owned = std::move(c.upper);
     s.upper.listed = s.upper.owned.get();
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureReplacedPair(UndoInfo &info) {
-    ReplacedPair s{info.second, {}, info.layer, {}};
-    if (!rememberAt(s.layer, s.index) || !info.obj1.get<LayerBase>() ||
-        !info.obj2.get<LayerBase>() || !rememberAt(s.upper, s.upperIndex))
+bool LayerUndoRecord::take(undoChange::ReplacedPair &c) {
+    ReplacedPair s{c.index, {}, c.upperIndex, {}};
+    if (!rememberAt(s.layer, s.index) || !c.upperOld || !c.old ||
+        !rememberAt(s.upper, s.upperIndex))
         return false;
-    s.layer.owned = info.obj2.take<LayerBase>();
-    s.upper.owned = info.obj1.take<LayerBase>();
+    s.layer.owned = std::move(c.old);
+    s.upper.owned = std::move(c.upperOld);
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureSplit(UndoInfo &info) {
-    SplitLayer s{info.layer, {}, {}};
-    if (!rememberAt(s.layer, s.index) || !rememberAt(s.added, s.index + 1) ||
-        !info.obj1.get<LayerBase>())
+bool LayerUndoRecord::take(undoChange::SplitLayer &c) {
+    SplitLayer s{c.index, {}, {}};
+    if (!rememberAt(s.layer, s.index) || !rememberAt(s.added, s.index + 1) || !c.old)
         return false;
-    s.layer.owned = info.obj1.take<LayerBase>();
+    s.layer.owned = std::move(c.old);
     step_ = std::move(s);
     return true;
 }
 
-bool LayerUndoRecord::captureCollapsed(UndoInfo &info) {
-    // Merging everything starts at row 0; its count is the number of layers it merged.
-    const bool all = info.op == kLayerOpMergeAll;
-    const std::int32_t first = all ? 0 : info.layer;
-    const std::int32_t cacheRow = std::min(first, layers_->count() - 1);
-    if (cacheRow < 0 || !info.obj1.get<LayerPtrList>())
+bool LayerUndoRecord::take(undoChange::CollapsedRun &c) {
+    const std::int32_t cacheRow = std::min(c.first, layers_->count() - 1);
+    if (cacheRow < 0 || !c.old)
         return false;
-    step_ = CollapsedRun{first, all ? info.count - 1 : info.count, cacheRow,
-                         info.obj1.take<LayerPtrList>()};
+    step_ = CollapsedRun{c.first, c.extra, cacheRow, std::move(c.old)};
     return true;
 }
 
-bool LayerUndoRecord::captureRecoloured(UndoInfo &info) {
-    LayerBase *layer = listedAt(info.layer);
+bool LayerUndoRecord::take(undoChange::Recoloured &c) {
+    LayerBase *layer = listedAt(c.index);
     if (!layer)
         return false;
-    step_ = Recoloured{info.layer, layer, static_cast<std::uint32_t>(info.oldValue),
-                       static_cast<std::uint32_t>(info.value)};
+    step_ = Recoloured{c.index, layer, c.colourBefore, c.colourAfter};
     return true;
 }
 
-bool LayerUndoRecord::captureRetextured(UndoInfo &info) {
-    LayerBase *layer = listedAt(info.layer);
+bool LayerUndoRecord::take(undoChange::Retextured &c) {
+    LayerBase *layer = listedAt(c.index);
     if (!layer)
         return false;
-    // No texture in the block: the command took the layer's texture away.
-    step_ = Retextured{info.layer, layer, info.obj1.take<PatternParams>()};
+    // No texture in the change: the command took the layer's texture away.
+    step_ = Retextured{c.index, layer, std::move(c.old)};
     return true;
 }
 
-bool LayerUndoRecord::captureExtraPlanes(UndoInfo &info) {
-    LayerBase *layer = listedAt(info.layer);
-    if (!layer || !info.obj1.get<BlkPlaneGA8>())
+bool LayerUndoRecord::take(undoChange::ReplacedExtraPlanes &c) {
+    LayerBase *layer = listedAt(c.index);
+    if (!layer || !c.old)
         return false;
-    step_ = ReplacedExtraPlanes{info.layer, layer, info.obj1.take<BlkPlaneGA8>()};
+    step_ = ReplacedExtraPlanes{c.index, layer, std::move(c.old)};
     return true;
 }
 
-bool LayerUndoRecord::captureAlphaPlane(UndoInfo &info) {
-    LayerBase *layer = listedAt(info.layer);
-    if (!layer || !info.obj1.get<BlkImgChannel>())
+bool LayerUndoRecord::take(undoChange::ReplacedAlphaPlane &c) {
+    LayerBase *layer = listedAt(c.index);
+    if (!layer || !c.old)
         return false;
-    step_ = ReplacedAlphaPlane{info.layer, layer, info.obj1.take<BlkImgChannel>()};
+    step_ = ReplacedAlphaPlane{c.index, layer, std::move(c.old)};
     return true;
 }
 
-bool LayerUndoRecord::captureAttributes(UndoInfo &info) {
-    LayerBase *layer = listedAt(info.layer);
-    if (!layer || !info.obj1.get<LayerAttrs>())
+bool LayerUndoRecord::take(undoChange::ChangedAttributes &c) {
+    LayerBase *layer = listedAt(c.index);
+    if (!layer)
         return false;
-    step_ = ChangedAttributes{info.layer, layer, *info.obj1.get<LayerAttrs>(),
-                              info.obj2.take<std::string>()};
+    step_ = ChangedAttributes{c.index, layer, c.old, std::move(c.oldName)};
     return true;
 }
 

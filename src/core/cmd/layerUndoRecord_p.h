@@ -132,32 +132,6 @@ struct ReplacedLayerAndMask {
     HeldMask mask;
 };
 
-// The command moved one layer from row `from` to row `to`; a move to another level also set
-// its folder depth.
-struct MovedLayer {
-    std::int32_t from = 0;
-    std::int32_t to = 0;
-    bool setsDepth = false;
-    std::int32_t depthBefore = 0;
-    std::int32_t depthAfter = 0;
-};
-
-// The command moved a folder row with the `members` rows that follow it.
-struct MovedFolder {
-    std::int32_t from = 0;
-    std::int32_t to = 0;
-    std::int32_t members = 0;
-    std::int32_t depthBefore = 0;
-    std::int32_t depthAfter = 0;
-};
-
-// The command changed the folder depth of `rows` rows from `first` on by `delta`.
-struct ShiftedDepths {
-    std::int32_t first = 0;
-    std::int32_t rows = 0;
-    std::int32_t delta = 0;
-};
-
 // The command removed `extra` + 1 rows from `first` on (a folder with its members); the
 // record holds them while they are out.
 struct RemovedRun {
@@ -274,6 +248,11 @@ struct ChangedAttributes {
     std::unique_ptr<std::string> name;
 };
 
+// The moves keep their change as it was described.
+using undoChange::MovedFolder;
+using undoChange::MovedLayer;
+using undoChange::ShiftedDepths;
+
 using Step = std::variant<std::monostate, AddedLayer, AddedLayerAndMask, RemovedLayer,
                           RemovedFolder, ReplacedLayer, ReplacedLayerAndMask, MovedLayer,
                           MovedFolder, ShiftedDepths, RemovedRun, InsertedRun, ExchangedRun,
@@ -283,12 +262,8 @@ using Step = std::variant<std::monostate, AddedLayer, AddedLayerAndMask, Removed
 
 } // namespace layerUndo
 
-// Takes back and repeats the layer commands and the filters. What the block hands over:
-// the layer, second row, mask, count, values and depths the operation names; obj1 the removed or
-// replaced layer (a LayerBase), a list of layers (LayerPtrList), a plane (BlkImgChannel), an
-// extra-plane list (BlkPlaneGA8), a texture (PatternParams) or the old attributes (LayerAttrs);
-// obj2 the replaced lower layer of a merge (LayerBase), a replaced mask (Mask) or the old name
-// (std::string). The record keeps the step of its operation's kind (layerUndo::Step).
+// Takes back and repeats the layer commands and the filters. The record keeps the step of the
+// change its command described (layerUndo::Step), with the layers the paper lists at its rows.
 class LayerUndoRecord : public UndoRecord {
 public:
     explicit LayerUndoRecord(const UndoRecordSetup &setup);
@@ -305,40 +280,39 @@ protected:
 private:
     using Slot = layerUndo::Slot;
     using HeldMask = layerUndo::HeldMask;
-    // Takes the step of its kind from the block; false, the block untouched, when the block or
+    // Takes the step of one kind of change; false, the change untouched, when the change or
     // the paper lacks what it needs.
-    using Capture = bool (LayerUndoRecord::*)(UndoInfo &);
-    static Capture captureOf(std::uint8_t op);
-    bool captureAdded(UndoInfo &info);
-    bool captureAddedWithMask(UndoInfo &info);
-    bool captureRemoved(UndoInfo &info);
-    bool captureRemovedFolder(UndoInfo &info);
-    bool captureReplaced(UndoInfo &info);
-    bool captureReplacedWithMask(UndoInfo &info);
-    bool captureMoved(UndoInfo &info);
-    bool captureMovedFolder(UndoInfo &info);
-    bool captureShiftedDepths(UndoInfo &info);
-    bool captureRemovedRun(UndoInfo &info);
-    bool captureInsertedRun(UndoInfo &info);
-    bool captureExchangedRun(UndoInfo &info);
-    bool captureExchangedRunWithMask(UndoInfo &info);
-    bool captureExchangedStored(UndoInfo &info);
-    bool captureExchangedStoredWithMask(UndoInfo &info);
-    bool captureMerged(UndoInfo &info);
-    bool captureReplacedPair(UndoInfo &info);
-    bool captureSplit(UndoInfo &info);
-    bool captureCollapsed(UndoInfo &info);
-    bool captureRecoloured(UndoInfo &info);
-    bool captureRetextured(UndoInfo &info);
-    bool captureExtraPlanes(UndoInfo &info);
-    bool captureAlphaPlane(UndoInfo &info);
-    bool captureAttributes(UndoInfo &info);
+    template <class Change> bool take(Change &) { return false; }
+    bool take(undoChange::AddedLayer &c);
+    bool take(undoChange::AddedLayerAndMask &c);
+    bool take(undoChange::RemovedLayer &c);
+    bool take(undoChange::RemovedFolder &c);
+    bool take(undoChange::ReplacedLayer &c);
+    bool take(undoChange::ReplacedLayerAndMask &c);
+    bool take(undoChange::MovedLayer &c);
+    bool take(undoChange::MovedFolder &c);
+    bool take(undoChange::ShiftedDepths &c);
+    bool take(undoChange::RemovedRun &c);
+    bool take(undoChange::InsertedRun &c);
+    bool take(undoChange::ExchangedRun &c);
+    bool take(undoChange::ExchangedRunAndMask &c);
+    bool take(undoChange::ExchangedStored &c);
+    bool take(undoChange::ExchangedStoredAndMask &c);
+    bool take(undoChange::MergedLayers &c);
+    bool take(undoChange::ReplacedPair &c);
+    bool take(undoChange::SplitLayer &c);
+    bool take(undoChange::CollapsedRun &c);
+    bool take(undoChange::Recoloured &c);
+    bool take(undoChange::Retextured &c);
+    bool take(undoChange::ReplacedExtraPlanes &c);
+    bool take(undoChange::ReplacedAlphaPlane &c);
+    bool take(undoChange::ChangedAttributes &c);
 
-    // The capture checks; each false when the block or the paper lacks what it needs.
+    // The capture checks; each false when the change or the paper lacks what it needs.
     bool rememberAt(Slot &slot, std::int32_t index);
     LayerBase *listedAt(std::int32_t index) const;
-    bool canHoldMask(const UndoInfo &info) const;
-    void holdMask(HeldMask &mask, UndoInfo &info);
+    bool canHoldMask(const undoChange::OldMask &mask) const;
+    void holdMask(HeldMask &held, undoChange::OldMask &mask);
 
     // The restoring steps; each false when the paper no longer matches the record.
     bool unlink(Slot &slot, std::int32_t index);

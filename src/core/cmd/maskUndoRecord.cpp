@@ -7,40 +7,27 @@ namespace morvane {
 MaskUndoRecord::MaskUndoRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindMask, setup) {}
 
 bool MaskUndoRecord::capture(UndoInfo &info) {
-    if (info.op == 0 || info.op > kLast || !paper_ || info.mask < 0)
-        return false;
-    const bool slot = info.op != kInvert && info.op != kMove && info.op != kRename;
-    if ((slot && !info.obj1.get<MaskSlotChange>()) ||
-        (info.op == kRename && !info.obj1.get<std::string>()))
-        return false;
-    if (!captureStates(info))
+    if (info.op == 0 || info.op > kLast || !paper_ || !captureStates(info) ||
+        !std::visit([this](auto &change) { return take(change); }, info.change))
         return false;
     op_ = info.op;
     rect_ = info.rect;
-    if (slot)
-        step_ = SlotChanged{info.mask, std::move(*info.obj1.take<MaskSlotChange>())};
-    else if (info.op == kRename)
-        step_ = Renamed{info.mask, std::move(*info.obj1.take<std::string>())};
-    else if (info.op == kMove)
-        step_ = Moved{info.mask, info.value};
-    else
-        step_ = Inverted{info.mask};
     return true;
 }
 
-bool MaskUndoRecord::restore(Inverted &s, bool) {
+bool MaskUndoRecord::restore(undoChange::MaskInverted &s, bool) {
     // Inverting is its own inverse.
     Box rect;
     return paper_->invertMask(s.mask, rect);
 }
 
-bool MaskUndoRecord::restore(Moved &s, bool redo) {
+bool MaskUndoRecord::restore(undoChange::MaskMoved &s, bool redo) {
     const std::int32_t from = redo ? s.from : s.mask;
     const std::int32_t to = redo ? s.mask : s.from;
     return masks_->moveMask(from, to) == to;
 }
 
-bool MaskUndoRecord::restore(Renamed &s, bool) {
+bool MaskUndoRecord::restore(undoChange::MaskRenamed &s, bool) {
     Mask *mask = masks_->at(s.mask);
     if (!mask)
         return false;
@@ -50,7 +37,7 @@ bool MaskUndoRecord::restore(Renamed &s, bool) {
     return true;
 }
 
-bool MaskUndoRecord::restore(SlotChanged &s, bool redo) {
+bool MaskUndoRecord::restore(undoChange::MaskSlotChanged &s, bool redo) {
     return s.change.apply(*masks_, redo);
 }
 
@@ -60,8 +47,8 @@ bool MaskUndoRecord::apply(UndoResult &result, std::int32_t direction) {
         return false;
     masks_->renumber();
     // Inserting, removing or moving masks may put another mask at the current place.
-    const auto *slot = std::get_if<SlotChanged>(&step_);
-    const bool listChanged = std::holds_alternative<Moved>(step_) ||
+    const auto *slot = std::get_if<undoChange::MaskSlotChanged>(&step_);
+    const bool listChanged = std::holds_alternative<undoChange::MaskMoved>(step_) ||
                              (slot && (slot->change.kind() == MaskSlotChange::Kind::Inserted ||
                                        slot->change.kind() == MaskSlotChange::Kind::Removed));
     const std::int32_t changed = std::visit(

@@ -38,8 +38,7 @@ struct AttrCommand {
         const std::uint32_t colour = fields.colour & kColourBits;
         paper.setPaperColor(colour);
         setUnchanged((old & kColourBits) == colour);
-        info.oldValue = static_cast<std::int32_t>(old);
-        info.value = static_cast<std::int32_t>(colour);
+        info.change = undoChange::PaperColour{old, colour};
         return CmdMngr::kDone;
     }
 
@@ -48,20 +47,17 @@ struct AttrCommand {
         // A resolution the paper file cannot hold is refused, not clamped later.
         if (dpi < Paper::kMinResolution || dpi > Paper::kMaxResolution)
             return CmdMngr::kBadParameter;
-        info.oldValue = paper.resolution();
-        info.value = dpi;
+        info.change = undoChange::PaperResolution{paper.resolution(), dpi};
         paper.setResolution(dpi);
         return CmdMngr::kDone;
     }
 
-    std::int32_t cropAll(const CropAllBody &fields) {
+    std::int32_t cropAll(const CropAllBody &) {
         auto replaced = std::make_unique<LayerPtrList>();
         const std::int32_t count = paper.layers().cropAllLayersToPaper(replaced.get());
         if (count <= 0)
             return CmdMngr::kFailed;
-        info.layer = fields.currentRow;
-        info.count = count;
-        info.obj1 = std::move(replaced);
+        info.change = undoChange::CroppedLayers{std::move(replaced)};
         manager.layerCache().invalidate();
         setUnchanged(true);
         return CmdMngr::kDone;
@@ -91,8 +87,7 @@ struct AttrCommand {
         setUnchanged(row == 0);
         paper.setPaperColor(kColourBits);
         manager.layerCache().invalidate();
-        info.layer = row;
-        info.oldValue = static_cast<std::int32_t>(old);
+        info.change = undoChange::BackgroundLayer{row, old};
         return CmdMngr::kDone;
     }
 
@@ -109,13 +104,9 @@ struct AttrCommand {
             paper.maskFromSingleColorLayer(row, maskIndex, mode, rect, &layer, &mask);
         if (result < 0)
             return CmdMngr::kFailed;
-        info.layer = row;
-        info.mask = result;
-        info.value = mode;
         info.rect = rect;
-        info.obj1 = std::move(layer);
-        info.obj2 =
-            std::make_unique<MaskSlotChange>(MaskSlotChange::fromCombine(result, std::move(mask)));
+        info.change = undoChange::LayerAndMask{
+            row, std::move(layer), MaskSlotChange::fromCombine(result, std::move(mask))};
         refreshSelection();
         return CmdMngr::kDone;
     }
@@ -127,10 +118,9 @@ struct AttrCommand {
             fields.row, fields.blendMode, fields.opacity, fields.colour, maskIndex, &mask);
         if (made < 0)
             return CmdMngr::kFailed;
-        info.layer = made;
-        info.mask = maskIndex;
-        info.obj2 = std::make_unique<MaskSlotChange>(
-            mask ? MaskSlotChange::exchanged(maskIndex, std::move(mask)) : MaskSlotChange());
+        info.change = undoChange::LayerAndMask{
+            made, nullptr,
+            mask ? MaskSlotChange::exchanged(maskIndex, std::move(mask)) : MaskSlotChange()};
         refreshSelection();
         return CmdMngr::kDone;
     }

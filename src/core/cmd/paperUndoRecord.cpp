@@ -19,76 +19,63 @@ PaperUndoRecord::PaperUndoRecord(const UndoRecordSetup &setup)
 PaperUndoRecord::~PaperUndoRecord() = default;
 
 bool PaperUndoRecord::capture(UndoInfo &info) {
-    if (!paper_)
+    if (info.op == 0 || info.op > kMaskToLayer || !paper_ || !captureStates(info))
         return false;
-    bool ok = false;
-    switch (info.op) {
-    case kResolution:
-    case kColour:
-    case kBackground:
-        ok = info.op != kBackground || info.layer >= 0;
-        break;
-    case kVisibility:
-        ok = info.obj1.get<std::vector<std::uint8_t>>() &&
-             info.obj2.get<std::vector<std::uint8_t>>();
-        break;
-    case kResize:
-    case kResample:
-    case kTrim:
-        ok = info.obj2.get<LayerPtrList>() != nullptr;
-        break;
-    case kCropAll:
-        ok = info.obj1.get<LayerPtrList>() != nullptr;
-        break;
-    case kLayerToMask:
-        ok = info.obj1.get<LayerBase>() && info.obj2.get<MaskSlotChange>();
-        break;
-    case kMaskToLayer:
-        ok = layers_->at(info.layer) && info.obj2.get<MaskSlotChange>();
-        break;
-    default:
-        break;
-    }
-    if (!ok || !captureStates(info))
-        return false;
+    // The steps of a layer turned into a mask and back differ by the operation alone.
     op_ = info.op;
-    switch (op_) {
-    case kResolution:
-        step_ = Resolution{info.oldValue, info.value};
-        break;
-    case kColour:
-        step_ = Colour{static_cast<std::uint32_t>(info.oldValue),
-                       static_cast<std::uint32_t>(info.value)};
-        break;
-    case kBackground:
-        step_ = Background{info.layer, static_cast<std::uint32_t>(info.oldValue), nullptr};
-        break;
-    case kVisibility:
-        step_ = Visibility{std::move(*info.obj1.take<std::vector<std::uint8_t>>()),
-                           std::move(*info.obj2.take<std::vector<std::uint8_t>>())};
-        break;
-    case kResize:
-    case kResample:
-    case kTrim:
-        step_ = Geometry{info.obj2.take<LayerPtrList>(), info.obj3.take<OwnedMaskList>(),
-                         info.offset, info.oldSize, info.newSize};
-        break;
-    case kCropAll:
-        step_ = CroppedLayers{info.obj1.take<LayerPtrList>()};
-        break;
-    default:
-        // A layer turned into a mask hands the layer over; a mask turned into a layer leaves
-        // it in the list.
-        step_ =
-            LayerAndMask{info.layer, op_ == kLayerToMask ? info.obj1.take<LayerBase>() : nullptr,
-                         std::move(*info.obj2.take<MaskSlotChange>())};
-        break;
-    }
+    if (std::visit([this](auto &change) { return take(change); }, info.change))
+        return true;
+    op_ = 0;
+    return false;
+}
+
+bool PaperUndoRecord::take(undoChange::PaperResolution &c) {
+    step_ = c;
+    return true;
+}
+
+bool PaperUndoRecord::take(undoChange::PaperColour &c) {
+    step_ = c;
+    return true;
+}
+
+bool PaperUndoRecord::take(undoChange::BackgroundLayer &c) {
+    if (c.index < 0)
+        return false;
+    step_ = Background{c.index, c.colourBefore, nullptr};
+    return true;
+}
+
+bool PaperUndoRecord::take(undoChange::LayerVisibility &c) {
+    step_ = std::move(c);
+    return true;
+}
+
+bool PaperUndoRecord::take(undoChange::PaperGeometry &c) {
+    if (!c.layers)
+        return false;
+    step_ = std::move(c);
+    return true;
+}
+
+bool PaperUndoRecord::take(undoChange::CroppedLayers &c) {
+    if (!c.layers)
+        return false;
+    step_ = std::move(c);
+    return true;
+}
+
+bool PaperUndoRecord::take(undoChange::LayerAndMask &c) {
+    // A layer turned into a mask hands the layer over; a mask turned into a layer leaves it
+    // in the list.
+    if (op_ == kLayerToMask ? !c.layer : !layers_->at(c.index))
+        return false;
+    step_ = std::move(c);
     return true;
 }
 
 bool PaperUndoRecord::getTransform(std::int32_t direction, double matrix[6]) const {
-    const auto *geometry = std::get_if<Geometry>(&step_);
+    const auto *geometry = std::get_if<undoChange::PaperGeometry>(&step_);
     if (!geometry)
         return false;
     if (direction != 1)
@@ -127,12 +114,12 @@ void PaperUndoRecord::reloadSelection() {
     paper_->loadDrawMask(paper_->currentMask(), *cache_, &whole);
 }
 
-bool PaperUndoRecord::restore(Resolution &s, bool redo, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::PaperResolution &s, bool redo, UndoResult &) {
     paper_->setResolution(redo ? s.after : s.before);
     return true;
 }
 
-bool PaperUndoRecord::restore(Colour &s, bool redo, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::PaperColour &s, bool redo, UndoResult &) {
     paper_->setPaperColor(redo ? s.after : s.before);
     return true;
 }
@@ -142,7 +129,7 @@ bool PaperUndoRecord::restore(Background &s, bool redo, UndoResult &) {
     return redo ? putLayer(s.layer, s.index) : takeLayer(s.layer, s.index);
 }
 
-bool PaperUndoRecord::restore(Visibility &s, bool redo, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::LayerVisibility &s, bool redo, UndoResult &) {
     const std::vector<std::uint8_t> &flags = redo ? s.after : s.before;
     // Another number of layers means the flags no longer fit: nothing to change.
     if (static_cast<std::int32_t>(flags.size()) == layers_->count())
@@ -151,7 +138,7 @@ bool PaperUndoRecord::restore(Visibility &s, bool redo, UndoResult &) {
     return !flags.empty();
 }
 
-bool PaperUndoRecord::restore(Geometry &s, bool redo, UndoResult &result) {
+bool PaperUndoRecord::restore(undoChange::PaperGeometry &s, bool redo, UndoResult &result) {
     if (!s.layers || s.layers->count() != layers_->count())
         return false;
     if (s.masks && s.masks->count() != masks_->count())
@@ -175,11 +162,11 @@ bool PaperUndoRecord::restore(Geometry &s, bool redo, UndoResult &result) {
     return true;
 }
 
-bool PaperUndoRecord::restore(CroppedLayers &s, bool, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::CroppedLayers &s, bool, UndoResult &) {
     return s.layers && layers_->swapStoredLayers(*s.layers) == s.layers->count();
 }
 
-bool PaperUndoRecord::restore(LayerAndMask &s, bool redo, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::LayerAndMask &s, bool redo, UndoResult &) {
     // Turning a layer into a mask takes the layer out; the other way puts one in.
     const bool out = redo == (op_ == kLayerToMask);
     return (out ? takeLayer(s.layer, s.index) : putLayer(s.layer, s.index)) &&

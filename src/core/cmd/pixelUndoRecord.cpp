@@ -38,17 +38,21 @@ PixelUndoRecord::PixelUndoRecord(const UndoRecordSetup &setup)
     : UndoRecord(kUndoKindPixel, setup) {}
 
 bool PixelUndoRecord::capture(UndoInfo &info) {
-    if (info.op == 0 || info.op > kLast || !paper_ || !isPixelLayer(layers_->at(info.layer)))
+    if (info.op == 0 || info.op > kLast || !paper_)
         return false;
+    auto *stroke = std::get_if<undoChange::StrokedPixels>(&info.change);
+    auto *fill = std::get_if<undoChange::FilledPixels>(&info.change);
+    // Strokes and bleeds bring their pixels when they end, the fills with the change.
     const bool strokeLike = info.op == kStroke || info.op == kBleed;
-    if (!strokeLike && !info.obj1.get<FillUndoData>())
+    if (strokeLike ? !stroke : !fill)
         return false;
-    if (!captureStates(info))
+    const std::int32_t layer = stroke ? stroke->layer : fill->layer;
+    if (!isPixelLayer(layers_->at(layer)) || !captureStates(info))
         return false;
     op_ = info.op;
-    layer_ = info.layer;
-    if (!strokeLike)
-        capturePixels(std::move(*info.obj1.take<FillUndoData>()));
+    layer_ = layer;
+    if (fill)
+        capturePixels(std::move(fill->pixels));
     return true;
 }
 

@@ -10,8 +10,9 @@ namespace morvane {
 // and redo are one exchange with the layer, so the record always holds the other version.
 // Operations: 1 stroke, 2 watercolour bleed, 4 to 7 the shape fills (fill codes 0 to 3), 8 and
 // 9 the area fills (4 and 8), 10 and 11 the selection fill and erase (5 and 6), 12 the
-// gradient fill (7), 13 image data (16). The description: layer, obj1 the saved pixels
-// (a FillUndoData; strokes and bleeds hand theirs over with capturePixels when they end).
+// gradient fill (7), 13 image data (16). Strokes and bleeds describe their layer and hand
+// their pixels over with capturePixels when they end; the fills describe the layer with the
+// saved pixels.
 class PixelUndoRecord : public UndoRecord {
 public:
     enum Op : std::uint8_t { kStroke = 1, kBleed = 2, kFirstFill = 3, kLast = 13 };

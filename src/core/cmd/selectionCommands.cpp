@@ -325,7 +325,6 @@ std::int32_t select(CmdMngr &manager, CmdParam &command, const SelectionCommandB
     UndoInfo info(kUndoKindMask, maskOp(command.code));
     info.takeBeforeState(paper);
     SelectionCommand run(manager, command, body);
-    const SelectionParams &params = run.params;
     const std::int32_t result = run.run();
     if (result != CmdMngr::kDone)
         return result;
@@ -337,14 +336,15 @@ std::int32_t select(CmdMngr &manager, CmdParam &command, const SelectionCommandB
         const Box whole{0, 0, paper.size().w, paper.size().h};
         paper.loadDrawMask(paper.currentMask(), manager.layerCache(), &whole);
     }
-    info.layer = params.layerIndex;
-    info.mask = run.changed;
-    info.value = run.moveFrom >= 0 ? run.moveFrom : params.mode;
     info.rect = run.rect;
     if (run.renamed)
-        info.obj1 = std::make_unique<std::string>(std::move(run.formerName));
-    else if (run.moveFrom < 0 && info.op != MaskUndoRecord::kInvert)
-        info.obj1 = std::make_unique<MaskSlotChange>(std::move(run.change));
+        info.change = undoChange::MaskRenamed{run.changed, std::move(run.formerName)};
+    else if (run.moveFrom >= 0)
+        info.change = undoChange::MaskMoved{run.changed, run.moveFrom};
+    else if (info.op == MaskUndoRecord::kInvert)
+        info.change = undoChange::MaskInverted{run.changed};
+    else
+        info.change = undoChange::MaskSlotChanged{run.changed, std::move(run.change)};
     return fileUndo(manager, info);
 }
 

@@ -50,8 +50,9 @@ public:
     // Bound to its packet, made by a history, and capturing an operation.
     virtual bool isValid() const;
     std::int32_t kind() const { return kind_; }
-    // Takes what the operation needs from the block; false for a block of another kind, an
-    // operation the record does not know or a missing object (the block keeps its objects).
+    // Takes the change the block describes; false for a block of another kind, an operation
+    // the record does not know, a change it does not keep or a missing object (the block
+    // keeps its objects).
     virtual bool capture(UndoInfo &info) = 0;
     // Undoes a record in effect / redoes an undone one; false without touching the paper when
     // the record is not valid or not in that state.

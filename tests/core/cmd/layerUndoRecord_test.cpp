@@ -71,12 +71,21 @@ TEST_F(LayerUndoRecordTest, CaptureRefusesMissingObjectsAndKeepsThemForTheCaller
     for (const Case c : {Case{kLayerOpRefill, 0, false}, Case{kLayerOpRefill, 5, true},
                          Case{69, 0, true}, Case{0, 0, true}, Case{kLayerOpDelete, 0, false}}) {
         UndoInfo info(kUndoKindLayer, c.op);
-        info.layer = c.layer;
-        if (c.withLayer)
-            info.obj1 = countedLayer();
+        std::unique_ptr<LayerBase> layer = c.withLayer ? countedLayer() : nullptr;
+        if (c.op == kLayerOpDelete)
+            info.change = undoChange::RemovedLayer{c.layer, std::move(layer)};
+        else
+            info.change = undoChange::ReplacedLayer{c.layer, std::move(layer)};
         EXPECT_EQ(history.push(info), 0) << int(c.op);
-        EXPECT_EQ(info.obj1.empty(), !c.withLayer) << "the block keeps its layer";
+        const auto *removal = std::get_if<undoChange::RemovedLayer>(&info.change);
+        const bool kept = removal ? removal->layer != nullptr
+                                  : std::get<undoChange::ReplacedLayer>(info.change).old != nullptr;
+        EXPECT_EQ(kept, c.withLayer) << "the block keeps its layer";
     }
+    UndoInfo otherShape(kUndoKindLayer, kLayerOpDelete);
+    otherShape.change = undoChange::LayerAndMask{0, countedLayer(), {}};
+    EXPECT_EQ(history.push(otherShape), 0) << "a layer record refuses a paper change";
+    EXPECT_NE(std::get<undoChange::LayerAndMask>(otherShape.change).layer, nullptr);
     UndoInfo otherKind(kUndoKindLayer, kLayerOpNew);
     otherKind.kind = 3;
     EXPECT_EQ(history.push(otherKind,
@@ -94,8 +103,7 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
     std::unique_ptr<LayerBase> removed;
     ASSERT_TRUE(paper.removeLayer(2, &removed));
     UndoInfo info(kUndoKindLayer, kLayerOpDelete);
-    info.layer = 2;
-    info.obj1 = std::move(removed);
+    info.change.emplace<undoChange::RemovedLayer>(2, std::move(removed));
     ASSERT_GT(push(info), 0);
     UndoResult result;
     ASSERT_TRUE(history.undo(result));
@@ -105,8 +113,7 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
 
     ASSERT_TRUE(paper.removeLayer(2, &removed));
     UndoInfo again(kUndoKindLayer, kLayerOpDelete);
-    again.layer = 2;
-    again.obj1 = std::move(removed);
+    again.change = undoChange::RemovedLayer{2, std::move(removed)};
     ASSERT_GT(push(again), 0);
     history.clearList(UndoStack::kUndoList);
     EXPECT_EQ(deletedLayers, 1) << "the record owned the deleted layer";
@@ -116,8 +123,7 @@ TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
     std::unique_ptr<LayerBase> old;
     ASSERT_TRUE(paper.layers().clearLayer(1, 0xFF112233, &old));
     UndoInfo info(kUndoKindLayer, kLayerOpRefill);
-    info.layer = 1;
-    info.obj1 = std::move(old);
+    info.change.emplace<undoChange::ReplacedLayer>(1, std::move(old));
     info.rect = {0, 0, 32, 32};
     ASSERT_GT(push(info), 0);
     // Something outside the history took the row away.
@@ -136,7 +142,7 @@ TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
 TEST_F(LayerUndoRecordTest, UndoClampsTheCurrentLayerToTheList) {
     UndoInfo info(kUndoKindLayer, kLayerOpNew);
     info.before.currentLayer = 7;
-    info.layer = 1;
+    info.change = undoChange::AddedLayer{1};
     ASSERT_GT(push(info), 0);
     UndoResult result;
     ASSERT_TRUE(history.undo(result));

@@ -1,0 +1,310 @@
+#pragma once
+
+#include "core/base/blkImgChannel.h"
+#include "core/base/blkPlanes.h"
+#include "core/base/box.h"
+#include "core/cmd/maskSlotChange_p.h"
+#include "core/materials/materialItem.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerInfo.h"
+#include "core/paper/layers/layerPtrList.h"
+#include "core/paper/masks/maskList.h"
+#include "core/paper/shapes/areaFill.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace morvane {
+
+// What a command changed, one type per shape of change: the rows, values and the objects it
+// took out of the paper (a removed or replaced layer, a mask, a plane, a texture). The undo
+// record takes the objects only when it accepts the whole change; a refused change keeps
+// them, so they are freed with the description and the paper is left as it is. Types the
+// record keeps as they are serve as its steps too.
+namespace undoChange {
+
+// A mask the command replaced: its place in the mask list and the mask as it was.
+struct OldMask {
+    std::int32_t index = -1;
+    std::unique_ptr<Mask> mask;
+};
+
+// Layer changes.
+
+// The layer at `index` is new.
+struct AddedLayer {
+    std::int32_t index = 0;
+};
+
+// A new layer at `index` beside a replaced mask (an offset copy with the selection).
+struct AddedLayerAndMask {
+    std::int32_t index = 0;
+    OldMask mask;
+};
+
+// The command took `layer` out of row `index`.
+struct RemovedLayer {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerBase> layer;
+};
+
+// The command took the folder out of row `index` and lifted its `members` rows one level.
+struct RemovedFolder {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerBase> folder;
+    std::int32_t members = 0;
+};
+
+// The layer at `index` replaced `old`.
+struct ReplacedLayer {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerBase> old;
+};
+
+// The layer at `index` replaced `old`, and the mask at `mask.index` replaced `mask.mask`.
+struct ReplacedLayerAndMask {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerBase> old;
+    OldMask mask;
+};
+
+// The command moved one layer from row `from` to row `to`; a move to another level also set
+// its folder depth.
+struct MovedLayer {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    bool setsDepth = false;
+    std::int32_t depthBefore = 0;
+    std::int32_t depthAfter = 0;
+};
+
+// The command moved a folder row with the `members` rows that follow it.
+struct MovedFolder {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    std::int32_t members = 0;
+    std::int32_t depthBefore = 0;
+    std::int32_t depthAfter = 0;
+};
+
+// The command changed the folder depth of `rows` rows from `first` on by `delta`.
+struct ShiftedDepths {
+    std::int32_t first = 0;
+    std::int32_t rows = 0;
+    std::int32_t delta = 0;
+};
+
+// The command removed `extra` + 1 rows from `first` on (a folder with its members).
+struct RemovedRun {
+    std::int32_t first = 0;
+    std::int32_t extra = 0;
+    std::unique_ptr<LayerPtrList> removed;
+};
+
+// The command put `extra` + 1 new rows at `first` (a duplicated folder).
+struct InsertedRun {
+    std::int32_t first = 0;
+    std::int32_t extra = 0;
+};
+
+// The command replaced the rows from `index` on (a folder offset); `old` holds them as they
+// were.
+struct ExchangedRun {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerPtrList> old;
+};
+
+// A folder offset with the selection: the `rows` rows after `index`, and a mask.
+struct ExchangedRunAndMask {
+    std::int32_t index = 0;
+    std::int32_t rows = 0;
+    std::unique_ptr<LayerPtrList> old;
+    OldMask mask;
+};
+
+// The command replaced layers of the folder at `index` anywhere in the list; each old layer
+// keeps its row as its index (a folder transform).
+struct ExchangedStored {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerPtrList> old;
+};
+
+// Layers replaced anywhere in the list, and a mask.
+struct ExchangedStoredAndMask {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerPtrList> old;
+    OldMask mask;
+};
+
+// The command merged the layer at `upperIndex` into the one at `index`: `old` is the lower
+// layer as it was, `upper` the upper layer the merge removed.
+struct MergedLayers {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerBase> old;
+    std::int32_t upperIndex = 0;
+    std::unique_ptr<LayerBase> upper;
+};
+
+// The command replaced the layer at `index` and the one at `upperIndex`.
+struct ReplacedPair {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerBase> old;
+    std::int32_t upperIndex = 0;
+    std::unique_ptr<LayerBase> upperOld;
+};
+
+// The command replaced the layer at `index` and put a new one after it.
+struct SplitLayer {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerBase> old;
+};
+
+// The command replaced `extra` + 1 rows from `first` on by one layer; `old` holds them in
+// list order.
+struct CollapsedRun {
+    std::int32_t first = 0;
+    std::int32_t extra = 0;
+    std::unique_ptr<LayerPtrList> old;
+};
+
+// The command set the colour of the single-colour layer at `index`.
+struct Recoloured {
+    std::int32_t index = 0;
+    std::uint32_t colourBefore = 0;
+    std::uint32_t colourAfter = 0;
+};
+
+// The command gave the layer at `index` another texture; `old` is the one it had (none when
+// it had none).
+struct Retextured {
+    std::int32_t index = 0;
+    std::unique_ptr<PatternParams> old;
+};
+
+// The command replaced the extra planes (the watercolour border) of the layer at `index`.
+struct ReplacedExtraPlanes {
+    std::int32_t index = 0;
+    std::unique_ptr<BlkPlaneGA8> old;
+};
+
+// The command replaced the alpha plane of the layer at `index`.
+struct ReplacedAlphaPlane {
+    std::int32_t index = 0;
+    std::unique_ptr<BlkImgChannel> old;
+};
+
+// The command set the attributes of the layer at `index`, and its name when `oldName` is
+// given.
+struct ChangedAttributes {
+    std::int32_t index = 0;
+    LayerAttrs old;
+    std::unique_ptr<std::string> oldName;
+};
+
+// Paper changes.
+
+// The paper's dpi or colour before and after.
+struct PaperResolution {
+    std::int32_t before = 0;
+    std::int32_t after = 0;
+};
+struct PaperColour {
+    std::uint32_t before = 0;
+    std::uint32_t after = 0;
+};
+
+// The paper colour `colourBefore` became the layer at `index`.
+struct BackgroundLayer {
+    std::int32_t index = 0;
+    std::uint32_t colourBefore = 0;
+};
+
+// The visible flags of every layer before and after.
+struct LayerVisibility {
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+};
+
+// A new paper size: the layers and masks of the other size, where the old paper's origin
+// lies on the new one, and both sizes.
+struct PaperGeometry {
+    std::unique_ptr<LayerPtrList> layers;
+    std::unique_ptr<OwnedMaskList> masks;
+    Point offset{};
+    Size oldSize{};
+    Size newSize{};
+};
+
+// Every layer cropped to the paper: the other versions, each keeping its row as its index.
+struct CroppedLayers {
+    std::unique_ptr<LayerPtrList> layers;
+};
+
+// A single-colour layer at `index` became a mask, or a mask became one; `layer` is the layer
+// while it is out of the list (none for a mask turned into a layer).
+struct LayerAndMask {
+    std::int32_t index = 0;
+    std::unique_ptr<LayerBase> layer;
+    MaskSlotChange change;
+};
+
+// Mask changes; `mask` is the mask the command changed.
+
+// The command inverted the mask (inverting again takes it back).
+struct MaskInverted {
+    std::int32_t mask = 0;
+};
+
+// The command moved a mask from row `from` to row `mask`.
+struct MaskMoved {
+    std::int32_t mask = 0;
+    std::int32_t from = 0;
+};
+
+// The command renamed the mask; `name` is the other name.
+struct MaskRenamed {
+    std::int32_t mask = 0;
+    std::string name;
+};
+
+// The command replaced, added or removed a mask of the list.
+struct MaskSlotChanged {
+    std::int32_t mask = 0;
+    MaskSlotChange change;
+};
+
+// Pixel changes.
+
+// A stroke or a bleed on the layer at `layer`; its pixels come when it ends.
+struct StrokedPixels {
+    std::int32_t layer = 0;
+};
+
+// A fill on the layer at `layer`, with the pixels as they were.
+struct FilledPixels {
+    std::int32_t layer = 0;
+    FillUndoData pixels;
+};
+
+} // namespace undoChange
+
+using UndoChange =
+    std::variant<std::monostate, undoChange::AddedLayer, undoChange::AddedLayerAndMask,
+                 undoChange::RemovedLayer, undoChange::RemovedFolder, undoChange::ReplacedLayer,
+                 undoChange::ReplacedLayerAndMask, undoChange::MovedLayer, undoChange::MovedFolder,
+                 undoChange::ShiftedDepths, undoChange::RemovedRun, undoChange::InsertedRun,
+                 undoChange::ExchangedRun, undoChange::ExchangedRunAndMask,
+                 undoChange::ExchangedStored, undoChange::ExchangedStoredAndMask,
+                 undoChange::MergedLayers, undoChange::ReplacedPair, undoChange::SplitLayer,
+                 undoChange::CollapsedRun, undoChange::Recoloured, undoChange::Retextured,
+                 undoChange::ReplacedExtraPlanes, undoChange::ReplacedAlphaPlane,
+                 undoChange::ChangedAttributes, undoChange::PaperResolution,
+                 undoChange::PaperColour, undoChange::BackgroundLayer, undoChange::LayerVisibility,
+                 undoChange::PaperGeometry, undoChange::CroppedLayers, undoChange::LayerAndMask,
+                 undoChange::MaskInverted, undoChange::MaskMoved, undoChange::MaskRenamed,
+                 undoChange::MaskSlotChanged, undoChange::StrokedPixels, undoChange::FilledPixels>;
+
+} // namespace morvane
