@@ -3,7 +3,6 @@
 #include "core/base/byteFields.h"
 #include "platform/cp932.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace morvane {
@@ -26,8 +25,7 @@ bool readNameBlock(File &f, std::uint64_t &remaining, std::string &utf8) {
     const std::uint32_t padded = getU32(len);
     // Checked against the record, and against what the file still holds (a record may claim
     // more than that), before anything is allocated.
-    const std::uint64_t length = f.length();
-    if (padded > remaining - 4 || padded > length - std::min(length, f.position()))
+    if (padded > remaining - 4 || padded > f.bytesLeft())
         return false;
     std::string raw(padded, '\0');
     if (f.read(raw.data(), padded) != padded)
