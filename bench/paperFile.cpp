@@ -30,7 +30,16 @@
 //   6.09 s (1.06, 4.1 cores).
 //   open, mixed: 1 thread 1.83 s against inflate 3.56 s and our bare LZ 3.40 s, 8 threads 0.56
 //   against 1.47 and 1.39 s; sparse: 0.95 against 0.60 and 0.52 s, 8 threads 0.35 against 0.21
-//   and 0.21 s (1.6 times the peers, not looked into yet).
+//   and 0.21 s.
+//   The sparse open under a load of 11 to 13, one run each: 1 thread 1.08 s against 0.69 and
+//   0.66 s (1.58 and 1.65), 8 threads 0.49 against 0.27 and 0.23 s (1.80, 2.16); with the planes
+//   of one value no longer copied before their runs, 1.45 against 0.87 and 0.72 s (1.67, 2.01),
+//   0.57 against 0.28 and 0.26 s (2.07, 2.20). The wall times of the same side vary by a third
+//   from run to run on this machine: the sparse open is bound by fresh memory. On 1 thread about
+//   half of it is the kernel clearing the pages of the 12000 x 12000 composite (576 MB, which no
+//   peer makes); on 8 threads the calling thread's own work is most of it: each layer's four
+//   grids of 35,000 block records (about 2.4 ms each to fault in), its reduced preview made and
+//   reduced twice, the file read and the runs' headers, while the workers wait between planes.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"

@@ -8,10 +8,16 @@
 // the preview. Both sides of each run on the same worker threads where they have any.
 // Aim: each step within 1.5x of its peer.
 //
-// Measured (Release, 8-core machine under a load of 2 to 5, one run): a transform step (nearest,
-// linear) on 1 thread 22.7 and 24.6 ms, on 8 threads 13.9 and 14.3 ms, against QPainter's 8.19
-// and 15.5 ms (8 threads: 1.70 and 0.92, so the aim is not met for nearest); a move step on 1
-// thread 105 against 85.8 ms (1.22), on 8 threads 46.3 against 33.8 ms (1.37).
+// Measured (Release, 8-core machine, ours against the painter in the same run): a transform
+// step (nearest, linear) on 1 thread 19.2 and 18.2 ms, on 8 threads 6.69 and 7.95 ms, against
+// QPainter's 6.75 and 13.1 ms (8 threads: 0.99 and 0.61; a load of 9). Under a load of 10 to 11
+// the nearest step on 8 threads was 11.9 and 11.5 against 8.52 and 9.17 ms (1.40, 1.25), and
+// on 1 thread 14.7 and 20.5 ms; before nearest neighbour took interior runs eight pixels at a
+// time from the interleaved source (it picked pixel by pixel, plane by plane) the same runs gave
+// 14.3 and 11.8 against 7.99 and 9.06 ms (1.79, 1.30) and 20.8 and 24.7 ms. What is left on 8
+// threads under load is mostly the calling thread's own work each step: the new working layer
+// made and the last one's blocks freed. A move step on 1 thread 105 against 85.8 ms (1.22), on
+// 8 threads 46.3 against 33.8 ms (1.37; an earlier run under a load of 2 to 5).
 #include "gui/tools/transformPreview.h"
 #include "benchStroke.h"
 #include "benchView.h"

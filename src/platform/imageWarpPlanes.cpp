@@ -129,8 +129,30 @@ struct NoRun {
     }
 };
 
-struct Nearest : NoRun {
+// An interleaved copy of the source around the destination (four bytes a pixel), through
+// which the kernels' vector forms sample interior runs.
+struct InterleavedSource {
+    const std::uint8_t *image = nullptr;
+    std::ptrdiff_t imageStride = 0;
+    std::int64_t originX = 0, originY = 0; // of the copy, in 16.16
+};
+
+struct Nearest : InterleavedSource {
     static constexpr int kLow = 0, kHigh = 0;
+    // With the interleaved copy, interior runs are picked eight pixels at a time; the pixels
+    // after the last whole eight are left to sample().
+    template <int N>
+    int run(const Source &, std::int64_t fx, std::int64_t fy, std::int64_t stepX,
+            std::int64_t stepY, int count, std::uint8_t *const *out) const {
+        if (!image)
+            return 0;
+        const int whole = count & ~7;
+        warpNearestRunAvx2(image, imageStride, N, static_cast<std::int32_t>(fx - originX),
+                           static_cast<std::int32_t>(fy - originY),
+                           static_cast<std::int32_t>(stepX), static_cast<std::int32_t>(stepY),
+                           whole, out);
+        return whole;
+    }
     template <int N, bool Clamp>
     void sample(const Source &s, std::int64_t fx, std::int64_t fy, std::uint8_t *const *out,
                 int i) const {
@@ -156,13 +178,9 @@ std::uint32_t linearRaw(const Source &s, int c, std::int64_t fx, std::int64_t fy
     return t * (kLinearOne - ay) + b * ay;
 }
 
-struct Linear {
+struct Linear : InterleavedSource {
     static constexpr int kLow = 0, kHigh = 1;
-    // With an interleaved copy of the source around the destination, interior runs go
-    // through the vector form.
-    const std::uint8_t *image = nullptr;
-    std::ptrdiff_t imageStride = 0;
-    std::int64_t originX = 0, originY = 0; // of the copy, in 16.16
+    // With the interleaved copy, interior runs go through the vector form.
     // An axis-aligned scale samples runs along one source row pair straight from the planes,
     // with the horizontal taps of the last run kept for the rows after it.
     bool rows = false;
@@ -484,13 +502,15 @@ bool fillCache(const WarpPlanes &p, ImageRect r, const double inv[6], double nee
     return true;
 }
 
-// Gives the linear kernel an interleaved copy of the source pixels the destination rectangle
-// can tap, when the processor has the vector form, the planes share one stride and the copy
-// stays small (about one block's footprint). With the caller's cache the copy is taken from it
-// while it covers them.
+// Gives a kernel an interleaved copy of the source pixels the destination rectangle can tap,
+// when the processor has the vector forms, the planes share one stride and the copy stays
+// small (about one block's footprint). With the caller's cache the copy is taken from it while
+// it covers them. The vector forms hold positions in the copy as 32-bit 16.16 values, so a
+// copy of 32768 pixels or more along a side is not used.
 void interleaveAround(const WarpPlanes &p, ImageRect r, const double inv[6],
-                      std::vector<std::uint8_t> &copy, Linear &k) {
+                      std::vector<std::uint8_t> &copy, InterleavedSource &k) {
     constexpr double kMaxPixels = 1 << 17;
+    constexpr int kMaxSide = 1 << 15;
     if (p.count < 2 || !cpuHasAvx2())
         return;
     for (int c = 1; c < p.count; ++c)
@@ -499,25 +519,26 @@ void interleaveAround(const WarpPlanes &p, ImageRect r, const double inv[6],
     double x0, y0, x1, y1;
     if (!tapCover(p, r, inv, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxPixels)
         return;
+    const auto use = [&](const std::uint8_t *image, int x, int y, int w, int h) {
+        if (w >= kMaxSide || h >= kMaxSide)
+            return;
+        k.image = image;
+        k.imageStride = std::ptrdiff_t(w) * 4;
+        k.originX = std::int64_t(x) * kOne;
+        k.originY = std::int64_t(y) * kOne;
+    };
     if (WarpSourceCache *c = p.cache) {
         const bool covers = c->count == p.count && c->stride == p.srcStride[0] &&
                             std::equal(p.src, p.src + p.count, c->src) && x0 >= c->x &&
                             y0 >= c->y && x1 < c->x + c->w && y1 < c->y + c->h;
         if (covers || fillCache(p, r, inv, (x1 - x0 + 1) * (y1 - y0 + 1))) {
-            k.image = c->pixels.data();
-            k.imageStride = std::ptrdiff_t(c->w) * 4;
-            k.originX = std::int64_t(c->x) * kOne;
-            k.originY = std::int64_t(c->y) * kOne;
+            use(c->pixels.data(), c->x, c->y, c->w, c->h);
             return;
         }
     }
     const int w = int(x1 - x0) + 1, h = int(y1 - y0) + 1;
-    if (!interleaveBox(p, int(x0), int(y0), w, h, copy))
-        return;
-    k.image = copy.data();
-    k.imageStride = std::ptrdiff_t(w) * 4;
-    k.originX = std::int64_t(x0) * kOne;
-    k.originY = std::int64_t(y0) * kOne;
+    if (interleaveBox(p, int(x0), int(y0), w, h, copy))
+        use(copy.data(), int(x0), int(y0), w, h);
 }
 
 // A scale without rotation or shear, by steps the row kernel's windows hold, on a processor
@@ -582,10 +603,15 @@ int warpAffinePlanes8u(const WarpPlanes &planes, ImageRect dstRect, const Affine
     if (const int st = affineMapOf(coeffs, interpolation, inv))
         return st;
     const Source s = sourceOf(planes);
+    // The interleaved copy of the source the vector forms sample, kept between warps.
+    thread_local std::vector<std::uint8_t> copy;
     switch (interpolation) {
-    case interNearest:
-        affineAll(s, planes, dstRect, inv, Nearest{}, true);
+    case interNearest: {
+        Nearest k;
+        interleaveAround(planes, dstRect, inv, copy, k);
+        affineAll(s, planes, dstRect, inv, k, true);
         break;
+    }
     case interCubic:
         affineAll(s, planes, dstRect, inv, Separable<4>{{}, cubicTable()}, false);
         break;
@@ -605,7 +631,6 @@ int warpAffinePlanes8u(const WarpPlanes &planes, ImageRect dstRect, const Affine
     }
     default: {
         Linear k;
-        thread_local std::vector<std::uint8_t> copy;
         k.rows = scalesAlongRows(inv);
         k.rowStepY = std::llround(inv[4] * kOne);
         if (!k.rows)

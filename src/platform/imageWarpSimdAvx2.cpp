@@ -158,6 +158,40 @@ inline __m256i linearPair(const std::uint8_t *image, std::ptrdiff_t stride, std:
 
 } // namespace
 
+void warpNearestRunAvx2(const std::uint8_t *image, std::ptrdiff_t stride, int planes,
+                        std::int32_t fx, std::int32_t fy, std::int32_t stepX, std::int32_t stepY,
+                        int count, std::uint8_t *const *out) {
+    // Each half's four pixels into B0 B1 B2 B3 G0 .. R0 .. A0 .., then the halves' planes side
+    // by side: B0 .. B7, G0 .. G7, R0 .. R7, A0 .. A7.
+    const __m256i transpose =
+        _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i halves = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i half = _mm256_set1_epi32(1 << 15);
+    const __m256i rowBytes = _mm256_set1_epi32(static_cast<std::int32_t>(stride));
+    __m256i x =
+        _mm256_add_epi32(_mm256_set1_epi32(fx), _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepX)));
+    __m256i y =
+        _mm256_add_epi32(_mm256_set1_epi32(fy), _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepY)));
+    const __m256i stepX8 = _mm256_set1_epi32(8 * stepX), stepY8 = _mm256_set1_epi32(8 * stepY);
+    for (int k = 0; k < count; k += 8) {
+        const __m256i col = _mm256_srai_epi32(_mm256_add_epi32(x, half), 16);
+        const __m256i row = _mm256_srai_epi32(_mm256_add_epi32(y, half), 16);
+        const __m256i at =
+            _mm256_add_epi32(_mm256_mullo_epi32(row, rowBytes), _mm256_slli_epi32(col, 2));
+        const __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int *>(image), at, 1);
+        const __m256i planar =
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, transpose), halves);
+        alignas(32) std::uint8_t bytes[32];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(bytes), planar);
+        for (int c = 0; c < planes; ++c)
+            std::memcpy(out[c] + k, bytes + 8 * c, 8);
+        x = _mm256_add_epi32(x, stepX8);
+        y = _mm256_add_epi32(y, stepY8);
+    }
+}
+
 void warpLinearRunAvx2(const std::uint8_t *image, std::ptrdiff_t stride, int planes,
                        std::int32_t fx, std::int32_t fy, std::int32_t stepX, std::int32_t stepY,
                        int count, std::uint8_t *const *out) {

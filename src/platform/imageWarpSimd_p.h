@@ -5,8 +5,8 @@
 
 namespace morvane {
 
-// The AVX2 forms of the planar warps' linear sampling (only called when the processor has
-// AVX2).
+// The AVX2 forms of the planar warps' nearest and linear sampling (only called when the
+// processor has AVX2).
 
 // Interleaves w x h pixels of up to four planes (one stride) into four-byte pixels, plane c
 // into byte c (missing planes give 0).
@@ -20,6 +20,14 @@ void interleavePlanesAvx2(const std::uint8_t *const *src, std::ptrdiff_t srcStri
 void warpLinearRunAvx2(const std::uint8_t *image, std::ptrdiff_t imageStride, int planes,
                        std::int32_t fx, std::int32_t fy, std::int32_t stepX, std::int32_t stepY,
                        int count, std::uint8_t *const *out);
+
+// Picks pixels k = 0 .. count - 1 (count a multiple of eight) of a run at the 16.16 positions
+// (fx + k stepX, fy + k stepY) of an interleaved image, each rounding (halves up) to a pixel
+// inside it, into out[c][k] for the first `planes` bytes of each pixel, exactly as the
+// portable nearest kernel does.
+void warpNearestRunAvx2(const std::uint8_t *image, std::ptrdiff_t imageStride, int planes,
+                        std::int32_t fx, std::int32_t fy, std::int32_t stepX, std::int32_t stepY,
+                        int count, std::uint8_t *const *out);
 
 // The horizontal taps of eight pixels along one row of a plane: for each half of four, a
 // 16-byte window of the row (one window for both halves where it holds their taps), the

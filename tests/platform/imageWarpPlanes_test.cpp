@@ -117,32 +117,33 @@ TEST(PlanarWarps, AffineWarpsMatchTheDefinitionsWithinOneLevel) {
 // get the bytes of each plane warped alone.
 TEST(PlanarWarps, WarpsThroughOneSourceCacheGiveThePlanesAloneBytes) {
     const auto src = sourcePlanes();
-    for (const Map &m : kMaps) {
-        SCOPED_TRACE(m.what);
-        AffineCoeffs c;
-        coeffsOf(m, c);
-        WarpSourceCache cache;
-        Target cached(96, 96), alone(96, 96);
-        // 16 x 16 tiles, row by row, the three-plane group between them now and then.
-        for (int ty = 0; ty < 96; ty += 16)
-            for (int tx = 0; tx < 96; tx += 16) {
-                const ImageRect tile{tx, ty, 16, 16};
-                const int count = (tx / 16 + ty / 16) % 5 == 4 ? 3 : 4;
-                WarpPlanes wp = warpPlanes(src, cached, 0, count);
-                wp.cache = &cache;
-                ASSERT_EQ(warpAffinePlanes8u(wp, tile, c, interLinear), imageOk);
-                if (count == 3) {
-                    ASSERT_EQ(
-                        warpAffinePlanes8u(warpPlanes(src, cached, 3, 1), tile, c, interLinear),
-                        imageOk);
+    for (const Map &m : kMaps)
+        for (int interpolation : {interNearest, interLinear}) {
+            SCOPED_TRACE(testing::Message() << m.what << " interpolation " << interpolation);
+            AffineCoeffs c;
+            coeffsOf(m, c);
+            WarpSourceCache cache;
+            Target cached(96, 96), alone(96, 96);
+            // 16 x 16 tiles, row by row, the three-plane group between them now and then.
+            for (int ty = 0; ty < 96; ty += 16)
+                for (int tx = 0; tx < 96; tx += 16) {
+                    const ImageRect tile{tx, ty, 16, 16};
+                    const int count = (tx / 16 + ty / 16) % 5 == 4 ? 3 : 4;
+                    WarpPlanes wp = warpPlanes(src, cached, 0, count);
+                    wp.cache = &cache;
+                    ASSERT_EQ(warpAffinePlanes8u(wp, tile, c, interpolation), imageOk);
+                    if (count == 3) {
+                        ASSERT_EQ(warpAffinePlanes8u(warpPlanes(src, cached, 3, 1), tile, c,
+                                                     interpolation),
+                                  imageOk);
+                    }
+                    for (int p = 0; p < 4; ++p)
+                        ASSERT_EQ(warpAffinePlanes8u(warpPlanes(src, alone, p, 1), tile, c,
+                                                     interpolation),
+                                  imageOk);
                 }
-                for (int p = 0; p < 4; ++p)
-                    ASSERT_EQ(
-                        warpAffinePlanes8u(warpPlanes(src, alone, p, 1), tile, c, interLinear),
-                        imageOk);
-            }
-        EXPECT_EQ(cached.px, alone.px);
-    }
+            EXPECT_EQ(cached.px, alone.px);
+        }
 }
 
 // The linear warp in 16.16 as the portable kernel defines it: runs of 256 pixels stepped from

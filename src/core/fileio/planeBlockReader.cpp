@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -451,6 +452,59 @@ std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
     return flushDataRuns(plane, grid, batch);
 }
 
+// What a plane held before its runs were read, to put it back should they fail. The planes
+// read are mostly new ones, one value throughout: that value is all that is kept of them, so
+// that a large paper's planes are not copied block by block (nor a second grid of records
+// made for each) only to be thrown away. Any other plane is copied whole. The stale flags are
+// not part of it.
+class PlaneSnapshot {
+public:
+    // kOk, or kObjectCreate / kCopyFailed when the copy cannot be made.
+    std::int32_t take(const BlkImgChannel &plane) {
+        if (const std::optional<std::uint32_t> value = oneValue(plane)) {
+            value_ = *value;
+            return BlockCode::kOk;
+        }
+        copy_ = std::make_unique<BlkImgChannel>(plane.blockSize);
+        if (!copy_->create(plane.rect, true) || copy_->blocks.size() != plane.blocks.size())
+            return BlockCode::kObjectCreate;
+        return copyAll(*copy_, plane) ? BlockCode::kOk : BlockCode::kCopyFailed;
+    }
+    bool restore(BlkImgChannel &plane) const {
+        if (copy_ != nullptr)
+            return copyAll(plane, *copy_);
+        for (ImgBlock &block : plane.blocks) {
+            if (block.hasData && !plane.freeBlockData(block))
+                return false;
+            block.value = value_;
+        }
+        return true;
+    }
+
+private:
+    // The value of a plane whose blocks are all uniform with one value.
+    static std::optional<std::uint32_t> oneValue(const BlkImgChannel &plane) {
+        if (plane.blocks.empty())
+            return std::nullopt;
+        const std::uint32_t value = plane.blocks.front().value;
+        for (const ImgBlock &block : plane.blocks)
+            if (block.hasData || block.value != value)
+                return std::nullopt;
+        return value;
+    }
+    static bool copyAll(BlkImgChannel &to, const BlkImgChannel &from) {
+        for (const ImgBlock &block : from.blocks) {
+            const BlockPoint at = from.pointOf(block);
+            if (!copyBlock(to, from, at, at))
+                return false;
+        }
+        return true;
+    }
+
+    std::uint32_t value_ = 0;
+    std::unique_ptr<BlkImgChannel> copy_;
+};
+
 std::int32_t readPlaneHead(File &file, std::uint8_t (&b)[kBlockHeadSize + kPlaneHeaderSize]) {
     if (!BlockFileReader::readExact(file, b, sizeof b))
         return BlockCode::kShortRead;
@@ -501,24 +555,13 @@ std::int32_t BlockFileReader::readBlkImg(File &file, BlkPlanes &planes) {
         file.seek(static_cast<std::int64_t>(body - kPlaneHeaderSize), File::SeekFrom::Current);
         return BlockCode::kOk;
     }
-    // A plane that fails halfway is put back as it was from a copy taken first; the planes
-    // read here are new, so the copy is mostly uniform blocks and costs little.
-    BlkImgChannel before(plane->blockSize);
-    if (!before.create(plane->rect, true) || before.blocks.size() != plane->blocks.size())
-        return BlockCode::kObjectCreate;
-    auto copyAll = [](BlkImgChannel &to, const BlkImgChannel &from) {
-        for (const ImgBlock &block : from.blocks) {
-            const BlockPoint at = from.pointOf(block);
-            if (!copyBlock(to, from, at, at))
-                return false;
-        }
-        return true;
-    };
-    if (!copyAll(before, *plane))
-        return BlockCode::kCopyFailed;
+    // A plane that fails halfway is put back as it was.
+    PlaneSnapshot before;
+    if (const std::int32_t code = before.take(*plane))
+        return code;
     const std::int32_t code =
         runGuarded([&] { return readRuns(file, *plane, grid, body - kPlaneHeaderSize); });
-    if (code != BlockCode::kOk && !copyAll(*plane, before))
+    if (code != BlockCode::kOk && !before.restore(*plane))
         return BlockCode::kCopyFailed;
     return code;
 }

@@ -447,6 +447,40 @@ TEST_F(PaperFileParallelRead, EveryThreadCountGivesTheSavedLayersAndMasks) {
     }
 }
 
+// A plane whose runs fail halfway is put back as it was before they were read: a new plane of
+// one value, and one that holds pixels.
+TEST_F(PaperFileParallelRead, APlaneThatFailsIsPutBackAsItWas) {
+    // The top layer's third plane, its middle data run damaged.
+    const std::size_t plane = nth("BIMG", 6);
+    const std::vector<Run> runs = runsOf(plane);
+    ASSERT_EQ(runs.size(), 3u);
+    const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    std::string block = bytes.substr(plane, 8 + getU32(p + plane + 4));
+    block.replace(runs[1].body - plane, 8, 8, '\xFF');
+    ASSERT_TRUE(writeFileBytes(dir.file("plane.bin"), block));
+    struct Case {
+        const char *name;
+        std::int32_t seed; // 0: left as a new layer
+    };
+    const Case cases[] = {{"one value", 0}, {"painted", 11}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerDesc desc;
+        desc.rect = Box{0, 0, 700, 450};
+        desc.color = 0xFFFFFF;
+        BlkPlanes &target = *paper.layers().at(addOnTop(desc))->image();
+        BlkPlanes &before = *paper.layers().at(addOnTop(desc))->image();
+        if (c.seed != 0) {
+            paintPlanes(target, Box{30, 20, 400, 300}, c.seed);
+            paintPlanes(before, Box{30, 20, 400, 300}, c.seed);
+        }
+        File file;
+        ASSERT_TRUE(file.open(dir.file("plane.bin"), File::ModeRead));
+        EXPECT_EQ(BlockFileReader::readBlkImg(file, target), BlockCode::kDecodeFailed);
+        expectSamePlanes(before, target);
+    }
+}
+
 TEST_F(PaperFileParallelRead, RunsNamingBlocksAgainAreTakenInFileOrder) {
     // The top layer's first plane: its second data run moved onto the first one's blocks.
     const std::vector<Run> top = runsOf(nth("BIMG", 4));
