@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -217,6 +218,11 @@ std::uint64_t File::length() const {
     if (::fstat(fd_, &st) != 0)
         fail(errno);
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::uint64_t File::bytesLeft() const {
+    const std::uint64_t end = length();
+    return end - std::min(end, position());
 }
 
 void File::setLength(std::uint64_t newLength) {

@@ -73,6 +73,9 @@ public:
     void seekToBegin() { seek(0, SeekFrom::Begin); }
     std::uint64_t position() const;
     std::uint64_t length() const;
+    // The bytes from the position to the end of the file; 0 when the position is past it. A
+    // reader checks a size its input declares against this before allocating for it.
+    std::uint64_t bytesLeft() const;
     // Cuts or extends (with zero bytes) the file to newLength bytes.
     void setLength(std::uint64_t newLength);
     // Writes the file's data through to the disk.

@@ -23,8 +23,9 @@ bool readNameBlock(File &f, std::uint64_t &remaining, std::string &utf8) {
     if (remaining < 4 || f.read(len, 4) != 4)
         return false;
     const std::uint32_t padded = getU32(len);
-    // Checked against the record before anything is allocated.
-    if (padded > remaining - 4)
+    // Checked against the record, and against what the file still holds (a record may claim
+    // more than that), before anything is allocated.
+    if (padded > remaining - 4 || padded > f.bytesLeft())
         return false;
     std::string raw(padded, '\0');
     if (f.read(raw.data(), padded) != padded)

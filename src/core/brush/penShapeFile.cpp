@@ -2,6 +2,7 @@
 // object when the flags say so. The chunk size counts everything after the first 8 bytes.
 #include "core/base/byteFields.h"
 #include "core/base/imageObject.h"
+#include "core/brush/nameBlock_p.h"
 #include "core/brush/penShapeFileCodes_p.h"
 #include "core/brush/penShapeObj.h"
 #include "core/brush/recordGuards_p.h"
@@ -115,21 +116,8 @@ std::int32_t PenShapeObj::load(File &f) {
     std::uint64_t remaining = chunk - kBodySize;
 
     std::string newName;
-    if (flags & kFlagName) {
-        std::uint8_t len[4];
-        if (remaining < 4 || f.read(len, 4) != 4)
-            return kPenFileBadName;
-        const std::uint32_t padded = getU32(len);
-        // The length is checked against the record before anything is allocated.
-        if (padded > remaining - 4)
-            return kPenFileBadName;
-        std::string raw(padded, '\0');
-        if (f.read(raw.data(), padded) != padded)
-            return kPenFileBadName;
-        raw.resize(std::strlen(raw.c_str()));
-        newName = cp932ToUtf8(raw);
-        remaining -= 4 + std::uint64_t{padded};
-    }
+    if ((flags & kFlagName) && !readNameBlock(f, remaining, newName))
+        return kPenFileBadName;
     Channel newImage;
     if (flags & kFlagImage) {
         std::uint64_t used = 0;

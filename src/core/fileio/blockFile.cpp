@@ -279,7 +279,7 @@ bool BlockFileReader::readStringBody(File &file, std::string &text, std::uint64_
                                      std::uint32_t length, std::uint64_t limit) {
     consumed = 4 + std::uint64_t{length};
     text.clear();
-    if (length > limit)
+    if (length > limit || length > file.bytesLeft())
         return false;
     std::string bytes(length, '\0');
     if (!readExact(file, bytes.data(), length))

@@ -103,7 +103,8 @@ bool readExact(File &file, void *buffer, std::size_t n);
 bool readHead(File &file, BlockHead &head);
 // The text part of a string body whose stored length was read already: length bytes taken
 // whole, the text ending at its first zero byte, converted to UTF-8. A length above limit
-// (the bytes the enclosing block still holds) is refused before anything is allocated.
+// (the bytes the enclosing block still holds) or above what the file still holds is refused
+// before anything is allocated.
 // consumed becomes 4 + length. False on a short read or a length beyond the limit.
 bool readStringBody(File &file, std::string &text, std::uint64_t &consumed, std::uint32_t length,
                     std::uint64_t limit);

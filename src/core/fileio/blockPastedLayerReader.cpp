@@ -1,5 +1,6 @@
 #include "core/fileio/blockPastedLayerReader.h"
 
+#include "core/base/blockImgCore.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/planeBlocks_p.h"
@@ -30,7 +31,12 @@ bool BlockPastedLayerReader::readLayerBlock(const std::uint8_t *data, std::size_
     std::unique_ptr<PatternParams> options;
     if (BlockFileReader::readLayerOptions(file, &options, head.rest) != 0)
         return false;
-    desc = layerDescOf(head, name, std::numeric_limits<std::int32_t>::max());
+    LayerDesc read = layerDescOf(head, name, std::numeric_limits<std::int32_t>::max());
+    // Every layer the program writes has a canvas a block image can hold; one beyond that
+    // would overflow where the paste widens it over the paper.
+    if (!isBlockImageRect(read.rect))
+        return false;
+    desc = std::move(read);
     texture = std::move(options);
     return true;
 }

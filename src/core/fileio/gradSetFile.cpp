@@ -107,7 +107,7 @@ std::unique_ptr<GradEntry> readRecordBody(File &file, std::int32_t &code) {
     }
     const std::uint16_t flags = getU16(head + 10);
     // What the chunk holds after the 32-byte body; everything below is checked against it
-    // before anything is allocated or read.
+    // (and the name against the file too) before anything is allocated or read.
     std::int64_t rest = static_cast<std::int64_t>(getU32(head + 4)) - kBodySize;
     std::string name;
     if (flags & kFlagNamed) {
@@ -117,7 +117,7 @@ std::unique_ptr<GradEntry> readRecordBody(File &file, std::int32_t &code) {
             return nullptr;
         }
         const std::uint32_t nameField = getU32(length);
-        if (nameField > rest - 4) {
+        if (nameField > rest - 4 || nameField > file.bytesLeft()) {
             code = BlockCode::kStringRead;
             return nullptr;
         }

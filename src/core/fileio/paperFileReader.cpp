@@ -38,11 +38,6 @@ std::string failedLine(const char *what, std::int32_t code, std::uint64_t at) {
            ", ofs=" + hex8(at) + ")\n";
 }
 
-std::uint64_t bytesLeft(File &file) {
-    const std::uint64_t length = file.length();
-    return length - std::min(length, file.position());
-}
-
 std::int32_t readHeader(File &file, PaperHeader &header) {
     std::uint8_t b[PaperHeader::kSize];
     if (!BlockFileReader::readExact(file, b, sizeof b))
@@ -457,7 +452,7 @@ std::int32_t BlockFileReader::readLayerOptions(File &file, std::unique_ptr<Patte
     if (slot == nullptr)
         return BlockCode::kIgnored;
     slot->reset();
-    if (bytes > bytesLeft(file))
+    if (bytes > file.bytesLeft())
         return BlockCode::kBadBlockLength;
     std::int32_t code = BlockCode::kOk;
     while (bytes > 0) {

@@ -19,8 +19,9 @@ std::int32_t floorDiv(std::int32_t a, std::int32_t b) {
     return q;
 }
 
+// In 64 bits: an origin near INT_MIN read from a file overflows the product, not the result.
 std::int32_t floorMod(std::int32_t a, std::int32_t b) {
-    return a - floorDiv(a, b) * b;
+    return static_cast<std::int32_t>(a - std::int64_t{floorDiv(a, b)} * b);
 }
 
 // First tile start at or left of 0 for a tile origin.

@@ -139,6 +139,12 @@ TEST_F(PenFileTest, BrokenRecordsAreRefused) {
         {"huge name", [](std::string &b) { putU32(at(b, 72), 0xFFFFFFF0u); }, kPenFileBadName},
         {"name past end", [](std::string &b) { b.resize(80); }, kPenFileBadName},
         {"no name room", [](std::string &b) { putU32(at(b, 4), 66); }, kPenFileBadName},
+        {"name past the file in a chunk that claims room for it",
+         [](std::string &b) {
+             putU32(at(b, 4), 0xFFFFFF00u);
+             putU32(at(b, 72), 1u << 24);
+         },
+         kPenFileBadName},
         {"image flag without image", [](std::string &b) { putU32(at(b, 12), 3); }, 49},
     };
     for (const Case &c : cases) {

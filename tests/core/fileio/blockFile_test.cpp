@@ -67,6 +67,9 @@ TEST_F(BlockFileTest, StringBodiesStoreTheTextWithOneToFourZeros) {
     file_.seekToBegin();
     EXPECT_FALSE(BlockFileReader::readStringBody(file_, text, consumed, 0xFFFFFFF0u, 4));
     EXPECT_EQ(file_.position(), 0u);
+    // So is one the block would hold but the file does not (a block that claims gigabytes).
+    EXPECT_FALSE(BlockFileReader::readStringBody(file_, text, consumed, 1u << 24, 0xFFFFFFFFu));
+    EXPECT_EQ(file_.position(), 0u);
 }
 
 TEST_F(BlockFileTest, RawImageRowsArePaddedToFourBytes) {

@@ -66,6 +66,12 @@ TEST_F(PastedLayerReaderTest, ReadsTheLayerRecordAndRefusesDamagedOnes) {
     putU16(reinterpret_cast<std::uint8_t *>(damaged.data()) + 8 + 8, 2);
     EXPECT_FALSE(reader.readLayerBlock(bytes(damaged), damaged.size(), desc, texture))
         << "a later version";
+    damaged = record;
+    putI32(reinterpret_cast<std::uint8_t *>(damaged.data()) + 8 + 24, 0x40404040);
+    putI32(reinterpret_cast<std::uint8_t *>(damaged.data()) + 8 + 32, 0x40404040);
+    EXPECT_FALSE(reader.readLayerBlock(bytes(damaged), damaged.size(), desc, texture))
+        << "a canvas no layer can have, whose right edge overflows";
+    EXPECT_EQ(desc.rect, layer.rect()) << "a refused record leaves the description alone";
     EXPECT_FALSE(reader.checkPaperBlock(bytes(record), record.size()));
 }
 

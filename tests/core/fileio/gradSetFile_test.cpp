@@ -129,6 +129,15 @@ TEST(GradSetFile, BadRecordsAreSkippedAndTheRestRead) {
         EXPECT_EQ(r.code, 0) << c.what;
         EXPECT_EQ(r.count, c.expectedCount) << c.what;
     }
+    // A chunk and a name that both claim more than the file holds: the name is refused before
+    // anything is allocated for it, and the record before it is kept.
+    auto bytes = good;
+    putU32(bytes.data() + 40 + kRecordSize + 4, 0xFFFFFFFFu);
+    putU32(bytes.data() + 40 + kRecordSize + 40, 1u << 24);
+    Read r;
+    readInto(r, bytes);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.count, 1);
 }
 
 TEST(GradSetFile, BadHeadersFailTheWholeSet) {
