@@ -53,7 +53,7 @@ std::int32_t readCmdsHeader(File &file, CmdsHeader &h, RecordingPages *recording
         return BlockCode::kBadDataFormat;
     if (std::uint64_t{h.used} > std::uint64_t{h.pageCount} * kPageSize)
         return BlockCode::kBadDataLength;
-    const std::uint64_t left = file.length() - std::min(file.length(), file.position());
+    const std::uint64_t left = file.bytesLeft();
     if (std::uint64_t{h.pageCount} * kBcmdHeadSize > left)
         return BlockCode::kBadDataLength;
     return BlockCode::kOk;
@@ -77,7 +77,7 @@ std::int32_t readBcmdBlock(File &file, RecordingPages &recording, std::uint32_t 
         std::uint64_t{offset} != std::uint64_t{index} * kPageSize || raw > kPageSize)
         return BlockCode::kBadDataLength;
     // The data must be in the file, and what is expanded or copied must lie in the data.
-    const std::uint64_t left = file.length() - std::min(file.length(), file.position());
+    const std::uint64_t left = file.bytesLeft();
     if (padded > left)
         return BlockCode::kShortRead;
     if ((storage == 1 && packed > padded) || (storage == 0 && raw > padded))
