@@ -1,4 +1,5 @@
 #include "core/base/bmp.h"
+#include "core/fileio/bigEndianFields_p.h"
 #include "core/fileio/psdExport.h"
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
@@ -195,6 +196,28 @@ TEST_F(PsdRoundTrip, LayersFoldersModesMasksAndGuidesComeBack) {
     EXPECT_EQ(loadedView.guides[0], (GuideLine{10, 0, 0, 100}));
     EXPECT_EQ(loadedView.guides[1], (GuideLine{0, 55, 100, 0}));
     EXPECT_EQ(loadedView.guidesApplied, 1);
+}
+
+// Our folders keep the form they are written in: the closing divider as the type alone, the
+// folder record with twelve bytes keyed "pass" (its blend mode is the record's own).
+TEST_F(PsdRoundTrip, FoldersAreWrittenInTheirOwnForm) {
+    ASSERT_EQ(savePsd("forms.psd"), 0);
+    const std::string bytes = readFileBytes(dir.file("forms.psd"));
+    std::vector<std::string> blocks;
+    for (std::size_t at = bytes.find("8BIMlsct"); at != std::string::npos;
+         at = bytes.find("8BIMlsct", at + 8)) {
+        const auto length = getBE32(reinterpret_cast<const std::uint8_t *>(bytes.data()) + at + 8);
+        blocks.push_back(bytes.substr(at + 12, length));
+    }
+    const std::string divider("\0\0\0\3", 4);
+    const std::vector<std::string> expected = {divider, divider,
+                                               std::string("\0\0\0\2"
+                                                           "8BIMpass",
+                                                           12),
+                                               std::string("\0\0\0\1"
+                                                           "8BIMpass",
+                                                           12)};
+    EXPECT_EQ(blocks, expected);
 }
 
 // Other programs store layer channels ZIP-compressed: the same file with every channel so
