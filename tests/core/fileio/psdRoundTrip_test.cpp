@@ -318,6 +318,41 @@ TEST_F(PsdRoundTrip, MasksWhollyOffThePaperComeBackEmpty) {
         expectSameMaskOnPaper(*masks.at(i), *loaded->masks().at(i), paper.size());
 }
 
+// A mask without an image of its own (a shape selection that made a new mask of nothing
+// leaves one) selects nothing: it is written as an empty channel and opens as an empty mask
+// in its place, with its name; the masks after it keep theirs. A selection without an image
+// (nothing selected) writes no channel.
+TEST_F(PsdRoundTrip, AMaskWithoutAnImageComesBackEmpty) {
+    MaskList &masks = paper.masks();
+    const Box r{4, 4, 10, 10};
+    const std::int32_t empty = masks.addMask(masks.count() - 1, &r);
+    ASSERT_GE(empty, 0);
+    masks.at(empty)->setName("空");
+    masks.at(empty)->freeImage();
+    ASSERT_FALSE(masks.at(empty)->hasImage());
+    ASSERT_EQ(masks.count(), 3);
+    ASSERT_EQ(savePsd("empty-mask.psd"), 0);
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadPsdFile("empty-mask.psd", code)) << code;
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(loaded->masks().count(), 3);
+    const Mask &back = *loaded->masks().at(empty);
+    EXPECT_EQ(back.name(), "空");
+    Box content;
+    EXPECT_FALSE(back.contentBounds(content));
+    for (std::int32_t i = 0; i < masks.count(); ++i)
+        if (i != empty)
+            expectSameMaskOnPaper(*masks.at(i), *loaded->masks().at(i), paper.size());
+
+    masks.at(0)->freeImage();
+    ASSERT_EQ(savePsd("no-selection.psd"), 0);
+    PsdFile psd;
+    ASSERT_EQ(psd.open(dir.file("no-selection.psd")), 0);
+    ASSERT_EQ(psd.channelCount, 5);
+    EXPECT_EQ(psd.imageChannels[3].alphaName, "影マスク");
+    EXPECT_EQ(psd.imageChannels[4].alphaName, "空");
+}
+
 TEST_F(PsdRoundTrip, TheCompositeReadsBackAsTheImageOfThePaper) {
     ASSERT_EQ(savePsd("composite.psd"), 0);
     BMP image;
