@@ -98,20 +98,6 @@ bool loadGifIntoBmp(BMP &bitmap, File &file) {
     return passFileFailure(ok, reader.fileCause(), file);
 }
 
-// 1- and 4-bit bitmaps become 8-bit palette bitmaps and 16-bit ones 32-bit; the others stay.
-bool normalisePixelType(BMP &bitmap) {
-    if (bitmap.pixelType != 0 && bitmap.pixelType != 1 && bitmap.pixelType != 3)
-        return true;
-    BMP converted;
-    const bool ok =
-        bitmap.pixelType == 3 ? bitmap.copyTo32(converted, false, 3) : converted.convertTo8(bitmap);
-    if (!ok)
-        return false;
-    converted.setXPelsPerMeter(bitmap.xPelsPerMeter());
-    converted.setYPelsPerMeter(bitmap.yPelsPerMeter());
-    return bitmap.assign(converted);
-}
-
 bool newPaper(FileTypeDocument &document, BMP &bitmap, Box &out) {
     if (!document.cmdGlobalBegin())
         return false;
@@ -236,6 +222,19 @@ std::uint32_t le32(const std::uint8_t *p) {
 }
 
 } // namespace
+
+bool normalisePixelType(BMP &bitmap) {
+    if (bitmap.pixelType != 0 && bitmap.pixelType != 1 && bitmap.pixelType != 3)
+        return true;
+    BMP converted;
+    const bool ok =
+        bitmap.pixelType == 3 ? bitmap.copyTo32(converted, false, 3) : converted.convertTo8(bitmap);
+    if (!ok)
+        return false;
+    converted.setXPelsPerMeter(bitmap.xPelsPerMeter());
+    converted.setYPelsPerMeter(bitmap.yPelsPerMeter());
+    return bitmap.assign(converted);
+}
 
 bool installFileTypeHandlers(std::int32_t typeIndex, const FileTypeHandlers &handlers) {
     if (!isInstallable(typeIndex))

@@ -56,6 +56,12 @@ bool saveByType(FileTypeDocument &document, const std::string &path, Box paperRe
 // fails, cause (when given) receives why.
 bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info, FileCause *cause = nullptr);
 
+// The pixel type the image loaders hand a bitmap on in: 1- and 4-bit bitmaps become 8-bit
+// palette bitmaps, 16-bit ones 32-bit by their masks (5-5-5, 5-6-5, and 1-5-5-5 or 4-4-4-4
+// with their alpha); 8-, 24- and 32-bit bitmaps stay. The resolution is kept. False when the
+// conversion fails (the bitmap unchanged). Every reader of 16-bit pixels widens them here.
+bool normalisePixelType(BMP &bitmap);
+
 // Makes pixels of the key's colour transparent. A 32-bit bitmap is changed in place (false);
 // a 24-bit one is copied into out as 32 bits with alpha 0 on the key colour and 255 elsewhere
 // (true). Anything else, or a key without a colour, gives false.

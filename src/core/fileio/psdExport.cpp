@@ -228,13 +228,14 @@ bool PsdSaveContext::imageChannelData(PsdChannelData &request) {
     } else {
         const std::size_t k = static_cast<std::size_t>(request.channelIndex);
         Mask *mask = k < channelMap_.size() ? paper.masks().at(channelMap_[k]) : nullptr;
-        if (mask == nullptr || !mask->hasImage() || mask->plane() == nullptr)
+        if (mask == nullptr || (mask->hasImage() && mask->plane() == nullptr))
             return false;
         announceProgress(args_.progress, "%s を保存しています...", mask->name());
         std::fill_n(out, w * static_cast<std::size_t>(size.h), 0);
         // Only the mask's part on the paper is written: a mask wholly off the paper (the
-        // selection of a layer past its edge) writes an empty channel.
-        Box area = mask->rect();
+        // selection of a layer past its edge) and one without an image write an empty
+        // channel.
+        Box area = mask->hasImage() ? mask->rect() : Box{};
         const std::int32_t x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
         const std::int32_t x1 = std::min(area.x + area.w, size.w);
         const std::int32_t y1 = std::min(area.y + area.h, size.h);
@@ -337,13 +338,22 @@ std::int32_t PsdSaver(const std::string &path, PaperFileArgs &args, std::int32_t
     info.targetLayer = paper.currentLayer();
     info.layerIdSeed = layers.nameCounter() + 1;
 
+    // Every mask is a channel; one without an image of its own selects nothing and is written
+    // as an empty channel, so that the file keeps it. The selection is written only when it
+    // holds an image (nothing selected needs no channel), and not at all with the option.
     std::vector<std::int32_t> masks;
     const bool skipSelection = (options & kPsdSaveNoSelection) != 0;
-    // A PSD without masks the paper has is not the paper: the save fails instead.
-    if ((args.flags & PaperContent::kMasks) && paper.masks().count() > 0) {
-        if (paper.masks().collectImageIndices(masks, skipSelection) < 0)
+    if (args.flags & PaperContent::kMasks) {
+        const MaskList &list = paper.masks();
+        // A PSD without masks the paper has is not the paper: the save fails instead.
+        try {
+            masks.reserve(static_cast<std::size_t>(std::max(list.count(), 0)));
+        } catch (const std::bad_alloc &) {
             return PsdCode::kNoMemory;
-        std::erase(masks, -1);
+        }
+        for (std::int32_t i = skipSelection ? 1 : 0; i < list.count(); ++i)
+            if (const Mask *mask = list.at(i); mask != nullptr && (i != 0 || mask->hasImage()))
+                masks.push_back(i);
     }
     if (static_cast<std::int32_t>(masks.size()) > kMaxExtraChannels)
         masks.resize(kMaxExtraChannels);

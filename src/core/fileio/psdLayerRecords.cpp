@@ -37,14 +37,23 @@ std::int32_t sectionKindOf(const std::uint8_t *data, std::uint32_t length) {
     return -2;
 }
 
+// The type field decides, in every form the format has: the type alone (4 bytes), with the
+// folder's blend signature and key (12), and with a sub-type after them (16). Programs write
+// open and closed folders and the closing divider in any of them, with any blend key; the
+// folder's own blend mode is its record's. Type 0 (not a section) and others are no marker.
 std::int32_t dividerKindOf(const std::uint8_t *data, std::uint32_t length) {
-    const std::uint32_t type = length >= 4 ? getBE32(data) : 0;
-    if (length == 4 && type == 3)
-        return 0;
-    if (length == 12 && (type == 1 || type == 2) &&
-        (std::memcmp(data + 4, "8BIMpass", 8) == 0 || std::memcmp(data + 4, "8BIMnorm", 8) == 0))
-        return static_cast<std::int32_t>(type);
-    return -1;
+    if (length < 4)
+        return -1;
+    switch (getBE32(data)) {
+    case 1:
+        return 1; // open folder
+    case 2:
+        return 2; // closed folder
+    case 3:
+        return 0; // the divider that closes a folder, below its layers
+    default:
+        return -1;
+    }
 }
 
 } // namespace

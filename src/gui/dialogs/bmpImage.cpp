@@ -11,6 +11,10 @@
 namespace morvane {
 
 bool bmpToImage(BMP &read, const PngColorKey &key, QColor background, QImage &out) {
+    // 16-bit pixels are widened as File > Open widens them, with the alpha of 1-5-5-5 and
+    // 4-4-4-4 masks, and then shown as 32-bit pixels are.
+    if (BMP::bitsOfPixelType(read.pixelType) == 16 && !normalisePixelType(read))
+        return false;
     BMP wide;
     BMP *source = &read;
     const std::int32_t bits = BMP::bitsOfPixelType(read.pixelType);

@@ -88,13 +88,21 @@ std::vector<std::uint8_t> layerInfoBlock(const LayerInfo &info) {
 }
 
 // The bitmap that becomes the layer: a transparent palette index or key colour made
-// transparent, 1- and 4-bit images widened to 32 bits. Null with a message on failure.
-BMP *layerBitmap(BMP &read, BMP &converted, const PngColorKey &key, DocSender &doc) {
+// transparent, 1- and 4-bit images widened to 32 bits, 16-bit ones as File > Open widens them
+// (the new-layer command takes no 16-bit pixels). Null with a message on failure.
+BMP *layerBitmap(BMP &read, BMP &converted, const PngColorKey &key, const std::string &path,
+                 DocSender &doc) {
     const std::int32_t bits = BMP::bitsOfPixelType(read.pixelType);
     if (key.index >= 0 && key.index < read.colorCount && paletteKeyToAlpha(read, converted, key))
         return &converted;
     if (keyColorToAlpha(read, converted, key))
         return &converted;
+    if (bits == 16) {
+        if (normalisePixelType(read))
+            return &read;
+        doc.warn("ファイルの読み込みに失敗しました！\n  file=" + path + "\n");
+        return nullptr;
+    }
     if (bits >= 8)
         return &read;
     if (!read.copyTo32(converted, false, read.pixelType)) {
@@ -254,7 +262,7 @@ bool LayerFileCommands::loadLayerFile(const std::string &path) {
         }
     }
     BMP converted;
-    BMP *bitmap = layerBitmap(read, converted, key, doc_);
+    BMP *bitmap = layerBitmap(read, converted, key, path, doc_);
     if (!bitmap)
         return false;
 

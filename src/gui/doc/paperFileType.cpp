@@ -98,6 +98,13 @@ private:
     const DocViewCallback &view_;
 };
 
+// Tells that a save failed with the code of the writer.
+void warnSaveFailed(std::int32_t code, const std::string &path) {
+    char text[64];
+    std::snprintf(text, sizeof text, "保存に失敗しました！ (err=%d)\n  file=", code);
+    threadSink().warning(std::string(text) + path + "\n");
+}
+
 bool loadPaperByType(FileTypeDocument &document, File &file, Box &out) {
     auto *doc = dynamic_cast<CZarelDoc *>(&document);
     if (doc == nullptr || !doc->cmdGlobalBegin() || !doc->cmdLoadPaper(file))
@@ -118,20 +125,32 @@ bool savePaperByType(FileTypeDocument &document, const std::string &path, Box, s
     const std::int32_t code = doc->paperIF().savePaper(writer, 0);
     if (code == BlockCode::kOk)
         return true;
-    char text[64];
-    std::snprintf(text, sizeof text, "保存に失敗しました！ (err=%d)\n  file=", code);
-    threadSink().warning(std::string(text) + path + "\n");
+    warnSaveFailed(code, path);
     return false;
 }
 
 } // namespace
 
 bool savePsdDocument(CZarelDoc &doc, const std::string &path) {
+    // PSD has no paper colour: one other than white becomes a layer first (an undoable
+    // command), so that the file's layers show the paper as the composite does.
+    if ((doc.paperIF().paperColour() & 0xFFFFFF) != 0xFFFFFF) {
+        threadSink().confirm("白以外の用紙色が使用されています。\n"
+                             "互換性のため用紙色はレイヤに変換されます。\n");
+        if (!doc.cmdPaperColorToLayer() &&
+            threadSink().confirmWindow("用紙色のレイヤ変換に失敗しました...\n\n"
+                                       "PSD での保存を続行しますか？\n") != BoxResult::Ok)
+            return false;
+    }
     const DocViewSource view = DocViewSource::of(doc);
     PaperFileWriter writer(path, view);
     const std::uint32_t options = CZarelDoc::settings().psdSaveNoSelect ? kPsdSaveNoSelection : 0;
-    return doc.paperIF().savePsd(writer, 0, kPsdWriterLevel, static_cast<std::int32_t>(options)) ==
-           BlockCode::kOk;
+    const std::int32_t code =
+        doc.paperIF().savePsd(writer, 0, kPsdWriterLevel, static_cast<std::int32_t>(options));
+    if (code == BlockCode::kOk)
+        return true;
+    warnSaveFailed(code, path);
+    return false;
 }
 
 DocViewSource DocViewSource::of(CZarelDoc &doc) {

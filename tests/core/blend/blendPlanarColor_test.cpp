@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -144,6 +145,79 @@ TEST(BlendPlanarColor, EachModeTakesItsChannelsFromTheSource) {
     EXPECT_NEAR(got[0], base[0], 1);
     EXPECT_NEAR(got[1], 128, 1);
     EXPECT_NEAR(got[2], 128, 1);
+}
+
+// Exact models of the three colour blends, in doubles on 0..1: hue and saturation exchange
+// those channels of the double-hexcone HLS model, colour both chroma channels of BT.601 YCbCr.
+// (Luminosity and saturation taken from RGB, as some programs define these modes, give colours
+// far from these, up to 200 levels: a different definition, not rounding.)
+struct Rgb {
+    double r, g, b;
+};
+void toHlsExact(Rgb c, double &h, double &l, double &s) {
+    const double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b}), d = mx - mn;
+    l = (mx + mn) / 2;
+    if (d == 0) {
+        h = s = 0;
+        return;
+    }
+    s = l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
+    h = c.r == mx ? (c.g - c.b) / d : c.g == mx ? 2 + (c.b - c.r) / d : 4 + (c.r - c.g) / d;
+    h = std::fmod(h / 6 + 1, 1.0);
+}
+Rgb fromHlsExact(double h, double l, double s) {
+    const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s, m1 = 2 * l - m2;
+    const auto channel = [&](double t) {
+        t = std::fmod(t + 1, 1.0);
+        return t < 1.0 / 6   ? m1 + (m2 - m1) * 6 * t
+               : t < 0.5     ? m2
+               : t < 2.0 / 3 ? m1 + (m2 - m1) * (2.0 / 3 - t) * 6
+                             : m1;
+    };
+    return {channel(h + 1.0 / 3), channel(h), channel(h - 1.0 / 3)};
+}
+Rgb colourExact(Rgb base, Rgb source) {
+    const double y = 0.299 * base.r + 0.587 * base.g + 0.114 * base.b;
+    const double ys = 0.299 * source.r + 0.587 * source.g + 0.114 * source.b;
+    const double r = y + (source.r - ys), b = y + (source.b - ys);
+    return {r, (y - 0.299 * r - 0.114 * b) / 0.587, b};
+}
+
+TEST(BlendPlanarColor, HueSaturationAndColourFollowTheirColourModels) {
+    std::mt19937 rng(11);
+    int worst[3] = {};
+    for (int i = 0; i < 20000; ++i) {
+        std::uint8_t base[4] = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 255};
+        std::uint8_t source[4] = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()),
+                                  255};
+        const Rgb b{base[2] / 255.0, base[1] / 255.0, base[0] / 255.0};
+        const Rgb s{source[2] / 255.0, source[1] / 255.0, source[0] / 255.0};
+        double hb, lb, sb, hs, ls, ss;
+        toHlsExact(b, hb, lb, sb);
+        toHlsExact(s, hs, ls, ss);
+        const Rgb expected[3] = {fromHlsExact(hs, lb, sb), fromHlsExact(hb, lb, ss),
+                                 colourExact(b, s)};
+        const PlanarColorBlendFn modes[3] = {blendHuePlanar, blendSaturationPlanar,
+                                             blendColourPlanar};
+        for (int m = 0; m < 3; ++m) {
+            std::uint8_t out[3], workA[3], workB[3];
+            std::uint8_t *dst[3] = {&out[0], &out[1], &out[2]};
+            const std::uint8_t *basePlanes[4] = {&base[0], &base[1], &base[2], &base[3]};
+            const std::uint8_t *sourcePlanes[4] = {&source[0], &source[1], &source[2], &source[3]};
+            std::uint8_t *a[3] = {&workA[0], &workA[1], &workA[2]};
+            std::uint8_t *w[3] = {&workB[0], &workB[1], &workB[2]};
+            ASSERT_EQ(modes[m](dst, 1, 1, 1, basePlanes, 1, sourcePlanes, 1, a, 1, w, 1), 1);
+            const double want[3] = {expected[m].b, expected[m].g, expected[m].r};
+            for (int p = 0; p < 3; ++p)
+                worst[m] = std::max(
+                    worst[m],
+                    std::abs(int(std::lround(std::clamp(want[p], 0.0, 1.0) * 255)) - out[p]));
+        }
+    }
+    // The 8-bit planes of the models: a hue step of 1.4 degrees, studio-range chroma.
+    EXPECT_LE(worst[0], 4);
+    EXPECT_LE(worst[1], 4);
+    EXPECT_LE(worst[2], 4);
 }
 
 TEST(BlendPlanarColor, ConversionsRoundTripWithinTheirQuantisation) {

@@ -4,11 +4,11 @@
 // through the PSD open command keeps what PSD holds. The layers and folders come back in their
 // order, with their depth, name, visibility, opacity and clipping, a layer's alpha protection,
 // a folder's collapsed state, and the blend mode: its own where PSD has a key for it, else the
-// mode of the key it is written with. The selection and the masks that hold an image come back
-// in their order with their names and their values on the paper: the selection stays the
-// selection (named as a new paper's, whatever name it had), an unnamed mask takes the name an
-// open gives it. Pixels are not compared: layer tones and borders are merged into them, and a
-// single-colour layer comes back as a layer of its colours.
+// mode of the key it is written with. The selection and every mask (one without an image as an
+// empty one) come back in their order with their names and their values on the paper: the
+// selection stays the selection (named as a new paper's, whatever name it had), an unnamed
+// mask takes the name an open gives it. Pixels are not compared: layer tones and borders are
+// merged into them, and a single-colour layer comes back as a layer of its colours.
 
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/psdFileLoader.h"
@@ -52,9 +52,8 @@ inline std::vector<std::string> psdKept(const Paper &paper, bool asWritten) {
     std::int32_t channel = 0;
     for (std::int32_t i = 0; i < masks.count(); ++i) {
         const Mask &m = *masks.at(i);
-        if (i != 0 && !m.hasImage())
-            continue;
-        channel += m.hasImage() ? 1 : 0;
+        // The selection is a channel only when it holds an image.
+        channel += i != 0 || m.hasImage() ? 1 : 0;
         std::string name = m.name();
         if (asWritten && i == 0)
             name = MaskList::kSelectionName;

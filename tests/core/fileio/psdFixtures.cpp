@@ -65,18 +65,22 @@ std::string PsdBytes::build() const {
                 be16(info, static_cast<std::uint16_t>(c.id));
                 be32(info, static_cast<std::uint32_t>(2 + c.data.size()));
             }
-            info += "8BIMnorm";
-            info += '\xFF'; // opacity
-            info.append(3, '\0');
+            info += "8BIM" + layer.blendKey;
+            info += static_cast<char>(layer.opacity);
+            info += '\0'; // clipping
+            info += static_cast<char>(layer.flags);
+            info += '\0';
             // The name: length byte and text padded to a multiple of 4.
             std::string name(1, static_cast<char>(layer.name.size()));
             name += layer.name;
             name.resize((name.size() + 3) / 4 * 4, '\0');
-            be32(info, static_cast<std::uint32_t>(8 + layer.mask.size() + name.size()));
+            be32(info, static_cast<std::uint32_t>(8 + layer.mask.size() + name.size() +
+                                                  layer.extra.size()));
             be32(info, static_cast<std::uint32_t>(layer.mask.size()));
             info += layer.mask;
             be32(info, 0); // no blending ranges
             info += name;
+            info += layer.extra;
         }
         for (const PsdLayerBytes &layer : layers)
             for (const PsdChannelBytes &c : layer.channels) {
@@ -92,6 +96,12 @@ std::string PsdBytes::build() const {
     be16(out, static_cast<std::uint16_t>(compositeCompression));
     out += composite;
     return out;
+}
+
+std::string psdTaggedBlock(const std::string &key, const std::string &data) {
+    std::string out = "8BIM" + key;
+    be32(out, static_cast<std::uint32_t>(data.size()));
+    return out + data;
 }
 
 std::string zipChannel(const std::string &samples, std::size_t rowBytes, std::int32_t depth,

@@ -21,7 +21,15 @@ struct PsdLayerBytes {
     // The layer mask record (top, left, bottom, right, default colour, flags, two pad bytes:
     // 20 bytes) that a channel -2 needs; empty for none.
     std::string mask = {};
+    std::string blendKey = "norm";
+    std::uint8_t opacity = 255;
+    std::uint8_t flags = 0; // 0x02 hidden
+    // The additional layer information after the name: tagged blocks (psdTaggedBlock).
+    std::string extra = {};
 };
+
+// One tagged block of the additional layer information: "8BIM", the key, the length, data.
+std::string psdTaggedBlock(const std::string &key, const std::string &data);
 
 struct PsdBytes {
     std::uint16_t channelCount = 3;

@@ -155,20 +155,16 @@ TEST_F(PsdReaderTest, FoldersPairDividersWithTheirFolderRecords) {
     }
 }
 
-TEST_F(PsdReaderTest, SectionAndDividerBlocksAreTakenOnlyInTheirExactForms) {
-    const auto be = [](std::uint32_t v) {
+// A divider block is known by its type in every form the format has: the type alone, with a
+// blend signature and any key, and with a sub-type after them.
+TEST_F(PsdReaderTest, SectionAndDividerBlocksAreReadInEveryForm) {
+    const auto lsct = [](std::uint32_t type, const std::string &tail) {
         Bytes b(4);
-        putBE32(b.data(), v);
-        return b;
+        putBE32(b.data(), type);
+        b.insert(b.end(), tail.begin(), tail.end());
+        return Block{"lsct", b};
     };
-    Bytes open12 = be(1);
-    for (char c : std::string("8BIMpass"))
-        open12.push_back(static_cast<std::uint8_t>(c));
-    Bytes multiply12 = be(1);
-    for (char c : std::string("8BIMmul "))
-        multiply12.push_back(static_cast<std::uint8_t>(c));
-    Bytes three12 = be(3);
-    three12.resize(12);
+    const std::string subType("\0\0\0\1", 4);
     const struct {
         Block block;
         std::int32_t sectionKind;
@@ -178,14 +174,22 @@ TEST_F(PsdReaderTest, SectionAndDividerBlocksAreTakenOnlyInTheirExactForms) {
         {{"lnsr", {'c', 'o', 'n', 't'}}, 3, -1},
         {{"lnsr", {'w', 'h', 'a', 't'}}, -2, -1},
         {{"lnsr", Bytes(8, 'a')}, -1, -1},
-        {{"lsct", be(3)}, -1, 0},
-        {{"lsct", be(1)}, -1, -1},
-        {{"lsct", open12}, -1, 1},
-        {{"lsct", multiply12}, -1, -1},
-        {{"lsct", three12}, -1, -1},
+        {lsct(3, ""), -1, 0},
+        {lsct(1, ""), -1, 1},
+        {lsct(2, ""), -1, 2},
+        {lsct(1, "8BIMpass"), -1, 1},
+        {lsct(1, "8BIMmul "), -1, 1},
+        {lsct(2, "8BIMdiff"), -1, 2},
+        {lsct(3, "8BIMnorm"), -1, 0},
+        {lsct(3, std::string(8, '\0')), -1, 0},
+        {lsct(2, "8BIMnorm" + subType), -1, 2},
+        {lsct(3, "8BIMpass" + subType), -1, 0},
+        {lsct(0, "8BIMnorm"), -1, -1},
+        {lsct(4, ""), -1, -1},
+        {{"lsct", {0, 0, 1}}, -1, -1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.block.key);
+        SCOPED_TRACE(c.block.key + " of " + std::to_string(c.block.data.size()));
         PsdFile psd;
         ASSERT_EQ(psd.open(write("kinds.psd", {RecordRecipe{-1, -1, 99, {c.block}}})), 0);
         PsdLayerAttr attr;

@@ -1,4 +1,5 @@
 #include "core/base/bmp.h"
+#include "core/fileio/bigEndianFields_p.h"
 #include "core/fileio/psdExport.h"
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
@@ -197,6 +198,28 @@ TEST_F(PsdRoundTrip, LayersFoldersModesMasksAndGuidesComeBack) {
     EXPECT_EQ(loadedView.guidesApplied, 1);
 }
 
+// Our folders keep the form they are written in: the closing divider as the type alone, the
+// folder record with twelve bytes keyed "pass" (its blend mode is the record's own).
+TEST_F(PsdRoundTrip, FoldersAreWrittenInTheirOwnForm) {
+    ASSERT_EQ(savePsd("forms.psd"), 0);
+    const std::string bytes = readFileBytes(dir.file("forms.psd"));
+    std::vector<std::string> blocks;
+    for (std::size_t at = bytes.find("8BIMlsct"); at != std::string::npos;
+         at = bytes.find("8BIMlsct", at + 8)) {
+        const auto length = getBE32(reinterpret_cast<const std::uint8_t *>(bytes.data()) + at + 8);
+        blocks.push_back(bytes.substr(at + 12, length));
+    }
+    const std::string divider("\0\0\0\3", 4);
+    const std::vector<std::string> expected = {divider, divider,
+                                               std::string("\0\0\0\2"
+                                                           "8BIMpass",
+                                                           12),
+                                               std::string("\0\0\0\1"
+                                                           "8BIMpass",
+                                                           12)};
+    EXPECT_EQ(blocks, expected);
+}
+
 // Other programs store layer channels ZIP-compressed: the same file with every channel so
 // stored, with and without prediction, opens as the same layers.
 TEST_F(PsdRoundTrip, AZipCompressedCopyOpensAsTheSameLayers) {
@@ -293,6 +316,41 @@ TEST_F(PsdRoundTrip, MasksWhollyOffThePaperComeBackEmpty) {
     ASSERT_EQ(loaded->masks().count(), masks.count());
     for (std::int32_t i = 0; i < masks.count(); ++i)
         expectSameMaskOnPaper(*masks.at(i), *loaded->masks().at(i), paper.size());
+}
+
+// A mask without an image of its own (a shape selection that made a new mask of nothing
+// leaves one) selects nothing: it is written as an empty channel and opens as an empty mask
+// in its place, with its name; the masks after it keep theirs. A selection without an image
+// (nothing selected) writes no channel.
+TEST_F(PsdRoundTrip, AMaskWithoutAnImageComesBackEmpty) {
+    MaskList &masks = paper.masks();
+    const Box r{4, 4, 10, 10};
+    const std::int32_t empty = masks.addMask(masks.count() - 1, &r);
+    ASSERT_GE(empty, 0);
+    masks.at(empty)->setName("空");
+    masks.at(empty)->freeImage();
+    ASSERT_FALSE(masks.at(empty)->hasImage());
+    ASSERT_EQ(masks.count(), 3);
+    ASSERT_EQ(savePsd("empty-mask.psd"), 0);
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadPsdFile("empty-mask.psd", code)) << code;
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(loaded->masks().count(), 3);
+    const Mask &back = *loaded->masks().at(empty);
+    EXPECT_EQ(back.name(), "空");
+    Box content;
+    EXPECT_FALSE(back.contentBounds(content));
+    for (std::int32_t i = 0; i < masks.count(); ++i)
+        if (i != empty)
+            expectSameMaskOnPaper(*masks.at(i), *loaded->masks().at(i), paper.size());
+
+    masks.at(0)->freeImage();
+    ASSERT_EQ(savePsd("no-selection.psd"), 0);
+    PsdFile psd;
+    ASSERT_EQ(psd.open(dir.file("no-selection.psd")), 0);
+    ASSERT_EQ(psd.channelCount, 5);
+    EXPECT_EQ(psd.imageChannels[3].alphaName, "影マスク");
+    EXPECT_EQ(psd.imageChannels[4].alphaName, "空");
 }
 
 TEST_F(PsdRoundTrip, TheCompositeReadsBackAsTheImageOfThePaper) {

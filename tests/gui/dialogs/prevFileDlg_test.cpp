@@ -91,6 +91,31 @@ TEST(PrevFileDlgTest, ReadsPicturesWithTheirInfoAndShowsTransparencyOverTheFace)
     EXPECT_FALSE(readPreviewImage(dir.file("missing.jpg"), kFace, image, info));
 }
 
+// A 16-bit BMP shows as File > Open reads it: the alpha of 1-5-5-5 and 4-4-4-4 pixels lets
+// the face through, 5-5-5 pixels are opaque.
+TEST(PrevFileDlgTest, SixteenBitBitmapsShowTheirAlpha) {
+    guiTestApp();
+    const std::string data = std::string(std::getenv("MORVANE_TEST_DATA")) + "/bmp/";
+    const struct {
+        const char *file;
+        QRgb blue; // the pixel at 2, 0: blue with alpha 0 where the file has alpha
+    } cases[] = {
+        {"v5-argb1555.bmp", kFace.rgb()},
+        {"v5-argb4444.bmp", kFace.rgb()},
+        {"v5-rgb555.bmp", 0xFF0000FF},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QImage image;
+        PreviewInfo info;
+        ASSERT_TRUE(readPreviewImage(data + c.file, kFace, image, info));
+        EXPECT_EQ(info.bitsPerPixel, 16);
+        EXPECT_EQ(image.pixel(0, 0), 0xFFFF0000u);
+        EXPECT_EQ(image.pixel(2, 0), c.blue);
+        EXPECT_EQ(image.pixel(3, 1), c.blue == kFace.rgb() ? kFace.rgb() : 0xFF000000u);
+    }
+}
+
 TEST(PrevFileDlgTest, TheSameFileIsReadOnceAndTheBoxHidesThePreview) {
     guiTestApp();
     TempDir dir;

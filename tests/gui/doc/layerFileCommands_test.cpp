@@ -340,5 +340,80 @@ TEST_F(LayerFileTest, PaletteTransparencyLoadsAsTheFileHasIt) {
     }
 }
 
+// A 2 x 1 BMP of 16 bits in 5-6-5 bit fields: red, then blue.
+std::string bitmap565() {
+    std::string out;
+    const auto le = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>(v >> (8 * i));
+    };
+    out += "BM";
+    le(14 + 40 + 12 + 4, 4);
+    le(0, 4);
+    le(14 + 40 + 12, 4);
+    le(40, 4); // info header: width, height, planes, bits, bit fields
+    le(2, 4);
+    le(1, 4);
+    le(1, 2);
+    le(16, 2);
+    le(3, 4);
+    le(4, 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(0, 4);
+    le(0, 4);
+    le(0xF800, 4);
+    le(0x07E0, 4);
+    le(0x001F, 4);
+    le(0xF800, 2);
+    le(0x001F, 2);
+    return out;
+}
+
+// Layer > load takes 16-bit BMPs (5-5-5, 5-6-5, and 1-5-5-5 and 4-4-4-4 with alpha) as File >
+// Open reads them: every pixel as the one widening of 16-bit pixels gives it, alpha included.
+TEST_F(LayerFileTest, SixteenBitBitmapsLoadAsFileOpenReadsThem) {
+    const std::string data = std::string(std::getenv("MORVANE_TEST_DATA")) + "/bmp/";
+    ASSERT_TRUE(writeFileBytes(dir.file("565.bmp"), bitmap565()));
+    const struct {
+        std::string path;
+        bool clearBlue; // the blue pixel at 2, 0 has alpha 0
+    } cases[] = {
+        {data + "v5-rgb555.bmp", false},
+        {dir.file("565.bmp"), false},
+        {data + "v5-argb1555.bmp", true},
+        {data + "v5-argb4444.bmp", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        BMP opened;
+        {
+            File file;
+            ASSERT_TRUE(file.open(c.path, File::ModeRead));
+            ImageFileInfo info;
+            ASSERT_TRUE(readImageFile(opened, file, &info));
+        }
+        ASSERT_EQ(BMP::bitsOfPixelType(opened.pixelType), 16);
+        ASSERT_TRUE(normalisePixelType(opened));
+        const std::int32_t before = mgr.layerCount();
+        ASSERT_TRUE(files.loadLayerFile(c.path));
+        ASSERT_EQ(mgr.layerCount(), before + 1);
+        const std::int32_t made = mgr.activeLayer();
+        EXPECT_EQ(pixel(made, {0, 0}), 0xFFFF0000u);
+        if (c.clearBlue)
+            EXPECT_EQ(pixel(made, {2, 0}) >> 24, 0u);
+        for (std::int32_t y = 0; y < std::abs(opened.headerHeight()); ++y)
+            for (std::int32_t x = 0; x < opened.headerWidth(); ++x) {
+                const std::uint8_t *p = opened.rowAddress(x, y);
+                const std::uint32_t want = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                           std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+                const std::uint32_t got = pixel(made, {x, y});
+                // A clear pixel's colour is not kept.
+                EXPECT_EQ((want >> 24) == 0 ? got >> 24 : got, (want >> 24) == 0 ? 0 : want)
+                    << x << "," << y;
+            }
+    }
+}
+
 } // namespace
 } // namespace morvane::test

@@ -124,6 +124,31 @@ TEST_F(FileTest, SavedTypeDecidesWhetherTheDocumentStaysModified) {
     }
 }
 
+// PSD has no paper colour: Save As PSD turns one other than white into a layer first, says
+// so, and the file opens as the same picture. A white paper is saved as it is, silently.
+TEST_F(FileTest, SaveAsPsdKeepsAPaperColourOtherThanWhite) {
+    const auto colours = [](CZarelDoc &d) {
+        std::vector<std::uint8_t> rgb = compositeBytes(d);
+        for (std::size_t i = 3; i < rgb.size(); i += 4)
+            rgb[i] = 0;
+        return rgb;
+    };
+    const char *notice = "白以外の用紙色が使用されています。";
+    ASSERT_TRUE(doc->newPaper({40, 30}));
+    ASSERT_TRUE(doc->cmdPaperColor(0x3366CC));
+    const std::vector<std::uint8_t> before = colours(*doc);
+    frame.savePath = dir.file("coloured.psd");
+    ASSERT_TRUE(doc->DoSave({}, true));
+    EXPECT_TRUE(sink.showed(notice));
+    Window second;
+    ASSERT_TRUE(second.doc->OnOpenDocument(frame.savePath));
+    EXPECT_EQ(colours(*second.doc), before);
+
+    sink.shown.clear();
+    ASSERT_TRUE(second.doc->DoSave(dir.file("white.psd"), true));
+    EXPECT_FALSE(sink.showed(notice));
+}
+
 TEST_F(FileTest, SaveAsAppendsTheFilterExtensionAndAsksBeforeReplacing) {
     ASSERT_TRUE(doc->newPaper({16, 16}));
     ASSERT_TRUE(writeFileBytes(dir.file("named.png"), "x"));

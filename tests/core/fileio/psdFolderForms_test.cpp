@@ -1,0 +1,139 @@
+// Layer folders as other programs write them: the section-divider block in each of its forms
+// (type only, with a blend key, with a sub-type), any blend key, the closing divider in any of
+// them. Each opens as the folder it is, with its attributes and nesting.
+#include "core/fileio/psdFile.h"
+#include "core/fileio/psdImport.h"
+#include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerList.h"
+#include "paperFileFixture.h"
+#include "psdFixtures.h"
+#include "support/fuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace morvane::test {
+namespace {
+
+// An "lsct" block: the type, then the blend signature and key when key is given, then the
+// sub-type when subType is not negative.
+std::string lsct(std::uint32_t type, const std::string &key = {}, std::int32_t subType = -1) {
+    std::string data;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        data += static_cast<char>(type >> shift);
+    if (!key.empty())
+        data += "8BIM" + key;
+    if (subType >= 0)
+        data += std::string(3, '\0') + static_cast<char>(subType);
+    return psdTaggedBlock("lsct", data);
+}
+
+// A folder record or divider: empty bounds, four empty channels.
+PsdLayerBytes marker(const std::string &name, const std::string &block,
+                     const std::string &blendKey = "pass", std::uint8_t opacity = 255,
+                     std::uint8_t flags = 0) {
+    PsdLayerBytes r;
+    r.name = name;
+    r.channels = {{-1, 0, {}}, {0, 0, {}}, {1, 0, {}}, {2, 0, {}}};
+    r.blendKey = blendKey;
+    r.opacity = opacity;
+    r.flags = flags;
+    r.extra = block;
+    return r;
+}
+
+// An opaque layer of one colour over width x 2 pixels at the left edge, raw channels.
+PsdLayerBytes opaque(const std::string &name, std::int32_t width, char r, char g, char b) {
+    const auto n = static_cast<std::size_t>(width) * 2;
+    PsdLayerBytes layer{0, 0, width, 2, name, {}};
+    layer.channels = {{-1, 0, std::string(n, '\xFF')},
+                      {0, 0, std::string(n, r)},
+                      {1, 0, std::string(n, g)},
+                      {2, 0, std::string(n, b)}};
+    return layer;
+}
+
+struct Expected {
+    const char *name;
+    bool folder;
+    std::int32_t depth;
+    bool visible;
+    bool collapsed;
+    std::int32_t opacity;
+    std::int32_t blendMode;
+};
+
+class PsdFolderForms : public PaperTest {};
+
+// Bottom first: a folder "Group A" in multiply (divider and folder with twelve bytes, the
+// divider keyed "norm") holding a red layer and a folder "Inner" written with sixteen bytes
+// (its blue layer on the left half); above it a hidden, closed folder "Hidden" written with
+// the type alone and closed by a twelve-byte divider, over a green layer that would cover
+// everything.
+TEST_F(PsdFolderForms, EveryDividerFormOpensAsItsFolder) {
+    PsdBytes file;
+    file.width = 4;
+    file.height = 2;
+    file.composite = std::string(24, '\0');
+    file.layers = {
+        marker("</Layer group>", lsct(3, "norm")),
+        opaque("a", 4, '\xFF', 0, 0),
+        marker("</Layer group>", lsct(3, "pass", 0)),
+        opaque("in", 2, 0, 0, '\xFF'),
+        marker("Inner", lsct(1, "norm", 0), "norm"),
+        marker("Group A", lsct(1, "mul "), "mul "),
+        marker("</Layer group>", lsct(3, "pass")),
+        opaque("h", 4, 0, '\xFF', 0),
+        marker("Hidden", lsct(2), "pass", 200, PsdLayerFlag::kHidden),
+    };
+    TempDir dir;
+    const std::string path = dir.file("folder-forms.psd");
+    ASSERT_TRUE(writeFileBytes(path, file.build()));
+    keepFuzzSeed("psdRead", "folder-forms.psd", path);
+
+    PsdFile psd;
+    ASSERT_EQ(psd.open(path), 0);
+    EXPECT_EQ(psd.folders.size(), 3u);
+    EXPECT_EQ(psd.unmatchedMarkers, 0);
+
+    RecordingMessageSink::Installed sink;
+    PaperFileArgs args;
+    args.paper = &paper;
+    args.flags = PaperContent::kLayers | PaperContent::kMasks;
+    std::int32_t code = -1;
+    ASSERT_TRUE(loadPsdSafe(path, args, code));
+    EXPECT_EQ(code, 0);
+    const Expected expected[] = {
+        {"Group A", true, 0, true, false, 255, 1}, {"a", false, 1, true, false, 255, 0},
+        {"Inner", true, 1, true, false, 255, 0},   {"in", false, 2, true, false, 255, 0},
+        {"Hidden", true, 0, false, true, 200, 0},  {"h", false, 1, true, false, 255, 0},
+    };
+    const LayerList &layers = paper.layers();
+    ASSERT_EQ(layers.count(), static_cast<std::int32_t>(std::size(expected)));
+    for (std::int32_t i = 0; i < layers.count(); ++i) {
+        const Expected &e = expected[i];
+        const LayerBase &layer = *layers.at(i);
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(layer.name(), e.name);
+        EXPECT_EQ(layer.isFolder(), e.folder);
+        EXPECT_EQ(layer.depth(), e.depth);
+        EXPECT_EQ(layer.visible(), e.visible);
+        EXPECT_EQ(layer.isCollapsed(), e.collapsed);
+        EXPECT_EQ(layer.attrs().opacity, e.opacity);
+        EXPECT_EQ(layer.attrs().blendMode, e.blendMode);
+    }
+    // The hidden folder hides its green layer: blue on the left, red on the right.
+    for (std::int32_t y = 0; y < 2; ++y)
+        for (std::int32_t x = 0; x < 4; ++x) {
+            const std::uint8_t *p = paper.composite().getPixelPtr(x, y);
+            const bool left = x < 2;
+            EXPECT_EQ(p[0], left ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(p[1], 0) << x << "," << y;
+            EXPECT_EQ(p[2], left ? 0 : 255) << x << "," << y;
+        }
+}
+
+} // namespace
+} // namespace morvane::test
