@@ -22,6 +22,8 @@ namespace morvane {
 namespace {
 
 struct Shown {
+    // False for an item that shows the catalogue's words.
+    bool worded;
     std::string text;
     std::string keys;
     std::string where;
@@ -79,8 +81,9 @@ std::map<int, std::vector<Shown>> itemsOfAllMenus() {
                 if (row.submenu != nullptr)
                     walk(*row.submenu, where);
                 else if (row.id != 0)
-                    items[row.id].push_back(
-                        {row.text, row.keys ? row.keys : "", where + " > " + table.title});
+                    items[row.id].push_back({row.text != nullptr, row.text ? row.text : "",
+                                             row.keys ? row.keys : "",
+                                             where + " > " + table.title});
             }
         };
     for (const auto &[table, where] : tables)
@@ -98,8 +101,10 @@ TEST(CommandCatalogueMenus, EveryItemHasARowWithTheMainMenusText) {
         // A list's menus show its first id only.
         EXPECT_EQ(row->id, id);
         ASSERT_NE(row->menu, nullptr) << id;
-        EXPECT_EQ(row->menu, shown.front().text) << id;
-        EXPECT_EQ(row->keys ? row->keys : "", shown.front().keys) << id;
+        if (shown.front().worded) {
+            EXPECT_EQ(row->menu, shown.front().text) << id;
+            EXPECT_EQ(row->keys ? row->keys : "", shown.front().keys) << id;
+        }
     }
 }
 
