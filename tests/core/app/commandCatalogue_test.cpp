@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,18 +58,21 @@ TEST(CommandCatalogue, EveryIdHasExactlyOneRow) {
     EXPECT_EQ(findCommand(0x10000), nullptr);
 }
 
-// The constants as commandIds.h declares them: name -> value.
+// The constants as commandIds.h declares them, one a line: "inline constexpr int kName = N;".
 std::vector<std::pair<std::string, long>> declaredConstants() {
     const char *src = std::getenv("MORVANE_SOURCE_DIR");
     std::ifstream in(std::string(src ? src : "src") + "/core/app/commandIds.h");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
-    const std::regex declaration(R"(inline constexpr int (k\w+) = (0x[0-9A-Fa-f]+|[0-9]+);)");
+    const std::string prefix = "inline constexpr int ";
     std::vector<std::pair<std::string, long>> out;
-    for (auto it = std::sregex_iterator(all.begin(), all.end(), declaration);
-         it != std::sregex_iterator(); ++it)
-        out.emplace_back((*it)[1].str(), std::stol((*it)[2].str(), nullptr, 0));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(prefix))
+            continue;
+        std::istringstream fields(line.substr(prefix.size()));
+        std::string name, equals, value;
+        fields >> name >> equals >> value;
+        EXPECT_EQ(equals, "=") << line;
+        out.emplace_back(name, std::stol(value, nullptr, 0));
+    }
     return out;
 }
 
@@ -234,10 +236,13 @@ TEST(CommandCatalogue, BuiltInShortcutsAreTheSetAsBefore) {
     std::set<int> bound;
     for (const ShortcutEntry &e : now)
         bound.insert(shortcutCommand(e.category, e.item));
-    for (const CommandInfo &row : commandCatalogue())
-        for (int id = row.id; id < row.id + row.count; ++id)
-            if (!defaultKey(id).empty())
+    for (const CommandInfo &row : commandCatalogue()) {
+        for (int id = row.id; id < row.id + row.count; ++id) {
+            if (!defaultKey(id).empty()) {
                 EXPECT_EQ(bound.count(id), 1u) << id << " has a key outside the set";
+            }
+        }
+    }
 }
 
 // FNV-1a over the text.
