@@ -8,7 +8,8 @@
 namespace morvane {
 
 // The catalogue of commands: one row per command id (or per numbered list of ids, see
-// commandIds.h), with what the program shows for it. Menus, prompts, keys and the shortcut
+// commandIds.h), with what the program shows for it; the status line's idle prompt has a row
+// too. Menus, prompts, keys and the shortcut
 // catalogue read their texts here, so a command's number and words live in one place.
 //
 // A row holds the texts of the main menu that shows the command (the menu bar first, then the
@@ -60,7 +61,8 @@ struct CommandInfo {
 
 // Every row, in the catalogue's order (by subject, not by id).
 std::span<const CommandInfo> commandCatalogue();
-// The row covering an id; null for an id that is no command.
+// The row covering an id; null for an id the catalogue does not hold. (The idle prompt's id,
+// which is no command, has a row for its prompt.)
 const CommandInfo *findCommand(int id);
 // The built-in key of a command, a list member's included; empty for none.
 DefaultKey defaultKey(int id);
