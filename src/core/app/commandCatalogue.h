@@ -9,8 +9,8 @@ namespace morvane {
 
 // The catalogue of commands: one row per command id (or per numbered list of ids, see
 // commandIds.h), with what the program shows for it; the status line's idle prompt has a row
-// too. Menus, prompts, keys and the shortcut
-// catalogue read their texts here, so a command's number and words live in one place.
+// too. Menus, prompts, keys and the shortcut catalogue read their texts here, so a command's
+// number and words live in one place.
 //
 // A row holds the texts of the main menu that shows the command (the menu bar first, then the
 // tool windows' and material windows' menus). A menu that words the same command differently
