@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/brush/penMethodObj.h"
 #include "core/brush/penMethodParams.h"
 
@@ -105,11 +106,12 @@ public:
     // eraser end is active: its brush is the one being edited.
     bool holdEraserBrush(const PenMethodObj &brush);
 
-    static constexpr std::int32_t kSelectModeFirst = 39168;
-    static constexpr std::int32_t kToggleModeFirst = 39232;
-    static constexpr std::int32_t kSetBlendFirst = 39296;
-    static constexpr std::int32_t kToggleBlendFirst = 39360;
-    static constexpr std::int32_t kRangeSize = 64;
+    // The four lists of commands runCommand takes, one after another.
+    static constexpr std::int32_t kSelectModeFirst = cmd::kPenMethod;
+    static constexpr std::int32_t kToggleModeFirst = cmd::kPenMethodToggle;
+    static constexpr std::int32_t kSetBlendFirst = cmd::kBlendShortcut;
+    static constexpr std::int32_t kToggleBlendFirst = cmd::kBlendShortcutToggle;
+    static constexpr std::int32_t kRangeSize = cmd::kPenMethodCount;
 
 private:
     void syncTip();

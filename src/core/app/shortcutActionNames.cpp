@@ -1,5 +1,6 @@
 #include "core/app/shortcutActionNames.h"
 
+#include "core/app/commandIds.h"
 #include "core/app/shortcutCatalogue.h"
 #include "core/blend/blendModeTable.h"
 #include "core/brush/penMethodParams.h"
@@ -7,8 +8,6 @@
 namespace morvane {
 
 namespace {
-
-using namespace ShortcutCommands;
 
 bool inRange(std::uint32_t command, std::uint32_t first, std::int32_t count, std::int32_t &n) {
     if (command < first || command >= first + static_cast<std::uint32_t>(count))
@@ -20,8 +19,8 @@ bool inRange(std::uint32_t command, std::uint32_t first, std::int32_t count, std
 // The name of a pen-method command; only the built-in methods 0..15 are named.
 bool penMethodActionName(std::uint32_t command, std::string &out) {
     std::int32_t n = 0;
-    const bool change = inRange(command, kPenMethod, kPenMethodCount, n);
-    if (!change && !inRange(command, kPenMethodToggle, kPenMethodCount, n))
+    const bool change = inRange(command, cmd::kPenMethod, cmd::kPenMethodCount, n);
+    if (!change && !inRange(command, cmd::kPenMethodToggle, cmd::kPenMethodToggleCount, n))
         return false;
     if (n > 15)
         return false;
@@ -35,8 +34,8 @@ bool penMethodActionName(std::uint32_t command, std::string &out) {
 
 bool toolButtonActionName(std::uint32_t command, std::string &out, const ToolRowNames *toolBox) {
     std::int32_t n = 0;
-    const bool change = inRange(command, kToolRow, kToolRowCount, n);
-    if (!change && !inRange(command, kToolRowToggle, kToolRowCount, n))
+    const bool change = inRange(command, cmd::kToolRow, cmd::kToolRowCount, n);
+    if (!change && !inRange(command, cmd::kToolRowToggle, cmd::kToolRowToggleCount, n))
         return false;
     if (!toolBox || n >= toolBox->rowCount())
         return false;
@@ -48,8 +47,8 @@ bool toolButtonActionName(std::uint32_t command, std::string &out, const ToolRow
 
 bool blendActionName(std::uint32_t command, std::string &out) {
     std::int32_t n = 0;
-    const bool change = inRange(command, kBlendShortcut, kBlendShortcutCount, n);
-    if (!change && !inRange(command, kBlendShortcutToggle, kBlendShortcutCount, n))
+    const bool change = inRange(command, cmd::kBlendShortcut, cmd::kBlendShortcutCount, n);
+    if (!change && !inRange(command, cmd::kBlendShortcutToggle, cmd::kBlendShortcutToggleCount, n))
         return false;
     const std::int32_t packed = BlendModeTable::shortcutMode(n);
     if (packed < 0)

@@ -32,20 +32,6 @@ inline constexpr std::int32_t kToolBox = 1;
 inline constexpr std::int32_t kBrush = 2;
 } // namespace ShortcutCategoryIndex
 
-// Command ranges of the tool box (one command per tool-box row, and its toggle form) and of
-// the brush category's pen methods and blend shortcuts (change and toggle forms).
-namespace ShortcutCommands {
-inline constexpr std::uint16_t kToolRow = 38912;
-inline constexpr std::uint16_t kToolRowToggle = 38976;
-inline constexpr std::int32_t kToolRowCount = 64;
-inline constexpr std::uint16_t kPenMethod = 39168;
-inline constexpr std::uint16_t kPenMethodToggle = 39232;
-inline constexpr std::int32_t kPenMethodCount = 64;
-inline constexpr std::uint16_t kBlendShortcut = 39296;
-inline constexpr std::uint16_t kBlendShortcutToggle = 39360;
-inline constexpr std::int32_t kBlendShortcutCount = 64;
-} // namespace ShortcutCommands
-
 // The category of an index 0..18, else null.
 const ShortcutCategory *shortcutCategory(std::int32_t index);
 // The command of (category, slot); 0 outside the catalogue or for an empty slot.

@@ -1,15 +1,9 @@
 #include "core/app/shortcutMenuText.h"
 
+#include "core/app/commandIds.h"
 #include "core/app/shortcutCatalogue.h"
 
 namespace morvane {
-
-namespace {
-
-// "すべてのツールを隠す\tTab": the Tab key is handled by the frame itself.
-constexpr int kHideAllCommand = 32856;
-
-} // namespace
 
 int findEntryByCommand(int command, std::span<const ShortcutEntry> entries) {
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -20,7 +14,7 @@ int findEntryByCommand(int command, std::span<const ShortcutEntry> entries) {
 
 bool menuItemKeyText(int command, std::string_view text, std::span<const ShortcutEntry> entries,
                      const KeyboardLayout &layout, std::string &out) {
-    if (command == 0 || command == kHideAllCommand || text.empty())
+    if (command == 0 || command == cmd::kHideAll || text.empty())
         return false;
     const std::size_t tab = text.rfind('\t');
     const std::string_view label = text.substr(0, tab);
