@@ -189,7 +189,7 @@ bool CMainFrame::initObjects() {
 void CMainFrame::updateTitle() {
     title_ = QString::fromStdString(versionedTitle());
     if (const CZarelView *view = activeView(); view && view->document())
-        title_ += QStringLiteral(" - ") + view->document()->title();
+        title_ += QStringLiteral(" - ") + view->document()->viewTitle(view);
     setWindowTitle(title_);
 }
 

@@ -73,6 +73,11 @@ CZarelView::~CZarelView() {
     --gLiveViews;
 }
 
+void CZarelView::showTitle(const QString &title) {
+    if (QWidget *frame = parentWidget())
+        frame->setWindowTitle(title);
+}
+
 void CZarelView::forgetDocument() {
     doc_ = nullptr;
     // The guide list was the document's.

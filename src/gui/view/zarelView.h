@@ -154,6 +154,8 @@ public:
     bool hasInputFocus() const override;
     void gridAndGuideStyle(GridSettings &grid, bool &gridShown,
                            GuideHeader &guideStyle) const override;
+    // The child frame that holds the view takes the title.
+    void showTitle(const QString &title) override;
     // The document is going away before its views: they stop reaching it.
     void forgetDocument() override;
     // Binds the display engine to the document's paper and lays it out; false (error 36
