@@ -278,6 +278,9 @@ public:
     // Brings the view's tool in line with the manager's when it becomes active; 1 when
     // nothing was applied.
     std::uint32_t syncModeOnActivate();
+    // Another view became the active one: a free transform of this view goes back to the tool
+    // it replaced, and the tool's pending press or drag ends.
+    void leaveActivation();
     void endButton(std::int32_t button, std::uint32_t keys, const Point *point);
     // Ends whatever press is pending: the default end of the tools.
     bool releaseButtons(const Point *point);
