@@ -3,7 +3,8 @@
 # opaque black layer (Ctrl+Shift+N) covers the paper; in the layer window (shown by Tab) the
 # picture's own row, the second, dragged up to the top edge of the first row goes above the
 # black layer, which brings the green back; Ctrl+Z puts the black layer on top again. The same
-# drag in one jump (press, one move, release) does it too. The opacity knob dragged slowly to
+# drag in one jump (press, one move, release) does it too, and so does the top row dragged down
+# by its name into the list's empty part below the last row. The opacity knob dragged slowly to
 # the middle of its track shows the green through the black; dragged in one jump to the track's
 # left end it sets 0 %, the green all but alone.
 # Usage: layerDrag_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
@@ -51,6 +52,16 @@ e2e_key Tab
 e2e_tool_window '^レイヤ$' 300 200
 xdotool mousemove $((lx + 100)) $((ly + 34 + 17)) mousedown 1 mousemove $((lx + 100)) $((ly + 3)) \
   mouseup 1
+e2e_focus "$E2E_WIN"
+e2e_key Tab
+paper_shows '#12ab34'
+e2e_key ctrl+z
+paper_shows '#000000'
+
+# The top row (the black layer) down into the empty part of the list, well below the last row.
+e2e_key Tab
+e2e_tool_window '^レイヤ$' 300 200
+e2e_drag $((lx + 100)) $((ly + 17)) $((lx + 100)) $((ly + 130)) 12
 e2e_focus "$E2E_WIN"
 e2e_key Tab
 paper_shows '#12ab34'

@@ -9,6 +9,10 @@
 #  3. The block is dragged right by 30 and committed (Enter), then down by 20 and committed.
 #     Undo brings it back 20 up, then 30 left, each time with the frame around it; a third undo
 #     is refused (the block stays cyan); redo moves it right again.
+#  4. From the brush (B), Layer > Transform > Free transform: the block dragged right by 30 and
+#     moved down by 10 with Shift+Down, nothing committed. Undo takes back the key move, then
+#     the drag, then stops (the moves before the free transform stay); redo brings the drag
+#     back and Enter commits it.
 # Usage: transformGate_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -75,6 +79,25 @@ e2e_key ctrl+z
 block_at 0 0 "an undo past the tool's start"
 e2e_key ctrl+y
 block_at 30 0 "the redo"
+
+# 4. Undo and redo inside a pending free transform; the pointer away from the paper.
+xdotool mousemove $((x + 400)) $((y + 300))
+e2e_key b alt+l h f
+block_at 30 0 "the free transform began"
+e2e_drag $((x + 50)) $((y + 15)) $((x + 80)) $((y + 15)) 10
+block_at 60 0 "the drag in the free transform"
+e2e_key shift+Down
+block_at 60 10 "the key move"
+e2e_key ctrl+z
+block_at 60 0 "the undo of the key move"
+e2e_key ctrl+z
+block_at 30 0 "the undo of the drag"
+e2e_key ctrl+z
+block_at 30 0 "an undo past the free transform's start"
+e2e_key ctrl+y
+block_at 60 0 "the redo of the drag"
+e2e_key Return
+block_at 60 0 "the commit" noframe
 
 e2e_alive "after the undo steps"
 e2e_pass

@@ -189,7 +189,7 @@ bool CMainFrame::initObjects() {
 void CMainFrame::updateTitle() {
     title_ = QString::fromStdString(versionedTitle());
     if (const CZarelView *view = activeView(); view && view->document())
-        title_ += QStringLiteral(" - ") + view->document()->title();
+        title_ += QStringLiteral(" - ") + view->document()->viewTitle(view);
     setWindowTitle(title_);
 }
 
@@ -209,16 +209,21 @@ CZarelView *CMainFrame::activeView() const {
 }
 
 void CMainFrame::followActiveDocument(QMdiSubWindow *window) {
+    CZarelDoc *doc = nullptr;
     if (auto *child = qobject_cast<CChildFrame *>(window); child && !child->closing) {
-        UICtrlWnd::documentActivated(child->document());
-        return;
+        doc = child->document();
+    } else {
+        // While a window outside the client area is active no paper window is; the tool
+        // windows keep their document then. Only once the last paper window closes do they
+        // show none.
+        for (QMdiSubWindow *other : mdiClient_->subWindowList())
+            if (auto *child = qobject_cast<CChildFrame *>(other); child && !child->closing)
+                return;
     }
-    // While a window outside the client area is active no paper window is; the tool windows
-    // keep their document then. Only once the last paper window closes do they show none.
-    for (QMdiSubWindow *other : mdiClient_->subWindowList())
-        if (auto *child = qobject_cast<CChildFrame *>(other); child && !child->closing)
-            return;
-    UICtrlWnd::documentActivated(nullptr);
+    UICtrlWnd::documentActivated(doc);
+    // The windows that show the active document show the new one at once. The view's own
+    // refresh as it takes the keyboard may come while the client area has no active window
+    // yet (a maximised paper window hands over to the next one), and shows none.
     if (ToolWndMngr *mngr = objects_->toolWndMngr())
         for (const int index : DocFrame::kDocumentWindows)
             if (UICtrlWnd *tool = mngr->window(index))

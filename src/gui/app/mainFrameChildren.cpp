@@ -60,7 +60,6 @@ void CMainFrame::onNewView(int) {
         delete frame;
         return;
     }
-    frame->setWindowTitle(doc->title());
     made->refreshLayout();
     frame->showNormal();
     if (profile_.docMaximize)

@@ -167,6 +167,20 @@ bool CMainFrame::pointerOverMainFrame() {
     return under != nullptr && under->window() == this;
 }
 
+bool CMainFrame::isActiveView(const CZarelView &view) {
+    for (QMdiSubWindow *window : mdiClient_->subWindowList()) {
+        const auto *child = qobject_cast<CChildFrame *>(window);
+        if (child == nullptr || child->canvasView() != &view)
+            continue;
+        // The current window stays while a tool window or a dialog has the keyboard; while
+        // one paper window hands over to another, the client area has none, and the frame
+        // says it is the active one already.
+        return child == mdiClient_->currentSubWindow() ||
+               (child->windowState() & Qt::WindowActive) != 0;
+    }
+    return false;
+}
+
 void CMainFrame::pickColourAt(CZarelView &view, Point point) {
     pickColor(view, 0, point);
 }

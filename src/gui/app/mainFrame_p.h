@@ -344,6 +344,7 @@ private:
     // ViewInputHost
     void beep() override;
     bool pointerOverMainFrame() override;
+    bool isActiveView(const CZarelView &view) override;
     void clearDragInfo() override;
     void pickColourAt(CZarelView &view, Point point) override;
     void showToolHint() override;

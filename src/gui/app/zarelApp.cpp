@@ -423,9 +423,14 @@ CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {
     auto *view = new CZarelView(&doc, frame);
     // The document outlives its views: it goes once the last of them has left it, and no tool
     // window keeps it from then on.
-    QObject::connect(view, &QObject::destroyed, &doc, [doc = &doc] {
-        if (!doc->views().empty())
+    QObject::connect(view, &QObject::destroyed, &doc, [this, doc = &doc] {
+        // The views left are numbered anew (the main window names the active one). While the
+        // frame itself goes, its pointer is already empty.
+        if (!doc->views().empty()) {
+            if (mainFrame_)
+                mainFrame_->updateTitle();
             return;
+        }
         UICtrlWnd::documentClosed(doc);
         doc->deleteLater();
     });
@@ -444,7 +449,6 @@ CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {
                      Qt::QueuedConnection);
     QObject::connect(frame, &CChildFrame::frameClosed, mainFrame_.get(),
                      &CMainFrame::clearStatusPanes);
-    QObject::connect(&doc, &CZarelDoc::titleChanged, frame, &QWidget::setWindowTitle);
     // The main window names the active paper: a script's progress and end show there too,
     // even when no other event follows the last played command.
     QObject::connect(&doc, &CZarelDoc::titleChanged, mainFrame_.get(), &CMainFrame::updateTitle);
@@ -465,7 +469,6 @@ CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &f
         delete frame;
         return nullptr;
     }
-    frame->setWindowTitle(doc->title());
     view->refreshLayout();
     frame->showNormal();
     if (profile.docMaximize)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QString;
 class QWidget;
 
 namespace morvane {
@@ -37,6 +38,8 @@ public:
     virtual void restartTimer() = 0;
     // The selection outline is shown.
     virtual bool selectionShown() const = 0;
+    // The window that holds the view shows this title (the document's view title).
+    virtual void showTitle(const QString &title) = 0;
     // The grid, whether it is shown, and the guides' style, as a paper file keeps them.
     virtual void gridAndGuideStyle(GridSettings &grid, bool &gridShown,
                                    GuideHeader &guideStyle) const = 0;

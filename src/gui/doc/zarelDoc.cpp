@@ -241,12 +241,28 @@ void CZarelDoc::addView(CZarelView *view, DocView *docView) {
     if (std::ranges::find(views_, view, &ViewFaces::canvas) != views_.end())
         return;
     views_.push_back({view, docView});
+    retitleViews();
 }
 
 void CZarelDoc::removeView(CZarelView *view) {
     const auto at = std::ranges::find(views_, view, &ViewFaces::canvas);
-    if (at != views_.end())
-        views_.erase(at);
+    if (at == views_.end())
+        return;
+    views_.erase(at);
+    // The views left are numbered anew; a last one alone shows no number.
+    retitleViews();
+}
+
+QString CZarelDoc::viewTitle(const CZarelView *view) const {
+    const auto at = std::ranges::find(views_, view, &ViewFaces::canvas);
+    if (views_.size() < 2 || at == views_.end())
+        return title_;
+    return QStringLiteral("%1:%2").arg(title_).arg(at - views_.begin() + 1);
+}
+
+void CZarelDoc::retitleViews() {
+    for (const ViewFaces &view : views_)
+        view.driven->showTitle(viewTitle(view.canvas));
 }
 
 // The frame's active view when it is one of ours, else the first that has the keyboard focus,
@@ -296,6 +312,7 @@ void CZarelDoc::SetTitle(const QString &title) {
     if (shown == title_)
         return;
     title_ = shown;
+    retitleViews();
     emit titleChanged(title_);
 }
 

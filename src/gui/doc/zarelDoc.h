@@ -231,6 +231,10 @@ public:
     const std::string &pathName() const { return pathName_; }
     QString title() const { return title_; }
     void SetTitle(const QString &title);
+    // The title of a view of the document: the document's, and while more than one view shows
+    // it, the view's number in the order they joined (":1", ":2", ...), as every view's window
+    // shows it. The document's title alone for a view that is not one of its own.
+    QString viewTitle(const CZarelView *view) const;
     void SetPathName(const std::string &path);
 
     std::uint32_t getModifiedBits() const;
@@ -370,6 +374,8 @@ signals:
 
 private:
     const ViewFaces *activeFaces() const;
+    // Every view's window takes its view title anew (the views or the title changed).
+    void retitleViews();
     void modifiedMayHaveChanged(bool was);
     void stampConstruction();
     void applyLoadedView(const class DocViewState &state);

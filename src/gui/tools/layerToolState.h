@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class QMenu;
 class QPainter;
@@ -77,6 +78,16 @@ struct LayerToolState {
     bool previewWeighted = false;
     // The frame the live picture shows.
     FrameCorners shownFrame{};
+    // A settled frame of the transform, as Undo and Redo inside the tool step through them.
+    struct FrameStep {
+        FrameCorners paper{};
+        bool freeMode = false;
+        bool operator==(const FrameStep &) const = default;
+    };
+    // The frames before each settled edit since the transform began (the last is the newest),
+    // and the edits undone since the last new one.
+    std::vector<FrameStep> frameUndo;
+    std::vector<FrameStep> frameRedo;
     // Tool changes this view has heard of (entered or left mode 6).
     std::uint32_t notices = 0;
 
@@ -175,6 +186,10 @@ bool repeatLastTransform(CZarelView &view);
 // Forgets the transform remembered for repeating (as at program start).
 void forgetLastTransform();
 bool nudgeTransform(CZarelView &view, std::int32_t dx, std::int32_t dy);
+// Undo (back) or Redo of the frame edits made since the transform began, before any command
+// is undone: false when there is none that way, so the document's own step follows.
+bool stepFrameEdit(CZarelView &view, bool back);
+bool canStepFrameEdit(CZarelView &view, bool back);
 void endTransformTool(CZarelView &view);
 std::int32_t transformZone(CZarelView &view, Point point, bool &outer, bool &free);
 // Another layer picked while the transform runs (Ctrl+click, the layer menu, the layer

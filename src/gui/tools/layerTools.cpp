@@ -43,6 +43,11 @@ bool isMove(std::int32_t sub) {
     return sub >= LayerSub::kMoveLayer && sub <= LayerSub::kKeySplit;
 }
 
+bool activeView(const CZarelView &view) {
+    ViewInputHost *h = CZarelView::services().host;
+    return h == nullptr || h->isActiveView(view);
+}
+
 // The trimming box from the paper pixel under the drag's start to the one under the pointer, in
 // the options window's rows.
 void showTrimBox(CZarelView &view, Point start, Point now) {
@@ -259,6 +264,10 @@ bool notify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeC
     switch (code) {
     case ModeNotify::kEntered:
         if (change != nullptr && ToolPair{change->newMode, change->newSub} == transform) {
+            // Every view hears of the tool, but the transform is the active paper's alone: the
+            // others begin theirs once they are activated.
+            if (!activeView(view))
+                return false;
             const bool temporary = change->temporary != 0;
             if (!LayerTools::beginTransform(view, temporary, true))
                 return false;
@@ -269,7 +278,7 @@ bool notify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeC
             return true;
         }
         if (change != nullptr && change->newMode == Mode::kLayerTools && change->newSub == -1 &&
-            LayerTools::subOf(view) == LayerSub::kTransform)
+            LayerTools::subOf(view) == LayerSub::kTransform && activeView(view))
             return LayerTools::beginTransform(view, false, true);
         return false;
     case ModeNotify::kLeft:
@@ -306,6 +315,8 @@ enum ToolCommand : int {
     kTrackLayer = 33361,
     kTrackContent = 33362,
     kTrackFit = 33367,
+    kUndo = 57643,
+    kRedo = 32787,
 };
 
 bool emptyFolder(CZarelView &view) {
@@ -346,6 +357,10 @@ class ToolCommands final : public ViewToolCommands {
 public:
     bool run(CZarelView &view, int id) override {
         switch (id) {
+        case kUndo:
+        case kRedo:
+            // The transform's own frame edits first; without one the document steps.
+            return LayerTools::stepFrameEdit(view, id == kUndo);
         case kFreeTransform:
             if (LayerToolState::of(view).freeTransform)
                 LayerTools::leaveFreeTransform(view);
@@ -387,6 +402,12 @@ public:
 
     bool state(CZarelView &view, int id, CommandState &state) override {
         switch (id) {
+        case kUndo:
+        case kRedo:
+            if (!LayerTools::canStepFrameEdit(view, id == kUndo))
+                return false;
+            state.enabled = true;
+            return true;
         case kFreeTransform:
         case kFreeTransformBar:
             state.enabled = !emptyFolder(view);
@@ -418,6 +439,8 @@ public:
             return false;
         }
     }
+
+    void viewDeactivated(CZarelView &view) override { LayerTools::leaveFreeTransform(view); }
 };
 
 } // namespace

@@ -48,6 +48,18 @@ bool changed(const LayerToolState &s) {
     return s.freeMode || s.paper != originFrame(s.source);
 }
 
+LayerToolState::FrameStep frameStep(const LayerToolState &s) {
+    return {s.paper, s.freeMode};
+}
+
+// A settled edit of the frame: Undo inside the tool brings back the frame before it.
+void recordFrameEdit(LayerToolState &s, const LayerToolState::FrameStep &before) {
+    if (before == frameStep(s))
+        return;
+    s.frameUndo.push_back(before);
+    s.frameRedo.clear();
+}
+
 // Where a point of `from` lands under the bilinear map of rectangle `from` onto `frame`.
 Point bilinearAt(const Box &from, const FrameCorners &frame, double x, double y) {
     const double u = from.w != 0 ? (x - from.x) / from.w : 0.0;
@@ -217,6 +229,8 @@ bool beginTransform(CZarelView &view, bool keepIfSame, bool cut) {
     s.selection = source.selectedPart;
     s.paper = originFrame(s.source);
     s.shownFrame = s.paper;
+    s.frameUndo.clear();
+    s.frameRedo.clear();
     s.freeMode = false;
     s.freeDrag = false;
     s.keepSource = !cut;
@@ -339,6 +353,7 @@ bool transformRelease(CZarelView &view, const Point *point) {
     if (s.zone == FrameZone::kNone)
         return false;
     const bool moved = s.moved;
+    const LayerToolState::FrameStep before = frameStep(s);
     if (point != nullptr && moved) {
         FrameCorners f;
         const bool ok = paperFrameAt(view, s, *point, f);
@@ -353,6 +368,7 @@ bool transformRelease(CZarelView &view, const Point *point) {
             s.paper = f;
         }
     }
+    recordFrameEdit(s, before);
     view.inputFlags &= ~CZarelView::kFrameDrag;
     s.zone = FrameZone::kNone;
     s.freeDrag = false;
@@ -371,7 +387,9 @@ bool transformRelease(CZarelView &view, const Point *point) {
 
 bool nudgeTransform(CZarelView &view, std::int32_t dx, std::int32_t dy) {
     LayerToolState &s = LayerToolState::of(view);
+    const LayerToolState::FrameStep before = frameStep(s);
     FrameEdit::move(s.paper, static_cast<float>(dx), static_cast<float>(dy));
+    recordFrameEdit(s, before);
     showSettled(view);
     repaint(view);
     return true;
@@ -380,10 +398,12 @@ bool nudgeTransform(CZarelView &view, std::int32_t dx, std::int32_t dy) {
 bool resetTransform(CZarelView &view) {
     LayerToolState &s = LayerToolState::of(view);
     const bool untouched = !changed(s);
+    const LayerToolState::FrameStep before = frameStep(s);
     s.freeMode = false;
     if (s.freeTransform && untouched)
         return leaveFreeTransform(view);
     s.paper = originFrame(s.source);
+    recordFrameEdit(s, before);
     showSettled(view);
     repaint(view);
     return true;
@@ -416,7 +436,9 @@ bool transformAltKey(CZarelView &view, std::uint32_t key) {
     static constexpr Point kSteps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
     const Point step = kSteps[key - vk::kLeft];
     const float k = shiftDown() ? 10.0f : 1.0f;
+    const LayerToolState::FrameStep before = frameStep(s);
     FrameEdit::resizeBySteps(s.paper, step.x * k, step.y * k);
+    recordFrameEdit(s, before);
     showSettled(view);
     repaint(view);
     return true;
@@ -427,6 +449,7 @@ bool repeatLastTransform(CZarelView &view) {
     const LastTransform &last = lastTransform();
     if (!last.done)
         return false;
+    const LayerToolState::FrameStep before = frameStep(s);
     const Box &r = s.source;
     const double xs[4] = {double(r.x), double(r.x + r.w), double(r.x + r.w), double(r.x)};
     const double ys[4] = {double(r.y), double(r.y), double(r.y + r.h), double(r.y + r.h)};
@@ -443,6 +466,29 @@ bool repeatLastTransform(CZarelView &view) {
                               std::lround((m[3] * xs[i] + m[4] * ys[i] + m[5]) * 65536.0))};
     }
     s.zone = FrameZone::kNone;
+    recordFrameEdit(s, before);
+    showSettled(view);
+    repaint(view);
+    return true;
+}
+
+bool canStepFrameEdit(CZarelView &view, bool back) {
+    const LayerToolState &s = LayerToolState::of(view);
+    return transformActive(view) && s.zone == FrameZone::kNone &&
+           !(back ? s.frameUndo : s.frameRedo).empty();
+}
+
+bool stepFrameEdit(CZarelView &view, bool back) {
+    if (!canStepFrameEdit(view, back))
+        return false;
+    LayerToolState &s = LayerToolState::of(view);
+    std::vector<LayerToolState::FrameStep> &from = back ? s.frameUndo : s.frameRedo;
+    std::vector<LayerToolState::FrameStep> &to = back ? s.frameRedo : s.frameUndo;
+    to.push_back(frameStep(s));
+    s.paper = from.back().paper;
+    s.freeMode = from.back().freeMode;
+    from.pop_back();
+    s.shownFrame = s.paper;
     showSettled(view);
     repaint(view);
     return true;
@@ -527,6 +573,8 @@ void endTransformTool(CZarelView &view) {
     s.zone = FrameZone::kNone;
     s.freeTransform = false;
     s.freeSaved = {0, 0};
+    s.frameUndo.clear();
+    s.frameRedo.clear();
     endPreview(view);
     repaint(view);
 }

@@ -290,8 +290,14 @@ bool UIRowListPart::leftPress(const UIMouse &mouse) {
 std::int32_t UIRowListPart::dropIndexAt(const Point &point, std::int32_t current) {
     Point in;
     const std::int32_t row = hitTest(point, &in);
-    if (row < 0)
-        return -1;
+    if (row < 0) {
+        // The empty list area below the last row is the place after it: a row dragged down
+        // there goes to the end of the list, as at the last row's lower edge.
+        const bool inArea = point.x >= area_.x && point.x < area_.x + area_.w &&
+                            point.y >= area_.y && point.y < area_.y + area_.h;
+        const bool belowRows = point.y - area_.y + scrollPos_ >= count_ * rowHeight_;
+        return inArea && belowRows && count_ > 0 && current != count_ - 1 ? count_ - 1 : -1;
+    }
     handler_->sender = this;
     if (row == current && !handler_->backOnItself(row, point))
         return -1;

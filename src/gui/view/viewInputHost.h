@@ -20,6 +20,9 @@ public:
     virtual void beep() {}
     // Whether the top-level window under the mouse pointer is the main frame.
     virtual bool pointerOverMainFrame() { return true; }
+    // Whether the view is the main frame's active paper window (the last one activated, also
+    // while another window of the program has the keyboard); without a frame every view is.
+    virtual bool isActiveView(const CZarelView &) { return true; }
     // The end of a drag: the information window's drag fields and the frame's tool hint.
     virtual void clearDragInfo() {}
     // A tablet stroke still pending when its button goes up: ended and the queue flushed.
@@ -46,6 +49,9 @@ public:
     // False when the command is not one of the tools'.
     virtual bool run(CZarelView &view, int id) = 0;
     virtual bool state(CZarelView &view, int id, CommandState &state) = 0;
+    // Another view became the active one: what the tools began in this view for as long as it
+    // is active ends (a free transform goes back to the tool it replaced).
+    virtual void viewDeactivated(CZarelView &) {}
 };
 
 // The grid and guide overlays of one view, which follow every change of the display mapping.

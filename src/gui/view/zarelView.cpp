@@ -21,6 +21,8 @@ namespace {
 
 std::int32_t gViewCount = 0;
 std::int32_t gLiveViews = 0;
+// The view that was activated last; it leaves when the next one is (null once it is gone).
+CZarelView *gLastActive = nullptr;
 
 // 0x00RRGGBB to the engine's B, G, R, A bytes.
 std::uint32_t toBgra(std::uint32_t rgb) {
@@ -67,10 +69,17 @@ CZarelView::~CZarelView() {
     blockSignals(true);
     callNotify(ModeNotify::kViewDestroyed, 0, nullptr);
     closing_ = true;
+    if (gLastActive == this)
+        gLastActive = nullptr;
     overlayPainter_.stopOutlineTimer();
     if (doc_ != nullptr)
         doc_->removeView(this);
     --gLiveViews;
+}
+
+void CZarelView::showTitle(const QString &title) {
+    if (QWidget *frame = parentWidget())
+        frame->setWindowTitle(title);
 }
 
 void CZarelView::forgetDocument() {
@@ -455,6 +464,11 @@ void CZarelView::resizeEvent(QResizeEvent *event) {
 
 void CZarelView::focusInEvent(QFocusEvent *event) {
     CScrollViewEx::focusInEvent(event);
+    // The view that was active before steps out first, so that what it began ends before this
+    // one takes the tool.
+    if (gLastActive != nullptr && gLastActive != this)
+        gLastActive->leaveActivation();
+    gLastActive = this;
     // Another view may have had the tool meanwhile.
     syncModeOnActivate();
     updateStatusText();

@@ -154,6 +154,8 @@ public:
     bool hasInputFocus() const override;
     void gridAndGuideStyle(GridSettings &grid, bool &gridShown,
                            GuideHeader &guideStyle) const override;
+    // The child frame that holds the view takes the title.
+    void showTitle(const QString &title) override;
     // The document is going away before its views: they stop reaching it.
     void forgetDocument() override;
     // Binds the display engine to the document's paper and lays it out; false (error 36
@@ -276,6 +278,9 @@ public:
     // Brings the view's tool in line with the manager's when it becomes active; 1 when
     // nothing was applied.
     std::uint32_t syncModeOnActivate();
+    // Another view became the active one: a free transform of this view goes back to the tool
+    // it replaced, and the tool's pending press or drag ends.
+    void leaveActivation();
     void endButton(std::int32_t button, std::uint32_t keys, const Point *point);
     // Ends whatever press is pending: the default end of the tools.
     bool releaseButtons(const Point *point);

@@ -99,6 +99,13 @@ std::uint32_t CZarelView::syncModeOnActivate() {
     return applyModeChange(change);
 }
 
+void CZarelView::leaveActivation() {
+    if (ViewToolCommands *tools = services().toolCommands)
+        tools->viewDeactivated(*this);
+    if (modeHandlers != nullptr)
+        callAtCursor(modeHandlers->endReset);
+}
+
 bool CZarelView::callAtCursor(ViewModeHandlers::ResetHandler handler) {
     if (handler == nullptr)
         return false;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -400,6 +401,92 @@ TEST_F(LayerToolsTest, TheToolDrawsFastWhileItRunsAndOnlyItsOwnStepsUndo) {
     ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
     EXPECT_EQ(view->savedQuality, -1);
     EXPECT_TRUE(view->renderer.antialias);
+}
+
+TEST_F(LayerToolsTest, UndoInsideATransformTakesBackItsFrameEditsBeforeAnyCommand) {
+    ASSERT_TRUE(view->runCommand(33479));
+    const LayerToolState &s = LayerToolState::of(*view);
+    const FrameCorners origin = s.paper;
+    // Nothing changed yet: Undo is the document's, which the transform holds back.
+    CommandState state;
+    EXPECT_FALSE(view->commandState(57643, state));
+    EXPECT_FALSE(view->runCommand(57643));
+    // A drag of the inside by (30, 0), then Shift+Down (10 down): two edits.
+    drag(at(40, 35), at(70, 35));
+    const FrameCorners moved = s.paper;
+    ASSERT_NE(moved, origin);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    const FrameCorners nudged = s.paper;
+    ASSERT_TRUE(view->commandState(57643, state));
+    EXPECT_TRUE(state.enabled);
+    // Undo steps back one edit at a time, the picture with it; Redo steps forward.
+    ASSERT_TRUE(view->runCommand(57643));
+    EXPECT_EQ(s.paper, moved);
+    EXPECT_EQ(shown(25, 25), 0xFFFFFFu);
+    EXPECT_EQ(shown(55, 25), 0xFF0000u);
+    ASSERT_TRUE(view->runCommand(57643));
+    EXPECT_EQ(s.paper, origin);
+    EXPECT_EQ(shown(25, 25), 0xFF0000u);
+    EXPECT_FALSE(view->commandState(57643, state));
+    ASSERT_TRUE(view->runCommand(32787));
+    EXPECT_EQ(s.paper, moved);
+    // A new edit drops what was undone.
+    key(Qt::Key_Right);
+    EXPECT_FALSE(view->commandState(32787, state));
+    EXPECT_NE(s.paper, nudged);
+    // Nothing reached the document, and the transform is still pending.
+    EXPECT_TRUE(sender->sent.empty());
+    EXPECT_EQ(modes.currentTool(), (ToolPair{6, 11}));
+    // Escape's reset is an edit too: Undo brings the frame back.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(s.paper, origin);
+    ASSERT_TRUE(view->runCommand(57643));
+    EXPECT_NE(s.paper, origin);
+    // A commit begins anew with no edits to undo.
+    key(Qt::Key_Return);
+    EXPECT_FALSE(view->commandState(57643, state));
+}
+
+TEST_F(LayerToolsTest, TheTransformBelongsToTheActiveViewAndEndsWhenAnotherIsActivated) {
+    // A second view of a second paper, both told of every tool change; the frame says which
+    // is active.
+    struct TwoViews : ModeMngrHost, ViewInputHost {
+        void selectToolInToolBox(ToolPair) override {}
+        void rebuildToolOptions(std::int32_t) override {}
+        std::vector<ModeChangeTarget *> allViews() override { return views; }
+        bool isActiveView(const CZarelView &v) override { return &v == active; }
+        std::vector<ModeChangeTarget *> views;
+        const CZarelView *active = nullptr;
+    } host;
+    CZarelDoc otherDoc;
+    CZarelView other(&otherDoc);
+    other.resize(300, 240);
+    other.show();
+    ASSERT_TRUE(otherDoc.newPaper({120, 90}));
+    other.refreshLayout();
+    host.views = {view.get(), &other};
+    host.active = view.get();
+    modes.setHost(&host);
+    CZarelView::services().host = &host;
+    const auto focusIn = [](CZarelView &v) {
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QApplication::sendEvent(&v, &in);
+    };
+    focusIn(*view);
+    ASSERT_TRUE(view->runCommand(33479));
+    EXPECT_TRUE(LayerToolState::of(*view).frameShown);
+    EXPECT_FALSE(LayerToolState::of(other).frameShown);
+    EXPECT_EQ(otherDoc.preview.editTarget, nullptr);
+    // The other view activated: the free transform goes back to the tool it replaced, in
+    // both views.
+    host.active = &other;
+    focusIn(other);
+    EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
+    EXPECT_FALSE(LayerToolState::of(*view).frameShown);
+    EXPECT_FALSE(LayerToolState::of(other).frameShown);
+    EXPECT_EQ(doc.preview.editTarget, nullptr);
+    modes.setHost(&frame);
+    CZarelView::services().host = nullptr;
 }
 
 TEST_F(LayerToolsTest, AnotherLayerPickedDuringATransformCommitsItFirst) {

@@ -232,6 +232,29 @@ TEST_F(UIListPartTest, ARowDragDropsBetweenRowsByTheEdgeZones) {
     EXPECT_TRUE(log.moves.empty());
 }
 
+TEST_F(UIListPartTest, ARowDraggedIntoTheEmptyAreaBelowTheRowsGoesAfterTheLast) {
+    log.rowH = 24;
+    // Three rows in an area of five: the lower two rows' room is empty list.
+    auto &list = make<UIRowListPart>(kUIRowList, 3, 120, 5 * 24);
+    const int top = list.listArea().y;
+    struct Case {
+        int pressRow, yInList;
+        std::vector<std::pair<int, int>> moves;
+    } cases[] = {
+        {0, 4 * 24, {{0, 2}}}, // the top row, released well below the last one
+        {1, 3 * 24, {{1, 2}}}, // just below the last row
+        {2, 4 * 24, {}},       // the last row itself stays where it is
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pressRow);
+        log.moves.clear();
+        ASSERT_TRUE(mouse(UIMouse::Kind::kPress, {30, top + c.pressRow * 24 + 12}));
+        mouse(UIMouse::Kind::kMove, {30, top + c.yInList});
+        mouse(UIMouse::Kind::kRelease, {30, top + c.yInList});
+        EXPECT_EQ(log.moves, c.moves);
+    }
+}
+
 TEST_F(UIListPartTest, TheHandlerSeesWhereTheDragEndedWhileItDropsAndMoves) {
     const int h = 34; // rows with a middle between their two 12-pixel edge zones
     log.rowH = h;

@@ -394,6 +394,36 @@ TEST_F(CanvasViewTest, ViewsOfADocumentHaveTheirOwnTimersAndIndices) {
     EXPECT_EQ(doc.views().size(), 1u);
 }
 
+// Each view's window shows the paper's title, with the view's number while several show it;
+// the views left are numbered anew as one goes, and all follow a new title.
+TEST_F(CanvasViewTest, EachViewsWindowShowsThePaperAndItsNumberWhileSeveralShowIt) {
+    doc.SetTitle(QStringLiteral("p.png"));
+    std::vector<std::unique_ptr<QWidget>> frames;
+    const auto framed = [&] {
+        frames.push_back(std::make_unique<QWidget>());
+        return std::make_unique<CZarelView>(&doc, frames.back().get());
+    };
+    const auto titles = [&] {
+        std::vector<QString> shown;
+        for (const auto &frame : frames)
+            shown.push_back(frame->windowTitle());
+        return shown;
+    };
+    auto first = framed();
+    EXPECT_EQ(titles(), (std::vector<QString>{"p.png"}));
+    auto second = framed();
+    auto third = framed();
+    EXPECT_EQ(titles(), (std::vector<QString>{"p.png:1", "p.png:2", "p.png:3"}));
+    EXPECT_EQ(doc.viewTitle(second.get()), QStringLiteral("p.png:2"));
+    first.reset();
+    EXPECT_EQ(titles(), (std::vector<QString>{"p.png:1", "p.png:1", "p.png:2"}));
+    doc.SetTitle(QStringLiteral("q.png"));
+    EXPECT_EQ(titles(), (std::vector<QString>{"p.png:1", "q.png:1", "q.png:2"}));
+    third.reset();
+    EXPECT_EQ(doc.viewTitle(second.get()), QStringLiteral("q.png"));
+    EXPECT_EQ(frames[1]->windowTitle(), QStringLiteral("q.png"));
+}
+
 // The document's active view: the frame's when it is one of the document's, else the first;
 // the canvas and the view the document drives are one object whichever views came and went.
 TEST_F(CanvasViewTest, TheActiveViewIsTheFramesWhenItIsOneOfTheDocuments) {
