@@ -41,10 +41,12 @@ case_raise_without_file() {
   xmessage -geometry 1024x768+0+0 'over the program' &
   local cover_pid=$! cover=""
   find_cover() {
-    cover=$(xdotool search --all --onlyvisible --pid "$cover_pid" --name '' 2>/dev/null | head -n 1)
+    cover=$(xdotool search --onlyvisible --classname '^xmessage$' 2>/dev/null | head -n 1)
     [ -n "$cover" ] && in_front_of "$cover" "$E2E_WIN"
   }
   e2e_until find_cover || e2e_fail "the covering window did not come to the front"
+  # The user works in the other window last: a click and a key there.
+  xdotool mousemove 500 100 click 1 key --window "$cover" shift
   second_start
   e2e_until in_front_of "$E2E_WIN" "$cover" ||
     e2e_fail "the running program did not come to the front (active $(active_window))"

@@ -25,11 +25,11 @@ TEST(FloatPlace, AWindowUnderTheBasesGoesWhereItIsSeenOnItsOwnSide) {
     };
     const Case cases[] = {
         {"lies on nothing: stays", {700, 100, 187, 175}, {}, 1450, std::nullopt},
-        {"under two bases: below the column, on the nearest base's edge",
+        {"under two bases: below the column, against the nearest base edge",
          {1560, 130, 195, 200},
          {},
          1450,
-         Point{1450, 740}},
+         Point{1496, 740}},
         {"the second of two at one place: beside the first",
          {1560, 130, 195, 217},
          {{1450, 740, 195, 200}},
