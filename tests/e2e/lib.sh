@@ -827,6 +827,10 @@ e2e_close_menus() {
   done
 }
 
+# True when no dialog of the program is shown that was not among SHOWN (as e2e_windows printed
+# it).
+e2e_no_dialog_since() { [ -z "$(e2e_windows_of_type DIALOG "$1")" ]; }
+
 # Runs ANSWER tokens (see above); false when a wait ends without what it waited for.
 e2e_menu_answer() {
   local token
@@ -952,7 +956,9 @@ e2e_menu_table() {
     e2e_menu_answer "${tokens[@]}"
     [ -z "$(e2e_open_menus "$shown")" ] ||
       e2e_fail "row $id: the item was not chosen (disabled?): $keys"
-    [ -z "$(e2e_windows_of_type DIALOG "$shown")" ] || e2e_fail "row $id: a dialog was left open"
+    # A question's button chosen by its key clicks a moment later (the button shows the click
+    # first): wait for the dialogs to close rather than look once.
+    e2e_until e2e_no_dialog_since "$shown" || e2e_fail "row $id: a dialog was left open"
     case $check in
       screen) e2e_screen_changes "$before" $outline || e2e_fail "row $id: nothing changed on the screen" ;;
       menu | menu:*)
