@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # End to end: the idle work between events. On a picture red above blue, with the layer and
 # preview windows floating:
-#  1. The layer window's tool bar follows the commands' states with no input of its own: with
+#  1. The preview window shows a layer command's result by itself: after Layer > 変型 >
+#     上下反転 the blue comes to the top of the preview, with no further input.
+#  2. The layer window's tool bar follows the commands' states with no input of its own: with
 #     a second layer (Layer > 標準レイヤの追加) every button can be used; undone, the buttons
 #     that need a second layer grey out; redone, they come back as they were.
-#  2. The preview window shows a layer command's result by itself: after Layer > 変型 >
-#     上下反転 the blue comes to the top of the preview, with no further input.
 # Usage: idlePass_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -35,22 +35,7 @@ tool_bar_is() {
   if [ "$2" = same ]; then [ "$n" = 0 ]; else [ "$n" != 0 ]; fi
 }
 
-# 1. One layer, then two: the bar changes; undo and redo take it there and back.
-tool_bar "$E2E_WORK/one.png"
-e2e_focus "$E2E_WIN"
-e2e_key alt+l s
-e2e_until tool_bar_is "$E2E_WORK/one.png" other ||
-  e2e_fail "the tool bar shows the same buttons with a second layer"
-tool_bar "$E2E_WORK/two.png"
-e2e_focus "$E2E_WIN"
-e2e_key ctrl+z
-e2e_until tool_bar_is "$E2E_WORK/two.png" other ||
-  e2e_fail "no button greyed out when the second layer was undone"
-e2e_key ctrl+y
-e2e_until tool_bar_is "$E2E_WORK/two.png" same ||
-  e2e_fail "the buttons did not come back when the second layer was redone"
-
-# 2. The preview: red above blue, then, flipped from the Layer menu, blue above red.
+# 1. The preview: red above blue, then, flipped from the Layer menu, blue above red.
 # True when the preview window shows both colours with BLUE's top above RED's (ORDER "blue") or
 # below it ("red").
 preview_order() {
@@ -65,6 +50,22 @@ e2e_until preview_order red || e2e_fail "the preview does not show the picture"
 e2e_focus "$E2E_WIN"
 e2e_key alt+l h t
 e2e_until preview_order blue || e2e_fail "the preview did not show the flipped layer"
+
+
+# 2. One layer, then two: the bar changes; undo and redo take it there and back.
+tool_bar "$E2E_WORK/one.png"
+e2e_focus "$E2E_WIN"
+e2e_key alt+l s
+e2e_until tool_bar_is "$E2E_WORK/one.png" other ||
+  e2e_fail "the tool bar shows the same buttons with a second layer"
+tool_bar "$E2E_WORK/two.png"
+e2e_focus "$E2E_WIN"
+e2e_key ctrl+z
+e2e_until tool_bar_is "$E2E_WORK/two.png" other ||
+  e2e_fail "no button greyed out when the second layer was undone"
+e2e_key ctrl+y
+e2e_until tool_bar_is "$E2E_WORK/two.png" same ||
+  e2e_fail "the buttons did not come back when the second layer was redone"
 
 e2e_alive "after the idle work"
 e2e_pass
