@@ -34,20 +34,38 @@ bool send(Document &doc, const Packet &p) {
     return doc.run(p.group, p.code, p.body, p.extra);
 }
 
-// A stroke counts as done when the manager took it as a command.
-bool stroke(Document &doc, std::uint16_t layer, std::initializer_list<Point> points) {
-    Action x;
-    x.kind = Action::Kind::Stroke;
-    x.a = layer;
+// A stroke as the packets the manager receives: begin, points, end. Made before a sweep arms
+// its fault, so that only the program's own allocations fail.
+std::vector<Packet> strokePackets(std::uint16_t layer, std::initializer_list<Point> points) {
+    std::vector<Packet> packets;
+    std::size_t i = 0;
     for (const Point &at : points) {
-        std::uint8_t p[12];
-        putI32(p, at.x << 16);
-        putI32(p + 4, at.y << 16);
-        putI32(p + 8, 0xA000);
-        x.extra.insert(x.extra.end(), p, p + 12);
+        const std::uint8_t group = i == 0                 ? kGroupStrokeBegin
+                                   : i + 1 == points.size() ? kGroupStrokeEnd
+                                                            : kGroupStrokePoints;
+        Packet p(group, 0, 10);
+        p.u16(0, layer).u16(6, 100);
+        p.extra.resize(12);
+        putI32(p.extra.data(), at.x << 16);
+        putI32(p.extra.data() + 4, at.y << 16);
+        putI32(p.extra.data() + 8, 0xA000);
+        packets.push_back(std::move(p));
+        ++i;
     }
+    return packets;
+}
+
+// A stroke counts as done when the manager took it as a command; one refused on the way is
+// closed, so that no stroke stays open.
+bool stroke(Document &doc, const std::vector<Packet> &packets) {
     const std::uint32_t commands = doc.mgr.commandCount();
-    doc.apply(x);
+    for (const Packet &p : packets) {
+        if (!send(doc, p)) {
+            if (p.group != kGroupStrokeEnd)
+                send(doc, packets.back());
+            break;
+        }
+    }
     return doc.mgr.commandCount() > commands;
 }
 
@@ -136,10 +154,10 @@ bool buildPaper(Document &doc) {
     if (!doc.start())
         return false;
     const bool built =
-        stroke(doc, 1, {{4, 5}, {14, 20}, {30, 9}}) &&
+        stroke(doc, strokePackets(1, {{4, 5}, {14, 20}, {30, 9}})) &&
         send(doc, newLayer(1, 0, true, {0, 0, 40, 32})) &&
         send(doc, newLayer(2, 1, false, {0, 0, 40, 32})) &&
-        stroke(doc, 3, {{8, 26}, {20, 6}, {36, 24}}) &&
+        stroke(doc, strokePackets(3, {{8, 26}, {20, 6}, {36, 24}})) &&
         send(doc, newLayer(3, 1, false, {2, 2, 30, 26})) &&
         send(doc, fillShape(0, 4, {6, 4, 20, 14})) &&
         send(doc, selectBox(0, 16, {3, 4, 24, 18})) &&
@@ -297,7 +315,10 @@ Faults sweep(const Case &c) {
                          after.written != whole.written)
                     f.note(f.falseSuccess, k, throwing, "success with another history");
             } else if (!fired) {
-                f.note(f.noFault, k, throwing, "refused with memory to spare");
+                f.note(f.noFault, k, throwing,
+                       "refused with memory to spare: " +
+                           sink.joined(RecordingMessageSink::Kind::Warning) +
+                           sink.joined(RecordingMessageSink::Kind::Error));
             } else if (!(after.paper == before.paper)) {
                 f.note(f.paperChanged, k, throwing,
                        "failure changed the paper: " +
@@ -344,7 +365,8 @@ std::function<bool(Document &)> sends(Packet p) {
 }
 
 bool strokeOnFolderLayer(Document &doc) {
-    return stroke(doc, 4, {{5, 5}, {25, 12}, {12, 28}});
+    static const std::vector<Packet> packets = strokePackets(4, {{5, 5}, {25, 12}, {12, 28}});
+    return stroke(doc, packets);
 }
 
 const Case kCases[] = {
@@ -353,7 +375,7 @@ const Case kCases[] = {
     {"FillEllipse", Step::Command, sends(fillShape(1, 3, {4, 2, 30, 26}))},
     {"SeedFill", Step::Command, sends(seedFill(1, {2, 30}))},
     {"Blur", Step::Command, sends(filter(12, 3))},
-    {"Hls", Step::Command, sends(filter(0, 3, {30 << 16, 10, -20}))},
+    {"Hls", Step::Command, sends(filter(0, 3, {30, 10, -20}))},
     {"NewLayer", Step::Command, sends(newLayer(1, 0, false, {4, 4, 20, 20}))},
     {"Duplicate", Step::Command, sends(shortLayer(3, 3, 3))},
     {"Delete", Step::Command, sends(shortLayer(1, 1))},
