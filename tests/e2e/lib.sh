@@ -535,6 +535,16 @@ e2e_watch_titles() {
   E2E_WATCH_PID=$!
 }
 
+# Watches in the background every top-level window that X maps or unmaps and writes each event
+# to FILE in the server's order ("map ID TITLE", "unmap ID"; see xmaps.py) until e2e_unwatch;
+# returns once the watch has begun.
+e2e_watch_maps() {
+  : >"$1"
+  "$E2E_PYTHON" "$(dirname "${BASH_SOURCE[0]}")/xmaps.py" "$1" 2>>"$E2E_WORK/xmaps.txt" &
+  E2E_WATCH_PID=$!
+  e2e_until grep -qx ready "$1" || e2e_fail "the map watch did not begin: $(cat "$E2E_WORK/xmaps.txt")"
+}
+
 e2e_unwatch() {
   if [ -n "${E2E_WATCH_PID:-}" ]; then
     kill "$E2E_WATCH_PID" 2>/dev/null || true
@@ -817,6 +827,10 @@ e2e_close_menus() {
   done
 }
 
+# True when no dialog of the program is shown that was not among SHOWN (as e2e_windows printed
+# it).
+e2e_no_dialog_since() { [ -z "$(e2e_windows_of_type DIALOG "$1")" ]; }
+
 # Runs ANSWER tokens (see above); false when a wait ends without what it waited for.
 e2e_menu_answer() {
   local token
@@ -942,7 +956,9 @@ e2e_menu_table() {
     e2e_menu_answer "${tokens[@]}"
     [ -z "$(e2e_open_menus "$shown")" ] ||
       e2e_fail "row $id: the item was not chosen (disabled?): $keys"
-    [ -z "$(e2e_windows_of_type DIALOG "$shown")" ] || e2e_fail "row $id: a dialog was left open"
+    # A question's button chosen by its key clicks a moment later (the button shows the click
+    # first): wait for the dialogs to close rather than look once.
+    e2e_until e2e_no_dialog_since "$shown" || e2e_fail "row $id: a dialog was left open"
     case $check in
       screen) e2e_screen_changes "$before" $outline || e2e_fail "row $id: nothing changed on the screen" ;;
       menu | menu:*)
