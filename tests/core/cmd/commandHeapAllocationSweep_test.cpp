@@ -6,7 +6,7 @@
 // of them as they were; no exception leaves the command manager.
 //
 // Every fault point is run and the faults are counted by kind, so that one run shows how far
-// the guarantee holds. MORVANE_SWEEP_STRIDE=n runs every n-th fault point only.
+// the guarantee holds.
 #include "commandSequence.h"
 #include "heapFaults.h"
 #include "paperCommandFixture.h"
@@ -14,7 +14,6 @@
 #include "support/recordingMessageSink.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -262,12 +261,6 @@ std::ostream &operator<<(std::ostream &os, const Faults &f) {
               << " failures without a fault";
 }
 
-std::uint64_t stride() {
-    const char *s = std::getenv("MORVANE_SWEEP_STRIDE");
-    const long n = s != nullptr ? std::strtol(s, nullptr, 10) : 1;
-    return n > 1 ? static_cast<std::uint64_t>(n) : 1;
-}
-
 Faults sweep(const Case &c) {
     Faults f;
     State before, whole;
@@ -279,10 +272,9 @@ Faults sweep(const Case &c) {
         whole = State::of(doc);
         EXPECT_FALSE(whole.paper == before.paper) << "the step must change the paper";
     }
-    const std::uint64_t every = stride();
     for (const auto form : {AllocationFaults::Form::ReturnNull, AllocationFaults::Form::Throw}) {
         const bool throwing = form == AllocationFaults::Form::Throw;
-        for (std::uint64_t k = 1;; k += every) {
+        for (std::uint64_t k = 1;; ++k) {
             RecordingMessageSink sink;
             ThreadSinkScope scope{sink};
             Document doc;
