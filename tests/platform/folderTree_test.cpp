@@ -1,10 +1,9 @@
 #include "platform/folderTree.h"
-#include "support/tempDir.h"
+#include "support/folderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace morvane {
@@ -12,18 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each test gets a fresh folder; the current directory is checked to stay where it was,
-// because other code of the process relies on it.
-class FolderTree : public ::testing::Test {
-protected:
-    void TearDown() override { EXPECT_EQ(fs::current_path(), cwd_); }
-    std::string at(const std::string &rel) const { return (root_ / rel).string(); }
-    void touch(const std::string &rel) const { std::ofstream(root_ / rel) << "x"; }
-
-    TempDir tmp_;
-    fs::path root_ = tmp_.path();
-    fs::path cwd_ = fs::current_path();
-};
+using FolderTree = FolderTest;
 
 TEST_F(FolderTree, CreateFolderTreeResults) {
     touch("file");

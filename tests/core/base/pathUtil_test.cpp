@@ -1,10 +1,9 @@
 #include "core/base/pathUtil.h"
-#include "support/tempDir.h"
+#include "support/folderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace morvane {
@@ -83,18 +82,7 @@ TEST(PathJoin, JoinPathAndMakeFilePathExt) {
     EXPECT_EQ(joinPath(kLongFolder, name), kLongFolder + "/" + name);
 }
 
-// Each test gets a fresh folder; the current directory is checked to stay where it was,
-// because other code of the process relies on it.
-class PathFs : public ::testing::Test {
-protected:
-    void TearDown() override { EXPECT_EQ(fs::current_path(), cwd_); }
-    std::string at(const std::string &rel) const { return (root_ / rel).string(); }
-    void touch(const std::string &rel) const { std::ofstream(root_ / rel) << "x"; }
-
-    TempDir tmp_;
-    fs::path root_ = tmp_.path();
-    fs::path cwd_ = fs::current_path();
-};
+using PathFs = FolderTest;
 
 TEST_F(PathFs, ClassifyPath) {
     touch("f.png");
