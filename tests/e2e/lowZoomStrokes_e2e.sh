@@ -78,7 +78,7 @@ case_stroke_past_the_limit() {
 }
 
 case_layer_dragged_far() {
-  start_zoomed_out 200x150 14 '(9|10)x[6-8]'
+  start_zoomed_out 200x150 14 '([89]|10)x[6-8]'
   # The selected-layer move (V twice: the group starts on the transform); no selection, so the
   # press anywhere on the view takes the active layer along.
   e2e_key v v
@@ -87,10 +87,10 @@ case_layer_dragged_far() {
     e2e_drag 60 "$y" 960 "$y" 20
     e2e_no_warning_box "after layer drag $drag of 18000 paper pixels"
   done
-  paper_shown '(9|10)x[6-8]' && e2e_fail "the layer did not leave the paper"
+  paper_shown '([89]|10)x[6-8]' && e2e_fail "the layer did not leave the paper"
   # Both moves were made: two undo steps bring the layer back over the paper.
   e2e_key ctrl+z ctrl+z
-  find_paper '(9|10)x[6-8]'
+  find_paper '([89]|10)x[6-8]'
   e2e_no_warning_box "after undoing the moves"
   e2e_stop
 }

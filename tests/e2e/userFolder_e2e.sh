@@ -61,8 +61,8 @@ case_user_folder_removed() {
     [ -s "$profile/$file" ] || e2e_fail "$file was not saved: $(ls -R "$HOME/Documents")"
   done
   grep -q '^saveTime=' "$profile/extend64.ini" || e2e_fail "the settings were not saved"
-  if grep -q '保存に失敗\|no file' "$E2E_WORK/out.txt" "$profile/logfile64.txt"; then
-    e2e_fail "a save failed at the end: $(grep -h '保存に失敗\|no file' "$E2E_WORK/out.txt" \
+  if grep -qs '保存に失敗\|no file' "$E2E_WORK/out.txt" "$profile/logfile64.txt"; then
+    e2e_fail "a save failed at the end: $(grep -hs '保存に失敗\|no file' "$E2E_WORK/out.txt" \
       "$profile/logfile64.txt")"
   fi
 }
