@@ -100,6 +100,8 @@ bool BufferedStrokeDrawer::bind(std::int32_t n) {
     buffer_.setPlaneSource(cache().slot(0), &engine, &context_.span());
     colours_ = engine.colors;
     stamp_.setPlaneSource(&cache().flatCache(), &engine, &context_.span());
+    // The buffer lands on the cache's tiles as it reaches them, as the direct dabs do.
+    stamp_.setAreaLoader(&direct_);
     return stamp_.setStampImage(p.kind == kPenKindBleed ? 1 : 0);
 }
 
