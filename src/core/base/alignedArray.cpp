@@ -1,8 +1,8 @@
 #include "core/base/alignedArray.h"
 
 #include "platform/allocationFaults.h"
-#include "platform/memoryShortage.h"
 #include "platform/largeMemory.h"
+#include "platform/memoryShortage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,14 +34,18 @@ void AlignedArray::init() {
 }
 
 bool AlignedArray::resize(std::uint64_t n) {
-    return allocate(n, false);
+    return allocate(n, Pages::Plain);
 }
 
 bool AlignedArray::resizeForWrite(std::uint64_t n) {
-    return allocate(n, true);
+    return allocate(n, Pages::FaultIn);
 }
 
-bool AlignedArray::allocate(std::uint64_t n, bool forWrite) {
+bool AlignedArray::resizeOnDemand(std::uint64_t n) {
+    return allocate(n, Pages::OnDemand);
+}
+
+bool AlignedArray::allocate(std::uint64_t n, Pages pages) {
     if (raw_ && data_ && n == count_)
         return true;
     release();
@@ -51,12 +55,14 @@ bool AlignedArray::allocate(std::uint64_t n, bool forWrite) {
     const std::uint64_t bytes = n * elementSize_ + 16;
     auto *raw = AllocationFaults::failNow()
                     ? nullptr
-                    : static_cast<std::uint8_t *>(forWrite ? allocateForWrite(bytes)
-                                                           : std::malloc(bytes));
+                    : static_cast<std::uint8_t *>(pages == Pages::FaultIn ? allocateForWrite(bytes)
+                                                                          : std::malloc(bytes));
     if (!raw) {
         noteMemoryShortage();
         return false;
     }
+    if (pages == Pages::OnDemand)
+        adviseHugePages(raw, bytes);
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
     const std::size_t pad = (16 - (address & 15)) & 15;
     std::memset(raw, 0xFF, pad);

@@ -1,5 +1,6 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/paperLimits.h"
+#include "core/brush/penKind.h"
 #include "core/brush/strokeContext.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
@@ -69,8 +70,9 @@ struct StrokePaper {
 
     // One stroke along path, committed, with the bleed of a bleeding mode after it.
     void stroke(const std::vector<StrokePoint> &path, bool bleed) {
-        if (preload)
+        if (preload) {
             ASSERT_TRUE(cache.cacheLayer(0, &layer()));
+        }
         ASSERT_TRUE(context.begin(0, path.front(), {1, 0, 0, 0, 0}));
         for (std::size_t i = 1; i < path.size(); ++i)
             ASSERT_GE(context.drawPoints(0, path[i], i + 1 == path.size()), 0) << i;

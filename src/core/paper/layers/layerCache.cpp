@@ -61,7 +61,10 @@ bool putPlaneArray(BlkPlanes &planes, PlaneArrayN &flat, Box r) {
     return true;
 }
 
-LayerCacheCtx::LayerCacheCtx() = default;
+LayerCacheCtx::LayerCacheCtx() {
+    // A stroke fills the flat copy only where it paints: memory it never reaches stays unmade.
+    flat_.setPagesOnDemand(true);
+}
 
 LayerCacheCtx::~LayerCacheCtx() = default;
 
