@@ -7,6 +7,19 @@
 // (per_dab), since the two spacings differ slightly. Before timing, one stroke of each side
 // must ink the same pixels and lay the same alpha within kTolerances. Aim: per dab no slower
 // than libmypaint at each radius.
+//
+// The first-stroke rows (below) time one stroke of radius 20 on a fresh paper, begin to
+// write-back, beside libmypaint's first stroke on a fresh surface. Measured (Release, 8-core
+// machine, one run each, ours / libmypaint):
+//   the layer copied whole into the cache before the first dab, load 10 to 7: 4000 x 3000
+//   12.5 / 12.2 ms (1.02), 12000 x 12000 593 / 12.6 ms (47);
+//   the cache filled tile by tile as the dabs reach it, its memory still faulted in whole,
+//   load 7 to 5: 7.6 / 11.5 ms (0.66), 216 / 11.4 ms (19);
+//   and its pages made only as they are first written, load 4 to 11: 8.4 / 12.5 ms (0.67),
+//   39.6 / 13.4 ms (2.96). What is left at 12000 x 12000 is the first write of a fresh page
+//   on every row the stroke crosses (a row of the flat copy is 12000 bytes a plane), which the
+//   peer's surface, cleared before its clock, no longer pays. The 4000 x 3000 planes come
+//   from memory malloc held from the run before, as they would in a running program.
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
@@ -218,7 +231,8 @@ BENCHMARK(BM_LibmypaintStroke)->Arg(2)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmar
 // fresh surface of the paper's size, made and cleared before the clock starts. A desktop pen
 // takes this path on the first pen-down on a layer, and again after a pen-down on another
 // layer (the cache holds one layer) or after a command that drops the cache (a filter, a
-// layer attribute, a paper change); every other pen-down finds the layer loaded.
+// layer attribute, a paper change); every other pen-down finds the layer loaded. Either way
+// it now loads only the tiles the stroke reaches.
 void BM_MorvaneFirstStroke(benchmark::State &state) {
     const Size size{static_cast<std::int32_t>(state.range(0)),
                     static_cast<std::int32_t>(state.range(1))};

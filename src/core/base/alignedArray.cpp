@@ -1,8 +1,8 @@
 #include "core/base/alignedArray.h"
 
 #include "platform/allocationFaults.h"
-#include "platform/largeMemory.h"
 #include "platform/memoryShortage.h"
+#include "platform/largeMemory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,18 +34,14 @@ void AlignedArray::init() {
 }
 
 bool AlignedArray::resize(std::uint64_t n) {
-    return allocate(n, Pages::Plain);
+    return allocate(n, false);
 }
 
 bool AlignedArray::resizeForWrite(std::uint64_t n) {
-    return allocate(n, Pages::FaultIn);
+    return allocate(n, true);
 }
 
-bool AlignedArray::resizeOnDemand(std::uint64_t n) {
-    return allocate(n, Pages::OnDemand);
-}
-
-bool AlignedArray::allocate(std::uint64_t n, Pages pages) {
+bool AlignedArray::allocate(std::uint64_t n, bool forWrite) {
     if (raw_ && data_ && n == count_)
         return true;
     release();
@@ -55,14 +51,12 @@ bool AlignedArray::allocate(std::uint64_t n, Pages pages) {
     const std::uint64_t bytes = n * elementSize_ + 16;
     auto *raw = AllocationFaults::failNow()
                     ? nullptr
-                    : static_cast<std::uint8_t *>(pages == Pages::FaultIn ? allocateForWrite(bytes)
-                                                                          : std::malloc(bytes));
+                    : static_cast<std::uint8_t *>(forWrite ? allocateForWrite(bytes)
+                                                           : std::malloc(bytes));
     if (!raw) {
         noteMemoryShortage();
         return false;
     }
-    if (pages == Pages::OnDemand)
-        adviseHugePages(raw, bytes);
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
     const std::size_t pad = (16 - (address & 15)) & 15;
     std::memset(raw, 0xFF, pad);

@@ -26,9 +26,6 @@ public:
     // The same for elements the caller is about to write whole (an image): a large block is
     // faulted in at once where the system can.
     bool resizeForWrite(std::uint64_t n);
-    // The same for elements written a part at a time, much of them maybe never: a large block
-    // is advised as huge pages but its pages come only as they are first written.
-    bool resizeOnDemand(std::uint64_t n);
     // Frees the block; the element size stays.
     void release();
 
@@ -44,8 +41,7 @@ public:
     template <typename T> const T *as() const { return reinterpret_cast<const T *>(data_); }
 
 private:
-    enum class Pages { Plain, FaultIn, OnDemand };
-    bool allocate(std::uint64_t n, Pages pages);
+    bool allocate(std::uint64_t n, bool forWrite);
 
     std::uint64_t count_ = 0;
     std::uint64_t elementSize_ = 1;

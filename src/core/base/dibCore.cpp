@@ -58,7 +58,7 @@ bool DibCore::createOwned(std::int32_t w, std::int32_t h, bool topDown, bool fau
         return false;
     // AlignedArray aligns to 16; 16 more bytes let the data start on a 32-byte boundary.
     const std::uint64_t bytes = imageBytes() + 16;
-    if (!(faultIn ? bitsStore.resizeForWrite(bytes) : bitsStore.resizeOnDemand(bytes)))
+    if (!(faultIn ? bitsStore.resizeForWrite(bytes) : bitsStore.resize(bytes)))
         return false;
     std::uint8_t *data = bitsStore.data();
     const std::size_t pad = (32 - (reinterpret_cast<std::uintptr_t>(data) & 31)) & 31;
