@@ -4,6 +4,11 @@
 // library's decode of the same file, and every encoded file must decode (with the bare library) to
 // the picture, exactly for PNG and within kJpegMeanError for JPEG; each encoder reports the size of
 // the file it wrote (file_bytes), so that a faster encoder that writes larger files shows it.
+//
+// Measured (Release, 8-core machine under a load of about 4, one run, ours / bare library):
+// PNG decode 389 / 334 ms (1.16), encode 2260 / 2253 ms (1.00) with files of 16.50 MB each;
+// JPEG decode 111 / 119 ms (0.93), encode 125 / 125 ms (1.00) with files of 4.79 MB each; GIF
+// decode 80 / 182 ms (0.44).
 #include "core/base/bmp.h"
 #include "core/fileio/gifFileBmp.h"
 #include "core/fileio/imageFileInfo.h"
