@@ -19,7 +19,8 @@
 // empty layer adds to it. The files are removed at the end.
 //
 // Both sides write a window of planes on a thread of their own while the next is compressed;
-// on one thread neither overlaps.
+// on one thread neither overlaps. The save figures below were taken while the peer still
+// packed a window, then wrote it: its multi-thread times then were the longer by its writes.
 //
 // Measured (Release, 8-core machine under a load of 4 to 7, one run, ours / peer):
 //   sizes: file 0.968 (mixed), 0.952 (8000 x 8000); runs painted 0.947, photo 0.976, flat
