@@ -20,7 +20,8 @@
 //
 // Both sides write a window of planes on a thread of their own while the next is compressed;
 // on one thread neither overlaps. The save figures below were taken while the peer still
-// packed a window, then wrote it: its multi-thread times then were the longer by its writes.
+// packed a window, then wrote it. With the peer overlapping too, under a load of 12 to 9, one
+// run: mixed on 8 threads 1.34 / 2.44 s (0.55, 6.0 cores against 5.7).
 //
 // Measured (Release, 8-core machine under a load of 4 to 7, one run, ours / peer):
 //   sizes: file 0.968 (mixed), 0.952 (8000 x 8000); runs painted 0.947, photo 0.976, flat
