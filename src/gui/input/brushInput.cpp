@@ -39,34 +39,32 @@ std::int32_t quarterPixels(std::int32_t setting) {
     return static_cast<std::int16_t>(setting & 0xFFFF) * 16384;
 }
 
-bool brushPress(CZarelView &view, std::uint32_t, Point point) {
-    return BrushInput::of(view).press(point);
+bool brushPress(CZarelView &view, const ViewMouse &mouse) {
+    return BrushInput::of(view).press(mouse.point);
 }
 
-bool brushMove(CZarelView &view, std::uint32_t, Point point) {
-    view.showCursorInfo(&point, false);
-    return BrushInput::of(view).move(point);
+bool brushMove(CZarelView &view, const ViewMouse &mouse) {
+    view.showCursorInfo(&mouse.point, false);
+    return BrushInput::of(view).move(mouse.point);
 }
 
-bool brushRelease(CZarelView &view, std::uint32_t, const Point *point) {
-    return BrushInput::of(view).release(point);
+bool brushRelease(CZarelView &view, const ViewMouse *mouse) {
+    return BrushInput::of(view).release(pointOf(mouse));
 }
 
 // With the setting on the right button picks a colour: Shift keeps the right button's
 // background pick, without it the pick goes to the foreground as the left button's would.
-bool brushRightPress(CZarelView &view, std::uint32_t keys, Point point) {
+bool brushRightPress(CZarelView &view, const ViewMouse &mouse) {
     if (!BrushInput::settings().toolRBtnSpuit)
         return false;
-    if ((keys & KeyFlag::kShift) == 0)
-        keys = (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton;
-    pickColor(view, keys, point);
+    pickColor(view, mouse.shift() ? mouse : mouse.asLeft());
     return true;
 }
 
-bool brushHover(CZarelView &view, std::uint32_t keys, Point point) {
-    if (!view.ghostOverlay.drawGhostAt(point))
+bool brushHover(CZarelView &view, const ViewMouse &mouse) {
+    if (!view.ghostOverlay.drawGhostAt(mouse.point))
         view.ghostOverlay.eraseOverlayRect();
-    view.defaultHover(keys, &point);
+    view.defaultHover(&mouse.point);
     return true;
 }
 

@@ -36,7 +36,7 @@ AreaToolSettings fillSettings(std::int32_t limit, std::array<std::int32_t, 2> ta
     return s;
 }
 
-bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
+bool seedFillClick(CZarelView &view, const ViewMouse &mouse) {
     const std::int32_t sub = subMode(view);
     if (sub != BucketSub::kFill && sub != BucketSub::kAutoSelect)
         return true;
@@ -45,7 +45,7 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
         return false;
     PaperIF &m = doc->manager();
     const std::int32_t layer = m.activeLayer(), mask = m.currentMask();
-    const Point at = view.renderer.viewToPaper(Point{window.x * 65536, window.y * 65536});
+    const Point at = view.renderer.viewToPaper(Point{mouse.point.x * 65536, mouse.point.y * 65536});
     const Point pixel{at.x >> 16, at.y >> 16};
     const AreaToolConfig &c = AreaTools::config();
     const CZarelDoc *owner = view.document();
@@ -53,11 +53,12 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
     if (sub == BucketSub::kAutoSelect) {
         if (!editable(*doc, kFolderOk))
             return false;
-        if (!clickDeselect(view, window)) {
+        if (!clickDeselect(view, mouse.point)) {
             if (at.x < 0 || at.y < 0 || !insidePaper(view, pixel))
                 return false;
             SelectionSenders(*doc).cmdSelectArea(
-                c.wandConnect ? 20 : 21, layer, mask, combineMode(view), at,
+                c.wandConnect ? 20 : 21, layer, mask, combineMode(view),
+                at,
                 fillSettings(c.wandLimit, owner != nullptr ? owner->autoSelectTarget : none,
                              c.wandAntialias, m));
         }
@@ -80,17 +81,15 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
 
 // The bucket's right button picks the colour like the eyedropper's left one (Shift keeps the
 // right button's background pick).
-bool seedFillRightPress(CZarelView &view, std::uint32_t keys, Point point) {
+bool seedFillRightPress(CZarelView &view, const ViewMouse &mouse) {
     if (subMode(view) != BucketSub::kFill || !AreaTools::config().toolRBtnSpuit)
         return false;
-    if ((keys & KeyFlag::kShift) == 0)
-        keys = (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton;
-    return pickColor(view, keys, point);
+    return pickColor(view, mouse.shift() ? mouse : mouse.asLeft());
 }
 
 // The automatic selection shows how a click would combine with the selection.
-bool seedFillHover(CZarelView &view, std::uint32_t keys, Point point) {
-    view.defaultHover(keys, &point);
+bool seedFillHover(CZarelView &view, const ViewMouse &mouse) {
+    view.defaultHover(&mouse.point);
     if (subMode(view) == BucketSub::kAutoSelect && (view.inputFlags & CZarelView::kHooked) == 0)
         ToolCursors::show(view, ToolCursors::autoSelectCursor(view));
     return false;

@@ -104,16 +104,17 @@ bool commitSelectPolygon(CZarelView &view, Point end) {
     return true;
 }
 
-bool selectPress(CZarelView &view, std::uint32_t, Point point) {
-    return AreaOutline::of(view).begin(point, kindOf(subMode(view)));
+bool selectPress(CZarelView &view, const ViewMouse &mouse) {
+    return AreaOutline::of(view).begin(mouse.point, kindOf(subMode(view)));
 }
 
-bool selectMove(CZarelView &view, std::uint32_t, Point point) {
-    return AreaOutline::of(view).update(point, kindOf(subMode(view)), selectConstrainKey(view),
-                                        fromCentre());
+bool selectMove(CZarelView &view, const ViewMouse &mouse) {
+    return AreaOutline::of(view).update(mouse.point, kindOf(subMode(view)),
+                                        selectConstrainKey(view), fromCentre());
 }
 
-bool selectRelease(CZarelView &view, std::uint32_t, const Point *point) {
+bool selectRelease(CZarelView &view, const ViewMouse *mouse) {
+    const Point *point = pointOf(mouse);
     AreaOutline &outline = AreaOutline::of(view);
     if (point != nullptr && (view.inputFlags & CZarelView::kRepaintAtEnd) == 0 &&
         snapToZoomGrid(*point, outlineZoomFactor(view.renderer.scale)) == outline.anchor &&
@@ -125,12 +126,12 @@ bool selectRelease(CZarelView &view, std::uint32_t, const Point *point) {
     return outline.release(point, kindOf(subMode(view)), selectConstrainKey(view));
 }
 
-bool selectHover(CZarelView &view, std::uint32_t keys, Point point) {
+bool selectHover(CZarelView &view, const ViewMouse &mouse) {
     AreaOutline &outline = AreaOutline::of(view);
     if (outline.polygonOpen())
-        return outline.movePolygonPoint(point, selectConstrainKey(view));
-    view.defaultHover(keys, &point);
-    ToolCursors::show(view, ToolCursors::selectCursor(view, point));
+        return outline.movePolygonPoint(mouse.point, selectConstrainKey(view));
+    view.defaultHover(&mouse.point);
+    ToolCursors::show(view, ToolCursors::selectCursor(view, mouse.point));
     return false;
 }
 

@@ -40,24 +40,25 @@ std::vector<std::string> slotsOf(std::int32_t mode) {
     return out;
 }
 
-template <std::int32_t M> bool press(CZarelView &, std::uint32_t, Point p) {
-    gCalls.push_back({M, "press", p, 0});
+template <std::int32_t M> bool press(CZarelView &, const ViewMouse &mouse) {
+    gCalls.push_back({M, "press", mouse.point, 0});
     return true;
 }
-template <std::int32_t M> bool move(CZarelView &, std::uint32_t, Point p) {
-    gCalls.push_back({M, "move", p, 0});
+template <std::int32_t M> bool move(CZarelView &, const ViewMouse &mouse) {
+    gCalls.push_back({M, "move", mouse.point, 0});
     return true;
 }
-template <std::int32_t M> bool release(CZarelView &, std::uint32_t, const Point *p) {
+template <std::int32_t M> bool release(CZarelView &, const ViewMouse *mouse) {
+    const Point *p = pointOf(mouse);
     gCalls.push_back({M, "release", p ? *p : Point{-1, -1}, 0});
     return true;
 }
-template <std::int32_t M> bool doubleClick(CZarelView &, std::uint32_t, Point p) {
-    gCalls.push_back({M, "double", p, 0});
+template <std::int32_t M> bool doubleClick(CZarelView &, const ViewMouse &mouse) {
+    gCalls.push_back({M, "double", mouse.point, 0});
     return true;
 }
-template <std::int32_t M> bool rightPress(CZarelView &, std::uint32_t, Point p) {
-    gCalls.push_back({M, "rightPress", p, 0});
+template <std::int32_t M> bool rightPress(CZarelView &, const ViewMouse &mouse) {
+    gCalls.push_back({M, "rightPress", mouse.point, 0});
     return true;
 }
 template <std::int32_t M> bool endReset(CZarelView &view, const Point *p) {
@@ -327,14 +328,14 @@ TEST_F(ViewInputTest, TheMiddleButtonDrivesItsToolAndGivesTheToolBack) {
     // A stored choice without a tool starts nothing and leaves the press unhandled.
     CZarelView::settings().toolMBtnFunc = 11;
     gCalls.clear();
-    EXPECT_FALSE(view->input().handleMouseDown(CZarelView::kMiddle, KeyFlag::kMButton, {50, 60}));
+    EXPECT_FALSE(view->input().handleMouseDown({Qt::MiddleButton, Qt::MiddleButton, {}, {50, 60}}));
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(modes.currentTool(), (ToolPair{1, 0}));
 }
 
 TEST_F(ViewInputTest, ASecondButtonIsRefusedAndALostReleaseEndsTheOldPress) {
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
-    EXPECT_FALSE(view->input().handleMouseDown(CZarelView::kRight, KeyFlag::kRButton, {12, 12}));
+    EXPECT_FALSE(view->input().handleMouseDown({Qt::RightButton, Qt::RightButton, {}, {12, 12}}));
     EXPECT_EQ(slotsOf(1), (std::vector<std::string>{"press"}));
     // The left press again without its release: beep, the old press ends, the new begins.
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, {30, 30});
@@ -484,7 +485,7 @@ TEST_F(ViewInputTest, WheelScrollsByTheSettingAndLeavesThePenSizeToTheFrame) {
     EXPECT_EQ(view->horizontalScrollBar()->value(), view->renderer.scrollPos.x);
 
     CZarelView::settings().toolWheelFunc = 2;
-    EXPECT_FALSE(view->scrollZoom().onMouseWheel(0, -120, {10, 10}));
+    EXPECT_FALSE(view->scrollZoom().onMouseWheel({}, -120, {10, 10}));
 }
 
 TEST_F(ViewInputTest, ScrollBarsTrackTheViewTransform) {
