@@ -11,6 +11,7 @@
 #include "core/paper/paper.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/docFileIO_p.h"
+#include "gui/doc/editFlags.h"
 #include "gui/doc/previewState_p.h"
 
 #include <QObject>
@@ -133,11 +134,6 @@ public:
     static constexpr std::int32_t kRefusedProtected = 53;
     static constexpr std::int32_t kRefusedHidden = 54;
     static constexpr std::int32_t kRefusedFolder = 55;
-    // Flags of checkEditable.
-    static constexpr std::uint32_t kEditDraws = 0x1;
-    static constexpr std::uint32_t kEditFolderOk = 0x40;
-    static constexpr std::uint32_t kEditNoSingleColour = 0x2000;
-    static constexpr std::uint32_t kEditSkipDrawChecks = 0x4000;
 
     // Refresh flags of updateViews.
     static constexpr std::uint32_t kOnlyActiveView = 0x10;

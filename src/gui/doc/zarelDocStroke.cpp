@@ -98,7 +98,7 @@ bool CZarelDoc::sendStroke(std::uint8_t group, std::uint8_t code,
 bool CZarelDoc::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
                                const std::array<std::uint32_t, 5> &setting) {
     std::int32_t code = 0;
-    if (!checkEditable(0x11, &code)) {
+    if (!checkEditable(EditFlag::kDraws | EditFlag::kStroke, &code)) {
         showErrorCode(code);
         return false;
     }
@@ -220,7 +220,7 @@ bool CZarelDoc::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
 
 bool CZarelDoc::cmdWatercolorBleed(std::int32_t layer) {
     std::int32_t code = 0;
-    if (!checkEditable(kEditDraws, &code)) {
+    if (!checkEditable(EditFlag::kDraws, &code)) {
         showErrorCode(code);
         return false;
     }

@@ -18,9 +18,6 @@ namespace {
 
 using namespace ToolCommon;
 
-constexpr std::uint32_t kFolderOk = 0x40;
-constexpr std::uint32_t kDraws = 0x1;
-
 // The document's target (mode, layer) as the command carries it: the layer's row only for a
 // given layer (mode 2) that the paper still has, else the active layer.
 AreaToolSettings fillSettings(std::int32_t limit, std::array<std::int32_t, 2> target,
@@ -51,19 +48,19 @@ bool seedFillClick(CZarelView &view, const ViewMouse &mouse) {
     const CZarelDoc *owner = view.document();
     const std::array<std::int32_t, 2> none{0, -1};
     if (sub == BucketSub::kAutoSelect) {
-        if (!editable(*doc, kFolderOk))
+        if (!editable(*doc, EditFlag::kFolderOk))
             return false;
         if (!clickDeselect(view, mouse.point)) {
             if (at.x < 0 || at.y < 0 || !insidePaper(view, pixel))
                 return false;
             SelectionSenders(*doc).cmdSelectArea(
-                c.wandConnect ? 20 : 21, layer, mask, combineMode(view),
+                c.wandConnect ? kSelectSeed : kSelectColourRange, layer, mask, combineMode(view),
                 at,
                 fillSettings(c.wandLimit, owner != nullptr ? owner->autoSelectTarget : none,
                              c.wandAntialias, m));
         }
     } else {
-        if (!editable(*doc, kDraws))
+        if (!editable(*doc, EditFlag::kDraws))
             return false;
         const std::int32_t percent =
             hookedFromBrush(view) ? AreaTools::host().brushOpacity() : c.seedfillOpaque;

@@ -20,8 +20,6 @@ namespace {
 
 using namespace ToolCommon;
 
-constexpr std::uint32_t kFolderOk = 0x40;
-
 OutlineKind kindOf(std::int32_t sub) {
     switch (sub) {
     case SelectionSub::kPolygon:
@@ -52,7 +50,7 @@ bool commitSelectBox(CZarelView &view, Point a, Point p, bool ellipse) {
     if (a == p)
         return false;
     DocSender *doc = AreaTools::senderOf(view);
-    if (doc == nullptr || !editable(*doc, kFolderOk))
+    if (doc == nullptr || !editable(*doc, EditFlag::kFolderOk))
         return false;
     AreaOutline &outline = AreaOutline::of(view);
     if (!ellipse) {
@@ -87,7 +85,7 @@ bool commitSelectPolygon(CZarelView &view, Point end) {
     if (points.empty())
         return false;
     DocSender *doc = AreaTools::senderOf(view);
-    if (doc == nullptr || !editable(*doc, kFolderOk))
+    if (doc == nullptr || !editable(*doc, EditFlag::kFolderOk))
         return false;
     PaperIF &m = doc->manager();
     const std::int32_t mask = m.currentMask();
@@ -146,7 +144,7 @@ bool selectKeyDown(CZarelView &view, std::uint32_t key, std::int32_t repeat, std
                            : key == vk::kRight ? Point{1, 0}
                                                : Point{0, 1};
         DocSender *doc = AreaTools::senderOf(view);
-        if (doc == nullptr || !paperHasSelection(view) || !editable(*doc, kFolderOk))
+        if (doc == nullptr || !paperHasSelection(view) || !editable(*doc, EditFlag::kFolderOk))
             return true;
         SelectionSenders(*doc).cmdOffsetSelection(doc->manager().currentMask(), step);
         view.redrawNow(true, false, false);
