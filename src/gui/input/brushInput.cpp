@@ -12,7 +12,6 @@
 #include "gui/view/zarelView.h"
 
 #include <QCursor>
-#include <QObject>
 
 #include <memory>
 
@@ -22,17 +21,6 @@ namespace {
 
 BrushInput::TargetProvider gProvider;
 TabletInput *gTablet = nullptr;
-// The brush state of a view lives in a child object of the view, so that it goes with it.
-constexpr const char *kHolderName = "brushInput";
-
-class BrushInputHolder : public QObject {
-public:
-    BrushInputHolder(CZarelView &view, std::unique_ptr<BrushInput> held)
-        : QObject(&view), input(std::move(held)) {
-        setObjectName(kHolderName);
-    }
-    std::unique_ptr<BrushInput> input;
-};
 
 // A setting in quarter pixels (its low 16 bits, signed) as 16.16.
 std::int32_t quarterPixels(std::int32_t setting) {
@@ -122,10 +110,9 @@ void BrushInput::installHandlers() {
 }
 
 BrushInput &BrushInput::of(CZarelView &view) {
-    if (auto *held = view.findChild<QObject *>(kHolderName, Qt::FindDirectChildrenOnly))
-        return *static_cast<BrushInputHolder *>(held)->input;
-    auto *holder = new BrushInputHolder(view, std::unique_ptr<BrushInput>(new BrushInput(view)));
-    return *holder->input;
+    if (!view.brushInput)
+        view.brushInput = {new BrushInput(view), [](BrushInput *input) { delete input; }};
+    return *view.brushInput;
 }
 
 BrushInput::BrushInput(CZarelView &view) : view_(view), target_(view), stroke_(target_) {}

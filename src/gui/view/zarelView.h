@@ -31,6 +31,7 @@ class QPainter;
 
 namespace morvane {
 
+class BrushInput;
 class CZarelDoc;
 class ViewGridGuides;
 
@@ -331,6 +332,9 @@ public:
     ViewInputRouter &input() { return input_; }
     // The brush ghost shown over this view.
     BrushGhostOverlay ghostOverlay{*this};
+    // The brush mode's state of this view: made by the brush input on first use, which gives
+    // the deleter too (the view sees the type only by name), and dropped with the view.
+    std::unique_ptr<BrushInput, void (*)(BrushInput *)> brushInput{nullptr, nullptr};
 
 signals:
     // The zoom, rotation and paper-size pane texts (the size is empty while the frame owns it).
