@@ -114,7 +114,7 @@ bool leftRelease(CZarelView &view, const ViewMouse *mouse) {
                                          : LayerTools::transformRelease(view, point);
 }
 
-bool doubleClick(CZarelView &view, std::uint32_t, Point) {
+bool doubleClick(CZarelView &view, const ViewMouse &) {
     const std::int32_t sub = LayerTools::subOf(view);
     if (sub == LayerSub::kTrim)
         return LayerTools::reopenTracker(view);

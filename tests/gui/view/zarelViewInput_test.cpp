@@ -31,6 +31,8 @@ struct Call {
     std::uint32_t arg;
 };
 std::vector<Call> gCalls;
+// The last event a press, move or release handler saw.
+ViewMouse gLastMouse;
 
 std::vector<std::string> slotsOf(std::int32_t mode) {
     std::vector<std::string> out;
@@ -41,15 +43,19 @@ std::vector<std::string> slotsOf(std::int32_t mode) {
 }
 
 template <std::int32_t M> bool press(CZarelView &, const ViewMouse &mouse) {
+    gLastMouse = mouse;
     gCalls.push_back({M, "press", mouse.point, 0});
     return true;
 }
 template <std::int32_t M> bool move(CZarelView &, const ViewMouse &mouse) {
+    gLastMouse = mouse;
     gCalls.push_back({M, "move", mouse.point, 0});
     return true;
 }
 template <std::int32_t M> bool release(CZarelView &, const ViewMouse *mouse) {
     const Point *p = pointOf(mouse);
+    if (mouse != nullptr)
+        gLastMouse = *mouse;
     gCalls.push_back({M, "release", p ? *p : Point{-1, -1}, 0});
     return true;
 }
@@ -186,6 +192,39 @@ protected:
     CZarelDoc doc;
     std::unique_ptr<CZarelView> view;
 };
+
+TEST_F(ViewInputTest, HandlersSeeTheButtonTheButtonsHeldAndTheModifiers) {
+    struct Step {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons held;
+        Qt::KeyboardModifiers mods;
+        QPoint at;
+        const char *slot;
+        Qt::MouseButtons seenHeld;
+    };
+    // Shift comes only after the press, so no temporary tool takes the drag.
+    const Step steps[] = {
+        {QEvent::MouseButtonPress, Qt::LeftButton, {}, {}, {20, 30}, "press", Qt::LeftButton},
+        {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier, {25, 31}, "move",
+         Qt::LeftButton},
+        {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier, {26, 32}, "move",
+         Qt::LeftButton},
+        {QEvent::MouseButtonRelease, Qt::LeftButton, {}, Qt::ShiftModifier, {27, 33}, "release",
+         {}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.slot);
+        keys.mods = s.mods;
+        gCalls.clear();
+        mouse(s.type, s.button, s.at, s.held);
+        ASSERT_EQ(slotsOf(-1), std::vector<std::string>{s.slot});
+        EXPECT_EQ(gLastMouse.button, s.button);
+        EXPECT_EQ(gLastMouse.buttons, s.seenHeld);
+        EXPECT_EQ(gLastMouse.modifiers, s.mods);
+        EXPECT_EQ(gLastMouse.point, (Point{s.at.x(), s.at.y()}));
+    }
+}
 
 TEST_F(ViewInputTest, AToolChangeLeavesTheOldTableAndEntersTheNew) {
     EXPECT_EQ(view->currentMode, 1);
