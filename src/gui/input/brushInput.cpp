@@ -3,7 +3,6 @@
 #include "core/app/brushGhost.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/input/docStrokeSender.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/toolModeTable.h"
 #include "gui/tools/toolFamilies.h"
@@ -115,41 +114,7 @@ BrushInput &BrushInput::of(CZarelView &view) {
     return *view.brushInput;
 }
 
-BrushInput::BrushInput(CZarelView &view) : view_(view), target_(view), stroke_(target_) {}
-
-StrokeCommandTarget *BrushInput::DocumentTarget::target() {
-    if (gProvider)
-        return gProvider(view_);
-    CZarelDoc *doc = view_.document();
-    if (doc == nullptr)
-        return nullptr;
-    if (!sender_ || senderDoc_ != doc) {
-        sender_ = std::make_unique<DocStrokeSender>(*doc);
-        senderDoc_ = doc;
-    }
-    return sender_.get();
-}
-
-bool BrushInput::DocumentTarget::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
-                                                const StrokeFilterParams &params) {
-    StrokeCommandTarget *t = target();
-    return t != nullptr && t->cmdStrokeBegin(layer, point, params);
-}
-
-bool BrushInput::DocumentTarget::cmdStrokeMove(std::int32_t layer, const StrokePoint &point) {
-    StrokeCommandTarget *t = target();
-    return t != nullptr && t->cmdStrokeMove(layer, point);
-}
-
-bool BrushInput::DocumentTarget::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
-    StrokeCommandTarget *t = target();
-    return t != nullptr && t->cmdStrokeEnd(layer, point);
-}
-
-void BrushInput::DocumentTarget::prepareStrokeRedraw(std::int32_t scale) {
-    if (StrokeCommandTarget *t = target())
-        t->prepareStrokeRedraw(scale);
-}
+BrushInput::BrushInput(CZarelView &view) : view_(view) {}
 
 std::int32_t BrushInput::activeLayer() const {
     const CZarelDoc *doc = view_.document();
@@ -161,6 +126,8 @@ bool BrushInput::tabletInUse() const {
 }
 
 void BrushInput::prepare() {
+    // The view's document takes the stroke, unless a provider stands in for it.
+    stroke_.setTarget(gProvider ? gProvider(view_) : view_.document());
     stroke_.setScale(view_.renderer.scale);
     stroke_.setStrokeSettings(settings().strokeSettings);
 }
