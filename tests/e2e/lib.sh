@@ -535,6 +535,16 @@ e2e_watch_titles() {
   E2E_WATCH_PID=$!
 }
 
+# Watches in the background every top-level window that X maps or unmaps and writes each event
+# to FILE in the server's order ("map ID TITLE", "unmap ID"; see xmaps.py) until e2e_unwatch;
+# returns once the watch has begun.
+e2e_watch_maps() {
+  : >"$1"
+  "$E2E_PYTHON" "$(dirname "${BASH_SOURCE[0]}")/xmaps.py" "$1" 2>>"$E2E_WORK/xmaps.txt" &
+  E2E_WATCH_PID=$!
+  e2e_until grep -qx ready "$1" || e2e_fail "the map watch did not begin: $(cat "$E2E_WORK/xmaps.txt")"
+}
+
 e2e_unwatch() {
   if [ -n "${E2E_WATCH_PID:-}" ]; then
     kill "$E2E_WATCH_PID" 2>/dev/null || true
@@ -817,6 +827,10 @@ e2e_close_menus() {
   done
 }
 
+# True when no dialog of the program is shown that was not among SHOWN (as e2e_windows printed
+# it).
+e2e_no_dialog_since() { [ -z "$(e2e_windows_of_type DIALOG "$1")" ]; }
+
 # Runs ANSWER tokens (see above); false when a wait ends without what it waited for.
 e2e_menu_answer() {
   local token
@@ -942,7 +956,9 @@ e2e_menu_table() {
     e2e_menu_answer "${tokens[@]}"
     [ -z "$(e2e_open_menus "$shown")" ] ||
       e2e_fail "row $id: the item was not chosen (disabled?): $keys"
-    [ -z "$(e2e_windows_of_type DIALOG "$shown")" ] || e2e_fail "row $id: a dialog was left open"
+    # A question's button chosen by its key clicks a moment later (the button shows the click
+    # first): wait for the dialogs to close rather than look once.
+    e2e_until e2e_no_dialog_since "$shown" || e2e_fail "row $id: a dialog was left open"
     case $check in
       screen) e2e_screen_changes "$before" $outline || e2e_fail "row $id: nothing changed on the screen" ;;
       menu | menu:*)
@@ -999,6 +1015,38 @@ e2e_menu_section() {
   SANE_CONFIG_DIR=$E2E_WORK/sane PATH=$E2E_WORK/bin:$PATH E2E_TOOL_WINDOWS=1 e2e_start "$picture"
   e2e_menu_table "$section"
   e2e_stop
+}
+
+# With the tool windows docked as they start (no stored layout), the layer and mask windows are
+# tabs of one docking base; each tab's menu mark is a white triangle at the right of its tab
+# bar. Sets E2E_BASE to the base (raised), E2E_MARK_X to the marks' column and E2E_MARKS to the
+# marks' rows, top first; fails when they are not found.
+e2e_docked_menu_marks() {
+  E2E_BASE=""
+  e2e_until e2e_docking_base || e2e_fail "no docking base with the layer and mask tabs"
+  xdotool windowraise "$E2E_BASE"
+  e2e_geometry "$E2E_BASE"
+  E2E_MARK_X=$((X + WIDTH - 11))
+  # The tops of the runs of white pixels down the marks' column: one per tab bar with a menu.
+  E2E_MARKS=()
+  while read -r dy; do E2E_MARKS+=("$((Y + dy + 1))"); done < <(
+    e2e_shot "$E2E_WORK/base.png"
+    "$E2E_CONVERT" "$E2E_WORK/base.png" -crop "1x${HEIGHT}+${E2E_MARK_X}+${Y}" -depth 8 txt:- |
+      awk -F'[,:]' '/#FFFFFF/ { y = $2; if (y != last + 1) { if (run >= 3) print start; start = y; run = 0 } run++; last = y }
+                    END { if (run >= 3) print start }')
+  [ "${#E2E_MARKS[@]}" -ge 2 ] ||
+    e2e_fail "the tab bars' menu marks were not found: ${E2E_MARKS[*]:-none}"
+}
+
+# True when a window titled as the mask tab is as high as a docking base of both tabs; sets
+# E2E_BASE to it.
+e2e_docking_base() {
+  local w
+  for w in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^選択範囲$' 2>/dev/null); do
+    e2e_geometry "$w"
+    [ "$HEIGHT" -gt 300 ] && E2E_BASE=$w
+  done
+  [ -n "$E2E_BASE" ]
 }
 
 # --- Error boxes and drawn marks ------------------------------------------------------------

@@ -50,7 +50,6 @@ namespace {
 
 CZarelApp *gApp = nullptr;
 
-constexpr int kCmdUiThrottleMs = 150;
 
 std::string format(const char *fmt, auto... values) {
     char buf[512];
@@ -355,6 +354,10 @@ bool CZarelApp::openCommandLineFile(const std::string &path) {
     const bool unattended = profile.player && profile.quit;
     if (doc != nullptr && (!unattended || doc->isPlaying()))
         return true;
+    // While the box that said why was up, another start may have handed over its file: once
+    // there is a paper to show, the program stays for it.
+    if (doc == nullptr && !unattended && !mainFrame_->mdiClient()->subWindowList().isEmpty())
+        return true;
     // The document said why it did not open; the run still failed at what it was asked.
     exitCode_ = kFailedRun;
     if (!unattended)
@@ -447,6 +450,9 @@ CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {
                      });
     QObject::connect(view, &CZarelView::closeRequested, frame, &QWidget::close,
                      Qt::QueuedConnection);
+    // Posted: the trimming and tracker tools settle on the new view once it has been laid out.
+    QObject::connect(view, &CZarelView::viewInitialised, mainFrame_.get(),
+                     [frame = mainFrame_.get()] { frame->onViewReady(); }, Qt::QueuedConnection);
     QObject::connect(frame, &CChildFrame::frameClosed, mainFrame_.get(),
                      &CMainFrame::clearStatusPanes);
     // The main window names the active paper: a script's progress and end show there too,
@@ -509,7 +515,7 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     if (count > 0)
         return false;
     const std::uint32_t now = tickCount();
-    if (now - idleClock.lastCmdUiUpdate <= static_cast<std::uint32_t>(kCmdUiThrottleMs))
+    if (now - idleClock.lastCmdUiUpdate <= kCmdUiThrottleMs)
         return false;
     idleClock.lastCmdUiUpdate = now;
     if (mainFrame_ && mainFrame_->isVisible()) {
@@ -520,25 +526,11 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     return false;
 }
 
-// One unit of each kind of work per pass: a script command, the views' smooth drawing, a slice
-// of the paper's preview.
+// One unit of each kind of work per pass (the frame's pass, which a modal dialog's idle time
+// runs too): the list windows' tool-bar states, a script command, the views' smooth drawing, a
+// slice of the paper's preview, one tool window's pending refresh.
 bool CZarelApp::idleWork(int count) {
-    if (count == 1) {
-        const std::uint32_t now = tickCount();
-        if (now - idleClock.lastIdleUpdate >= static_cast<std::uint32_t>(kCmdUiThrottleMs))
-            idleClock.lastIdleUpdate = now;
-    }
-    const CZarelView *active = mainFrame_ ? mainFrame_->activeView() : nullptr;
-    CZarelDoc *doc = active != nullptr ? active->document() : nullptr;
-    idleClock.lastScriptStep = 0;
-    const bool played = doc != nullptr && doc->isPlaying() && doc->playScript();
-    if (played)
-        idleClock.lastScriptStep = tickCount();
-    if (idleViews(count))
-        return true;
-    if (doc != nullptr && doc->paper() != nullptr && doc->paper()->previewIdleStep())
-        return true;
-    return (mainFrame_ && mainFrame_->showMemoryStatus()) || played;
+    return mainFrame_ && mainFrame_->idlePass(idleClock, count);
 }
 
 const CommandTable<CZarelApp> &CZarelApp::commandTable() {
@@ -590,16 +582,6 @@ void CZarelApp::OnOpenScanner(int) {
         doc.scannedImage = nullptr;
         return made;
     });
-}
-
-bool CZarelApp::idleViews(int) {
-    const CZarelView *active = mainFrame_ ? mainFrame_->activeView() : nullptr;
-    if (!active || !active->document())
-        return false;
-    bool more = false;
-    for (CZarelView *view : active->document()->views())
-        more = view->paintPendingSmooth() || more;
-    return more;
 }
 
 } // namespace morvane

@@ -409,6 +409,10 @@ bool UIRowListPart::onCaptureChanged() {
 }
 
 bool UIRowListPart::onButtonDblClk(const UIMouse &mouse) {
+    // A second right click soon after the first arrives as a double click; it opens the row's
+    // menu as the first did.
+    if (mouse.button == Qt::RightButton)
+        return rightPress(mouse);
     const Point &point = mouse.pos;
     if (mouse.button != Qt::LeftButton || !created_ || disabled_ || !contains(point))
         return false;

@@ -15,6 +15,7 @@
 #include "gui/toolwnd/prevWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/view/zarelView.h"
+#include "platform/kanaWidth.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -108,14 +109,15 @@ TEST_F(ZarelAppTest, AFirstStartMakesTheFoldersOpensTheFileAndSavesTheSettingsAt
             box->accept();
         });
         EXPECT_EQ(app.OpenDocumentFile(home.file("missing.bmp")), nullptr);
-        EXPECT_TRUE(said.contains(QString::fromUtf8(fileCauseText(FileCause::FileNotFound))))
-            << said.toStdString();
+        const std::string cause = fullWidthKana(fileCauseText(FileCause::FileNotFound));
+        EXPECT_TRUE(said.contains(QString::fromStdString(cause))) << said.toStdString();
         EXPECT_EQ(frame->mdiClient()->subWindowList().size(), 1);
 
         // The idle passes finish the view's smooth drawing and then stop.
-        for (int i = 0; i < 100 && app.OnIdle(i); ++i) {
-        }
-        EXPECT_FALSE(app.idleViews(2));
+        int passes = 0;
+        while (passes < 100 && app.OnIdle(passes))
+            ++passes;
+        EXPECT_LT(passes, 100);
 
         frame->close();
         EXPECT_EQ(app.ExitInstance(), 0) << "a run that did what it was asked";

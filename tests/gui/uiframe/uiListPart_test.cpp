@@ -29,6 +29,10 @@ public:
         *startDrag = true;
         return true;
     }
+    bool rightPress(std::int32_t index, const Point &) override {
+        rightPresses.push_back(index);
+        return true;
+    }
     bool canDropOnItem(std::int32_t, std::int32_t, const Point &) override { return ontoItems; }
     bool drop(std::int32_t from, std::int32_t to, const UIMouse &mouse) override {
         seen.push_back(offerSeen());
@@ -94,6 +98,7 @@ public:
     std::int32_t selected = -1;
     std::int32_t failingCell = -1; // drawCell draws nothing for this one
     std::vector<std::pair<int, int>> moves;
+    std::vector<int> rightPresses;
     std::vector<std::array<int, 3>> actions;
     std::vector<std::array<int, 3>> announced; // first, end, cells drawn before
     std::vector<int> drawn;
@@ -253,6 +258,17 @@ TEST_F(UIListPartTest, ARowDraggedIntoTheEmptyAreaBelowTheRowsGoesAfterTheLast) 
         mouse(UIMouse::Kind::kRelease, {30, top + c.yInList});
         EXPECT_EQ(log.moves, c.moves);
     }
+}
+
+// Two quick right clicks arrive as a press and a double click: each opens the row's menu, so a
+// menu chosen from and opened again at once on the same row still comes.
+TEST_F(UIListPartTest, EveryRightClickOnARowReachesTheHandlerEvenWhenItCountsAsADoubleClick) {
+    log.rowH = 24;
+    auto &list = make<UIRowListPart>(kUIRowList, 3, 120, 3 * 24);
+    const Point row1{30, list.listArea().y + 24 + 12};
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::press(Qt::RightButton, row1)));
+    EXPECT_TRUE(wnd.parts.dispatchMouse(UIMouse::doubleClick(Qt::RightButton, row1)));
+    EXPECT_EQ(log.rightPresses, (std::vector<int>{1, 1}));
 }
 
 TEST_F(UIListPartTest, TheHandlerSeesWhereTheDragEndedWhileItDropsAndMoves) {
