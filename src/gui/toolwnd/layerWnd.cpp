@@ -386,7 +386,7 @@ std::int32_t LayerWnd::editRefusal() const {
     if (doc == nullptr)
         return -1;
     std::int32_t code = 0;
-    return doc->checkEditable(CZarelDoc::kEditFolderOk, &code) ? 0 : (code != 0 ? code : -1);
+    return doc->checkEditable(EditFlag::kFolderOk, &code) ? 0 : (code != 0 ? code : -1);
 }
 
 bool LayerWnd::canEdit() {
